@@ -1,0 +1,46 @@
+# The two commands of the README: `make demo` and `make test`. Everything else is for developers.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+FUZZ_RUNS ?= 1000000
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_COMPRESS := 1
+CMAKE_COMMON := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+
+.PHONY: deps build test demo bench fuzz asan clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_COMMON)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	scripts/run-tests $(BUILD)
+
+demo: build
+	scripts/run-demo $(BUILD)
+
+bench: deps
+	@test -f build-bench/CMakeCache.txt || cmake -S . -B build-bench $(GENERATOR) $(CMAKE_COMMON) \
+	  -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	scripts/run-benchmarks build-bench
+
+fuzz:
+	@scripts/install-deps --fuzz
+	@test -f build-fuzz/CMakeCache.txt || CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) $(CMAKE_COMMON) \
+	  -DKV_TESTS=OFF -DKV_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/run-fuzzers build-fuzz $(FUZZ_RUNS)
+
+asan: deps
+	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan $(GENERATOR) $(CMAKE_COMMON) -DKV_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 scripts/run-tests build-asan
+
+clean:
+	rm -rf build build-bench build-fuzz build-asan

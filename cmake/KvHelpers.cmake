@@ -1,0 +1,75 @@
+# Helpers shared by every folder.
+
+# Every Qt module the system uses; tests link all of them so they share one precompiled header.
+set(KV_QT_ALL Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Network Qt6::Xml Qt6::PrintSupport
+    Qt6::Charts Qt6::Svg Qt6::Test)
+
+# The precompiled Qt headers that every library and test reuses.
+set(KV_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QObject>
+    <QtCore/QDateTime> <QtCore/QHash> <QtCore/QMap> <QtCore/QVector> <QtCore/QPointer>
+    <functional> <memory> <vector> <string>)
+
+# kv_library(NAME name SHARED|STATIC DIRS dir... LIBS lib...)
+# Globs *.cpp and *.h of the given folders (recursively), leaving out main.cpp.
+function(kv_library)
+  cmake_parse_arguments(A "SHARED;STATIC" "NAME" "DIRS;LIBS;RESOURCES;EXCLUDE" ${ARGN})
+  set(srcs)
+  foreach(d ${A_DIRS})
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.h)
+    list(APPEND srcs ${s})
+  endforeach()
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  foreach(e ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${e}")
+  endforeach()
+  if(A_STATIC)
+    add_library(${A_NAME} STATIC ${srcs} ${A_RESOURCES})
+  else()
+    add_library(${A_NAME} SHARED ${srcs} ${A_RESOURCES})
+  endif()
+  target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_precompile_headers(${A_NAME} PRIVATE ${KV_PCH_HEADERS})
+endfunction()
+
+# kv_test(name SOURCES file... LIBS lib... [ENV VAR=VALUE...] [LABELS l...])
+# A Qt Test executable registered with CTest, run offscreen in the fixed test environment.
+function(kv_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${KV_QT_ALL} ${A_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_precompile_headers(${name} REUSE_FROM kv_pch_test)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;QT_FONT_DPI=96;KV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;${A_ENV}"
+    TIMEOUT 300)
+  if(A_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+endfunction()
+
+# kv_bench(name SOURCES file... LIBS lib...): a Google Benchmark program run by `make bench`.
+function(kv_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KV_BENCH)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  set_property(GLOBAL APPEND PROPERTY KV_BENCHES ${name})
+endfunction()
+
+# kv_fuzzer(name SOURCES file... LIBS lib...): a libFuzzer target run by `make fuzz`.
+function(kv_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KV_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+endfunction()

@@ -1,0 +1,1 @@
+#include "framework/testsupport/TestSupport.h"
