@@ -1,0 +1,1 @@
+// kvdata: data technologies, tunnels, connection model, meta sources, links, edit dialog.

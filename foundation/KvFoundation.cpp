@@ -1,0 +1,1 @@
+// kvfoundation: settings files, text and SQL utilities, command container, common controls and dialogs.
