@@ -95,52 +95,7 @@ QString TKvIniFile::UnescapeValue(const QString& AValue)
 
 bool TKvIniFile::TryParseInteger(const QString& AText, int& AValue)
 {
-    const qsizetype n = AText.size();
-    qsizetype i = 0;
-    while (i < n && AText.at(i) == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < n && (AText.at(i) == QLatin1Char('-') || AText.at(i) == QLatin1Char('+'))) {
-        negative = AText.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    bool hex = false;
-    if (i < n && AText.at(i) == QLatin1Char('$')) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < n && AText.at(i) == QLatin1Char('0')
-               && (AText.at(i + 1) == QLatin1Char('x') || AText.at(i + 1) == QLatin1Char('X'))) {
-        hex = true;
-        i += 2;
-    }
-    if (i >= n)
-        return false;
-    quint64 v = 0;
-    for (; i < n; ++i) {
-        const char16_t c = AText.at(i).unicode();
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        v = v * (hex ? 16 : 10) + d;
-        if (hex ? v > 0xFFFFFFFFull : v > 0x80000000ull)
-            return false;
-    }
-    if (hex) {
-        // Eight hexadecimal digits fill the 32 bits, as colours are written.
-        qint32 r = static_cast<qint32>(static_cast<quint32>(v));
-        AValue = negative ? -r : r;
-        return true;
-    }
-    if (!negative && v > 0x7FFFFFFFull)
-        return false;
-    AValue = negative ? static_cast<int>(-static_cast<qint64>(v)) : static_cast<int>(v);
-    return true;
+    return KvTryStrToInt(AText, AValue);
 }
 
 // ---------------------------------------------------------------------------------------------
