@@ -3,6 +3,8 @@
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/FormatSettings.h"
+#include "framework/text/StringList.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -580,4 +582,122 @@ int TKvIniFile::ReadIntegerFromStrings(const QStringList& AStrings, const QStrin
 bool TKvIniFile::ReadBoolFromStrings(const QStringList& AStrings, const QString& Ident, bool Default)
 {
     return ReadIntegerFromStrings(AStrings, Ident, Default ? 1 : 0) != 0;
+}
+
+QString TKvIniFile::ReadStringFromStrings(const TStringList* AStrings, const QString& Ident, const QString& Default,
+                                          bool ASafeSaving)
+{
+    return AStrings ? ReadStringFromStrings(AStrings->ToStringList(), Ident, Default, ASafeSaving) : Default;
+}
+
+int TKvIniFile::ReadIntegerFromStrings(const TStringList* AStrings, const QString& Ident, int Default)
+{
+    return AStrings ? ReadIntegerFromStrings(AStrings->ToStringList(), Ident, Default) : Default;
+}
+
+bool TKvIniFile::ReadBoolFromStrings(const TStringList* AStrings, const QString& Ident, bool Default)
+{
+    return AStrings ? ReadBoolFromStrings(AStrings->ToStringList(), Ident, Default) : Default;
+}
+
+// ---------------------------------------------------------------------------------------------
+// String-list forms
+
+void TKvIniFile::ReadSection(const QString& Section, TStringList* Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->BeginUpdate();
+    Strings->Clear();
+    Strings->AddStrings(ReadSection(Section));
+    Strings->EndUpdate();
+}
+
+void TKvIniFile::ReadSections(TStringList* Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->BeginUpdate();
+    Strings->Clear();
+    Strings->AddStrings(ReadSections());
+    Strings->EndUpdate();
+}
+
+void TKvIniFile::ReadSectionValues(const QString& Section, TStringList* Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->BeginUpdate();
+    Strings->Clear();
+    Strings->AddStrings(ReadSectionValues(Section));
+    Strings->EndUpdate();
+}
+
+void TKvIniFile::WriteStrings(const QString& ASectionName, const QString& AValueName, const TStringList* AStrings,
+                              const QString& ADefaultValue)
+{
+    WriteStrings(ASectionName, AValueName, AStrings ? AStrings->ToStringList() : QStringList(), ADefaultValue);
+}
+
+void TKvIniFile::ReadFillStrings(const QString& ASectionName, const QString& AValueName, TStringList* AStrings) const
+{
+    if (!AStrings)
+        return;
+    AStrings->BeginUpdate();
+    AStrings->Clear();
+    AStrings->AddStrings(ReadStrings(ASectionName, AValueName));
+    AStrings->EndUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers and dates
+
+double TKvIniFile::ReadFloat(const QString& Section, const QString& Name, double Default) const
+{
+    double v = 0;
+    return TryStrToFloat(ReadString(Section, Name, QString()), v) ? v : Default;
+}
+
+void TKvIniFile::WriteFloat(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, FloatToStr(Value));
+}
+
+double TKvIniFile::ReadDate(const QString& Section, const QString& Name, double Default) const
+{
+    TDateTime v = 0;
+    return TryStrToDate(ReadString(Section, Name, QString()), v) ? v : Default;
+}
+
+void TKvIniFile::WriteDate(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, DateToStr(Value));
+}
+
+double TKvIniFile::ReadDateTime(const QString& Section, const QString& Name, double Default) const
+{
+    TDateTime v = 0;
+    return TryStrToDateTime(ReadString(Section, Name, QString()), v) ? v : Default;
+}
+
+void TKvIniFile::WriteDateTime(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, DateTimeToStr(Value));
+}
+
+double TKvIniFile::ReadTime(const QString& Section, const QString& Name, double Default) const
+{
+    const QString text = ReadString(Section, Name, QString());
+    if (KvTrim(text).isEmpty())
+        return Default;
+    try {
+        return StrToTime(text);
+    } catch (const std::exception&) {
+        return Default;
+    }
+}
+
+void TKvIniFile::WriteTime(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, TimeToStr(Value));
 }
