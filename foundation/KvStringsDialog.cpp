@@ -1,0 +1,220 @@
+#include "foundation/KvStringsDialog.h"
+
+#include "foundation/KvDialogButtons.h"
+#include "framework/text/StringList.h"
+#include "framework/ui/Dialogs.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString NameOf(const QString& line)
+{
+    const int p = line.indexOf(QLatin1Char('='));
+    return p < 0 ? line : line.left(p);
+}
+
+QString DescriptionOf(const QString& line)
+{
+    const int p = line.indexOf(QLatin1Char('='));
+    return p < 0 ? QString() : line.mid(p + 1);
+}
+
+} // namespace
+
+TKvStringsDialog::TKvStringsDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("KvStringsDialog"));
+    resize(474, 298);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setRootIsDecorated(false);
+    TreeView1->setItemsExpandable(false);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TreeView1->setMouseTracking(true);
+    TreeView1->setContextMenuPolicy(Qt::DefaultContextMenu);
+    TreeView1->viewport()->installEventFilter(this);
+    layout->addWidget(TreeView1, 1);
+    pnlButtons = new TKvDialogButtons(this);
+    memHint = new QPlainTextEdit(pnlButtons->LeftArea);
+    memHint->setObjectName(QStringLiteral("memHint"));
+    memHint->setReadOnly(true);
+    memHint->setFrameShape(QFrame::NoFrame);
+    memHint->setFixedWidth(137);
+    memHint->setMaximumHeight(30);
+    memHint->setBackgroundRole(QPalette::Button);
+    memHint->viewport()->setBackgroundRole(QPalette::Button);
+    pnlButtons->LeftArea->layout()->addWidget(memHint);
+    static_cast<QHBoxLayout*>(pnlButtons->LeftArea->layout())->addStretch(1);
+    layout->addWidget(pnlButtons);
+
+    popMain = new QMenu(this);
+    popMain->setObjectName(QStringLiteral("popMain"));
+    actAdd = popMain->addAction(QStringLiteral("Добавить"), this, [this] { DoAdd(); });
+    actEdit = popMain->addAction(QStringLiteral("Изменить"), this, [this] { DoEdit(); });
+    actDelete = popMain->addAction(QStringLiteral("Удалить"), this, [this] { DoDelete(); });
+    popMain->addSeparator();
+    actChoose = popMain->addAction(QStringLiteral("Выбрать"), this, [this] { DoChoose(); });
+    actAdd->setObjectName(QStringLiteral("actAdd"));
+    actEdit->setObjectName(QStringLiteral("actEdit"));
+    actDelete->setObjectName(QStringLiteral("actDelete"));
+    actChoose->setObjectName(QStringLiteral("actChoose"));
+    TreeView1->addActions(popMain->actions());
+
+    connect(TreeView1, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item, int) { ShowDescription(item); });
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { DoChoose(); });
+}
+
+QString TKvStringsDialog::ShortHint(const QString& description)
+{
+    return description.size() > 20 ? description.left(20) + QStringLiteral("...") : description;
+}
+
+bool TKvStringsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TreeView1->viewport() && event->type() == QEvent::ContextMenu) {
+        popMain->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TKvStringsDialog::FillTree()
+{
+    TreeView1->clear();
+    for (int i = 0; i < FStrings->Count(); ++i) {
+        auto* item = new QTreeWidgetItem(TreeView1, QStringList{NameOf(FStrings->Strings(i))});
+        const QString description = DescriptionOf(FStrings->Strings(i));
+        item->setToolTip(0, ShortHint(description));
+        item->setStatusTip(0, description);
+    }
+    pnlButtons->btnOk->setVisible(FOptions.testFlag(moChoose) && TreeView1->topLevelItemCount() > 0);
+}
+
+void TKvStringsDialog::SelectIndex(int index)
+{
+    if (index >= 0 && index < TreeView1->topLevelItemCount()) {
+        QTreeWidgetItem* item = TreeView1->topLevelItem(index);
+        TreeView1->setCurrentItem(item);
+        item->setSelected(true);
+    }
+}
+
+int TKvStringsDialog::SelectedIndex() const
+{
+    QTreeWidgetItem* item = TreeView1->currentItem();
+    if (!item || !item->isSelected())
+        return -1;
+    return TreeView1->indexOfTopLevelItem(item);
+}
+
+void TKvStringsDialog::ShowDescription(QTreeWidgetItem* item)
+{
+    if (!item || !FStrings)
+        return;
+    const int i = TreeView1->indexOfTopLevelItem(item);
+    if (i < 0 || i >= FStrings->Count())
+        return;
+    const QString description = DescriptionOf(FStrings->Strings(i));
+    memHint->setPlainText(description);
+    TreeView1->setToolTip(ShortHint(description));
+    TreeView1->setStatusTip(description);
+}
+
+void TKvStringsDialog::DoChoose()
+{
+    if (FOptions.testFlag(moChoose) && SelectedIndex() >= 0)
+        accept();
+}
+
+void TKvStringsDialog::DoAdd()
+{
+    if (!FOptions.testFlag(moAdd))
+        return;
+    QString text;
+    if (!Dialogs()->InputQuery(QStringLiteral("Добавление"), QStringLiteral("Введите"), text))
+        return;
+    FStrings->Add(text + QLatin1Char('='));
+    FillTree();
+    SelectIndex(FStrings->Count() - 1);
+}
+
+void TKvStringsDialog::DoEdit()
+{
+    const int index = SelectedIndex();
+    if (!FOptions.testFlag(moEdit) || index < 0)
+        return;
+    const QString name = TreeView1->topLevelItem(index)->text(0);
+    QString text = name;
+    if (!Dialogs()->InputQuery(QStringLiteral("Редактирование"), QStringLiteral("Введите"), text))
+        return;
+    for (int i = 0; i < FStrings->Count(); ++i) {
+        if (NameOf(FStrings->Strings(i)) == name) {
+            FStrings->SetStrings(i, text + QLatin1Char('='));
+            break;
+        }
+    }
+    FillTree();
+    for (int i = 0; i < FStrings->Count(); ++i) {
+        if (NameOf(FStrings->Strings(i)) == text) {
+            SelectIndex(i);
+            break;
+        }
+    }
+}
+
+void TKvStringsDialog::DoDelete()
+{
+    const int index = SelectedIndex();
+    if (!FOptions.testFlag(moDelete) || index < 0)
+        return;
+    const QString name = TreeView1->topLevelItem(index)->text(0);
+    if (!Dialogs()->YesNo(QStringLiteral("Удалить ") + name))
+        return;
+    for (int i = 0; i < FStrings->Count(); ++i) {
+        if (NameOf(FStrings->Strings(i)) == name) {
+            delete FStrings->Objects(i);
+            FStrings->Delete(i);
+            FillTree();
+            SelectIndex(i - 1);
+            return;
+        }
+    }
+}
+
+bool TKvStringsDialog::ChooseString(int& AIndex, TStringList* AValues, const QString& ACaption)
+{
+    FStrings = AValues;
+    setWindowTitle(ACaption);
+    for (int i = 0; i < AValues->Count(); ++i)
+        if (!AValues->Strings(i).contains(QLatin1Char('=')))
+            AValues->SetStrings(i, AValues->Strings(i) + QLatin1Char('='));
+    actAdd->setEnabled(FOptions.testFlag(moAdd));
+    actEdit->setEnabled(FOptions.testFlag(moEdit));
+    actDelete->setEnabled(FOptions.testFlag(moDelete));
+    actChoose->setEnabled(FOptions.testFlag(moChoose));
+    FillTree();
+    SelectIndex(AIndex);
+    if (Dialogs()->ExecModal(this) != mrOk)
+        return false;
+    const int selected = SelectedIndex();
+    bool result = false;
+    if (selected >= 0) {
+        AIndex = selected;
+        result = true;
+    }
+    for (int i = 0; i < AValues->Count(); ++i)
+        AValues->SetStrings(i, NameOf(AValues->Strings(i)).trimmed());
+    return result;
+}
