@@ -1,7 +1,6 @@
 #include "foundation/KvChooseMultiString.h"
 
 #include "foundation/KvDialogButtons.h"
-#include "framework/text/StringList.h"
 #include "framework/ui/Dialogs.h"
 
 #include <QDragEnterEvent>
@@ -157,7 +156,7 @@ void TKvMultiStringDialog::MoveAllLeft()
     SelectRow(lbxFrom, 0);
 }
 
-bool TKvMultiStringDialog::ChooseMultiString(TStringList* AListFrom, TStringList* AListTo,
+bool TKvMultiStringDialog::ChooseMultiString(const QStringList& AListFrom, QStringList& AListTo,
                                              const QString& AWindowCaption, const QString& AFromCaption,
                                              const QString& AToCaption)
 {
@@ -166,18 +165,13 @@ bool TKvMultiStringDialog::ChooseMultiString(TStringList* AListFrom, TStringList
     lblFrom->adjustSize();
     lblTo->setText(AToCaption);
     lblTo->adjustSize();
-    FFrom.clear();
-    for (int i = 0; i < AListFrom->Count(); ++i)
-        FFrom << AListFrom->Strings(i);
+    FFrom = AListFrom;
     lbxTo->clear();
-    for (int i = 0; i < AListTo->Count(); ++i)
-        lbxTo->addItem(AListTo->Strings(i));
+    lbxTo->addItems(AListTo);
     FillAvailable();
     SelectRow(lbxFrom, 0);
     if (Dialogs()->ExecModal(this) != mrOk)
         return false;
-    AListTo->Clear();
-    for (const QString& s : Chosen())
-        AListTo->Add(s);
+    AListTo = Chosen();
     return true;
 }

@@ -6,7 +6,6 @@
 class QLabel;
 class QPushButton;
 class TKvDialogButtons;
-class TStringList;
 
 // A list box that drags its selected entry to its partner and takes drops from it.
 class TKvChoiceListBox : public QListWidget {
@@ -28,7 +27,7 @@ public:
     explicit TKvMultiStringDialog(QWidget* parent = nullptr);
 
     // On OK AListTo becomes the chosen entries in their order and the answer is true.
-    bool ChooseMultiString(TStringList* AListFrom, TStringList* AListTo, const QString& AWindowCaption,
+    bool ChooseMultiString(const QStringList& AListFrom, QStringList& AListTo, const QString& AWindowCaption,
                            const QString& AFromCaption, const QString& AToCaption);
 
     void MoveRight();    // ">"

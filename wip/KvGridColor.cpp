@@ -5,7 +5,6 @@
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/text/FormatSettings.h"
-#include "framework/text/StringList.h"
 
 const QString TGridColor::kSchemeSection = QStringLiteral("DEFAULT_COLOR_SECTION");
 
@@ -106,30 +105,30 @@ void TGridColor::LoadFromIni(TKvIniFile* AIniFile, const QString& ASection)
     if (!AIniFile)
         return;
     // Read everything first, so that a bad line leaves the rules as they were.
-    std::unique_ptr<TStringList> fields(AIniFile->ReadStrings(ASection, kField));
-    std::unique_ptr<TStringList> values(AIniFile->ReadStrings(ASection, kValue));
-    std::unique_ptr<TStringList> types(AIniFile->ReadStrings(ASection, kType));
-    std::unique_ptr<TStringList> backs(AIniFile->ReadStrings(ASection, kBackground));
-    std::unique_ptr<TStringList> fonts(AIniFile->ReadStrings(ASection, kFont));
-    std::unique_ptr<TStringList> whole(AIniFile->ReadStrings(ASection, kWholeRow));
+    const QStringList fields = AIniFile->ReadStrings(ASection, kField);
+    const QStringList values = AIniFile->ReadStrings(ASection, kValue);
+    const QStringList types = AIniFile->ReadStrings(ASection, kType);
+    const QStringList backs = AIniFile->ReadStrings(ASection, kBackground);
+    const QStringList fonts = AIniFile->ReadStrings(ASection, kFont);
+    const QStringList whole = AIniFile->ReadStrings(ASection, kWholeRow);
     std::vector<std::unique_ptr<TRecordColor>> rules;
-    for (int i = 0; i < fields->Count(); ++i) {
+    for (int i = 0; i < fields.size(); ++i) {
         auto rule = std::make_unique<TRecordColor>();
-        rule->FieldName = fields->Strings(i);
-        if (i < values->Count())
-            rule->Value = values->Strings(i);
-        if (i < types->Count()) {
-            const int sign = ToInt(types->Strings(i));
+        rule->FieldName = fields.at(i);
+        if (i < values.size())
+            rule->Value = values.at(i);
+        if (i < types.size()) {
+            const int sign = ToInt(types.at(i));
             if (sign < snEqual || sign > snInsideRight)
-                throw EConvertError(QStringLiteral("'%1' — неверный знак сравнения").arg(types->Strings(i)));
+                throw EConvertError(QStringLiteral("'%1' — неверный знак сравнения").arg(types.at(i)));
             rule->Sign = TSign(sign);
         }
-        if (i < backs->Count())
-            rule->BackgroundColor = TColor(ToInt(backs->Strings(i)));
-        if (i < fonts->Count())
-            rule->FontColor = TColor(ToInt(fonts->Strings(i)));
-        if (i < whole->Count())
-            rule->WholeRow = ToBool(whole->Strings(i));
+        if (i < backs.size())
+            rule->BackgroundColor = TColor(ToInt(backs.at(i)));
+        if (i < fonts.size())
+            rule->FontColor = TColor(ToInt(fonts.at(i)));
+        if (i < whole.size())
+            rule->WholeRow = ToBool(whole.at(i));
         rules.push_back(std::move(rule));
     }
     FItems = std::move(rules);
@@ -142,21 +141,21 @@ void TGridColor::SaveToIni(TKvIniFile* AIniFile, const QString& ASection) const
 {
     if (!AIniFile)
         return;
-    TStringList fields, values, types, backs, fonts, whole;
+    QStringList fields, values, types, backs, fonts, whole;
     for (const auto& rule : FItems) {
-        fields.Add(rule->FieldName);
-        values.Add(rule->Value);
-        types.Add(QString::number(int(rule->Sign)));
-        backs.Add(QString::number(qint32(rule->BackgroundColor)));
-        fonts.Add(QString::number(qint32(rule->FontColor)));
-        whole.Add(rule->WholeRow ? QStringLiteral("-1") : QStringLiteral("0"));
+        fields.append(rule->FieldName);
+        values.append(rule->Value);
+        types.append(QString::number(int(rule->Sign)));
+        backs.append(QString::number(qint32(rule->BackgroundColor)));
+        fonts.append(QString::number(qint32(rule->FontColor)));
+        whole.append(rule->WholeRow ? QStringLiteral("-1") : QStringLiteral("0"));
     }
-    AIniFile->WriteStrings(ASection, kField, &fields, QString());
-    AIniFile->WriteStrings(ASection, kValue, &values, QString());
-    AIniFile->WriteStrings(ASection, kType, &types, QString());
-    AIniFile->WriteStrings(ASection, kBackground, &backs, QString());
-    AIniFile->WriteStrings(ASection, kFont, &fonts, QString());
-    AIniFile->WriteStrings(ASection, kWholeRow, &whole, QString());
+    AIniFile->WriteStrings(ASection, kField, fields);
+    AIniFile->WriteStrings(ASection, kValue, values);
+    AIniFile->WriteStrings(ASection, kType, types);
+    AIniFile->WriteStrings(ASection, kBackground, backs);
+    AIniFile->WriteStrings(ASection, kFont, fonts);
+    AIniFile->WriteStrings(ASection, kWholeRow, whole);
     AIniFile->WriteInteger(ASection, kCommon, qint32(FGridBackgroundColor));
     AIniFile->WriteInteger(ASection, kFixedCols, FFixedCols);
     AIniFile->WriteInteger(ASection, kFocusColumn, FFocusColumn);

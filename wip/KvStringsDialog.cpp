@@ -1,7 +1,6 @@
 #include "foundation/KvStringsDialog.h"
 
 #include "foundation/KvDialogButtons.h"
-#include "framework/text/StringList.h"
 #include "framework/ui/Dialogs.h"
 
 #include <QAction>
@@ -93,9 +92,9 @@ bool TKvStringsDialog::eventFilter(QObject* watched, QEvent* event)
 void TKvStringsDialog::FillTree()
 {
     TreeView1->clear();
-    for (int i = 0; i < FStrings->Count(); ++i) {
-        auto* item = new QTreeWidgetItem(TreeView1, QStringList{NameOf(FStrings->Strings(i))});
-        const QString description = DescriptionOf(FStrings->Strings(i));
+    for (int i = 0; i < FStrings->size(); ++i) {
+        auto* item = new QTreeWidgetItem(TreeView1, QStringList{NameOf(FStrings->at(i))});
+        const QString description = DescriptionOf(FStrings->at(i));
         item->setToolTip(0, ShortHint(description));
         item->setStatusTip(0, description);
     }
@@ -124,9 +123,9 @@ void TKvStringsDialog::ShowDescription(QTreeWidgetItem* item)
     if (!item || !FStrings)
         return;
     const int i = TreeView1->indexOfTopLevelItem(item);
-    if (i < 0 || i >= FStrings->Count())
+    if (i < 0 || i >= FStrings->size())
         return;
-    const QString description = DescriptionOf(FStrings->Strings(i));
+    const QString description = DescriptionOf(FStrings->at(i));
     memHint->setPlainText(description);
     TreeView1->setToolTip(ShortHint(description));
     TreeView1->setStatusTip(description);
@@ -145,9 +144,9 @@ void TKvStringsDialog::DoAdd()
     QString text;
     if (!Dialogs()->InputQuery(QStringLiteral("Добавление"), QStringLiteral("Введите"), text))
         return;
-    FStrings->Add(text + QLatin1Char('='));
+    FStrings->append(text + QLatin1Char('='));
     FillTree();
-    SelectIndex(FStrings->Count() - 1);
+    SelectIndex(FStrings->size() - 1);
 }
 
 void TKvStringsDialog::DoEdit()
@@ -159,15 +158,15 @@ void TKvStringsDialog::DoEdit()
     QString text = name;
     if (!Dialogs()->InputQuery(QStringLiteral("Редактирование"), QStringLiteral("Введите"), text))
         return;
-    for (int i = 0; i < FStrings->Count(); ++i) {
-        if (NameOf(FStrings->Strings(i)) == name) {
-            FStrings->SetStrings(i, text + QLatin1Char('='));
+    for (int i = 0; i < FStrings->size(); ++i) {
+        if (NameOf(FStrings->at(i)) == name) {
+            (*FStrings)[i] = text + QLatin1Char('=');
             break;
         }
     }
     FillTree();
-    for (int i = 0; i < FStrings->Count(); ++i) {
-        if (NameOf(FStrings->Strings(i)) == text) {
+    for (int i = 0; i < FStrings->size(); ++i) {
+        if (NameOf(FStrings->at(i)) == text) {
             SelectIndex(i);
             break;
         }
@@ -182,10 +181,9 @@ void TKvStringsDialog::DoDelete()
     const QString name = TreeView1->topLevelItem(index)->text(0);
     if (!Dialogs()->YesNo(QStringLiteral("Удалить ") + name))
         return;
-    for (int i = 0; i < FStrings->Count(); ++i) {
-        if (NameOf(FStrings->Strings(i)) == name) {
-            delete FStrings->Objects(i);
-            FStrings->Delete(i);
+    for (int i = 0; i < FStrings->size(); ++i) {
+        if (NameOf(FStrings->at(i)) == name) {
+            FStrings->removeAt(i);
             FillTree();
             SelectIndex(i - 1);
             return;
@@ -193,13 +191,13 @@ void TKvStringsDialog::DoDelete()
     }
 }
 
-bool TKvStringsDialog::ChooseString(int& AIndex, TStringList* AValues, const QString& ACaption)
+bool TKvStringsDialog::ChooseString(int& AIndex, QStringList& AValues, const QString& ACaption)
 {
-    FStrings = AValues;
+    FStrings = &AValues;
     setWindowTitle(ACaption);
-    for (int i = 0; i < AValues->Count(); ++i)
-        if (!AValues->Strings(i).contains(QLatin1Char('=')))
-            AValues->SetStrings(i, AValues->Strings(i) + QLatin1Char('='));
+    for (int i = 0; i < AValues.size(); ++i)
+        if (!AValues.at(i).contains(QLatin1Char('=')))
+            AValues[i] = AValues.at(i) + QLatin1Char('=');
     actAdd->setEnabled(FOptions.testFlag(moAdd));
     actEdit->setEnabled(FOptions.testFlag(moEdit));
     actDelete->setEnabled(FOptions.testFlag(moDelete));
@@ -214,7 +212,7 @@ bool TKvStringsDialog::ChooseString(int& AIndex, TStringList* AValues, const QSt
         AIndex = selected;
         result = true;
     }
-    for (int i = 0; i < AValues->Count(); ++i)
-        AValues->SetStrings(i, NameOf(AValues->Strings(i)).trimmed());
+    for (int i = 0; i < AValues.size(); ++i)
+        AValues[i] = NameOf(AValues.at(i)).trimmed();
     return result;
 }

@@ -10,7 +10,6 @@ class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TKvDialogButtons;
-class TStringList;
 
 enum TKvTypeModifyOptions { moChoose = 0x1, moAdd = 0x2, moEdit = 0x4, moDelete = 0x8 };
 Q_DECLARE_FLAGS(TKvModifyOptions, TKvTypeModifyOptions)
@@ -23,7 +22,7 @@ public:
 
     // Shows AValues (lines without "=" get one appended); on OK with a selected entry sets AIndex
     // and answers true. After OK every line of AValues is reduced to its trimmed name.
-    bool ChooseString(int& AIndex, TStringList* AValues, const QString& ACaption);
+    bool ChooseString(int& AIndex, QStringList& AValues, const QString& ACaption);
 
     TKvModifyOptions Options() const { return FOptions; }
     void SetOptions(TKvModifyOptions value) { FOptions = value; }
@@ -53,6 +52,6 @@ private:
     void DoEdit();
     void DoDelete();
 
-    TStringList* FStrings = nullptr;
+    QStringList* FStrings = nullptr;
     TKvModifyOptions FOptions = moChoose;
 };

@@ -1,2 +1,3 @@
 kv_test(tst_kvrtf SOURCES ${KV_TEST_DIR}/tst_kvrtf.cpp LIBS kvfoundation kvframework_testsupport
         ENV KV_SEARCH_TEST_DATA=${KV_TEST_DIR}/data)
+kv_test(tst_kvcrayons SOURCES ${KV_TEST_DIR}/tst_kvcrayons.cpp LIBS kvfoundation kvframework_testsupport)
