@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QPointer>
 
-class QLabel;
+#include <QLabel>
 class QLineEdit;
 class QToolButton;
 

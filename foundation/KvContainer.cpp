@@ -239,7 +239,7 @@ void TKvContainer::PrepareButtons()
         } else {
             const int index = FBitmapsBin->GetIndexByName(item->BitmapName);
             if (index >= 0)
-                icon = FBitmapsBin->GetIcon(index);
+                icon = QIcon(FBitmapsBin->GetPixmap(index));
         }
         auto* action = new QAction(icon, item->Caption, this);
         action->setObjectName(QStringLiteral("act%1").arg(i));

@@ -1,15 +1,14 @@
 #pragma once
 // Event types and host services the foundation controls use.
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <QKeySequence>
 
-#include <functional>
+#include "framework/core/Events.h"
 
 class QObject;
 class QWidget;
-
-using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 // The named pictures of a configuration (the picture store) as the controls see them.
 class IKvPictureStore {
@@ -17,7 +16,8 @@ public:
     virtual ~IKvPictureStore() = default;
     // Index of the first picture whose name equals AName without regard to case; -1 when none.
     virtual int GetIndexByName(const QString& AName) const = 0;
-    virtual QIcon GetIcon(int AIndex) const = 0;
+    // The picture with its transparent colour masked out.
+    virtual QPixmap GetPixmap(int AIndex) const = 0;
 };
 
 // Where the error window writes its audit record.

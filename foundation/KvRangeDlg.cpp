@@ -1,5 +1,6 @@
 #include "foundation/KvRangeDlg.h"
 
+#include "foundation/KvControlTypes.h"
 #include "foundation/KvRangeDlgEdit.h"
 #include "foundation/KvIniFile.h"
 
