@@ -1,6 +1,7 @@
 #pragma once
 // The status bar of long-running windows: a caption, a progress bar, pause/stop/continue buttons
 // and optional extra buttons at its left.
+#include "foundation/KvConst.h"
 #include "foundation/KvControlTypes.h"
 
 #include <QStatusBar>
@@ -11,9 +12,6 @@
 class QLabel;
 class QProgressBar;
 class QToolButton;
-
-// Step progress of a long operation (the shared event type of the long operations).
-using TProgressNotifyEvent = std::function<void(QObject* Sender, int ACurrent, int AMax, const QString& AMessage)>;
 
 class TKvStatusBarProgress : public QStatusBar {
     Q_OBJECT
