@@ -28,8 +28,6 @@ inline const QString CircularDataLink = QStringLiteral("Циклическая �
 inline const QString FieldCountMismatch = QStringLiteral("Число значений (%1) не совпадает с числом полей (%2)");
 inline const QString NoIndexFields = QStringLiteral("Для поиска по ключу не заданы поля индекса");
 inline const QString NotDataPacket = QStringLiteral("Файл '%1' не является пакетом данных: %2");
-inline const QString FileWriteFailed = QStringLiteral("Не удалось записать файл '%1': %2");
-inline const QString FileReadFailed = QStringLiteral("Не удалось прочитать файл '%1': %2");
 inline const QString FilterError = QStringLiteral("Ошибка в выражении фильтра (позиция %1): %2");
 inline const QString FilterFieldNotData = QStringLiteral("Поле '%1' нельзя использовать в фильтре");
 inline const QString FilterExpected = QStringLiteral("ожидалось %1");
@@ -43,5 +41,20 @@ inline const QString FilterNullCompare = QStringLiteral("сравнение с N
 inline const QString FilterBadLiteral = QStringLiteral("значение '%1' нельзя привести к типу поля '%2'");
 inline const QString FilterTypeMismatch = QStringLiteral("несовместимые типы операндов");
 inline const QString FilterNotBoolean = QStringLiteral("выражение не является условием");
+
+// Numbers and dates.
+inline const QString InvalidFloat = QStringLiteral("'%1' — неверное число");
+inline const QString InvalidInteger = QStringLiteral("'%1' — неверное целое число");
+inline const QString InvalidDate = QStringLiteral("'%1' — неверная дата");
+inline const QString InvalidTime = QStringLiteral("'%1' — неверное время");
+inline const QString InvalidDateParts = QStringLiteral("Неверная дата: год %1, месяц %2, день %3");
+inline const QString InvalidTimeParts = QStringLiteral("Неверное время: %1:%2:%3.%4");
+
+// String lists and text files.
+inline const QString ListIndexError = QStringLiteral("Индекс списка вне границ (%1)");
+inline const QString SortedListError = QStringLiteral("Операция не разрешена для сортированного списка");
+inline const QString DuplicateString = QStringLiteral("Список не допускает дубликатов");
+inline const QString FileReadError = QStringLiteral("Не удалось прочитать файл '%1': %2");
+inline const QString FileWriteError = QStringLiteral("Не удалось записать файл '%1': %2");
 
 } // namespace msg

@@ -403,14 +403,14 @@ void TClientDataSet::SaveToFile(const QString& fileName) const
     const QByteArray data = XMLData().toUtf8();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw EDatabaseError(msg::FileWriteFailed.arg(fileName, file.errorString()));
+        throw EDatabaseError(msg::FileWriteError.arg(fileName, file.errorString()));
 }
 
 void TClientDataSet::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(msg::FileReadFailed.arg(fileName, file.errorString()));
+        throw EDatabaseError(msg::FileReadError.arg(fileName, file.errorString()));
     const QByteArray data = file.readAll();
     // The XML reader honours the declared encoding (UTF-8 by default).
     QXmlStreamReader probe(data);

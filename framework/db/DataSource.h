@@ -5,6 +5,7 @@
 // link (detail links first). Link hooks never throw out of the event: an error inside one is
 // routed to the handler installed with SetDataLinkErrorHandler (by default a warning), except
 // UpdateData, whose error (an editor's bad text) stops the Post that asked for it.
+#include "framework/core/Events.h"
 #include "framework/db/DataSet.h"
 
 #include <QObject>
@@ -14,7 +15,6 @@
 class TDataLink;
 
 using TDataChangeEvent = std::function<void(QObject* Sender, TField* Field)>;
-using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 class TDataSource : public QObject {
     Q_OBJECT
