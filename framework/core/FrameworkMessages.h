@@ -51,4 +51,17 @@ inline const QString SaveFile = QStringLiteral("Сохранить файл");
 // Colours, fonts, keys.
 inline const QString InvalidColor = QStringLiteral("'%1' — неверный цвет");
 
+// Paths and platform services.
+inline const QString PathUnavailable = QStringLiteral("Путь '%1' недоступен на этой рабочей станции");
+inline const QString LibraryLoadError = QStringLiteral("Не удалось загрузить библиотеку %1: %2");
+inline const QString LibraryFunctionMissing = QStringLiteral("В библиотеке %1 нет функции %2");
+inline const QString LibraryNameRefused = QStringLiteral("имя библиотеки должно быть без пути");
+inline const QString LibraryNotFound = QStringLiteral("файл не найден в папке %1");
+inline const QString UrlRefused = QStringLiteral("Адрес '%1' не открывается: допускаются только http, https и mailto");
+inline const QString DocumentNotFound = QStringLiteral("Файл '%1' не найден");
+inline const QString DocumentOpenError = QStringLiteral("Не удалось открыть '%1'");
+inline const QString ProcessStartError = QStringLiteral("Не удалось запустить '%1': %2");
+inline const QString EmptyCommand = QStringLiteral("пустая командная строка");
+inline const QString FileLockError = QStringLiteral("Не удалось открыть файл блокировки '%1': %2");
+
 } // namespace msg
