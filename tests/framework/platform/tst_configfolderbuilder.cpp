@@ -32,7 +32,7 @@ private slots:
         ini.LoadFromFile(KvResolvePath(root + "remote.ini"));
         QCOMPARE(ini.Values("caption"), QStringLiteral("Склад"));
         cfg.File("bad.ini").Line("日本");
-        KV_EXPECT_THROW(cfg.Write(), EEncodingError, QStringLiteral("bad.ini"));
+        KV_EXPECT_THROW(cfg.Write(), EEncodingError, QStringLiteral("U+65E5"));
     }
 
     void sqliteDatabase()
