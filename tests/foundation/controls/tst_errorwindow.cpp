@@ -1,5 +1,6 @@
 // The error window: main text, details, and the audit record written on OK only.
 #include "foundation/ErrorWindow.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QLabel>
@@ -53,6 +54,7 @@ private slots:
     void cannotCreateFileIsNotRecorded();
     void failingRecordStillCloses();
     void showErrorNeverRaises();
+    void showErrorRecordsOnOkOnly();
 };
 
 void TestErrorWindow::mainText_data()
@@ -191,9 +193,40 @@ void TestErrorWindow::showErrorNeverRaises()
 {
     TSinkScope scope;
     scope.Sink.Fail = true;
+    TTestDialogService dialogs;
+    for (int i = 0; i < 3; ++i)
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
+            static_cast<TErrorShowWindow*>(d)->Button1->click();
+            return d->result();
+        });
     ShowError(QStringLiteral("Главное"), QStringLiteral("~Коротко~ длинно"));
     ShowException(QStringLiteral("Главное"), EKvException(QStringLiteral("Сбой"), {QStringLiteral("строка")}));
     ShowException(QStringLiteral("Главное"), std::runtime_error("std"));
+}
+
+void TestErrorWindow::showErrorRecordsOnOkOnly()
+{
+    TSinkScope scope;
+    TTestDialogService dialogs;
+    QString label;
+    dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&label](QDialog* d) {
+        auto* w = static_cast<TErrorShowWindow*>(d);
+        label = w->Label1->text();
+        QTest::keyClick(w, Qt::Key_Escape);
+        return d->result();
+    });
+    ShowError(QStringLiteral("Ошибка при выполнении приложения."), QStringLiteral("Сбой: ~Нет связи~"));
+    QCOMPARE(label, QStringLiteral("Нет связи"));
+    QVERIFY(scope.Sink.Events.isEmpty());
+    dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
+        static_cast<TErrorShowWindow*>(d)->Button1->click();
+        return d->result();
+    });
+    ShowException(QStringLiteral("Ошибка при выполнении приложения."),
+                  EKvException(QStringLiteral("Сбой"), {QStringLiteral("Процедура: P")}));
+    QCOMPARE(scope.Sink.Events.size(), 1);
+    QCOMPARE(scope.Sink.Events.first().remark,
+             QStringLiteral("Ошибка при выполнении приложения.\r\n\r\nСбой\r\n\r\nПроцедура: P\r\n"));
 }
 
 QTEST_MAIN(TestErrorWindow)

@@ -6,10 +6,13 @@
 #include "foundation/KvUtilsUi.h"
 #include "foundation/ShadowLoad.h"
 #include "framework/testsupport/ManualClock.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "foundation/KvDateDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -31,6 +34,8 @@ private slots:
     void comboEditLabelPositions();
     void comboEditExecuteByType();
     void comboEditKeysAndEnabling();
+    void comboEditChoosers();
+    void questions();
     void findTextInMemo();
     void paintRichWord();
     void paintRichInside();
@@ -266,6 +271,51 @@ void TestKvSmallControls::comboEditKeysAndEnabling()
     QCOMPARE(edit.Edit()->palette().color(QPalette::Base), edit.palette().color(QPalette::Button));
     edit.SetShowen(false);
     QVERIFY(edit.isHidden());
+}
+
+void TestKvSmallControls::comboEditChoosers()
+{
+    TManualClock clock(EncodeDate(2024, 5, 17) + EncodeTime(9, 0, 0, 0));
+    TTestDialogService dialogs;
+    TKvComboEdit edit;
+    edit.SetEditType(TKvComboEdit::etDate);
+    edit.SetText(QStringLiteral("31.02.20"));
+    QString started;
+    dialogs.ExpectModal(QStringLiteral("frmCalendar"), [&started](QDialog* d) {
+        auto* form = static_cast<TfrmCalendar*>(d);
+        started = DateToStr(form->SelectedDate());
+        form->lbxMonth->setCurrentRow(11);
+        return int(mrOk);
+    });
+    edit.Button()->click();
+    QCOMPARE(started, QStringLiteral("17.05.2024")); // an invalid text opens on today
+    QCOMPARE(edit.Text(), QStringLiteral("17.12.2024"));
+
+    edit.SetEditType(TKvComboEdit::etFile);
+    edit.Filter = QStringLiteral("Текст|*.txt");
+    dialogs.ExpectFile(QStringLiteral("/data/отчет.txt"));
+    QTest::mouseDClick(edit.Edit(), Qt::LeftButton);
+    QCOMPARE(edit.Text(), QStringLiteral("/data/отчет.txt"));
+    dialogs.ExpectFile(QString()); // cancelled: the text stays
+    edit.Button()->click();
+    QCOMPARE(edit.Text(), QStringLiteral("/data/отчет.txt"));
+
+    edit.SetEditType(TKvComboEdit::etDirectory);
+    dialogs.ExpectFile(QStringLiteral("/data/archive"));
+    edit.Button()->click();
+    QCOMPARE(edit.Text(), QStringLiteral("/data/archive"));
+    QVERIFY(dialogs.Shown().last().contains(QStringLiteral("Выбор каталога")));
+}
+
+void TestKvSmallControls::questions()
+{
+    TTestDialogService dialogs;
+    dialogs.ExpectMessage(QStringLiteral("Удалить запись?"), mrOk)
+        .ExpectMessage(QStringLiteral("Удалить запись?"), mrCancel)
+        .ExpectMessage(QStringLiteral("Сохранить?"), mrNo);
+    QVERIFY(YesNo(QStringLiteral("Удалить запись?")));
+    QVERIFY(!YesNo(QStringLiteral("Удалить запись?")));
+    QCOMPARE(YesNoCancel(QStringLiteral("Сохранить?")), int(mrNo));
 }
 
 void TestKvSmallControls::findTextInMemo()
