@@ -3,6 +3,8 @@
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/FormatSettings.h"
+#include "framework/text/StringList.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,52 +97,7 @@ QString TKvIniFile::UnescapeValue(const QString& AValue)
 
 bool TKvIniFile::TryParseInteger(const QString& AText, int& AValue)
 {
-    const qsizetype n = AText.size();
-    qsizetype i = 0;
-    while (i < n && AText.at(i) == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < n && (AText.at(i) == QLatin1Char('-') || AText.at(i) == QLatin1Char('+'))) {
-        negative = AText.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    bool hex = false;
-    if (i < n && AText.at(i) == QLatin1Char('$')) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < n && AText.at(i) == QLatin1Char('0')
-               && (AText.at(i + 1) == QLatin1Char('x') || AText.at(i + 1) == QLatin1Char('X'))) {
-        hex = true;
-        i += 2;
-    }
-    if (i >= n)
-        return false;
-    quint64 v = 0;
-    for (; i < n; ++i) {
-        const char16_t c = AText.at(i).unicode();
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        v = v * (hex ? 16 : 10) + d;
-        if (hex ? v > 0xFFFFFFFFull : v > 0x80000000ull)
-            return false;
-    }
-    if (hex) {
-        // Eight hexadecimal digits fill the 32 bits, as colours are written.
-        qint32 r = static_cast<qint32>(static_cast<quint32>(v));
-        AValue = negative ? -r : r;
-        return true;
-    }
-    if (!negative && v > 0x7FFFFFFFull)
-        return false;
-    AValue = negative ? static_cast<int>(-static_cast<qint64>(v)) : static_cast<int>(v);
-    return true;
+    return KvTryStrToInt(AText, AValue);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -625,4 +582,122 @@ int TKvIniFile::ReadIntegerFromStrings(const QStringList& AStrings, const QStrin
 bool TKvIniFile::ReadBoolFromStrings(const QStringList& AStrings, const QString& Ident, bool Default)
 {
     return ReadIntegerFromStrings(AStrings, Ident, Default ? 1 : 0) != 0;
+}
+
+QString TKvIniFile::ReadStringFromStrings(const TStringList* AStrings, const QString& Ident, const QString& Default,
+                                          bool ASafeSaving)
+{
+    return AStrings ? ReadStringFromStrings(AStrings->ToStringList(), Ident, Default, ASafeSaving) : Default;
+}
+
+int TKvIniFile::ReadIntegerFromStrings(const TStringList* AStrings, const QString& Ident, int Default)
+{
+    return AStrings ? ReadIntegerFromStrings(AStrings->ToStringList(), Ident, Default) : Default;
+}
+
+bool TKvIniFile::ReadBoolFromStrings(const TStringList* AStrings, const QString& Ident, bool Default)
+{
+    return AStrings ? ReadBoolFromStrings(AStrings->ToStringList(), Ident, Default) : Default;
+}
+
+// ---------------------------------------------------------------------------------------------
+// String-list forms
+
+void TKvIniFile::ReadSection(const QString& Section, TStringList* Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->BeginUpdate();
+    Strings->Clear();
+    Strings->AddStrings(ReadSection(Section));
+    Strings->EndUpdate();
+}
+
+void TKvIniFile::ReadSections(TStringList* Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->BeginUpdate();
+    Strings->Clear();
+    Strings->AddStrings(ReadSections());
+    Strings->EndUpdate();
+}
+
+void TKvIniFile::ReadSectionValues(const QString& Section, TStringList* Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->BeginUpdate();
+    Strings->Clear();
+    Strings->AddStrings(ReadSectionValues(Section));
+    Strings->EndUpdate();
+}
+
+void TKvIniFile::WriteStrings(const QString& ASectionName, const QString& AValueName, const TStringList* AStrings,
+                              const QString& ADefaultValue)
+{
+    WriteStrings(ASectionName, AValueName, AStrings ? AStrings->ToStringList() : QStringList(), ADefaultValue);
+}
+
+void TKvIniFile::ReadFillStrings(const QString& ASectionName, const QString& AValueName, TStringList* AStrings) const
+{
+    if (!AStrings)
+        return;
+    AStrings->BeginUpdate();
+    AStrings->Clear();
+    AStrings->AddStrings(ReadStrings(ASectionName, AValueName));
+    AStrings->EndUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers and dates
+
+double TKvIniFile::ReadFloat(const QString& Section, const QString& Name, double Default) const
+{
+    double v = 0;
+    return TryStrToFloat(ReadString(Section, Name, QString()), v) ? v : Default;
+}
+
+void TKvIniFile::WriteFloat(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, FloatToStr(Value));
+}
+
+double TKvIniFile::ReadDate(const QString& Section, const QString& Name, double Default) const
+{
+    TDateTime v = 0;
+    return TryStrToDate(ReadString(Section, Name, QString()), v) ? v : Default;
+}
+
+void TKvIniFile::WriteDate(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, DateToStr(Value));
+}
+
+double TKvIniFile::ReadDateTime(const QString& Section, const QString& Name, double Default) const
+{
+    TDateTime v = 0;
+    return TryStrToDateTime(ReadString(Section, Name, QString()), v) ? v : Default;
+}
+
+void TKvIniFile::WriteDateTime(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, DateTimeToStr(Value));
+}
+
+double TKvIniFile::ReadTime(const QString& Section, const QString& Name, double Default) const
+{
+    const QString text = ReadString(Section, Name, QString());
+    if (KvTrim(text).isEmpty())
+        return Default;
+    try {
+        return StrToTime(text);
+    } catch (const std::exception&) {
+        return Default;
+    }
+}
+
+void TKvIniFile::WriteTime(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, TimeToStr(Value));
 }

@@ -8,6 +8,7 @@
 #include <QVector>
 
 class TKvIniFile;
+class TStringList;
 
 // A component that keeps itself in one section of a settings file.
 class IKvIniSerializable {
@@ -49,10 +50,23 @@ public:
     QByteArray ReadBinaryStream(const QString& Section, const QString& Name) const;
     void WriteBinaryStream(const QString& Section, const QString& Name, const QByteArray& Value);
 
+    // Numbers and dates in the fixed regional format; a value that does not convert gives Default.
+    double ReadFloat(const QString& Section, const QString& Name, double Default) const;
+    void WriteFloat(const QString& Section, const QString& Name, double Value);
+    double ReadDate(const QString& Section, const QString& Name, double Default) const;
+    void WriteDate(const QString& Section, const QString& Name, double Value);
+    double ReadDateTime(const QString& Section, const QString& Name, double Default) const;
+    void WriteDateTime(const QString& Section, const QString& Name, double Value);
+    double ReadTime(const QString& Section, const QString& Name, double Default) const;
+    void WriteTime(const QString& Section, const QString& Name, double Value);
+
     // The idents of a section, the section names, the raw (still escaped) entry lines.
     QStringList ReadSection(const QString& Section) const;
     QStringList ReadSections() const;
     QStringList ReadSectionValues(const QString& Section) const;
+    void ReadSection(const QString& Section, TStringList* Strings) const;
+    void ReadSections(TStringList* Strings) const;
+    void ReadSectionValues(const QString& Section, TStringList* Strings) const;
     bool SectionExists(const QString& Section) const;
     bool ValueExists(const QString& Section, const QString& Ident) const;
 
@@ -67,6 +81,10 @@ public:
     void WriteStrings(const QString& ASectionName, const QString& AValueName, const QStringList& AStrings,
                       const QString& ADefaultValue = QString());
     QStringList ReadStrings(const QString& ASectionName, const QString& AValueName) const;
+    void WriteStrings(const QString& ASectionName, const QString& AValueName, const TStringList* AStrings,
+                      const QString& ADefaultValue = QString());
+    // Nothing when AStrings is null; otherwise cleared and filled as ReadStrings reads.
+    void ReadFillStrings(const QString& ASectionName, const QString& AValueName, TStringList* AStrings) const;
 
     // Counter: returns the stored number (1 when missing) and stores the next one.
     int GetGenerator(const QString& ASection, const QString& Ident);
@@ -76,6 +94,10 @@ public:
                                          const QString& Default, bool ASafeSaving = true);
     static int ReadIntegerFromStrings(const QStringList& AStrings, const QString& Ident, int Default);
     static bool ReadBoolFromStrings(const QStringList& AStrings, const QString& Ident, bool Default);
+    static QString ReadStringFromStrings(const TStringList* AStrings, const QString& Ident,
+                                         const QString& Default, bool ASafeSaving = true);
+    static int ReadIntegerFromStrings(const TStringList* AStrings, const QString& Ident, int Default);
+    static bool ReadBoolFromStrings(const TStringList* AStrings, const QString& Ident, bool Default);
 
     // The escape tokens of stored values.
     static QString EscapeValue(const QString& AValue);

@@ -2,6 +2,8 @@
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/FormatSettings.h"
+#include "framework/text/StringList.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +190,45 @@ private slots:
         ini.WriteBinaryStream(QStringLiteral("S"), QStringLiteral("Blob"), blob);
         QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("Blob"), QString()), QStringLiteral("0001ABFF"));
         QCOMPARE(ini.ReadBinaryStream(QStringLiteral("S"), QStringLiteral("Blob")), blob);
+    }
+
+    void numbersAndDates()
+    {
+        TKvIniFile ini(QString{});
+        ini.WriteFloat(QStringLiteral("S"), QStringLiteral("F"), 1.5);
+        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("F"), QString()), QStringLiteral("1,5"));
+        QCOMPARE(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("F"), 0), 1.5);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("Bad"), QStringLiteral("x1"));
+        QCOMPARE(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("Bad"), 7.0), 7.0);
+        const TDateTime d = EncodeDate(2024, 3, 15);
+        ini.WriteDate(QStringLiteral("S"), QStringLiteral("D"), d);
+        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("D"), QString()), QStringLiteral("15.03.2024"));
+        QCOMPARE(ini.ReadDate(QStringLiteral("S"), QStringLiteral("D"), 0), d);
+        QCOMPARE(ini.ReadDate(QStringLiteral("S"), QStringLiteral("Bad"), -1), -1.0);
+        const TDateTime dt = d + EncodeTime(10, 30, 0, 0);
+        ini.WriteDateTime(QStringLiteral("S"), QStringLiteral("DT"), dt);
+        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("DT"), QString()), QStringLiteral("15.03.2024 10:30:00"));
+        QVERIFY(qAbs(ini.ReadDateTime(QStringLiteral("S"), QStringLiteral("DT"), 0) - dt) < 1e-8);
+        ini.WriteTime(QStringLiteral("S"), QStringLiteral("T"), EncodeTime(8, 5, 9, 0));
+        QVERIFY(qAbs(ini.ReadTime(QStringLiteral("S"), QStringLiteral("T"), 0) - EncodeTime(8, 5, 9, 0)) < 1e-8);
+        QCOMPARE(ini.ReadTime(QStringLiteral("S"), QStringLiteral("Bad"), 0.25), 0.25);
+    }
+
+    void stringListForms()
+    {
+        TKvIniFile ini(Path(QStringLiteral("forms.ini")));
+        TStringList src(QStringList({QStringLiteral("a b"), QStringLiteral("c")}));
+        ini.WriteStrings(QStringLiteral("S"), QStringLiteral("L"), &src, QStringLiteral("d"));
+        TStringList dst(QStringList({QStringLiteral("old")}));
+        ini.ReadFillStrings(QStringLiteral("S"), QStringLiteral("L"), &dst);
+        QCOMPARE(dst.ToStringList(), src.ToStringList());
+        ini.ReadFillStrings(QStringLiteral("S"), QStringLiteral("L"), nullptr);
+        TStringList values;
+        ini.ReadSectionValues(QStringLiteral("S"), &values);
+        QCOMPARE(TKvIniFile::ReadStringFromStrings(&values, QStringLiteral("L_Line_0"), QString()), QStringLiteral("a b"));
+        QCOMPARE(TKvIniFile::ReadIntegerFromStrings(&values, QStringLiteral("L_Lines"), 0), 2);
+        QCOMPARE(TKvIniFile::ReadStringFromStrings(static_cast<const TStringList*>(nullptr), QStringLiteral("x"), QStringLiteral("d")),
+                 QStringLiteral("d"));
     }
 
     void lists()
