@@ -13,20 +13,6 @@
 
 class TKvIniFile;
 
-// TEMPORARY until the shared constants land.
-struct TAskWindowRec {
-    QString Window;
-    QString Caption;
-    QString KeyFieldName;
-    QString Value;
-    QString FormatDisplayStr;
-    QString DisplayStr;
-    QString SelectedFieldName;
-    QString SelectedFieldCaption;
-    QString SelectedFieldValue;
-    bool Accepted = false;
-};
-using TCallWindowEvent = std::function<TAskWindowRec(const TAskWindowRec& AWindow)>;
 
 class EKvEnvironmentError : public EKvException {
 public:
