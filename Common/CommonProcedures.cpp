@@ -1,8 +1,11 @@
 #include "Common/CommonProcedures.h"
 
 #include "foundation/KvUtils.h"
+#include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/platform/FileLock.h"
+#include "framework/platform/Paths.h"
 #include "framework/text/Cp1251.h"
 
 #include <QClipboard>
@@ -10,10 +13,6 @@
 #include <QFile>
 #include <QGuiApplication>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 QString gFileOwnerName;
 
@@ -26,24 +25,9 @@ const QString kButtonsPrefix = QStringLiteral("KV_BTN_STANDARD_");
 
 } // namespace
 
-TKvAccessHandle::TKvAccessHandle(int fd, const QString& fileName)
-    : FFd(fd)
-    , FFileName(fileName)
-{
-}
-
-TKvAccessHandle::~TKvAccessHandle()
-{
-    if (FFd >= 0)
-        ::close(FFd); // closing the open file description releases its lock
-}
-
 QString ReadAccessHolder(const QString& AAccessFile)
 {
-    QFile f(AAccessFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return kUnknownHost;
-    const QStringList lines = TCp1251::Decode(f.read(4096)).split(QLatin1Char('\n'));
+    const QStringList lines = TFileLock::ReadHolder(AAccessFile).split(QLatin1Char('\n'));
     bool inSection = false;
     for (QString line : lines) {
         line = line.trimmed();
@@ -60,42 +44,21 @@ QString ReadAccessHolder(const QString& AAccessFile)
     return kUnknownHost;
 }
 
-QString CheckUlvoAccess(const QString& AAccessFile, std::unique_ptr<TKvAccessHandle>& AFileHandle)
+QString CheckUlvoAccess(const QString& AAccessFile, std::unique_ptr<TFileLock>& AFileHandle)
 {
     QString host = KvGetComputerNetName();
     if (host.isEmpty())
         host = kUnknownHost;
-
-    const QByteArray path = QFile::encodeName(AAccessFile);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        // Not writable here: someone else's file; report who holds it.
-        if (errno == EACCES || errno == EROFS)
-            return ReadAccessHolder(AAccessFile);
-        throw EKvException(QStringLiteral("Не удалось открыть файл блокировки '%1': %2")
-                               .arg(AAccessFile, QString::fromLocal8Bit(std::strerror(errno))));
+    auto lock = std::make_unique<TFileLock>();
+    bool locked = false;
+    try {
+        locked = lock->TryLock(AAccessFile, QStringLiteral("[%1]\r\n%2=%3\r\n\r\n").arg(kLockSection, kLockIdent, host));
+    } catch (const EKvException&) {
+        locked = false; // the file cannot be written: report whoever it names
     }
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-        const int err = errno;
-        ::close(fd);
-        if (err == EAGAIN || err == EACCES)
-            return ReadAccessHolder(AAccessFile);
-        throw EKvException(QStringLiteral("Не удалось заблокировать файл '%1': %2")
-                               .arg(AAccessFile, QString::fromLocal8Bit(std::strerror(err))));
-    }
-    const QByteArray content = TCp1251::Encode(
-        QStringLiteral("[%1]\r\n%2=%3\r\n\r\n").arg(kLockSection, kLockIdent, host), AAccessFile);
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, content.constData(), size_t(content.size()), 0) != content.size()) {
-        const int err = errno;
-        ::close(fd);
-        throw EKvException(QStringLiteral("Не удалось записать файл блокировки '%1': %2")
-                               .arg(AAccessFile, QString::fromLocal8Bit(std::strerror(err))));
-    }
-    AFileHandle.reset(new TKvAccessHandle(fd, AAccessFile));
+    if (!locked)
+        return ReadAccessHolder(AAccessFile);
+    AFileHandle = std::move(lock);
     return QString();
 }
 
@@ -118,12 +81,12 @@ QString KvConfigAccessFile(const QString& ARemotePath)
 
 QString ApplicationPath()
 {
-    QString path = qEnvironmentVariable("KV_APP_PATH");
-    if (path.isEmpty() && QCoreApplication::instance())
-        path = QCoreApplication::applicationDirPath();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
+    return KvAppPath();
+}
+
+bool KvAskOkCancel(const QString& AText)
+{
+    return Dialogs().MessageBox(Application()->Title(), AText, mbOK | mbCancel, mtConfirmation) == mrOk;
 }
 
 void _message(const QString& ACaption, const QString& AMessage, int AIcon)

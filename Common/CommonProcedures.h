@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TFileLock;
 class TKvIniFile;
 class TFont;
 
@@ -13,24 +14,11 @@ class TFont;
 // program holds it or is not in admin mode).
 extern QString gFileOwnerName;
 
-// A held edit lock: the lock file stays locked until this is destroyed (or the process ends).
-class TKvAccessHandle {
-public:
-    ~TKvAccessHandle();
-    const QString& FileName() const { return FFileName; }
-
-private:
-    friend QString CheckUlvoAccess(const QString&, std::unique_ptr<TKvAccessHandle>&);
-    TKvAccessHandle(int fd, const QString& fileName);
-    int FFd;
-    QString FFileName;
-};
-
 // Takes the edit lock of AAccessFile. Empty when this program now holds it (AFileHandle keeps it;
 // resetting the handle releases it); otherwise the host name of the holder, or
 // "Компьютер не определен" when it cannot be read. A lock held by a program that ended or died
-// is free again. Other failures raise EKvException.
-QString CheckUlvoAccess(const QString& AAccessFile, std::unique_ptr<TKvAccessHandle>& AFileHandle);
+// is free again.
+QString CheckUlvoAccess(const QString& AAccessFile, std::unique_ptr<TFileLock>& AFileHandle);
 // The holder recorded in a lock file; "Компьютер не определен" when there is none.
 QString ReadAccessHolder(const QString& AAccessFile);
 // The lock file of a window: its parameter file with the first ".ini" replaced by ".access".
@@ -40,6 +28,9 @@ QString KvConfigAccessFile(const QString& ARemotePath);
 
 // The folder of the running executable with a trailing "/" (KV_APP_PATH redirects it).
 QString ApplicationPath();
+
+// The system's yes/no question: a box with OK and Cancel and the application's title; true on OK.
+bool KvAskOkCancel(const QString& AText);
 
 // A message box with the caption, the text and the Windows style flags (icon and buttons).
 void _message(const QString& ACaption, const QString& AMessage, int AIcon);

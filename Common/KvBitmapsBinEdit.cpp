@@ -4,6 +4,7 @@
 #include "foundation/KvDialogButtons.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/platform/Paths.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -366,11 +367,9 @@ void TBitmapsBinEdit::ExportAll()
     const QDir dir(folder);
     for (int i = 0; i < FBitmapsBin->Count(); ++i) {
         // One safe name component per picture, inside the chosen folder.
-        QString name = FBitmapsBin->GetName(i).toLower();
-        name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-            name = QStringLiteral("_");
-        const QString file = dir.filePath(name + QStringLiteral(".jpg"));
+        const QString file = dir.filePath(KvSafeFileName(FBitmapsBin->GetName(i).toLower() + QStringLiteral(".jpg")));
+        if (!KvPathIsInside(file, dir.path()))
+            throw EKvException(QStringLiteral("Недопустимое имя файла '%1'").arg(file));
         if (!FBitmapsBin->GetBitmap(i).save(file, "JPEG", 90))
             throw EKvException(QStringLiteral("Не удалось записать файл '%1'").arg(file));
     }

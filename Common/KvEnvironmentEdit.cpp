@@ -1,5 +1,6 @@
 #include "Common/KvEnvironmentEdit.h"
 
+#include "Common/CommonProcedures.h"
 #include "Common/KvEnvironment.h"
 #include "foundation/KvDialogButtons.h"
 #include "framework/core/Application.h"
@@ -355,13 +356,13 @@ void TfrmKvEnvironmentEdit::VarAddCopy()
 void TfrmKvEnvironmentEdit::VarDelete()
 {
     const int r = FVarGrid->currentRow();
-    if (r >= 0 && Dialogs().YesNo(QStringLiteral("Удалить текущую строку?")))
+    if (r >= 0 && KvAskOkCancel(QStringLiteral("Удалить текущую строку?")))
         FVarGrid->removeRow(r);
 }
 
 void TfrmKvEnvironmentEdit::VarDeleteAll()
 {
-    if (FVarGrid->rowCount() > 0 && Dialogs().YesNo(QStringLiteral("Удалить все строки?")))
+    if (FVarGrid->rowCount() > 0 && KvAskOkCancel(QStringLiteral("Удалить все строки?")))
         FVarGrid->setRowCount(0);
 }
 
@@ -456,13 +457,13 @@ void TfrmKvEnvironmentEdit::ActFill()
 void TfrmKvEnvironmentEdit::ActDelete()
 {
     const int r = FActGrid->currentRow();
-    if (r >= 0 && Dialogs().YesNo(QStringLiteral("Удалить текущую строку?")))
+    if (r >= 0 && KvAskOkCancel(QStringLiteral("Удалить текущую строку?")))
         FActGrid->removeRow(r);
 }
 
 void TfrmKvEnvironmentEdit::ActDeleteAll()
 {
-    if (FActGrid->rowCount() > 0 && Dialogs().YesNo(QStringLiteral("Удалить все строки?")))
+    if (FActGrid->rowCount() > 0 && KvAskOkCancel(QStringLiteral("Удалить все строки?")))
         FActGrid->setRowCount(0);
 }
 

@@ -1,9 +1,10 @@
 #include "Common/KvEnvironmentUi.h"
 
+#include "Common/CommonProcedures.h"
+
 #include "foundation/KvDateDlg.h"
 #include "foundation/KvDialogButtons.h"
 #include "foundation/KvRangeDlg.h"
-#include "foundation/KvUtilsUi.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/text/FormatSettings.h"
@@ -81,7 +82,7 @@ IKvEnvironmentUi* KvEnvironmentDialogs()
 
 bool TKvEnvironmentDialogs::YesNo(const QString& text)
 {
-    return ::YesNo(text);
+    return KvAskOkCancel(text);
 }
 
 bool TKvEnvironmentDialogs::InputString(const QString& caption, const QString& prompt, QString& value)

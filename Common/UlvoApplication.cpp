@@ -8,6 +8,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
+#include "framework/platform/Paths.h"
 #include "framework/text/FormatSettings.h"
 
 #include <QDir>
@@ -176,7 +177,17 @@ void TKvUlvoApplication::Prepare()
         }
     }
     remote = KvChangeWord(remote, QStringLiteral("%APP_PATH%"), ApplicationPath());
-    FRemotePath = AsFolder(remote);
+    if (remote == QLatin1String("\\") || remote == QLatin1String("/")) {
+        FRemotePath = QStringLiteral("/");
+    } else {
+        try {
+            FRemotePath = AsFolder(KvResolvePath(remote));
+        } catch (const EKvException&) {
+            FRemotePath = AsFolder(remote); // a drive this workstation does not map: no configuration
+        }
+    }
+    if (HasRemotePath())
+        SetKvRemotePath(FRemotePath);
 
     if (HasRemotePath()) {
         FSecurity->ResetSecurity();

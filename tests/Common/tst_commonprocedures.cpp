@@ -1,6 +1,7 @@
 // The administrator edit lock across processes, the lock file names, the button clipboard
 // prefix and the role restraint.
 #include "Common/CommonProcedures.h"
+#include "framework/platform/FileLock.h"
 #include "framework/text/Cp1251.h"
 
 #include <QProcess>
@@ -14,7 +15,7 @@ namespace {
 // The child: takes the lock, says so, and holds it until its input closes.
 int HoldLock(const QString& file)
 {
-    std::unique_ptr<TKvAccessHandle> handle;
+    std::unique_ptr<TFileLock> handle;
     const QString holder = CheckUlvoAccess(file, handle);
     std::printf("%s\n", holder.isEmpty() ? "locked" : qPrintable(QStringLiteral("busy ") + holder));
     std::fflush(stdout);
@@ -50,7 +51,7 @@ private slots:
         QProcess first;
         QVERIFY(StartHolder(first, file, QStringLiteral("первый-хост")));
 
-        std::unique_ptr<TKvAccessHandle> handle;
+        std::unique_ptr<TFileLock> handle;
         QCOMPARE(CheckUlvoAccess(file, handle), QStringLiteral("первый-хост"));
         QVERIFY(!handle);
 
@@ -70,7 +71,7 @@ private slots:
         const QString file = FDir.filePath(QStringLiteral("window.access"));
         QProcess first;
         QVERIFY(StartHolder(first, file, QStringLiteral("crashing")));
-        std::unique_ptr<TKvAccessHandle> handle;
+        std::unique_ptr<TFileLock> handle;
         QCOMPARE(CheckUlvoAccess(file, handle), QStringLiteral("crashing"));
         first.kill(); // dies without releasing anything
         QVERIFY(first.waitForFinished(5000));
@@ -80,8 +81,8 @@ private slots:
     void sameComputerTwiceIsBlocked()
     {
         const QString file = FDir.filePath(QStringLiteral("twice.access"));
-        std::unique_ptr<TKvAccessHandle> first;
-        std::unique_ptr<TKvAccessHandle> second;
+        std::unique_ptr<TFileLock> first;
+        std::unique_ptr<TFileLock> second;
         QCOMPARE(CheckUlvoAccess(file, first), QString());
         QCOMPARE(CheckUlvoAccess(file, second), QStringLiteral("second-host"));
         QVERIFY(!second);
@@ -92,8 +93,10 @@ private slots:
     void holderThatCannotBeRead()
     {
         QCOMPARE(ReadAccessHolder(FDir.filePath(QStringLiteral("missing.access"))), QStringLiteral("Компьютер не определен"));
-        std::unique_ptr<TKvAccessHandle> handle;
-        QVERIFY_THROWS_EXCEPTION(std::exception, CheckUlvoAccess(FDir.filePath(QStringLiteral("no/such/dir/x.access")), handle));
+        std::unique_ptr<TFileLock> handle;
+        QCOMPARE(CheckUlvoAccess(FDir.filePath(QStringLiteral("no/such/dir/x.access")), handle),
+                 QStringLiteral("Компьютер не определен"));
+        QVERIFY(!handle);
     }
 
     void lockFileNames_data()
