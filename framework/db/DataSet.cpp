@@ -1446,6 +1446,14 @@ void TDataSet::NotifyDataSources(TDataEvent event, qintptr info)
             s->NotifyLinks(event, info);
 }
 
+size_t TDataSet::ViewMemoryUsage() const
+{
+    size_t s = FView.capacity() * sizeof(TRecordId);
+    for (auto it = FCalcCache.cbegin(); it != FCalcCache.cend(); ++it)
+        s += sizeof(TRecordId) + sizeof(QVector<QVariant>) + size_t(it.value().size()) * sizeof(QVariant) + 16;
+    return s;
+}
+
 QList<TDataSource*> TDataSet::DataSources() const
 {
     QList<TDataSource*> list;

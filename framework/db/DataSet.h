@@ -271,6 +271,8 @@ protected:
     // A filter parsed against this set.
     std::unique_ptr<TFilterExpression> ParseFilter(const QString& text) const;
     bool MasterRangeActive() const { return FRangeActive; }
+    // Bytes held by the view and the cached calculated values.
+    size_t ViewMemoryUsage() const;
 
     // Store listener (changes made through a clone).
     void StoreRecordInserted(TRecordId id) override;
