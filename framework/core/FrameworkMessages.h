@@ -57,4 +57,46 @@ inline const QString DuplicateString = QStringLiteral("Список не доп�
 inline const QString FileReadError = QStringLiteral("Не удалось прочитать файл '%1': %2");
 inline const QString FileWriteError = QStringLiteral("Не удалось записать файл '%1': %2");
 
+// Components, application, dialogs, long operations.
+inline const QString DuplicateComponentName = QStringLiteral("Компонент с именем '%1' уже существует");
+inline const QString InvalidComponentName = QStringLiteral("'%1' — недопустимое имя компонента");
+inline const QString ApplicationError = QStringLiteral("Ошибка при выполнении приложения.");
+inline const QString OperationRunning = QStringLiteral("Операция уже выполняется");
+inline const QString UnknownException = QStringLiteral("Неизвестная ошибка");
+inline const QString Confirmation = QStringLiteral("Подтверждение");
+inline const QString Warning = QStringLiteral("Предупреждение");
+inline const QString Error = QStringLiteral("Ошибка");
+inline const QString Information = QStringLiteral("Информация");
+inline const QString ButtonYes = QStringLiteral("Да");
+inline const QString ButtonNo = QStringLiteral("Нет");
+inline const QString ButtonOk = QStringLiteral("ОК");
+inline const QString ButtonCancel = QStringLiteral("Отмена");
+inline const QString ButtonAbort = QStringLiteral("Прервать");
+inline const QString ButtonRetry = QStringLiteral("Повторить");
+inline const QString ButtonIgnore = QStringLiteral("Пропустить");
+inline const QString ButtonAll = QStringLiteral("Все");
+inline const QString ButtonNoToAll = QStringLiteral("Нет для всех");
+inline const QString ButtonYesToAll = QStringLiteral("Да для всех");
+inline const QString ButtonClose = QStringLiteral("Закрыть");
+inline const QString Details = QStringLiteral("Подробности");
+inline const QString SelectFolder = QStringLiteral("Выбор папки");
+inline const QString OpenFile = QStringLiteral("Открыть файл");
+inline const QString SaveFile = QStringLiteral("Сохранить файл");
+
+// Colours, fonts, keys.
+inline const QString InvalidColor = QStringLiteral("'%1' — неверный цвет");
+
+// Paths and platform services.
+inline const QString PathUnavailable = QStringLiteral("Путь '%1' недоступен на этой рабочей станции");
+inline const QString LibraryLoadError = QStringLiteral("Не удалось загрузить библиотеку %1: %2");
+inline const QString LibraryFunctionMissing = QStringLiteral("В библиотеке %1 нет функции %2");
+inline const QString LibraryNameRefused = QStringLiteral("имя библиотеки должно быть без пути");
+inline const QString LibraryNotFound = QStringLiteral("файл не найден в папке %1");
+inline const QString UrlRefused = QStringLiteral("Адрес '%1' не открывается: допускаются только http, https и mailto");
+inline const QString DocumentNotFound = QStringLiteral("Файл '%1' не найден");
+inline const QString DocumentOpenError = QStringLiteral("Не удалось открыть '%1'");
+inline const QString ProcessStartError = QStringLiteral("Не удалось запустить '%1': %2");
+inline const QString EmptyCommand = QStringLiteral("пустая командная строка");
+inline const QString FileLockError = QStringLiteral("Не удалось открыть файл блокировки '%1': %2");
+
 } // namespace msg
