@@ -17,7 +17,7 @@ namespace {
 std::atomic<quint64> gGeneration{0};
 }
 
-TDataSet::TDataSet(QObject* owner) : QObject(owner), FFieldDefs(this) {}
+TDataSet::TDataSet(QObject* owner) : TComponent(owner), FFieldDefs(this) {}
 
 TDataSet::~TDataSet()
 {
@@ -997,7 +997,8 @@ void TDataSet::ApplyMasterValuesToNew()
 void TDataSet::CheckRequiredFields()
 {
     for (TField* f : FFields) {
-        if (f->FieldKind() != fkData || !f->Required() || f->ReadOnly() || f->FColumn < 0)
+        // Auto-increment keys are filled by the back end.
+        if (f->FieldKind() != fkData || !f->Required() || f->ReadOnly() || f->FColumn < 0 || f->DataType() == ftAutoInc)
             continue;
         if (DbIsNull(FEditBuf.value(f->FColumn))) {
             f->FocusControl();

@@ -36,6 +36,7 @@
 //                        DetailFields or the first index fields); SQL sets override it to
 //                        re-open with bound conditions.
 // Errors from hooks should be EDatabaseError (or subclasses).
+#include "framework/core/Component.h"
 #include "framework/db/Field.h"
 #include "framework/db/FieldDefs.h"
 #include "framework/db/RecordStore.h"
@@ -86,14 +87,11 @@ struct TIndexKey {
     bool caseInsensitive = false;
 };
 
-class TDataSet : public QObject, protected TRecordStoreListener {
+class TDataSet : public TComponent, protected TRecordStoreListener {
     Q_OBJECT
 public:
     explicit TDataSet(QObject* owner = nullptr);
     ~TDataSet() override;
-
-    QString Name() const { return objectName(); }
-    void SetName(const QString& name) { setObjectName(name); }
 
     // Opening and closing.
     bool Active() const { return FState != dsInactive; }

@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
-class QAbstractItemView;
-class TDBGridModel;
+#include <QAbstractItemView>
+#include "framework/ui/DBGridModel.h"
 
 class TDBGridLink : public QObject {
     Q_OBJECT

@@ -94,6 +94,9 @@ void TDBGridModel::SyncRows(bool resetOnChange)
         Reset();
         return;
     }
+    // Views answering the row signals may ask for more rows: not while these are in flight.
+    const bool wasBusy = FInReset;
+    FInReset = true;
     if (n > FRowCount) {
         beginInsertRows(QModelIndex(), FRowCount, n - 1);
         FRowCount = n;
@@ -103,6 +106,7 @@ void TDBGridModel::SyncRows(bool resetOnChange)
         FRowCount = n;
         endRemoveRows();
     }
+    FInReset = wasBusy;
     if (resetOnChange && FRowCount > 0 && columnCount() > 0) {
         emit dataChanged(index(0, 0), index(FRowCount - 1, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, 0, FRowCount - 1);
@@ -285,13 +289,13 @@ bool TDBGridModel::setData(const QModelIndex& index, const QVariant& value, int 
 bool TDBGridModel::canFetchMore(const QModelIndex& parent) const
 {
     TDataSet* ds = DataSet();
-    return !parent.isValid() && ds && !ds->AllFetched();
+    return !parent.isValid() && !FInReset && ds && !ds->AllFetched();
 }
 
 void TDBGridModel::fetchMore(const QModelIndex& parent)
 {
     TDataSet* ds = DataSet();
-    if (parent.isValid() || !ds || ds->AllFetched())
+    if (parent.isValid() || FInReset || !ds || ds->AllFetched())
         return;
     try {
         ds->FetchMore(ds->PacketRecords() > 0 ? ds->PacketRecords() : 100);

@@ -32,6 +32,8 @@ public:
     void SetDataSource(TDataSource* source);
     TDataSet* DataSet() const;
     TDBGridColumns& Columns() { return FColumns; }
+    // Re-reads the columns after their properties changed (adding and deleting does it itself).
+    void ColumnsChanged() { Reset(); }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool v) { FReadOnly = v; }
 
@@ -80,5 +82,5 @@ private:
     int FRowCount = 0;
     int FLastCursorRow = -1;
     bool FReadOnly = false;
-    bool FInReset = false;
+    bool FInReset = false; // a reset or row change is being signalled
 };

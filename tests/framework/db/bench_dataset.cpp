@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+// KV_BENCH_ROWS overrides the row count for quick runs.
+const int kRows = qEnvironmentVariableIsSet("KV_BENCH_ROWS") ? qEnvironmentVariableIntValue("KV_BENCH_ROWS") : 1000000;
 
 // Raw size of the values: 4 (int) + UTF-8 bytes of the text + 8 (float) + 8 (date) + 1 (Boolean).
 size_t gRawBytes = 0;

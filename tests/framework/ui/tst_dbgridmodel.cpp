@@ -27,7 +27,7 @@ protected:
         Calls << "open";
         FNext = 0;
         if (FieldDefs().IsEmpty()) {
-            FieldDefs().Add("ID", ftInteger, 0, true);
+            FieldDefs().Add("ID", ftAutoInc, 0, true);
             FieldDefs().Add("NAME", ftString, 20);
         }
     }
@@ -110,24 +110,28 @@ private slots:
         src.SetDataSet(&ds);
         ds.Open();
         TDBGridModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.SetDataSource(&src);
-        QCOMPARE(model.rowCount(), 100); // one packet
+        QCOMPARE(model.rowCount(), 100); // one packet of a million rows
         QCOMPARE(ds.Fetched, 100);
         QVERIFY(model.canFetchMore(QModelIndex()));
         model.fetchMore(QModelIndex());
         QCOMPARE(model.rowCount(), 200);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(ds.Fetched < 2000); // the tester fetches a little, never everything
+        QCOMPARE(model.rowCount(), ds.Fetched);
         // Walking past the fetched rows fetches the next packet and the model follows.
-        ds.SetRecNo(200);
+        const int fetched = ds.Fetched;
+        ds.SetRecNo(fetched);
         ds.Next();
-        QCOMPARE(ds.RecNo(), 201);
-        QCOMPARE(model.rowCount(), 300);
-        QCOMPARE(model.data(model.index(250, 1)).toString(), QStringLiteral("row 251"));
-        QCOMPARE(ds.Fetched, 300);
+        QCOMPARE(ds.RecNo(), fetched + 1);
+        QVERIFY(model.rowCount() >= fetched + 100);
+        QCOMPARE(model.rowCount(), ds.Fetched);
+        QCOMPARE(model.data(model.index(fetched, 1)).toString(), QStringLiteral("row %1").arg(fetched + 1));
         // Locate fetches until it finds.
-        QVERIFY(ds.Locate("ID", 1234));
-        QCOMPARE(ds.Fetched, 1300);
-        QCOMPARE(model.rowCount(), 1300);
+        QVERIFY(ds.Locate("ID", 5234));
+        QVERIFY(ds.Fetched >= 5300 && ds.Fetched < 10000);
+        QCOMPARE(model.rowCount(), ds.Fetched);
+        QCOMPARE(model.CursorRow(), 5233);
     }
 
     void backEndHooks()
@@ -167,6 +171,7 @@ private slots:
         model.Columns().Add("PRICE");
         model.Columns().Add("MISSING");
         model.Columns()[2].SetVisible(false);
+        model.ColumnsChanged();
         QCOMPARE(model.columnCount(), 2);
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Имя"));
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("PRICE"));
