@@ -30,6 +30,12 @@ TDataSet::~TDataSet()
             InternalClose();
         } catch (...) {
         }
+        // Grids and editors let go of the rows before the set is gone.
+        FState = dsInactive;
+        FTempStates.clear();
+        FView.clear();
+        FDisableCount = 0;
+        NotifyDataSources(deUpdateState, 0);
     }
     for (const auto& s : FDataSources)
         if (s)

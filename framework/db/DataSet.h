@@ -35,7 +35,11 @@
 //                        link). The default applies a range on the view (MasterFields against
 //                        DetailFields or the first index fields); SQL sets override it to
 //                        re-open with bound conditions.
-// Errors from hooks should be EDatabaseError (or subclasses).
+// Errors from hooks should be EDatabaseError (or subclasses). A subclass that holds resources calls
+// Close() in its own destructor: the base destructor can no longer reach the hooks.
+// Records go through AppendRecordValues (fetch) and SetCurrentRecordValues (a re-read of the
+// current record); values are converted to the field-def types (a QDate or ISO text becomes a
+// TDateTime, text a number) but should come in those types already for speed.
 #include "framework/core/Component.h"
 #include "framework/db/Field.h"
 #include "framework/db/FieldDefs.h"

@@ -262,6 +262,20 @@ private slots:
         QCOMPARE(model.rowCount(), 6);
     }
 
+    void dataSetDestroyedUnderTheGrid()
+    {
+        auto* ds = MakeCanonicalTable().release();
+        TDataSource src;
+        src.SetDataSet(ds);
+        TDBGridModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.SetDataSource(&src);
+        QCOMPARE(model.rowCount(), 6);
+        delete ds;
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!src.DataSet());
+    }
+
     void delegateEditors()
     {
         auto ds = MakeCanonicalTable();
