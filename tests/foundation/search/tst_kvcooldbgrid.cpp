@@ -1,0 +1,261 @@
+// The list grid of the settings editors: columns, pick lists, row operations.
+#include "foundation/KvCoolDBGrid.h"
+#include "foundation/KvStringsDialog.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/ui/DBGridModel.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// The grid of an environment editor: a name, a type chosen from a list, a list of flags and a
+// hidden memo.
+void Declare(TKvCoolDBGrid& grid)
+{
+    grid.ClearCols();
+    grid.AddCol(QStringLiteral("NAME"), QStringLiteral("Имя"), 20, QString(), ctNone);
+    grid.AddCol(QStringLiteral("TYPE"), QStringLiteral("Тип"), 15,
+                QStringLiteral("APP_VARIABLE=Переменная приложения;USER=Пользователь;DATE;HOST=Компьютер;"),
+                ctComplex);
+    grid.AddCol(QStringLiteral("FLAGS"), QStringLiteral("Флаги"), 10, QStringLiteral("A; ;B"), ctComplexAdd);
+    grid.AddCol(QStringLiteral("MEMO"), QStringLiteral("Текст"), 10, QString(), ctMemo);
+    grid.Prepare();
+}
+
+QString Rows(TClientDataSet* ds)
+{
+    QStringList rows;
+    const TBookmark keep = ds->Bookmark();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        rows << ds->Fields(0)->AsString() + QLatin1Char('/') + ds->Fields(1)->AsString();
+    if (!keep.isEmpty())
+        ds->GotoBookmark(keep);
+    return rows.join(QLatin1Char(' '));
+}
+
+void Fill(TKvCoolDBGrid& grid, const QStringList& names)
+{
+    for (const QString& n : names) {
+        grid.DataSet()->Append();
+        grid.DataSet()->Fields(0)->SetAsString(n);
+        grid.DataSet()->Fields(1)->SetAsString(n.toUpper());
+        grid.DataSet()->Post();
+    }
+}
+
+} // namespace
+
+class TestKvCoolDBGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void columnsAndPickLists();
+    void chooserReplacesOrAppends();
+    void chooserByKeyAndCustomEditor();
+    void rowMoves_data();
+    void rowMoves();
+    void insertCopy();
+    void deleteAndDeleteAll();
+    void emptyGridDoesNothing();
+
+private:
+    TTestDialogService* FDialogs = nullptr;
+};
+
+void TestKvCoolDBGrid::init()
+{
+    FDialogs = new TTestDialogService;
+}
+
+void TestKvCoolDBGrid::cleanup()
+{
+    FDialogs->VerifyAllUsed();
+    delete FDialogs;
+}
+
+void TestKvCoolDBGrid::columnsAndPickLists()
+{
+    TKvCoolDBGrid grid;
+    // Columns of an earlier declaration do not survive ClearCols.
+    grid.AddCol(QStringLiteral("OLD"), QStringLiteral("Старое"), 5, QStringLiteral("X;Y"), ctComplex);
+    Declare(grid);
+    TClientDataSet* ds = grid.DataSet();
+    QVERIFY(ds->Active());
+    QCOMPARE(ds->FieldCount(), 4);
+    QCOMPARE(ds->Fields(0)->Size(), 100);
+    QCOMPARE(ds->Fields(3)->DataType(), ftMemo);
+    QVERIFY(!ds->Fields(3)->Visible());
+    QCOMPARE(ds->Fields(1)->DisplayLabel(), QStringLiteral("Тип"));
+    QCOMPARE(ds->Fields(1)->DisplayWidth(), 15);
+    TDBGridModel* model = grid.GridModel();
+    QCOMPARE(model->ColumnCount(), 3);
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Тип"));
+    QCOMPARE(model->ColumnAt(1)->PickList(),
+             (QStringList{QStringLiteral("APP_VARIABLE=Переменная приложения"), QStringLiteral("USER=Пользователь"),
+                          QStringLiteral("DATE"), QStringLiteral("HOST=Компьютер")}));
+    QCOMPARE(model->ColumnAt(1)->ButtonStyle(), cbsEllipsis);
+    QCOMPARE(model->ColumnAt(2)->PickList(), QStringList{QStringLiteral("A")});
+    QCOMPARE(model->ColumnAt(0)->ButtonStyle(), cbsAuto);
+    QCOMPARE(grid.ColumnType(1), ctComplex);
+    QCOMPARE(grid.ColumnType(2), ctComplexAdd);
+    QCOMPARE(grid.ColumnType(9), ctNone);
+}
+
+void TestKvCoolDBGrid::chooserReplacesOrAppends()
+{
+    TKvCoolDBGrid grid;
+    Declare(grid);
+    Fill(grid, {QStringLiteral("x")});
+    grid.SetCurrentColumn(1);
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        [&] {
+            QCOMPARE(s->windowTitle(), QStringLiteral("Выберите из списка"));
+            QCOMPARE(s->TreeView1->topLevelItemCount(), 5); // the empty piece after the last ";" too
+        }();
+        s->TreeView1->setCurrentItem(s->TreeView1->topLevelItem(0));
+        return int(mrOk);
+    });
+    grid.RunColumnEditor();
+    QCOMPARE(grid.DataSet()->Fields(1)->AsString(), QStringLiteral("APP_VARIABLE"));
+    QCOMPARE(grid.DataSet()->State(), dsBrowse);
+
+    grid.DataSet()->Edit();
+    grid.DataSet()->Fields(2)->SetAsString(QStringLiteral("A"));
+    grid.DataSet()->Post();
+    grid.SetCurrentColumn(2);
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        [&] { QCOMPARE(s->TreeView1->topLevelItemCount(), 3); }(); // "A", " ", "B": all pieces
+        s->TreeView1->setCurrentItem(s->TreeView1->topLevelItem(2));
+        return int(mrOk);
+    });
+    grid.RunColumnEditor();
+    QCOMPARE(grid.DataSet()->Fields(2)->AsString(), QStringLiteral("A;B"));
+
+    // Cancel changes nothing; a plain column has no chooser.
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog*) { return int(mrCancel); });
+    grid.RunColumnEditor();
+    QCOMPARE(grid.DataSet()->Fields(2)->AsString(), QStringLiteral("A;B"));
+    grid.SetCurrentColumn(0);
+    grid.RunColumnEditor();
+}
+
+void TestKvCoolDBGrid::chooserByKeyAndCustomEditor()
+{
+    TKvCoolDBGrid grid;
+    Declare(grid);
+    Fill(grid, {QStringLiteral("x")});
+    grid.SetAdditionSeparator(QLatin1Char(','));
+    grid.SetCurrentColumn(2);
+    grid.DataSet()->Edit();
+    grid.DataSet()->Fields(2)->SetAsString(QStringLiteral("A"));
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        s->TreeView1->setCurrentItem(s->TreeView1->topLevelItem(0));
+        return int(mrOk);
+    });
+    QTest::keyClick(&grid, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(grid.DataSet()->Fields(2)->AsString(), QStringLiteral("A,A"));
+    QCOMPARE(grid.DataSet()->State(), dsBrowse);
+
+    int calls = 0;
+    grid.OnColumnEditor = [&](QObject* sender) {
+        ++calls;
+        QCOMPARE(sender, static_cast<QObject*>(&grid));
+    };
+    QTest::keyClick(&grid, Qt::Key_Enter, Qt::ControlModifier);
+    grid.SetCurrentColumn(0);
+    grid.RunColumnEditor(); // the custom editor takes every column
+    QCOMPARE(calls, 2);
+}
+
+void TestKvCoolDBGrid::rowMoves_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<int>("recNo");
+    QTest::newRow("down from the second") << 2 << true << QStringLiteral("a/A c/C b/B") << 3;
+    QTest::newRow("down on the last") << 3 << true << QStringLiteral("a/A b/B c/C") << 3;
+    QTest::newRow("up from the second") << 2 << false << QStringLiteral("b/B a/A c/C") << 1;
+    QTest::newRow("up on the first") << 1 << false << QStringLiteral("a/A b/B c/C") << 1;
+}
+
+void TestKvCoolDBGrid::rowMoves()
+{
+    QFETCH(int, current);
+    QFETCH(bool, down);
+    QFETCH(QString, rows);
+    QFETCH(int, recNo);
+    TKvCoolDBGrid grid;
+    Declare(grid);
+    Fill(grid, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    grid.DataSet()->SetRecNo(current);
+    if (down)
+        grid.MoveLineDown();
+    else
+        grid.MoveLineUp();
+    QCOMPARE(Rows(grid.DataSet()), rows);
+    QCOMPARE(grid.DataSet()->RecNo(), recNo);
+    QCOMPARE(grid.DataSet()->State(), dsBrowse);
+}
+
+void TestKvCoolDBGrid::insertCopy()
+{
+    TKvCoolDBGrid grid;
+    Declare(grid);
+    Fill(grid, {QStringLiteral("a"), QStringLiteral("b")});
+    grid.DataSet()->Last();
+    grid.DataSet()->Edit();
+    grid.DataSet()->Fields(3)->SetAsString(QStringLiteral("длинный текст"));
+    grid.DataSet()->Post();
+    grid.AddMaketLine();
+    QCOMPARE(Rows(grid.DataSet()), QStringLiteral("a/A b/B b/B"));
+    QCOMPARE(grid.DataSet()->RecNo(), 2); // the copy, before the row it copies
+    QCOMPARE(grid.DataSet()->Fields(3)->AsString(), QStringLiteral("длинный текст"));
+    QCOMPARE(grid.DataSet()->State(), dsBrowse);
+    grid.AddLine();
+    QCOMPARE(grid.DataSet()->RecordCount(), 4);
+    QCOMPARE(grid.DataSet()->RecNo(), 4);
+    QVERIFY(grid.DataSet()->Fields(0)->IsNull());
+}
+
+void TestKvCoolDBGrid::deleteAndDeleteAll()
+{
+    TKvCoolDBGrid grid;
+    Declare(grid);
+    Fill(grid, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    grid.DataSet()->SetRecNo(2);
+    grid.DeleteLine();
+    QCOMPARE(Rows(grid.DataSet()), QStringLiteral("a/A c/C d/D"));
+    QCOMPARE(grid.DataSet()->Fields(0)->AsString(), QStringLiteral("c"));
+    // Delete all removes the rows before the current one too.
+    grid.DataSet()->Last();
+    grid.DeleteAll();
+    QCOMPARE(grid.DataSet()->RecordCount(), 0);
+    QVERIFY(grid.DataSet()->IsEmpty());
+}
+
+void TestKvCoolDBGrid::emptyGridDoesNothing()
+{
+    TKvCoolDBGrid grid;
+    Declare(grid);
+    grid.DeleteLine();
+    grid.DeleteAll();
+    grid.MoveLineDown();
+    grid.MoveLineUp();
+    grid.AddMaketLine();
+    QVERIFY(grid.DataSet()->IsEmpty());
+    Fill(grid, {QStringLiteral("only")});
+    grid.MoveLineDown();
+    grid.MoveLineUp();
+    QCOMPARE(Rows(grid.DataSet()), QStringLiteral("only/ONLY"));
+}
+
+QTEST_MAIN(TestKvCoolDBGrid)
+#include "tst_kvcooldbgrid.moc"
