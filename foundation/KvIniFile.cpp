@@ -119,6 +119,22 @@ TKvIniFile::TKvIniFile(const QString& FileName)
     Load(bytes);
 }
 
+void TKvIniFile::ResetImage(bool AReadFile)
+{
+    FSections.clear();
+    FSectionIndex.clear();
+    FPreamble.clear();
+    FHasDuplicateSections = false;
+    if (!AReadFile || FPath.isEmpty())
+        return;
+    QFile f(FPath);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly))
+        throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, f.errorString()));
+    Load(f.readAll());
+}
+
 TKvIniFile::~TKvIniFile()
 {
     if (!FUpdating || FPath.isEmpty())

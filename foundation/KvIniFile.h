@@ -113,6 +113,9 @@ protected:
     const QString* FindValue(const QString& Section, const QString& Ident) const;
     void SetValue(const QString& Section, const QString& Ident, const QString& Value);
     void MarkUpdated() { FUpdating = true; }
+    void ClearUpdated() { FUpdating = false; }
+    // Empties the image; with AReadFile true reads the file again (a missing file gives an empty image).
+    void ResetImage(bool AReadFile);
 
 private:
     struct Line {
