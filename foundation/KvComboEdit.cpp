@@ -21,6 +21,7 @@ TKvComboEdit::TKvComboEdit(QWidget* AOwner) : QFrame(AOwner)
     FLabel = new QLabel(AOwner);
     FLabel->setObjectName(QStringLiteral("Label"));
     FLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    FLabel->setVisible(false);
     FEdit = new QLineEdit(this);
     FEdit->setObjectName(QStringLiteral("Edit"));
     FEdit->installEventFilter(this);

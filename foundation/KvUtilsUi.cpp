@@ -65,8 +65,7 @@ bool FindInEditor(TEditor* AMemo, QString& AFindText, int& ALastPosition)
 
 bool IsSeparator(QChar c)
 {
-    static const QString separators = QStringLiteral(" :;.,=()[]<>+-'\"\n\r");
-    return separators.contains(c);
+    return KvIsTextSeparator(c);
 }
 
 void Colour(QTextEdit* AEditor, int AStart, int ALength, const QColor& AColor, bool ABold)
