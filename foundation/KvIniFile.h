@@ -9,6 +9,7 @@
 
 class TKvIniFile;
 class TStringList;
+class TFont;
 
 // A component that keeps itself in one section of a settings file.
 class IKvIniSerializable {
@@ -85,6 +86,12 @@ public:
                       const QString& ADefaultValue = QString());
     // Nothing when AStrings is null; otherwise cleared and filled as ReadStrings reads.
     void ReadFillStrings(const QString& ASectionName, const QString& AValueName, TStringList* AStrings) const;
+
+    // Fonts: N_FontName, N_FontStyle ("fsbold," ...), N_FontSize, N_FontColor. Reading starts from
+    // the default (or the font itself) and only adds the styles found.
+    void WriteFont(const QString& ASection, const QString& Ident, const TFont& AFont);
+    TFont ReadFont(const QString& ASection, const QString& Ident, const TFont& ADefault) const;
+    void ReadFillFont(const QString& ASection, const QString& Ident, TFont* AFont) const;
 
     // Counter: returns the stored number (1 when missing) and stores the next one.
     int GetGenerator(const QString& ASection, const QString& Ident);
