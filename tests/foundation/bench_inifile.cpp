@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -63,9 +64,18 @@ void BM_KvIniFile_Load(benchmark::State& state)
 
 void BM_QSettings_Load(benchmark::State& state)
 {
+    QFile file(F().big);
+    QDateTime stamp = QDateTime::currentDateTimeUtc();
     for (auto _ : state) {
+        // QSettings keeps parsed files in a process-wide cache; a new time stamp makes it read again.
+        state.PauseTiming();
+        stamp = stamp.addSecs(1);
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(stamp, QFileDevice::FileModificationTime);
+        file.close();
+        state.ResumeTiming();
         QSettings ini(F().big, QSettings::IniFormat);
-        benchmark::DoNotOptimize(ini.value(QStringLiteral("Section499/Key99")));
+        benchmark::DoNotOptimize(ini.allKeys()); // QSettings parses a section on its first use
     }
     state.SetBytesProcessed(state.iterations() * QFile(F().big).size());
 }
@@ -118,16 +128,17 @@ void BM_KvIniFile_ReadKey(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_KvIniFile_Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QSettings_Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KvIniFile_LoadChangeSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QSettings_LoadChangeSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KvIniFile_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QSettings_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_KvIniFile_LoadChangeSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QSettings_LoadChangeSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_KvIniFile_ReadKey)->Arg(5000)->Arg(50000)->Arg(500000);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    F(); // the files are made before any timing starts
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -54,14 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "image does not read back to itself\n");
             std::abort();
         }
-        // Values written after loading read back unchanged.
+        // Values written after loading read back unchanged, except that token texts written as plain
+        // text read back as their characters.
         const QString value = QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(qMin<size_t>(size, 64)));
         QString clean;
         for (const QChar c : value)
             if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && TCp1251::CanEncode(c))
                 clean += c;
         reread.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Value"), clean);
-        if (reread.ReadString(QStringLiteral("Fuzz"), QStringLiteral("Value"), QString()) != clean)
+        if (reread.ReadString(QStringLiteral("Fuzz"), QStringLiteral("Value"), QString()) != TKvIniFile::UnescapeValue(clean))
             std::abort();
         reread.GetGenerator(QStringLiteral("Fuzz"), QStringLiteral("Counter"));
     } catch (const std::exception&) {
