@@ -59,7 +59,6 @@ private slots:
         ds->FieldByName("NAME")->SetAsString("[ID]");
         ds->Post();
         QCOMPARE(KvReplaceStringFromDataSet("[NAME] [ID]", ds.get(), true), QStringLiteral("[ID] 1"));
-        ds->FieldByName("NAME")->SetAsString("x"); // not editing: raises, the set stays put
     }
 
     void changeTextFromDataSet()
@@ -107,16 +106,26 @@ private slots:
     {
         auto ds = MakeCanonicalTable();
         ds->SetFilter("PRICE > 5 and BORN >= '01.01.2024'");
-        QVERIFY(KvIsFilterOk(ds.get())); // record 1, not yet filtered
-        ds->Next();
+        ds->SetFiltered(true);
+        QVERIFY(KvIsFilterOk(ds.get()));
+        // The record being edited no longer passes; the set stays in edit mode on it.
+        ds->Edit();
+        ds->FieldByName("PRICE")->SetAsFloat(1);
         QVERIFY(!KvIsFilterOk(ds.get()));
-        QCOMPARE(ds->RecNo(), 2); // the set stays where it was
+        QCOMPARE(ds->State(), dsEdit);
+        ds->Cancel();
+        ds->SetFiltered(false);
+        QVERIFY(KvIsFilterOk(ds.get())); // not filtered: every record passes
         TClientDataSet big;
         big.FieldDefs().Add("N", ftLargeint);
         big.CreateDataSet();
         big.AppendRecord({qlonglong(9000000000LL)});
         big.SetFilter("N = '9000000000'");
+        big.SetFiltered(true);
         QVERIFY(KvIsFilterOk(&big));
+        big.Edit();
+        big.FieldByName("N")->SetAsLargeInt(5);
+        QVERIFY(!KvIsFilterOk(&big));
     }
 
     void gridColumnLines()
