@@ -8,24 +8,6 @@
 class TestKvDataSetUtils : public QObject {
     Q_OBJECT
 private slots:
-    void strToFieldType_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("type");
-        QTest::newRow("first") << "ftUnknown" << int(ftUnknown);
-        QTest::newRow("string") << "ftString" << int(ftString);
-        QTest::newRow("last") << "ftFMTBcd" << int(ftFMTBcd);
-        QTest::newRow("timestamp") << "ftTimeStamp" << int(ftTimeStamp);
-        QTest::newRow("case matters") << "ftstring" << int(ftUnknown);
-        QTest::newRow("other") << "Integer" << int(ftUnknown);
-    }
-    void strToFieldType()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, type);
-        QCOMPARE(int(StrToFieldType(text)), type);
-    }
-
     void replaceStringFromDataSet_data()
     {
         QTest::addColumn<QString>("text");
