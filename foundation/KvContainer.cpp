@@ -2,6 +2,7 @@
 #include "framework/core/Application.h"
 
 #include "framework/core/Exception.h"
+#include "framework/core/ShortCut.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -247,9 +248,7 @@ void TKvContainer::PrepareButtons()
         action->setSeparator(item->Caption == QLatin1String("-"));
         action->setCheckable(item->Checked);
         action->setChecked(item->Checked);
-        action->setShortcut(KvHotKeyToShortCut(item->ShortCut));
-        if (item->ShortCut.compare(QLatin1String("Enter"), Qt::CaseInsensitive) == 0)
-            action->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+        action->setShortcuts(ShortCutKeys(KvHotKeyToShortCut(item->ShortCut)));
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         action->setToolTip(item->Caption);
         action->setStatusTip(item->ButtonDescription);
