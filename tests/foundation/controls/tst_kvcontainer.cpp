@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
@@ -74,6 +75,8 @@ private slots:
     void clearButtonsEmptiesEverything();
     void commandWithoutProcedureSaysSo();
     void buttonRecordCutsFiveColumns();
+    void modifiedAndDestroyEvents();
+    void captionsAndButtonsLine();
     void comPanelPlacesOk();
     void comPanelClosesDialogWithModalResults();
 };
@@ -347,6 +350,45 @@ void TestKvContainer::buttonRecordCutsFiveColumns()
     QCOMPARE(b.rType, QStringLiteral("AUTO"));
     QCOMPARE(b.rProcName, QStringLiteral("Inner.Refresh"));
     QCOMPARE(b.rCode, -1);
+}
+
+void TestKvContainer::modifiedAndDestroyEvents()
+{
+    int modified = 0;
+    int destroyed = 0;
+    auto* c = new TKvContainer;
+    c->OnModified = [&modified, c](QObject* s) {
+        QCOMPARE(s, c);
+        ++modified;
+    };
+    c->OnDestroy = [&destroyed](QObject*) { ++destroyed; };
+    c->SetModified(true);
+    c->SetModified(true); // unchanged: no second event
+    c->SetModified(false);
+    QCOMPARE(modified, 1);
+    QVERIFY(!c->Modified);
+    delete c;
+    QCOMPARE(destroyed, 1);
+}
+
+void TestKvContainer::captionsAndButtonsLine()
+{
+    TKvContainer c;
+    c.AddButton(QStringLiteral("|Найти|FIND||"), nullptr);
+    c.Prepare();
+    QVERIFY(c.CaptionPanel->isHidden());
+    c.SetComponentCaption(QStringLiteral("Документы"));
+    QVERIFY(!c.CaptionPanel->isHidden());
+    QCOMPARE(c.ComponentCaption(), QStringLiteral("Документы"));
+    c.SetComponentCaption(QString());
+    QVERIFY(c.CaptionPanel->isHidden());
+    QVERIFY(!c.ShowCaptions());
+    c.SetShowCaptions(true);
+    QCOMPARE(c.Bill.Items(0)->ToolButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    c.SetShowButtons(false);
+    QVERIFY(!c.ShowButtons());
+    c.SetShowButtonsLine(true);
+    QVERIFY(c.ShowButtonsLine());
 }
 
 void TestKvContainer::comPanelPlacesOk()

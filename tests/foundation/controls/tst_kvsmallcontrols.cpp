@@ -42,6 +42,8 @@ private slots:
     void paintRichWord();
     void paintRichInside();
     void letterMetrics();
+    void delphiEditMasks_data();
+    void delphiEditMasks();
 };
 
 void TestKvSmallControls::statusBarLayout()
@@ -439,6 +441,27 @@ void TestKvSmallControls::letterMetrics()
     QFont big = font;
     big.setPixelSize(24);
     QVERIFY(KvCalculateLetterWidth(big) > KvCalculateLetterWidth(font));
+}
+
+void TestKvSmallControls::delphiEditMasks_data()
+{
+    QTest::addColumn<QString>("delphi");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("date") << "!99/99/0000;" << "00.00.9999; ";
+    QTest::newRow("number with literals kept") << "!90.00,00;1;" << "09.99,99; ";
+    QTest::newRow("blank character") << "LL-000;0;_" << "AA-999;_";
+    QTest::newRow("upper case") << ">LLL" << ">AAA; ";
+    QTest::newRow("case off") << "<>cc" << "!xx; ";
+    QTest::newRow("escaped mask letter") << "\\A00" << "\\A99; ";
+    QTest::newRow("Qt letters are literals") << "N-00" << "\\N-99; ";
+    QTest::newRow("phone") << "(999) 000-0000" << "(000) 999-9999; ";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestKvSmallControls::delphiEditMasks()
+{
+    QFETCH(QString, delphi);
+    QTEST(KvDelphiMaskToQt(delphi), "qt");
 }
 
 QTEST_MAIN(TestKvSmallControls)
