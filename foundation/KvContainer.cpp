@@ -239,9 +239,10 @@ void TKvContainer::PrepareButtons()
             if (!ImageList.isEmpty())
                 icon = ImageList.last();
         } else {
-            const int index = FBitmapsBin->GetIndexByName(item->BitmapName);
-            if (index >= 0)
-                icon = QIcon(FBitmapsBin->GetPixmap(index));
+            const int index = FBitmapsBin->IndexOf(item->BitmapName);
+            const QImage image = index >= 0 ? FBitmapsBin->Image(index) : QImage();
+            if (!image.isNull())
+                icon = QIcon(QPixmap::fromImage(image));
         }
         auto* action = new QAction(icon, item->Caption, this);
         action->setObjectName(QStringLiteral("act%1").arg(i));

@@ -18,17 +18,21 @@ namespace {
 // A picture store with two named pictures.
 class TFakePictureStore : public IKvPictureStore {
 public:
-    int GetIndexByName(const QString& AName) const override
+    QStringList Names = {QStringLiteral("FIND"), QStringLiteral("CLOSE")};
+    int Count() const override { return Names.size(); }
+    QString Name(int AIndex) const override { return Names.value(AIndex); }
+    int IndexOf(const QString& AName) const override
     {
-        const QStringList names = {QStringLiteral("FIND"), QStringLiteral("CLOSE")};
-        for (int i = 0; i < names.size(); ++i)
-            if (names.at(i).compare(AName, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < Names.size(); ++i)
+            if (Names.at(i).compare(AName, Qt::CaseInsensitive) == 0)
                 return i;
         return -1;
     }
-    QPixmap GetPixmap(int AIndex) const override
+    QImage Image(int AIndex) const override
     {
-        QPixmap p(16, 16);
+        if (AIndex < 0 || AIndex >= Names.size())
+            return {};
+        QImage p(16, 16, QImage::Format_ARGB32);
         p.fill(AIndex == 0 ? Qt::red : Qt::blue);
         return p;
     }
