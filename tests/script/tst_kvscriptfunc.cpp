@@ -1,0 +1,4 @@
+#include <QtTest>
+class TstKvScriptFunc : public QObject { Q_OBJECT };
+QTEST_GUILESS_MAIN(TstKvScriptFunc)
+#include "tst_kvscriptfunc.moc"
