@@ -191,11 +191,6 @@ void TKvScriptCalc::ErrorAt(const std::string& msg, int code, const TKvScriptTok
         ErrLineNo = d->curStmt->toks->t[size_t(d->curStmt->b)].line;
 }
 
-bool TKvScriptCalc::StackExhausted() const
-{
-    const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    return d->stackBase && d->stackBase > here && size_t(d->stackBase - here) > (size_t(3) << 20);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Runs.
@@ -497,20 +492,24 @@ void TKvScriptCalc::WriteRef(const TKvScriptRef& ref, const TKvScriptValue& v)
 
 void TKvScriptCalc::Journal(TKvScriptVarSlot* s, int kind, int64_t ikey, const std::string* skey)
 {
-    TKvScriptJournalEntry j;
+    d->journal.emplace_back();
+    TKvScriptJournalEntry& j = d->journal.back();
     j.slot = s;
     j.kind = kind;
     j.ikey = ikey;
+    const TKvScriptVarRec* r;
     if (kind == 0)
-        j.old = s->plain;
+        r = &s->plain;
     else {
-        TKvScriptVarRec* r = kind == 1 ? s->findElem(ikey) : s->findElem(*skey);
+        r = kind == 1 ? s->findElem(ikey) : s->findElem(*skey);
         if (kind == 2)
             j.skey = *skey;
-        if (r)
-            j.old = *r;
     }
-    d->journal.push_back(std::move(j));
+    if (r) {
+        j.old.v.assign(r->v);
+        j.old.epoch = r->epoch;
+        j.old.defined = r->defined;
+    }
 }
 
 void TKvScriptCalc::WritePlain(TKvScriptVarSlot* s, const TKvScriptValue& v)
@@ -558,20 +557,21 @@ void TKvScriptCalc::WriteElem(TKvScriptVarSlot* s, int64_t ikey, const std::stri
     if (!r) {
         if (skey)
             r = &s->named[*skey];
-        else if (ikey >= 0 && uint64_t(ikey) < s->dense.size())
-            r = &s->dense[size_t(ikey)];
-        else if (ikey >= 0 && uint64_t(ikey) <= s->dense.size() * 2 + 16) {
-            size_t newSize = std::max(size_t(ikey) + 1, s->dense.size() + s->dense.size() / 2);
-            s->dense.resize(newSize);
-            // Elements that went to the hash map before the vector reached them move in.
+        else if (ikey >= 0 && uint64_t(ikey) < s->denseSize())
+            r = &s->denseAt(size_t(ikey));
+        else if (ikey >= 0 && uint64_t(ikey) < s->denseSize() * 2 + TKvScriptVarSlot::kChunk) {
+            size_t oldSize = s->denseSize();
+            while (s->denseSize() <= size_t(ikey))
+                s->chunks.push_back(std::make_unique<TKvScriptVarRec[]>(TKvScriptVarSlot::kChunk));
+            // Elements that went to the hash map before the chunks reached them move in.
             for (auto it = s->sparse.begin(); it != s->sparse.end();) {
-                if (it->first >= 0 && uint64_t(it->first) < newSize) {
-                    s->dense[size_t(it->first)] = std::move(it->second);
+                if (it->first >= 0 && uint64_t(it->first) >= oldSize && uint64_t(it->first) < s->denseSize()) {
+                    s->denseAt(size_t(it->first)) = std::move(it->second);
                     it = s->sparse.erase(it);
                 } else
                     ++it;
             }
-            r = &s->dense[size_t(ikey)];
+            r = &s->denseAt(size_t(ikey));
         } else
             r = &s->sparse[ikey];
         r->defined = true;
@@ -605,8 +605,8 @@ void TKvScriptCalc::Unwind(size_t mark)
                 --s->elemCount;
                 if (j.kind == 2)
                     s->named.erase(j.skey);
-                else if (j.ikey >= 0 && uint64_t(j.ikey) < s->dense.size())
-                    s->dense[size_t(j.ikey)] = TKvScriptVarRec();
+                else if (j.ikey >= 0 && uint64_t(j.ikey) < s->denseSize())
+                    s->denseAt(size_t(j.ikey)) = TKvScriptVarRec();
                 else
                     s->sparse.erase(j.ikey);
             }
@@ -619,7 +619,7 @@ void TKvScriptCalc::ClearVars()
 {
     for (auto& s : d->slotList) {
         s->plain = TKvScriptVarRec();
-        s->dense.clear();
+        s->chunks.clear();
         s->sparse.clear();
         s->named.clear();
         s->elemCount = 0;
@@ -638,8 +638,8 @@ std::vector<std::string> TKvScriptCalc::VarNames() const
     for (const auto& s : d->slotList) {
         if (s->plain.defined)
             r.push_back(s->name);
-        for (size_t i = 0; i < s->dense.size(); ++i)
-            if (s->dense[i].defined)
+        for (size_t i = 0; i < s->denseSize(); ++i)
+            if (s->denseAt(i).defined)
                 r.push_back(s->name + "[" + std::to_string(i) + "]");
         std::vector<int64_t> keys;
         for (const auto& kv : s->sparse)

@@ -179,6 +179,8 @@ private:
     void DoCase(TKvScriptStmt& st);
     bool CalcExpr(const TKvScriptExpr& ce, TKvScriptValue& out);
     void Eval(const TKvScriptENode* n, TKvScriptValue& out);
+    bool EvalNum(const TKvScriptENode* n, long double& x) const;
+    bool RunNum(const TKvScriptExpr& ce, long double& x) const;
     void EvalChain(const TKvScriptENode* n, TKvScriptValue& out);
     void EvalVar(const TKvScriptENode* n, TKvScriptValue& out);
     void EvalIndexed(const TKvScriptENode* n, TKvScriptValue& out);

@@ -52,24 +52,31 @@ struct TKvScriptVarRec {
 };
 
 // Every variable of one name: the plain variable and the array elements "NAME[...]". Elements with
-// keys 0, 1, 2, ... live in a dense vector, the others in hash maps.
+// keys 0, 1, 2, ... live in fixed chunks (never moved), the others in hash maps.
 struct TKvScriptVarSlot {
+    static constexpr size_t kChunk = 512;
     std::string name;
     TKvScriptVarRec plain;
-    std::vector<TKvScriptVarRec> dense;
+    std::vector<std::unique_ptr<TKvScriptVarRec[]>> chunks;
     std::unordered_map<int64_t, TKvScriptVarRec> sparse;
     std::unordered_map<std::string, TKvScriptVarRec> named; // keys such as "2,3" or "02"
     size_t elemCount = 0;
 
-    TKvScriptVarRec* findElem(int64_t k) {
-        if (k >= 0 && uint64_t(k) < dense.size())
-            return dense[size_t(k)].defined ? &dense[size_t(k)] : nullptr;
+    size_t denseSize() const { return chunks.size() * kChunk; }
+    TKvScriptVarRec& denseAt(size_t k) { return chunks[k / kChunk][k % kChunk]; }
+    TKvScriptVarRec* findElem(int64_t k)
+    {
+        if (k >= 0 && uint64_t(k) < denseSize()) {
+            TKvScriptVarRec& r = denseAt(size_t(k));
+            return r.defined ? &r : nullptr;
+        }
         if (sparse.empty())
             return nullptr;
         auto it = sparse.find(k);
         return it == sparse.end() ? nullptr : &it->second;
     }
-    TKvScriptVarRec* findElem(const std::string& k) {
+    TKvScriptVarRec* findElem(const std::string& k)
+    {
         auto it = named.find(k);
         return it == named.end() ? nullptr : &it->second;
     }
@@ -83,13 +90,24 @@ struct TKvScriptJournalEntry {
     TKvScriptVarRec old;
 };
 
+// One step of the stack code of a pure numeric expression.
+struct TKvScriptNumOp {
+    enum Op : unsigned char { PushC, PushV, PushE, Neg, Not, BitNot, Bin };
+    Op op = PushC;
+    unsigned char bin = 0; // the operator token of Bin
+    TKvScriptVarSlot* slot = nullptr;
+    const struct TKvScriptExpr* index = nullptr; // PushE: the element's index
+    long double c = 0;
+};
+
 // One expression as Calc sees it: a token range, its tree and whether a second stray token makes
-// it fail without an error.
+// it fail without an error. A pure numeric expression also gets stack code.
 struct TKvScriptExpr {
     const TKvScriptTokens* toks = nullptr;
     int b = 0, e = 0;
     TKvScriptENode* root = nullptr;
     bool silentFail = false;
+    std::vector<TKvScriptNumOp> code;
 };
 
 // What only calls and indexed names carry.
@@ -107,6 +125,7 @@ struct TKvScriptENode {
     unsigned char op = 0;
     bool hasList2 = false;
     bool isProc = false;
+    bool pure = false; // numbers, variables and operators only: no calls, no strings
     int code = 0;      // error code
     long double num = 0;
     std::string str;   // constant, error message, call or variable name
@@ -206,6 +225,8 @@ struct TKvScriptCalc::Private {
     unsigned pumpTick = 0;
     std::chrono::steady_clock::time_point lastPump;
     TKvScriptVarSlot* resultSlot = nullptr;
+    std::vector<TKvScriptValue> finals; // final parameter values of the returning procedure
+    std::vector<char> haveFinal;
 };
 
 // Lexical layer and the compiler (KvScriptParser.cpp).
@@ -232,3 +253,9 @@ inline uint64_t KvTokSet(std::initializer_list<unsigned char> codes) {
     return s;
 }
 inline bool KvInSet(uint64_t set, unsigned char c) { return c < 64 && (set >> c) & 1; }
+
+inline bool TKvScriptCalc::StackExhausted() const
+{
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    return d->stackBase && d->stackBase > here && size_t(d->stackBase - here) > (size_t(3) << 20);
+}

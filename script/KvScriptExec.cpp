@@ -8,6 +8,8 @@
 
 namespace {
 
+long double power(long double l, long double r);
+
 [[noreturn]] void mathFault(long double x)
 {
     throw EScriptMathError(std::isnan(x) ? QStringLiteral("Invalid floating point operation")
@@ -27,6 +29,16 @@ inline uint32_t low32(long double x)
     if (!(std::fabs(t) < 9223372036854775808.0L))
         mathFault(std::numeric_limits<long double>::quiet_NaN());
     return uint32_t(uint64_t(int64_t(t)));
+}
+
+// Like power, with NaN in place of a fault.
+long double powerQuiet(long double l, long double r)
+{
+    try {
+        return power(l, r);
+    } catch (const EScriptMathError&) {
+        return std::numeric_limits<long double>::quiet_NaN();
+    }
 }
 
 long double power(long double l, long double r)
@@ -87,7 +99,8 @@ inline void TKvScriptCalc::Process()
 
 void TKvScriptCalc::ExecBlock(TKvScriptBlock& blk)
 {
-    if (d->blockDepth >= kMaxBlockNesting || StackExhausted()) {
+    // Nested blocks of one body are bounded here; procedure calls check the native stack.
+    if (d->blockDepth >= kMaxBlockNesting) {
         Error("Blocks are nested too deeply", 27);
         return;
     }
@@ -205,6 +218,41 @@ void TKvScriptCalc::ExecStmt(TKvScriptStmt& st)
 void TKvScriptCalc::DoSet(TKvScriptStmt& st)
 {
     TKvScriptSNode& n = *st.node;
+    if (n.nLists == 0) {
+        if (n.err.code) {
+            Error(n.err.msg, n.err.code);
+            return;
+        }
+        TKvScriptValue v;
+        if (!CalcExpr(n.expr, v)) {
+            Error("Error in expression", 1);
+            return;
+        }
+        if (n.kind == TKvScriptSNode::CallStmt)
+            return;
+        if (!n.nameValid) {
+            Error("Invalid variable name: " + n.name, 4);
+            return;
+        }
+        if (n.slot->elemCount) {
+            Error("Array with same name exist : " + n.name, 24);
+            return;
+        }
+        WritePlain(n.slot, v);
+        return;
+    }
+    if (n.nLists == 1 && n.kind == TKvScriptSNode::Assign && n.nameValid && !n.err.code && n.list1.size() == 1
+        && !n.list1[0].code.empty() && !n.expr.code.empty() && !n.slot->plain.defined) {
+        // A[numeric index] := numeric value; both pure, so on any doubt the general way below
+        // evaluates them again without a difference.
+        long double k, x;
+        if (RunNum(n.list1[0], k) && std::fabs(k) < 9.2e18L && RunNum(n.expr, x) && !n.expr.silentFail) {
+            TKvScriptValue v;
+            v.num = x;
+            WriteElem(n.slot, ExtToInt(k), nullptr, v);
+            return;
+        }
+    }
     std::string key1, key2;
     int64_t ik1 = 0, ik2 = 0;
     bool single1 = true, single2 = true;
@@ -477,8 +525,185 @@ void TKvScriptCalc::DoCase(TKvScriptStmt& st)
 // ---------------------------------------------------------------------------------------------
 // Expressions.
 
+// Numbers only: gives false whenever the general evaluation could do anything but produce a number
+// (a string, a missing variable, an array, a fault); the caller then evaluates the tree the general
+// way, which is safe because a pure tree has no side effects.
+bool TKvScriptCalc::EvalNum(const TKvScriptENode* n, long double& x) const
+{
+    switch (n->kind) {
+    case TKvScriptENode::Num:
+        x = n->num;
+        return true;
+    case TKvScriptENode::Var: {
+        const TKvScriptVarSlot* s = n->slot;
+        if (s->elemCount || !s->plain.defined || !s->plain.v.numeric)
+            return false;
+        x = s->plain.v.num;
+        return true;
+    }
+    case TKvScriptENode::Indexed: {
+        TKvScriptVarSlot* s = n->slot;
+        long double k;
+        if (s->plain.defined || !RunNum(n->x->list1[0], k) || !(std::fabs(k) < 9.2e18L))
+            return false;
+        const TKvScriptVarRec* r = s->findElem(ExtToInt(k));
+        if (!r || !r->v.numeric)
+            return false;
+        x = r->v.num;
+        return true;
+    }
+    case TKvScriptENode::Unary:
+        if (!EvalNum(n->kids[0], x))
+            return false;
+        switch (n->op) {
+        case tSUB: x = -x; return true;
+        case tNOT: x = x == 0 ? 1 : 0; return true;
+        case tBITNOT:
+            if (!(std::fabs(std::trunc(x)) < 9223372036854775808.0L))
+                return false;
+            x = uint32_t(~low32(x));
+            return true;
+        default: return true;
+        }
+    case TKvScriptENode::Chain: {
+        if (!EvalNum(n->kids[0], x))
+            return false;
+        size_t count = n->kids.size();
+        for (size_t i = 1; i < count; ++i) {
+            long double y;
+            if (!EvalNum(n->kids[i], y))
+                return false;
+            switch (n->ops[i - 1]) {
+            case tADD: x = x + y; break;
+            case tSUB: x = x - y; break;
+            case tMUL: x = x * y; break;
+            case tDIV:
+                if (y == 0)
+                    return false;
+                x = x / y;
+                break;
+            case tLS: x = x < y; break;
+            case tGT: x = x > y; break;
+            case tLSE: x = x <= y; break;
+            case tGTE: x = x >= y; break;
+            case tEQU: x = x == y; break;
+            case tNEQ: x = x != y; break;
+            case tOR: x = (x != 0 || y != 0) ? 1 : 0; break;
+            case tAND: x = (x != 0 && y != 0) ? 1 : 0; break;
+            case tPWR: x = powerQuiet(x, y); break;
+            default: {
+                unsigned char op = n->ops[i - 1];
+                if (!(std::fabs(std::trunc(x)) < 9223372036854775808.0L) || !(std::fabs(std::trunc(y)) < 9223372036854775808.0L))
+                    return false;
+                uint32_t a = low32(x), b = low32(y);
+                x = op == tBITOR ? a | b : op == tBITAND ? a & b : op == tBITXOR ? a ^ b
+                    : op == tSHL ? uint32_t(a << (b & 31)) : uint32_t(a >> (b & 31));
+                break;
+            }
+            }
+            if (!(std::fabs(x) <= LDBL_MAX))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TKvScriptCalc::RunNum(const TKvScriptExpr& ce, long double& out) const
+{
+    long double st[33];
+    int sp = 0;
+    for (const TKvScriptNumOp& op : ce.code) {
+        switch (op.op) {
+        case TKvScriptNumOp::PushC:
+            st[sp++] = op.c;
+            continue;
+        case TKvScriptNumOp::PushV: {
+            const TKvScriptVarSlot* s = op.slot;
+            if (s->elemCount || !s->plain.defined || !s->plain.v.numeric)
+                return false;
+            st[sp++] = s->plain.v.num;
+            continue;
+        }
+        case TKvScriptNumOp::PushE: {
+            TKvScriptVarSlot* s = op.slot;
+            long double k;
+            if (s->plain.defined || !RunNum(*op.index, k) || !(std::fabs(k) < 9.2e18L))
+                return false;
+            const TKvScriptVarRec* r = s->findElem(ExtToInt(k));
+            if (!r || !r->v.numeric)
+                return false;
+            st[sp++] = r->v.num;
+            continue;
+        }
+        case TKvScriptNumOp::Neg:
+            st[sp - 1] = -st[sp - 1];
+            continue;
+        case TKvScriptNumOp::Not:
+            st[sp - 1] = st[sp - 1] == 0 ? 1 : 0;
+            continue;
+        case TKvScriptNumOp::BitNot:
+            if (!(std::fabs(std::trunc(st[sp - 1])) < 9223372036854775808.0L))
+                return false;
+            st[sp - 1] = uint32_t(~low32(st[sp - 1]));
+            continue;
+        case TKvScriptNumOp::Bin:
+            break;
+        }
+        --sp;
+        long double& x = st[sp - 1];
+        long double y = st[sp];
+        switch (op.bin) {
+        case tADD: x = x + y; break;
+        case tSUB: x = x - y; break;
+        case tMUL: x = x * y; break;
+        case tDIV:
+            if (y == 0)
+                return false;
+            x = x / y;
+            break;
+        case tLS: x = x < y; continue;
+        case tGT: x = x > y; continue;
+        case tLSE: x = x <= y; continue;
+        case tGTE: x = x >= y; continue;
+        case tEQU: x = x == y; continue;
+        case tNEQ: x = x != y; continue;
+        case tOR: x = (x != 0 || y != 0) ? 1 : 0; continue;
+        case tAND: x = (x != 0 && y != 0) ? 1 : 0; continue;
+        case tPWR: x = powerQuiet(x, y); break;
+        default: {
+            unsigned char o = op.bin;
+            if (!(std::fabs(std::trunc(x)) < 9223372036854775808.0L) || !(std::fabs(std::trunc(y)) < 9223372036854775808.0L))
+                return false;
+            uint32_t a = low32(x), b = low32(y);
+            x = o == tBITOR ? a | b : o == tBITAND ? a & b : o == tBITXOR ? a ^ b : o == tSHL ? uint32_t(a << (b & 31)) : uint32_t(a >> (b & 31));
+            continue;
+        }
+        }
+        if (!(std::fabs(x) <= LDBL_MAX))
+            return false;
+    }
+    out = st[0];
+    return true;
+}
+
 bool TKvScriptCalc::CalcExpr(const TKvScriptExpr& ce, TKvScriptValue& out)
 {
+    if (!ce.code.empty()) {
+        long double x;
+        if (RunNum(ce, x)) {
+            out.setNum(x);
+            return !FHalted && !ce.silentFail;
+        }
+    } else if (ce.root->pure) {
+        long double x;
+        if (EvalNum(ce.root, x)) {
+            out.setNum(x);
+            return !FHalted && !ce.silentFail;
+        }
+    }
     out.num = 0;
     const TKvScriptExpr* saved = d->curExpr;
     d->curExpr = &ce;
@@ -571,8 +796,7 @@ void TKvScriptCalc::EvalChain(const TKvScriptENode* n, TKvScriptValue& out)
         const TKvScriptENode* k = n->kids[i];
         const TKvScriptValue* r;
         TKvScriptValue constant;
-        if (k->kind == TKvScriptENode::Num) {
-            constant.num = k->num;
+        if (k->pure && out.numeric && EvalNum(k, constant.num)) {
             r = &constant;
         } else if (k->kind == TKvScriptENode::Var && !k->slot->elemCount && k->slot->plain.defined) {
             r = &k->slot->plain.v;
@@ -895,8 +1119,14 @@ void TKvScriptCalc::CallProc(const TKvScriptENode* n, TKvScriptValue& out)
     }
     // Final values of the parameters and of RESULT, then the caller's variables come back.
     size_t np = p->params.size();
-    std::vector<TKvScriptValue> finals(np);
-    std::vector<bool> have(np);
+    // Nothing runs between here and the write-back that could call another procedure, so one
+    // buffer serves every call.
+    if (d->finals.size() < np) {
+        d->finals.resize(np);
+        d->haveFinal.resize(np);
+    }
+    TKvScriptValue* finals = d->finals.data();
+    char* have = d->haveFinal.data();
     for (size_t i = 0; i < np; ++i) {
         const TKvScriptVarRec& r = p->paramSlots[i]->plain;
         have[i] = r.defined;

@@ -13,30 +13,7 @@
 #include <cstdio>
 #include <locale.h>
 
-// The date routines of the format library, bound weakly while that library is being completed: a
-// script calling one that is missing fails the call instead of the program failing to start.
-TDateTime Now() __attribute__((weak));
-TDateTime Date() __attribute__((weak));
-TDateTime Time() __attribute__((weak));
-QString DateToStr(TDateTime) __attribute__((weak));
-QString TimeToStr(TDateTime) __attribute__((weak));
-bool TryStrToDate(const QString&, TDateTime&) __attribute__((weak));
-TDateTime StrToTime(const QString&) __attribute__((weak));
-QString FormatDateTime(const QString&, TDateTime) __attribute__((weak));
-int DayOfWeek(TDateTime) __attribute__((weak));
-TDateTime IncMonth(TDateTime, int) __attribute__((weak));
-void DecodeDate(TDateTime, int&, int&, int&) __attribute__((weak));
-void DecodeTime(TDateTime, int&, int&, int&, int&) __attribute__((weak));
-bool TryEncodeDate(int, int, int, TDateTime&) __attribute__((weak));
-
 namespace {
-
-template <typename F>
-void need(F* f)
-{
-    if (!f)
-        throw Exception(QStringLiteral("Date functions are not available"));
-}
 
 using Args = TVarList;
 
@@ -578,7 +555,6 @@ bool fnFormat(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnNow(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::Now);
     if (!a.empty())
         return false;
     num(r, Now());
@@ -587,7 +563,6 @@ bool fnNow(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnDate(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::Date);
     if (!a.empty())
         return false;
     num(r, Date());
@@ -596,7 +571,6 @@ bool fnDate(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnTime(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::Time);
     if (!a.empty())
         return false;
     num(r, Time());
@@ -605,7 +579,6 @@ bool fnTime(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnDateToStr(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::DateToStr);
     if (!kinds(a, "n"))
         return false;
     str(r, b(DateToStr(double(a[0].Num))));
@@ -614,7 +587,6 @@ bool fnDateToStr(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnTimeToStr(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::TimeToStr);
     if (!kinds(a, "n"))
         return false;
     str(r, b(TimeToStr(double(a[0].Num))));
@@ -623,7 +595,6 @@ bool fnTimeToStr(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnStrToDate(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::TryStrToDate);
     if (!kinds(a, "s"))
         return false;
     TDateTime v;
@@ -635,7 +606,6 @@ bool fnStrToDate(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnStrToTime(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::StrToTime);
     if (!kinds(a, "s"))
         return false;
     TDateTime v = 0;
@@ -650,7 +620,6 @@ bool fnStrToTime(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnFormatDateTime(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::FormatDateTime);
     if (!kinds(a, "sn"))
         return false;
     str(r, b(FormatDateTime(q(a[0].Str), double(a[1].Num))));
@@ -659,7 +628,6 @@ bool fnFormatDateTime(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnDayOfWeek(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::DayOfWeek);
     if (!kinds(a, "n"))
         return false;
     num(r, DayOfWeek(double(a[0].Num)));
@@ -668,7 +636,6 @@ bool fnDayOfWeek(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnIncMonth(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::IncMonth);
     if (!kinds(a, "nn"))
         return false;
     num(r, IncMonth(double(a[0].Num), truncInt(a[1].Num)));
@@ -677,7 +644,6 @@ bool fnIncMonth(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnDecodeDate(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::DecodeDate);
     if (!kinds(a, "nnnn"))
         return false;
     int y, m, d;
@@ -691,7 +657,6 @@ bool fnDecodeDate(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnDecodeTime(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::DecodeTime);
     if (!kinds(a, "nnnnn"))
         return false;
     int h, m, s, ms;
@@ -706,7 +671,6 @@ bool fnDecodeTime(TKvScriptCalc&, Args& a, TVar& r)
 
 bool fnEncodeDate(TKvScriptCalc&, Args& a, TVar& r)
 {
-    need(&::TryEncodeDate);
     if (!kinds(a, "nnn"))
         return false;
     TDateTime v;

@@ -449,10 +449,64 @@ struct TKvScriptCompiler {
             --nest;
         if (!aborted)
             x.silentFail = e - p >= 2;
+        if (!aborted && x.root->pure) {
+            int depth = 0, maxDepth = 0;
+            genNum(x.root, x.code, depth, maxDepth);
+            if (maxDepth > kNumStack)
+                x.code.clear();
+        }
         p = sp;
         e = se;
         aborted = sa;
         return x;
+    }
+
+    static constexpr int kNumStack = 32;
+
+    static void genNum(const TKvScriptENode* n, std::vector<TKvScriptNumOp>& code, int& depth, int& maxDepth)
+    {
+        TKvScriptNumOp op;
+        switch (n->kind) {
+        case TKvScriptENode::Num:
+            op.op = TKvScriptNumOp::PushC;
+            op.c = n->num;
+            code.push_back(op);
+            maxDepth = std::max(maxDepth, ++depth);
+            return;
+        case TKvScriptENode::Var:
+            op.op = TKvScriptNumOp::PushV;
+            op.slot = n->slot;
+            code.push_back(op);
+            maxDepth = std::max(maxDepth, ++depth);
+            return;
+        case TKvScriptENode::Indexed:
+            op.op = TKvScriptNumOp::PushE;
+            op.slot = n->slot;
+            op.index = &n->x->list1[0];
+            code.push_back(op);
+            maxDepth = std::max(maxDepth, ++depth);
+            return;
+        case TKvScriptENode::Unary:
+            genNum(n->kids[0], code, depth, maxDepth);
+            if (n->op == tADD)
+                return;
+            op.op = n->op == tSUB ? TKvScriptNumOp::Neg : n->op == tNOT ? TKvScriptNumOp::Not : TKvScriptNumOp::BitNot;
+            code.push_back(op);
+            return;
+        case TKvScriptENode::Chain:
+            genNum(n->kids[0], code, depth, maxDepth);
+            for (size_t i = 1; i < n->kids.size(); ++i) {
+                genNum(n->kids[i], code, depth, maxDepth);
+                op.op = TKvScriptNumOp::Bin;
+                op.bin = n->ops[i - 1];
+                code.push_back(op);
+                --depth;
+            }
+            return;
+        default:
+            maxDepth = kNumStack + 1; // not expected in a pure tree: no code
+            return;
+        }
     }
 
     static bool isOp(int lvl, unsigned char c)
@@ -481,9 +535,11 @@ struct TKvScriptCompiler {
             if (!chain) {
                 chain = node(TKvScriptENode::Chain);
                 chain->kids.push_back(first);
+                chain->pure = first->pure;
             }
             chain->ops.push_back(op);
             chain->kids.push_back(r);
+            chain->pure = chain->pure && r->pure;
         }
         return chain ? chain : first;
     }
@@ -497,6 +553,7 @@ struct TKvScriptCompiler {
             TKvScriptENode* n = node(TKvScriptENode::Unary);
             n->op = c;
             n->kids.push_back(x);
+            n->pure = x->pure;
             return n;
         }
         return primary();
@@ -513,6 +570,7 @@ struct TKvScriptCompiler {
             ++p;
             TKvScriptENode* n = node(TKvScriptENode::Num);
             n->num = t.code == tTRUE ? 1 : 0;
+            n->pure = true;
             return n;
         }
         case tCON: {
@@ -529,6 +587,7 @@ struct TKvScriptCompiler {
                 return err(1, "Invalid number: " + t.text);
             TKvScriptENode* n = node(TKvScriptENode::Num);
             n->num = v;
+            n->pure = true;
             return n;
         }
         case tLBR: {
@@ -652,6 +711,7 @@ struct TKvScriptCompiler {
             TKvScriptENode* n = node(TKvScriptENode::Var);
             n->slot = slot;
             n->str = nm;
+            n->pure = true;
             return n;
         }
         TKvScriptENode* n = node(TKvScriptENode::Indexed);
@@ -666,6 +726,8 @@ struct TKvScriptCompiler {
             if (!indexList(n->x->list2, error))
                 return err(error.code, error.msg);
         }
+        // A[numeric expression] can join numeric stack code.
+        n->pure = !n->hasList2 && n->x->list1.size() == 1 && !n->x->list1[0].code.empty();
         return n;
     }
 
