@@ -222,6 +222,7 @@ void TstKvScriptCalc::statements_data()
     QTest::newRow("caller variables restored") << "PROCEDURE P(); BEGIN G := 5 END; G := 1; P();" << "G" << "1";
     QTest::newRow("new variables dropped") << "PROCEDURE P(); BEGIN H := 5 END; P();" << "H" << "<none>";
     QTest::newRow("parameter hides a caller variable") << "PROCEDURE P(A); BEGIN A := 7 END; A := 1; X := 2; P(X);" << "A" << "1";
+    QTest::newRow("arguments stored one by one") << "FUNCTION F(A, B); RESULT := A * 10 + B; A := 1; B := 2; X := F(B, A);" << "X" << "22";
     QTest::newRow("function result") << "FUNCTION F(A); BEGIN RESULT := A * 2 END; Y := F(4);" << "Y" << "8";
     QTest::newRow("function with a result type") << "FUNCTION F(A, B): INTEGER; RESULT := A - B; Y := F(4, 1);" << "Y" << "3";
     QTest::newRow("recursion") << "FUNCTION Fact(N); BEGIN IF N <= 1 THEN RESULT := 1 ELSE RESULT := N * Fact(N - 1) END; Y := Fact(10);" << "Y" << "3628800";
