@@ -7,3 +7,4 @@ kv_test(tst_kveditors SOURCES ${KV_TEST_DIR}/tst_kveditors.cpp LIBS kvfoundation
 kv_test(tst_tsmessage SOURCES ${KV_TEST_DIR}/tst_tsmessage.cpp LIBS kvfoundation kvframework_testsupport)
 kv_test(tst_tssearch SOURCES ${KV_TEST_DIR}/tst_tssearch.cpp LIBS kvfoundation kvframework_testsupport)
 kv_test(tst_kvgridcolor SOURCES ${KV_TEST_DIR}/tst_kvgridcolor.cpp LIBS kvfoundation kvframework_testsupport)
+kv_test(tst_kvgridcolordlg SOURCES ${KV_TEST_DIR}/tst_kvgridcolordlg.cpp LIBS kvfoundation kvframework_testsupport)
