@@ -10,14 +10,6 @@ const QString kYes = QStringLiteral("Да");
 const QString kNo = QStringLiteral("Нет");
 } // namespace
 
-TFieldType StrToFieldType(const QString& AStr)
-{
-    for (int t = ftUnknown; t <= ftFMTBcd; ++t)
-        if (FieldTypeName(TFieldType(t)) == AStr)
-            return TFieldType(t);
-    return ftUnknown;
-}
-
 QString KvReplaceStringFromDataSet(const QString& AString, TDataSet* ADataSet, bool ACheck)
 {
     QString result;

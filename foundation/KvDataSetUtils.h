@@ -7,9 +7,6 @@
 
 class TDBGridModel;
 
-// The field type whose name ("ftString") equals AStr exactly; ftUnknown otherwise.
-TFieldType StrToFieldType(const QString& AStr);
-
 // Fills "[NAME]" placeholders with the texts of the fields. Empty names are skipped, and with
 // ACheck names without a field definition; with ACheck false a missing field raises. Each
 // placeholder is replaced where it stands: a field text that itself holds "[...]" stays as it is.

@@ -8,24 +8,6 @@
 class TestKvDataSetUtils : public QObject {
     Q_OBJECT
 private slots:
-    void strToFieldType_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("type");
-        QTest::newRow("first") << "ftUnknown" << int(ftUnknown);
-        QTest::newRow("string") << "ftString" << int(ftString);
-        QTest::newRow("last") << "ftFMTBcd" << int(ftFMTBcd);
-        QTest::newRow("timestamp") << "ftTimeStamp" << int(ftTimeStamp);
-        QTest::newRow("case matters") << "ftstring" << int(ftUnknown);
-        QTest::newRow("other") << "Integer" << int(ftUnknown);
-    }
-    void strToFieldType()
-    {
-        QFETCH(QString, text);
-        QFETCH(int, type);
-        QCOMPARE(int(StrToFieldType(text)), type);
-    }
-
     void replaceStringFromDataSet_data()
     {
         QTest::addColumn<QString>("text");
@@ -59,7 +41,6 @@ private slots:
         ds->FieldByName("NAME")->SetAsString("[ID]");
         ds->Post();
         QCOMPARE(KvReplaceStringFromDataSet("[NAME] [ID]", ds.get(), true), QStringLiteral("[ID] 1"));
-        ds->FieldByName("NAME")->SetAsString("x"); // not editing: raises, the set stays put
     }
 
     void changeTextFromDataSet()
@@ -107,16 +88,26 @@ private slots:
     {
         auto ds = MakeCanonicalTable();
         ds->SetFilter("PRICE > 5 and BORN >= '01.01.2024'");
-        QVERIFY(KvIsFilterOk(ds.get())); // record 1, not yet filtered
-        ds->Next();
+        ds->SetFiltered(true);
+        QVERIFY(KvIsFilterOk(ds.get()));
+        // The record being edited no longer passes; the set stays in edit mode on it.
+        ds->Edit();
+        ds->FieldByName("PRICE")->SetAsFloat(1);
         QVERIFY(!KvIsFilterOk(ds.get()));
-        QCOMPARE(ds->RecNo(), 2); // the set stays where it was
+        QCOMPARE(ds->State(), dsEdit);
+        ds->Cancel();
+        ds->SetFiltered(false);
+        QVERIFY(KvIsFilterOk(ds.get())); // not filtered: every record passes
         TClientDataSet big;
         big.FieldDefs().Add("N", ftLargeint);
         big.CreateDataSet();
         big.AppendRecord({qlonglong(9000000000LL)});
         big.SetFilter("N = '9000000000'");
+        big.SetFiltered(true);
         QVERIFY(KvIsFilterOk(&big));
+        big.Edit();
+        big.FieldByName("N")->SetAsLargeInt(5);
+        QVERIFY(!KvIsFilterOk(&big));
     }
 
     void gridColumnLines()

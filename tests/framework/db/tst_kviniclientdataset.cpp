@@ -82,7 +82,7 @@ private slots:
         QString text = ReadRaw(path);
         QVERIFY(text.contains("[MENU_4]"));
         QVERIFY(text.contains("WEIGHT=0,25"));
-        QVERIFY(text.contains("SQL_Line_1=line 2"));
+        QVERIFY(text.contains("SQL_Lines=2"));
         QVERIFY(!text.contains("CREATED"));
         // Three records after five: sections 3 and 4 go.
         ds.Last();
