@@ -5,6 +5,9 @@
 #                     server on the first free port from 3051 and prints the lines to eval:
 #                       export KV_TEST_FB_HOST=127.0.0.1/PORT KV_TEST_FB_USER=SYSDBA ...
 #                     Everything else goes to stderr.
+#   server.sh kill FOLDER / resume FOLDER
+#                     stops the server of an instance and starts it again (same port, password
+#                     and databases), for tests of a lost connection.
 #   server.sh stop [FOLDER]
 #                     stops the instance of FOLDER (default $KV_TEST_FB_INSTANCE) and removes it.
 #
@@ -37,8 +40,7 @@ instance_pids() {
 }
 
 start() {
-  local sbindir libdir pluginsdir msgdir intldir securedir
-  sbindir=$(fb_config --sbindir)
+  local libdir pluginsdir msgdir intldir securedir
   pluginsdir=$(fb_config --pluginsdir)
   msgdir=$(fb_config --msgdir)
   intldir=$(fb_config --intldir)
@@ -97,28 +99,13 @@ SQL
   fi
 
   echo "$port" >"$inst/port"
-  setsid "$sbindir/firebird" >>"$inst/server.log" 2>&1 </dev/null &
-  echo $! >"$inst/server.pid"
   echo "$inst" >"${TMPDIR:-/tmp}/kv-firebird-port.$port"
-
-  local i
-  for i in $(seq 1 100); do
-    port_busy "$port" && break
-    if ! kill -0 "$(cat "$inst/server.pid")" 2>/dev/null; then
-      log "the server exited (see $inst/server.log)"
-      cat "$inst/server.log" "$inst/firebird.log" 2>/dev/null >&2 || true
-      rm -f "${TMPDIR:-/tmp}/kv-firebird-port.$port"
-      rm -rf "$inst"
-      exit 1
-    fi
-    sleep 0.1
-  done
-  flock -u 9
-  if ! port_busy "$port"; then
-    log "the server does not listen on port $port"
+  if ! launch "$inst"; then
+    flock -u 9
     stop_instance "$inst"
     exit 1
   fi
+  flock -u 9
   log "started in $inst on port $port"
   echo "export KV_TEST_FB_HOST=127.0.0.1/$port"
   echo "export KV_TEST_FB_USER=SYSDBA"
@@ -127,18 +114,44 @@ SQL
   echo "export KV_TEST_FB_DATABASES=$inst/databases"
 }
 
-stop_instance() {
-  local inst=$1 pids pid i
-  [[ -n "$inst" && -d "$inst" && -f "$inst/firebird.conf" ]] || { log "no instance folder '$inst'"; return 1; }
+# Starts the server of an instance folder and waits until it listens on its port.
+launch() {
+  local inst=$1 port i
+  port=$(cat "$inst/port")
+  FIREBIRD="$inst" FIREBIRD_LOCK="$inst/lock" FIREBIRD_TMP="$inst/tmp" \
+    setsid "$(fb_config --sbindir)/firebird" >>"$inst/server.log" 2>&1 </dev/null 9>&- &
+  echo $! >"$inst/server.pid"
+  for i in $(seq 1 100); do
+    port_busy "$port" && return 0
+    if ! kill -0 "$(cat "$inst/server.pid")" 2>/dev/null; then
+      log "the server exited (see $inst/server.log)"
+      cat "$inst/server.log" "$inst/firebird.log" 2>/dev/null >&2 || true
+      return 1
+    fi
+    sleep 0.1
+  done
+  log "the server does not listen on port $port"
+  return 1
+}
+
+# Stops the processes of an instance and keeps its folder.
+kill_instance() {
+  local inst=$1 pids pid i alive
   pids="$(cat "$inst/server.pid" 2>/dev/null || true) $(instance_pids "$inst")"
   for pid in $pids; do kill -TERM "$pid" 2>/dev/null || true; done
   for i in $(seq 1 50); do
-    local alive=0
+    alive=0
     for pid in $pids; do kill -0 "$pid" 2>/dev/null && alive=1; done
     [[ $alive -eq 0 ]] && break
     sleep 0.1
   done
   for pid in $pids; do kill -KILL "$pid" 2>/dev/null || true; done
+}
+
+stop_instance() {
+  local inst=$1 pids pid i
+  [[ -n "$inst" && -d "$inst" && -f "$inst/firebird.conf" ]] || { log "no instance folder '$inst'"; return 1; }
+  kill_instance "$inst"
   local port
   port=$(cat "$inst/port" 2>/dev/null || true)
   if [[ -n "$port" && "$(cat "${TMPDIR:-/tmp}/kv-firebird-port.$port" 2>/dev/null)" == "$inst" ]]; then
@@ -151,5 +164,8 @@ stop_instance() {
 case "${1:-}" in
   start) start ;;
   stop) stop_instance "${2:-${KV_TEST_FB_INSTANCE:-}}" ;;
+  # For tests of a lost connection: stop the server of an instance, then start it again.
+  kill) kill_instance "${2:?instance folder}" ;;
+  resume) launch "${2:?instance folder}" ;;
   *) echo "usage: $0 start|stop [instance folder]" >&2; exit 2 ;;
 esac

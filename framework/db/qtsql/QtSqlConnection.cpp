@@ -2,6 +2,7 @@
 
 #include "framework/db/sql/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
+#include "framework/db/sql/SqlParamParser.h"
 #include "framework/db/sql/SqlValues.h"
 
 #include <QAtomicInt>
@@ -240,7 +241,8 @@ void TQtSqlStatement::Prepare(const QString& sql)
     FSql = sql;
     FQuery = std::make_unique<QSqlQuery>(FConnection->Db());
     FQuery->setForwardOnly(true);
-    if (!FQuery->prepare(sql)) {
+    // Qt reads ":name" inside comments as a placeholder: comments go before Qt sees the text.
+    if (!FQuery->prepare(TSqlParamParser::StripComments(sql))) {
         const QString text = FQuery->lastError().text();
         FQuery.reset();
         FConnection->Fail(msg::SqlError.arg(text), sql, text);

@@ -16,6 +16,8 @@ class TSqlParamParser {
 public:
     // ESqlError "Нельзя смешивать позиционные и именованные параметры" when both kinds occur.
     static TParsedSql Parse(const QString& sql);
+    // The text without its comments (quoted text kept): some drivers see markers in them.
+    static QString StripComments(const QString& sql);
     // The distinct names without case, in first-occurrence order.
     static QStringList DistinctNames(const TParsedSql& parsed);
 };

@@ -1,0 +1,15 @@
+#pragma once
+// A Firebird error: the first gds code, the SQL code, Firebird's own text and the statement.
+#include "framework/db/sql/DatabaseError.h"
+
+class EFbError : public EDatabaseError {
+public:
+    EFbError(const QString& message, const QString& sql, long gdsCode, int sqlCode, bool connectionLost);
+
+    long GdsCode() const { return FGdsCode; }
+    int SqlCode() const { return FSqlCode; }
+
+private:
+    long FGdsCode = 0;
+    int FSqlCode = 0;
+};
