@@ -19,6 +19,7 @@ struct TFormatSettings {
     QString CurrencyString = QStringLiteral("р.");
     QStringList ShortMonthNames;
     QStringList LongMonthNames;
+    QStringList GenitiveMonthNames; // "mmmm" after a day: "13 декабря"
     QStringList ShortDayNames; // Sunday first, as in Delphi
     QStringList LongDayNames;
     int TwoDigitYearCenturyWindow = 50; // 00-49 -> 20xx, 50-99 -> 19xx

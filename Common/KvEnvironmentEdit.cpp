@@ -1,0 +1,6 @@
+#include "Common/KvEnvironment.h"
+
+bool TKvEnvironment::EditComponent()
+{
+    return false;
+}

@@ -1,0 +1,91 @@
+#include "foundation/KvControlTypes.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QHash>
+#include <QMessageBox>
+
+// Temporary bridges until the framework's key names, pictures and dialog service are in.
+QKeySequence KvHotKeyToShortCut(const QString& AText)
+{
+    static const QHash<QString, int> keys = {
+        {"BKSP", Qt::Key_Backspace}, {"BACKSPACE", Qt::Key_Backspace}, {"TAB", Qt::Key_Tab},
+        {"ESC", Qt::Key_Escape}, {"ESCAPE", Qt::Key_Escape}, {"ENTER", Qt::Key_Return},
+        {"RETURN", Qt::Key_Return}, {"SPACE", Qt::Key_Space}, {"PGUP", Qt::Key_PageUp},
+        {"PAGEUP", Qt::Key_PageUp}, {"PGDN", Qt::Key_PageDown}, {"PGDOWN", Qt::Key_PageDown},
+        {"PAGEDOWN", Qt::Key_PageDown}, {"END", Qt::Key_End}, {"HOME", Qt::Key_Home},
+        {"LEFT", Qt::Key_Left}, {"UP", Qt::Key_Up}, {"RIGHT", Qt::Key_Right}, {"DOWN", Qt::Key_Down},
+        {"INS", Qt::Key_Insert}, {"INSERT", Qt::Key_Insert}, {"DEL", Qt::Key_Delete},
+        {"DELETE", Qt::Key_Delete}};
+    QString t = AText.trimmed().toUpper();
+    if (t.isEmpty())
+        return {};
+    int mods = 0;
+    for (;;) {
+        if (t.startsWith("CTRL+")) { mods |= Qt::CTRL; t = t.mid(5); }
+        else if (t.startsWith("SHIFT+")) { mods |= Qt::SHIFT; t = t.mid(6); }
+        else if (t.startsWith("ALT+")) { mods |= Qt::ALT; t = t.mid(4); }
+        else break;
+    }
+    int key = 0;
+    if (keys.contains(t))
+        key = keys.value(t);
+    else if (t.size() == 1 && ((t[0] >= 'A' && t[0] <= 'Z') || (t[0] >= '0' && t[0] <= '9')))
+        key = t[0].unicode();
+    else if (t.startsWith('F') && t.size() <= 3) {
+        bool ok = false;
+        const int n = t.mid(1).toInt(&ok);
+        if (ok && n >= 1 && n <= 12)
+            key = Qt::Key_F1 + n - 1;
+    }
+    if (!key)
+        return {};
+    return QKeySequence(key | mods);
+}
+
+QIcon KvPicture(const QString& AName)
+{
+    const QString n = AName.trimmed().toUpper();
+    if (n.isEmpty() || n == QLatin1String("NONE"))
+        return {};
+    const QString path = QStringLiteral(":/kv/pictures/%1.png").arg(n);
+    if (QFile::exists(path))
+        return QIcon(path);
+    qWarning("Picture %s not found", qPrintable(AName));
+    return {};
+}
+
+int KvMessageBox(const QString& ACaption, const QString& AText, TKvMsgButtons AButtons, TKvMsgType AType)
+{
+    Q_UNUSED(ACaption); Q_UNUSED(AText); Q_UNUSED(AButtons); Q_UNUSED(AType);
+    return 1;
+}
+
+int KvExecModal(QDialog* ADialog)
+{
+    Q_UNUSED(ADialog);
+    return 2;
+}
+
+QString KvApplicationTitle()
+{
+    return QApplication::applicationName();
+}
+
+void KvBeep()
+{
+    QApplication::beep();
+}
+
+bool KvOpenFileName(const QString& AFilter, const QString& AInitialDir, QString& AFileName)
+{
+    Q_UNUSED(AFilter); Q_UNUSED(AInitialDir); Q_UNUSED(AFileName);
+    return false;
+}
+
+bool KvSelectFolder(const QString& ACaption, const QString& ARoot, QString& AFolder)
+{
+    Q_UNUSED(ACaption); Q_UNUSED(ARoot); Q_UNUSED(AFolder);
+    return false;
+}

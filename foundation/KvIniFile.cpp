@@ -1,0 +1,703 @@
+#include "foundation/KvIniFile.h"
+
+#include "foundation/KvUtils.h"
+#include "framework/core/Exception.h"
+#include "framework/text/Cp1251.h"
+#include "framework/text/FormatSettings.h"
+#include "framework/text/StringList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcKvIni, "kv.foundation.ini")
+
+namespace {
+
+const QString kQuote = QStringLiteral("<QUOTE_0027>");
+const QString kDoubleQuote = QStringLiteral("<QUOTE_0022>");
+const QString kTab = QStringLiteral("<TAB_0015>");
+const QString kReturn = QStringLiteral("<RETURN_0013>");
+const QString kSpace = QStringLiteral("<SPACE_0032>");
+const QString kCrLf = QStringLiteral("\r\n");
+const int kMaxListLines = 1000000;
+
+bool NeedsEscape(const QString& s)
+{
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == '\'' || u == '"' || u == '\t' || u == '\r' || u == '\n' || u == ' ')
+            return true;
+    }
+    return false;
+}
+
+QString LineKey(const QString& name, const QString& suffix, int index = -1)
+{
+    return index < 0 ? name + suffix : name + suffix + QString::number(index);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Escapes and value forms
+
+QString TKvIniFile::EscapeValue(const QString& AValue)
+{
+    if (!NeedsEscape(AValue))
+        return AValue;
+    QString r;
+    r.reserve(AValue.size() + 32);
+    const qsizetype n = AValue.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = AValue.at(i);
+        switch (c.unicode()) {
+        case '\'': r += kQuote; break;
+        case '"': r += kDoubleQuote; break;
+        case '\t': r += kTab; break;
+        case ' ': r += kSpace; break;
+        case '\r':
+            // The pair CR LF is one line break; a lone CR or LF would split the stored line on the
+            // next load, so it is stored as a line break too.
+            if (i + 1 < n && AValue.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            r += kReturn;
+            break;
+        case '\n': r += kReturn; break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+QString TKvIniFile::UnescapeValue(const QString& AValue)
+{
+    qsizetype first = AValue.indexOf(QLatin1Char('<'));
+    if (first < 0)
+        return AValue;
+    QString r;
+    r.reserve(AValue.size());
+    r += QStringView(AValue).left(first);
+    const qsizetype n = AValue.size();
+    for (qsizetype i = first; i < n; ++i) {
+        const QChar c = AValue.at(i);
+        if (c == QLatin1Char('<')) {
+            const QStringView rest = QStringView(AValue).mid(i);
+            if (rest.startsWith(kQuote)) { r += QLatin1Char('\''); i += kQuote.size() - 1; continue; }
+            if (rest.startsWith(kDoubleQuote)) { r += QLatin1Char('"'); i += kDoubleQuote.size() - 1; continue; }
+            if (rest.startsWith(kTab)) { r += QLatin1Char('\t'); i += kTab.size() - 1; continue; }
+            if (rest.startsWith(kReturn)) { r += kCrLf; i += kReturn.size() - 1; continue; }
+            if (rest.startsWith(kSpace)) { r += QLatin1Char(' '); i += kSpace.size() - 1; continue; }
+        }
+        r += c;
+    }
+    return r;
+}
+
+bool TKvIniFile::TryParseInteger(const QString& AText, int& AValue)
+{
+    return KvTryStrToInt(AText, AValue);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction, loading and writing
+
+TKvIniFile::TKvIniFile(const QString& FileName)
+    : FFileName(FileName), FPath(FileName)
+{
+    if (FPath.isEmpty())
+        return;
+    QFile f(FPath);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly))
+        throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, f.errorString()));
+    Load(bytes);
+}
+
+TKvIniFile::~TKvIniFile()
+{
+    if (!FUpdating || FPath.isEmpty())
+        return;
+    try {
+        UpdateFile();
+    } catch (const std::exception& e) {
+        qCWarning(lcKvIni) << "Settings file not written:" << e.what();
+    }
+}
+
+void TKvIniFile::Load(const QByteArray& bytes)
+{
+    const QString text = TCp1251::Decode(bytes);
+    const qsizetype n = text.size();
+    const QChar* d = text.constData();
+    TSectionData* current = nullptr;
+    int currentIndex = -1;
+    qsizetype pos = 0;
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && d[end] != QLatin1Char('\r') && d[end] != QLatin1Char('\n'))
+            ++end;
+        // Trim in place before copying anything.
+        qsizetype b = pos, e = end;
+        while (b < e && d[b].unicode() <= 32)
+            ++b;
+        while (e > b && d[e - 1].unicode() <= 32)
+            --e;
+        if (end < n) {
+            if (d[end] == QLatin1Char('\r') && end + 1 < n && d[end + 1] == QLatin1Char('\n'))
+                pos = end + 2;
+            else
+                pos = end + 1;
+        } else {
+            pos = end;
+        }
+        if (b == e || d[b] == QLatin1Char(';'))
+            continue;
+        if (d[b] == QLatin1Char('[') && d[e - 1] == QLatin1Char(']') && e - b >= 2) {
+            AddSection(KvTrim(text.mid(b + 1, e - b - 2)));
+            currentIndex = FSections.size() - 1;
+            current = &FSections[currentIndex];
+            continue;
+        }
+        if (!current) {
+            FPreamble.append(text.mid(b, e - b));
+            continue;
+        }
+        Line line;
+        qsizetype eq = -1;
+        for (qsizetype k = b; k < e; ++k) {
+            if (d[k] == QLatin1Char('=')) {
+                eq = k;
+                break;
+            }
+        }
+        if (eq >= 0) {
+            line.IsEntry = true;
+            line.Ident = KvTrimRight(text.mid(b, eq - b));
+            line.Value = KvTrimLeft(text.mid(eq + 1, e - eq - 1));
+        } else {
+            line.Value = text.mid(b, e - b);
+        }
+        AddLine(*current, std::move(line));
+    }
+}
+
+QString TKvIniFile::ImageText() const
+{
+    qsizetype size = 0;
+    for (const TSectionData& s : FSections) {
+        if (s.Deleted)
+            continue;
+        size += s.Name.size() + 6;
+        for (const Line& l : s.Lines)
+            size += l.Ident.size() + l.Value.size() + 3;
+    }
+    QString out;
+    out.reserve(size + 64);
+    for (const QString& p : FPreamble) {
+        out += p;
+        out += kCrLf;
+    }
+    for (const TSectionData& s : FSections) {
+        if (s.Deleted)
+            continue;
+        out += QLatin1Char('[');
+        out += s.Name;
+        out += QLatin1Char(']');
+        out += kCrLf;
+        for (const Line& l : s.Lines) {
+            if (l.Deleted)
+                continue;
+            if (l.IsEntry) {
+                out += l.Ident;
+                out += QLatin1Char('=');
+            }
+            out += l.Value;
+            out += kCrLf;
+        }
+        out += kCrLf;
+    }
+    return out;
+}
+
+void TKvIniFile::UpdateFile()
+{
+    if (FPath.isEmpty())
+        throw EKvException(QStringLiteral("Не задано имя файла настроек"));
+    const QByteArray bytes = TCp1251::Encode(ImageText(), FFileName);
+    QSaveFile f(FPath);
+    if (!f.open(QIODevice::WriteOnly))
+        throw EKvException(QStringLiteral("Не удалось записать файл настроек %1: %2").arg(FFileName, f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw EKvException(QStringLiteral("Не удалось записать файл настроек %1: %2").arg(FFileName, f.errorString()));
+    FUpdating = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The image
+
+void TKvIniFile::AddLine(TSectionData& s, Line line)
+{
+    if (line.IsEntry) {
+        const QString key = KvUpperCase(line.Ident);
+        auto it = s.Index.find(key);
+        if (it == s.Index.end())
+            s.Index.insert(key, s.Lines.size());
+        else
+            s.HasDuplicates = true; // the first entry of an ident wins
+    }
+    s.Lines.append(std::move(line));
+    ++s.Live;
+}
+
+TKvIniFile::TSectionData* TKvIniFile::FindSection(const QString& name)
+{
+    auto it = FSectionIndex.constFind(KvUpperCase(name));
+    return it == FSectionIndex.constEnd() ? nullptr : &FSections[it.value()];
+}
+
+const TKvIniFile::TSectionData* TKvIniFile::FindSection(const QString& name) const
+{
+    auto it = FSectionIndex.constFind(KvUpperCase(name));
+    return it == FSectionIndex.constEnd() ? nullptr : &FSections[it.value()];
+}
+
+TKvIniFile::TSectionData& TKvIniFile::AddSection(const QString& name)
+{
+    const QString key = KvUpperCase(name);
+    if (FSectionIndex.contains(key))
+        FHasDuplicateSections = true;
+    else
+        FSectionIndex.insert(key, FSections.size());
+    TSectionData s;
+    s.Name = name;
+    FSections.append(std::move(s));
+    return FSections.last();
+}
+
+void TKvIniFile::RebuildSectionIndex()
+{
+    FSectionIndex.clear();
+    for (int i = 0; i < FSections.size(); ++i) {
+        if (FSections[i].Deleted)
+            continue;
+        const QString key = KvUpperCase(FSections[i].Name);
+        if (!FSectionIndex.contains(key))
+            FSectionIndex.insert(key, i);
+    }
+}
+
+void TKvIniFile::RebuildKeyIndex(TSectionData& s)
+{
+    s.Index.clear();
+    for (int i = 0; i < s.Lines.size(); ++i) {
+        const Line& l = s.Lines[i];
+        if (l.Deleted || !l.IsEntry)
+            continue;
+        const QString key = KvUpperCase(l.Ident);
+        if (!s.Index.contains(key))
+            s.Index.insert(key, i);
+    }
+}
+
+void TKvIniFile::CheckName(const QString& name, bool isIdent)
+{
+    for (const QChar c : name) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || (isIdent && c == QLatin1Char('=')))
+            throw EKvException(isIdent ? QStringLiteral("Недопустимое имя ключа настроек: '%1'").arg(name)
+                                       : QStringLiteral("Недопустимое имя секции настроек: '%1'").arg(name));
+    }
+}
+
+const QString* TKvIniFile::FindValue(const QString& Section, const QString& Ident) const
+{
+    const auto* s = FindSection(Section);
+    if (!s)
+        return nullptr;
+    auto it = s->Index.constFind(KvUpperCase(Ident));
+    if (it == s->Index.constEnd())
+        return nullptr;
+    return &s->Lines[it.value()].Value;
+}
+
+void TKvIniFile::SetValue(const QString& Section, const QString& Ident, const QString& Value)
+{
+    CheckName(Section, false);
+    CheckName(Ident, true);
+    qsizetype bad = 0;
+    if (!TCp1251::CanEncode(Value, &bad))
+        TCp1251::Encode(Value, FFileName + QLatin1Char(':') + Section + QLatin1Char('.') + Ident);
+    if (!TCp1251::CanEncode(Section) || !TCp1251::CanEncode(Ident))
+        TCp1251::Encode(Section + QLatin1Char('.') + Ident, FFileName);
+    auto* s = FindSection(Section);
+    if (!s)
+        s = &AddSection(Section);
+    const QString key = KvUpperCase(Ident);
+    auto it = s->Index.constFind(key);
+    if (it != s->Index.constEnd()) {
+        s->Lines[it.value()].Value = Value;
+    } else {
+        Line l;
+        l.IsEntry = true;
+        l.Ident = Ident;
+        l.Value = Value;
+        s->Index.insert(key, s->Lines.size());
+        s->Lines.append(std::move(l));
+        ++s->Live;
+    }
+    FUpdating = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reads and writes
+
+QString TKvIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const
+{
+    const QString* v = FindValue(Section, Ident);
+    const QString& r = v ? *v : Default;
+    return FSafeSaving ? UnescapeValue(r) : r;
+}
+
+void TKvIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value)
+{
+    SetValue(Section, Ident, FSafeSaving ? EscapeValue(Value) : Value);
+}
+
+int TKvIniFile::ReadInteger(const QString& Section, const QString& Ident, int Default) const
+{
+    int v = 0;
+    return TryParseInteger(ReadString(Section, Ident, QString()), v) ? v : Default;
+}
+
+void TKvIniFile::WriteInteger(const QString& Section, const QString& Ident, int Value)
+{
+    WriteString(Section, Ident, QString::number(Value));
+}
+
+bool TKvIniFile::ReadBool(const QString& Section, const QString& Ident, bool Default) const
+{
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TKvIniFile::WriteBool(const QString& Section, const QString& Ident, bool Value)
+{
+    WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QByteArray TKvIniFile::ReadBinaryStream(const QString& Section, const QString& Name) const
+{
+    const QString text = ReadString(Section, Name, QString());
+    QByteArray out;
+    out.reserve(text.size() / 2);
+    auto hexVal = [](QChar c) -> int {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9') return u - '0';
+        if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+        if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i + 1 < text.size(); i += 2) {
+        const int hi = hexVal(text.at(i)), lo = hexVal(text.at(i + 1));
+        if (hi < 0 || lo < 0)
+            break; // the bytes up to the first character that is no hexadecimal digit
+        out.append(static_cast<char>(hi * 16 + lo));
+    }
+    return out;
+}
+
+void TKvIniFile::WriteBinaryStream(const QString& Section, const QString& Name, const QByteArray& Value)
+{
+    WriteString(Section, Name, QString::fromLatin1(Value.toHex().toUpper()));
+}
+
+QStringList TKvIniFile::ReadSection(const QString& Section) const
+{
+    QStringList r;
+    if (const auto* s = FindSection(Section)) {
+        for (const Line& l : s->Lines)
+            if (!l.Deleted && l.IsEntry)
+                r.append(l.Ident);
+    }
+    return r;
+}
+
+QStringList TKvIniFile::ReadSections() const
+{
+    QStringList r;
+    for (const TSectionData& s : FSections)
+        if (!s.Deleted)
+            r.append(s.Name);
+    return r;
+}
+
+QStringList TKvIniFile::ReadSectionValues(const QString& Section) const
+{
+    QStringList r;
+    if (const auto* s = FindSection(Section)) {
+        for (const Line& l : s->Lines) {
+            if (l.Deleted)
+                continue;
+            r.append(l.IsEntry ? l.Ident + QLatin1Char('=') + l.Value : l.Value);
+        }
+    }
+    return r;
+}
+
+bool TKvIniFile::SectionExists(const QString& Section) const
+{
+    // As the base class answers it: a section counts when it holds at least one entry.
+    const auto* s = FindSection(Section);
+    return s && !s->Index.isEmpty();
+}
+
+bool TKvIniFile::ValueExists(const QString& Section, const QString& Ident) const
+{
+    return FindValue(Section, Ident) != nullptr;
+}
+
+void TKvIniFile::EraseSection(const QString& Section)
+{
+    FUpdating = true;
+    auto it = FSectionIndex.find(KvUpperCase(Section));
+    if (it == FSectionIndex.end())
+        return;
+    TSectionData& s = FSections[it.value()];
+    s.Deleted = true;
+    s.Lines.clear();
+    s.Index.clear();
+    FSectionIndex.erase(it);
+    if (FHasDuplicateSections)
+        RebuildSectionIndex();
+}
+
+void TKvIniFile::DeleteKey(const QString& Section, const QString& Ident)
+{
+    FUpdating = true;
+    auto* s = FindSection(Section);
+    if (!s)
+        return;
+    auto it = s->Index.find(KvUpperCase(Ident));
+    if (it == s->Index.end())
+        return;
+    s->Lines[it.value()].Deleted = true;
+    --s->Live;
+    s->Index.erase(it);
+    if (s->HasDuplicates)
+        RebuildKeyIndex(*s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists and counters
+
+void TKvIniFile::WriteStrings(const QString& ASectionName, const QString& AValueName, const QStringList& AStrings,
+                              const QString& ADefaultValue)
+{
+    if (QFileInfo(FFileName).fileName().isEmpty())
+        return;
+    // Checked before anything is written, so that a list is stored whole or not at all.
+    for (const QString& line : AStrings) {
+        qsizetype bad = 0;
+        if (!TCp1251::CanEncode(line, &bad))
+            TCp1251::Encode(line, FFileName + QLatin1Char(':') + ASectionName + QLatin1Char('.') + AValueName);
+    }
+    FUpdating = true;
+    if (!FFastSaving) {
+        for (int i = 0; i <= 100; ++i)
+            DeleteKey(ASectionName, LineKey(AValueName, QStringLiteral("_Line_"), i));
+    }
+    WriteInteger(ASectionName, LineKey(AValueName, QStringLiteral("_Lines")), AStrings.size());
+    WriteString(ASectionName, AValueName, ADefaultValue);
+    for (int i = 0; i < AStrings.size(); ++i)
+        WriteString(ASectionName, LineKey(AValueName, QStringLiteral("_Line_"), i), AStrings.at(i));
+}
+
+QStringList TKvIniFile::ReadStrings(const QString& ASectionName, const QString& AValueName) const
+{
+    QStringList r;
+    const int count = ReadInteger(ASectionName, LineKey(AValueName, QStringLiteral("_Lines")), 0);
+    const QString def = ReadString(ASectionName, AValueName, QString());
+    // The count comes from the file: past the highest line key present only defaults can follow,
+    // and a damaged count cannot make the list grow without bound.
+    int present = -1;
+    if (const auto* s = FindSection(ASectionName)) {
+        const QString prefix = KvUpperCase(LineKey(AValueName, QStringLiteral("_Line_")));
+        for (auto it = s->Index.constBegin(); it != s->Index.constEnd(); ++it) {
+            if (!it.key().startsWith(prefix))
+                continue;
+            bool ok = false;
+            const int i = QStringView(it.key()).mid(prefix.size()).toInt(&ok);
+            if (ok && i > present)
+                present = i;
+        }
+    }
+    const int total = qMin(count, qMax(present + 1, kMaxListLines));
+    for (int i = 0; i < total; ++i) {
+        if (i > present) {
+            r.append(def);
+            continue;
+        }
+        const QString* v = FindValue(ASectionName, LineKey(AValueName, QStringLiteral("_Line_"), i));
+        r.append(v ? (FSafeSaving ? UnescapeValue(*v) : *v) : def);
+    }
+    return r;
+}
+
+int TKvIniFile::GetGenerator(const QString& ASection, const QString& Ident)
+{
+    const int value = ReadInteger(ASection, Ident, 1);
+    WriteInteger(ASection, Ident, value + 1);
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry lines
+
+QString TKvIniFile::ReadStringFromStrings(const QStringList& AStrings, const QString& Ident, const QString& Default,
+                                          bool ASafeSaving)
+{
+    const QString key = KvUpperCase(Ident);
+    for (const QString& line : AStrings) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || eq != Ident.size())
+            continue;
+        if (KvUpperCase(line.left(eq)) != key)
+            continue;
+        const QString value = line.mid(eq + 1);
+        return ASafeSaving ? UnescapeValue(value) : value;
+    }
+    return Default;
+}
+
+int TKvIniFile::ReadIntegerFromStrings(const QStringList& AStrings, const QString& Ident, int Default)
+{
+    int v = 0;
+    return TryParseInteger(ReadStringFromStrings(AStrings, Ident, QString(), true), v) ? v : Default;
+}
+
+bool TKvIniFile::ReadBoolFromStrings(const QStringList& AStrings, const QString& Ident, bool Default)
+{
+    return ReadIntegerFromStrings(AStrings, Ident, Default ? 1 : 0) != 0;
+}
+
+QString TKvIniFile::ReadStringFromStrings(const TStringList* AStrings, const QString& Ident, const QString& Default,
+                                          bool ASafeSaving)
+{
+    return AStrings ? ReadStringFromStrings(AStrings->ToStringList(), Ident, Default, ASafeSaving) : Default;
+}
+
+int TKvIniFile::ReadIntegerFromStrings(const TStringList* AStrings, const QString& Ident, int Default)
+{
+    return AStrings ? ReadIntegerFromStrings(AStrings->ToStringList(), Ident, Default) : Default;
+}
+
+bool TKvIniFile::ReadBoolFromStrings(const TStringList* AStrings, const QString& Ident, bool Default)
+{
+    return AStrings ? ReadBoolFromStrings(AStrings->ToStringList(), Ident, Default) : Default;
+}
+
+// ---------------------------------------------------------------------------------------------
+// String-list forms
+
+void TKvIniFile::ReadSection(const QString& Section, TStringList* Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->BeginUpdate();
+    Strings->Clear();
+    Strings->AddStrings(ReadSection(Section));
+    Strings->EndUpdate();
+}
+
+void TKvIniFile::ReadSections(TStringList* Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->BeginUpdate();
+    Strings->Clear();
+    Strings->AddStrings(ReadSections());
+    Strings->EndUpdate();
+}
+
+void TKvIniFile::ReadSectionValues(const QString& Section, TStringList* Strings) const
+{
+    if (!Strings)
+        return;
+    Strings->BeginUpdate();
+    Strings->Clear();
+    Strings->AddStrings(ReadSectionValues(Section));
+    Strings->EndUpdate();
+}
+
+void TKvIniFile::WriteStrings(const QString& ASectionName, const QString& AValueName, const TStringList* AStrings,
+                              const QString& ADefaultValue)
+{
+    WriteStrings(ASectionName, AValueName, AStrings ? AStrings->ToStringList() : QStringList(), ADefaultValue);
+}
+
+void TKvIniFile::ReadFillStrings(const QString& ASectionName, const QString& AValueName, TStringList* AStrings) const
+{
+    if (!AStrings)
+        return;
+    AStrings->BeginUpdate();
+    AStrings->Clear();
+    AStrings->AddStrings(ReadStrings(ASectionName, AValueName));
+    AStrings->EndUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers and dates
+
+double TKvIniFile::ReadFloat(const QString& Section, const QString& Name, double Default) const
+{
+    double v = 0;
+    return TryStrToFloat(ReadString(Section, Name, QString()), v) ? v : Default;
+}
+
+void TKvIniFile::WriteFloat(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, FloatToStr(Value));
+}
+
+double TKvIniFile::ReadDate(const QString& Section, const QString& Name, double Default) const
+{
+    TDateTime v = 0;
+    return TryStrToDate(ReadString(Section, Name, QString()), v) ? v : Default;
+}
+
+void TKvIniFile::WriteDate(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, DateToStr(Value));
+}
+
+double TKvIniFile::ReadDateTime(const QString& Section, const QString& Name, double Default) const
+{
+    TDateTime v = 0;
+    return TryStrToDateTime(ReadString(Section, Name, QString()), v) ? v : Default;
+}
+
+void TKvIniFile::WriteDateTime(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, DateTimeToStr(Value));
+}
+
+double TKvIniFile::ReadTime(const QString& Section, const QString& Name, double Default) const
+{
+    const QString text = ReadString(Section, Name, QString());
+    if (KvTrim(text).isEmpty())
+        return Default;
+    try {
+        return StrToTime(text);
+    } catch (const std::exception&) {
+        return Default;
+    }
+}
+
+void TKvIniFile::WriteTime(const QString& Section, const QString& Name, double Value)
+{
+    WriteString(Section, Name, TimeToStr(Value));
+}

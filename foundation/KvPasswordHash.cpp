@@ -1,0 +1,80 @@
+#include "foundation/KvPasswordHash.h"
+
+#include "foundation/KvEncoding.h"
+#include "foundation/KvUtils.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("pbkdf2-sha256$");
+constexpr int kKeyLength = 32;
+
+QByteArray Derive(const QString& normalised, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, normalised.toUtf8(), salt, iterations,
+                                              kKeyLength);
+}
+
+bool ConstantTimeEqual(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+} // namespace
+
+QString KvPasswordHash::Normalise(const QString& APassword)
+{
+    return KvStrToLatin(KvUpperCase(KvTrim(APassword)));
+}
+
+QString KvPasswordHash::Hash(const QString& APassword, int AIterations)
+{
+    const QString normalised = Normalise(APassword);
+    if (normalised.isEmpty())
+        return QString();
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    const int iterations = qMax(1, AIterations);
+    return kPrefix + QString::number(iterations) + QLatin1Char('$') + QString::fromLatin1(salt.toHex())
+           + QLatin1Char('$') + QString::fromLatin1(Derive(normalised, salt, iterations).toHex());
+}
+
+bool KvPasswordHash::IsHash(const QString& AStored)
+{
+    return AStored.startsWith(kPrefix);
+}
+
+bool KvPasswordHash::Verify(const QString& AStored, const QString& ATyped)
+{
+    const QString stored = KvTrim(AStored);
+    if (stored.isEmpty())
+        return KvTrim(ATyped).isEmpty();
+    if (!IsHash(stored)) {
+        // A value that does not decode is damaged: it lets nobody in.
+        const QString legacy = KvEncoding::Decode(stored);
+        return !legacy.isEmpty() && KVComparePassword(legacy, ATyped, false);
+    }
+    const QStringList parts = stored.mid(kPrefix.size()).split(QLatin1Char('$'));
+    if (parts.size() != 3)
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(0).toInt(&ok);
+    if (!ok || iterations < 1 || iterations > 10000000)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts.at(1).toLatin1());
+    const QByteArray expected = QByteArray::fromHex(parts.at(2).toLatin1());
+    if (salt.isEmpty() || expected.size() != kKeyLength)
+        return false;
+    const QString normalised = Normalise(ATyped);
+    if (normalised.isEmpty())
+        return false;
+    return ConstantTimeEqual(Derive(normalised, salt, iterations), expected);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The toolbox of the system: words and delimited text, switch strings, tags, keyboard layout and
+// Latin spelling, files, folders and the machine, comparison by sign, and the SQL text rewriting
+// of sort clauses, search markers and select lists. Positions are counted from 1; 0 means absent.
+#include "foundation/KvConst.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QImage;
+
+// ---- Case and blanks ----
+// Upper case as the system compares texts: every letter mapped one to one, except that
+// "ё" is not counted as a letter and stays as it is.
+QString KvUpperCase(const QString& AString);
+// Removes leading and trailing blanks and control characters (every code up to 32).
+QString KvTrim(const QString& AString);
+QString KvTrimLeft(const QString& AString);
+QString KvTrimRight(const QString& AString);
+// Case-insensitive equality in the sense of KvUpperCase.
+bool KvSameText(const QString& A, const QString& B);
+
+// ---- Words and delimited text ----
+// The text before the first Border, trimmed; ASource loses it and the Border. Without a Border:
+// all of ASource, trimmed, and ASource becomes empty.
+QString KvCutWord(QString& ASource, QChar Border);
+QString KvCutWord(QString& ASource, const QString& Border);
+// One field from AStartPosition up to the next ABorder, trimmed; AStartPosition moves past it.
+QString KvFindWord(const QString& ASource, QChar ABorder, int& AStartPosition);
+QString KvChangeWord(const QString& ASource, const QString& OldWord, const QString& NewWord);  // first, with case
+QString KvChangeWordN(const QString& ASource, const QString& OldWord, const QString& NewWord); // first, without case
+QString KvChangeWords(const QString& ASource, const QString& OldWord, const QString& NewWord); // all, with case
+int KvPosN(const QString& APart, const QString& AString);
+int PosEx(const QString& SubStr, const QString& S, int Offset = 1);
+QString KvNoBracket(const QString& AString);
+QString KvDropQuotes(const QString& AString);
+bool KvIsAlpha(QChar Value);
+// Decimal, or hexadecimal behind "$", "0x" or "0X" (eight digits fill the 32 bits).
+bool KvTryStrToInt(const QString& AStr, int& AValue);
+int KvInteger(const QString& AStr, int ADefault);
+// Right-aligned in 15 characters with thousand separators and ANumber decimals.
+QString KvFormatFloatToString(double AValue, int ANumber);
+int ExtractYear(double ADate);
+int DaysPerMonth(int AYear, int AMonth);
+
+// ---- Switch strings ----
+bool KvSwitchOn(const QString& AString, const QString& ASwitch);
+QString KvSwitchParam(const QString& AString, const QString& ASwitch, int AParamNo = 0,
+                      const QString& ASeparator = QStringLiteral(","));
+QString KvSwitchBlockByIndex(const QString& AString, const QString& ASwitch, int AIndex,
+                             const QString& ASeparator = QStringLiteral(";"));
+
+// ---- Tags ----
+QString KvGetStringByTags(const QString& AString, const QString& ATagFrom, const QString& ATagTo);
+// Raises EKvException "Не найдены теги для вставки ..." when a tag is missing.
+QString KvReplaceStringByTags(const QString& AString, const QString& ANewVale, const QString& ATagFrom,
+                              const QString& ATagTo);
+
+// ---- Keyboard, letters and Latin spelling ----
+// The keyboard layout is the process's own notion on Linux: the login dialog shows and sets it.
+void KvTurnLanguage(TKvLanguage ALanguage);
+TKvLanguage KvGetLanguage();
+QString KvStrToLatin(const QString& AString);
+QString KvTransLiterate(const QString& AString, TKvTranslitereationType AType);
+
+// ---- Files, folders and the machine ----
+void KvAddSlash(QString& AString);
+QString KvAddPathSlash(const QString& APath);
+QString KvAddHttpSlash(const QString& AAddress);
+QString KvReplacePath(const QString& AFileName, const QString& APath);
+QString KvExtractHostByPath(const QString& APath);
+QString KvExtractFileParam(const QString& AFileString, TKvFilePart APprt);
+// Names of the entries that match a folder with a mask ("dir/*.ini"); false when none.
+bool KvFindFiles(const QString& APath, QStringList& AList);
+// Windows-style attribute bits: 2 hidden, 16 folders; plain files always count.
+int KvFileCount(const QString& APath, int AFileAttr);
+// Deletes the matching files; the full names of those that could not be deleted go to AFailed.
+bool KvDeleteFiles(const QString& ADirectoryName, const QString& AMask, QStringList* AFailed = nullptr);
+QString KvGetTempDir();
+QString KvGetTempPath();
+QString KvGetApplicationData();
+QString KvGetCommonApplicationData();
+// The special folder of a Windows CSIDL number (created when missing); empty for others.
+QString KvGetWindowsPath(int CSIDL);
+qint64 KvAPIFreeSpace(const QString& AResource);
+QString KvComputerName();
+QString KvGetComputerNetName();
+void KvLoadPixFromFile(const QString& AFileName, QImage& ABitmap);
+void KvSavePixToFile(const QString& AFileName, const QImage& ABitmap, int ACompression);
+bool KvSetClipboardText(const QString& AText);
+
+// ---- Comparison ----
+bool CompareParts(const QVariant& APartOne, const QVariant& APartTwo, TSign ASign);
+
+// ---- SQL text ----
+QString MakeSQLOrder(const QString& ASQLText, const QString& AFieldName);
+QString MakeSQLOrderByNumber(const QString& ASQLText, int AFieldNumber);
+// Before the first GROUP BY, else before the first ORDER BY, else at the end (found without case).
+QString KvInsertBeforeOrderBy(const QString& ASQL, const QString& AString);
+QString KvReplaceSQLLike(const QString& ASQLText, const QString& ALikeExpr);
+QString KvFindFieldFromSQL(const QString& AText, const QString& AFieldAlias);
+bool KvIsSQLFieldNotSimple(const QString& AField);
+QString KvReplaceQuotationMark(const QString& AString);

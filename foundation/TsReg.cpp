@@ -1,0 +1,241 @@
+#include "foundation/TsReg.h"
+
+#include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Exception.h"
+#include "framework/text/StringList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// One safe path component made of a key name.
+QString SafeComponent(const QString& name)
+{
+    QString r = KvTrim(name);
+    for (QChar& c : r) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 || c == QLatin1Char(':'))
+            c = QLatin1Char('_');
+    }
+    if (r == QLatin1String(".") || r == QLatin1String(".."))
+        r = QStringLiteral("_");
+    return r;
+}
+
+QString ConfigRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+bool NeedsQuotes(const QString& s)
+{
+    for (const QChar c : s)
+        if (c == QLatin1Char(' ') || c == QLatin1Char(';') || c == QLatin1Char('"') || c.unicode() < 32)
+            return true;
+    return false;
+}
+
+QString QuoteItem(const QString& s)
+{
+    if (!NeedsQuotes(s))
+        return s;
+    QString q = s;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+TTsRegistry::TTsRegistry()
+    : FHistoryList(std::make_shared<TStringList>())
+{
+}
+
+QString TTsRegistry::GetPackagePathKey() const
+{
+    return QStringLiteral("\\Software\\") + FirmKey() + QLatin1Char('\\') + PackageName;
+}
+
+QString TTsRegistry::GetAppPathKey() const
+{
+    return GetPackagePathKey() + QLatin1Char('\\') + AppName;
+}
+
+QString TTsRegistry::AppKeyFile() const
+{
+    return ConfigRoot() + QLatin1Char('/') + FirmKey() + QLatin1Char('/') + SafeComponent(PackageName) + QLatin1Char('/')
+           + SafeComponent(AppName) + QStringLiteral(".ini");
+}
+
+void TTsRegistry::CheckNames() const
+{
+    if (KvTrim(PackageName).isEmpty())
+        throw Exception(QStringLiteral("Необходимо название пакета (PackageName)!"));
+    if (KvTrim(AppName).isEmpty())
+        throw Exception(QStringLiteral("Необходимо название приложения (AppName)!"));
+}
+
+bool TTsRegistry::EnsureKey() const
+{
+    const QString file = AppKeyFile();
+    if (QFile::exists(file))
+        return true;
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return false;
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly);
+}
+
+bool TTsRegistry::ReadBool(const QString& AName, bool ADefault) const
+{
+    CheckNames();
+    if (!QFile::exists(AppKeyFile()))
+        return ADefault;
+    try {
+        TKvIniFile ini(AppKeyFile());
+        return ini.ReadBool(AppName, AName, ADefault);
+    } catch (const std::exception&) {
+        return ADefault;
+    }
+}
+
+int TTsRegistry::ReadInteger(const QString& AName, int ADefault) const
+{
+    CheckNames();
+    if (!EnsureKey())
+        return ADefault;
+    try {
+        TKvIniFile ini(AppKeyFile());
+        return ini.ReadInteger(AppName, AName, ADefault);
+    } catch (const std::exception&) {
+        return ADefault;
+    }
+}
+
+QString TTsRegistry::ReadString(const QString& AName, const QString& ADefault) const
+{
+    CheckNames();
+    if (!EnsureKey())
+        return ADefault;
+    try {
+        TKvIniFile ini(AppKeyFile());
+        if (!ini.ValueExists(AppName, AName))
+            return ADefault;
+        return ini.ReadString(AppName, AName, ADefault);
+    } catch (const std::exception&) {
+        return ADefault;
+    }
+}
+
+void TTsRegistry::WriteString(const QString& AName, const QString& AValue)
+{
+    CheckNames();
+    if (!EnsureKey())
+        return;
+    TKvIniFile ini(AppKeyFile());
+    ini.WriteString(AppName, AName, AValue);
+    ini.UpdateFile();
+}
+
+void TTsRegistry::WriteBool(const QString& AName, bool AValue)
+{
+    WriteString(AName, AValue ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TTsRegistry::WriteInteger(const QString& AName, int AValue)
+{
+    WriteString(AName, QString::number(AValue));
+}
+
+QString TTsRegistry::CollectParams(const QStringList& AStrings)
+{
+    QStringList items;
+    for (const QString& s : AStrings)
+        items.append(QuoteItem(s));
+    return QLatin1Char('(') + items.join(QLatin1Char(';')) + QLatin1Char(')');
+}
+
+void TTsRegistry::ParseParams(const QString& AString, QStringList* aStringList)
+{
+    if (AString.isEmpty() || !aStringList)
+        return;
+    if (!AString.startsWith(QLatin1Char('(')))
+        return;
+    aStringList->clear();
+    const QString inner = AString.mid(1, AString.size() - 2);
+    const qsizetype n = inner.size();
+    qsizetype i = 0;
+    while (i <= n) {
+        while (i < n && inner.at(i) == QLatin1Char(' '))
+            ++i;
+        QString item;
+        if (i < n && inner.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (inner.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && inner.at(i + 1) == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += inner.at(i++);
+            }
+            while (i < n && inner.at(i) != QLatin1Char(';'))
+                ++i;
+        } else {
+            while (i < n && inner.at(i) != QLatin1Char(';') && inner.at(i) != QLatin1Char(' '))
+                item += inner.at(i++);
+            while (i < n && inner.at(i) != QLatin1Char(';'))
+                ++i;
+        }
+        aStringList->append(item);
+        if (i >= n)
+            break;
+        ++i; // the ";"
+    }
+    if (aStringList->size() == 1 && aStringList->first().isEmpty() && inner.trimmed().isEmpty())
+        aStringList->clear();
+}
+
+QString TTsRegistry::ApplicationByExt() const
+{
+    if (KvTrim(ExtName).isEmpty())
+        throw Exception(QStringLiteral("Необходимо указать расширение (ExtName)!"));
+    // The desktop's default application for the file type of the extension.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + KvTrim(ExtName), QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return QString();
+    QProcess p;
+    p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type.name()});
+    if (!p.waitForFinished(3000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return KvTrim(QString::fromLocal8Bit(p.readAllStandardOutput()));
+}
+
+bool TTsRegistry::RegistredExt() const
+{
+    return !ApplicationByExt().isEmpty();
+}
+
+bool HaveParam(const QString& Value)
+{
+    return HaveParam(Value, QCoreApplication::arguments());
+}
+
+bool HaveParam(const QString& Value, const QStringList& args)
+{
+    const QString wanted = KvUpperCase(QLatin1Char('/') + Value);
+    for (int i = 1; i < args.size(); ++i)
+        if (KvUpperCase(args.at(i)) == wanted)
+            return true;
+    return false;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The last-used values of a few components (record search, export wizard, localization, cube).
+// On Linux the registry key "Software\Tessarine\<package>\<application>" of the current user is
+// the ini file "<XDG config>/Tessarine/<package>/<application>.ini", section "<application>".
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+class TStringList;
+
+enum TTsRootKey { HKEY_CURRENT_USER_KEY, HKEY_LOCAL_MACHINE_KEY };
+
+class TTsRegistry {
+public:
+    TTsRegistry();
+
+    QString PackageName;
+    QString AppName;
+    QString ExtName;
+    QChar IconNum = QLatin1Char('1');
+    TStringList* HistoryList() { return FHistoryList.get(); }
+    int HistoryMaxCount = 10;
+    std::function<void(QObject*)> OnChangeHistory;
+    TTsRootKey MainKey = HKEY_CURRENT_USER_KEY;
+
+    static QString FirmKey() { return QStringLiteral("Tessarine"); }
+    QString GetPackagePathKey() const;
+    QString GetAppPathKey() const;
+    // The file that holds the application key.
+    QString AppKeyFile() const;
+
+    bool ReadBool(const QString& AName, bool ADefault) const;
+    int ReadInteger(const QString& AName, int ADefault) const;
+    QString ReadString(const QString& AName, const QString& ADefault) const;
+    void WriteBool(const QString& AName, bool AValue);
+    void WriteInteger(const QString& AName, int AValue);
+    void WriteString(const QString& AName, const QString& AValue);
+
+    static QString CollectParams(const QStringList& AStrings);
+    static void ParseParams(const QString& AString, QStringList* aStringList);
+
+    // The command line registered for files of the extension ExtName ("" when none).
+    QString ApplicationByExt() const;
+    bool RegistredExt() const;
+
+private:
+    void CheckNames() const;
+    bool EnsureKey() const;
+    std::shared_ptr<TStringList> FHistoryList;
+};
+
+// True when one of the program's arguments is "/" followed by Value, compared upper-cased.
+bool HaveParam(const QString& Value);
+// The same over a given argument list (its first item is the program).
+bool HaveParam(const QString& Value, const QStringList& AArguments);

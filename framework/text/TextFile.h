@@ -1,0 +1,20 @@
+#pragma once
+// Whole text files through the code page 1251 codec or UTF-8, written atomically.
+#include <QByteArray>
+#include <QString>
+
+enum TTextEncoding { teCp1251, teUtf8 };
+
+// Reads the file; a UTF-8 byte order mark is skipped (and the rest read as UTF-8).
+// Line ends are kept as they stand. Raises EKvException when the file cannot be read.
+QString ReadTextFile(const QString& path, TTextEncoding encoding = teCp1251);
+
+// Writes the text with CR LF line ends through a temporary file renamed over the old one;
+// a failed write (or a character code page 1251 cannot hold) raises and leaves the old file intact.
+void WriteTextFile(const QString& path, const QString& text, TTextEncoding encoding = teCp1251);
+
+// Every line end (CR LF, LF or CR) as CR LF.
+QString ToCrLf(const QString& text);
+
+// Writes bytes atomically (temporary file in the same folder, then rename).
+void WriteFileAtomic(const QString& path, const QByteArray& bytes);

@@ -1,0 +1,233 @@
+// The picture store "bitmap.bin": round trip, scaling, index errors and damaged files.
+#include "Common/KvBitmapsBin.h"
+#include "framework/text/Cp1251.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+// A store whose question is answered from the test.
+class TAskingStore : public TKvBitmapsBin {
+public:
+    bool Answer = true;
+    QStringList Questions;
+
+protected:
+    bool Confirm(const QString& question) override
+    {
+        Questions.append(question);
+        return Answer;
+    }
+};
+
+QImage Picture(int w, int h, QRgb corner, QRgb body)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(body);
+    img.setPixel(0, 0, corner);
+    return img;
+}
+
+QByteArray Bmp(const QImage& img)
+{
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "BMP");
+    return bytes;
+}
+
+QByteArray Int(qint32 v)
+{
+    char b[4];
+    qToLittleEndian<qint32>(v, b);
+    return QByteArray(b, 4);
+}
+
+QByteArray Entry(const QString& name, const QByteArray& picture)
+{
+    const QByteArray n = TCp1251::Encode(name);
+    return Int(n.size()) + n + Int(picture.size()) + picture;
+}
+
+void WriteFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+} // namespace
+
+class TestKvBitmapsBin : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+
+private slots:
+    void roundTrip()
+    {
+        TAskingStore store;
+        QCOMPARE(store.AddPicture(QStringLiteral("Открыть"), Picture(16, 16, qRgb(255, 0, 255), qRgb(10, 20, 30))), 0);
+        QCOMPARE(store.AddPicture(QStringLiteral("SAVE two"), Picture(16, 16, qRgb(1, 2, 3), qRgb(200, 100, 50))), 1);
+        QVERIFY(store.Questions.isEmpty());
+        QList<int> saving;
+        store.OnSaving = [&](int total, int current) { saving << total << current; };
+        store.SaveToFile(Path("rt.bin"));
+        QCOMPARE(saving, (QList<int>{2, 1, 2, 2}));
+
+        TKvBitmapsBin loaded;
+        int loadingCalls = 0;
+        loaded.OnLoading = [&](int, int) { ++loadingCalls; };
+        loaded.LoadFromFile(Path("rt.bin"));
+        QCOMPARE(loadingCalls, 2);
+        QCOMPARE(loaded.BitmapsNames(), (QStringList{QStringLiteral("Открыть"), QStringLiteral("SAVE two")}));
+        QCOMPARE(loaded.FileName(), Path("rt.bin"));
+        for (int i = 0; i < 2; ++i) {
+            const QImage a = store.GetBitmap(i);
+            const QImage b = loaded.GetBitmap(i);
+            QCOMPARE(b.size(), QSize(16, 16));
+            QCOMPARE(b.pixel(5, 5), a.pixel(5, 5));
+            // After loading, each picture's top-left pixel is its transparent colour.
+            QCOMPARE(loaded.TransparentColor(i), a.pixel(0, 0));
+        }
+        QCOMPARE(store.TransparentColor(0), qRgb(0xC0, 0xC0, 0xC0));
+    }
+
+    void fileWritesWindowsBitmaps()
+    {
+        QFile f(Path("rt.bin"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        QCOMPARE(qFromLittleEndian<qint32>(data.constData()), 2);
+        QCOMPARE(qFromLittleEndian<qint32>(data.constData() + 4), 7);
+        QCOMPARE(data.mid(8, 7), TCp1251::Encode(QStringLiteral("Открыть")));
+        QCOMPARE(data.mid(19, 2), QByteArray("BM"));
+    }
+
+    void largePictureInFileIsScaledWithoutQuestion()
+    {
+        QImage big = Picture(32, 32, qRgb(0, 255, 0), qRgb(0, 0, 200));
+        WriteFile(Path("big.bin"), Int(1) + Entry(QStringLiteral("big"), Bmp(big)));
+        TAskingStore store;
+        store.LoadFromFile(Path("big.bin"));
+        QCOMPARE(store.Count(), 1);
+        QVERIFY(store.Questions.isEmpty());
+        QCOMPARE(store.GetBitmap(0).size(), QSize(16, 16));
+        QCOMPARE(store.GetBitmap(0).pixel(8, 8), qRgb(0, 0, 200));
+    }
+
+    void addingLargePictureAsks()
+    {
+        TAskingStore store;
+        store.Answer = false;
+        QCOMPARE(store.AddPicture(QStringLiteral("x"), Picture(32, 32, 0, 0)), -1);
+        QCOMPARE(store.Count(), 0);
+        QCOMPARE(store.Questions, QStringList{QStringLiteral("Размеры картинки [32 x 32] нестандартные, масштабировать до [16 x 16]?")});
+        store.Answer = true;
+        QCOMPARE(store.AddPicture(QStringLiteral("x"), Picture(32, 32, 0, 0)), 0);
+        QCOMPARE(store.GetBitmap(0).size(), QSize(16, 16));
+        // Replacing a picture asks the same way; a refusal keeps the old one.
+        store.Answer = false;
+        store.SetPicture(0, Picture(8, 8, qRgb(9, 9, 9), qRgb(9, 9, 9)));
+        QCOMPARE(store.GetBitmap(0).pixel(4, 4), qRgb(0, 0, 0));
+        QCOMPARE(store.AddPicture(QStringLiteral("null"), QImage()), -1);
+    }
+
+    void emptyAndSkippedEntries()
+    {
+        TKvBitmapsBin store;
+        WriteFile(Path("zero.bin"), QByteArray());
+        store.LoadFromFile(Path("zero.bin"));
+        QCOMPARE(store.Count(), 0);
+        WriteFile(Path("n0.bin"), Int(0));
+        store.LoadFromFile(Path("n0.bin"));
+        QCOMPARE(store.Count(), 0);
+
+        const QByteArray pic = Bmp(Picture(16, 16, 0, qRgb(1, 1, 1)));
+        WriteFile(Path("skip.bin"), Int(3) + Entry("a", pic) + Entry("empty", QByteArray()) + Entry("c", pic));
+        store.LoadFromFile(Path("skip.bin"));
+        QCOMPARE(store.BitmapsNames(), (QStringList{"a", "c"}));
+    }
+
+    void missingFileKeepsStore()
+    {
+        TKvBitmapsBin store;
+        store.LoadFromFile(Path("rt.bin"));
+        store.LoadFromFile(Path("nothing.bin"));
+        QCOMPARE(store.Count(), 2);
+        QCOMPARE(store.FileName(), Path("rt.bin"));
+    }
+
+    void damagedFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("detail");
+        const QByteArray pic = Bmp(Picture(16, 16, 0, qRgb(1, 1, 1)));
+        const QByteArray good = Int(1) + Entry("a", pic);
+        QTest::newRow("truncated in picture") << good.left(good.size() - 10) << "больше остатка файла";
+        QTest::newRow("truncated in count") << QByteArray("\x01\x00", 2) << "обрывается";
+        QTest::newRow("truncated after name") << Int(1) + Int(5) + QByteArray("abcde\x01\x00", 7) << "обрывается";
+        QTest::newRow("count beyond file") << Int(1000000) + Entry("a", pic) << "неверное число записей";
+        QTest::newRow("negative count") << Int(-1) << "неверное число записей";
+        QTest::newRow("name length beyond file") << Int(1) + Int(0x7FFFFFFF) + QByteArray(8, 'x') << "больше остатка";
+        QTest::newRow("negative picture size") << Int(1) + Int(1) + QByteArray("a") + Int(-5) << "отрицательный размер";
+        QTest::newRow("not a bitmap") << Int(1) + Entry("a", QByteArray(60, 'z')) << "неверная картинка";
+        QTest::newRow("trailing bytes") << good + QByteArray(3, '\0') << "лишние 3 байт";
+    }
+    void damagedFilesAreRefused()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, detail);
+        TKvBitmapsBin store;
+        store.LoadFromFile(Path("rt.bin"));
+        WriteFile(Path("bad.bin"), data);
+        KV_EXPECT_THROW(store.LoadFromFile(Path("bad.bin")), EKvBitmapsBinError, detail);
+        // The good store is still there, whole.
+        QCOMPARE(store.BitmapsNames(), (QStringList{QStringLiteral("Открыть"), QStringLiteral("SAVE two")}));
+        QCOMPARE(store.GetBitmap(1).size(), QSize(16, 16));
+    }
+
+    void namesAndIndexErrors()
+    {
+        TKvBitmapsBin store;
+        KV_EXPECT_THROW(store.GetName(0), EKvException, "TKvBitmapsBin: неверный индекс. Элементы отсутствуют");
+        store.LoadFromFile(Path("rt.bin"));
+        KV_EXPECT_THROW(store.GetBitmap(2), EKvException, "TKvBitmapsBin: неверный индекс. Допустимые пределы: [0, 1]");
+        KV_EXPECT_THROW(store.RemovePicture(-1), EKvException, "Допустимые пределы: [0, 1]");
+        QCOMPARE(store.GetIndexByName(QStringLiteral("оТКРЫТЬ")), 0);
+        QCOMPARE(store.GetIndexByName(QStringLiteral("none")), -1);
+        store.SetName(1, QStringLiteral("ОТКРЫТЬ"));
+        QCOMPARE(store.GetIndexByName(QStringLiteral("открыть")), 0); // the first of two equal names
+        store.RemovePicture(0);
+        QCOMPARE(store.GetIndexByName(QStringLiteral("открыть")), 0);
+    }
+
+    void savingEmptyStoreKeepsFile()
+    {
+        TKvBitmapsBin store;
+        store.LoadFromFile(Path("rt.bin"));
+        store.Clear();
+        store.SaveToFile(Path("rt.bin"));
+        store.LoadFromFile(Path("rt.bin"));
+        QCOMPARE(store.Count(), 2);
+    }
+
+    void nameUpToNul()
+    {
+        TKvBitmapsBin store;
+        store.LoadFromFile(Path("rt.bin"));
+        store.SetName(0, QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
+        store.SaveToFile(Path("nul.bin"));
+        TKvBitmapsBin loaded;
+        loaded.LoadFromFile(Path("nul.bin"));
+        QCOMPARE(loaded.GetName(0), QStringLiteral("ab"));
+    }
+};
+
+QTEST_MAIN(TestKvBitmapsBin)
+#include "tst_kvbitmapsbin.moc"

@@ -1,0 +1,370 @@
+// The command container: button strings become tool bar, popup menu and actions.
+#include "foundation/KvComPanel.h"
+#include "foundation/KvContainer.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A picture store with two named pictures.
+class TFakePictureStore : public IKvPictureStore {
+public:
+    int GetIndexByName(const QString& AName) const override
+    {
+        const QStringList names = {QStringLiteral("FIND"), QStringLiteral("CLOSE")};
+        for (int i = 0; i < names.size(); ++i)
+            if (names.at(i).compare(AName, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    QPixmap GetPixmap(int AIndex) const override
+    {
+        QPixmap p(16, 16);
+        p.fill(AIndex == 0 ? Qt::red : Qt::blue);
+        return p;
+    }
+};
+
+QStringList ToolBarTexts(TKvContainer& c)
+{
+    QStringList r;
+    for (QAction* a : c.ToolBar->actions()) {
+        if (a->isSeparator())
+            r << QStringLiteral("|");
+        else if (auto* b = qobject_cast<QToolButton*>(c.ToolBar->widgetForAction(a)))
+            r << b->text();
+    }
+    return r;
+}
+
+QStringList MenuTexts(QMenu* m)
+{
+    QStringList r;
+    for (QAction* a : m->actions())
+        r << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return r;
+}
+
+} // namespace
+
+class TestKvContainer : public QObject {
+    Q_OBJECT
+private slots:
+    void parsesColumns_data();
+    void parsesColumns();
+    void refusesMalformedStrings_data();
+    void refusesMalformedStrings();
+    void keyNames_data();
+    void keyNames();
+    void buildsControlsInListOrder();
+    void hiddenCommandRunsByShortcut();
+    void defaultCommandIsTheFirstMarked();
+    void dropDownStepsThroughItsList();
+    void dropDownSkipsSeparatorsAndHonoursNoSelect();
+    void dropClickRefusesOtherSenders();
+    void picturesFromResourcesAndStore();
+    void clearButtonsEmptiesEverything();
+    void buttonRecordCutsFiveColumns();
+    void comPanelPlacesOk();
+    void comPanelClosesDialogWithModalResults();
+};
+
+void TestKvContainer::parsesColumns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("hide");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("isDefault");
+    QTest::newRow("padded") << " Ctrl+F       | Найти                    | GRID_FIND       |           |"
+                            << "Найти" << "Ctrl+F" << "GRID_FIND" << false << false << false;
+    QTest::newRow("default") << " Esc    | Закрыть   | CLOSE     | DEFAULT      |" << "Закрыть" << "Esc" << "CLOSE"
+                             << false << false << true;
+    QTest::newRow("menu line") << "  | -   | NONE   | HIDE      |" << "-" << "" << "NONE" << true << false << false;
+    QTest::newRow("substrings") << "|A|NONE|UNCHECKED NODEFAULT UNHIDE|" << "A" << "" << "NONE" << true << true << true;
+    QTest::newRow("lower case is no switch") << "|A|NONE|hide checked default|" << "A" << "" << "NONE" << false
+                                             << false << false;
+    QTest::newRow("five columns") << "F3|Поиск|FIND|AUTO|Inner.Find" << "Поиск" << "F3" << "FIND" << false << false
+                                  << false;
+    QTest::newRow("no closing bar") << "F3|Поиск|FIND|" << "Поиск" << "F3" << "FIND" << false << false << false;
+}
+
+void TestKvContainer::parsesColumns()
+{
+    QFETCH(QString, text);
+    TKvBillItem item;
+    item.SetButtonStr(text);
+    QTEST(item.Caption, "caption");
+    QTEST(item.ShortCut, "shortcut");
+    QTEST(item.BitmapName, "picture");
+    QTEST(item.ButtonHide, "hide");
+    QTEST(item.Checked, "checked");
+    QTEST(item.Default, "isDefault");
+}
+
+void TestKvContainer::refusesMalformedStrings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << "не хватает столбцов";
+    QTest::newRow("two columns") << "F3|Поиск" << "не хватает столбцов";
+    QTest::newRow("three columns") << "F3|Поиск|FIND" << "не хватает столбцов";
+    QTest::newRow("empty caption") << "F3|   |FIND||" << "пустой заголовок";
+    QTest::newRow("unknown key") << "Ctrl+Frob|Поиск|FIND||" << "неизвестная клавиша 'Ctrl+Frob'";
+    QTest::newRow("F13") << "F13|Поиск|FIND||" << "неизвестная клавиша 'F13'";
+}
+
+void TestKvContainer::refusesMalformedStrings()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    TKvContainer c;
+    c.AddButton(QStringLiteral("|Первая|NONE||"), nullptr);
+    KV_EXPECT_THROW(c.AddButton(text, nullptr), EKvException, message);
+    // The message names the string, and nothing half-built is left behind.
+    try {
+        c.AddButton(text, nullptr);
+    } catch (const EKvException& e) {
+        QVERIFY(e.Message().contains(QStringLiteral("'%1'").arg(text)));
+    }
+    QCOMPARE(c.Bill.Count(), 1);
+}
+
+void TestKvContainer::keyNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("F3") << "F3" << QKeySequence(Qt::Key_F3);
+    QTest::newRow("F12") << "F12" << QKeySequence(Qt::Key_F12);
+    QTest::newRow("Esc") << "Esc" << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Ins") << "Ins" << QKeySequence(Qt::Key_Insert);
+    QTest::newRow("Del") << "Del" << QKeySequence(Qt::Key_Delete);
+    QTest::newRow("BkSp") << "BkSp" << QKeySequence(Qt::Key_Backspace);
+    QTest::newRow("PgDn") << "PgDn" << QKeySequence(Qt::Key_PageDown);
+    QTest::newRow("Ctrl+F") << "Ctrl+F" << QKeySequence(Qt::CTRL | Qt::Key_F);
+    QTest::newRow("Shift+Ctrl+A") << "Shift+Ctrl+A" << QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_A);
+    QTest::newRow("lower case") << "ctrl+enter" << QKeySequence(Qt::CTRL | Qt::Key_Return);
+    QTest::newRow("Alt+Del") << "Alt+Del" << QKeySequence(Qt::ALT | Qt::Key_Delete);
+}
+
+void TestKvContainer::keyNames()
+{
+    QFETCH(QString, text);
+    TKvContainer c;
+    c.AddButton(text + QStringLiteral("|Команда|NONE||"), nullptr);
+    c.Prepare();
+    QTEST(c.Bill.Items(0)->Action->shortcut(), "key");
+}
+
+void TestKvContainer::buildsControlsInListOrder()
+{
+    TKvContainer c;
+    QStringList ran;
+    auto proc = [&ran](const QString& name) { return [&ran, name](QObject*) { ran << name; }; };
+    c.AddButton(QStringLiteral("F3|Найти|FIND||"), proc("find"));
+    c.AddButtonLine();
+    c.AddButton(QStringLiteral("|Только меню|NONE|HIDE|"), proc("menu"));
+    c.AddMenuLine();
+    c.AddButton(QStringLiteral("Esc|Закрыть|CLOSE|CHECKED|"), proc("close"));
+    c.Prepare();
+
+    QCOMPARE(ToolBarTexts(c), QStringList({"Найти", "|", "Закрыть"}));
+    QCOMPARE(MenuTexts(c.PopupMenu), QStringList({"Найти", "|", "Только меню", "|", "Закрыть"}));
+    // Codes: the first command has -1, then 0, 1, ...; tags follow them.
+    for (int i = 0; i < c.Bill.Count(); ++i) {
+        QCOMPARE(c.Bill.Items(i)->CodeButton, i - 1);
+        QCOMPARE(c.Bill.Items(i)->Action->data().toInt(), i - 1);
+    }
+    QCOMPARE(c.Bill.FindByCodeButton(-1), c.Bill.Items(0));
+    QCOMPARE(c.Bill.FindByCodeButton(3), c.Bill.Items(4));
+    QVERIFY(!c.Bill.FindByCodeButton(7));
+    // The actions are listed from the last command to the first.
+    QCOMPARE(c.ActionList.size(), 5);
+    QCOMPARE(c.ActionList.first()->text(), QStringLiteral("Закрыть"));
+    QCOMPARE(c.ActionList.last()->text(), QStringLiteral("Найти"));
+    QVERIFY(c.Bill.Items(4)->Action->isChecked());
+    QVERIFY(!c.Bill.Items(0)->Action->isChecked());
+    QVERIFY(c.Bill.Items(2)->MenuItem);
+    QVERIFY(!c.Bill.Items(2)->ToolButton);
+
+    c.Bill.Items(0)->ToolButton->click();
+    c.PopupMenu->actions().at(2)->trigger();
+    QCOMPARE(ran, QStringList({"find", "menu"}));
+}
+
+void TestKvContainer::hiddenCommandRunsByShortcut()
+{
+    QWidget form;
+    auto* c = new TKvContainer(&form);
+    int runs = 0;
+    c->AddButton(QStringLiteral("Ctrl+K|Скрытая|NONE|HIDE|"), [&runs](QObject*) { ++runs; });
+    c->Prepare();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(runs, 1);
+    QVERIFY(!c->Bill.Items(0)->ToolButton);
+}
+
+void TestKvContainer::defaultCommandIsTheFirstMarked()
+{
+    TKvContainer c;
+    QString ran;
+    c.AddButton(QStringLiteral("|Первая|NONE||"), [&ran](QObject*) { ran = "first"; });
+    c.AddButton(QStringLiteral("|Вторая|NONE|DEFAULT|"), [&ran](QObject*) { ran = "second"; });
+    c.AddButton(QStringLiteral("|Третья|NONE|DEFAULT|"), [&ran](QObject*) { ran = "third"; });
+    c.Prepare();
+    QVERIFY(c.DefaultProcedure);
+    c.DefaultProcedure(&c);
+    QCOMPARE(ran, QStringLiteral("second"));
+    QCOMPARE(c.ActionList.at(c.DefaultAction)->text(), QStringLiteral("Вторая"));
+    QCOMPARE(c.PopupMenu->defaultAction()->text(), QStringLiteral("Вторая"));
+}
+
+void TestKvContainer::dropDownStepsThroughItsList()
+{
+    TKvContainer c;
+    QStringList senders;
+    c.AddButton(QStringLiteral("|Обычная|NONE||"), nullptr);
+    c.AddDropButton(QStringLiteral("|Вид|NONE||"), QStringLiteral("Таблица; Дерево ;Карточка"),
+                    [&senders](QObject* s) { senders << qobject_cast<QAction*>(s)->text(); }, 1);
+    c.Prepare();
+    TKvBillItem* item = c.Bill.Items(1);
+    QToolButton* button = item->ToolButton;
+    QVERIFY(button && button->menu());
+    QCOMPARE(MenuTexts(button->menu()), QStringList({"Таблица", "Дерево", "Карточка"}));
+    QVERIFY(button->menu()->actions().at(1)->isChecked());
+    // The popup menu carries the list as a sub-menu, none checked.
+    QCOMPARE(item->MenuItem->menu()->actions().size(), 3);
+    QVERIFY(!item->MenuItem->menu()->actions().at(1)->isChecked());
+
+    button->click(); // the button part: the entry after the checked one
+    QCOMPARE(senders, QStringList({"Карточка"}));
+    // Checking is left to the procedure: with the third entry checked the next click wraps.
+    button->menu()->actions().at(2)->setChecked(true);
+    c.ButtonDropClick(button);
+    QCOMPARE(senders, QStringList({"Карточка", "Таблица"}));
+    item->MenuItem->menu()->actions().at(0)->trigger();
+    QCOMPARE(senders.last(), QStringLiteral("Таблица"));
+}
+
+void TestKvContainer::dropDownSkipsSeparatorsAndHonoursNoSelect()
+{
+    TKvContainer c;
+    QStringList senders;
+    auto record = [&senders](QObject* s) { senders << qobject_cast<QAction*>(s)->text(); };
+    c.AddDropButton(QStringLiteral("|Список|NONE||"), QStringLiteral("А;-;Б"), record, 0);
+    c.AddDropButton(QStringLiteral("|Без выбора|NONE|NOSELECT|"), QStringLiteral("А;Б"), record, 0);
+    c.AddDropButton(QStringLiteral("|Разделители|NONE||"), QStringLiteral("-;-"), record, -1);
+    c.Prepare();
+    c.Bill.Items(0)->ToolButton->click();
+    QCOMPARE(senders, QStringList({"Б"}));
+    c.Bill.Items(1)->ToolButton->click();
+    c.Bill.Items(2)->ToolButton->click();
+    QCOMPARE(senders, QStringList({"Б"}));
+}
+
+void TestKvContainer::dropClickRefusesOtherSenders()
+{
+    TKvContainer c;
+    c.AddButton(QStringLiteral("|Обычная|NONE||"), nullptr);
+    c.Prepare();
+    KV_EXPECT_THROW(c.ButtonDropClick(c.Bill.Items(0)->ToolButton), EKvException, "Ошибка вызова");
+    KV_EXPECT_THROW(c.ButtonDropClick(nullptr), EKvException, "Ошибка вызова");
+}
+
+void TestKvContainer::picturesFromResourcesAndStore()
+{
+    {
+        TKvContainer c;
+        c.AddButton(QStringLiteral("|Без картинки|||"), nullptr);
+        c.AddButton(QStringLiteral("|Найти|FIND||"), nullptr);
+        c.Prepare();
+        // A command without a picture name shows the picture of the command after it.
+        QVERIFY(!c.Bill.Items(1)->Action->icon().isNull());
+        QCOMPARE(c.Bill.Items(0)->Action->icon().cacheKey(), c.Bill.Items(1)->Action->icon().cacheKey());
+        QCOMPARE(c.ImageList.size(), 1);
+    }
+    TFakePictureStore store;
+    TKvContainer c;
+    c.SetBitmapsBin(&store);
+    c.AddButton(QStringLiteral("|Закрыть|close||"), nullptr);
+    c.AddButton(QStringLiteral("|Нет такой|MISSING||"), nullptr);
+    c.Prepare();
+    const QImage img = c.Bill.Items(0)->Action->icon().pixmap(16, 16).toImage();
+    QCOMPARE(img.pixelColor(8, 8), QColor(Qt::blue));
+    QVERIFY(c.Bill.Items(1)->Action->icon().isNull());
+    QVERIFY(c.ImageList.isEmpty());
+}
+
+void TestKvContainer::clearButtonsEmptiesEverything()
+{
+    TKvContainer c;
+    c.AddButton(QStringLiteral("|Раз|FIND||"), nullptr);
+    c.AddDropButton(QStringLiteral("|Два|NONE||"), QStringLiteral("а;б"), nullptr, 0);
+    c.Prepare();
+    QPointer<QAction> action = c.ActionList.first();
+    c.ClearButtons();
+    QVERIFY(!action);
+    QCOMPARE(c.Bill.Count(), 0);
+    QVERIFY(c.ToolBar->actions().isEmpty());
+    QVERIFY(c.PopupMenu->actions().isEmpty());
+    QVERIFY(c.ImageList.isEmpty());
+    // The next command starts at -1 again.
+    c.AddButton(QStringLiteral("|Снова|NONE||"), nullptr);
+    QCOMPARE(c.Bill.Items(0)->CodeButton, -1);
+}
+
+void TestKvContainer::buttonRecordCutsFiveColumns()
+{
+    const TKvButton b = TKvButton::FromString(QStringLiteral(" F5 | Обновить | REFRESH | AUTO | Inner.Refresh "));
+    QCOMPARE(b.rHotKey, QStringLiteral("F5"));
+    QCOMPARE(b.rCaption, QStringLiteral("Обновить"));
+    QCOMPARE(b.rPicName, QStringLiteral("REFRESH"));
+    QCOMPARE(b.rType, QStringLiteral("AUTO"));
+    QCOMPARE(b.rProcName, QStringLiteral("Inner.Refresh"));
+    QCOMPARE(b.rCode, -1);
+}
+
+void TestKvContainer::comPanelPlacesOk()
+{
+    TKvComPanel p;
+    QCOMPARE(p.height(), 37);
+    QCOMPARE(p.btnOk->x(), 85);
+    QVERIFY(p.btnAll->isHidden());
+    p.SetShowBtnCancel(false);
+    QCOMPARE(p.btnOk->x(), 165);
+    p.SetShowBtnCancel(true);
+    QCOMPARE(p.btnOk->x(), 85);
+}
+
+void TestKvContainer::comPanelClosesDialogWithModalResults()
+{
+    QDialog d;
+    auto* p = new TKvComPanel(&d);
+    p->SetShowBtnAll(true);
+    for (auto [button, result] : {std::pair{p->btnOk, 1}, {p->btnCancel, 2}, {p->btnAll, 8}}) {
+        d.setResult(0);
+        button->click();
+        QCOMPARE(d.result(), result);
+    }
+    int clicks = 0;
+    p->OnOkClick = [&clicks](QObject*) { ++clicks; };
+    d.setResult(0);
+    p->btnOk->click();
+    QCOMPARE(clicks, 1);
+    QCOMPARE(d.result(), 0);
+}
+
+QTEST_MAIN(TestKvContainer)
+#include "tst_kvcontainer.moc"

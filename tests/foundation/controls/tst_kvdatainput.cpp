@@ -1,0 +1,342 @@
+// The parameter input dialog: switch strings become typed cells with limits; OK is refused with
+// the cell's message; last values are remembered per caption.
+#include "foundation/KvComPanel.h"
+#include "foundation/KvComboEdit.h"
+#include "foundation/KvDataInput.h"
+#include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TValueInputType)
+
+class TestKvDataInput : public QObject {
+    Q_OBJECT
+private slots:
+    void cellTypes_data();
+    void cellTypes();
+    void checks_data();
+    void checks();
+    void okRefusedKeepsWindowAndLastValues();
+    void listItemsStopAtEmptyPiece();
+    void memoHeights();
+    void counterLimits_data();
+    void counterLimits();
+    void editMaskKeepsTypedText();
+    void layout();
+    void lastValuesPerCaption();
+    void cancelStoresShownValues();
+    void valuesFileRoundTrip();
+    void windowCellDefaults_data();
+    void windowCellDefaults();
+    void windowCellCallsWindow();
+    void prepareFocusesFirstCell();
+};
+
+void TestKvDataInput::cellTypes_data()
+{
+    QTest::addColumn<QString>("sw");
+    QTest::addColumn<TValueInputType>("type");
+    QTest::addColumn<QString>("element");
+    QTest::newRow("string") << "INPUT_STRING" << itString << "Edit";
+    QTest::newRow("float") << "input_float" << itFloat << "Edit";
+    QTest::newRow("date") << "INPUT_DATE;NOTNULL" << itDate << "Date";
+    QTest::newRow("check") << "INPUT_CHECKBOX" << itCheck << "CheckBox";
+    QTest::newRow("window") << "INPUT_WINDOW 12-NAME-CODE" << itWindow << "Window";
+    QTest::newRow("mask") << "INPUT_EDITMASK 000" << itEditMask << "MaskEdit";
+    QTest::newRow("list") << "INPUT_LISTBOX A-B" << itList << "ComboBox";
+    QTest::newRow("counter") << "INPUT_COUNTER 0-10" << itCounter << "Counter";
+    QTest::newRow("memo") << "INPUT_MEMO 3" << itMemo << "Memo";
+    QTest::newRow("later word wins") << "INPUT_COUNTER;INPUT_STRING" << itCounter << "Counter";
+}
+
+void TestKvDataInput::cellTypes()
+{
+    QFETCH(QString, sw);
+    TKvDataInputDlg dlg;
+    TKvInputCell* cell = dlg.InputCells()->AddCell(QStringLiteral("Поле"), QString(), sw);
+    QTEST(cell->InputType(), "type");
+    QTEST(cell->Element()->objectName(), "element");
+    QVERIFY(!cell->Element()->isHidden());
+    int shown = 0;
+    for (QWidget* w : cell->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && w != cell->FLabel)
+            ++shown;
+    QCOMPARE(shown, 1);
+}
+
+void TestKvDataInput::checks_data()
+{
+    QTest::addColumn<QString>("sw");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString need = QStringLiteral("Необходимо ввести поле Поле");
+    const QString shortMsg = QStringLiteral("Слишком короткая строка. Символов не менее 3");
+    const QString longMsg = QStringLiteral("Слишком длинная строка. Символов не более 5");
+    QTest::newRow("empty date") << "INPUT_DATE;NOTNULL" << "" << need;
+    QTest::newRow("filled date") << "INPUT_DATE;NOTNULL" << "01.02.2024" << "";
+    QTest::newRow("blank string") << "INPUT_STRING;NOTNULL" << "   " << need;
+    QTest::newRow("empty memo") << "INPUT_MEMO;NOTNULL" << "" << need;
+    QTest::newRow("empty list") << "INPUT_LISTBOX;NOTNULL" << "" << need;
+    QTest::newRow("too short") << "INPUT_STRING;MINLENGTH 3;MAXLENGTH 5" << "ab" << shortMsg;
+    QTest::newRow("too long") << "INPUT_STRING;MINLENGTH 3;MAXLENGTH 5" << "abcdef" << longMsg;
+    QTest::newRow("just right") << "INPUT_STRING;MINLENGTH 3;MAXLENGTH 5" << "abc" << "";
+    QTest::newRow("memo too long") << "INPUT_MEMO;MAXLENGTH 5" << "abcdefg" << longMsg;
+    QTest::newRow("limits not on float") << "INPUT_FLOAT;MINLENGTH 3;MAXLENGTH 5" << "1234567" << "";
+    QTest::newRow("limits without ; are no number") << "INPUT_STRING MINLENGTH 3 MAXLENGTH 5" << "ab" << "";
+    QTest::newRow("empty before length") << "INPUT_STRING;NOTNULL;MINLENGTH 3" << "" << need;
+    QTest::newRow("check box has no check") << "INPUT_CHECKBOX;NOTNULL" << "" << "";
+    QTest::newRow("window has no check") << "INPUT_WINDOW 1-A-B;NOTNULL" << "" << "";
+}
+
+void TestKvDataInput::checks()
+{
+    QFETCH(QString, sw);
+    QFETCH(QString, value);
+    TKvDataInputDlg dlg;
+    dlg.InputCells()->AddCell(QStringLiteral("Поле"), value, sw);
+    QTEST(dlg.CheckCells(), "message");
+}
+
+void TestKvDataInput::okRefusedKeepsWindowAndLastValues()
+{
+    TKvDataInputDlg dlg;
+    dlg.FLastCaptionList = QStringList({"Старое"});
+    dlg.FLastValueList = QStringList({"1"});
+    dlg.FLastDisplayStrList = QStringList({""});
+    dlg.FLastWindowNameList = QStringList({""});
+    TKvInputCell* first = dlg.InputCells()->AddCell(QStringLiteral("Код"), QStringLiteral("7"), "INPUT_STRING");
+    TKvInputCell* date = dlg.InputCells()->AddCell(QStringLiteral("Дата"), QString(), "INPUT_DATE;NOTNULL");
+    dlg.InputWindow()->setResult(0);
+    dlg.ComPanel()->btnOk->click();
+    QCOMPARE(dlg.InputWindow()->result(), 0);
+    QCOMPARE(dlg.FLastCaptionList, QStringList({"Старое"}));
+    QCOMPARE(first->Value(), QStringLiteral("7"));
+    date->FDate->SetText(QStringLiteral("05.06.2024"));
+    dlg.ComPanel()->btnOk->click();
+    QCOMPARE(dlg.InputWindow()->result(), 1);
+    QCOMPARE(dlg.FLastCaptionList, QStringList({"Код", "Дата"}));
+    QCOMPARE(dlg.FLastValueList, QStringList({"7", "05.06.2024"}));
+}
+
+void TestKvDataInput::listItemsStopAtEmptyPiece()
+{
+    TKvDataInputDlg dlg;
+    TKvInputCell* cell = dlg.InputCells()->AddCell("Список", "B", "INPUT_LISTBOX A-B--C");
+    QCOMPARE(cell->FComboBox->count(), 2);
+    QCOMPARE(cell->FComboBox->itemText(1), QStringLiteral("B"));
+    QCOMPARE(cell->Value(), QStringLiteral("B"));
+    cell->SetValue("C"); // not listed: no change
+    QCOMPARE(cell->Value(), QStringLiteral("B"));
+}
+
+void TestKvDataInput::memoHeights()
+{
+    TKvDataInputDlg dlg;
+    TKvInputCell* five = dlg.InputCells()->AddCell("Пять", "", "INPUT_MEMO 5");
+    TKvInputCell* ten = dlg.InputCells()->AddCell("Десять", "", "INPUT_MEMO");
+    TKvInputCell* bad = dlg.InputCells()->AddCell("Плохо", "", "INPUT_MEMO x");
+    QCOMPARE(five->FMemo->height(), 90);
+    QCOMPARE(five->height(), 140);
+    QCOMPARE(ten->MemoLines(), 10);
+    QCOMPARE(ten->height(), 230);
+    QCOMPARE(bad->MemoLines(), 10);
+    five->FMemo->setPlainText("a\nb");
+    QCOMPARE(five->Value(), QStringLiteral("a\r\nb"));
+}
+
+void TestKvDataInput::counterLimits_data()
+{
+    QTest::addColumn<QString>("sw");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::newRow("both") << "INPUT_COUNTER 0-100" << 0 << 100;
+    QTest::newRow("minimum only") << "INPUT_COUNTER 5" << 5 << INT_MAX;
+    QTest::newRow("bad maximum") << "INPUT_COUNTER 5-x" << 5 << INT_MAX;
+    QTest::newRow("bad minimum stops") << "INPUT_COUNTER x-100" << INT_MIN << INT_MAX;
+}
+
+void TestKvDataInput::counterLimits()
+{
+    QFETCH(QString, sw);
+    TKvDataInputDlg dlg;
+    TKvInputCell* cell = dlg.InputCells()->AddCell("Счетчик", "7", sw);
+    QTEST(cell->FCounter->minimum(), "min");
+    QTEST(cell->FCounter->maximum(), "max");
+    QCOMPARE(cell->Value(), QStringLiteral("7"));
+}
+
+void TestKvDataInput::editMaskKeepsTypedText()
+{
+    TKvDataInputDlg dlg;
+    TKvInputCell* cell = dlg.InputCells()->AddCell("Сумма", "12.34,56", "INPUT_EDITMASK !90.00,00~1~");
+    QCOMPARE(cell->FMaskEdit->inputMask(), QStringLiteral("09.99,99"));
+    QCOMPARE(cell->Value(), QStringLiteral("12.34,56"));
+}
+
+void TestKvDataInput::layout()
+{
+    TKvDataInputDlg dlg;
+    QCOMPARE(dlg.InputWindow()->windowTitle(), QStringLiteral("Введите данные"));
+    TKvInputCell* a = dlg.InputCells()->AddCell("A", "", "INPUT_STRING");
+    TKvInputCell* b = dlg.InputCells()->AddCell("B", "", "INPUT_MEMO 2");
+    TKvInputCell* c = dlg.InputCells()->AddCell("C", "", "INPUT_CHECKBOX");
+    QCOMPARE(a->geometry(), QRect(20, 10, 400, 50));
+    QCOMPARE(b->geometry(), QRect(20, 60, 400, 86));
+    QCOMPARE(c->y(), 146);
+    QCOMPARE(dlg.InputCells()->Height(), 186);
+    QCOMPARE(dlg.InputWindow()->height(), 186 + 87);
+    QCOMPARE(dlg.InputWindow()->width(), 440);
+}
+
+void TestKvDataInput::lastValuesPerCaption()
+{
+    TKvDataInputDlg dlg;
+    dlg.FLastCaptionList = QStringList({"Код", "Имя", "Код"});
+    dlg.FLastValueList = QStringList({"1", "Иван", "3"});
+    dlg.FLastDisplayStrList = QStringList({"", "", ""});
+    dlg.FLastWindowNameList = QStringList({"", "", ""});
+    TKvInputCell* a = dlg.InputCells()->AddCell("Код", "0", "INPUT_STRING");
+    TKvInputCell* b = dlg.InputCells()->AddCell("Код", "0", "INPUT_STRING");
+    TKvInputCell* c = dlg.InputCells()->AddCell("Имя", "Петр", "INPUT_STRING;DEFAULT");
+    TKvInputCell* d = dlg.InputCells()->AddCell("", "x", "INPUT_STRING");
+    QCOMPARE(a->Value(), QStringLiteral("3"));
+    QCOMPARE(b->Value(), QStringLiteral("3"));
+    QCOMPARE(c->Value(), QStringLiteral("Петр"));
+    QCOMPARE(d->Value(), QStringLiteral("x"));
+    QVERIFY(!dlg.AcceptLastValues(d));
+    // A caption whose other lists are short is not taken.
+    dlg.FLastValueList.removeLast();
+    TKvInputCell* e = dlg.InputCells()->AddCell("Код", "0", "INPUT_STRING");
+    QCOMPARE(e->Value(), QStringLiteral("1"));
+}
+
+void TestKvDataInput::cancelStoresShownValues()
+{
+    TKvDataInputDlg dlg;
+    TKvInputCell* s = dlg.InputCells()->AddCell("Строка", "", "INPUT_STRING;NOTNULL");
+    TKvInputCell* ch = dlg.InputCells()->AddCell("Флаг", "Да", "INPUT_CHECKBOX");
+    QTest::keyClicks(s->FEdit, "abc");
+    ch->FCheckBox->click();
+    dlg.ComPanel()->btnCancel->click();
+    QCOMPARE(dlg.InputWindow()->result(), 2);
+    QCOMPARE(dlg.FLastCaptionList, QStringList({"Строка", "Флаг"}));
+    QCOMPARE(dlg.FLastValueList, QStringList({"abc", "Нет"}));
+    // Cancel with an empty required cell still closes and stores.
+    s->FEdit->clear();
+    dlg.InputWindow()->reject();
+    QCOMPARE(dlg.FLastValueList.first(), QString());
+}
+
+void TestKvDataInput::valuesFileRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("window.ini");
+    TKvDataInputDlg saved;
+    saved.FLastCaptionList = QStringList({"Код", "Примечание"});
+    saved.FLastValueList = QStringList({"12", " два\tслова "});
+    saved.FLastDisplayStrList = QStringList({"Склад", ""});
+    saved.FLastWindowNameList = QStringList({"5", ""});
+    saved.SaveValuesToFile(file, "DATA_INPUTDIALOG");
+    saved.SaveValuesToIni(nullptr, "DATA_INPUTDIALOG");
+    {
+        TKvIniFile ini(file);
+        QCOMPARE(ini.ReadStrings("DATA_INPUTDIALOG", "LAST_CAPTION"), saved.FLastCaptionList);
+    }
+    TKvDataInputDlg loaded;
+    loaded.LoadValuesFromFile(file, "DATA_INPUTDIALOG");
+    QCOMPARE(loaded.FLastCaptionList, saved.FLastCaptionList);
+    QCOMPARE(loaded.FLastValueList, saved.FLastValueList);
+    QCOMPARE(loaded.FLastDisplayStrList, saved.FLastDisplayStrList);
+    QCOMPARE(loaded.FLastWindowNameList, saved.FLastWindowNameList);
+    QCOMPARE(loaded.FindLastDisplay("12", "5"), QStringLiteral("Склад"));
+    QCOMPARE(loaded.FindLastDisplay("12", "6"), QString());
+    // A window cell shows the remembered display string of its value.
+    TKvInputCell* cell = loaded.InputCells()->AddCell("Другое", "12", "INPUT_WINDOW 5-NAME-CODE");
+    QCOMPARE(cell->FWindow->Text(), QStringLiteral("Склад"));
+}
+
+void TestKvDataInput::windowCellDefaults_data()
+{
+    QTest::addColumn<QString>("sw");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("handler");
+    QTest::addColumn<QString>("expectedValue");
+    QTest::addColumn<QString>("expectedDisplay");
+    QTest::newRow("default with handler") << "INPUT_WINDOW 3-N-C;DEFAULT [CODE]|[NAME]" << "9" << true << "код 42"
+                                          << "имя Склад";
+    QTest::newRow("default without handler") << "INPUT_WINDOW 3-N-C;DEFAULT [CODE]|[NAME]" << "9" << false
+                                             << "[CODE]" << "[NAME]";
+    QTest::newRow("if empty") << "INPUT_WINDOW 3-N-C;IFEMPTY-1|Не определено" << "" << false << "-1"
+                              << "Не определено";
+    QTest::newRow("if empty with a value") << "INPUT_WINDOW 3-N-C;IFEMPTY-1|Не определено" << "4" << false << "4"
+                                           << "";
+}
+
+void TestKvDataInput::windowCellDefaults()
+{
+    QFETCH(QString, sw);
+    QFETCH(QString, value);
+    QFETCH(bool, handler);
+    TKvDataInputDlg dlg;
+    if (handler)
+        dlg.OnVariableEvent = [](const QString& name) {
+            return name == QLatin1String("CODE") ? QStringLiteral("код 42") : QStringLiteral("имя Склад");
+        };
+    TKvInputCell* cell = dlg.InputCells()->AddCell("Склад", value, sw);
+    QTEST(cell->Value(), "expectedValue");
+    QTEST(cell->DisplayStr(), "expectedDisplay");
+    QTEST(cell->FWindow->Text(), "expectedDisplay");
+    QVERIFY(cell->FWindow->Edit()->isReadOnly());
+}
+
+void TestKvDataInput::windowCellCallsWindow()
+{
+    TKvDataInputDlg dlg;
+    TKvInputCell* cell = dlg.InputCells()->AddCell("Склад", "9", "INPUT_WINDOW 31-NAME-CODE");
+    TAskWindowRec seen;
+    bool accept = false;
+    dlg.OnCallWindow = [&](const TAskWindowRec& r) {
+        seen = r;
+        TAskWindowRec answer = r;
+        answer.Accepted = accept;
+        answer.Value = "17";
+        answer.DisplayStr = "Центральный";
+        return answer;
+    };
+    cell->FWindow->Button()->click();
+    QCOMPARE(seen.Window, QStringLiteral("31"));
+    QCOMPARE(seen.Caption, QStringLiteral("Введите значения"));
+    QCOMPARE(seen.KeyFieldName, QStringLiteral("CODE"));
+    QCOMPARE(seen.FormatDisplayStr, QStringLiteral("NAME"));
+    QCOMPARE(seen.Value, QStringLiteral("9"));
+    QVERIFY(seen.Accepted);
+    QCOMPARE(cell->Value(), QStringLiteral("9"));
+    accept = true;
+    QTest::mouseDClick(cell->FWindow->Edit(), Qt::LeftButton);
+    QCOMPARE(cell->Value(), QStringLiteral("17"));
+    QCOMPARE(cell->FWindow->Text(), QStringLiteral("Центральный"));
+}
+
+void TestKvDataInput::prepareFocusesFirstCell()
+{
+    TKvDataInputDlg dlg;
+    TKvInputCell* first = dlg.InputCells()->AddCell("Флаг", "", "INPUT_CHECKBOX");
+    dlg.InputCells()->AddCell("Строка", "", "INPUT_STRING");
+    dlg.InputWindow()->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg.InputWindow()));
+    dlg.Prepare();
+    QTRY_VERIFY(first->FCheckBox->hasFocus());
+    dlg.InputWindow()->hide();
+}
+
+QTEST_MAIN(TestKvDataInput)
+#include "tst_kvdatainput.moc"

@@ -1,0 +1,341 @@
+// The working period: presets for a fixed clock, the settings section, the period form and the
+// calendar form.
+#include "foundation/KvComboEdit.h"
+#include "foundation/KvDateDlg.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvRangeDlg.h"
+#include "foundation/KvRangeDlgEdit.h"
+#include "framework/testsupport/ManualClock.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+TDateTime At(int y, int m, int d, int h = 0, int min = 0)
+{
+    return EncodeDate(y, m, d) + EncodeTime(h, min, 0, 0);
+}
+} // namespace
+
+class TestKvRangeDlg : public QObject {
+    Q_OBJECT
+private slots:
+    void presets_data();
+    void presets();
+    void relativePresetsFollowTheClock();
+    void keyWordsRoundTrip_data();
+    void keyWordsRoundTrip();
+    void relativePresetLoadsForTheCurrentMonth();
+    void storedDatesKeptWhenNotRecalculated_data();
+    void storedDatesKeptWhenNotRecalculated();
+    void unknownWordsLeaveTheChoice();
+    void defaultsWhenKeysAreMissing();
+    void saveWithoutFileNameWritesNothing();
+    void formMovesDatesToAnotherYear();
+    void formEnablesByRangeType();
+    void formRecalculatesAndApplies();
+    void formRefusesBadDate();
+    void calendarKeysAndLists();
+};
+
+void TestKvRangeDlg::presets_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("January") << 0 << 2023 << "01.01.2023" << "31.01.2023" << "Январь";
+    QTest::newRow("February leap") << 1 << 2024 << "01.02.2024" << "29.02.2024" << "Февраль";
+    QTest::newRow("February") << 1 << 2023 << "01.02.2023" << "28.02.2023" << "Февраль";
+    QTest::newRow("February 1900") << 1 << 1900 << "01.02.1900" << "28.02.1900" << "Февраль";
+    QTest::newRow("February 2000") << 1 << 2000 << "01.02.2000" << "29.02.2000" << "Февраль";
+    QTest::newRow("April") << 3 << 2023 << "01.04.2023" << "30.04.2023" << "Апрель";
+    QTest::newRow("December") << 11 << 2023 << "01.12.2023" << "31.12.2023" << "Декабрь";
+    QTest::newRow("Quarter 1 leap") << 12 << 2024 << "01.01.2024" << "31.03.2024" << "1 квартал";
+    QTest::newRow("Quarter 2") << 13 << 2023 << "01.04.2023" << "30.06.2023" << "2 квартал";
+    QTest::newRow("Quarter 3") << 14 << 2023 << "01.07.2023" << "30.09.2023" << "3 квартал";
+    QTest::newRow("Quarter 4") << 15 << 2023 << "01.10.2023" << "31.12.2023" << "4 квартал";
+    QTest::newRow("Half 1") << 16 << 2023 << "01.01.2023" << "30.06.2023" << "1 полугодие";
+    QTest::newRow("Half 2") << 17 << 2023 << "01.07.2023" << "31.12.2023" << "2 полугодие";
+    QTest::newRow("Whole year") << 18 << 2023 << "01.01.2023" << "31.12.2023" << "Весь год";
+    // The clock stands at 29.02.2024 10:30.
+    QTest::newRow("Today") << 19 << 2024 << "29.02.2024" << "29.02.2024" << "Сегодня";
+    QTest::newRow("Today in a year without 29 February") << 19 << 2023 << "28.02.2023" << "28.02.2023" << "Сегодня";
+    QTest::newRow("This month in 2023") << 20 << 2023 << "01.02.2023" << "28.02.2023" << "Текущий месяц";
+    QTest::newRow("This year") << 21 << 2022 << "01.01.2022" << "31.12.2022" << "Текущий год";
+    QTest::newRow("current year by 0") << 18 << 0 << "01.01.2024" << "31.12.2024" << "Весь год";
+}
+
+void TestKvRangeDlg::presets()
+{
+    QFETCH(int, index);
+    QFETCH(int, year);
+    TManualClock clock(At(2024, 2, 29, 10, 30));
+    const TRangeRec r = TKvRangeDialog::PresetRange(index, year);
+    QTEST(DateToStr(r.DateBegin), "begin");
+    QTEST(DateToStr(r.DateEnd), "end");
+    QTEST(r.Caption, "caption");
+}
+
+void TestKvRangeDlg::relativePresetsFollowTheClock()
+{
+    TManualClock clock(At(2024, 3, 2, 10, 30));
+    const struct {
+        int index;
+        const char* begin;
+    } rows[] = {{22, "28.02.2024"}, {23, "21.02.2024"}, {24, "17.02.2024"}, {25, "01.02.2024"}};
+    for (const auto& row : rows) {
+        const TRangeRec r = TKvRangeDialog::PresetRange(row.index, 2020);
+        QCOMPARE(DateToStr(r.DateBegin), QString::fromLatin1(row.begin));
+        QCOMPARE(r.DateEnd, Now());
+    }
+    TKvRangeDialog range;
+    range.SetIndexItem(TIndexItemSet::Last_3_days);
+    range.RecalcDates();
+    QCOMPARE(range.RangeStr(), QStringLiteral("Диапазон дат с 28.02.2024 по 02.03.2024"));
+    QCOMPARE(range.Year(), 2024);
+}
+
+void TestKvRangeDlg::keyWordsRoundTrip_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < TKvRangeDialog::PresetCount; ++i)
+        QTest::newRow(qPrintable(TKvRangeDialog::PresetKeyWord(i))) << i;
+}
+
+void TestKvRangeDlg::keyWordsRoundTrip()
+{
+    QFETCH(int, index);
+    TManualClock clock(At(2024, 2, 29, 10, 30));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("platform.ini"));
+    TKvRangeDialog saved;
+    saved.SetRangeType(TRangeTypeSet::Any);
+    saved.SetIndexItem(TIndexItemSet(index));
+    saved.SetYear(2021);
+    saved.SetDateBegin(QStringLiteral("03.04.2021"));
+    saved.SetDateEnd(QStringLiteral("05.06.2021"));
+    saved.SaveToFile(file, QStringLiteral("RANGE_DLG_7"));
+    {
+        TKvIniFile ini(file);
+        QCOMPARE(ini.ReadString(QStringLiteral("RANGE_DLG_7"), QStringLiteral("ITEMINDEX_VALUE"), QString()),
+                 TKvRangeDialog::PresetKeyWord(index));
+        QCOMPARE(ini.ReadString(QStringLiteral("RANGE_DLG_7"), QStringLiteral("RANGETYPE"), QString()),
+                 QStringLiteral("ANY"));
+    }
+    TKvRangeDialog loaded;
+    loaded.LoadFromFile(file, QStringLiteral("RANGE_DLG_7"));
+    QCOMPARE(int(loaded.IndexItem()), index);
+    QCOMPARE(loaded.RangeType(), TRangeTypeSet::Any);
+    QCOMPARE(loaded.Year(), 2021);
+    QCOMPARE(loaded.DateBegin(), QStringLiteral("03.04.2021"));
+    QCOMPARE(loaded.DateEnd(), QStringLiteral("05.06.2021"));
+}
+
+void TestKvRangeDlg::relativePresetLoadsForTheCurrentMonth()
+{
+    TManualClock clock(At(2024, 1, 15, 10, 30));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("platform.ini"));
+    TKvRangeDialog saved;
+    saved.SetIndexItem(TIndexItemSet::ThisMonth);
+    saved.RecalcDates();
+    QCOMPARE(saved.DateBegin(), QStringLiteral("01.01.2024"));
+    saved.SaveToFile(file, QStringLiteral("R"));
+
+    clock.SetNow(At(2025, 2, 10, 9, 0));
+    TKvRangeDialog loaded;
+    loaded.LoadFromFile(file, QStringLiteral("R"));
+    QCOMPARE(loaded.IndexItem(), TIndexItemSet::ThisMonth);
+    QCOMPARE(loaded.DateBegin(), QStringLiteral("01.02.2025"));
+    QCOMPARE(loaded.DateEnd(), QStringLiteral("28.02.2025"));
+    QCOMPARE(loaded.Year(), 2025);
+}
+
+void TestKvRangeDlg::storedDatesKeptWhenNotRecalculated_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("autoRange");
+    QTest::addColumn<QString>("rangeType");
+    QTest::newRow("fixed preset") << int(TIndexItemSet::Quarter_2) << true << "DEFAULT";
+    QTest::newRow("AutoRange off") << int(TIndexItemSet::ThisMonth) << false << "DEFAULT";
+    QTest::newRow("any two dates") << int(TIndexItemSet::ThisMonth) << true << "ANY";
+}
+
+void TestKvRangeDlg::storedDatesKeptWhenNotRecalculated()
+{
+    QFETCH(int, index);
+    QFETCH(bool, autoRange);
+    QFETCH(QString, rangeType);
+    TManualClock clock(At(2025, 2, 10, 9, 0));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.ini"));
+    {
+        TKvIniFile ini(file);
+        ini.WriteString("R", "DATEBEGIN", "01.04.2023");
+        ini.WriteString("R", "DATEEND", "30.06.2023");
+        ini.WriteInteger("R", "YEAR", 2023);
+        ini.WriteString("R", "RANGETYPE", rangeType);
+        ini.WriteString("R", "ITEMINDEX_VALUE", TKvRangeDialog::PresetKeyWord(index));
+    }
+    TKvRangeDialog range;
+    range.SetAutoRange(autoRange);
+    range.LoadFromFile(file, "R");
+    QCOMPARE(range.DateBegin(), QStringLiteral("01.04.2023"));
+    QCOMPARE(range.DateEnd(), QStringLiteral("30.06.2023"));
+    QCOMPARE(range.Year(), 2023);
+}
+
+void TestKvRangeDlg::unknownWordsLeaveTheChoice()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.ini"));
+    {
+        TKvIniFile ini(file);
+        ini.WriteString("R", "RANGETYPE", "any");
+        ini.WriteString("R", "ITEMINDEX_VALUE", "last_3_days");
+    }
+    TKvRangeDialog range;
+    range.SetRangeType(TRangeTypeSet::Default);
+    range.SetIndexItem(TIndexItemSet::Quarter_3);
+    range.LoadFromFile(file, "R");
+    QCOMPARE(range.RangeType(), TRangeTypeSet::Default);
+    QCOMPARE(range.IndexItem(), TIndexItemSet::Quarter_3);
+}
+
+void TestKvRangeDlg::defaultsWhenKeysAreMissing()
+{
+    TManualClock clock(At(2024, 2, 29, 10, 30));
+    TKvRangeDialog range;
+    QCOMPARE(range.Caption(), QStringLiteral("Рабочий период"));
+    QCOMPARE(range.Year(), 2024);
+    QVERIFY(range.AutoRange());
+    QCOMPARE(range.IndexItem(), TIndexItemSet::January);
+    QCOMPARE(range.RangeList.size(), TKvRangeDialog::PresetCount);
+    QTemporaryDir dir;
+    range.LoadFromFile(dir.filePath(QStringLiteral("missing.ini")), "R");
+    QCOMPARE(range.DateBegin(), QStringLiteral("29.02.2024"));
+    QCOMPARE(range.DateEnd(), QStringLiteral("29.02.2024"));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing.ini"))));
+}
+
+void TestKvRangeDlg::saveWithoutFileNameWritesNothing()
+{
+    QTemporaryDir dir;
+    TKvRangeDialog range;
+    range.SaveToFile(dir.path() + QStringLiteral("/"), "R");
+    range.SaveToFile(QString(), "R");
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestKvRangeDlg::formMovesDatesToAnotherYear()
+{
+    TManualClock clock(At(2024, 2, 29, 10, 30));
+    TKvRangeDialog range;
+    range.SetIndexItem(TIndexItemSet::February);
+    range.SetYear(2024);
+    TfrmRangeDialog form;
+    form.PrepareFrom(&range);
+    QCOMPARE(form.cbeDateEnd->Text(), QStringLiteral("29.02.2024"));
+    form.sedtYear->setValue(2023);
+    QCOMPARE(form.cbeDateBegin->Text(), QStringLiteral("01.02.2023"));
+    QCOMPARE(form.cbeDateEnd->Text(), QStringLiteral("28.02.2023"));
+    // A relative preset switches to the whole year, the dates stay as moved.
+    form.cbxPeriod->setCurrentIndex(int(TIndexItemSet::Last_10_days));
+    form.sedtYear->setValue(2022);
+    QCOMPARE(form.cbxPeriod->currentIndex(), int(TIndexItemSet::WholeYear));
+    QCOMPARE(form.cbeDateEnd->Text(), QStringLiteral("28.02.2022"));
+}
+
+void TestKvRangeDlg::formEnablesByRangeType()
+{
+    TKvRangeDialog range;
+    range.SetRangeType(TRangeTypeSet::Any);
+    range.SetDateBegin("01.05.2020");
+    range.SetDateEnd("07.05.2020");
+    TfrmRangeDialog form;
+    form.PrepareFrom(&range);
+    QVERIFY(form.rbAny->isChecked());
+    QVERIFY(!form.sedtYear->isEnabled());
+    QVERIFY(!form.cbxPeriod->isEnabled());
+    QVERIFY(form.cbeDateBegin->Edit()->isEnabled());
+    QCOMPARE(form.cbeDateBegin->Text(), QStringLiteral("01.05.2020"));
+    form.rbDefault->click();
+    QVERIFY(form.sedtYear->isEnabled());
+    QVERIFY(!form.cbeDateBegin->Edit()->isEnabled());
+}
+
+void TestKvRangeDlg::formRecalculatesAndApplies()
+{
+    TManualClock clock(At(2024, 2, 29, 10, 30));
+    TKvRangeDialog range;
+    range.SetYear(2022);
+    TfrmRangeDialog form;
+    form.PrepareFrom(&range);
+    QCOMPARE(form.cbeDateEnd->Text(), QStringLiteral("31.01.2022"));
+    form.cbxPeriod->setCurrentIndex(int(TIndexItemSet::HalfYear_2));
+    emit form.cbxPeriod->activated(form.cbxPeriod->currentIndex());
+    QCOMPARE(form.cbeDateBegin->Text(), QStringLiteral("01.07.2022"));
+    form.cbxPeriod->setCurrentIndex(int(TIndexItemSet::Today));
+    emit form.cbxPeriod->activated(form.cbxPeriod->currentIndex());
+    QCOMPARE(form.cbeDateBegin->Text(), QStringLiteral("28.02.2022"));
+    QCOMPARE(form.sedtYear->value(), 2024);
+    form.ApplyTo(&range);
+    QCOMPARE(range.IndexItem(), TIndexItemSet::Today);
+    QCOMPARE(range.Year(), 2024);
+    QCOMPARE(range.DateBegin(), QStringLiteral("28.02.2022"));
+    QCOMPARE(range.RangeType(), TRangeTypeSet::Default);
+}
+
+void TestKvRangeDlg::formRefusesBadDate()
+{
+    TKvRangeDialog range;
+    range.SetRangeType(TRangeTypeSet::Any);
+    range.SetDateBegin("01.05.2020");
+    range.SetDateEnd("07.05.2020");
+    TfrmRangeDialog form;
+    form.PrepareFrom(&range);
+    form.cbeDateEnd->SetText(QString());
+    KV_EXPECT_THROW(form.ApplyTo(&range), EConvertError, "неверная дата");
+    QCOMPARE(range.DateEnd(), QStringLiteral("07.05.2020"));
+}
+
+void TestKvRangeDlg::calendarKeysAndLists()
+{
+    TManualClock clock(At(2024, 1, 31, 10, 30));
+    TfrmCalendar form;
+    form.FFormCaption = QStringLiteral("Выбор даты");
+    form.SetDate(At(2024, 1, 31));
+    QCOMPARE(form.sedtYear->value(), 2024);
+    QCOMPARE(form.lbxMonth->currentRow(), 0);
+    QCOMPARE(form.lbxMonth->count(), 12);
+    QCOMPARE(form.lbxMonth->item(8)->text(), QStringLiteral("09. Сентябрь"));
+    // A shorter month lowers the day.
+    form.lbxMonth->setCurrentRow(1);
+    QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("29.02.2024"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Выбор даты - 29.02.2024"));
+    form.sedtYear->setValue(2023);
+    QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.02.2023"));
+    QTest::keyClick(form.Calendar, Qt::Key_PageDown);
+    QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.03.2023"));
+    QCOMPARE(form.lbxMonth->currentRow(), 2);
+    QTest::keyClick(form.Calendar, Qt::Key_End);
+    QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.03.2024"));
+    QCOMPARE(form.sedtYear->value(), 2024);
+    QTest::keyClick(form.Calendar, Qt::Key_Home);
+    QTest::keyClick(form.Calendar, Qt::Key_PageUp);
+    QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.02.2023"));
+    form.GoToday();
+    QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("31.01.2024"));
+    QCOMPARE(form.sedtYear->value(), 2024);
+}
+
+QTEST_MAIN(TestKvRangeDlg)
+#include "tst_kvrangedlg.moc"

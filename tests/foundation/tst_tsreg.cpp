@@ -1,0 +1,126 @@
+// The registry settings store kept in per-user ini files.
+#include "foundation/TsReg.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstTsReg : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+
+    TTsRegistry Search()
+    {
+        TTsRegistry r;
+        r.PackageName = QStringLiteral("Common");
+        r.AppName = QStringLiteral("Search");
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
+    }
+
+    void keysAndFiles()
+    {
+        TTsRegistry r = Search();
+        QCOMPARE(r.GetPackagePathKey(), QStringLiteral("\\Software\\Tessarine\\Common"));
+        QCOMPARE(r.GetAppPathKey(), QStringLiteral("\\Software\\Tessarine\\Common\\Search"));
+        QCOMPARE(r.AppKeyFile(), FDir.path() + QStringLiteral("/Tessarine/Common/Search.ini"));
+        QCOMPARE(r.HistoryMaxCount, 10);
+        QCOMPARE(r.IconNum, QLatin1Char('1'));
+        r.AppName = QStringLiteral("../x");
+        QVERIFY(r.AppKeyFile().startsWith(FDir.path() + QStringLiteral("/Tessarine/Common/")));
+        QVERIFY(!r.AppKeyFile().contains(QStringLiteral("/../")));
+    }
+
+    void valuesRoundTrip()
+    {
+        TTsRegistry r = Search();
+        r.WriteString(QStringLiteral("LastValue"), QStringLiteral("Иванов 'И.И.'"));
+        r.WriteInteger(QStringLiteral("Condition"), 3);
+        r.WriteBool(QStringLiteral("CaseInsensitive"), true);
+        TTsRegistry again = Search();
+        QCOMPARE(again.ReadString(QStringLiteral("LastValue"), QString()), QStringLiteral("Иванов 'И.И.'"));
+        QCOMPARE(again.ReadInteger(QStringLiteral("Condition"), 0), 3);
+        QCOMPARE(again.ReadBool(QStringLiteral("CaseInsensitive"), false), true);
+        QCOMPARE(again.ReadString(QStringLiteral("Missing"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(again.ReadInteger(QStringLiteral("LastValue"), -1), -1);
+    }
+
+    void readsCreateTheKeyExceptReadBool()
+    {
+        TTsRegistry r;
+        r.PackageName = QStringLiteral("Common");
+        r.AppName = QStringLiteral("Fresh");
+        QVERIFY(!QFile::exists(r.AppKeyFile()));
+        QCOMPARE(r.ReadBool(QStringLiteral("X"), true), true);
+        QVERIFY(!QFile::exists(r.AppKeyFile()));
+        QCOMPARE(r.ReadInteger(QStringLiteral("X"), 7), 7);
+        QVERIFY(QFile::exists(r.AppKeyFile()));
+    }
+
+    void namesAreRequired()
+    {
+        TTsRegistry r;
+        r.PackageName = QStringLiteral("Common");
+        KV_EXPECT_THROW(r.ReadString(QStringLiteral("X"), QString()), Exception,
+                        QStringLiteral("Необходимо название приложения (AppName)!"));
+        r.PackageName = QStringLiteral("  ");
+        r.AppName = QStringLiteral("Search");
+        KV_EXPECT_THROW(r.WriteInteger(QStringLiteral("X"), 1), Exception,
+                        QStringLiteral("Необходимо название пакета (PackageName)!"));
+        KV_EXPECT_THROW(r.ApplicationByExt(), Exception, QStringLiteral("Необходимо указать расширение (ExtName)!"));
+    }
+
+    void itemLists_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QStringList() << "()";
+        QTest::newRow("plain") << QStringList({"Arial", "-16777208", "204"}) << "(Arial;-16777208;204)";
+        QTest::newRow("quoted face") << QStringList({"MS Sans Serif", "1"}) << "(\"MS Sans Serif\";1)";
+        QTest::newRow("inner quotes and semicolon") << QStringList({"a\"b;c", "2"}) << "(\"a\"\"b;c\";2)";
+    }
+    void itemLists()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, text);
+        QCOMPARE(TTsRegistry::CollectParams(items), text);
+        QStringList parsed{QStringLiteral("old")};
+        TTsRegistry::ParseParams(text, &parsed);
+        QCOMPARE(parsed, items);
+    }
+
+    void parseParamsEdges()
+    {
+        QStringList l{QStringLiteral("keep")};
+        TTsRegistry::ParseParams(QStringLiteral("no brackets"), &l);
+        QCOMPARE(l, QStringList(QStringLiteral("keep")));
+        TTsRegistry::ParseParams(QString(), &l);
+        QCOMPARE(l, QStringList(QStringLiteral("keep")));
+        TTsRegistry::ParseParams(QStringLiteral("(  a b;  c)"), &l);
+        QCOMPARE(l, QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+        TTsRegistry::ParseParams(QStringLiteral("(x)"), nullptr);
+    }
+
+    void haveParam()
+    {
+        // The test runner's own arguments never hold such a switch.
+        QVERIFY(!HaveParam(QStringLiteral("AUTOWRITELOC")));
+        const QStringList args{QStringLiteral("/autowriteloc"), QStringLiteral("platform"), QStringLiteral("/autowriteloc")};
+        QVERIFY(HaveParam(QStringLiteral("AUTOWRITELOC"), args));
+        QVERIFY(!HaveParam(QStringLiteral("AUTOWRITE"), args));
+        QVERIFY(!HaveParam(QStringLiteral("AUTOWRITELOC"), {QStringLiteral("/autowriteloc")})); // the program itself
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTsReg)
+#include "tst_tsreg.moc"
