@@ -4,3 +4,4 @@ target_link_libraries(kv_sqltest PUBLIC kv_fbtest)
 target_include_directories(kv_sqltest PUBLIC ${KV_TEST_DIR})
 
 kv_test(tst_sql_contract SOURCES ${KV_TEST_DIR}/tst_sql_contract.cpp LIBS kv_sqltest)
+kv_test(tst_bde_ado SOURCES ${KV_TEST_DIR}/tst_bde_ado.cpp LIBS kv_sqltest)
