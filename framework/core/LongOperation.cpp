@@ -1,0 +1,88 @@
+#include "framework/core/LongOperation.h"
+
+#include "framework/core/Application.h"
+#include "framework/core/Exception.h"
+#include "framework/core/FrameworkMessages.h"
+#include "framework/text/FormatSettings.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<QObject*, TLongOperation*>& RunningOps()
+{
+    static QHash<QObject*, TLongOperation*> ops;
+    return ops;
+}
+
+int gBusyCount = 0;
+
+} // namespace
+
+std::function<void(bool)>& TLongOperation::BusyCursorHook()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+std::function<void(QObject*, bool)>& TLongOperation::DisableHook()
+{
+    static std::function<void(QObject*, bool)> hook;
+    return hook;
+}
+
+std::function<void(QObject*, qint64, qint64, const QString&)>& TLongOperation::ProgressHook()
+{
+    static std::function<void(QObject*, qint64, qint64, const QString&)> hook;
+    return hook;
+}
+
+TLongOperation::TLongOperation(QObject* window, const QString& text) : FWindow(window), FWindowGuard(window)
+{
+    if (RunningOps().contains(window))
+        throw EKvException(msg::OperationRunning);
+    RunningOps().insert(window, this);
+    FLastPump = GetTickCount();
+    if (gBusyCount++ == 0 && BusyCursorHook())
+        BusyCursorHook()(true);
+    if (DisableHook())
+        DisableHook()(window, true);
+    if (!text.isEmpty() && ProgressHook())
+        ProgressHook()(window, 0, 0, text);
+}
+
+TLongOperation::~TLongOperation()
+{
+    RunningOps().remove(FWindow);
+    // Hooks must not throw out of a destructor.
+    try {
+        // A window that is gone has nothing to enable again.
+        if (DisableHook() && (!FWindow || FWindowGuard))
+            DisableHook()(FWindow, false);
+        if (--gBusyCount == 0 && BusyCursorHook())
+            BusyCursorHook()(false);
+    } catch (...) {
+    }
+}
+
+TLongOperation* TLongOperation::Running(QObject* window) { return RunningOps().value(window, nullptr); }
+
+void TLongOperation::Step(qint64 current, qint64 max, const QString& text)
+{
+    if (FInterrupted)
+        throw EOperationInterrupted();
+    const quint64 now = GetTickCount();
+    if (now - FLastPump < PumpInterval)
+        return;
+    if (ProgressHook())
+        ProgressHook()(FWindowGuard.data(), current, max, text);
+    Pump();
+}
+
+void TLongOperation::Pump()
+{
+    FLastPump = GetTickCount();
+    Application()->ProcessMessages();
+    if (FInterrupted)
+        throw EOperationInterrupted();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// TLongOperation wraps every load, export, template fill or script run (RAII): busy cursor, the
+// application's disable hook (actions off, stop button on), one operation per window at a time,
+// progress with a throttled pump, and a stop request that ends the work with EOperationInterrupted.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class TLongOperation {
+public:
+    // window: the form the operation belongs to (nullptr: the application). Raises EKvException
+    // "Операция уже выполняется" when that window already runs one.
+    explicit TLongOperation(QObject* window = nullptr, const QString& text = QString());
+    ~TLongOperation();
+    TLongOperation(const TLongOperation&) = delete;
+    TLongOperation& operator=(const TLongOperation&) = delete;
+
+    // Shows progress and pumps at most every PumpInterval ms of Clock(); raises
+    // EOperationInterrupted once Interrupt() was called.
+    void Step(qint64 current, qint64 max, const QString& text = QString());
+    // Pumps events now; raises EOperationInterrupted after Interrupt().
+    void Pump();
+    // Asks the operation to stop (the stop button, a close request).
+    void Interrupt() { FInterrupted = true; }
+    bool Interrupted() const { return FInterrupted; }
+    QObject* Window() const { return FWindow; }
+
+    // The running operation of a window, or nullptr.
+    static TLongOperation* Running(QObject* window);
+    static bool IsRunning(QObject* window) { return Running(window) != nullptr; }
+
+    static constexpr quint64 PumpInterval = 50;
+
+    // Hooks the user interface installs (framework/ui sets the busy cursor and the progress bar).
+    static std::function<void(bool busy)>& BusyCursorHook();
+    static std::function<void(QObject* window, bool running)>& DisableHook();
+    static std::function<void(QObject* window, qint64 current, qint64 max, const QString& text)>& ProgressHook();
+
+private:
+    QObject* FWindow;
+    QPointer<QObject> FWindowGuard;
+    bool FInterrupted = false;
+    quint64 FLastPump = 0;
+};

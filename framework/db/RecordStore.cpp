@@ -1,0 +1,579 @@
+#include "framework/db/RecordStore.h"
+#include "framework/db/DbCompare_p.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A growable array in fixed chunks: no reallocation slack, no copying on growth.
+template <class T>
+class TChunked {
+public:
+    static constexpr size_t Shift = 14;
+    static constexpr size_t ChunkSize = size_t(1) << Shift;
+    static constexpr size_t Mask = ChunkSize - 1;
+
+    T& at(size_t i) { return FChunks[i >> Shift][i & Mask]; }
+    const T& at(size_t i) const { return FChunks[i >> Shift][i & Mask]; }
+    void ensure(size_t n)
+    {
+        while (FChunks.size() * ChunkSize < n)
+            FChunks.push_back(std::make_unique<T[]>(ChunkSize)); // zero-initialised
+    }
+    void clear() { FChunks.clear(); }
+    size_t bytes() const { return FChunks.size() * ChunkSize * sizeof(T) + FChunks.capacity() * sizeof(void*); }
+
+private:
+    std::vector<std::unique_ptr<T[]>> FChunks;
+};
+
+constexpr quint64 EmptyRef = ~quint64(0);
+
+} // namespace
+
+// Strings and blobs: a varint header (byte length * 2 + wide flag) then the bytes.
+class TRecordStore::Arena {
+public:
+    static constexpr size_t BlockSize = size_t(1) << 20;
+
+    quint64 Put(const char* data, size_t n, bool wide)
+    {
+        if (n == 0 && !wide)
+            return EmptyRef;
+        char header[10];
+        size_t h = 0;
+        quint64 v = (quint64(n) << 1) | (wide ? 1 : 0);
+        do {
+            quint8 b = v & 0x7F;
+            v >>= 7;
+            header[h++] = char(v ? (b | 0x80) : b);
+        } while (v);
+        const size_t need = h + n;
+        if (FBlocks.empty() || FUsed + need > FSizes.back()) {
+            const size_t size = std::max(BlockSize, need);
+            FBlocks.push_back(std::make_unique<char[]>(size));
+            FSizes.push_back(size);
+            FUsed = 0;
+        }
+        char* p = FBlocks.back().get() + FUsed;
+        std::memcpy(p, header, h);
+        if (n)
+            std::memcpy(p + h, data, n);
+        const quint64 ref = (quint64(FBlocks.size() - 1) << 32) | quint64(FUsed);
+        FUsed += need;
+        FLive += need;
+        return ref;
+    }
+
+    // Returns the data pointer, its byte length and whether it is UTF-16.
+    const char* Get(quint64 ref, size_t& n, bool& wide) const
+    {
+        if (ref == EmptyRef) {
+            n = 0;
+            wide = false;
+            return "";
+        }
+        const char* p = FBlocks[size_t(ref >> 32)].get() + (ref & 0xFFFFFFFFu);
+        quint64 v = 0;
+        int shift = 0;
+        quint8 b;
+        do {
+            b = quint8(*p++);
+            v |= quint64(b & 0x7F) << shift;
+            shift += 7;
+        } while (b & 0x80);
+        n = size_t(v >> 1);
+        wide = v & 1;
+        return p;
+    }
+
+    void Free(quint64 ref)
+    {
+        if (ref == EmptyRef)
+            return;
+        size_t n;
+        bool wide;
+        const char* data = Get(ref, n, wide);
+        const char* start = FBlocks[size_t(ref >> 32)].get() + (ref & 0xFFFFFFFFu);
+        const size_t total = size_t(data - start) + n;
+        FLive -= total;
+        FGarbage += total;
+    }
+
+    size_t Garbage() const { return FGarbage; }
+    size_t Live() const { return FLive; }
+    size_t Bytes() const
+    {
+        size_t s = 0;
+        for (size_t b : FSizes)
+            s += b;
+        return s;
+    }
+
+private:
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    std::vector<size_t> FSizes;
+    size_t FUsed = 0;
+    size_t FLive = 0;
+    size_t FGarbage = 0;
+};
+
+struct TRecordStore::Column {
+    TFieldType type = ftUnknown;
+    TValueKind kind = TValueKind::Variant;
+    TChunked<qint32> i32;
+    TChunked<qint64> i64;
+    TChunked<quint8> i8;
+    TChunked<double> f64;
+    TChunked<quint64> ref;
+    std::vector<QVariant> var;
+    TChunked<quint64> nulls;
+
+    void ensure(size_t n)
+    {
+        nulls.ensure((n + 63) / 64);
+        switch (kind) {
+        case TValueKind::Int32: i32.ensure(n); break;
+        case TValueKind::Int64: i64.ensure(n); break;
+        case TValueKind::Bool: i8.ensure(n); break;
+        case TValueKind::Float:
+        case TValueKind::DateTime: f64.ensure(n); break;
+        case TValueKind::String:
+        case TValueKind::Bytes: ref.ensure(n); break;
+        case TValueKind::Variant:
+            if (var.size() < n)
+                var.resize(std::max(n, var.size() * 3 / 2 + 16));
+            break;
+        }
+    }
+    bool isNull(size_t id) const { return nulls.at(id >> 6) & (quint64(1) << (id & 63)); }
+    void setNull(size_t id, bool v)
+    {
+        if (v)
+            nulls.at(id >> 6) |= quint64(1) << (id & 63);
+        else
+            nulls.at(id >> 6) &= ~(quint64(1) << (id & 63));
+    }
+    size_t bytes() const
+    {
+        return i32.bytes() + i64.bytes() + i8.bytes() + f64.bytes() + ref.bytes() + nulls.bytes()
+               + var.capacity() * sizeof(QVariant);
+    }
+};
+
+namespace {
+
+bool FitsLatin1(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TRecordStore::TRecordStore(const TFieldDefs& defs) : FDefs(defs), FArena(std::make_unique<Arena>())
+{
+    for (int i = 0; i < defs.Count(); ++i) {
+        auto c = std::make_unique<Column>();
+        c->type = defs[i].DataType();
+        c->kind = ValueKindOf(c->type);
+        FColumns.push_back(std::move(c));
+    }
+}
+
+TRecordStore::~TRecordStore() = default;
+
+TFieldType TRecordStore::ColumnType(int col) const { return FColumns.at(size_t(col))->type; }
+int TRecordStore::ColumnSize(int col) const { return FDefs[col].Size(); }
+
+TRecordId TRecordStore::NewSlot()
+{
+    const TRecordId id = TRecordId(FSlots.size());
+    FSlots.push_back(slLive);
+    FStatus.push_back(usUnmodified);
+    for (auto& c : FColumns) {
+        c->ensure(size_t(id) + 1);
+        c->setNull(id, true);
+        if (c->kind == TValueKind::String || c->kind == TValueKind::Bytes)
+            c->ref.at(id) = EmptyRef;
+    }
+    return id;
+}
+
+void TRecordStore::WriteValues(TRecordId id, const TRecordValues& values)
+{
+    for (size_t col = 0; col < FColumns.size(); ++col) {
+        Column& c = *FColumns[col];
+        const QVariant v = int(col) < values.size() ? values[int(col)] : QVariant();
+        const bool null = !v.isValid() || v.isNull();
+        if (c.kind == TValueKind::String || c.kind == TValueKind::Bytes) {
+            if (!c.isNull(id) && c.ref.at(id) != EmptyRef)
+                FArena->Free(c.ref.at(id));
+            c.ref.at(id) = EmptyRef;
+        }
+        c.setNull(id, null);
+        if (null) {
+            if (c.kind == TValueKind::Variant)
+                c.var[id] = QVariant();
+            continue;
+        }
+        switch (c.kind) {
+        case TValueKind::Int32: c.i32.at(id) = v.toInt(); break;
+        case TValueKind::Int64: c.i64.at(id) = v.toLongLong(); break;
+        case TValueKind::Bool: c.i8.at(id) = v.toBool() ? 1 : 0; break;
+        case TValueKind::Float:
+        case TValueKind::DateTime: c.f64.at(id) = v.toDouble(); break;
+        case TValueKind::String: {
+            const QString s = v.toString();
+            if (FitsLatin1(s)) {
+                const QByteArray b = s.toLatin1();
+                c.ref.at(id) = FArena->Put(b.constData(), size_t(b.size()), false);
+            } else {
+                c.ref.at(id) = FArena->Put(reinterpret_cast<const char*>(s.utf16()),
+                                           size_t(s.size()) * 2, true);
+            }
+            break;
+        }
+        case TValueKind::Bytes: {
+            const QByteArray b = v.toByteArray();
+            c.ref.at(id) = FArena->Put(b.constData(), size_t(b.size()), false);
+            break;
+        }
+        case TValueKind::Variant: c.var[id] = v; break;
+        }
+    }
+}
+
+void TRecordStore::ReleaseSlot(TRecordId id)
+{
+    for (auto& cp : FColumns) {
+        Column& c = *cp;
+        if ((c.kind == TValueKind::String || c.kind == TValueKind::Bytes) && !c.isNull(id)) {
+            FArena->Free(c.ref.at(id));
+            c.ref.at(id) = EmptyRef;
+        } else if (c.kind == TValueKind::Variant) {
+            c.var[id] = QVariant();
+        }
+        c.setNull(id, true);
+    }
+    FSlots[id] = slFree;
+}
+
+TRecordId TRecordStore::Append(const TRecordValues& values, TRecordStoreListener* origin)
+{
+    return Insert(int(FOrder.size()), values, origin);
+}
+
+TRecordId TRecordStore::Insert(int naturalPos, const TRecordValues& values, TRecordStoreListener* origin)
+{
+    const TRecordId id = NewSlot();
+    WriteValues(id, values);
+    naturalPos = std::clamp(naturalPos, 0, int(FOrder.size()));
+    FOrder.insert(FOrder.begin() + naturalPos, id);
+    if (FLogChanges) {
+        FStatus[id] = usInserted;
+        FLog.push_back({LogEntry::Inserted, id, {}, naturalPos, usUnmodified});
+    }
+    NotifyInserted(id, origin);
+    return id;
+}
+
+void TRecordStore::Update(TRecordId id, const TRecordValues& values, TRecordStoreListener* origin)
+{
+    if (!IsLive(id))
+        return;
+    if (FLogChanges) {
+        FLog.push_back({LogEntry::Modified, id, Values(id), -1, TUpdateStatus(FStatus[id])});
+        if (FStatus[id] == usUnmodified)
+            FStatus[id] = usModified;
+    }
+    WriteValues(id, values);
+    MaybeCompact();
+    NotifyChanged(id, origin);
+}
+
+void TRecordStore::Remove(TRecordId id, TRecordStoreListener* origin)
+{
+    if (!IsLive(id))
+        return;
+    const auto it = std::find(FOrder.begin(), FOrder.end(), id);
+    const int pos = int(it - FOrder.begin());
+    if (it != FOrder.end())
+        FOrder.erase(it);
+    if (FLogChanges) {
+        FLog.push_back({LogEntry::Deleted, id, {}, pos, TUpdateStatus(FStatus[id])});
+        FSlots[id] = slDeleted;
+        FStatus[id] = usDeleted;
+    } else {
+        ReleaseSlot(id);
+    }
+    MaybeCompact();
+    NotifyRemoved(id, origin);
+}
+
+void TRecordStore::Clear(TRecordStoreListener* origin)
+{
+    for (auto& c : FColumns) {
+        auto fresh = std::make_unique<Column>();
+        fresh->type = c->type;
+        fresh->kind = c->kind;
+        c = std::move(fresh);
+    }
+    FArena = std::make_unique<Arena>();
+    FSlots.clear();
+    FSlots.shrink_to_fit();
+    FStatus.clear();
+    FStatus.shrink_to_fit();
+    FOrder.clear();
+    FOrder.shrink_to_fit();
+    FLog.clear();
+    NotifyReset(origin);
+}
+
+bool TRecordStore::IsLive(TRecordId id) const { return id < FSlots.size() && FSlots[id] == slLive; }
+
+int TRecordStore::NaturalPos(TRecordId id) const
+{
+    const auto it = std::find(FOrder.begin(), FOrder.end(), id);
+    return it == FOrder.end() ? -1 : int(it - FOrder.begin());
+}
+
+QVariant TRecordStore::Value(TRecordId id, int col) const
+{
+    if (id >= FSlots.size() || FSlots[id] == slFree)
+        return {};
+    const Column& c = *FColumns.at(size_t(col));
+    if (c.isNull(id))
+        return {};
+    switch (c.kind) {
+    case TValueKind::Int32:
+        return c.i32.at(id);
+    case TValueKind::Int64:
+        return qlonglong(c.i64.at(id));
+    case TValueKind::Bool:
+        return bool(c.i8.at(id));
+    case TValueKind::Float:
+    case TValueKind::DateTime:
+        return c.f64.at(id);
+    case TValueKind::String: {
+        size_t n;
+        bool wide;
+        const char* p = FArena->Get(c.ref.at(id), n, wide);
+        if (wide)
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(p), qsizetype(n / 2));
+        return QString::fromLatin1(p, qsizetype(n));
+    }
+    case TValueKind::Bytes: {
+        size_t n;
+        bool wide;
+        const char* p = FArena->Get(c.ref.at(id), n, wide);
+        return QByteArray(p, qsizetype(n));
+    }
+    case TValueKind::Variant:
+        return c.var[id];
+    }
+    return {};
+}
+
+bool TRecordStore::IsNull(TRecordId id, int col) const
+{
+    if (id >= FSlots.size() || FSlots[id] == slFree)
+        return true;
+    return FColumns.at(size_t(col))->isNull(id);
+}
+
+TRecordValues TRecordStore::Values(TRecordId id) const
+{
+    TRecordValues v(int(FColumns.size()));
+    for (int i = 0; i < int(FColumns.size()); ++i)
+        v[i] = Value(id, i);
+    return v;
+}
+
+int TRecordStore::Compare(TRecordId a, TRecordId b, int col, bool caseInsensitive, bool collate) const
+{
+    const Column& c = *FColumns.at(size_t(col));
+    const bool na = c.isNull(a), nb = c.isNull(b);
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (c.kind) {
+    case TValueKind::Int32: return cmp(c.i32.at(a), c.i32.at(b));
+    case TValueKind::Int64: return cmp(c.i64.at(a), c.i64.at(b));
+    case TValueKind::Bool: return cmp(c.i8.at(a), c.i8.at(b));
+    case TValueKind::Float:
+    case TValueKind::DateTime: return cmp(c.f64.at(a), c.f64.at(b));
+    case TValueKind::String:
+    case TValueKind::Bytes: {
+        size_t n1, n2;
+        bool w1, w2;
+        const char* p1 = FArena->Get(c.ref.at(a), n1, w1);
+        const char* p2 = FArena->Get(c.ref.at(b), n2, w2);
+        if (c.kind == TValueKind::Bytes || (!w1 && !w2 && !caseInsensitive && !collate)) {
+            const int r = std::memcmp(p1, p2, std::min(n1, n2));
+            return r ? (r < 0 ? -1 : 1) : cmp(n1, n2);
+        }
+        return DbCompareStrings(Value(a, col).toString(), Value(b, col).toString(), caseInsensitive, collate);
+    }
+    case TValueKind::Variant:
+        return DbCompareVariants(c.var[a], c.var[b], caseInsensitive);
+    }
+    return 0;
+}
+
+int TRecordStore::CompareValue(TRecordId id, int col, const QVariant& value, bool caseInsensitive) const
+{
+    return DbCompareVariants(Value(id, col), value, caseInsensitive);
+}
+
+TUpdateStatus TRecordStore::UpdateStatus(TRecordId id) const
+{
+    return id < FStatus.size() ? TUpdateStatus(FStatus[id]) : usUnmodified;
+}
+
+bool TRecordStore::UndoLastChange(TRecordStoreListener* origin)
+{
+    if (FLog.empty())
+        return false;
+    const LogEntry e = FLog.back();
+    FLog.pop_back();
+    switch (e.kind) {
+    case LogEntry::Inserted: {
+        const auto it = std::find(FOrder.begin(), FOrder.end(), e.id);
+        if (it != FOrder.end())
+            FOrder.erase(it);
+        ReleaseSlot(e.id);
+        NotifyRemoved(e.id, origin);
+        break;
+    }
+    case LogEntry::Modified:
+        WriteValues(e.id, e.before);
+        FStatus[e.id] = e.statusBefore;
+        NotifyChanged(e.id, origin);
+        break;
+    case LogEntry::Deleted:
+        FSlots[e.id] = slLive;
+        FStatus[e.id] = e.statusBefore;
+        FOrder.insert(FOrder.begin() + std::clamp(e.naturalPos, 0, int(FOrder.size())), e.id);
+        NotifyInserted(e.id, origin);
+        break;
+    }
+    return true;
+}
+
+void TRecordStore::CancelUpdates(TRecordStoreListener* origin)
+{
+    std::vector<TRecordStoreListener*> saved;
+    saved.swap(FListeners);
+    while (UndoLastChange(nullptr)) {
+    }
+    FListeners.swap(saved);
+    NotifyReset(origin);
+}
+
+void TRecordStore::MergeChangeLog()
+{
+    for (const LogEntry& e : FLog)
+        if (e.kind == LogEntry::Deleted && e.id < FSlots.size() && FSlots[e.id] == slDeleted)
+            ReleaseSlot(e.id);
+    FLog.clear();
+    FLog.shrink_to_fit();
+    std::fill(FStatus.begin(), FStatus.end(), quint8(usUnmodified));
+    MaybeCompact();
+}
+
+std::vector<TRecordId> TRecordStore::DeletedRecords() const
+{
+    std::vector<TRecordId> r;
+    for (const LogEntry& e : FLog)
+        if (e.kind == LogEntry::Deleted && FSlots[e.id] == slDeleted)
+            r.push_back(e.id);
+    return r;
+}
+
+TRecordValues TRecordStore::OriginalValues(TRecordId id) const
+{
+    for (const LogEntry& e : FLog)
+        if (e.id == id && e.kind == LogEntry::Modified)
+            return e.before;
+    return Values(id);
+}
+
+void TRecordStore::AddListener(TRecordStoreListener* l)
+{
+    if (std::find(FListeners.begin(), FListeners.end(), l) == FListeners.end())
+        FListeners.push_back(l);
+}
+
+void TRecordStore::RemoveListener(TRecordStoreListener* l)
+{
+    FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), l), FListeners.end());
+}
+
+void TRecordStore::NotifyInserted(TRecordId id, TRecordStoreListener* origin)
+{
+    const auto ls = FListeners;
+    for (auto* l : ls)
+        if (l != origin)
+            l->StoreRecordInserted(id);
+}
+
+void TRecordStore::NotifyRemoved(TRecordId id, TRecordStoreListener* origin)
+{
+    const auto ls = FListeners;
+    for (auto* l : ls)
+        if (l != origin)
+            l->StoreRecordRemoved(id);
+}
+
+void TRecordStore::NotifyChanged(TRecordId id, TRecordStoreListener* origin)
+{
+    const auto ls = FListeners;
+    for (auto* l : ls)
+        if (l != origin)
+            l->StoreRecordChanged(id);
+}
+
+void TRecordStore::NotifyReset(TRecordStoreListener* origin)
+{
+    const auto ls = FListeners;
+    for (auto* l : ls)
+        if (l != origin)
+            l->StoreReset();
+}
+
+void TRecordStore::MaybeCompact()
+{
+    if (FArena->Garbage() < (size_t(8) << 20) || FArena->Garbage() < FArena->Live())
+        return;
+    auto fresh = std::make_unique<Arena>();
+    for (auto& cp : FColumns) {
+        Column& c = *cp;
+        if (c.kind != TValueKind::String && c.kind != TValueKind::Bytes)
+            continue;
+        for (size_t id = 0; id < FSlots.size(); ++id) {
+            if (FSlots[id] == slFree || c.isNull(id))
+                continue;
+            size_t n;
+            bool wide;
+            const char* p = FArena->Get(c.ref.at(id), n, wide);
+            c.ref.at(id) = fresh->Put(p, n, wide);
+        }
+    }
+    FArena = std::move(fresh);
+}
+
+size_t TRecordStore::MemoryUsage() const
+{
+    size_t s = sizeof(*this) + FArena->Bytes() + FSlots.capacity() + FStatus.capacity()
+               + FOrder.capacity() * sizeof(TRecordId);
+    for (const auto& c : FColumns)
+        s += sizeof(Column) + c->bytes();
+    for (const LogEntry& e : FLog)
+        s += sizeof(LogEntry) + size_t(e.before.size()) * sizeof(QVariant);
+    return s;
+}

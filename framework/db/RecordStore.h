@@ -1,0 +1,115 @@
+#pragma once
+// The records of a data set: a compact typed column store shared by a data set and its clones.
+//
+// Every record has a stable id (its slot, never reused until Clear). Values live in one column
+// per field def: integers, floats and dates in fixed-width chunked arrays, strings and blobs in a
+// shared byte arena (Latin-1 when possible, else UTF-16), a Null bitmap per column. The natural
+// order (insertion and fetch order) is kept apart from the ids. An optional change log records
+// each posted insert, edit and delete with the values needed to undo it.
+#include "framework/db/FieldDefs.h"
+
+#include <QVector>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using TRecordId = quint32;
+using TRecordValues = QVector<QVariant>; // one value per column; QVariant() is Null
+constexpr TRecordId NoRecord = 0xFFFFFFFFu;
+
+enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+
+// Told about changes that another party made to a shared store.
+class TRecordStoreListener {
+public:
+    virtual ~TRecordStoreListener() = default;
+    virtual void StoreRecordInserted(TRecordId id) = 0;
+    virtual void StoreRecordRemoved(TRecordId id) = 0;
+    virtual void StoreRecordChanged(TRecordId id) = 0;
+    virtual void StoreReset() = 0; // records replaced wholesale (empty, load, undo of many)
+};
+
+class TRecordStore {
+public:
+    explicit TRecordStore(const TFieldDefs& defs);
+    ~TRecordStore();
+    TRecordStore(const TRecordStore&) = delete;
+    TRecordStore& operator=(const TRecordStore&) = delete;
+
+    int ColumnCount() const { return int(FColumns.size()); }
+    TFieldType ColumnType(int col) const;
+    int ColumnSize(int col) const;
+    const TFieldDefs& FieldDefs() const { return FDefs; }
+
+    // Records. Values are converted to the column types (callers pass converted values).
+    TRecordId Append(const TRecordValues& values, TRecordStoreListener* origin = nullptr);
+    TRecordId Insert(int naturalPos, const TRecordValues& values, TRecordStoreListener* origin = nullptr);
+    void Update(TRecordId id, const TRecordValues& values, TRecordStoreListener* origin = nullptr);
+    void Remove(TRecordId id, TRecordStoreListener* origin = nullptr);
+    void Clear(TRecordStoreListener* origin = nullptr); // all records and the log; ids start anew
+
+    bool IsLive(TRecordId id) const;
+    int Count() const { return int(FOrder.size()); }
+    const std::vector<TRecordId>& Order() const { return FOrder; } // live records, natural order
+    int NaturalPos(TRecordId id) const; // -1 when not live
+
+    QVariant Value(TRecordId id, int col) const;
+    bool IsNull(TRecordId id, int col) const;
+    TRecordValues Values(TRecordId id) const;
+    // Typed comparison of one column of two records: Null first; strings by code point, or without
+    // case, or by the collation of display text (collate = true).
+    int Compare(TRecordId a, TRecordId b, int col, bool caseInsensitive, bool collate) const;
+    // Compares a column with an already converted value (Null first).
+    int CompareValue(TRecordId id, int col, const QVariant& value, bool caseInsensitive) const;
+
+    // Change log (off by default; client data sets turn it on).
+    bool LogChanges() const { return FLogChanges; }
+    void SetLogChanges(bool v) { FLogChanges = v; }
+    int ChangeCount() const { return int(FLog.size()); }
+    TUpdateStatus UpdateStatus(TRecordId id) const;
+    bool UndoLastChange(TRecordStoreListener* origin = nullptr); // false when the log is empty
+    void CancelUpdates(TRecordStoreListener* origin = nullptr);
+    void MergeChangeLog(); // forgets the log; deleted records are released
+    // Records deleted but still held for the log, in deletion order.
+    std::vector<TRecordId> DeletedRecords() const;
+    // The values a record had before the first logged change (its own values when unchanged).
+    TRecordValues OriginalValues(TRecordId id) const;
+
+    void AddListener(TRecordStoreListener* l);
+    void RemoveListener(TRecordStoreListener* l);
+    int ListenerCount() const { return int(FListeners.size()); }
+
+    // Bytes held for the records (columns, arena, order, log), for the memory budget.
+    size_t MemoryUsage() const;
+
+private:
+    struct Column;
+    class Arena;
+    enum SlotState : quint8 { slFree, slLive, slDeleted };
+    struct LogEntry {
+        enum Kind { Inserted, Modified, Deleted } kind;
+        TRecordId id;
+        TRecordValues before; // Modified: the values before; Deleted: unused
+        int naturalPos = -1;  // Deleted: where it stood
+        TUpdateStatus statusBefore = usUnmodified;
+    };
+
+    TRecordId NewSlot();
+    void WriteValues(TRecordId id, const TRecordValues& values);
+    void ReleaseSlot(TRecordId id);
+    void NotifyInserted(TRecordId id, TRecordStoreListener* origin);
+    void NotifyRemoved(TRecordId id, TRecordStoreListener* origin);
+    void NotifyChanged(TRecordId id, TRecordStoreListener* origin);
+    void NotifyReset(TRecordStoreListener* origin);
+    void MaybeCompact();
+
+    TFieldDefs FDefs;
+    std::vector<std::unique_ptr<Column>> FColumns;
+    std::unique_ptr<Arena> FArena;
+    std::vector<quint8> FSlots;         // SlotState per id
+    std::vector<quint8> FStatus;        // TUpdateStatus per id
+    std::vector<TRecordId> FOrder;
+    std::vector<LogEntry> FLog;
+    bool FLogChanges = false;
+    std::vector<TRecordStoreListener*> FListeners;
+};

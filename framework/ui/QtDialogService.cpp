@@ -1,0 +1,174 @@
+#include "framework/ui/QtDialogService.h"
+
+#include "framework/core/Application.h"
+#include "framework/core/FrameworkMessages.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+struct TButtonInfo {
+    TMsgDlgBtn Button;
+    TModalResult Result;
+    const QString* Text;
+    QMessageBox::ButtonRole Role;
+};
+
+const TButtonInfo kButtons[] = {
+    {mbYes, mrYes, &msg::ButtonYes, QMessageBox::YesRole},
+    {mbNo, mrNo, &msg::ButtonNo, QMessageBox::NoRole},
+    {mbOK, mrOk, &msg::ButtonOk, QMessageBox::AcceptRole},
+    {mbCancel, mrCancel, &msg::ButtonCancel, QMessageBox::RejectRole},
+    {mbAbort, mrAbort, &msg::ButtonAbort, QMessageBox::RejectRole},
+    {mbRetry, mrRetry, &msg::ButtonRetry, QMessageBox::AcceptRole},
+    {mbIgnore, mrIgnore, &msg::ButtonIgnore, QMessageBox::AcceptRole},
+    {mbAll, mrAll, &msg::ButtonAll, QMessageBox::AcceptRole},
+    {mbNoToAll, mrNoToAll, &msg::ButtonNoToAll, QMessageBox::NoRole},
+    {mbYesToAll, mrYesToAll, &msg::ButtonYesToAll, QMessageBox::YesRole},
+    {mbClose, mrClose, &msg::ButtonClose, QMessageBox::RejectRole},
+};
+
+QWidget* ActiveParent() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
+
+} // namespace
+
+TModalResult TQtDialogService::MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+                                          TMsgDlgType type)
+{
+    QMessageBox box(ActiveParent());
+    box.setWindowTitle(caption.isEmpty() ? Application()->Title() : caption);
+    box.setText(text);
+    switch (type) {
+    case mtWarning: box.setIcon(QMessageBox::Warning); break;
+    case mtError: box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+    case mtCustom: break;
+    }
+    if (buttons == TMsgDlgButtons())
+        buttons = mbOK;
+    QHash<QAbstractButton*, TModalResult> results;
+    TModalResult escape = mrCancel;
+    for (const TButtonInfo& b : kButtons)
+        if (buttons.testFlag(b.Button)) {
+            QPushButton* button = box.addButton(*b.Text, b.Role);
+            results.insert(button, b.Result);
+            if (b.Result == mrCancel || (b.Result == mrNo && !buttons.testFlag(mbCancel)))
+                box.setEscapeButton(button);
+            if (b.Result == mrOk && !buttons.testFlag(mbCancel))
+                escape = mrOk;
+        }
+    box.exec();
+    return results.value(box.clickedButton(), escape);
+}
+
+void TQtDialogService::ShowError(const QString& caption, const QString& message, const QStringList& context)
+{
+    QMessageBox box(ActiveParent());
+    box.setWindowTitle(caption.isEmpty() ? Application()->Title() : caption);
+    box.setIcon(QMessageBox::Critical);
+    box.setText(msg::ApplicationError);
+    box.setInformativeText(message);
+    if (!context.isEmpty())
+        box.setDetailedText(context.join(QLatin1Char('\n')));
+    box.addButton(msg::ButtonOk, QMessageBox::AcceptRole);
+    box.exec();
+}
+
+bool TQtDialogService::InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    QInputDialog dialog(ActiveParent());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setOkButtonText(msg::ButtonOk);
+    dialog.setCancelButtonText(msg::ButtonCancel);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}
+
+static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter, const QString& folder,
+                             const QString& defaultExt, const QString& fileName, const QString& caption)
+{
+    QFileDialog dialog(ActiveParent(), caption, folder, KvConvertFilter(filter));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    QString ext = defaultExt;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    if (!ext.isEmpty())
+        dialog.setDefaultSuffix(ext);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+QString TQtDialogService::OpenFileName(const QString& filter, const QString& folder, const QString& defaultExt,
+                                       const QString& caption)
+{
+    return RunFileDialog(QFileDialog::AcceptOpen, filter, folder, defaultExt, QString(),
+                         caption.isEmpty() ? msg::OpenFile : caption);
+}
+
+QString TQtDialogService::SaveFileName(const QString& filter, const QString& folder, const QString& defaultExt,
+                                       const QString& fileName, const QString& caption)
+{
+    return RunFileDialog(QFileDialog::AcceptSave, filter, folder, defaultExt, fileName,
+                         caption.isEmpty() ? msg::SaveFile : caption);
+}
+
+QString TQtDialogService::SelectFolder(const QString& caption, const QString& folder)
+{
+    QFileDialog dialog(ActiveParent(), caption.isEmpty() ? msg::SelectFolder : caption, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+bool TQtDialogService::ChooseColor(TColor& color)
+{
+    QColorDialog dialog(ColorToQColor(color), ActiveParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    color = QColorToColor(dialog.selectedColor());
+    return true;
+}
+
+bool TQtDialogService::ChooseFont(TFont& font)
+{
+    QFontDialog dialog(font.ToQFont(), ActiveParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    font = TFont::FromQFont(dialog.selectedFont(), font.Color);
+    return true;
+}
+
+int TQtDialogService::ExecModal(QDialog* dialog)
+{
+    if (!dialog)
+        return mrCancel;
+    QPointer<QDialog> guard(dialog);
+    const int result = dialog->exec();
+    // Closing the window is a cancel, as in the VCL.
+    return guard && result != QDialog::Rejected ? result : mrCancel;
+}
+
+void InstallQtDialogService()
+{
+    static TQtDialogService service;
+    SetDialogs(&service);
+}

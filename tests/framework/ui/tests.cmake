@@ -1,0 +1,2 @@
+kv_test(tst_kvapplication SOURCES ${KV_TEST_DIR}/tst_kvapplication.cpp LIBS kvframework_testsupport)
+target_compile_definitions(tst_kvapplication PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -1,0 +1,127 @@
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/ui/KvApplication.h"
+#include "framework/ui/QtDialogService.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDirIterator>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTimer>
+
+// An object whose event handler throws, as a careless override would.
+class TThrower : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw EKvException("сбой в обработчике");
+        return QObject::event(e);
+    }
+};
+
+// Presses the button with this text in the next modal window.
+static void PressLater(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        for (auto b : modal->findChildren<QAbstractButton*>())
+            if (b->text() == text) {
+                b->click();
+                return;
+            }
+    });
+}
+
+class TestKvApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void notifyIsTheLastNet()
+    {
+        QStringList errors;
+        Application()->OnException = [&](QObject*, const std::exception& e) {
+            errors << EKvException::CreateFromException(e).Message();
+        };
+        TThrower thrower;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+        QCOMPARE(errors, QStringList{"сбой в обработчике"});
+        Application()->OnException = nullptr;
+    }
+
+    void qtMessageBoxAnswers_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("result");
+        QTest::newRow("yes") << "Да" << int(mrYes);
+        QTest::newRow("no") << "Нет" << int(mrNo);
+        QTest::newRow("cancel") << "Отмена" << int(mrCancel);
+    }
+    void qtMessageBoxAnswers()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, result);
+        PressLater(press);
+        QCOMPARE(int(Dialogs().YesNoCancel("Сохранить изменения?")), result);
+    }
+
+    void qtInputQuery()
+    {
+        QTimer::singleShot(0, [] {
+            auto dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (dlg) {
+                dlg->setTextValue("новое");
+                dlg->accept();
+            }
+        });
+        QString value = "старое";
+        QVERIFY(Dialogs().InputQuery("Ввод", "Имя:", value));
+        QCOMPARE(value, QStringLiteral("новое"));
+    }
+
+    void qtExecModal()
+    {
+        QDialog form;
+        QTimer::singleShot(0, &form, [&form] { form.done(mrYes); });
+        QCOMPARE(Dialogs().ExecModal(&form), int(mrYes));
+        QTimer::singleShot(0, &form, [&form] { form.reject(); });
+        QCOMPARE(Dialogs().ExecModal(&form), int(mrCancel));
+    }
+
+    // Only the Qt dialog service may open Qt's standard dialogs directly.
+    void noDirectStandardDialogs()
+    {
+        const QString root = QStringLiteral(KV_SOURCE_DIR);
+        static const QRegularExpression re(
+            QStringLiteral(R"(QMessageBox::(information|warning|critical|question|about)\s*\(|QFileDialog::get\w+\s*\(|QInputDialog::get\w+\s*\(|QColorDialog::getColor|QFontDialog::getFont)"));
+        QStringList offenders;
+        for (const QString& folder : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (folder == "build" || folder.startsWith('.') || folder == "tests")
+                continue;
+            QDirIterator it(root + '/' + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (path.endsWith("framework/ui/QtDialogService.cpp"))
+                    continue;
+                QFile f(path);
+                if (f.open(QIODevice::ReadOnly) && re.match(QString::fromUtf8(f.readAll())).hasMatch())
+                    offenders << path.mid(root.size() + 1);
+            }
+        }
+        QVERIFY2(offenders.isEmpty(), qPrintable("Standard dialogs outside Dialogs(): " + offenders.join(", ")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TKvApplication app(argc, argv);
+    TestKvApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_kvapplication.moc"
