@@ -29,14 +29,22 @@ port_taken() {
   [[ -f "$reserved" && -d "$(cat "$reserved" 2>/dev/null)" ]]
 }
 
-# The server processes that run with FIREBIRD set to the given folder.
+# The server processes of an instance: the one it started, its session (the server may fork) and
+# whatever listens on its port with FIREBIRD set to its folder.
 instance_pids() {
-  local inst=$1 p
-  for p in /proc/[0-9]*; do
-    if grep -qszxF "FIREBIRD=$inst" "$p/environ" 2>/dev/null; then
-      echo "${p#/proc/}"
-    fi
-  done
+  local inst=$1 pid port p
+  pid=$(cat "$inst/server.pid" 2>/dev/null || true)
+  if [[ -n "$pid" ]]; then
+    echo "$pid"
+    pgrep -s "$pid" 2>/dev/null || true
+  fi
+  port=$(cat "$inst/port" 2>/dev/null || true)
+  if [[ -n "$port" ]] && command -v ss >/dev/null 2>&1; then
+    for p in $(ss -ltnpH "sport = :$port" 2>/dev/null | grep -o 'pid=[0-9]*' | cut -d= -f2); do
+      grep -qszxF "FIREBIRD=$inst" "/proc/$p/environ" 2>/dev/null && echo "$p"
+    done
+  fi
+  return 0
 }
 
 start() {
@@ -137,7 +145,7 @@ launch() {
 # Stops the processes of an instance and keeps its folder.
 kill_instance() {
   local inst=$1 pids pid i alive
-  pids="$(cat "$inst/server.pid" 2>/dev/null || true) $(instance_pids "$inst")"
+  pids=$(instance_pids "$inst" | sort -u)
   for pid in $pids; do kill -TERM "$pid" 2>/dev/null || true; done
   for i in $(seq 1 50); do
     alive=0

@@ -77,7 +77,7 @@ void TFirebirdTest::twoTransactionsOneAttachment()
     QCOMPARE(Rows(*c, snapshot.get(), QStringLiteral("SELECT COUNT(*) FROM T"))[0][0].toLongLong(), before);
     QCOMPARE(Rows(*c, writer.get(), QStringLiteral("SELECT COUNT(*) FROM T"))[0][0].toLongLong(), before + 1);
     // A read-only transaction refuses writes.
-    KV_EXPECT_THROW(Exec(*c, snapshot.get(), QStringLiteral("DELETE FROM T WHERE ID = 100")), EFbError, QString());
+    KV_EXPECT_THROW(Exec(*c, snapshot.get(), QStringLiteral("UPDATE T SET NAME = 'x' WHERE ID = 1")), EFbError, QString());
     snapshot->Rollback();
     Exec(*c, writer.get(), QStringLiteral("DELETE FROM T WHERE ID = 100"));
     writer->Commit();
@@ -93,7 +93,7 @@ void TFirebirdTest::nowaitConflict()
         Exec(*c, second.get(), QStringLiteral("UPDATE T SET NAME = 'second' WHERE ID = 1"));
         QFAIL("no conflict reported");
     } catch (const EFbError& e) {
-        QCOMPARE(e.GdsCode(), long(isc_lock_conflict));
+        QCOMPARE(e.GdsCode(), long(isc_deadlock)); // "update conflicts with concurrent update" follows
         QVERIFY(!e.IsConnectionLost());
         QVERIFY2(e.Message().contains(QLatin1String("conflict"), Qt::CaseInsensitive), qPrintable(e.Message()));
         QVERIFY(e.Sql().contains(QLatin1String("'second'")));

@@ -1,6 +1,6 @@
 #include "framework/db/ado/AdoConnectionString.h"
 
-#include "framework/db/sql/DatabaseError.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
-#include "framework/db/sql/DatabaseError.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/text/Cp1251.h"
 

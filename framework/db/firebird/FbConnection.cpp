@@ -361,9 +361,9 @@ void TFbConnection::DropHandles(bool serverAlive)
     for (TFbStatement* s : FStatements)
         s->DropHandle(serverAlive);
     for (TFbTransaction* t : FTransactions)
-        t->ConnectionReset(false);
+        t->Drop();
     if (FDefaultTransaction)
-        FDefaultTransaction->ConnectionReset(false);
+        FDefaultTransaction->Drop();
 }
 
 void TFbConnection::Close()
@@ -390,26 +390,22 @@ void TFbConnection::Close()
 void TFbConnection::Reconnect()
 {
     QMutexLocker lock(&FMutex);
-    // Which transactions were running: they start again with the same parameters.
-    QList<TFbTransaction*> active;
-    for (TFbTransaction* t : FTransactions)
-        if (t->InTransaction())
-            active.append(t);
-    if (FDefaultTransaction && FDefaultTransaction->InTransaction())
-        active.append(FDefaultTransaction.get());
+    // Running transactions start again with the same parameters once attached anew.
+    QList<TFbTransaction*> all(FTransactions.begin(), FTransactions.end());
+    if (FDefaultTransaction)
+        all.append(FDefaultTransaction.get());
+    for (TFbStatement* s : FStatements)
+        s->DropHandle(false);
+    for (TFbTransaction* t : all)
+        t->Suspend();
     if (FAttachment) {
-        for (TFbStatement* s : FStatements)
-            s->DropHandle(false);
-        for (TFbTransaction* t : FTransactions)
-            t->ConnectionReset(false);
-        if (FDefaultTransaction)
-            FDefaultTransaction->ConnectionReset(false);
         FAttachment->release();
         FAttachment = nullptr;
     }
+    FLost = true;
     Open();
-    for (TFbTransaction* t : active)
-        t->ConnectionReset(true);
+    for (TFbTransaction* t : all)
+        t->Resume();
 }
 
 QByteArray TFbConnection::BuildTpb(const QStringList& params)
@@ -534,6 +530,8 @@ void TFbTransaction::Start()
     QMutexLocker lock(&FConnection->Mutex());
     if (FHandle)
         throw EDatabaseError(msg::SqlTransactionActive);
+    if (FPending)
+        throw EDatabaseError(msg::SqlConnectionLost, QString(), QString(), true);
     FConnection->CheckOpen();
     try {
         TStatus st;
@@ -546,6 +544,8 @@ void TFbTransaction::Start()
 
 ITransaction* TFbTransaction::Handle()
 {
+    if (!FHandle && FPending)
+        throw EDatabaseError(msg::SqlConnectionLost, QString(), QString(), true);
     if (!FHandle)
         Start();
     return FHandle;
@@ -556,6 +556,12 @@ void TFbTransaction::End(bool commit, bool retaining)
     if (!FConnection)
         throw EDatabaseError(msg::SqlNotConnected);
     QMutexLocker lock(&FConnection->Mutex());
+    if (!FHandle && FPending) {
+        if (commit)
+            throw EDatabaseError(msg::SqlConnectionLost, QString(), QString(), true);
+        FPending = false; // nothing of it is left on the server
+        return;
+    }
     if (!FHandle)
         throw EDatabaseError(msg::SqlTransactionNotActive);
     if (!retaining) {
@@ -590,20 +596,30 @@ void TFbTransaction::Rollback() { End(false, false); }
 void TFbTransaction::CommitRetaining() { End(true, true); }
 void TFbTransaction::RollbackRetaining() { End(false, true); }
 
-void TFbTransaction::ConnectionReset(bool restart)
+void TFbTransaction::Suspend()
 {
-    if (!restart) {
-        for (TFbCursor* c : FCursors)
-            c->End();
-        FCursors.clear();
-        if (FHandle) {
-            FHandle->release();
-            FHandle = nullptr;
-        }
-        return;
+    for (TFbCursor* c : FCursors)
+        c->End();
+    FCursors.clear();
+    if (FHandle) {
+        FHandle->release();
+        FHandle = nullptr;
+        FPending = true;
     }
-    FHandle = nullptr;
+}
+
+void TFbTransaction::Resume()
+{
+    if (!FPending)
+        return;
+    FPending = false;
     Start();
+}
+
+void TFbTransaction::Drop()
+{
+    Suspend();
+    FPending = false;
 }
 
 // ---------------------------------------------------------------------------------------------

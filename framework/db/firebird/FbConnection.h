@@ -90,7 +90,8 @@ public:
 
     const QStringList& Params() const { return FParams; }
     void Start() override;
-    bool InTransaction() const override { return FHandle != nullptr; }
+    // True also while a lost attachment waits for Reconnect, which starts it again.
+    bool InTransaction() const override { return FHandle != nullptr || FPending; }
     void Commit() override;
     void Rollback() override;
     void CommitRetaining() override;
@@ -98,7 +99,9 @@ public:
 
     // Internal: the handle, started on demand.
     Firebird::ITransaction* Handle();
-    void ConnectionReset(bool restart);
+    void Suspend(); // the attachment is replaced: drop the handle, start again in Resume
+    void Resume();
+    void Drop();    // the attachment closes: the transaction ends
     void ConnectionGone() { FConnection = nullptr; FHandle = nullptr; }
     // Cursors opened in this transaction end with a hard commit or rollback.
     void AddCursor(class TFbCursor* c) { FCursors.insert(c); }
@@ -111,5 +114,6 @@ private:
     QStringList FParams;
     QByteArray FTpb;
     Firebird::ITransaction* FHandle = nullptr;
+    bool FPending = false;
     QSet<class TFbCursor*> FCursors;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // A Firebird error: the first gds code, the SQL code, Firebird's own text and the statement.
-#include "framework/db/sql/DatabaseError.h"
+#include "framework/db/DatabaseError.h"
 
 class EFbError : public EDatabaseError {
 public:

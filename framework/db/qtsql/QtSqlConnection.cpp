@@ -1,6 +1,6 @@
 #include "framework/db/qtsql/QtSqlConnection.h"
 
-#include "framework/db/sql/DatabaseError.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlParamParser.h"
 #include "framework/db/sql/SqlValues.h"

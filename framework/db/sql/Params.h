@@ -1,7 +1,7 @@
 #pragma once
 // Query parameters: one TParam per distinct name (without case), in first-occurrence order.
 // A repeated name binds one value at every position; every parameter takes Null.
-#include "framework/db/sql/FieldTypeStub.h"
+#include "framework/db/FieldDefs.h"
 #include "framework/db/sql/SqlParamParser.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "framework/db/sql/SqlDriver.h"
 
-#include "framework/db/sql/DatabaseError.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 // and values in their own Qt types (dates as QDate/QTime/QDateTime, typed nulls allowed).
 // Cursors give values in the column's type: integers qlonglong, floats double, text QString,
 // dates QDate/QTime/QDateTime (UTC, naive), blobs QByteArray, Booleans bool.
-#include "framework/db/sql/FieldTypeStub.h"
+#include "framework/db/FieldDefs.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "framework/db/sql/SqlParamParser.h"
 
-#include "framework/db/sql/DatabaseError.h"
+#include "framework/db/sql/SqlError.h"
 #include "framework/db/sql/SqlMessages.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Value conversions shared by the back ends: TDateTime (days since 1899-12-30, naive) and the
 // Qt date types, ISO text of dates, typed nulls.
-#include "framework/db/sql/FieldTypeStub.h"
+#include "framework/db/FieldDefs.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
-#include "framework/db/sql/DatabaseError.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
@@ -160,7 +160,8 @@ void TBdeAdoTest::aliasFileRoundTrip()
     s.AddAlias(QStringLiteral("Склад"), QStringLiteral("standard"),
                {QStringLiteral("PATH=/srv/склад.sqlite"), QStringLiteral("PASSWORD=never")});
     s.ModifyAlias(QStringLiteral("OD"), {QStringLiteral("ODBC DSN=Другой")});
-    s.DeleteAlias(QStringLiteral("PDOX"));
+    s.AddAlias(QStringLiteral("Временный"), QStringLiteral("ODBC"), {});
+    s.DeleteAlias(QStringLiteral("временный"));
     KV_EXPECT_THROW(s.AddAlias(QStringLiteral("main"), QStringLiteral("STANDARD"), {}), EDatabaseError, QStringLiteral("main"));
     s.SaveConfigFile();
 
@@ -170,7 +171,7 @@ void TBdeAdoTest::aliasFileRoundTrip()
     QVERIFY(raw.contains(TCp1251::Encode(QStringLiteral("[Склад]\r\nTYPE=STANDARD\r\nPATH=/srv/склад.sqlite\r\n"))));
     QVERIFY(!raw.toUpper().contains("PASSWORD"));
     s.Reload();
-    QCOMPARE(s.GetAliasNames(), (QStringList{"FB", "MAIN", "OD", "Склад", "Файловая"}));
+    QCOMPARE(s.GetAliasNames(), (QStringList{"FB", "MAIN", "OD", "PDOX", "Склад", "Файловая"}));
     QCOMPARE(s.GetAliasParams(QStringLiteral("od")).first(), QStringLiteral("ODBC DSN=Другой"));
 }
 
@@ -210,7 +211,7 @@ void TBdeAdoTest::badInput()
         else if (what == QLatin1String("odbc"))
             TQtSqlConnection(TQtSqlConnection::skODBC, input).Open();
         else
-            TFbConnection(TFbConnectParams{input, QStringLiteral("SYSDBA"), QStringLiteral("secret")}).Open();
+            TFbConnection(TFbConnectParams{input, QStringLiteral("SYSDBA"), QStringLiteral("secret"), QStringLiteral("WIN1251"), QString()}).Open();
         QFAIL("no error");
     } catch (const EDatabaseError& e) {
         const QString all = e.Message() + QLatin1Char('\n') + e.InfoContext().join(QLatin1Char('\n')) + e.ServerMessage();

@@ -3,8 +3,9 @@
 // many times, transactions with commit, rollback and commit retaining, errors.
 #include "SqlTestBackends.h"
 
-#include "framework/db/sql/DatabaseError.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/sql/Params.h"
+#include "framework/db/sql/SqlError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
 #include "framework/testsupport/TestSupport.h"
