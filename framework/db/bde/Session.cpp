@@ -1,5 +1,7 @@
 #include "framework/db/bde/Session.h"
 
+#include "framework/db/bde/Database.h"
+
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/db/DatabaseError.h"
@@ -220,7 +222,19 @@ void TSession::SaveConfigFile()
 std::unique_ptr<ISqlConnection> TSession::CreateConnection(const QString& alias, const QStringList& params)
 {
     const TAlias& a = Get(alias);
-    QString type = ValueOf(a, QStringLiteral("TYPE")).trimmed().toUpper();
+    QStringList values;
+    for (const auto& kv : a.Values)
+        values.append(kv.first + QLatin1Char('=') + kv.second);
+    return CreateDriverConnection(ValueOf(a, QStringLiteral("TYPE")), values, params);
+}
+
+std::unique_ptr<ISqlConnection> TSession::CreateDriverConnection(const QString& driver, const QStringList& aliasValues,
+                                                                 const QStringList& params)
+{
+    TAlias a;
+    for (const QString& line : aliasValues)
+        a.Values.append(SplitParam(line));
+    QString type = driver.trimmed().toUpper();
     if (type.isEmpty())
         type = QStringLiteral("STANDARD");
     if (type == QLatin1String("STANDARD")) {
@@ -263,5 +277,49 @@ std::unique_ptr<ISqlConnection> TSession::CreateConnection(const QString& alias,
             conn += QStringLiteral(";PWD=") + password;
         return std::make_unique<TQtSqlConnection>(TQtSqlConnection::skODBC, conn);
     }
-    throw EDatabaseError(msg::BdeDriverUnsupported.arg(ValueOf(a, QStringLiteral("TYPE"))));
+    throw EDatabaseError(msg::BdeDriverUnsupported.arg(driver.trimmed()));
+}
+
+TSession::~TSession()
+{
+    DropImplicitDatabases();
+}
+
+void TSession::RegisterDatabase(TDatabase* db)
+{
+    if (!FDatabases.contains(db))
+        FDatabases.append(db);
+}
+
+void TSession::UnregisterDatabase(TDatabase* db)
+{
+    FDatabases.removeAll(db);
+    FImplicit.removeAll(db);
+}
+
+TDatabase* TSession::FindDatabase(const QString& name) const
+{
+    for (TDatabase* db : FDatabases)
+        if (!db->DatabaseName().isEmpty() && db->DatabaseName().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+TDatabase* TSession::OpenDatabase(const QString& name)
+{
+    if (TDatabase* db = FindDatabase(name))
+        return db;
+    Get(name); // "Не найден алиас %1"
+    auto* db = new TDatabase();
+    db->SetAliasName(name);
+    db->SetDatabaseName(name);
+    FImplicit.append(db);
+    return db;
+}
+
+void TSession::DropImplicitDatabases()
+{
+    const QList<TDatabase*> dbs = FImplicit;
+    FImplicit.clear();
+    qDeleteAll(dbs);
 }

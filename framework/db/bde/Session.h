@@ -10,8 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+class TDatabase;
+
 class TSession {
 public:
+    ~TSession();
     // The alias file in use.
     static QString ConfigFileName();
 
@@ -34,6 +37,19 @@ public:
     // A connection (not yet open) for an alias. params are the database's Params
     // ("USER NAME=", "PASSWORD=", "LC_CTYPE="): the password comes from them only.
     std::unique_ptr<ISqlConnection> CreateConnection(const QString& alias, const QStringList& params = {});
+    // The same for a driver named directly ("STANDARD", "INTRBASE", "ODBC") with alias keys in
+    // aliasValues ("PATH=...", "SERVER NAME=...").
+    static std::unique_ptr<ISqlConnection> CreateDriverConnection(const QString& driver, const QStringList& aliasValues,
+                                                                  const QStringList& params);
+
+    // Databases by their DatabaseName: registered TDatabase components, else an implicit one
+    // made for an alias of that name. EDatabaseError "Не найден алиас %1" otherwise.
+    TDatabase* OpenDatabase(const QString& name);
+    TDatabase* FindDatabase(const QString& name) const;
+    void RegisterDatabase(TDatabase* db);
+    void UnregisterDatabase(TDatabase* db);
+    // Closes and frees the implicit databases.
+    void DropImplicitDatabases();
 
 private:
     struct TAlias {
@@ -47,6 +63,8 @@ private:
 
     bool FLoaded = false;
     QList<TAlias> FAliases;
+    QList<TDatabase*> FDatabases;
+    QList<TDatabase*> FImplicit;
 };
 
 TSession& Session();

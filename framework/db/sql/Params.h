@@ -12,6 +12,8 @@
 
 using TDateTimeValue = double; // TDateTime: days since 1899-12-30
 
+enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+
 class TParam {
 public:
     explicit TParam(const QString& name = QString(), TFieldType type = ftUnknown);
@@ -20,6 +22,8 @@ public:
     void SetName(const QString& name) { FName = name; }
     TFieldType DataType() const { return FDataType; }
     void SetDataType(TFieldType type);
+    TParamType ParamType() const { return FParamType; }
+    void SetParamType(TParamType type) { FParamType = type; }
 
     // The value as set (dates are QDate/QTime/QDateTime); Null is an invalid QVariant.
     QVariant Value() const;
@@ -55,6 +59,7 @@ public:
 private:
     QString FName;
     TFieldType FDataType = ftUnknown;
+    TParamType FParamType = ptUnknown;
     QVariant FValue;
 };
 

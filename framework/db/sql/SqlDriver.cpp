@@ -4,6 +4,7 @@
 #include "framework/db/sql/SqlMessages.h"
 
 #include <map>
+#include <QAtomicInteger>
 #include <QMutex>
 #include <QRegularExpression>
 
@@ -35,6 +36,12 @@ std::map<QString, TBackendTraits>& Registry()
 QMutex gRegistryMutex;
 
 } // namespace
+
+ISqlConnection::ISqlConnection()
+{
+    static QAtomicInteger<quint64> serial;
+    FSerial = ++serial;
+}
 
 const TBackendTraits& ISqlConnection::Traits() const
 {

@@ -64,7 +64,10 @@ class TBackendTraits;
 
 class ISqlConnection {
 public:
+    ISqlConnection();
     virtual ~ISqlConnection() = default;
+    // Unique per connection object of the process: a statement made for one never goes to another.
+    quint64 Serial() const { return FSerial; }
     // "SQLITE", "ODBC" or "FIREBIRD"; the key of the back end's traits.
     virtual QString DriverName() const = 0;
     const TBackendTraits& Traits() const;
@@ -80,6 +83,9 @@ public:
     virtual TSqlColumns TableColumns(const QString& table) = 0;
     virtual QStringList PrimaryKey(const QString& table) = 0;
     QStringList GetFieldNames(const QString& table);
+
+private:
+    quint64 FSerial;
 };
 
 // What differs between back ends, as data.

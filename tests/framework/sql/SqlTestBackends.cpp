@@ -2,6 +2,9 @@
 
 #include "FbTestDatabase.h"
 #include "framework/db/firebird/FbConnection.h"
+#include "framework/db/ado/AdoDataSets.h"
+#include "framework/db/bde/BdeDataSets.h"
+#include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 
 #include <QFile>
@@ -55,10 +58,34 @@ public:
         c->Open();
         return c;
     }
+    TDatabase& Db()
+    {
+        if (!FDatabase) {
+            FDatabase = std::make_unique<TDatabase>();
+            FDatabase->SetDriverName(QStringLiteral("STANDARD"));
+            FDatabase->Params().Add(QStringLiteral("PATH=") + FFile);
+        }
+        return *FDatabase;
+    }
+    TCustomSQLTable* NewTable(QObject* owner) override
+    {
+        auto* t = new TTable(owner);
+        t->SetDatabase(&Db());
+        return t;
+    }
+    TCustomSQLDataSet* NewQuery(QObject* owner) override
+    {
+        auto* q = new TQuery(owner);
+        q->SetDatabase(&Db());
+        return q;
+    }
+    ITransactionControl& Transactions() override { return Db(); }
+    void DropDataSetConnection() override { FDatabase.reset(); }
 
 private:
     QTemporaryDir FDir;
     QString FFile;
+    std::unique_ptr<TDatabase> FDatabase;
 };
 
 class TOdbcBackend : public TSqlTestBackend {
@@ -81,10 +108,34 @@ public:
         c->Open();
         return c;
     }
+    TADOConnection& Conn()
+    {
+        if (!FAdo) {
+            FAdo = std::make_unique<TADOConnection>();
+            FAdo->SetConnectionString(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"")
+                                          .arg(FEnv.ConnectionString(FFile)));
+        }
+        return *FAdo;
+    }
+    TCustomSQLTable* NewTable(QObject* owner) override
+    {
+        auto* t = new TADOTable(owner);
+        t->SetConnection(&Conn());
+        return t;
+    }
+    TCustomSQLDataSet* NewQuery(QObject* owner) override
+    {
+        auto* q = new TADOQuery(owner);
+        q->SetConnection(&Conn());
+        return q;
+    }
+    ITransactionControl& Transactions() override { return Conn(); }
+    void DropDataSetConnection() override { FAdo.reset(); }
 
 private:
     TOdbcTestEnv FEnv;
     QString FFile;
+    std::unique_ptr<TADOConnection> FAdo;
 };
 
 class TFirebirdBackend : public TSqlTestBackend {
@@ -101,10 +152,51 @@ public:
         return true;
     }
     std::unique_ptr<ISqlConnection> Connect() override { return FDb->Connect(); }
+    void Ensure()
+    {
+        if (FIb)
+            return;
+        FIb = std::make_unique<TIBDatabase>();
+        FIb->SetDatabaseName(FDb->DatabaseName());
+        const TFbConnectParams p = FDb->Params();
+        FIb->Params().Add(QStringLiteral("user_name=") + p.User);
+        FIb->Params().Add(QStringLiteral("password=") + p.Password);
+        FIb->Params().Add(QStringLiteral("lc_ctype=") + p.Charset);
+        FTr = std::make_unique<TIBTransaction>();
+        FTr->Params().SetText(QStringLiteral("read_committed\nrec_version\nnowait"));
+        FTr->SetDefaultDatabase(FIb.get());
+    }
+    TCustomSQLTable* NewTable(QObject* owner) override
+    {
+        Ensure();
+        auto* t = new TIBTable(owner);
+        t->SetDatabase(FIb.get());
+        return t;
+    }
+    TCustomSQLDataSet* NewQuery(QObject* owner) override
+    {
+        Ensure();
+        auto* q = new TIBQuery(owner);
+        q->SetDatabase(FIb.get());
+        return q;
+    }
+    ITransactionControl& Transactions() override
+    {
+        Ensure();
+        return *FTr;
+    }
+    void DropDataSetConnection() override
+    {
+        FTr.reset();
+        FIb.reset();
+    }
+    ~TFirebirdBackend() override { DropDataSetConnection(); }
 
 private:
     QString FCharset;
     std::unique_ptr<TFbTestDatabase> FDb;
+    std::unique_ptr<TIBDatabase> FIb;
+    std::unique_ptr<TIBTransaction> FTr;
 };
 
 } // namespace

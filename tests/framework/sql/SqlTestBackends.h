@@ -1,7 +1,9 @@
 #pragma once
 // The back ends the query contract runs on: SQLite, ODBC (libsqliteodbc's "SQLite3" driver with
 // a temporary ODBCINI), Firebird with WIN1251 and UTF8 databases on the test server.
+#include "framework/db/sql/CustomSQLDataSet.h"
 #include "framework/db/sql/SqlDriver.h"
+#include "framework/db/sql/TransactionGuard.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -21,6 +23,15 @@ public:
     virtual bool NeedsServer() const { return false; }
     // The database keeps code page 1251 text only.
     virtual bool Win1251Only() const { return false; }
+
+    // The data-set classes of the back end's technology (BDE over SQLite, ADO over ODBC, IBX
+    // over Firebird), owned by owner, on one connection made at the first call.
+    virtual TCustomSQLTable* NewTable(QObject* owner) = 0;
+    virtual TCustomSQLDataSet* NewQuery(QObject* owner) = 0;
+    // Its transaction control (TDatabase, TADOConnection, TIBTransaction).
+    virtual ITransactionControl& Transactions() = 0;
+    // Ends the data-set connection (before the database goes away).
+    virtual void DropDataSetConnection() = 0;
 };
 
 std::unique_ptr<TSqlTestBackend> MakeSqliteBackend();

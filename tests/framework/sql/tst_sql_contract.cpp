@@ -3,6 +3,8 @@
 // many times, transactions with commit, rollback and commit retaining, errors.
 #include "SqlTestBackends.h"
 
+#include "framework/core/FrameworkMessages.h"
+#include "framework/db/DataSource.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/Params.h"
 #include "framework/db/sql/SqlError.h"
@@ -72,8 +74,14 @@ private slots:
     void commitRetaining();
     void textOutsideCodePage();
     void wrongSql();
+    void tablePosts();
+    void postConflictKeepsEdit();
+    void queryParamsAndPackets();
+    void masterDetailByParams();
 
 private:
+    // Commits rows written through the driver so that the data-set connection sees them.
+    void InsertCommitted(int from, int to);
     void CheckReady();
     TParams Row(int id, const QVariant& name = QVariant(), const QVariant& big = QVariant(),
                 const QVariant& d = QVariant(), const QVariant& ts = QVariant(), const QVariant& amount = QVariant());
@@ -377,6 +385,140 @@ void TSqlContractTest::wrongSql()
     KV_EXPECT_THROW(r.Rows(QStringLiteral("SELECT * FROM NO_SUCH_TABLE")), EDatabaseError, QString());
     TParams p;
     KV_EXPECT_THROW(p.ParseSQL(QStringLiteral("SELECT * FROM T WHERE ID = ? OR ID = :X")), ESqlError, msg::SqlMixedParams);
+}
+
+void TSqlContractTest::InsertCommitted(int from, int to)
+{
+    TRunner r{FConn.get(), FTr.get()};
+    for (int i = from; i <= to; ++i)
+        Insert(r, Row(i, QStringLiteral("имя %1").arg(i), qlonglong(i) * 1000000000000LL));
+    FTr->Commit();
+}
+
+void TSqlContractTest::tablePosts()
+{
+    FTr->Commit();
+    QObject owner;
+    {
+        TTransactionGuard guard(FBackend->Transactions());
+        TCustomSQLTable* t = FBackend->NewTable(&owner);
+        t->SetTableName(QStringLiteral("T"));
+        t->SetIndexFieldNames(QStringLiteral("ID"));
+        t->Open();
+        QCOMPARE(t->RecordCount(), 0);
+        t->Append();
+        t->FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+        t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Ёлка"));
+        t->FieldByName(QStringLiteral("BIG"))->SetAsLargeInt(9007199254740993LL);
+        t->FieldByName(QStringLiteral("D"))->SetAsDateTime(SqlValues::FromQDate(QDate(2024, 2, 29)));
+        t->Post();
+        t->Append();
+        t->FieldByName(QStringLiteral("ID"))->SetAsInteger(2);
+        t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("второй"));
+        t->Post();
+        t->Append();
+        t->FieldByName(QStringLiteral("ID"))->SetAsInteger(3);
+        t->Post(); // Null columns are left to the server
+        t->First();
+        t->Edit();
+        t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("изменён"));
+        t->Post();
+        QVERIFY(t->Locate(QStringLiteral("ID"), 2));
+        t->Delete();
+        QCOMPARE(t->RecordCount(), 2);
+        guard.Commit();
+    }
+    FTr->Start();
+    const auto rows = TRunner{FConn.get(), FTr.get()}.Rows(QStringLiteral("SELECT ID, NAME, BIG, D FROM T ORDER BY ID"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0][1].toString(), QStringLiteral("изменён"));
+    QCOMPARE(rows[0][2].toLongLong(), 9007199254740993LL);
+    QCOMPARE(rows[0][3].toDate(), QDate(2024, 2, 29));
+    QCOMPARE(rows[1][0].toInt(), 3);
+    QVERIFY(SqlValues::IsNull(rows[1][1]));
+    FBackend->DropDataSetConnection();
+}
+
+void TSqlContractTest::postConflictKeepsEdit()
+{
+    InsertCommitted(1, 1);
+    QObject owner;
+    TCustomSQLTable* t = FBackend->NewTable(&owner);
+    t->SetTableName(QStringLiteral("T"));
+    t->Open();
+    t->Edit();
+    t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("моя правка"));
+    FTr->Start();
+    TRunner{FConn.get(), FTr.get()}.Exec(QStringLiteral("DELETE FROM T"));
+    FTr->Commit();
+    KV_EXPECT_THROW(t->Post(), EDatabaseError, msg::SqlRecordChanged);
+    QCOMPARE(t->State(), dsEdit);
+    QCOMPARE(t->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("моя правка"));
+    t->Cancel();
+    t->Close();
+    if (FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Rollback();
+    FBackend->DropDataSetConnection();
+}
+
+void TSqlContractTest::queryParamsAndPackets()
+{
+    InsertCommitted(1, 250);
+    QObject owner;
+    TCustomSQLDataSet* q = FBackend->NewQuery(&owner);
+    q->SetSQL(QStringLiteral("SELECT ID, NAME, BIG FROM T WHERE ID >= :LOW ORDER BY ID"));
+    q->ParamByName(QStringLiteral("low")).SetAsInteger(2);
+    q->Open();
+    QCOMPARE(q->RecordCount(), 100); // one packet, not every row
+    QVERIFY(!q->AllFetched());
+    QCOMPARE(q->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("имя 2"));
+    q->Last();
+    QCOMPARE(q->RecordCount(), 249);
+    QCOMPARE(q->FieldByName(QStringLiteral("BIG"))->AsLargeInt(), 250000000000000LL);
+    KV_EXPECT_THROW(q->Edit(), EDatabaseError, msg::DataSetReadOnly);
+    // A new text keeps the values of the names that stay.
+    q->SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM T WHERE ID >= :low AND ID < :HIGH"));
+    QVERIFY(!q->Active());
+    QCOMPARE(q->ParamByName(QStringLiteral("LOW")).AsInteger(), 2);
+    q->ParamByName(QStringLiteral("HIGH")).SetAsInteger(10);
+    q->Open();
+    QCOMPARE(q->Fields(0)->AsInteger(), 8);
+    q->Close();
+    // Prepared once, run with other values.
+    q->Prepare();
+    QVERIFY(q->Prepared());
+    q->ParamByName(QStringLiteral("HIGH")).SetAsInteger(20);
+    q->Open();
+    QCOMPARE(q->Fields(0)->AsInteger(), 18);
+    q->Close();
+    if (FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Rollback();
+    FBackend->DropDataSetConnection();
+}
+
+void TSqlContractTest::masterDetailByParams()
+{
+    InsertCommitted(1, 3);
+    QObject owner;
+    TCustomSQLDataSet* master = FBackend->NewQuery(&owner);
+    master->SetSQL(QStringLiteral("SELECT ID FROM T ORDER BY ID"));
+    TDataSource src;
+    src.SetDataSet(master);
+    TCustomSQLDataSet* detail = FBackend->NewQuery(&owner);
+    detail->SetSQL(QStringLiteral("SELECT NAME FROM T WHERE ID = :ID"));
+    detail->SetDataSource(&src);
+    master->Open();
+    detail->Open();
+    QCOMPARE(detail->Fields(0)->AsString(), QStringLiteral("имя 1"));
+    master->Next();
+    QCOMPARE(detail->Fields(0)->AsString(), QStringLiteral("имя 2"));
+    master->Last();
+    QCOMPARE(detail->Fields(0)->AsString(), QStringLiteral("имя 3"));
+    detail->Close();
+    master->Close();
+    if (FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Rollback();
+    FBackend->DropDataSetConnection();
 }
 
 int main(int argc, char** argv)
