@@ -121,7 +121,7 @@ int TErrorShowWindow::ErrorShow(const QString& AError, const QString& AAdvancedE
                                 const QStringList* AInfoContext)
 {
     Fill(AError, AAdvancedError, AInfoContext);
-    return KvExecModal(this);
+    return Dialogs().ExecModal(this);
 }
 
 int TErrorShowWindow::ShowException(const QString& AError, const std::exception& E)
@@ -165,7 +165,7 @@ void TErrorShowWindow::btnShowDetailsClick()
 void TErrorShowWindow::keyPressEvent(QKeyEvent* AEvent)
 {
     if (AEvent->key() == Qt::Key_Escape) {
-        done(kmrCancel);
+        done(mrCancel);
         return;
     }
     QDialog::keyPressEvent(AEvent);
@@ -181,7 +181,7 @@ void TErrorShowWindow::Button1Click()
     } catch (...) {
         // The window closes also when the record fails.
     }
-    done(kmrCancel);
+    done(mrCancel);
 }
 
 void ShowError(const QString& AError, const QString& AAdvancedError)

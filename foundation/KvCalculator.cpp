@@ -1,4 +1,5 @@
 #include "foundation/KvCalculator.h"
+#include "framework/core/Application.h"
 
 #include "foundation/KvControlTypes.h"
 #include "framework/text/FormatSettings.h"
@@ -58,7 +59,7 @@ TfrmCalculator::TfrmCalculator(QWidget* AOwner) : QDialog(AOwner, Qt::Popup | Qt
     btnOk->setFocusPolicy(Qt::NoFocus);
     btnOk->setGeometry(98, 96, 58, 21);
     FButtons.append(btnOk);
-    connect(btnOk, &QPushButton::clicked, this, [this]() { Ok(); });
+    KvConnect(btnOk, &QPushButton::clicked, this, [this](bool) { Ok(); });
     Clear();
 }
 
@@ -237,7 +238,7 @@ void TfrmCalculator::keyPressEvent(QKeyEvent* AEvent)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        Ok();
+        KvGuard([this] { Ok(); }, this);
         return;
     case Qt::Key_Backspace:
         Press(QLatin1Char('\b'));

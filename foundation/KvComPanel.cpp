@@ -1,4 +1,5 @@
 #include "foundation/KvComPanel.h"
+#include "framework/core/Application.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -29,9 +30,9 @@ TKvComPanel::TKvComPanel(QWidget* AOwner) : QFrame(AOwner)
     btnCancel = make(QStringLiteral("btnCancel"), QStringLiteral("Отмена"), 165);
     btnOk->setDefault(true);
     btnAll->setVisible(false);
-    connect(btnOk, &QPushButton::clicked, this, [this]() { Click(btnOk, OnOkClick, kmrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this]() { Click(btnCancel, OnCancelClick, kmrCancel); });
-    connect(btnAll, &QPushButton::clicked, this, [this]() { Click(btnAll, OnAllClick, kmrAll); });
+    KvConnect(btnOk, &QPushButton::clicked, this, [this](bool) { Click(btnOk, OnOkClick, mrOk); });
+    KvConnect(btnCancel, &QPushButton::clicked, this, [this](bool) { Click(btnCancel, OnCancelClick, mrCancel); });
+    KvConnect(btnAll, &QPushButton::clicked, this, [this](bool) { Click(btnAll, OnAllClick, mrAll); });
 }
 
 void TKvComPanel::Click(QPushButton* AButton, const TNotifyEvent& AHandler, int AModalResult)

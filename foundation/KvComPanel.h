@@ -6,9 +6,6 @@
 
 class QPushButton;
 
-// Modal results of the VCL (values kept).
-enum TKvModalResult { kmrNone = 0, kmrOk = 1, kmrCancel = 2, kmrYes = 6, kmrNo = 7, kmrAll = 8 };
-
 class TKvComPanel : public QFrame {
     Q_OBJECT
 public:

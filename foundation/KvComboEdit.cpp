@@ -1,10 +1,12 @@
 #include "foundation/KvComboEdit.h"
+#include "framework/core/Application.h"
 
 #include "foundation/KvDateDlg.h"
 #include "foundation/KvUtilsUi.h"
 #include "framework/text/FormatSettings.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +31,8 @@ TKvComboEdit::TKvComboEdit(QWidget* AOwner) : QFrame(AOwner)
     FButton->setObjectName(QStringLiteral("Button"));
     FButton->setFocusPolicy(Qt::NoFocus);
     setFocusProxy(FEdit);
-    connect(FButton, &QToolButton::clicked, this, [this]() { Execute(FButton); });
-    connect(FEdit, &QLineEdit::textChanged, this, [this]() {
+    KvConnect(FButton, &QToolButton::clicked, this, [this](bool) { Execute(FButton); });
+    KvConnect(FEdit, &QLineEdit::textChanged, this, [this](const QString&) {
         if (OnChange)
             OnChange(this);
     });
@@ -81,7 +83,7 @@ bool TKvComboEdit::eventFilter(QObject* AObject, QEvent* AEvent)
 {
     if (AObject == FEdit) {
         if (AEvent->type() == QEvent::MouseButtonDblClick) {
-            Execute(FEdit);
+            KvGuard([this] { Execute(FEdit); }, this);
             return true;
         }
         if (AEvent->type() == QEvent::KeyPress) {
@@ -227,14 +229,17 @@ void TKvComboEdit::Execute(QObject* Sender)
         break;
     }
     case etFile: {
-        QString name = Text();
-        if (KvOpenFileName(Filter, InitialDir, name) && self)
+        // The dialog starts in the folder of the file named in the edit, else in InitialDir.
+        const QString current = Text().trimmed();
+        const QString folder = current.isEmpty() ? InitialDir : QFileInfo(current).path();
+        const QString name = Dialogs().OpenFileName(Filter, folder, QString());
+        if (!name.isEmpty() && self)
             FEdit->setText(name);
         break;
     }
     case etDirectory: {
-        QString folder;
-        if (KvSelectFolder(QStringLiteral("Выбор каталога"), InitialDir, folder) && self)
+        const QString folder = Dialogs().SelectFolder(QStringLiteral("Выбор каталога"), InitialDir);
+        if (!folder.isEmpty() && self)
             FEdit->setText(folder);
         break;
     }

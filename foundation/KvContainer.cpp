@@ -1,4 +1,5 @@
 #include "foundation/KvContainer.h"
+#include "framework/core/Application.h"
 
 #include "framework/core/Exception.h"
 
@@ -256,7 +257,7 @@ void TKvContainer::PrepareButtons()
         action->setProperty(TagProperty, item->CodeButton);
         const TNotifyEvent proc = item->ButtonProcedure;
         QPointer<TKvContainer> self(this);
-        connect(action, &QAction::triggered, this, [self, proc, action]() {
+        KvConnect(action, &QAction::triggered, this, [self, proc, action](bool) {
             if (self)
                 self->RunProc(proc, action);
         });
@@ -335,7 +336,7 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
         subEntry->setProperty(TagProperty, AItem->CodeButton);
         subGroup->addAction(subEntry);
         for (QAction* a : {entry, subEntry})
-            connect(a, &QAction::triggered, this, [self, proc, a]() {
+            KvConnect(a, &QAction::triggered, this, [self, proc, a](bool) {
                 if (self)
                     self->RunProc(proc, a);
             });
@@ -349,7 +350,7 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
     button->setToolTip(action->toolTip());
     button->setMenu(drop);
     button->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(button, &QToolButton::clicked, this, [self, button]() {
+    KvConnect(button, &QToolButton::clicked, this, [self, button](bool) {
         if (self)
             self->ButtonDropClick(button);
     });
@@ -360,7 +361,7 @@ void TKvContainer::RunProc(const TNotifyEvent& AProc, QObject* Sender)
     if (AProc)
         AProc(Sender);
     else
-        KvMessageBox(KvApplicationTitle(), QStringLiteral("Метод  не найден."), kmbOK, kmtError);
+        Dialogs().MessageBox(Application()->Title(), QStringLiteral("Метод  не найден."), mbOK, mtError);
 }
 
 void TKvContainer::ButtonDropClick(QObject* Sender)

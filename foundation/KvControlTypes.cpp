@@ -1,12 +1,10 @@
 #include "foundation/KvControlTypes.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFile>
 #include <QHash>
-#include <QMessageBox>
 
-// Temporary bridges until the framework's key names, pictures and dialog service are in.
+// Key names and pictures of the controls.
 QKeySequence KvHotKeyToShortCut(const QString& AText)
 {
     static const QHash<QString, int> keys = {
@@ -56,36 +54,8 @@ QIcon KvPicture(const QString& AName)
     return {};
 }
 
-int KvMessageBox(const QString& ACaption, const QString& AText, TKvMsgButtons AButtons, TKvMsgType AType)
-{
-    Q_UNUSED(ACaption); Q_UNUSED(AText); Q_UNUSED(AButtons); Q_UNUSED(AType);
-    return 1;
-}
-
-int KvExecModal(QDialog* ADialog)
-{
-    Q_UNUSED(ADialog);
-    return 2;
-}
-
-QString KvApplicationTitle()
-{
-    return QApplication::applicationName();
-}
-
 void KvBeep()
 {
     QApplication::beep();
 }
 
-bool KvOpenFileName(const QString& AFilter, const QString& AInitialDir, QString& AFileName)
-{
-    Q_UNUSED(AFilter); Q_UNUSED(AInitialDir); Q_UNUSED(AFileName);
-    return false;
-}
-
-bool KvSelectFolder(const QString& ACaption, const QString& ARoot, QString& AFolder)
-{
-    Q_UNUSED(ACaption); Q_UNUSED(ARoot); Q_UNUSED(AFolder);
-    return false;
-}

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QKeySequence>
 
+#include "framework/core/DialogService.h"
 #include "framework/core/Events.h"
 
 class QObject;
@@ -34,24 +35,11 @@ public:
 // text names no key.
 QKeySequence KvHotKeyToShortCut(const QString& AText);
 
-class QDialog;
-
-// The dialog service as the controls call it (message boxes, modal forms).
-// Button and answer values are the VCL modal results (mrOk 1, mrCancel 2, mrYes 6, mrNo 7).
-enum TKvMsgButtons { kmbOK, kmbOKCancel, kmbYesNoCancel };
-enum TKvMsgType { kmtInformation, kmtWarning, kmtError, kmtConfirmation };
-int KvMessageBox(const QString& ACaption, const QString& AText, TKvMsgButtons AButtons, TKvMsgType AType);
-int KvExecModal(QDialog* ADialog);
-QString KvApplicationTitle();
 void KvBeep();
 
 // A picture of the program's resources by name, without regard to case; "NONE" and an empty
 // name give an empty picture.
 QIcon KvPicture(const QString& AName);
-
-// File and folder choice through the dialog service; false when cancelled.
-bool KvOpenFileName(const QString& AFilter, const QString& AInitialDir, QString& AFileName);
-bool KvSelectFolder(const QString& ACaption, const QString& ARoot, QString& AFolder);
 
 // Converts an edit mask written in Delphi letters ("!99/99/0000;1;_") to a QLineEdit input mask.
 QString KvDelphiMaskToQt(const QString& AMask);

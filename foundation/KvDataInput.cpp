@@ -1,4 +1,5 @@
 #include "foundation/KvDataInput.h"
+#include "framework/core/Application.h"
 
 #include "foundation/KvComPanel.h"
 #include "foundation/KvComboEdit.h"
@@ -183,7 +184,7 @@ void TKvInputCell::SetDisplayStr(const QString& AValue)
 void TKvInputCell::CallModalWindow()
 {
     if (!FDataInputDlg->OnCallWindow) {
-        KvMessageBox(KvApplicationTitle(), QStringLiteral("Не указано окно для вызова."), kmbOK, kmtInformation);
+        Dialogs().MessageBox(Application()->Title(), QStringLiteral("Не указано окно для вызова."), mbOK, mtInformation);
         return;
     }
     TAskWindowRec request;
@@ -344,7 +345,7 @@ void TKvDataInputDlg::Prepare()
 
 bool TKvDataInputDlg::Execute()
 {
-    return KvExecModal(FInputWindow) == kmrOk;
+    return Dialogs().ExecModal(FInputWindow) == mrOk;
 }
 
 QString TKvDataInputDlg::FindLastDisplay(const QString& AValue, const QString& AWindow) const
@@ -399,10 +400,10 @@ QString TKvDataInputDlg::CheckCells() const
 
 bool TKvDataInputDlg::CloseInputWindow(int AModalResult)
 {
-    if (AModalResult == kmrOk) {
+    if (AModalResult == mrOk) {
         const QString failure = CheckCells();
         if (!failure.isEmpty()) {
-            KvMessageBox(KvApplicationTitle(), failure, kmbOK, kmtInformation);
+            Dialogs().MessageBox(Application()->Title(), failure, mbOK, mtInformation);
             return false;
         }
     }

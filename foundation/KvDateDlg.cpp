@@ -77,7 +77,7 @@ TfrmCalendar::TfrmCalendar(QWidget* AParent) : QDialog(AParent)
     ComPanel->setGeometry(0, clientHeight - ComPanel->height(), clientWidth, ComPanel->height());
 
     connect(Calendar, &QCalendarWidget::selectionChanged, this, [this]() { DateChanged(); });
-    connect(Calendar, &QCalendarWidget::activated, this, [this]() { done(kmrOk); });
+    connect(Calendar, &QCalendarWidget::activated, this, [this]() { done(mrOk); });
     connect(sedtYear, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int y) { YearChanged(y); });
     connect(lbxMonth, &QListWidget::currentRowChanged, this, [this](int r) { MonthChosen(r); });
 }
@@ -158,7 +158,7 @@ bool TKvDateDialog::Execute()
     FForm->FFormCaption = FCaption;
     FForm->SetDate(FDate == 0 ? Now() : FDate);
     FForm->setWindowTitle(FCaption + QStringLiteral(" - ") + DateToStr(FForm->SelectedDate()));
-    if (KvExecModal(FForm) != kmrOk)
+    if (Dialogs().ExecModal(FForm) != mrOk)
         return false;
     TDateTime result = FForm->SelectedDate();
     if (FUseTime) {

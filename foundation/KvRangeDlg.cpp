@@ -127,7 +127,7 @@ bool TKvRangeDialog::Execute()
     TfrmRangeDialog form;
     form.setWindowTitle(FCaption);
     form.PrepareFrom(this);
-    if (KvExecModal(&form) != 1)
+    if (Dialogs().ExecModal(&form) != 1)
         return false;
     form.ApplyTo(this);
     return true;

@@ -3,6 +3,7 @@
 #include "foundation/KvComPanel.h"
 #include "foundation/KvComboEdit.h"
 #include "foundation/KvRangeDlg.h"
+#include "framework/core/Application.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -54,10 +55,10 @@ TfrmRangeDialog::TfrmRangeDialog(QWidget* AParent) : QDialog(AParent)
     cbeDateEnd->setGeometry(248, 68, 120, 22);
     ComPanel = new TKvComPanel(this);
 
-    connect(rbDefault, &QRadioButton::clicked, this, [this]() { EnableControls(); RecalcPeriod(); });
-    connect(rbAny, &QRadioButton::clicked, this, [this]() { EnableControls(); RecalcPeriod(); });
-    connect(cbxPeriod, QOverload<int>::of(&QComboBox::activated), this, [this]() { RecalcPeriod(); });
-    connect(sedtYear, QOverload<int>::of(&QSpinBox::valueChanged), this, [this]() { YearChanged(); });
+    KvConnect(rbDefault, &QRadioButton::clicked, this, [this](bool) { EnableControls(); RecalcPeriod(); });
+    KvConnect(rbAny, &QRadioButton::clicked, this, [this](bool) { EnableControls(); RecalcPeriod(); });
+    KvConnect(cbxPeriod, QOverload<int>::of(&QComboBox::activated), this, [this](int) { RecalcPeriod(); });
+    KvConnect(sedtYear, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int) { YearChanged(); });
 }
 
 void TfrmRangeDialog::PrepareFrom(TKvRangeDialog* ARange)

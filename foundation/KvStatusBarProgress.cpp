@@ -1,4 +1,5 @@
 #include "foundation/KvStatusBarProgress.h"
+#include "framework/core/Application.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,9 +40,9 @@ TKvStatusBarProgress::TKvStatusBarProgress(QWidget* AOwner) : QStatusBar(AOwner)
     FBtnPause = NavButton(QStringLiteral("btnPause"), QStringLiteral("PROGRESS_PAUSE"), QStringLiteral("Пауза"), 0);
     FBtnStop = NavButton(QStringLiteral("btnStop"), QStringLiteral("PROGRESS_STOP"), QStringLiteral("Остановить"), 16);
     FBtnRun = NavButton(QStringLiteral("btnRun"), QStringLiteral("PROGRESS_RUN"), QStringLiteral("Продолжить"), 32);
-    connect(FBtnPause, &QToolButton::clicked, this, [this]() { if (FOnPause) FOnPause(FBtnPause); });
-    connect(FBtnStop, &QToolButton::clicked, this, [this]() { if (FOnStop) FOnStop(FBtnStop); });
-    connect(FBtnRun, &QToolButton::clicked, this, [this]() { if (FOnRun) FOnRun(FBtnRun); });
+    KvConnect(FBtnPause, &QToolButton::clicked, this, [this](bool) { if (FOnPause) FOnPause(FBtnPause); });
+    KvConnect(FBtnStop, &QToolButton::clicked, this, [this](bool) { if (FOnStop) FOnStop(FBtnStop); });
+    KvConnect(FBtnRun, &QToolButton::clicked, this, [this](bool) { if (FOnRun) FOnRun(FBtnRun); });
 
     if (auto* form = qobject_cast<QMainWindow*>(AOwner)) {
         form->setStatusBar(this);
@@ -144,7 +145,7 @@ QToolButton* TKvStatusBarProgress::AddButton(const QString& ACaption, const QStr
         w = b->fontMetrics().horizontalAdvance(ACaption) + 5;
         b->setFixedSize(w, 16);
     }
-    connect(b, &QToolButton::clicked, this, [b, AProcedure]() {
+    KvConnect(b, &QToolButton::clicked, this, [b, AProcedure](bool) {
         if (AProcedure)
             AProcedure(b);
     });

@@ -1,4 +1,5 @@
 #include "foundation/KvUtilsUi.h"
+#include "framework/core/Application.h"
 
 #include "foundation/KvComPanel.h"
 #include "foundation/KvControlTypes.h"
@@ -13,12 +14,12 @@
 
 bool YesNo(const QString& Value)
 {
-    return KvMessageBox(KvApplicationTitle(), Value, kmbOKCancel, kmtConfirmation) == kmrOk;
+    return Dialogs().MessageBox(Application()->Title(), Value, mbOK | mbCancel, mtConfirmation) == mrOk;
 }
 
 int YesNoCancel(const QString& Value)
 {
-    return KvMessageBox(KvApplicationTitle(), Value, kmbYesNoCancel, kmtConfirmation);
+    return Dialogs().MessageBox(Application()->Title(), Value, mbYes | mbNo | mbCancel, mtConfirmation);
 }
 
 namespace {

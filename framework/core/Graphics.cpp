@@ -226,3 +226,22 @@ bool TFont::operator==(const TFont& o) const
 {
     return Name == o.Name && Size == o.Size && Style == o.Style && Color == o.Color && Charset == o.Charset;
 }
+
+void InstallFontSubstitutes()
+{
+    static const struct {
+        const char* Windows;
+        const char* Linux;
+    } subs[] = {
+        {"Arial", "Liberation Sans"},        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},  {"MS Sans Serif", "DejaVu Sans"},
+        {"Tahoma", "DejaVu Sans"},           {"Verdana", "DejaVu Sans"},
+        {"Calibri", "Carlito"},              {"Courier", "Liberation Mono"},
+        {"MS Shell Dlg", "DejaVu Sans"},     {"MS Shell Dlg 2", "DejaVu Sans"},
+    };
+    for (const auto& s : subs) {
+        const QString win = QString::fromLatin1(s.Windows);
+        if (!QFont::substitutes(win).contains(QString::fromLatin1(s.Linux)))
+            QFont::insertSubstitution(win, QString::fromLatin1(s.Linux));
+    }
+}

@@ -114,3 +114,8 @@ public:
     bool operator==(const TFont& other) const;
     bool operator!=(const TFont& other) const { return !(*this == other); }
 };
+
+// The Windows font names as the installed Linux fonts with Cyrillic: Arial -> Liberation Sans,
+// Times New Roman -> Liberation Serif, Courier New -> Liberation Mono, MS Sans Serif, Tahoma,
+// Verdana -> DejaVu Sans, Calibri -> Carlito. Idempotent.
+void InstallFontSubstitutes();

@@ -1,6 +1,7 @@
 #include "framework/ui/KvApplication.h"
 
 #include "framework/core/Application.h"
+#include "framework/core/Graphics.h"
 #include "framework/core/LongOperation.h"
 #include "framework/ui/QtDialogService.h"
 
@@ -10,6 +11,7 @@ TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv
 {
     InstallQtDialogService();
     InstallUiHooks();
+    InstallFontSubstitutes();
 }
 
 TKvApplication::~TKvApplication() = default;

@@ -1,6 +1,7 @@
 // The command container: button strings become tool bar, popup menu and actions.
 #include "foundation/KvComPanel.h"
 #include "foundation/KvContainer.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
@@ -71,6 +72,7 @@ private slots:
     void dropClickRefusesOtherSenders();
     void picturesFromResourcesAndStore();
     void clearButtonsEmptiesEverything();
+    void commandWithoutProcedureSaysSo();
     void buttonRecordCutsFiveColumns();
     void comPanelPlacesOk();
     void comPanelClosesDialogWithModalResults();
@@ -323,6 +325,17 @@ void TestKvContainer::clearButtonsEmptiesEverything()
     // The next command starts at -1 again.
     c.AddButton(QStringLiteral("|Снова|NONE||"), nullptr);
     QCOMPARE(c.Bill.Items(0)->CodeButton, -1);
+}
+
+void TestKvContainer::commandWithoutProcedureSaysSo()
+{
+    TTestDialogService dialogs;
+    dialogs.ExpectMessage(QStringLiteral("Метод  не найден."));
+    TKvContainer c;
+    c.AddButton(QStringLiteral("|Пустая|NONE||"), nullptr);
+    c.Prepare();
+    c.Bill.Items(0)->Action->trigger();
+    QCOMPARE(dialogs.Pending(), 0);
 }
 
 void TestKvContainer::buttonRecordCutsFiveColumns()

@@ -4,6 +4,7 @@
 #include "foundation/KvComboEdit.h"
 #include "foundation/KvDataInput.h"
 #include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QCheckBox>
@@ -39,6 +40,8 @@ private slots:
     void windowCellDefaults();
     void windowCellCallsWindow();
     void prepareFocusesFirstCell();
+    void executeAsModalForm();
+    void windowCellWithoutHandlerSaysSo();
 };
 
 void TestKvDataInput::cellTypes_data()
@@ -108,6 +111,8 @@ void TestKvDataInput::checks()
 
 void TestKvDataInput::okRefusedKeepsWindowAndLastValues()
 {
+    TTestDialogService dialogs;
+    dialogs.ExpectMessage(QStringLiteral("Необходимо ввести поле Дата"));
     TKvDataInputDlg dlg;
     dlg.FLastCaptionList = QStringList({"Старое"});
     dlg.FLastValueList = QStringList({"1"});
@@ -118,6 +123,7 @@ void TestKvDataInput::okRefusedKeepsWindowAndLastValues()
     dlg.InputWindow()->setResult(0);
     dlg.ComPanel()->btnOk->click();
     QCOMPARE(dlg.InputWindow()->result(), 0);
+    QCOMPARE(dialogs.Pending(), 0);
     QCOMPARE(dlg.FLastCaptionList, QStringList({"Старое"}));
     QCOMPARE(first->Value(), QStringLiteral("7"));
     date->FDate->SetText(QStringLiteral("05.06.2024"));
@@ -336,6 +342,40 @@ void TestKvDataInput::prepareFocusesFirstCell()
     dlg.Prepare();
     QTRY_VERIFY(first->FCheckBox->hasFocus());
     dlg.InputWindow()->hide();
+}
+
+void TestKvDataInput::executeAsModalForm()
+{
+    TTestDialogService dialogs;
+    TKvDataInputDlg dlg;
+    dlg.InputCells()->AddCell("Код", "", "INPUT_STRING;NOTNULL;MAXLENGTH 3");
+    dlg.InputCells()->AddCell("Флаг", "Нет", "INPUT_CHECKBOX");
+    dialogs.ExpectModal(QStringLiteral("DataInputWindow"), [&dlg, &dialogs](QDialog* form) {
+        dialogs.ExpectMessage(QStringLiteral("Слишком длинная строка. Символов не более 3"));
+        QLineEdit* edit = dlg.InputCells()->Items(0)->FEdit;
+        QTest::keyClicks(edit, "1234");
+        dlg.ComPanel()->btnOk->click(); // refused: too long
+        if (form->result() != 0)
+            return form->result();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        dlg.InputCells()->Items(1)->FCheckBox->click();
+        dlg.ComPanel()->btnOk->click();
+        return form->result();
+    });
+    dlg.Prepare();
+    QVERIFY(dlg.Execute());
+    QCOMPARE(dlg.InputCells()->Items(0)->Value(), QStringLiteral("123"));
+    QCOMPARE(dlg.FLastValueList, QStringList({"123", "Да"}));
+}
+
+void TestKvDataInput::windowCellWithoutHandlerSaysSo()
+{
+    TTestDialogService dialogs;
+    dialogs.ExpectMessage(QStringLiteral("Не указано окно для вызова."));
+    TKvDataInputDlg dlg;
+    TKvInputCell* cell = dlg.InputCells()->AddCell("Склад", "9", "INPUT_WINDOW 31-NAME-CODE");
+    cell->FWindow->Button()->click();
+    QCOMPARE(cell->Value(), QStringLiteral("9"));
 }
 
 QTEST_MAIN(TestKvDataInput)

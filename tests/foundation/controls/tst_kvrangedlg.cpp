@@ -6,9 +6,12 @@
 #include "foundation/KvRangeDlg.h"
 #include "foundation/KvRangeDlgEdit.h"
 #include "framework/testsupport/ManualClock.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -42,6 +45,8 @@ private slots:
     void formRecalculatesAndApplies();
     void formRefusesBadDate();
     void calendarKeysAndLists();
+    void dateDialogExecute();
+    void rangeDialogExecute();
 };
 
 void TestKvRangeDlg::presets_data()
@@ -335,6 +340,67 @@ void TestKvRangeDlg::calendarKeysAndLists()
     form.GoToday();
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("31.01.2024"));
     QCOMPARE(form.sedtYear->value(), 2024);
+}
+
+void TestKvRangeDlg::dateDialogExecute()
+{
+    TManualClock clock(At(2024, 2, 29, 10, 30));
+    TTestDialogService dialogs;
+    TKvDateDialog dialog;
+    QCOMPARE(dialog.Caption(), QStringLiteral("Выбор даты"));
+    QCOMPARE(dialog.Date(), 0.0);
+    // Date 0 opens on today; Cancel keeps the date.
+    dialogs.ExpectModal(QStringLiteral("frmCalendar"), [](QDialog* d) {
+        auto* form = static_cast<TfrmCalendar*>(d);
+        if (DateToStr(form->SelectedDate()) != QStringLiteral("29.02.2024"))
+            return int(mrNone);
+        if (form->windowTitle() != QStringLiteral("Выбор даты - 29.02.2024") || form->dtpTime->isEnabled())
+            return int(mrNone);
+        return int(mrCancel);
+    });
+    QVERIFY(!dialog.Execute());
+    QCOMPARE(dialog.Date(), 0.0);
+    // With UseTime the result carries the picker's time; a double click closes with OK.
+    dialog.SetUseTime(true);
+    dialog.SetDate(At(2023, 7, 14));
+    dialogs.ExpectModal(QStringLiteral("frmCalendar"), [](QDialog* d) {
+        auto* form = static_cast<TfrmCalendar*>(d);
+        if (!form->dtpTime->isEnabled())
+            return int(mrNone);
+        form->dtpTime->setTime(QTime(13, 45, 21));
+        QTest::keyClick(form->Calendar, Qt::Key_PageDown);
+        emit form->Calendar->activated(form->Calendar->selectedDate());
+        return d->result();
+    });
+    QVERIFY(dialog.Execute());
+    QCOMPARE(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), dialog.Date()),
+             QStringLiteral("14.08.2023 13:45:21"));
+}
+
+void TestKvRangeDlg::rangeDialogExecute()
+{
+    TManualClock clock(At(2024, 2, 29, 10, 30));
+    TTestDialogService dialogs;
+    TKvRangeDialog range;
+    range.SetCaption(QStringLiteral("Период отчета"));
+    dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [](QDialog* d) {
+        auto* form = static_cast<TfrmRangeDialog*>(d);
+        if (d->windowTitle() != QStringLiteral("Период отчета"))
+            return int(mrNone);
+        form->rbAny->click();
+        form->cbeDateBegin->SetText(QStringLiteral("03.03.2023"));
+        form->cbeDateEnd->SetText(QStringLiteral("04.04.2023"));
+        return int(mrOk);
+    });
+    QVERIFY(range.Execute());
+    QCOMPARE(range.RangeType(), TRangeTypeSet::Any);
+    QCOMPARE(range.RangeStr(), QStringLiteral("Диапазон дат с 03.03.2023 по 04.04.2023"));
+    dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [](QDialog* d) {
+        static_cast<TfrmRangeDialog*>(d)->rbDefault->click();
+        return int(mrCancel);
+    });
+    QVERIFY(!range.EditComponent());
+    QCOMPARE(range.RangeType(), TRangeTypeSet::Any);
 }
 
 QTEST_MAIN(TestKvRangeDlg)

@@ -1,1 +1,2 @@
 kv_test(tst_platform SOURCES ${KV_TEST_DIR}/tst_platform.cpp LIBS kvframework_testsupport)
+kv_test(tst_configfolderbuilder SOURCES ${KV_TEST_DIR}/tst_configfolderbuilder.cpp LIBS kvframework_testsupport)

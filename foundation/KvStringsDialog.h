@@ -1,0 +1,57 @@
+#pragma once
+// The strings dialog: choose one entry of a list of "name=description" lines, optionally adding,
+// renaming and deleting entries.
+#include <QDialog>
+#include <QFlags>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TKvComPanel;
+
+enum TKvTypeModifyOptions { moChoose = 0x1, moAdd = 0x2, moEdit = 0x4, moDelete = 0x8 };
+Q_DECLARE_FLAGS(TKvModifyOptions, TKvTypeModifyOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKvModifyOptions)
+
+class TKvStringsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TKvStringsDialog(QWidget* parent = nullptr);
+
+    // Shows AValues (lines without "=" get one appended); on OK with a selected entry sets AIndex
+    // and answers true. After OK every line of AValues is reduced to its trimmed name.
+    bool ChooseString(int& AIndex, QStringList& AValues, const QString& ACaption);
+
+    TKvModifyOptions Options() const { return FOptions; }
+    void SetOptions(TKvModifyOptions value) { FOptions = value; }
+
+    // The hint of a description: longer than 20 characters, its first 20 and "...".
+    static QString ShortHint(const QString& description);
+
+    QTreeWidget* TreeView1;
+    QPlainTextEdit* memHint;
+    QMenu* popMain;
+    QAction* actAdd;
+    QAction* actEdit;
+    QAction* actDelete;
+    QAction* actChoose;
+    TKvComPanel* pnlButtons;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillTree();
+    void SelectIndex(int index);
+    int SelectedIndex() const;
+    void ShowDescription(QTreeWidgetItem* item);
+    void DoChoose();
+    void DoAdd();
+    void DoEdit();
+    void DoDelete();
+
+    QStringList* FStrings = nullptr;
+    TKvModifyOptions FOptions = moChoose;
+};

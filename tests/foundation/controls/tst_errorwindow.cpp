@@ -1,0 +1,233 @@
+// The error window: main text, details, and the audit record written on OK only.
+#include "foundation/ErrorWindow.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct TRecordedEvent {
+    QString user, action, runName, initCaption, data, remark;
+    QWidget* form = nullptr;
+    int codeWindow = -2;
+};
+
+class TRecordingSink : public IKvAuditSink {
+public:
+    QList<TRecordedEvent> Events;
+    bool Fail = false;
+    QString UserCaption() const override { return QStringLiteral("Иванов"); }
+    void AddEvent(const QString& AUser, const QString& AAction, const QString& ARunName, QWidget* AForm,
+                  int ACodeWindow, const QString& AFormInitCaption, const QString& AData,
+                  const QString& ARemark) override
+    {
+        if (Fail)
+            throw EKvException(QStringLiteral("Нет доступа к папке журнала"));
+        Events.append({AUser, AAction, ARunName, AFormInitCaption, AData, ARemark, AForm, ACodeWindow});
+    }
+};
+
+// Installs a recording sink for one test.
+struct TSinkScope {
+    TRecordingSink Sink;
+    TSinkScope() { SetErrorAuditSink(&Sink); }
+    ~TSinkScope() { SetErrorAuditSink(nullptr); }
+};
+
+} // namespace
+
+class TestErrorWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void mainText_data();
+    void mainText();
+    void detailsText();
+    void detailsToggle();
+    void longDetailsScroll();
+    void okRecordsOnce();
+    void escapeRecordsNothing();
+    void cannotCreateFileIsNotRecorded_data();
+    void cannotCreateFileIsNotRecorded();
+    void failingRecordStillCloses();
+    void showErrorNeverRaises();
+    void showErrorRecordsOnOkOnly();
+};
+
+void TestErrorWindow::mainText_data()
+{
+    QTest::addColumn<QString>("advanced");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("between tildes") << "ORA-1: ~Нет такой таблицы~ at line 3" << "Нет такой таблицы";
+    QTest::newRow("one tilde") << "text ~ only one" << "Ошибка при выполнении приложения.";
+    QTest::newRow("no tilde") << "plain text" << "Ошибка при выполнении приложения.";
+    QTest::newRow("adjacent tildes") << "a ~~ b" << "";
+    QTest::newRow("first pair wins") << "~один~ и ~два~" << "один";
+}
+
+void TestErrorWindow::mainText()
+{
+    QFETCH(QString, advanced);
+    TErrorShowWindow w;
+    w.Fill(QStringLiteral("Ошибка при выполнении приложения."), advanced, nullptr);
+    QTEST(w.Label1->text(), "shown");
+    QCOMPARE(ExtractMainErrorMessage(advanced, QStringLiteral("Ошибка при выполнении приложения.")),
+             w.Label1->text());
+}
+
+void TestErrorWindow::detailsText()
+{
+    TErrorShowWindow w;
+    w.Fill(QStringLiteral("Главное"), QString(), nullptr);
+    QVERIFY(w.btnShowDetails->isHidden());
+    QCOMPARE(w.Details(), QStringLiteral("Главное\r\n\r\n"));
+
+    EKvException empty(QStringLiteral("Сообщение"));
+    TErrorShowWindow w2;
+    w2.Fill(QStringLiteral("Главное"), empty.Message(), &empty.InfoContext());
+    QCOMPARE(w2.Details(), QStringLiteral("Главное\r\n\r\nСообщение\r\n\r\n"));
+    QVERIFY(!w2.btnShowDetails->isHidden());
+
+    EKvException withContext(QStringLiteral("Сбой"), {QStringLiteral("Процедура: P"), QStringLiteral("База: B")});
+    TErrorShowWindow w3;
+    w3.Fill(QStringLiteral("Главное"), withContext.Message(), &withContext.InfoContext());
+    QCOMPARE(w3.Details(), QStringLiteral("Главное\r\n\r\nСбой\r\n\r\nПроцедура: P\r\nБаза: B\r\n"));
+    QCOMPARE(w3.Memo1->toPlainText(), QStringLiteral("Главное\n\nСбой\n\nПроцедура: P\nБаза: B\n"));
+}
+
+void TestErrorWindow::detailsToggle()
+{
+    TErrorShowWindow w;
+    w.Fill(QStringLiteral("Главное"), QStringLiteral("Подробности"), nullptr);
+    QCOMPARE(w.size(), QSize(485, 199));
+    QVERIFY(w.Memo1->isHidden());
+    w.btnShowDetails->click();
+    QVERIFY(!w.Memo1->isHidden());
+    QCOMPARE(w.Memo1->height(), (3 + 1) * w.FTextHeight + 20);
+    QCOMPARE(w.height(), w.Memo1->height() + 150);
+    QCOMPARE(w.btnShowDetails->text(), QStringLiteral("<< Кратко"));
+    w.btnShowDetails->click();
+    QVERIFY(w.Memo1->isHidden());
+    QCOMPARE(w.height(), 150);
+    QCOMPARE(w.btnShowDetails->text(), QStringLiteral("Подробно >>"));
+}
+
+void TestErrorWindow::longDetailsScroll()
+{
+    QStringList lines;
+    for (int i = 0; i < 37; ++i)
+        lines << QStringLiteral("строка %1").arg(i);
+    TErrorShowWindow w;
+    w.Fill(QStringLiteral("Главное"), lines.join(QStringLiteral("\r\n")), nullptr);
+    QCOMPARE(w.DetailLineCount(), 39);
+    w.btnShowDetails->click();
+    QCOMPARE(w.Memo1->height(), 300);
+    QCOMPARE(w.height(), 450);
+    QCOMPARE(w.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+void TestErrorWindow::okRecordsOnce()
+{
+    TSinkScope scope;
+    TErrorShowWindow w;
+    w.Fill(QStringLiteral("Главное"), QStringLiteral("Подробности"), nullptr);
+    w.Button1->click();
+    QCOMPARE(scope.Sink.Events.size(), 1);
+    const TRecordedEvent& e = scope.Sink.Events.first();
+    QCOMPARE(e.user, QStringLiteral("Иванов"));
+    QCOMPARE(e.action, QStringLiteral("Сообщение об ошибке"));
+    QCOMPARE(e.runName, QStringLiteral("Application.Error"));
+    QCOMPARE(e.form, &w);
+    QCOMPARE(e.codeWindow, 0);
+    QVERIFY(e.initCaption.isEmpty() && e.data.isEmpty());
+    QCOMPARE(e.remark, QStringLiteral("Главное\r\n\r\nПодробности"));
+    QCOMPARE(w.result(), 2);
+}
+
+void TestErrorWindow::escapeRecordsNothing()
+{
+    TSinkScope scope;
+    TErrorShowWindow w;
+    w.Fill(QStringLiteral("Главное"), QStringLiteral("Подробности"), nullptr);
+    w.setResult(-1);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCOMPARE(w.result(), 2);
+    QVERIFY(scope.Sink.Events.isEmpty());
+}
+
+void TestErrorWindow::cannotCreateFileIsNotRecorded_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("events");
+    QTest::newRow("at the start") << "Cannot create file /tmp/x.log" << 0;
+    QTest::newRow("later in the text") << "Ошибка: Cannot create file /tmp/x.log" << 1;
+    QTest::newRow("other case") << "cannot create file /tmp/x.log" << 1;
+}
+
+void TestErrorWindow::cannotCreateFileIsNotRecorded()
+{
+    QFETCH(QString, error);
+    TSinkScope scope;
+    TErrorShowWindow w;
+    w.Fill(error, QStringLiteral("x"), nullptr);
+    w.Button1->click();
+    QTEST(int(scope.Sink.Events.size()), "events");
+    QCOMPARE(w.result(), 2);
+}
+
+void TestErrorWindow::failingRecordStillCloses()
+{
+    TSinkScope scope;
+    scope.Sink.Fail = true;
+    TErrorShowWindow w;
+    w.Fill(QStringLiteral("Главное"), QStringLiteral("x"), nullptr);
+    w.setResult(-1);
+    w.Button1->click();
+    QCOMPARE(w.result(), 2);
+}
+
+void TestErrorWindow::showErrorNeverRaises()
+{
+    TSinkScope scope;
+    scope.Sink.Fail = true;
+    TTestDialogService dialogs;
+    for (int i = 0; i < 3; ++i)
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
+            static_cast<TErrorShowWindow*>(d)->Button1->click();
+            return d->result();
+        });
+    ShowError(QStringLiteral("Главное"), QStringLiteral("~Коротко~ длинно"));
+    ShowException(QStringLiteral("Главное"), EKvException(QStringLiteral("Сбой"), {QStringLiteral("строка")}));
+    ShowException(QStringLiteral("Главное"), std::runtime_error("std"));
+}
+
+void TestErrorWindow::showErrorRecordsOnOkOnly()
+{
+    TSinkScope scope;
+    TTestDialogService dialogs;
+    QString label;
+    dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&label](QDialog* d) {
+        auto* w = static_cast<TErrorShowWindow*>(d);
+        label = w->Label1->text();
+        QTest::keyClick(w, Qt::Key_Escape);
+        return d->result();
+    });
+    ShowError(QStringLiteral("Ошибка при выполнении приложения."), QStringLiteral("Сбой: ~Нет связи~"));
+    QCOMPARE(label, QStringLiteral("Нет связи"));
+    QVERIFY(scope.Sink.Events.isEmpty());
+    dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
+        static_cast<TErrorShowWindow*>(d)->Button1->click();
+        return d->result();
+    });
+    ShowException(QStringLiteral("Ошибка при выполнении приложения."),
+                  EKvException(QStringLiteral("Сбой"), {QStringLiteral("Процедура: P")}));
+    QCOMPARE(scope.Sink.Events.size(), 1);
+    QCOMPARE(scope.Sink.Events.first().remark,
+             QStringLiteral("Ошибка при выполнении приложения.\r\n\r\nСбой\r\n\r\nПроцедура: P\r\n"));
+}
+
+QTEST_MAIN(TestErrorWindow)
+#include "tst_errorwindow.moc"

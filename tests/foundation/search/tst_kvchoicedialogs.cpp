@@ -1,0 +1,417 @@
+// The small choice dialogs: strings, multiple strings and the hot-key dialog, by keyboard and mouse.
+#include "foundation/KvChooseMultiString.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvShortCutDialog.h"
+#include "foundation/KvStringsDialog.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QPoint ItemCenter(QTreeWidget* tree, int index)
+{
+    return tree->visualItemRect(tree->topLevelItem(index)).center();
+}
+
+QPoint ItemCenter(QListWidget* list, int index)
+{
+    return list->visualItemRect(list->item(index)).center();
+}
+
+// A double click as a user makes it: the first click selects, the second opens.
+template <class TView>
+void DoubleClick(TView* view, int index)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ItemCenter(view, index));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, ItemCenter(view, index));
+}
+
+// Shows a dialog the scripted service hands over, so that keys and mouse moves reach it as they
+// would in its modal loop.
+void ShowForInput(QDialog* d)
+{
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    d->activateWindow();
+}
+
+// The mouse moving over a node (sent straight to the view, as the window system would).
+void HoverOver(QTreeWidget* tree, int index)
+{
+    const QPoint pos = ItemCenter(tree, index);
+    QMouseEvent move(QEvent::MouseMove, pos, tree->viewport()->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
+}
+
+QStringList Items(QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+} // namespace
+
+class TestKvChoiceDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void stringsChooseByMouse_data();
+    void stringsChooseByMouse();
+    void stringsChooseByKeyboard();
+    void stringsCancelKeepsIndex();
+    void stringsHintShortensLongDescription();
+    void stringsOkHiddenWithoutChoose();
+    void stringsEditDropsDescription();
+    void stringsDeleteSelectsPrevious();
+
+    void multiInitialLists();
+    void multiMoves();
+    void multiCancelKeepsList();
+
+    void hotKey_data();
+    void hotKey();
+    void hotKeyWithoutKeyFails();
+    void hotKeyDoubleClickChooses();
+
+private:
+    TTestDialogService* FDialogs = nullptr;
+};
+
+void TestKvChoiceDialogs::init()
+{
+    FDialogs = new TTestDialogService;
+}
+
+void TestKvChoiceDialogs::cleanup()
+{
+    FDialogs->VerifyAllUsed();
+    delete FDialogs;
+}
+
+void TestKvChoiceDialogs::stringsChooseByMouse_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("click and OK") << false;
+    QTest::newRow("double click") << true;
+}
+
+void TestKvChoiceDialogs::stringsChooseByMouse()
+{
+    QFETCH(bool, doubleClick);
+    QStringList values{QStringLiteral("A=first"), QStringLiteral("B")};
+    TKvStringsDialog dlg;
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        [&] {
+            QCOMPARE(s->windowTitle(), QStringLiteral("Выбор"));
+            QCOMPARE(s->TreeView1->topLevelItemCount(), 2);
+            QCOMPARE(s->TreeView1->topLevelItem(0)->text(0), QStringLiteral("A"));
+            QCOMPARE(s->TreeView1->topLevelItem(1)->text(0), QStringLiteral("B"));
+        }();
+        if (doubleClick) {
+            QTest::mouseClick(s->TreeView1->viewport(), Qt::LeftButton, {}, ItemCenter(s->TreeView1, 1));
+            QTest::mouseDClick(s->TreeView1->viewport(), Qt::LeftButton, {}, ItemCenter(s->TreeView1, 1));
+        } else {
+            QTest::mouseClick(s->TreeView1->viewport(), Qt::LeftButton, {}, ItemCenter(s->TreeView1, 1));
+            QTest::mouseClick(s->pnlButtons->btnOk, Qt::LeftButton);
+        }
+        return s->result();
+    });
+    int index = 0;
+    QVERIFY(dlg.ChooseString(index, values, QStringLiteral("Выбор")));
+    QCOMPARE(index, 1);
+    QCOMPARE(values, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+void TestKvChoiceDialogs::stringsChooseByKeyboard()
+{
+    QStringList values{QStringLiteral(" X =икс"), QStringLiteral("Y=игрек"), QStringLiteral("Z=зет")};
+    TKvStringsDialog dlg;
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        ShowForInput(s);
+        s->TreeView1->setFocus();
+        QTest::keyClick(s->TreeView1, Qt::Key_Down);
+        QTest::keyClick(s->TreeView1, Qt::Key_Down);
+        QTest::keyClick(s->TreeView1, Qt::Key_Return);
+        return s->result();
+    });
+    int index = 0;
+    QVERIFY(dlg.ChooseString(index, values, QStringLiteral("Выбор")));
+    QCOMPARE(index, 2);
+    QCOMPARE(values, (QStringList{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}));
+}
+
+void TestKvChoiceDialogs::stringsCancelKeepsIndex()
+{
+    QStringList values{QStringLiteral("A=1"), QStringLiteral("B")};
+    TKvStringsDialog dlg;
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        QTest::keyClick(s->TreeView1, Qt::Key_Escape);
+        return s->result();
+    });
+    int index = 5;
+    QVERIFY(!dlg.ChooseString(index, values, QString()));
+    QCOMPARE(index, 5);
+    // Lines without "=" got one; descriptions stay when nothing was chosen.
+    QCOMPARE(values, (QStringList{QStringLiteral("A=1"), QStringLiteral("B=")}));
+}
+
+void TestKvChoiceDialogs::stringsHintShortensLongDescription()
+{
+    const QString longText = QStringLiteral("Описание из 25 символов!!");
+    QCOMPARE(longText.size(), 25);
+    QStringList values{QStringLiteral("A=") + longText, QStringLiteral("B=коротко")};
+    TKvStringsDialog dlg;
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        ShowForInput(s);
+        HoverOver(s->TreeView1, 0);
+        [&] {
+            QCOMPARE(s->memHint->toPlainText(), longText);
+            QCOMPARE(s->TreeView1->toolTip(), longText.left(20) + QStringLiteral("..."));
+        }();
+        HoverOver(s->TreeView1, 1);
+        [&] {
+            QCOMPARE(s->memHint->toPlainText(), QStringLiteral("коротко"));
+            QCOMPARE(s->TreeView1->toolTip(), QStringLiteral("коротко"));
+        }();
+        return int(mrCancel);
+    });
+    int index = -1;
+    QVERIFY(!dlg.ChooseString(index, values, QString()));
+}
+
+void TestKvChoiceDialogs::stringsOkHiddenWithoutChoose()
+{
+    QStringList values{QStringLiteral("A")};
+    TKvStringsDialog dlg;
+    dlg.SetOptions(moAdd);
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        [&] {
+            QVERIFY(s->pnlButtons->btnOk->isHidden());
+            QVERIFY(s->actAdd->isEnabled());
+            QVERIFY(!s->actChoose->isEnabled());
+        }();
+        // A double click does not choose without moChoose.
+        QTest::mouseDClick(s->TreeView1->viewport(), Qt::LeftButton, {}, ItemCenter(s->TreeView1, 0));
+        return s->result();
+    });
+    int index = 0;
+    QVERIFY(!dlg.ChooseString(index, values, QString()));
+}
+
+void TestKvChoiceDialogs::stringsEditDropsDescription()
+{
+    QStringList values{QStringLiteral("A=first"), QStringLiteral("B=second")};
+    TKvStringsDialog dlg;
+    dlg.SetOptions(moChoose | moEdit);
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        FDialogs->ExpectInput(QStringLiteral("Редактирование"), QStringLiteral("C"));
+        s->actEdit->trigger();
+        [&] {
+            QCOMPARE(values, (QStringList{QStringLiteral("A=first"), QStringLiteral("C=")}));
+            QCOMPARE(s->TreeView1->currentItem()->text(0), QStringLiteral("C"));
+        }();
+        return int(mrOk);
+    });
+    int index = 1;
+    QVERIFY(dlg.ChooseString(index, values, QString()));
+    QCOMPARE(index, 1);
+    QCOMPARE(values, (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+}
+
+void TestKvChoiceDialogs::stringsDeleteSelectsPrevious()
+{
+    QStringList values{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    TKvStringsDialog dlg;
+    dlg.SetOptions(moChoose | moDelete | moAdd);
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        FDialogs->ExpectMessage(QStringLiteral("Удалить B"), mrOk);
+        FDialogs->ExpectInput(QStringLiteral("Добавление"), QStringLiteral("D"));
+        s->actDelete->trigger();
+        [&] { QCOMPARE(s->TreeView1->currentItem()->text(0), QStringLiteral("A")); }();
+        s->actAdd->trigger();
+        [&] { QCOMPARE(s->TreeView1->currentItem()->text(0), QStringLiteral("D")); }();
+        return int(mrOk);
+    });
+    int index = 1;
+    QVERIFY(dlg.ChooseString(index, values, QString()));
+    QCOMPARE(index, 2);
+    QCOMPARE(values, (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}));
+}
+
+void TestKvChoiceDialogs::multiInitialLists()
+{
+    const QStringList from{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+    QStringList to{QStringLiteral("Y"), QStringLiteral("Q")};
+    TKvMultiStringDialog dlg;
+    FDialogs->ExpectModal(QStringLiteral("KvMultiStringDialog"), [&](QDialog* d) {
+        auto* m = static_cast<TKvMultiStringDialog*>(d);
+        [&] {
+            QCOMPARE(m->windowTitle(), QStringLiteral("Роли"));
+            QCOMPARE(m->lblFrom->text(), QStringLiteral("Все"));
+            QCOMPARE(m->lblTo->text(), QStringLiteral("Выбранные"));
+            QCOMPARE(Items(m->lbxFrom), (QStringList{QStringLiteral("X"), QStringLiteral("Z")}));
+            QCOMPARE(Items(m->lbxTo), (QStringList{QStringLiteral("Y"), QStringLiteral("Q")}));
+            QCOMPARE(m->lbxFrom->currentRow(), 0);
+        }();
+        return int(mrOk);
+    });
+    QVERIFY(dlg.ChooseMultiString(from, to, QStringLiteral("Роли"), QStringLiteral("Все"), QStringLiteral("Выбранные")));
+    // An entry missing from the available list stays chosen.
+    QCOMPARE(to, (QStringList{QStringLiteral("Y"), QStringLiteral("Q")}));
+}
+
+void TestKvChoiceDialogs::multiMoves()
+{
+    const QStringList from{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+    QStringList to{QStringLiteral("Y")};
+    TKvMultiStringDialog dlg;
+    FDialogs->ExpectModal(QStringLiteral("KvMultiStringDialog"), [&](QDialog* d) {
+        auto* m = static_cast<TKvMultiStringDialog*>(d);
+        ShowForInput(m);
+        // "<" on Y puts it back between X and Z.
+        QTest::mouseClick(m->lbxTo->viewport(), Qt::LeftButton, {}, ItemCenter(m->lbxTo, 0));
+        QTest::mouseClick(m->btnLeft, Qt::LeftButton);
+        [&] {
+            QCOMPARE(Items(m->lbxFrom), from);
+            QVERIFY(Items(m->lbxTo).isEmpty());
+        }();
+        // Double click on Z moves it; the available list keeps its last entry selected.
+        DoubleClick(m->lbxFrom, 2);
+        [&] {
+            QCOMPARE(Items(m->lbxTo), QStringList{QStringLiteral("Z")});
+            QCOMPARE(m->lbxFrom->currentRow(), 1);
+        }();
+        // ">" on the selected Y.
+        QTest::mouseClick(m->btnRight, Qt::LeftButton);
+        [&] { QCOMPARE(Items(m->lbxTo), (QStringList{QStringLiteral("Z"), QStringLiteral("Y")})); }();
+        // ">>" then "<<" then ">>".
+        QTest::mouseClick(m->btnAllRight, Qt::LeftButton);
+        [&] {
+            QCOMPARE(Items(m->lbxTo), (QStringList{QStringLiteral("Z"), QStringLiteral("Y"), QStringLiteral("X")}));
+            QCOMPARE(m->lbxTo->currentRow(), 0);
+        }();
+        QTest::mouseClick(m->btnAllLeft, Qt::LeftButton);
+        [&] {
+            QCOMPARE(Items(m->lbxFrom), from);
+            QCOMPARE(m->lbxFrom->currentRow(), 0);
+        }();
+        // Keyboard: select Y in the chosen list after moving Z and Y; Enter takes OK.
+        DoubleClick(m->lbxFrom, 2);
+        DoubleClick(m->lbxFrom, 0);
+        QTest::keyClick(m->lbxTo, Qt::Key_Return);
+        return m->result();
+    });
+    QVERIFY(dlg.ChooseMultiString(from, to, QString(), QString(), QString()));
+    QCOMPARE(to, (QStringList{QStringLiteral("Z"), QStringLiteral("X")}));
+}
+
+void TestKvChoiceDialogs::multiCancelKeepsList()
+{
+    const QStringList from{QStringLiteral("X"), QStringLiteral("Y")};
+    QStringList to{QStringLiteral("Y")};
+    TKvMultiStringDialog dlg;
+    FDialogs->ExpectModal(QStringLiteral("KvMultiStringDialog"), [&](QDialog* d) {
+        auto* m = static_cast<TKvMultiStringDialog*>(d);
+        m->MoveAllRight();
+        QTest::keyClick(m->lbxFrom, Qt::Key_Escape);
+        return m->result();
+    });
+    QVERIFY(!dlg.ChooseMultiString(from, to, QString(), QString(), QString()));
+    QCOMPARE(to, QStringList{QStringLiteral("Y")});
+}
+
+void TestKvChoiceDialogs::hotKey_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("checks"); // c a s
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("ctrl shift f5") << QStringLiteral("ctrl+shift+f5") << QStringLiteral("c.s") << QStringLiteral("F5")
+                                   << QStringLiteral("CTRL+SHIFT+F5");
+    QTest::newRow("order is fixed") << QStringLiteral("SHIFT+ALT+A") << QStringLiteral(".as") << QStringLiteral("A")
+                                    << QStringLiteral("ALT+SHIFT+A");
+    QTest::newRow("plain key") << QStringLiteral("pgdown") << QStringLiteral("...") << QStringLiteral("PGDOWN")
+                               << QStringLiteral("PGDOWN");
+    QTest::newRow("digit zero") << QStringLiteral("Ctrl+0") << QStringLiteral("c..") << QStringLiteral("0")
+                                << QStringLiteral("CTRL+0");
+}
+
+void TestKvChoiceDialogs::hotKey()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, checks);
+    QFETCH(QString, selected);
+    QFETCH(QString, result);
+    TShortCutDialogForm dlg;
+    FDialogs->ExpectModal(QStringLiteral("ShortCutDialogForm"), [&](QDialog* d) {
+        auto* f = static_cast<TShortCutDialogForm*>(d);
+        [&] {
+            QCOMPARE(f->chbCtrl->isChecked(), checks[0] == QLatin1Char('c'));
+            QCOMPARE(f->chbAlt->isChecked(), checks[1] == QLatin1Char('a'));
+            QCOMPARE(f->chbShift->isChecked(), checks[2] == QLatin1Char('s'));
+            QCOMPARE(f->ListBox1->currentItem()->text(), selected);
+        }();
+        QTest::mouseClick(f->pnlButtons->btnOk, Qt::LeftButton);
+        return f->result();
+    });
+    QString text = given;
+    QVERIFY(dlg.Choose(text));
+    QCOMPARE(text, result);
+}
+
+void TestKvChoiceDialogs::hotKeyWithoutKeyFails()
+{
+    TShortCutDialogForm dlg;
+    FDialogs->ExpectModal(QStringLiteral("ShortCutDialogForm"), [&](QDialog* d) {
+        auto* f = static_cast<TShortCutDialogForm*>(d);
+        [&] {
+            QVERIFY(f->chbCtrl->isChecked());
+            QVERIFY(f->ListBox1->selectedItems().isEmpty());
+        }();
+        return int(mrOk);
+    });
+    QString text = QStringLiteral("Ctrl+Что-то");
+    KV_EXPECT_THROW(dlg.Choose(text), EKvException, QStringLiteral("Не определена клавиша"));
+    QCOMPARE(text, QStringLiteral("Ctrl+Что-то"));
+}
+
+void TestKvChoiceDialogs::hotKeyDoubleClickChooses()
+{
+    TShortCutDialogForm dlg;
+    FDialogs->ExpectModal(QStringLiteral("ShortCutDialogForm"), [&](QDialog* d) {
+        auto* f = static_cast<TShortCutDialogForm*>(d);
+        QTest::mouseClick(f->chbAlt, Qt::LeftButton);
+        const int row = TShortCutDialogForm::KeyNames().indexOf(QStringLiteral("HOME"));
+        f->ListBox1->scrollToItem(f->ListBox1->item(row));
+        QTest::mouseClick(f->ListBox1->viewport(), Qt::LeftButton, {}, ItemCenter(f->ListBox1, row));
+        QTest::mouseDClick(f->ListBox1->viewport(), Qt::LeftButton, {}, ItemCenter(f->ListBox1, row));
+        return f->result();
+    });
+    QString text;
+    QVERIFY(dlg.Choose(text));
+    QCOMPARE(text, QStringLiteral("ALT+HOME"));
+}
+
+QTEST_MAIN(TestKvChoiceDialogs)
+#include "tst_kvchoicedialogs.moc"

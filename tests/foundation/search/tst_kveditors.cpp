@@ -1,0 +1,334 @@
+// The rich editor (crayons, find, variables, preview, files in RTF and code page 1251) and the
+// plain-text editor.
+#include "foundation/KvComPanel.h"
+#include "foundation/KvRichEdit.h"
+#include "foundation/KvRtf.h"
+#include "foundation/KvStringsDialog.h"
+#include "foundation/KvTextEditor.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/text/Cp1251.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+
+QTextCharFormat CharAt(QTextEdit* edit, int pos)
+{
+    QTextCursor c(edit->document());
+    c.setPosition(pos + 1);
+    return c.charFormat();
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An editor with the script words and one variable, prepared as the script editor does it.
+void Setup(TKvRichEdit& edit)
+{
+    edit.Crayons().AddReservedWord(QStringLiteral("BEGIN"), kBlue);
+    edit.Crayons().AddIncludeInside(QStringLiteral("{"), QStringLiteral("}"), QColor(0, 128, 0));
+    edit.Crayons().AddVariable(QStringLiteral("A"), QStringLiteral("5"), QStringLiteral("пять"), kRed);
+    edit.FormButtons();
+    edit.Prepare();
+}
+
+QAction* ActionOf(TKvContainer& c, const QString& picture)
+{
+    for (int i = 0; i < c.Bill.Count(); ++i)
+        if (c.Bill.Items(i)->BitmapName == picture)
+            return c.Bill.Items(i)->Action;
+    return nullptr;
+}
+
+} // namespace
+
+class TestKvEditors : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void richCommandsInOrder();
+    void richRepaintAndPaintedToggle();
+    void richRtfFileRoundTrip();
+    void richPlainFileInCodePage1251();
+    void richFind();
+    void richInsertVariableAtCaret();
+    void richPreviewReplacesVariables();
+
+    void textEditorOkReturnsText();
+    void textEditorEscape_data();
+    void textEditorEscape();
+    void textEditorReadOnly();
+    void textEditorSaveAndOpen();
+
+private:
+    TTestDialogService* FDialogs = nullptr;
+    QTemporaryDir* FDir = nullptr;
+};
+
+void TestKvEditors::init()
+{
+    FDialogs = new TTestDialogService;
+    FDir = new QTemporaryDir;
+}
+
+void TestKvEditors::cleanup()
+{
+    FDialogs->VerifyAllUsed();
+    delete FDialogs;
+    delete FDir;
+}
+
+void TestKvEditors::richCommandsInOrder()
+{
+    TKvRichEdit edit;
+    Setup(edit);
+    QStringList captions;
+    for (int i = 0; i < edit.Bill.Count(); ++i)
+        captions << edit.Bill.Items(i)->Caption;
+    QCOMPARE(captions.join(QLatin1Char('|')),
+             QStringLiteral("Загрузить из файла|Сохранить в файл|-|Найти|Продолжить поиск|-|Шрифт текста|"
+                            "Увеличить шрифт|Уменьшить шрифт|-|Вставить переменную|Предпросмотр|-|Раскрашивать|"
+                            "Раскрасить"));
+    QAction* painted = ActionOf(edit, QStringLiteral("RICHEDIT_PAINTED"));
+    QVERIFY(painted && painted->isChecked());
+}
+
+void TestKvEditors::richRepaintAndPaintedToggle()
+{
+    TKvRichEdit edit;
+    Setup(edit);
+    edit.SetText(QStringLiteral("begin x[A]y beginning {c}"));
+    edit.RunRepaint();
+    QCOMPARE(CharAt(edit.RichEdit(), 0).foreground().color(), kBlue);
+    QCOMPARE(CharAt(edit.RichEdit(), 0).fontWeight(), int(QFont::Bold));
+    QCOMPARE(CharAt(edit.RichEdit(), 8).foreground().color(), kRed);
+    QCOMPARE(CharAt(edit.RichEdit(), 12).fontWeight(), int(QFont::Normal)); // "beginning"
+
+    edit.RunPainted();
+    QVERIFY(!edit.Painted());
+    QVERIFY(!ActionOf(edit, QStringLiteral("RICHEDIT_PAINTED"))->isChecked());
+    for (int pos : {0, 8, 23}) {
+        QCOMPARE(CharAt(edit.RichEdit(), pos).fontWeight(), int(QFont::Normal));
+        QVERIFY(CharAt(edit.RichEdit(), pos).foreground().color() != kBlue);
+        QVERIFY(CharAt(edit.RichEdit(), pos).foreground().color() != kRed);
+    }
+    // The font steps keep the painting off and change the size of the whole text.
+    const double size = edit.DefaultFont().pointSizeF();
+    edit.RunFontPlus();
+    QCOMPARE(CharAt(edit.RichEdit(), 20).fontPointSize(), size + 2);
+    edit.RunFontMinus();
+    QCOMPARE(CharAt(edit.RichEdit(), 20).fontPointSize(), size);
+}
+
+void TestKvEditors::richRtfFileRoundTrip()
+{
+    const QString path = FDir->filePath(QStringLiteral("скрипт.rtf"));
+    TKvRichEdit edit;
+    Setup(edit);
+    edit.SetText(QStringLiteral("BEGIN\n  Итог := [A] + 1; {примечание}\nEND"));
+    edit.RunRepaint();
+    FDialogs->ExpectFile(path);
+    edit.RunSaveFile();
+    const QByteArray rtf = ReadBytes(path);
+    QVERIFY(TKvRtf::IsRtf(rtf));
+    QVERIFY(rtf.contains("\\ansicpg1251"));
+    QVERIFY(rtf.contains("\\'c8\\'f2\\'ee\\'e3")); // "Итог"
+    QVERIFY(rtf.contains("\\b"));
+    QCOMPARE(edit.LastOpenFileName(), path);
+
+    TKvRichEdit other;
+    other.FormButtons();
+    other.Prepare();
+    FDialogs->ExpectFile(path);
+    other.RunOpenFile();
+    QCOMPARE(other.Text(), edit.Text());
+    // Without crayons of its own the opened text keeps the colours of the file.
+    other.SetPainted(false);
+    TKvRichEdit unpainted;
+    unpainted.LoadFromFile(path);
+    QCOMPARE(CharAt(unpainted.RichEdit(), 0).foreground().color(), kBlue);
+    QCOMPARE(CharAt(unpainted.RichEdit(), 0).fontWeight(), int(QFont::Bold));
+    const int var = unpainted.Text().indexOf(QStringLiteral("[A]"));
+    QCOMPARE(CharAt(unpainted.RichEdit(), var).foreground().color(), kRed);
+}
+
+void TestKvEditors::richPlainFileInCodePage1251()
+{
+    const QString path = FDir->filePath(QStringLiteral("text.txt"));
+    TKvRichEdit edit;
+    Setup(edit);
+    edit.SetText(QStringLiteral("Строка 1\nСтрока 2"));
+    FDialogs->ExpectFile(path);
+    edit.RunSaveFile();
+    QCOMPARE(ReadBytes(path), TCp1251::Encode(QStringLiteral("Строка 1\r\nСтрока 2")));
+    TKvRichEdit other;
+    FDialogs->ExpectFile(path);
+    other.RunOpenFile();
+    QCOMPARE(other.Text(), QStringLiteral("Строка 1\nСтрока 2"));
+    // Cancel of the save dialog writes nothing.
+    FDialogs->ExpectFile(QString());
+    edit.RunSaveFile();
+}
+
+void TestKvEditors::richFind()
+{
+    TKvRichEdit edit;
+    Setup(edit);
+    edit.SetText(QStringLiteral("Поиск: ab AB aB"));
+    FDialogs->ExpectInput(QStringLiteral("Поиск"), QStringLiteral("ab"));
+    edit.RunFind();
+    QCOMPARE(edit.RichEdit()->textCursor().selectionStart(), 7);
+    edit.RunFindAgain();
+    QCOMPARE(edit.RichEdit()->textCursor().selectionStart(), 10);
+    QCOMPARE(edit.RichEdit()->textCursor().selectedText(), QStringLiteral("AB"));
+    edit.RunFindAgain();
+    QCOMPARE(edit.RichEdit()->textCursor().selectionStart(), 13);
+    FDialogs->ExpectMessage(QStringLiteral("ab не найдено"));
+    edit.RunFindAgain();
+    QCOMPARE(edit.RichEdit()->textCursor().selectionStart(), 13); // the selection stays
+    FDialogs->ExpectMessage(QStringLiteral("Не реализовано"));
+    edit.RunReplace();
+}
+
+void TestKvEditors::richInsertVariableAtCaret()
+{
+    TKvRichEdit edit;
+    Setup(edit);
+    edit.Crayons().AddVariable(QStringLiteral("ДАТА"), QStringLiteral("01.01.2025"), QString(), kRed);
+    edit.SetText(QStringLiteral("abc\ndef"));
+    QTextCursor c(edit.RichEdit()->document());
+    c.setPosition(5); // line 2, after "d"
+    edit.RichEdit()->setTextCursor(c);
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+        auto* s = static_cast<TKvStringsDialog*>(d);
+        [&] {
+            QCOMPARE(s->windowTitle(), QStringLiteral("Выберите переменную"));
+            QCOMPARE(s->TreeView1->topLevelItemCount(), 2);
+            QCOMPARE(s->TreeView1->topLevelItem(1)->text(0), QStringLiteral("[ДАТА]"));
+            QCOMPARE(s->TreeView1->currentItem(), s->TreeView1->topLevelItem(0));
+        }();
+        s->TreeView1->setCurrentItem(s->TreeView1->topLevelItem(1));
+        return int(mrOk);
+    });
+    edit.RunInsertVariable();
+    QCOMPARE(edit.Text(), QStringLiteral("abc\nd[ДАТА]ef"));
+    QCOMPARE(edit.RichEdit()->textCursor().position(), 5 + 6);
+    QCOMPARE(CharAt(edit.RichEdit(), 6).foreground().color(), kRed);
+}
+
+void TestKvEditors::richPreviewReplacesVariables()
+{
+    TKvRichEdit edit;
+    Setup(edit);
+    edit.SetText(QStringLiteral("[A] + [A] begin"));
+    FDialogs->ExpectModal(QStringLiteral("frmRichText"), [](QDialog* d) {
+        auto* preview = d->findChild<TKvRichEdit*>();
+        [&] {
+            QVERIFY(preview);
+            QCOMPARE(preview->Text(), QStringLiteral("5 + 5 begin"));
+            QVERIFY(preview->RichEdit()->isReadOnly());
+            QCOMPARE(preview->Bill.Count(), 3);
+            QCOMPARE(preview->Bill.Items(0)->Caption, QStringLiteral("Сохранить в файл"));
+            // The crayons came along: "begin" is painted.
+            QCOMPARE(CharAt(preview->RichEdit(), 8).foreground().color(), kBlue);
+        }();
+        return int(mrOk);
+    });
+    edit.RunPreview();
+}
+
+void TestKvEditors::textEditorOkReturnsText()
+{
+    FDialogs->ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog* d) {
+        auto* e = static_cast<TfrmTextEditor*>(d);
+        [&] {
+            QCOMPARE(e->windowTitle(), QStringLiteral("Введите текст"));
+            QCOMPARE(e->LastText(), QStringLiteral("SELECT 1"));
+        }();
+        e->memText->moveCursor(QTextCursor::End);
+        QTest::keyClicks(e->memText, QStringLiteral(" FROM T"));
+        QTest::mouseClick(e->pnlButtons->btnOk, Qt::LeftButton);
+        return e->result();
+    });
+    QString text = QStringLiteral("SELECT 1");
+    QVERIFY(KvInputText(text));
+    QCOMPARE(text, QStringLiteral("SELECT 1 FROM T"));
+}
+
+void TestKvEditors::textEditorEscape_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<int>("answer"); // of the question; 0 = no question expected
+    QTest::addColumn<bool>("result");
+    QTest::newRow("unchanged closes without a question") << false << 0 << false;
+    QTest::newRow("changed, Cancel discards") << true << int(mrCancel) << false;
+    QTest::newRow("changed, OK keeps") << true << int(mrOk) << true;
+}
+
+void TestKvEditors::textEditorEscape()
+{
+    QFETCH(bool, change);
+    QFETCH(int, answer);
+    QFETCH(bool, result);
+    FDialogs->ExpectModal(QStringLiteral("frmTextEditor"), [&](QDialog* d) {
+        auto* e = static_cast<TfrmTextEditor*>(d);
+        if (change)
+            QTest::keyClicks(e->memText, QStringLiteral("x"));
+        if (answer)
+            FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения?"), TModalResult(answer));
+        QTest::keyClick(e->memText, Qt::Key_Escape);
+        return e->result();
+    });
+    QString text = QStringLiteral("abc");
+    QCOMPARE(KvInputText(text), result);
+    QCOMPARE(text, result ? QStringLiteral("xabc") : QStringLiteral("abc"));
+}
+
+void TestKvEditors::textEditorReadOnly()
+{
+    TfrmTextEditor editor;
+    editor.SetReadOnly(true);
+    QVERIFY(editor.memText->isReadOnly());
+    QVERIFY(!editor.actOpenFile->isEnabled());
+    QVERIFY(editor.actSaveAs->isEnabled());
+    editor.SetReadOnly(false);
+    QVERIFY(!editor.memText->isReadOnly());
+    QVERIFY(editor.actOpenFile->isEnabled());
+}
+
+void TestKvEditors::textEditorSaveAndOpen()
+{
+    const QString path = FDir->filePath(QStringLiteral("Текст.txt"));
+    TfrmTextEditor editor;
+    editor.memText->setPlainText(QStringLiteral("SELECT *\nFROM Клиенты"));
+    FDialogs->ExpectFile(path);
+    editor.actSaveAs->trigger();
+    QCOMPARE(ReadBytes(path), TCp1251::Encode(QStringLiteral("SELECT *\r\nFROM Клиенты")));
+    TfrmTextEditor other;
+    FDialogs->ExpectFile(path);
+    other.actOpenFile->trigger();
+    QCOMPARE(other.memText->toPlainText(), QStringLiteral("SELECT *\nFROM Клиенты"));
+    FDialogs->ExpectInput(QStringLiteral("Поиск"), QStringLiteral("клиент"));
+    other.actFind->trigger();
+    QCOMPARE(other.memText->textCursor().selectedText(), QStringLiteral("Клиент"));
+}
+
+QTEST_MAIN(TestKvEditors)
+#include "tst_kveditors.moc"
