@@ -4,6 +4,7 @@
 #include "FbTestDatabase.h"
 
 #include "framework/db/firebird/FbError.h"
+#include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/testsupport/TestSupport.h"
 
@@ -270,6 +271,42 @@ void TFirebirdTest::lostConnectionAndReconnect()
     QCOMPARE(rows.size(), 1); // the row before the loss was never committed
     QCOMPARE(rows[0][1].toString(), QStringLiteral("после"));
     check->Commit();
+
+    // The same through the data sets: the edit survives the loss and Post repeats after Reconnect.
+    TIBDatabase db;
+    db.SetDatabaseName(p.Database);
+    db.Params().Add(QStringLiteral("user_name=") + p.User);
+    db.Params().Add(QStringLiteral("password=") + p.Password);
+    TIBTransaction itr;
+    itr.Params().SetText(QStringLiteral("read_committed\nrec_version\nnowait"));
+    itr.SetDefaultDatabase(&db);
+    TIBTable table;
+    table.SetDatabase(&db);
+    table.SetTableName(QStringLiteral("T"));
+    table.Open();
+    table.Edit();
+    table.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("не потеряется"));
+    QCOMPARE(QProcess::execute(script, {QStringLiteral("kill"), instance}), 0);
+    try {
+        table.Post();
+        QFAIL("no error after the server stopped");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.IsConnectionLost(), qPrintable(e.Message()));
+        QVERIFY(!e.Message().contains(p.Password));
+    }
+    QCOMPARE(table.State(), dsEdit);
+    QCOMPARE(table.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("не потеряется"));
+    QVERIFY(db.IsConnectionLost());
+    QCOMPARE(QProcess::execute(script, {QStringLiteral("resume"), instance}), 0);
+    db.Reconnect();
+    table.Post();
+    QCOMPARE(table.State(), dsBrowse);
+    itr.Commit();
+    QVERIFY(!table.Active()); // a hard commit closes the sets of its transaction
+    auto after = c.CreateTransaction(kReadCommitted);
+    QCOMPARE(Rows(c, after.get(), QStringLiteral("SELECT NAME FROM T"))[0][0].toString(), QStringLiteral("не потеряется"));
+    after->Commit();
+    db.Close();
     c.DropDatabase();
 }
 

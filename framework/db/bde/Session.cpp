@@ -8,6 +8,7 @@
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/text/Cp1251.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -310,6 +311,12 @@ TDatabase* TSession::OpenDatabase(const QString& name)
     if (TDatabase* db = FindDatabase(name))
         return db;
     Get(name); // "Не найден алиас %1"
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered && QCoreApplication::instance()) {
+        // Qt SQL connections must go before the application does.
+        qAddPostRoutine([] { Session().DropImplicitDatabases(); });
+        cleanupRegistered = true;
+    }
     auto* db = new TDatabase();
     db->SetAliasName(name);
     db->SetDatabaseName(name);

@@ -50,7 +50,7 @@ void TCustomSQLDataSet::SQLChanged()
     FStatement.reset();
     FieldDefs().Clear();
     FParsedValid = false;
-    const QString text = SelectText();
+    const QString text = SQLText();
     if (FParamCheck) {
         FParsed = FParams.ParseSQL(text);
         FParsedValid = true;
@@ -292,7 +292,8 @@ void TCustomSQLTable::SetTableName(const QString& name)
     Close();
     FTableName = name.trimmed();
     FKeyFields.clear();
-    SQLChanged();
+    DropStatements();
+    FieldDefs().Clear();
 }
 
 QString TCustomSQLTable::QuotedTable()

@@ -3,6 +3,7 @@
 #include "SqlTestBackends.h"
 
 #include "framework/db/ado/AdoConnectionString.h"
+#include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
@@ -24,6 +25,7 @@ private slots:
     void aliasLookup_data();
     void aliasLookup();
     void aliasFileRoundTrip();
+    void queriesFindTheirDatabase();
     void badInput_data();
     void badInput();
 
@@ -173,6 +175,46 @@ void TBdeAdoTest::aliasFileRoundTrip()
     s.Reload();
     QCOMPARE(s.GetAliasNames(), (QStringList{"FB", "MAIN", "OD", "PDOX", "Склад", "Файловая"}));
     QCOMPARE(s.GetAliasParams(QStringLiteral("od")).first(), QStringLiteral("ODBC DSN=Другой"));
+}
+
+void TBdeAdoTest::queriesFindTheirDatabase()
+{
+    // By an alias: an implicit database of the session.
+    TQuery byAlias;
+    byAlias.SetDatabaseName(QStringLiteral("файловая"));
+    byAlias.SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM T"));
+    byAlias.Open();
+    QCOMPARE(byAlias.FieldByName(QStringLiteral("N"))->AsInteger(), 0);
+    QVERIFY(byAlias.Database() != nullptr);
+    // By the name of a registered database, which wins over an alias.
+    TDatabase work;
+    work.SetDatabaseName(QStringLiteral("Work"));
+    work.SetAliasName(QStringLiteral("Файловая"));
+    TQuery byName;
+    byName.SetDatabaseName(QStringLiteral("WORK"));
+    QCOMPARE(byName.Database(), &work);
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Work"));
+    table.SetTableName(QStringLiteral("T"));
+    table.Open();
+    table.Append();
+    table.FieldByName(QStringLiteral("ID"))->SetAsInteger(5);
+    table.Post();
+    table.Close();
+    byAlias.Close();
+    byAlias.Open();
+    QCOMPARE(byAlias.FieldByName(QStringLiteral("N"))->AsInteger(), 1);
+    TStoredProc proc;
+    proc.SetDatabase(&work);
+    proc.SetStoredProcName(QStringLiteral("ANY"));
+    KV_EXPECT_THROW(proc.ExecProc(), EDatabaseError, msg::SqlNoProcedures);
+    TQuery unknown;
+    unknown.SetDatabaseName(QStringLiteral("NOWHERE"));
+    unknown.SetSQL(QStringLiteral("SELECT 1"));
+    KV_EXPECT_THROW(unknown.Open(), EDatabaseError, msg::BdeAliasNotFound.arg("NOWHERE"));
+    // A table name is an identifier, never SQL.
+    table.SetTableName(QStringLiteral("T; DROP TABLE T"));
+    KV_EXPECT_THROW(table.Open(), EDatabaseError, msg::SqlBadIdentifier.arg("T; DROP TABLE T"));
 }
 
 void TBdeAdoTest::badInput_data()
