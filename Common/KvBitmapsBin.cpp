@@ -1,5 +1,7 @@
 #include "Common/KvBitmapsBin.h"
 
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
 #include "framework/text/Cp1251.h"
 
 #include <QBuffer>
@@ -283,12 +285,5 @@ void TKvBitmapsBin::Clear()
 
 bool TKvBitmapsBin::Confirm(const QString& question)
 {
-    Q_UNUSED(question);
-    return true;
-}
-
-bool TKvBitmapsBin::ChoosePicture(QString& pictureName)
-{
-    Q_UNUSED(pictureName);
-    return false;
+    return Dialogs().MessageBox(Application()->Title(), question, mbYes | mbNo, mtConfirmation) == mrYes;
 }

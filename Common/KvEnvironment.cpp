@@ -1,5 +1,7 @@
 #include "Common/KvEnvironment.h"
 
+#include "Common/KvEnvironmentUi.h"
+
 #include "foundation/KvIniFile.h"
 
 #include <QFile>
@@ -166,7 +168,9 @@ TKvEnvironment::~TKvEnvironment() = default;
 
 IKvEnvironmentUi* TKvEnvironment::Ui() const
 {
-    return FUi ? FUi : gDefaultUi;
+    if (FUi)
+        return FUi;
+    return gDefaultUi ? gDefaultUi : KvEnvironmentDialogs();
 }
 
 QStringList TKvEnvironment::SystemOutActions()

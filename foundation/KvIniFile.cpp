@@ -2,6 +2,8 @@
 
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Graphics.h"
+#include "framework/platform/Paths.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
 #include "framework/text/StringList.h"
@@ -104,10 +106,12 @@ bool TKvIniFile::TryParseInteger(const QString& AText, int& AValue)
 // Construction, loading and writing
 
 TKvIniFile::TKvIniFile(const QString& FileName)
-    : FFileName(FileName), FPath(FileName)
+    : FFileName(FileName)
 {
-    if (FPath.isEmpty())
+    if (FFileName.isEmpty())
         return;
+    // A stored Windows-style name is mapped to this workstation; an unmapped drive raises here.
+    FPath = KvResolvePath(FFileName);
     QFile f(FPath);
     if (!f.exists())
         return;
@@ -117,6 +121,22 @@ TKvIniFile::TKvIniFile(const QString& FileName)
     if (f.error() != QFileDevice::NoError)
         throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, f.errorString()));
     Load(bytes);
+}
+
+void TKvIniFile::ResetImage(bool AReadFile)
+{
+    FSections.clear();
+    FSectionIndex.clear();
+    FPreamble.clear();
+    FHasDuplicateSections = false;
+    if (!AReadFile || FPath.isEmpty())
+        return;
+    QFile f(FPath);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly))
+        throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, f.errorString()));
+    Load(f.readAll());
 }
 
 TKvIniFile::~TKvIniFile()
@@ -700,4 +720,48 @@ double TKvIniFile::ReadTime(const QString& Section, const QString& Name, double 
 void TKvIniFile::WriteTime(const QString& Section, const QString& Name, double Value)
 {
     WriteString(Section, Name, TimeToStr(Value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+
+namespace {
+struct TStyleWord {
+    TFontStyle Style;
+    const char* Word;
+};
+const TStyleWord kStyleWords[] = {
+    {fsBold, "fsbold"}, {fsItalic, "fsitalic"}, {fsUnderline, "fsUnderLine"}, {fsStrikeOut, "fsstrikeout"}};
+} // namespace
+
+void TKvIniFile::WriteFont(const QString& ASection, const QString& Ident, const TFont& AFont)
+{
+    QString styles;
+    for (const TStyleWord& w : kStyleWords)
+        if (AFont.Style.testFlag(w.Style))
+            styles += QLatin1String(w.Word) + QLatin1Char(',');
+    WriteString(ASection, Ident + QStringLiteral("_FontName"), AFont.Name);
+    WriteString(ASection, Ident + QStringLiteral("_FontStyle"), styles);
+    WriteInteger(ASection, Ident + QStringLiteral("_FontSize"), AFont.Size);
+    WriteInteger(ASection, Ident + QStringLiteral("_FontColor"), AFont.Color);
+}
+
+TFont TKvIniFile::ReadFont(const QString& ASection, const QString& Ident, const TFont& ADefault) const
+{
+    TFont font = ADefault;
+    ReadFillFont(ASection, Ident, &font);
+    return font;
+}
+
+void TKvIniFile::ReadFillFont(const QString& ASection, const QString& Ident, TFont* AFont) const
+{
+    if (!AFont)
+        return;
+    AFont->Name = ReadString(ASection, Ident + QStringLiteral("_FontName"), AFont->Name);
+    const QString styles = ReadString(ASection, Ident + QStringLiteral("_FontStyle"), QString());
+    for (const TStyleWord& w : kStyleWords)
+        if (styles.contains(QLatin1String(w.Word)))
+            AFont->Style |= w.Style; // styles are only added
+    AFont->Size = ReadInteger(ASection, Ident + QStringLiteral("_FontSize"), AFont->Size);
+    AFont->Color = ReadInteger(ASection, Ident + QStringLiteral("_FontColor"), AFont->Color);
 }

@@ -9,6 +9,7 @@
 
 class TKvIniFile;
 class TStringList;
+class TFont;
 
 // A component that keeps itself in one section of a settings file.
 class IKvIniSerializable {
@@ -86,6 +87,12 @@ public:
     // Nothing when AStrings is null; otherwise cleared and filled as ReadStrings reads.
     void ReadFillStrings(const QString& ASectionName, const QString& AValueName, TStringList* AStrings) const;
 
+    // Fonts: N_FontName, N_FontStyle ("fsbold," ...), N_FontSize, N_FontColor. Reading starts from
+    // the default (or the font itself) and only adds the styles found.
+    void WriteFont(const QString& ASection, const QString& Ident, const TFont& AFont);
+    TFont ReadFont(const QString& ASection, const QString& Ident, const TFont& ADefault) const;
+    void ReadFillFont(const QString& ASection, const QString& Ident, TFont* AFont) const;
+
     // Counter: returns the stored number (1 when missing) and stores the next one.
     int GetGenerator(const QString& ASection, const QString& Ident);
 
@@ -113,6 +120,9 @@ protected:
     const QString* FindValue(const QString& Section, const QString& Ident) const;
     void SetValue(const QString& Section, const QString& Ident, const QString& Value);
     void MarkUpdated() { FUpdating = true; }
+    void ClearUpdated() { FUpdating = false; }
+    // Empties the image; with AReadFile true reads the file again (a missing file gives an empty image).
+    void ResetImage(bool AReadFile);
 
 private:
     struct Line {

@@ -1,6 +1,8 @@
 #include "foundation/KvUtils.h"
 
 #include "framework/core/Exception.h"
+#include "framework/platform/Paths.h"
+#include "framework/platform/SystemInfo.h"
 #include "framework/text/Cp1251.h"
 
 #include <QClipboard>
@@ -605,7 +607,7 @@ QStringList MatchEntries(const QString& APath, QDir::Filters filters)
         mask = QStringLiteral("*");
     if (mask == QLatin1String("*.*"))
         mask = QStringLiteral("*");
-    QDir dir(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    QDir dir(KvResolvePath(folder));
     return dir.entryList(QStringList(mask), filters | QDir::NoDotAndDotDot,
                          QDir::Name | QDir::IgnoreCase);
 }
@@ -634,7 +636,7 @@ bool KvDeleteFiles(const QString& ADirectoryName, const QString& AMask, QStringL
 {
     const QString path = ADirectoryName + AMask;
     const qsizetype sep = LastSeparator(path);
-    const QString folder = QString(sep < 0 ? QStringLiteral("./") : path.left(sep + 1)).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString folder = KvAddPathSlash(KvResolvePath(sep < 0 ? QStringLiteral("./") : path.left(sep + 1)));
     bool ok = true;
     for (const QString& name : MatchEntries(path, QDir::Files | QDir::Hidden | QDir::System)) {
         const QString full = folder + name;
@@ -649,8 +651,7 @@ bool KvDeleteFiles(const QString& ADirectoryName, const QString& AMask, QStringL
 
 QString KvGetTempDir()
 {
-    const QString v = qEnvironmentVariable("KV_TEMP");
-    return KvAddPathSlash(v.isEmpty() ? QDir::tempPath() : v);
+    return SpecialFolder(sfTemp);
 }
 
 QString KvGetTempPath()
@@ -660,16 +661,12 @@ QString KvGetTempPath()
 
 QString KvGetApplicationData()
 {
-    QString v = qEnvironmentVariable("KV_USER_APPDATA");
-    if (v.isEmpty())
-        v = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return KvAddPathSlash(v);
+    return SpecialFolder(sfUserAppData);
 }
 
 QString KvGetCommonApplicationData()
 {
-    const QString v = qEnvironmentVariable("KV_COMMON_APPDATA");
-    return v.isEmpty() ? KvGetApplicationData() : KvAddPathSlash(v);
+    return SpecialFolder(sfCommonAppData);
 }
 
 QString KvGetWindowsPath(int CSIDL)
@@ -678,18 +675,14 @@ QString KvGetWindowsPath(int CSIDL)
     switch (CSIDL & 0xFF) {
     case 0x1A: // CSIDL_APPDATA
     case 0x1C: // CSIDL_LOCAL_APPDATA
-        path = KvGetApplicationData();
+        path = SpecialFolder(sfUserAppData);
         break;
     case 0x23: // CSIDL_COMMON_APPDATA
-        path = KvGetCommonApplicationData();
+        path = SpecialFolder(sfCommonAppData);
         break;
-    case 0x05: { // CSIDL_PERSONAL
-        QString v = qEnvironmentVariable("KV_DOCUMENTS");
-        if (v.isEmpty())
-            v = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        path = KvAddPathSlash(v);
+    case 0x05: // CSIDL_PERSONAL
+        path = SpecialFolder(sfDocuments);
         break;
-    }
     default:
         return QString();
     }
@@ -700,15 +693,16 @@ QString KvGetWindowsPath(int CSIDL)
 
 qint64 KvAPIFreeSpace(const QString& AResource)
 {
-    QStorageInfo info(QString(AResource).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    return info.isValid() ? info.bytesAvailable() : -1;
+    try {
+        return FreeDiskSpace(KvResolvePath(AResource));
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 QString KvComputerName()
 {
-    QString name = qEnvironmentVariable("KV_HOSTNAME");
-    if (name.isEmpty())
-        name = QSysInfo::machineHostName();
+    const QString name = HostName();
     return name.isEmpty() ? QStringLiteral("Не определен") : name;
 }
 
@@ -720,7 +714,7 @@ QString KvGetComputerNetName()
 void KvLoadPixFromFile(const QString& AFileName, QImage& ABitmap)
 {
     const QString upper = KvUpperCase(AFileName);
-    const QString path = QString(AFileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString path = KvResolvePath(AFileName);
     if (upper.contains(QLatin1String(".JPG")))
         ABitmap.load(path, "JPEG");
     else if (upper.contains(QLatin1String(".BMP")))
@@ -729,7 +723,7 @@ void KvLoadPixFromFile(const QString& AFileName, QImage& ABitmap)
 
 void KvSavePixToFile(const QString& AFileName, const QImage& ABitmap, int ACompression)
 {
-    const QString path = QString(AFileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString path = KvResolvePath(AFileName);
     if (AFileName.contains(QLatin1String(".bmp")))
         ABitmap.save(path, "BMP");
     else if (AFileName.contains(QLatin1String(".jpg")))

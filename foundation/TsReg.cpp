@@ -3,6 +3,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Graphics.h"
 #include "framework/text/StringList.h"
 
 #include <QCoreApplication>
@@ -151,6 +152,53 @@ void TTsRegistry::WriteBool(const QString& AName, bool AValue)
 void TTsRegistry::WriteInteger(const QString& AName, int AValue)
 {
     WriteString(AName, QString::number(AValue));
+}
+
+QString TTsRegistry::FontToString(const TFont& aFont)
+{
+    return CollectParams({aFont.Name, QString::number(aFont.Color), QString::number(aFont.Charset),
+                          QString::number(aFont.Size), QString::number(static_cast<int>(aFont.Style))});
+}
+
+void TTsRegistry::StringToFont(const QString& AText, TFont& aFont)
+{
+    if (AText.isEmpty())
+        return;
+    QStringList items;
+    ParseParams(AText, &items);
+    if (items.isEmpty())
+        return;
+    aFont.Name = items.at(0);
+    // Each further item must be there and be a number, or the loading stops.
+    auto number = [&items](int i, int& value) {
+        bool ok = false;
+        if (i < items.size())
+            value = items.at(i).toInt(&ok);
+        return ok;
+    };
+    int v = 0;
+    if (!number(1, v))
+        return;
+    aFont.Color = v;
+    if (!number(2, v) || v < 0 || v > 255)
+        return;
+    aFont.Charset = v;
+    if (!number(3, v))
+        return;
+    aFont.Size = v;
+    if (!number(4, v))
+        return;
+    aFont.Style = TFontStyles(v & 0x0F);
+}
+
+void TTsRegistry::SaveFont(const QString& AName, const TFont& aFont)
+{
+    WriteString(AName, FontToString(aFont));
+}
+
+void TTsRegistry::LoadFont(const QString& AName, TFont& aFont) const
+{
+    StringToFont(ReadString(AName, QString()), aFont);
 }
 
 QString TTsRegistry::CollectParams(const QStringList& AStrings)

@@ -11,6 +11,7 @@
 class QObject;
 
 class TStringList;
+class TFont;
 
 enum TTsRootKey { HKEY_CURRENT_USER_KEY, HKEY_LOCAL_MACHINE_KEY };
 
@@ -39,6 +40,13 @@ public:
     void WriteBool(const QString& AName, bool AValue);
     void WriteInteger(const QString& AName, int AValue);
     void WriteString(const QString& AName, const QString& AValue);
+
+    // "(face;colour;charset;size;style bits)"; the face quoted when it needs it.
+    void SaveFont(const QString& AName, const TFont& aFont);
+    // Sets face, colour, charset, size and style in this order, stopping at the first missing item.
+    void LoadFont(const QString& AName, TFont& aFont) const;
+    static QString FontToString(const TFont& aFont);
+    static void StringToFont(const QString& AText, TFont& aFont);
 
     static QString CollectParams(const QStringList& AStrings);
     static void ParseParams(const QString& AString, QStringList* aStringList);

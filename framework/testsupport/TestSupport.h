@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+// Message, context lines and, for database errors, the statement and the server's text.
+QString KvDescribeException(const std::exception& e);
+
 // Checks that stmt throws type and that the message contains text; prints message and
 // context lines when it does not.
 #define KV_EXPECT_THROW(stmt, type, text)                                                        \
@@ -14,9 +17,9 @@
         } catch (const type& kvE) {                                                              \
             kvThrown = true;                                                                     \
             if (!kvE.Message().contains(text))                                                   \
-                QFAIL(qPrintable(QStringLiteral("Unexpected message: %1").arg(kvE.Message())));  \
+                QFAIL(qPrintable(QStringLiteral("Unexpected message: %1").arg(KvDescribeException(kvE)))); \
         } catch (const std::exception& kvE) {                                                    \
-            QFAIL(qPrintable(QStringLiteral("Unexpected exception: %1").arg(QString::fromUtf8(kvE.what())))); \
+            QFAIL(qPrintable(QStringLiteral("Unexpected exception: %1").arg(KvDescribeException(kvE)))); \
         }                                                                                        \
         if (!kvThrown)                                                                           \
             QFAIL("No exception thrown by " #stmt);                                              \

@@ -308,6 +308,7 @@ QString ApplySection(const TFloatSection& s, double absValue, bool minus)
     int intIndex = 0;  // placeholder number before the point
     int fracIndex = 0; // placeholder number after the point
     bool afterPoint = false;
+    bool afterExponent = false;
     const int extra = intDigits.size() - s.IntPlaceholders; // digits beyond the placeholders
     auto emitIntDigit = [&](int pos) {                         // pos: digits to its right
         out += intDigits.at(intDigits.size() - 1 - pos);
@@ -323,7 +324,7 @@ QString ApplySection(const TFloatSection& s, double absValue, bool minus)
             i = stop;
             continue;
         }
-        if (s.Scientific && (c == QLatin1Char('E') || c == QLatin1Char('e')) && i + 1 < t.size()
+        if (s.Scientific && !afterExponent && (c == QLatin1Char('E') || c == QLatin1Char('e')) && i + 1 < t.size()
             && (t.at(i + 1) == QLatin1Char('+') || t.at(i + 1) == QLatin1Char('-'))) {
             const bool plus = t.at(i + 1) == QLatin1Char('+');
             int zeros = 0;
@@ -339,10 +340,11 @@ QString ApplySection(const TFloatSection& s, double absValue, bool minus)
                 out += QLatin1Char('+');
             out += QStringLiteral("%1").arg(std::abs(exponent), qMax(zeros, 1), 10, QLatin1Char('0'));
             i = j - 1;
+            afterExponent = true;
             continue;
         }
         if (c == QLatin1Char('.')) {
-            if (!afterPoint) {
+            if (!afterPoint && !afterExponent) {
                 afterPoint = true;
                 if (!frac.isEmpty())
                     out += dec;
@@ -352,6 +354,8 @@ QString ApplySection(const TFloatSection& s, double absValue, bool minus)
         if (c == QLatin1Char(','))
             continue;
         if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (afterExponent)
+                continue; // the exponent took its digits; more placeholders stand for nothing
             if (afterPoint) {
                 if (fracIndex < frac.size())
                     out += frac.at(fracIndex);

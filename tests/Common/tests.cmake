@@ -1,3 +1,7 @@
 kv_test(tst_kvcommandline SOURCES ${KV_TEST_DIR}/tst_kvcommandline.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_kvbitmapsbin SOURCES ${KV_TEST_DIR}/tst_kvbitmapsbin.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_kvenvironment SOURCES ${KV_TEST_DIR}/tst_kvenvironment.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_ulvoapplication SOURCES ${KV_TEST_DIR}/tst_ulvoapplication.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_commonprocedures SOURCES ${KV_TEST_DIR}/tst_commonprocedures.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_kvbitmapsbinedit SOURCES ${KV_TEST_DIR}/tst_kvbitmapsbinedit.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_kvenvironmentedit SOURCES ${KV_TEST_DIR}/tst_kvenvironmentedit.cpp LIBS kvcommon kvframework_testsupport)

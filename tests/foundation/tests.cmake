@@ -4,3 +4,6 @@ kv_test(tst_kvsqlutils SOURCES ${KV_TEST_DIR}/tst_kvsqlutils.cpp LIBS kvfoundati
 kv_test(tst_kvencoding SOURCES ${KV_TEST_DIR}/tst_kvencoding.cpp LIBS kvfoundation kvframework_testsupport)
 kv_test(tst_inword SOURCES ${KV_TEST_DIR}/tst_inword.cpp LIBS kvfoundation kvframework_testsupport)
 kv_test(tst_tsreg SOURCES ${KV_TEST_DIR}/tst_tsreg.cpp LIBS kvfoundation kvframework_testsupport)
+kv_test(tst_tsinifile SOURCES ${KV_TEST_DIR}/tst_tsinifile.cpp LIBS kvfoundation kvframework_testsupport)
+kv_bench(bench_inifile SOURCES ${KV_TEST_DIR}/bench_inifile.cpp LIBS kvfoundation)
+kv_fuzzer(fuzz_inifile SOURCES ${KV_TEST_DIR}/fuzz_inifile.cpp LIBS kvfoundation)

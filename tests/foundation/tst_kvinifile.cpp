@@ -1,5 +1,6 @@
 // The settings file: text form, escapes, value forms, lists, counters, lifecycle and damaged files.
 #include "foundation/KvIniFile.h"
+#include "framework/core/Graphics.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
@@ -231,6 +232,42 @@ private slots:
                  QStringLiteral("d"));
     }
 
+    void fonts()
+    {
+        TKvIniFile ini(QString{});
+        TFont f;
+        f.Name = QStringLiteral("Times New Roman");
+        f.Size = 12;
+        f.Color = -16777208;
+        f.Style = fsBold | fsUnderline;
+        ini.WriteFont(QStringLiteral("S"), QStringLiteral("Grid"), f);
+        QCOMPARE(ini.ReadSectionValues(QStringLiteral("S")),
+                 QStringList({QStringLiteral("Grid_FontName=Times<SPACE_0032>New<SPACE_0032>Roman"),
+                              QStringLiteral("Grid_FontStyle=fsbold,fsUnderLine,"), QStringLiteral("Grid_FontSize=12"),
+                              QStringLiteral("Grid_FontColor=-16777208")}));
+        TFont def;
+        const TFont back = ini.ReadFont(QStringLiteral("S"), QStringLiteral("Grid"), def);
+        QCOMPARE(back.Name, f.Name);
+        QCOMPARE(back.Size, 12);
+        QCOMPARE(back.Color, -16777208);
+        QVERIFY(back.Style == (fsBold | fsUnderline));
+
+        // No style stored over a bold default stays bold: styles are only added.
+        ini.WriteFont(QStringLiteral("S"), QStringLiteral("Plain"), TFont());
+        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("Plain_FontStyle"), QStringLiteral("?")), QString());
+        TFont bold;
+        bold.Style = fsBold;
+        QVERIFY(ini.ReadFont(QStringLiteral("S"), QStringLiteral("Plain"), bold).Style.testFlag(fsBold));
+        // Style words compare with case; missing keys keep the font's own values.
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("Odd_FontStyle"), QStringLiteral("FSBOLD,fsitalic,"));
+        TFont mine;
+        mine.Size = 20;
+        ini.ReadFillFont(QStringLiteral("S"), QStringLiteral("Odd"), &mine);
+        QVERIFY(mine.Style == fsItalic);
+        QCOMPARE(mine.Size, 20);
+        ini.ReadFillFont(QStringLiteral("S"), QStringLiteral("Odd"), nullptr);
+    }
+
     void lists()
     {
         TKvIniFile ini(Path(QStringLiteral("lists.ini")));
@@ -322,6 +359,23 @@ private slots:
         QVERIFY(!ini.SectionExists(QStringLiteral("missing")));
         ini.WriteString(QStringLiteral("New"), QStringLiteral("K"), QStringLiteral("v"));
         QCOMPARE(ini.ReadSections().last(), QStringLiteral("New"));
+    }
+
+    // A stored Windows-style name reaches the mapped file, matched without case.
+    void storedWindowsNames()
+    {
+        QDir(FDir.path()).mkpath(QStringLiteral("c/Config"));
+        WriteBytes(Path(QStringLiteral("c/Config/platform.ini")), QByteArray("[S]\r\nK=1\r\n"));
+        qputenv("KV_PATH_MAP", (QStringLiteral("C:\\=") + FDir.path() + QStringLiteral("/c/")).toUtf8());
+        {
+            TKvIniFile ini(QStringLiteral("C:\\CONFIG\\Platform.INI"));
+            QCOMPARE(ini.FileName(), QStringLiteral("C:\\CONFIG\\Platform.INI"));
+            QCOMPARE(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), 0), 1);
+            ini.WriteInteger(QStringLiteral("S"), QStringLiteral("K"), 2);
+        }
+        QCOMPARE(ReadBytes(Path(QStringLiteral("c/Config/platform.ini"))), QByteArray("[S]\r\nK=2\r\n\r\n"));
+        KV_EXPECT_THROW(TKvIniFile(QStringLiteral("Q:\\x.ini")), EKvException, QStringLiteral("недоступен"));
+        qunsetenv("KV_PATH_MAP");
     }
 
     void lifecycle()

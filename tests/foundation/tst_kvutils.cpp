@@ -271,6 +271,7 @@ private slots:
         qputenv("KV_USER_APPDATA", (dir.path() + QStringLiteral("/user")).toUtf8());
         QCOMPARE(KvGetTempDir(), dir.path() + QLatin1Char('/'));
         QCOMPARE(KvGetWindowsPath(0x1A), dir.path() + QStringLiteral("/user/"));
+        QCOMPARE(KvGetApplicationData(), dir.path() + QStringLiteral("/user/"));
         QVERIFY(QDir(dir.path() + QStringLiteral("/user")).exists());
         QCOMPARE(KvGetCommonApplicationData(), dir.path() + QStringLiteral("/user/"));
         QCOMPARE(KvGetWindowsPath(0x25), QString());

@@ -1,5 +1,6 @@
 // The registry settings store kept in per-user ini files.
 #include "foundation/TsReg.h"
+#include "framework/core/Graphics.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QDir>
@@ -109,6 +110,38 @@ private slots:
         TTsRegistry::ParseParams(QStringLiteral("(  a b;  c)"), &l);
         QCOMPARE(l, QStringList({QStringLiteral("a"), QStringLiteral("c")}));
         TTsRegistry::ParseParams(QStringLiteral("(x)"), nullptr);
+    }
+
+    void fonts()
+    {
+        TFont f;
+        f.Name = QStringLiteral("MS Sans Serif");
+        f.Color = -16777208;
+        f.Charset = 204;
+        f.Size = 8;
+        f.Style = fsBold | fsItalic;
+        QCOMPARE(TTsRegistry::FontToString(f), QStringLiteral("(\"MS Sans Serif\";-16777208;204;8;3)"));
+        TTsRegistry r = Search();
+        r.SaveFont(QStringLiteral("Font"), f);
+        TFont back;
+        r.LoadFont(QStringLiteral("Font"), back);
+        QVERIFY(back == f);
+
+        // Two items: the face and the colour; the rest of the font stays.
+        TFont partial;
+        partial.Size = 14;
+        partial.Charset = 0;
+        TTsRegistry::StringToFont(QStringLiteral("(Arial;255)"), partial);
+        QCOMPARE(partial.Name, QStringLiteral("Arial"));
+        QCOMPARE(partial.Color, 255);
+        QCOMPARE(partial.Size, 14);
+        QCOMPARE(partial.Charset, 0);
+        TTsRegistry::StringToFont(QStringLiteral("(Tahoma;x;1;2;3)"), partial);
+        QCOMPARE(partial.Name, QStringLiteral("Tahoma"));
+        QCOMPARE(partial.Color, 255);
+        TFont untouched = partial;
+        r.LoadFont(QStringLiteral("NoFont"), untouched);
+        QVERIFY(untouched == partial);
     }
 
     void haveParam()

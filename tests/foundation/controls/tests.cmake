@@ -4,3 +4,4 @@ kv_test(tst_kvcalculator SOURCES ${KV_TEST_DIR}/tst_kvcalculator.cpp LIBS kvfoun
 kv_test(tst_kvdatainput SOURCES ${KV_TEST_DIR}/tst_kvdatainput.cpp LIBS kvfoundation kvframework_testsupport)
 kv_test(tst_errorwindow SOURCES ${KV_TEST_DIR}/tst_errorwindow.cpp LIBS kvfoundation kvframework_testsupport)
 kv_test(tst_kvsmallcontrols SOURCES ${KV_TEST_DIR}/tst_kvsmallcontrols.cpp LIBS kvfoundation kvframework_testsupport)
+kv_test(tst_kvdbcomboedit SOURCES ${KV_TEST_DIR}/tst_kvdbcomboedit.cpp LIBS kvfoundation kvframework_testsupport)

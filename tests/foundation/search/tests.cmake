@@ -5,3 +5,6 @@ kv_test(tst_kvstringgrid SOURCES ${KV_TEST_DIR}/tst_kvstringgrid.cpp LIBS kvfoun
 kv_test(tst_kvchoicedialogs SOURCES ${KV_TEST_DIR}/tst_kvchoicedialogs.cpp LIBS kvfoundation kvframework_testsupport)
 kv_test(tst_kveditors SOURCES ${KV_TEST_DIR}/tst_kveditors.cpp LIBS kvfoundation kvframework_testsupport)
 kv_test(tst_tsmessage SOURCES ${KV_TEST_DIR}/tst_tsmessage.cpp LIBS kvfoundation kvframework_testsupport)
+kv_test(tst_tssearch SOURCES ${KV_TEST_DIR}/tst_tssearch.cpp LIBS kvfoundation kvframework_testsupport)
+kv_test(tst_kvgridcolor SOURCES ${KV_TEST_DIR}/tst_kvgridcolor.cpp LIBS kvfoundation kvframework_testsupport)
+kv_test(tst_kvgridcolordlg SOURCES ${KV_TEST_DIR}/tst_kvgridcolordlg.cpp LIBS kvfoundation kvframework_testsupport)

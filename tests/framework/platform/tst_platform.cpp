@@ -3,6 +3,7 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/platform/SystemInfo.h"
+#include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 
@@ -212,6 +213,23 @@ private slots:
         QCOMPARE(SpecialFolder(sfCommonAppData), FRoot + "user/");
         qunsetenv("KV_USER_APPDATA");
         QVERIFY(SpecialFolder(sfUserAppData).endsWith("/zentrel/"));
+    }
+
+    void testFolders()
+    {
+        QString root;
+        {
+            TTestFolders folders;
+            root = folders.Root();
+            QCOMPARE(SpecialFolder(sfUserAppData), root + "user/");
+            QCOMPARE(SpecialFolder(sfCommonAppData), root + "common/");
+            QCOMPARE(SpecialFolder(sfDocuments), root + "documents/");
+            QCOMPARE(SpecialFolder(sfTemp), root + "temp/");
+            QVERIFY(QFileInfo(root + "temp").isDir());
+            QVERIFY(SpecialFolder(sfProgramDir) != root + "app/");
+        }
+        QVERIFY(!SpecialFolder(sfUserAppData).startsWith(root));
+        QVERIFY(!qEnvironmentVariableIsSet("KV_TEMP"));
     }
 
     void hostAndDisk()

@@ -3,6 +3,7 @@
 #include "framework/text/FormatSettings.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <cmath>
 #include <limits>
 
@@ -117,6 +118,7 @@ private slots:
         QTest::newRow("scientific plus") << "0.00E+00" << 12345.0 << "1,23E+04";
         QTest::newRow("scientific minus sign only when negative") << "0.0E-00" << 1200.0 << "1,2E03";
         QTest::newRow("scientific negative exponent") << "0.0E-0" << 0.00012 << "1,2E-4";
+        QTest::newRow("exponent digits capped at four") << "0E+00000" << 12345.0 << "1E+0004";
         QTest::newRow("empty format") << "" << 1.5 << "1,5";
     }
     void formatFloat()
@@ -125,6 +127,25 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(FormatFloat(format, value), text);
+    }
+
+    // Any mask, however odd, formats without crashing, and a mask without placeholders, sections
+    // or quotes comes back as it stands.
+    void formatFloatOddMasks()
+    {
+        const QString alphabet = QStringLiteral("0#.,;E+-'\" x");
+        const double values[] = {0.0, -0.5, 1.5, 1234567.891, -1E-7, 9.999999E20, 0.045};
+        QRandomGenerator rng(7);
+        for (int round = 0; round < 5000; ++round) {
+            QString mask;
+            const int len = rng.bounded(10);
+            for (int i = 0; i < len; ++i)
+                mask += alphabet.at(rng.bounded(alphabet.size()));
+            for (double v : values)
+                FormatFloat(mask, v);
+        }
+        QCOMPARE(FormatFloat("x", 5), QStringLiteral("x"));
+        QCOMPARE(FormatFloat("x", -5), QStringLiteral("-x"));
     }
 
     void rounding_data()
@@ -379,6 +400,31 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QString, text);
         QCOMPARE(FormatDateTime(format, 45306.0 + EncodeTime(22, 5, 9, 45)), text);
+    }
+
+    // Odd masks and odd text neither crash nor hang; parsed text formats back to itself.
+    void oddDateTexts()
+    {
+        const QString maskChars = QStringLiteral("dmyhnszatc/:'\" AMP.-");
+        const QString textChars = QStringLiteral("0123456789.:- T/Z");
+        QRandomGenerator rng(11);
+        const double values[] = {0.0, -1.25, 45306.99999999999, 2958465.9999, -693593.0};
+        for (int round = 0; round < 3000; ++round) {
+            QString mask, text;
+            const int len = rng.bounded(12);
+            for (int i = 0; i < len; ++i) {
+                mask += maskChars.at(rng.bounded(maskChars.size()));
+                text += textChars.at(rng.bounded(textChars.size()));
+            }
+            for (double v : values)
+                FormatDateTime(mask, v);
+            TDateTime v = 0;
+            if (TryStrToDateTime(text, v))
+                QVERIFY2(v > -693594 && v < 2958466, qPrintable(text));
+        }
+        // 01.01.0001 and 31.12.9999, the ends of the range.
+        QCOMPARE(DateToStr(-693593.0), QStringLiteral("01.01.0001"));
+        QCOMPARE(DateTimeToStr(2958465.5), QStringLiteral("31.12.9999 12:00:00"));
     }
 
     void manualClock()

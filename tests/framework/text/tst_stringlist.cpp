@@ -4,6 +4,7 @@
 #include "framework/text/TextFile.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 static QByteArray ReadBytes(const QString& path)
@@ -159,6 +160,39 @@ private slots:
         list.SetCommaText(text);
         QCOMPARE(list.ToStringList(), items);
         QCOMPARE(list.CommaText(), written);
+    }
+
+    // Whatever the items hold, CommaText reads back as the same list (and so does a strict
+    // DelimitedText with another delimiter and quote).
+    void delimitedTextRoundTrips()
+    {
+        const QString alphabet = QString::fromUtf16(u"a ,\"\t\u044F;'\0", 9);
+        QRandomGenerator rng(20240115);
+        for (int round = 0; round < 3000; ++round) {
+            QStringList items;
+            const int count = rng.bounded(6);
+            for (int i = 0; i < count; ++i) {
+                QString item;
+                const int len = rng.bounded(5);
+                for (int j = 0; j < len; ++j)
+                    item += alphabet.at(rng.bounded(alphabet.size()));
+                items << item;
+            }
+            TStringList list(items);
+            TStringList back;
+            back.SetCommaText(list.CommaText());
+            QVERIFY2(back.ToStringList() == items, qPrintable("CommaText " + list.CommaText()));
+
+            list.SetDelimiter(QLatin1Char(';'));
+            list.SetQuoteChar(QLatin1Char('\''));
+            list.SetStrictDelimiter(rng.bounded(2) == 1);
+            TStringList strict;
+            strict.SetDelimiter(QLatin1Char(';'));
+            strict.SetQuoteChar(QLatin1Char('\''));
+            strict.SetStrictDelimiter(list.StrictDelimiter());
+            strict.SetDelimitedText(list.DelimitedText());
+            QVERIFY2(strict.ToStringList() == items, qPrintable("DelimitedText " + list.DelimitedText()));
+        }
     }
 
     void delimitedText()

@@ -1,0 +1,7 @@
+#include "foundation/TsConst.h"
+
+TTsConstTexts& TsConst()
+{
+    static TTsConstTexts texts;
+    return texts;
+}

@@ -1,0 +1,222 @@
+// The environment editor, offscreen through the scripted dialog service: the grids, adding,
+// copying, deleting, filling the ready-made actions, running and the copy taken back on OK.
+#include "Common/KvEnvironment.h"
+#include "Common/KvEnvironmentEdit.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+// Chooses a fixed line from lists; records the lists it was shown.
+class TListUi : public IKvEnvironmentUi {
+public:
+    int Choose = -1;
+    QStringList Shown;
+    bool YesNo(const QString&) override { return true; }
+    bool InputString(const QString&, const QString&, QString& value) override
+    {
+        value = QStringLiteral("typed");
+        return true;
+    }
+    bool InputFileName(QString&) override { return false; }
+    bool InputDirectory(const QString&, QString&) override { return false; }
+    bool InputDate(QString&) override { return false; }
+    bool InputRange(QString&, QString&, QString&) override { return false; }
+    TListResult ChooseFromList(const QString& caption, QStringList& list, int& index, bool allowEdit) override
+    {
+        Shown << caption + QLatin1Char(':') + list.join(QLatin1Char(',')) + (allowEdit ? ":edit" : "");
+        list.append(QStringLiteral("added"));
+        if (Choose < 0)
+            return lrClosed;
+        index = Choose;
+        return lrChosen;
+    }
+};
+
+void Fill(TKvEnvironment& env)
+{
+    QStringList list{"x", "y"};
+    env.Actions().AddAction("Ask", "INPUTSTRING", "VALUE", "", "question", &list);
+    env.Variables().AddVariable("NAME", "Ask", "VALUE", "v1", KvEnvVarType::Server, "d", true);
+    env.Variables().AddVariable("OTHER", "Ask", "VALUE", "v2", KvEnvVarType::Local, "", false);
+    env.AddOutAction(TKvEnvironment::SystemOutActions().at(0));
+}
+
+QString Cell(QTableWidget* grid, int row, int col)
+{
+    auto* it = grid->item(row, col);
+    return it ? it->text() : QString();
+}
+
+void SetCell(QTableWidget* grid, int row, int col, const QString& text)
+{
+    grid->item(row, col)->setText(text);
+}
+
+} // namespace
+
+class TestKvEnvironmentEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void gridsShowTheEnvironment()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TfrmKvEnvironmentEdit form;
+        form.Environment = &env;
+        form.Prepare();
+        QTableWidget* vars = form.VariableGrid();
+        QCOMPARE(vars->rowCount(), 2);
+        QCOMPARE(vars->horizontalHeaderItem(0)->text(), QStringLiteral("Название"));
+        QCOMPARE(vars->horizontalHeaderItem(5)->text(), QStringLiteral("Знач.по-умолчанию"));
+        QCOMPARE(Cell(vars, 0, TfrmKvEnvironmentEdit::vcType), KvEnvVarType::Server);
+        QCOMPARE(Cell(vars, 0, TfrmKvEnvironmentEdit::vcDetected), QStringLiteral("TRUE"));
+        QVERIFY(!(vars->item(0, TfrmKvEnvironmentEdit::vcDetected)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(Cell(form.ActionGrid(), 0, TfrmKvEnvironmentEdit::acValueList), QStringLiteral("x\ny"));
+        QVERIFY(form.ActionGrid()->isColumnHidden(TfrmKvEnvironmentEdit::acValueList));
+        QCOMPARE(form.Pages()->tabText(0), QStringLiteral("Перемнные"));
+        QCOMPARE(form.Pages()->currentIndex(), 0);
+        QCOMPARE(env.Caption, QStringLiteral("Настройка переменных"));
+    }
+
+    void editOnCopyTakenBackOnOk()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TTestDialogService dialogs;
+        dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog* d) {
+            auto* form = static_cast<TfrmKvEnvironmentEdit*>(d);
+            QTableWidget* vars = form->VariableGrid();
+            form->findChild<QAction*>(QStringLiteral("actVarAdd"))->trigger();
+            SetCell(vars, 2, TfrmKvEnvironmentEdit::vcName, QStringLiteral("NEW"));
+            vars->setCurrentCell(0, 0);
+            form->VarDown();
+            return int(mrOk);
+        });
+        QVERIFY(env.EditComponent());
+        QCOMPARE(env.Variables().Count(), 3);
+        QCOMPARE(env.Variables().Items(0)->VarName, QStringLiteral("OTHER"));
+        QCOMPARE(env.Variables().Items(1)->VarName, QStringLiteral("NAME"));
+        const TKvEnvVariable* added = env.Variables().Items(2);
+        QCOMPARE(added->VarName, QStringLiteral("NEW"));
+        QCOMPARE(added->VarFieldName, QStringLiteral("VALUE")); // empty field name and type get defaults
+        QCOMPARE(added->VarType, KvEnvVarType::Local);
+        QVERIFY(!added->VarDetected);
+        QCOMPARE(env.Actions().Items(0)->ActValueList, (QStringList{"x", "y"}));
+
+        dialogs.ExpectModal(QStringLiteral("frmKvEnvironmentEdit"), [](QDialog* d) {
+            static_cast<TfrmKvEnvironmentEdit*>(d)->VariableGrid()->setRowCount(0);
+            return int(mrCancel);
+        });
+        QVERIFY(!env.EditComponent());
+        QCOMPARE(env.Variables().Count(), 3);
+        dialogs.VerifyAllUsed();
+    }
+
+    void copyDeleteAndGeneratedName()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TfrmKvEnvironmentEdit form;
+        form.Environment = &env;
+        form.Prepare();
+        QTableWidget* vars = form.VariableGrid();
+        vars->setCurrentCell(1, 0);
+        form.VarAddCopy();
+        QCOMPARE(vars->rowCount(), 3);
+        QCOMPARE(Cell(vars, 1, TfrmKvEnvironmentEdit::vcName), QString());
+        QCOMPARE(Cell(vars, 1, TfrmKvEnvironmentEdit::vcValue), QStringLiteral("v2"));
+        form.Apply();
+        QVERIFY(env.Variables().Items(1)->VarName.startsWith(QStringLiteral("%NEW_VAR_N_ ")));
+
+        TTestDialogService dialogs;
+        vars->setCurrentCell(0, 0);
+        dialogs.ExpectMessage(QStringLiteral("Удалить текущую строку?"), mrCancel);
+        form.VarDelete();
+        QCOMPARE(vars->rowCount(), 3);
+        dialogs.ExpectMessage(QStringLiteral("Удалить текущую строку?"), mrOk);
+        form.VarDelete();
+        QCOMPARE(vars->rowCount(), 2);
+        dialogs.ExpectMessage(QStringLiteral("Удалить все строки?"), mrOk);
+        form.ActDeleteAll();
+        QCOMPARE(form.ActionGrid()->rowCount(), 0);
+        dialogs.VerifyAllUsed();
+    }
+
+    void fillAddsReadyMadeActionsOnce()
+    {
+        TKvEnvironment env;
+        for (const QString& line : TKvEnvironment::SystemOutActions())
+            env.AddOutAction(line);
+        TfrmKvEnvironmentEdit form;
+        form.Environment = &env;
+        form.Prepare();
+        form.ActFill();
+        form.ActFill();
+        QTableWidget* acts = form.ActionGrid();
+        QCOMPARE(acts->rowCount(), 9);
+        QCOMPARE(Cell(acts, 0, TfrmKvEnvironmentEdit::acName), QStringLiteral("Путь к REMOTE"));
+        QCOMPARE(Cell(acts, 0, TfrmKvEnvironmentEdit::acType), QStringLiteral("OUTVARIABLE REMOTE_PATH"));
+        QCOMPARE(Cell(acts, 0, TfrmKvEnvironmentEdit::acFieldNames), QStringLiteral("VALUE"));
+        QCOMPARE(Cell(acts, 8, TfrmKvEnvironmentEdit::acRemark), QStringLiteral("Версия настраиваемого приложения"));
+    }
+
+    void runVariableAppliesFirst()
+    {
+        TListUi ui;
+        TKvEnvironment env;
+        env.SetUi(&ui);
+        Fill(env);
+        TfrmKvEnvironmentEdit form;
+        form.Environment = &env;
+        form.Prepare();
+        QTableWidget* vars = form.VariableGrid();
+        vars->setCurrentCell(0, 0);
+        form.VarRun();
+        QCOMPARE(Cell(vars, 0, TfrmKvEnvironmentEdit::vcValue), QStringLiteral("typed"));
+        QCOMPARE(vars->currentRow(), 0);
+
+        // A variable whose action is missing: the edits are applied before the error.
+        SetCell(vars, 1, TfrmKvEnvironmentEdit::vcActionName, QStringLiteral("Gone"));
+        SetCell(vars, 1, TfrmKvEnvironmentEdit::vcDefault, QStringLiteral("edited"));
+        vars->setCurrentCell(1, 0);
+        KV_EXPECT_THROW(form.VarRun(), EKvEnvironmentError, "Действие не найдено Gone");
+        QCOMPARE(env.Variables().Items(1)->VarDefaultValue, QStringLiteral("edited"));
+
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("typed"));
+        vars->setCurrentCell(0, 0);
+        form.VarRead();
+        dialogs.VerifyAllUsed();
+    }
+
+    void valueList()
+    {
+        TListUi ui;
+        TKvEnvironment env;
+        env.SetUi(&ui);
+        Fill(env);
+        TfrmKvEnvironmentEdit form;
+        form.Environment = &env;
+        form.Prepare();
+        form.ActionGrid()->setCurrentCell(0, 0);
+        form.ActValueList(); // closed without a choice: nothing changes
+        QCOMPARE(Cell(form.ActionGrid(), 0, TfrmKvEnvironmentEdit::acValueList), QStringLiteral("x\ny"));
+        ui.Choose = 2;
+        form.ActValueList();
+        QCOMPARE(ui.Shown.last(), QStringLiteral("Ask:x,y:edit"));
+        QCOMPARE(Cell(form.ActionGrid(), 0, TfrmKvEnvironmentEdit::acValueList), QStringLiteral("x\ny\nadded"));
+        QCOMPARE(Cell(form.ActionGrid(), 0, TfrmKvEnvironmentEdit::acFieldValues), QStringLiteral("added"));
+        form.Apply();
+        QCOMPARE(env.Actions().Items(0)->ActValueList, (QStringList{"x", "y", "added"}));
+    }
+};
+
+QTEST_MAIN(TestKvEnvironmentEdit)
+#include "tst_kvenvironmentedit.moc"

@@ -1,0 +1,327 @@
+// The data-aware edit with a button over a client data set: typing, the choosers, reset, and the
+// fast choice that writes a looked-up code into the code field.
+#include "foundation/KvCalculator.h"
+#include "foundation/KvDBComboEdit.h"
+#include "foundation/KvDateDlg.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/testsupport/ManualClock.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A data source over meta fields, as the meta source presents them to the fast choice.
+class TFakeMetaSource : public TDataSource, public IKvLookupSource {
+public:
+    QStringList Names = {QStringLiteral("ALIAS.NAME"), QStringLiteral("DOC.NUM")};
+    QMap<QString, QString> Relations = {{QStringLiteral("ALIAS"), QStringLiteral("CODE")}};
+    QStringList MetaFieldNames() const override { return Names; }
+    QString RelationFieldFrom(const QString& ATableName) const override
+    {
+        if (!Relations.contains(ATableName))
+            throw EKvException(QStringLiteral("Не найдена связь для таблицы: ") + ATableName);
+        return Relations.value(ATableName);
+    }
+};
+
+// Types text of any alphabet (QTest::keyClicks knows only ASCII).
+void TypeText(QWidget* AWidget, const QString& AText)
+{
+    for (QChar c : AText) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(AWidget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(AWidget, &release);
+    }
+}
+
+struct TFixture {
+    TClientDataSet Data;
+    TFakeMetaSource Source;
+    QWidget Form;
+    TKvDBComboEdit* Edit = nullptr;
+    TFixture()
+    {
+        Data.FieldDefs().Add("CODE", ftInteger);
+        Data.FieldDefs().Add("ALIASNAME", ftString, 40);
+        Data.FieldDefs().Add("DOCNUM", ftString, 10);
+        Data.FieldDefs().Add("DAY", ftDateTime);
+        Data.FieldDefs().Add("SUM", ftFloat);
+        Data.CreateDataSet();
+        Data.AppendRecord({1, QStringLiteral("Склад"), QStringLiteral("A-1"), EncodeDate(2024, 3, 5), 2.5});
+        Source.SetDataSet(&Data);
+        Form.resize(400, 200);
+        Edit = new TKvDBComboEdit(&Form);
+        Edit->setGeometry(100, 50, 200, 22);
+        Edit->SetDataSource(&Source);
+    }
+};
+
+} // namespace
+
+class TestKvDBComboEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void typingEditsTheField();
+    void layoutFollowsResetButton();
+    void datePicker();
+    void filePicker();
+    void calculatorWritesResult();
+    void resetClearsOrCallsHandler();
+    void readOnlyIgnoresButtons();
+    void onExecuteOverridesType();
+    void fastChooseWritesCode();
+    void fastChooseLeavingTakesFirstMatch();
+    void takeItemRules();
+    void missingRelationRaises();
+};
+
+void TestKvDBComboEdit::typingEditsTheField()
+{
+    TFixture f;
+    f.Edit->SetDataField("ALIASNAME");
+    QCOMPARE(f.Edit->DBEdit()->text(), QStringLiteral("Склад"));
+    f.Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Form));
+    f.Edit->DBEdit()->setFocus();
+    f.Edit->DBEdit()->selectAll();
+    TypeText(f.Edit->DBEdit(), QStringLiteral("Цех"));
+    QCOMPARE(f.Data.State(), dsEdit);
+    QTest::keyClick(f.Edit->DBEdit(), Qt::Key_Return);
+    QCOMPARE(f.Data.FieldByName("ALIASNAME")->AsString(), QStringLiteral("Цех"));
+    f.Data.Post();
+    // Escape puts back the field's text.
+    f.Edit->DBEdit()->selectAll();
+    QTest::keyClicks(f.Edit->DBEdit(), "X");
+    QTest::keyClick(f.Edit->DBEdit(), Qt::Key_Escape);
+    QCOMPARE(f.Edit->DBEdit()->text(), QStringLiteral("Цех"));
+    // A change in the data set shows in the edit.
+    f.Data.Cancel();
+    f.Data.Edit();
+    f.Data.FieldByName("ALIASNAME")->SetAsString("Офис");
+    QCOMPARE(f.Edit->DBEdit()->text(), QStringLiteral("Офис"));
+}
+
+void TestKvDBComboEdit::layoutFollowsResetButton()
+{
+    TFixture f;
+    f.Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Form));
+    QCOMPARE(f.Edit->DBEdit()->width(), 180);
+    QVERIFY(f.Edit->ResetButton()->isHidden());
+    f.Edit->SetShowedResetButton(true);
+    QCOMPARE(f.Edit->DBEdit()->width(), 160);
+    QCOMPARE(f.Edit->ResetButton()->x(), 160);
+    f.Edit->SetEditType(TKvDBComboEdit::etComplex);
+    QCOMPARE(f.Edit->Color(), f.Edit->palette().color(QPalette::Button));
+    f.Edit->SetEditType(TKvDBComboEdit::etCalculator);
+    QCOMPARE(f.Edit->Color(), f.Edit->palette().color(QPalette::Base));
+    QVERIFY(!f.Edit->Button()->icon().isNull());
+}
+
+void TestKvDBComboEdit::datePicker()
+{
+    TFixture f;
+    TTestDialogService dialogs;
+    f.Edit->SetDataField("DAY");
+    f.Edit->SetEditType(TKvDBComboEdit::etDate);
+    QString started;
+    dialogs.ExpectModal("frmCalendar", [&started](QDialog* d) {
+        auto* form = static_cast<TfrmCalendar*>(d);
+        started = DateToStr(form->SelectedDate());
+        form->lbxMonth->setCurrentRow(5);
+        return int(mrOk);
+    });
+    f.Edit->Button()->click();
+    QCOMPARE(started, QStringLiteral("05.03.2024"));
+    QCOMPARE(f.Data.State(), dsEdit);
+    QCOMPARE(DateToStr(f.Data.FieldByName("DAY")->AsDateTime()), QStringLiteral("05.06.2024"));
+    dialogs.ExpectModal("frmCalendar", [](QDialog*) { return int(mrCancel); });
+    QTest::mouseDClick(f.Edit->DBEdit(), Qt::LeftButton);
+    QCOMPARE(DateToStr(f.Data.FieldByName("DAY")->AsDateTime()), QStringLiteral("05.06.2024"));
+}
+
+void TestKvDBComboEdit::filePicker()
+{
+    TFixture f;
+    TTestDialogService dialogs;
+    f.Edit->SetDataField("ALIASNAME");
+    f.Edit->SetEditType(TKvDBComboEdit::etFile);
+    dialogs.ExpectFile("/srv/docs/акт.doc");
+    f.Edit->Button()->click();
+    QCOMPARE(f.Data.FieldByName("ALIASNAME")->AsString(), QStringLiteral("/srv/docs/акт.doc"));
+    // Not bound to a field: nothing is asked.
+    TKvDBComboEdit loose;
+    loose.SetEditType(TKvDBComboEdit::etFile);
+    loose.Button()->click();
+    QCOMPARE(dialogs.Pending(), 0);
+}
+
+void TestKvDBComboEdit::calculatorWritesResult()
+{
+    TFixture f;
+    f.Edit->SetDataField("SUM");
+    f.Edit->SetEditType(TKvDBComboEdit::etCalculator);
+    f.Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Form));
+    f.Edit->Button()->click();
+    QPointer<TfrmCalculator> calc = f.Edit->Calculator();
+    QVERIFY(calc && calc->isVisible());
+    const QPoint origin = f.Edit->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(calc->pos(), QPoint(origin.x() + f.Edit->width() - calc->width(), origin.y() + f.Edit->height()));
+    for (const char* b : {"1", "2", "*", "3", "Ok", "Ok"})
+        calc->ButtonByCaption(QString::fromLatin1(b))->click();
+    QTRY_VERIFY(!calc);
+    QCOMPARE(f.Data.FieldByName("SUM")->AsFloat(), 36.0);
+    QCOMPARE(f.Edit->DBEdit()->text(), QStringLiteral("36"));
+}
+
+void TestKvDBComboEdit::resetClearsOrCallsHandler()
+{
+    TFixture f;
+    f.Edit->SetDataField("ALIASNAME");
+    f.Edit->SetShowedResetButton(true);
+    f.Edit->ResetButton()->click();
+    QVERIFY(f.Data.FieldByName("ALIASNAME")->IsNull());
+    f.Data.Cancel();
+    int calls = 0;
+    f.Edit->OnResetValue = [&calls](QObject*) { ++calls; };
+    f.Edit->ResetButton()->click();
+    QCOMPARE(calls, 1);
+    QCOMPARE(f.Data.FieldByName("ALIASNAME")->AsString(), QStringLiteral("Склад"));
+}
+
+void TestKvDBComboEdit::readOnlyIgnoresButtons()
+{
+    TFixture f;
+    TTestDialogService dialogs; // any dialog would fail the test
+    f.Edit->SetDataField("DAY");
+    f.Edit->SetEditType(TKvDBComboEdit::etDate);
+    int executed = 0;
+    f.Edit->OnResetValue = [&executed](QObject*) { ++executed; };
+    f.Edit->SetReadOnly(true);
+    QVERIFY(!f.Edit->Button()->isEnabled());
+    f.Edit->ButtonClick();
+    f.Edit->ResetButtonClick();
+    QTest::mouseDClick(f.Edit->DBEdit(), Qt::LeftButton);
+    QCOMPARE(executed, 0);
+    QCOMPARE(f.Data.State(), dsBrowse);
+    QTest::keyClicks(f.Edit->DBEdit(), "1");
+    QCOMPARE(f.Data.State(), dsBrowse);
+}
+
+void TestKvDBComboEdit::onExecuteOverridesType()
+{
+    TFixture f;
+    TTestDialogService dialogs;
+    f.Edit->SetDataField("DAY");
+    f.Edit->SetEditType(TKvDBComboEdit::etDate);
+    QObject* sender = nullptr;
+    f.Edit->OnExecute = [&sender](QObject* s) { sender = s; };
+    f.Edit->Button()->click();
+    QCOMPARE(sender, f.Edit);
+}
+
+void TestKvDBComboEdit::fastChooseWritesCode()
+{
+    TFixture f;
+    f.Edit->SetDataField("ALIASNAME");
+    f.Edit->FastChoose = true;
+    QString askedField;
+    QString askedText;
+    f.Edit->OnFillDropList = [&](QObject* sender, const QString& field, TStringList* codes) {
+        auto* list = qobject_cast<QComboBox*>(sender);
+        askedField = field;
+        askedText = list->currentText();
+        list->addItems({QStringLiteral("Цех 1"), QStringLiteral("Цех 2")});
+        codes->Add("41");
+        codes->Add("42");
+        return true;
+    };
+    f.Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Form));
+    f.Edit->DBEdit()->setFocus();
+    TypeText(f.Edit->DBEdit(), QStringLiteral("Ц"));
+    QVERIFY(f.Edit->DropList()->isVisible());
+    QCOMPARE(f.Edit->DropList()->currentText(), QStringLiteral("Ц"));
+    QCOMPARE(f.Edit->DropList()->lineEdit()->cursorPosition(), 1);
+    TypeText(f.Edit->DropList()->lineEdit(), QStringLiteral("ех"));
+    QTest::keyClick(f.Edit->DropList()->lineEdit(), Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(askedField, QStringLiteral("ALIASNAME"));
+    QCOMPARE(askedText, QStringLiteral("Цех"));
+    QCOMPARE(f.Data.FieldByName("CODE")->AsInteger(), 41);
+    QVERIFY(!f.Edit->DropList()->isVisible());
+    // Choosing an entry writes its code.
+    f.Edit->OpenDropList("Ц");
+    f.Edit->FillDropList();
+    emit f.Edit->DropList()->activated(1);
+    QCOMPARE(f.Data.FieldByName("CODE")->AsInteger(), 42);
+    QVERIFY(!f.Edit->DropList()->isVisible());
+    // Shift+Enter closes without a choice.
+    f.Edit->OpenDropList("Ц");
+    QTest::keyClick(f.Edit->DropList()->lineEdit(), Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY(!f.Edit->DropList()->isVisible());
+    QCOMPARE(f.Data.FieldByName("CODE")->AsInteger(), 42);
+}
+
+void TestKvDBComboEdit::fastChooseLeavingTakesFirstMatch()
+{
+    TFixture f;
+    f.Edit->SetDataField("ALIASNAME");
+    f.Edit->FastChoose = true;
+    f.Edit->OnFillDropList = [](QObject* sender, const QString&, TStringList* codes) {
+        qobject_cast<QComboBox*>(sender)->addItem(QStringLiteral("Склад 7"));
+        codes->Add("7");
+        return true;
+    };
+    auto* other = new QLineEdit(&f.Form);
+    other->move(0, 150);
+    f.Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Form));
+    f.Edit->DBEdit()->setFocus();
+    TypeText(f.Edit->DBEdit(), QStringLiteral("С"));
+    QVERIFY(f.Edit->DropList()->isVisible());
+    other->setFocus();
+    QTRY_VERIFY(!f.Edit->DropList()->isVisible());
+    QCOMPARE(f.Data.FieldByName("CODE")->AsInteger(), 7);
+}
+
+void TestKvDBComboEdit::takeItemRules()
+{
+    TFixture f;
+    f.Edit->SetDataField("ALIASNAME");
+    f.Edit->DropListCodes().Add("9");
+    QVERIFY(!f.Edit->DropListTakeItem(1));       // no such code
+    QVERIFY(f.Edit->DropListTakeItem(0));
+    QCOMPARE(f.Data.FieldByName("CODE")->AsInteger(), 9);
+    f.Data.Post();
+    // No meta field of that dataset name: true and nothing written.
+    f.Edit->SetDataField("SUM");
+    QVERIFY(f.Edit->DropListTakeItem(0));
+    QCOMPARE(f.Data.State(), dsBrowse);
+    // A plain data source is no meta source.
+    TDataSource plain;
+    plain.SetDataSet(&f.Data);
+    TKvDBComboEdit edit;
+    edit.SetDataSource(&plain);
+    edit.SetDataField("ALIASNAME");
+    edit.DropListCodes().Add("5");
+    QVERIFY(!edit.DropListTakeItem(0));
+}
+
+void TestKvDBComboEdit::missingRelationRaises()
+{
+    TFixture f;
+    f.Edit->SetDataField("DOCNUM");
+    f.Edit->DropListCodes().Add("1");
+    KV_EXPECT_THROW(f.Edit->DropListTakeItem(0), EKvException, "Не найдена связь для таблицы: DOC");
+}
+
+QTEST_MAIN(TestKvDBComboEdit)
+#include "tst_kvdbcomboedit.moc"

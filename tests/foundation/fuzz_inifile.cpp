@@ -1,0 +1,72 @@
+// Fuzzes the settings-file reader: any bytes load; the written image reads back to itself; lists,
+// counters and escapes never fail on what was read.
+#include "foundation/KvIniFile.h"
+#include "framework/text/Cp1251.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+QString ScratchFile(const char* name)
+{
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + QStringLiteral("/kv_fuzz_%1_%2.ini").arg(QCoreApplication::applicationPid()).arg(QLatin1String(name));
+}
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    f.write(bytes);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const QString input = ScratchFile("in");
+    static const QString again = ScratchFile("again");
+    Put(input, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    try {
+        TKvIniFile ini(input);
+        const QStringList sections = ini.ReadSections();
+        for (const QString& s : sections) {
+            for (const QString& ident : ini.ReadSection(s)) {
+                ini.ReadString(s, ident, QString());
+                ini.ReadInteger(s, ident, 0);
+                ini.ReadBinaryStream(s, ident);
+                ini.ReadStrings(s, ident);
+            }
+            TKvIniFile::ReadStringFromStrings(ini.ReadSectionValues(s), QStringLiteral("A"), QString());
+        }
+        const QString image = ini.ImageText();
+        Put(again, TCp1251::Encode(image));
+        TKvIniFile reread(again);
+        if (reread.ImageText() != image) {
+            std::fprintf(stderr, "image does not read back to itself\n");
+            std::abort();
+        }
+        // Values written after loading read back unchanged, except that token texts written as plain
+        // text read back as their characters.
+        const QString value = QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(qMin<size_t>(size, 64)));
+        QString clean;
+        for (const QChar c : value)
+            if (c != QLatin1Char('\r') && c != QLatin1Char('\n') && TCp1251::CanEncode(c))
+                clean += c;
+        reread.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Value"), clean);
+        if (reread.ReadString(QStringLiteral("Fuzz"), QStringLiteral("Value"), QString()) != TKvIniFile::UnescapeValue(clean))
+            std::abort();
+        reread.GetGenerator(QStringLiteral("Fuzz"), QStringLiteral("Counter"));
+    } catch (const std::exception&) {
+        // A clear error is an acceptable answer to damaged input.
+    }
+    return 0;
+}

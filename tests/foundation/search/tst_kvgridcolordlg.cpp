@@ -1,0 +1,211 @@
+// The editor of the colouring rules.
+#include "foundation/KvGridColorDlg.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList ListItems(QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+void Choose(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+} // namespace
+
+class TestKvGridColorDlg : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void showDropsMissingFieldsAndAddsDefault();
+    void editsTheSelectedRule();
+    void actions();
+    void columnSettings();
+    void exportImport();
+
+private:
+    QVector<TField*> Fields() const;
+    TTestDialogService* FDialogs = nullptr;
+    TClientDataSet* FData = nullptr;
+};
+
+void TestKvGridColorDlg::init()
+{
+    FDialogs = new TTestDialogService;
+    FData = new TClientDataSet;
+    FData->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+    FData->FieldDefs().Add(QStringLiteral("STATUS"), ftInteger);
+    FData->FieldDefs().Add(QStringLiteral("HIDDEN"), ftInteger);
+    FData->CreateDataSet();
+    FData->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Имя"));
+    FData->FieldByName(QStringLiteral("STATUS"))->SetDisplayLabel(QStringLiteral("Статус"));
+    FData->FieldByName(QStringLiteral("HIDDEN"))->SetVisible(false);
+}
+
+void TestKvGridColorDlg::cleanup()
+{
+    FDialogs->VerifyAllUsed();
+    delete FData;
+    delete FDialogs;
+}
+
+QVector<TField*> TestKvGridColorDlg::Fields() const
+{
+    QVector<TField*> fields;
+    for (int i = 0; i < FData->FieldCount(); ++i)
+        fields << FData->Fields(i);
+    return fields;
+}
+
+void TestKvGridColorDlg::showDropsMissingFieldsAndAddsDefault()
+{
+    TGridColor rules;
+    rules.AddColor(QStringLiteral("GONE"), 1, snEqual, clRed, clRed);
+    rules.AddColor(QStringLiteral("status"), 3, snNotEqual, clYellow, clNavy)->WholeRow = true;
+    TfrmGridColor form(Fields(), &rules);
+    QCOMPARE(rules.Count(), 1);
+    QCOMPARE(ListItems(form.lbxRules), QStringList{QStringLiteral("Статус")});
+    QCOMPARE(form.lbxRules->currentRow(), 0);
+    QCOMPARE(form.cbxColumn->currentText(), QStringLiteral("Статус"));
+    QCOMPARE(form.cbxSign->currentText(), QStringLiteral("<>"));
+    QCOMPARE(form.edtValue->text(), QStringLiteral("3"));
+    QVERIFY(form.chbWholeRow->isChecked());
+    QCOMPARE(form.pgcMain->currentIndex(), 0);
+    // Only visible fields are offered, and only the seven signs.
+    QCOMPARE(form.cbxColumn->count(), 2);
+    QCOMPARE(form.cbxSign->count(), 7);
+
+    TGridColor none;
+    none.AddColor(QStringLiteral("GONE"), 1, snEqual, clRed, clRed);
+    TfrmGridColor empty(Fields(), &none);
+    QCOMPARE(none.Count(), 1);
+    QCOMPARE(none.Strings(0), QStringLiteral("NAME"));
+    QCOMPARE(none.Items(0)->FontColor, clBlue);
+    QCOMPARE(none.Items(0)->BackgroundColor, clWhite);
+}
+
+void TestKvGridColorDlg::editsTheSelectedRule()
+{
+    TGridColor rules;
+    rules.AddColor(QStringLiteral("NAME"), QString(), snEqual, clWhite, clBlue);
+    TfrmGridColor form(Fields(), &rules);
+    QTest::keyClicks(form.edtValue, QStringLiteral("abc"));
+    QCOMPARE(rules.Items(0)->Value, QStringLiteral("abc"));
+    Choose(form.cbxSign, QStringLiteral("Внутри справа"));
+    QCOMPARE(rules.Items(0)->Sign, snInsideRight);
+    Choose(form.cbxColumn, QStringLiteral("Статус"));
+    QCOMPARE(rules.Strings(0), QStringLiteral("STATUS"));
+    QCOMPARE(form.lbxRules->item(0)->text(), QStringLiteral("Статус"));
+    Choose(form.cbxBackColor, QStringLiteral("clBtnFace"));
+    QCOMPARE(rules.Items(0)->BackgroundColor, clBtnFace);
+    FDialogs->ExpectColor(RGB(10, 20, 30));
+    QTest::mouseClick(form.btnFontColor, Qt::LeftButton);
+    QCOMPARE(rules.Items(0)->FontColor, RGB(10, 20, 30));
+    QCOMPARE(form.cbxFontColor->currentData().toLongLong(), qint64(RGB(10, 20, 30)));
+    QTest::mouseClick(form.chbWholeRow, Qt::LeftButton);
+    QVERIFY(rules.Items(0)->WholeRow);
+    // The sample shows the value in the rule's colours.
+    QCOMPARE(form.pnlSample->text(), QStringLiteral("abc"));
+}
+
+void TestKvGridColorDlg::actions()
+{
+    TGridColor rules;
+    rules.AddColor(QStringLiteral("NAME"), QStringLiteral("a"), snEqual, clWhite, clBlue);
+    rules.AddColor(QStringLiteral("STATUS"), QStringLiteral("b"), snEqual, clWhite, clBlue);
+    TfrmGridColor form(Fields(), &rules);
+    QVERIFY(!form.actAddByPattern->isEnabled());
+    QVERIFY(!form.actCommonBackground->isVisible());
+    form.actAdd->trigger();
+    QCOMPARE(rules.Count(), 3);
+    QCOMPARE(form.lbxRules->currentRow(), 2);
+    QCOMPARE(rules.Strings(2), QStringLiteral("NAME"));
+    form.actUp->trigger();
+    QCOMPARE(form.lbxRules->currentRow(), 1);
+    QCOMPARE(rules.Items(1)->Value, QString());
+    QCOMPARE(rules.Items(2)->Value, QStringLiteral("b"));
+    form.actDown->trigger();
+    QCOMPARE(form.lbxRules->currentRow(), 2);
+    QCOMPARE(rules.Items(1)->Value, QStringLiteral("b"));
+    form.lbxRules->setCurrentRow(1);
+    FDialogs->ExpectMessage(QStringLiteral("Удалить запись"), mrOk);
+    form.actDelete->trigger();
+    QCOMPARE(rules.Count(), 2);
+    QCOMPARE(rules.Items(1)->Value, QString());
+    FDialogs->ExpectMessage(QStringLiteral("Удалить все?"), mrCancel);
+    form.actDeleteAll->trigger();
+    QCOMPARE(rules.Count(), 2);
+    FDialogs->ExpectMessage(QStringLiteral("Удалить все?"), mrOk);
+    form.actDeleteAll->trigger();
+    QCOMPARE(rules.Count(), 0);
+    QCOMPARE(form.lbxRules->count(), 0);
+}
+
+void TestKvGridColorDlg::columnSettings()
+{
+    TGridColor rules;
+    rules.SetFixedCols(1);
+    rules.SetFocusColumn(1);
+    TfrmGridColor form(Fields(), &rules);
+    QCOMPARE(form.edtFixedCols->text(), QStringLiteral("1"));
+    QCOMPARE(form.cbxFocusColumn->currentText(), QStringLiteral("Статус"));
+    form.edtFixedCols->clear();
+    QTest::keyClicks(form.edtFixedCols, QStringLiteral("x"));
+    QCOMPARE(rules.FixedCols(), 0);
+    form.edtFixedCols->clear();
+    QTest::keyClicks(form.edtFixedCols, QStringLiteral("2"));
+    QCOMPARE(rules.FixedCols(), 2);
+    Choose(form.cbxFocusColumn, QStringLiteral("Имя"));
+    QCOMPARE(rules.FocusColumn(), 0);
+}
+
+void TestKvGridColorDlg::exportImport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("scheme.color"));
+    TGridColor other;
+    other.AddColor(QStringLiteral("NAME"), QStringLiteral("x"), snInside, clBtnFace, clRed);
+    other.AddColor(QStringLiteral("ONLY_THERE"), QStringLiteral("y"), snEqual, clRed, clRed);
+    TfrmGridColor source(Fields(), &other);
+    QCOMPARE(other.Count(), 1); // dropped on show already
+    other.AddColor(QStringLiteral("ONLY_THERE"), QStringLiteral("y"), snEqual, clRed, clRed);
+    FDialogs->ExpectFile(path);
+    source.actExport->trigger();
+    QVERIFY(QFile::exists(path));
+
+    TGridColor rules;
+    rules.AddColor(QStringLiteral("STATUS"), 1, snEqual, clWhite, clBlue);
+    TfrmGridColor form(Fields(), &rules);
+    FDialogs->ExpectFile(path);
+    form.actImport->trigger();
+    QCOMPARE(rules.Count(), 1);
+    QCOMPARE(rules.Strings(0), QStringLiteral("NAME"));
+    QCOMPARE(rules.Items(0)->BackgroundColor, clBtnFace);
+    QCOMPARE(form.edtValue->text(), QStringLiteral("x"));
+    QCOMPARE(form.cbxSign->currentText(), QStringLiteral("Внутри"));
+}
+
+QTEST_MAIN(TestKvGridColorDlg)
+#include "tst_kvgridcolordlg.moc"
