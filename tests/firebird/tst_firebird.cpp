@@ -303,6 +303,7 @@ void TFirebirdTest::lostConnectionAndReconnect()
     QCOMPARE(table.State(), dsBrowse);
     itr.Commit();
     QVERIFY(!table.Active()); // a hard commit closes the sets of its transaction
+    c.Reconnect(); // the first connection lost its attachment too
     auto after = c.CreateTransaction(kReadCommitted);
     QCOMPARE(Rows(c, after.get(), QStringLiteral("SELECT NAME FROM T"))[0][0].toString(), QStringLiteral("не потеряется"));
     after->Commit();

@@ -141,6 +141,8 @@ void WriteAt(unsigned char* buf, unsigned offset, T v)
 
 // ---------------------------------------------------------------------------------------------
 
+EFbError::~EFbError() = default;
+
 EFbError::EFbError(const QString& message, const QString& sql, long gdsCode, int sqlCode, bool connectionLost)
     : EDatabaseError(message, sql, message, connectionLost), FGdsCode(gdsCode), FSqlCode(sqlCode)
 {

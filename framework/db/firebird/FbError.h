@@ -5,6 +5,7 @@
 class EFbError : public EDatabaseError {
 public:
     EFbError(const QString& message, const QString& sql, long gdsCode, int sqlCode, bool connectionLost);
+    ~EFbError() override;
 
     long GdsCode() const { return FGdsCode; }
     int SqlCode() const { return FSqlCode; }
