@@ -93,8 +93,6 @@ void TKvBitmapsBin::LoadData(const QString& file)
     const QByteArray data = f.readAll();
     f.close();
 
-    FFileName = file;
-    FCurrentPath = file;
     if (OnBeginLoad)
         OnBeginLoad(this);
 
@@ -138,6 +136,8 @@ void TKvBitmapsBin::LoadData(const QString& file)
     FNames = names;
     FBitmaps = bitmaps;
     FTransparent = transparent;
+    FFileName = file;
+    FCurrentPath = file;
 }
 
 void TKvBitmapsBin::SaveData(const QString& file)

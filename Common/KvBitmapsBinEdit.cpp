@@ -1,7 +1,7 @@
 #include "Common/KvBitmapsBinEdit.h"
 
 #include "Common/KvBitmapsBin.h"
-#include "foundation/KvDialogButtons.h"
+#include "foundation/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/platform/Paths.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
@@ -113,10 +114,12 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
             accept();
     });
 
-    auto* buttons = new TKvDialogButtons(this);
-    FCountLabel = new QLabel(buttons->LeftArea);
+    auto* bottom = new QHBoxLayout;
+    FCountLabel = new QLabel(this);
     FCountLabel->setObjectName(QStringLiteral("lblCount"));
-    buttons->LeftArea->layout()->addWidget(FCountLabel);
+    bottom->addWidget(FCountLabel, 1);
+    bottom->addWidget(new TKvComPanel(this));
+    layout->addLayout(bottom);
 }
 
 TBitmapsBinEdit::~TBitmapsBinEdit() = default;

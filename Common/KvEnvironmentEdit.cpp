@@ -2,7 +2,7 @@
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvEnvironment.h"
-#include "foundation/KvDialogButtons.h"
+#include "foundation/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 
@@ -188,7 +188,7 @@ TfrmKvEnvironmentEdit::TfrmKvEnvironmentEdit(QWidget* parent)
         if (page == 0)
             KvGuard([this] { RefreshActionPickList(); });
     });
-    new TKvDialogButtons(this);
+    layout->addWidget(new TKvComPanel(this));
 }
 
 TfrmKvEnvironmentEdit::~TfrmKvEnvironmentEdit() = default;

@@ -3,7 +3,7 @@
 #include "Common/CommonProcedures.h"
 
 #include "foundation/KvDateDlg.h"
-#include "foundation/KvDialogButtons.h"
+#include "foundation/KvComPanel.h"
 #include "foundation/KvRangeDlg.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -60,7 +60,7 @@ public:
             row->addLayout(side);
         }
         layout->addLayout(row);
-        new TKvDialogButtons(this);
+        layout->addWidget(new TKvComPanel(this));
     }
     QStringList Lines() const
     {

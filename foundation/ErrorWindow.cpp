@@ -12,12 +12,14 @@
 
 namespace {
 IKvAuditSink* gErrorAuditSink = nullptr;
+std::function<QString()> gErrorUserCaption;
 const QString CrLf = QStringLiteral("\r\n");
 } // namespace
 
-void SetErrorAuditSink(IKvAuditSink* ASink)
+void SetErrorAuditSink(IKvAuditSink* ASink, std::function<QString()> AUserCaption)
 {
     gErrorAuditSink = ASink;
+    gErrorUserCaption = std::move(AUserCaption);
 }
 
 IKvAuditSink* ErrorAuditSink()
@@ -175,9 +177,18 @@ void TErrorShowWindow::Button1Click()
 {
     try {
         IKvAuditSink* sink = ErrorAuditSink();
-        if (sink && !FDetails.startsWith(QLatin1String("Cannot create file")))
-            sink->AddEvent(sink->UserCaption(), QStringLiteral("Сообщение об ошибке"),
-                           QStringLiteral("Application.Error"), this, 0, QString(), QString(), FDetails);
+        if (sink && !FDetails.startsWith(QLatin1String("Cannot create file"))) {
+            TKvAuditEvent event;
+            event.UserName = gErrorUserCaption ? gErrorUserCaption() : QString();
+            event.Action = QStringLiteral("Сообщение об ошибке");
+            event.RunName = QStringLiteral("Application.Error");
+            event.Form = this;
+            event.WindowCode = 0; // the window's Tag, which nothing sets
+            event.Remark = FDetails;
+            sink->AddEvent(event);
+            // The short-lived recorder of the error window writes at once.
+            sink->SaveEventList();
+        }
     } catch (...) {
         // The window closes also when the record fails.
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -54,6 +55,7 @@ void ShowException(const QString& AError, const std::exception& E);
 // The text between the first "~" and the next one; ADefaultMessage without two tildes.
 QString ExtractMainErrorMessage(const QString& AFullMessage, const QString& ADefaultMessage);
 
-// Where the error window records its audit event; the application installs it (none: no record).
-void SetErrorAuditSink(IKvAuditSink* ASink);
+// Where the error window records its audit event, and who the user is; the application installs
+// them (no sink: no record).
+void SetErrorAuditSink(IKvAuditSink* ASink, std::function<QString()> AUserCaption = nullptr);
 IKvAuditSink* ErrorAuditSink();

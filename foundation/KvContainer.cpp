@@ -2,6 +2,7 @@
 #include "framework/core/Application.h"
 
 #include "framework/core/Exception.h"
+#include "framework/core/ShortCut.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -238,18 +239,17 @@ void TKvContainer::PrepareButtons()
             if (!ImageList.isEmpty())
                 icon = ImageList.last();
         } else {
-            const int index = FBitmapsBin->GetIndexByName(item->BitmapName);
-            if (index >= 0)
-                icon = QIcon(FBitmapsBin->GetPixmap(index));
+            const int index = FBitmapsBin->IndexOf(item->BitmapName);
+            const QImage image = index >= 0 ? FBitmapsBin->Image(index) : QImage();
+            if (!image.isNull())
+                icon = QIcon(QPixmap::fromImage(image));
         }
         auto* action = new QAction(icon, item->Caption, this);
         action->setObjectName(QStringLiteral("act%1").arg(i));
         action->setSeparator(item->Caption == QLatin1String("-"));
         action->setCheckable(item->Checked);
         action->setChecked(item->Checked);
-        action->setShortcut(KvHotKeyToShortCut(item->ShortCut));
-        if (item->ShortCut.compare(QLatin1String("Enter"), Qt::CaseInsensitive) == 0)
-            action->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+        action->setShortcuts(ShortCutKeys(KvHotKeyToShortCut(item->ShortCut)));
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         action->setToolTip(item->Caption);
         action->setStatusTip(item->ButtonDescription);

@@ -1,5 +1,5 @@
 #pragma once
-// Event types and host services the foundation controls use.
+// Helpers the foundation controls share: key names, pictures, edit masks.
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -7,29 +7,10 @@
 
 #include "framework/core/DialogService.h"
 #include "framework/core/Events.h"
+#include "foundation/KvHostServices.h"
 
 class QObject;
 class QWidget;
-
-// The named pictures of a configuration (the picture store) as the controls see them.
-class IKvPictureStore {
-public:
-    virtual ~IKvPictureStore() = default;
-    // Index of the first picture whose name equals AName without regard to case; -1 when none.
-    virtual int GetIndexByName(const QString& AName) const = 0;
-    // The picture with its transparent colour masked out.
-    virtual QPixmap GetPixmap(int AIndex) const = 0;
-};
-
-// Where the error window writes its audit record.
-class IKvAuditSink {
-public:
-    virtual ~IKvAuditSink() = default;
-    virtual QString UserCaption() const = 0;
-    virtual void AddEvent(const QString& AUser, const QString& AAction, const QString& ARunName, QWidget* AForm,
-                          int ACodeWindow, const QString& AFormInitCaption, const QString& AData,
-                          const QString& ARemark) = 0;
-};
 
 // The key of a hot-key text ("F3", "Esc", "Ctrl+F", "Shift+Ctrl+A"); an empty sequence when the
 // text names no key.

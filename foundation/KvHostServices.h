@@ -82,6 +82,7 @@ struct TKvAuditEvent {
     QString InitialCaption; // the window's initial caption, or an editor page's caption
     QString Data;           // field values: "NAME|Caption=value" joined by "$FD$"
     QWidget* Form = nullptr; // the form whose screenshot goes with the event, when any
+    QString Remark;         // free text (the error window's details)
 };
 
 // The audit recorder of a data window.

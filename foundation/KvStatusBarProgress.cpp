@@ -1,6 +1,8 @@
 #include "foundation/KvStatusBarProgress.h"
 #include "framework/core/Application.h"
 
+#include "framework/core/LongOperation.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -158,4 +160,42 @@ QToolButton* TKvStatusBarProgress::AddButton(const QString& ACaption, const QStr
     FAnyButtonPanel->resize(FAnyButtonPanel->width() + w, 15);
     FZeroPanel->setFixedWidth(FAnyButtonPanel->width() + 2);
     return b;
+}
+
+void TKvStatusBarProgress::FollowLongOperations(QObject* AWindow)
+{
+    QPointer<TKvStatusBarProgress> self(this);
+    QPointer<QObject> window(AWindow);
+    const bool anyWindow = AWindow == nullptr;
+    auto mine = [window, anyWindow](QObject* AOperationWindow) {
+        return anyWindow || (window && AOperationWindow == window.data());
+    };
+    auto previousProgress = TLongOperation::ProgressHook();
+    TLongOperation::ProgressHook() = [self, mine, previousProgress](QObject* w, qint64 current, qint64 max,
+                                                                    const QString& text) {
+        if (self && mine(w)) {
+            // The bar counts in int; large counts are scaled down together.
+            int shift = 0;
+            while ((max >> shift) > 0x7fffffff)
+                ++shift;
+            self->ShowProgress(w, int(current >> shift), int(max >> shift), text);
+        }
+        if (previousProgress)
+            previousProgress(w, current, max, text);
+    };
+    auto previousDisable = TLongOperation::DisableHook();
+    TLongOperation::DisableHook() = [self, mine, previousDisable](QObject* w, bool running) {
+        if (self && mine(w)) {
+            if (running)
+                self->StartProcess();
+            else
+                self->FinishProcess();
+        }
+        if (previousDisable)
+            previousDisable(w, running);
+    };
+    SetOnStop([window, anyWindow](QObject*) {
+        if (TLongOperation* op = TLongOperation::Running(anyWindow ? nullptr : window.data()))
+            op->Interrupt();
+    });
 }

@@ -1,6 +1,7 @@
 #include "foundation/KvUtils.h"
 
 #include "framework/core/Exception.h"
+#include "framework/core/Published.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/Cp1251.h"
@@ -886,4 +887,42 @@ QString KvReplaceQuotationMark(const QString& AString)
     QString r = AString;
     r.replace(QLatin1Char('\''), QStringLiteral("''"));
     return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field types and calls by name
+
+TFieldType StrToFieldType(const QString& AStr)
+{
+    static const char* const names[] = {
+        "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD",
+        "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic",
+        "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar", "ftWideString",
+        "ftLargeint", "ftADT", "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob", "ftVariant",
+        "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd"};
+    for (int i = 0; i <= static_cast<int>(ftFMTBcd); ++i)
+        if (AStr == QLatin1String(names[i]))
+            return static_cast<TFieldType>(i);
+    return ftUnknown;
+}
+
+void KvRunNotifyEvent(QObject* AObject, const QString& AMethodName, QObject* Sender)
+{
+    if (!AObject)
+        return;
+    const QString className = QString::fromLatin1(AObject->metaObject()->className());
+    const auto call = TPublished<void(QObject*)>::Find(AObject, AMethodName);
+    if (!call)
+        throw EKvException(QStringLiteral("Метод не найден.") + QLatin1Char('\r')
+                           + QStringLiteral("Название метода: %1.%2").arg(className, AMethodName) + QLatin1Char('\r')
+                           + QStringLiteral("Возможно, метод определен неверно."));
+    try {
+        call(Sender);
+    } catch (const EAbort&) {
+        throw; // a silent stop stays silent
+    } catch (const Exception& e) {
+        throw EKvException(QStringLiteral("Ошибка при запуске метода.") + QLatin1Char('\r')
+                           + QStringLiteral("Название метода: %1.%2").arg(className, AMethodName) + QLatin1Char('\r')
+                           + e.Message());
+    }
 }

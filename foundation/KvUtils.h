@@ -3,12 +3,14 @@
 // Latin spelling, files, folders and the machine, comparison by sign, and the SQL text rewriting
 // of sort clauses, search markers and select lists. Positions are counted from 1; 0 means absent.
 #include "foundation/KvConst.h"
+#include "framework/db/FieldDefs.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 class QImage;
+class QObject;
 
 // ---- Case and blanks ----
 // Upper case as the system compares texts: every letter mapped one to one, except that
@@ -43,6 +45,9 @@ int KvInteger(const QString& AStr, int ADefault);
 QString KvFormatFloatToString(double AValue, int ANumber);
 int ExtractYear(double ADate);
 int DaysPerMonth(int AYear, int AMonth);
+
+// The field type whose name ("ftString" ...) equals AStr exactly; ftUnknown for any other text.
+TFieldType StrToFieldType(const QString& AStr);
 
 // ---- Switch strings ----
 bool KvSwitchOn(const QString& AString, const QString& ASwitch);
@@ -92,6 +97,11 @@ bool KvSetClipboardText(const QString& AText);
 
 // ---- Comparison ----
 bool CompareParts(const QVariant& APartOne, const QVariant& APartTwo, TSign ASign);
+
+// Calls AObject's published notify method (looked up without case) with Sender; nothing for a null
+// object. A missing method raises "Метод не найден."; an error of the method comes back as
+// "Ошибка при запуске метода." with its message; a silent stop stays silent.
+void KvRunNotifyEvent(QObject* AObject, const QString& AMethodName, QObject* Sender);
 
 // ---- SQL text ----
 QString MakeSQLOrder(const QString& ASQLText, const QString& AFieldName);

@@ -67,6 +67,15 @@ TLongOperation::~TLongOperation()
 
 TLongOperation* TLongOperation::Running(QObject* window) { return RunningOps().value(window, nullptr); }
 
+bool TLongOperation::RequestStop(QObject* window)
+{
+    TLongOperation* op = Running(window);
+    if (!op)
+        return false;
+    op->Interrupt();
+    return true;
+}
+
 void TLongOperation::Step(qint64 current, qint64 max, const QString& text)
 {
     if (FInterrupted)

@@ -29,6 +29,9 @@ public:
     // The running operation of a window, or nullptr.
     static TLongOperation* Running(QObject* window);
     static bool IsRunning(QObject* window) { return Running(window) != nullptr; }
+    // A window asked to close while its operation runs asks the operation to stop instead and
+    // refuses the close: true when there was one to stop.
+    static bool RequestStop(QObject* window);
 
     static constexpr quint64 PumpInterval = 50;
 

@@ -239,7 +239,7 @@ QList<TRecordValues> TClientDataSet::DeletedRecords() const
     return list;
 }
 
-size_t TClientDataSet::DataSize() const { return Store() ? Store()->MemoryUsage() : 0; }
+size_t TClientDataSet::DataSize() const { return (Store() ? Store()->MemoryUsage() : 0) + ViewMemoryUsage(); }
 
 // ---------------------------------------------------------------- XML packets
 

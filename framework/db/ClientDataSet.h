@@ -56,7 +56,7 @@ public:
     QString XMLData() const;
     void SetXMLData(const QString& xml);
 
-    // Memory held by the records (the shared store).
+    // Memory held by the records (the shared store) and this cursor's view.
     size_t DataSize() const;
 
 protected:

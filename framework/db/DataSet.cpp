@@ -17,7 +17,7 @@ namespace {
 std::atomic<quint64> gGeneration{0};
 }
 
-TDataSet::TDataSet(QObject* owner) : QObject(owner), FFieldDefs(this) {}
+TDataSet::TDataSet(QObject* owner) : TComponent(owner), FFieldDefs(this) {}
 
 TDataSet::~TDataSet()
 {
@@ -30,6 +30,12 @@ TDataSet::~TDataSet()
             InternalClose();
         } catch (...) {
         }
+        // Grids and editors let go of the rows before the set is gone.
+        FState = dsInactive;
+        FTempStates.clear();
+        FView.clear();
+        FDisableCount = 0;
+        NotifyDataSources(deUpdateState, 0);
     }
     for (const auto& s : FDataSources)
         if (s)
@@ -997,7 +1003,8 @@ void TDataSet::ApplyMasterValuesToNew()
 void TDataSet::CheckRequiredFields()
 {
     for (TField* f : FFields) {
-        if (f->FieldKind() != fkData || !f->Required() || f->ReadOnly() || f->FColumn < 0)
+        // Auto-increment keys are filled by the back end.
+        if (f->FieldKind() != fkData || !f->Required() || f->ReadOnly() || f->FColumn < 0 || f->DataType() == ftAutoInc)
             continue;
         if (DbIsNull(FEditBuf.value(f->FColumn))) {
             f->FocusControl();
@@ -1444,6 +1451,14 @@ void TDataSet::NotifyDataSources(TDataEvent event, qintptr info)
     for (const auto& s : sources)
         if (s)
             s->NotifyLinks(event, info);
+}
+
+size_t TDataSet::ViewMemoryUsage() const
+{
+    size_t s = FView.capacity() * sizeof(TRecordId);
+    for (auto it = FCalcCache.cbegin(); it != FCalcCache.cend(); ++it)
+        s += sizeof(TRecordId) + sizeof(QVector<QVariant>) + size_t(it.value().size()) * sizeof(QVariant) + 16;
+    return s;
 }
 
 QList<TDataSource*> TDataSet::DataSources() const

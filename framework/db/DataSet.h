@@ -35,7 +35,12 @@
 //                        link). The default applies a range on the view (MasterFields against
 //                        DetailFields or the first index fields); SQL sets override it to
 //                        re-open with bound conditions.
-// Errors from hooks should be EDatabaseError (or subclasses).
+// Errors from hooks should be EDatabaseError (or subclasses). A subclass that holds resources calls
+// Close() in its own destructor: the base destructor can no longer reach the hooks.
+// Records go through AppendRecordValues (fetch) and SetCurrentRecordValues (a re-read of the
+// current record); values are converted to the field-def types (a QDate or ISO text becomes a
+// TDateTime, text a number) but should come in those types already for speed.
+#include "framework/core/Component.h"
 #include "framework/db/Field.h"
 #include "framework/db/FieldDefs.h"
 #include "framework/db/RecordStore.h"
@@ -86,14 +91,11 @@ struct TIndexKey {
     bool caseInsensitive = false;
 };
 
-class TDataSet : public QObject, protected TRecordStoreListener {
+class TDataSet : public TComponent, protected TRecordStoreListener {
     Q_OBJECT
 public:
     explicit TDataSet(QObject* owner = nullptr);
     ~TDataSet() override;
-
-    QString Name() const { return objectName(); }
-    void SetName(const QString& name) { setObjectName(name); }
 
     // Opening and closing.
     bool Active() const { return FState != dsInactive; }
@@ -271,6 +273,8 @@ protected:
     // A filter parsed against this set.
     std::unique_ptr<TFilterExpression> ParseFilter(const QString& text) const;
     bool MasterRangeActive() const { return FRangeActive; }
+    // Bytes held by the view and the cached calculated values.
+    size_t ViewMemoryUsage() const;
 
     // Store listener (changes made through a clone).
     void StoreRecordInserted(TRecordId id) override;

@@ -1,10 +1,10 @@
 #include "framework/db/DataSource.h"
+#include "framework/core/Application.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DatabaseError.h"
 
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
 namespace {
 TDataLinkErrorHandler& ErrorHandler()
@@ -23,12 +23,12 @@ void HandleDataLinkError(const std::exception& e)
     if (ErrorHandler())
         ErrorHandler()(e);
     else
-        qCWarning(lcDb) << "Error in a data link:" << e.what();
+        Application()->HandleException(e);
 }
 
 // ---------------------------------------------------------------- TDataSource
 
-TDataSource::TDataSource(QObject* owner) : QObject(owner) {}
+TDataSource::TDataSource(QObject* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource()
 {

@@ -3,8 +3,10 @@
 //
 // The data set sends its data events synchronously to each source, and the source to each
 // link (detail links first). Link hooks never throw out of the event: an error inside one is
-// routed to the handler installed with SetDataLinkErrorHandler (by default a warning), except
+// routed to the handler installed with SetDataLinkErrorHandler (by default the application's
+// HandleException), except
 // UpdateData, whose error (an editor's bad text) stops the Post that asked for it.
+#include "framework/core/Component.h"
 #include "framework/core/Events.h"
 #include "framework/db/DataSet.h"
 
@@ -16,14 +18,12 @@ class TDataLink;
 
 using TDataChangeEvent = std::function<void(QObject* Sender, TField* Field)>;
 
-class TDataSource : public QObject {
+class TDataSource : public TComponent {
     Q_OBJECT
 public:
     explicit TDataSource(QObject* owner = nullptr);
     ~TDataSource() override;
 
-    QString Name() const { return objectName(); }
-    void SetName(const QString& name) { setObjectName(name); }
     TDataSet* DataSet() const { return FDataSet; }
     void SetDataSet(TDataSet* dataSet);
     bool Enabled() const { return FEnabled; }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-TField::TField(QObject* owner, TFieldType type) : QObject(owner), FDataType(type)
+TField::TField(QObject* owner, TFieldType type) : TComponent(owner), FDataType(type)
 {
     if (type == ftString || type == ftWideString || type == ftFixedChar)
         FSize = 20;

@@ -5,6 +5,7 @@
 // belongs to its owner (the data set for fields made at Open or from defs) and is bound to a data
 // set by SetDataSet. Values are Null (an invalid QVariant), int/qlonglong for integer types, bool,
 // double for float, currency, BCD and dates (TDateTime), QString for text and QByteArray for blobs.
+#include "framework/core/Component.h"
 #include "framework/db/FieldDefs.h"
 #include "framework/text/FormatSettings.h"
 
@@ -25,7 +26,7 @@ using TFieldNotifyEvent = std::function<void(TField* Sender)>;
 using TFieldGetTextEvent = std::function<void(TField* Sender, QString& Text, bool DisplayText)>;
 using TFieldSetTextEvent = std::function<void(TField* Sender, const QString& Text)>;
 
-class TField : public QObject {
+class TField : public TComponent {
     Q_OBJECT
 public:
     explicit TField(QObject* owner = nullptr, TFieldType type = ftUnknown);

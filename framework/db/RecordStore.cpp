@@ -300,7 +300,7 @@ void TRecordStore::Remove(TRecordId id, TRecordStoreListener* origin)
 {
     if (!IsLive(id))
         return;
-    const auto it = std::find(FOrder.begin(), FOrder.end(), id);
+    auto it = !FOrder.empty() && FOrder.back() == id ? FOrder.end() - 1 : std::find(FOrder.begin(), FOrder.end(), id);
     const int pos = int(it - FOrder.begin());
     if (it != FOrder.end())
         FOrder.erase(it);
@@ -338,6 +338,8 @@ bool TRecordStore::IsLive(TRecordId id) const { return id < FSlots.size() && FSl
 
 int TRecordStore::NaturalPos(TRecordId id) const
 {
+    if (!FOrder.empty() && FOrder.back() == id) // appends ask for the last record
+        return int(FOrder.size()) - 1;
     const auto it = std::find(FOrder.begin(), FOrder.end(), id);
     return it == FOrder.end() ? -1 : int(it - FOrder.begin());
 }

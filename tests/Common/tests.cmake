@@ -5,3 +5,4 @@ kv_test(tst_ulvoapplication SOURCES ${KV_TEST_DIR}/tst_ulvoapplication.cpp LIBS 
 kv_test(tst_commonprocedures SOURCES ${KV_TEST_DIR}/tst_commonprocedures.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_kvbitmapsbinedit SOURCES ${KV_TEST_DIR}/tst_kvbitmapsbinedit.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_kvenvironmentedit SOURCES ${KV_TEST_DIR}/tst_kvenvironmentedit.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_ulvouserprofile SOURCES ${KV_TEST_DIR}/tst_ulvouserprofile.cpp LIBS kvcommon kvframework_testsupport)

@@ -187,7 +187,8 @@ private slots:
         store.LoadFromFile(Path("rt.bin"));
         WriteFile(Path("bad.bin"), data);
         KV_EXPECT_THROW(store.LoadFromFile(Path("bad.bin")), EKvBitmapsBinError, detail);
-        // The good store is still there, whole.
+        // The good store is still there, whole, and still belongs to its own file.
+        QCOMPARE(store.FileName(), Path("rt.bin"));
         QCOMPARE(store.BitmapsNames(), (QStringList{QStringLiteral("Открыть"), QStringLiteral("SAVE two")}));
         QCOMPARE(store.GetBitmap(1).size(), QSize(16, 16));
     }

@@ -1,5 +1,6 @@
 // Words, switches, tags, layouts, paths, comparison by sign.
 #include "foundation/KvUtils.h"
+#include "framework/core/Published.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QDate>
@@ -7,6 +8,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+class TPublishedTarget : public QObject {
+    Q_OBJECT
+public:
+    QObject* LastSender = nullptr;
+    void RunOk(QObject* Sender) { LastSender = Sender; }
+    void RunFails(QObject*) { throw EKvException(QStringLiteral("нет данных")); }
+    void RunAborts(QObject*) { Abort(); }
+};
+KV_PUBLISH(TPublishedTarget, RunOk);
+KV_PUBLISH(TPublishedTarget, RunFails);
+KV_PUBLISH(TPublishedTarget, RunAborts);
 
 class TstKvUtils : public QObject {
     Q_OBJECT
@@ -105,6 +118,28 @@ private slots:
         QCOMPARE(DaysPerMonth(2023, 4), 30);
         QCOMPARE(ExtractYear(45366.5), 2024); // 15.03.2024
         QCOMPARE(KvUpperCase(QStringLiteral("abcабвё")), QStringLiteral("ABCАБВё"));
+    }
+
+    void fieldTypes()
+    {
+        QCOMPARE(StrToFieldType(QStringLiteral("ftString")), ftString);
+        QCOMPARE(StrToFieldType(QStringLiteral("ftFMTBcd")), ftFMTBcd);
+        QCOMPARE(StrToFieldType(QStringLiteral("ftLargeint")), ftLargeint);
+        QCOMPARE(StrToFieldType(QStringLiteral("FTSTRING")), ftUnknown);
+        QCOMPARE(StrToFieldType(QStringLiteral("ftNothing")), ftUnknown);
+    }
+
+    void runNotifyEvent()
+    {
+        TPublishedTarget target;
+        KvRunNotifyEvent(&target, QStringLiteral("runok"), this);
+        QCOMPARE(target.LastSender, this);
+        KvRunNotifyEvent(nullptr, QStringLiteral("RunOk"), this);
+        KV_EXPECT_THROW(KvRunNotifyEvent(&target, QStringLiteral("RunNone"), this), EKvException,
+                        QStringLiteral("Метод не найден.\rНазвание метода: TPublishedTarget.RunNone\rВозможно, метод определен неверно."));
+        KV_EXPECT_THROW(KvRunNotifyEvent(&target, QStringLiteral("RunFails"), this), EKvException,
+                        QStringLiteral("Ошибка при запуске метода.\rНазвание метода: TPublishedTarget.RunFails\rнет данных"));
+        KV_EXPECT_THROW(KvRunNotifyEvent(&target, QStringLiteral("RunAborts"), this), EAbort, QString());
     }
 
     void switches_data()

@@ -10,31 +10,24 @@
 
 namespace {
 
-struct TRecordedEvent {
-    QString user, action, runName, initCaption, data, remark;
-    QWidget* form = nullptr;
-    int codeWindow = -2;
-};
-
 class TRecordingSink : public IKvAuditSink {
 public:
-    QList<TRecordedEvent> Events;
+    QList<TKvAuditEvent> Events;
+    int Saves = 0;
     bool Fail = false;
-    QString UserCaption() const override { return QStringLiteral("Иванов"); }
-    void AddEvent(const QString& AUser, const QString& AAction, const QString& ARunName, QWidget* AForm,
-                  int ACodeWindow, const QString& AFormInitCaption, const QString& AData,
-                  const QString& ARemark) override
+    void AddEvent(const TKvAuditEvent& AEvent) override
     {
         if (Fail)
             throw EKvException(QStringLiteral("Нет доступа к папке журнала"));
-        Events.append({AUser, AAction, ARunName, AFormInitCaption, AData, ARemark, AForm, ACodeWindow});
+        Events.append(AEvent);
     }
+    void SaveEventList() override { ++Saves; }
 };
 
 // Installs a recording sink for one test.
 struct TSinkScope {
     TRecordingSink Sink;
-    TSinkScope() { SetErrorAuditSink(&Sink); }
+    TSinkScope() { SetErrorAuditSink(&Sink, [] { return QStringLiteral("Иванов"); }); }
     ~TSinkScope() { SetErrorAuditSink(nullptr); }
 };
 
@@ -136,14 +129,15 @@ void TestErrorWindow::okRecordsOnce()
     w.Fill(QStringLiteral("Главное"), QStringLiteral("Подробности"), nullptr);
     w.Button1->click();
     QCOMPARE(scope.Sink.Events.size(), 1);
-    const TRecordedEvent& e = scope.Sink.Events.first();
-    QCOMPARE(e.user, QStringLiteral("Иванов"));
-    QCOMPARE(e.action, QStringLiteral("Сообщение об ошибке"));
-    QCOMPARE(e.runName, QStringLiteral("Application.Error"));
-    QCOMPARE(e.form, &w);
-    QCOMPARE(e.codeWindow, 0);
-    QVERIFY(e.initCaption.isEmpty() && e.data.isEmpty());
-    QCOMPARE(e.remark, QStringLiteral("Главное\r\n\r\nПодробности"));
+    QCOMPARE(scope.Sink.Saves, 1);
+    const TKvAuditEvent& e = scope.Sink.Events.first();
+    QCOMPARE(e.UserName, QStringLiteral("Иванов"));
+    QCOMPARE(e.Action, QStringLiteral("Сообщение об ошибке"));
+    QCOMPARE(e.RunName, QStringLiteral("Application.Error"));
+    QCOMPARE(e.Form, &w);
+    QCOMPARE(e.WindowCode, 0);
+    QVERIFY(e.InitialCaption.isEmpty() && e.Data.isEmpty());
+    QCOMPARE(e.Remark, QStringLiteral("Главное\r\n\r\nПодробности"));
     QCOMPARE(w.result(), 2);
 }
 
@@ -225,7 +219,7 @@ void TestErrorWindow::showErrorRecordsOnOkOnly()
     ShowException(QStringLiteral("Ошибка при выполнении приложения."),
                   EKvException(QStringLiteral("Сбой"), {QStringLiteral("Процедура: P")}));
     QCOMPARE(scope.Sink.Events.size(), 1);
-    QCOMPARE(scope.Sink.Events.first().remark,
+    QCOMPARE(scope.Sink.Events.first().Remark,
              QStringLiteral("Ошибка при выполнении приложения.\r\n\r\nСбой\r\n\r\nПроцедура: P\r\n"));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
@@ -17,17 +18,21 @@ namespace {
 // A picture store with two named pictures.
 class TFakePictureStore : public IKvPictureStore {
 public:
-    int GetIndexByName(const QString& AName) const override
+    QStringList Names = {QStringLiteral("FIND"), QStringLiteral("CLOSE")};
+    int Count() const override { return Names.size(); }
+    QString Name(int AIndex) const override { return Names.value(AIndex); }
+    int IndexOf(const QString& AName) const override
     {
-        const QStringList names = {QStringLiteral("FIND"), QStringLiteral("CLOSE")};
-        for (int i = 0; i < names.size(); ++i)
-            if (names.at(i).compare(AName, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < Names.size(); ++i)
+            if (Names.at(i).compare(AName, Qt::CaseInsensitive) == 0)
                 return i;
         return -1;
     }
-    QPixmap GetPixmap(int AIndex) const override
+    QImage Image(int AIndex) const override
     {
-        QPixmap p(16, 16);
+        if (AIndex < 0 || AIndex >= Names.size())
+            return {};
+        QImage p(16, 16, QImage::Format_ARGB32);
         p.fill(AIndex == 0 ? Qt::red : Qt::blue);
         return p;
     }
@@ -74,6 +79,8 @@ private slots:
     void clearButtonsEmptiesEverything();
     void commandWithoutProcedureSaysSo();
     void buttonRecordCutsFiveColumns();
+    void modifiedAndDestroyEvents();
+    void captionsAndButtonsLine();
     void comPanelPlacesOk();
     void comPanelClosesDialogWithModalResults();
 };
@@ -347,6 +354,45 @@ void TestKvContainer::buttonRecordCutsFiveColumns()
     QCOMPARE(b.rType, QStringLiteral("AUTO"));
     QCOMPARE(b.rProcName, QStringLiteral("Inner.Refresh"));
     QCOMPARE(b.rCode, -1);
+}
+
+void TestKvContainer::modifiedAndDestroyEvents()
+{
+    int modified = 0;
+    int destroyed = 0;
+    auto* c = new TKvContainer;
+    c->OnModified = [&modified, c](QObject* s) {
+        QCOMPARE(s, c);
+        ++modified;
+    };
+    c->OnDestroy = [&destroyed](QObject*) { ++destroyed; };
+    c->SetModified(true);
+    c->SetModified(true); // unchanged: no second event
+    c->SetModified(false);
+    QCOMPARE(modified, 1);
+    QVERIFY(!c->Modified);
+    delete c;
+    QCOMPARE(destroyed, 1);
+}
+
+void TestKvContainer::captionsAndButtonsLine()
+{
+    TKvContainer c;
+    c.AddButton(QStringLiteral("|Найти|FIND||"), nullptr);
+    c.Prepare();
+    QVERIFY(c.CaptionPanel->isHidden());
+    c.SetComponentCaption(QStringLiteral("Документы"));
+    QVERIFY(!c.CaptionPanel->isHidden());
+    QCOMPARE(c.ComponentCaption(), QStringLiteral("Документы"));
+    c.SetComponentCaption(QString());
+    QVERIFY(c.CaptionPanel->isHidden());
+    QVERIFY(!c.ShowCaptions());
+    c.SetShowCaptions(true);
+    QCOMPARE(c.Bill.Items(0)->ToolButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    c.SetShowButtons(false);
+    QVERIFY(!c.ShowButtons());
+    c.SetShowButtonsLine(true);
+    QVERIFY(c.ShowButtonsLine());
 }
 
 void TestKvContainer::comPanelPlacesOk()

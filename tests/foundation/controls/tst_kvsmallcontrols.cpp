@@ -1,6 +1,7 @@
 // Status-bar progress, component list, the log loader's period dialog, the edit with a button,
 // and the editor routines (memo search, rich-text colouring, letter metrics).
 #include "foundation/KvComboEdit.h"
+#include "framework/core/LongOperation.h"
 #include "foundation/KvComponentList.h"
 #include "foundation/KvStatusBarProgress.h"
 #include "foundation/KvUtilsUi.h"
@@ -28,6 +29,7 @@ private slots:
     void statusBarProcess();
     void statusBarExtraButtons();
     void longOperationStopsByStopButton();
+    void longOperationOnTheBar();
     void componentListTellsWhoLeft();
     void shadowLoadEnablesDates();
     void comboEditLabelPositions_data();
@@ -40,6 +42,8 @@ private slots:
     void paintRichWord();
     void paintRichInside();
     void letterMetrics();
+    void delphiEditMasks_data();
+    void delphiEditMasks();
 };
 
 void TestKvSmallControls::statusBarLayout()
@@ -133,6 +137,50 @@ void TestKvSmallControls::longOperationStopsByStopButton()
     bar->FinishProcess();
     QCOMPARE(done, 5);
     QVERIFY(stop);
+}
+
+void TestKvSmallControls::longOperationOnTheBar()
+{
+    TManualClock clock;
+    QMainWindow form;
+    form.resize(800, 600);
+    auto* bar = new TKvStatusBarProgress(&form);
+    bar->FollowLongOperations(&form);
+    QVERIFY(!bar->FBtnStop->isHidden());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    int reached = 0;
+    QStringList captions;
+    bool interrupted = false;
+    try {
+        TLongOperation op(&form, QStringLiteral("Выгрузка"));
+        QVERIFY(!bar->FProgressPanel->isHidden());
+        for (int i = 1; i <= 100; ++i) {
+            clock.Advance(60); // every step is due for a pump
+            if (i == 4)
+                QMetaObject::invokeMethod(bar->FBtnStop, "click", Qt::QueuedConnection);
+            op.Step(i, 100, QStringLiteral("Запись %1").arg(i));
+            captions << bar->FProgressCaptionPanel->text();
+            reached = i;
+        }
+    } catch (const EOperationInterrupted&) {
+        interrupted = true;
+    }
+    QVERIFY(interrupted);
+    // The press is handled while step 4 pumps, and that step raises.
+    QCOMPARE(reached, 3);
+    QCOMPARE(captions, QStringList({"Запись 1", "Запись 2", "Запись 3"}));
+    QCOMPARE(bar->FProgressCaptionPanel->text(), QStringLiteral("Запись 4"));
+    QCOMPARE(bar->FProgressBar->maximum(), 100);
+    QVERIFY(bar->FProgressPanel->isHidden()); // finished when the operation ended
+    // Operations of other windows are not shown here.
+    QWidget other;
+    {
+        TLongOperation op(&other, QStringLiteral("Чужая"));
+        QVERIFY(bar->FProgressPanel->isHidden());
+    }
+    TLongOperation::ProgressHook() = nullptr;
+    TLongOperation::DisableHook() = nullptr;
 }
 
 void TestKvSmallControls::componentListTellsWhoLeft()
@@ -393,6 +441,27 @@ void TestKvSmallControls::letterMetrics()
     QFont big = font;
     big.setPixelSize(24);
     QVERIFY(KvCalculateLetterWidth(big) > KvCalculateLetterWidth(font));
+}
+
+void TestKvSmallControls::delphiEditMasks_data()
+{
+    QTest::addColumn<QString>("delphi");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("date") << "!99/99/0000;" << "00.00.9999; ";
+    QTest::newRow("number with literals kept") << "!90.00,00;1;" << "09.99,99; ";
+    QTest::newRow("blank character") << "LL-000;0;_" << "AA-999;_";
+    QTest::newRow("upper case") << ">LLL" << ">AAA; ";
+    QTest::newRow("case off") << "<>cc" << "!xx; ";
+    QTest::newRow("escaped mask letter") << "\\A00" << "\\A99; ";
+    QTest::newRow("Qt letters are literals") << "N-00" << "\\N-99; ";
+    QTest::newRow("phone") << "(999) 000-0000" << "(000) 999-9999; ";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestKvSmallControls::delphiEditMasks()
+{
+    QFETCH(QString, delphi);
+    QTEST(KvDelphiMaskToQt(delphi), "qt");
 }
 
 QTEST_MAIN(TestKvSmallControls)

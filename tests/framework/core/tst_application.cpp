@@ -173,8 +173,11 @@ private slots:
             QCOMPARE(pumped, 1);
             QCOMPARE(progress, QList<qint64>{3});
 
-            // A stop request made during a pump ends the work at the next step.
-            QMetaObject::invokeMethod(this, [&] { op.Interrupt(); }, Qt::QueuedConnection);
+            // A stop request made during a pump (a close request of the window) ends the work at
+            // the next step.
+            QVERIFY(!TLongOperation::RequestStop(this));
+            QMetaObject::invokeMethod(this, [&] { QVERIFY(TLongOperation::RequestStop(nullptr)); },
+                                      Qt::QueuedConnection);
             clock.Advance(50);
             KV_EXPECT_THROW(op.Step(4, 10), EOperationInterrupted, QStringLiteral("Операция прервана пользователем"));
             KV_EXPECT_THROW(op.Step(5, 10), EOperationInterrupted, QStringLiteral("прервана"));

@@ -1,0 +1,83 @@
+#include "framework/ui/DBGridLink.h"
+#include "framework/db/DataSource.h"
+#include "framework/ui/DBGridModel.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+
+TDBGridLink::TDBGridLink(QAbstractItemView* view, TDBGridModel* model)
+    : QObject(view), FView(view), FModel(model)
+{
+    if (view->model() != model)
+        view->setModel(model);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (current.isValid())
+                    ViewRowChanged(current.row());
+            });
+    connect(model, &TDBGridModel::CursorMoved, this, &TDBGridLink::CursorMoved);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (FModel)
+            CursorMoved(FModel->CursorRow());
+    });
+    view->installEventFilter(this);
+    CursorMoved(model->CursorRow());
+}
+
+TDBGridLink::~TDBGridLink() = default;
+
+void TDBGridLink::ViewRowChanged(int row)
+{
+    if (FSyncing || !FModel)
+        return;
+    TDataSet* ds = FModel->DataSet();
+    if (!ds || row == ds->CurrentRow())
+        return;
+    try {
+        ds->MoveBy(row - ds->CurrentRow());
+    } catch (const std::exception& e) {
+        HandleDataLinkError(e);
+    }
+    if (FModel && FModel->CursorRow() != row)
+        CursorMoved(FModel->CursorRow()); // the view returns to the cursor's row
+}
+
+void TDBGridLink::CursorMoved(int row)
+{
+    if (!FView || !FModel || row < 0 || row >= FModel->rowCount())
+        return;
+    const QModelIndex current = FView->currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    FSyncing = true;
+    const int column = current.isValid() ? current.column() : 0;
+    FView->selectionModel()->setCurrentIndex(FModel->index(row, std::max(0, column)),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    FSyncing = false;
+}
+
+bool TDBGridLink::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FView && event->type() == QEvent::KeyPress && FModel) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        TDataSet* ds = FModel->DataSet();
+        if (ds) { // editors get their own keys; these reach the view only outside an edit
+            try {
+                if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && !FModel->ReadOnly()
+                    && ds->CanModify()) {
+                    ds->Insert();
+                    return true;
+                }
+                if (key->key() == Qt::Key_Escape && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+                    ds->Cancel();
+                    return true;
+                }
+            } catch (const std::exception& e) {
+                HandleDataLinkError(e);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,87 @@
+// The filter language, driven by a corpus file over the canonical table.
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/testsupport/TestSupport.h"
+#include "DbFixtures.h"
+
+#include <QFile>
+
+class TestFilter : public QObject {
+    Q_OBJECT
+private slots:
+    void corpus_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<QString>("expected");
+        QFile file(qEnvironmentVariable("KV_TEST_DATA") + "/db/filter_corpus.txt");
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        int lineNo = 0;
+        for (const QString& raw : QString::fromUtf8(file.readAll()).split('\n')) {
+            ++lineNo;
+            QString line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            int options = 0;
+            while (line.startsWith("[ci]") || line.startsWith("[nopartial]")) {
+                options |= line.startsWith("[ci]") ? int(foCaseInsensitive) : int(foNoPartialCompare);
+                line = line.mid(line.indexOf(']') + 1).trimmed();
+            }
+            const int arrow = line.lastIndexOf(" => ");
+            QVERIFY2(arrow > 0, qPrintable(QString("line %1 has no ' => '").arg(lineNo)));
+            QTest::newRow(qPrintable(QString("%1: %2").arg(lineNo).arg(line.left(arrow))))
+                << line.left(arrow) << options << line.mid(arrow + 4).trimmed();
+        }
+    }
+    void corpus()
+    {
+        QFETCH(QString, expression);
+        QFETCH(int, options);
+        QFETCH(QString, expected);
+        auto ds = MakeCanonicalTable();
+        ds->SetFilterOptions(TFilterOptions(options));
+        ds->SetFilter(expression);
+        if (expected.startsWith("-- ERROR:")) {
+            KV_EXPECT_THROW(ds->SetFiltered(true), EFilterError, expected.mid(9).trimmed());
+            QVERIFY(!ds->Filtered());
+            QCOMPARE(ds->RecordCount(), 6);
+            return;
+        }
+        ds->SetFiltered(true);
+        QStringList ids;
+        for (int id : ViewIds(ds.get()))
+            ids << QString::number(id);
+        QCOMPARE(ids.isEmpty() ? QStringLiteral("none") : ids.join(','), expected);
+        QCOMPARE(ds->RecordCount(), ids.size());
+    }
+
+    void errorNamesPosition()
+    {
+        auto ds = MakeCanonicalTable();
+        ds->SetFilter("ID = 1 AND NOPE = 2");
+        try {
+            ds->SetFiltered(true);
+            QFAIL("no error");
+        } catch (const EFilterError& e) {
+            QCOMPARE(e.Position(), 12);
+            QCOMPARE(e.Message(), QStringLiteral("Ошибка в выражении фильтра (позиция 12): Поле 'NOPE' не найдено"));
+        }
+    }
+
+    // A record changed to fail the filter leaves the view; changed to pass, it joins on refilter.
+    void filterFollowsEdits()
+    {
+        auto ds = MakeCanonicalTable();
+        ds->SetFilter("PRICE < 5");
+        ds->SetFiltered(true);
+        QCOMPARE(ViewIds(ds.get()), QList<int>({2, 5}));
+        ds->Append();
+        ds->FieldByName("ID")->SetAsInteger(7);
+        ds->FieldByName("PRICE")->SetAsFloat(1);
+        ds->Post();
+        QCOMPARE(ViewIds(ds.get()), QList<int>({2, 5, 7}));
+    }
+};
+
+QTEST_MAIN(TestFilter)
+#include "tst_filter.moc"

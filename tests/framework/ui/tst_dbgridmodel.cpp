@@ -1,0 +1,309 @@
+// The grid model, its link to the view and its delegate.
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/ui/DBGridDelegate.h"
+#include "framework/ui/DBGridLink.h"
+#include "framework/ui/DBGridModel.h"
+#include "../db/DbFixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QTableView>
+#include <QToolButton>
+
+// A back end that serves a large numbered table in packets, as the SQL sets do: only the rows
+// asked for are ever made.
+class TPagedDataSet : public TDataSet {
+public:
+    explicit TPagedDataSet(int rows) : FRows(rows) { SetPacketRecords(100); }
+    int Fetched = 0;
+    QStringList Calls;
+
+protected:
+    void InternalOpen() override
+    {
+        Calls << "open";
+        FNext = 0;
+        if (FieldDefs().IsEmpty()) {
+            FieldDefs().Add("ID", ftAutoInc, 0, true);
+            FieldDefs().Add("NAME", ftString, 20);
+        }
+    }
+    int InternalFetch(int count) override
+    {
+        int n = 0;
+        while ((count < 0 || n < count) && FNext < FRows) {
+            AppendRecordValues({FNext + 1, QStringLiteral("row %1").arg(FNext + 1)});
+            ++FNext;
+            ++n;
+        }
+        Fetched += n;
+        return n;
+    }
+    void InternalPost(const TRecordValues& oldRec, TRecordValues& newRec, bool inserted) override
+    {
+        Calls << QStringLiteral("post %1 %2 %3").arg(inserted).arg(oldRec.value(0).toString(), newRec.value(0).toString());
+        if (newRec.value(1).toString() == "refuse")
+            throw EDatabaseError("refused by the server");
+        if (inserted && newRec.value(0).isNull())
+            newRec[0] = 1000000 + ++FGenerated; // a generated key comes back
+    }
+    void InternalDelete(const TRecordValues& rec) override { Calls << "delete " + rec.value(0).toString(); }
+    void InternalClose() override { Calls << "close"; }
+
+private:
+    int FRows;
+    int FNext = 0;
+    int FGenerated = 0;
+};
+
+class TestDBGridModel : public QObject {
+    Q_OBJECT
+private slots:
+    void testerOverEdits()
+    {
+        auto ds = MakeCanonicalTable();
+        TDataSource src;
+        src.SetDataSet(ds.get());
+        TDBGridModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.SetDataSource(&src);
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.columnCount(), 5);
+        ds->Next();
+        ds->Edit();
+        ds->FieldByName("NAME")->SetAsString("changed");
+        ds->Post();
+        ds->Insert();
+        QCOMPARE(model.rowCount(), 7);
+        ds->FieldByName("ID")->SetAsInteger(9);
+        ds->Post();
+        ds->Append();
+        ds->Cancel();
+        QCOMPARE(model.rowCount(), 7);
+        ds->Delete();
+        ds->SetFilter("ACTIVE");
+        ds->SetFiltered(true);
+        QCOMPARE(model.rowCount(), 3);
+        ds->SetIndexFieldNames("PRICE");
+        ds->DisableControls();
+        ds->SetFiltered(false);
+        QCOMPARE(model.rowCount(), 3); // nothing emitted while disabled
+        ds->EnableControls();
+        QCOMPARE(model.rowCount(), 6);
+        auto* extra = new TStringField(ds.get());
+        extra->SetFieldName("CALC");
+        extra->SetFieldKind(fkCalculated);
+        extra->SetDataSet(ds.get());
+        QCOMPARE(model.columnCount(), 6);
+        ds->Close();
+        QCOMPARE(model.rowCount(), 0);
+        ds->Open();
+    }
+
+    void fetchesOnDemand()
+    {
+        TPagedDataSet ds(1000000);
+        TDataSource src;
+        src.SetDataSet(&ds);
+        ds.Open();
+        TDBGridModel model;
+        model.SetDataSource(&src);
+        QCOMPARE(model.rowCount(), 100); // one packet of a million rows
+        QCOMPARE(ds.Fetched, 100);
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 200);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(ds.Fetched < 2000); // the tester fetches a little, never everything
+        QCOMPARE(model.rowCount(), ds.Fetched);
+        // Walking past the fetched rows fetches the next packet and the model follows.
+        const int fetched = ds.Fetched;
+        ds.SetRecNo(fetched);
+        ds.Next();
+        QCOMPARE(ds.RecNo(), fetched + 1);
+        QVERIFY(model.rowCount() >= fetched + 100);
+        QCOMPARE(model.rowCount(), ds.Fetched);
+        QCOMPARE(model.data(model.index(fetched, 1)).toString(), QStringLiteral("row %1").arg(fetched + 1));
+        // Locate fetches until it finds.
+        QVERIFY(ds.Locate("ID", 5234));
+        QVERIFY(ds.Fetched >= 5300 && ds.Fetched < 10000);
+        QCOMPARE(model.rowCount(), ds.Fetched);
+        QCOMPARE(model.CursorRow(), 5233);
+    }
+
+    void backEndHooks()
+    {
+        TPagedDataSet ds(250);
+        ds.Open();
+        ds.Last();
+        QCOMPARE(ds.RecordCount(), 250);
+        QVERIFY(ds.AllFetched());
+        ds.Append();
+        ds.FieldByName("NAME")->SetAsString("new");
+        ds.Post();
+        QCOMPARE(ds.FieldByName("ID")->AsInteger(), 1000001); // the hook's key is stored
+        ds.First();
+        ds.Edit();
+        ds.FieldByName("NAME")->SetAsString("refuse");
+        KV_EXPECT_THROW(ds.Post(), EDatabaseError, "refused by the server");
+        QCOMPARE(ds.State(), dsEdit);
+        QCOMPARE(ds.FieldByName("NAME")->AsString(), QStringLiteral("refuse"));
+        ds.FieldByName("NAME")->SetAsString("fine");
+        ds.Post();
+        ds.Delete();
+        ds.Close();
+        QCOMPARE(ds.Calls, QStringList({"open", "post 1  ", "post 0 1 1", "post 0 1 1", "delete 1", "close"}));
+        ds.Open(); // re-opens from the first packet
+        QCOMPARE(ds.RecordCount(), 100);
+    }
+
+    void cellsAndHeaders()
+    {
+        auto ds = MakeCanonicalTable();
+        TDataSource src;
+        src.SetDataSet(ds.get());
+        TDBGridModel model;
+        model.SetDataSource(&src);
+        model.Columns().Add("NAME", "Имя", 12);
+        model.Columns().Add("PRICE");
+        model.Columns().Add("MISSING");
+        model.Columns()[2].SetVisible(false);
+        model.ColumnsChanged();
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Имя"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("PRICE"));
+        ds->FieldByName("PRICE")->SetDisplayFormat("0.00");
+        QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("2,50"));
+        QCOMPARE(model.data(model.index(1, 1), Qt::EditRole).toString(), QStringLiteral("2,5"));
+        QCOMPARE(model.data(model.index(3, 0)).toString(), QString());
+        QCOMPARE(model.data(model.index(0, 1), Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        ds->FieldByName("NAME")->OnGetText = [](TField* f, QString& text, bool) { text = "<" + f->AsString() + ">"; };
+        QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("<Ёлка>"));
+        model.OnGetCellStyle = [](int row, TField*, TCellStyle& style) {
+            if (row == 1)
+                style.Background = Qt::yellow;
+        };
+        QCOMPARE(model.data(model.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+        QVERIFY(!model.data(model.index(0, 0), Qt::BackgroundRole).isValid());
+        // The current row's marker follows the state.
+        QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("▶"));
+        QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QString());
+        ds->Edit();
+        QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("✎"));
+        ds->Cancel();
+        ds->Insert();
+        QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("*"));
+        QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QString());
+        ds->Cancel();
+        QFont font("DejaVu Sans", 10);
+        QCOMPARE(GridCharsToPixels(12, font), 12 * QFontMetrics(font).horizontalAdvance('0') + 4);
+    }
+
+    void editingThroughTheModel()
+    {
+        auto ds = MakeCanonicalTable();
+        TDataSource src;
+        src.SetDataSet(ds.get());
+        TDBGridModel model;
+        model.SetDataSource(&src);
+        model.Columns().Add("NAME");
+        model.Columns().Add("ID").SetReadOnly(true);
+        QVERIFY(model.flags(model.index(2, 0)) & Qt::ItemIsEditable);
+        QVERIFY(!(model.flags(model.index(2, 1)) & Qt::ItemIsEditable));
+        QVERIFY(model.setData(model.index(2, 0), "Ель"));
+        QCOMPARE(ds->RecNo(), 3);
+        QCOMPARE(ds->State(), dsEdit);
+        ds->Post();
+        QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("Ель"));
+        src.SetAutoEdit(false);
+        QVERIFY(!(model.flags(model.index(2, 0)) & Qt::ItemIsEditable));
+        src.SetAutoEdit(true);
+        ds->SetReadOnly(true);
+        QVERIFY(!model.setData(model.index(2, 0), "x"));
+    }
+
+    void viewFollowsCursorAndBack()
+    {
+        auto ds = MakeCanonicalTable();
+        ds->FieldByName("NAME")->SetRequired(true);
+        TDataSource src;
+        src.SetDataSet(ds.get());
+        TDBGridModel model;
+        model.SetDataSource(&src);
+        QTableView view;
+        TDBGridLink link(&view, &model);
+        view.show();
+        QCOMPARE(view.currentIndex().row(), 0);
+        ds->SetRecNo(4);
+        QCOMPARE(view.currentIndex().row(), 3);
+        view.setCurrentIndex(model.index(1, 0)); // a click moves the cursor
+        QCOMPARE(ds->RecNo(), 2);
+        // A failed post on leaving the row: shown, and the view returns to the cursor's row.
+        QStringList errors;
+        SetDataLinkErrorHandler([&](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+        ds->Edit();
+        ds->FieldByName("NAME")->Clear();
+        view.setCurrentIndex(model.index(4, 0));
+        SetDataLinkErrorHandler(nullptr);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains("NAME"));
+        QCOMPARE(ds->State(), dsEdit);
+        QCOMPARE(view.currentIndex().row(), 1);
+        // Esc cancels, Ins inserts.
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QCOMPARE(ds->State(), dsBrowse);
+        QTest::keyClick(&view, Qt::Key_Insert);
+        QCOMPARE(ds->State(), dsInsert);
+        QCOMPARE(model.rowCount(), 7);
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QCOMPARE(model.rowCount(), 6);
+    }
+
+    void dataSetDestroyedUnderTheGrid()
+    {
+        auto* ds = MakeCanonicalTable().release();
+        TDataSource src;
+        src.SetDataSet(ds);
+        TDBGridModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.SetDataSource(&src);
+        QCOMPARE(model.rowCount(), 6);
+        delete ds;
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!src.DataSet());
+    }
+
+    void delegateEditors()
+    {
+        auto ds = MakeCanonicalTable();
+        TDataSource src;
+        src.SetDataSet(ds.get());
+        TDBGridModel model;
+        model.SetDataSource(&src);
+        model.Columns().Add("NAME").SetPickList({"один", "два"});
+        model.Columns().Add("PRICE").SetButtonStyle(cbsEllipsis);
+        TDBGridDelegate delegate(&model);
+        int clicked = -1;
+        delegate.OnEditButtonClick = [&](const TColumn& c, int row) {
+            QCOMPARE(c.FieldName(), QStringLiteral("PRICE"));
+            clicked = row;
+        };
+        QWidget parent;
+        QWidget* combo = delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0));
+        QVERIFY(qobject_cast<QComboBox*>(combo));
+        QCOMPARE(qobject_cast<QComboBox*>(combo)->count(), 2);
+        delegate.setEditorData(combo, model.index(0, 0));
+        qobject_cast<QComboBox*>(combo)->setCurrentText("два");
+        delegate.setModelData(combo, &model, model.index(0, 0));
+        QCOMPARE(ds->FieldByName("NAME")->AsString(), QStringLiteral("два"));
+        QWidget* ellipsis = delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 1));
+        ellipsis->findChild<QToolButton*>("ellipsis")->click();
+        QCOMPARE(clicked, 0);
+    }
+};
+
+QTEST_MAIN(TestDBGridModel)
+#include "tst_dbgridmodel.moc"
