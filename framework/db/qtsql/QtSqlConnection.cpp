@@ -1,0 +1,723 @@
+#include "framework/db/qtsql/QtSqlConnection.h"
+
+#include "framework/db/DatabaseError.h"
+#include "framework/db/sql/SqlMessages.h"
+#include "framework/db/sql/SqlParamParser.h"
+#include "framework/db/sql/SqlValues.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcQtSql, "kv.db.qtsql")
+
+namespace {
+
+QAtomicInt gConnectionCounter;
+
+sqlite3_stmt* StmtHandle(const QSqlQuery& query)
+{
+    const QVariant v = query.result() ? query.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(v.constData());
+}
+
+// Unicode case mapping for SQLite's upper() and lower().
+void SqliteCaseFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upper)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int len = sqlite3_value_bytes(argv[0]);
+    const QString s = QString::fromUtf8(text, len);
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), out.size(), SQLITE_TRANSIENT);
+}
+
+void SqliteUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv) { SqliteCaseFunction(ctx, argc, argv, true); }
+void SqliteLower(sqlite3_context* ctx, int argc, sqlite3_value** argv) { SqliteCaseFunction(ctx, argc, argv, false); }
+
+// LIKE with % and _ and an optional escape character, without case over all of Unicode.
+bool LikeMatch(const QString& s, const QString& p, QChar escape)
+{
+    qsizetype si = 0, pi = 0, starP = -1, starS = 0;
+    const qsizetype sn = s.size(), pn = p.size();
+    while (si < sn) {
+        if (pi < pn) {
+            QChar pc = p[pi];
+            if (!escape.isNull() && pc == escape && pi + 1 < pn) {
+                if (p[pi + 1] == s[si]) {
+                    pi += 2;
+                    ++si;
+                    continue;
+                }
+            } else if (pc == QLatin1Char('%')) {
+                starP = pi++;
+                starS = si;
+                continue;
+            } else if (pc == QLatin1Char('_') || pc == s[si]) {
+                ++pi;
+                ++si;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        pi = starP + 1;
+        si = ++starS;
+    }
+    while (pi < pn && p[pi] == QLatin1Char('%'))
+        ++pi;
+    return pi == pn;
+}
+
+void SqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    // like(pattern, text [, escape])
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                              sqlite3_value_bytes(argv[0])).toCaseFolded();
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                                           sqlite3_value_bytes(argv[1])).toCaseFolded();
+    QChar escape;
+    if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+        const QString e = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e[0].toCaseFolded();
+    }
+    sqlite3_result_int(ctx, LikeMatch(text, pattern, escape) ? 1 : 0);
+}
+
+TFieldType FieldTypeOfMeta(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::Short: case QMetaType::UShort: return ftSmallint;
+    case QMetaType::Int: case QMetaType::UInt: return ftInteger;
+    case QMetaType::LongLong: case QMetaType::ULongLong: return ftLargeint;
+    case QMetaType::Double: case QMetaType::Float: return ftFloat;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QTime: return ftTime;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::QByteArray: return ftBlob;
+    default: return ftString;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+class TQtSqlCursor : public ISqlCursor {
+public:
+    TQtSqlCursor(TQtSqlStatement* owner, QSqlQuery* query, TSqlColumns columns)
+        : FOwner(owner), FQuery(query), FColumns(std::move(columns)) {}
+    ~TQtSqlCursor() override { Close(); }
+    const TSqlColumns& Columns() const override { return FColumns; }
+    bool Fetch(QVariantList& row) override;
+    void Close() override;
+    void Detach() { FQuery = nullptr; }
+
+private:
+    TQtSqlStatement* FOwner;
+    QSqlQuery* FQuery;
+    TSqlColumns FColumns;
+};
+
+class TQtSqlStatement : public ISqlStatement {
+public:
+    explicit TQtSqlStatement(TQtSqlConnection* connection) : FConnection(connection)
+    {
+        FConnection->Attach(this);
+    }
+    ~TQtSqlStatement() override
+    {
+        Release();
+        if (FConnection)
+            FConnection->Detach(this);
+    }
+
+    void Prepare(const QString& sql) override;
+    bool IsPrepared() const override { return FPrepared; }
+    QString Sql() const override { return FSql; }
+    bool ReturnsRows() override;
+    TSqlColumns Describe() override;
+    std::unique_ptr<ISqlCursor> Open(const QVariantList& values) override;
+    qint64 Execute(const QVariantList& values, QVariantList* outputs) override;
+
+    // The connection closes: the query goes before its QSqlDatabase.
+    void Release()
+    {
+        if (FCursor)
+            FCursor->Detach();
+        FCursor = nullptr;
+        FQuery.reset();
+        FPrepared = false;
+    }
+    void ConnectionGone()
+    {
+        Release();
+        FConnection = nullptr;
+    }
+    void CursorClosed(TQtSqlCursor* cursor)
+    {
+        if (FCursor == cursor)
+            FCursor = nullptr;
+    }
+
+private:
+    void CheckConnection() const
+    {
+        if (!FConnection || !FConnection->IsOpen())
+            throw EDatabaseError(msg::SqlNotConnected, FSql, QString());
+    }
+    void Run(const QVariantList& values);
+    TSqlColumns DescribeExecuted();
+
+    TQtSqlConnection* FConnection;
+    std::unique_ptr<QSqlQuery> FQuery;
+    QString FSql;
+    bool FPrepared = false;
+    TQtSqlCursor* FCursor = nullptr;
+};
+
+bool TQtSqlCursor::Fetch(QVariantList& row)
+{
+    if (!FQuery || !FQuery->next())
+        return false;
+    const int n = FColumns.size();
+    row.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = FQuery->value(i);
+        const TFieldType t = FColumns[i].DataType;
+        if (SqlValues::IsNull(v))
+            row[i] = SqlValues::TypedNull(t);
+        else if (t == ftDate || t == ftTime || t == ftDateTime)
+            row[i] = SqlValues::ParseDateValue(v, t);
+        else if (t == ftString || t == ftMemo || t == ftFixedChar) {
+            row[i] = v.metaType().id() == QMetaType::QString ? v : SqlValues::Coerce(v, t);
+        } else
+            row[i] = SqlValues::Coerce(v, t);
+    }
+    return true;
+}
+
+void TQtSqlCursor::Close()
+{
+    if (FQuery) {
+        FQuery->finish();
+        FQuery = nullptr;
+    }
+    if (FOwner) {
+        FOwner->CursorClosed(this);
+        FOwner = nullptr;
+    }
+}
+
+void TQtSqlStatement::Prepare(const QString& sql)
+{
+    CheckConnection();
+    Release();
+    FSql = sql;
+    FQuery = std::make_unique<QSqlQuery>(FConnection->Db());
+    FQuery->setForwardOnly(true);
+    // Qt reads ":name" inside comments as a placeholder: comments go before Qt sees the text.
+    if (!FQuery->prepare(TSqlParamParser::StripComments(sql))) {
+        const QString text = FQuery->lastError().text();
+        FQuery.reset();
+        FConnection->Fail(msg::SqlError.arg(text), sql, text);
+    }
+    FPrepared = true;
+}
+
+bool TQtSqlStatement::ReturnsRows()
+{
+    if (!FPrepared)
+        Prepare(FSql);
+    if (sqlite3_stmt* st = StmtHandle(*FQuery))
+        return sqlite3_column_count(st) > 0;
+    static const QRegularExpression rowWords(
+        QStringLiteral("^\\s*(\\(\\s*)*(SELECT|WITH|VALUES|PRAGMA|EXPLAIN|SHOW)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return rowWords.match(FSql).hasMatch();
+}
+
+TSqlColumns TQtSqlStatement::Describe()
+{
+    if (!FPrepared)
+        Prepare(FSql);
+    sqlite3_stmt* st = StmtHandle(*FQuery);
+    if (!st)
+        return DescribeExecuted();
+    TSqlColumns cols;
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        const char* decl = sqlite3_column_decltype(st, i);
+        TSqlColumn c;
+        if (decl && *decl)
+            c = TQtSqlConnection::MapDeclaredType(QString::fromUtf8(decl));
+        if (c.DataType == ftUnknown) {
+            // No declared type: the storage class of the current (first) row decides.
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: c.DataType = ftLargeint; break;
+            case SQLITE_FLOAT: c.DataType = ftFloat; break;
+            case SQLITE_BLOB: c.DataType = ftBlob; break;
+            default: c.DataType = ftString; c.Size = 255; break;
+            }
+        }
+        c.Name = QString::fromUtf8(sqlite3_column_name(st, i));
+        const char* table = sqlite3_column_table_name(st, i);
+        const char* origin = sqlite3_column_origin_name(st, i);
+        if (table && origin) {
+            const TSqlColumns tableCols = FConnection->TableColumns(QString::fromUtf8(table));
+            for (const TSqlColumn& tc : tableCols) {
+                if (tc.Name.compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0) {
+                    c.Required = tc.Required;
+                    c.AutoIncrement = tc.AutoIncrement;
+                    break;
+                }
+            }
+        }
+        cols.append(c);
+    }
+    return cols;
+}
+
+TSqlColumns TQtSqlStatement::DescribeExecuted()
+{
+    TSqlColumns cols;
+    const QSqlRecord rec = FQuery->record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        TSqlColumn c;
+        c.Name = f.name();
+        c.DataType = FieldTypeOfMeta(f.metaType().id());
+        if (c.DataType == ftString) {
+            c.Size = f.length() > 0 ? f.length() : 255;
+            if (f.length() > 8000 || f.length() < 0)
+                c.DataType = ftMemo;
+        }
+        if (c.DataType == ftFloat && f.precision() > 0 && f.length() > 0 && f.length() <= 18) {
+            c.DataType = ftBCD;
+            c.Size = f.precision();
+            c.Precision = f.length();
+        }
+        c.Required = f.requiredStatus() == QSqlField::Required;
+        c.AutoIncrement = f.isAutoValue();
+        cols.append(c);
+    }
+    return cols;
+}
+
+void TQtSqlStatement::Run(const QVariantList& values)
+{
+    if (!FPrepared)
+        Prepare(FSql);
+    CheckConnection();
+    if (FCursor) {
+        FCursor->Detach();
+        FCursor = nullptr;
+    }
+    FQuery->finish();
+    const bool sqlite = FConnection->Kind() == TQtSqlConnection::skSQLite;
+    for (int i = 0; i < values.size(); ++i) {
+        QVariant v = values[i];
+        const int id = v.metaType().id();
+        if (sqlite && !SqlValues::IsNull(v)
+            && (id == QMetaType::QDate || id == QMetaType::QTime || id == QMetaType::QDateTime))
+            v = SqlValues::IsoText(v); // SQLite keeps dates as ISO text
+        else if (sqlite && id == QMetaType::Bool && !v.isNull())
+            v = QVariant(qlonglong(v.toBool() ? 1 : 0));
+        FQuery->bindValue(i, v);
+    }
+    if (!FQuery->exec()) {
+        const QSqlError err = FQuery->lastError();
+        FConnection->Fail(msg::SqlError.arg(err.text()), FSql, err.text());
+    }
+}
+
+std::unique_ptr<ISqlCursor> TQtSqlStatement::Open(const QVariantList& values)
+{
+    Run(values);
+    if (!FQuery->isSelect()) {
+        FQuery->finish();
+        throw EDatabaseError(msg::SqlNoResultSet, FSql, QString());
+    }
+    auto cursor = std::make_unique<TQtSqlCursor>(this, FQuery.get(),
+                                                 StmtHandle(*FQuery) ? Describe() : DescribeExecuted());
+    FCursor = cursor.get();
+    return cursor;
+}
+
+qint64 TQtSqlStatement::Execute(const QVariantList& values, QVariantList* outputs)
+{
+    Run(values);
+    qint64 affected = FQuery->isSelect() ? -1 : FQuery->numRowsAffected();
+    if (outputs) {
+        outputs->clear();
+        if (FQuery->isSelect() && FQuery->next()) {
+            const QSqlRecord rec = FQuery->record();
+            for (int i = 0; i < rec.count(); ++i)
+                outputs->append(FQuery->value(i));
+        }
+    }
+    FQuery->finish();
+    return affected;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Qt SQL has one transaction per connection; a transaction object stands for it.
+class TQtSqlTransaction : public ISqlTransaction {
+public:
+    explicit TQtSqlTransaction(TQtSqlConnection* c) : FConnection(c) {}
+    void Start() override
+    {
+        if (FConnection->InTransaction())
+            throw EDatabaseError(msg::SqlTransactionActive);
+        if (!FConnection->IsOpen())
+            throw EDatabaseError(msg::SqlNotConnected);
+        if (!FConnection->Db().transaction()) {
+            const QString text = FConnection->Db().lastError().text();
+            FConnection->Fail(msg::SqlError.arg(text), QStringLiteral("BEGIN"), text);
+        }
+        FConnection->SetInTransaction(true);
+    }
+    bool InTransaction() const override { return FConnection->InTransaction(); }
+    void Commit() override { End(true); }
+    void Rollback() override { End(false); }
+    void CommitRetaining() override
+    {
+        End(true);
+        Start();
+    }
+    void RollbackRetaining() override
+    {
+        End(false);
+        Start();
+    }
+
+private:
+    void End(bool commit)
+    {
+        if (!FConnection->InTransaction())
+            throw EDatabaseError(msg::SqlTransactionNotActive);
+        QSqlDatabase& db = FConnection->Db();
+        const bool ok = commit ? db.commit() : db.rollback();
+        if (!ok) {
+            const QString text = db.lastError().text();
+            FConnection->Fail(msg::SqlError.arg(text), commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), text);
+        }
+        FConnection->SetInTransaction(false);
+    }
+    TQtSqlConnection* FConnection;
+};
+
+} // namespace
+
+TQtSqlConnection::TQtSqlConnection(TKind kind, const QString& database, bool create)
+    : FKind(kind), FDatabase(database), FCreate(create)
+{
+    FDefaultTransaction = std::make_unique<TQtSqlTransaction>(this);
+}
+
+TQtSqlConnection::~TQtSqlConnection()
+{
+    Close();
+    for (TQtSqlStatement* s : FStatements)
+        s->ConnectionGone();
+}
+
+QString TQtSqlConnection::DriverName() const
+{
+    return FKind == skSQLite ? QStringLiteral("SQLITE") : QStringLiteral("ODBC");
+}
+
+void TQtSqlConnection::Fail(const QString& what, const QString& sql, const QString& driverText) const
+{
+    throw EDatabaseError(what, sql, driverText);
+}
+
+void TQtSqlConnection::Open()
+{
+    if (IsOpen())
+        return;
+    FConnectionName = QStringLiteral("kv_sql_%1").arg(gConnectionCounter.fetchAndAddRelaxed(1) + 1);
+    if (FKind == skSQLite) {
+        if (!FCreate && !QFileInfo(FDatabase).isFile())
+            throw EDatabaseError(msg::SqlDatabaseFileNotFound.arg(FDatabase));
+        FDb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
+        QUrl url = QUrl::fromLocalFile(QFileInfo(FDatabase).absoluteFilePath());
+        url.setQuery(FCreate ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+        FDb.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        FDb.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        FDb = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), FConnectionName);
+        QString conn = FDatabase.trimmed();
+        // QODBC prefixes "DSN=" itself unless the text names a driver or server.
+        static const QRegularExpression dsnPrefix(QStringLiteral("^DSN\\s*=\\s*"), QRegularExpression::CaseInsensitiveOption);
+        if (!conn.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
+            && !conn.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+            conn.remove(dsnPrefix);
+        FDb.setDatabaseName(conn);
+    }
+    if (!FDb.open()) {
+        const QString text = FDb.lastError().text();
+        FDb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(FConnectionName);
+        throw EDatabaseError(msg::SqlCannotConnect.arg(MaskSecrets(FDatabase), text), QString(), text);
+    }
+    FInTransaction = false;
+    if (FKind == skSQLite) {
+        ExecDirect(QStringLiteral("PRAGMA foreign_keys=ON"));
+        RegisterSqliteFunctions();
+    }
+}
+
+void TQtSqlConnection::ExecDirect(const QString& sql)
+{
+    if (!IsOpen())
+        throw EDatabaseError(msg::SqlNotConnected, sql, QString());
+    QSqlQuery q(FDb);
+    if (!q.exec(sql)) {
+        const QString text = q.lastError().text();
+        Fail(msg::SqlError.arg(text), sql, text);
+    }
+}
+
+void* TQtSqlConnection::SqliteHandle() const
+{
+    if (FKind != skSQLite || !FDb.isOpen())
+        return nullptr;
+    const QVariant v = FDb.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+void TQtSqlConnection::RegisterSqliteFunctions()
+{
+    auto* db = static_cast<sqlite3*>(SqliteHandle());
+    if (!db)
+        return;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, SqliteUpper, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, SqliteLower, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 2, flags, nullptr, SqliteLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 3, flags, nullptr, SqliteLike, nullptr, nullptr, nullptr);
+}
+
+void TQtSqlConnection::Close()
+{
+    if (FConnectionName.isEmpty())
+        return;
+    for (TQtSqlStatement* s : FStatements)
+        s->Release();
+    if (FDb.isOpen() && FInTransaction)
+        FDb.rollback();
+    FInTransaction = false;
+    FDb.close();
+    FDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(FConnectionName);
+    FConnectionName.clear();
+    FColumnCache.clear();
+}
+
+bool TQtSqlConnection::IsOpen() const
+{
+    return !FConnectionName.isEmpty() && FDb.isOpen();
+}
+
+std::unique_ptr<ISqlTransaction> TQtSqlConnection::CreateTransaction(const QStringList&)
+{
+    return std::make_unique<TQtSqlTransaction>(this);
+}
+
+ISqlTransaction* TQtSqlConnection::DefaultTransaction()
+{
+    return FDefaultTransaction.get();
+}
+
+std::unique_ptr<ISqlStatement> TQtSqlConnection::CreateStatement(ISqlTransaction*)
+{
+    if (!IsOpen())
+        throw EDatabaseError(msg::SqlNotConnected);
+    return std::make_unique<TQtSqlStatement>(this);
+}
+
+void TQtSqlConnection::Attach(TQtSqlStatement* statement) { FStatements.insert(statement); }
+void TQtSqlConnection::Detach(TQtSqlStatement* statement) { FStatements.remove(statement); }
+
+QStringList TQtSqlConnection::GetTableNames(bool systemTables)
+{
+    if (!IsOpen())
+        throw EDatabaseError(msg::SqlNotConnected);
+    QStringList names = FDb.tables(QSql::Tables);
+    if (systemTables)
+        names += FDb.tables(QSql::SystemTables);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+TSqlColumns TQtSqlConnection::TableColumns(const QString& table)
+{
+    if (!IsOpen())
+        throw EDatabaseError(msg::SqlNotConnected);
+    const QString key = table.toUpper();
+    auto it = FColumnCache.constFind(key);
+    if (it != FColumnCache.constEnd())
+        return *it;
+    TSqlColumns cols;
+    if (FKind == skSQLite) {
+        QSqlQuery q(FDb);
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted))) {
+            const QString text = q.lastError().text();
+            Fail(msg::SqlError.arg(text), q.lastQuery(), text);
+        }
+        int pkCount = 0;
+        while (q.next()) {
+            TSqlColumn c = MapDeclaredType(q.value(2).toString());
+            if (c.DataType == ftUnknown) {
+                c.DataType = ftString;
+                c.Size = 255;
+            }
+            c.Name = q.value(1).toString();
+            const bool notNull = q.value(3).toInt() != 0;
+            const bool hasDefault = !q.value(4).isNull();
+            const int pk = q.value(5).toInt();
+            if (pk > 0)
+                ++pkCount;
+            c.Required = notNull && !hasDefault;
+            if (pk > 0 && q.value(2).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                c.AutoIncrement = true; // an alias of the rowid: SQLite fills it
+            cols.append(c);
+        }
+        if (pkCount > 1)
+            for (TSqlColumn& c : cols)
+                c.AutoIncrement = false;
+        for (TSqlColumn& c : cols)
+            if (c.AutoIncrement || c.DataType == ftAutoInc)
+                c.Required = false;
+    } else {
+        const QSqlRecord rec = FDb.record(table);
+        for (int i = 0; i < rec.count(); ++i) {
+            const QSqlField f = rec.field(i);
+            TSqlColumn c;
+            c.Name = f.name();
+            c.DataType = FieldTypeOfMeta(f.metaType().id());
+            if (c.DataType == ftString)
+                c.Size = f.length() > 0 ? f.length() : 255;
+            c.Required = f.requiredStatus() == QSqlField::Required && !f.defaultValue().isValid();
+            c.AutoIncrement = f.isAutoValue();
+            cols.append(c);
+        }
+    }
+    FColumnCache.insert(key, cols);
+    return cols;
+}
+
+QStringList TQtSqlConnection::PrimaryKey(const QString& table)
+{
+    if (!IsOpen())
+        throw EDatabaseError(msg::SqlNotConnected);
+    QStringList keys;
+    if (FKind == skSQLite) {
+        QSqlQuery q(FDb);
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted));
+        QMap<int, QString> ordered;
+        while (q.next())
+            if (q.value(5).toInt() > 0)
+                ordered.insert(q.value(5).toInt(), q.value(1).toString());
+        keys = ordered.values();
+    } else {
+        const QSqlIndex idx = FDb.primaryIndex(table);
+        for (int i = 0; i < idx.count(); ++i)
+            keys.append(idx.fieldName(i));
+    }
+    return keys;
+}
+
+TSqlColumn TQtSqlConnection::MapDeclaredType(const QString& declared)
+{
+    static const QRegularExpression wordRe(QStringLiteral("[A-Za-z]+"));
+    static const QRegularExpression sizeRe(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    QStringList words;
+    for (auto it = wordRe.globalMatch(declared.toUpper()); it.hasNext();)
+        words.append(it.next().captured(0));
+    int n1 = 0, n2 = 0;
+    const auto sm = sizeRe.match(declared);
+    if (sm.hasMatch()) {
+        n1 = sm.captured(1).toInt();
+        n2 = sm.captured(2).toInt();
+    }
+    struct Rule { std::initializer_list<const char*> Words; TFieldType Type; };
+    static const Rule rules[] = {
+        {{"BOOL", "BOOLEAN", "BIT", "LOGICAL"}, ftBoolean},
+        {{"SMALLINT", "INT2", "TINYINT"}, ftSmallint},
+        {{"BIGINT", "INT8"}, ftLargeint},
+        {{"COUNTER", "AUTOINCREMENT", "AUTOINC"}, ftAutoInc},
+        {{"INT", "INTEGER", "MEDIUMINT", "INT4"}, ftInteger},
+        {{"CURRENCY", "MONEY"}, ftCurrency},
+        {{"NUMERIC", "DECIMAL"}, ftBCD},
+        {{"REAL", "FLOAT", "DOUBLE"}, ftFloat},
+        {{"DATETIME", "TIMESTAMP"}, ftDateTime},
+        {{"DATE"}, ftDate},
+        {{"TIME"}, ftTime},
+        {{"VARCHAR", "NVARCHAR", "VARYING", "VARCHAR2"}, ftString},
+        {{"CHAR", "NCHAR", "CHARACTER"}, ftFixedChar},
+        {{"TEXT", "MEMO", "CLOB", "NTEXT", "LONGTEXT"}, ftMemo},
+        {{"BLOB", "BINARY", "VARBINARY", "IMAGE", "BYTEA"}, ftBlob},
+    };
+    TSqlColumn c;
+    for (const Rule& r : rules) {
+        for (const char* w : r.Words) {
+            if (words.contains(QLatin1String(w))) {
+                c.DataType = r.Type;
+                break;
+            }
+        }
+        if (c.DataType != ftUnknown)
+            break;
+    }
+    switch (c.DataType) {
+    case ftString:
+        c.Size = n1 > 0 ? n1 : 255;
+        break;
+    case ftFixedChar:
+        c.Size = n1 > 0 ? n1 : 1;
+        break;
+    case ftBCD:
+        c.Precision = n1 > 0 ? n1 : 18;
+        c.Size = n2;
+        break;
+    default:
+        break;
+    }
+    return c;
+}

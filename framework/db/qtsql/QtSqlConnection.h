@@ -1,0 +1,64 @@
+#pragma once
+// SQLite and ODBC connections over Qt SQL (QSQLITE, QODBC). Each connection owns one
+// QSqlDatabase under a unique name and finishes its statements before removing it.
+#include "framework/db/sql/SqlDriver.h"
+
+#include <QSet>
+#include <QSqlDatabase>
+#include <QHash>
+
+class TQtSqlStatement;
+
+class TQtSqlConnection : public ISqlConnection {
+public:
+    enum TKind { skSQLite, skODBC };
+
+    // SQLite: database is the file path; a missing file is an error unless create is true.
+    // ODBC: database is the whole ODBC connection string ("DSN=...;UID=...;PWD=...").
+    TQtSqlConnection(TKind kind, const QString& database, bool create = false);
+    ~TQtSqlConnection() override;
+
+    TKind Kind() const { return FKind; }
+    const QString& Database() const { return FDatabase; }
+    QString DriverName() const override;
+    void Open() override;
+    void Close() override;
+    bool IsOpen() const override;
+    std::unique_ptr<ISqlTransaction> CreateTransaction(const QStringList& params = {}) override;
+    ISqlTransaction* DefaultTransaction() override;
+    std::unique_ptr<ISqlStatement> CreateStatement(ISqlTransaction* transaction = nullptr) override;
+    QStringList GetTableNames(bool systemTables = false) override;
+    TSqlColumns TableColumns(const QString& table) override;
+    QStringList PrimaryKey(const QString& table) override;
+
+    // The Qt connection (open only between Open and Close).
+    QSqlDatabase& Db() { return FDb; }
+    // The sqlite3* handle of an open SQLite connection.
+    void* SqliteHandle() const;
+
+    // Maps a declared SQLite column type to a field type, size and precision.
+    static TSqlColumn MapDeclaredType(const QString& declared);
+
+    // Runs SQL without parameters (DDL, PRAGMA).
+    void ExecDirect(const QString& sql);
+
+    // Used by statements and transactions.
+    void Attach(TQtSqlStatement* statement);
+    void Detach(TQtSqlStatement* statement);
+    bool InTransaction() const { return FInTransaction; }
+    void SetInTransaction(bool active) { FInTransaction = active; }
+    [[noreturn]] void Fail(const QString& what, const QString& sql, const QString& driverText) const;
+
+private:
+    void RegisterSqliteFunctions();
+
+    TKind FKind;
+    QString FDatabase;
+    bool FCreate;
+    QString FConnectionName;
+    QSqlDatabase FDb;
+    QSet<TQtSqlStatement*> FStatements;
+    bool FInTransaction = false;
+    std::unique_ptr<ISqlTransaction> FDefaultTransaction;
+    QHash<QString, TSqlColumns> FColumnCache;
+};

@@ -1,0 +1,590 @@
+#include "framework/db/sql/CustomSQLDataSet.h"
+
+#include "framework/core/FrameworkMessages.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/db/sql/SqlMessages.h"
+#include "framework/db/sql/SqlValues.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool SameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = SqlValues::IsNull(a), bn = SqlValues::IsNull(b);
+    if (an || bn)
+        return an == bn;
+    return a == b;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TCustomSQLDataSet::TCustomSQLDataSet(QObject* owner) : TDataSet(owner)
+{
+    SetPacketRecords(100);
+    FSQL.OnChange = [this](QObject*) { SQLChanged(); };
+}
+
+TCustomSQLDataSet::~TCustomSQLDataSet()
+{
+    FCursor.reset();
+    FCache.clear();
+    FStatement.reset();
+}
+
+void TCustomSQLDataSet::SetParamCheck(bool v)
+{
+    if (FParamCheck == v)
+        return;
+    FParamCheck = v;
+    SQLChanged();
+}
+
+void TCustomSQLDataSet::SQLChanged()
+{
+    Close();
+    FCursor.reset();
+    FStatement.reset();
+    FieldDefs().Clear();
+    FParsedValid = false;
+    const QString text = SQLText();
+    if (FParamCheck) {
+        FParsed = FParams.ParseSQL(text);
+        FParsedValid = true;
+    } else {
+        FParams.Clear();
+        FParsed = TParsedSql{text, {}, false};
+        FParsedValid = true;
+    }
+}
+
+void TCustomSQLDataSet::CheckConnection()
+{
+    ISqlConnection* c = SqlConnection();
+    if (c->Serial() != FConnectionSerial) {
+        FCursor.reset();
+        FCache.clear();
+        FStatement.reset();
+        FConnectionSerial = c->Serial();
+    }
+}
+
+ISqlStatement* TCustomSQLDataSet::PreparedStatement()
+{
+    CheckConnection();
+    if (!FParsedValid) {
+        const QString text = SelectText();
+        FParsed = FParamCheck ? FParams.ParseSQL(text) : TParsedSql{text, {}, false};
+        FParsedValid = true;
+    }
+    if (!FStatement) {
+        FStatement = SqlConnection()->CreateStatement(SqlTransaction());
+        FStatement->Prepare(FParsed.Sql);
+    } else if (!FStatement->IsPrepared()) {
+        FStatement->Prepare(FParsed.Sql);
+    }
+    return FStatement.get();
+}
+
+ISqlStatement* TCustomSQLDataSet::CachedStatement(const QString& sql)
+{
+    CheckConnection();
+    auto it = FCache.find(sql);
+    if (it != FCache.end())
+        return it->get();
+    std::shared_ptr<ISqlStatement> st(SqlConnection()->CreateStatement(SqlTransaction()).release());
+    st->Prepare(sql);
+    FCache.insert(sql, st);
+    return st.get();
+}
+
+void TCustomSQLDataSet::DropStatements()
+{
+    FCursor.reset();
+    FCache.clear();
+    FStatement.reset();
+}
+
+void TCustomSQLDataSet::Prepare()
+{
+    PreparedStatement();
+}
+
+void TCustomSQLDataSet::Unprepare()
+{
+    Close();
+    DropStatements();
+}
+
+QVariantList TCustomSQLDataSet::ExtraBindValues(const TParsedSql&)
+{
+    return {};
+}
+
+QVariantList TCustomSQLDataSet::BindValuesFor(const TParsedSql& parsed)
+{
+    if (!FParamCheck)
+        return {};
+    QVariantList values = FParams.BindValues(parsed);
+    values += ExtraBindValues(parsed);
+    return values;
+}
+
+bool TCustomSQLDataSet::ApplyMasterParams()
+{
+    TDataSource* src = MasterSource();
+    TDataSet* master = src ? src->DataSet() : nullptr;
+    if (!master || !master->Active() || !MasterFields().trimmed().isEmpty())
+        return false;
+    bool changed = false;
+    for (int i = 0; i < FParams.Count(); ++i) {
+        TParam& p = FParams.Items(i);
+        TField* f = master->FindField(p.Name());
+        if (!f)
+            continue;
+        QVariant v = master->IsEmpty() || master->State() == dsInsert ? QVariant() : f->Value();
+        if (p.DataType() == ftUnknown)
+            p.SetDataType(f->DataType());
+        const QVariant before = p.Value();
+        p.SetValue(v);
+        if (!SameValue(before, p.Value()))
+            changed = true;
+    }
+    return changed;
+}
+
+void TCustomSQLDataSet::MasterChanged()
+{
+    if (!MasterFields().trimmed().isEmpty()) {
+        TDataSet::MasterChanged();
+        return;
+    }
+    if (FReopening || !Active())
+        return;
+    if (ApplyMasterParams()) {
+        FReopening = true;
+        try {
+            Close();
+            Open();
+        } catch (...) {
+            FReopening = false;
+            throw;
+        }
+        FReopening = false;
+    }
+}
+
+void TCustomSQLDataSet::FillFieldDefs(const TSqlColumns& columns)
+{
+    FieldDefs().Clear();
+    QSet<QString> used;
+    for (const TSqlColumn& c : columns) {
+        QString name = c.Name.isEmpty() ? QStringLiteral("COLUMN%1").arg(FieldDefs().Count() + 1) : c.Name;
+        QString unique = name;
+        for (int n = 1; used.contains(unique.toUpper()); ++n)
+            unique = QStringLiteral("%1_%2").arg(name).arg(n);
+        used.insert(unique.toUpper());
+        TFieldType type = c.DataType == ftUnknown ? ftString : c.DataType;
+        int size = c.Size;
+        if ((type == ftString || type == ftFixedChar) && size <= 0)
+            size = 255;
+        TFieldDef& d = FieldDefs().Add(unique, type, size, c.Required && !c.AutoIncrement);
+        d.SetPrecision(c.Precision);
+    }
+}
+
+QVariant TCustomSQLDataSet::StoreValue(const QVariant& driverValue, TFieldType type) const
+{
+    if (SqlValues::IsNull(driverValue))
+        return QVariant();
+    QVariant result;
+    if (ConvertToFieldType(driverValue, type, result))
+        return result;
+    return driverValue;
+}
+
+QVariant TCustomSQLDataSet::DriverValue(const QVariant& storeValue, TFieldType type)
+{
+    if (SqlValues::IsNull(storeValue))
+        return SqlValues::TypedNull(type);
+    return SqlValues::Coerce(storeValue, type);
+}
+
+void TCustomSQLDataSet::InternalInitFieldDefs()
+{
+    ISqlStatement* st = PreparedStatement();
+    FillFieldDefs(st->Describe());
+}
+
+void TCustomSQLDataSet::InternalOpen()
+{
+    ApplyMasterParams();
+    ISqlStatement* st = PreparedStatement();
+    FCursor = st->Open(BindValuesFor(FParsed));
+    FColumns = FCursor->Columns();
+    if (FieldDefs().Count() != FColumns.size())
+        FillFieldDefs(FColumns);
+}
+
+int TCustomSQLDataSet::InternalFetch(int count)
+{
+    if (!FCursor)
+        return 0;
+    const int n = FColumns.size();
+    const int defs = FieldDefs().Count();
+    int fetched = 0;
+    QVariantList row;
+    TRecordValues rec(defs);
+    while (count < 0 || fetched < count) {
+        if (!FCursor->Fetch(row)) {
+            FCursor.reset();
+            break;
+        }
+        for (int i = 0; i < defs; ++i)
+            rec[i] = i < n && i < row.size() ? StoreValue(row[i], FieldDefs()[i].DataType()) : QVariant();
+        AppendRecordValues(rec);
+        ++fetched;
+    }
+    return fetched;
+}
+
+void TCustomSQLDataSet::InternalClose()
+{
+    FCursor.reset();
+}
+
+void TCustomSQLDataSet::InternalRefresh()
+{
+    FCursor.reset();
+    ClearRecords();
+    ISqlStatement* st = PreparedStatement();
+    FCursor = st->Open(BindValuesFor(FParsed));
+    FColumns = FCursor->Columns();
+}
+
+void TCustomSQLDataSet::ExecSQL()
+{
+    ISqlStatement* st = PreparedStatement();
+    bool ok = false;
+    try {
+        ApplyMasterParams();
+        FRowsAffected = st->Execute(BindValuesFor(FParsed));
+        ok = true;
+    } catch (...) {
+        WriteDone(false);
+        throw;
+    }
+    WriteDone(ok);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCustomSQLTable::TCustomSQLTable(QObject* owner) : TCustomSQLDataSet(owner)
+{
+    SetParamCheck(false);
+}
+
+void TCustomSQLTable::SetTableName(const QString& name)
+{
+    Close();
+    FTableName = name.trimmed();
+    FKeyFields.clear();
+    DropStatements();
+    FieldDefs().Clear();
+}
+
+QString TCustomSQLTable::QuotedTable()
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_\\x{0400}-\\x{04FF}][A-Za-z0-9_$\\x{0400}-\\x{04FF}]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
+    static const QRegularExpression quoted(QStringLiteral("^\"[^\"]+\"$|^\\[[^\\]]+\\]$"));
+    if (FTableName.isEmpty())
+        throw EDatabaseError(msg::SqlTableNameEmpty);
+    if (quoted.match(FTableName).hasMatch()) {
+        const QString inner = FTableName.mid(1, FTableName.size() - 2);
+        return SqlConnection()->Traits().Quote(inner);
+    }
+    if (!plain.match(FTableName).hasMatch())
+        throw EDatabaseError(msg::SqlBadIdentifier.arg(FTableName));
+    return FTableName;
+}
+
+QString TCustomSQLTable::Quote(const QString& column)
+{
+    return SqlConnection()->Traits().QuoteIfNeeded(column);
+}
+
+QString TCustomSQLTable::SelectText()
+{
+    if (FTableName.isEmpty())
+        return QString();
+    QString sql = QStringLiteral("SELECT * FROM ") + QuotedTable();
+    // The master range as bound conditions.
+    TDataSource* src = MasterSource();
+    if (src && src->DataSet() && !MasterFields().trimmed().isEmpty()) {
+        QStringList detail = DetailFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QStringList master = MasterFields().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (detail.isEmpty())
+            detail = IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (detail.isEmpty())
+            detail = master;
+        QStringList conds;
+        for (int i = 0; i < master.size() && i < detail.size(); ++i)
+            conds.append(Quote(detail[i].trimmed()) + QStringLiteral(" = ?"));
+        if (!conds.isEmpty())
+            sql += QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+    }
+    const QStringList order = IndexFieldNames().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (!order.isEmpty()) {
+        QStringList cols;
+        for (const QString& c : order)
+            cols.append(Quote(c.trimmed()));
+        sql += QStringLiteral(" ORDER BY ") + cols.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+QVariantList TCustomSQLTable::ExtraBindValues(const TParsedSql&)
+{
+    return FRangeValues;
+}
+
+void TCustomSQLTable::InternalOpen()
+{
+    // The statement text depends on the index and the master: built anew at each open.
+    Parsed() = TParsedSql{SelectText(), {}, false};
+    FRangeValues.clear();
+    TDataSource* src = MasterSource();
+    TDataSet* master = src ? src->DataSet() : nullptr;
+    if (master && !MasterFields().trimmed().isEmpty()) {
+        const bool empty = !master->Active() || master->IsEmpty() || master->State() == dsInsert;
+        for (const QString& m : MasterFields().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const TField* f = empty ? nullptr : master->FieldByName(m.trimmed());
+            FRangeValues.append(f ? DriverValue(f->Value(), f->DataType()) : QVariant());
+        }
+    }
+    Unprepare();
+    if (FKeyFields.isEmpty())
+        FKeyFields = SqlConnection()->PrimaryKey(FTableName.startsWith(QLatin1Char('"')) ? FTableName.mid(1, FTableName.size() - 2) : FTableName);
+    TCustomSQLDataSet::InternalOpen();
+    // Key columns of the table for Refresh and the grid.
+    for (int i = 0; i < FieldDefs().Count(); ++i)
+        if (FKeyFields.contains(FieldDefs()[i].Name(), Qt::CaseInsensitive))
+            FieldDefs()[i].SetInPrimaryKey(true);
+}
+
+void TCustomSQLTable::MasterChanged()
+{
+    if (MasterFields().trimmed().isEmpty() || !Active()) {
+        TCustomSQLDataSet::MasterChanged();
+        return;
+    }
+    TDataSet* master = MasterSource() ? MasterSource()->DataSet() : nullptr;
+    QVariantList values;
+    if (master) {
+        const bool empty = !master->Active() || master->IsEmpty() || master->State() == dsInsert;
+        for (const QString& m : MasterFields().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const TField* f = empty ? nullptr : master->FindField(m.trimmed());
+            values.append(f ? DriverValue(f->Value(), f->DataType()) : QVariant());
+        }
+    }
+    bool same = values.size() == FRangeValues.size();
+    for (int i = 0; same && i < values.size(); ++i)
+        same = SameValue(values[i], FRangeValues[i]);
+    if (same) {
+        TDataSet::MasterChanged();
+        return;
+    }
+    Close();
+    Open();
+}
+
+QString TCustomSQLTable::KeyCondition(const TRecordValues& rec, QVariantList& values)
+{
+    QStringList conds;
+    auto add = [&](int i) {
+        const TFieldDef& d = FieldDefs()[i];
+        const QVariant v = i < rec.size() ? rec[i] : QVariant();
+        if (SqlValues::IsNull(v)) {
+            conds.append(Quote(d.Name()) + QStringLiteral(" IS NULL"));
+        } else {
+            conds.append(Quote(d.Name()) + QStringLiteral(" = ?"));
+            values.append(DriverValue(v, d.DataType()));
+        }
+    };
+    if (!FKeyFields.isEmpty()) {
+        for (const QString& k : FKeyFields) {
+            const int i = FieldDefs().IndexOf(k);
+            if (i >= 0)
+                add(i);
+        }
+    } else {
+        for (int i = 0; i < FieldDefs().Count(); ++i) {
+            const TFieldType t = FieldDefs()[i].DataType();
+            if (!IsBlobType(t) && t != ftFloat) // floats do not compare exactly
+                add(i);
+        }
+    }
+    return conds.join(QStringLiteral(" AND "));
+}
+
+void TCustomSQLTable::InternalPost(const TRecordValues& oldRec, TRecordValues& newRec, bool inserted)
+{
+    ISqlConnection* conn = SqlConnection();
+    const TBackendTraits& traits = conn->Traits();
+    const int n = FieldDefs().Count();
+    QString sql;
+    QVariantList values;
+    bool ok = false;
+    try {
+        if (inserted) {
+            QStringList cols, marks;
+            for (int i = 0; i < n; ++i) {
+                if (i < newRec.size() && !SqlValues::IsNull(newRec[i])) {
+                    cols.append(Quote(FieldDefs()[i].Name()));
+                    marks.append(QStringLiteral("?"));
+                    values.append(DriverValue(newRec[i], FieldDefs()[i].DataType()));
+                }
+            }
+            sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuotedTable())
+                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(QuotedTable(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            QStringList returning;
+            if (FForcedRefresh && traits.HasReturning)
+                for (int i = 0; i < n; ++i)
+                    if (!IsBlobType(FieldDefs()[i].DataType()))
+                        returning.append(Quote(FieldDefs()[i].Name()));
+            if (!returning.isEmpty())
+                sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
+            ISqlStatement* st = CachedStatement(sql);
+            QVariantList out;
+            const qint64 affected = st->Execute(values, returning.isEmpty() ? nullptr : &out);
+            if (affected == 0)
+                throw EDatabaseError(msg::SqlRecordChanged, sql, QString());
+            if (!returning.isEmpty()) {
+                int j = 0;
+                for (int i = 0; i < n && j < out.size(); ++i)
+                    if (!IsBlobType(FieldDefs()[i].DataType()))
+                        newRec[i] = StoreValue(out[j++], FieldDefs()[i].DataType());
+            }
+            // SQLite fills an INTEGER PRIMARY KEY left Null.
+            if (!traits.LastInsertIdSql.isEmpty() && FKeyFields.size() == 1) {
+                const int k = FieldDefs().IndexOf(FKeyFields.first());
+                if (k >= 0 && SqlValues::IsNull(newRec[k]) && IsNumericType(FieldDefs()[k].DataType())) {
+                    QVariantList id;
+                    CachedStatement(traits.LastInsertIdSql)->Execute({}, &id);
+                    if (!id.isEmpty())
+                        newRec[k] = StoreValue(id.first(), FieldDefs()[k].DataType());
+                }
+            }
+            if (FForcedRefresh && !traits.HasReturning)
+                ReadBack(newRec, {});
+        } else {
+            QStringList sets;
+            for (int i = 0; i < n; ++i) {
+                const QVariant o = i < oldRec.size() ? oldRec[i] : QVariant();
+                const QVariant v = i < newRec.size() ? newRec[i] : QVariant();
+                if (!SameValue(o, v)) {
+                    sets.append(Quote(FieldDefs()[i].Name()) + QStringLiteral(" = ?"));
+                    values.append(DriverValue(v, FieldDefs()[i].DataType()));
+                }
+            }
+            if (sets.isEmpty()) {
+                ok = true;
+                WriteDone(true);
+                return;
+            }
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(QuotedTable(), sets.join(QStringLiteral(", ")));
+            sql += KeyCondition(oldRec, values);
+            const qint64 affected = CachedStatement(sql)->Execute(values);
+            if (affected == 0)
+                throw EDatabaseError(msg::SqlRecordChanged, sql, QString());
+            if (FForcedRefresh)
+                ReadBack(newRec, {});
+        }
+        ok = true;
+    } catch (...) {
+        WriteDone(false);
+        throw;
+    }
+    WriteDone(ok);
+}
+
+void TCustomSQLTable::ReadBack(TRecordValues& newRec, const QVariantList&)
+{
+    QVariantList values;
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(QuotedTable()) + KeyCondition(newRec, values);
+    QVariantList row;
+    auto st = CachedStatement(sql);
+    auto cur = st->Open(values);
+    if (cur->Fetch(row))
+        for (int i = 0; i < FieldDefs().Count() && i < row.size(); ++i)
+            newRec[i] = StoreValue(row[i], FieldDefs()[i].DataType());
+}
+
+void TCustomSQLTable::InternalDelete(const TRecordValues& rec)
+{
+    QVariantList values;
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(QuotedTable()) + KeyCondition(rec, values);
+    try {
+        const qint64 affected = CachedStatement(sql)->Execute(values);
+        if (affected == 0)
+            throw EDatabaseError(msg::SqlRecordChanged, sql, QString());
+    } catch (...) {
+        WriteDone(false);
+        throw;
+    }
+    WriteDone(true);
+}
+
+bool TCustomSQLTable::Exists()
+{
+    const QString name = FTableName.startsWith(QLatin1Char('"')) ? FTableName.mid(1, FTableName.size() - 2) : FTableName;
+    return SqlConnection()->GetTableNames().contains(name, Qt::CaseInsensitive);
+}
+
+void TCustomSQLTable::EmptyTable()
+{
+    const QString sql = QStringLiteral("DELETE FROM ") + QuotedTable();
+    CachedStatement(sql)->Execute({});
+    WriteDone(true);
+    if (Active())
+        Refresh();
+}
+
+void TCustomSQLDataSet::ExecProcedure(ISqlConnection* connection, ISqlTransaction* transaction,
+                                      const QString& name, TParams& params)
+{
+    const TBackendTraits& traits = connection->Traits();
+    if (!traits.HasProcedures)
+        throw EDatabaseError(msg::SqlNoProcedures);
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$.]*$"));
+    if (!ident.match(name.trimmed()).hasMatch())
+        throw EDatabaseError(msg::SqlBadIdentifier.arg(name));
+    QVariantList values;
+    QStringList marks;
+    for (int i = 0; i < params.Count(); ++i) {
+        const TParam& p = params.Items(i);
+        if (p.ParamType() == ptOutput || p.ParamType() == ptResult)
+            continue;
+        values.append(p.BindValue());
+        marks.append(QStringLiteral("?"));
+    }
+    const QString sql = traits.CallTemplate.arg(name.trimmed(), marks.join(QStringLiteral(", ")));
+    auto st = connection->CreateStatement(transaction);
+    st->Prepare(marks.isEmpty() && traits.DriverName == QLatin1String("FIREBIRD")
+                    ? QStringLiteral("EXECUTE PROCEDURE ") + name.trimmed() : sql);
+    const TSqlColumns cols = st->Describe();
+    QVariantList outputs;
+    st->Execute(values, &outputs);
+    for (int i = 0; i < cols.size() && i < outputs.size(); ++i) {
+        TParam* p = params.FindParam(cols[i].Name);
+        if (!p) {
+            p = &params.CreateParam(cols[i].DataType, cols[i].Name);
+            p->SetParamType(ptOutput);
+        }
+        p->SetValue(outputs[i]);
+    }
+}

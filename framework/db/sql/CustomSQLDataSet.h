@@ -1,0 +1,147 @@
+#pragma once
+// The SQL data sets under the BDE, ADO and IBX classes.
+//
+// TCustomSQLDataSet runs SQL text with named parameters (TSqlParamParser/TParams), fetches rows
+// on demand (PacketRecords, 100) and is read-only. TCustomSQLTable reads
+// "SELECT * FROM t [WHERE range] [ORDER BY index]" and posts each change at once by the primary
+// key (without one, by all non-blob columns). Subclasses say where the connection and the
+// transaction come from.
+#include "framework/db/DataSet.h"
+#include "framework/db/sql/Params.h"
+#include "framework/db/sql/SqlDriver.h"
+#include "framework/text/StringList.h"
+
+#include <QHash>
+#include <memory>
+
+class TDataSource;
+
+class TCustomSQLDataSet : public TDataSet {
+    Q_OBJECT
+public:
+    explicit TCustomSQLDataSet(QObject* owner = nullptr);
+    ~TCustomSQLDataSet() override;
+
+    // The SQL text; a change closes the set, unprepares and re-reads the parameters (values of
+    // names that stay are kept).
+    TStringList& SQL() { return FSQL; }
+    QString SQLText() const { return FSQL.Text(); }
+    void SetSQL(const QString& text) { FSQL.SetText(text); }
+    TParams& Params() { return FParams; }
+    TParam& ParamByName(const QString& name) { return FParams.ParamByName(name); }
+    int ParamCount() const { return FParams.Count(); }
+    // False for PSQL text (":x" there is a variable, not a parameter).
+    bool ParamCheck() const { return FParamCheck; }
+    void SetParamCheck(bool v);
+
+    void Prepare();
+    void Unprepare();
+    bool Prepared() const { return FStatement && FStatement->IsPrepared(); }
+    void SetPrepared(bool v) { v ? Prepare() : Unprepare(); }
+    // Runs a statement that returns no rows.
+    void ExecSQL();
+    qint64 RowsAffected() const { return FRowsAffected; }
+
+    // Parameters named like a field of this source's set take its values (master-detail by
+    // parameters); the set re-opens when they change.
+    TDataSource* DataSource() const { return MasterSource(); }
+    void SetDataSource(TDataSource* source) { SetMasterSource(source); }
+
+    // The connection and transaction in use (opened on demand).
+    ISqlConnection* Connection() { return SqlConnection(); }
+
+    // Calls a stored procedure with the input parameters in order ("EXECUTE PROCEDURE name(?,…)"
+    // on Firebird, "{CALL name(?,…)}" on ODBC); outputs go to parameters named like them.
+    static void ExecProcedure(ISqlConnection* connection, ISqlTransaction* transaction,
+                              const QString& name, TParams& params);
+
+protected:
+    // Where the connection comes from: an open connection, or an exception.
+    virtual ISqlConnection* SqlConnection() = 0;
+    // The transaction statements run in (null: the connection's own).
+    virtual ISqlTransaction* SqlTransaction() { return nullptr; }
+    // A change was written (ExecSQL, post, delete); ok false when it failed. Connections that
+    // commit on their own when no transaction was started do it here.
+    virtual void WriteDone(bool ok) { Q_UNUSED(ok); }
+    // The statement the set opens; tables build theirs.
+    virtual QString SelectText() { return SQLText(); }
+    // Values of the select's parameters beyond Params() (tables: range values).
+    virtual QVariantList ExtraBindValues(const TParsedSql& parsed);
+
+    void InternalOpen() override;
+    int InternalFetch(int count) override;
+    void InternalClose() override;
+    void InternalRefresh() override;
+    void InternalInitFieldDefs() override;
+    bool InternalCanModify() const override { return false; }
+    void MasterChanged() override;
+
+    // Helpers for subclasses.
+    void SQLChanged();
+    ISqlStatement* PreparedStatement(); // the select, prepared for the current connection
+    // A statement for other SQL (posts), cached by text for this connection.
+    ISqlStatement* CachedStatement(const QString& sql);
+    void DropStatements();
+    void FillFieldDefs(const TSqlColumns& columns);
+    QVariantList BindValuesFor(const TParsedSql& parsed);
+    QVariant StoreValue(const QVariant& driverValue, TFieldType type) const;
+    static QVariant DriverValue(const QVariant& storeValue, TFieldType type);
+    // Master parameters from the data source's set; true when a value changed.
+    bool ApplyMasterParams();
+    const TSqlColumns& Columns() const { return FColumns; }
+    TParsedSql& Parsed() { return FParsed; }
+
+private:
+    void CheckConnection();
+
+    TStringList FSQL;
+    TParams FParams;
+    TParsedSql FParsed;
+    bool FParsedValid = false;
+    bool FParamCheck = true;
+    quint64 FConnectionSerial = 0;
+    std::unique_ptr<ISqlStatement> FStatement;
+    std::unique_ptr<ISqlCursor> FCursor;
+    QHash<QString, std::shared_ptr<ISqlStatement>> FCache;
+    TSqlColumns FColumns;
+    qint64 FRowsAffected = -1;
+    bool FReopening = false;
+};
+
+class TCustomSQLTable : public TCustomSQLDataSet {
+    Q_OBJECT
+public:
+    explicit TCustomSQLTable(QObject* owner = nullptr);
+
+    const QString& TableName() const { return FTableName; }
+    void SetTableName(const QString& name);
+    // Reads the record back after each post (Firebird by RETURNING; SQLite fills an
+    // autoincrement key in any case).
+    bool ForcedRefresh() const { return FForcedRefresh; }
+    void SetForcedRefresh(bool v) { FForcedRefresh = v; }
+    bool Exists();
+    void EmptyTable();
+
+protected:
+    QString SelectText() override;
+    QVariantList ExtraBindValues(const TParsedSql& parsed) override;
+    void InternalOpen() override;
+    void InternalPost(const TRecordValues& oldRec, TRecordValues& newRec, bool inserted) override;
+    void InternalDelete(const TRecordValues& rec) override;
+    bool InternalCanModify() const override { return !ReadOnly(); }
+    QStringList InternalKeyFields() const override { return FKeyFields; }
+    bool InternalOrderedByIndex() const override { return !IndexFieldNames().trimmed().isEmpty(); }
+    void MasterChanged() override;
+
+private:
+    QString QuotedTable();
+    QString Quote(const QString& column);
+    // WHERE by the key (old values): "a = ? AND b IS NULL ..." and its values.
+    QString KeyCondition(const TRecordValues& rec, QVariantList& values);
+    void ReadBack(TRecordValues& newRec, const QVariantList& keyValuesAfter);
+
+    QString FTableName;
+    bool FForcedRefresh = false;
+    QStringList FKeyFields;
+    QVariantList FRangeValues;
+};

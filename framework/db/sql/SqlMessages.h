@@ -1,0 +1,39 @@
+#pragma once
+// Texts of the query layer and its back ends; tests compare against these.
+#include <QString>
+
+namespace msg {
+
+inline const QString SqlMixedParams = QStringLiteral("Нельзя смешивать позиционные и именованные параметры");
+inline const QString SqlParamNotFound = QStringLiteral("Параметр '%1' не найден");
+inline const QString SqlNoResultSet = QStringLiteral("Запрос не возвращает набор данных");
+inline const QString SqlRecordChanged = QStringLiteral("Запись изменена или удалена другим пользователем");
+inline const QString SqlNoProcedures = QStringLiteral("Хранимые процедуры не поддерживаются базой данных SQLite");
+inline const QString SqlDatabaseFileNotFound = QStringLiteral("Файл базы данных '%1' не найден");
+inline const QString SqlNotConnected = QStringLiteral("Нет соединения с базой данных");
+inline const QString SqlCannotConnect = QStringLiteral("Не удалось подключиться к базе данных '%1': %2");
+inline const QString SqlError = QStringLiteral("Ошибка выполнения SQL: %1");
+inline const QString SqlTransactionActive = QStringLiteral("Транзакция уже активна");
+inline const QString SqlTransactionNotActive = QStringLiteral("Транзакция не активна");
+inline const QString SqlUnknownDriver = QStringLiteral("Неизвестный драйвер базы данных '%1'");
+inline const QString SqlParamCount = QStringLiteral("Ожидалось параметров: %1, передано: %2");
+inline const QString SqlConnectionLost = QStringLiteral("Соединение с базой данных потеряно");
+inline const QString SqlTableNameEmpty = QStringLiteral("Не задано имя таблицы");
+inline const QString SqlBadIdentifier = QStringLiteral("Недопустимое имя '%1'");
+
+inline const QString FbUnsupportedCharset = QStringLiteral("Кодировка '%1' не поддерживается");
+inline const QString FbUnknownTpb = QStringLiteral("Неизвестный параметр транзакции '%1'");
+inline const QString FbLibrary = QStringLiteral("Не удалось загрузить клиентскую библиотеку Firebird");
+
+inline const QString BdeDriverUnsupported = QStringLiteral("Драйвер BDE '%1' не поддерживается");
+inline const QString BdeAliasNotFound = QStringLiteral("Не найден алиас %1");
+inline const QString BdeAliasExists = QStringLiteral("Алиас %1 уже существует");
+inline const QString BdeNoDatabase = QStringLiteral("Не задана база данных");
+
+inline const QString AdoAccessFile = QStringLiteral("Файл '%1' — база данных MS Access; нужна её копия в формате SQLite");
+inline const QString AdoExcel = QStringLiteral("Источник данных Excel не поддерживается");
+inline const QString AdoProvider = QStringLiteral("Провайдер ADO '%1' не поддерживается");
+inline const QString AdoBadString = QStringLiteral("Неверная строка подключения ADO: %1");
+inline const QString AdoNoDataSource = QStringLiteral("В строке подключения не указан источник данных: %1");
+
+} // namespace msg

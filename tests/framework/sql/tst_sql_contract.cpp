@@ -1,0 +1,545 @@
+// One query contract, run unchanged on every back end: named parameters (repeated, dotted,
+// quoted, Null), dates, 64-bit integers, Cyrillic text, open and exec, prepare once and run
+// many times, transactions with commit, rollback and commit retaining, errors.
+#include "SqlTestBackends.h"
+
+#include "framework/core/FrameworkMessages.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/db/sql/Params.h"
+#include "framework/db/sql/SqlError.h"
+#include "framework/db/sql/SqlMessages.h"
+#include "framework/db/sql/SqlValues.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kDdl = QStringLiteral(
+    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(100), BIG BIGINT, D DATE, "
+    "TS TIMESTAMP, AMOUNT DOUBLE PRECISION, NOTE VARCHAR(200))");
+
+// Runs SQL with named parameters as the query classes do.
+struct TRunner {
+    ISqlConnection* Conn;
+    ISqlTransaction* Tr;
+
+    qint64 Exec(const QString& sql, TParams params = {})
+    {
+        const TParsedSql parsed = params.ParseSQL(sql, false);
+        auto st = Conn->CreateStatement(Tr);
+        st->Prepare(parsed.Sql);
+        return st->Execute(params.BindValues(parsed));
+    }
+    QList<QVariantList> Rows(const QString& sql, TParams params = {})
+    {
+        const TParsedSql parsed = params.ParseSQL(sql, false);
+        auto st = Conn->CreateStatement(Tr);
+        st->Prepare(parsed.Sql);
+        auto cur = st->Open(params.BindValues(parsed));
+        QList<QVariantList> rows;
+        QVariantList row;
+        while (cur->Fetch(row))
+            rows.append(row);
+        return rows;
+    }
+    qint64 Count(const QString& where = QString())
+    {
+        const auto rows = Rows(QStringLiteral("SELECT COUNT(*) FROM T") + where);
+        return rows.value(0).value(0).toLongLong();
+    }
+};
+
+} // namespace
+
+class TSqlContractTest : public QObject {
+    Q_OBJECT
+public:
+    explicit TSqlContractTest(std::unique_ptr<TSqlTestBackend> backend) : FBackend(std::move(backend)) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void valuesRoundTrip_data();
+    void valuesRoundTrip();
+    void repeatedAndDottedNames();
+    void nullParameters();
+    void openAndExec();
+    void prepareOnceRunMany();
+    void transactions();
+    void commitRetaining();
+    void textOutsideCodePage();
+    void wrongSql();
+    void tablePosts();
+    void postConflictKeepsEdit();
+    void queryParamsAndPackets();
+    void masterDetailByParams();
+
+private:
+    // Commits rows written through the driver so that the data-set connection sees them.
+    void InsertCommitted(int from, int to);
+    void CheckReady();
+    TParams Row(int id, const QVariant& name = QVariant(), const QVariant& big = QVariant(),
+                const QVariant& d = QVariant(), const QVariant& ts = QVariant(), const QVariant& amount = QVariant());
+    qint64 Insert(TRunner& r, TParams p)
+    {
+        return r.Exec(QStringLiteral("INSERT INTO T (ID, NAME, BIG, D, TS, AMOUNT) VALUES (:ID, :NAME, :BIG, :D, :TS, :AMOUNT)"), p);
+    }
+
+    std::unique_ptr<TSqlTestBackend> FBackend;
+    bool FReady = false;
+    QString FWhy;
+    std::unique_ptr<ISqlConnection> FConn;
+    std::unique_ptr<ISqlTransaction> FTr;
+};
+
+void TSqlContractTest::initTestCase()
+{
+    qInfo("Back end: %s", qPrintable(FBackend->Name()));
+    FReady = FBackend->Setup(FWhy);
+    if (!FReady)
+        return;
+    auto c = FBackend->Connect();
+    auto tr = c->CreateTransaction();
+    tr->Start();
+    TRunner{c.get(), tr.get()}.Exec(kDdl);
+    tr->Commit();
+}
+
+void TSqlContractTest::CheckReady()
+{
+    if (FReady)
+        return;
+    if (!FBackend->NeedsServer() || qEnvironmentVariable("CI") == QLatin1String("true"))
+        QFAIL(qPrintable(FBackend->Name() + QStringLiteral(" is not available: ") + FWhy));
+    QSKIP(qPrintable(FBackend->Name() + QStringLiteral(" is not available: ") + FWhy));
+}
+
+void TSqlContractTest::init()
+{
+    CheckReady();
+    FConn = FBackend->Connect();
+    FTr = FConn->CreateTransaction();
+    FTr->Start();
+    TRunner{FConn.get(), FTr.get()}.Exec(QStringLiteral("DELETE FROM T"));
+    FTr->Commit();
+    FTr->Start();
+}
+
+void TSqlContractTest::cleanup()
+{
+    if (FTr && FTr->InTransaction())
+        FTr->Rollback();
+    FTr.reset();
+    FConn.reset();
+}
+
+void TSqlContractTest::cleanupTestCase()
+{
+    FBackend.reset();
+}
+
+TParams TSqlContractTest::Row(int id, const QVariant& name, const QVariant& big, const QVariant& d,
+                              const QVariant& ts, const QVariant& amount)
+{
+    TParams p;
+    p.CreateParam(ftInteger, QStringLiteral("ID")).SetAsInteger(id);
+    p.CreateParam(ftString, QStringLiteral("NAME")).SetValue(name);
+    p.CreateParam(ftLargeint, QStringLiteral("BIG")).SetValue(big);
+    p.CreateParam(ftDate, QStringLiteral("D")).SetValue(d);
+    p.CreateParam(ftDateTime, QStringLiteral("TS")).SetValue(ts);
+    p.CreateParam(ftFloat, QStringLiteral("AMOUNT")).SetValue(amount);
+    return p;
+}
+
+void TSqlContractTest::valuesRoundTrip_data()
+{
+    QTest::addColumn<QVariant>("name");
+    QTest::addColumn<QVariant>("big");
+    QTest::addColumn<QVariant>("date");
+    QTest::addColumn<QVariant>("stamp");
+    QTest::addColumn<QVariant>("amount");
+    const QDateTime stamp(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC);
+    QTest::newRow("cyrillic and a date") << QVariant(QStringLiteral("Ёлка «Ёжик» — №5, ъ"))
+        << QVariant(qlonglong(42)) << QVariant(QDate(2024, 2, 29)) << QVariant(stamp) << QVariant(2.5);
+    QTest::newRow("64-bit beyond a double") << QVariant(QStringLiteral("big"))
+        << QVariant(qlonglong(9007199254740993LL)) << QVariant(QDate(1899, 12, 30))
+        << QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)) << QVariant(-0.125);
+    QTest::newRow("64-bit minimum") << QVariant(QStringLiteral("min"))
+        << QVariant(qlonglong(-9223372036854775807LL)) << QVariant(QDate(1970, 1, 1))
+        << QVariant(QDateTime(QDate(2000, 1, 1), QTime(12, 0, 1), Qt::UTC)) << QVariant(1e15);
+    QTest::newRow("all null") << QVariant() << QVariant() << QVariant() << QVariant() << QVariant();
+    QTest::newRow("empty text") << QVariant(QString(QLatin1String(""))) << QVariant(qlonglong(0))
+        << QVariant() << QVariant() << QVariant(0.0);
+}
+
+void TSqlContractTest::valuesRoundTrip()
+{
+    QFETCH(QVariant, name);
+    QFETCH(QVariant, big);
+    QFETCH(QVariant, date);
+    QFETCH(QVariant, stamp);
+    QFETCH(QVariant, amount);
+    TRunner r{FConn.get(), FTr.get()};
+    QCOMPARE(Insert(r, Row(1, name, big, date, stamp, amount)), qint64(1));
+    TParams key;
+    const auto rows = r.Rows(QStringLiteral("SELECT NAME, BIG, D, TS, AMOUNT FROM T WHERE ID = :ID"),
+                             [] { TParams p; p.CreateParam(ftInteger, QStringLiteral("ID")).SetAsInteger(1); return p; }());
+    QCOMPARE(rows.size(), 1);
+    const QVariantList& row = rows.first();
+    const QVariantList expected{name, big, date, stamp, amount};
+    for (int i = 0; i < expected.size(); ++i) {
+        if (SqlValues::IsNull(expected[i])) {
+            QVERIFY2(SqlValues::IsNull(row[i]), qPrintable(QStringLiteral("column %1: %2").arg(i).arg(row[i].toString())));
+            continue;
+        }
+        QVERIFY2(!SqlValues::IsNull(row[i]), qPrintable(QStringLiteral("column %1 is null").arg(i)));
+        if (expected[i].metaType().id() == QMetaType::QDateTime)
+            QCOMPARE(row[i].toDateTime(), expected[i].toDateTime());
+        else if (expected[i].metaType().id() == QMetaType::QDate)
+            QCOMPARE(row[i].toDate(), expected[i].toDate());
+        else if (expected[i].metaType().id() == QMetaType::LongLong)
+            QCOMPARE(row[i].toLongLong(), expected[i].toLongLong());
+        else if (expected[i].metaType().id() == QMetaType::Double)
+            QCOMPARE(row[i].toDouble(), expected[i].toDouble());
+        else
+            QCOMPARE(row[i].toString(), expected[i].toString());
+    }
+    // The value is found again through a parameter of its own type.
+    if (!SqlValues::IsNull(big)) {
+        TParams p;
+        p.CreateParam(ftLargeint, QStringLiteral("B")).SetValue(big);
+        QCOMPARE(r.Rows(QStringLiteral("SELECT ID FROM T WHERE BIG = :B"), p).size(), 1);
+    }
+    if (!SqlValues::IsNull(name) && !name.toString().isEmpty()) {
+        TParams p;
+        p.CreateParam(ftString, QStringLiteral("N")).SetValue(name);
+        QCOMPARE(r.Rows(QStringLiteral("SELECT ID FROM T WHERE NAME = :N"), p).size(), 1);
+    }
+}
+
+void TSqlContractTest::repeatedAndDottedNames()
+{
+    TRunner r{FConn.get(), FTr.get()};
+    TParams p;
+    const TParsedSql parsed = p.ParseSQL(QStringLiteral(
+        "INSERT INTO T (ID, BIG, NAME, NOTE) VALUES (:Master.ID, :master.id, :\"Имя поля\", ':NOT_A_PARAM')"));
+    QCOMPARE(p.Count(), 2);
+    QCOMPARE(parsed.Count(), 3);
+    p.ParamByName(QStringLiteral("MASTER.ID")).SetAsInteger(7);
+    p.ParamByName(QStringLiteral("Имя поля")).SetAsString(QStringLiteral("семь"));
+    auto st = FConn->CreateStatement(FTr.get());
+    st->Prepare(parsed.Sql);
+    QCOMPARE(st->Execute(p.BindValues(parsed)), qint64(1));
+    const auto rows = r.Rows(QStringLiteral("SELECT BIG, NAME, NOTE FROM T WHERE ID = :X AND BIG = :X -- :Y in a comment"),
+                             [] { TParams q; q.CreateParam(ftInteger, QStringLiteral("X")).SetAsInteger(7); return q; }());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toLongLong(), 7LL);
+    QCOMPARE(rows[0][1].toString(), QStringLiteral("семь"));
+    QCOMPARE(rows[0][2].toString(), QStringLiteral(":NOT_A_PARAM"));
+}
+
+void TSqlContractTest::nullParameters()
+{
+    TRunner r{FConn.get(), FTr.get()};
+    TParams p = Row(1, QStringLiteral("x"), qlonglong(5));
+    Insert(r, p);
+    // A parameter cleared to Null keeps its type and writes NULL.
+    p.ParamByName(QStringLiteral("ID")).SetAsInteger(2);
+    p.ParamByName(QStringLiteral("NAME")).Clear();
+    p.ParamByName(QStringLiteral("BIG")).Clear();
+    QCOMPARE(p.ParamByName(QStringLiteral("BIG")).DataType(), ftLargeint);
+    Insert(r, p);
+    QCOMPARE(r.Count(QStringLiteral(" WHERE NAME IS NULL AND BIG IS NULL")), qint64(1));
+    // Null set through an untyped parameter.
+    TParams u;
+    u.CreateParam(ftUnknown, QStringLiteral("V"));
+    u.CreateParam(ftUnknown, QStringLiteral("ID")).SetValue(1);
+    r.Exec(QStringLiteral("UPDATE T SET NOTE = :V WHERE ID = :ID"), u);
+    QCOMPARE(r.Count(QStringLiteral(" WHERE NOTE IS NULL")), qint64(2));
+}
+
+void TSqlContractTest::openAndExec()
+{
+    TRunner r{FConn.get(), FTr.get()};
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(Insert(r, Row(i, QStringLiteral("n%1").arg(i))), qint64(1));
+    TParams p;
+    p.CreateParam(ftString, QStringLiteral("N")).SetAsString(QStringLiteral("все"));
+    QCOMPARE(r.Exec(QStringLiteral("UPDATE T SET NOTE = :N"), p), qint64(3));
+    QCOMPARE(r.Exec(QStringLiteral("DELETE FROM T WHERE ID = 99")), qint64(0));
+    const auto rows = r.Rows(QStringLiteral("SELECT ID, NOTE FROM T ORDER BY ID"));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[2][1].toString(), QStringLiteral("все"));
+    // Open of a statement that returns no rows.
+    KV_EXPECT_THROW(r.Rows(QStringLiteral("UPDATE T SET NOTE = NULL WHERE ID = 0")), EDatabaseError, msg::SqlNoResultSet);
+    // The cursor describes its columns by their declared types.
+    auto st = FConn->CreateStatement(FTr.get());
+    st->Prepare(QStringLiteral("SELECT ID, NAME, BIG, D, TS, AMOUNT FROM T"));
+    QVERIFY(st->ReturnsRows());
+    const TSqlColumns cols = st->Open({})->Columns();
+    QCOMPARE(cols.size(), 6);
+    QCOMPARE(cols[0].Name.toUpper(), QStringLiteral("ID"));
+    QCOMPARE(cols[1].DataType, ftString);
+    QCOMPARE(cols[1].Size, 100);
+    QCOMPARE(cols[2].DataType, ftLargeint);
+    QCOMPARE(cols[3].DataType, ftDate);
+    QCOMPARE(cols[4].DataType, ftDateTime);
+    QCOMPARE(cols[5].DataType, ftFloat);
+}
+
+void TSqlContractTest::prepareOnceRunMany()
+{
+    auto ins = FConn->CreateStatement(FTr.get());
+    TParams p = Row(0);
+    const TParsedSql parsed = p.ParseSQL(QStringLiteral("INSERT INTO T (ID, NAME, BIG) VALUES (:ID, :NAME, :BIG)"));
+    ins->Prepare(parsed.Sql);
+    for (int i = 1; i <= 200; ++i) {
+        p.ParamByName(QStringLiteral("ID")).SetAsInteger(i);
+        p.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("строка %1").arg(i));
+        p.ParamByName(QStringLiteral("BIG")).SetAsLargeInt(qint64(i) << 40);
+        QCOMPARE(ins->Execute(p.BindValues(parsed)), qint64(1));
+        QVERIFY(ins->IsPrepared());
+    }
+    auto sel = FConn->CreateStatement(FTr.get());
+    TParams q;
+    const TParsedSql sp = q.ParseSQL(QStringLiteral("SELECT NAME FROM T WHERE BIG = :B"));
+    sel->Prepare(sp.Sql);
+    for (int i : {1, 100, 200}) {
+        q.ParamByName(QStringLiteral("B")).SetAsLargeInt(qint64(i) << 40);
+        auto cur = sel->Open(q.BindValues(sp));
+        QVariantList row;
+        QVERIFY(cur->Fetch(row));
+        QCOMPARE(row[0].toString(), QStringLiteral("строка %1").arg(i));
+        QVERIFY(!cur->Fetch(row));
+    }
+    TRunner r{FConn.get(), FTr.get()};
+    QCOMPARE(r.Count(), qint64(200));
+}
+
+void TSqlContractTest::transactions()
+{
+    TRunner r{FConn.get(), FTr.get()};
+    Insert(r, Row(1, QStringLiteral("rolled back")));
+    FTr->Rollback();
+    QVERIFY(!FTr->InTransaction());
+    FTr->Start();
+    QCOMPARE(r.Count(), qint64(0));
+    Insert(r, Row(2, QStringLiteral("committed")));
+    FTr->Commit();
+    KV_EXPECT_THROW(FTr->Commit(), EDatabaseError, msg::SqlTransactionNotActive);
+    FTr->Start();
+    KV_EXPECT_THROW(FTr->Start(), EDatabaseError, msg::SqlTransactionActive);
+    // Another connection sees the committed row only.
+    auto other = FBackend->Connect();
+    auto otherTr = other->CreateTransaction();
+    otherTr->Start();
+    const auto rows = TRunner{other.get(), otherTr.get()}.Rows(QStringLiteral("SELECT ID FROM T"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toInt(), 2);
+    otherTr->Commit();
+}
+
+void TSqlContractTest::commitRetaining()
+{
+    TRunner r{FConn.get(), FTr.get()};
+    Insert(r, Row(1, QStringLiteral("kept")));
+    FTr->CommitRetaining();
+    QVERIFY(FTr->InTransaction());
+    Insert(r, Row(2, QStringLiteral("dropped")));
+    FTr->Rollback();
+    FTr->Start();
+    const auto rows = r.Rows(QStringLiteral("SELECT ID FROM T"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toInt(), 1);
+}
+
+void TSqlContractTest::textOutsideCodePage()
+{
+    TRunner r{FConn.get(), FTr.get()};
+    const QString text = QStringLiteral("галочка ✓ и иероглиф 漢");
+    if (FBackend->Win1251Only()) {
+        KV_EXPECT_THROW(Insert(r, Row(1, text)), EEncodingError, QStringLiteral("✓"));
+        return;
+    }
+    Insert(r, Row(1, text));
+    QCOMPARE(r.Rows(QStringLiteral("SELECT NAME FROM T")).value(0).value(0).toString(), text);
+}
+
+void TSqlContractTest::wrongSql()
+{
+    auto st = FConn->CreateStatement(FTr.get());
+    try {
+        st->Prepare(QStringLiteral("SELEKT * FROM T"));
+        st->Open({});
+        QFAIL("no error for wrong SQL");
+    } catch (const EDatabaseError& e) {
+        QVERIFY(!e.Message().isEmpty());
+        QCOMPARE(e.Sql(), QStringLiteral("SELEKT * FROM T"));
+    }
+    TRunner r{FConn.get(), FTr.get()};
+    KV_EXPECT_THROW(r.Rows(QStringLiteral("SELECT * FROM NO_SUCH_TABLE")), EDatabaseError, QString());
+    TParams p;
+    KV_EXPECT_THROW(p.ParseSQL(QStringLiteral("SELECT * FROM T WHERE ID = ? OR ID = :X")), ESqlError, msg::SqlMixedParams);
+}
+
+void TSqlContractTest::InsertCommitted(int from, int to)
+{
+    TRunner r{FConn.get(), FTr.get()};
+    for (int i = from; i <= to; ++i)
+        Insert(r, Row(i, QStringLiteral("имя %1").arg(i), qlonglong(i) * 1000000000000LL));
+    FTr->Commit();
+}
+
+void TSqlContractTest::tablePosts()
+{
+    FTr->Commit();
+    QObject owner;
+    {
+        TTransactionGuard guard(FBackend->Transactions());
+        TCustomSQLTable* t = FBackend->NewTable(&owner);
+        t->SetTableName(QStringLiteral("T"));
+        t->SetIndexFieldNames(QStringLiteral("ID"));
+        t->Open();
+        QCOMPARE(t->RecordCount(), 0);
+        t->Append();
+        t->FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+        t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Ёлка"));
+        t->FieldByName(QStringLiteral("BIG"))->SetAsLargeInt(9007199254740993LL);
+        t->FieldByName(QStringLiteral("D"))->SetAsDateTime(SqlValues::FromQDate(QDate(2024, 2, 29)));
+        t->Post();
+        t->Append();
+        t->FieldByName(QStringLiteral("ID"))->SetAsInteger(2);
+        t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("второй"));
+        t->Post();
+        t->Append();
+        t->FieldByName(QStringLiteral("ID"))->SetAsInteger(3);
+        t->Post(); // Null columns are left to the server
+        t->First();
+        t->Edit();
+        t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("изменён"));
+        t->Post();
+        QVERIFY(t->Locate(QStringLiteral("ID"), 2));
+        t->Delete();
+        QCOMPARE(t->RecordCount(), 2);
+        guard.Commit();
+    }
+    FTr->Start();
+    const auto rows = TRunner{FConn.get(), FTr.get()}.Rows(QStringLiteral("SELECT ID, NAME, BIG, D FROM T ORDER BY ID"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0][1].toString(), QStringLiteral("изменён"));
+    QCOMPARE(rows[0][2].toLongLong(), 9007199254740993LL);
+    QCOMPARE(rows[0][3].toDate(), QDate(2024, 2, 29));
+    QCOMPARE(rows[1][0].toInt(), 3);
+    QVERIFY(SqlValues::IsNull(rows[1][1]));
+    FBackend->DropDataSetConnection();
+}
+
+void TSqlContractTest::postConflictKeepsEdit()
+{
+    InsertCommitted(1, 1);
+    QObject owner;
+    TCustomSQLTable* t = FBackend->NewTable(&owner);
+    t->SetTableName(QStringLiteral("T"));
+    t->Open();
+    t->Edit();
+    t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("моя правка"));
+    FTr->Start();
+    TRunner{FConn.get(), FTr.get()}.Exec(QStringLiteral("DELETE FROM T"));
+    FTr->Commit();
+    KV_EXPECT_THROW(t->Post(), EDatabaseError, msg::SqlRecordChanged);
+    QCOMPARE(t->State(), dsEdit);
+    QCOMPARE(t->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("моя правка"));
+    t->Cancel();
+    t->Close();
+    if (FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Rollback();
+    FBackend->DropDataSetConnection();
+}
+
+void TSqlContractTest::queryParamsAndPackets()
+{
+    InsertCommitted(1, 250);
+    QObject owner;
+    TCustomSQLDataSet* q = FBackend->NewQuery(&owner);
+    q->SetSQL(QStringLiteral("SELECT ID, NAME, BIG FROM T WHERE ID >= :LOW ORDER BY ID"));
+    q->ParamByName(QStringLiteral("low")).SetAsInteger(2);
+    q->Open();
+    QCOMPARE(q->RecordCount(), 100); // one packet, not every row
+    QVERIFY(!q->AllFetched());
+    QCOMPARE(q->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("имя 2"));
+    q->Last();
+    QCOMPARE(q->RecordCount(), 249);
+    QCOMPARE(q->FieldByName(QStringLiteral("BIG"))->AsLargeInt(), 250000000000000LL);
+    KV_EXPECT_THROW(q->Edit(), EDatabaseError, msg::DataSetReadOnly);
+    // A new text keeps the values of the names that stay.
+    q->SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM T WHERE ID >= :low AND ID < :HIGH"));
+    QVERIFY(!q->Active());
+    QCOMPARE(q->ParamByName(QStringLiteral("LOW")).AsInteger(), 2);
+    q->ParamByName(QStringLiteral("HIGH")).SetAsInteger(10);
+    q->Open();
+    QCOMPARE(q->Fields(0)->AsInteger(), 8);
+    q->Close();
+    // Prepared once, run with other values.
+    q->Prepare();
+    QVERIFY(q->Prepared());
+    q->ParamByName(QStringLiteral("HIGH")).SetAsInteger(20);
+    q->Open();
+    QCOMPARE(q->Fields(0)->AsInteger(), 18);
+    q->Close();
+    if (FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Rollback();
+    FBackend->DropDataSetConnection();
+}
+
+void TSqlContractTest::masterDetailByParams()
+{
+    InsertCommitted(1, 3);
+    QObject owner;
+    TCustomSQLDataSet* master = FBackend->NewQuery(&owner);
+    master->SetSQL(QStringLiteral("SELECT ID FROM T ORDER BY ID"));
+    TDataSource src;
+    src.SetDataSet(master);
+    TCustomSQLDataSet* detail = FBackend->NewQuery(&owner);
+    detail->SetSQL(QStringLiteral("SELECT NAME FROM T WHERE ID = :ID"));
+    detail->SetDataSource(&src);
+    master->Open();
+    detail->Open();
+    QCOMPARE(detail->Fields(0)->AsString(), QStringLiteral("имя 1"));
+    master->Next();
+    QCOMPARE(detail->Fields(0)->AsString(), QStringLiteral("имя 2"));
+    master->Last();
+    QCOMPARE(detail->Fields(0)->AsString(), QStringLiteral("имя 3"));
+    detail->Close();
+    master->Close();
+    if (FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Rollback();
+    FBackend->DropDataSetConnection();
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int failures = 0;
+    {
+        std::vector<std::unique_ptr<TSqlTestBackend>> backends;
+        backends.push_back(MakeSqliteBackend());
+        backends.push_back(MakeOdbcBackend());
+        backends.push_back(MakeFirebirdBackend(QStringLiteral("WIN1251")));
+        backends.push_back(MakeFirebirdBackend(QStringLiteral("UTF8")));
+        const QString only = qEnvironmentVariable("KV_SQL_BACKEND");
+        for (auto& b : backends) {
+            if (!only.isEmpty() && !b->Name().startsWith(only, Qt::CaseInsensitive))
+                continue;
+            TSqlContractTest test(std::move(b));
+            failures += QTest::qExec(&test, argc, argv);
+        }
+    }
+    return failures;
+}
+
+#include "tst_sql_contract.moc"
