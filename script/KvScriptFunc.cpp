@@ -352,7 +352,7 @@ bool fnLowerCase(TKvScriptCalc&, Args& a, TVar& r)
     return true;
 }
 
-// Format: one specification "%[index:][-][width][.prec]type" with one argument.
+// Format: one specifier "%[index:][-][width][.prec]type" with one argument.
 struct Spec {
     bool literal = false; // "%%..." writes its text without the first "%"
     bool left = false;

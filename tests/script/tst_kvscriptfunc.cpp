@@ -90,7 +90,7 @@ void TstKvScriptFunc::functions_data()
     QTest::newRow("Format %d of a string") << "Format('%d', 'x')" << bad + "FORMAT : Format '%d' invalid or incompatible with argument";
     QTest::newRow("Format alone") << "Format('a%')" << bad + "FORMAT";
     QTest::newRow("Format missing argument") << "Format('%s and %s', 'x')" << "'x and '";
-    QTest::newRow("Format open specification") << "Format('%d%', 1)" << "'1%'";
+    QTest::newRow("Format open specifier") << "Format('%d%', 1)" << "'1%'";
     QTest::newRow("Format hex") << "Format('%x', 255)" << "'FF'";
     QTest::newRow("Format left") << "Format('%-5d|', 42)" << "'42   |'";
     QTest::newRow("Format digits") << "Format('%.3d', 7)" << "'007'";
