@@ -207,7 +207,7 @@ int TStringList::IndexOf(const QString& s) const
     }
     for (int i = 0; i < FItems.size(); ++i) {
         const QString& item = FItems.at(i).S;
-        if (FCaseSensitive ? item == s : KvSameText(item, s))
+        if (FCaseSensitive ? item == s : KvSameTextNoCase(item, s))
             return i;
     }
     return -1;
@@ -221,7 +221,7 @@ int TStringList::IndexOfName(const QString& name) const
         if (p < 0)
             continue;
         const QString n = item.left(p);
-        if (FCaseSensitive ? n == name : KvSameText(n, name))
+        if (FCaseSensitive ? n == name : KvSameTextNoCase(n, name))
             return i;
     }
     return -1;

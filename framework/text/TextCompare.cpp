@@ -24,7 +24,7 @@ int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 } // namespace
 
-bool KvSameText(const QString& a, const QString& b)
+bool KvSameTextNoCase(const QString& a, const QString& b)
 {
     return a.toUpper() == b.toUpper();
 }

@@ -6,5 +6,6 @@
 int KvCompareText(const QString& a, const QString& b);
 // With case.
 int KvCompareStr(const QString& a, const QString& b);
-// Equal without case (QString::toUpper on both sides).
-bool KvSameText(const QString& a, const QString& b);
+// Equal without case (QString::toUpper on both sides). The system's own rule, which leaves "ё" alone,
+// is KvSameText of the foundation.
+bool KvSameTextNoCase(const QString& a, const QString& b);

@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(KvCompareStr(a, b) == 0, str == 0);
         if (str != 0 && text != 0)
             QCOMPARE(KvCompareStr(a, b), str);
-        QCOMPARE(KvSameText(a, b), text == 0);
+        QCOMPARE(KvSameTextNoCase(a, b), text == 0);
     }
 };
 
