@@ -15,6 +15,8 @@ class TFileLock;
 class TKvBitmapsBin;
 class TKvIniClientDataSet;
 class TKvDataWindow;
+class TKvEnvironment;
+class TKvUlvoUserProfile;
 
 // What a menu row gives a new data window.
 struct TKvWndowDescription {
@@ -53,6 +55,12 @@ public:
                                                 const QString& AButtonID, QObject* Sender);
     virtual void PrepareStoredProcedure() {}
     virtual void UpdateFonts() {}
+    // Whether the window's parameters that come from application variables changed since it
+    // loaded (the main window then reloads it), and the reload itself, which handles its errors.
+    virtual bool EnvVariablesChanged(TKvEnvironment* AEnvironment) { return false; }
+    virtual void ReloadWindowSafe() {}
+    // Applies a changed user profile (fonts, button captions).
+    virtual void ApplyProfile(TKvUlvoUserProfile* AProfile) { UpdateFonts(); }
     // The window's main meta source (nullptr for kinds without one).
     virtual TKvMetaSource* MetaSource() const { return nullptr; }
     // Takes new parameters (a repeated menu call); the kinds apply them on activation.

@@ -18,6 +18,8 @@
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/Published.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/Field.h"
 #include "framework/db/bde/Session.h"
 #include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
@@ -199,6 +201,12 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     FStatusBar->FollowLongOperations(nullptr);
 
     FProfile = new TKvUlvoUserProfile(this);
+    // F1 runs the help command.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(help);
+    KvConnect(help, &QAction::triggered, this, [this](bool) { HELP(this, QString()); });
     FormCreate();
 }
 
@@ -615,6 +623,7 @@ QObject* TMainForm::OpenWindow(const QString& AKind, QObject* Sender, const QStr
         QCoreApplication::processEvents();
     const QString menuCaption = FMainMenu->Name();
     QPointer<TKvDataWindow> window = kind->Create(this, d);
+    FLastOpened = window;
     if (!window)
         return nullptr;
     window->SetMenuCaption(menuCaption);
@@ -975,26 +984,63 @@ TAskWindowRec TMainForm::CallModal(const TAskWindowRec& AWindow)
         parameters = KvModalMarker + QLatin1Char('|') + AWindow.KeyFieldName + QLatin1Char('|') + AWindow.Value +
                      QLatin1Char('|') + KvModalMarker;
     QObject* source = nullptr;
+    FLastOpened = nullptr;
+    // The window made for the call is freed at the end whatever happens.
+    auto freeWindow = [this] {
+        if (FLastOpened && !FLastOpened->IsMdiChild()) {
+            try {
+                FLastOpened->Free();
+            } catch (...) {
+            }
+        }
+        FLastOpened = nullptr;
+    };
     try {
         source = CallByName(runType, nullptr, parameters);
         if (!source)
             throw EKvException(QStringLiteral("Источник данных не найден"));
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Произошла критическая ошибка при запуске метода '") + runType + QLatin1Char('\''), e);
+        freeWindow();
         return R;
     }
-    // Reading the chosen record needs the meta source; the window kinds that return one also
-    // install the reader below.
-    QPointer<TKvWindow> window = qobject_cast<TKvWindow*>(source->parent());
-    if (window) {
-        if (!AWindow.Accepted || window->ShowModal() == mrOk) {
-            // The value is read by the window kind through its meta source.
+    TDataSet* data = qobject_cast<TDataSet*>(source);
+    if (!data)
+        if (auto* ds = qobject_cast<TDataSource*>(source))
+            data = ds->DataSet();
+    QPointer<TKvDataWindow> window = FLastOpened;
+    bool take = !AWindow.Accepted;
+    if (AWindow.Accepted && window)
+        take = window->ShowModal() == mrOk;
+    if (take && data) {
+        const QString key = AWindow.KeyFieldName;
+        if (!key.contains(QLatin1Char(';'))) {
+            TField* field = data->FindField(key);
+            if (!field) {
+                ShowError(QStringLiteral("Поле '") + key + QStringLiteral("' не найдено."),
+                          QStringLiteral("Группа меню: ") + FMainMenu->Group() + QStringLiteral("\rПункт меню: ") +
+                              FMainMenu->Name() + QStringLiteral("\rПоле: ") + key +
+                              QStringLiteral("\r\rПоле с таким названием не найдено в наборе данных."));
+                freeWindow();
+                return R;
+            }
+            R.Value = field->AsString();
+        } else {
+            QStringList values;
+            for (const QString& name : key.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (TField* f = data->FindField(name.trimmed()))
+                    values.append(f->AsString());
+            R.Value = values.join(QLatin1Char('|'));
         }
-        try {
-            window->Free();
-        } catch (...) {
+        QString display = AWindow.FormatDisplayStr;
+        for (int i = 0; i < data->FieldCount(); ++i) {
+            TField* f = data->Fields(i);
+            display.replace(QLatin1Char('[') + f->FieldName() + QLatin1Char(']'), f->AsString());
         }
+        R.DisplayStr = display;
+        R.Accepted = true;
     }
+    freeWindow();
     return R;
 }
 
@@ -1086,14 +1132,29 @@ QString TMainForm::_get_enviroment_variable(const QString& AVariable)
 
 void TMainForm::ReloadCurrentWindows()
 {
-    // Windows reload themselves when their variables changed (each kind checks its own link).
+    QPointer<TKvWindow> active = ActiveMdiChild();
+    FStatusBar->StartProcess();
+    const QList<TKvWindow*> children = MdiChildren();
+    for (int i = 0; i < children.size(); ++i) {
+        QPointer<TKvWindow> w = children[i];
+        if (!w)
+            continue;
+        FStatusBar->ShowProgress(nullptr, i, children.size(), QStringLiteral("Обновление окна ") + w->Caption());
+        QCoreApplication::processEvents();
+        auto* data = qobject_cast<TKvDataWindow*>(w.data());
+        if (data && data->EnvVariablesChanged(FEnvironment))
+            data->ReloadWindowSafe();
+    }
+    FStatusBar->FinishProcess();
+    if (active)
+        active->BringToFront();
 }
 
 void TMainForm::RebuildOpenedWindows()
 {
     for (TKvWindow* w : MdiChildren())
         if (auto* data = qobject_cast<TKvDataWindow*>(w))
-            data->UpdateFonts();
+            data->ApplyProfile(FProfile);
 }
 
 void TMainForm::actChangeUserExecute()

@@ -207,6 +207,7 @@ private:
     TKvUlvoUserProfile* FProfile = nullptr;
     std::unique_ptr<IKvAuditSink> FErrorAudit;
     QPointer<TKvDataWindow> FCashedWindow;
+    QPointer<TKvDataWindow> FLastOpened; // the window the last opener created
     QStringList FWindowTabs;
     QString FSelectedTab;
     QString FInfoMemoText;
