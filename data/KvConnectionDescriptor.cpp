@@ -230,7 +230,9 @@ void TKvConnectionDescriptor::ReplaceText(QString& AText)
 {
     if (FEnvironment)
         AText = FEnvironment->ReplaceVariables(AText);
-    if (OnScriptReplace)
+    if (OnScriptValueReplace)
+        OnScriptValueReplace(this, AText);
+    else if (OnScriptReplace)
         OnScriptReplace(this, AText);
 }
 
