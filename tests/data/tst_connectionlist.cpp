@@ -481,6 +481,14 @@ void TConnectionListTest::adoConnectionStringLines()
     QVERIFY2(d->Connected(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
     QCOMPARE(d->ADOConnection()->ConnectionString(),
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;\r\nData Source=%1lines.sqlite;\r\n").arg(root));
+
+    // A password alone goes to the provider; the string's own user stays.
+    list.Disconnect();
+    d->SetPassword(QStringLiteral("pw;x"));
+    list.Connect();
+    QVERIFY(d->Connected());
+    QCOMPARE(d->ADOConnection()->ConnectionString(),
+             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;\r\nData Source=%1lines.sqlite;\r\nPassword=\"pw;x\"").arg(root));
 }
 
 void TConnectionListTest::failuresAreShownNotRaised_data()
