@@ -709,7 +709,7 @@ QList<TKvWindow*> TMainForm::MdiChildren() const
 {
     QList<TKvWindow*> result;
     for (QMdiSubWindow* frame : FMdiArea->subWindowList(QMdiArea::CreationOrder))
-        if (auto* w = qobject_cast<TKvWindow*>(frame->widget()))
+        if (auto* w = qobject_cast<TKvWindow*>(frame->widget()); w && !w->Released())
             result.append(w);
     return result;
 }
@@ -717,7 +717,8 @@ QList<TKvWindow*> TMainForm::MdiChildren() const
 TKvWindow* TMainForm::ActiveMdiChild() const
 {
     QMdiSubWindow* frame = FMdiArea->currentSubWindow();
-    return frame ? qobject_cast<TKvWindow*>(frame->widget()) : nullptr;
+    auto* w = frame ? qobject_cast<TKvWindow*>(frame->widget()) : nullptr;
+    return w && !w->Released() ? w : nullptr;
 }
 
 TKvWindow* TMainForm::FindWindow(int AID) const

@@ -5,6 +5,7 @@
 #include "PlatformFixture.h"
 
 #include "Common/KvEnvironment.h"
+#include "Common/UlvoUserProfile.h"
 #include "Common/UlvoApplication.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/KvWindowKinds.h"
@@ -147,6 +148,47 @@ private slots:
         w->SetWindowState(wsNormal);
         QCOMPARE(w->Bounds(), QRect(35, 25, 400, 300));
 
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    void repeatedCallWithCloseOnCallOpensANewWindow()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QAction* clients = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"));
+        clients->trigger();
+        QPointer<TKvWindow> first = form->FindWindow(1);
+        static_cast<TKvDataWindow*>(first.data())->SetDataParameters(QStringLiteral("old"));
+        clients->trigger();
+        QCOMPARE(form->FindWindow(1), first.data());
+        QCOMPARE(static_cast<TKvDataWindow*>(first.data())->DataParameters(), QString());
+        form->Profile()->CloseWindowOnCall = true;
+        clients->trigger();
+        QVERIFY(first && first->Released());
+        QVERIFY(form->FindWindow(1) && form->FindWindow(1) != first.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QCOMPARE(form->MdiChildren().size(), 2);
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    void designLaunchMarksOpenersOnly()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        form->MainMenu()->ClickMenuItemDesign(1);
+        auto* w = qobject_cast<TKvDataWindow*>(form->FindWindow(1));
+        QVERIFY(w);
+        QCOMPARE(w->LaunchType(), ltDesign);
+        QCOMPARE(w->DataParameters(), QString());
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
