@@ -4,12 +4,15 @@
 #include "FbTestDatabase.h"
 
 #include "Common/KvEnvironment.h"
+#include "data/KvBDEDataTechnology.h"
 #include "data/KvConnectionList.h"
 #include "data/KvIBXDataTechnology.h"
 #include "foundation/KvEncoding.h"
 #include "framework/core/Application.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DatabaseError.h"
+#include "framework/db/bde/BdeDataSets.h"
+#include "framework/db/bde/Session.h"
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
@@ -80,6 +83,7 @@ private slots:
     void databaseParametersCopyOwnLogin();
     void technologyCatalogAndDefaults();
     void technologyQueriesAndTransactions();
+    void bdeAliasOfAFirebirdDatabase();
 
 private:
     QTemporaryDir FDir;
@@ -415,6 +419,50 @@ void TIbxConnectionTest::technologyQueriesAndTransactions()
     shared->Close();
     query->Close();
     db.Close();
+}
+
+void TIbxConnectionTest::bdeAliasOfAFirebirdDatabase()
+{
+    KV_REQUIRE_FB_SERVER();
+    TFbTestDatabase fb;
+    fb.Exec(QStringLiteral("CREATE TABLE LOG (WHAT VARCHAR(20), WHO VARCHAR(63) DEFAULT CURRENT_USER)"));
+    fb.Exec(QStringLiteral("CREATE SEQUENCE S_DOC"));
+    fb.Exec(QStringLiteral("ALTER SEQUENCE S_DOC RESTART WITH 4294967296"));
+    QFile ini(FDir.filePath(QStringLiteral("bde.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[FBALIAS]\r\nTYPE=INTRBASE\r\nSERVER NAME=%1\r\nUSER NAME=NOBODY\r\n").arg(fb.DatabaseName()).toUtf8());
+    ini.close();
+    qputenv("KV_BDE_CONFIG", FDir.filePath(QStringLiteral("bde.ini")).toUtf8());
+    Session().Reload();
+
+    TKvConnectionList list;
+    const QString user = qEnvironmentVariable("KV_TEST_FB_USER", QStringLiteral("SYSDBA"));
+    list.SetLogin(user);
+    list.SetPassword(qEnvironmentVariable("KV_TEST_FB_PASSWORD"));
+    auto* d = new TKvConnectionDescriptor();
+    d->SetAlias(QStringLiteral("fbalias"));
+    d->SetAuthType(atUserName);
+    d->SetActive(true);
+    d->SetScriptBegin(QStringLiteral("INSERT INTO LOG (WHAT) VALUES ('begin')"));
+    list.AddConnection(d);
+    TShownErrors shown;
+    list.Connect();
+    QVERIFY2(d->Connected(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
+    QCOMPARE(Rows(fb, QStringLiteral("SELECT WHAT, WHO FROM LOG")), QStringList{QStringLiteral("begin|") + user.toUpper()});
+
+    struct TDef : IKvTechnologyMetaData {
+        QString TechnologyDataBaseName() const override { return QStringLiteral("FBALIAS"); }
+        QString TechnologyConnectionString() const override { return QString(); }
+        QString TechnologyDataType() const override { return QStringLiteral("QUERY"); }
+        QList<TKvTechnologyTable> TechnologyTables() const override { return {}; }
+        QStringList TechnologyFieldNames() const override { return {}; }
+    } def;
+    TKvBDEDataTechnology tech;
+    tech.SetMetaData(&def);
+    auto* query = tech.CreateQuery(QStringLiteral("SELECT * FROM LOG"));
+    QCOMPARE(tech.GetNextSeqValue(query, QStringLiteral("S_DOC")), Q_INT64_C(4294967297));
+    list.Disconnect();
+    QVERIFY(!d->Connected());
 }
 
 QTEST_GUILESS_MAIN(TIbxConnectionTest)
