@@ -13,14 +13,18 @@
 #include "framework/text/Cp1251.h"
 #include "framework/text/TextFile.h"
 
+#include <QBackingStore>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -49,6 +53,22 @@ QByteArray EncodeJpeg(const QImage& AImage, int AQuality)
     buffer.open(QIODevice::WriteOnly);
     AImage.save(&buffer, "JPEG", AQuality);
     return bytes;
+}
+
+// Screenshots are compressed by two workers in the order they come; each event waits for its own
+// bytes when it is written.
+std::shared_future<QByteArray> EncodeOnWorker(std::function<QByteArray()> AEncode)
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    auto task = std::make_shared<std::packaged_task<QByteArray()>>(std::move(AEncode));
+    std::shared_future<QByteArray> result = task->get_future().share();
+    pool->start([task]() { (*task)(); });
+    return result;
 }
 
 // The lines of a day file: split at line ends (CR LF, or a lone LF); ACut tells whether the last
@@ -263,7 +283,7 @@ void TKvSpyLog::AddEvent(const QString& AUser, const QString& AAction, const QSt
 {
     QImage bitmap;
     if (AForm && FKeepImage)
-        bitmap = AForm->grab().toImage();
+        bitmap = FormImage(AForm);
 
     auto event = std::make_unique<TKvLogEvent>();
     const TDateTime now = Now();
@@ -278,15 +298,20 @@ void TKvSpyLog::AddEvent(const QString& AUser, const QString& AAction, const QSt
     event->ComputerName = FComputer;
     event->Remark = QString(ARemark).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 
-    if (FAddCaption)
-        AddImageCaption(bitmap, *event);
+    // The caption band and the compression run on a worker when asked; the bytes are awaited when
+    // the event is written, so the file order stays the order of the events.
     if (FKeepImage && !bitmap.isNull()) {
         const int quality = FCompressionQuality;
+        const QStringList caption = FAddCaption ? CaptionLines(*event) : QStringList();
+        auto encode = [bitmap, caption, quality]() mutable {
+            if (!caption.isEmpty())
+                DrawCaption(bitmap, caption);
+            return EncodeJpeg(bitmap, quality);
+        };
         if (FAsyncImages)
-            event->SetImage(std::async(std::launch::async, [bitmap, quality]() { return EncodeJpeg(bitmap, quality); })
-                                .share());
+            event->SetImage(EncodeOnWorker(std::move(encode)));
         else
-            event->SetImage(EncodeJpeg(bitmap, quality));
+            event->SetImage(encode());
     }
     event->CodeWindow = ACodeWindow;
     event->FormInitCaption = AFormInitCaption;
@@ -297,7 +322,38 @@ void TKvSpyLog::AddEvent(const QString& AUser, const QString& AAction, const QSt
         SaveEventList();
 }
 
-void TKvSpyLog::AddImageCaption(QImage& ABitMap, const TKvLogEvent& ALogEvent)
+QImage TKvSpyLog::FormImage(QWidget* AForm)
+{
+    // A shown window already holds its pixels in its backing store: pending repaints are done and
+    // the form's part is copied, which costs far less than painting the whole form again. Only
+    // where the backing store is a plain image in memory; otherwise the form is painted anew.
+    QWidget* top = AForm->window();
+    static const bool rasterStore = QGuiApplication::platformName() == QLatin1String("xcb")
+        || QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (rasterStore && AForm->isVisible() && top->backingStore()) {
+        QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
+        QPaintDevice* device = top->backingStore()->paintDevice();
+        if (device && device->devType() == QInternal::Image) {
+            const auto* store = static_cast<const QImage*>(device);
+            const qreal ratio = store->devicePixelRatio();
+            const QPoint origin = AForm->mapTo(top, QPoint(0, 0));
+            const QRect area(QPointF(origin * ratio).toPoint(), QSizeF(AForm->size() * ratio).toSize());
+            if (store->rect().contains(area))
+                return store->copy(area).convertToFormat(QImage::Format_RGB32);
+        }
+    }
+    return AForm->grab().toImage();
+}
+
+QStringList TKvSpyLog::CaptionLines(const TKvLogEvent& ALogEvent)
+{
+    return {QStringLiteral("Дата: ") + DateToStr(ALogEvent.ByDate) + QStringLiteral("   Время: ") + TimeToStr(ALogEvent.ByTime),
+            QStringLiteral("Пользователь: ") + ALogEvent.User + QStringLiteral("   Компьютер: ") + ALogEvent.ComputerName,
+            QStringLiteral("Действие: ") + ALogEvent.ActionName + QStringLiteral("   Окно: ") + ALogEvent.FormCaption,
+            QStringLiteral("Метод: ") + ALogEvent.RunName + QStringLiteral("   Примечания: ") + ALogEvent.Remark};
+}
+
+void TKvSpyLog::DrawCaption(QImage& ABitMap, const QStringList& ALines)
 {
     if (ABitMap.isNull())
         return;
@@ -310,16 +366,16 @@ void TKvSpyLog::AddImageCaption(QImage& ABitMap, const TKvLogEvent& ALogEvent)
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const QString lines[4] = {
-        QStringLiteral("Дата: ") + DateToStr(ALogEvent.ByDate) + QStringLiteral("   Время: ") + TimeToStr(ALogEvent.ByTime),
-        QStringLiteral("Пользователь: ") + ALogEvent.User + QStringLiteral("   Компьютер: ") + ALogEvent.ComputerName,
-        QStringLiteral("Действие: ") + ALogEvent.ActionName + QStringLiteral("   Окно: ") + ALogEvent.FormCaption,
-        QStringLiteral("Метод: ") + ALogEvent.RunName + QStringLiteral("   Примечания: ") + ALogEvent.Remark};
-    for (int i = 0; i < 4; ++i)
-        painter.drawText(QRect(0, oldHeight + 15 * i, image.width(), 15), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         lines[i]);
+    for (int i = 0; i < ALines.size() && i < 4; ++i)
+        painter.drawText(QRect(0, oldHeight + 15 * i, image.width(), 15),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ALines.at(i));
     painter.end();
     ABitMap = image;
+}
+
+void TKvSpyLog::AddImageCaption(QImage& ABitMap, const TKvLogEvent& ALogEvent)
+{
+    DrawCaption(ABitMap, CaptionLines(ALogEvent));
 }
 
 void TKvSpyLog::SaveEventList()
@@ -393,8 +449,9 @@ void TKvSpyLog::SaveEvent(const QString& APath, const QString& AUser, const QStr
     if (AImage.isEmpty())
         return; // an event without a form has no picture
     const QString picture = KvResolvePath(APath + AImageFileName);
-    QSaveFile file(picture);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AImage) != AImage.size() || !file.commit())
+    // A new file per event (only an event of the same millisecond replaces one): written directly.
+    QFile file(picture);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(AImage) != AImage.size() || !file.flush())
         throw EKvException(QStringLiteral("Не удалось сохранить снимок экрана %1: %2").arg(picture, file.errorString()));
 }
 

@@ -119,6 +119,11 @@ public:
     static void AppendToLogFile(const QString& AFileName, const QByteArray& ALine);
     // Burns the caption band (60 pixels, four white bold lines on black) into the bitmap.
     static void AddImageCaption(QImage& ABitMap, const TKvLogEvent& ALogEvent);
+    // The client area of a form as a picture.
+    static QImage FormImage(QWidget* AForm);
+    // The four lines of the band, and the band drawn from them (safe on a worker thread).
+    static QStringList CaptionLines(const TKvLogEvent& ALogEvent);
+    static void DrawCaption(QImage& ABitMap, const QStringList& ALines);
     // Creates APath + the safe user name (with missing parents) when it does not exist.
     static void CreateImageFolder(const QString& APath, const QString& AUser);
 
@@ -166,8 +171,9 @@ public:
     void SetLogFilePathLocal(const QString& AValue) { FLogFilePathLocal = AValue; }
     bool WriteLogLocal() const { return FWriteLogLocal; }
     void SetWriteLogLocal(bool AValue) { FWriteLogLocal = AValue; }
-    // Compress screenshots on a worker thread (the default); the file order stays the order of
-    // the events, and writing waits for the pictures.
+    // Compress screenshots on a worker thread (off by default: copying the pixels of a shown form
+    // is cheap and compressing at once measured faster than handing over); the file order stays
+    // the order of the events, and writing waits for the pictures.
     bool AsyncImages() const { return FAsyncImages; }
     void SetAsyncImages(bool AValue) { FAsyncImages = AValue; }
     // The window a load belongs to (its long operation and stop button); the recorder itself
@@ -195,7 +201,7 @@ private:
     bool FErrorShow = false;
     QString FLogFilePathLocal;
     bool FWriteLogLocal = false;
-    bool FAsyncImages = true;
+    bool FAsyncImages = false;
     QPointer<QObject> FLoadWindow;
     TLongOperation* FLoadOperation = nullptr;
 };

@@ -78,6 +78,10 @@ private:
     QString FRemotePath;
 };
 
+// The key names or values of a record history: pieces split at ADelimiter and at line breaks,
+// empty pieces dropped, a piece in single or double quotes kept whole (without its quotes).
+QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter);
+
 // Texts of the log databases.
 namespace KvSpyLogDBText {
 inline const QString KeyCountMismatch = QStringLiteral("Количество полей не совпадает с количеством значений.");

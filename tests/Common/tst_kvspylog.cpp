@@ -219,9 +219,20 @@ private slots:
     }
 
     // The screenshot of a form: its client area with the caption band burnt in, as JPEG under the
-    // user's folder; two events in one millisecond share the picture path.
+    // user's folder; two events in one millisecond share the picture path. A shown form is copied
+    // from its window's pixels, a hidden one painted anew; the compression may run on a worker.
+    void screenshot_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("async");
+        QTest::newRow("hidden form") << false << false;
+        QTest::newRow("shown form") << true << false;
+        QTest::newRow("worker") << true << true;
+    }
     void screenshot()
     {
+        QFETCH(bool, shown);
+        QFETCH(bool, async);
         TManualClock clock(At(10, 30, 0, 0));
         const QString log = Root() + QStringLiteral("log/");
         QDir().mkpath(log);
@@ -229,8 +240,14 @@ private slots:
         form.setWindowTitle(QStringLiteral("Окно склада"));
         form.resize(320, 200);
         form.setStyleSheet(QStringLiteral("background: white"));
+        if (shown) {
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(TKvSpyLog::FormImage(&form).size(), QSize(320, 200));
+        }
         {
             TKvSpyLog spy;
+            spy.SetAsyncImages(async);
             spy.SetLogFilePath(log);
             spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});
             spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});
