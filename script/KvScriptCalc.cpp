@@ -227,7 +227,7 @@ bool TKvScriptCalc::Execute(const std::string& S)
     d->prog = prog;
     const TKvScriptStmt* savedStmt = d->curStmt;
     const TKvScriptExpr* savedExpr = d->curExpr;
-    size_t mark = d->journal.size();
+    size_t mark = d->journalTop;
     uint64_t epoch = d->curEpoch;
     int level = BlockLevel;
     int blockDepth = d->blockDepth;
@@ -492,8 +492,9 @@ void TKvScriptCalc::WriteRef(const TKvScriptRef& ref, const TKvScriptValue& v)
 
 void TKvScriptCalc::Journal(TKvScriptVarSlot* s, int kind, int64_t ikey, const std::string* skey)
 {
-    d->journal.emplace_back();
-    TKvScriptJournalEntry& j = d->journal.back();
+    if (d->journalTop == d->journal.size())
+        d->journal.emplace_back();
+    TKvScriptJournalEntry& j = d->journal[d->journalTop++];
     j.slot = s;
     j.kind = kind;
     j.ikey = ikey;
@@ -509,6 +510,10 @@ void TKvScriptCalc::Journal(TKvScriptVarSlot* s, int kind, int64_t ikey, const s
         j.old.v.assign(r->v);
         j.old.epoch = r->epoch;
         j.old.defined = r->defined;
+    } else {
+        j.old.v.setNum(0);
+        j.old.epoch = 0;
+        j.old.defined = false;
     }
 }
 
@@ -584,11 +589,19 @@ void TKvScriptCalc::WriteElem(TKvScriptVarSlot* s, int64_t ikey, const std::stri
 void TKvScriptCalc::Unwind(size_t mark)
 {
     auto& J = d->journal;
-    while (J.size() > mark) {
-        TKvScriptJournalEntry& j = J.back();
+    while (d->journalTop > mark) {
+        TKvScriptJournalEntry& j = J[--d->journalTop];
         TKvScriptVarSlot* s = j.slot;
         if (j.kind == 0) {
-            s->plain = std::move(j.old);
+            TKvScriptVarRec& p = s->plain;
+            p.v.numeric = j.old.v.numeric;
+            p.v.num = j.old.v.num;
+            if (!j.old.v.numeric)
+                p.v.str.swap(j.old.v.str);
+            else if (!j.old.defined)
+                p.v.str.clear();
+            p.epoch = j.old.epoch;
+            p.defined = j.old.defined;
         } else {
             TKvScriptVarRec* r = j.kind == 1 ? s->findElem(j.ikey) : s->findElem(j.skey);
             if (j.old.defined) {
@@ -611,7 +624,6 @@ void TKvScriptCalc::Unwind(size_t mark)
                     s->sparse.erase(j.ikey);
             }
         }
-        J.pop_back();
     }
 }
 
@@ -625,6 +637,7 @@ void TKvScriptCalc::ClearVars()
         s->elemCount = 0;
     }
     d->journal.clear();
+    d->journalTop = 0;
 }
 
 std::vector<std::string> TKvScriptCalc::VarNames() const

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +81,7 @@ struct TKvScriptBlock;
 struct TKvScriptStmt;
 struct TKvScriptExpr;
 struct TKvScriptENode;
+struct TKvScriptSNode;
 struct TKvScriptVarSlot;
 struct TKvScriptValue;
 struct TKvScriptRef;
@@ -132,7 +134,17 @@ public:
     static bool ValidName(const std::string& s);
     static bool IsAlpha(const std::string& s);
     static bool StrToNum(const std::string& s, long double& value);
-    static int64_t ExtToInt(long double x); // throws EScriptMathError beyond the 64-bit range
+    // Rounds toward zero (after adding 1e-9 to the magnitude); throws EScriptMathError beyond
+    // the 64-bit range.
+    static int64_t ExtToInt(long double x)
+    {
+        long double t = std::trunc(std::fabs(x) + 0.000000001L);
+        if (!(t < 9223372036854775808.0L))
+            ExtToIntFault();
+        int64_t r = int64_t(t);
+        return x < 0 ? -r : r;
+    }
+    [[noreturn]] static void ExtToIntFault();
 
     // The message pump used when ProcessProc is empty: called at most every 20 ms of a run; it
     // dispatches the thread's waiting events and gives true when it took a quit request.
@@ -172,6 +184,7 @@ private:
     // Execution.
     void ExecBlock(TKvScriptBlock& blk);
     void ExecStmt(TKvScriptStmt& st);
+    inline bool RunFast(TKvScriptSNode& n);
     void DoSet(TKvScriptStmt& st);
     void DoFor(TKvScriptStmt& st);
     void DoWhile(TKvScriptStmt& st);
