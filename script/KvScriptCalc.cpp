@@ -567,7 +567,7 @@ void TKvScriptCalc::WriteElem(TKvScriptVarSlot* s, int64_t ikey, const std::stri
         else if (ikey >= 0 && uint64_t(ikey) < s->denseSize() * 2 + TKvScriptVarSlot::kChunk) {
             size_t oldSize = s->denseSize();
             while (s->denseSize() <= size_t(ikey))
-                s->chunks.push_back(std::make_unique<TKvScriptVarRec[]>(TKvScriptVarSlot::kChunk));
+                s->chunks.push_back(KvScriptNewChunk());
             // Elements that went to the hash map before the chunks reached them move in.
             for (auto it = s->sparse.begin(); it != s->sparse.end();) {
                 if (it->first >= 0 && uint64_t(it->first) >= oldSize && uint64_t(it->first) < s->denseSize()) {
@@ -584,6 +584,57 @@ void TKvScriptCalc::WriteElem(TKvScriptVarSlot* s, int64_t ikey, const std::stri
     }
     r->epoch = d->curEpoch;
     r->v.assign(v);
+}
+
+namespace {
+
+struct ChunkPool {
+    static constexpr size_t kMaxChunks = 256; // about 20 MB of elements
+    std::vector<TKvScriptVarRec*> free;
+    ~ChunkPool()
+    {
+        for (TKvScriptVarRec* p : free)
+            delete[] p;
+    }
+};
+
+ChunkPool& chunkPool()
+{
+    thread_local ChunkPool pool;
+    return pool;
+}
+
+} // namespace
+
+void TKvScriptChunkRelease::operator()(TKvScriptVarRec* p) const
+{
+    ChunkPool& pool = chunkPool();
+    if (pool.free.size() >= ChunkPool::kMaxChunks) {
+        delete[] p;
+        return;
+    }
+    for (size_t i = 0; i < TKvScriptVarSlot::kChunk; ++i) {
+        TKvScriptVarRec& r = p[i];
+        if (r.v.str.capacity() > 15)
+            std::string().swap(r.v.str);
+        else
+            r.v.str.clear();
+        r.v.num = 0;
+        r.v.numeric = true;
+        r.epoch = 0;
+        r.defined = false;
+    }
+    pool.free.push_back(p);
+}
+
+TKvScriptChunk KvScriptNewChunk()
+{
+    ChunkPool& pool = chunkPool();
+    if (pool.free.empty())
+        return TKvScriptChunk(new TKvScriptVarRec[TKvScriptVarSlot::kChunk]);
+    TKvScriptVarRec* p = pool.free.back();
+    pool.free.pop_back();
+    return TKvScriptChunk(p);
 }
 
 void TKvScriptCalc::Unwind(size_t mark)

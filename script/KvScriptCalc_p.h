@@ -51,13 +51,21 @@ struct TKvScriptVarRec {
     bool defined = false;
 };
 
+// Blocks of array elements go back to a pool of the thread when their array is cleared or its
+// interpreter ends, so scripts run again and again (events, buttons, timers) reuse warm memory.
+struct TKvScriptChunkRelease {
+    void operator()(TKvScriptVarRec* p) const;
+};
+using TKvScriptChunk = std::unique_ptr<TKvScriptVarRec[], TKvScriptChunkRelease>;
+TKvScriptChunk KvScriptNewChunk(); // kChunk elements, every one undefined
+
 // Every variable of one name: the plain variable and the array elements "NAME[...]". Elements with
 // keys 0, 1, 2, ... live in fixed chunks (never moved), the others in hash maps.
 struct TKvScriptVarSlot {
     static constexpr size_t kChunk = 512;
     std::string name;
     TKvScriptVarRec plain;
-    std::vector<std::unique_ptr<TKvScriptVarRec[]>> chunks;
+    std::vector<TKvScriptChunk> chunks;
     std::unordered_map<int64_t, TKvScriptVarRec> sparse;
     std::unordered_map<std::string, TKvScriptVarRec> named; // keys such as "2,3" or "02"
     size_t elemCount = 0;

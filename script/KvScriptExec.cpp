@@ -119,59 +119,75 @@ inline void TKvScriptCalc::Process()
 void TKvScriptCalc::ExecBlock(TKvScriptBlock& blk)
 {
     // Nested blocks of one body are bounded here; procedure calls check the native stack.
-    if (d->blockDepth >= kMaxBlockNesting) {
+    if (__builtin_expect(d->blockDepth >= kMaxBlockNesting, 0)) {
         Error("Blocks are nested too deeply", 27);
         return;
     }
-    if (!blk.split)
+    if (__builtin_expect(!blk.split, 0))
         EnsureSplit(blk);
     ++BlockLevel;
     ++d->blockDepth;
-    std::vector<TKvScriptStmt>& S = blk.stmts;
-    size_t n = S.size();
+    TKvScriptStmt* S = blk.stmts.data();
+    size_t n = blk.stmts.size();
     size_t i = 0;
     while (i < n && !FHalted) {
         TKvScriptStmt& st = S[i];
-        if (st.splitErr.code) {
+        if (__builtin_expect(st.splitErr.code != 0, 0)) {
             ErrorAt(st.splitErr.msg, st.splitErr.code, st.toks, st.b, st.e);
             break;
         }
         if (!st.node || !RunFast(*st.node))
             ExecStmt(st);
         Process();
-        if (BlockCmd == tEMPTY) {
+        if (__builtin_expect(BlockCmd == tEMPTY, 1)) {
             ++i;
             continue;
         }
-        if (BlockLevel == 0 && (BlockCmd == tBREAK || BlockCmd == tCONTINUE)) {
-            ErrorAt(std::string(ResWords[BlockCmd]) + " outside loop", 15, st.toks, st.b, st.e);
+        if (!BlockJump(blk, i))
             break;
-        }
-        if (BlockCmd != tGOTO || FHalted)
-            break;
-        size_t j = 0;
-        for (; j < n; ++j) {
-            if (S[j].splitErr.code) {
-                ErrorAt(S[j].splitErr.msg, S[j].splitErr.code, S[j].toks, S[j].b, S[j].e);
-                break;
-            }
-            if (!S[j].label.empty() && S[j].label == GotoLabel)
-                break;
-        }
-        if (j >= n || FHalted)
-            break;
-        BlockCmd = tEMPTY;
-        i = j;
     }
     --BlockLevel;
     --d->blockDepth;
-    if (BlockLevel < 0 && BlockCmd == tGOTO) {
-        const TKvScriptStmt* g = d->gotoStmt;
-        if (g)
-            ErrorAt("Label " + GotoLabel + " not exist or unreacheble", 18, g->toks, g->b, g->e);
-        else
-            Error("Label " + GotoLabel + " not exist or unreacheble", 18);
+    if (__builtin_expect(BlockLevel < 0 && BlockCmd == tGOTO, 0))
+        GotoFailed();
+}
+
+// A statement of the block at i ended with BlockCmd set: true with i at the statement to go on
+// with (the target of a GOTO), false when the block ends.
+bool TKvScriptCalc::BlockJump(TKvScriptBlock& blk, size_t& i)
+{
+    std::vector<TKvScriptStmt>& S = blk.stmts;
+    size_t n = S.size();
+    const TKvScriptStmt& st = S[i];
+    if (BlockLevel == 0 && (BlockCmd == tBREAK || BlockCmd == tCONTINUE)) {
+        ErrorAt(std::string(ResWords[BlockCmd]) + " outside loop", 15, st.toks, st.b, st.e);
+        return false;
     }
+    if (BlockCmd != tGOTO || FHalted)
+        return false;
+    size_t j = 0;
+    for (; j < n; ++j) {
+        if (S[j].splitErr.code) {
+            ErrorAt(S[j].splitErr.msg, S[j].splitErr.code, S[j].toks, S[j].b, S[j].e);
+            break;
+        }
+        if (!S[j].label.empty() && S[j].label == GotoLabel)
+            break;
+    }
+    if (j >= n || FHalted)
+        return false;
+    BlockCmd = tEMPTY;
+    i = j;
+    return true;
+}
+
+void TKvScriptCalc::GotoFailed()
+{
+    const TKvScriptStmt* g = d->gotoStmt;
+    if (g)
+        ErrorAt("Label " + GotoLabel + " not exist or unreacheble", 18, g->toks, g->b, g->e);
+    else
+        Error("Label " + GotoLabel + " not exist or unreacheble", 18);
 }
 
 // The fast forms of a statement; false when the statement must run the general way, which it
