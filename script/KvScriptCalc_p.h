@@ -3,6 +3,7 @@
 #include "script/KvScriptCalc.h"
 
 #include <chrono>
+#include <cstring>
 #include <deque>
 
 // One token of a text: its code, its text and the source line it starts on.
@@ -24,9 +25,10 @@ struct TKvScriptValue {
     std::string str;
     bool numeric = true;
 
+    // The number is copied as bytes: an 80-bit store through the FPU is several times slower.
     void assign(const TKvScriptValue& v) {
         numeric = v.numeric;
-        num = v.num;
+        std::memcpy(&num, &v.num, sizeof num);
         if (!v.numeric)
             str = v.str;
     }

@@ -1191,6 +1191,22 @@ void TKvScriptCalc::CallProc(const TKvScriptENode* n, TKvScriptValue& out)
     TKvScriptValue v;
     for (size_t i = 0; i < n->x->args.size(); ++i) {
         const TKvScriptExpr& a = n->x->args[i];
+        if (a.fast && !a.silentFail && p->paramValid[i]) {
+            // A numeric argument goes straight into its parameter.
+            bool ok = true;
+            long double x = a.fast->fn(a.fast, ok);
+            if (ok) {
+                TKvScriptVarRec& r = p->paramSlots[i]->plain;
+                if (r.epoch != d->curEpoch) {
+                    Journal(p->paramSlots[i], 0, 0, nullptr);
+                    r.epoch = d->curEpoch;
+                }
+                r.v.numeric = true;
+                r.v.num = x;
+                r.defined = true;
+                continue;
+            }
+        }
         if (!CalcExpr(a, v)) {
             Error("Invalid expression in function params: " + KvScriptReadable(*a.toks, a.b, a.e), 7);
             restore();
@@ -1245,8 +1261,9 @@ void TKvScriptCalc::CallProc(const TKvScriptENode* n, TKvScriptValue& out)
     char* have = d->haveFinal.data();
     for (size_t i = 0; i < np; ++i) {
         const TKvScriptVarRec& r = p->paramSlots[i]->plain;
-        have[i] = r.defined;
-        if (r.defined)
+        // Only a parameter that reaches back to a variable of the caller needs its final value.
+        have[i] = r.defined && n->x->refs[i].valid;
+        if (have[i])
             finals[i].assign(r.v);
     }
     bool hasResult = p->isFunc && d->resultSlot->plain.defined;
@@ -1255,7 +1272,7 @@ void TKvScriptCalc::CallProc(const TKvScriptENode* n, TKvScriptValue& out)
         result.assign(d->resultSlot->plain.v);
     restore();
     for (size_t i = 0; i < np; ++i)
-        if (have[i] && RefExists(n->x->refs[i]))
+        if (have[i] && n->x->refs[i].valid && RefExists(n->x->refs[i]))
             WriteRef(n->x->refs[i], finals[i]);
     if (p->isFunc) {
         if (!hasResult) {
@@ -1263,7 +1280,7 @@ void TKvScriptCalc::CallProc(const TKvScriptENode* n, TKvScriptValue& out)
             return;
         }
         out.numeric = result.numeric;
-        out.num = result.num;
+        std::memcpy(&out.num, &result.num, sizeof out.num);
         if (!result.numeric)
             out.str = std::move(result.str);
     } else
