@@ -588,28 +588,35 @@ void TKvScriptCalc::WriteElem(TKvScriptVarSlot* s, int64_t ikey, const std::stri
 
 namespace {
 
+// Set when the thread's pool is gone (thread exit): an interpreter that outlives it (a static
+// one) frees its blocks directly.
+thread_local bool tPoolGone = false;
+
 struct ChunkPool {
     static constexpr size_t kMaxChunks = 256; // about 20 MB of elements
     std::vector<TKvScriptVarRec*> free;
     ~ChunkPool()
     {
+        tPoolGone = true;
         for (TKvScriptVarRec* p : free)
             delete[] p;
     }
 };
 
-ChunkPool& chunkPool()
+ChunkPool* chunkPool()
 {
+    if (tPoolGone)
+        return nullptr;
     thread_local ChunkPool pool;
-    return pool;
+    return &pool;
 }
 
 } // namespace
 
 void TKvScriptChunkRelease::operator()(TKvScriptVarRec* p) const
 {
-    ChunkPool& pool = chunkPool();
-    if (pool.free.size() >= ChunkPool::kMaxChunks) {
+    ChunkPool* pool = chunkPool();
+    if (!pool || pool->free.size() >= ChunkPool::kMaxChunks) {
         delete[] p;
         return;
     }
@@ -624,16 +631,16 @@ void TKvScriptChunkRelease::operator()(TKvScriptVarRec* p) const
         r.epoch = 0;
         r.defined = false;
     }
-    pool.free.push_back(p);
+    pool->free.push_back(p);
 }
 
 TKvScriptChunk KvScriptNewChunk()
 {
-    ChunkPool& pool = chunkPool();
-    if (pool.free.empty())
+    ChunkPool* pool = chunkPool();
+    if (!pool || pool->free.empty())
         return TKvScriptChunk(new TKvScriptVarRec[TKvScriptVarSlot::kChunk]);
-    TKvScriptVarRec* p = pool.free.back();
-    pool.free.pop_back();
+    TKvScriptVarRec* p = pool->free.back();
+    pool->free.pop_back();
     return TKvScriptChunk(p);
 }
 
