@@ -3,12 +3,18 @@
 
 #include "foundation/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
+#include "script/KvScriptCalc.h"
+#include "script/KvScriptFunc.h"
 #include "script/meta/KvMetaScript.h"
+#include "script/meta/KvMetaScriptTpl.h"
+#include "script/meta/KvScriptFuncExt.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -94,6 +100,12 @@ TfrmMetaScriptEditor::TfrmMetaScriptEditor(QWidget* AParent) : QDialog(AParent)
     preview->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     QAction* run = action(nullptr, "actRun", QStringLiteral("Выполнить"), &TfrmMetaScriptEditor::RunExecuteScript);
     run->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    action(nullptr, "actInsTemplate", QStringLiteral("Вставить шаблон"), &TfrmMetaScriptEditor::RunInsTemplate)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    action(nullptr, "actInsFunction", QStringLiteral("Вставить функцию"), &TfrmMetaScriptEditor::RunInsFunction)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
+    action(nullptr, "actInsLinkParam", QStringLiteral("Вставить параметр связи"), &TfrmMetaScriptEditor::RunInsLinkParam)
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     root->addWidget(buttons);
@@ -140,8 +152,71 @@ void TfrmMetaScriptEditor::Prepare()
         return;
     }
     RefillTree(QString());
+    // The names and descriptions of every function a script can call.
+    InstallScriptHostFunctions();
+    TKvScriptCalc calc;
+    SetFunctions(&calc);
+    FFuncNames.clear();
+    FFuncCaptions.clear();
+    for (const auto& f : calc.Functions()) {
+        FFuncNames << f->OrigName;
+        FFuncCaptions << f->Descr;
+    }
     FLoading = false;
     UpdateActions();
+}
+
+void TfrmMetaScriptEditor::InsertText(const QString& AText, QPlainTextEdit* AEditor)
+{
+    QTextCursor c = AEditor->textCursor();
+    c.clearSelection();
+    c.insertText(AText);
+    AEditor->setTextCursor(c);
+}
+
+void TfrmMetaScriptEditor::RunInsTemplate()
+{
+    auto* editor = qobject_cast<QPlainTextEdit*>(pgcScript->currentWidget());
+    if (!editor || editor == memDescr)
+        return;
+    TfrmTemplates form(this);
+    form.SetMetaScript(FMetaScript);
+    if (form.ShowTemplates(isSqlPage(editor) ? tlSQL : tlPascal) == mrOk)
+        InsertText(form.GetResultString(), editor);
+}
+
+void TfrmMetaScriptEditor::RunInsLinkParam()
+{
+    auto* editor = qobject_cast<QPlainTextEdit*>(pgcScript->currentWidget());
+    if (!editor || editor == memDescr)
+        return;
+    TfrmTemplates form(this);
+    form.SetMetaScript(FMetaScript);
+    if (form.ShowLinks() == mrOk)
+        InsertText(form.GetResultString(), editor);
+}
+
+void TfrmMetaScriptEditor::RunInsFunction()
+{
+    if (pgcScript->currentWidget() != rchScriptText)
+        return;
+    QDialog pick(this);
+    pick.setObjectName(QStringLiteral("dlgInsertFunction"));
+    pick.setWindowTitle(QStringLiteral("Вставка функции"));
+    pick.resize(700, 450);
+    auto* layout = new QVBoxLayout(&pick);
+    auto* list = new QListWidget(&pick);
+    list->setObjectName(QStringLiteral("lstFunctions"));
+    for (int i = 0; i < FFuncNames.size(); ++i)
+        list->addItem(FFuncNames[i] + QStringLiteral("  -  ") + FFuncCaptions.value(i));
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &pick);
+    connect(buttons, &QDialogButtonBox::accepted, &pick, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &pick, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (Dialogs().ExecModal(&pick) != mrOk || list->currentRow() < 0)
+        return;
+    InsertText(FFuncNames.value(list->currentRow()), rchScriptText);
 }
 
 void TfrmMetaScriptEditor::RefillTree(const QString& ASelect)

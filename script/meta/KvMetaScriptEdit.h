@@ -4,6 +4,7 @@
 // runs a script.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QPlainTextEdit;
@@ -40,6 +41,11 @@ public:
     void DeleteSQLTab();
     void RunPreviewScript();
     void RunExecuteScript();
+    void RunInsTemplate();
+    void RunInsLinkParam();
+    void RunInsFunction();
+    // Puts AText into the caret's line at the caret and moves the caret after it.
+    static void InsertText(const QString& AText, QPlainTextEdit* AEditor);
     // OK: writes the open texts into the copy and closes.
     void AcceptEditor();
 
@@ -75,6 +81,8 @@ private:
     QString FFilterBy;
     QString FShownScript; // the script whose texts the editors hold
     QString FLastPreview;
+    QStringList FFuncNames;
+    QStringList FFuncCaptions;
 };
 
 // Shows the editor modally over a copy (used by TKvMetaScript.EditComponent and ChooseScript).

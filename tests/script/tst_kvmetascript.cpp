@@ -13,10 +13,14 @@
 #include "script/KvScriptFunc.h"
 #include "script/meta/KvMetaScript.h"
 #include "script/meta/KvMetaScriptEdit.h"
+#include "script/meta/KvMetaScriptTpl.h"
 #include "script/meta/KvScriptFuncExt.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -532,6 +536,72 @@ private slots:
         dialogs->ExpectMessage(QString::fromUtf8("Удалить закладку 'QQ'?"), mrOk);
         ed.DeleteSQLTab();
         QCOMPARE(m.Script(0)->TabCount(), 0);
+    }
+
+    void insertsTemplatesFunctionsAndLinkParameters()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory(fakeLinks());
+        TKvIniFile none{QString()};
+        m.LoadFromIni(&none, "METASCRIPT");
+        m.AddScript(script("A", "X := ;"));
+        m.AddLink("L");
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        QTextCursor c = ed.ScriptText()->textCursor();
+        c.setPosition(5);
+        ed.ScriptText()->setTextCursor(c);
+
+        dialogs->ExpectModal("frmTemplates", [](QDialog* d) {
+            auto* t = static_cast<TfrmTemplates*>(d);
+            if (t->Lang()->currentIndex() != tlPascal || t->List()->count() != 6)
+                return int(mrCancel);
+            t->List()->setCurrentRow(4); // "array"
+            return int(mrOk);
+        });
+        ed.RunInsTemplate();
+        QCOMPARE(ed.ScriptText()->toPlainText(), QString("X := array[0..] of ;;"));
+
+        dialogs->ExpectModal("frmTemplates", [](QDialog* d) {
+            auto* t = static_cast<TfrmTemplates*>(d);
+            t->Grid()->setCurrentCell(1, 0);
+            return t->Grid()->rowCount() == 2 ? int(mrOk) : int(mrCancel);
+        });
+        ed.RunInsLinkParam();
+        QVERIFY(ed.ScriptText()->toPlainText().contains("[L.P2]"));
+
+        dialogs->ExpectModal("dlgInsertFunction", [](QDialog* d) {
+            auto* list = d->findChild<QListWidget*>("lstFunctions");
+            auto found = list->findItems("QuotedStr  -  ", Qt::MatchStartsWith);
+            if (found.isEmpty())
+                return int(mrCancel);
+            list->setCurrentItem(found.first());
+            return int(mrOk);
+        });
+        ed.RunInsFunction();
+        QVERIFY(ed.ScriptText()->toPlainText().contains("QuotedStr"));
+    }
+
+    void chooserEditsLinks()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory(fakeLinks());
+        TfrmTemplates t;
+        t.SetMetaScript(&m);
+        t.PrepareLinks();
+        dialogs->ExpectInput(QString::fromUtf8("Имя связи"), "First");
+        t.AddLink();
+        QCOMPARE(m.LinkCount(), 1);
+        QCOMPARE(t.Grid()->rowCount(), 2);
+        QCOMPARE(t.GetResultString(), QString("[First.P1]"));
+        dialogs->ExpectInput(QString::fromUtf8("Имя связи"), "Second");
+        t.RenameLink();
+        QVERIFY(m.GetLinkByName("second"));
+        dialogs->ExpectMessage(QString::fromUtf8("Удалить связь 'Second'?"), mrOk);
+        t.DeleteLink();
+        QCOMPARE(m.LinkCount(), 0);
+        QCOMPARE(t.Grid()->rowCount(), 0);
     }
 
     void editComponentWorksOnACopy()
