@@ -23,10 +23,8 @@
 
 #include <algorithm>
 
-#if __has_include("data/KvIBXDataTechnology.h")
 #include "data/KvIBXDataTechnology.h"
-#define KV_HAS_IBX_TECHNOLOGY 1
-#endif
+// The client-dataset technology comes with the tunnels; until then CDE sources use the custom one.
 #if __has_include("data/KvCDSDataTechnology.h")
 #include "data/KvCDSDataTechnology.h"
 #define KV_HAS_CDS_TECHNOLOGY 1
@@ -98,11 +96,7 @@ TKvMetaSource::TKvMetaSource(QObject* AOwner) : TDataSource(AOwner)
     QObject* dataSetOwner = AOwner ? AOwner : this;
     FBDEDataTechnology = new TKvBDEDataTechnology(this);
     FADODataTechnology = new TKvADODataTechnology(this);
-#ifdef KV_HAS_IBX_TECHNOLOGY
     FIBXDataTechnology = new TKvIBXDataTechnology(this);
-#else
-    FIBXDataTechnology = new TKvCustomDataTechnology(this);
-#endif
 #ifdef KV_HAS_CDS_TECHNOLOGY
     FCDSDataTechnology = new TKvCDSDataTechnology(this);
 #else
@@ -193,20 +187,12 @@ void TKvMetaSource::SetEnvironment(TKvEnvironment* AEnvironment)
 
 TIBTransaction* TKvMetaSource::IBTransaction() const
 {
-#ifdef KV_HAS_IBX_TECHNOLOGY
     return static_cast<TKvIBXDataTechnology*>(FIBXDataTechnology)->IBTransaction();
-#else
-    return nullptr;
-#endif
 }
 
 void TKvMetaSource::SetIBTransaction(TIBTransaction* ATransaction)
 {
-#ifdef KV_HAS_IBX_TECHNOLOGY
     static_cast<TKvIBXDataTechnology*>(FIBXDataTechnology)->SetIBTransaction(ATransaction);
-#else
-    Q_UNUSED(ATransaction);
-#endif
 }
 
 TADOConnection* TKvMetaSource::ADOConnection() const
@@ -232,11 +218,7 @@ TKvDataTechnology* TKvMetaSource::GetInternalDataTechnology()
             if (!db)
                 throw EKvException(QStringLiteral("Не верный тип подключения. Ожидался IBX"));
         }
-#ifdef KV_HAS_IBX_TECHNOLOGY
         static_cast<TKvIBXDataTechnology*>(FIBXDataTechnology)->SetIBDatabase(db);
-#else
-        Q_UNUSED(db);
-#endif
         return FIBXDataTechnology;
     }
     default: return FCustomDataTechnology;
@@ -1465,12 +1447,29 @@ void TKvMetaSource::InsertNewValues()
     }
 }
 
+void TKvMetaSource::OpenEditReferences()
+{
+    // The reference queries of a QUERYTABLE source's lookup fields hold whole lists (no key
+    // parameter); they open with the edit data set, before it, so its lookups find their values.
+    if (DataType() != dtQueryTable)
+        return;
+    for (int i = 0; i < FMetaTableRelations.Count(); ++i) {
+        const TKvMetaTableRelation* r = FMetaTableRelations.Items(i);
+        if (r->RelationType != rtFindKey)
+            continue;
+        TDataSet* ds = TableDataSet(MetaTables().FindByAlias(r->TableName_To));
+        if (ds && ds != FEditDataSet && !ds->Active())
+            DoWithReconnect(ds, rtActiveTrue);
+    }
+}
+
 void TKvMetaSource::BeginInsert()
 {
     TDataSet* ed = FEditDataSet;
     if (!ed)
         throw EKvException(QStringLiteral("Не инициализирован набор данных."));
     if (DataType() == dtQueryTable && !ed->Active()) {
+        OpenEditReferences();
         if (auto* ibx = qobject_cast<TCustomSQLDataSet*>(ed))
             for (int i = 0; i < ibx->Params().Count(); ++i)
                 ibx->Params().Items(i).Clear();
@@ -1499,6 +1498,7 @@ void TKvMetaSource::BeginEdit()
         // The edited record is brought into the edit set by its key.
         if (ed->Active())
             ed->Close();
+        OpenEditReferences();
         if (auto* sqlSet = qobject_cast<TCustomSQLDataSet*>(ed))
             for (const QString& key : KeyFieldNames())
                 if (TField* f = main->FindField(key))

@@ -258,6 +258,7 @@ private:
                        const QString& ATableName);
     QStringList KeyFieldNames() const;
     void AskParameters(TDataSet* ADataSet, bool AFindParam);
+    void OpenEditReferences();
     void ClearReferenceCache() { FReferenceCache.clear(); }
 
     TKvMetaData* FMetaData = nullptr;

@@ -4,12 +4,14 @@
 // master-detail, filters, sorting, keys, automatic numbers, the drop-down list and the scripts of
 // the events.
 #include "FbTestDatabase.h"
+#include "data/KvFilterBuilder.h"
 #include "data/KvMetaSource.h"
 #include "data/KvSqlMacros.h"
 #include "foundation/KvHostServices.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
+#include "framework/db/firebird/IBDataSets.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
@@ -614,6 +616,114 @@ private slots:
         check.SetSQL("SELECT COUNT(*) FROM ORDERS");
         check.Open();
         QCOMPARE(check.Fields(0)->AsInteger(), 4);
+    }
+
+    // ---- Firebird through IBX: the technology with real transactions ----
+
+    void ibxQueryTableEditSet()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TFirebirdBackend be;
+        TIBDatabase ib;
+        ib.SetDatabaseName(be.Fb().DatabaseName());
+        const TFbConnectParams p = be.Fb().Params();
+        ib.Params().Add("user_name=" + p.User);
+        ib.Params().Add("password=" + p.Password);
+        ib.Params().Add("lc_ctype=" + p.Charset);
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtQueryTable);
+        ms->MetaData()->DataTechnology = dtIBX;
+        ms->MetaData()->AfterEditScript = "afterEdit";
+        ms->SQL().SetText("SELECT O.ID, O.CUST_ID, O.QTY, C.NAME AS CUSTNAME FROM ORDERS O "
+                          "JOIN CUSTOMERS C ON C.ID = O.CUST_ID ORDER BY O.ID");
+        ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
+        QVERIFY(ms->Prepare());
+        auto* ed = qobject_cast<TIBDataSet*>(ms->EditDataSet());
+        QVERIFY(ed);
+        const TKvEditSQLTexts texts = ms->CollectEditSQLTexts();
+        QCOMPARE(ed->SelectSQL().Text().trimmed(), texts.Select);
+        QCOMPARE(ed->ModifySQL().Text().trimmed(), texts.Modify);
+        QCOMPARE(texts.Modify, QString("UPDATE ORDERS\r\nSET\r\n  CUST_ID = :CUST_ID,\r\n  QTY = :QTY,\r\n  PRICE = :PRICE,\r\n  "
+                                         "ODATE = :ODATE\r\nWHERE\r\n  ID = :ID"));
+        QCOMPARE(ms->DataSet()->RecordCount(), 4);
+
+        // An edit through the edit set is posted and committed: a new attachment sees it.
+        QVERIFY(ms->DataSet()->Locate("ID", 2));
+        ms->BeginEdit();
+        QCOMPARE(ms->EditDataSet()->FieldByName("QTY")->AsInteger(), 15);
+        QCOMPARE(ms->EditDataSet()->FieldByName("CUSTNAME")->AsString(), QString("Иванов"));
+        ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(42);
+        ms->PostRecord();
+        TIBDatabase check;
+        check.SetDatabaseName(be.Fb().DatabaseName());
+        check.Params().Add("user_name=" + p.User);
+        check.Params().Add("password=" + p.Password);
+        TIBTransaction tr;
+        tr.SetDefaultDatabase(&check);
+        TIBQuery q;
+        q.SetDatabase(&check);
+        q.SetTransaction(&tr);
+        q.SetSQL("SELECT QTY FROM ORDERS WHERE ID = 2");
+        q.Open();
+        QCOMPARE(q.Fields(0)->AsInteger(), 42);
+        QVERIFY(ms->DataSet()->Locate("ID", 2));
+        QCOMPARE(ms->DataSet()->FieldByName("QTY")->AsInteger(), 42);
+
+        // A filter builder on an IBX query filters record by record.
+        TKvFilterBuilder b;
+        b.SetDataSet(ms->DataSet());
+        b.AddFilter("QTY", ">", "10", ftInteger);
+        b.ApplyFilter();
+        QCOMPARE(b.FilterType(), sftCalculated);
+        QCOMPARE(ms->DataSet()->RecordCount(), 2);
+        b.ResetFilter();
+
+        // Without a KEY field among the main table's columns.
+        ms->MetaFields().GetMetaField(0)->FieldSwitch = "HIDE";
+        KV_EXPECT_THROW(ms->Prepare(), EKvException, "Нет полей с переключателем KEY");
+    }
+
+    void ibxTableEditsAreCommitted()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TFirebirdBackend be;
+        const TFbConnectParams p = be.Fb().Params();
+        auto connect = [&](TIBDatabase& db) {
+            db.SetDatabaseName(be.Fb().DatabaseName());
+            db.Params().Add("user_name=" + p.User);
+            db.Params().Add("password=" + p.Password);
+            db.Params().Add("lc_ctype=" + p.Charset);
+        };
+        {
+            TIBDatabase ib;
+            connect(ib);
+            QObject window;
+            auto* ms = new TKvMetaSource(&window);
+            DefineOrders(*ms);
+            ms->MetaData()->DataTechnology = dtIBX;
+            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
+            QVERIFY(ms->Prepare());
+            TDataSet* main = ms->DataSet();
+            QVERIFY(main->Locate("ID", 1));
+            QCOMPARE(main->FieldByName("CUSTNAME")->AsString(), QString("Иванов"));
+            QCOMPARE(main->FieldByName("STTITLE")->AsString(), QString("Москва"));
+            main->Edit();
+            main->FieldByName("QTY")->SetAsInteger(77);
+            main->Post(); // the grid's in-place edit: no dialog, no explicit commit
+            KV_EXPECT_THROW(ms->NextCode("ID"), EKvException,
+                            "Технология доступа IBX_TYPE не поддерживает переключатель NEXTCODE");
+        } // the window closes
+        TIBDatabase check;
+        connect(check);
+        TIBTransaction tr;
+        tr.SetDefaultDatabase(&check);
+        TIBQuery q;
+        q.SetDatabase(&check);
+        q.SetTransaction(&tr);
+        q.SetSQL("SELECT QTY FROM ORDERS WHERE ID = 1");
+        q.Open();
+        QCOMPARE(q.Fields(0)->AsInteger(), 77);
     }
 
     void scriptTextOfTheRecord()
