@@ -8,6 +8,7 @@
 #include "Common/UlvoUserProfile.h"
 #include "Platform/CustomWindowForm.h"
 #include "data/KvConnectionList.h"
+#include "data/KvRuntimeConnections.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvWindowKinds.h"
@@ -189,19 +190,11 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
 
     FConnector = new TKvConnectionList(this);
     FConnector->setObjectName(QStringLiteral("cslConnector"));
-    FConnector->SetRestoreConnections(true);
-    FConnector->SetEnvironment(FEnvironment);
-    FConnector->OnScriptReplace = [](QObject*, QString& AScript) {
-        if (gUlvoApp)
-            AScript = gUlvoApp->RepalceInsideVariables(AScript);
-    };
-    FConnector->OnBeforeAliasReplace = [](QObject* Sender, const QString& AAlias, QStringList& AParams) {
-        if (!gUlvoApp)
-            return;
-        gUlvoApp->ReplaceAlias(Sender, AAlias, AParams);
-        for (QString& line : AParams)
-            line = gUlvoApp->RepalceInsideVariables(line);
-    };
+    // Built-in macros in parameters and scripts (scripts by the SQL value rules), the
+    // command line's servers, restored connections.
+    KvSetupRuntimeConnectionList(FConnector, FEnvironment, gUlvoApp);
+    if (gUlvoApp)
+        KvFillConnectionListVariables(FConnector, gUlvoApp);
 
     FStatusBar = new TKvStatusBarProgress(this);
     FStatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -368,14 +361,8 @@ void TMainForm::ChangeBDEServerName()
 void TMainForm::PrepareAliases()
 {
     ChangeBDEServerName();
-    FConnector->LoadFromFile(ConfigFile(QStringLiteral("aliases.ini")), QStringLiteral("ALIASES_INFO"));
-    FConnector->SetReadyDictFileName(ConfigFile(QStringLiteral("dictionary.ini")));
-    if (TKvUlvoSecurity* security = Security()) {
-        FConnector->SetLogin(security->UserCaption());
-        FConnector->SetPassword(security->UserPass());
-    }
-    FConnector->Connect();
-    FConnector->ExecStartScript();
+    if (gUlvoApp)
+        KvPrepareAliases(FConnector, gUlvoApp, Security() ? Security()->UserPass() : QString());
 }
 
 void TMainForm::LoadParameters()
