@@ -8,6 +8,7 @@
 #include "Common/UlvoUserProfile.h"
 #include "Platform/CustomWindowForm.h"
 #include "data/KvConnectionList.h"
+#include "script/meta/KvMetaScript.h"
 #include "data/KvRuntimeConnections.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/KvPlatformSecurity.h"
@@ -86,6 +87,41 @@ std::unique_ptr<TFileLock>& ConfigLock()
     return lock;
 }
 } // namespace
+
+// The environment as the configured scripts see it.
+class TScriptEnvironment : public IKvScriptEnvironment {
+public:
+    explicit TScriptEnvironment(TKvEnvironment* AEnvironment) : FEnvironment(AEnvironment) {}
+    QStringList VariableNames() const override
+    {
+        QStringList names;
+        for (int i = 0; i < FEnvironment->Variables().Count(); ++i)
+            names.append(FEnvironment->Variables().Items(i)->VarName);
+        return names;
+    }
+    bool HasVariable(const QString& AName) const override
+    {
+        return FEnvironment->Variables().VariableByName(AName) != nullptr;
+    }
+    QString VariableValue(const QString& AName) const override
+    {
+        return FEnvironment->GetVariableValue(AName);
+    }
+    void SetVariableValue(const QString& AName, const QString& AValue) override
+    {
+        if (TKvEnvVariable* v = FEnvironment->Variables().VariableByName(AName))
+            v->VarValue = AValue;
+    }
+    QString VariableAction(const QString& AName) const override
+    {
+        const TKvEnvVariable* v = FEnvironment->Variables().VariableByName(AName);
+        return v ? v->VarActionName : QString();
+    }
+    void CallVariable(const QString& AName) override { FEnvironment->CallVariable(AName); }
+
+private:
+    QPointer<TKvEnvironment> FEnvironment;
+};
 
 TKvPlatformHooks& KvPlatformHooks()
 {
@@ -188,6 +224,11 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     FEnvironment->OnCallWindow = [this](const TAskWindowRec& w) { return EnvironmentCallWindow(w); };
     FEnvironment->OnRestartApplication = [this](QObject*) { RestartPlatform(); };
 
+    FMetaScript = new TKvMetaScript(this);
+    FMetaScript->setObjectName(QStringLiteral("MetaScript"));
+    FScriptEnvironment = std::make_unique<TScriptEnvironment>(FEnvironment);
+    FMetaScript->SetEnvironment(FScriptEnvironment.get());
+
     FConnector = new TKvConnectionList(this);
     FConnector->setObjectName(QStringLiteral("cslConnector"));
     // Built-in macros in parameters and scripts (scripts by the SQL value rules), the
@@ -222,8 +263,6 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
 
 TMainForm::~TMainForm()
 {
-    if (ErrorAuditSink() == FErrorAudit.get())
-        SetErrorAuditSink(nullptr);
     if (FCashedWindow)
         delete FCashedWindow.data();
     for (TKvWindow* w : MdiChildren())
@@ -238,12 +277,6 @@ void TMainForm::FormCreate()
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize s = screen->availableSize();
         resize(std::max(s.width() - 200, 700), std::max(s.height() - 200, 500));
-    }
-    // The application's errors go to the audit log through the error window.
-    if (const TKvAuditRecorderFactory& factory = KvAuditRecorderFactory()) {
-        FErrorAudit = factory(nullptr);
-        if (FErrorAudit)
-            SetErrorAuditSink(FErrorAudit.get(), [] { return Security() ? Security()->UserCaption() : QString(); });
     }
 }
 
@@ -280,6 +313,7 @@ void TMainForm::Init()
     FProfile->LoadFromFile(PlatformIni(), KvConfigSection);
     FProfile->ActivateSets();
     PrepareEnvironment();
+    FMetaScript->LoadFromFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
     PrepareAliases();
     LoadParameters();
 
@@ -1192,7 +1226,7 @@ void TMainForm::actChangeUserExecute()
     FStatusBar->StartProcess();
     KvChangeUser(security, newUser);
     FStatusBar->FinishProcess();
-    if (IKvAuditSink* sink = FErrorAudit.get()) {
+    if (IKvAuditSink* sink = ErrorAuditSink()) {
         TKvAuditEvent event;
         event.UserName = newUser;
         event.Action = QStringLiteral("Смена пользователя");
@@ -1277,6 +1311,8 @@ bool TMainForm::FormClose()
     SaveParameters();
     if (gUlvoApp)
         gUlvoApp->SaveEnvironment(FEnvironment, AllowAdmin());
+    if (AllowAdmin())
+        FMetaScript->SaveToFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
     FProfile->SaveToFile(PlatformIni(), KvConfigSection);
     FConnector->ExecFinishScript();
     FConnector->Disconnect();

@@ -23,6 +23,7 @@ class TFileLock;
 class TKvConnectionList;
 class TKvEnvironment;
 class TKvMenuDataSet;
+class TKvMetaScript;
 class TKvRangeDialog;
 class TKvStatusBarProgress;
 class TKvUlvoUserProfile;
@@ -85,6 +86,7 @@ public:
     TKvMenuDataSet* MainMenu() const { return FMainMenu; }
     TKvEnvironment* Environment() const { return FEnvironment; }
     TKvConnectionList* Connector() const { return FConnector; }
+    TKvMetaScript* MetaScript() const { return FMetaScript; }
     TKvRangeDialog* RangeDialog() const { return FRangeDialog; }
     TKvStatusBarProgress* StatusBar() const { return FStatusBar; }
     TKvUlvoUserProfile* Profile() const { return FProfile; }
@@ -198,12 +200,13 @@ private:
     TKvMenuDataSet* FMainMenu = nullptr;
     TKvEnvironment* FEnvironment = nullptr;
     TKvConnectionList* FConnector = nullptr;
+    TKvMetaScript* FMetaScript = nullptr;
+    std::unique_ptr<IKvScriptEnvironment> FScriptEnvironment;
     TKvRangeDialog* FRangeDialog = nullptr;
     TKvStatusBarProgress* FStatusBar = nullptr;
     QList<QLabel*> FPanels;
     QWidget* FInfoPanel = nullptr;
     TKvUlvoUserProfile* FProfile = nullptr;
-    std::unique_ptr<IKvAuditSink> FErrorAudit;
     QPointer<TKvDataWindow> FCashedWindow;
     QPointer<TKvDataWindow> FLastOpened; // the window the last opener created
     QStringList FWindowTabs;
