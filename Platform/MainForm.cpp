@@ -7,7 +7,10 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoUserProfile.h"
 #include "Platform/CustomWindowForm.h"
+#include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
+#include "data/KvMetaSource.h"
+#include "framework/db/firebird/IBDatabase.h"
 #include "script/meta/KvMetaScript.h"
 #include "data/KvRuntimeConnections.h"
 #include "Platform/KvMenuDataSet.h"
@@ -123,11 +126,6 @@ private:
     QPointer<TKvEnvironment> FEnvironment;
 };
 
-TKvPlatformHooks& KvPlatformHooks()
-{
-    static TKvPlatformHooks hooks;
-    return hooks;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -1116,11 +1114,18 @@ bool TMainForm::ChooseWindowCode(QObject*, int&, const QString&)
 
 void TMainForm::OrganizeConnection(TKvMetaSource* AMetaSource, const QString& ADatabaseName)
 {
-    // The meta source takes the descriptor's connection objects (its own members), then the
-    // alias is connected.
-    if (KvPlatformHooks().OrganizeConnection)
-        KvPlatformHooks().OrganizeConnection(this, AMetaSource, ADatabaseName);
+    TKvConnectionDescriptor* descriptor = FConnector->GetDescriptorByAlias(ADatabaseName);
+    if (AMetaSource && descriptor) {
+        AMetaSource->SetADOConnection(descriptor->ADOConnection());
+        AMetaSource->SetConnection(descriptor->GetConnection());
+    }
     FConnector->ConnectByAlias(ADatabaseName);
+    if (AMetaSource && descriptor && AMetaSource->IsIBX() && AMetaSource->IBTransaction()) {
+        TIBTransaction* transaction = AMetaSource->IBTransaction();
+        transaction->SetDefaultDatabase(descriptor->GetIBConnection());
+        if (!transaction->InTransaction())
+            transaction->StartTransaction();
+    }
 }
 
 void TMainForm::OrganizeReconnection(QObject*, const QString& ADatabaseName)

@@ -43,12 +43,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// What the layers above give the main window: how a meta source takes the connection of its
-// alias (the meta source's own members).
-struct TKvPlatformHooks {
-    std::function<void(TMainForm*, TKvMetaSource*, const QString&)> OrganizeConnection;
-};
-TKvPlatformHooks& KvPlatformHooks();
 
 class TMainForm : public QMainWindow, public IKvWindowHost, public IKvMainWindowServices {
     Q_OBJECT
