@@ -1120,7 +1120,7 @@ void TMainForm::OrganizeConnection(TKvMetaSource* AMetaSource, const QString& AD
         AMetaSource->SetConnection(descriptor->GetConnection());
     }
     FConnector->ConnectByAlias(ADatabaseName);
-    if (AMetaSource && descriptor && AMetaSource->IsIBX() && AMetaSource->IBTransaction()) {
+    if (AMetaSource && descriptor && AMetaSource->DataTechnology() == dtIBX && AMetaSource->IBTransaction()) {
         TIBTransaction* transaction = AMetaSource->IBTransaction();
         transaction->SetDefaultDatabase(descriptor->GetIBConnection());
         if (!transaction->InTransaction())
