@@ -44,8 +44,8 @@ QStringList gStandardConnections{
                    "Access;Mode=ReadWrite;Initial Catalog=[PATH]"),
     QStringLiteral("EXCEL | ADO | Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=[PATH];Extended "
                    "Properties=Excel 8.0"),
-    QStringLiteral("ORACLE | ADO | Provider=OraOLEDB.Oracle.1;Password=BRANTOX;Persist Security Info=True;User "
-                   "ID=SYSTEM;Data Source=[PATH]"),
+    // The user and password come from the connection's login, never from the template.
+    QStringLiteral("ORACLE | ADO | Provider=OraOLEDB.Oracle.1;Persist Security Info=True;Data Source=[PATH]"),
     QStringLiteral("CUSTOM | ADO | ")};
 
 QString Upper(const QString& AText)

@@ -176,6 +176,27 @@ class TestKvMetaSource : public QObject {
     Q_OBJECT
 
 private slots:
+    // The standard connection strings fill in the path; none carries a user or a password.
+    void standardConnectionStrings_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("excel") << "EXCEL"
+                               << "Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=/data/book.xls;"
+                                  "Extended Properties=Excel 8.0";
+        QTest::newRow("oracle") << "ORACLE"
+                                << "Provider=OraOLEDB.Oracle.1;Persist Security Info=True;Data Source=/data/book.xls";
+    }
+    void standardConnectionStrings()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        TKvMetaSource ms;
+        ms.MetaData()->DataBaseName = name;
+        ms.MetaData()->Path = QStringLiteral("/data/book.xls");
+        QCOMPARE(ms.GetConnectionString(), expected);
+    }
+
     void sectionWithEnabled()
     {
         QTemporaryDir dir;
