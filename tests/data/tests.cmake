@@ -6,3 +6,4 @@ kv_test(tst_querybuilder SOURCES ${KV_TEST_DIR}/tst_querybuilder.cpp LIBS kvdata
 kv_test(tst_ibxconnection SOURCES ${KV_TEST_DIR}/tst_ibxconnection.cpp LIBS kvdata kv_fbtest)
 kv_test(tst_technologies SOURCES ${KV_TEST_DIR}/tst_technologies.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_storedproc SOURCES ${KV_TEST_DIR}/tst_storedproc.cpp LIBS kvdata kv_fbtest kvframework_testsupport)
+kv_test(tst_metafilter SOURCES ${KV_TEST_DIR}/tst_metafilter.cpp LIBS kvdata kvframework_testsupport)
