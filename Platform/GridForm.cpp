@@ -764,10 +764,11 @@ void TGridForm::FormClose(TCloseAction& Action)
     const bool fastWork = main && KvProfileFastWork(main);
     if (!fastWork || !IsMdiChild()) {
         Action = caFree;
-        return;
+    } else {
+        Action = caHide;
+        main->CashWindow(this);
     }
-    Action = caHide;
-    main->CashWindow(this);
+    TKvDataWindow::FormClose(Action);
 }
 
 bool KvRegisterGridWindow()

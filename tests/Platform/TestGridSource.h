@@ -98,11 +98,16 @@ public:
         const QString keys = GetKeyFields();
         if (keys.isEmpty() || AValue.isEmpty())
             return;
-        const QStringList v = AValue.split(QLatin1Char('|'));
-        if (v.size() == 1)
-            FQuery->Locate(keys, v.first());
-        else
-            FQuery->Locate(keys, QVariant(QVariantList(v.begin(), v.end())));
+        // Key texts become values of the key fields' types.
+        const QStringList names = keys.split(QLatin1Char(';'));
+        const QStringList texts = AValue.split(QLatin1Char('|'));
+        QVariantList values;
+        for (int i = 0; i < names.size(); ++i) {
+            TField* f = FQuery->FieldByName(names.at(i));
+            const QString t = texts.value(i);
+            values << (IsNumericType(f->DataType()) ? QVariant(t.toDouble()) : QVariant(t));
+        }
+        FQuery->Locate(keys, values.size() == 1 ? values.first() : QVariant(values));
     }
     void RefreshWithBookmark() override
     {

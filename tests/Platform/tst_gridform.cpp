@@ -39,20 +39,24 @@ public:
 class TEditor : public IKvRecordEditor {
 public:
     TEditor(TWindowSource* s, TSqlTestBackend* b) : FSource(s), FBackend(b) {}
+    // Writes through a connection of its own, as another statement of the dialog would, and ends
+    // the reading transaction so the reopened query sees the change.
     void Exec(const QString& sql, const QVariantList& values)
     {
-        std::unique_ptr<TCustomSQLDataSet> q(FBackend->NewQuery(nullptr));
-        q->SetSQL(sql);
-        for (int i = 0; i < values.size(); ++i)
-            q->Params().Items(i).SetValue(values.at(i));
-        FBackend->Transactions().StartTransaction();
-        q->ExecSQL();
-        FBackend->Transactions().Commit();
+        auto c = FBackend->Connect();
+        auto tr = c->CreateTransaction();
+        tr->Start();
+        auto st = c->CreateStatement(tr.get());
+        st->Prepare(sql);
+        st->Execute(values);
+        tr->Commit();
+        if (FBackend->Transactions().InTransaction())
+            FBackend->Transactions().Commit();
     }
     void Add(TKvDBGrid*) override
     {
         OnShowDialog(nullptr);
-        Exec(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (:ID, :NAME, :AMOUNT)"),
+        Exec(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (?, ?, ?)"),
              {100, QStringLiteral("Новый"), 7.5});
         OnCloseDialog(nullptr);
         FSource->RefreshWithBookmark();
@@ -62,15 +66,17 @@ public:
     {
         OnShowDialog(nullptr);
         const int id = FSource->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger();
-        Exec(QStringLiteral("UPDATE T SET NAME = :NAME WHERE ID = :ID"), {QStringLiteral("Изменён"), id});
+        const QString key = FSource->GetKeyValue();
+        Exec(QStringLiteral("UPDATE T SET NAME = ? WHERE ID = ?"), {QStringLiteral("Изменён"), id});
         OnCloseDialog(nullptr);
-        FSource->RefreshWithBookmark();
+        FSource->OrderByFieldNumber(0); // reopens
+        FSource->SetKeyValue(key);
     }
     void Delete(TKvDBGrid*) override
     {
         TDataSet* ds = FSource->DataSet();
         const int recNo = ds->RecNo();
-        Exec(QStringLiteral("DELETE FROM T WHERE ID = :ID"), {ds->FieldByName(QStringLiteral("ID"))->AsInteger()});
+        Exec(QStringLiteral("DELETE FROM T WHERE ID = ?"), {ds->FieldByName(QStringLiteral("ID"))->AsInteger()});
         OnDeleteRecord(nullptr);
         FSource->OrderByFieldNumber(0); // reopens; the following record takes the deleted one's place
         if (!ds->IsEmpty())
