@@ -22,9 +22,10 @@ namespace {
 const QString kDdl = QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(100), AMOUNT DOUBLE PRECISION)");
 const QString kSql = QStringLiteral("SELECT ID, NAME, AMOUNT FROM T WHERE 1 = 1 ORDER BY ID");
 
-struct TEvents : IKvAuditSink {
+// The window's recorder: a child of the window that collects its events.
+struct TEvents : QObject, IKvAuditSink {
     QList<TKvAuditEvent>* Out;
-    explicit TEvents(QList<TKvAuditEvent>* out) : Out(out) {}
+    TEvents(QList<TKvAuditEvent>* out, QObject* parent) : QObject(parent), Out(out) {}
     void AddEvent(const TKvAuditEvent& AEvent) override { Out->append(AEvent); }
     void SaveEventList() override {}
 };
@@ -183,7 +184,7 @@ void TGridFormTest::initTestCase()
     ini.WriteString(QStringLiteral("BUTTON_ID7"), QStringLiteral("PARAM_FIELDTO_Line_0"), QStringLiteral("MASTER_ID"));
     ini.UpdateFile();
 
-    KvSetAuditRecorderFactory([this](TKvDataWindow*) { return std::make_unique<TEvents>(&FEvents); });
+    KvSetAuditRecorderFactory([this](TKvDataWindow* w) -> IKvAuditSink* { return new TEvents(&FEvents, w); });
     KvSetGridWindowFactories({[this](QObject* owner) -> IKvWindowSource* {
                                   auto* s = new TWindowSource(FBackend->NewQuery(nullptr), owner);
                                   s->Meta = {{QStringLiteral("ID"), QStringLiteral("Код"), QStringLiteral("KEY")},
