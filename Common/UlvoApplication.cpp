@@ -4,6 +4,7 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvCommandLine.h"
 #include "Common/KvEnvironment.h"
+#include "Common/UlvoSecurityMSAccess.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
@@ -268,6 +269,9 @@ void TKvUlvoApplication::LoadFromFile(const QString& AFileName, const QString& A
                                                             ULVO_SEQURITY_PLUGINS().at(estMSAccess)),
                     estMSAccess)));
     FSecurity->SetConnectionAlias(ini.ReadString(KvConfigSection, QStringLiteral("SECURITY_CONNECTION_ALIAS"), QString()));
+    // The database password of "roles.mdb", scrambled; the built-in one when it is not set.
+    const QString dbPassword = ini.ReadString(KvConfigSection, QStringLiteral("SECURITY_DATABASE_PASSWORD"), QString());
+    FSecurity->SetRolesDbPassword(dbPassword.isEmpty() ? KvDefaultRolesDbPassword : KvEncoding::Decode(dbPassword));
 }
 
 void TKvUlvoApplication::SaveToFile(const QString& AFileName, const QString& ASection)

@@ -6,3 +6,5 @@ kv_test(tst_commonprocedures SOURCES ${KV_TEST_DIR}/tst_commonprocedures.cpp LIB
 kv_test(tst_kvbitmapsbinedit SOURCES ${KV_TEST_DIR}/tst_kvbitmapsbinedit.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_kvenvironmentedit SOURCES ${KV_TEST_DIR}/tst_kvenvironmentedit.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvouserprofile SOURCES ${KV_TEST_DIR}/tst_ulvouserprofile.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_ulvosecuritymsaccess SOURCES ${KV_TEST_DIR}/tst_ulvosecuritymsaccess.cpp
+  ${KV_TEST_DIR}/SecurityAdapterContract.cpp ${KV_TEST_DIR}/SecurityAdapterContract.h LIBS kvcommon kvframework_testsupport)
