@@ -3,30 +3,73 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
-// A growable array in fixed chunks: no reallocation slack, no copying on growth.
+struct TFreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// Zeroed memory from calloc: large blocks come as fresh zero pages from the system, so a
+// chunk costs nothing until its rows are written (a value-initialised new[] would write
+// every byte at once).
+template <class T>
+std::unique_ptr<T[], TFreeDeleter> ZeroedArray(size_t n)
+{
+    static_assert(std::is_trivial<T>::value, "zeroed chunks hold plain values");
+    void* p = std::calloc(n, sizeof(T));
+    if (!p)
+        throw std::bad_alloc();
+    return std::unique_ptr<T[], TFreeDeleter>(static_cast<T*>(p));
+}
+
+// A growable array in chunks that double: 256 elements, 256, 512, 1024 ... so a small set
+// costs little, a large one is never copied on growth, and an index maps to its chunk with one
+// bit scan.
 template <class T>
 class TChunked {
 public:
-    static constexpr size_t Shift = 14;
-    static constexpr size_t ChunkSize = size_t(1) << Shift;
-    static constexpr size_t Mask = ChunkSize - 1;
+    static constexpr size_t Shift = 8;
+    static constexpr size_t Base = size_t(1) << Shift;
+    static constexpr int MaxChunks = 48;
 
-    T& at(size_t i) { return FChunks[i >> Shift][i & Mask]; }
-    const T& at(size_t i) const { return FChunks[i >> Shift][i & Mask]; }
+    T& at(size_t i) { return FChunks[chunkOf(i)][offsetIn(i)]; }
+    const T& at(size_t i) const { return FChunks[chunkOf(i)][offsetIn(i)]; }
     void ensure(size_t n)
     {
-        while (FChunks.size() * ChunkSize < n)
-            FChunks.push_back(std::make_unique<T[]>(ChunkSize)); // zero-initialised
+        while (capacity() < n) {
+            if (FCount == MaxChunks)
+                throw std::bad_alloc();
+            FChunks[FCount] = ZeroedArray<T>(FCount == 0 ? Base : Base << (FCount - 1));
+            ++FCount;
+        }
     }
-    void clear() { FChunks.clear(); }
-    size_t bytes() const { return FChunks.size() * ChunkSize * sizeof(T) + FChunks.capacity() * sizeof(void*); }
+    void clear()
+    {
+        for (int k = 0; k < FCount; ++k)
+            FChunks[k].reset();
+        FCount = 0;
+    }
+    size_t bytes() const { return capacity() * sizeof(T); }
 
 private:
-    std::vector<std::unique_ptr<T[]>> FChunks;
+    size_t capacity() const { return FCount == 0 ? 0 : Base << (FCount - 1); }
+    static int chunkOf(size_t i)
+    {
+        const size_t q = i >> Shift;
+        return q == 0 ? 0 : 64 - __builtin_clzll(q);
+    }
+    static size_t offsetIn(size_t i)
+    {
+        const size_t q = i >> Shift;
+        return q == 0 ? i : i - (Base << (63 - __builtin_clzll(q)));
+    }
+
+    std::unique_ptr<T[], TFreeDeleter> FChunks[MaxChunks];
+    int FCount = 0;
 };
 
 constexpr quint64 EmptyRef = ~quint64(0);
@@ -53,7 +96,7 @@ public:
         const size_t need = h + n;
         if (FBlocks.empty() || FUsed + need > FSizes.back()) {
             const size_t size = std::max(BlockSize, need);
-            FBlocks.push_back(std::make_unique<char[]>(size));
+            FBlocks.push_back(std::unique_ptr<char[]>(new char[size])); // only written bytes are read
             FSizes.push_back(size);
             FUsed = 0;
         }

@@ -652,7 +652,29 @@ TDateTime QDateTimeToDateTime(const QDateTime& value)
     return Combine(value.date().toJulianDay() - BaseJulianDay(), value.time().msecsSinceStartOfDay());
 }
 
-QString DateToStr(TDateTime value) { return FormatDateTime(QStringLiteral("ddddd"), value); }
+QString DateToStr(TDateTime value)
+{
+    // Grids show a date per row: the profile's "dd.MM.yyyy" is written directly.
+    const TFormatSettings& fs = FormatSettings();
+    int year = 0, month = 0, day = 0;
+    if (fs.ShortDateFormat == QLatin1String("dd.MM.yyyy") && fs.DateSeparator == QLatin1Char('.')) {
+        DecodeDate(value, year, month, day);
+        if (year >= 1 && year <= 9999) {
+            QChar buf[10];
+            buf[0] = QChar(u'0' + day / 10);
+            buf[1] = QChar(u'0' + day % 10);
+            buf[2] = buf[5] = QLatin1Char('.');
+            buf[3] = QChar(u'0' + month / 10);
+            buf[4] = QChar(u'0' + month % 10);
+            buf[6] = QChar(u'0' + year / 1000);
+            buf[7] = QChar(u'0' + year / 100 % 10);
+            buf[8] = QChar(u'0' + year / 10 % 10);
+            buf[9] = QChar(u'0' + year % 10);
+            return QString(buf, 10);
+        }
+    }
+    return FormatDateTime(QStringLiteral("ddddd"), value);
+}
 
 QString TimeToStr(TDateTime value) { return FormatDateTime(QStringLiteral("tt"), value); }
 

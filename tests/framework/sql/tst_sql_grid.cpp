@@ -2,9 +2,13 @@
 // demand, never every row.
 #include "SqliteBigTable.h"
 
+#include "framework/db/DataSource.h"
 #include "framework/db/bde/BdeDataSets.h"
+#include "framework/ui/DBGridModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QtTest>
 
 class TSqlGridTest : public QObject {
@@ -13,6 +17,7 @@ private slots:
     void initTestCase();
     void opensWithoutReadingEveryRow_data();
     void opensWithoutReadingEveryRow();
+    void gridShowsFirstRowsThenGoesToTheEnd();
 
 private:
     QTemporaryDir FDir;
@@ -66,5 +71,52 @@ void TSqlGridTest::opensWithoutReadingEveryRow()
     ds->Close();
 }
 
-QTEST_GUILESS_MAIN(TSqlGridTest)
+// The grid model over the big table: a shown view reads about a packet, the model stays
+// consistent (checked by Qt's model tester) while rows arrive, and moving the cursor to the
+// last row brings the whole table in.
+void TSqlGridTest::gridShowsFirstRowsThenGoesToTheEnd()
+{
+    TDatabase db;
+    db.SetDriverName(QStringLiteral("STANDARD"));
+    db.Params().Add(QStringLiteral("PATH=") + FFile);
+    TTable table;
+    table.SetDatabase(&db);
+    table.SetTableName(QStringLiteral("T"));
+    table.SetIndexFieldNames(QStringLiteral("ID"));
+    TDataSource source;
+    source.SetDataSet(&table);
+    TDBGridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.SetDataSource(&source);
+
+    QTableView view;
+    view.resize(800, 600);
+    view.setModel(&model);
+    QElapsedTimer timer;
+    timer.start();
+    table.Open();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    qInfo("First rows shown in %lld ms", timer.elapsed());
+
+    QVERIFY(!table.AllFetched());
+    QVERIFY(model.rowCount() <= 300);
+    QCOMPARE(model.data(model.index(0, model.ColumnOfField(QStringLiteral("ID")))).toString(), QStringLiteral("1"));
+    QCOMPARE(model.data(model.index(1, model.ColumnOfField(QStringLiteral("NAME")))).toString(),
+             QStringLiteral("Строка номер 2"));
+
+    timer.restart();
+    table.Last();
+    QCoreApplication::processEvents();
+    qInfo("Moved to the last row in %lld ms", timer.elapsed());
+    QVERIFY(table.AllFetched());
+    QCOMPARE(model.rowCount(), 1000000);
+    QCOMPARE(model.CursorRow(), 999999);
+    QCOMPARE(table.FieldByName(QStringLiteral("ID"))->AsInteger(), 1000000);
+    table.Close();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+QTEST_MAIN(TSqlGridTest)
 #include "tst_sql_grid.moc"
