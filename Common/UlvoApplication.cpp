@@ -4,11 +4,13 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvCommandLine.h"
 #include "Common/KvEnvironment.h"
+#include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurityMSAccess.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
 #include "framework/platform/Paths.h"
 #include "framework/text/FormatSettings.h"
 
@@ -363,6 +365,41 @@ void TKvUlvoApplication::SaveDesign(const QString& AFileName, const QString& ASe
     ini.WriteString(s, QStringLiteral("SECURITY_PLUGIN_NAME"), ULVO_SEQURITY_PLUGINS().value(FSecurity->SecurityType()));
     ini.WriteString(s, QStringLiteral("SECURITY_CONNECTION_ALIAS"), FSecurity->ConnectionAlias());
     ini.UpdateFile();
+}
+
+// ---- login ----
+
+bool TKvUlvoApplication::LoginApp(bool AAdminOnly)
+{
+    auto dialog = std::make_unique<TfrmUlvoLogin>();
+    dialog->AdminOnly = AAdminOnly;
+    dialog->SetUlvoApplication(this);
+    dialog->Prepare(true);
+    return Dialogs().ExecModal(dialog.get()) == mrOk;
+}
+
+bool TKvUlvoApplication::PrepareAndLogin(const QString& AProgramName)
+{
+    try {
+        Prepare();
+        SetProgrammName(AProgramName);
+        if (!LoginApp(false))
+            return false;
+        bool logFolder = false;
+        try {
+            logFolder = QFileInfo(KvResolvePath(LogFilePath())).isDir();
+        } catch (const EKvException&) {
+            logFolder = false;
+        }
+        if (!logFolder) {
+            Dialogs().ShowMessage(QStringLiteral("Путь к лог-файлам указан неправильно."));
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Application()->HandleException(e, this);
+        return false;
+    }
 }
 
 // ---- saved login ----

@@ -5,7 +5,8 @@
 //   TSecurityAdapterContract suite([] { return std::make_unique<TMyStoreFixture>(); });
 //   status |= QTest::qExec(&suite, argc, argv);
 //
-// Build the test with this header and SecurityAdapterContract.cpp among its sources.
+// Build the test with this header and SecurityAdapterContract.cpp among its sources. Changes run in
+// a write transaction that the suite starts and commits, as the security object does.
 #include <QObject>
 #include <QStringList>
 
@@ -21,8 +22,9 @@ public:
     // An adapter over a fresh, empty store, with RemotePath and ConnectionAlias set and Prepare
     // done; owned by the fixture.
     virtual TKvUlvoSecurityAdapter* Adapter() = 0;
-    // Sets ENABLE of the rows that give the user the role (the adapter itself writes only 1).
-    virtual void SetUserRoleEnable(int AUser, int ARole, int AEnable) = 0;
+    // Sets ENABLE of the rows that give the user the role (the adapter itself writes only 1); false
+    // when the store's grants carry no such flag (every row grants).
+    virtual bool SetUserRoleEnable(int AUser, int ARole, int AEnable) = 0;
     // Writes a stored password as it stands (legacy scrambled values, damaged values).
     virtual void SetStoredPassword(int AUser, const QString& AValue) = 0;
     // From now on, granting the window to the role fails inside the store.

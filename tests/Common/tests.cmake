@@ -8,3 +8,7 @@ kv_test(tst_kvenvironmentedit SOURCES ${KV_TEST_DIR}/tst_kvenvironmentedit.cpp L
 kv_test(tst_ulvouserprofile SOURCES ${KV_TEST_DIR}/tst_ulvouserprofile.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvosecuritymsaccess SOURCES ${KV_TEST_DIR}/tst_ulvosecuritymsaccess.cpp
   ${KV_TEST_DIR}/SecurityAdapterContract.cpp ${KV_TEST_DIR}/SecurityAdapterContract.h LIBS kvcommon kvframework_testsupport)
+kv_test(tst_ulvosecurity SOURCES ${KV_TEST_DIR}/tst_ulvosecurity.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_ulvologin SOURCES ${KV_TEST_DIR}/tst_ulvologin.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_ulvorolestool SOURCES ${KV_TEST_DIR}/tst_ulvorolestool.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_ulvouserprofileedit SOURCES ${KV_TEST_DIR}/tst_ulvouserprofileedit.cpp LIBS kvcommon kvframework_testsupport)

@@ -24,12 +24,13 @@ public:
         FAdapter.Prepare();
     }
     TKvUlvoSecurityAdapter* Adapter() override { return &FAdapter; }
-    void SetUserRoleEnable(int AUser, int ARole, int AEnable) override
+    bool SetUserRoleEnable(int AUser, int ARole, int AEnable) override
     {
         Exec(QStringLiteral("UPDATE MATCH_USERS SET ENABLE = %1 WHERE CODE_USERS_DICT = %2 AND CODE_ROLES_DICT = %3")
                  .arg(AEnable)
                  .arg(AUser)
                  .arg(ARole));
+        return true;
     }
     void SetStoredPassword(int AUser, const QString& AValue) override
     {
@@ -84,6 +85,23 @@ private slots:
         QVERIFY(a.Enabled());
         a.Connect(false);
         a.Disconnect();
+    }
+
+    void takenNamesGiveTheFirstRowsCode()
+    {
+        TSqliteStoreFixture f;
+        TKvUlvoSecurityAdapter* a = f.Adapter();
+        a->Connect(true);
+        const int anna = a->AddUser(QStringLiteral("anna"), true, QString());
+        QCOMPARE(a->AddUser(QStringLiteral("anna"), false, QString()), anna);
+        const int role = a->AddRole(QStringLiteral("r"));
+        QCOMPARE(a->AddRole(QStringLiteral("r")), role);
+        QCOMPARE(KvColumnStrings(a->GetAllUsers(), QStringLiteral("NAME")).size(), 2);
+        // Copies do not look at what the destination holds.
+        a->GrantRoleToUser(role, anna);
+        a->CopyRolesForUser(anna, anna, false);
+        QCOMPARE(KvColumnInts(a->GetRolesForUser(anna), QStringLiteral("CODE")), (QList<int>{role, role}));
+        a->Disconnect();
     }
 
     void createRefusesAnExistingFile()
