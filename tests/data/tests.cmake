@@ -1,0 +1,5 @@
+# Connections and data technologies: the connection model, BDE/ADO/IBX connections and their
+# scripts, the query builder and the technologies' SQL.
+kv_test(tst_connectionlist SOURCES ${KV_TEST_DIR}/tst_connectionlist.cpp
+        LIBS kvdata kv_sqltest kvframework_testsupport)
+kv_test(tst_querybuilder SOURCES ${KV_TEST_DIR}/tst_querybuilder.cpp LIBS kvdata kvframework_testsupport)
