@@ -12,3 +12,6 @@ kv_test(tst_ulvosecurity SOURCES ${KV_TEST_DIR}/tst_ulvosecurity.cpp LIBS kvcomm
 kv_test(tst_ulvologin SOURCES ${KV_TEST_DIR}/tst_ulvologin.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvorolestool SOURCES ${KV_TEST_DIR}/tst_ulvorolestool.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvouserprofileedit SOURCES ${KV_TEST_DIR}/tst_ulvouserprofileedit.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_kvspylog SOURCES ${KV_TEST_DIR}/tst_kvspylog.cpp ${KV_TEST_DIR}/SpyLogDBSuite.h LIBS kvcommon kvframework_testsupport)
+kv_bench(bench_spylog SOURCES ${KV_TEST_DIR}/bench_spylog.cpp LIBS kvcommon Qt6::Widgets)
+kv_test(tst_kvspydrilldown SOURCES ${KV_TEST_DIR}/tst_kvspydrilldown.cpp LIBS kvcommon kvframework_testsupport)
