@@ -1,5 +1,6 @@
 #include "Platform/KvPlatformSecurity.h"
 
+#include "Common/CommonProcedures.h"
 #include "Common/UlvoSecurity.h"
 
 bool KvRestrictedByRoles(const TKvUlvoSecurity* ASecurity)
@@ -9,26 +10,31 @@ bool KvRestrictedByRoles(const TKvUlvoSecurity* ASecurity)
 
 QList<int> KvRestraintWindows(const TKvUlvoSecurity* ASecurity)
 {
-    Q_UNUSED(ASecurity);
-    return {};
+    QList<int> result;
+    if (!ASecurity)
+        return result;
+    for (const auto& restraint : ASecurity->RolesRestraint())
+        result.append(restraint->WindowID);
+    return result;
 }
 
 std::optional<QStringList> KvRestraintButtons(const TKvUlvoSecurity* ASecurity, int AWindowId)
 {
-    Q_UNUSED(ASecurity);
-    Q_UNUSED(AWindowId);
-    return std::nullopt;
+    const TRoleRestraint* restraint = ASecurity ? ASecurity->FindRestraint(AWindowId) : nullptr;
+    if (!restraint)
+        return std::nullopt;
+    return restraint->Buttons();
 }
 
 void KvChangeUser(TKvUlvoSecurity* ASecurity, const QString& AUser)
 {
     if (ASecurity)
-        ASecurity->SetUserCaption(AUser);
+        ASecurity->ChangeUser(AUser);
 }
 
 #include "Common/UlvoApplication.h"
 
 bool KvDefaultLogin(TKvUlvoApplication* AApp)
 {
-    return AApp != nullptr;
+    return AApp && AApp->LoginApp(false);
 }

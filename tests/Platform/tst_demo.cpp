@@ -3,7 +3,9 @@
 #include "PlatformFixture.h"
 
 #include "Platform/KvWindowKinds.h"
+#include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QMenuBar>
@@ -84,6 +86,52 @@ private slots:
         QCOMPARE(form->MdiChildren().size(), 1);
         QCOMPARE(form->MdiChildren()[0]->Caption(), QStringLiteral("Документы - Заказы"));
         CloseForm(form);
+    }
+
+    // The demo's users log in against its roles store; their roles decide the menu.
+    void usersSeeWhatTheirRolesAllow_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("manager") << "manager" << "manager"
+                                 << QStringList({QStringLiteral("Продажи по месяцам"), QStringLiteral("Заказы")})
+                                 << QStringList({QStringLiteral("План закупок")});
+        QTest::newRow("viewer") << "viewer" << "viewer" << QStringList({QStringLiteral("Клиенты")})
+                                << QStringList({QStringLiteral("Анализ:"), QStringLiteral("План закупок")});
+    }
+    void usersSeeWhatTheirRolesAllow()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        KvPlatformLogin() = [user, password](TKvUlvoApplication* app) {
+            return app->Security()->AuthUser(user, password);
+        };
+        delete gUlvoApp;
+        TMainForm* form = KvStartPlatform();
+        QVERIFY(form);
+        const QString menu = MenuCaptions(form->menuBar()).join(QLatin1Char('\n'));
+        for (const QString& item : present)
+            QVERIFY2(menu.contains(item), qPrintable(menu));
+        for (const QString& item : absent)
+            QVERIFY2(!menu.contains(item), qPrintable(menu));
+        CloseForm(form);
+    }
+
+    void switchedOffUserCannotLogIn()
+    {
+        delete gUlvoApp;
+        gUlvoApp = new TKvUlvoApplication(Application());
+        gUlvoApp->Prepare();
+        KV_EXPECT_THROW(gUlvoApp->Security()->AuthUser(QStringLiteral("intern"), QStringLiteral("viewer")), Exception,
+                        QString());
+        KV_EXPECT_THROW(gUlvoApp->Security()->AuthUser(QStringLiteral("manager"), QStringLiteral("wrong")), Exception,
+                        QStringLiteral("Неправильно указан пароль"));
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
     }
 
     void screenshotShowsTheMenu()
