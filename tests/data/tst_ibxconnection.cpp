@@ -36,29 +36,6 @@ public:
     QStringList Messages;
 };
 
-// Rows of a query as "a|b|..." with NULL as "<null>".
-QStringList Rows(const TFbTestDatabase& fb, const QString& sql)
-{
-    auto c = fb.Connect();
-    auto t = c->CreateTransaction({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
-    t->Start();
-    QStringList rows;
-    {
-        auto st = c->CreateStatement(t.get());
-        st->Prepare(sql);
-        auto cursor = st->Open({});
-        QVariantList row;
-        while (cursor->Fetch(row)) {
-            QStringList cells;
-            for (const QVariant& v : row)
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            rows << cells.join(QLatin1Char('|'));
-        }
-    }
-    t->Commit();
-    return rows;
-}
-
 class TDefinition : public IKvTechnologyMetaData {
 public:
     QString DataType = QStringLiteral("TABLE");
@@ -138,7 +115,7 @@ void TIbxConnectionTest::userNameLoginAndScripts()
     QCOMPARE(db->DefaultTransaction()->Params().Strings(0), QStringLiteral("isc_tpb_read"));
     QCOMPARE(db->Params().Values(QStringLiteral("lc_ctype")), QStringLiteral("WIN1251"));
     list.ExecStartScript();
-    QCOMPARE(Rows(fb, QStringLiteral("SELECT WHAT, VAL, WHO FROM LOG ORDER BY N")),
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT WHAT, VAL, WHO FROM LOG ORDER BY N")),
              (QStringList{QStringLiteral("begin|<null>|") + user.toUpper(), QStringLiteral("start|Тверь|") + user.toUpper()}));
 
     // The server drops the attachment: the start script reconnects (running the begin script)
@@ -147,9 +124,9 @@ void TIbxConnectionTest::userNameLoginAndScripts()
                            "AND MON$REMOTE_PROTOCOL IS NOT NULL AND MON$SYSTEM_FLAG = 0"));
     d->ExecStartScript();
     QVERIFY(d->Connected());
-    QCOMPARE(Rows(fb, QStringLiteral("SELECT WHAT FROM LOG ORDER BY N")),
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT WHAT FROM LOG ORDER BY N")),
              (QStringList{QStringLiteral("begin"), QStringLiteral("start"), QStringLiteral("begin"), QStringLiteral("start")}));
-    const QStringList atts = Rows(fb, QStringLiteral("SELECT DISTINCT ATT FROM LOG"));
+    const QStringList atts = fb.Rows(QStringLiteral("SELECT DISTINCT ATT FROM LOG"));
     QCOMPARE(atts.size(), 2);
 
     // A reconnect does not run the end script; the begin script runs again.
@@ -159,7 +136,7 @@ void TIbxConnectionTest::userNameLoginAndScripts()
     list.Disconnect();
     QVERIFY(!d->Connected());
     QVERIFY(!db->Connected());
-    QCOMPARE(Rows(fb, QStringLiteral("SELECT WHAT, VAL FROM LOG ORDER BY N")).mid(4),
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT WHAT, VAL FROM LOG ORDER BY N")).mid(4),
              (QStringList{QStringLiteral("begin|<null>"), QStringLiteral("finish|<null>"), QStringLiteral("end|<null>")}));
     QVERIFY(shown.Messages.isEmpty());
 }
@@ -190,7 +167,7 @@ void TIbxConnectionTest::lostNetworkWithoutRestoreIsIgnored()
     // The end script meets the lost network too: the connection is marked lost, nothing raises.
     list.Disconnect();
     QVERIFY(!d->Connected());
-    QCOMPARE(Rows(fb, QStringLiteral("SELECT WHAT FROM LOG")), QStringList());
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT WHAT FROM LOG")), QStringList());
     // A statement error that is no network loss still raises.
     list.Connect();
     QVERIFY(d->Connected());
@@ -314,7 +291,7 @@ void TIbxConnectionTest::technologyCatalogAndDefaults()
     // A TABLE source commits retaining: the table stays open and others see the row.
     tech.Commit();
     QVERIFY(table->Active());
-    QCOMPARE(Rows(fb, QStringLiteral("SELECT ID, QTY, STOCK, NOTE FROM GOODS")),
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT ID, QTY, STOCK, NOTE FROM GOODS")),
              QStringList{QStringLiteral("%1|7|3|нет").arg(id)});
 
     KV_EXPECT_THROW(tech.GetNextSeqValue(table, QStringLiteral("S; DROP TABLE GOODS")), EDatabaseError,
@@ -448,7 +425,7 @@ void TIbxConnectionTest::bdeAliasOfAFirebirdDatabase()
     TShownErrors shown;
     list.Connect();
     QVERIFY2(d->Connected(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
-    QCOMPARE(Rows(fb, QStringLiteral("SELECT WHAT, WHO FROM LOG")), QStringList{QStringLiteral("begin|") + user.toUpper()});
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT WHAT, WHO FROM LOG")), QStringList{QStringLiteral("begin|") + user.toUpper()});
 
     struct TDef : IKvTechnologyMetaData {
         QString TechnologyDataBaseName() const override { return QStringLiteral("FBALIAS"); }

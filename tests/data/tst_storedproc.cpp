@@ -23,28 +23,6 @@
 
 namespace {
 
-QStringList Rows(const TFbTestDatabase& fb, const QString& sql)
-{
-    auto c = fb.Connect();
-    auto t = c->CreateTransaction({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
-    t->Start();
-    QStringList rows;
-    {
-        auto st = c->CreateStatement(t.get());
-        st->Prepare(sql);
-        auto cursor = st->Open({});
-        QVariantList row;
-        while (cursor->Fetch(row)) {
-            QStringList cells;
-            for (const QVariant& v : row)
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            rows << cells.join(QLatin1Char('|'));
-        }
-    }
-    t->Commit();
-    return rows;
-}
-
 // The window's record: QTY integer, NAME string, PRICE float, WHEN date.
 struct TSource {
     TSource()
@@ -240,7 +218,7 @@ void TStoredProcTest::ibxCallsBindAndPrepareOnce()
     QVERIFY(proc.RunStoredProc());
     QCOMPARE(proc.IBPrepareCount(), prepares);
 
-    QCOMPARE(Rows(fb, QStringLiteral("SELECT A, B, C, D FROM LOG ORDER BY N")),
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT A, B, C, D FROM LOG ORDER BY N")),
              (QStringList{QStringLiteral("<null>|tick|<null>|<null>"), QStringLiteral("5|O'Neil|1.5|2026-03-08"),
                           QStringLiteral("<null>|<null>|<null>|<null>"), QStringLiteral("7|<null>|2.25|<null>")}));
 
@@ -280,13 +258,13 @@ void TStoredProcTest::ibxFailureCarriesContextAndRollsBack()
                               QStringLiteral("Param_0: '0'"), QStringLiteral("Param_1: 'half'")}));
     }
     QVERIFY(!proc.IBTransaction()->InTransaction());
-    QCOMPARE(Rows(fb, QStringLiteral("SELECT B FROM LOG")), QStringList());
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT B FROM LOG")), QStringList());
     // The component runs again after the failure.
     src.Data.Edit();
     src.Data.FieldByName(QStringLiteral("QTY"))->SetAsInteger(2);
     src.Data.Post();
     QVERIFY(proc.RunStoredProc());
-    QCOMPARE(Rows(fb, QStringLiteral("SELECT B FROM LOG")), QStringList{QStringLiteral("half")});
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT B FROM LOG")), QStringList{QStringLiteral("half")});
 }
 
 void TStoredProcTest::bdeBindsValuesAndShowsTheCall()

@@ -109,3 +109,25 @@ void TFbTestDatabase::Exec(const QString& sql) const
     st->Execute({});
     tr->Commit();
 }
+
+QStringList TFbTestDatabase::Rows(const QString& sql) const
+{
+    auto c = Connect();
+    auto t = c->CreateTransaction({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    t->Start();
+    QStringList rows;
+    {
+        auto st = c->CreateStatement(t.get());
+        st->Prepare(sql);
+        auto cursor = st->Open({});
+        QVariantList row;
+        while (cursor->Fetch(row)) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            rows << cells.join(QLatin1Char('|'));
+        }
+    }
+    t->Commit();
+    return rows;
+}

@@ -4,6 +4,7 @@
 #include "framework/db/firebird/FbConnection.h"
 
 #include <QString>
+#include <QStringList>
 
 class TFbTestDatabase {
 public:
@@ -24,6 +25,8 @@ public:
     std::unique_ptr<TFbConnection> Connect(const QString& lcCtype = QString()) const;
     // Runs DDL or DML in its own transaction and commits.
     void Exec(const QString& sql) const;
+    // The rows of a query in a read-only transaction, each as "a|b|..." with NULL as "<null>".
+    QStringList Rows(const QString& sql) const;
 
 private:
     QString FName;
