@@ -218,9 +218,21 @@ QImage TKvBitmapsBin::GetBitmap(int index) const
     return FBitmaps.at(index).copy();
 }
 
+QImage TKvBitmapsBin::Image(int index) const
+{
+    if (index < 0 || index >= Count())
+        return QImage();
+    return MaskedImage(index);
+}
+
 QPixmap TKvBitmapsBin::GetPixmap(int index) const
 {
     CheckExist(index);
+    return QPixmap::fromImage(MaskedImage(index));
+}
+
+QImage TKvBitmapsBin::MaskedImage(int index) const
+{
     QImage image = FBitmaps.at(index).convertToFormat(QImage::Format_ARGB32);
     const QRgb key = FTransparent.at(index) | 0xFF000000u;
     for (int y = 0; y < image.height(); ++y) {
@@ -229,7 +241,7 @@ QPixmap TKvBitmapsBin::GetPixmap(int index) const
             if ((line[x] | 0xFF000000u) == key)
                 line[x] = 0;
     }
-    return QPixmap::fromImage(image);
+    return image;
 }
 
 QRgb TKvBitmapsBin::TransparentColor(int index) const

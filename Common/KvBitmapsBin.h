@@ -1,6 +1,7 @@
 #pragma once
 // The picture store of a configuration: named 16 x 16 pictures of menus and buttons, kept in
 // the binary file "bitmap.bin" of the configuration folder.
+#include "foundation/KvHostServices.h"
 #include "framework/core/Exception.h"
 
 #include <QImage>
@@ -17,7 +18,7 @@ public:
     using EKvException::EKvException;
 };
 
-class TKvBitmapsBin : public QObject {
+class TKvBitmapsBin : public QObject, public IKvPictureStore {
     Q_OBJECT
 public:
     using TProgressEvent = std::function<void(int total, int current)>;
@@ -44,7 +45,11 @@ public:
 
     // Appends the picture (scaled with the question) under the name; the new index, or -1.
     int AddPicture(const QString& name, const QImage& picture);
-    int Count() const { return FNames.size(); }
+    int Count() const override { return FNames.size(); }
+    // The store as the command containers see it: unknown names and indexes give nothing.
+    QString Name(int index) const override { return index >= 0 && index < Count() ? FNames.at(index) : QString(); }
+    int IndexOf(const QString& name) const override { return GetIndexByName(name); }
+    QImage Image(int index) const override;
     int GetCount() const { return Count(); }
     QImage GetBitmap(int index) const;
     // The picture with its transparent colour masked out, for views and tool bars.
@@ -80,6 +85,8 @@ protected:
 
 private:
     void CheckExist(int index) const;
+    // The picture with its transparent colour made transparent.
+    QImage MaskedImage(int index) const;
 
     QString FCurrentPath;
     QStringList FNames;

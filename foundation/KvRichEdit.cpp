@@ -1,4 +1,5 @@
 #include "foundation/KvRichEdit.h"
+#include "foundation/KvUtilsUi.h"
 
 #include "foundation/KvComPanel.h"
 #include "foundation/KvRtf.h"
@@ -143,18 +144,8 @@ void TKvRichEdit::RunRepaint()
 
 void TKvRichEdit::FindNext()
 {
-    const QString text = FRichEdit->toPlainText().toUpper();
-    const QString what = FFindText.toUpper();
-    const int p = what.isEmpty() ? -1 : int(text.indexOf(what, FLastFindPosition));
-    if (p < 0) {
+    if (!KvFindTextInMemo(FRichEdit, FFindText, FLastFindPosition))
         Dialogs().ShowMessage(FFindText + QStringLiteral(" не найдено"));
-        return;
-    }
-    QTextCursor c(FRichEdit->document());
-    c.setPosition(p);
-    c.setPosition(p + what.size(), QTextCursor::KeepAnchor);
-    FRichEdit->setTextCursor(c);
-    FLastFindPosition = p + what.size();
 }
 
 void TKvRichEdit::RunFind()

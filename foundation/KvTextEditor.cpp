@@ -1,4 +1,5 @@
 #include "foundation/KvTextEditor.h"
+#include "foundation/KvUtilsUi.h"
 
 #include "foundation/KvComPanel.h"
 #include "foundation/KvStringsDialog.h"
@@ -133,18 +134,8 @@ void TfrmTextEditor::RunSaveAs()
 
 void TfrmTextEditor::FindNext()
 {
-    const QString text = memText->toPlainText().toUpper();
-    const QString what = FFindText.toUpper();
-    const int p = what.isEmpty() ? -1 : int(text.indexOf(what, FLastFindPosition));
-    if (p < 0) {
+    if (!KvFindTextInMemo(memText, FFindText, FLastFindPosition))
         Dialogs().ShowMessage(FFindText + QStringLiteral(" не найдено"));
-        return;
-    }
-    QTextCursor c = memText->textCursor();
-    c.setPosition(p);
-    c.setPosition(p + what.size(), QTextCursor::KeepAnchor);
-    memText->setTextCursor(c);
-    FLastFindPosition = p + what.size();
 }
 
 void TfrmTextEditor::RunFind()

@@ -69,6 +69,25 @@ class TestKvBitmapsBin : public QObject {
     QString Path(const QString& name) const { return FDir.filePath(name); }
 
 private slots:
+    // What the command containers read: names without regard to case, the transparent
+    // colour (silver for added pictures) cleared, nothing (not an error) for unknown pictures.
+    void asPictureStore()
+    {
+        TAskingStore store;
+        store.AddPicture(QStringLiteral("Открыть"), Picture(16, 16, qRgb(0xC0, 0xC0, 0xC0), qRgb(10, 20, 30)));
+        const IKvPictureStore& pictures = store;
+        QCOMPARE(pictures.Count(), 1);
+        QCOMPARE(pictures.Name(0), QStringLiteral("Открыть"));
+        QCOMPARE(pictures.Name(1), QString());
+        QCOMPARE(pictures.IndexOf(QStringLiteral("ОТКРЫТЬ")), 0);
+        const QImage image = pictures.ImageByName(QStringLiteral("открыть"));
+        QCOMPARE(image.size(), QSize(16, 16));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(image.pixel(5, 5), qRgb(10, 20, 30));
+        QVERIFY(pictures.ImageByName(QStringLiteral("нет такой")).isNull());
+        QVERIFY(pictures.Image(-1).isNull());
+    }
+
     void roundTrip()
     {
         TAskingStore store;
