@@ -112,7 +112,7 @@ QByteArray TKvCDSMiniWebTunnel::Post(const QString& ARequestPath, const TFormFie
         multi->append(part);
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = FHTTP->post(request, multi);
     multi->setParent(reply);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });

@@ -113,6 +113,33 @@ private slots:
         QCOMPARE(changes, QStringList{"WEB"});
     }
 
+    void connectionDatabaseOfATunnelConnection()
+    {
+        TKvCDSSession s;
+        QObject desc1, desc2;
+        TKvCDSDatabase* db = s.PrepareConnectionDatabase("WEB", &desc1);
+        QVERIFY(db);
+        QCOMPARE(db->DatabaseName(), QStringLiteral("WEB"));
+        QCOMPARE(db->ConnectionAlias(), QStringLiteral("WEB"));
+        QCOMPARE(db->ConnectionDescriptor(), &desc1);
+        QCOMPARE(db->Mode(), cdsServer);
+        QVERIFY(db->AutoCreateDatabase());
+        QCOMPARE(s.PrepareConnectionDatabase("WEB", &desc1), db);     // prepared again: the same
+        QCOMPARE(s.PrepareConnectionDatabase("WEB", &desc2), nullptr); // another connection's
+        s.ReleaseConnectionDatabase("WEB", &desc2);
+        QCOMPARE(s.DatabaseCount(), 1);
+        s.RenameConnectionDatabase("WEB", "WEB2", &desc1);
+        QCOMPARE(db->DatabaseName(), QStringLiteral("WEB2"));
+        QCOMPARE(s.GetDatabaseByName("WEB"), nullptr);
+        s.ReleaseConnectionDatabase("WEB2", &desc1);
+        QCOMPARE(s.DatabaseCount(), 0);
+        // A database made by hand is not freed by a connection.
+        TKvCDSDatabase* own = s.CreateDatabase("MINE");
+        own->SetConnectionDescriptor(&desc1);
+        s.ReleaseConnectionDatabase("MINE", &desc1);
+        QCOMPARE(s.DatabaseCount(), 1);
+    }
+
     void localMode()
     {
         TKvCDSSession s;
