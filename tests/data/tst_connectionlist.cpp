@@ -1,0 +1,614 @@
+// The connection model: "aliases.ini" with its defaults and dictionaries, lookup by alias, and
+// BDE and ADO connections that open, run their four scripts, reconnect and fail without raising.
+#include "SqlTestBackends.h"
+
+#include "Common/KvEnvironment.h"
+#include "data/KvCDSCustomTunnel.h"
+#include "data/KvConnectionList.h"
+#include "data/KvSQLDictionary.h"
+#include "foundation/KvEncoding.h"
+#include "foundation/KvIniFile.h"
+#include "framework/core/Application.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/db/ado/AdoConnection.h"
+#include "framework/db/bde/Session.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/testsupport/ConfigFolderBuilder.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/text/StringList.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kLogDdl = QStringLiteral("CREATE TABLE LOG (N INTEGER PRIMARY KEY AUTOINCREMENT, WHAT VARCHAR(20), VAL VARCHAR(40));");
+
+// "WHAT|VAL" per row of LOG, NULL shown as "<null>".
+QStringList LogRows(const QString& file)
+{
+    TQtSqlConnection c(TQtSqlConnection::skSQLite, file);
+    c.Open();
+    auto st = c.CreateStatement();
+    st->Prepare(QStringLiteral("SELECT WHAT, VAL FROM LOG ORDER BY N"));
+    auto cursor = st->Open({});
+    QStringList rows;
+    QVariantList row;
+    while (cursor->Fetch(row))
+        rows << row.at(0).toString() + QLatin1Char('|') + (row.at(1).isNull() ? QStringLiteral("<null>") : row.at(1).toString());
+    cursor.reset();
+    st.reset();
+    c.Close();
+    return rows;
+}
+
+// Records what the program would show in its error window.
+class TShownErrors {
+public:
+    TShownErrors()
+    {
+        Application()->OnException = [this](QObject*, const std::exception& e) {
+            const auto* ex = dynamic_cast<const Exception*>(&e);
+            Messages << (ex ? ex->Message() : QString::fromUtf8(e.what()));
+            if (const auto* kv = dynamic_cast<const EKvException*>(&e))
+                Context << kv->InfoContext();
+        };
+    }
+    ~TShownErrors() { Application()->OnException = nullptr; }
+    QStringList Messages;
+    QStringList Context;
+};
+
+class TFakeTunnel : public TKvCDSCustomTunnel {
+public:
+    explicit TFakeTunnel(QStringList* log) : FLog(log) {}
+    void ChangeTableData(TClientDataSet*, const QString&, const QString&) override {}
+    bool GetConnected() override { return FConnected; }
+    void Connect() override { FConnected = true; *FLog << QStringLiteral("connect"); }
+    void Disconnect() override { FConnected = false; *FLog << QStringLiteral("disconnect"); }
+    void GetTableNames(TStringList*) override {}
+    void GetFieldNames(const QString&, TStringList*) override {}
+    void InitTable(TClientDataSet*, const QString&) override {}
+    void InitQuery(TClientDataSet*, const QString&) override {}
+    void LoadTableData(TClientDataSet*, const QString&) override {}
+    void LoadQueryData(TClientDataSet*, const QString&) override {}
+
+private:
+    QStringList* FLog;
+    bool FConnected = false;
+};
+
+// A new descriptor marked to open at start-up, as "aliases.ini" gives them by default.
+TKvConnectionDescriptor* NewDescriptor(const QString& alias, const QString& type = QStringLiteral("BDE"))
+{
+    auto* d = new TKvConnectionDescriptor();
+    d->SetAlias(alias);
+    d->SetConnectionType(type);
+    d->SetActive(true);
+    return d;
+}
+
+void AddVariable(TKvEnvironment& env, const QString& name, const QString& value)
+{
+    env.Variables().AddVariable(name, QString(), QString(), value, KvEnvVarType::Local, QString(), false);
+}
+
+} // namespace
+
+class TConnectionListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void loadsWithDefaults();
+    void duplicateAliasStopsLoading();
+    void missingSectionGivesEmptyList();
+    void saveAndLoadRoundTrip();
+    void dictionaryPresets();
+    void bdeConnectionRunsScripts();
+    void bdeScriptValuesFollowSqlRules();
+    void adoConnectionsRunScripts_data();
+    void adoConnectionsRunScripts();
+    void adoConnectionStringLines();
+    void failuresAreShownNotRaised_data();
+    void failuresAreShownNotRaised();
+    void tunnelTypesComeFromTheRegistry();
+    void listDisconnectGoesOnAfterAFailure();
+    void inactiveConnectionOpensByAlias();
+
+private:
+    QTemporaryDir FDir;
+    QString FBdeIni;
+};
+
+void TConnectionListTest::initTestCase()
+{
+    QVERIFY(FDir.isValid());
+    FBdeIni = FDir.filePath(QStringLiteral("bde.ini"));
+    qputenv("KV_BDE_CONFIG", FBdeIni.toUtf8());
+}
+
+void TConnectionListTest::loadsWithDefaults()
+{
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("defaults")));
+    cfg.File(QStringLiteral("aliases.ini"))
+        .Section(QStringLiteral("ALIASES_INFO"))
+        .Key(QStringLiteral("CONNECTION_COUNT"), QStringLiteral("2"))
+        .Key(QStringLiteral("ALIAS_0"), QStringLiteral("Склад"))
+        .Key(QStringLiteral("LOGIN_0"), QStringLiteral("clerk"))
+        .Key(QStringLiteral("PASSWORD_0"), KvEncoding::Encode(QStringLiteral("пароль-1")))
+        .Key(QStringLiteral("PARAM_0"), QStringLiteral("HTTP://host:8080/path"))
+        .Key(QStringLiteral("ALIAS_1"), QStringLiteral("web"))
+        .Key(QStringLiteral("TYPE_1"), QStringLiteral("WEBSERVICE"))
+        .Key(QStringLiteral("PARAM_1"), QStringLiteral("https://a.example/ws;hTTp://b.example"))
+        .Key(QStringLiteral("ACTIVE_1"), QStringLiteral("0"))
+        .Key(QStringLiteral("AUTH_TYPE_1"), QStringLiteral("1"))
+        .Key(QStringLiteral("CHARSET_1"), QStringLiteral("UTF8"))
+        .Key(QStringLiteral("SQLDIALECT_1"), QStringLiteral("Firebird 3.0"))
+        .Key(QStringLiteral("AUTOCREATEDB_1"), QStringLiteral("1"))
+        .Key(QStringLiteral("SCRIPT_BEGIN_1"), QStringLiteral("SELECT 1"))
+        .Key(QStringLiteral("REGNAME"), QStringLiteral("Corvex"))
+        .Section(QStringLiteral("ALIASES_INFO_DICTIONARY_0"))
+        .Key(QStringLiteral("ITEM_NAME_Lines"), QStringLiteral("2"))
+        .Key(QStringLiteral("ITEM_NAME_Line_0"), QStringLiteral("TERM_FIELD_LEFTBRACKET"))
+        .Key(QStringLiteral("ITEM_NAME_Line_1"), QStringLiteral("TERM_FIELD_ASPOSTFIX"))
+        .Key(QStringLiteral("ITEM_VALUE_Lines"), QStringLiteral("1"))
+        .Key(QStringLiteral("ITEM_VALUE_Line_0"), QStringLiteral("["))
+        .Key(QStringLiteral("ITEM_GROUP_Lines"), QStringLiteral("2"))
+        .Key(QStringLiteral("ITEM_GROUP_Line_0"), QStringLiteral("SQL"))
+        .Key(QStringLiteral("ITEM_GROUP_Line_1"), QStringLiteral("SQL"));
+    const QString root = cfg.Write();
+
+    TKvConnectionList list;
+    list.LoadFromFile(root + KvAliasesFileName, KvAliasesSection);
+    QCOMPARE(list.Count(), 2);
+
+    TKvConnectionDescriptor* d = list.GetDescriptorByAlias(QStringLiteral("СКЛАД"));
+    QVERIFY(d);
+    QCOMPARE(d->Alias(), QStringLiteral("Склад"));
+    QCOMPARE(d->ConnectionType(), QStringLiteral("BDE"));
+    QCOMPARE(d->Login(), QStringLiteral("clerk"));
+    QCOMPARE(d->Password(), QStringLiteral("пароль-1"));
+    QCOMPARE(d->Param(), QStringLiteral("host:8080/path"));
+    QCOMPARE(d->Charset(), QStringLiteral("WIN1251"));
+    QCOMPARE(d->SQLDialect(), QStringLiteral("ANSI SQL-92"));
+    QVERIFY(d->Active());
+    QVERIFY(!d->AutoCreateDatabase());
+    QCOMPARE(d->AuthType(), atSharedName);
+    QCOMPARE(d->AuthTypeStr(), QStringLiteral("Под общим именем"));
+    QVERIFY(d->RestoreConnection());
+    QVERIFY(d->Prepared());
+    QCOMPARE(d->Dictionary()->GetTerm(KvSQLDictTerm::FieldLeftBracket), QStringLiteral("["));
+    QCOMPARE(d->Dictionary()->GetTerm(QStringLiteral("term_field_leftbracket")), QString());
+    QCOMPARE(d->Dictionary()->GetTerm(KvSQLDictTerm::FieldRightBracket), QString());
+    // Lists of unequal length: a missing line reads as empty.
+    QCOMPARE(d->Dictionary()->Items().Count(), 2);
+    QCOMPARE(d->Dictionary()->GetTerm(KvSQLDictTerm::FieldAsPostfix), QString());
+    QCOMPARE(d->Dictionary()->Items().GetKvSQLDictItem(1)->Group, QStringLiteral("SQL"));
+
+    TKvConnectionDescriptor* web = list.Descriptors(1);
+    QCOMPARE(web->ConnectionType(), QStringLiteral("MINIWEB"));
+    QCOMPARE(web->Param(), QStringLiteral("a.example/ws;b.example"));
+    QVERIFY(!web->Active());
+    QCOMPARE(web->AuthType(), atUserName);
+    QCOMPARE(web->Charset(), QStringLiteral("UTF8"));
+    QCOMPARE(web->SQLDialect(), QStringLiteral("Firebird 3.0"));
+    QVERIFY(web->AutoCreateDatabase());
+    QVERIFY(web->IsServerType());
+    QCOMPARE(web->ScriptBegin(), QStringLiteral("SELECT 1"));
+    QCOMPARE(web->Dictionary()->Items().Count(), 0);
+
+    QCOMPARE(list.FindRegKey, QStringLiteral("ProgID"));
+    QCOMPARE(list.FindRegName, QStringLiteral("Corvex"));
+    QCOMPARE(list.FindRegValue, QStringLiteral("provider"));
+
+    list.FindByAlias(QStringLiteral("WEB"));
+    QCOMPARE(list.CurrentConnection(), web);
+    list.FindByAlias(QStringLiteral("nothing"));
+    QVERIFY(!list.CurrentConnection());
+
+    TStringList lines;
+    list.FillConnectionList(&lines);
+    QCOMPARE(lines.Strings(0), QStringLiteral("Склад | BDE | host:8080/path"));
+    QCOMPARE(list.GetConnectionAliases(QStringLiteral("MINIWEB")), QStringList{QStringLiteral("web")});
+    QCOMPARE(list.GetConnectionAliases(QStringLiteral("miniweb")), QStringList());
+    QCOMPARE(list.SQLDialects().size(), 5);
+}
+
+void TConnectionListTest::duplicateAliasStopsLoading()
+{
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("duplicate")));
+    cfg.File(QStringLiteral("aliases.ini"))
+        .Section(QStringLiteral("ALIASES_INFO"))
+        .Key(QStringLiteral("CONNECTION_COUNT"), QStringLiteral("4"))
+        .Key(QStringLiteral("ALIAS_0"), QStringLiteral("Main"))
+        .Key(QStringLiteral("ALIAS_1"), QStringLiteral("Учёт"))
+        .Key(QStringLiteral("ALIAS_2"), QStringLiteral("MAIN"))
+        .Key(QStringLiteral("ALIAS_3"), QStringLiteral("Other"));
+    const QString root = cfg.Write();
+    TKvConnectionList list;
+    KV_EXPECT_THROW(list.LoadFromFile(root + KvAliasesFileName), EKvException,
+                    QStringLiteral("Алиас с именем MAIN уже существует"));
+    QCOMPARE(list.Count(), 2);
+    QCOMPARE(list.Descriptors(0)->Alias(), QStringLiteral("Main"));
+    QCOMPARE(list.Descriptors(1)->Alias(), QStringLiteral("Учёт"));
+    QVERIFY(!list.AliasExists(QStringLiteral("Other")));
+    QCOMPARE(list.children().size(), 2); // the rejected descriptor is gone
+
+    auto* extra = NewDescriptor(QStringLiteral("учёт"));
+    KV_EXPECT_THROW(list.AddConnection(extra), EKvException, QStringLiteral("Алиас с именем учёт уже существует"));
+    list.AddConnection(nullptr);
+    QCOMPARE(list.Count(), 2);
+}
+
+void TConnectionListTest::missingSectionGivesEmptyList()
+{
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("empty")));
+    cfg.File(QStringLiteral("aliases.ini")).Section(QStringLiteral("OTHER")).Key(QStringLiteral("A"), QStringLiteral("1"));
+    const QString root = cfg.Write();
+    TKvConnectionList list;
+    list.LoadFromFile(root + KvAliasesFileName);
+    QCOMPARE(list.Count(), 0);
+    QVERIFY(!list.Active());
+    list.Connect();
+    QVERIFY(list.Active());
+    list.Disconnect();
+    QVERIFY(!list.Active());
+    list.LoadFromFile(root + QStringLiteral("no-such.ini"));
+    QCOMPARE(list.Count(), 0);
+}
+
+void TConnectionListTest::saveAndLoadRoundTrip()
+{
+    const QString file = FDir.filePath(QStringLiteral("roundtrip.ini"));
+    {
+        TKvConnectionList list;
+        auto* d = NewDescriptor(QStringLiteral("FB"));
+        d->SetConnectionType(QStringLiteral("IBX"));
+        d->SetParam(QStringLiteral("server/3050:/data/base.fdb"));
+        d->SetLogin(QStringLiteral("SYSDBA"));
+        d->SetPassword(QStringLiteral("master;key"));
+        d->SetScriptBegin(QStringLiteral("SET TERM ^;\r\nSELECT 1 FROM RDB$DATABASE^"));
+        d->SetFinishAppScript(QStringLiteral("DELETE FROM T WHERE A = 'x'"));
+        d->SetAuthType(atUserName);
+        d->SetActive(false);
+        d->Dictionary()->Items().AddTerm(KvSQLDictTerm::FieldRightBracket, QStringLiteral("SQL"), QStringLiteral("]"),
+                                         QStringLiteral("Правая скобка"));
+        list.AddConnection(d);
+        auto* w = NewDescriptor(QStringLiteral("Web"));
+        w->SetConnectionType(QStringLiteral("WEBSERVICE"));
+        list.AddConnection(w);
+        list.SaveToFile(file);
+    }
+    TKvIniFile ini(file);
+    QCOMPARE(ini.ReadString(QStringLiteral("ALIASES_INFO"), QStringLiteral("TYPE_1"), QString()), QStringLiteral("MINIWEB"));
+    QVERIFY(ini.ReadString(QStringLiteral("ALIASES_INFO"), QStringLiteral("PASSWORD_0"), QString()) != QStringLiteral("master;key"));
+
+    TKvConnectionList list;
+    list.LoadFromIni(&ini, QStringLiteral("ALIASES_INFO"));
+    QCOMPARE(list.Count(), 2);
+    TKvConnectionDescriptor* d = list.Descriptors(0);
+    QCOMPARE(d->ConnectionType(), QStringLiteral("IBX"));
+    QCOMPARE(d->Password(), QStringLiteral("master;key"));
+    QCOMPARE(d->ScriptBegin(), QStringLiteral("SET TERM ^;\r\nSELECT 1 FROM RDB$DATABASE^"));
+    QCOMPARE(d->FinishAppScript(), QStringLiteral("DELETE FROM T WHERE A = 'x'"));
+    QCOMPARE(d->AuthType(), atUserName);
+    QVERIFY(!d->Active());
+    QCOMPARE(d->Dictionary()->GetTerm(KvSQLDictTerm::FieldRightBracket), QStringLiteral("]"));
+}
+
+void TConnectionListTest::dictionaryPresets()
+{
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("presets")));
+    cfg.File(QStringLiteral("dictionary.ini"))
+        .Section(QStringLiteral("Access"))
+        .Key(QStringLiteral("ITEM_NAME_Lines"), QStringLiteral("1"))
+        .Key(QStringLiteral("ITEM_NAME_Line_0"), QStringLiteral("TERM_FIELD_LEFTBRACKET"))
+        .Key(QStringLiteral("ITEM_VALUE_Lines"), QStringLiteral("1"))
+        .Key(QStringLiteral("ITEM_VALUE_Line_0"), QStringLiteral("["));
+    const QString root = cfg.Write();
+
+    TKvConnectionList list;
+    auto* d = NewDescriptor(QStringLiteral("A"));
+    list.AddConnection(d);
+    list.SetReadyDictFileName(root + KvDictionaryFileName);
+    QCOMPARE(d->ReadyDictFileName(), root + KvDictionaryFileName);
+    d->Dictionary()->Items().AddTerm(QStringLiteral("KEEP"), QString(), QStringLiteral("1"), QString());
+    KV_EXPECT_THROW(d->Dictionary()->SetDictName(QStringLiteral("Oracle")), EKvException,
+                    QStringLiteral("Словарь Oracle не найден"));
+    QCOMPARE(d->Dictionary()->GetTerm(QStringLiteral("KEEP")), QStringLiteral("1"));
+    d->Dictionary()->SetDictName(QStringLiteral("ACCESS"));
+    QCOMPARE(d->Dictionary()->GetTerm(KvSQLDictTerm::FieldLeftBracket), QStringLiteral("["));
+    QCOMPARE(d->Dictionary()->GetTerm(QStringLiteral("KEEP")), QString());
+    // Without a presets file nothing is loaded.
+    d->Dictionary()->SetReadyDictFileName(root + QStringLiteral("missing.ini"));
+    d->Dictionary()->SetDictName(QStringLiteral("Oracle"));
+    QCOMPARE(d->Dictionary()->DictName(), QStringLiteral("Oracle"));
+    QCOMPARE(d->Dictionary()->GetTerm(KvSQLDictTerm::FieldLeftBracket), QStringLiteral("["));
+}
+
+void TConnectionListTest::bdeConnectionRunsScripts()
+{
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("bde")));
+    cfg.SqliteDatabase(QStringLiteral("sklad.sqlite"), kLogDdl);
+    const QString root = cfg.Write();
+    const QString db = root + QStringLiteral("sklad.sqlite");
+    QFile ini(FBdeIni);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[SKLAD]\r\nTYPE=STANDARD\r\nPATH=[DBFILE]\r\n");
+    ini.close();
+    Session().Reload();
+
+    TKvEnvironment env;
+    AddVariable(env, QStringLiteral("DBFILE"), db);
+    AddVariable(env, QStringLiteral("CITY"), QStringLiteral("Тверь"));
+    TKvConnectionList list;
+    list.SetEnvironment(&env);
+    list.SetLogin(QStringLiteral("user"));
+    list.SetPassword(QStringLiteral("pw"));
+    QStringList replaced;
+    list.OnBeforeAliasReplace = [&](QObject*, const QString& alias, QStringList& params) { replaced << alias + QLatin1Char(':') + params.join(QLatin1Char(';')); };
+    auto* d = NewDescriptor(QStringLiteral("sklad"));
+    d->SetScriptBegin(QStringLiteral("INSERT INTO LOG (WHAT) VALUES ('begin')"));
+    d->SetScriptEnd(QStringLiteral("INSERT INTO LOG (WHAT) VALUES ('end')"));
+    d->SetStartAppScript(QStringLiteral("INSERT INTO LOG (WHAT, VAL) VALUES ('start', :CITY)"));
+    d->SetFinishAppScript(QStringLiteral("INSERT INTO LOG (WHAT, VAL) VALUES ('finish', :NOBODY)"));
+    list.AddConnection(d);
+
+    TShownErrors shown;
+    list.Connect();
+    QVERIFY2(shown.Messages.isEmpty(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
+    QVERIFY(d->Connected());
+    QVERIFY(list.Active());
+    QVERIFY(qobject_cast<TDatabase*>(d->GetConnection()));
+    QCOMPARE(replaced, QStringList{QStringLiteral("sklad:PATH=") + db});
+    // The alias is rewritten while connected and restored at the disconnect.
+    QCOMPARE(Session().GetAliasParams(QStringLiteral("SKLAD")), QStringList{QStringLiteral("PATH=") + db});
+    list.ExecStartScript();
+    QCOMPARE(LogRows(db), (QStringList{QStringLiteral("begin|<null>"), QStringLiteral("start|Тверь")}));
+
+    list.ReconnectByAlias(QStringLiteral("SKLAD"));
+    QVERIFY(d->Connected());
+    QCOMPARE(LogRows(db).last(), QStringLiteral("begin|<null>"));
+    QCOMPARE(LogRows(db).size(), 3);
+
+    list.ExecFinishScript();
+    list.Disconnect();
+    QVERIFY(!d->Connected());
+    QVERIFY(!list.Active());
+    QCOMPARE(LogRows(db).mid(3), (QStringList{QStringLiteral("finish|<null>"), QStringLiteral("end|<null>")}));
+    QCOMPARE(Session().GetAliasParams(QStringLiteral("SKLAD")), QStringList{QStringLiteral("PATH=[DBFILE]")});
+    QVERIFY(!Session().FindDatabase(QStringLiteral("SKLAD")));
+}
+
+void TConnectionListTest::bdeScriptValuesFollowSqlRules()
+{
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("bde-rules")));
+    cfg.SqliteDatabase(QStringLiteral("rules.sqlite"), kLogDdl);
+    const QString root = cfg.Write();
+    const QString db = root + QStringLiteral("rules.sqlite");
+    QFile ini(FBdeIni);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[RULES]\r\nTYPE=STANDARD\r\nPATH=%1\r\n").arg(db).toUtf8());
+    ini.close();
+    Session().Reload();
+
+    TKvEnvironment env;
+    AddVariable(env, QStringLiteral("NAME"), QStringLiteral("O'Brien"));
+    AddVariable(env, QStringLiteral("EVIL"), QStringLiteral("1); DELETE FROM LOG; --"));
+    TKvConnectionList list;
+    list.SetEnvironment(&env);
+    auto* d = NewDescriptor(QStringLiteral("RULES"));
+    list.AddConnection(d);
+    list.Connect();
+    QVERIFY(d->Connected());
+    d->SetStartAppScript(QStringLiteral("INSERT INTO LOG (WHAT, VAL) VALUES ('quoted', '[NAME]')"));
+    d->ExecStartScript();
+    d->SetStartAppScript(QStringLiteral("INSERT INTO LOG (WHAT, VAL) VALUES ('bare', [EVIL])"));
+    KV_EXPECT_THROW(d->ExecStartScript(), EKvEnvironmentError, QStringLiteral("EVIL"));
+    QCOMPARE(LogRows(db), QStringList{QStringLiteral("quoted|O'Brien")});
+    list.Disconnect();
+}
+
+void TConnectionListTest::adoConnectionsRunScripts_data()
+{
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<bool>("odbc");
+    QTest::newRow("jet file as sqlite") << "Provider=Microsoft.Jet.OLEDB.4.0;\r\nData Source=%1;" << false;
+    QTest::newRow("msdasql through odbc")
+        << "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"Driver={SQLite3};Database=%1\"" << true;
+}
+
+void TConnectionListTest::adoConnectionsRunScripts()
+{
+    QFETCH(QString, param);
+    QFETCH(bool, odbc);
+    std::unique_ptr<TOdbcTestEnv> odbcEnv;
+    if (odbc) {
+        odbcEnv = std::make_unique<TOdbcTestEnv>();
+        QVERIFY(odbcEnv->IsValid());
+    }
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("ado-%1").arg(odbc)));
+    cfg.SqliteDatabase(QStringLiteral("base.sqlite"), kLogDdl);
+    const QString root = cfg.Write();
+    const QString db = root + QStringLiteral("base.sqlite");
+
+    TKvEnvironment env;
+    AddVariable(env, QStringLiteral("P"), QStringLiteral("значение"));
+    TKvConnectionList list;
+    list.SetEnvironment(&env);
+    list.SetLogin(QStringLiteral("operator"));
+    list.SetPassword(QStringLiteral("op-secret"));
+    auto* d = NewDescriptor(QStringLiteral("ADO1"));
+    d->SetConnectionType(QStringLiteral("ADO"));
+    d->SetAuthType(atUserName);
+    d->SetParam(param.arg(db));
+    d->SetScriptBegin(QStringLiteral("INSERT INTO LOG (WHAT) VALUES ('begin')"));
+    d->SetScriptEnd(QStringLiteral("INSERT INTO LOG (WHAT) VALUES ('end')"));
+    d->SetStartAppScript(QStringLiteral("INSERT INTO LOG (WHAT, VAL) VALUES ('start', :P)"));
+    list.AddConnection(d);
+
+    TShownErrors shown;
+    list.Connect();
+    QVERIFY2(shown.Messages.isEmpty(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
+    QVERIFY(d->Connected());
+    QCOMPARE(d->GetConnection(), d->ADOConnection());
+    QVERIFY(d->ADOConnection()->ConnectionString().contains(QStringLiteral("User ID=operator;Password=op-secret")));
+    list.ExecStartScript();
+    d->Reconnect();
+    list.Disconnect();
+    QCOMPARE(LogRows(db), (QStringList{QStringLiteral("begin|<null>"), QStringLiteral("start|значение"),
+                                       QStringLiteral("begin|<null>"), QStringLiteral("end|<null>")}));
+}
+
+void TConnectionListTest::adoConnectionStringLines()
+{
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("ado-lines")));
+    cfg.SqliteDatabase(QStringLiteral("lines.sqlite"), kLogDdl);
+    const QString root = cfg.Write();
+    TKvEnvironment env;
+    AddVariable(env, QStringLiteral("FOLDER"), root);
+    TKvConnectionList list;
+    list.SetEnvironment(&env);
+    auto* d = NewDescriptor(QStringLiteral("L"));
+    d->SetConnectionType(QStringLiteral("ADO"));
+    d->SetParam(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;\r\nData Source=[FOLDER]lines.sqlite;"));
+    list.AddConnection(d);
+    TShownErrors shown;
+    list.Connect();
+    QVERIFY2(d->Connected(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
+    QCOMPARE(d->ADOConnection()->ConnectionString(),
+             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;\r\nData Source=%1lines.sqlite;\r\n").arg(root));
+}
+
+void TConnectionListTest::failuresAreShownNotRaised_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<bool>("bdeInstalled");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("corvex") << "CORVEX" << "ProgID=Corvex.Provider;ServerName=srv;Remote=true" << true
+                            << "Данный тип подключения не поддерживается";
+    QTest::newRow("tunnel not available") << "1C8.3" << "/srv/1c" << true << "Данный тип подключения не поддерживается";
+    QTest::newRow("unknown type") << "DAO" << "" << true << "Данный тип подключения не поддерживается";
+    QTest::newRow("oracle provider")
+        << "ADO" << "Provider=OraOLEDB.Oracle.1;Password=BRANTOX;Persist Security Info=True;User ID=SYSTEM;Data Source=orcl"
+        << true << "Провайдер ADO 'OraOLEDB.Oracle.1' не поддерживается";
+    QTest::newRow("odbc source missing") << "ADO" << "Provider=MSDASQL.1;Data Source=NoSuchDsnAnywhere" << true << "";
+    QTest::newRow("bde alias missing") << "BDE" << "" << true << "Не найден алиас NOALIAS";
+    QTest::newRow("bde not installed") << "BDE" << "" << false << "Не установлен BDE";
+}
+
+void TConnectionListTest::failuresAreShownNotRaised()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, param);
+    QFETCH(bool, bdeInstalled);
+    QFETCH(QString, message);
+    Session().Reload();
+    TKvConnectionList list;
+    list.SetBDEExists(bdeInstalled);
+    list.SetPassword(QStringLiteral("Secret-Of-User"));
+    auto* d = NewDescriptor(QStringLiteral("NOALIAS"));
+    d->SetConnectionType(type);
+    d->SetParam(param);
+    d->SetLogin(QStringLiteral("someone"));
+    d->SetPassword(QStringLiteral("Pa55-w0rd"));
+    d->SetStartAppScript(QStringLiteral("INSERT INTO NOWHERE VALUES (1)"));
+    list.AddConnection(d);
+
+    TShownErrors shown;
+    list.Connect();
+    QVERIFY(list.Active());
+    QVERIFY(!d->Connected());
+    QCOMPARE(shown.Messages.size(), 1);
+    if (!message.isEmpty())
+        QCOMPARE(shown.Messages.first(), message);
+    const QString all = shown.Messages.join(QLatin1Char('\n')) + shown.Context.join(QLatin1Char('\n'));
+    QVERIFY2(!all.contains(QStringLiteral("Pa55-w0rd")) && !all.contains(QStringLiteral("BRANTOX")), qPrintable(all));
+    // Scripts of a BDE connection without BDE, and of non-database types, run nothing.
+    if (!bdeInstalled || type == QLatin1String("CORVEX") || type == QLatin1String("1C8.3"))
+        list.ExecStartScript();
+    list.Disconnect();
+}
+
+void TConnectionListTest::tunnelTypesComeFromTheRegistry()
+{
+    QStringList log;
+    TKvConnectionDescriptor::RegisterTunnelType(KvConnectionType::MINIWEB, [&log](TKvConnectionDescriptor* c) {
+        log << QStringLiteral("create ") + c->Alias();
+        return new TFakeTunnel(&log);
+    });
+    auto unregister = qScopeGuard([] { TKvConnectionDescriptor::UnregisterTunnelType(KvConnectionType::MINIWEB); });
+    TKvConnectionList list;
+    auto* d = NewDescriptor(QStringLiteral("WEB"));
+    d->SetConnectionType(KvConnectionType::MINIWEB);
+    d->SetStartAppScript(QStringLiteral("never run"));
+    list.AddConnection(d);
+    TShownErrors shown;
+    list.Connect();
+    QVERIFY(d->Connected());
+    QVERIFY(d->Tunnel());
+    QVERIFY(!d->GetConnection());
+    list.ExecStartScript();
+    d->Reconnect();
+    list.Disconnect();
+    QVERIFY(!d->Connected());
+    QCOMPARE(log, (QStringList{QStringLiteral("create WEB"), QStringLiteral("connect"), QStringLiteral("disconnect"),
+                               QStringLiteral("create WEB"), QStringLiteral("connect"), QStringLiteral("disconnect")}));
+    QVERIFY(shown.Messages.isEmpty());
+}
+
+void TConnectionListTest::listDisconnectGoesOnAfterAFailure()
+{
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("bde-fail")));
+    cfg.SqliteDatabase(QStringLiteral("a.sqlite"), kLogDdl);
+    cfg.SqliteDatabase(QStringLiteral("b.sqlite"), kLogDdl);
+    const QString root = cfg.Write();
+    QFile ini(FBdeIni);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[A]\r\nTYPE=STANDARD\r\nPATH=%1a.sqlite\r\n\r\n[B]\r\nTYPE=STANDARD\r\nPATH=%1b.sqlite\r\n")
+                  .arg(root).toUtf8());
+    ini.close();
+    Session().Reload();
+
+    TKvConnectionList list;
+    auto* a = NewDescriptor(QStringLiteral("A"));
+    a->SetScriptEnd(QStringLiteral("INSERT INTO MISSING_TABLE VALUES (1)"));
+    a->SetStartAppScript(QStringLiteral("INSERT INTO MISSING_TABLE VALUES (1)"));
+    list.AddConnection(a);
+    auto* b = NewDescriptor(QStringLiteral("B"));
+    b->SetScriptEnd(QStringLiteral("INSERT INTO LOG (WHAT) VALUES ('end')"));
+    list.AddConnection(b);
+    list.Connect();
+    QVERIFY(a->Connected() && b->Connected());
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, list.ExecStartScript());
+    list.Disconnect();
+    QVERIFY(!list.Active());
+    QVERIFY(!b->Connected());
+    QCOMPARE(LogRows(root + QStringLiteral("b.sqlite")), QStringList{QStringLiteral("end|<null>")});
+}
+
+void TConnectionListTest::inactiveConnectionOpensByAlias()
+{
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("inactive")));
+    cfg.SqliteDatabase(QStringLiteral("c.sqlite"), kLogDdl);
+    const QString root = cfg.Write();
+    QFile ini(FBdeIni);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[C]\r\nTYPE=STANDARD\r\nPATH=%1c.sqlite\r\n").arg(root).toUtf8());
+    ini.close();
+    Session().Reload();
+    TKvConnectionList list;
+    auto* c = NewDescriptor(QStringLiteral("C"));
+    c->SetActive(false);
+    list.AddConnection(c);
+    list.Connect();
+    QVERIFY(!c->Connected());
+    list.ConnectByAlias(QStringLiteral("c"));
+    QVERIFY(c->Connected());
+    list.ConnectByAlias(QStringLiteral("unknown"));
+    list.Clear();
+    QCOMPARE(list.Count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TConnectionListTest)
+#include "tst_connectionlist.moc"
