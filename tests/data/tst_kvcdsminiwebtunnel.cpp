@@ -2,11 +2,15 @@
 // changes, error answers, time limit and refused XML.
 #include "TestHttpService.h"
 
+#include "data/KvCDSDataTechnology.h"
 #include "data/KvCDSMiniWebTunnel.h"
+#include "data/KvConnectionDescriptor.h"
+#include "data/KvConnectionList.h"
 #include "data/KvCDSSession.h"
 #include "data/KvCDSTable.h"
 #include "data/KvSafeXml.h"
 #include "data/KvXMLSAXLoader.h"
+#include "framework/core/Application.h"
 #include "framework/core/LongOperation.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestSupport.h"
@@ -45,6 +49,17 @@ void Define(TClientDataSet& ds)
     ds.FieldDefs().Add("HIDDEN_CAP", ftString, 5);
     ds.CreateDataSet();
 }
+
+// What the CDS technology reads of a meta source.
+class TechMeta : public IKvTechnologyMetaData {
+public:
+    QString Database;
+    QString TechnologyDataBaseName() const override { return Database; }
+    QString TechnologyConnectionString() const override { return {}; }
+    QString TechnologyDataType() const override { return QStringLiteral("TABLE"); }
+    QList<TKvTechnologyTable> TechnologyTables() const override { return {}; }
+    QStringList TechnologyFieldNames() const override { return {}; }
+};
 
 } // namespace
 
@@ -383,6 +398,69 @@ private slots:
         FService->Answer("/svc/dataset/delete", "<error>Нельзя удалить</error>");
         KV_EXPECT_THROW(table.Delete(), EKvException, "Нельзя удалить");
         QCOMPARE(table.RecordCount(), 2);
+    }
+
+    // A "MINIWEB" connection of the connection list keeps a server-mode database of its alias;
+    // a meta source's technology opens a table of it, which connects through the web tunnel.
+    void connectionOpensThroughTheWebTunnel()
+    {
+        FService->Answer("/svc/dataset/getMetaData", Meta);
+        FService->Answer("/svc/dataset/select", Records);
+        FService->Answer("/svc/connection/viewTables", "<tables><table>GOODS</table></tables>");
+        QStringList shown;
+        Application()->OnException = [&](QObject*, const std::exception& e) { shown << QString::fromUtf8(e.what()); };
+        {
+            TKvConnectionList list;
+            auto* d = new TKvConnectionDescriptor();
+            d->SetAlias("WEBSHOP");
+            d->SetConnectionType("WEBSERVICE");
+            d->SetParam("http://" + FService->Param());
+            d->SetLogin("clerk");
+            d->SetPassword("secret");
+            d->SetProject("shop");
+            d->SetAutoCreateDatabase(true);
+            d->SetActive(true);
+            list.AddConnection(d);
+            TKvCDSDatabase* db = CDSSession()->GetDatabaseByName("WEBSHOP");
+            QVERIFY(db);
+            QCOMPARE(db->Mode(), cdsServer);
+            QVERIFY(!d->Connected());
+
+            QObject metaSource;
+            TechMeta meta;
+            meta.Database = "WEBSHOP";
+            TKvCDSDataTechnology tech(&metaSource);
+            tech.SetMetaData(&meta);
+            TStringList tables;
+            tech.GetTableNames(&tables); // connects first
+            QVERIFY(d->Connected());
+            QVERIFY(qobject_cast<TKvCDSMiniWebTunnel*>(d->Tunnel()));
+            QCOMPARE(FService->Requests.first().Path, QStringLiteral("/svc/auth"));
+            QCOMPARE(FService->Requests.first().Field("user"), QStringLiteral("clerk"));
+            QCOMPARE(tables.Text(), QStringLiteral("GOODS\r\n"));
+
+            TDataSet* table = tech.CreateTable("WEBSHOP", "GOODS");
+            QCOMPARE(table->parent(), &metaSource);
+            table->Open();
+            QCOMPARE(table->RecordCount(), 3);
+            QCOMPARE(FService->Last().Field("alias"), QStringLiteral("WEBSHOP"));
+            QCOMPARE(FService->Last().Field("project"), QStringLiteral("shop"));
+            KV_EXPECT_THROW(tech.GetNextSeqValue(table, "G"), EKvException,
+                            "Для технологии CDS переключатель NEXTSEQVAL не поддерживается");
+
+            TDataSet* query = tech.CreateQuery("select *\r\nfrom GOODS");
+            QCOMPARE(tech.GetQuerySQL(query), QStringLiteral("select *\r\nfrom GOODS"));
+            query->Open();
+            QCOMPARE(FService->Last().Field("sql"), QStringLiteral("select *\r\nfrom GOODS"));
+            QVERIFY(!tech.SetQuerySQL(query, "select 2"));
+            QVERIFY(!query->Active());
+            QCOMPARE(tech.GetQuerySQL(query), QStringLiteral("select 2"));
+            list.Disconnect();
+        }
+        // The connection's database goes with the connection.
+        QVERIFY(!CDSSession()->GetDatabaseByName("WEBSHOP"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join('\n')));
+        Application()->OnException = nullptr;
     }
 
     void stopRequestEndsTheWait()
