@@ -3,6 +3,8 @@
 kv_test(tst_connectionlist SOURCES ${KV_TEST_DIR}/tst_connectionlist.cpp
         LIBS kvdata kv_sqltest kvframework_testsupport)
 kv_test(tst_querybuilder SOURCES ${KV_TEST_DIR}/tst_querybuilder.cpp LIBS kvdata kvframework_testsupport)
+kv_test(tst_ibxconnection SOURCES ${KV_TEST_DIR}/tst_ibxconnection.cpp LIBS kvdata kv_fbtest)
+kv_test(tst_technologies SOURCES ${KV_TEST_DIR}/tst_technologies.cpp LIBS kvdata kvframework_testsupport)
 
 # Client-dataset layer and tunnels: sessions, databases, tables and queries; the web tunnel
 # against a service inside the test process; the 1C:Enterprise tunnel against a fake connector.

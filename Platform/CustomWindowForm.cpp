@@ -1,0 +1,142 @@
+#include "Platform/CustomWindowForm.h"
+
+#include "foundation/ErrorWindow.h"
+#include "framework/core/Exception.h"
+#include "framework/platform/Library.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+int DeltaWidth = 3;
+int DeltaHeight = 0;
+
+bool AdminModeOf(QObject* AMainForm)
+{
+    return AMainForm && AMainForm->property("AdminMode").toBool();
+}
+} // namespace
+
+TCustomWindowForm::TCustomWindowForm(QObject* AOwner, int AId) : TKvWindow(AOwner, AId)
+{
+    setObjectName(QStringLiteral("CustomWindowForm"));
+    resize(696, 466);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    layout->addWidget(Panel1, 1);
+    AdminPanel = new QWidget(this);
+    AdminPanel->setObjectName(QStringLiteral("AdminPanel"));
+    AdminPanel->setFixedHeight(78);
+    auto* admin = new QVBoxLayout(AdminPanel);
+    auto* label = new QLabel(QStringLiteral("Режим администрирования"), AdminPanel);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setAlignment(Qt::AlignCenter);
+    admin->addWidget(label);
+    auto* config = new QPushButton(QStringLiteral("Настроить окно"), AdminPanel);
+    auto* close = new QPushButton(QStringLiteral("Закрыть окно"), AdminPanel);
+    admin->addWidget(config);
+    admin->addWidget(close);
+    admin->addWidget(new QLabel(QStringLiteral("Все настройки, сделанные в режиме администрирования вступят в силу "
+                                               "только после перезагрузке окна"),
+                                AdminPanel));
+    connect(config, &QPushButton::clicked, this, [this] { ConfigWindow(); });
+    connect(close, &QPushButton::clicked, this, [this] { Close(); });
+    AdminPanel->hide();
+    layout->addWidget(AdminPanel);
+}
+
+QString TCustomWindowForm::LibraryFile(const QString& ARunType)
+{
+    return QStringLiteral("customwnd_") + ARunType.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".dll");
+}
+
+TCustomWindowForm* TCustomWindowForm::Open(QObject* AMainForm, int ACode, const QString& ACaption,
+                                           const QString& ARunType, const QString& AIniFile)
+{
+    const QString file = LibraryFile(ARunType);
+    const QString procedure = ARunType.section(QLatin1Char('.'), 1);
+    TCustomWndProc proc = nullptr;
+    try {
+        // Only the program's own library folder; a name with a separator is refused there.
+        TLibrary library = TLibrary::Load(file);
+        proc = reinterpret_cast<TCustomWndProc>(library.TryFunction(procedure));
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("dll не найдена: ") + file + QLatin1Char('.'), e);
+        return nullptr;
+    }
+    if (!proc) {
+        ShowError(QStringLiteral("dll повреждена: ") + file + QLatin1Char('.'),
+                  QStringLiteral("Процедура '") + procedure + QStringLiteral("' не найдена."));
+        return nullptr;
+    }
+    QWidget* form = nullptr;
+    try {
+        form = proc(AMainForm, AIniFile);
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("dll повреждена: ") + file + QLatin1Char('.'),
+                  QStringLiteral("Ошибка запуска процедуры: '") + procedure + QStringLiteral("'\r") +
+                      QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+    if (!form)
+        return nullptr;
+    form->hide();
+    auto* window = new TCustomWindowForm(AMainForm, ACode);
+    window->SetCaption(ACaption);
+    form->setParent(window->Panel1);
+    form->setWindowFlags(Qt::Widget);
+    form->move(0, 0);
+    form->show();
+    window->ChildWnd = form;
+    window->ProcedureNmae = ARunType;
+    window->FIniFile = AIniFile;
+    window->SetMdiChild(true);
+    window->InitWindow();
+    return window;
+}
+
+void TCustomWindowForm::InitWindow()
+{
+    SetInitialCaption(Caption());
+    DeltaWidth = 3;
+    DeltaHeight = 0;
+    if (AdminModeOf(Owner())) {
+        AdminPanel->show();
+        DeltaWidth = 0;
+        DeltaHeight = AdminPanel->height();
+    }
+    if (ChildWnd)
+        ChildWnd->resize(width() - DeltaWidth, height() - DeltaHeight);
+}
+
+void TCustomWindowForm::resizeEvent(QResizeEvent* event)
+{
+    TKvWindow::resizeEvent(event);
+    if (ChildWnd)
+        ChildWnd->resize(Panel1->width() - DeltaWidth, Panel1->height());
+}
+
+void TCustomWindowForm::ConfigWindow()
+{
+    const QString file = LibraryFile(ProcedureNmae);
+    const QString procedure = ProcedureNmae.section(QLatin1Char('.'), 1);
+    TCustomWndConfigFunc config = nullptr;
+    try {
+        config = reinterpret_cast<TCustomWndConfigFunc>(TLibrary::Load(file).TryFunction(QStringLiteral("Config")));
+    } catch (const std::exception&) {
+        ShowError(QStringLiteral("dll не найдена: ") + file + QLatin1Char('.'), QString());
+        return;
+    }
+    if (!config) {
+        ShowError(QStringLiteral("dll повреждена: ") + file + QLatin1Char('.'),
+                  QStringLiteral("Процедура '") + procedure + QStringLiteral("' не найдена."));
+        return;
+    }
+    if (!config(Owner(), FIniFile, procedure))
+        ShowError(QStringLiteral("Настройка не предусмотрена"), QString());
+}

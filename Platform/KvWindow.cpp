@@ -1,0 +1,338 @@
+#include "Platform/KvWindow.h"
+
+#include "Common/UlvoApplication.h"
+#include "foundation/KvIniFile.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+
+namespace {
+const QString kLeft = QStringLiteral("WND__IDENT_LEFT");
+const QString kTop = QStringLiteral("WND__IDENT_TOP");
+const QString kWidth = QStringLiteral("WND__IDENT_WIDTH");
+const QString kHeight = QStringLiteral("WND__IDENT_HEIGHT");
+const QString kState = QStringLiteral("WND__IDENT_STATE");
+} // namespace
+
+TKvWindow::TKvWindow(QObject* AOwner, int AId) : QWidget(nullptr), FOwner(AOwner), FTag(AId)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    // The owner frees its windows it did not free before.
+    if (AOwner)
+        connect(AOwner, &QObject::destroyed, this, [this] {
+            if (!FFrame)
+                delete this;
+        });
+}
+
+TKvWindow::~TKvWindow()
+{
+    if (FFrame && FFrame->widget() == this) {
+        FFrame->removeEventFilter(this);
+        FFrame->setWidget(nullptr);
+        FFrame->deleteLater();
+    }
+}
+
+IKvWindowHost* TKvWindow::Host() const
+{
+    return dynamic_cast<IKvWindowHost*>(FOwner.data());
+}
+
+void TKvWindow::SetCaption(const QString& AValue)
+{
+    setWindowTitle(AValue);
+    if (FFrame)
+        FFrame->setWindowTitle(AValue);
+}
+
+QString TKvWindow::PlacementSection(int AId)
+{
+    return QStringLiteral("WND__SECSION") + QString::number(AId);
+}
+
+QString TKvWindow::PlacementFile()
+{
+    return gUlvoApp ? gUlvoApp->AppLocalDir() + QStringLiteral("parameters/common.ini") : QString();
+}
+
+bool TKvWindow::IsMdiChild() const
+{
+    return FFrame && FFrame->widget() == this;
+}
+
+void TKvWindow::SetMdiChild(bool AValue)
+{
+    if (AValue == IsMdiChild())
+        return;
+    if (AValue) {
+        IKvWindowHost* host = Host();
+        QMdiArea* area = host ? host->MdiArea() : nullptr;
+        if (!area)
+            return;
+        const QRect wanted = geometry();
+        FFrame = area->addSubWindow(this);
+        FFrame->setAttribute(Qt::WA_DeleteOnClose, true);
+        FFrame->setWindowTitle(windowTitle());
+        FFrame->installEventFilter(this);
+        connect(FFrame.data(), &QMdiSubWindow::aboutToActivate, this, [this] { FormActivate(); });
+        FFrame->move(wanted.topLeft());
+        QWidget::setVisible(true);
+        FFrame->show(); // its saved placement applies here
+        return;
+    }
+    QMdiSubWindow* frame = FFrame;
+    if (frame->isVisible())
+        frame->hide(); // saves the placement
+    frame->removeEventFilter(this);
+    FFrame = nullptr;
+    frame->setWidget(nullptr); // the window leaves the frame and has no parent any more
+    frame->deleteLater();
+    QWidget::setVisible(false);
+}
+
+QRect TKvWindow::Bounds() const
+{
+    return FFrame ? FFrame->geometry() : geometry();
+}
+
+void TKvWindow::SetBounds(const QRect& ARect)
+{
+    if (FFrame)
+        FFrame->setGeometry(ARect);
+    else
+        setGeometry(ARect);
+}
+
+TWindowState TKvWindow::WindowState() const
+{
+    const Qt::WindowStates s = FFrame ? FFrame->windowState() : windowState();
+    if (s & Qt::WindowMinimized)
+        return wsMinimized;
+    if (s & Qt::WindowMaximized)
+        return wsMaximized;
+    return wsNormal;
+}
+
+void TKvWindow::SetWindowState(TWindowState AState)
+{
+    QWidget* w = FFrame ? static_cast<QWidget*>(FFrame.data()) : this;
+    switch (AState) {
+    case wsMaximized:
+        w->showMaximized();
+        break;
+    case wsMinimized:
+        w->showMinimized();
+        break;
+    case wsNormal:
+        if (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+            w->showNormal();
+        break;
+    }
+}
+
+void TKvWindow::BringToFront()
+{
+    if (FFrame) {
+        FFrame->show();
+        FFrame->raise();
+        if (QMdiArea* area = FFrame->mdiArea())
+            area->setActiveSubWindow(FFrame);
+    } else {
+        show();
+        raise();
+    }
+}
+
+bool TKvWindow::Close()
+{
+    if (FFrame)
+        return FFrame->close();
+    return close();
+}
+
+void TKvWindow::Free()
+{
+    if (FFreeing)
+        return;
+    FFreeing = true;
+    if (FFrame) {
+        QMdiSubWindow* frame = FFrame;
+        if (frame->isVisible())
+            frame->hide();
+        frame->removeEventFilter(this);
+        FFrame = nullptr;
+        delete frame; // frees this window with it
+        return;
+    }
+    delete this;
+}
+
+int TKvWindow::ShowModal()
+{
+    QDialog dialog(FOwner ? qobject_cast<QWidget*>(FOwner.data()) : nullptr);
+    dialog.setObjectName(objectName());
+    dialog.setWindowTitle(windowTitle());
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(this);
+    QWidget::setVisible(true);
+    FModalDialog = &dialog;
+    FModalResult = 0;
+    const int result = Dialogs().ExecModal(&dialog);
+    FModalDialog = nullptr;
+    layout->removeWidget(this);
+    setParent(nullptr);
+    if (FModalResult == 0)
+        FModalResult = result;
+    return FModalResult;
+}
+
+void TKvWindow::SetModalResult(int AResult)
+{
+    FModalResult = AResult;
+    if (FModalDialog)
+        FModalDialog->done(AResult);
+}
+
+void TKvWindow::LoadLocationWindow(TKvIniFile* AIniFile, const QString& ASection)
+{
+    QMdiArea* area = FFrame ? FFrame->mdiArea() : nullptr;
+    const QSize client = area ? area->viewport()->size() : QSize(800, 600);
+    const int defWidth = std::max(client.width() - 200, 500);
+    const int defHeight = std::max(client.height() - 200, 400);
+    int left = AIniFile->ReadInteger(ASection, kLeft, 0);
+    int top = AIniFile->ReadInteger(ASection, kTop, 0);
+    int width = AIniFile->ReadInteger(ASection, kWidth, defWidth);
+    int height = AIniFile->ReadInteger(ASection, kHeight, defHeight);
+    if (left < 0)
+        left = 0;
+    if (top < 0)
+        top = 0;
+    if (left + width > client.width())
+        width = client.width() - left - 20;
+    if (top + height > client.height())
+        height = client.height() - top - 30;
+    SetBounds(QRect(left, top, width, height));
+    const QString state = AIniFile->ReadString(ASection, kState, QStringLiteral("NORMAL"));
+    if (state == QLatin1String("MAXIMIZED"))
+        SetWindowState(wsMaximized);
+    else if (state == QLatin1String("MINIMIZED"))
+        SetWindowState(wsMinimized);
+}
+
+void TKvWindow::SaveLocationWindow(TKvIniFile* AIniFile, const QString& ASection)
+{
+    const TWindowState state = WindowState();
+    // A minimised frame's bounds are its icon's: keep the bounds of the normal state.
+    if (state == wsNormal) {
+        const QRect r = Bounds();
+        AIniFile->WriteInteger(ASection, kLeft, r.left());
+        AIniFile->WriteInteger(ASection, kTop, r.top());
+        AIniFile->WriteInteger(ASection, kWidth, r.width());
+        AIniFile->WriteInteger(ASection, kHeight, r.height());
+    }
+    AIniFile->WriteString(ASection, kState,
+                          state == wsMaximized   ? QStringLiteral("MAXIMIZED")
+                          : state == wsMinimized ? QStringLiteral("MINIMIZED")
+                                                 : QStringLiteral("NORMAL"));
+}
+
+void TKvWindow::WindowShown()
+{
+    if (!IsMdiChild())
+        return;
+    const QString file = PlacementFile();
+    if (file.isEmpty())
+        return;
+    TKvIniFile ini(file);
+    LoadLocationWindow(&ini, PlacementSection(FTag));
+}
+
+void TKvWindow::WindowHidden()
+{
+    if (!FFrame)
+        return;
+    const QString file = PlacementFile();
+    if (!file.isEmpty()) {
+        TKvIniFile ini(file);
+        SaveLocationWindow(&ini, PlacementSection(FTag));
+    }
+    if (IKvWindowHost* host = Host())
+        host->DeleteUniqueTab(FInitialCaption);
+}
+
+void TKvWindow::FormActivate()
+{
+    if (!IsMdiChild())
+        return;
+    if (IKvWindowHost* host = Host())
+        host->SelectTab(FInitialCaption);
+}
+
+void TKvWindow::FormClose(TCloseAction& Action)
+{
+    if (OnClose)
+        OnClose(this, Action);
+}
+
+bool TKvWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FFrame && !event->spontaneous()) {
+        if (event->type() == QEvent::Show)
+            WindowShown();
+        else if (event->type() == QEvent::Hide)
+            WindowHidden();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TKvWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Close();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !IsMdiChild()) {
+        SetModalResult(mrOk);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TKvWindow::closeEvent(QCloseEvent* event)
+{
+    if (FModalDialog) {
+        event->accept();
+        return;
+    }
+    TCloseAction action = caFree;
+    FormClose(action);
+    switch (action) {
+    case caNone:
+        event->ignore();
+        return;
+    case caHide:
+    case caMinimize:
+        event->ignore();
+        if (FFrame) {
+            if (action == caHide)
+                FFrame->hide();
+            else
+                FFrame->showMinimized();
+        } else {
+            hide();
+        }
+        return;
+    case caFree:
+        event->accept();
+        if (!FFrame)
+            deleteLater();
+        return;
+    }
+}

@@ -1,0 +1,1289 @@
+#include "Platform/MainForm.h"
+
+#include "Common/CommonProcedures.h"
+#include "Common/KvBitmapsBin.h"
+#include "Common/KvCommandLine.h"
+#include "Common/KvEnvironment.h"
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoUserProfile.h"
+#include "Platform/CustomWindowForm.h"
+#include "Platform/KvMenuDataSet.h"
+#include "Platform/KvPlatformSecurity.h"
+#include "Platform/KvWindowKinds.h"
+#include "foundation/ErrorWindow.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvRangeDlg.h"
+#include "foundation/KvStatusBarProgress.h"
+#include "foundation/KvStringsDialog.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Application.h"
+#include "framework/core/Published.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/Field.h"
+#include "framework/db/bde/Session.h"
+#include "framework/platform/FileLock.h"
+#include "framework/platform/Paths.h"
+#include "framework/platform/Shell.h"
+#include "framework/text/FormatSettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+using TMethod = TPublished<QObject*(QObject*, const QString&)>;
+
+TKvUlvoSecurity* Security()
+{
+    return gUlvoApp ? gUlvoApp->Security() : nullptr;
+}
+
+bool AllowAdmin()
+{
+    return Security() && Security()->Allow_AdminMode();
+}
+
+QString RemotePath()
+{
+    return gUlvoApp ? gUlvoApp->RemotePath() : QString();
+}
+
+// A file of the configuration folder, its name found without regard to case.
+QString ConfigFile(const QString& AName)
+{
+    const QString path = RemotePath() + AName;
+    try {
+        return KvResolvePath(path);
+    } catch (const std::exception&) {
+        return path;
+    }
+}
+
+QString PlatformIni()
+{
+    return gUlvoApp ? gUlvoApp->PlatformLocalFile() : QString();
+}
+
+std::unique_ptr<TFileLock>& ConfigLock()
+{
+    // Held from start-up to the end of the process.
+    static std::unique_ptr<TFileLock> lock;
+    return lock;
+}
+} // namespace
+
+TKvPlatformHooks& KvPlatformHooks()
+{
+    static TKvPlatformHooks hooks;
+    return hooks;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TKvMdiArea::TKvMdiArea(QWidget* AParent) : QMdiArea(AParent)
+{
+    setObjectName(QStringLiteral("MdiArea"));
+}
+
+void TKvMdiArea::paintEvent(QPaintEvent* event)
+{
+    if (!Inited) {
+        QMdiArea::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Color);
+    if (!Picture.isNull()) {
+        const QSize client = viewport()->size();
+        const int x = int(std::ceil(client.width() / 2.0 - Picture.width() / 2.0));
+        const int y = int(std::ceil(client.height() / 2.0 - Picture.height() / 2.0));
+        painter.drawPixmap(x, y, Picture);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("-"));
+    MainForm = this;
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FMdiArea = new TKvMdiArea(central);
+    FMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FMdiArea->Color = ColorToQColor(TColor(12632256));
+    layout->addWidget(FMdiArea, 1);
+    FInfoPanel = new QWidget(central);
+    FInfoPanel->setObjectName(QStringLiteral("pnlEnvPanel"));
+    FInfoPanel->setMinimumHeight(20);
+    FInfoPanel->hide();
+    layout->addWidget(FInfoPanel);
+    setCentralWidget(central);
+
+    FMainMenu = new TKvMenuDataSet(this);
+    FMainMenu->OnLoadFromFileProcess = [this](int c, int t) { MainMenuLoadFromFileProcess(c, t); };
+
+    const QStringList windowActions{QStringLiteral("Каскадом"), QStringLiteral("Горизонтально"),
+                                    QStringLiteral("Вертикально"), QStringLiteral("Свернуть все"),
+                                    QStringLiteral("Упорядочить")};
+    for (const QString& caption : windowActions)
+        ActionList1.append(new QAction(caption, this));
+    connect(ActionList1[0], &QAction::triggered, FMdiArea, &QMdiArea::cascadeSubWindows);
+    connect(ActionList1[1], &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+    connect(ActionList1[2], &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+    KvConnect(ActionList1[3], &QAction::triggered, this, [this](bool) {
+        for (TKvWindow* w : MdiChildren())
+            w->SetWindowState(wsMinimized);
+    });
+    connect(ActionList1[4], &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+
+    FRangeDialog = new TKvRangeDialog(this);
+    FRangeDialog->SetCaption(QStringLiteral("Рабочий период"));
+
+    actIntefaceDlg = new QAction(QStringLiteral("Настройка интерфейса"), this);
+    actIntefaceDlg->setObjectName(QStringLiteral("actIntefaceDlg"));
+    actDateDlg = new QAction(QStringLiteral("Диапазон дат"), this);
+    actDateDlg->setObjectName(QStringLiteral("actDateDlg"));
+    actDateDlg->setStatusTip(QStringLiteral("Настроить диапазон дат"));
+    actAdminWnd = new QAction(QStringLiteral("Окно администрирования"), this);
+    actAdminWnd->setObjectName(QStringLiteral("actAdminWnd"));
+    actAdminWnd->setStatusTip(QStringLiteral("Открыть окно администрирования"));
+    actAdminWnd->setVisible(false);
+    actChangeUser = new QAction(QStringLiteral("Сменить пользователя"), this);
+    actChangeUser->setObjectName(QStringLiteral("actChangeUser"));
+    actChangeUser->setStatusTip(QStringLiteral("Войти под другим пользователем"));
+    actChangeUser->setVisible(false);
+    KvConnect(actIntefaceDlg, &QAction::triggered, this, [this](bool) { INTERFACESET(this, QString()); });
+    KvConnect(actDateDlg, &QAction::triggered, this, [this](bool) { CallDateDlg(); });
+    KvConnect(actChangeUser, &QAction::triggered, this, [this](bool) { actChangeUserExecute(); });
+    popMain = new QMenu(this);
+    popMain->setObjectName(QStringLiteral("popMain"));
+    popMain->addActions({actAdminWnd, actDateDlg, actIntefaceDlg, actChangeUser});
+    FMdiArea->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FMdiArea->viewport(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popMain->popup(FMdiArea->viewport()->mapToGlobal(p)); });
+
+    FEnvironment = new TKvEnvironment(this);
+    FEnvironment->Caption = QStringLiteral("Переменные окружения");
+    FEnvironment->OnCallWindow = [this](const TAskWindowRec& w) { return EnvironmentCallWindow(w); };
+    FEnvironment->OnRestartApplication = [this](QObject*) { RestartPlatform(); };
+
+    FStatusBar = new TKvStatusBarProgress(this);
+    FStatusBar->setObjectName(QStringLiteral("StatusBar"));
+    for (int width : {0, 100, 200}) {
+        auto* panel = new QLabel(FStatusBar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(FPanels.size()));
+        panel->setMinimumWidth(width);
+        panel->setVisible(width > 0);
+        FStatusBar->addPermanentWidget(panel);
+        FPanels.append(panel);
+    }
+    FStatusBar->SetProgressCaptionWidth(150);
+    setStatusBar(FStatusBar);
+    FStatusBar->FollowLongOperations(nullptr);
+
+    FProfile = new TKvUlvoUserProfile(this);
+    // F1 runs the help command.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(help);
+    KvConnect(help, &QAction::triggered, this, [this](bool) { HELP(this, QString()); });
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    if (ErrorAuditSink() == FErrorAudit.get())
+        SetErrorAuditSink(nullptr);
+    if (FCashedWindow)
+        delete FCashedWindow.data();
+    for (TKvWindow* w : MdiChildren())
+        w->Free();
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::FormCreate()
+{
+    FInited = false;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize s = screen->availableSize();
+        resize(std::max(s.width() - 200, 700), std::max(s.height() - 200, 500));
+    }
+    // The application's errors go to the audit log through the error window.
+    if (const TKvAuditRecorderFactory& factory = KvAuditRecorderFactory()) {
+        FErrorAudit = factory(nullptr);
+        if (FErrorAudit)
+            SetErrorAuditSink(FErrorAudit.get(), [] { return Security() ? Security()->UserCaption() : QString(); });
+    }
+}
+
+QLabel* TMainForm::StatusPanel(int AIndex) const
+{
+    return FPanels.value(AIndex);
+}
+
+void TMainForm::ShowStatus(const QString& AText)
+{
+    FPanels[2]->setText(AText);
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::SetShowInfoPanel(bool AValue)
+{
+    FShowInfoPanel = AValue;
+    FInfoPanel->setVisible(AValue);
+}
+
+void TMainForm::SetInfoPanelHeight(int AValue)
+{
+    FInfoPanelHeight = std::clamp(AValue, 20, 200);
+    FInfoPanel->setFixedHeight(FInfoPanelHeight);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void TMainForm::Init()
+{
+    ShowStatus(QStringLiteral(" Инициализация..."));
+    FProfile->QuickPanel = nullptr;
+    FProfile->LoadFromFile(PlatformIni(), KvConfigSection);
+    FProfile->ActivateSets();
+    PrepareEnvironment();
+    ChangeBDEServerName();
+    if (KvPlatformHooks().PrepareAliases)
+        KvPlatformHooks().PrepareAliases(this);
+    LoadParameters();
+
+    if (AllowAdmin()) {
+        gFileOwnerName = CheckUlvoAccess(KvConfigAccessFile(RemotePath()), ConfigLock());
+    } else {
+        gFileOwnerName.clear();
+    }
+
+    FStatusBar->StartProcess();
+    ShowStatus(QStringLiteral(" Загрузка меню..."));
+    FMainMenu->SetBitmapsBin(gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr);
+    FMainMenu->SetHelpPath(RemotePath() + QStringLiteral("help/"));
+    if (!AllowAdmin()) {
+        ReloadExtraRole();
+        DefineRole();
+    }
+    FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
+    FStatusBar->FinishProcess();
+
+    SetShowInfoPanel(FProfile->ShowEnvPanel);
+    ShowStatus(QStringLiteral(" Загрузка панели пользователя..."));
+    FillActions();
+    FMainMenu->RunMenuProgram = [this](QObject* Sender, TKvMenuLaunchType t) { return RunMenuProgram(Sender, t); };
+    FMainMenu->MakeMenu(menuBar());
+    FPanels[2]->setText(QStringLiteral("Свободное место: ") + QString::number(gUlvoApp ? gUlvoApp->LogFreeSpace : 0) +
+                        QStringLiteral(" Mb"));
+    FInited = true;
+    DrawMe();
+    QCoreApplication::processEvents();
+    InitMenuProperty();
+    FCashedWindow = nullptr;
+    MakeApplicationTitle();
+    MakeBackgroundPicture();
+}
+
+void TMainForm::PrepareEnvironment()
+{
+    if (!gUlvoApp)
+        return;
+    gUlvoApp->LoadEnvironment(FEnvironment);
+    TKvUlvoApplication* app = gUlvoApp;
+    FEnvironment->OnCallVariable = [app](TKvEnvAction* a, const QString& name) {
+        return app->EnvironmentCallVariable(a, name);
+    };
+    if (AllowAdmin())
+        FEnvironment->Options |= eoListEdit;
+}
+
+void TMainForm::ChangeBDEServerName()
+{
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("-server_name") || i + 1 >= args.size())
+            continue;
+        QString pair = args[i + 1];
+        const QString alias = KvCutWord(pair, QLatin1Char('='));
+        const QString server = KvDropQuotes(pair);
+        if (alias.isEmpty())
+            continue;
+        try {
+            TSession& session = Session();
+            QStringList params = session.GetAliasParams(alias);
+            bool found = false;
+            for (QString& line : params)
+                if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("SERVER NAME"), Qt::CaseInsensitive) == 0) {
+                    line = QStringLiteral("SERVER NAME=") + server;
+                    found = true;
+                }
+            if (!found)
+                params.append(QStringLiteral("SERVER NAME=") + server);
+            session.ModifyAlias(alias, params);
+        } catch (const std::exception&) {
+            // An alias this workstation does not know is left alone.
+        }
+    }
+}
+
+void TMainForm::LoadParameters()
+{
+    {
+        TKvIniFile ini(PlatformIni());
+        SetInfoPanelHeight(ini.ReadInteger(KvConfigSection, QStringLiteral("APPLICATION_HINT_INFO_HEIGHT"), 50));
+        if (gUlvoApp)
+            FRangeDialog->LoadFromIni(&ini, QStringLiteral("RANGE_DLG_") + gUlvoApp->RemoteId());
+    }
+    setWindowIcon(QApplication::windowIcon());
+    const QString helpFile = gUlvoApp ? gUlvoApp->HelpFile() : QStringLiteral("platform.hlp");
+    FShowHelpContext = helpFile != QLatin1String("platform.hlp");
+    ShowRangeInStatus();
+    if (gUlvoApp)
+        FMdiArea->Color = ColorToQColor(gUlvoApp->AppBackgroundColor);
+    FMdiArea->viewport()->update();
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::ShowRangeInStatus()
+{
+    const QString text = FRangeDialog->RangeStr();
+    FPanels[1]->setText(text);
+    FPanels[1]->setMinimumWidth(FPanels[1]->fontMetrics().horizontalAdvance(text) + 10);
+}
+
+void TMainForm::SaveParameters()
+{
+    TKvIniFile ini(PlatformIni());
+    const int height = std::clamp(FInfoPanel->isVisible() ? FInfoPanel->height() : FInfoPanelHeight, 20, 200);
+    ini.WriteInteger(KvConfigSection, QStringLiteral("APPLICATION_HINT_INFO_HEIGHT"), height);
+    ini.WriteString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("ULVO Platform"), KvUlvoVersion);
+    ini.WriteString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), DateToStr(Date()));
+    ini.UpdateFile();
+}
+
+void TMainForm::FillActions()
+{
+    const bool admin = AllowAdmin();
+    actAdminWnd->setVisible(admin);
+    actChangeUser->setVisible(admin);
+    TKvBitmapsBin* bin = gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr;
+    if (!bin)
+        return;
+    const QList<std::pair<QAction*, QString>> pictures{
+        {actAdminWnd, QStringLiteral("RESERVED_TOOL_BAR_ADMIN_WND")},
+        {actDateDlg, QStringLiteral("RESERVED_TOOL_BAR_DATE_DLG")},
+        {actIntefaceDlg, QStringLiteral("RESERVED_TOOL_BAR_INTERFACE_DLG")},
+        {actChangeUser, QStringLiteral("RESERVED_TOOL_BAR_INTEFACE_USER")}};
+    for (const auto& [action, name] : pictures) {
+        const int index = bin->GetIndexByName(name);
+        if (index >= 0)
+            action->setIcon(QIcon(bin->GetPixmap(index)));
+    }
+}
+
+void TMainForm::InitMenuProperty()
+{
+    // The rows are collected first: a row that opens a window must not move the walk.
+    QList<int> codes;
+    TKvMenuDataSet* menu = FMainMenu;
+    const int count = menu->RecordCount();
+    TField* switches = menu->FieldByName(QStringLiteral("Switches"));
+    TField* code = menu->FieldByName(QStringLiteral("Code"));
+    for (int row = 0; row < count; ++row)
+        if (menu->RecordValue(row, switches).toString() == QLatin1String("AUTO"))
+            codes.append(menu->RecordValue(row, code).toInt());
+    QPointer<TMainForm> self(this);
+    for (int c : codes) {
+        if (!self)
+            return;
+        if (menu->LocateCode(c))
+            RunMenuProgram(this, ltCommon);
+    }
+}
+
+void TMainForm::MakeApplicationTitle()
+{
+    QString title = gUlvoApp ? gUlvoApp->CaptionAndVersion() : QString();
+    const TKvEnvVariables& vars = FEnvironment->Variables();
+    for (int i = 0; i < vars.Count(); ++i) {
+        const QString name = vars.Items(i)->VarName;
+        if (name.isEmpty() || !title.contains(name))
+            continue;
+        const QString macro = QLatin1Char('[') + name + QLatin1Char(']');
+        const int at = title.indexOf(macro);
+        if (at < 0)
+            continue;
+        QString value;
+        try {
+            value = FEnvironment->GetVariableValue(name);
+        } catch (const std::exception&) {
+            continue;
+        }
+        title.replace(at, macro.size(), value);
+    }
+    if (Application())
+        Application()->SetTitle(title);
+    QGuiApplication::setApplicationDisplayName(QString());
+    setWindowTitle(title);
+}
+
+void TMainForm::MakeBackgroundPicture()
+{
+    FMdiArea->Picture = QPixmap();
+    if (!gUlvoApp || gUlvoApp->BgFileName.isEmpty())
+        return;
+    const QString file = ConfigFile(gUlvoApp->BgFileName);
+    const QString upper = file.toUpper();
+    if (!QFileInfo::exists(file))
+        return;
+    const char* format = upper.contains(QLatin1String(".JPG")) ? "JPG" : upper.contains(QLatin1String(".BMP")) ? "BMP" : nullptr;
+    if (!format)
+        return;
+    QImageReader reader(file, format);
+    const QImage image = reader.read();
+    if (!image.isNull())
+        FMdiArea->Picture = QPixmap::fromImage(image);
+    DrawMe();
+}
+
+void TMainForm::DrawMe()
+{
+    FMdiArea->Inited = FInited;
+    if (FInited)
+        FMdiArea->viewport()->update();
+}
+
+void TMainForm::PrepareUserMessages(bool)
+{
+    // The message reader starts with the internal messages; without a configured back end the
+    // info panel gets no reader.
+}
+
+void TMainForm::MainMenuLoadFromFileProcess(int ACurrent, int ATotal)
+{
+    FStatusBar->ShowProgress(nullptr, ACurrent, ATotal, QStringLiteral("Загрузка меню %1 ").arg(ACurrent));
+    QCoreApplication::processEvents();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    DrawMe();
+    FStatusBar->TuneStatus(this);
+}
+
+void TMainForm::mousePressEvent(QMouseEvent* event)
+{
+    QMainWindow::mousePressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu and roles
+
+bool TMainForm::DefineRole()
+{
+    FMainMenu->SetFilter(QString());
+    FMainMenu->SetFiltered(false);
+    if (KvRestrictedByRoles(Security())) {
+        QStringList parts;
+        for (int id : KvRestraintWindows(Security()))
+            parts.append(QStringLiteral("Code=") + QString::number(id));
+        FMainMenu->SetFilter(parts.isEmpty() ? QStringLiteral("Code=NULL") : parts.join(QStringLiteral(" OR ")));
+    }
+    FMainMenu->SetFiltered(true);
+    return true;
+}
+
+void TMainForm::ReloadExtraRole()
+{
+    // The extra role of the environment variable "USER_EXTRAROLE" is looked up; the user's own
+    // roles stay what the login registered (adding the extra role's windows is not settled).
+    TKvUlvoSecurity* security = Security();
+    if (!security || security->IsAdminUser())
+        return;
+    const QString value = qEnvironmentVariable("USER_EXTRAROLE");
+    if (value.isEmpty())
+        return;
+    security->GetRoleId(value);
+}
+
+void TMainForm::RestartMenu()
+{
+    ReloadExtraRole();
+    DefineRole();
+    FStatusBar->StartProcess();
+    FMainMenu->ClearData();
+    FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
+    FStatusBar->FinishProcess();
+    FMainMenu->MakeMenu(menuBar());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+bool TMainForm::HasMethod(const QString& AName) const
+{
+    return TMethod::Has(metaObject(), AName);
+}
+
+QObject* TMainForm::CallByName(const QString& AName, QObject* Sender, const QString& AParameters)
+{
+    auto method = TMethod::Find(this, AName);
+    if (!method)
+        return nullptr;
+    return method(Sender, AParameters);
+}
+
+bool TMainForm::RunMenuProgram(QObject* Sender, TKvMenuLaunchType ALaunchType)
+{
+    const QString runType = FMainMenu->RunType();
+    QString parameter = FMainMenu->Parameter();
+    const QString file = FMainMenu->File();
+    const QString iniFile = file.isEmpty() ? QString() : ConfigFile(QStringLiteral("parameters/") + file);
+    const int code = FMainMenu->Code();
+    const QString caption = FMainMenu->Group() + QStringLiteral(" - ") + FMainMenu->Name();
+
+    if (runType.contains(QLatin1Char('.'))) {
+        if (CheckChildFormExist(code, caption, QString()))
+            return false;
+        TCustomWindowForm::Open(this, code, caption, runType, iniFile);
+        if (!isEnabled())
+            setEnabled(true);
+        if (!isVisible())
+            show();
+        return false;
+    }
+    if (!HasMethod(runType)) {
+        ShowError(QStringLiteral("Метод '") + runType + QStringLiteral("' не найден."),
+                  QStringLiteral("Метод для данного пункта не выбран или орфографически неверно определен."));
+        return false;
+    }
+    static const QStringList designKinds{QStringLiteral("GridWindow"), QStringLiteral("MasterDetailWindow"),
+                                         QStringLiteral("ChartWindow"), QStringLiteral("ReportWindow"),
+                                         QStringLiteral("Report2Window"), QStringLiteral("PlanWindow"),
+                                         QStringLiteral("CubeWindow")};
+    if (ALaunchType == ltDesign && designKinds.contains(runType))
+        parameter = KvDesignMarker + parameter;
+    try {
+        CallByName(runType, Sender, parameter);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Произошла криттическая ошибка при запуске метода '") + runType + QLatin1Char('\''), e);
+    }
+    return false;
+}
+
+TKvWndowDescription TMainForm::GetWindowDescription()
+{
+    TKvWndowDescription d;
+    d.rWindowID = FMainMenu->Code();
+    d.rCaption = FMainMenu->Group() + QStringLiteral(" - ") + FMainMenu->Name();
+    d.rLogFilePath = gUlvoApp ? gUlvoApp->LogFilePath() : QString();
+    d.rBitmapBin = gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr;
+    d.rRestraints = KvRestraintButtons(Security(), d.rWindowID);
+    const QString file = FMainMenu->File();
+    d.rIniFilePath = file.isEmpty() ? QString() : ConfigFile(QStringLiteral("parameters/") + file);
+    return d;
+}
+
+QObject* TMainForm::OpenWindow(const QString& AKind, QObject* Sender, const QString& AParameters)
+{
+    const TKvWindowKind* kind = KvFindWindowKind(AKind);
+    if (!kind)
+        return nullptr;
+    TKvWndowDescription d = GetWindowDescription();
+    d.rInitDataParams = AParameters;
+    if (Sender && CheckChildFormExist(d.rWindowID, d.rCaption, AParameters))
+        return nullptr;
+    if (kind->ProcessMessagesFirst)
+        QCoreApplication::processEvents();
+    const QString menuCaption = FMainMenu->Name();
+    QPointer<TKvDataWindow> window = kind->Create(this, d);
+    FLastOpened = window;
+    if (!window)
+        return nullptr;
+    window->SetMenuCaption(menuCaption);
+    if (Sender) {
+        if (kind->PlaceNextToActive) {
+            if (TKvWindow* active = ActiveMdiChild()) {
+                const QRect r = active->Bounds();
+                if (AKind == QLatin1String("MasterDetailWindow") && active->WindowState() == wsMaximized)
+                    active->SetWindowState(wsNormal);
+                window->move(r.left() + 20, r.top() + 20);
+            }
+        }
+        window->SetMdiChild(true);
+    }
+    if (FShowHelpContext)
+        window->SetHelpContext(d.rWindowID);
+    if (kind->BeforeInit)
+        kind->BeforeInit(this, window);
+    window->InitWindow();
+    if (!window)
+        return nullptr;
+    if (window->Cancel()) {
+        window->Free();
+        return nullptr;
+    }
+    if (window->isVisible())
+        AddUniqueTab(d.rCaption);
+    if (kind->AfterInit)
+        kind->AfterInit(this, window);
+    return kind->Result ? kind->Result(window) : nullptr;
+}
+
+QObject* TMainForm::GridWindow(QObject* Sender, const QString& AParameters)
+{
+    return OpenWindow(QStringLiteral("GridWindow"), Sender, AParameters);
+}
+QObject* TMainForm::MasterDetailWindow(QObject* Sender, const QString& AParameters)
+{
+    return OpenWindow(QStringLiteral("MasterDetailWindow"), Sender, AParameters);
+}
+QObject* TMainForm::ChartWindow(QObject* Sender, const QString& AParameters)
+{
+    return OpenWindow(QStringLiteral("ChartWindow"), Sender, AParameters);
+}
+QObject* TMainForm::CubeWindow(QObject* Sender, const QString& AParameters)
+{
+    return OpenWindow(QStringLiteral("CubeWindow"), Sender, AParameters);
+}
+QObject* TMainForm::PlanWindow(QObject* Sender, const QString& AParameters)
+{
+    return OpenWindow(QStringLiteral("PlanWindow"), Sender, AParameters);
+}
+
+QList<TKvWindow*> TMainForm::MdiChildren() const
+{
+    QList<TKvWindow*> result;
+    for (QMdiSubWindow* frame : FMdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* w = qobject_cast<TKvWindow*>(frame->widget()))
+            result.append(w);
+    return result;
+}
+
+TKvWindow* TMainForm::ActiveMdiChild() const
+{
+    QMdiSubWindow* frame = FMdiArea->currentSubWindow();
+    return frame ? qobject_cast<TKvWindow*>(frame->widget()) : nullptr;
+}
+
+TKvWindow* TMainForm::FindWindow(int AID) const
+{
+    for (TKvWindow* w : MdiChildren())
+        if (w->Tag() == AID)
+            return w;
+    return nullptr;
+}
+
+bool TMainForm::CheckChildFormExist(int AID, const QString& ACaption, const QString& AParameters)
+{
+    if (UnCashWindow(AID, AParameters, ACaption))
+        return true;
+    bool result = false;
+    for (TKvWindow* child : MdiChildren()) {
+        if (child->Tag() != AID)
+            continue;
+        result = true;
+        if (auto* data = qobject_cast<TKvDataWindow*>(child))
+            data->SetDataParameters(AParameters);
+        if (!FProfile->CloseWindowOnCall) {
+            child->SetWindowState(wsNormal);
+            child->BringToFront();
+            return true;
+        }
+        child->Close();
+        result = false;
+    }
+    return result;
+}
+
+void TMainForm::CashWindow(TKvDataWindow* AForm)
+{
+    if (!AForm)
+        return;
+    if (FCashedWindow && FCashedWindow != AForm)
+        FCashedWindow->Free();
+    AForm->SetMdiChild(false);
+    AForm->hide();
+    FCashedWindow = AForm;
+}
+
+bool TMainForm::UnCashWindow(int AID, const QString& AParameters, const QString& ACaption)
+{
+    Q_UNUSED(ACaption);
+    if (!FCashedWindow || FCashedWindow->Tag() != AID)
+        return false;
+    TKvDataWindow* w = FCashedWindow;
+    FCashedWindow = nullptr;
+    w->SetDataParameters(AParameters);
+    w->SetMdiChild(true);
+    w->SetWindowState(wsNormal);
+    w->BringToFront();
+    if (w->isVisible())
+        AddUniqueTab(w->InitialCaption());
+    return true;
+}
+
+void TMainForm::RunProcByName(const QString& AProcName, const QString& AParameters, const QString& AIniFile,
+                              const QString& AButtonID)
+{
+    if (!HasMethod(AProcName)) {
+        ShowError(QStringLiteral("Метод не найден."), QStringLiteral("Название метода: TMainForm.") + AProcName +
+                                                           QStringLiteral("\rВозможно, метод определен неверно."));
+        return;
+    }
+    try {
+        TKvIniFile ini(AIniFile);
+        const QString target = ini.ReadString(AButtonID, QStringLiteral("WINDOW_ID"), QString());
+        if (target.isEmpty()) {
+            ShowError(QStringLiteral("Не задано окно для детализации данных."),
+                      QStringLiteral("Выберите окно, в котором будут отображаться данные."));
+            return;
+        }
+        bool ok = false;
+        const int code = target.toInt(&ok);
+        if (!ok)
+            return;
+        if (!FMainMenu->LocateCode(code)) {
+            ShowError(QStringLiteral("Не найдено окно для детализации данных."),
+                      QStringLiteral("Возможно, выбранное ранее окно для отображения данных уже не существут."
+                                     "Определите окно заново."));
+            return;
+        }
+        auto* sender = new QObject(this);
+        CallByName(AProcName, sender, AParameters);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+QObject* TMainForm::QUIT(QObject*, const QString&)
+{
+    close();
+    return nullptr;
+}
+QObject* TMainForm::CASCADE(QObject*, const QString&)
+{
+    ActionList1[0]->trigger();
+    return nullptr;
+}
+QObject* TMainForm::HORIZONTAL(QObject*, const QString&)
+{
+    ActionList1[1]->trigger();
+    return nullptr;
+}
+QObject* TMainForm::VERTICAL(QObject*, const QString&)
+{
+    ActionList1[2]->trigger();
+    return nullptr;
+}
+QObject* TMainForm::MINIMIZE_ALL(QObject*, const QString&)
+{
+    ActionList1[3]->trigger();
+    return nullptr;
+}
+QObject* TMainForm::MAXIMIZE_ALL(QObject*, const QString&)
+{
+    for (TKvWindow* w : MdiChildren())
+        w->SetWindowState(wsNormal);
+    return nullptr;
+}
+
+QObject* TMainForm::CLOSE_ALL(QObject*, const QString&)
+{
+    // Each window named is closed (its own close handling runs) and, when it is still an MDI
+    // child afterwards, freed: a window that went to the cache stays there, and no other window
+    // is ever freed in its place.
+    const QList<TKvWindow*> children = MdiChildren();
+    for (int i = children.size() - 1; i >= 0; --i) {
+        QPointer<TKvWindow> w = children[i];
+        if (!w || w->Caption() == QLatin1String("Администрирование"))
+            continue;
+        try {
+            w->Close();
+            if (w && w->IsMdiChild())
+                w->Free();
+        } catch (...) {
+        }
+    }
+    return nullptr;
+}
+
+QObject* TMainForm::EXCHANGE(QObject*, const QString&)
+{
+    const QList<TKvWindow*> children = MdiChildren();
+    if (children.size() < 2)
+        return nullptr;
+    const QRect first = children[0]->Bounds();
+    for (int i = 0; i + 1 < children.size(); ++i)
+        children[i]->SetBounds(children[i + 1]->Bounds());
+    children.last()->SetBounds(first);
+    return nullptr;
+}
+
+QObject* TMainForm::HELP(QObject*, const QString&)
+{
+    if (FMainMenu->TDataSet::Active() && !FMainMenu->IsEmpty() && FMainMenu->RunType() == QLatin1String("HELP")) {
+        QString file = FMainMenu->File();
+        if (file.isEmpty())
+            file = QStringLiteral("platform.hlp");
+        QString path = FEnvironment->ReplaceVariables(FMainMenu->HelpPath() + file);
+        try {
+            path = KvResolvePath(path);
+        } catch (const std::exception&) {
+        }
+        if (QFileInfo::exists(path))
+            Shell().OpenDocument(path);
+        else
+            Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + path);
+        return nullptr;
+    }
+    const QString help = RemotePath() + QStringLiteral("help/") + (gUlvoApp ? gUlvoApp->HelpFile() : QString());
+    if (QFileInfo::exists(help))
+        Shell().OpenDocument(help);
+    return nullptr;
+}
+
+QObject* TMainForm::ABOUT(QObject*, const QString&)
+{
+    QString text = gUlvoApp ? gUlvoApp->AboutList().join(QLatin1Char('\r')) : QString();
+    text = FEnvironment->ReplaceVariables(text);
+    const QString about = gUlvoApp ? gUlvoApp->ColllectTextForAbout(text) : text;
+    Dialogs().MessageBox(QStringLiteral("О программе"), about, mbOK, mtInformation);
+    return nullptr;
+}
+
+QObject* TMainForm::CALLVARMETHOD(QObject*, const QString&)
+{
+    FEnvironment->CallVariable(FMainMenu->Parameter());
+    MakeApplicationTitle();
+    ReloadCurrentWindows();
+    return nullptr;
+}
+
+QObject* TMainForm::CALLSHELLFILE(QObject*, const QString&)
+{
+    const QString text = FEnvironment->ReplaceVariables(FMainMenu->File());
+    const QString program = KvExtractFileParam(text, fpFile);
+    const QString params = KvExtractFileParam(text, fpParams);
+    if (program.trimmed().isEmpty()) {
+        Dialogs().ShowMessage(QStringLiteral("Не указан путь к файлу."));
+        return nullptr;
+    }
+    QString resolved = program;
+    try {
+        resolved = KvResolvePath(program);
+    } catch (const std::exception&) {
+    }
+    if (!QFileInfo::exists(resolved)) {
+        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + text);
+        return nullptr;
+    }
+    if (params.trimmed().isEmpty())
+        Shell().OpenDocument(resolved);
+    else
+        Shell().StartProcess(QLatin1Char('"') + resolved + QStringLiteral("\" ") + params);
+    return nullptr;
+}
+
+QObject* TMainForm::CALLDATERANGE(QObject*, const QString&)
+{
+    CallDateDlg();
+    return nullptr;
+}
+
+QObject* TMainForm::INTERFACESET(QObject*, const QString&)
+{
+    if (!FProfile->EditComponent())
+        return nullptr;
+    RebuildOpenedWindows();
+    SetShowInfoPanel(FProfile->ShowEnvPanel);
+    FProfile->ActivateSets();
+    RestartMenu();
+    return nullptr;
+}
+
+QObject* TMainForm::OPEN_FILE(QObject*, const QString&) { return nullptr; }
+QObject* TMainForm::PrintReport(QObject*, const QString&) { return nullptr; }
+
+KV_PUBLISH(TMainForm, GridWindow);
+KV_PUBLISH(TMainForm, MasterDetailWindow);
+KV_PUBLISH(TMainForm, ChartWindow);
+KV_PUBLISH(TMainForm, CubeWindow);
+KV_PUBLISH(TMainForm, PlanWindow);
+KV_PUBLISH(TMainForm, QUIT);
+KV_PUBLISH(TMainForm, CASCADE);
+KV_PUBLISH(TMainForm, HORIZONTAL);
+KV_PUBLISH(TMainForm, VERTICAL);
+KV_PUBLISH(TMainForm, MINIMIZE_ALL);
+KV_PUBLISH(TMainForm, MAXIMIZE_ALL);
+KV_PUBLISH(TMainForm, CLOSE_ALL);
+KV_PUBLISH(TMainForm, EXCHANGE);
+KV_PUBLISH(TMainForm, HELP);
+KV_PUBLISH(TMainForm, ABOUT);
+KV_PUBLISH(TMainForm, CALLVARMETHOD);
+KV_PUBLISH(TMainForm, CALLSHELLFILE);
+KV_PUBLISH(TMainForm, CALLDATERANGE);
+KV_PUBLISH(TMainForm, INTERFACESET);
+KV_PUBLISH(TMainForm, OPEN_FILE);
+KV_PUBLISH(TMainForm, PrintReport);
+
+// ---------------------------------------------------------------------------------------------
+// Modal calls
+
+TAskWindowRec TMainForm::CallModal(const TAskWindowRec& AWindow)
+{
+    TAskWindowRec R = AWindow;
+    R.Accepted = false;
+    const int code = FMainMenu->MenuWindowId(AWindow.Window);
+    if (code < 0) {
+        ShowError(QStringLiteral("Вызываемое окно не найдено."), QString());
+        return R;
+    }
+    const QString details = QStringLiteral("Код меню: ") + QString::number(code);
+    if (!FMainMenu->LocateCode(code)) {
+        ShowError(QStringLiteral("Вызываемое окно не найдено."), details);
+        return R;
+    }
+    const QString runType = FMainMenu->RunType();
+    if (!HasMethod(runType)) {
+        ShowError(QStringLiteral("Ошибка при вызове окна"), details + QStringLiteral("Процедура: ") + runType);
+        return R;
+    }
+    QString parameters;
+    if (AWindow.Accepted)
+        parameters = KvModalMarker + QLatin1Char('|') + AWindow.KeyFieldName + QLatin1Char('|') + AWindow.Value +
+                     QLatin1Char('|') + KvModalMarker;
+    QObject* source = nullptr;
+    FLastOpened = nullptr;
+    // The window made for the call is freed at the end whatever happens.
+    auto freeWindow = [this] {
+        if (FLastOpened && !FLastOpened->IsMdiChild()) {
+            try {
+                FLastOpened->Free();
+            } catch (...) {
+            }
+        }
+        FLastOpened = nullptr;
+    };
+    try {
+        source = CallByName(runType, nullptr, parameters);
+        if (!source)
+            throw EKvException(QStringLiteral("Источник данных не найден"));
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Произошла критическая ошибка при запуске метода '") + runType + QLatin1Char('\''), e);
+        freeWindow();
+        return R;
+    }
+    TDataSet* data = qobject_cast<TDataSet*>(source);
+    if (!data)
+        if (auto* ds = qobject_cast<TDataSource*>(source))
+            data = ds->DataSet();
+    QPointer<TKvDataWindow> window = FLastOpened;
+    bool take = !AWindow.Accepted;
+    if (AWindow.Accepted && window)
+        take = window->ShowModal() == mrOk;
+    if (take && data) {
+        const QString key = AWindow.KeyFieldName;
+        if (!key.contains(QLatin1Char(';'))) {
+            TField* field = data->FindField(key);
+            if (!field) {
+                ShowError(QStringLiteral("Поле '") + key + QStringLiteral("' не найдено."),
+                          QStringLiteral("Группа меню: ") + FMainMenu->Group() + QStringLiteral("\rПункт меню: ") +
+                              FMainMenu->Name() + QStringLiteral("\rПоле: ") + key +
+                              QStringLiteral("\r\rПоле с таким названием не найдено в наборе данных."));
+                freeWindow();
+                return R;
+            }
+            R.Value = field->AsString();
+        } else {
+            QStringList values;
+            for (const QString& name : key.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (TField* f = data->FindField(name.trimmed()))
+                    values.append(f->AsString());
+            R.Value = values.join(QLatin1Char('|'));
+        }
+        QString display = AWindow.FormatDisplayStr;
+        for (int i = 0; i < data->FieldCount(); ++i) {
+            TField* f = data->Fields(i);
+            display.replace(QLatin1Char('[') + f->FieldName() + QLatin1Char(']'), f->AsString());
+        }
+        R.DisplayStr = display;
+        R.Accepted = true;
+    }
+    freeWindow();
+    return R;
+}
+
+TAskWindowRec TMainForm::CallMenu(const TAskWindowRec& AWindow)
+{
+    const int code = FMainMenu->MenuWindowId(AWindow.Window);
+    if (code >= 0 && FMainMenu->LocateCode(code))
+        RunMenuProgram(this, ltCommon);
+    else
+        ShowError(QStringLiteral("Вызываемое окно не найдено."), QStringLiteral("Пункт меню: ") + AWindow.Window);
+    return AWindow;
+}
+
+TAskWindowRec TMainForm::EnvironmentCallWindow(const TAskWindowRec& AWindow)
+{
+    return CallModal(AWindow);
+}
+
+bool TMainForm::ChooseWindowCode(QObject*, int&, const QString&)
+{
+    return false;
+}
+
+void TMainForm::OrganizeConnection(TKvMetaSource* AMetaSource, const QString& ADatabaseName)
+{
+    if (KvPlatformHooks().OrganizeConnection)
+        KvPlatformHooks().OrganizeConnection(AMetaSource, ADatabaseName);
+}
+
+void TMainForm::OrganizeReconnection(QObject*, const QString& ADatabaseName)
+{
+    if (KvPlatformHooks().OrganizeReconnection)
+        KvPlatformHooks().OrganizeReconnection(ADatabaseName);
+}
+
+void TMainForm::RestartConnections()
+{
+    if (KvPlatformHooks().RestartConnections)
+        KvPlatformHooks().RestartConnections(this);
+}
+
+QString TMainForm::ReplaceInsideVariables(const QString& AText)
+{
+    return gUlvoApp ? gUlvoApp->RepalceInsideVariables(AText) : AText;
+}
+
+void TMainForm::ShowRecordHistory(TKvMetaSource*, int)
+{
+    Dialogs().ShowMessage(QStringLiteral("Плагин анализа журналов None не поддерживает данную функцию"));
+}
+
+void TMainForm::ShowRecordDeleteHistory(int)
+{
+    Dialogs().ShowMessage(QStringLiteral("Плагин анализа журналов None не поддерживает данную функцию"));
+}
+
+void TMainForm::ExportDataSet(TDataSet*, const QString&) {}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+void TMainForm::CallDateDlg()
+{
+    if (FRangeDialog->EditComponent() && gUlvoApp)
+        FRangeDialog->SaveToFile(PlatformIni(), QStringLiteral("RANGE_DLG_") + gUlvoApp->RemoteId());
+    ShowRangeInStatus();
+    ReloadCurrentWindows();
+}
+
+QString TMainForm::_get_enviroment_variable(const QString& AVariable)
+{
+    QString result;
+    const QString name = AVariable.toUpper();
+    TKvUlvoSecurity* security = Security();
+    if (name == QLatin1String("DATEBEGIN"))
+        result = FRangeDialog->DateBegin();
+    else if (name == QLatin1String("DATEEND"))
+        result = FRangeDialog->DateEnd();
+    else if (name == QLatin1String("USERCAPTION"))
+        result = security ? security->UserCaption() : QString();
+    else if (name == QLatin1String("USERROLES"))
+        result = security ? security->UserRoles() : QString();
+    else if (name == QLatin1String("HOST"))
+        result = gUlvoApp ? gUlvoApp->Host() : QString();
+    if (result.isEmpty())
+        result = FEnvironment->GetVariableValue(AVariable);
+    return result;
+}
+
+void TMainForm::ReloadCurrentWindows()
+{
+    QPointer<TKvWindow> active = ActiveMdiChild();
+    FStatusBar->StartProcess();
+    const QList<TKvWindow*> children = MdiChildren();
+    for (int i = 0; i < children.size(); ++i) {
+        QPointer<TKvWindow> w = children[i];
+        if (!w)
+            continue;
+        FStatusBar->ShowProgress(nullptr, i, children.size(), QStringLiteral("Обновление окна ") + w->Caption());
+        QCoreApplication::processEvents();
+        auto* data = qobject_cast<TKvDataWindow*>(w.data());
+        if (data && data->EnvVariablesChanged(FEnvironment))
+            data->ReloadWindowSafe();
+    }
+    FStatusBar->FinishProcess();
+    if (active)
+        active->BringToFront();
+}
+
+void TMainForm::RebuildOpenedWindows()
+{
+    for (TKvWindow* w : MdiChildren())
+        if (auto* data = qobject_cast<TKvDataWindow*>(w))
+            data->ApplyProfile(FProfile);
+}
+
+void TMainForm::actChangeUserExecute()
+{
+    TKvUlvoSecurity* security = Security();
+    // Only a user who may administer changes the user, whoever calls this.
+    if (!security || !security->Allow_AdminMode())
+        return;
+    QStringList users = security->UserList();
+    users.append(QStringLiteral("administrator"));
+    int index = std::max(0, int(users.indexOf(security->UserCaption())));
+    TKvStringsDialog dialog;
+    if (!dialog.ChooseString(index, users, QStringLiteral("Выберите пользователя")) || index < 0 || index >= users.size())
+        return;
+    CLOSE_ALL(this, QString());
+    const QString oldUser = security->UserCaption();
+    const QString newUser = users[index];
+    FStatusBar->StartProcess();
+    KvChangeUser(security, newUser);
+    FStatusBar->FinishProcess();
+    if (IKvAuditSink* sink = FErrorAudit.get()) {
+        TKvAuditEvent event;
+        event.UserName = newUser;
+        event.Action = QStringLiteral("Смена пользователя");
+        event.RunName = QStringLiteral("Application.ChangeUser");
+        event.Remark = QStringLiteral("Пользователь %1 сменён на %2").arg(oldUser, newUser);
+        event.Form = this;
+        try {
+            sink->AddEvent(event);
+            sink->SaveEventList();
+        } catch (...) {
+        }
+    }
+    RestartMenu();
+}
+
+void TMainForm::RestartPlatform()
+{
+    RestartConnections();
+    RestartMenu();
+    CLOSE_ALL(this, QString());
+}
+
+void TMainForm::ShowProgress(QObject*, int ACurrent, int AMax, const QString& AMessage)
+{
+    FStatusBar->ShowProgress(nullptr, ACurrent, AMax, AMessage);
+}
+
+void TMainForm::ShowMemoTextOnPanel(QObject*, const QString& AText)
+{
+    FInfoMemoText = AText;
+}
+
+void TMainForm::pnlEnvPanelShowWindow(const QString& ACaption)
+{
+    for (TKvWindow* w : MdiChildren())
+        if (w->InitialCaption() == ACaption)
+            w->BringToFront();
+}
+
+void TMainForm::AddUniqueTab(const QString& ACaption)
+{
+    if (!FWindowTabs.contains(ACaption))
+        FWindowTabs.append(ACaption);
+}
+
+void TMainForm::DeleteUniqueTab(const QString& ACaption)
+{
+    FWindowTabs.removeAll(ACaption);
+}
+
+void TMainForm::SelectTab(const QString& ACaption)
+{
+    FSelectedTab = ACaption;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Close
+
+void TMainForm::CloseChildren()
+{
+    QList<TKvWindow*> children = MdiChildren();
+    for (int i = children.size() - 1; i >= 0; --i) {
+        try {
+            children[i]->Free();
+        } catch (...) {
+        }
+    }
+    if (FCashedWindow) {
+        try {
+            FCashedWindow->Free();
+        } catch (...) {
+        }
+    }
+}
+
+bool TMainForm::FormClose()
+{
+    if (Dialogs().MessageBox(QStringLiteral("Запрос"), QStringLiteral("Закрыть приложение?"), mbYes | mbNo,
+                             mtConfirmation) != mrYes)
+        return false;
+    CloseChildren();
+    SaveParameters();
+    if (gUlvoApp)
+        gUlvoApp->SaveEnvironment(FEnvironment, AllowAdmin());
+    FProfile->SaveToFile(PlatformIni(), KvConfigSection);
+    if (KvPlatformHooks().CloseAliases)
+        KvPlatformHooks().CloseAliases(this);
+    return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (FClosed) {
+        event->accept();
+        return;
+    }
+    if (FClosing) {
+        event->ignore();
+        return;
+    }
+    FClosing = true;
+    bool ok = false;
+    KvGuard([&] { ok = FormClose(); });
+    FClosing = false;
+    if (ok) {
+        FClosed = true;
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

@@ -1,0 +1,225 @@
+#pragma once
+// TMainForm: the runtime's main window. It loads a configuration in a fixed order (profile,
+// environment, scripts, connections, settings, lock, menu), builds the configured menu filtered
+// by the user's roles, runs menu rows (window openers, commands, plug-in windows), keeps the
+// common services of the data windows (working period, variables, reloads, change of user) and
+// saves the user's work when it closes.
+#include "Platform/KvDataWindow.h"
+#include "Platform/KvWindow.h"
+#include "foundation/KvConst.h"
+#include "foundation/KvHostServices.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPixmap>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class TFileLock;
+class TKvEnvironment;
+class TKvMenuDataSet;
+class TKvRangeDialog;
+class TKvStatusBarProgress;
+class TKvUlvoUserProfile;
+class TMainForm;
+struct TKvWindowKind;
+
+// The MDI client area: the configured colour with the background picture in its middle.
+class TKvMdiArea : public QMdiArea {
+    Q_OBJECT
+public:
+    explicit TKvMdiArea(QWidget* AParent = nullptr);
+    QColor Color;
+    QPixmap Picture;
+    bool Inited = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// What the program (or a test) gives the main window beyond the application object.
+struct TKvPlatformHooks {
+    // Loads the connections ("aliases.ini") with the user's login and runs their start scripts.
+    std::function<void(TMainForm*)> PrepareAliases;
+    // Runs the finish scripts and closes the connections.
+    std::function<void(TMainForm*)> CloseAliases;
+    // Connects a meta source to its alias.
+    std::function<void(TKvMetaSource*, const QString&)> OrganizeConnection;
+    std::function<void(const QString&)> OrganizeReconnection;
+    std::function<void(TMainForm*)> RestartConnections;
+};
+TKvPlatformHooks& KvPlatformHooks();
+
+class TMainForm : public QMainWindow, public IKvWindowHost, public IKvMainWindowServices {
+    Q_OBJECT
+    Q_PROPERTY(bool AdminMode READ AdminMode)
+public:
+    explicit TMainForm(QWidget* AOwner = nullptr);
+    ~TMainForm() override;
+
+    // The loading sequence; once, after the form exists.
+    void Init();
+    void LoadParameters();
+    void SaveParameters();
+    void ChangeBDEServerName();
+    void PrepareEnvironment();
+    void FillActions();
+    void InitMenuProperty();
+    void MakeApplicationTitle();
+    void MakeBackgroundPicture();
+    void DrawMe();
+    void PrepareUserMessages(bool AShowWindow);
+
+    bool ShowInfoPanel() const { return FShowInfoPanel; }
+    void SetShowInfoPanel(bool AValue);
+    int InfoPanelHeight() const { return FInfoPanelHeight; }
+    void SetInfoPanelHeight(int AValue);
+    bool Inited() const { return FInited; }
+    bool ShowHelpContext() const { return FShowHelpContext; }
+    bool AdminMode() const { return FAdminMode; }
+    void SetAdminMode(bool AValue) { FAdminMode = AValue; }
+    bool SaveChanges() const { return FSaveChanges; }
+    void SetSaveChanges(bool AValue) { FSaveChanges = AValue; }
+
+    // Owned parts.
+    TKvMenuDataSet* MainMenu() const { return FMainMenu; }
+    TKvEnvironment* Environment() const { return FEnvironment; }
+    TKvRangeDialog* RangeDialog() const { return FRangeDialog; }
+    TKvStatusBarProgress* StatusBar() const { return FStatusBar; }
+    TKvUlvoUserProfile* Profile() const { return FProfile; }
+    QLabel* StatusPanel(int AIndex) const;
+    QAction* actAdminWnd = nullptr;
+    QAction* actChangeUser = nullptr;
+    QAction* actDateDlg = nullptr;
+    QAction* actIntefaceDlg = nullptr;
+    QMenu* popMain = nullptr;
+    QList<QAction*> ActionList1; // cascade, tile horizontally, tile vertically, minimise all, arrange
+
+    // Menu and role filter.
+    bool DefineRole();
+    void ReloadExtraRole();
+    void RestartMenu();
+
+    // Menu dispatch: runs the menu table's current row.
+    bool RunMenuProgram(QObject* Sender, TKvMenuLaunchType ALaunchType);
+    // The window openers and commands, also reachable by name through CallByName.
+    QObject* OpenWindow(const QString& AKind, QObject* Sender, const QString& AParameters);
+    QObject* GridWindow(QObject* Sender, const QString& AParameters);
+    QObject* MasterDetailWindow(QObject* Sender, const QString& AParameters);
+    QObject* ChartWindow(QObject* Sender, const QString& AParameters);
+    QObject* CubeWindow(QObject* Sender, const QString& AParameters);
+    QObject* PlanWindow(QObject* Sender, const QString& AParameters);
+    QObject* QUIT(QObject*, const QString&);
+    QObject* CASCADE(QObject*, const QString&);
+    QObject* HORIZONTAL(QObject*, const QString&);
+    QObject* VERTICAL(QObject*, const QString&);
+    QObject* MINIMIZE_ALL(QObject*, const QString&);
+    QObject* MAXIMIZE_ALL(QObject*, const QString&);
+    QObject* CLOSE_ALL(QObject*, const QString&);
+    QObject* EXCHANGE(QObject*, const QString&);
+    QObject* HELP(QObject*, const QString&);
+    QObject* ABOUT(QObject*, const QString&);
+    QObject* CALLVARMETHOD(QObject*, const QString&);
+    QObject* CALLSHELLFILE(QObject*, const QString&);
+    QObject* CALLDATERANGE(QObject*, const QString&);
+    QObject* INTERFACESET(QObject*, const QString&);
+    QObject* OPEN_FILE(QObject*, const QString&);
+    QObject* PrintReport(QObject*, const QString&);
+    // The published method of that name (without case); false when there is none.
+    bool HasMethod(const QString& AName) const;
+    QObject* CallByName(const QString& AName, QObject* Sender, const QString& AParameters);
+
+    TKvWndowDescription GetWindowDescription();
+    bool CheckChildFormExist(int AID, const QString& ACaption, const QString& AParameters);
+    void CashWindow(TKvDataWindow* AForm);
+    bool UnCashWindow(int AID, const QString& AParameters, const QString& ACaption);
+    TKvDataWindow* CashedWindow() const { return FCashedWindow; }
+    void RunProcByName(const QString& AProcName, const QString& AParameters, const QString& AIniFile,
+                       const QString& AButtonID);
+
+    // The MDI children (windows of the system) in creation order, and the active one.
+    QList<TKvWindow*> MdiChildren() const;
+    TKvWindow* ActiveMdiChild() const;
+    TKvWindow* FindWindow(int AID) const;
+
+    // Services of the main window.
+    void CallDateDlg();
+    QString _get_enviroment_variable(const QString& AVariable);
+    void ReloadCurrentWindows();
+    void RebuildOpenedWindows();
+    void actChangeUserExecute();
+    void RestartPlatform();
+    void ShowProgress(QObject* Sender, int ACurrent, int AMax, const QString& AMessage);
+    void ShowMemoTextOnPanel(QObject* Sender, const QString& AText);
+    void pnlEnvPanelShowWindow(const QString& ACaption);
+    // The texts of the info panel's window tabs and its memo.
+    const QStringList& WindowTabs() const { return FWindowTabs; }
+    QString SelectedTab() const { return FSelectedTab; }
+    QString InfoMemoText() const { return FInfoMemoText; }
+    // Writes a text into the third status panel and processes pending messages.
+    void ShowStatus(const QString& AText);
+
+    // IKvWindowHost
+    QMdiArea* MdiArea() const override { return FMdiArea; }
+    void AddUniqueTab(const QString& ACaption) override;
+    void DeleteUniqueTab(const QString& ACaption) override;
+    void SelectTab(const QString& ACaption) override;
+
+    // IKvMainWindowServices
+    TAskWindowRec CallModal(const TAskWindowRec& AWindow) override;
+    TAskWindowRec CallMenu(const TAskWindowRec& AWindow) override;
+    TAskWindowRec EnvironmentCallWindow(const TAskWindowRec& AWindow) override;
+    bool ChooseWindowCode(QObject* ASender, int& ACode, const QString& AMethod) override;
+    void OrganizeConnection(TKvMetaSource* AMetaSource, const QString& ADatabaseName) override;
+    void OrganizeReconnection(QObject* ASender, const QString& ADatabaseName) override;
+    void RestartConnections() override;
+    QString EnvironmentVariable(const QString& AVariable) override { return _get_enviroment_variable(AVariable); }
+    QString ReplaceInsideVariables(const QString& AText) override;
+    void ShowRecordHistory(TKvMetaSource* ASource, int AWindowId) override;
+    void ShowRecordDeleteHistory(int AWindowId) override;
+    void ExportDataSet(TDataSet* ADataSet, const QString& AFileName) override;
+
+    // The close question and the saving of the user's work; false when the user said No.
+    bool FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void FormCreate();
+    void MainMenuLoadFromFileProcess(int ACurrent, int ATotal);
+    void ShowRangeInStatus();
+    void CloseChildren();
+
+    TKvMdiArea* FMdiArea = nullptr;
+    TKvMenuDataSet* FMainMenu = nullptr;
+    TKvEnvironment* FEnvironment = nullptr;
+    TKvRangeDialog* FRangeDialog = nullptr;
+    TKvStatusBarProgress* FStatusBar = nullptr;
+    QList<QLabel*> FPanels;
+    QWidget* FInfoPanel = nullptr;
+    TKvUlvoUserProfile* FProfile = nullptr;
+    std::unique_ptr<IKvAuditSink> FErrorAudit;
+    QPointer<TKvDataWindow> FCashedWindow;
+    QPointer<TKvDataWindow> FLastOpened; // the window the last opener created
+    QStringList FWindowTabs;
+    QString FSelectedTab;
+    QString FInfoMemoText;
+    bool FInited = false;
+    bool FShowInfoPanel = false;
+    int FInfoPanelHeight = 50;
+    bool FShowHelpContext = false;
+    bool FAdminMode = false;
+    bool FSaveChanges = false;
+    bool FClosing = false;
+    bool FClosed = false;
+};
+
+// The one main window of the program.
+extern TMainForm* MainForm;

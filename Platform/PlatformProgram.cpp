@@ -1,0 +1,70 @@
+#include "Platform/PlatformProgram.h"
+
+#include "Common/CommonProcedures.h"
+#include "Common/UlvoApplication.h"
+#include "Platform/KvPlatformSecurity.h"
+#include "Platform/MainForm.h"
+#include "foundation/ErrorWindow.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Graphics.h"
+#include "framework/platform/Library.h"
+#include "framework/ui/KvApplication.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TKvLoginStep& KvPlatformLogin()
+{
+    static TKvLoginStep step = [](TKvUlvoApplication* app) { return KvDefaultLogin(app); };
+    return step;
+}
+
+TMainForm* KvStartPlatform()
+{
+    if (!gUlvoApp) {
+        gUlvoApp = new TKvUlvoApplication(Application());
+    }
+    gUlvoApp->Prepare();
+    gUlvoApp->SetProgrammName(KvUlvoProgramName);
+    if (!KvPlatformLogin() || !KvPlatformLogin()(gUlvoApp))
+        return nullptr;
+    const QString logPath = gUlvoApp->LogFilePath();
+    if (logPath.isEmpty() || !QFileInfo(logPath).isDir()) {
+        Dialogs().ShowMessage(QStringLiteral("Путь к лог-файлам указан неправильно."));
+        return nullptr;
+    }
+    auto* form = new TMainForm();
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->show();
+    form->Init();
+    form->showMaximized();
+    form->PrepareUserMessages(true);
+    return form;
+}
+
+int KvPlatformMain(int argc, char** argv)
+{
+    TKvApplication app(argc, argv);
+    InstallFontSubstitutes();
+    // Plug-in libraries come from the program's own "dll" folder only.
+    TLibrary::SetLibraryFolder(ApplicationPath() + QStringLiteral("dll/"));
+    Application()->OnException = [](QObject*, const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
+    };
+    TMainForm* form = nullptr;
+    try {
+        form = KvStartPlatform();
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
+        delete MainForm;
+        return 1;
+    }
+    if (!form)
+        return 0;
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    const int code = app.exec();
+    delete form;
+    delete gUlvoApp;
+    return code;
+}

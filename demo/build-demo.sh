@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds a ready copy of the demo configuration in TARGET (made fresh on every run):
+#   TARGET/config/               the configuration folder: ini files in code page 1251 with CR LF,
+#                                "roles.mdb" (users and roles, SQLite), the log folder
+#   TARGET/data/orders.sqlite    the order data
+#   TARGET/bde.ini               the BDE alias ORDERS over that database (KV_BDE_CONFIG)
+#   TARGET/workstation/zentrel/platform.ini   the workstation file, kept between runs
+# With KV_DEMO_FIREBIRD=host/port:/path/orders.fdb the alias ORDERS points at that Firebird
+# database instead (load it with demo/load-firebird.sh; the login comes from ISC_USER and
+# ISC_PASSWORD).
+set -euo pipefail
+target=${1:?target folder}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$target"
+target=$(cd "$target" && pwd)
+for tool in iconv sqlite3; do
+  command -v "$tool" >/dev/null || { echo "build-demo: $tool is missing (scripts/install-deps)" >&2; exit 1; }
+done
+
+rm -rf "$target/config" "$target/data"
+mkdir -p "$target/config" "$target/data"
+(cd "$here/config" && find . -type d) | while read -r d; do mkdir -p "$target/config/$d"; done
+(cd "$here/config" && find . -type f) | while read -r f; do
+  case "$f" in
+    *.ini) iconv -f UTF-8 -t CP1251 "$here/config/$f" | sed 's/$/\r/' > "$target/config/$f" ;;
+    *) cp "$here/config/$f" "$target/config/$f" ;;
+  esac
+done
+mkdir -p "$target/config/log" "$target/config/local"
+
+sqlite3 "$target/data/orders.sqlite" < "$here/sql/orders.sql"
+sqlite3 "$target/config/roles.mdb" < "$here/sql/roles.sql"
+
+if [[ -n "${KV_DEMO_FIREBIRD:-}" ]]; then
+  printf '[ORDERS]\r\nTYPE=INTRBASE\r\nSERVER NAME=%s\r\n' "$KV_DEMO_FIREBIRD" > "$target/bde.ini"
+else
+  printf '[ORDERS]\r\nTYPE=STANDARD\r\nPATH=%s\r\n' "$target/data/orders.sqlite" > "$target/bde.ini"
+fi
+
+workstation="$target/workstation/zentrel/platform.ini"
+if [[ ! -f "$workstation" ]]; then
+  mkdir -p "$(dirname "$workstation")"
+  printf '[AUTHORIZATION_PROGRAMM_CONFIG]\r\nAPPLICATION_PATH_REMOTE_CFG=%s\r\nAPPLICATION_PATH_REMOTE_ID=DEMO\r\n' \
+    "$target/config" > "$workstation"
+fi

@@ -1,0 +1,53 @@
+#pragma once
+// A configuration folder and a workstation for the runtime's tests, and the start of the runtime
+// on them with the login answered.
+#include "Common/UlvoApplication.h"
+#include "Platform/MainForm.h"
+#include "Platform/PlatformProgram.h"
+#include "framework/testsupport/ConfigFolderBuilder.h"
+#include "framework/testsupport/TestFolders.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// One menu row of a fixture "menu.ini".
+struct TFixtureMenuRow {
+    QString Group;
+    QString Name;
+    QString RunType;
+    QString File;
+    int Code = 0;
+    QString Switches;
+    QString Parameter;
+};
+
+// Writes "menu.ini" with the rows in order.
+void WriteMenu(TConfigFolderBuilder& ACfg, const QList<TFixtureMenuRow>& ARows);
+
+// The fixture configuration: "remote.ini", "menu.ini", window files, "aliases.ini" over SQLite
+// (and Firebird when AFirebirdAlias names a database), the environment; the workstation file
+// points at it with the identifier "TEST".
+struct TPlatformFixture {
+    explicit TPlatformFixture();
+    ~TPlatformFixture();
+
+    TTestFolders Folders;
+    QString Config;      // the configuration folder with a trailing "/"
+    QString Workstation; // the workstation file
+    QString LocalDir;    // the user's local folder
+
+    // Writes the standard fixture (menu and files below).
+    void WriteStandard();
+    // Starts the runtime; the login takes AUser (with its password) when it is answered.
+    TMainForm* Start(const QString& AUser = QStringLiteral("administrator"), const QString& APassword = QString());
+    // Closes the main window answering the question with AAnswer; true when it closed.
+    bool Close(bool AAnswer = true);
+
+    TMainForm* Form = nullptr;
+};
+
+// The captions of the main menu's groups and of each group's items ("-" for a separator,
+// a "!" in front of disabled items).
+QStringList MenuCaptions(QMenuBar* AMenuBar);

@@ -1,0 +1,20 @@
+kv_test(tst_runtime SOURCES ${KV_TEST_DIR}/tst_runtime.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+  LIBS kvplatform kvframework_testsupport)
+kv_test(tst_kvmenudataset SOURCES ${KV_TEST_DIR}/tst_kvmenudataset.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+  LIBS kvplatform kvframework_testsupport)
+kv_test(tst_demo SOURCES ${KV_TEST_DIR}/tst_demo.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+  LIBS kvplatform kvframework_testsupport)
+target_compile_definitions(tst_demo PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# The same test on a real X server (Xvfb), when it is installed.
+find_program(KV_XVFB_RUN xvfb-run)
+if(KV_XVFB_RUN)
+  add_test(NAME tst_demo_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_demo>)
+  set_tests_properties(tst_demo_xvfb PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96" TIMEOUT 300)
+endif()
+kv_bench(bench_platform_startup SOURCES ${KV_TEST_DIR}/bench_startup.cpp LIBS kvplatform)
+if(TARGET bench_platform_startup)
+  target_compile_definitions(bench_platform_startup PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
+kv_test(tst_kvdatawindow SOURCES ${KV_TEST_DIR}/tst_kvdatawindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+  LIBS kvplatform kvframework_testsupport)

@@ -1,0 +1,107 @@
+// The demo configuration: a fresh copy made by demo/build-demo.sh, the runtime started on it for
+// each demo user, the menu each of them may see, and a screenshot of the main window.
+#include "PlatformFixture.h"
+
+#include "Platform/KvWindowKinds.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+const QString kSource = QStringLiteral(KV_SOURCE_DIR);
+}
+
+class TestDemo : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TTestFolders> FFolders;
+    QString FDemo;
+
+    TMainForm* StartAs(const QString& user, const QString& password)
+    {
+        KvPlatformLogin() = [user, password](TKvUlvoApplication* app) {
+            app->Security()->SetUserCaption(user);
+            app->Security()->SetUserPass(password);
+            app->Security()->SetAllow_AdminMode(user == QLatin1String("administrator"));
+            return true;
+        };
+        delete gUlvoApp;
+        TMainForm* form = KvStartPlatform();
+        if (form)
+            form->resize(1024, 700);
+        return form;
+    }
+
+    void CloseForm(TMainForm* form)
+    {
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        form->close();
+        delete form;
+        delete gUlvoApp;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FFolders = std::make_unique<TTestFolders>();
+        FDemo = FFolders->Root() + QStringLiteral("ulvo-demo");
+        QProcess build;
+        build.start(QStringLiteral("bash"), {kSource + QStringLiteral("/demo/build-demo.sh"), FDemo});
+        QVERIFY(build.waitForFinished(60000));
+        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+        FFolders->SetEnv("KV_COMMON_APPDATA", FDemo + QStringLiteral("/workstation"));
+        FFolders->SetEnv("KV_USER_APPDATA", FDemo + QStringLiteral("/workstation"));
+        FFolders->SetEnv("KV_BDE_CONFIG", FDemo + QStringLiteral("/bde.ini"));
+    }
+
+    void cleanupTestCase()
+    {
+        KvPlatformLogin() = nullptr;
+        FFolders.reset();
+    }
+
+    void administratorSeesEverything()
+    {
+        TMainForm* form = StartAs(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(form);
+        QCOMPARE(MenuCaptions(form->menuBar()),
+                 QStringList({QStringLiteral("Справочники: Клиенты, Товары, Прайс-лист, -"),
+                              QStringLiteral("Документы: Заказы, Заказы за период, !Архив заказов"),
+                              QStringLiteral("Анализ: Продажи по месяцам, Куб продаж, План закупок"),
+                              QStringLiteral("Сервис: Рабочий период, Настройка интерфейса, Регион работы"),
+                              QStringLiteral("Окна: Каскадом, Горизонтально, Вертикально, Закрыть все"),
+                              QStringLiteral("Справка: Руководство, О программе, -, Выход")}));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
+        // The orders window opens at start-up ("AUTO").
+        QCOMPARE(form->MdiChildren().size(), 1);
+        QCOMPARE(form->MdiChildren()[0]->Caption(), QStringLiteral("Документы - Заказы"));
+        CloseForm(form);
+    }
+
+    void screenshotShowsTheMenu()
+    {
+        TMainForm* form = StartAs(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTest::qWait(50);
+        const QImage shot = form->grab().toImage();
+        const QString file = QDir::currentPath() + QStringLiteral("/demo-main-window.png");
+        shot.save(file);
+        QVERIFY(!shot.isNull());
+        // The menu bar is drawn: its strip is not one flat colour.
+        const QRect bar = form->menuBar()->geometry();
+        QVERIFY(bar.height() > 0);
+        QSet<QRgb> colours;
+        for (int x = bar.left(); x < bar.left() + 400 && x < shot.width(); ++x)
+            colours.insert(shot.pixel(x, bar.center().y()));
+        QVERIFY2(colours.size() > 2, qPrintable(file));
+        QCOMPARE(form->menuBar()->actions().size(), 6);
+        CloseForm(form);
+    }
+};
+
+QTEST_MAIN(TestDemo)
+#include "tst_demo.moc"

@@ -1,0 +1,203 @@
+// The runtime end to end on a fixture configuration: start-up with the login answered, the menu
+// built from "menu.ini" (HIDE, DISABLE, separators, empty groups), the "AUTO" rows run once,
+// windows opened from menu rows and reused, placement saved and restored, and the close with its
+// question and the workstation keys, profile and environment it writes.
+#include "PlatformFixture.h"
+
+#include "Common/KvEnvironment.h"
+#include "Common/UlvoApplication.h"
+#include "Platform/KvMenuDataSet.h"
+#include "Platform/KvWindowKinds.h"
+#include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+namespace {
+QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
+{
+    for (QAction* top : bar->actions())
+        if (top->text() == group && top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == item)
+                    return a;
+    return nullptr;
+}
+} // namespace
+
+class TestRuntime : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startBuildsMenuAndRunsAutoRows()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QCOMPARE(MenuCaptions(form->menuBar()),
+                 QStringList({QStringLiteral("Справочники: Клиенты, !Товары, -"),
+                              QStringLiteral("Документы: Заказы, Счета"), QStringLiteral("Окна: Закрыть все, Каскадом")}));
+        // The "AUTO" row opened its window once; "auto" in another case did not run.
+        const QList<TKvWindow*> children = form->MdiChildren();
+        QCOMPARE(children.size(), 1);
+        QCOMPARE(children[0]->Tag(), 10);
+        QCOMPARE(children[0]->Caption(), QStringLiteral("Документы - Заказы"));
+        auto* standIn = qobject_cast<TKvStandInWindow*>(children[0]);
+        QVERIFY(standIn);
+        QCOMPARE(standIn->Kind(), QStringLiteral("MasterDetailWindow"));
+        QCOMPARE(standIn->IniFilePath(), fx.Config + QStringLiteral("parameters/orders.ini"));
+        // The title takes the first occurrence of an environment variable only.
+        QCOMPARE(form->windowTitle(), QStringLiteral("Учёт заказов Север [РЕГИОН] 1.0"));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    void windowOpensOnceAndKeepsItsPlacement()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QAction* clients = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"));
+        QVERIFY(clients);
+        clients->trigger();
+        QCOMPARE(form->MdiChildren().size(), 2);
+        TKvWindow* w = form->FindWindow(1);
+        QVERIFY(w);
+        // The mixed-case file name of the menu row is found.
+        QCOMPARE(w->IniFilePath(), fx.Config + QStringLiteral("parameters/CLIENTS.INI"));
+        QVERIFY(form->WindowTabs().contains(QStringLiteral("Справочники - Клиенты")));
+        // A second call brings the same window back.
+        clients->trigger();
+        QCOMPARE(form->MdiChildren().size(), 2);
+        QCOMPARE(form->FindWindow(1), w);
+
+        w->SetBounds(QRect(35, 25, 400, 300));
+        w->Close();
+        QCOMPARE(form->MdiChildren().size(), 1);
+        QVERIFY(!form->WindowTabs().contains(QStringLiteral("Справочники - Клиенты")));
+        {
+            TKvIniFile ini(fx.LocalDir + QStringLiteral("parameters/common.ini"));
+            QCOMPARE(ini.ReadInteger(QStringLiteral("WND__SECSION1"), QStringLiteral("WND__IDENT_LEFT"), -1), 35);
+            QCOMPARE(ini.ReadInteger(QStringLiteral("WND__SECSION1"), QStringLiteral("WND__IDENT_TOP"), -1), 25);
+            QCOMPARE(ini.ReadInteger(QStringLiteral("WND__SECSION1"), QStringLiteral("WND__IDENT_WIDTH"), -1), 400);
+            QCOMPARE(ini.ReadString(QStringLiteral("WND__SECSION1"), QStringLiteral("WND__IDENT_STATE"), QString()),
+                     QStringLiteral("NORMAL"));
+        }
+        clients->trigger();
+        w = form->FindWindow(1);
+        QVERIFY(w);
+        QCOMPARE(w->Bounds(), QRect(35, 25, 400, 300));
+
+        // A maximised window keeps the bounds of its normal state.
+        w->SetWindowState(wsMaximized);
+        w->Close();
+        clients->trigger();
+        w = form->FindWindow(1);
+        QCOMPARE(w->WindowState(), wsMaximized);
+        w->SetWindowState(wsNormal);
+        QCOMPARE(w->Bounds(), QRect(35, 25, 400, 300));
+
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    void closeAskedAndRefused()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrNo);
+        QVERIFY(!fx.Close());
+        QCOMPARE(form->MdiChildren().size(), 1);
+        {
+            TKvIniFile ini(fx.Workstation);
+            QVERIFY(!ini.ValueExists(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE")));
+        }
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+        TKvIniFile ini(fx.Workstation);
+        QCOMPARE(ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("ULVO Platform"), QString()),
+                 QStringLiteral("2.153"));
+        QVERIFY(!ini.ReadString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), QString()).isEmpty());
+        QCOMPARE(ini.ReadInteger(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"),
+                                 QStringLiteral("APPLICATION_HINT_INFO_HEIGHT"), -1),
+                 50);
+        // The profile and the local environment values are kept per workstation.
+        QVERIFY(ini.SectionExists(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG")));
+        QVERIFY(ini.ReadSection(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG")).size() > 3);
+        QCOMPARE(ini.ReadStrings(QStringLiteral("ENVIRONMENT_VALUES_TEST"), QStringLiteral("FORCE_VARNAME")),
+                 QStringList{QStringLiteral("РЕГИОН")});
+    }
+
+    void closeAllFreesTheWindowsItNames()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"))->trigger();
+        MenuAction(form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Счета"))->trigger();
+        QCOMPARE(form->MdiChildren().size(), 3);
+        // A window that goes to the cache when closed leaves the MDI children and stays; the
+        // others are freed, each once.
+        QPointer<TKvWindow> keeper = form->FindWindow(1);
+        QPointer<TKvWindow> first = form->FindWindow(10);
+        QPointer<TKvWindow> last = form->FindWindow(11);
+        keeper->OnClose = [form](TKvWindow* w, TCloseAction& action) {
+            form->CashWindow(qobject_cast<TKvDataWindow*>(w));
+            action = caNone;
+        };
+        MenuAction(form->menuBar(), QStringLiteral("Окна"), QStringLiteral("Закрыть все"))->trigger();
+        QVERIFY(keeper);
+        QVERIFY(!first);
+        QVERIFY(!last);
+        QCOMPARE(form->CashedWindow(), keeper.data());
+        QCOMPARE(form->MdiChildren().size(), 0);
+        QVERIFY(!keeper->isVisible());
+        // The next call of its row brings the cached window back.
+        keeper->OnClose = nullptr;
+        MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"))->trigger();
+        QCOMPARE(form->MdiChildren(), QList<TKvWindow*>{keeper.data()});
+        QVERIFY(!form->CashedWindow());
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    void unknownRunTypeShowsError()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        form->MainMenu()->Append();
+        form->MainMenu()->FieldByName(QStringLiteral("RunType"))->SetAsString(QStringLiteral("NoSuchWindow"));
+        form->MainMenu()->Post();
+        QString shown;
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+            shown = d->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+            return mrOk;
+        });
+        form->RunMenuProgram(form, ltCommon);
+        QCOMPARE(shown, QStringLiteral("Метод 'NoSuchWindow' не найден."));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+};
+
+QTEST_MAIN(TestRuntime)
+#include "tst_runtime.moc"
