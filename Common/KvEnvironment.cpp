@@ -537,11 +537,44 @@ QString TKvEnvironment::Expand(const QString& text, QStringList& stack, QHash<QS
 {
     QString out;
     int i = 0;
-    bool inLiteral = false; // inside a quoted SQL literal, for the SQL form
+    // Where the SQL scan stands: code, a quoted literal, a quoted identifier or a comment (a quote
+    // inside a comment or an identifier opens no literal).
+    enum { InCode, InLiteral, InIdentifier, InLineComment, InBlockComment } where = InCode;
+    int scanned = 0;
     auto copyUpTo = [&](int end) {
-        for (int k = i; k < end; ++k)
-            if (text.at(k) == QLatin1Char('\''))
-                inLiteral = !inLiteral; // a doubled quote toggles twice
+        for (int k = qMax(scanned, i); k < end; ++k) {
+            const QChar c = text.at(k);
+            const QChar next = k + 1 < text.size() ? text.at(k + 1) : QChar();
+            switch (where) {
+            case InCode:
+                if (c == QLatin1Char('\''))
+                    where = InLiteral;
+                else if (c == QLatin1Char('"'))
+                    where = InIdentifier;
+                else if (c == QLatin1Char('-') && next == QLatin1Char('-'))
+                    where = InLineComment, ++k;
+                else if (c == QLatin1Char('/') && next == QLatin1Char('*'))
+                    where = InBlockComment, ++k;
+                break;
+            case InLiteral:
+                if (c == QLatin1Char('\''))
+                    where = InCode; // a doubled quote closes and opens again
+                break;
+            case InIdentifier:
+                if (c == QLatin1Char('"'))
+                    where = InCode;
+                break;
+            case InLineComment:
+                if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                    where = InCode;
+                break;
+            case InBlockComment:
+                if (c == QLatin1Char('*') && next == QLatin1Char('/'))
+                    where = InCode, ++k;
+                break;
+            }
+            scanned = k + 1;
+        }
         out += text.mid(i, end - i);
         i = end;
     };
@@ -564,13 +597,32 @@ QString TKvEnvironment::Expand(const QString& text, QStringList& stack, QHash<QS
             cache.insert(name, GetVariableValue(name));
         QString value = cache.value(name);
         if (sql) {
-            if (inLiteral)
-                value.replace(QLatin1Char('\''), QStringLiteral("''"));
-            else if (!IsSqlSafeBareValue(value))
-                throw EKvEnvironmentError(
+            const auto refuse = [&name]() {
+                return EKvEnvironmentError(
                     QStringLiteral("Значение переменной [%1] нельзя подставить в текст SQL: ожидается число, "
                                    "дата, NULL или строка в кавычках")
                         .arg(name));
+            };
+            if (where == InLiteral)
+                value.replace(QLatin1Char('\''), QStringLiteral("''"));
+            else if (where == InIdentifier) {
+                if (value.contains(QLatin1Char('"')))
+                    throw refuse();
+            } else if (where == InLineComment) {
+                if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+                    throw refuse();
+            } else if (where == InBlockComment) {
+                if (value.contains(QLatin1String("*/")))
+                    throw refuse();
+            } else if (!IsSqlSafeBareValue(value)) {
+                throw refuse();
+            } else {
+                // "12,5" would be two values in SQL: a decimal comma is written as a point.
+                static const QRegularExpression commaNumber(QStringLiteral("^(\\s*-?\\d+),(\\d+\\s*)$"));
+                const QRegularExpressionMatch m = commaNumber.match(value);
+                if (m.hasMatch())
+                    value = m.captured(1) + QLatin1Char('.') + m.captured(2);
+            }
         } else {
             stack.append(name);
             value = Expand(value, stack, cache, false);

@@ -1,11 +1,28 @@
 #include "Common/KvSpyLogDBFactory.h"
 
-#include <QStringList>
+#include "Common/KvSpyLogDBAccess.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<int, TKvSpyLogDBFactory::TCreator>& Creators()
+{
+    static QHash<int, TKvSpyLogDBFactory::TCreator> creators;
+    return creators;
+}
+
+} // namespace
 
 const QStringList& SPY_LOG_DB_PLUGINS()
 {
     static const QStringList names{QStringLiteral("None"), QStringLiteral("MSAceess"), QStringLiteral("Firebird")};
     return names;
+}
+
+void TKvSpyLogDBFactory::RegisterBackEnd(TKvSpyLogDBType AType, TCreator ACreator)
+{
+    Creators().insert(int(AType), std::move(ACreator));
 }
 
 TKvSpyLogDBFactory::TKvSpyLogDBFactory(QObject* owner)
@@ -17,6 +34,8 @@ TKvSpyLogDBFactory::~TKvSpyLogDBFactory() = default;
 
 void TKvSpyLogDBFactory::ResetSpyLogDB()
 {
+    delete FSpyLogDB;
+    FSpyLogDB = nullptr;
 }
 
 void TKvSpyLogDBFactory::Configure(const QString& remotePath, const QString& logFilePath, const QString& alias,
@@ -30,5 +49,35 @@ void TKvSpyLogDBFactory::Configure(const QString& remotePath, const QString& log
 
 TKvSpyLogDB* TKvSpyLogDBFactory::SpyLogDB()
 {
-    return nullptr;
+    if (!FSpyLogDB)
+        FSpyLogDB = CreateSpyLogDB();
+    return FSpyLogDB;
+}
+
+TKvSpyLogDB* TKvSpyLogDBFactory::CreateSpyLogDB()
+{
+    switch (FType) {
+    case ldbNone:
+        return nullptr;
+    case ldbMSAccess: {
+        auto* db = new TKvSpyLogDBAccess(this);
+        db->SetRemotePath(FRemotePath);
+        if (!FDBFileName.isEmpty())
+            db->SetDBFileName(FDBFileName);
+        db->SetLogFilePath(FLogFilePath);
+        return db;
+    }
+    default:
+        break;
+    }
+    const auto it = Creators().constFind(int(FType));
+    if (it == Creators().constEnd() || !*it)
+        return nullptr;
+    TKvSpyLogDB* db = (*it)(this);
+    if (db) {
+        db->setParent(this);
+        db->SetRemotePath(FRemotePath);
+        db->SetLogFilePath(FLogFilePath);
+    }
+    return db;
 }

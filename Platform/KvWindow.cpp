@@ -331,6 +331,7 @@ void TKvWindow::closeEvent(QCloseEvent* event)
         return;
     case caFree:
         event->accept();
+        FReleased = true;
         if (!FFrame)
             deleteLater();
         return;

@@ -70,6 +70,8 @@ public:
     bool Close();
     // Frees the window now: its hide handling (placement) runs first, its close handling does not.
     void Free();
+    // Closed for good and about to be freed (it no longer counts among the MDI children).
+    bool Released() const { return FReleased; }
 
     // The modal pick: the window shown in a dialog of its own; Enter accepts.
     int ShowModal();
@@ -98,4 +100,5 @@ private:
     QString FInitialCaption;
     int FModalResult = 0;
     bool FFreeing = false;
+    bool FReleased = false;
 };

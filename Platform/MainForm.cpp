@@ -7,6 +7,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoUserProfile.h"
 #include "Platform/CustomWindowForm.h"
+#include "data/KvConnectionList.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvWindowKinds.h"
@@ -186,6 +187,22 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     FEnvironment->OnCallWindow = [this](const TAskWindowRec& w) { return EnvironmentCallWindow(w); };
     FEnvironment->OnRestartApplication = [this](QObject*) { RestartPlatform(); };
 
+    FConnector = new TKvConnectionList(this);
+    FConnector->setObjectName(QStringLiteral("cslConnector"));
+    FConnector->SetRestoreConnections(true);
+    FConnector->SetEnvironment(FEnvironment);
+    FConnector->OnScriptReplace = [](QObject*, QString& AScript) {
+        if (gUlvoApp)
+            AScript = gUlvoApp->RepalceInsideVariables(AScript);
+    };
+    FConnector->OnBeforeAliasReplace = [](QObject* Sender, const QString& AAlias, QStringList& AParams) {
+        if (!gUlvoApp)
+            return;
+        gUlvoApp->ReplaceAlias(Sender, AAlias, AParams);
+        for (QString& line : AParams)
+            line = gUlvoApp->RepalceInsideVariables(line);
+    };
+
     FStatusBar = new TKvStatusBarProgress(this);
     FStatusBar->setObjectName(QStringLiteral("StatusBar"));
     for (int width : {0, 100, 200}) {
@@ -270,9 +287,7 @@ void TMainForm::Init()
     FProfile->LoadFromFile(PlatformIni(), KvConfigSection);
     FProfile->ActivateSets();
     PrepareEnvironment();
-    ChangeBDEServerName();
-    if (KvPlatformHooks().PrepareAliases)
-        KvPlatformHooks().PrepareAliases(this);
+    PrepareAliases();
     LoadParameters();
 
     if (AllowAdmin()) {
@@ -348,6 +363,19 @@ void TMainForm::ChangeBDEServerName()
             // An alias this workstation does not know is left alone.
         }
     }
+}
+
+void TMainForm::PrepareAliases()
+{
+    ChangeBDEServerName();
+    FConnector->LoadFromFile(ConfigFile(QStringLiteral("aliases.ini")), QStringLiteral("ALIASES_INFO"));
+    FConnector->SetReadyDictFileName(ConfigFile(QStringLiteral("dictionary.ini")));
+    if (TKvUlvoSecurity* security = Security()) {
+        FConnector->SetLogin(security->UserCaption());
+        FConnector->SetPassword(security->UserPass());
+    }
+    FConnector->Connect();
+    FConnector->ExecStartScript();
 }
 
 void TMainForm::LoadParameters()
@@ -681,7 +709,7 @@ QList<TKvWindow*> TMainForm::MdiChildren() const
 {
     QList<TKvWindow*> result;
     for (QMdiSubWindow* frame : FMdiArea->subWindowList(QMdiArea::CreationOrder))
-        if (auto* w = qobject_cast<TKvWindow*>(frame->widget()))
+        if (auto* w = qobject_cast<TKvWindow*>(frame->widget()); w && !w->Released())
             result.append(w);
     return result;
 }
@@ -689,7 +717,8 @@ QList<TKvWindow*> TMainForm::MdiChildren() const
 TKvWindow* TMainForm::ActiveMdiChild() const
 {
     QMdiSubWindow* frame = FMdiArea->currentSubWindow();
-    return frame ? qobject_cast<TKvWindow*>(frame->widget()) : nullptr;
+    auto* w = frame ? qobject_cast<TKvWindow*>(frame->widget()) : nullptr;
+    return w && !w->Released() ? w : nullptr;
 }
 
 TKvWindow* TMainForm::FindWindow(int AID) const
@@ -1066,20 +1095,21 @@ bool TMainForm::ChooseWindowCode(QObject*, int&, const QString&)
 
 void TMainForm::OrganizeConnection(TKvMetaSource* AMetaSource, const QString& ADatabaseName)
 {
+    // The meta source takes the descriptor's connection objects (its own members), then the
+    // alias is connected.
     if (KvPlatformHooks().OrganizeConnection)
-        KvPlatformHooks().OrganizeConnection(AMetaSource, ADatabaseName);
+        KvPlatformHooks().OrganizeConnection(this, AMetaSource, ADatabaseName);
+    FConnector->ConnectByAlias(ADatabaseName);
 }
 
 void TMainForm::OrganizeReconnection(QObject*, const QString& ADatabaseName)
 {
-    if (KvPlatformHooks().OrganizeReconnection)
-        KvPlatformHooks().OrganizeReconnection(ADatabaseName);
+    FConnector->ReconnectByAlias(ADatabaseName);
 }
 
 void TMainForm::RestartConnections()
 {
-    if (KvPlatformHooks().RestartConnections)
-        KvPlatformHooks().RestartConnections(this);
+    FConnector->Reconnect();
 }
 
 QString TMainForm::ReplaceInsideVariables(const QString& AText)
@@ -1261,8 +1291,8 @@ bool TMainForm::FormClose()
     if (gUlvoApp)
         gUlvoApp->SaveEnvironment(FEnvironment, AllowAdmin());
     FProfile->SaveToFile(PlatformIni(), KvConfigSection);
-    if (KvPlatformHooks().CloseAliases)
-        KvPlatformHooks().CloseAliases(this);
+    FConnector->ExecFinishScript();
+    FConnector->Disconnect();
     return true;
 }
 

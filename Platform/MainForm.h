@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class TFileLock;
+class TKvConnectionList;
 class TKvEnvironment;
 class TKvMenuDataSet;
 class TKvRangeDialog;
@@ -41,16 +42,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// What the program (or a test) gives the main window beyond the application object.
+// What the layers above give the main window: how a meta source takes the connection of its
+// alias (the meta source's own members).
 struct TKvPlatformHooks {
-    // Loads the connections ("aliases.ini") with the user's login and runs their start scripts.
-    std::function<void(TMainForm*)> PrepareAliases;
-    // Runs the finish scripts and closes the connections.
-    std::function<void(TMainForm*)> CloseAliases;
-    // Connects a meta source to its alias.
-    std::function<void(TKvMetaSource*, const QString&)> OrganizeConnection;
-    std::function<void(const QString&)> OrganizeReconnection;
-    std::function<void(TMainForm*)> RestartConnections;
+    std::function<void(TMainForm*, TKvMetaSource*, const QString&)> OrganizeConnection;
 };
 TKvPlatformHooks& KvPlatformHooks();
 
@@ -66,6 +61,7 @@ public:
     void LoadParameters();
     void SaveParameters();
     void ChangeBDEServerName();
+    void PrepareAliases();
     void PrepareEnvironment();
     void FillActions();
     void InitMenuProperty();
@@ -88,6 +84,7 @@ public:
     // Owned parts.
     TKvMenuDataSet* MainMenu() const { return FMainMenu; }
     TKvEnvironment* Environment() const { return FEnvironment; }
+    TKvConnectionList* Connector() const { return FConnector; }
     TKvRangeDialog* RangeDialog() const { return FRangeDialog; }
     TKvStatusBarProgress* StatusBar() const { return FStatusBar; }
     TKvUlvoUserProfile* Profile() const { return FProfile; }
@@ -200,6 +197,7 @@ private:
     TKvMdiArea* FMdiArea = nullptr;
     TKvMenuDataSet* FMainMenu = nullptr;
     TKvEnvironment* FEnvironment = nullptr;
+    TKvConnectionList* FConnector = nullptr;
     TKvRangeDialog* FRangeDialog = nullptr;
     TKvStatusBarProgress* FStatusBar = nullptr;
     QList<QLabel*> FPanels;

@@ -237,7 +237,9 @@ void TKvConnectionDescriptor::ReplaceText(QString& AText)
 {
     if (FEnvironment)
         AText = FEnvironment->ReplaceVariables(AText);
-    if (OnScriptReplace)
+    if (OnScriptValueReplace)
+        OnScriptValueReplace(this, AText);
+    else if (OnScriptReplace)
         OnScriptReplace(this, AText);
 }
 
@@ -405,11 +407,17 @@ void TKvConnectionDescriptor::ConnectADO()
         // ADO's Open(user, password): the pair goes to the provider after the string's own keys.
         QString login, password;
         LogonPair(login, password);
+        // As in ADO, an empty user or password leaves the string's own keys alone.
         QString full = text;
-        if (!login.isEmpty() || !password.isEmpty()) {
+        QStringList logon;
+        if (!login.isEmpty())
+            logon << QStringLiteral("User ID=") + AdoValue(login);
+        if (!password.isEmpty())
+            logon << QStringLiteral("Password=") + AdoValue(password);
+        if (!logon.isEmpty()) {
             if (!full.trimmed().isEmpty() && !full.trimmed().endsWith(QLatin1Char(';')))
                 full = full.trimmed() + QLatin1Char(';');
-            full += QStringLiteral("User ID=") + AdoValue(login) + QStringLiteral(";Password=") + AdoValue(password);
+            full += logon.join(QLatin1Char(';'));
         }
         FADOConnection->SetConnectionString(full);
         FADOConnection->Open();

@@ -145,7 +145,11 @@ public:
     void SetRestoreConnection(bool AValue) { FRestoreConnection = AValue; }
     TKvEnvironment* Environment() const { return FEnvironment; }
     void SetEnvironment(TKvEnvironment* AValue) { FEnvironment = AValue; }
+    // Macros of a script text (the SQL value rules are the handler's to apply).
     TOnScriptReplace OnScriptReplace;
+    // Macros of a value that is bound or used as a connection setting ("[P]" of a script
+    // parameter ":P", BDE alias parameters); OnScriptReplace when not set.
+    TOnScriptReplace OnScriptValueReplace;
     TKvOnSharedLogon OnSharedLogon;
     TBeforeAliasReplaceEvent OnBeforeAliasReplace;
 

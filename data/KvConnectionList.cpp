@@ -115,6 +115,7 @@ void TKvConnectionList::HandOver(TKvConnectionDescriptor* d)
     d->SetEnvironment(FEnvironment);
     d->SetReadyDictFileName(FReadyDictFileName);
     d->OnScriptReplace = OnScriptReplace;
+    d->OnScriptValueReplace = OnScriptValueReplace;
     d->SetSeparatedSession(FSeparatedSession);
     QPointer<TKvConnectionList> self(this);
     d->OnSharedLogon = [self](QObject* Sender, QString& ALogin, QString& APassword) {

@@ -104,7 +104,9 @@ public:
     void GetConnectionAliases(TStringList* AList, const QString& AConnectionType) const;
     QStringList GetConnectionAliases(const QString& AConnectionType) const;
 
+    // Handed to every descriptor when it is added.
     TOnScriptReplace OnScriptReplace;
+    TOnScriptReplace OnScriptValueReplace;
     TBeforeAliasReplaceEvent OnBeforeAliasReplace;
 
 private:

@@ -3,9 +3,12 @@
 // configured scripts, the main window with its data windows, the picture store and the audit
 // recorder. The programs install their own implementations; tests install fakes.
 #include "foundation/KvConst.h"
+#include "foundation/KvIniFile.h"
 
 #include <QImage>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class QObject;
@@ -14,13 +17,61 @@ class TDataSet;
 class TField;
 class TKvMetaSource;
 
+class IKvScriptHost;
+class ISqlConnection;
+
+// A meta source as the configured scripts see it. The data layer's TKvMetaSource implements it.
+class IKvScriptSource {
+public:
+    virtual ~IKvScriptSource() = default;
+    // The object whose destruction ends every binding to this source (its window or itself): a
+    // script bound to a closed window fails with an error instead of reaching freed memory.
+    virtual QObject* ScriptLifetime() = 0;
+    // The edit data set (record functions, field macros); null when there is none.
+    virtual TDataSet* ScriptDataSet() = 0;
+    virtual TDataTechnology ScriptTechnology() const = 0;
+    // The open connection for SQL of a script: AAlias trimmed, empty or
+    // "SCRIPT_CURRENT_CONNECTION" for the source's own; null when the source's technology runs no
+    // SQL of scripts. Connection errors are thrown.
+    virtual ISqlConnection* ScriptConnection(const QString& AAlias) = 0;
+    // The source's own text hook applied to a script text before it runs (none: the text).
+    virtual QString ReplaceScriptText(const QString& AText) { return AText; }
+    // Hooks the source's script events (before insert, after open, ...) to AHost, or unhooks them.
+    virtual void SetScriptHost(IKvScriptHost* AHost) = 0;
+};
+
+// A parameter link between windows (TKvExtraLink) as the configured scripts see it.
+class IKvScriptLink : public IKvIniSerializable {
+public:
+    virtual QObject* ScriptLifetime() { return nullptr; } // null: lives as long as its owner says
+    virtual QString Name() const = 0;
+    virtual void SetName(const QString& AName) = 0;
+    // The parameters by name with their values: the configured ones in order, then the received.
+    virtual QList<QPair<QString, QString>> ScriptParameters() const = 0;
+    // Asks the user for the parameters (when the link says so) and reads the outside values.
+    virtual void AskParameters() = 0;
+};
+
+// The environment variables of the application (TKvEnvironment) as the scripts see them.
+class IKvScriptEnvironment {
+public:
+    virtual ~IKvScriptEnvironment() = default;
+    virtual QStringList VariableNames() const = 0;          // in order
+    virtual bool HasVariable(const QString& AName) const = 0; // exact name, case counted
+    virtual QString VariableValue(const QString& AName) const = 0;
+    virtual void SetVariableValue(const QString& AName, const QString& AValue) = 0; // memory only
+    virtual QString VariableAction(const QString& AName) const = 0; // empty: no action
+    // Runs the variable's action, which may change its value; failures are thrown.
+    virtual void CallVariable(const QString& AName) = 0;
+};
+
 // The configured scripts of the application, bound to one meta source at a time.
 class IKvScriptHost {
 public:
     virtual ~IKvScriptHost() = default;
     // Makes AMetaSource the scripts' current source and hooks its script events to this host; a
     // null source only clears the binding.
-    virtual void SetMetaSource(TKvMetaSource* AMetaSource) = 0;
+    virtual void SetMetaSource(IKvScriptSource* AMetaSource) = 0;
     // Runs the script of that (trimmed) name with the bound source; false for an empty name. A
     // missing or failing script is shown and the caller goes on; a script that leaves a text in
     // "SCRIPT_EXTERNALEXCEPTION" raises EKvException with it.

@@ -227,7 +227,7 @@ bool TKvScriptCalc::Execute(const std::string& S)
     d->prog = prog;
     const TKvScriptStmt* savedStmt = d->curStmt;
     const TKvScriptExpr* savedExpr = d->curExpr;
-    size_t mark = d->journal.size();
+    size_t mark = d->journalTop;
     uint64_t epoch = d->curEpoch;
     int level = BlockLevel;
     int blockDepth = d->blockDepth;
@@ -492,8 +492,9 @@ void TKvScriptCalc::WriteRef(const TKvScriptRef& ref, const TKvScriptValue& v)
 
 void TKvScriptCalc::Journal(TKvScriptVarSlot* s, int kind, int64_t ikey, const std::string* skey)
 {
-    d->journal.emplace_back();
-    TKvScriptJournalEntry& j = d->journal.back();
+    if (d->journalTop == d->journal.size())
+        d->journal.emplace_back();
+    TKvScriptJournalEntry& j = d->journal[d->journalTop++];
     j.slot = s;
     j.kind = kind;
     j.ikey = ikey;
@@ -509,6 +510,10 @@ void TKvScriptCalc::Journal(TKvScriptVarSlot* s, int kind, int64_t ikey, const s
         j.old.v.assign(r->v);
         j.old.epoch = r->epoch;
         j.old.defined = r->defined;
+    } else {
+        j.old.v.setNum(0);
+        j.old.epoch = 0;
+        j.old.defined = false;
     }
 }
 
@@ -562,7 +567,7 @@ void TKvScriptCalc::WriteElem(TKvScriptVarSlot* s, int64_t ikey, const std::stri
         else if (ikey >= 0 && uint64_t(ikey) < s->denseSize() * 2 + TKvScriptVarSlot::kChunk) {
             size_t oldSize = s->denseSize();
             while (s->denseSize() <= size_t(ikey))
-                s->chunks.push_back(std::make_unique<TKvScriptVarRec[]>(TKvScriptVarSlot::kChunk));
+                s->chunks.push_back(KvScriptNewChunk());
             // Elements that went to the hash map before the chunks reached them move in.
             for (auto it = s->sparse.begin(); it != s->sparse.end();) {
                 if (it->first >= 0 && uint64_t(it->first) >= oldSize && uint64_t(it->first) < s->denseSize()) {
@@ -581,14 +586,80 @@ void TKvScriptCalc::WriteElem(TKvScriptVarSlot* s, int64_t ikey, const std::stri
     r->v.assign(v);
 }
 
+namespace {
+
+// Set when the thread's pool is gone (thread exit): an interpreter that outlives it (a static
+// one) frees its blocks directly.
+thread_local bool tPoolGone = false;
+
+struct ChunkPool {
+    static constexpr size_t kMaxChunks = 256; // about 20 MB of elements
+    std::vector<TKvScriptVarRec*> free;
+    ~ChunkPool()
+    {
+        tPoolGone = true;
+        for (TKvScriptVarRec* p : free)
+            delete[] p;
+    }
+};
+
+ChunkPool* chunkPool()
+{
+    if (tPoolGone)
+        return nullptr;
+    thread_local ChunkPool pool;
+    return &pool;
+}
+
+} // namespace
+
+void TKvScriptChunkRelease::operator()(TKvScriptVarRec* p) const
+{
+    ChunkPool* pool = chunkPool();
+    if (!pool || pool->free.size() >= ChunkPool::kMaxChunks) {
+        delete[] p;
+        return;
+    }
+    for (size_t i = 0; i < TKvScriptVarSlot::kChunk; ++i) {
+        TKvScriptVarRec& r = p[i];
+        if (r.v.str.capacity() > 15)
+            std::string().swap(r.v.str);
+        else
+            r.v.str.clear();
+        r.v.num = 0;
+        r.v.numeric = true;
+        r.epoch = 0;
+        r.defined = false;
+    }
+    pool->free.push_back(p);
+}
+
+TKvScriptChunk KvScriptNewChunk()
+{
+    ChunkPool* pool = chunkPool();
+    if (!pool || pool->free.empty())
+        return TKvScriptChunk(new TKvScriptVarRec[TKvScriptVarSlot::kChunk]);
+    TKvScriptVarRec* p = pool->free.back();
+    pool->free.pop_back();
+    return TKvScriptChunk(p);
+}
+
 void TKvScriptCalc::Unwind(size_t mark)
 {
     auto& J = d->journal;
-    while (J.size() > mark) {
-        TKvScriptJournalEntry& j = J.back();
+    while (d->journalTop > mark) {
+        TKvScriptJournalEntry& j = J[--d->journalTop];
         TKvScriptVarSlot* s = j.slot;
         if (j.kind == 0) {
-            s->plain = std::move(j.old);
+            TKvScriptVarRec& p = s->plain;
+            p.v.numeric = j.old.v.numeric;
+            p.v.num = j.old.v.num;
+            if (!j.old.v.numeric)
+                p.v.str.swap(j.old.v.str);
+            else if (!j.old.defined)
+                p.v.str.clear();
+            p.epoch = j.old.epoch;
+            p.defined = j.old.defined;
         } else {
             TKvScriptVarRec* r = j.kind == 1 ? s->findElem(j.ikey) : s->findElem(j.skey);
             if (j.old.defined) {
@@ -611,7 +682,6 @@ void TKvScriptCalc::Unwind(size_t mark)
                     s->sparse.erase(j.ikey);
             }
         }
-        J.pop_back();
     }
 }
 
@@ -625,6 +695,7 @@ void TKvScriptCalc::ClearVars()
         s->elemCount = 0;
     }
     d->journal.clear();
+    d->journalTop = 0;
 }
 
 std::vector<std::string> TKvScriptCalc::VarNames() const

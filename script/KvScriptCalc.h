@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +81,7 @@ struct TKvScriptBlock;
 struct TKvScriptStmt;
 struct TKvScriptExpr;
 struct TKvScriptENode;
+struct TKvScriptSNode;
 struct TKvScriptVarSlot;
 struct TKvScriptValue;
 struct TKvScriptRef;
@@ -132,7 +134,34 @@ public:
     static bool ValidName(const std::string& s);
     static bool IsAlpha(const std::string& s);
     static bool StrToNum(const std::string& s, long double& value);
-    static int64_t ExtToInt(long double x); // throws EScriptMathError beyond the 64-bit range
+    // Rounds toward zero (after adding 1e-9 to the magnitude); throws EScriptMathError beyond
+    // the 64-bit range.
+    static int64_t ExtToInt(long double x)
+    {
+        long double a = std::fabs(x) + 0.000000001L;
+        if (!(a < 9223372036854775808.0L))
+            ExtToIntFault();
+        int64_t r = TruncNonNegative(a);
+        return x < 0 ? -r : r;
+    }
+    // a in [0, 2^63): its integer part. On x87 a conversion toward zero would switch the FPU's
+    // rounding mode twice, which costs more than the rest of a loop step; this rounds to nearest
+    // and corrects.
+    static int64_t TruncNonNegative(long double a)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        int64_t r;
+        __asm__("fistpll %0" : "=m"(r) : "t"(a) : "st");
+        if (r < 0) // a just below 2^63 rounded up to 2^63
+            return INT64_MAX;
+        if ((long double)r > a)
+            --r;
+        return r;
+#else
+        return int64_t(std::trunc(a));
+#endif
+    }
+    [[noreturn]] static void ExtToIntFault();
 
     // The message pump used when ProcessProc is empty: called at most every 20 ms of a run; it
     // dispatches the thread's waiting events and gives true when it took a quit request.
@@ -171,7 +200,10 @@ private:
 
     // Execution.
     void ExecBlock(TKvScriptBlock& blk);
+    [[gnu::noinline, gnu::cold]] bool BlockJump(TKvScriptBlock& blk, size_t& i);
+    [[gnu::noinline, gnu::cold]] void GotoFailed();
     void ExecStmt(TKvScriptStmt& st);
+    inline bool RunFast(TKvScriptSNode& n);
     void DoSet(TKvScriptStmt& st);
     void DoFor(TKvScriptStmt& st);
     void DoWhile(TKvScriptStmt& st);

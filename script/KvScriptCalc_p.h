@@ -3,6 +3,7 @@
 #include "script/KvScriptCalc.h"
 
 #include <chrono>
+#include <cstring>
 #include <deque>
 
 // One token of a text: its code, its text and the source line it starts on.
@@ -24,9 +25,10 @@ struct TKvScriptValue {
     std::string str;
     bool numeric = true;
 
+    // The number is copied as bytes: an 80-bit store through the FPU is several times slower.
     void assign(const TKvScriptValue& v) {
         numeric = v.numeric;
-        num = v.num;
+        std::memcpy(&num, &v.num, sizeof num);
         if (!v.numeric)
             str = v.str;
     }
@@ -51,13 +53,21 @@ struct TKvScriptVarRec {
     bool defined = false;
 };
 
+// Blocks of array elements go back to a pool of the thread when their array is cleared or its
+// interpreter ends, so scripts run again and again (events, buttons, timers) reuse warm memory.
+struct TKvScriptChunkRelease {
+    void operator()(TKvScriptVarRec* p) const;
+};
+using TKvScriptChunk = std::unique_ptr<TKvScriptVarRec[], TKvScriptChunkRelease>;
+TKvScriptChunk KvScriptNewChunk(); // kChunk elements, every one undefined
+
 // Every variable of one name: the plain variable and the array elements "NAME[...]". Elements with
 // keys 0, 1, 2, ... live in fixed chunks (never moved), the others in hash maps.
 struct TKvScriptVarSlot {
     static constexpr size_t kChunk = 512;
     std::string name;
     TKvScriptVarRec plain;
-    std::vector<std::unique_ptr<TKvScriptVarRec[]>> chunks;
+    std::vector<TKvScriptChunk> chunks;
     std::unordered_map<int64_t, TKvScriptVarRec> sparse;
     std::unordered_map<std::string, TKvScriptVarRec> named; // keys such as "2,3" or "02"
     size_t elemCount = 0;
@@ -100,6 +110,25 @@ struct TKvScriptNumOp {
     long double c = 0;
 };
 
+// Compiled form of a pure numeric expression: a tree of small evaluators, each specialised for
+// the kind of its operands (variable, constant or another evaluator), so a number stays in a
+// register from one operation to the next. An evaluator clears ok whenever the general
+// evaluation could do anything but produce the same number; the caller then evaluates the
+// expression the general way, which is safe because a pure expression has no side effects.
+struct TKvScriptFast;
+using TKvScriptFastFn = long double (*)(const TKvScriptFast*, bool& ok);
+struct TKvScriptFast {
+    TKvScriptFastFn fn = nullptr;
+    unsigned char op = 0;
+    int height = 1; // evaluators on the longest path down
+    const TKvScriptFast* a = nullptr;
+    const TKvScriptFast* b = nullptr;
+    TKvScriptVarSlot* va = nullptr;
+    TKvScriptVarSlot* vb = nullptr;
+    long double ca = 0;
+    double da = 0, db = 0; // constant operands, which a double holds exactly
+};
+
 // One expression as Calc sees it: a token range, its tree and whether a second stray token makes
 // it fail without an error. A pure numeric expression also gets stack code.
 struct TKvScriptExpr {
@@ -108,6 +137,7 @@ struct TKvScriptExpr {
     TKvScriptENode* root = nullptr;
     bool silentFail = false;
     std::vector<TKvScriptNumOp> code;
+    const TKvScriptFast* fast = nullptr; // set together with code
 };
 
 // What only calls and indexed names carry.
@@ -153,7 +183,11 @@ struct TKvScriptCaseEntry {
 
 struct TKvScriptSNode {
     enum Kind : unsigned char { Error, Assign, CallStmt, Begin, If, For, While, Repeat, Case, Goto, Jump };
+    // Forms the block runs without the general machinery while their values stay numeric:
+    // NAME := number, NAME[number] := number.
+    enum Fast : unsigned char { NoFast, FastAssign, FastElem };
     Kind kind = Error;
+    Fast fast = NoFast;
     TKvScriptErr err;   // Error: the error; others: an error met after the first evaluations
     TKvScriptErr err2;  // FOR: an error met after the start value
     // Assign, CallStmt
@@ -205,13 +239,18 @@ struct TKvScriptProgram {
     std::unordered_map<std::string, std::unique_ptr<TKvScriptProc>> procs;
     TKvScriptBlock top;
     std::deque<TKvScriptENode> nodes;
+    std::deque<TKvScriptFast> fast;
 };
+
+// Builds the fast evaluator of a pure tree whose stack code exists; its parts go to prog.fast.
+const TKvScriptFast* KvScriptBuildFast(TKvScriptProgram& prog, const TKvScriptENode* root);
 
 struct TKvScriptCalc::Private {
     std::shared_ptr<TKvScriptProgram> prog;     // the current text
     std::deque<std::unique_ptr<TKvScriptVarSlot>> slotList;
     std::unordered_map<std::string, TKvScriptVarSlot*> slotIndex;
-    std::vector<TKvScriptJournalEntry> journal;
+    std::vector<TKvScriptJournalEntry> journal; // entries [0, journalTop) are live; the rest are kept for reuse
+    size_t journalTop = 0;
     uint64_t curEpoch = 0;
     uint64_t epochCounter = 0;
     int procDepth = 0;

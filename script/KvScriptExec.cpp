@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -79,6 +80,24 @@ inline int cmpVal(const TKvScriptValue& a, const TKvScriptValue& b)
 
 std::string decimal(int64_t v) { return std::to_string(v); }
 
+// Sets an 80-bit number to an integer with integer stores: a store of the x87 form through the
+// floating-point unit is several times slower, and a loop writes its control variable every step.
+inline void storeInt(long double& dst, int64_t c)
+{
+    static_assert(sizeof(long double) >= 10 && LDBL_MANT_DIG == 64, "x87 extended format expected");
+    if (c == 0) {
+        dst = 0;
+        return;
+    }
+    uint64_t m = c < 0 ? uint64_t(0) - uint64_t(c) : uint64_t(c);
+    int lz = __builtin_clzll(m);
+    m <<= lz;
+    uint16_t se = uint16_t((16383 + 63 - lz) | (c < 0 ? 0x8000 : 0));
+    unsigned char* p = reinterpret_cast<unsigned char*>(&dst);
+    std::memcpy(p, &m, 8);
+    std::memcpy(p + 8, &se, 2);
+}
+
 // Blocks nested inside one procedure body or text; each level re-reads the text of the next.
 constexpr int kMaxBlockNesting = 256;
 
@@ -100,58 +119,129 @@ inline void TKvScriptCalc::Process()
 void TKvScriptCalc::ExecBlock(TKvScriptBlock& blk)
 {
     // Nested blocks of one body are bounded here; procedure calls check the native stack.
-    if (d->blockDepth >= kMaxBlockNesting) {
+    if (__builtin_expect(d->blockDepth >= kMaxBlockNesting, 0)) {
         Error("Blocks are nested too deeply", 27);
         return;
     }
-    if (!blk.split)
+    if (__builtin_expect(!blk.split, 0))
         EnsureSplit(blk);
     ++BlockLevel;
     ++d->blockDepth;
-    std::vector<TKvScriptStmt>& S = blk.stmts;
-    size_t n = S.size();
+    TKvScriptStmt* S = blk.stmts.data();
+    size_t n = blk.stmts.size();
     size_t i = 0;
     while (i < n && !FHalted) {
         TKvScriptStmt& st = S[i];
-        if (st.splitErr.code) {
+        if (__builtin_expect(st.splitErr.code != 0, 0)) {
             ErrorAt(st.splitErr.msg, st.splitErr.code, st.toks, st.b, st.e);
             break;
         }
-        ExecStmt(st);
+        if (!st.node || !RunFast(*st.node))
+            ExecStmt(st);
         Process();
-        if (BlockCmd == tEMPTY) {
+        if (__builtin_expect(BlockCmd == tEMPTY, 1)) {
             ++i;
             continue;
         }
-        if (BlockLevel == 0 && (BlockCmd == tBREAK || BlockCmd == tCONTINUE)) {
-            ErrorAt(std::string(ResWords[BlockCmd]) + " outside loop", 15, st.toks, st.b, st.e);
+        if (!BlockJump(blk, i))
             break;
-        }
-        if (BlockCmd != tGOTO || FHalted)
-            break;
-        size_t j = 0;
-        for (; j < n; ++j) {
-            if (S[j].splitErr.code) {
-                ErrorAt(S[j].splitErr.msg, S[j].splitErr.code, S[j].toks, S[j].b, S[j].e);
-                break;
-            }
-            if (!S[j].label.empty() && S[j].label == GotoLabel)
-                break;
-        }
-        if (j >= n || FHalted)
-            break;
-        BlockCmd = tEMPTY;
-        i = j;
     }
     --BlockLevel;
     --d->blockDepth;
-    if (BlockLevel < 0 && BlockCmd == tGOTO) {
-        const TKvScriptStmt* g = d->gotoStmt;
-        if (g)
-            ErrorAt("Label " + GotoLabel + " not exist or unreacheble", 18, g->toks, g->b, g->e);
-        else
-            Error("Label " + GotoLabel + " not exist or unreacheble", 18);
+    if (__builtin_expect(BlockLevel < 0 && BlockCmd == tGOTO, 0))
+        GotoFailed();
+}
+
+// A statement of the block at i ended with BlockCmd set: true with i at the statement to go on
+// with (the target of a GOTO), false when the block ends.
+bool TKvScriptCalc::BlockJump(TKvScriptBlock& blk, size_t& i)
+{
+    std::vector<TKvScriptStmt>& S = blk.stmts;
+    size_t n = S.size();
+    const TKvScriptStmt& st = S[i];
+    if (BlockLevel == 0 && (BlockCmd == tBREAK || BlockCmd == tCONTINUE)) {
+        ErrorAt(std::string(ResWords[BlockCmd]) + " outside loop", 15, st.toks, st.b, st.e);
+        return false;
     }
+    if (BlockCmd != tGOTO || FHalted)
+        return false;
+    size_t j = 0;
+    for (; j < n; ++j) {
+        if (S[j].splitErr.code) {
+            ErrorAt(S[j].splitErr.msg, S[j].splitErr.code, S[j].toks, S[j].b, S[j].e);
+            break;
+        }
+        if (!S[j].label.empty() && S[j].label == GotoLabel)
+            break;
+    }
+    if (j >= n || FHalted)
+        return false;
+    BlockCmd = tEMPTY;
+    i = j;
+    return true;
+}
+
+void TKvScriptCalc::GotoFailed()
+{
+    const TKvScriptStmt* g = d->gotoStmt;
+    if (g)
+        ErrorAt("Label " + GotoLabel + " not exist or unreacheble", 18, g->toks, g->b, g->e);
+    else
+        Error("Label " + GotoLabel + " not exist or unreacheble", 18);
+}
+
+// The fast forms of a statement; false when the statement must run the general way, which it
+// then does from the start (the fast forms change nothing before they give true).
+inline bool TKvScriptCalc::RunFast(TKvScriptSNode& n)
+{
+    switch (n.fast) {
+    case TKvScriptSNode::FastAssign: {
+        TKvScriptVarSlot* s = n.slot;
+        if (s->elemCount)
+            return false;
+        bool ok = true;
+        long double x = n.expr.fast->fn(n.expr.fast, ok);
+        if (!ok)
+            return false;
+        TKvScriptVarRec& r = s->plain;
+        if (r.epoch != d->curEpoch) {
+            Journal(s, 0, 0, nullptr);
+            r.epoch = d->curEpoch;
+        }
+        r.v.numeric = true;
+        r.v.num = x;
+        r.defined = true;
+        return true;
+    }
+    case TKvScriptSNode::FastElem: {
+        TKvScriptVarSlot* s = n.slot;
+        if (s->plain.defined)
+            return false;
+        bool ok = true;
+        long double k = n.list1[0].fast->fn(n.list1[0].fast, ok);
+        if (!ok || !(std::fabs(k) < 9.2e18L))
+            return false;
+        long double x = n.expr.fast->fn(n.expr.fast, ok);
+        if (!ok)
+            return false;
+        int64_t key = ExtToInt(k);
+        if (key >= 0 && uint64_t(key) < s->denseSize()) {
+            TKvScriptVarRec& r = s->denseAt(size_t(key));
+            if (r.defined && r.epoch == d->curEpoch) {
+                r.v.numeric = true;
+                r.v.num = x;
+                return true;
+            }
+        }
+        TKvScriptValue v;
+        v.num = x;
+        WriteElem(s, key, nullptr, v);
+        return true;
+    }
+    case TKvScriptSNode::NoFast:
+        break;
+    }
+    return false;
 }
 
 void TKvScriptCalc::ExecStmt(TKvScriptStmt& st)
@@ -175,16 +265,23 @@ void TKvScriptCalc::ExecStmt(TKvScriptStmt& st)
         ExecBlock(*n.body);
         break;
     case TKvScriptSNode::If: {
-        TKvScriptValue v;
-        if (!CalcExpr(n.expr, v) || !v.numeric) {
-            Error("Error in expression", 1);
-            break;
+        long double cond;
+        bool ok = n.expr.fast && !n.expr.silentFail;
+        if (ok)
+            cond = n.expr.fast->fn(n.expr.fast, ok);
+        if (!ok) {
+            TKvScriptValue v;
+            if (!CalcExpr(n.expr, v) || !v.numeric) {
+                Error("Error in expression", 1);
+                break;
+            }
+            cond = v.num;
         }
         if (n.bodyErr.code) {
             Error(n.bodyErr.msg, n.bodyErr.code);
             break;
         }
-        if (ExtToInt(v.num) != 0)
+        if (ExtToInt(cond) != 0)
             ExecBlock(*n.body);
         else if (n.elseBody)
             ExecBlock(*n.elseBody);
@@ -378,9 +475,22 @@ void TKvScriptCalc::DoFor(TKvScriptStmt& st)
     }
     TKvScriptVarSlot* s = n.slot;
     TKvScriptBlock& body = *n.body;
+    TKvScriptVarRec& var = s->plain;
     for (int64_t c = from;;) {
-        WriteNum(s, (long double)c);
-        ExecBlock(body);
+        if (var.epoch != d->curEpoch) {
+            Journal(s, 0, 0, nullptr);
+            var.epoch = d->curEpoch;
+        }
+        var.v.numeric = true;
+        storeInt(var.v.num, c);
+        var.defined = true;
+        // A body of one statement in a fast form skips the block machinery; it does what the
+        // block would do for it.
+        if (body.split && body.stmts.size() == 1 && d->blockDepth < kMaxBlockNesting && body.stmts[0].node
+            && !body.stmts[0].splitErr.code && RunFast(*body.stmts[0].node))
+            Process();
+        else
+            ExecBlock(body);
         if (FHalted)
             break;
         Process();
@@ -613,6 +723,11 @@ bool TKvScriptCalc::EvalNum(const TKvScriptENode* n, long double& x) const
 
 bool TKvScriptCalc::RunNum(const TKvScriptExpr& ce, long double& out) const
 {
+    if (ce.fast) {
+        bool ok = true;
+        out = ce.fast->fn(ce.fast, ok);
+        return ok;
+    }
     long double st[33];
     int sp = 0;
     for (const TKvScriptNumOp& op : ce.code) {
@@ -691,9 +806,10 @@ bool TKvScriptCalc::RunNum(const TKvScriptExpr& ce, long double& out) const
 
 bool TKvScriptCalc::CalcExpr(const TKvScriptExpr& ce, TKvScriptValue& out)
 {
-    if (!ce.code.empty()) {
-        long double x;
-        if (RunNum(ce, x)) {
+    if (ce.fast) {
+        bool ok = true;
+        long double x = ce.fast->fn(ce.fast, ok);
+        if (ok) {
             out.setNum(x);
             return !FHalted && !ce.silentFail;
         }
@@ -1061,7 +1177,7 @@ void TKvScriptCalc::CallProc(const TKvScriptENode* n, TKvScriptValue& out)
         return;
     }
     uint64_t savedEpoch = d->curEpoch;
-    size_t mark = d->journal.size();
+    size_t mark = d->journalTop;
     d->curEpoch = ++d->epochCounter;
     auto restore = [&] {
         Unwind(mark);
@@ -1075,6 +1191,22 @@ void TKvScriptCalc::CallProc(const TKvScriptENode* n, TKvScriptValue& out)
     TKvScriptValue v;
     for (size_t i = 0; i < n->x->args.size(); ++i) {
         const TKvScriptExpr& a = n->x->args[i];
+        if (a.fast && !a.silentFail && p->paramValid[i]) {
+            // A numeric argument goes straight into its parameter.
+            bool ok = true;
+            long double x = a.fast->fn(a.fast, ok);
+            if (ok) {
+                TKvScriptVarRec& r = p->paramSlots[i]->plain;
+                if (r.epoch != d->curEpoch) {
+                    Journal(p->paramSlots[i], 0, 0, nullptr);
+                    r.epoch = d->curEpoch;
+                }
+                r.v.numeric = true;
+                r.v.num = x;
+                r.defined = true;
+                continue;
+            }
+        }
         if (!CalcExpr(a, v)) {
             Error("Invalid expression in function params: " + KvScriptReadable(*a.toks, a.b, a.e), 7);
             restore();
@@ -1129,8 +1261,9 @@ void TKvScriptCalc::CallProc(const TKvScriptENode* n, TKvScriptValue& out)
     char* have = d->haveFinal.data();
     for (size_t i = 0; i < np; ++i) {
         const TKvScriptVarRec& r = p->paramSlots[i]->plain;
-        have[i] = r.defined;
-        if (r.defined)
+        // Only a parameter that reaches back to a variable of the caller needs its final value.
+        have[i] = r.defined && n->x->refs[i].valid;
+        if (have[i])
             finals[i].assign(r.v);
     }
     bool hasResult = p->isFunc && d->resultSlot->plain.defined;
@@ -1139,7 +1272,7 @@ void TKvScriptCalc::CallProc(const TKvScriptENode* n, TKvScriptValue& out)
         result.assign(d->resultSlot->plain.v);
     restore();
     for (size_t i = 0; i < np; ++i)
-        if (have[i] && RefExists(n->x->refs[i]))
+        if (have[i] && n->x->refs[i].valid && RefExists(n->x->refs[i]))
             WriteRef(n->x->refs[i], finals[i]);
     if (p->isFunc) {
         if (!hasResult) {
@@ -1147,7 +1280,7 @@ void TKvScriptCalc::CallProc(const TKvScriptENode* n, TKvScriptValue& out)
             return;
         }
         out.numeric = result.numeric;
-        out.num = result.num;
+        std::memcpy(&out.num, &result.num, sizeof out.num);
         if (!result.numeric)
             out.str = std::move(result.str);
     } else

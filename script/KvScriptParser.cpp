@@ -171,13 +171,9 @@ bool TKvScriptCalc::StrToNum(const std::string& src, long double& value)
     return std::isfinite(value);
 }
 
-int64_t TKvScriptCalc::ExtToInt(long double x)
+void TKvScriptCalc::ExtToIntFault()
 {
-    long double t = std::trunc(std::fabs(x) + 0.000000001L);
-    if (!(t < 9223372036854775808.0L))
-        throw EScriptMathError(QStringLiteral("Invalid floating point operation"));
-    int64_t r = int64_t(t);
-    return x < 0 ? -r : r;
+    throw EScriptMathError(QStringLiteral("Invalid floating point operation"));
 }
 
 std::string TKvScriptCalc::DelRemarks(const std::string& s)
@@ -453,6 +449,10 @@ struct TKvScriptCompiler {
             int depth = 0, maxDepth = 0;
             genNum(x.root, x.code, depth, maxDepth);
             if (maxDepth > kNumStack)
+                x.code.clear();
+            else
+                x.fast = KvScriptBuildFast(prog, x.root);
+            if (!x.fast)
                 x.code.clear();
         }
         p = sp;
@@ -761,6 +761,12 @@ struct TKvScriptCompiler {
         if (c == tASSIGN) {
             n.kind = TKvScriptSNode::Assign;
             n.expr = expr(p + 1, st.e);
+            if (n.nameValid && !n.err.code && n.expr.fast && !n.expr.silentFail) {
+                if (n.nLists == 0)
+                    n.fast = TKvScriptSNode::FastAssign;
+                else if (n.nLists == 1 && n.list1.size() == 1 && n.list1[0].fast)
+                    n.fast = TKvScriptSNode::FastElem;
+            }
             return;
         }
         if (c != tLBR && c != tLARR && c != tEMPTY) {

@@ -483,7 +483,11 @@ private slots:
             << "O'Brien" << "WHERE NAME = '[V]'" << "WHERE NAME = 'O''Brien'";
         QTest::newRow("injection inside literal stays a value")
             << "x' OR '1'='1" << "WHERE NAME = '[V]'" << "WHERE NAME = 'x'' OR ''1''=''1'";
-        QTest::newRow("number outside literal") << "-12,5" << "WHERE ID = [V]" << "WHERE ID = -12,5";
+        QTest::newRow("number outside literal") << "-12,5" << "WHERE ID = [V]" << "WHERE ID = -12.5";
+        QTest::newRow("quote in a comment opens no literal") << "1 OR 1=1" << "/* it's */ WHERE ID = [V]" << "";
+        QTest::newRow("quote in a line comment") << "1 OR 1=1" << "-- don't\r\nWHERE ID = [V]" << "";
+        QTest::newRow("quote in an identifier") << "1 OR 1=1" << "SELECT \"it's\" FROM T WHERE ID = [V]" << "";
+        QTest::newRow("value closing a comment") << "*/ DROP" << "/* [V] */ SELECT 1" << "";
         QTest::newRow("date outside literal") << "01.02.2024" << "WHERE D = [V]" << "WHERE D = 01.02.2024";
         QTest::newRow("null outside literal") << "null" << "WHERE D IS [V]" << "WHERE D IS null";
         QTest::newRow("quoted value outside literal") << "'a''b'" << "WHERE N = [V]" << "WHERE N = 'a''b'";

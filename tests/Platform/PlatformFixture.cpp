@@ -4,6 +4,7 @@
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/db/bde/Session.h"
 
 #include <QAction>
 #include <QDir>
@@ -91,7 +92,17 @@ void TPlatformFixture::WriteStandard()
         .Key(QStringLiteral("VARDEFAULTVALUE_Line_0"), QStringLiteral("Север"));
     cfg.SqliteDatabase(QStringLiteral("data/orders.sqlite"),
                        QStringLiteral("CREATE TABLE CUSTOMERS (ID INTEGER PRIMARY KEY, NAME VARCHAR(100));"
-                                      "INSERT INTO CUSTOMERS VALUES (1, 'ООО «Ромашка»');"));
+                                      "INSERT INTO CUSTOMERS VALUES (1, 'ООО «Ромашка»');"
+                                      "CREATE TABLE LOG (WHAT VARCHAR(40));"));
+    TConfigFile& aliases = cfg.File(QStringLiteral("aliases.ini"));
+    aliases.Section(QStringLiteral("ALIASES_INFO"))
+        .Key(QStringLiteral("CONNECTION_COUNT"), QString::number(1 + ExtraConnections))
+        .Key(QStringLiteral("ALIAS_0"), QStringLiteral("ORDERS"))
+        .Key(QStringLiteral("TYPE_0"), QStringLiteral("BDE"))
+        .Key(QStringLiteral("START_SCRIPT_0"), QStringLiteral("INSERT INTO LOG VALUES ('start [USER_NAME]')"))
+        .Key(QStringLiteral("FINISH_SCRIPT_0"), QStringLiteral("INSERT INTO LOG VALUES ('finish')"));
+    for (const auto& [key, value] : AliasKeys)
+        aliases.Key(key, value);
     cfg.Write();
 
     TConfigFolderBuilder ws(Folders.Root() + QStringLiteral("common/zentrel/"));
@@ -100,6 +111,13 @@ void TPlatformFixture::WriteStandard()
         .Key(QStringLiteral("APPLICATION_PATH_REMOTE_CFG"), Config.chopped(1))
         .Key(QStringLiteral("APPLICATION_PATH_REMOTE_ID"), QStringLiteral("TEST"));
     ws.Write();
+
+    TConfigFolderBuilder bde(Folders.Root());
+    bde.File(QStringLiteral("bde.ini"))
+        .Section(QStringLiteral("ORDERS"))
+        .Key(QStringLiteral("TYPE"), QStringLiteral("STANDARD"))
+        .Key(QStringLiteral("PATH"), Config + QStringLiteral("data/orders.sqlite"));
+    bde.Write();
 }
 
 TMainForm* TPlatformFixture::Start(const QString& AUser, const QString& APassword)
@@ -110,6 +128,7 @@ TMainForm* TPlatformFixture::Start(const QString& AUser, const QString& APasswor
         app->Security()->SetAllow_AdminMode(AUser == QLatin1String("administrator"));
         return true;
     };
+    Session().Reload();
     Form = KvStartPlatform();
     if (Form)
         Form->resize(1000, 700);

@@ -38,8 +38,11 @@ struct TPlatformFixture {
     QString Workstation; // the workstation file
     QString LocalDir;    // the user's local folder
 
-    // Writes the standard fixture (menu and files below).
+    // Writes the standard fixture (menu and files below). "aliases.ini" holds the SQLite
+    // connection ORDERS (number 0), then ExtraConnections more whose keys are AliasKeys.
     void WriteStandard();
+    QList<std::pair<QString, QString>> AliasKeys;
+    int ExtraConnections = 0;
     // Starts the runtime; the login takes AUser (with its password) when it is answered.
     TMainForm* Start(const QString& AUser = QStringLiteral("administrator"), const QString& APassword = QString());
     // Closes the main window answering the question with AAnswer; true when it closed.

@@ -5,6 +5,7 @@
 #include "Platform/KvWindowKinds.h"
 #include "framework/testsupport/TestDialogService.h"
 
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
@@ -28,7 +29,11 @@ class TestDemo : public QObject {
             return true;
         };
         delete gUlvoApp;
+        QElapsedTimer timer;
+        timer.start();
         TMainForm* form = KvStartPlatform();
+        QCoreApplication::processEvents();
+        qInfo("start-up of %s: %lld ms", qPrintable(user), timer.elapsed());
         if (form)
             form->resize(1024, 700);
         return form;

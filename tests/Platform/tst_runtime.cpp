@@ -5,9 +5,14 @@
 #include "PlatformFixture.h"
 
 #include "Common/KvEnvironment.h"
+#include "Common/UlvoUserProfile.h"
 #include "Common/UlvoApplication.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/KvWindowKinds.h"
+#include "FbTestDatabase.h"
+#include "data/KvConnectionDescriptor.h"
+#include "data/KvConnectionList.h"
+#include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
@@ -18,6 +23,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -29,6 +36,39 @@ QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
                 if (a->text() == item)
                     return a;
     return nullptr;
+}
+
+QStringList SqliteRows(const QString& file, const QString& sql)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(sql, db);
+        while (q.next())
+            rows.append(q.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+QStringList FbRows(const TFbTestDatabase& fb, const QString& sql)
+{
+    auto c = fb.Connect();
+    auto t = c->CreateTransaction({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version")});
+    t->Start();
+    QStringList rows;
+    {
+        auto st = c->CreateStatement(t.get());
+        st->Prepare(sql);
+        auto cursor = st->Open({});
+        QVariantList row;
+        while (cursor->Fetch(row))
+            rows << row.value(0).toString();
+    }
+    t->Commit();
+    return rows;
 }
 } // namespace
 
@@ -112,6 +152,47 @@ private slots:
         QVERIFY(fx.Close());
     }
 
+    void repeatedCallWithCloseOnCallOpensANewWindow()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QAction* clients = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"));
+        clients->trigger();
+        QPointer<TKvWindow> first = form->FindWindow(1);
+        static_cast<TKvDataWindow*>(first.data())->SetDataParameters(QStringLiteral("old"));
+        clients->trigger();
+        QCOMPARE(form->FindWindow(1), first.data());
+        QCOMPARE(static_cast<TKvDataWindow*>(first.data())->DataParameters(), QString());
+        form->Profile()->CloseWindowOnCall = true;
+        clients->trigger();
+        QVERIFY(first && first->Released());
+        QVERIFY(form->FindWindow(1) && form->FindWindow(1) != first.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QCOMPARE(form->MdiChildren().size(), 2);
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    void designLaunchMarksOpenersOnly()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        form->MainMenu()->ClickMenuItemDesign(1);
+        auto* w = qobject_cast<TKvDataWindow*>(form->FindWindow(1));
+        QVERIFY(w);
+        QCOMPARE(w->LaunchType(), ltDesign);
+        QCOMPARE(w->DataParameters(), QString());
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
     void closeAskedAndRefused()
     {
         TPlatformFixture fx;
@@ -175,6 +256,37 @@ private slots:
         QVERIFY(!form->CashedWindow());
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
+    }
+
+    void connectionsOpenWithTheUserAndCloseAtTheEnd()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TFbTestDatabase fb;
+        fb.Exec(QStringLiteral("CREATE TABLE LOG (WHAT VARCHAR(40))"));
+        TPlatformFixture fx;
+        fx.ExtraConnections = 1;
+        fx.AliasKeys = {{QStringLiteral("ALIAS_1"), QStringLiteral("FB")},
+                        {QStringLiteral("TYPE_1"), QStringLiteral("IBX")},
+                        {QStringLiteral("PARAM_1"), fb.DatabaseName()},
+                        {QStringLiteral("LOGIN_1"), qEnvironmentVariable("KV_TEST_FB_USER", QStringLiteral("SYSDBA"))},
+                        {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(qEnvironmentVariable("KV_TEST_FB_PASSWORD"))},
+                        {QStringLiteral("START_SCRIPT_1"), QStringLiteral("INSERT INTO LOG VALUES ('start [USER_NAME]')")},
+                        {QStringLiteral("FINISH_SCRIPT_1"), QStringLiteral("INSERT INTO LOG VALUES ('finish')")}};
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        TKvConnectionDescriptor* orders = form->Connector()->GetDescriptorByAlias(QStringLiteral("ORDERS"));
+        TKvConnectionDescriptor* firebird = form->Connector()->GetDescriptorByAlias(QStringLiteral("FB"));
+        QVERIFY(orders && firebird);
+        QVERIFY(orders->Connected());
+        QVERIFY(firebird->Connected());
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+        const QStringList expected{QStringLiteral("start administrator"), QStringLiteral("finish")};
+        QCOMPARE(SqliteRows(fx.Config + QStringLiteral("data/orders.sqlite"), QStringLiteral("SELECT WHAT FROM LOG")),
+                 expected);
+        QCOMPARE(FbRows(fb, QStringLiteral("SELECT WHAT FROM LOG")), expected);
     }
 
     void unknownRunTypeShowsError()

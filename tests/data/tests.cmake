@@ -3,6 +3,10 @@
 kv_test(tst_connectionlist SOURCES ${KV_TEST_DIR}/tst_connectionlist.cpp
         LIBS kvdata kv_sqltest kvframework_testsupport)
 kv_test(tst_querybuilder SOURCES ${KV_TEST_DIR}/tst_querybuilder.cpp LIBS kvdata kvframework_testsupport)
+# Meta sources: the definition and its section, filters, SQL macros; the source over databases.
+kv_test(tst_kvmetadata SOURCES ${KV_TEST_DIR}/tst_kvmetadata.cpp LIBS kvdata kvframework_testsupport)
+kv_test(tst_kvmetasource SOURCES ${KV_TEST_DIR}/tst_kvmetasource.cpp
+        LIBS kvdata kv_fbtest kvframework_testsupport)
 kv_test(tst_ibxconnection SOURCES ${KV_TEST_DIR}/tst_ibxconnection.cpp LIBS kvdata kv_fbtest)
 kv_test(tst_technologies SOURCES ${KV_TEST_DIR}/tst_technologies.cpp LIBS kvdata kvframework_testsupport)
 

@@ -5,6 +5,9 @@
 #include "Common/KvEnvironment.h"
 #include "data/KvCDSCustomTunnel.h"
 #include "data/KvConnectionList.h"
+#include "data/KvRuntimeConnections.h"
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurity.h"
 #include "data/KvSQLDictionary.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
@@ -113,6 +116,7 @@ private slots:
     void tunnelTypesComeFromTheRegistry();
     void listDisconnectGoesOnAfterAFailure();
     void inactiveConnectionOpensByAlias();
+    void runtimeMacrosInScripts();
 
 private:
     QTemporaryDir FDir;
@@ -477,6 +481,14 @@ void TConnectionListTest::adoConnectionStringLines()
     QVERIFY2(d->Connected(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
     QCOMPARE(d->ADOConnection()->ConnectionString(),
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;\r\nData Source=%1lines.sqlite;\r\n").arg(root));
+
+    // A password alone goes to the provider; the string's own user stays.
+    list.Disconnect();
+    d->SetPassword(QStringLiteral("pw;x"));
+    list.Connect();
+    QVERIFY(d->Connected());
+    QCOMPARE(d->ADOConnection()->ConnectionString(),
+             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;\r\nData Source=%1lines.sqlite;\r\nPassword=\"pw;x\"").arg(root));
 }
 
 void TConnectionListTest::failuresAreShownNotRaised_data()
@@ -611,5 +623,49 @@ void TConnectionListTest::inactiveConnectionOpensByAlias()
     QCOMPARE(list.Count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TConnectionListTest)
+void TConnectionListTest::runtimeMacrosInScripts()
+{
+    const QList<QPair<QString, QString>> values = {{QStringLiteral("USER_NAME"), QStringLiteral("O'Neil")},
+                                                   {QStringLiteral("HOST"), QStringLiteral("42")}};
+    QCOMPARE(KvReplaceBuiltInMacrosInSql(QStringLiteral("SELECT '[USER_NAME]', [HOST], [OTHER] FROM T"), values),
+             QStringLiteral("SELECT 'O''Neil', 42, [OTHER] FROM T"));
+    KV_EXPECT_THROW(KvReplaceBuiltInMacrosInSql(QStringLiteral("SELECT [USER_NAME] FROM T"), values),
+                    EKvEnvironmentError, QStringLiteral("USER_NAME"));
+
+    TConfigFolderBuilder cfg(FDir.filePath(QStringLiteral("runtime")));
+    cfg.SqliteDatabase(QStringLiteral("r.sqlite"), kLogDdl);
+    const QString root = cfg.Write();
+    QFile ini(FBdeIni);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[R]\r\nTYPE=STANDARD\r\nPATH=%1r.sqlite\r\n").arg(root).toUtf8());
+    ini.close();
+    Session().Reload();
+    cfg.File(QStringLiteral("Aliases.INI"))
+        .Section(QStringLiteral("ALIASES_INFO"))
+        .Key(QStringLiteral("CONNECTION_COUNT"), QStringLiteral("1"))
+        .Key(QStringLiteral("ALIAS_0"), QStringLiteral("R"))
+        .Key(QStringLiteral("AUTH_TYPE_0"), QStringLiteral("1"))
+        .Key(QStringLiteral("SCRIPT_BEGIN_0"), QStringLiteral("INSERT INTO LOG (WHAT, VAL) VALUES ('[USER_NAME]', :USER_ROLES)"))
+        .Key(QStringLiteral("START_SCRIPT_0"), QStringLiteral("INSERT INTO LOG (WHAT, VAL) VALUES ('start', [ULVOVERSION])"));
+    cfg.Write();
+
+    TKvUlvoApplication app;
+    app.SetRemotePath(root);
+    app.Security()->SetUserCaption(QStringLiteral("O'Neil"));
+    TKvEnvironment env;
+    TKvConnectionList list;
+    KvSetupRuntimeConnectionList(&list, &env, &app);
+    QCOMPARE(list.VarValues().size(), 4);
+    QCOMPARE(list.VarCaptions().at(3), QStringLiteral("Номер версии ULVO Platform"));
+    TShownErrors shown;
+    KvPrepareAliases(&list, &app, QStringLiteral("pw"));
+    TKvConnectionDescriptor* d = list.GetDescriptorByAlias(QStringLiteral("R"));
+    QVERIFY2(d && d->Connected(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
+    QCOMPARE(list.Login(), QStringLiteral("O'Neil"));
+    QCOMPARE(LogRows(root + QStringLiteral("r.sqlite")),
+             (QStringList{QStringLiteral("O'Neil|") + app.Security()->UserRoles(), QStringLiteral("start|2.153")}));
+    list.Disconnect();
+}
+
+QTEST_MAIN(TConnectionListTest)
 #include "tst_connectionlist.moc"

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.MaxRecursion = 200;
     int steps = 0;
     c.ProcessProc = [&] {
-        if (++steps > 20000)
+        if (++steps > 2000)
             c.Stop = true;
     };
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -199,6 +199,24 @@ void TstKvScriptCalc::statements_data()
     QTest::newRow("statement after REPEAT runs") << "I := 0; REPEAT I := I + 1; IF I = 3 THEN BREAK; UNTIL I >= 3; Y := 1;" << "Y" << "1";
     QTest::newRow("REPEAT runs once") << "I := 0; REPEAT I := I + 1 UNTIL 1;" << "I" << "1";
     QTest::newRow("nested loops") << "N := 0; FOR I := 1 TO 4 DO FOR J := 1 TO I DO N := N + 1;" << "N" << "10";
+    // Numeric statements inside loops take shortcuts; whatever leaves numbers takes the general way.
+    QTest::newRow("loop of negative numbers") << "S := 0; FOR I := -3 TO 2 DO S := S + I * 2;" << "S" << "-6";
+    QTest::newRow("loop control variable read back") << "FOR I := -1099511627776 DOWNTO -1099511627778 DO X := I;" << "X" << "-1099511627778";
+    QTest::newRow("loop turns a number into a string") << "S := 0; FOR I := 1 TO 3 DO S := S + 1; S := 'a'; FOR I := 1 TO 2 DO S := S + 'b';" << "S" << "'abb'";
+    QTest::newRow("array filled and summed") << "FOR I := 0 TO 1999 DO A[I] := I * 2; S := 0; FOR I := 0 TO 1999 DO S := S + A[I];" << "S" << "3998000";
+    QTest::newRow("array with a gap, then filled") << "A[5000] := 1; FOR I := 0 TO 600 DO A[I] := I; S := A[5000] + A[600];" << "S" << "601";
+    QTest::newRow("element takes a string") << "FOR I := 0 TO 2 DO A[I] := I; A[1] := 'x'; S := A[1] + A[1];" << "S" << "'xx'";
+    QTest::newRow("character of a string by index") << "S := 'abc'; FOR I := 1 TO 1 DO S[2] := 'X';" << "S" << "'aXc'";
+    QTest::newRow("negative element keys") << "FOR I := -5 TO -1 DO A[I] := I; S := A[-5] + A[-1];" << "S" << "-6";
+    QTest::newRow("fractional key truncated") << "A[2] := 7; S := A[2.5];" << "S" << "7";
+    QTest::newRow("key just below an integer counts up") << "A[3] := 7; S := A[2.9999999999999];" << "S" << "7";
+    QTest::newRow("negative fractional key") << "A[-2] := 5; S := A[-2.5];" << "S" << "5";
+    QTest::newRow("IF of a negative fraction") << "IF -0.5 THEN X := 1 ELSE X := 2;" << "X" << "2";
+    QTest::newRow("IF of a large number") << "IF 9000000000000000000 THEN X := 1 ELSE X := 2;" << "X" << "1";
+    QTest::newRow("long chain of additions") << "S := 1" + QString(" + 1").repeated(300) + ";" << "S" << "301";
+    QTest::newRow("deep nesting of element keys") << "A[0] := 0; S := " + QString("A[").repeated(60) + "0" + QString("]").repeated(60) + ";" << "S" << "0";
+    QTest::newRow("procedure sees the caller's loop variable") << "PROCEDURE P(A); BEGIN A := A + I END; T := 0; FOR I := 1 TO 4 DO P(T); X := T;" << "X" << "10";
+    QTest::newRow("recursion") << "FUNCTION F(N); BEGIN IF N < 2 THEN RESULT := N ELSE RESULT := F(N - 1) + F(N - 2) END; S := F(15);" << "S" << "610";
     // CASE.
     QTest::newRow("CASE list") << "X := 7; CASE X OF 1..3: Y := 1; 5, 7: Y := 2; ELSE Y := 0; END;" << "Y" << "2";
     QTest::newRow("CASE range") << "X := 2; CASE X OF 1..3: Y := 1; 5, 7: Y := 2; ELSE Y := 0; END;" << "Y" << "1";
@@ -277,6 +295,9 @@ void TstKvScriptCalc::errors_data()
     QTest::newRow("CASE branch without colon") << "CASE 1 OF 2 Y := 1; END;" << 29 << ": expected" << "CASE 1 OF 2 Y := 1 ; END  " << 1;
     QTest::newRow("CASE branch without labels") << "CASE 1 OF : Y := 1; END;" << 29 << "Range defininition expected" << "CASE 1 OF : Y := 1 ; END  " << 1;
     QTest::newRow("CASE range of two kinds") << "CASE 1 OF 1..'a': Y := 1; END;" << 1 << "Invalid typecast in CASE range" << "CASE 1 OF 1 .. 'a' : Y := 1 ; END  " << 1;
+    QTest::newRow("loop assigns a plain variable over an array") << "A[1] := 1; FOR I := 1 TO 2 DO A := I;" << 24 << "Array with same name exist : A" << "A := I  " << 1;
+    QTest::newRow("loop assigns a character of a number") << "X := 1; FOR I := 1 TO 2 DO X[I] := 1;" << 5 << "Invalid variable type: X" << "X [ I ] := 1  " << 1;
+    QTest::newRow("loop reads a missing element") << "S := 0;\nFOR I := 0 TO 2 DO S := S + A[I];" << 3 << "Variable not found: A[0]" << "S := S + A [ I ]  " << 2;
     QTest::newRow("ELSE alone") << "ELSE X := 1;" << 9 << "ELSE without IF" << "ELSE X := 1  " << 1;
     QTest::newRow("THEN alone") << "THEN;" << 9 << "Invalid operator: THEN" << "THEN  " << 1;
     QTest::newRow("label without statement") << "L: ;" << 9 << "Invalid operator: " << "L :  " << 1;

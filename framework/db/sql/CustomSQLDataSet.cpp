@@ -351,6 +351,13 @@ QVariantList TCustomSQLTable::ExtraBindValues(const TParsedSql&)
     return FRangeValues;
 }
 
+void TCustomSQLTable::InternalInitFieldDefs()
+{
+    Parsed() = TParsedSql{SelectText(), {}, false};
+    DropStatements();
+    TCustomSQLDataSet::InternalInitFieldDefs();
+}
+
 void TCustomSQLTable::InternalOpen()
 {
     // The statement text depends on the index and the master: built anew at each open.

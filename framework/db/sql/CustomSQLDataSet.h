@@ -126,6 +126,8 @@ protected:
     QString SelectText() override;
     QVariantList ExtraBindValues(const TParsedSql& parsed) override;
     void InternalOpen() override;
+    // Describes the table's statement (the text depends on the table name, index and master).
+    void InternalInitFieldDefs() override;
     void InternalPost(const TRecordValues& oldRec, TRecordValues& newRec, bool inserted) override;
     void InternalDelete(const TRecordValues& rec) override;
     bool InternalCanModify() const override { return !ReadOnly(); }

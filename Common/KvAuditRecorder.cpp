@@ -1,0 +1,54 @@
+#include "Common/KvAuditRecorder.h"
+
+#include "Common/KvSpyLog.h"
+#include "Common/UlvoApplication.h"
+#include "foundation/ErrorWindow.h"
+
+namespace {
+
+QString UserCaption(TKvUlvoApplication* AApp)
+{
+    return AApp && AApp->Security() ? AApp->Security()->UserCaption() : QString();
+}
+
+} // namespace
+
+void TKvErrorAuditSink::AddEvent(const TKvAuditEvent& AEvent)
+{
+    TKvSpyLog spy;
+    spy.SetForceWrite(true);
+    spy.SetKeepImage(true);
+    if (FApp) {
+        spy.SetLogFilePath(FApp->LogFilePath());
+        spy.SetLogFilePathLocal(FApp->AppLocalDir() + QStringLiteral("log/"));
+    }
+    spy.AddEvent(AEvent);
+}
+
+void KvInstallAuditRecorder(TKvUlvoApplication* AApp)
+{
+    static TKvErrorAuditSink* sink = nullptr;
+    delete sink;
+    sink = new TKvErrorAuditSink(AApp);
+    SetErrorAuditSink(sink, [AApp]() { return UserCaption(AApp); });
+    AApp->OnWriteLocalLogEvent = [AApp](const QString& AAction, const QString& ARunName, const QString& ARemark) {
+        TKvSpyLog spy;
+        spy.SetForceWrite(true);
+        spy.SetKeepImage(false);
+        spy.SetLogFilePath(AApp->AppLocalDir() + QStringLiteral("log/"));
+        spy.AddEvent(UserCaption(AApp), AAction, ARunName, nullptr, int(AApp->Tag()), QString(), QString(), ARemark);
+    };
+}
+
+TKvSpyLog* KvCreateWindowSpyLog(QObject* AOwner, TKvUlvoApplication* AApp, const QString& ALogFilePath,
+                                bool AWriteLogLocal)
+{
+    auto* spy = new TKvSpyLog(AOwner);
+    spy->SetLogFilePath(ALogFilePath);
+    spy->SetForceWrite(AApp->LogForceWrite);
+    spy->SetKeepImage(AApp->LogKeepImage);
+    spy->SetMaxEventsCount(int(AApp->LogMaxEventsCount));
+    spy->SetLogFilePathLocal(AApp->AppLocalDir() + QStringLiteral("log/"));
+    spy->SetWriteLogLocal(AWriteLogLocal);
+    return spy;
+}

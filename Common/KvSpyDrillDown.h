@@ -1,0 +1,90 @@
+#pragma once
+// The record history window: from the log database, the events that touched one record of a
+// window (or the records deleted in it) with their date, time, user, computer and action, and
+// under them the field values of the selected event. Its buttons show the event's screenshots,
+// load the day files into the log database and refresh the list.
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QVariant>
+
+class QAction;
+class QSplitter;
+class QTableView;
+class QToolBar;
+class TADOConnection;
+class TADOQuery;
+class TDataSet;
+class TDataSource;
+class TDBGridLink;
+class TDBGridModel;
+class TKvSpyLog;
+class TKvSpyLogDB;
+class TKvStatusBarProgress;
+
+class TfrmSpyDrillDown : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSpyDrillDown(QWidget* AOwner = nullptr);
+    ~TfrmSpyDrillDown() override;
+
+    // The log database (the application's when none is set).
+    TKvSpyLogDB* SpyLogDB() const;
+    void SetSpyLogDB(TKvSpyLogDB* ADB) { FSpyLogDB = ADB; }
+
+    // The history of one record (key names joined by ";", values by "|"), shown modally.
+    void ShowRecordUpdateHistory(int ACodeWindow, const QString& AKeyFieldNames, const QString& AKeyFieldValues);
+    // The records deleted in a window, shown modally.
+    void ShowDeleteHistory(int ACodeWindow);
+    // The MS Access filter of the record history; the window code and the key names and values
+    // go to AParams as bound parameters. Empty (with a message on a count mismatch) when there is
+    // nothing to look for.
+    QString MakeCondition(int ACodeWindow, const QString& AKeyFieldNames, const QString& AKeyFieldValues,
+                          QList<QPair<QString, QVariant>>* AParams = nullptr);
+
+    // Button handlers.
+    void ShowAllPictures();
+    void ShowGridPicture() { ShowPicture(QStringLiteral("PICFILENAME")); }
+    void ShowPicture(const QString& AFieldName);
+    void CollectData();
+    void Refresh();
+    void KvStatusStop();
+
+    TDataSource* MasterSource = nullptr;
+    TDataSource* DetailSource = nullptr;
+    QToolBar* ToolBar = nullptr;
+    QTableView* grdMaster = nullptr;
+    QTableView* grdDetail = nullptr;
+    TDBGridModel* MasterModel = nullptr;
+    TDBGridModel* DetailModel = nullptr;
+    TKvStatusBarProgress* KvStatus = nullptr;
+    TADOConnection* Connection = nullptr;
+    TADOQuery* qriMaster = nullptr;
+    TADOQuery* qriDetail = nullptr;
+    TADOQuery* qriMaster_Del = nullptr;
+    TADOQuery* qriDetail_Del = nullptr;
+    TKvSpyLog* KvSpyLog = nullptr;
+    QAction* actShowPicture = nullptr;
+    QAction* actCollectData = nullptr;
+    QAction* actRefresh = nullptr;
+
+    // The SQL texts of the MS Access lists before their conditions.
+    static QString MasterSql();
+    static QString DetailSql();
+    static QString MasterDelSql();
+    static QString DetailDelSql();
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override;
+
+private:
+    void ShowModalAndClose(bool AFirebirdLike);
+    void PrepareColumns(bool AHistory);
+    void EnableActions(bool AEnabled);
+
+    QPointer<TKvSpyLogDB> FSpyLogDB;
+    TDBGridLink* FMasterLink = nullptr;
+    TDBGridLink* FDetailLink = nullptr;
+    QSplitter* FSplitter = nullptr;
+};

@@ -1,0 +1,727 @@
+#include "Common/KvSpyLog.h"
+
+#include "Common/KvSpyLogDB.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
+#include "framework/core/LongOperation.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/platform/Paths.h"
+#include "framework/text/Cp1251.h"
+#include "framework/text/TextFile.h"
+
+#include <QBackingStore>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QFile>
+#include <QPainter>
+#include <QThreadPool>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QString FieldDelimiter = QStringLiteral("$FD$");
+
+// TAB, CR and LF would add a field or a line: they are written as blanks.
+QString FieldText(QString AText)
+{
+    for (QChar& c : AText)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return AText;
+}
+
+QString ErrorText(const std::exception& e)
+{
+    if (const auto* k = dynamic_cast<const Exception*>(&e))
+        return k->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QByteArray EncodeJpeg(const QImage& AImage, int AQuality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    AImage.save(&buffer, "JPEG", AQuality);
+    return bytes;
+}
+
+// Screenshots are compressed by two workers in the order they come; each event waits for its own
+// bytes when it is written.
+std::shared_future<QByteArray> EncodeOnWorker(std::function<QByteArray()> AEncode)
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    auto task = std::make_shared<std::packaged_task<QByteArray()>>(std::move(AEncode));
+    std::shared_future<QByteArray> result = task->get_future().share();
+    pool->start([task]() { (*task)(); });
+    return result;
+}
+
+// The lines of a day file: split at line ends (CR LF, or a lone LF); ACut tells whether the last
+// line has no line end (a write cut short).
+QStringList DayFileLines(const QString& AText, bool& ACut)
+{
+    QStringList lines = AText.split(QLatin1Char('\n'));
+    ACut = !lines.isEmpty() && !lines.last().isEmpty();
+    if (!ACut)
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+// One entry of a data field: "NAME|Caption=value".
+struct TDataEntry {
+    QString FullName;
+    QString FieldName;
+    QString Caption;
+};
+
+TDataEntry SplitEntry(const QString& AEntry)
+{
+    TDataEntry e;
+    const qsizetype eq = AEntry.indexOf(QLatin1Char('='));
+    e.FullName = eq < 0 ? AEntry : AEntry.left(eq);
+    const qsizetype bar = e.FullName.indexOf(QLatin1Char('|'));
+    if (bar < 0) {
+        e.FieldName = KvTrim(e.FullName);
+    } else {
+        e.FieldName = KvTrim(e.FullName.left(bar));
+        QString rest = e.FullName.mid(bar + 1);
+        const qsizetype bar2 = rest.indexOf(QLatin1Char('|'));
+        if (bar2 >= 0)
+            rest = rest.left(bar2);
+        e.Caption = KvTrim(rest);
+    }
+    return e;
+}
+
+// The value of the first entry with that full name (names compared without case); empty when none.
+QString EntryValue(const QStringList& AEntries, const QString& AFullName)
+{
+    for (const QString& entry : AEntries) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (entry.left(eq).compare(AFullName, Qt::CaseInsensitive) == 0)
+            return entry.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString UserColumnText(TDataSet* ADataSet)
+{
+    TField* f = ADataSet->FindField(QStringLiteral("USER"));
+    if (!f)
+        f = ADataSet->FindField(QStringLiteral("ULVO_USER"));
+    return f ? f->AsString() : QString();
+}
+
+// Calendar order of day files: by the date at the start of the name ("ddmmyyyy"), then by name.
+bool DayFileLess(const QString& A, const QString& B)
+{
+    auto key = [](const QString& name) {
+        const QString d = name.left(8);
+        bool ok = d.size() == 8;
+        for (QChar c : d)
+            ok = ok && c.isDigit();
+        return ok ? d.mid(4, 4) + d.mid(2, 2) + d.left(2) : QStringLiteral("99999999");
+    };
+    const QString ka = key(A), kb = key(B);
+    if (ka != kb)
+        return ka < kb;
+    return A.compare(B, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
+// ---- TKvLogEvent ----
+
+QByteArray TKvLogEvent::Image() const
+{
+    if (FImage.valid())
+        return FImage.get();
+    return FImageBytes;
+}
+
+void TKvLogEvent::SetImage(QByteArray jpeg)
+{
+    FImage = {};
+    FImageBytes = std::move(jpeg);
+}
+
+void TKvLogEvent::SetImage(std::shared_future<QByteArray> pending)
+{
+    FImageBytes.clear();
+    FImage = std::move(pending);
+}
+
+void TKvLogEvent::ClearImage()
+{
+    FImage = {};
+    FImageBytes.clear();
+}
+
+QString TKvLogEvent::GetImageFileName() const
+{
+    return KvSafeFileName(User.trimmed()) + QLatin1Char('\\') + FormatDateTime(QStringLiteral("yyyymmdd"), ByDate)
+        + QLatin1Char(' ') + FormatDateTime(QStringLiteral("hhnnss"), ByTime) + QLatin1Char(' ')
+        + FormatDateTime(QStringLiteral("zzz"), ByTime) + QStringLiteral(".jpg");
+}
+
+QString TKvLogEvent::ToString() const
+{
+    const QStringList fields{FieldText(ActionName),  DateToStr(ByDate),        TimeToStr(ByTime),
+                             FieldText(User),        FieldText(FormCaption),   FieldText(ComputerName),
+                             FieldText(RunName),     FieldText(GetImageFileName()), FieldText(Remark),
+                             QString::number(CodeWindow), FieldText(FormInitCaption), FieldText(Data)};
+    return fields.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+}
+
+void TKvLogEvent::ParseString(const QString& AString)
+{
+    int pos = 1;
+    auto next = [&]() { return KvFindWord(AString, QLatin1Char('\t'), pos); };
+    ActionName = next();
+    const QString date = next();
+    const QString time = next();
+    if (!TryStrToDate(date, ByDate))
+        ByDate = Date();
+    try {
+        ByTime = StrToTime(time);
+    } catch (const std::exception&) {
+        ByTime = Time();
+    }
+    User = next();
+    FormCaption = next();
+    ComputerName = next();
+    RunName = next();
+    PicFileName = next();
+    Remark = next();
+    if (!TryStrToInt(next(), CodeWindow))
+        CodeWindow = -1;
+    FormInitCaption = next();
+    // The data field is the rest of the line.
+    Data = pos <= AString.size() ? KvTrim(AString.mid(pos - 1)) : QString();
+    ClearImage();
+}
+
+int TKvLogEvent::FieldCount(const QString& ALine)
+{
+    return int(ALine.count(QLatin1Char('\t'))) + 1;
+}
+
+// ---- TKvLogEvents ----
+
+void TKvLogEvents::Add(const QString& ARunName, std::unique_ptr<TKvLogEvent> AEvent)
+{
+    FItems.emplace_back(ARunName, std::move(AEvent));
+}
+
+// ---- TKvSpyLog ----
+
+TKvSpyLog::TKvSpyLog(QObject* AOwner) : TComponent(AOwner), FComputer(KvComputerName())
+{
+    FClientDataSet = new TClientDataSet(this);
+    struct TColumnDef {
+        const char* Name;
+        TFieldType Type;
+        int Size;
+        int Width; // 0: hidden
+    };
+    static const TColumnDef columns[] = {
+        {"ACTIONNAME", ftString, 100, 20}, {"BYDATE", ftString, 100, 10},     {"BYTIME", ftString, 100, 10},
+        {"USER", ftString, 100, 20},       {"FORMCAPTION", ftString, 100, 20}, {"FORMINITCAPTION", ftString, 100, 20},
+        {"CODEWINDOW", ftInteger, 0, 10},  {"COMPUTERNAME", ftString, 100, 20}, {"RUNNAME", ftString, 100, 0},
+        {"REMARK", ftMemo, 0, 0},          {"LOGFILENAME", ftString, 100, 30}, {"PICFILENAME", ftString, 100, 30},
+        {"DATA", ftString, 1000, 30}};
+    for (const TColumnDef& c : columns)
+        FClientDataSet->FieldDefs().Add(QString::fromLatin1(c.Name), c.Type, c.Size);
+    FClientDataSet->CreateDataSet();
+    for (const TColumnDef& c : columns) {
+        TField* f = FClientDataSet->FieldByName(QString::fromLatin1(c.Name));
+        if (c.Width > 0)
+            f->SetDisplayWidth(c.Width);
+        else
+            f->SetVisible(false);
+    }
+}
+
+TKvSpyLog::~TKvSpyLog()
+{
+    try {
+        SaveEventList();
+    } catch (const std::exception& e) {
+        qCWarning(lcKvCore) << "Audit events could not be written:" << ErrorText(e);
+    }
+}
+
+void TKvSpyLog::AddEvent(const TKvAuditEvent& AEvent)
+{
+    AddEvent(AEvent.UserName, AEvent.Action, AEvent.RunName, AEvent.Form, AEvent.WindowCode, AEvent.InitialCaption,
+             AEvent.Data, AEvent.Remark);
+}
+
+void TKvSpyLog::AddEvent(const QString& AUser, const QString& AAction, const QString& ARunName, QWidget* AForm,
+                         int ACodeWindow, const QString& AFormInitCaption, const QString& AData,
+                         const QString& ARemark)
+{
+    QImage bitmap;
+    if (AForm && FKeepImage)
+        bitmap = FormImage(AForm);
+
+    auto event = std::make_unique<TKvLogEvent>();
+    const TDateTime now = Now();
+    const double day = std::floor(now);
+    event->ActionName = AAction;
+    event->ByDate = day;
+    event->ByTime = now - day;
+    event->User = AUser;
+    if (AForm)
+        event->FormCaption = AForm->windowTitle();
+    event->RunName = ARunName;
+    event->ComputerName = FComputer;
+    event->Remark = QString(ARemark).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+
+    // The caption band and the compression run on a worker when asked; the bytes are awaited when
+    // the event is written, so the file order stays the order of the events.
+    if (FKeepImage && !bitmap.isNull()) {
+        const int quality = FCompressionQuality;
+        const QStringList caption = FAddCaption ? CaptionLines(*event) : QStringList();
+        auto encode = [bitmap, caption, quality]() mutable {
+            if (!caption.isEmpty())
+                DrawCaption(bitmap, caption);
+            return EncodeJpeg(bitmap, quality);
+        };
+        if (FAsyncImages)
+            event->SetImage(EncodeOnWorker(std::move(encode)));
+        else
+            event->SetImage(encode());
+    }
+    event->CodeWindow = ACodeWindow;
+    event->FormInitCaption = AFormInitCaption;
+    event->Data = AData;
+
+    FLogEvents.Add(ARunName, std::move(event));
+    if (FForceWrite || FLogEvents.Count() >= FMaxEventsCount)
+        SaveEventList();
+}
+
+QImage TKvSpyLog::FormImage(QWidget* AForm)
+{
+    // A shown window already holds its pixels in its backing store: pending repaints are done and
+    // the form's part is copied, which costs far less than painting the whole form again. Only
+    // where the backing store is a plain image in memory; otherwise the form is painted anew.
+    QWidget* top = AForm->window();
+    static const bool rasterStore = QGuiApplication::platformName() == QLatin1String("xcb")
+        || QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (rasterStore && AForm->isVisible() && top->backingStore()) {
+        QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
+        QPaintDevice* device = top->backingStore()->paintDevice();
+        if (device && device->devType() == QInternal::Image) {
+            const auto* store = static_cast<const QImage*>(device);
+            const qreal ratio = store->devicePixelRatio();
+            const QPoint origin = AForm->mapTo(top, QPoint(0, 0));
+            const QRect area(QPointF(origin * ratio).toPoint(), QSizeF(AForm->size() * ratio).toSize());
+            if (store->rect().contains(area))
+                return store->copy(area).convertToFormat(QImage::Format_RGB32);
+        }
+    }
+    return AForm->grab().toImage();
+}
+
+QStringList TKvSpyLog::CaptionLines(const TKvLogEvent& ALogEvent)
+{
+    return {QStringLiteral("Дата: ") + DateToStr(ALogEvent.ByDate) + QStringLiteral("   Время: ") + TimeToStr(ALogEvent.ByTime),
+            QStringLiteral("Пользователь: ") + ALogEvent.User + QStringLiteral("   Компьютер: ") + ALogEvent.ComputerName,
+            QStringLiteral("Действие: ") + ALogEvent.ActionName + QStringLiteral("   Окно: ") + ALogEvent.FormCaption,
+            QStringLiteral("Метод: ") + ALogEvent.RunName + QStringLiteral("   Примечания: ") + ALogEvent.Remark};
+}
+
+void TKvSpyLog::DrawCaption(QImage& ABitMap, const QStringList& ALines)
+{
+    if (ABitMap.isNull())
+        return;
+    const int oldHeight = ABitMap.height();
+    QImage image(ABitMap.width(), oldHeight + 60, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, ABitMap);
+    painter.fillRect(0, oldHeight, image.width(), 60, Qt::black);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    for (int i = 0; i < ALines.size() && i < 4; ++i)
+        painter.drawText(QRect(0, oldHeight + 15 * i, image.width(), 15),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ALines.at(i));
+    painter.end();
+    ABitMap = image;
+}
+
+void TKvSpyLog::AddImageCaption(QImage& ABitMap, const TKvLogEvent& ALogEvent)
+{
+    DrawCaption(ABitMap, CaptionLines(ALogEvent));
+}
+
+void TKvSpyLog::SaveEventList()
+{
+    if (FLogEvents.Count() == 0)
+        return;
+    // The buffer is emptied also when a local write raises.
+    struct TClearGuard {
+        TKvLogEvents& Events;
+        ~TClearGuard() { Events.EventsClear(); }
+    } guard{FLogEvents};
+
+    bool notWritten = false;
+    const int count = FLogEvents.Count();
+    for (int i = 0; i < count; ++i) {
+        TKvLogEvent* event = FLogEvents.KvLogEvent(i);
+        const QString line = event->ToString();
+        const QByteArray image = FKeepImage ? event->Image() : QByteArray();
+        try {
+            if (FLogFilePath.isEmpty())
+                throw EKvException(QStringLiteral("Не задана папка журнала"));
+            SaveEvent(FLogFilePath, event->User, event->GetImageFileName(), line, event->ByDate, image);
+        } catch (const std::exception& e) {
+            notWritten = true;
+            qCInfo(lcKvCore) << "Audit event not written to the log folder:" << ErrorText(e);
+        }
+        if (!FLogFilePathLocal.isEmpty() && (notWritten || FWriteLogLocal)) {
+            if (!DirectoryExists(FLogFilePathLocal))
+                ForceDirectories(FLogFilePathLocal);
+            SaveEvent(FLogFilePathLocal, event->User, event->GetImageFileName(), line, event->ByDate, image);
+        }
+        if (OnEventSave)
+            OnEventSave(this, i, count - 1, QStringLiteral("Сохранение события ") + event->FormCaption);
+    }
+}
+
+QString TKvSpyLog::LogFileName(const QString& APath, TDateTime ADate, const QString& AUser)
+{
+    return APath + FormatDateTime(QStringLiteral("ddmmyyyy"), ADate) + QLatin1Char(' ') + KvSafeFileName(AUser)
+        + QStringLiteral(".log");
+}
+
+void TKvSpyLog::AppendToLogFile(const QString& AFileName, const QByteArray& ALine)
+{
+    QFile file(KvResolvePath(AFileName));
+    if (!file.open(QIODevice::ReadWrite))
+        throw EKvException(QStringLiteral("Не удалось открыть файл журнала %1: %2").arg(AFileName, file.errorString()));
+    QByteArray bytes;
+    const qint64 size = file.size();
+    if (size > 0) {
+        char last = 0;
+        if (!file.seek(size - 1) || !file.getChar(&last))
+            throw EKvException(QStringLiteral("Не удалось прочитать файл журнала %1: %2").arg(AFileName, file.errorString()));
+        if (last != '\n')
+            bytes = QByteArrayLiteral("\r\n");
+    }
+    bytes += ALine;
+    if (!file.seek(size) || file.write(bytes) != bytes.size() || !file.flush())
+        throw EKvException(QStringLiteral("Не удалось записать файл журнала %1: %2").arg(AFileName, file.errorString()));
+    file.close();
+}
+
+void TKvSpyLog::SaveEvent(const QString& APath, const QString& AUser, const QString& AImageFileName,
+                          const QString& AString, TDateTime AByDate, const QByteArray& AImage)
+{
+    const QString fileName = LogFileName(APath, AByDate, AUser);
+    AppendToLogFile(fileName, TCp1251::Encode(AString, fileName));
+    if (!FKeepImage)
+        return;
+    CreateImageFolder(APath, AUser);
+    if (AImage.isEmpty())
+        return; // an event without a form has no picture
+    const QString picture = KvResolvePath(APath + AImageFileName);
+    // A new file per event (only an event of the same millisecond replaces one): written directly.
+    QFile file(picture);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(AImage) != AImage.size() || !file.flush())
+        throw EKvException(QStringLiteral("Не удалось сохранить снимок экрана %1: %2").arg(picture, file.errorString()));
+}
+
+void TKvSpyLog::CreateImageFolder(const QString& APath, const QString& AUser)
+{
+    const QString folder = APath + KvSafeFileName(AUser.trimmed());
+    if (!DirectoryExists(folder) && !ForceDirectories(folder))
+        throw EKvException(QStringLiteral("Не удалось создать папку %1").arg(folder));
+}
+
+// ---- Loading ----
+
+void TKvSpyLog::StringToStringList(const QString& AString, QStringList& AStringList, const QString& ADelimiter)
+{
+    AStringList.clear();
+    QString rest = AString;
+    while (!rest.isEmpty()) {
+        const qsizetype p = rest.indexOf(ADelimiter);
+        if (p < 0) {
+            AStringList.append(rest);
+            break;
+        }
+        AStringList.append(rest.left(p));
+        rest = rest.mid(p + ADelimiter.size());
+    }
+}
+
+void TKvSpyLog::PumpLoad()
+{
+    if (FLoadOperation) {
+        try {
+            FLoadOperation->Pump();
+        } catch (const EOperationInterrupted&) {
+            FInterruptLoad = true;
+        }
+    } else {
+        Application()->ProcessMessages();
+    }
+}
+
+void TKvSpyLog::SaveToDBDirect(TKvSpyLogDB* ALogDB, TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    QStringList errors;
+    errors << QStringLiteral("====================== ЗАГРУЗКА ") + DateToStr(Date())
+                  + QStringLiteral(" ======================");
+    ALogDB->Connect(true);
+    struct TDisconnectGuard {
+        TKvSpyLogDB* Db;
+        TKvSpyLog* Log;
+        ~TDisconnectGuard()
+        {
+            Log->FLoadOperation = nullptr;
+            try {
+                Db->Disconnect();
+            } catch (const std::exception& e) {
+                qCWarning(lcKvCore) << "Log database not closed:" << ErrorText(e);
+            }
+        }
+    } guard{ALogDB, this};
+    TLongOperation operation(LoadWindow());
+    FLoadOperation = &operation;
+
+    const TDateTime lastDay = ADateEnd == 0 ? Date() : std::floor(ADateEnd);
+    bool rangeOk = true;
+    try {
+        ALogDB->StartTransaction();
+        if (lastDay < ADateBegin)
+            throw EKvException(QStringLiteral("Неправильно указан диапазон дат загрузки."));
+        ALogDB->DeleteHistory(ADateBegin, lastDay);
+        ALogDB->Commit();
+    } catch (const std::exception& e) {
+        rangeOk = false;
+        try {
+            ALogDB->Rollback();
+        } catch (const std::exception&) {
+        }
+        errors << QString() << ErrorText(e);
+        if (FErrorShow)
+            Dialogs().ShowMessage(ErrorText(e));
+    }
+
+    if (rangeOk) {
+        FInterruptLoad = false;
+        QStringList masks;
+        if (ADateBegin > 0) {
+            for (TDateTime day = std::floor(ADateBegin); day <= lastDay; day += 1)
+                masks << FLogFilePath + FormatDateTime(QStringLiteral("ddmmyyyy"), day) + QStringLiteral("*.log");
+        } else {
+            masks << FLogFilePath + QStringLiteral("*.log");
+        }
+        int total = 0;
+        for (const QString& mask : masks)
+            total += KvFileCount(mask, 0x3F);
+        int counter = 1;
+        for (const QString& mask : masks) {
+            if (FInterruptLoad)
+                break;
+            ScanCatalog(mask, ALogDB, &errors, counter, total);
+        }
+        DecodeFieldValues(ALogDB, &errors, ADateBegin, lastDay);
+        LoadMethodNames(ALogDB, &errors);
+    }
+
+    if (errors.size() > 1) {
+        WriteTextFile(KvResolvePath(FErrorFileName), errors.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+}
+
+void TKvSpyLog::ScanCatalog(const QString& AMask, TKvSpyLogDB* ALogDB, QStringList* AErrorList, int& ACounter, int AMax)
+{
+    QStringList entries;
+    KvFindFiles(AMask, entries);
+    std::stable_sort(entries.begin(), entries.end(), DayFileLess);
+    for (const QString& entry : entries) {
+        PumpLoad();
+        if (FInterruptLoad)
+            return;
+        LoadLogFileToDatabase(FLogFilePath + entry, ALogDB, AErrorList);
+        if (OnEventLoadFile)
+            OnEventLoadFile(this, ACounter, AMax - 1, QStringLiteral("Загрузка файла:  ") + entry);
+        ++ACounter;
+    }
+}
+
+void TKvSpyLog::LoadLogFileToDatabase(const QString& AFileName, TKvSpyLogDB* ALogDB, QStringList* AErrorList)
+{
+    QFile file(KvResolvePath(AFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EKvException(QStringLiteral("Не удалось прочитать файл %1: %2").arg(AFileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EKvException(QStringLiteral("Не удалось прочитать файл %1: %2").arg(AFileName, file.errorString()));
+    file.close();
+    bool cut = false;
+    const QStringList lines = DayFileLines(TCp1251::Decode(bytes), cut);
+
+    TKvLogEvent event;
+    ALogDB->StartTransaction();
+    const int count = int(lines.size());
+    for (int i = 0; i < count; ++i) {
+        const QString& line = lines.at(i);
+        try {
+            if (cut && i == count - 1)
+                throw EKvException(KvSpyLogText::CutLine);
+            const int fields = TKvLogEvent::FieldCount(line);
+            if (fields != 12)
+                throw EKvException(KvSpyLogText::IncompleteLine.arg(fields));
+            event.ParseString(line);
+            ALogDB->WriteEvent(AFileName, event);
+        } catch (const std::exception& e) {
+            if (AErrorList) {
+                ALogDB->Commit();
+                ALogDB->StartTransaction();
+                *AErrorList << QString()
+                            << QStringLiteral("%1   Ошибка загрузки файла: %2").arg(DateTimeToStr(Now()), AFileName)
+                            << QStringLiteral("Строка %1: %2").arg(i + 1).arg(line)
+                            << QStringLiteral("Сообщение: %1").arg(ErrorText(e));
+            }
+        }
+        if (count <= 50 || i % 10 == 0)
+            PumpLoad();
+    }
+    ALogDB->Commit();
+}
+
+void TKvSpyLog::DecodeFieldValues(TKvSpyLogDB* ALogDB, QStringList* AErrorList, TDateTime ADateBegin,
+                                  TDateTime ADateEnd)
+{
+    QStringList oldValues;
+    QStringList newValues;
+    QString dataInHand;
+    ALogDB->StartTransaction();
+    try {
+        int n = ALogDB->GetEditingCount(ADateBegin, ADateEnd);
+        if (n > 0) {
+            TDataSet* ds = ALogDB->GetEditingResult(ADateBegin, ADateEnd);
+            ds->First();
+            int row = 0;
+            while (!ds->Eof()) {
+                PumpLoad();
+                if (FInterruptLoad)
+                    break;
+                const int code = ds->FieldByName(QStringLiteral("CODE"))->AsInteger();
+                dataInHand = ds->FieldByName(QStringLiteral("DATA"))->AsString();
+                StringToStringList(dataInHand, newValues, FieldDelimiter);
+                if (OnEventLoadFile)
+                    OnEventLoadFile(this, row, n - 1,
+                                    QStringLiteral("Редактирование записей:  ")
+                                        + ds->FieldByName(QStringLiteral("BYTIME"))->AsString() + QLatin1Char(' ')
+                                        + UserColumnText(ds));
+                const QString oldData = ALogDB->GetHistoryDataByCode(code - 1);
+                StringToStringList(oldData, oldValues, FieldDelimiter);
+                for (const QString& entry : newValues) {
+                    const TDataEntry e = SplitEntry(entry);
+                    ALogDB->AddFieldValues(code - 2, e.FullName, EntryValue(oldValues, e.FullName),
+                                           EntryValue(newValues, e.FullName), e.FieldName, e.Caption);
+                }
+                ds->Next();
+                ++row;
+            }
+            ds->Close();
+        }
+        n = ALogDB->GetDeleteOrProcedureCount(ADateBegin, ADateEnd);
+        if (n > 0) {
+            TDataSet* ds = ALogDB->GetDeleteOrProcedureResult(ADateBegin, ADateEnd);
+            ds->First();
+            int row = 0;
+            while (!ds->Eof()) {
+                PumpLoad();
+                if (FInterruptLoad)
+                    break;
+                const int code = ds->FieldByName(QStringLiteral("CODE"))->AsInteger();
+                dataInHand = ds->FieldByName(QStringLiteral("DATA"))->AsString();
+                StringToStringList(dataInHand, newValues, FieldDelimiter);
+                if (OnEventLoadFile)
+                    OnEventLoadFile(this, row, n - 1,
+                                    QStringLiteral("Удаление записей:  ")
+                                        + ds->FieldByName(QStringLiteral("BYTIME"))->AsString() + QLatin1Char(' ')
+                                        + UserColumnText(ds));
+                for (const QString& entry : newValues) {
+                    const TDataEntry e = SplitEntry(entry);
+                    ALogDB->AddFieldValues(code, e.FullName, EntryValue(newValues, e.FullName), QString(),
+                                           e.FieldName, e.Caption);
+                }
+                ds->Next();
+                ++row;
+            }
+            ds->Close();
+        }
+    } catch (const std::exception& e) {
+        if (AErrorList)
+            *AErrorList << QString() << QStringLiteral("Ошибка распаковки строки данных %1: ").arg(dataInHand)
+                        << QStringLiteral("Сообщение: %1 ").arg(ErrorText(e));
+    }
+    ALogDB->Commit();
+}
+
+void TKvSpyLog::LoadMethodNames(TKvSpyLogDB* ALogDB, QStringList* AErrorList)
+{
+    ALogDB->StartTransaction();
+    try {
+        ALogDB->EmptyMethods();
+        const QString fileName = KvAddPathSlash(FRemotePath) + QStringLiteral("method_names.ini");
+        QFile file(KvResolvePath(fileName));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EKvException(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
+        bool cut = false;
+        const QStringList lines = DayFileLines(TCp1251::Decode(file.readAll()), cut);
+        for (const QString& line : lines) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0)
+                continue;
+            const QString name = KvTrim(line.left(eq));
+            if (name.isEmpty())
+                continue;
+            // The caption of the first line of that name, up to its first TAB.
+            QString caption;
+            for (const QString& other : lines) {
+                const qsizetype e2 = other.indexOf(QLatin1Char('='));
+                if (e2 >= 0 && KvTrim(other.left(e2)).compare(name, Qt::CaseInsensitive) == 0) {
+                    caption = other.mid(e2 + 1);
+                    break;
+                }
+            }
+            ALogDB->AddMethod(name, KvCutWord(caption, QLatin1Char('\t')));
+        }
+    } catch (const std::exception& e) {
+        if (AErrorList)
+            *AErrorList << QString() << QStringLiteral("Ошибка загрузки списка имен методов: ")
+                        << QStringLiteral("Сообщение: %1").arg(ErrorText(e));
+    }
+    ALogDB->Commit();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The log database: the audit day files loaded into tables (HISTORY, FIELDVALUES, METHOD_NAMES
+// and the closing events of record edits, EDITING_RESULT), where the record history finds who
+// added, changed or deleted a record and which procedures ran on it. One subclass per store:
+// the MS Access one (an SQLite file at "shadow\log.mdb" of the configuration folder) and the
+// Firebird one. Data sets that the operations return belong to the back end: callers read and
+// close them, never free them. A begin date of 0 or less means all dates.
+#include "framework/core/Component.h"
+#include "framework/text/FormatSettings.h"
+
+#include <QString>
+
+class TDataSet;
+class TDataSource;
+class TKvLogEvent;
+
+enum TKvSpyLogDBType { ldbNone = 0, ldbMSAccess = 1, ldbFirebird = 2 };
+
+class TKvSpyLogDB : public TComponent {
+    Q_OBJECT
+public:
+    explicit TKvSpyLogDB(QObject* AOwner = nullptr) : TComponent(AOwner) {}
+
+    // The log folder with a trailing separator, put before the picture path of each event written.
+    const QString& LogFilePath() const { return FLogFilePath; }
+    void SetLogFilePath(const QString& AValue) { FLogFilePath = AValue; }
+    // The configuration folder.
+    const QString& RemotePath() const { return FRemotePath; }
+    void SetRemotePath(const QString& AValue) { FRemotePath = AValue; }
+
+    virtual TKvSpyLogDBType GetLogDBType() const = 0;
+    TKvSpyLogDBType LogDBType() const { return GetLogDBType(); }
+    // The master-detail sets and sources of the record history, the deletions and the procedure
+    // calls (nullptr where the back end leaves them to the history window).
+    virtual TDataSet* GetWinRecordEditValuesDataSet() = 0;
+    virtual TDataSource* GetWindowAddOrEditHistoryDataSource() = 0;
+    virtual TDataSource* GetWindowRecordEditValuesDataSource() = 0;
+    virtual TDataSet* GetWinRecordDeleteValuesDataSet() = 0;
+    virtual TDataSource* GetWindowDeleteHistoryDataSource() = 0;
+    virtual TDataSource* GetWindowRecordDeleteValuesDataSource() = 0;
+    virtual TDataSet* GetWinSPCallHistoryDetailDataSet() = 0;
+    virtual TDataSource* GetWindowSPCallHistoryDataSource() = 0;
+    virtual TDataSource* GetWindowSPCallHistoryDetailDataSource() = 0;
+    // The connection string of the store, for a writing or a reading connection.
+    virtual QString GetConnectionString(bool AWriteMode) = 0;
+    virtual void Connect(bool AWriteMode) = 0;
+    virtual void Disconnect() = 0;
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual void AddMethod(const QString& AMethodNameEng, const QString& AMethodNameRus) = 0;
+    virtual void AddFieldValues(int ACodeHistory, const QString& AFieldNameFull, const QString& AOldValue,
+                                const QString& ANewValue, const QString& AFieldName, const QString& AFieldCaption) = 0;
+    // DATA of the HISTORY row with that code; empty when there is none.
+    virtual QString GetHistoryDataByCode(int ACode) = 0;
+    // The closing events of record edits (all, or with BYDATE in the period), open.
+    virtual TDataSet* GetEditingResult(TDateTime ADateBegin, TDateTime ADateEnd) = 0;
+    virtual int GetEditingCount(TDateTime ADateBegin, TDateTime ADateEnd) = 0;
+    // The events "Inner.Delete" and "Inner.RunStoredProc" (all, or in the period), open.
+    virtual TDataSet* GetDeleteOrProcedureResult(TDateTime ADateBegin, TDateTime ADateEnd) = 0;
+    virtual int GetDeleteOrProcedureCount(TDateTime ADateBegin, TDateTime ADateEnd) = 0;
+    // One HISTORY row from an event read from the day file ALogFileName.
+    virtual void WriteEvent(const QString& ALogFileName, const TKvLogEvent& AEvent) = 0;
+    // One HISTORY row per row of a data set with the event columns (the recorder's table layout).
+    virtual void CopyEventsFromDataSet(TDataSet* ADataSet) = 0;
+    virtual void DeleteHistory(TDateTime ADateBegin, TDateTime ADateEnd) = 0;
+    // The record history of one record of a window: key names joined by ";", values by "|".
+    virtual TDataSet* GetWindowAddOrEditHistory(int ACodeWindow, const QString& AKeyFieldNames,
+                                                const QString& AKeyFieldValues) = 0;
+    virtual TDataSet* GetWindowDeleteHistory(int ACodeWindow) = 0;
+    virtual TDataSet* GetWindowSPCallHistory(int ACodeWindow) = 0;
+    virtual void EmptyHistory() = 0;
+    virtual void EmptyFieldValues() = 0;
+    virtual void EmptyMethods() = 0;
+
+private:
+    QString FLogFilePath;
+    QString FRemotePath;
+};
+
+// The key names or values of a record history: pieces split at ADelimiter and at line breaks,
+// empty pieces dropped, a piece in single or double quotes kept whole (without its quotes).
+QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter);
+
+// Texts of the log databases.
+namespace KvSpyLogDBText {
+inline const QString KeyCountMismatch = QStringLiteral("Количество полей не совпадает с количеством значений.");
+inline const QString NoKeyField = QStringLiteral("Нет ни одного ключевого поля.");
+inline const QString AliasNotFound = QStringLiteral("Соединение с именем %1 не найдено");
+inline const QString AliasNotFirebird =
+    QStringLiteral("Тип соединения с именем %1 не подходит для плагина анализа журналов Firebird");
+} // namespace KvSpyLogDBText

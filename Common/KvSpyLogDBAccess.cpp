@@ -1,0 +1,395 @@
+#include "Common/KvSpyLogDBAccess.h"
+
+#include "Common/KvSpyLog.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Exception.h"
+#include "framework/db/Field.h"
+#include "framework/db/ado/AdoConnection.h"
+#include "framework/db/ado/AdoDataSets.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/platform/Paths.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString Lines(std::initializer_list<const char*> ALines)
+{
+    QStringList list;
+    for (const char* line : ALines)
+        list << QString::fromUtf8(line);
+    return list.join(QStringLiteral("\r\n"));
+}
+
+const QString HistoryColumns = Lines({"SELECT", "  CODE,", "  ACTIONNAME,", "  BYDATE,", "  BYTIME,", "  [USER],",
+                                      "  CODEWINDOW,", "  FORMCAPTION,", "  FORMINITCAPTION,", "  COMPUTERNAME,",
+                                      "  RUNNAME,", "  REMARK,", "  LOGFILENAME,", "  PICFILENAME,", "  DATA"});
+const QString DelOrProcWhere =
+    Lines({"WHERE ", "  (HISTORY.RUNNAME ='Inner.Delete' OR HISTORY.RUNNAME ='Inner.RunStoredProc')"});
+
+const QHash<QString, QString>& Statements()
+{
+    static const QHash<QString, QString> sql{
+        {QStringLiteral("qryEmptyHistory"), Lines({"DELETE FROM HISTORY"})},
+        {QStringLiteral("qryEmptyFieldValues"), Lines({"DELETE FROM FIELDVALUES"})},
+        {QStringLiteral("qryEmptyMethodNames"), Lines({"DELETE FROM METHOD_NAMES"})},
+        {QStringLiteral("qryDeleteHistory"),
+         Lines({"DELETE FROM HISTORY", "WHERE ByDate BETWEEN :ADateBegin AND :ADateEnd"})},
+        {QStringLiteral("qryAddHistory"),
+         Lines({"INSERT INTO HISTORY (", "  ACTIONNAME,", "  BYDATE,", "  BYTIME,", "  [USER],", "  CODEWINDOW,",
+                "  FORMCAPTION,", "  FORMINITCAPTION,", "  COMPUTERNAME,", "  RUNNAME,", "  REMARK,", "  LOGFILENAME,",
+                "  PICFILENAME,", "  DATA)", "VALUES (", "  :ACTIONNAME,", "  :BYDATE,", "  :BYTIME,", "  :USER,",
+                "  :CODEWINDOW,", "  :FORMCAPTION,", "  :FORMINITCAPTION,", "  :COMPUTERNAME,", "  :RUNNAME,",
+                "  :REMARK,", "  :LOGFILENAME,", "  :PICFILENAME,", "  :DATA)"})},
+        {QStringLiteral("qryAddMethodName"),
+         Lines({"INSERT INTO METHOD_NAMES (", "  NAME_ENG,", "  NAME_RUS)", "VALUES (", "  :NAME_ENG,", "  :NAME_RUS)"})},
+        {QStringLiteral("qryAddFieldValues"),
+         Lines({"INSERT INTO FIELDVALUES (", "  CODE_HISTORY,", "  FIELDNAME_FULL,", "  OLDVALUE,", "  NEWVALUE,",
+                "  FIELDNAME,", "  FIELDCAPTION", ")", "VALUES (", "  :CODE_HISTORY,", "  :FIELDNAME_FULL,",
+                "  :OLDVALUE,", "  :NEWVALUE,", "  :FIELDNAME,", "  :FIELDCAPTION", ")"})},
+        {QStringLiteral("qryHistoryDataByCode"), Lines({"SELECT", "  DATA", "FROM", "  HISTORY", "WHERE CODE = :CODE"})},
+        {QStringLiteral("qryEditingResultAll"), HistoryColumns + Lines({"", "FROM", "  EDITING_RESULT"})},
+        {QStringLiteral("qryEditingResultByDate"),
+         HistoryColumns
+             + Lines({"", "FROM", "  EDITING_RESULT", "WHERE BYDATE >= :ADateBegin AND BYDATE <= :ADateEnd"})},
+        {QStringLiteral("qryEditingCountAll"), Lines({"SELECT", "  COUNT(*) AS REC_COUNT", "FROM", "  EDITING_RESULT"})},
+        {QStringLiteral("qryEditingCountByDate"),
+         Lines({"SELECT", "  COUNT(*) AS REC_COUNT", "FROM", "  EDITING_RESULT",
+                "WHERE BYDATE >= :ADateBegin AND BYDATE <= :ADateEnd"})},
+        {QStringLiteral("qryDelOrProcResultAll"), HistoryColumns + Lines({"", "FROM", "  HISTORY", ""}) + DelOrProcWhere},
+        {QStringLiteral("qryDelOrProcResultByDate"),
+         HistoryColumns + Lines({"", "FROM", "  HISTORY", ""}) + DelOrProcWhere
+             + Lines({"", "  AND (BYDATE >= :ADateBegin AND BYDATE <= :ADateEnd)"})},
+        {QStringLiteral("qryDelOrProcCountAll"),
+         Lines({"SELECT", "  COUNT(*) AS REC_COUNT", "FROM", "  HISTORY", ""}) + DelOrProcWhere},
+        {QStringLiteral("qryDelOrProcCountByDate"),
+         Lines({"SELECT", "  COUNT(*) AS REC_COUNT", "FROM", "  HISTORY", ""}) + DelOrProcWhere
+             + Lines({"", "  AND (BYDATE >= :ADateBegin AND BYDATE <= :ADateEnd)"})},
+    };
+    return sql;
+}
+
+QString Cut50(const QString& AText) { return AText.left(50); }
+
+} // namespace
+
+// ---- TdmSpyLogMSAccess ----
+
+TdmSpyLogMSAccess::TdmSpyLogMSAccess(QObject* AOwner) : TComponent(AOwner), FConnection(new TADOConnection(this)) {}
+
+QString TdmSpyLogMSAccess::SqlText(const QString& AName)
+{
+    const auto it = Statements().constFind(AName);
+    if (it == Statements().constEnd())
+        throw EKvException(QStringLiteral("Неизвестный запрос журнала %1").arg(AName));
+    return *it;
+}
+
+TADOQuery* TdmSpyLogMSAccess::Query(const QString& AName)
+{
+    TADOQuery*& q = FQueries[AName];
+    if (!q) {
+        q = new TADOQuery(this);
+        q->SetName(AName);
+        q->SetConnection(FConnection);
+        q->SetSQL(SqlText(AName));
+    }
+    return q;
+}
+
+QStringList TdmSpyLogMSAccess::CreateTablesSql()
+{
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS HISTORY (\r\n"
+                       "  CODE INTEGER PRIMARY KEY AUTOINCREMENT,\r\n"
+                       "  ACTIONNAME VARCHAR(50),\r\n"
+                       "  BYDATE DATE,\r\n"
+                       "  BYTIME TIME,\r\n"
+                       "  [USER] VARCHAR(50),\r\n"
+                       "  CODEWINDOW INTEGER,\r\n"
+                       "  FORMCAPTION VARCHAR(100),\r\n"
+                       "  FORMINITCAPTION VARCHAR(100),\r\n"
+                       "  COMPUTERNAME VARCHAR(50),\r\n"
+                       "  RUNNAME VARCHAR(100),\r\n"
+                       "  REMARK VARCHAR(50),\r\n"
+                       "  LOGFILENAME VARCHAR(255),\r\n"
+                       "  PICFILENAME VARCHAR(255),\r\n"
+                       "  DATA MEMO)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS HISTORY_BYDATE ON HISTORY (BYDATE)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS FIELDVALUES (\r\n"
+                       "  CODE_HISTORY INTEGER,\r\n"
+                       "  FIELDNAME_FULL VARCHAR(255),\r\n"
+                       "  OLDVALUE VARCHAR(100),\r\n"
+                       "  NEWVALUE VARCHAR(100),\r\n"
+                       "  FIELDNAME VARCHAR(100),\r\n"
+                       "  FIELDCAPTION VARCHAR(63))"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS FIELDVALUES_CODE ON FIELDVALUES (CODE_HISTORY)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS FIELDVALUES_NAME ON FIELDVALUES (FIELDNAME)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS METHOD_NAMES (\r\n"
+                       "  NAME_ENG VARCHAR(100),\r\n"
+                       "  NAME_RUS VARCHAR(100))"),
+        // The field values of a deleted event go with it.
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS HISTORY_DELETE AFTER DELETE ON HISTORY\r\n"
+                       "BEGIN\r\n"
+                       "  DELETE FROM FIELDVALUES WHERE CODE_HISTORY = OLD.CODE;\r\n"
+                       "END"),
+        // The events that close a record edit dialog whose opening is the event just before.
+        QStringLiteral("CREATE VIEW IF NOT EXISTS EDITING_RESULT AS\r\n"
+                       "SELECT H.* FROM HISTORY H\r\n"
+                       "WHERE H.RUNNAME = 'Dialog.Execute'\r\n"
+                       "  AND H.ACTIONNAME = 'Завершить редактирование'\r\n"
+                       "  AND EXISTS (SELECT 1 FROM HISTORY B\r\n"
+                       "    WHERE B.CODE = H.CODE - 1\r\n"
+                       "      AND B.RUNNAME = 'Dialog.Execute'\r\n"
+                       "      AND B.ACTIONNAME = 'Начать редактирование'\r\n"
+                       "      AND B.CODEWINDOW = H.CODEWINDOW)"),
+    };
+}
+
+// ---- TKvSpyLogDBAccess ----
+
+TKvSpyLogDBAccess::TKvSpyLogDBAccess(QObject* AOwner)
+    : TKvSpyLogDB(AOwner), FDataModule(new TdmSpyLogMSAccess(this))
+{
+}
+
+TKvSpyLogDBAccess::~TKvSpyLogDBAccess() = default;
+
+QString TKvSpyLogDBAccess::DatabaseFile() const
+{
+    return KvResolvePath(KvAddPathSlash(RemotePath()) + FDBFileName);
+}
+
+QString TKvSpyLogDBAccess::GetConnectionString(bool AWriteMode)
+{
+    QString path = DatabaseFile();
+    if (path.contains(QLatin1Char(';')))
+        path = QLatin1Char('"') + path + QLatin1Char('"');
+    return AWriteMode ? QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Mode=ReadWrite;"
+                                       "Persist Security Info=False")
+                            .arg(path)
+                      : QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
+                            .arg(path);
+}
+
+void TKvSpyLogDBAccess::CreateDatabase()
+{
+    const QString file = DatabaseFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!DirectoryExists(folder) && !ForceDirectories(folder))
+        throw EKvException(QStringLiteral("Не удалось создать папку %1").arg(folder));
+    TQtSqlConnection connection(TQtSqlConnection::skSQLite, file, true);
+    connection.Open();
+    for (const QString& sql : TdmSpyLogMSAccess::CreateTablesSql())
+        connection.ExecDirect(sql);
+    connection.Close();
+}
+
+void TKvSpyLogDBAccess::Connect(bool AWriteMode)
+{
+    TADOConnection* c = FDataModule->Connection();
+    if (c->Connected())
+        c->Close();
+    if (AWriteMode)
+        CreateDatabase();
+    c->SetConnectionString(GetConnectionString(AWriteMode));
+    c->SetLoginPrompt(false);
+    c->Open();
+}
+
+void TKvSpyLogDBAccess::Disconnect()
+{
+    TADOConnection* c = FDataModule->Connection();
+    if (c->InTransaction())
+        c->RollbackTrans();
+    c->Close();
+}
+
+// Statements run in transactions of their own while a load runs, so that thousands of rows do not
+// wait for a disk flush each; what was committed stays as in a store without transactions.
+void TKvSpyLogDBAccess::StartTransaction()
+{
+    TADOConnection* c = FDataModule->Connection();
+    if (c->Connected() && !c->InTransaction())
+        c->BeginTrans();
+}
+
+void TKvSpyLogDBAccess::Commit()
+{
+    TADOConnection* c = FDataModule->Connection();
+    if (c->InTransaction())
+        c->CommitTrans();
+}
+
+void TKvSpyLogDBAccess::Rollback()
+{
+    TADOConnection* c = FDataModule->Connection();
+    if (c->InTransaction())
+        c->RollbackTrans();
+}
+
+void TKvSpyLogDBAccess::Exec(const QString& AName)
+{
+    TADOQuery* q = FDataModule->Query(AName);
+    q->Prepare();
+    q->ExecSQL();
+}
+
+void TKvSpyLogDBAccess::AddMethod(const QString& AMethodNameEng, const QString& AMethodNameRus)
+{
+    TADOQuery* q = FDataModule->Query(QStringLiteral("qryAddMethodName"));
+    q->ParamByName(QStringLiteral("NAME_ENG")).SetAsString(AMethodNameEng);
+    q->ParamByName(QStringLiteral("NAME_RUS")).SetAsString(AMethodNameRus);
+    q->Prepare();
+    q->ExecSQL();
+}
+
+void TKvSpyLogDBAccess::AddFieldValues(int ACodeHistory, const QString& AFieldNameFull, const QString& AOldValue,
+                                       const QString& ANewValue, const QString& AFieldName,
+                                       const QString& AFieldCaption)
+{
+    TADOQuery* q = FDataModule->Query(QStringLiteral("qryAddFieldValues"));
+    q->ParamByName(QStringLiteral("CODE_HISTORY")).SetAsInteger(ACodeHistory);
+    q->ParamByName(QStringLiteral("FIELDNAME_FULL")).SetAsString(AFieldNameFull);
+    q->ParamByName(QStringLiteral("OLDVALUE")).SetAsString(AOldValue);
+    q->ParamByName(QStringLiteral("NEWVALUE")).SetAsString(ANewValue);
+    q->ParamByName(QStringLiteral("FIELDNAME")).SetAsString(AFieldName);
+    q->ParamByName(QStringLiteral("FIELDCAPTION")).SetAsString(AFieldCaption);
+    q->Prepare();
+    q->ExecSQL();
+}
+
+QString TKvSpyLogDBAccess::GetHistoryDataByCode(int ACode)
+{
+    TADOQuery* q = FDataModule->Query(QStringLiteral("qryHistoryDataByCode"));
+    q->Close();
+    q->ParamByName(QStringLiteral("CODE")).SetAsInteger(ACode);
+    q->Prepare();
+    q->Open();
+    const QString result = q->Eof() ? QString() : q->Fields(0)->AsString();
+    q->Close();
+    return result;
+}
+
+TDataSet* TKvSpyLogDBAccess::OpenPeriodQuery(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,
+                                              TDateTime ADateEnd)
+{
+    TADOQuery* all = FDataModule->Query(AAll);
+    TADOQuery* byDate = FDataModule->Query(AByDate);
+    all->Close();
+    byDate->Close();
+    TADOQuery* q = all;
+    if (ADateBegin > 0) {
+        q = byDate;
+        q->ParamByName(QStringLiteral("ADateBegin")).SetAsDate(ADateBegin);
+        q->ParamByName(QStringLiteral("ADateEnd")).SetAsDate(ADateEnd);
+    }
+    q->Prepare();
+    q->Open();
+    return q;
+}
+
+int TKvSpyLogDBAccess::PeriodCount(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,
+                                   TDateTime ADateEnd)
+{
+    TDataSet* q = OpenPeriodQuery(AAll, AByDate, ADateBegin, ADateEnd);
+    const int count = q->FieldByName(QStringLiteral("REC_COUNT"))->AsInteger();
+    q->Close();
+    return count;
+}
+
+TDataSet* TKvSpyLogDBAccess::GetEditingResult(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return OpenPeriodQuery(QStringLiteral("qryEditingResultAll"), QStringLiteral("qryEditingResultByDate"), ADateBegin,
+                           ADateEnd);
+}
+
+int TKvSpyLogDBAccess::GetEditingCount(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return PeriodCount(QStringLiteral("qryEditingCountAll"), QStringLiteral("qryEditingCountByDate"), ADateBegin,
+                       ADateEnd);
+}
+
+TDataSet* TKvSpyLogDBAccess::GetDeleteOrProcedureResult(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return OpenPeriodQuery(QStringLiteral("qryDelOrProcResultAll"), QStringLiteral("qryDelOrProcResultByDate"),
+                           ADateBegin, ADateEnd);
+}
+
+int TKvSpyLogDBAccess::GetDeleteOrProcedureCount(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return PeriodCount(QStringLiteral("qryDelOrProcCountAll"), QStringLiteral("qryDelOrProcCountByDate"), ADateBegin,
+                       ADateEnd);
+}
+
+void TKvSpyLogDBAccess::WriteEvent(const QString& ALogFileName, const TKvLogEvent& AEvent)
+{
+    TADOQuery* q = FDataModule->Query(QStringLiteral("qryAddHistory"));
+    q->ParamByName(QStringLiteral("ACTIONNAME")).SetAsString(Cut50(AEvent.ActionName));
+    q->ParamByName(QStringLiteral("BYDATE")).SetAsDate(AEvent.ByDate);
+    q->ParamByName(QStringLiteral("BYTIME")).SetAsTime(AEvent.ByTime);
+    q->ParamByName(QStringLiteral("USER")).SetAsString(AEvent.User);
+    q->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(AEvent.CodeWindow);
+    q->ParamByName(QStringLiteral("FORMCAPTION")).SetAsString(AEvent.FormCaption);
+    q->ParamByName(QStringLiteral("FORMINITCAPTION")).SetAsString(AEvent.FormInitCaption);
+    q->ParamByName(QStringLiteral("COMPUTERNAME")).SetAsString(AEvent.ComputerName);
+    q->ParamByName(QStringLiteral("RUNNAME")).SetAsString(AEvent.RunName);
+    q->ParamByName(QStringLiteral("REMARK")).SetAsString(Cut50(AEvent.Remark));
+    q->ParamByName(QStringLiteral("LOGFILENAME")).SetAsString(ALogFileName);
+    q->ParamByName(QStringLiteral("PICFILENAME")).SetAsString(LogFilePath() + AEvent.PicFileName);
+    q->ParamByName(QStringLiteral("DATA")).SetAsMemo(AEvent.Data);
+    q->Prepare();
+    q->ExecSQL();
+}
+
+void TKvSpyLogDBAccess::CopyEventsFromDataSet(TDataSet* ADataSet)
+{
+    TADOQuery* q = FDataModule->Query(QStringLiteral("qryAddHistory"));
+    auto text = [ADataSet](const char* name) { return ADataSet->FieldByName(QString::fromLatin1(name))->AsString(); };
+    ADataSet->First();
+    while (!ADataSet->Eof()) {
+        TDateTime date = 0;
+        TDateTime time = 0;
+        TParam& byDate = q->ParamByName(QStringLiteral("BYDATE"));
+        TParam& byTime = q->ParamByName(QStringLiteral("BYTIME"));
+        if (TryStrToDate(text("BYDATE"), date))
+            byDate.SetAsDate(date);
+        else
+            byDate.Clear();
+        try {
+            time = StrToTime(text("BYTIME"));
+            byTime.SetAsTime(time);
+        } catch (const std::exception&) {
+            byTime.Clear();
+        }
+        q->ParamByName(QStringLiteral("ACTIONNAME")).SetAsString(Cut50(text("ACTIONNAME")));
+        q->ParamByName(QStringLiteral("USER")).SetAsString(text("USER"));
+        q->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(ADataSet->FieldByName(QStringLiteral("CODEWINDOW"))->AsInteger());
+        q->ParamByName(QStringLiteral("FORMCAPTION")).SetAsString(text("FORMCAPTION"));
+        q->ParamByName(QStringLiteral("FORMINITCAPTION")).SetAsString(text("FORMINITCAPTION"));
+        q->ParamByName(QStringLiteral("COMPUTERNAME")).SetAsString(text("COMPUTERNAME"));
+        q->ParamByName(QStringLiteral("RUNNAME")).SetAsString(text("RUNNAME"));
+        q->ParamByName(QStringLiteral("REMARK")).SetAsString(Cut50(text("REMARK")));
+        q->ParamByName(QStringLiteral("LOGFILENAME")).SetAsString(text("LOGFILENAME"));
+        q->ParamByName(QStringLiteral("PICFILENAME")).SetAsString(text("PICFILENAME"));
+        q->ParamByName(QStringLiteral("DATA")).SetAsMemo(text("DATA"));
+        q->Prepare();
+        q->ExecSQL();
+        ADataSet->Next();
+    }
+}
+
+void TKvSpyLogDBAccess::DeleteHistory(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    TADOQuery* q = FDataModule->Query(QStringLiteral("qryDeleteHistory"));
+    q->ParamByName(QStringLiteral("ADateBegin")).SetAsDate(ADateBegin);
+    q->ParamByName(QStringLiteral("ADateEnd")).SetAsDate(ADateEnd);
+    q->Prepare();
+    q->ExecSQL();
+}
+
+void TKvSpyLogDBAccess::EmptyHistory() { Exec(QStringLiteral("qryEmptyHistory")); }
+
+void TKvSpyLogDBAccess::EmptyFieldValues() { Exec(QStringLiteral("qryEmptyFieldValues")); }
+
+void TKvSpyLogDBAccess::EmptyMethods() { Exec(QStringLiteral("qryEmptyMethodNames")); }

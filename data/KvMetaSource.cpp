@@ -1,0 +1,2014 @@
+#include "data/KvMetaSource.h"
+
+#include "Common/KvEnvironment.h"
+#include "data/KvADODataTechnology.h"
+#include "data/KvBDEDataTechnology.h"
+#include "data/KvSQLDictionary.h"
+#include "data/KvSqlMacros.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/db/ado/AdoConnection.h"
+#include "framework/db/firebird/IBDataSets.h"
+#include "framework/platform/Paths.h"
+#include "framework/text/FormatSettings.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "data/KvIBXDataTechnology.h"
+// The client-dataset technology comes with the tunnels; until then CDE sources use the custom one.
+#if __has_include("data/KvCDSDataTechnology.h")
+#include "data/KvCDSDataTechnology.h"
+#define KV_HAS_CDS_TECHNOLOGY 1
+#endif
+
+namespace {
+
+const char* const kLostConnection = "Unable to complete network request to host";
+
+QStringList gStandardConnections{
+    QStringLiteral("DBASE | ADO | Provider=MSDASQL.1;Persist Security Info=False;Data Source=Файлы dBASE;"
+                   "Mode=ReadWrite;Initial Catalog=[PATH]"),
+    QStringLiteral("ACCESS | ADO | Provider=MSDASQL.1;Persist Security Info=False;Data Source=База данных MS "
+                   "Access;Mode=ReadWrite;Initial Catalog=[PATH]"),
+    QStringLiteral("EXCEL | ADO | Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=[PATH];Extended "
+                   "Properties=Excel 8.0"),
+    QStringLiteral("ORACLE | ADO | Provider=OraOLEDB.Oracle.1;Password=BRANTOX;Persist Security Info=True;User "
+                   "ID=SYSTEM;Data Source=[PATH]"),
+    QStringLiteral("CUSTOM | ADO | ")};
+
+QString Upper(const QString& AText)
+{
+    return KvUpperCase(AText.trimmed());
+}
+
+bool SameName(const QString& A, const QString& B)
+{
+    return Upper(A) == Upper(B);
+}
+
+QString QuotedText(const QString& AValue)
+{
+    QString v = AValue;
+    v.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+bool IsTextFieldType(TFieldType AType)
+{
+    return AType == ftString || AType == ftFixedChar || AType == ftWideString || AType == ftMemo
+           || AType == ftFmtMemo || AType == ftGuid;
+}
+
+bool IsDateType(TFieldType AType)
+{
+    return AType == ftDate || AType == ftTime || AType == ftDateTime || AType == ftTimeStamp;
+}
+
+bool IsFormatType(TFieldType AType)
+{
+    return AType == ftFloat || AType == ftCurrency || AType == ftBCD || AType == ftFMTBcd || IsDateType(AType);
+}
+
+// Names of tables, fields and sequences that go into SQL built here come from the configuration.
+void CheckIdentifier(const QString& AName)
+{
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_\\x{0400}-\\x{04FF}][A-Za-z0-9_$\\x{0400}-\\x{04FF}]*$"));
+    if (!ident.match(AName).hasMatch())
+        throw EKvException(QStringLiteral("Недопустимое имя в тексте SQL: %1").arg(AName));
+}
+
+} // namespace
+
+// ---- Construction ----
+
+TKvMetaSource::TKvMetaSource(QObject* AOwner) : TDataSource(AOwner)
+{
+    FMetaData = new TKvMetaData(this);
+    QObject* dataSetOwner = AOwner ? AOwner : this;
+    FBDEDataTechnology = new TKvBDEDataTechnology(this);
+    FADODataTechnology = new TKvADODataTechnology(this);
+    FIBXDataTechnology = new TKvIBXDataTechnology(this);
+#ifdef KV_HAS_CDS_TECHNOLOGY
+    FCDSDataTechnology = new TKvCDSDataTechnology(this);
+#else
+    FCDSDataTechnology = new TKvCustomDataTechnology(this);
+#endif
+    FCustomDataTechnology = new TKvCustomDataTechnology(this);
+    for (TKvDataTechnology* t : std::initializer_list<TKvDataTechnology*>{
+             FBDEDataTechnology, FADODataTechnology, FIBXDataTechnology, FCDSDataTechnology, FCustomDataTechnology}) {
+        t->SetDataSetOwner(dataSetOwner);
+        t->SetMetaData(this);
+    }
+    FEditSource = new TDataSource(this);
+    FillStandardConnectionList();
+    OnDataChange = [this](QObject* Sender, TField* Field) { RunDetailFilter(Sender, Field); };
+}
+
+TKvMetaSource::~TKvMetaSource()
+{
+    try {
+        MetaSourceClear();
+    } catch (...) {
+    }
+}
+
+// ---- Definition ----
+
+void TKvMetaSource::SetMetaData(const TKvMetaData* AMetaData)
+{
+    if (AMetaData)
+        FMetaData->Assign(*AMetaData);
+}
+
+QString TKvMetaSource::Caption() const { return FMetaData->Caption; }
+QString TKvMetaSource::DataBaseName() const { return FMetaData->DataBaseName; }
+TDataTechnology TKvMetaSource::DataTechnology() const { return FMetaData->DataTechnology; }
+TDataType TKvMetaSource::DataType() const { return FMetaData->DataType; }
+TKvMetaFields& TKvMetaSource::MetaFields() const { return FMetaData->MetaFields; }
+TKvMetaTables& TKvMetaSource::MetaTables() const { return FMetaData->MetaTables; }
+TKvMetaNamedFilters& TKvMetaSource::NamedFilters() const { return FMetaData->NamedFilters; }
+TStringList& TKvMetaSource::SQL() const { return FMetaData->SQL; }
+
+void TKvMetaSource::LoadFromFile(const QString& AFileName, const QString& ASection)
+{
+    TKvIniFile ini(KvResolvePath(AFileName));
+    LoadFromIni(&ini, ASection);
+}
+
+void TKvMetaSource::LoadFromIni(TKvIniFile* AIniFile, const QString& ASection)
+{
+    if (!AIniFile)
+        return;
+    FMetaData->LoadFromIni(AIniFile, ASection);
+    SetEnabled(AIniFile->ReadBool(ASection, QStringLiteral("ENABLED"), true));
+}
+
+void TKvMetaSource::SaveToFile(const QString& AFileName, const QString& ASection)
+{
+    if (QFileInfo(AFileName).fileName().isEmpty() || AFileName.endsWith(QLatin1Char('\\')))
+        return;
+    const QString path = KvResolvePath(AFileName);
+    if (QFile::exists(path))
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    TKvIniFile ini(path);
+    ini.EraseSection(ASection);
+    SaveToIni(&ini, ASection);
+    ini.UpdateFile();
+}
+
+void TKvMetaSource::SaveToIni(TKvIniFile* AIniFile, const QString& ASection)
+{
+    if (!AIniFile)
+        return;
+    FMetaData->SaveToIni(AIniFile, ASection);
+    AIniFile->WriteBool(ASection, QStringLiteral("ENABLED"), Enabled());
+}
+
+// ---- Connection ----
+
+TKvEnvironment* TKvMetaSource::Environment() const
+{
+    return qobject_cast<TKvEnvironment*>(FEnvironment.data());
+}
+
+void TKvMetaSource::SetEnvironment(TKvEnvironment* AEnvironment)
+{
+    FEnvironment = AEnvironment;
+}
+
+TIBTransaction* TKvMetaSource::IBTransaction() const
+{
+    return static_cast<TKvIBXDataTechnology*>(FIBXDataTechnology)->IBTransaction();
+}
+
+void TKvMetaSource::SetIBTransaction(TIBTransaction* ATransaction)
+{
+    static_cast<TKvIBXDataTechnology*>(FIBXDataTechnology)->SetIBTransaction(ATransaction);
+}
+
+TADOConnection* TKvMetaSource::ADOConnection() const
+{
+    return FADODataTechnology->ADOConnection();
+}
+
+void TKvMetaSource::SetADOConnection(TADOConnection* AConnection)
+{
+    FADODataTechnology->SetADOConnection(AConnection);
+}
+
+TKvDataTechnology* TKvMetaSource::GetInternalDataTechnology()
+{
+    switch (DataTechnology()) {
+    case dtBDE: return FBDEDataTechnology;
+    case dtADO: return FADODataTechnology;
+    case dtCDE: return FCDSDataTechnology;
+    case dtIBX: {
+        TIBDatabase* db = nullptr;
+        if (FConnection) {
+            db = qobject_cast<TIBDatabase*>(FConnection.data());
+            if (!db)
+                throw EKvException(QStringLiteral("Не верный тип подключения. Ожидался IBX"));
+        }
+        static_cast<TKvIBXDataTechnology*>(FIBXDataTechnology)->SetIBDatabase(db);
+        return FIBXDataTechnology;
+    }
+    default: return FCustomDataTechnology;
+    }
+}
+
+bool TKvMetaSource::IsDbTechnology() const
+{
+    const TDataTechnology t = DataTechnology();
+    return t == dtBDE || t == dtADO || t == dtCDE || t == dtIBX;
+}
+
+// ---- Building ----
+
+bool TKvMetaSource::CheckMetaSource(bool AShowMessage)
+{
+    QString message;
+    const TDataTechnology t = DataTechnology();
+    const bool tableType = DataType() == dtTable || DataType() == dtQueryTable;
+    if (t == dtCustom && !DataSet() && !OnFindDataSetByName)
+        message = QStringLiteral("Не настроен источник данных.");
+    else if (t != dtClient && t != dtCustom && DataBaseName().trimmed().isEmpty())
+        message = QStringLiteral("Не указан ни один алиас подключения.");
+    else if (tableType && IsDbTechnology() && MetaTables().Count() == 0)
+        message = QStringLiteral("Не указано ни одной таблицы.");
+    else if (DataType() == dtQuery && t != dtClient && t != dtCustom && SQL().Text().trimmed().isEmpty())
+        message = QStringLiteral("Не указан текста SQL-запроса.");
+    if (message.isEmpty())
+        return true;
+    if (AShowMessage)
+        Dialogs().ShowMessage(message);
+    return false;
+}
+
+bool TKvMetaSource::Prepare()
+{
+    if (!Enabled())
+        return false;
+    FPreparedFlag = false;
+    if (OnBeforePrepare)
+        OnBeforePrepare(this);
+    if (!CheckMetaSource(true))
+        return false;
+    const TDataTechnology tech = DataTechnology();
+    if (tech == dtADO && ADOConnection()) {
+        TADOConnection* own = ADOConnection();
+        if (FInsideADOManipulation || own->parent() == this) {
+            SetADOConnection(nullptr);
+            delete own;
+        }
+    }
+    if (OnDBConnect)
+        OnDBConnect(this, DataBaseName());
+    if (tech == dtADO && !ADOConnection()) {
+        auto* connection = new TADOConnection(this);
+        connection->SetConnectionString(FMetaData->ConnectionString.isEmpty() ? GetConnectionString()
+                                                                              : FMetaData->ConnectionString);
+        SetADOConnection(connection);
+    }
+    GatherSQLDictionary();
+    ClearReferenceCache();
+
+    if (IsDbTechnology()) {
+        MetaSourceClear();
+        switch (DataType()) {
+        case dtQuery:
+            MakeQuery();
+            FEditDataSet = DataSet();
+            FEditSource->SetDataSet(DataSet());
+            break;
+        case dtTable:
+            MakeTable();
+            break;
+        case dtQueryTable:
+            MakeQuery();
+            MakeTable();
+            break;
+        }
+        TDataSet* main = DataSet();
+        if (!main)
+            return true;
+        InternalFillQueryParamNames();
+        DoSetParameterValues();
+        main->SetFilter(FFilter);
+        main->SetFiltered(true);
+        if (DataType() == dtTable) {
+            // Fields are added to a closed set: the table then keeps exactly the configured ones.
+            BuildFields();
+            BuildIndexes();
+            main->OnCalcFields = [this](TDataSet* ds) { CalcFields(ds); };
+            OpenRelatedTables();
+        } else {
+            DoWithReconnect(main, rtActiveTrue);
+            if (DataType() == dtQueryTable) {
+                BuildFields();
+                BuildIndexes();
+                if (FEditDataSet)
+                    FEditDataSet->OnCalcFields = [this](TDataSet* ds) { CalcFields(ds); };
+            }
+        }
+        if (FMetaData->FetchAllFlag && qobject_cast<TIBQuery*>(main))
+            main->FetchMore(-1);
+        BuildCaptions();
+        if (auto* ed = qobject_cast<TIBDataSet*>(FEditDataSet.data()))
+            if (ed->Transaction() && ed->Transaction()->InTransaction())
+                ed->Transaction()->Rollback();
+    } else if (tech == dtClient) {
+        SetDataSet(FClientDataSet ? FClientDataSet.data() : MakeClient());
+    } else if (tech == dtCustom && OnFindDataSetByName) {
+        SetDataSet(OnFindDataSetByName(DataBaseName()));
+    }
+    if (tech == dtClient || tech == dtCustom) {
+        FEditDataSet = DataSet();
+        FEditSource->SetDataSet(DataSet());
+        BuildCaptions();
+    }
+    if (FDetailSource && FDetailSource->DataSet())
+        FDetailSource->DataSet()->AfterInsert = [this](TDataSet* ds) { AfterInsertDetail(ds); };
+    if (DataType() == dtTable && FEditDataSet && IsDbTechnology()) {
+        // Every change of a table source is committed at once, so closing the window loses nothing.
+        FEditDataSet->AfterPost = [this](TDataSet*) { Commit(); };
+        FEditDataSet->AfterDelete = [this](TDataSet*) { Commit(); };
+    }
+    if (OnAfterPrepare)
+        OnAfterPrepare(this);
+    FPreparedFlag = true;
+    if (OnExecuteScriptEvent) {
+        DoBeforeExecuteScript();
+        OnExecuteScriptEvent(this, FMetaData->AfterOpenScript);
+    }
+    return true;
+}
+
+void TKvMetaSource::TrackDataSet(TDataSet* ADataSet)
+{
+    if (ADataSet && !FBuilt.contains(ADataSet))
+        FBuilt.append(ADataSet);
+}
+
+void TKvMetaSource::MakeQuery()
+{
+    if (DataType() != dtQueryTable && DataSet()) {
+        TDataSet* old = DataSet();
+        SetDataSet(nullptr);
+        delete old;
+    }
+    QString sql = SQL().ToStringList().join(QStringLiteral("\r\n"));
+    sql = NamedFilters().BuildSQLNamedFilter(sql, FNamedFilterName);
+    sql = DoSQLTextReplace(sql);
+    TDataSet* q = GetInternalDataTechnology()->CreateQuery(sql);
+    if (q) {
+        q->SetName(MakeComponentName(FDataSetPrefix, QStringLiteral("MainQuery")));
+        SetDataSet(q);
+    }
+}
+
+QString TKvMetaSource::TableDatabaseName(const TKvMetaTable* ATable) const
+{
+    return ATable->TableDatabaseName.trimmed().isEmpty() ? DataBaseName() : ATable->TableDatabaseName;
+}
+
+void TKvMetaSource::MakeTable()
+{
+    if (MetaTables().Count() == 0) {
+        if (IsDbTechnology())
+            throw EKvException(QStringLiteral("В настройках метаисточника не указано ни одной таблицы"));
+        return;
+    }
+    BuildRelations();
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    TKvMetaTable* main = MainTable();
+    const bool ibxQueryTable = IsIBX() && DataType() == dtQueryTable;
+    TDataSet* ed = nullptr;
+    if (ibxQueryTable) {
+        ed = tech->CreateEditDataSet();
+        FEditDataSet = ed;
+        if (ed)
+            CollectSQLForMainTable();
+    } else {
+        ed = tech->CreateTable(TableDatabaseName(main), main->TableName);
+    }
+    if (ed) {
+        ed->SetName(MakeComponentName(FDataSetPrefix, main->GetTableAliasName()));
+        if (DataType() == dtTable)
+            SetDataSet(ed);
+        FEditDataSet = ed;
+        FEditSource->SetDataSet(ed);
+        TrackDataSet(ed);
+    }
+    const QString mainAlias = Upper(main->GetTableAliasName());
+    for (int i = 0; i < MetaTables().Count() - 1; ++i) {
+        TKvMetaTable* t = MetaTables().GetMetaTable(i);
+        TDataSet* ds = nullptr;
+        if (ibxQueryTable) {
+            TKvMetaTableRelation* rel = FMetaTableRelations.RelationByTableName(t->GetTableAliasName());
+            bool keyFilter = true;
+            QString order;
+            if (Upper(rel->TableName_From) == mainAlias) {
+                for (int k = 0; k < MetaFields().Count(); ++k) {
+                    const TKvMetaField* f = MetaFields().GetMetaField(k);
+                    if (f->DotInName() && SameName(f->ExtractTableName(), t->GetTableAliasName())
+                        && (f->SwitchOn(QStringLiteral("SMALLREF")) || f->SwitchOn(QStringLiteral("COMPLEX")))) {
+                        rel->RelationType = rtFindKey;
+                        order = f->FieldName;
+                        keyFilter = false;
+                    }
+                }
+            }
+            ds = tech->CreateQueryWithSameTransaction(CollectSQLForTable(t, keyFilter, order), FEditDataSet);
+        } else {
+            ds = tech->CreateTable(TableDatabaseName(t), t->TableName);
+        }
+        if (ds) {
+            ds->SetName(MakeComponentName(FDataSetPrefix, t->GetTableAliasName()));
+            tech->SetReadonlyDataSet(ds, true);
+            TrackDataSet(ds);
+        }
+    }
+}
+
+TClientDataSet* TKvMetaSource::MakeClient()
+{
+    auto* cds = new TClientDataSet(Owner() ? Owner() : this);
+    cds->FieldDefs().Add(QStringLiteral("FIELD"), ftString, 20);
+    cds->CreateDataSet();
+    if (cds->FieldCount() > 0)
+        cds->Fields(0)->SetDisplayLabel(QStringLiteral(" "));
+    FClientDataSet = cds;
+    return cds;
+}
+
+TClientDataSet* TKvMetaSource::ClientDataSet() const
+{
+    return FClientDataSet;
+}
+
+void TKvMetaSource::SetClientDataSet(TClientDataSet* ADataSet)
+{
+    FClientDataSet = ADataSet;
+}
+
+void TKvMetaSource::BuildRelations()
+{
+    FMetaTableRelations.Clear();
+    for (int i = MetaTables().Count() - 1; i >= 0; --i) {
+        const TKvMetaTable* t = MetaTables().GetMetaTable(i);
+        const QStringList items = t->TableRelation.split(QLatin1Char(';'));
+        for (const QString& raw : items) {
+            if (raw.trimmed().isEmpty())
+                continue;
+            const qsizetype dash = raw.indexOf(QLatin1Char('-'));
+            const QString field = (dash < 0 ? raw : raw.left(dash)).trimmed();
+            const QString alias = dash < 0 ? QString() : raw.mid(dash + 1).trimmed();
+            const TKvMetaTable* target = MetaTables().TableByAlias(alias);
+            FMetaTableRelations.AddRelation(t->GetTableAliasName(), field, target->TableIndexFieldName.trimmed(),
+                                            alias);
+        }
+    }
+}
+
+TKvMetaTable* TKvMetaSource::MainTable() const
+{
+    if (MetaTables().Count() == 0)
+        throw EKvException(QStringLiteral("Нет основной таблицы"));
+    return MetaTables().GetMetaTable(MetaTables().Count() - 1);
+}
+
+TDataSet* TKvMetaSource::FindDataSetByName(const QString& ADataSetName) const
+{
+    QObject* owner = Owner() ? Owner() : const_cast<TKvMetaSource*>(this);
+    for (QObject* child : owner->children()) {
+        auto* ds = qobject_cast<TDataSet*>(child);
+        if (ds && ds->objectName().compare(ADataSetName, Qt::CaseInsensitive) == 0)
+            return ds;
+    }
+    return nullptr;
+}
+
+TDataSet* TKvMetaSource::DataSetByName(const QString& ADataSetName) const
+{
+    TDataSet* ds = FindDataSetByName(ADataSetName);
+    if (!ds)
+        throw EKvException(QStringLiteral("Не найдена таблица: %1").arg(ADataSetName));
+    return ds;
+}
+
+TDataSet* TKvMetaSource::TableDataSet(const TKvMetaTable* ATable) const
+{
+    if (!ATable)
+        return nullptr;
+    const QString name = MakeComponentName(FDataSetPrefix, ATable->GetTableAliasName());
+    for (const QPointer<TDataSet>& ds : FBuilt)
+        if (ds && ds->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return ds;
+    return FindDataSetByName(name);
+}
+
+TKvMetaTable* TKvMetaSource::TableOf(const TKvMetaField* AField) const
+{
+    return AField && AField->DotInName() ? MetaTables().FindByAlias(AField->ExtractTableName()) : nullptr;
+}
+
+TDataSet* TKvMetaSource::CalcDataSet() const
+{
+    return DataType() == dtQueryTable ? FEditDataSet.data() : DataSet();
+}
+
+TField* TKvMetaSource::MakeFieldFromDef(TDataSet* ADataSet, const QString& AName, bool AVisible)
+{
+    if (!ADataSet)
+        return nullptr;
+    if (TField* f = ADataSet->FindField(AName)) {
+        if (AVisible)
+            f->SetVisible(true);
+        return f;
+    }
+    const TFieldDef* def = ADataSet->FieldDefs().Find(AName);
+    TField* f = def->CreateField(ADataSet);
+    f->SetVisible(AVisible);
+    return f;
+}
+
+void TKvMetaSource::AddRelatedFields()
+{
+    for (int i = 0; i < FMetaTableRelations.Count(); ++i) {
+        const TKvMetaTableRelation* r = FMetaTableRelations.Items(i);
+        TDataSet* from = TableDataSet(MetaTables().FindByAlias(r->TableName_From));
+        TDataSet* to = TableDataSet(MetaTables().FindByAlias(r->TableName_To));
+        if (from && !from->FindField(r->FieldName_From))
+            MakeFieldFromDef(from, r->FieldName_From, false);
+        if (to && !r->FieldName_To.isEmpty() && !to->FindField(r->FieldName_To))
+            MakeFieldFromDef(to, r->FieldName_To, false);
+    }
+}
+
+void TKvMetaSource::MakeSameField(TDataSet* ADataSetFrom, TDataSet* ADataSetTo, const QString& AFieldName,
+                                  const QString& ATableName)
+{
+    if (!ADataSetFrom || !ADataSetTo)
+        return;
+    const QString name = ATableName + AFieldName;
+    if (ADataSetTo->FindField(name))
+        return;
+    TField* source = ADataSetFrom->FindField(AFieldName);
+    if (!source)
+        return;
+    TFieldType type = source->DataType();
+    int size = source->Size();
+    switch (type) {
+    case ftString:
+    case ftWideString:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftLargeint:
+        break;
+    case ftBCD:
+    case ftFMTBcd:
+        type = ftString;
+        size = source->Precision() + 2;
+        break;
+    default:
+        type = ftString;
+        break;
+    }
+    TField* f = CreateFieldOfType(type, ADataSetTo);
+    f->SetFieldName(name);
+    f->SetSize(size);
+    f->SetFieldKind(fkCalculated);
+    f->SetDataSet(ADataSetTo);
+}
+
+void TKvMetaSource::BuildFields()
+{
+    TDataSet* ed = FEditDataSet;
+    // A table source's sets are closed here: with fields of their own they keep only those.
+    for (const QPointer<TDataSet>& ds : FBuilt)
+        if (ds)
+            ds->Close();
+    for (const QPointer<TDataSet>& ds : FBuilt)
+        if (ds)
+            DoWithReconnect(ds, rtFieldDefsUpdate);
+    AddRelatedFields();
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (mf->DotInName() || mf->SwitchOn(QStringLiteral("CALCULATED")) || !ed)
+            continue;
+        TField* f = MakeFieldFromDef(ed, mf->FieldName.trimmed(), true);
+        f->SetReadOnly(mf->SwitchOn(QStringLiteral("READONLY")));
+    }
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (!mf->DotInName())
+            continue;
+        const QString alias = mf->ExtractTableName().trimmed();
+        const QString fieldName = mf->ExtractFieldName().trimmed();
+        TDataSet* ref = TableDataSet(MetaTables().FindByAlias(alias));
+        if (!ref || !ed)
+            continue;
+        MakeFieldFromDef(ref, fieldName, true);
+        if (!mf->SwitchOn(QStringLiteral("SMALLREF")) && !mf->SwitchOn(QStringLiteral("COMPLEX"))) {
+            MakeSameField(ref, ed, fieldName, alias);
+            continue;
+        }
+        TKvMetaTableRelation* rel = FMetaTableRelations.RelationByTableName(alias);
+        const QString name = KvUpperCase(alias + fieldName);
+        if (ed->FindField(name))
+            continue;
+        TField* source = ref->FindField(fieldName);
+        TField* f = CreateFieldOfType(ftString, ed);
+        f->SetFieldName(name);
+        f->SetSize(source && source->Size() > 0 ? source->Size() : 255);
+        f->SetFieldKind(fkLookup);
+        f->SetReadOnly(false);
+        f->SetLookupDataSet(ref);
+        f->SetLookupKeyFields(rel->FieldName_To);
+        f->SetKeyFields(rel->FieldName_From);
+        f->SetLookupResultField(fieldName);
+        f->SetLookupCache(true);
+        f->SetDataSet(ed);
+        rel->RelationType = rtFindKey;
+    }
+    if (DataType() == dtQueryTable && ed)
+        GetInternalDataTechnology()->SetTableFieldProperties(ed);
+    MakeCaclFieldsRequired();
+}
+
+void TKvMetaSource::MakeCaclFieldsRequired()
+{
+    TDataSet* ds = CalcDataSet();
+    if (!ds)
+        return;
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (!mf->DotInName()
+            || !(mf->SwitchOn(QStringLiteral("WINDOW")) || mf->SwitchOn(QStringLiteral("COMPLEX"))
+                 || mf->SwitchOn(QStringLiteral("SMALLREF"))))
+            continue;
+        const TKvMetaTableRelation* rel = FMetaTableRelations.FindByTableName(mf->ExtractTableName());
+        if (!rel)
+            continue;
+        TField* calc = ds->FindField(mf->ExtractTableName().trimmed() + mf->ExtractFieldName().trimmed());
+        TField* from = ds->FindField(rel->FieldName_From);
+        if (calc && from)
+            calc->SetRequired(from->Required());
+    }
+}
+
+void TKvMetaSource::BuildIndexes()
+{
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    for (int i = 0; i < MetaTables().Count(); ++i) {
+        const TKvMetaTable* t = MetaTables().GetMetaTable(i);
+        if (t->TableIndexFieldName.trimmed().isEmpty())
+            continue;
+        if (TDataSet* ds = TableDataSet(t))
+            tech->SetTableIndex(t->TableIndexFieldName.trimmed(), ds);
+    }
+}
+
+void TKvMetaSource::OpenRelatedTables()
+{
+    if (DataType() != dtTable)
+        return;
+    for (int i = 0; i < MetaTables().Count(); ++i) {
+        TDataSet* ds = TableDataSet(MetaTables().GetMetaTable(i));
+        if (!ds)
+            continue;
+        if (ds->Active())
+            ds->Close();
+        DoWithReconnect(ds, rtActiveTrue);
+    }
+}
+
+void TKvMetaSource::CloseRelatedTables()
+{
+    for (int i = 0; i < MetaTables().Count(); ++i) {
+        TDataSet* ds = TableDataSet(MetaTables().GetMetaTable(i));
+        if (ds && ds->Active())
+            ds->Close();
+    }
+}
+
+void TKvMetaSource::MetaSourceClear()
+{
+    FEditSource->SetDataSet(nullptr);
+    FEditDataSet = nullptr;
+    TKvDataTechnology* tech = nullptr;
+    try {
+        tech = GetInternalDataTechnology();
+    } catch (const EKvException&) {
+        tech = nullptr;
+    }
+    const QList<QPointer<TDataSet>> built = FBuilt;
+    FBuilt.clear();
+    for (const QPointer<TDataSet>& ds : built) {
+        if (!ds || ds == DataSet())
+            continue;
+        if (tech)
+            tech->RollbackForDataSet(ds);
+        delete ds.data();
+    }
+    const TDataTechnology t = DataTechnology();
+    if (t != dtClient && t != dtCustom && DataSet()) {
+        TDataSet* main = DataSet();
+        SetDataSet(nullptr);
+        if (tech && t == dtIBX)
+            tech->RollbackForDataSet(main);
+        delete main;
+    }
+    FPreparedFlag = false;
+    ClearReferenceCache();
+}
+
+void TKvMetaSource::BuildCaptions()
+{
+    switch (DataType()) {
+    case dtQuery:
+        BuildDataSetCaptions(DataSet());
+        break;
+    case dtTable:
+        BuildDataSetCaptions(FEditDataSet);
+        BuildRelatedTablesCaptions();
+        break;
+    case dtQueryTable:
+        BuildDataSetCaptions(DataSet());
+        if (FEditDataSet != DataSet())
+            BuildDataSetCaptions(FEditDataSet);
+        BuildRelatedTablesCaptions();
+        break;
+    }
+}
+
+void TKvMetaSource::BuildDataSetCaptions(TDataSet* ADataSet)
+{
+    if (!ADataSet)
+        return;
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        TField* f = ADataSet->FindField(mf->FieldNameSolid().trimmed());
+        if (!mf->FieldCaption.trimmed().isEmpty() && f) {
+            f->SetDisplayLabel(mf->FieldCaption);
+            bool ok = false;
+            const int width = mf->FieldWidth.trimmed().toInt(&ok);
+            f->SetDisplayWidth(ok ? width : 30);
+            if (mf->SwitchOn(QStringLiteral("HIDE")))
+                f->SetVisible(false);
+        }
+        if (f && mf->SwitchOn(QStringLiteral("FORMAT")) && IsFormatType(f->DataType()))
+            f->SetDisplayFormat(mf->SwitchValue(QStringLiteral("FORMAT")));
+        if (mf->SwitchOn(QStringLiteral("EDITMASK")) && FEditDataSet) {
+            if (TField* ef = FEditDataSet->FindField(mf->FieldNameSolid().trimmed())) {
+                QString mask = mf->SwitchValue(QStringLiteral("EDITMASK"));
+                mask.replace(QLatin1Char('~'), QLatin1Char(';'));
+                ef->SetEditMask(mask);
+            }
+        }
+    }
+}
+
+void TKvMetaSource::BuildRelatedTablesCaptions()
+{
+    const TDataTechnology t = DataTechnology();
+    if (!(t == dtBDE || t == dtADO || t == dtIBX) || DataType() == dtQuery || !FEditDataSet)
+        return;
+    for (int i = 0; i < MetaTables().Count() - 1; ++i) {
+        const TKvMetaTable* table = MetaTables().GetMetaTable(i);
+        TDataSet* ds = TableDataSet(table);
+        if (!ds)
+            continue;
+        const QString alias = table->GetTableAliasName();
+        for (int k = 0; k < ds->FieldCount(); ++k) {
+            TField* f = ds->Fields(k);
+            const QString solid = alias + f->FieldName();
+            if (!MetaFields().IsMetaFieldExists(solid))
+                continue;
+            if (TField* ef = FEditDataSet->FindField(solid))
+                f->SetDisplayLabel(ef->DisplayLabel());
+        }
+    }
+}
+
+// ---- Reference values of the records ----
+
+void TKvMetaSource::CalcFields(TDataSet* ADataSet)
+{
+    if (!FRecalcFields || !ADataSet)
+        return;
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    const bool ibxQueryTable = IsIBX() && DataType() == dtQueryTable;
+    // The record of each reference table that this record refers to, read once per key.
+    QHash<QString, QHash<QString, QVariant>> current;
+    auto fromValue = [&](const TKvMetaTableRelation* r, bool& isString) -> QString {
+        TDataSet* from = TableDataSet(MetaTables().FindByAlias(r->TableName_From));
+        isString = false;
+        if (from == ADataSet || !current.contains(Upper(r->TableName_From))) {
+            TField* f = from ? from->FindField(r->FieldName_From) : nullptr;
+            if (!f)
+                return QString();
+            isString = IsTextFieldType(f->DataType());
+            return f->IsNull() ? QString() : f->AsString();
+        }
+        const QVariant v = current.value(Upper(r->TableName_From)).value(Upper(r->FieldName_From));
+        isString = v.typeId() == QMetaType::QString;
+        return v.isNull() ? QString() : v.toString();
+    };
+    for (int i = 0; i < FMetaTableRelations.Count(); ++i) {
+        const TKvMetaTableRelation* r = FMetaTableRelations.Items(i);
+        TDataSet* to = TableDataSet(MetaTables().FindByAlias(r->TableName_To));
+        if (!to)
+            continue;
+        bool isString = false;
+        const QString value = fromValue(r, isString);
+        const QString alias = Upper(r->TableName_To);
+        auto& byKey = FReferenceCache[alias];
+        if (byKey.contains(value)) {
+            current.insert(alias, byKey.value(value));
+            continue;
+        }
+        bool found = false;
+        try {
+            if (r->RelationType == rtFilter) {
+                if (ibxQueryTable) {
+                    to->Close();
+                    tech->SetParamByNameString(to, r->FieldName_To, value, true);
+                    to->Open();
+                } else {
+                    QString literal = value.isEmpty() ? QStringLiteral("null")
+                                                      : (isString ? QuotedText(value) : value);
+                    to->SetFilter(FSQLDict_Field_LeftBracket + r->FieldName_To + FSQLDict_Field_RightBracket
+                                  + QLatin1Char('=') + literal);
+                    to->SetFiltered(true);
+                    if (!to->Active())
+                        to->Open();
+                }
+                found = !to->IsEmpty();
+            } else if (r->RelationType == rtFindKey) {
+                to->SetFilter(QString());
+                to->SetFiltered(false);
+                if (!to->Active())
+                    to->Open();
+                if (!value.isEmpty())
+                    found = to->Locate(r->FieldName_To, value);
+            }
+        } catch (const std::exception&) {
+            found = false; // a reference that cannot be read shows nothing
+        }
+        QHash<QString, QVariant> row;
+        if (found)
+            for (int k = 0; k < to->FieldCount(); ++k)
+                row.insert(Upper(to->Fields(k)->FieldName()), to->Fields(k)->Value());
+        byKey.insert(value, row);
+        current.insert(alias, row);
+    }
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (!mf->DotInName())
+            continue;
+        const QString alias = Upper(mf->ExtractTableName());
+        TField* calc = ADataSet->FindField(mf->ExtractTableName().trimmed() + mf->ExtractFieldName().trimmed());
+        if (!calc || calc->FieldKind() != fkCalculated)
+            continue;
+        if (!TableDataSet(MetaTables().FindByAlias(alias)))
+            continue;
+        calc->SetValue(current.value(alias).value(Upper(mf->ExtractFieldName())));
+    }
+}
+
+// ---- SQL ----
+
+QString TKvMetaSource::DoSQLTextReplace(const QString& ASql)
+{
+    QString sql = OnSQLTextEvent ? OnSQLTextEvent(this, ASql) : ASql;
+    if (TKvEnvironment* env = Environment())
+        sql = env->ReplaceVariablesInSql(sql);
+    return sql;
+}
+
+bool TKvMetaSource::DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction)
+{
+    if (!ADataSet)
+        return true;
+    auto run = [&]() {
+        if (AAction == rtActiveTrue) {
+            GetInternalDataTechnology()->StartTransactionForDataSet(ADataSet);
+            ADataSet->Open();
+        } else {
+            ADataSet->FieldDefs().Update();
+        }
+    };
+    try {
+        run();
+    } catch (const Exception& e) {
+        if (!e.Message().contains(QLatin1String(kLostConnection)) || !OnDBReconnect)
+            throw;
+        OnDBReconnect(this, DataBaseName());
+        run();
+    }
+    return true;
+}
+
+QString TKvMetaSource::GetQuerySQL(TDataSet* ADataSet)
+{
+    return GetInternalDataTechnology()->GetQuerySQL(ADataSet);
+}
+
+QString TKvMetaSource::CollectSQL()
+{
+    return GetInternalDataTechnology()->CollectSQL();
+}
+
+void TKvMetaSource::GetTableNames(TStringList* AList)
+{
+    if (AList)
+        GetInternalDataTechnology()->GetTableNames(AList);
+}
+
+void TKvMetaSource::GetFieldNames(const QString& ATableName, TStringList* AList)
+{
+    if (AList)
+        GetInternalDataTechnology()->GetFieldNames(ATableName, AList);
+}
+
+qint64 TKvMetaSource::GetNextSeqValue(const QString& ASequenceName)
+{
+    CheckIdentifier(ASequenceName.trimmed());
+    return GetInternalDataTechnology()->GetNextSeqValue(DataSet(), ASequenceName.trimmed());
+}
+
+void TKvMetaSource::Commit()
+{
+    GetInternalDataTechnology()->Commit();
+}
+
+void TKvMetaSource::Rollback()
+{
+    GetInternalDataTechnology()->Rollback();
+}
+
+void TKvMetaSource::GatherSQLDictionary()
+{
+    if (!FSQLDictionary)
+        return;
+    FSQLDict_Field_LeftBracket = FSQLDictionary->GetTerm(QStringLiteral("TERM_FIELD_LEFTBRACKET"));
+    FSQLDict_Field_RightBracket = FSQLDictionary->GetTerm(QStringLiteral("TERM_FIELD_RIGHTBRACKET"));
+    FSQLDict_Field_AsPostfix = FSQLDictionary->GetTerm(QStringLiteral("TERM_FIELD_ASPOSTFIX"));
+}
+
+void TKvMetaSource::FillStandardConnectionList()
+{
+    FConnectionList.Clear();
+    FConnectionList.AddStrings(gStandardConnections);
+}
+
+QString TKvMetaSource::GetConnectionString() const
+{
+    if (DataBaseName() == QLatin1String("CUSTOM"))
+        return FMetaData->ConnectionString;
+    QString result;
+    for (int i = 0; i < FConnectionList.Count(); ++i) {
+        const QStringList parts = FConnectionList.Strings(i).split(QStringLiteral(" | "));
+        if (parts.size() >= 3 && parts.at(0) == DataBaseName())
+            result = parts.mid(2).join(QStringLiteral(" | "));
+    }
+    const qsizetype p = result.indexOf(QLatin1String("[PATH]"));
+    if (p >= 0)
+        result.replace(p, 6, FMetaData->Path);
+    return result;
+}
+
+void TKvMetaSource::GetConnectionAliasNames(TStringList* AList, const QString& ATechnology) const
+{
+    if (!AList)
+        return;
+    for (int i = 0; i < FConnectionList.Count(); ++i) {
+        const QStringList parts = FConnectionList.Strings(i).split(QStringLiteral(" | "));
+        if (parts.size() >= 2 && (ATechnology.isEmpty() || parts.at(1) == ATechnology))
+            AList->Add(parts.at(0));
+    }
+}
+
+// ---- Query parameters ----
+
+int TKvMetaSource::GetQueryParamCount()
+{
+    const TDataTechnology t = DataTechnology();
+    if ((t == dtBDE || t == dtADO || t == dtIBX) && DataType() != dtTable && DataSet())
+        return GetInternalDataTechnology()->GetParamCount(DataSet());
+    return 0;
+}
+
+void TKvMetaSource::FillQueryParamNames(TStringList* AParamNames)
+{
+    const TDataTechnology t = DataTechnology();
+    if (AParamNames && (t == dtBDE || t == dtADO || t == dtIBX) && DataType() != dtTable && DataSet())
+        GetInternalDataTechnology()->FillParamNames(DataSet(), AParamNames);
+}
+
+void TKvMetaSource::SetQueryParamByNameString(const QString& AParamName, const QString& AParamValue,
+                                              bool ANullIfEmpty)
+{
+    // ADO queries take the values too, so a link's parameters reach them as they reach the others.
+    const TDataTechnology t = DataTechnology();
+    if ((t == dtBDE || t == dtADO || t == dtIBX) && DataType() != dtTable && DataSet())
+        GetInternalDataTechnology()->SetParamByNameString(DataSet(), AParamName, AParamValue, ANullIfEmpty);
+}
+
+void TKvMetaSource::InternalFillQueryParamNames()
+{
+    FParameterNames.Clear();
+    if (GetQueryParamCount() != 0)
+        FillQueryParamNames(&FParameterNames);
+}
+
+void TKvMetaSource::AskParameters(TDataSet* ADataSet, bool AFindParam)
+{
+    Q_UNUSED(ADataSet);
+    for (int i = 0; i < FParameterNames.Count(); ++i) {
+        const QString name = FParameterNames.Strings(i);
+        const bool isFind = !FFindParamName.isEmpty() && SameName(name, FFindParamName);
+        if (isFind)
+            SetQueryParamByNameString(name, FFindParamValue, true);
+        if (isFind && !AFindParam)
+            continue;
+        if (OnSetNamedParamStringValue) {
+            QString value;
+            bool nullIfEmpty = true;
+            if (OnSetNamedParamStringValue(this, name, value, nullIfEmpty))
+                SetQueryParamByNameString(name, value, nullIfEmpty);
+        }
+    }
+}
+
+void TKvMetaSource::DoSetParameterValues()
+{
+    AskParameters(DataSet(), false);
+}
+
+// ---- Re-opening ----
+
+void TKvMetaSource::RefreshDataSet()
+{
+    TDataSet* main = DataSet();
+    const TDataTechnology t = DataTechnology();
+    if (!main || !(t == dtBDE || t == dtCDE || t == dtIBX || t == dtADO))
+        return;
+    ClearReferenceCache();
+    if (DataType() == dtTable) {
+        if (main->Active())
+            main->Refresh();
+        return;
+    }
+    main->Close();
+    if (t == dtIBX)
+        AskParameters(main, true);
+    GetInternalDataTechnology()->RestartTransactionForDataSet(main);
+    DoWithReconnect(main, rtActiveTrue);
+    BuildCaptions();
+}
+
+void TKvMetaSource::RefreshWithBookmark()
+{
+    TDataSet* main = DataSet();
+    const TDataTechnology t = DataTechnology();
+    if (!main || !(t == dtBDE || t == dtCDE || t == dtIBX || t == dtADO))
+        return;
+    ClearReferenceCache();
+    if (DataType() == dtTable) {
+        if (main->Active())
+            main->Refresh();
+        return;
+    }
+    const TBookmark bookmark = main->Active() ? main->Bookmark() : TBookmark();
+    main->Close();
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    tech->RestartTransactionForDataSet(main);
+    if (t == dtIBX && FChangeSQLFlag) {
+        tech->SetQuerySQL(main, tech->GetQuerySQL(main));
+        InternalFillQueryParamNames();
+    }
+    DoSetParameterValues();
+    FChangeSQLFlag = false;
+    DoWithReconnect(main, rtActiveTrue);
+    BuildCaptions();
+    if (!bookmark.isEmpty() && main->BookmarkValid(bookmark))
+        main->GotoBookmark(bookmark);
+}
+
+void TKvMetaSource::RefreshSQLInQuery()
+{
+    TDataSet* main = DataSet();
+    if (!main)
+        return;
+    const QString sql = DoSQLTextReplace(SQL().ToStringList().join(QStringLiteral("\r\n")));
+    if (main->Active())
+        main->Close();
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    tech->SetQuerySQL(main, sql);
+    const TDataTechnology t = DataTechnology();
+    if (t == dtBDE || t == dtADO || t == dtIBX) {
+        InternalFillQueryParamNames();
+        AskParameters(main, true);
+    }
+    DoWithReconnect(main, rtActiveTrue);
+    BuildCaptions();
+}
+
+// ---- Master-detail ----
+
+void TKvMetaSource::RunDetailFilter(QObject* Sender, TField* Field)
+{
+    Q_UNUSED(Sender);
+    Q_UNUSED(Field);
+    TKvMetaSource* detail = FDetailSource;
+    TDataSet* master = DataSet();
+    if (!detail || !detail->DataSet() || !detail->DataSet()->Active() || !master || !master->Active()
+        || master->State() == dsInsert)
+        return;
+    TDataSet* dds = detail->DataSet();
+    const QString from = FMetaData->DetailFieldNameFrom.trimmed();
+    const QString to = FMetaData->DetailFieldNameTo.trimmed();
+    auto masterText = [&]() {
+        TField* f = master->FindField(from);
+        return f && !f->IsNull() ? f->AsString() : QString();
+    };
+    switch (FMetaData->DetailFilterType) {
+    case ftFilter: {
+        if (from.isEmpty() || to.isEmpty())
+            return;
+        const QString text = masterText();
+        // The value goes in as a quoted literal: whatever it holds, it stays one value.
+        const QString filter = text.isEmpty() ? to + QStringLiteral("=NULL") : to + QLatin1Char('=') + QuotedText(text);
+        detail->ReplaceItemNewValue(to, text);
+        dds->SetFilter(filter);
+        dds->SetFiltered(true);
+        break;
+    }
+    case ftQueryString:
+        dds->SetFiltered(false);
+        break;
+    case ftQueryParam: {
+        if (from.isEmpty() || to.isEmpty())
+            return;
+        const QString text = masterText();
+        const QString param = QStringLiteral("Master.") + to;
+        TKvDataTechnology* tech = detail->GetInternalDataTechnology();
+        if (tech->GetParamByNameValueAsString(dds, param) == text)
+            return;
+        if (OnBeforeRefreshDetail)
+            OnBeforeRefreshDetail(this);
+        dds->Close();
+        detail->ReplaceItemNewValue(to, text);
+        tech->SetParamByNameString(dds, param, text, true);
+        if (dds->Filtered())
+            dds->SetFiltered(false);
+        detail->DoWithReconnect(dds, rtActiveTrue);
+        detail->BuildCaptions();
+        if (OnAfterRefreshDetail)
+            OnAfterRefreshDetail(this);
+        break;
+    }
+    }
+}
+
+void TKvMetaSource::AfterInsertDetail(TDataSet* ADataSet)
+{
+    const QString from = FMetaData->DetailFieldNameFrom.trimmed();
+    const QString to = FMetaData->DetailFieldNameTo.trimmed();
+    if (from.isEmpty() || to.isEmpty() || !ADataSet || !DataSet())
+        return;
+    TField* source = DataSet()->FindField(from);
+    TField* target = ADataSet->FindField(to);
+    if (source && target)
+        target->SetAsString(source->AsString());
+}
+
+bool TKvMetaSource::LocateDetail(const QString& AField, const QVariant& AValue)
+{
+    TDataSet* dds = FDetailSource ? FDetailSource->DataSet() : nullptr;
+    if (!dds || !dds->FindField(AField) || !DataSet())
+        return false;
+    dds->SetFiltered(false);
+    if (dds->Locate(AField, AValue)) {
+        TField* to = dds->FindField(FMetaData->DetailFieldNameTo.trimmed());
+        if (to)
+            DataSet()->Locate(FMetaData->DetailFieldNameFrom.trimmed(), to->Value());
+    }
+    dds->SetFiltered(true);
+    return dds->Locate(AField, AValue);
+}
+
+void TKvMetaSource::ReplaceItemNewValue(const QString& AName, const QString& AValue)
+{
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (KvUpperCase(mf->FieldName) == KvUpperCase(AName))
+            mf->NewValue = AValue;
+    }
+}
+
+// ---- Filters ----
+
+void TKvMetaSource::SetUserFilter(const QString& AValue)
+{
+    TDataSet* main = DataSet();
+    if (!main) {
+        FUserFilter = AValue;
+        return;
+    }
+    if (AValue.isEmpty()) {
+        main->SetFilter(FLastFilter);
+        main->SetFiltered(true);
+    } else {
+        if (FUserFilter.isEmpty())
+            FLastFilter = main->Filter();
+        main->SetFilter(FLastFilter.isEmpty() ? AValue : FLastFilter + QStringLiteral(" AND ") + AValue);
+        main->SetFiltered(true);
+    }
+    FUserFilter = AValue;
+}
+
+void TKvMetaSource::SetFilterToTable()
+{
+    TDataSet* main = DataSet();
+    QStringList conditions;
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (!mf->SwitchOn(QStringLiteral("KEY")) || !main)
+            continue;
+        TField* f = main->FieldByName(mf->FieldNameSolid().trimmed());
+        QString value;
+        if (f->IsNull())
+            value = QStringLiteral("NULL");
+        else if (IsTextFieldType(f->DataType()) || IsDateType(f->DataType()))
+            value = QuotedText(f->AsString());
+        else
+            value = f->AsString();
+        conditions.append(mf->FieldName.trimmed() + QStringLiteral(" = ") + value);
+    }
+    if (conditions.isEmpty()) {
+        Dialogs().ShowMessage(QStringLiteral("Не найдено ни одного ключевого поля."));
+        return;
+    }
+    if (!FEditDataSet)
+        return;
+    FEditDataSet->SetFilter(conditions.join(QStringLiteral(" AND ")));
+    if (FEditDataSet->Active())
+        FEditDataSet->SetFiltered(true);
+}
+
+// ---- Sorting ----
+
+QStringList TKvMetaSource::KeyFieldNames() const
+{
+    QStringList keys;
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (mf->SwitchOn(QStringLiteral("KEY")))
+            keys.append(mf->FieldNameSolid().trimmed());
+    }
+    return keys;
+}
+
+void TKvMetaSource::OrderByFieldName(const QString& AFieldName)
+{
+    TDataSet* main = DataSet();
+    if (!main)
+        return;
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    tech->SetTableIndex(AFieldName, main);
+    if (auto* cds = qobject_cast<TClientDataSet*>(main)) {
+        if (!AFieldName.trimmed().isEmpty())
+            cds->SetIndexFieldNames(AFieldName);
+    }
+    if (DataType() == dtQuery || DataType() == dtQueryTable) {
+        QString expr = AFieldName;
+        if (FMetaData->SortWithPrimaryKey && !AFieldName.trimmed().isEmpty())
+            for (const QString& key : KeyFieldNames())
+                expr += QStringLiteral(", ") + key;
+        const bool active = main->Active();
+        tech->SetQuerySQL(main, MakeSQLOrder(tech->GetQuerySQL(main), expr));
+        FChangeSQLFlag = true;
+        if (active) {
+            DoSetParameterValues();
+            DoWithReconnect(main, rtActiveTrue);
+            BuildCaptions();
+        }
+    }
+}
+
+void TKvMetaSource::OrderByFieldNumber(int AFieldNumber)
+{
+    TDataSet* main = DataSet();
+    if (!main)
+        return;
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    if (DataType() == dtTable) {
+        if (AFieldNumber < 0 || AFieldNumber >= main->FieldCount())
+            return;
+        const QString name = main->Fields(AFieldNumber)->FieldName();
+        if (auto* cds = qobject_cast<TClientDataSet*>(main))
+            cds->SetIndexFieldNames(name);
+        tech->SetTableIndex(name, main);
+        return;
+    }
+    QString sql;
+    if (FMetaData->SortWithPrimaryKey && AFieldNumber >= 0) {
+        QString expr = QString::number(AFieldNumber + 1);
+        for (const QString& key : KeyFieldNames())
+            expr += QStringLiteral(", ") + QString::number(FieldNumberByName(key));
+        sql = MakeSQLOrder(tech->GetQuerySQL(main), expr);
+    } else {
+        sql = MakeSQLOrderByNumber(tech->GetQuerySQL(main), AFieldNumber);
+    }
+    const bool active = main->Active();
+    tech->SetQuerySQL(main, sql);
+    FChangeSQLFlag = true;
+    if (active) {
+        DoSetParameterValues();
+        DoWithReconnect(main, rtActiveTrue);
+        BuildCaptions();
+    }
+}
+
+int TKvMetaSource::FieldNumberByName(const QString& AFieldName) const
+{
+    TDataSet* main = DataSet();
+    if (!main)
+        return -1;
+    for (int i = 0; i < main->FieldCount(); ++i)
+        if (main->Fields(i)->FieldName() == AFieldName)
+            return main->Fields(i)->FieldNo() > 0 ? main->Fields(i)->FieldNo() : i + 1;
+    return -1;
+}
+
+int TKvMetaSource::FieldNumberByCaption(const QString& ACaption) const
+{
+    TDataSet* main = DataSet();
+    if (!main)
+        return -1;
+    for (int i = 0; i < main->FieldCount(); ++i)
+        if (main->Fields(i)->DisplayName() == ACaption)
+            return main->Fields(i)->FieldNo() > 0 ? main->Fields(i)->FieldNo() : i + 1;
+    return -1;
+}
+
+QString TKvMetaSource::FindFildNameByCaption(const QString& ACaption) const
+{
+    const TKvMetaField* f = MetaFields().FindByCaption(ACaption);
+    return f ? f->FieldName : QString();
+}
+
+QString TKvMetaSource::ResortCaption(const QString& ACaption) const
+{
+    const TKvMetaField* f = MetaFields().FindByCaption(ACaption);
+    if (f && f->SwitchOn(QStringLiteral("SORTBY"))) {
+        const QString name = f->SwitchValue(QStringLiteral("SORTBY"));
+        for (int i = 0; i < MetaFields().Count(); ++i)
+            if (MetaFields().GetMetaField(i)->FieldName == name)
+                return MetaFields().GetMetaField(i)->FieldCaption;
+    }
+    return ACaption;
+}
+
+// ---- Scripts ----
+
+void TKvMetaSource::DoBeforeExecuteScript()
+{
+    if (OnBeforeExecuteScript)
+        OnBeforeExecuteScript(this);
+}
+
+bool TKvMetaSource::ExecuteScript(const QString& AScriptName)
+{
+    if (!OnExecuteScriptEvent)
+        return false;
+    DoBeforeExecuteScript();
+    return OnExecuteScriptEvent(this, AScriptName);
+}
+
+QString TKvMetaSource::ReplaceFieldValues(const QString& AText, bool AEncode) const
+{
+    TDataSet* ed = FEditDataSet;
+    if (!ed || !ed->Active())
+        return AText;
+    QString text = AText;
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const QString solid = MetaFields().GetMetaField(i)->FieldNameSolid().trimmed();
+        TField* f = ed->FindField(solid);
+        if (!f)
+            continue;
+        QString value = f->Text();
+        value.replace(QLatin1Char('\''), QStringLiteral("''"));
+        if (AEncode)
+            value.replace(QLatin1Char('\''), QStringLiteral("<QUOTE_0027>"));
+        text.replace(QLatin1Char('[') + solid + QLatin1Char(']'), value, Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+// ---- Editing ----
+
+void TKvMetaSource::InsertNewValues()
+{
+    TDataSet* ed = FEditDataSet;
+    if (!ed || ed->State() != dsInsert)
+        return;
+    GetInternalDataTechnology()->SetDefaultTableFields(ed);
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (mf->NewValue.isEmpty())
+            continue;
+        if (TField* f = ed->FindField(mf->FieldNameSolid().trimmed()))
+            f->SetAsString(mf->NewValue);
+    }
+}
+
+void TKvMetaSource::OpenEditReferences()
+{
+    // The reference queries of a QUERYTABLE source's lookup fields hold whole lists (no key
+    // parameter); they open with the edit data set, before it, so its lookups find their values.
+    if (DataType() != dtQueryTable)
+        return;
+    for (int i = 0; i < FMetaTableRelations.Count(); ++i) {
+        const TKvMetaTableRelation* r = FMetaTableRelations.Items(i);
+        if (r->RelationType != rtFindKey)
+            continue;
+        TDataSet* ds = TableDataSet(MetaTables().FindByAlias(r->TableName_To));
+        if (ds && ds != FEditDataSet && !ds->Active())
+            DoWithReconnect(ds, rtActiveTrue);
+    }
+}
+
+void TKvMetaSource::BeginInsert()
+{
+    TDataSet* ed = FEditDataSet;
+    if (!ed)
+        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
+    if (DataType() == dtQueryTable && !ed->Active()) {
+        OpenEditReferences();
+        if (auto* ibx = qobject_cast<TCustomSQLDataSet*>(ed))
+            for (int i = 0; i < ibx->Params().Count(); ++i)
+                ibx->Params().Items(i).Clear();
+        DoWithReconnect(ed, rtActiveTrue);
+    }
+    ed->Insert();
+    FInserting = true;
+    InsertNewValues();
+    try {
+        ExecuteScript(FMetaData->BeforeInsertScript);
+    } catch (...) {
+        ed->Cancel();
+        Rollback();
+        throw;
+    }
+    SetRefsAlphabetically();
+}
+
+void TKvMetaSource::BeginEdit()
+{
+    TDataSet* ed = FEditDataSet;
+    TDataSet* main = DataSet();
+    if (!ed || !main)
+        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
+    if (DataType() == dtQueryTable) {
+        // The edited record is brought into the edit set by its key.
+        if (ed->Active())
+            ed->Close();
+        OpenEditReferences();
+        if (auto* sqlSet = qobject_cast<TCustomSQLDataSet*>(ed))
+            for (const QString& key : KeyFieldNames())
+                if (TField* f = main->FindField(key))
+                    for (int i = 0; i < sqlSet->Params().Count(); ++i)
+                        if (SameName(sqlSet->Params().Items(i).Name(), key))
+                            sqlSet->Params().Items(i).SetValue(f->Value());
+        DoWithReconnect(ed, rtActiveTrue);
+        SetFilterToTable();
+    }
+    ed->Edit();
+    FInserting = false;
+    try {
+        ExecuteScript(FMetaData->BeforeEditScript);
+    } catch (...) {
+        ed->Cancel();
+        throw;
+    }
+    SetRefsAlphabetically();
+}
+
+void TKvMetaSource::PostRecord(const QString& APositionFields, const QVariant& APositionValues)
+{
+    TDataSet* ed = FEditDataSet;
+    if (!ed)
+        return;
+    const bool inserting = ed->State() == dsInsert;
+    ExecuteScript(inserting ? FMetaData->AfterInsertScript : FMetaData->AfterEditScript);
+    if (DataType() == dtQueryTable) {
+        ed->Post();
+        UnSetRefsAlphabetically();
+    } else {
+        UnSetRefsAlphabetically();
+        ed->Post();
+    }
+    if (DataType() == dtTable && FMetaData->RefreshAfterPost)
+        RefreshDataSet();
+    Commit();
+    RefreshDataSet();
+    FInserting = false;
+    if (!inserting || !DataSet())
+        return;
+    if (FMetaData->GoAfterInsert == aiLast)
+        DataSet()->Last();
+    else if (FMetaData->GoAfterInsert == aiInserted)
+        GoInserted(APositionFields, APositionValues);
+}
+
+void TKvMetaSource::CancelRecord()
+{
+    if (FEditDataSet)
+        FEditDataSet->Cancel();
+    UnSetRefsAlphabetically();
+    FInserting = false;
+    Rollback();
+}
+
+void TKvMetaSource::DeleteRecord()
+{
+    TDataSet* main = DataSet();
+    if (!main)
+        return;
+    ExecuteScript(FMetaData->BeforeDeleteScript);
+    if (DataType() == dtQueryTable) {
+        TDataSet* ed = FEditDataSet;
+        if (ed->Active())
+            ed->Close();
+        if (auto* sqlSet = qobject_cast<TCustomSQLDataSet*>(ed))
+            for (const QString& key : KeyFieldNames())
+                if (TField* f = main->FindField(key))
+                    for (int i = 0; i < sqlSet->Params().Count(); ++i)
+                        if (SameName(sqlSet->Params().Items(i).Name(), key))
+                            sqlSet->Params().Items(i).SetValue(f->Value());
+        DoWithReconnect(ed, rtActiveTrue);
+        if (!ed->IsEmpty())
+            ed->Delete();
+        Commit();
+        RefreshWithBookmark();
+    } else {
+        main->Delete();
+        Commit();
+        if (DataType() == dtQuery)
+            RefreshWithBookmark();
+    }
+    ExecuteScript(FMetaData->AfterDeleteScript);
+}
+
+void TKvMetaSource::GoInserted(const QString& APositionFields, const QVariant& APositionValues)
+{
+    TDataSet* main = DataSet();
+    if (!main || APositionFields.trimmed().isEmpty())
+        return;
+    if (APositionValues.typeId() != QMetaType::QVariantList) {
+        if (!main->Locate(APositionFields, APositionValues))
+            Dialogs().ShowMessage(QStringLiteral("Не найдено") + APositionValues.toString());
+        return;
+    }
+    if (!main->Locate(APositionFields, APositionValues))
+        Dialogs().ShowMessage(QStringLiteral("Не найдено") + APositionFields);
+}
+
+int TKvMetaSource::NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName)
+{
+    const TDataTechnology t = DataTechnology();
+    if (t != dtBDE && t != dtIBX)
+        throw EKvException(QStringLiteral("Технология доступа %1 не поддерживает переключатель NEXTNUMBER")
+                               .arg(KvDataTechnologyToString(t)));
+    CheckIdentifier(ANumberFieldName.trimmed());
+    CheckIdentifier(ADateFieldName.trimmed());
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    std::unique_ptr<TKvQueryBuilder> builder(tech->CreateQueryBuilder());
+    builder->SetMainTable(MainTable()->TableName);
+    builder->AddSelectField(QStringLiteral("MAX(") + ANumberFieldName.trimmed() + QLatin1Char(')'), QString());
+    builder->AddWhereCondition(ADateFieldName.trimmed() + QStringLiteral(" BETWEEN :BeginDate AND :EndDate"));
+    std::unique_ptr<TDataSet> query(tech->CreateQuery(builder->MakeSelectSQL()));
+    if (!query)
+        return 1;
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    tech->SetParamValue(query.get(), 0, QDate(year, 1, 1));
+    tech->SetParamValue(query.get(), 1, QDate(year, 12, 31));
+    query->Open();
+    const QVariant v = query->Fields(0)->Value();
+    const int result = v.isNull() ? 1 : query->Fields(0)->AsInteger() + 1;
+    query->Close();
+    tech->RollbackForDataSet(query.get());
+    return result;
+}
+
+int TKvMetaSource::NextCode(const QString& ACodeFieldName)
+{
+    const TDataTechnology t = DataTechnology();
+    if (t == dtCDE) {
+        TDataSet* main = DataSet();
+        TField* f = main ? main->FindField(ACodeFieldName.trimmed()) : nullptr;
+        if (!f)
+            return 1;
+        main->FetchMore(-1);
+        qint64 best = 0;
+        bool any = false;
+        for (int row = 0; row < main->ViewRowCount(); ++row) {
+            const QVariant v = main->RecordValue(row, f);
+            if (v.isNull())
+                continue;
+            const qint64 n = v.toLongLong();
+            if (!any || n > best)
+                best = n;
+            any = true;
+        }
+        return int(best) + 1;
+    }
+    if (t != dtBDE)
+        throw EKvException(QStringLiteral("Технология доступа %1 не поддерживает переключатель NEXTCODE")
+                               .arg(KvDataTechnologyToString(t)));
+    CheckIdentifier(ACodeFieldName.trimmed());
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    std::unique_ptr<TKvQueryBuilder> builder(tech->CreateQueryBuilder());
+    builder->SetMainTable(MainTable()->TableName);
+    builder->AddSelectField(QStringLiteral("MAX(") + ACodeFieldName.trimmed() + QLatin1Char(')'), QString());
+    std::unique_ptr<TDataSet> query(tech->CreateQuery(builder->MakeSelectSQL()));
+    if (!query)
+        return 1;
+    query->Open();
+    const QVariant v = query->Fields(0)->Value();
+    const int result = v.isNull() ? 1 : query->Fields(0)->AsInteger() + 1;
+    query->Close();
+    return result;
+}
+
+void TKvMetaSource::SetRefsAlphabetically()
+{
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (!mf->DotInName() || !mf->SwitchOn(QStringLiteral("SMALLREF")))
+            continue;
+        TDataSet* ref = TableDataSet(TableOf(mf));
+        if (!ref)
+            continue;
+        tech->SetTableIndex(mf->ExtractFieldName().trimmed(), ref);
+        if (ref->Active())
+            ref->Last();
+    }
+}
+
+void TKvMetaSource::UnSetRefsAlphabetically()
+{
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (!mf->DotInName() || !mf->SwitchOn(QStringLiteral("SMALLREF")))
+            continue;
+        TKvMetaTable* table = TableOf(mf);
+        TDataSet* ref = TableDataSet(table);
+        if (ref)
+            tech->SetTableIndex(table->TableIndexFieldName.trimmed(), ref);
+    }
+}
+
+// ---- Keys ----
+
+QString TKvMetaSource::GetKeyValue() const
+{
+    TDataSet* main = DataSet();
+    QStringList values;
+    if (!main)
+        return QString();
+    for (const QString& key : KeyFieldNames())
+        values.append(main->FieldByName(key)->AsString());
+    return values.join(QLatin1Char('|'));
+}
+
+QString TKvMetaSource::GetKeyValueInEditDataSet() const
+{
+    TDataSet* ed = FEditDataSet;
+    QStringList values;
+    if (!ed)
+        return QString();
+    for (const QString& key : KeyFieldNames())
+        values.append(ed->FieldByName(key)->AsString());
+    return values.join(QLatin1Char('|'));
+}
+
+QString TKvMetaSource::GetKeyFields() const
+{
+    return KeyFieldNames().join(QLatin1Char(';'));
+}
+
+void TKvMetaSource::SetKeyValue(const QString& AValue)
+{
+    TDataSet* main = DataSet();
+    const QStringList keys = KeyFieldNames();
+    if (!main || keys.isEmpty())
+        return;
+    QStringList parts;
+    for (const QString& p : AValue.split(QLatin1Char('|')))
+        parts.append(p.trimmed());
+    if (keys.size() == 1) {
+        if (DataType() == dtQueryTable) {
+            main->DisableControls();
+            try {
+                main->First();
+                while (!main->Eof()) {
+                    TField* f = main->FieldByName(keys.first());
+                    if (!f->IsNull() && f->AsString() == parts.first())
+                        break;
+                    main->Next();
+                }
+            } catch (...) {
+                main->EnableControls();
+                throw;
+            }
+            main->EnableControls();
+        } else {
+            main->Locate(keys.first(), parts.first());
+        }
+        return;
+    }
+    QVariantList values;
+    for (int i = 0; i < keys.size(); ++i)
+        values.append(i < parts.size() ? parts.at(i) : QString());
+    main->Locate(keys.join(QLatin1Char(';')), values);
+}
+
+// ---- Reference values ----
+
+QString TKvMetaSource::CollectComplexLikeSQL(const QString& AFieldName) const
+{
+    const TKvMetaField* mf = nullptr;
+    for (int i = 0; i < MetaFields().Count() && !mf; ++i)
+        if (SameName(MetaFields().GetMetaField(i)->FieldNameSolid(), AFieldName))
+            mf = MetaFields().GetMetaField(i);
+    if (!mf)
+        throw EKvException(QStringLiteral("Не найдено поле: ") + AFieldName);
+    const QString alias = mf->ExtractTableName().trimmed();
+    const TKvMetaTableRelation* rel = FMetaTableRelations.RelationByTableName(alias);
+    const QString table = MetaTables().TableByAlias(alias)->TableName;
+    const QString field = mf->ExtractFieldName().trimmed();
+    const QString solid = mf->FieldNameSolid().trimmed();
+    return QStringLiteral("SELECT %1 AS %2, %3 AS %4 FROM %5 WHERE %3 LIKE'%[%4]%' ORDER BY %3")
+        .arg(rel->FieldName_To, rel->FieldName_From, field, solid, table);
+}
+
+bool TKvMetaSource::FillDropList(const QString& AFieldName, const QString& ATypedText, QStringList& AItems,
+                                 QStringList& AKeyCodes)
+{
+    AItems.clear();
+    AKeyCodes.clear();
+    if (DataTechnology() == dtCDE)
+        return false;
+    const TKvMetaField* mf = MetaFields().FindMetaField(AFieldName);
+    QString sql = mf ? mf->SwitchValue(QStringLiteral("DROPSQL")) : QString();
+    if (sql.isEmpty())
+        sql = CollectComplexLikeSQL(AFieldName);
+    // The typed text is a value: inside quotes its quotes are doubled, outside them it must be
+    // a well-formed literal.
+    const QString name = AFieldName.trimmed();
+    sql = KvReplaceSqlMacros(sql, [&](const QString& AName, TKvSqlContext, QString& AValue, bool& AIsText) {
+        if (AName.compare(name, Qt::CaseInsensitive) != 0)
+            return false;
+        AValue = ATypedText;
+        AIsText = false;
+        return true;
+    });
+    sql = DoSQLTextReplace(sql);
+    sql = KvReplaceSqlFromDataSet(sql, DataSet());
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    std::unique_ptr<TDataSet> query(tech->CreateQuery(sql));
+    if (!query)
+        return false;
+    QString fromField;
+    if (mf && mf->DotInName())
+        if (const TKvMetaTableRelation* rel = FMetaTableRelations.FindByTableName(mf->ExtractTableName()))
+            fromField = rel->FieldName_From;
+    query->Open();
+    TField* text = query->FindField(name);
+    TField* key = fromField.isEmpty() ? nullptr : query->FindField(fromField);
+    while (!query->Eof()) {
+        AItems.append(text ? text->AsString() : query->Fields(0)->AsString());
+        AKeyCodes.append(key ? key->AsString() : QString());
+        query->Next();
+    }
+    query->Close();
+    tech->RollbackForDataSet(query.get());
+    return false;
+}
+
+// ---- Auxiliary SQL ----
+
+namespace {
+
+void SortUnique(QStringList& AList)
+{
+    std::sort(AList.begin(), AList.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QStringList out;
+    for (const QString& s : AList)
+        if (out.isEmpty() || out.last().compare(s, Qt::CaseInsensitive) != 0)
+            out.append(s);
+    AList = out;
+}
+
+} // namespace
+
+void TKvMetaSource::CollectFieldNamesForTable(const TKvMetaTable* AMetaTable, QStringList& AFieldNames) const
+{
+    AFieldNames.clear();
+    if (!AMetaTable)
+        return;
+    const QString alias = AMetaTable->GetTableAliasName();
+    if (!AMetaTable->TableIndexFieldName.trimmed().isEmpty())
+        AFieldNames.append(AMetaTable->TableIndexFieldName.trimmed());
+    for (int i = 0; i < FMetaTableRelations.Count(); ++i)
+        if (SameName(FMetaTableRelations.Items(i)->TableName_From, alias))
+            AFieldNames.append(FMetaTableRelations.Items(i)->FieldName_From);
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (mf->DotInName() && SameName(mf->ExtractTableName(), alias))
+            AFieldNames.append(mf->ExtractFieldName().trimmed());
+    }
+    SortUnique(AFieldNames);
+}
+
+QString TKvMetaSource::CollectSQLForTable(const TKvMetaTable* AMetaTable, bool AUseFilterByKeyField,
+                                          const QString& AOrderByExpr)
+{
+    std::unique_ptr<TKvQueryBuilder> builder(GetInternalDataTechnology()->CreateQueryBuilder());
+    const QString alias = AMetaTable->GetTableAliasName();
+    builder->SetMainTable(AMetaTable->TableName);
+    builder->SetMainTableAlias(alias);
+    QStringList names;
+    CollectFieldNamesForTable(AMetaTable, names);
+    for (const QString& n : names)
+        builder->AddSelectField(alias + QLatin1Char('.') + n, QString());
+    const QString index = AMetaTable->TableIndexFieldName.trimmed();
+    if (AUseFilterByKeyField)
+        builder->AddWhereCondition(alias + QLatin1Char('.') + index + QStringLiteral(" = :") + index);
+    if (!AOrderByExpr.isEmpty())
+        builder->AddOrderBy(AOrderByExpr);
+    return builder->MakeSelectSQL();
+}
+
+void TKvMetaSource::CollectFieldNamesForMainTable(QStringList& AFieldNames) const
+{
+    AFieldNames.clear();
+    const TKvMetaTable* main = MainTable();
+    for (int i = 0; i < FMetaTableRelations.Count(); ++i)
+        if (SameName(FMetaTableRelations.Items(i)->TableName_From, main->GetTableAliasName()))
+            AFieldNames.append(FMetaTableRelations.Items(i)->FieldName_From);
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (!mf->DotInName())
+            AFieldNames.append(mf->FieldName.trimmed());
+    }
+    SortUnique(AFieldNames);
+}
+
+TKvEditSQLTexts TKvMetaSource::CollectEditSQLTexts()
+{
+    TKvDataTechnology* tech = GetInternalDataTechnology();
+    const TKvMetaTable* main = MainTable();
+    const QString alias = main->GetTableAliasName();
+    std::unique_ptr<TKvQueryBuilder> select(tech->CreateQueryBuilder()), refresh(tech->CreateQueryBuilder()),
+        insert(tech->CreateQueryBuilder()), update(tech->CreateQueryBuilder()), remove(tech->CreateQueryBuilder());
+    for (auto* b : {select.get(), refresh.get(), insert.get(), update.get(), remove.get()})
+        b->SetMainTable(main->TableName);
+    select->SetMainTableAlias(alias);
+    refresh->SetMainTableAlias(alias);
+    QStringList candidates;
+    CollectFieldNamesForMainTable(candidates);
+    TKvTableFieldInfoList columns;
+    tech->FillFieldInfoList(main->TableName, &columns);
+    bool anyKey = false;
+    for (int i = 0; i < columns.Count(); ++i) {
+        const TKvTableFieldInfo* c = columns.GetTableFieldInfo(i);
+        const QString name = c->FieldName;
+        bool candidate = false;
+        for (const QString& n : candidates)
+            if (n.compare(name, Qt::CaseInsensitive) == 0)
+                candidate = true;
+        const TKvMetaField* mf = nullptr;
+        for (int k = 0; k < MetaFields().Count() && !mf; ++k)
+            if (MetaFields().GetMetaField(k)->FieldName.trimmed() == name)
+                mf = MetaFields().GetMetaField(k);
+        if (!candidate || !mf)
+            continue;
+        const bool writable = !c->IsComputed && !mf->SwitchOn(QStringLiteral("READONLY"))
+                              && !mf->SwitchOn(QStringLiteral("CALCULATED"));
+        const bool key = mf->SwitchOn(QStringLiteral("KEY"));
+        for (auto* b : {select.get(), refresh.get()}) {
+            b->AddSelectField(alias + QLatin1Char('.') + name);
+            if (key)
+                b->AddWhereCondition(alias + QLatin1Char('.') + name + QStringLiteral(" = :") + name);
+        }
+        if (writable)
+            insert->AddInsertColumnAndValue(name, QLatin1Char(':') + name);
+        if (key) {
+            anyKey = true;
+            update->AddWhereCondition(name + QStringLiteral(" = :") + name);
+            remove->AddWhereCondition(name + QStringLiteral(" = :") + name);
+        } else if (writable) {
+            update->AddSetItem(name, QLatin1Char(':') + name);
+        }
+    }
+    if (!anyKey)
+        throw EKvException(QStringLiteral("Нет полей с переключателем KEY"));
+    TKvEditSQLTexts texts;
+    texts.Select = select->MakeSelectSQL();
+    texts.Refresh = refresh->MakeSelectSQL();
+    texts.Insert = insert->MakeInsertSQL();
+    texts.Modify = update->MakeUpdateSQL();
+    texts.Delete = remove->MakeDeleteSQL();
+    return texts;
+}
+
+void TKvMetaSource::CollectSQLForMainTable()
+{
+    const TKvEditSQLTexts texts = CollectEditSQLTexts();
+    if (auto* ed = qobject_cast<TIBDataSet*>(FEditDataSet.data())) {
+        ed->SelectSQL().SetText(texts.Select);
+        ed->RefreshSQL().SetText(texts.Refresh);
+        ed->InsertSQL().SetText(texts.Insert);
+        ed->ModifySQL().SetText(texts.Modify);
+        ed->DeleteSQL().SetText(texts.Delete);
+    }
+}
+
+QString TKvMetaSource::TechnologyConnectionString() const
+{
+    return FMetaData->ConnectionString.isEmpty() ? GetConnectionString() : FMetaData->ConnectionString;
+}
+
+QList<TKvTechnologyTable> TKvMetaSource::TechnologyTables() const
+{
+    QList<TKvTechnologyTable> list;
+    for (int i = 0; i < MetaTables().Count(); ++i) {
+        const TKvMetaTable* t = MetaTables().GetMetaTable(i);
+        TKvTechnologyTable item;
+        item.TableName = t->TableName;
+        item.TableAlias = t->TableAliasName;
+        item.IndexName = t->TableIndexFieldName;
+        item.Relation = t->TableRelation;
+        list.append(item);
+    }
+    return list;
+}
+
+QStringList TKvMetaSource::TechnologyFieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < MetaFields().Count(); ++i)
+        names.append(MetaFields().GetMetaField(i)->FieldName);
+    return names;
+}
+
+void TKvMetaSource::CopyInformationTo(TKvMetaSource* AAcceptor) const
+{
+    if (!AAcceptor || AAcceptor == this)
+        return;
+    AAcceptor->SetMetaData(FMetaData);
+    AAcceptor->OnSQLTextEvent = OnSQLTextEvent;
+    AAcceptor->OnFindDataSetByName = OnFindDataSetByName;
+    AAcceptor->OnGetScriptEvent = OnGetScriptEvent;
+    AAcceptor->OnSave = OnSave;
+    AAcceptor->OnDBConnect = OnDBConnect;
+    AAcceptor->OnChooseMenuItem = OnChooseMenuItem;
+    AAcceptor->FClientDataSet = FClientDataSet;
+    AAcceptor->SetEnabled(Enabled());
+    AAcceptor->FMetaTableRelations.Assign(FMetaTableRelations);
+    AAcceptor->FConnectionList.Assign(FConnectionList);
+    AAcceptor->FVariablesList.Assign(FVariablesList);
+    AAcceptor->FSQLDictionary = FSQLDictionary;
+    AAcceptor->FEnvironment = FEnvironment;
+}

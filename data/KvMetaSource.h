@@ -1,0 +1,297 @@
+#pragma once
+// TKvMetaSource: the configured data set of a window. It loads its definition from a section of a
+// settings file, builds its data sets through the data technology of the definition (a query, a
+// table with its reference tables and lookup fields, or both with an edit data set), opens them,
+// follows a master, filters and sorts them, and runs the configured scripts of its events.
+#include "data/KvDataTechnology.h"
+#include "data/KvMetaData.h"
+#include "data/KvSQLDictionary.h"
+#include "framework/db/DataSource.h"
+#include "framework/text/StringList.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TClientDataSet;
+class TKvBDEDataTechnology;
+class TKvADODataTechnology;
+class TKvEnvironment;
+class TKvIniFile;
+class TIBTransaction;
+class TADOConnection;
+class TSession;
+
+using TKvExecuteScriptEvent = std::function<bool(QObject* Sender, const QString& AScriptName)>;
+using TKvGetScriptEvent = std::function<bool(QObject* Sender, QString& AScriptName)>;
+using TKvReplaceScriptTextEvent = std::function<QString(const QString& AText)>;
+// Supplies a query parameter's value: AValue and ANullIfEmpty in and out; true when answered.
+using TKvSetNamedParamStringValue =
+    std::function<bool(QObject* Sender, const QString& AParamName, QString& AValue, bool& ANullIfEmpty)>;
+
+// The SQL texts of a QUERYTABLE source's edit data set.
+struct TKvEditSQLTexts {
+    QString Select, Refresh, Insert, Modify, Delete;
+};
+
+class TKvMetaSource : public TDataSource, public IKvTechnologyMetaData {
+    Q_OBJECT
+public:
+    explicit TKvMetaSource(QObject* AOwner = nullptr);
+    ~TKvMetaSource() override;
+
+    // ---- Definition ----
+    TKvMetaData* MetaData() const { return FMetaData; }
+    void SetMetaData(const TKvMetaData* AMetaData);
+    QString Caption() const;
+    QString DataBaseName() const;
+    TDataTechnology DataTechnology() const;
+    TDataType DataType() const;
+    TKvMetaFields& MetaFields() const;
+    TKvMetaTables& MetaTables() const;
+    TKvMetaNamedFilters& NamedFilters() const;
+    TStringList& SQL() const;
+
+    // The section (the definition and "ENABLED").
+    virtual void LoadFromFile(const QString& AFileName, const QString& ASection);
+    virtual void LoadFromIni(TKvIniFile* AIniFile, const QString& ASection);
+    // Nothing when the file name has no file part; otherwise the section is erased and written.
+    virtual void SaveToFile(const QString& AFileName, const QString& ASection);
+    virtual void SaveToIni(TKvIniFile* AIniFile, const QString& ASection);
+
+    // ---- Connection ----
+    // The connection object the source works through (a TIBDatabase for IBX, a TADOConnection for
+    // ADO, a TDatabase for BDE); set by the OnDBConnect handler.
+    QObject* Connection() const { return FConnection; }
+    void SetConnection(QObject* AConnection) { FConnection = AConnection; }
+    TKvSQLDictionary* SQLDictionary() const { return FSQLDictionary; }
+    void SetSQLDictionary(TKvSQLDictionary* ADictionary) { FSQLDictionary = ADictionary; }
+    // The environment whose variables DoSQLTextReplace puts into SQL, by the SQL value rules.
+    TKvEnvironment* Environment() const;
+    void SetEnvironment(TKvEnvironment* AEnvironment);
+    TIBTransaction* IBTransaction() const;
+    void SetIBTransaction(TIBTransaction* ATransaction);
+    TADOConnection* ADOConnection() const;
+    void SetADOConnection(TADOConnection* AConnection);
+    TKvDataTechnology* GetInternalDataTechnology();
+
+    // ---- Building and opening ----
+    bool Prepare();
+    bool CheckMetaSource(bool AShowMessage);
+    void MakeQuery();
+    void MakeTable();
+    TClientDataSet* MakeClient();
+    void BuildRelations();
+    void BuildFields();
+    void AddRelatedFields();
+    void BuildIndexes();
+    void BuildCaptions();
+    void BuildDataSetCaptions(TDataSet* ADataSet);
+    void BuildRelatedTablesCaptions();
+    void MakeCaclFieldsRequired();
+    void OpenRelatedTables();
+    void CloseRelatedTables();
+    void MetaSourceClear();
+    TKvMetaTable* MainTable() const;
+    TDataSet* FindDataSetByName(const QString& ADataSetName) const;
+    TDataSet* DataSetByName(const QString& ADataSetName) const;
+    // The data set of a configured table (by its alias), nullptr before building.
+    TDataSet* TableDataSet(const TKvMetaTable* ATable) const;
+    bool Prepared() const { return FPreparedFlag; }
+    TDataSet* EditDataSet() const { return FEditDataSet; }
+    TDataSource* EditSource() const { return FEditSource; }
+    QString DataSetPrefix() const { return FDataSetPrefix; }
+    void SetDataSetPrefix(const QString& APrefix) { FDataSetPrefix = APrefix; }
+    TClientDataSet* ClientDataSet() const;
+    void SetClientDataSet(TClientDataSet* ADataSet);
+    TKvMetaTableRelations& MetaTableRelations() { return FMetaTableRelations; }
+    void SetMetaTableRelations(const TKvMetaTableRelations& ARelations) { FMetaTableRelations.Assign(ARelations); }
+    bool RecalcFields() const { return FRecalcFields; }
+    void SetRecalcFields(bool AValue) { FRecalcFields = AValue; }
+
+    // The SQL of a query source as it goes to the database: the named filter, then the macros.
+    virtual QString DoSQLTextReplace(const QString& ASql);
+    bool DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction);
+    QString GetQuerySQL(TDataSet* ADataSet);
+    QString CollectSQL();
+    void GetTableNames(TStringList* AList);
+    void GetFieldNames(const QString& ATableName, TStringList* AList);
+    qint64 GetNextSeqValue(const QString& ASequenceName);
+    void Commit();
+    void Rollback();
+    void GatherSQLDictionary();
+    QString GetConnectionString() const;
+    void FillStandardConnectionList();
+    void GetConnectionAliasNames(TStringList* AList, const QString& ATechnology) const;
+
+    // ---- Query parameters ----
+    int GetQueryParamCount();
+    void FillQueryParamNames(TStringList* AParamNames);
+    void SetQueryParamByNameString(const QString& AParamName, const QString& AParamValue, bool ANullIfEmpty);
+    void InternalFillQueryParamNames();
+    void DoSetParameterValues();
+    const TStringList& ParameterNames() const { return FParameterNames; }
+    QString FindParamName() const { return FFindParamName; }
+    void SetFindParamName(const QString& AValue) { FFindParamName = AValue; }
+    QString FindParamValue() const { return FFindParamValue; }
+    void SetFindParamValue(const QString& AValue) { FFindParamValue = AValue; }
+
+    // ---- Re-opening ----
+    void RefreshDataSet();
+    void RefreshWithBookmark();
+    void RefreshSQLInQuery();
+
+    // ---- Master-detail ----
+    TKvMetaSource* DetailSource() const { return FDetailSource; }
+    void SetDetailSource(TKvMetaSource* ADetail) { FDetailSource = ADetail; }
+    void RunDetailFilter(QObject* Sender, TField* Field);
+    void AfterInsertDetail(TDataSet* ADataSet);
+    bool LocateDetail(const QString& AField, const QVariant& AValue);
+    void ReplaceItemNewValue(const QString& AName, const QString& AValue);
+
+    // ---- Filters ----
+    // Makes a named filter the one in force for the next Prepare.
+    void ApplyNamedFilter(const QString& AFilterName) { FNamedFilterName = AFilterName; }
+    QString NamedFilterName() const { return FNamedFilterName; }
+    QString UserFilter() const { return FUserFilter; }
+    void SetUserFilter(const QString& AValue);
+    QString Filter() const { return FFilter; }
+    void SetFilter(const QString& AValue) { FFilter = AValue; }
+    void SetFilterToTable();
+
+    // ---- Sorting ----
+    void OrderByFieldName(const QString& AFieldName);
+    void OrderByFieldNumber(int AFieldNumber);
+    int FieldNumberByName(const QString& AFieldName) const;
+    int FieldNumberByCaption(const QString& ACaption) const;
+    QString FindFildNameByCaption(const QString& ACaption) const;
+    QString ResortCaption(const QString& ACaption) const;
+
+    // ---- Scripts ----
+    // OnBeforeExecuteScript, then OnExecuteScriptEvent with the name (when set).
+    bool ExecuteScript(const QString& AScriptName);
+    void DoBeforeExecuteScript();
+    // ReplaceFieldValues: "[SOLID]" by the edit data set's field text, quotes doubled (or written
+    // as "<QUOTE_0027>" with AEncode).
+    QString ReplaceFieldValues(const QString& AText, bool AEncode) const;
+
+    // ---- Editing (the road of the record edit dialog and the grid) ----
+    // Insert: the edit data set inserts, the new-record values are written, BEFOREINSERT runs.
+    void BeginInsert();
+    // Edit: BEFOREEDIT runs and the edit data set edits.
+    void BeginEdit();
+    // OK of the dialog: AFTERINSERT or AFTEREDIT, the post, Commit, the re-read and, after an insert,
+    // the GOAFTERINSERT move. A script exception leaves the record unposted.
+    void PostRecord(const QString& APositionFields = QString(), const QVariant& APositionValues = QVariant());
+    // Cancel of the dialog: the record is cancelled and Rollback runs.
+    void CancelRecord();
+    // BEFOREDELETE, delete, Commit, re-read, AFTERDELETE.
+    void DeleteRecord();
+    void InsertNewValues();
+    void GoInserted(const QString& APositionFields, const QVariant& APositionValues);
+    int NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName);
+    int NextCode(const QString& ACodeFieldName);
+    void SetRefsAlphabetically();
+    void UnSetRefsAlphabetically();
+
+    // ---- Keys ----
+    QString GetKeyValue() const;
+    void SetKeyValue(const QString& AValue);
+    QString GetKeyFields() const;
+    QString GetKeyValueInEditDataSet() const;
+
+    // ---- Reference values ----
+    QString CollectComplexLikeSQL(const QString& AFieldName) const;
+    // The drop-down list of a reference cell: AItems gets the texts, AKeyCodes the key codes.
+    bool FillDropList(const QString& AFieldName, const QString& ATypedText, QStringList& AItems,
+                      QStringList& AKeyCodes);
+
+    // ---- Auxiliary SQL ----
+    void CollectFieldNamesForTable(const TKvMetaTable* AMetaTable, QStringList& AFieldNames) const;
+    QString CollectSQLForTable(const TKvMetaTable* AMetaTable, bool AUseFilterByKeyField,
+                               const QString& AOrderByExpr);
+    void CollectFieldNamesForMainTable(QStringList& AFieldNames) const;
+    void CollectSQLForMainTable();
+    // The five texts CollectSQLForMainTable gives an IBX edit data set.
+    TKvEditSQLTexts CollectEditSQLTexts();
+
+    // What the data technologies read of the definition.
+    QString TechnologyDataBaseName() const override { return DataBaseName(); }
+    QString TechnologyConnectionString() const override;
+    QString TechnologyDataType() const override { return KvDataTypeToString(DataType()); }
+    QList<TKvTechnologyTable> TechnologyTables() const override;
+    QStringList TechnologyFieldNames() const override;
+
+    void CopyInformationTo(TKvMetaSource* AAcceptor) const;
+    TStringList& VariablesList() { return FVariablesList; }
+
+    // ---- Events ----
+    TKvExecuteScriptEvent OnExecuteScriptEvent;
+    TKvGetScriptEvent OnGetScriptEvent;
+    TKvReplaceScriptTextEvent OnReplaceScriptTextEvent;
+    TNotifyEvent OnBeforeExecuteScript;
+    TKvSetNamedParamStringValue OnSetNamedParamStringValue;
+    TMacroReplaceEvent OnSQLTextEvent;
+    TNotifyEvent OnBeforePrepare, OnAfterPrepare;
+    TNotifyEvent OnBeforeRefreshDetail, OnAfterRefreshDetail;
+    TNotifyEvent OnSave;
+    TFindDataSetByName OnFindDataSetByName;
+    TDBConnectEvent OnDBConnect, OnDBReconnect;
+    TKvChooseMenuItem OnChooseMenuItem;
+
+    // The OnCalcFields of the edit data set (reference values by relation, cached by key).
+    void CalcFields(TDataSet* ADataSet);
+
+private:
+    TKvMetaTable* TableOf(const TKvMetaField* AField) const;
+    TDataSet* CalcDataSet() const;
+    QString TableDatabaseName(const TKvMetaTable* ATable) const;
+    bool IsDbTechnology() const;
+    bool IsIBX() const { return DataTechnology() == dtIBX; }
+    void ForgetDataSet(QObject* AObject);
+    void TrackDataSet(TDataSet* ADataSet);
+    TField* MakeFieldFromDef(TDataSet* ADataSet, const QString& AName, bool AVisible);
+    void MakeSameField(TDataSet* ADataSetFrom, TDataSet* ADataSetTo, const QString& AFieldName,
+                       const QString& ATableName);
+    QStringList KeyFieldNames() const;
+    void AskParameters(TDataSet* ADataSet, bool AFindParam);
+    void OpenEditReferences();
+    void ClearReferenceCache() { FReferenceCache.clear(); }
+
+    TKvMetaData* FMetaData = nullptr;
+    TKvBDEDataTechnology* FBDEDataTechnology = nullptr;
+    TKvADODataTechnology* FADODataTechnology = nullptr;
+    TKvDataTechnology* FIBXDataTechnology = nullptr;
+    TKvDataTechnology* FCDSDataTechnology = nullptr;
+    TKvDataTechnology* FCustomDataTechnology = nullptr;
+    TStringList FParameterNames;
+    QString FFindParamName, FFindParamValue;
+    QPointer<QWidget> FForm;
+    TKvMetaTableRelations FMetaTableRelations;
+    QPointer<TKvMetaSource> FDetailSource;
+    QString FFilter;
+    QPointer<TClientDataSet> FClientDataSet;
+    TStringList FConnectionList;
+    bool FRecalcFields = true;
+    QString FUserFilter, FLastFilter;
+    bool FUserFilterSet = false;
+    QString FNamedFilterName;
+    QPointer<TDataSet> FEditDataSet;
+    TDataSource* FEditSource = nullptr;
+    TStringList FVariablesList;
+    bool FPreparedFlag = false;
+    QString FDataSetPrefix;
+    QPointer<TKvSQLDictionary> FSQLDictionary;
+    QString FSQLDict_Field_LeftBracket, FSQLDict_Field_RightBracket, FSQLDict_Field_AsPostfix;
+    QPointer<QObject> FConnection;
+    QPointer<QObject> FEnvironment;
+    bool FInsideADOManipulation = false;
+    bool FChangeSQLFlag = false;
+    bool FInserting = false;
+    QList<QPointer<TDataSet>> FBuilt; // the tables and reference queries of the build
+    // Reference values by relation and key: alias -> key text -> field -> value.
+    QHash<QString, QHash<QString, QHash<QString, QVariant>>> FReferenceCache;
+};

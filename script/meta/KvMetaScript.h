@@ -1,0 +1,197 @@
+#pragma once
+// The configured scripts of a configuration: named script texts with their SQL tabs, named
+// parameter links and code templates; stored in one section of a settings file ("metascript.ini",
+// section "METASCRIPT"), substituted and run against the data window that bound itself last.
+#include "foundation/KvHostServices.h"
+#include "framework/core/Component.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TKvIniFile;
+class TField;
+class TKvMetaScript;
+struct TSqlColumn;
+
+class TSQLTab {
+public:
+    explicit TSQLTab(const QString& AName) : FName(AName.trimmed()) {}
+    const QString& Name() const { return FName; }
+    void SetName(const QString& AName) { FName = AName; }
+    const QString& Text() const { return FText; }
+    void SetText(const QString& AText) { FText = AText; }
+
+private:
+    QString FName;
+    QString FText;
+};
+
+class TScript {
+public:
+    explicit TScript(const QString& AName) : FName(AName.trimmed()) {}
+    const QString& Name() const { return FName; }
+    void SetName(const QString& AName) { FName = AName; }
+    const QString& Text() const { return FText; }
+    void SetText(const QString& AText) { FText = AText; }
+    const QString& Description() const { return FDescription; }
+    void SetDescription(const QString& ADescription) { FDescription = ADescription; }
+
+    int TabCount() const { return int(FTabList.size()); }
+    TSQLTab* Tab(int AIndex) const { return FTabList.at(size_t(AIndex)).get(); }
+    TSQLTab* GetTabByName(const QString& AName) const;
+    // With the name check (message and nil when refused).
+    TSQLTab* AddTab(const QString& AName);
+    // Without any check.
+    void AddTab(std::unique_ptr<TSQLTab> ATab) { FTabList.push_back(std::move(ATab)); }
+    bool DeleteTab(const QString& AName);
+    bool RenameTab(const QString& AOldName, const QString& ANewName);
+    void ClearTabs() { FTabList.clear(); }
+    bool CheckTabName(const QString& AOldName, const QString& ANewName) const;
+
+private:
+    QString FName;
+    QString FText;
+    QString FDescription;
+    std::vector<std::unique_ptr<TSQLTab>> FTabList;
+};
+
+enum TTemplateType { ttBuildIn = 0, ttCustom = 1 };
+enum TTemplateLang { tlPascal = 0, tlSQL = 1 };
+extern const QString LANG_NAME[2]; // "Паскаль", "SQL"
+
+class TTemplate {
+public:
+    TTemplate(const QString& AName, const QString& ACode, TTemplateLang ALang, TTemplateType AType)
+        : FName(AName), FCode(ACode), FType(AType), FLang(ALang) {}
+    const QString& Name() const { return FName; }
+    const QString& Code() const { return FCode; }
+    TTemplateLang Lang() const { return FLang; }
+    TTemplateType Type() const { return FType; }
+
+private:
+    QString FName;
+    QString FCode;
+    TTemplateType FType;
+    TTemplateLang FLang;
+};
+
+// The result of OpenQuery: the columns, the first record and the record count.
+struct TKvScriptQueryResult {
+    QStringList Columns;
+    QVariantList FirstRow;
+    bool HasRow = false;
+    int RecordCount = 0;
+};
+
+using TScriptEvent = std::function<void(TKvMetaScript* Sender, QString& AScriptName)>;
+// Makes a named link of the configuration (the data layer's TKvExtraLink).
+using TKvScriptLinkFactory = std::function<std::unique_ptr<IKvScriptLink>()>;
+// Shows the script editor over a copy; installed by the editor's unit. AScriptName: in the
+// position to show and, for choosing, the chosen name; AChoose with AFilter as ChooseScript says.
+using TKvScriptEditorCall = std::function<bool(TKvMetaScript* ACopy, QString& AScriptName, bool AChoose, bool AFilter)>;
+
+class TKvMetaScript : public TComponent, public IKvScriptHost {
+    Q_OBJECT
+public:
+    explicit TKvMetaScript(QObject* AOwner = nullptr);
+    ~TKvMetaScript() override;
+
+    // Lists.
+    int ScriptCount() const { return int(FScriptList.size()); }
+    int TemplateCount() const { return int(FTemplateList.size()); }
+    int LinkCount() const { return int(FLinkList.size()); }
+    TScript* Script(int AIndex) const { return FScriptList.at(size_t(AIndex)).get(); }
+    TTemplate* Template(int AIndex) const { return FTemplateList.at(size_t(AIndex)).get(); }
+    IKvScriptLink* Link(int AIndex) const { return FLinkList.at(size_t(AIndex)).get(); }
+    TScript* GetScriptByName(const QString& AName) const;
+    IKvScriptLink* GetLinkByName(const QString& AName) const;
+
+    bool AddScript(std::unique_ptr<TScript> AScript);
+    bool DeleteScript(const QString& AName);
+    bool RenameScript(const QString& AOldName, const QString& ANewName);
+    bool CheckScriptName(const QString& AOldName, const QString& ANewName) const;
+    QString GetNewScriptName() const;
+
+    IKvScriptLink* AddLink(const QString& AName);
+    int AddLink(std::unique_ptr<IKvScriptLink> ALink);
+    bool DeleteLink(const QString& AName);
+    bool RenameLink(const QString& AOldName, const QString& ANewName);
+    bool CheckLinkName(const QString& AOldName, const QString& ANewName) const;
+
+    int AddTemplate(const QString& AName, const QString& ACode, TTemplateLang ALang, TTemplateType AType);
+    void Clear();
+    void ClearTemplates() { FTemplateList.clear(); }
+    void ClearLinks() { FLinkList.clear(); }
+    void PrepareLinks() {}
+
+    // Storage.
+    void LoadFromIni(TKvIniFile* AIniFile, const QString& ASection);
+    void SaveToIni(TKvIniFile* AIniFile, const QString& ASection) const;
+    void LoadFromFile(const QString& AFileName, const QString& ASection);
+    void SaveToFile(const QString& AFileName, const QString& ASection) const;
+    void LoadFromIniFile(TKvIniFile* AIniFile, const QString& ASection); // scripts and links
+    void SaveToIniFile(TKvIniFile* AIniFile, const QString& ASection) const;
+    void CopyInformationTo(TKvMetaScript* AAcceptor) const;
+
+    // Bindings. A binding ends by itself when the object that owns the bound source or link goes.
+    void SetMetaSource(IKvScriptSource* AMetaSource) override;
+    IKvScriptSource* MetaSource() const { return FMetaSource; }
+    void SetEnvironment(IKvScriptEnvironment* AEnvironment) { FEnvironment = AEnvironment; }
+    IKvScriptEnvironment* Environment() const { return FEnvironment; }
+    void SetExtraLink(IKvScriptLink* ALink);
+    IKvScriptLink* ExtraLink() const { return FExtraLink; }
+    void SetCurrentField(TField* AField) { FCurrentField = AField; }
+    TField* CurrentField() const { return FCurrentField; }
+    void SetLinkFactory(TKvScriptLinkFactory AFactory) { FLinkFactory = std::move(AFactory); }
+    const TKvScriptLinkFactory& LinkFactory() const { return FLinkFactory; }
+
+    TScriptEvent OnStartScript;
+    TScriptEvent OnEndScript;
+
+    // Running.
+    bool ExecuteScript(const QString& AScriptName);
+    bool DoExecuteScriptEvent(QObject* ASender, const QString& AScriptName) override;
+    bool DoGetScriptEvent(QObject* ASender, QString& AScriptName) override;
+    void ExecuteScriptFromField(const QString& AScriptName, TField* AField) override;
+    static QString PreTranslate(const QString& AText);
+    QString ReplaceAll(const QString& AText, TScript* AScript);
+
+    // Editing on a copy (the editor unit installs the form).
+    bool EditComponent();
+    bool ChooseScript(QString& AScriptName, bool AFilter);
+    static void SetEditorCall(TKvScriptEditorCall ACall);
+
+    // Query results of OpenQuery: identifiers from 1.
+    int AddQueryResult(TKvScriptQueryResult AResult);
+    const TKvScriptQueryResult* QueryResult(int AId) const;
+
+private:
+    // Throws when a bound source or link belongs to a window that has been closed.
+    void CheckBindings() const;
+    bool EditOrChoose(QString& AScriptName, bool AChoose, bool AFilter);
+    void AddBuildInTemplates();
+
+    std::vector<std::unique_ptr<TScript>> FScriptList;
+    std::vector<std::unique_ptr<TTemplate>> FTemplateList;
+    std::vector<std::unique_ptr<IKvScriptLink>> FLinkList;
+    IKvScriptSource* FMetaSource = nullptr;
+    QPointer<QObject> FMetaSourceLife;
+    bool FMetaSourceGuarded = false;
+    IKvScriptEnvironment* FEnvironment = nullptr;
+    IKvScriptLink* FExtraLink = nullptr;
+    QPointer<QObject> FExtraLinkLife;
+    bool FExtraLinkGuarded = false;
+    TField* FCurrentField = nullptr;
+    TKvScriptLinkFactory FLinkFactory;
+    std::vector<TKvScriptQueryResult> FQueries;
+};
+
+// The text of a value put into script source: a string literal that the value can never leave.
+// AInsideLiteral: the place is already inside a literal of the text.
+QString KvScriptLiteral(const QString& AValue, bool AInsideLiteral);

@@ -1,0 +1,89 @@
+#pragma once
+// The script editor: the scripts of a TKvMetaScript copy with their texts, descriptions and SQL
+// tabs; adds, renames and deletes scripts and tabs, previews a text with its macros replaced and
+// runs a script.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QPlainTextEdit;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TKvMetaScript;
+class TScript;
+
+class TfrmMetaScriptEditor : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmMetaScriptEditor(QWidget* AParent = nullptr);
+    ~TfrmMetaScriptEditor() override;
+
+    void SetMetaScript(TKvMetaScript* AMetaScript) { FMetaScript = AMetaScript; }
+    TKvMetaScript* MetaScript() const { return FMetaScript; }
+    void SetForChoose(bool AForChoose) { FForChoose = AForChoose; }
+    void SetFilterBy(const QString& AFilter) { FFilterBy = AFilter; }
+    void Prepare();
+    void PositionTo(const QString& AName);
+    QString SelectedScriptName() const;
+    bool Changed() const { return FChanged; }
+    // The text of the last preview.
+    const QString& LastPreview() const { return FLastPreview; }
+
+    // The actions, as the tool bar runs them.
+    void AddScript();
+    void EditScriptName();
+    void DeleteScript();
+    void SaveScript();
+    void AddSQLTab();
+    void EditSQLTab();
+    void DeleteSQLTab();
+    void RunPreviewScript();
+    void RunExecuteScript();
+    void RunInsTemplate();
+    void RunInsLinkParam();
+    void RunInsFunction();
+    // Puts AText into the caret's line at the caret and moves the caret after it.
+    static void InsertText(const QString& AText, QPlainTextEdit* AEditor);
+    // OK: writes the open texts into the copy and closes.
+    void AcceptEditor();
+
+    QTreeWidget* Tree() const { return trvMetaScript; }
+    QTabWidget* Pages() const { return pgcScript; }
+    QPlainTextEdit* ScriptText() const { return rchScriptText; }
+    QPlainTextEdit* Description() const { return memDescr; }
+    QAction* Action(const QString& AName) const;
+
+private:
+    TScript* SelectedScript() const;
+    // Before the selection leaves the script: tabs written, and the question about unsaved edits;
+    // false to keep the selection.
+    bool LeaveScript(TScript* AScript);
+    void ShowScript(TScript* AScript);
+    void SaveTabs(TScript* AScript);
+    void RemoveSQLPages();
+    void AddTabPage(const QString& AName, const QString& AText);
+    void RefillTree(const QString& ASelect);
+    void UpdateActions();
+    void EnableEditors();
+    void OnCurrentItemChanged(QTreeWidgetItem* ACurrent, QTreeWidgetItem* APrevious);
+
+    QTreeWidget* trvMetaScript = nullptr;
+    QTabWidget* pgcScript = nullptr;
+    QPlainTextEdit* rchScriptText = nullptr;
+    QPlainTextEdit* memDescr = nullptr;
+    TKvMetaScript* FMetaScript = nullptr;
+    bool FLoading = true;
+    bool FChanged = false;
+    bool FForChoose = false;
+    bool FSwitching = false;
+    QString FFilterBy;
+    QString FShownScript; // the script whose texts the editors hold
+    QString FLastPreview;
+    QStringList FFuncNames;
+    QStringList FFuncCaptions;
+};
+
+// Shows the editor modally over a copy (used by TKvMetaScript.EditComponent and ChooseScript).
+bool KvRunMetaScriptEditor(TKvMetaScript* ACopy, QString& AScriptName, bool AChoose, bool AFilter);

@@ -1,0 +1,399 @@
+// The record history and deletion windows over the MS Access log database, the screenshot panel
+// and viewer, and the installed audit records of the error window and the application.
+#include "Common/KvAuditRecorder.h"
+#include "Common/KvSpyDrillDown.h"
+#include "Common/KvSpyLog.h"
+#include "Common/KvSpyLogDBAccess.h"
+#include "Common/KvSpyPreview.h"
+#include "Common/KvSpyScreen.h"
+#include "Common/UlvoApplication.h"
+#include "foundation/ErrorWindow.h"
+#include "framework/db/DataSource.h"
+#include "framework/testsupport/ManualClock.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/ui/DBGridModel.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+TDateTime At(int h, int m, int s, int ms)
+{
+    return EncodeDate(2024, 1, 15) + (h * 3600000.0 + m * 60000.0 + s * 1000.0 + ms) / 86400000.0;
+}
+
+// The texts of one column of a grid, by its title.
+QStringList Column(QTableView* grid, const QString& title)
+{
+    QAbstractItemModel* m = grid->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == title) {
+            QStringList values;
+            for (int r = 0; r < m->rowCount(); ++r)
+                values << m->data(m->index(r, c)).toString();
+            return values;
+        }
+    return {QStringLiteral("<no column %1>").arg(title)};
+}
+
+QStringList Titles(QTableView* grid)
+{
+    QStringList titles;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+QString SavePicture(const QString& path, int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    img.save(path, "JPEG");
+    return path;
+}
+
+} // namespace
+
+class TestKvSpyDrillDown : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* FDir = nullptr;
+    TManualClock* FClock = nullptr;
+    TKvSpyLogDBAccess* FDB = nullptr;
+    QWidget* FForm = nullptr;
+    QString Root() const { return FDir->path() + QLatin1Char('/'); }
+
+    // One edit of a record of window 5: the button, the opening and the closing of the dialog.
+    void Edit(TKvSpyLog& spy, const QString& oldData, const QString& newData)
+    {
+        FClock->SetNow(FClock->Now() + 1.0 / 86400);
+        spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), FForm, 5, {}, {}, {});
+        FClock->SetNow(FClock->Now() + 1.0 / 86400);
+        spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), FForm,
+                     5, {}, oldData, {});
+        FClock->SetNow(FClock->Now() + 1.0 / 86400);
+        spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"),
+                     FForm, 5, {}, newData, {});
+    }
+
+private slots:
+    void init()
+    {
+        FDir = new QTemporaryDir();
+        FClock = new TManualClock(At(10, 0, 0, 0));
+        FForm = new QWidget();
+        FForm->setWindowTitle(QStringLiteral("Склады"));
+        FForm->resize(120, 80);
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        {
+            TKvSpyLog spy;
+            spy.SetLogFilePath(log);
+            Edit(spy, QStringLiteral("ID|Код=1$FD$NAME|Имя=Склад$FD$KIND|Вид=A"),
+                 QStringLiteral("ID|Код=1$FD$NAME|Имя=Склад 1$FD$KIND|Вид=A"));
+            Edit(spy, QStringLiteral("ID|Код=2$FD$NAME|Имя=Цех$FD$KIND|Вид=B"),
+                 QStringLiteral("ID|Код=2$FD$NAME|Имя=Цех$FD$KIND|Вид=C"));
+            Edit(spy, QStringLiteral("ID|Код=1$FD$NAME|Имя=Склад 1$FD$KIND|Вид=A"),
+                 QStringLiteral("ID|Код=1$FD$NAME|Имя=Склад 2$FD$KIND|Вид=A"));
+            FClock->SetNow(FClock->Now() + 1.0 / 86400);
+            spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Удаление"), QStringLiteral("Inner.Delete"), FForm, 5, {},
+                         QStringLiteral("ID|Код=2$FD$NAME|Имя=Цех"), {});
+        }
+        FDB = new TKvSpyLogDBAccess();
+        FDB->SetRemotePath(Root() + QStringLiteral("cfg/"));
+        FDB->SetLogFilePath(log);
+        TKvSpyLog loader;
+        loader.SetLogFilePath(log);
+        loader.SetRemotePath(Root() + QStringLiteral("cfg/"));
+        loader.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        loader.SaveToDBDirect(FDB, 0, 0);
+    }
+    void cleanup()
+    {
+        delete FDB;
+        delete FForm;
+        delete FClock;
+        delete FDir;
+    }
+
+    // One key field: the edits of that record, newest first, with their field values.
+    void historyOneKey()
+    {
+        TTestDialogService dialogs;
+        QStringList actions, times, changed;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            auto* form = static_cast<TfrmSpyDrillDown*>(d);
+            actions = Column(form->grdMaster, QStringLiteral("Действие"));
+            times = Column(form->grdMaster, QStringLiteral("Время"));
+            changed = Titles(form->grdMaster);
+            form->DetailSource->DataSet()->First();
+            return int(mrCancel);
+        });
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        QCOMPARE(actions, (QStringList{QStringLiteral("Изменить"), QStringLiteral("Изменить")}));
+        QCOMPARE(times, (QStringList{QStringLiteral("10:00:07"), QStringLiteral("10:00:01")}));
+        QCOMPARE(changed, (QStringList{QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Пользователь"),
+                                       QStringLiteral("Компьютер"), QStringLiteral("Действие")}));
+    }
+
+    // Three key fields: any key's field with its value before or after the change; the detail
+    // grid shows the selected event's fields.
+    void historyThreeKeys()
+    {
+        TTestDialogService dialogs;
+        QStringList times, fields, oldValues, newValues;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            auto* form = static_cast<TfrmSpyDrillDown*>(d);
+            times = Column(form->grdMaster, QStringLiteral("Время"));
+            form->MasterSource->DataSet()->Last(); // the oldest edit
+            fields = Column(form->grdDetail, QStringLiteral("Поле"));
+            oldValues = Column(form->grdDetail, QStringLiteral("Старое значение"));
+            newValues = Column(form->grdDetail, QStringLiteral("Новое значение"));
+            return int(mrCancel);
+        });
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        // "ID" 1 matches the first and third edit, "KIND" C only the second (its new value).
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID;NAME;KIND"), QStringLiteral("1|нет такого|C"));
+        QCOMPARE(times, (QStringList{QStringLiteral("10:00:07"), QStringLiteral("10:00:04"), QStringLiteral("10:00:01")}));
+        QCOMPARE(fields, (QStringList{QStringLiteral("Код"), QStringLiteral("Имя"), QStringLiteral("Вид")}));
+        QCOMPARE(oldValues, (QStringList{QStringLiteral("1"), QStringLiteral("Склад"), QStringLiteral("A")}));
+        QCOMPARE(newValues, (QStringList{QStringLiteral("1"), QStringLiteral("Склад 1"), QStringLiteral("A")}));
+    }
+
+    // Key values are bound: a quote in a value finds nothing and breaks nothing; a count
+    // mismatch or no key opens no window.
+    void historyKeysAreValues()
+    {
+        TTestDialogService dialogs;
+        int rows = -1;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            rows = static_cast<TfrmSpyDrillDown*>(d)->grdMaster->model()->rowCount();
+            return int(mrCancel);
+        });
+        {
+            TfrmSpyDrillDown form;
+            form.SetSpyLogDB(FDB);
+            form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1' OR '1'='1"));
+        }
+        QCOMPARE(rows, 0);
+        dialogs.ExpectMessage(QStringLiteral("Количество полей не совпадает с количеством значений."));
+        {
+            TfrmSpyDrillDown form;
+            form.SetSpyLogDB(FDB);
+            form.ShowRecordUpdateHistory(5, QStringLiteral("ID;NAME"), QStringLiteral("1||"));
+            form.ShowRecordUpdateHistory(5, QString(), QString());
+        }
+        QList<QPair<QString, QVariant>> params;
+        TfrmSpyDrillDown form;
+        QCOMPARE(form.MakeCondition(7, QStringLiteral("A;B"), QStringLiteral("x|'y|z'"), &params),
+                 QStringLiteral(" WHERE H.CODEWINDOW = :A_CODE_WINDOW AND ("
+                                "(FIELDVALUES.FIELDNAME=:A_FIELD_NAME_0 AND  (FIELDVALUES.OLDVALUE=:A_FIELD_VALUE_0 OR "
+                                "FIELDVALUES.NEWVALUE=:A_FIELD_VALUE_0)) OR "
+                                "(FIELDVALUES.FIELDNAME=:A_FIELD_NAME_1 AND  (FIELDVALUES.OLDVALUE=:A_FIELD_VALUE_1 OR "
+                                "FIELDVALUES.NEWVALUE=:A_FIELD_VALUE_1)))"));
+        QCOMPARE(params.at(3).second.toString(), QStringLiteral("y|z"));
+        QCOMPARE(params.last().second.toInt(), 7);
+    }
+
+    // The edit's three screenshots in the viewer, in the order of their paths; the slide show
+    // runs to the last and stops there.
+    void allPicturesAndSlideShow()
+    {
+        TTestDialogService dialogs;
+        QStringList counters;
+        int files = 0;
+        bool runningAtLast = false, stopped = false;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            static_cast<TfrmSpyDrillDown*>(d)->actShowPicture->trigger();
+            return int(mrCancel);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmSpyPreview"), [&](QDialog* d) {
+            auto* viewer = static_cast<TfrmSpyPreview*>(d);
+            files = int(viewer->ScreenImage()->FileList().size());
+            counters << viewer->lblCurrentItem->text();
+            viewer->actSlideShow->trigger();
+            counters << viewer->lblCurrentItem->text();
+            viewer->tmrSlideShowTimer();
+            viewer->tmrSlideShowTimer();
+            counters << viewer->lblCurrentItem->text();
+            runningAtLast = viewer->SlideShow();
+            viewer->tmrSlideShowTimer();
+            stopped = !viewer->SlideShow() && !viewer->actSlideShow->isChecked();
+            counters << viewer->lblCurrentItem->text();
+            viewer->actSlideShow->trigger(); // starts again at the first
+            counters << viewer->lblCurrentItem->text();
+            return int(mrCancel);
+        });
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        QCOMPARE(files, 3);
+        QVERIFY(runningAtLast);
+        QVERIFY(stopped);
+        QCOMPARE(counters, (QStringList{QStringLiteral("1 из 3"), QStringLiteral("1 из 3"), QStringLiteral("3 из 3"),
+                                        QStringLiteral("3 из 3"), QStringLiteral("1 из 3")}));
+    }
+
+    // The deletions of a window with the deleted values; the single screenshot, and a missing one.
+    void deleteHistory()
+    {
+        TTestDialogService dialogs;
+        QStringList actions, oldValues;
+        QString label, counter;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            auto* form = static_cast<TfrmSpyDrillDown*>(d);
+            actions = Column(form->grdMaster, QStringLiteral("Действие"));
+            oldValues = Column(form->grdDetail, QStringLiteral("Старое значение"));
+            form->actShowPicture->trigger();
+            return int(mrCancel);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmSpyPreview"), [&](QDialog* d) {
+            auto* viewer = static_cast<TfrmSpyPreview*>(d);
+            label = viewer->ScreenImage()->ImageLavel()->text();
+            counter = viewer->lblCurrentItem->text();
+            return int(mrCancel);
+        });
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.ShowDeleteHistory(5);
+        QCOMPARE(form.windowTitle(), QStringLiteral("История удаления записей"));
+        QCOMPARE(actions, QStringList{QStringLiteral("Удаление")});
+        QCOMPARE(oldValues, (QStringList{QStringLiteral("2"), QStringLiteral("Цех")}));
+        QCOMPARE(counter, QStringLiteral("1 из 1"));
+        QVERIFY(label.endsWith(QStringLiteral("Иванов\\20240115 100010 000.jpg")));
+
+        QDir(Root() + QStringLiteral("log/Иванов")).removeRecursively();
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            static_cast<TfrmSpyDrillDown*>(d)->ShowGridPicture();
+            return int(mrCancel);
+        });
+        dialogs.ExpectMessage(QStringLiteral("Файл не найден: "));
+        TfrmSpyDrillDown again;
+        again.SetSpyLogDB(FDB);
+        again.ShowDeleteHistory(5);
+    }
+
+    // The load from the history window: the period dialog, then the list refreshed.
+    void collectData()
+    {
+        const QString log = Root() + QStringLiteral("log/");
+        {
+            TKvSpyLog spy;
+            spy.SetLogFilePath(log);
+            spy.SetKeepImage(false);
+            Edit(spy, QStringLiteral("ID|Код=1"), QStringLiteral("ID|Код=1"));
+        }
+        TTestDialogService dialogs;
+        int before = 0, after = 0;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            auto* form = static_cast<TfrmSpyDrillDown*>(d);
+            before = form->grdMaster->model()->rowCount();
+            form->actCollectData->trigger();
+            after = form->grdMaster->model()->rowCount();
+            return int(mrCancel);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmShadowLoad"), [](QDialog*) { return int(mrOk); });
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.KvSpyLog->SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        QCOMPARE(before, 2);
+        QCOMPARE(after, 3);
+    }
+
+    // The panel's navigation and the viewer's zoom within 10 to 500 per cent.
+    void panelAndZoom()
+    {
+        TKvSpyScreenImage panel;
+        panel.GoLast();
+        QCOMPARE(panel.ItemIndex(), -1);
+        const QString a = SavePicture(Root() + QStringLiteral("b.jpg"), 40, 20);
+        const QString b = SavePicture(Root() + QStringLiteral("a.jpg"), 40, 20);
+        panel.AddFile(a);
+        panel.AddFile(b);
+        panel.AddFile(a);
+        QCOMPARE(panel.FileList(), (QStringList{b, a}));
+        panel.GoFirst();
+        QCOMPARE(panel.PictureFileName(), b);
+        panel.GoBack();
+        QCOMPARE(panel.ItemIndex(), 0);
+        panel.LabelMouseClick(panel.ImageLavel()->width()); // right half: ahead
+        QCOMPARE(panel.ItemIndex(), 1);
+        panel.GoAhead();
+        QCOMPARE(panel.ItemIndex(), 1);
+        panel.LabelMouseClick(0);
+        QCOMPARE(panel.ItemIndex(), 0);
+
+        TfrmSpyPreview viewer;
+        auto* shown = new TKvSpyScreenImage(&viewer);
+        shown->LoadPicture(SavePicture(Root() + QStringLiteral("big.jpg"), 200, 100));
+        viewer.SetScreenImage(shown);
+        viewer.FormShow();
+        QCOMPARE(shown->ImageSize(), QSize(200, 100));
+        viewer.actZoomIn->trigger();
+        QCOMPARE(viewer.Scale(), 110);
+        QCOMPARE(shown->ImageSize(), QSize(220, 110));
+        viewer.SetScale(500);
+        viewer.actZoomIn->trigger();
+        QCOMPARE(viewer.Scale(), 500);
+        QCOMPARE(shown->ImageSize(), QSize(1000, 500));
+        viewer.SetScale(10);
+        viewer.actZoomOut->trigger();
+        QCOMPARE(viewer.Scale(), 10);
+        QCOMPARE(shown->ImageSize(), QSize(20, 10));
+        viewer.SetScale(100);
+        for (int i = 0; i < 5; ++i) {
+            QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&viewer, &wheel);
+        }
+        QCOMPARE(viewer.Scale(), 125);
+        QCOMPARE(viewer.lblCurrentItem->text(), QStringLiteral("1 из 1"));
+    }
+
+    // The installed records: the error window's OK writes one event with its screenshot to the
+    // log folder; the application's local error record goes to the local "log" folder.
+    void installedRecords()
+    {
+        TTestFolders folders;
+        TKvUlvoApplication app;
+        app.InsideLogFilePath = Root() + QStringLiteral("applog/");
+        QDir().mkpath(Root() + QStringLiteral("applog"));
+        app.Security()->SetUserCaption(QStringLiteral("Петров"));
+        KvInstallAuditRecorder(&app);
+        TKvAuditEvent event;
+        event.UserName = QStringLiteral("Петров");
+        event.Action = QStringLiteral("Сообщение об ошибке");
+        event.RunName = QStringLiteral("Application.Error");
+        event.Form = FForm;
+        event.Remark = QStringLiteral("Деление на ноль");
+        ErrorAuditSink()->AddEvent(event);
+        QFile day(Root() + QStringLiteral("applog/15012024 Петров.log"));
+        QVERIFY(day.open(QIODevice::ReadOnly));
+        QVERIFY(day.readAll().contains("Application.Error"));
+        QCOMPARE(QDir(Root() + QStringLiteral("applog/Петров")).entryList(QDir::Files).size(), 1);
+
+        QDir().mkpath(app.AppLocalDir() + QStringLiteral("log"));
+        app.WriteLocalLogEvent(QStringLiteral("Не могу удалить"));
+        QFile local(app.AppLocalDir() + QStringLiteral("log/15012024 Петров.log"));
+        QVERIFY(local.open(QIODevice::ReadOnly));
+        QVERIFY(local.readAll().contains("Ulvo Application Error"));
+        QVERIFY(!QFileInfo::exists(app.AppLocalDir() + QStringLiteral("log/Петров")));
+        SetErrorAuditSink(nullptr);
+    }
+};
+
+QTEST_MAIN(TestKvSpyDrillDown)
+#include "tst_kvspydrilldown.moc"

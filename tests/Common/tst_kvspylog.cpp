@@ -1,0 +1,525 @@
+// The audit recorder and its day files, the MS Access log database (an SQLite file) and the
+// loader of day files.
+#include "Common/KvSpyLog.h"
+#include "Common/KvSpyLogDBAccess.h"
+#include "Common/KvSpyLogDBFactory.h"
+#include "SpyLogDBSuite.h"
+#include "framework/db/ado/AdoConnection.h"
+#include "framework/core/LongOperation.h"
+#include "framework/db/sql/SqlDriver.h"
+#include "framework/testsupport/ManualClock.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/text/Cp1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+// 15.01.2024 at hh:mm:ss.zzz
+TDateTime At(int h, int m, int s, int ms, int day = 15)
+{
+    return EncodeDate(2024, 1, day) + (h * 3600000.0 + m * 60000.0 + s * 1000.0 + ms) / 86400000.0;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QList<QStringList> SelectRows(TKvSpyLogDB* db, const QString& sql)
+{
+    auto* access = static_cast<TKvSpyLogDBAccess*>(db);
+    ISqlConnection* c = access->DataModule()->Connection()->SqlConnection();
+    auto st = c->CreateStatement();
+    st->Prepare(sql);
+    auto cursor = st->Open({});
+    QList<QStringList> rows;
+    QVariantList row;
+    while (cursor->Fetch(row)) {
+        QStringList text;
+        for (const QVariant& v : row)
+            text << v.toString();
+        rows << text;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestKvSpyLog : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* FDir = nullptr;
+    QString Root() const { return FDir->path() + QLatin1Char('/'); }
+
+    TSpyLogDBSuite AccessSuite(const QString& folder)
+    {
+        TSpyLogDBSuite suite;
+        suite.Create = [folder]() {
+            QDir(folder).removeRecursively();
+            auto* db = new TKvSpyLogDBAccess();
+            db->SetRemotePath(folder);
+            db->Connect(true);
+            return db;
+        };
+        suite.Select = SelectRows;
+        return suite;
+    }
+
+private slots:
+    void init()
+    {
+        FDir = new QTemporaryDir();
+        QVERIFY(FDir->isValid());
+    }
+    void cleanup()
+    {
+        delete FDir;
+        FDir = nullptr;
+    }
+
+    // A set of events gives exactly these bytes: twelve TAB-separated fields in code page 1251,
+    // CR LF, the picture path from user, date, time and milliseconds; TAB, CR and LF in a field
+    // are blanks, a CR LF pair of the remark one blank.
+    void dayFileBytes()
+    {
+        TManualClock clock(At(10, 30, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        {
+            TKvSpyLog spy;
+            spy.SetComputer(QStringLiteral("WS-01"));
+            spy.SetLogFilePath(log);
+            spy.SetKeepImage(false);
+            spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Удаление"), QStringLiteral("Inner.Delete"), nullptr, 7,
+                         QStringLiteral("Склады"), QStringLiteral("ID|Код=5$FD$NAME|Имя=Склад"), QString());
+            clock.SetNow(At(10, 30, 1, 500));
+            spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Act\tion"), QStringLiteral("ShowWindow"), nullptr, -1,
+                         QString(), QStringLiteral("a\nb"), QStringLiteral("line1\r\nline2\nx\ty"));
+            QVERIFY(!QFile::exists(log + QStringLiteral("15012024 Иванов.log"))); // still buffered
+        }
+        const QByteArray expected = TCp1251::Encode(
+            QStringLiteral("Удаление\t15.01.2024\t10:30:00\tИванов\t\tWS-01\tInner.Delete\tИванов\\20240115 103000 000.jpg\t"
+                           "\t7\tСклады\tID|Код=5$FD$NAME|Имя=Склад\r\n"
+                           "Act ion\t15.01.2024\t10:30:01\tИванов\t\tWS-01\tShowWindow\tИванов\\20240115 103001 500.jpg\t"
+                           "line1 line2 x y\t-1\t\ta b\r\n"));
+        QCOMPARE(ReadAll(log + QStringLiteral("15012024 Иванов.log")), expected);
+        // Without screenshots no picture folder is made.
+        QVERIFY(!QFileInfo::exists(log + QStringLiteral("Иванов")));
+    }
+
+    // A line read back gives the fields; a date, time or window code that does not parse falls
+    // back to today, the present time and -1.
+    void parseString_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("data");
+        QTest::newRow("complete") << QStringLiteral("A\t16.01.2024\t09:08:07\tU\tF\tC\tR\tP\tRm\t12\tI\tX|x=1")
+                                  << QStringLiteral("16.01.2024") << QStringLiteral("09:08:07") << 12 << QStringLiteral("X|x=1");
+        QTest::newRow("bad values") << QStringLiteral("A\tзавтра\tполдень\tU\tF\tC\tR\tP\tRm\tсемь\tI\t")
+                                    << QStringLiteral("15.01.2024") << QStringLiteral("10:30:00") << -1 << QString();
+    }
+    void parseString()
+    {
+        QFETCH(QString, line);
+        TManualClock clock(At(10, 30, 0, 0));
+        TKvLogEvent e;
+        e.ParseString(line);
+        QCOMPARE(e.ActionName, QStringLiteral("A"));
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        QFETCH(int, window);
+        QFETCH(QString, data);
+        QCOMPARE(DateToStr(e.ByDate), date);
+        QCOMPARE(TimeToStr(e.ByTime), time);
+        QCOMPARE(e.CodeWindow, window);
+        QCOMPARE(e.Data, data);
+        QCOMPARE(e.User, QStringLiteral("U"));
+        QCOMPARE(e.PicFileName, QStringLiteral("P"));
+        QCOMPARE(e.Remark, QStringLiteral("Rm"));
+        QCOMPARE(e.FormInitCaption, QStringLiteral("I"));
+        // What the writer makes the reader takes back.
+        TKvLogEvent back;
+        QString written = e.ToString();
+        written.chop(2);
+        back.ParseString(written);
+        QCOMPARE(back.ToString(), e.ToString());
+    }
+
+    // The buffer is written when it reaches MaxEventsCount, at once with ForceWrite, and when the
+    // recorder goes.
+    void bufferSize_data()
+    {
+        QTest::addColumn<int>("maxEvents");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("writtenAfterTwo");
+        QTest::newRow("default 30") << 30 << false << 0;
+        QTest::newRow("two") << 2 << false << 2;
+        QTest::newRow("zero") << 0 << false << 2;
+        QTest::newRow("one") << 1 << false << 2;
+        QTest::newRow("force") << 30 << true << 2;
+    }
+    void bufferSize()
+    {
+        QFETCH(int, maxEvents);
+        QFETCH(bool, force);
+        QFETCH(int, writtenAfterTwo);
+        TManualClock clock(At(10, 0, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        const QString file = log + QStringLiteral("15012024 U.log");
+        auto lines = [&]() { return ReadAll(file).count("\r\n"); };
+        {
+            TKvSpyLog spy;
+            spy.SetLogFilePath(log);
+            spy.SetKeepImage(false);
+            spy.SetMaxEventsCount(maxEvents);
+            spy.SetForceWrite(force);
+            spy.AddEvent(QStringLiteral("U"), QStringLiteral("a"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+            spy.AddEvent(QStringLiteral("U"), QStringLiteral("b"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+            QCOMPARE(lines(), writtenAfterTwo);
+            spy.AddEvent(QStringLiteral("U"), QStringLiteral("c"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        }
+        QCOMPARE(lines(), 3);
+    }
+
+    // An event recorded just before midnight and written after it goes to the file of its own day.
+    void eventBeforeMidnight()
+    {
+        TManualClock clock(At(23, 59, 59, 900));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        TKvSpyLog spy;
+        spy.SetLogFilePath(log);
+        spy.SetKeepImage(false);
+        spy.AddEvent(QStringLiteral("U"), QStringLiteral("a"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        clock.SetNow(At(0, 0, 0, 200, 16));
+        spy.SaveEventList();
+        QVERIFY(QFile::exists(log + QStringLiteral("15012024 U.log")));
+        QVERIFY(!QFile::exists(log + QStringLiteral("16012024 U.log")));
+        QVERIFY(ReadAll(log + QStringLiteral("15012024 U.log")).contains("U\\20240115 235959 900.jpg"));
+    }
+
+    // The screenshot of a form: its client area with the caption band burnt in, as JPEG under the
+    // user's folder; two events in one millisecond share the picture path. A shown form is copied
+    // from its window's pixels, a hidden one painted anew; the compression may run on a worker.
+    void screenshot_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("async");
+        QTest::newRow("hidden form") << false << false;
+        QTest::newRow("shown form") << true << false;
+        QTest::newRow("worker") << true << true;
+    }
+    void screenshot()
+    {
+        QFETCH(bool, shown);
+        QFETCH(bool, async);
+        TManualClock clock(At(10, 30, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        QWidget form;
+        form.setWindowTitle(QStringLiteral("Окно склада"));
+        form.resize(320, 200);
+        form.setStyleSheet(QStringLiteral("background: white"));
+        if (shown) {
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(TKvSpyLog::FormImage(&form).size(), QSize(320, 200));
+        }
+        {
+            TKvSpyLog spy;
+            spy.SetAsyncImages(async);
+            spy.SetLogFilePath(log);
+            spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});
+            spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Печать"), QStringLiteral("Inner.Print"), &form, 4, {}, {}, {});
+        }
+        QImage shot(log + QStringLiteral("Иванов/20240115 103000 000.jpg"), "JPEG");
+        QVERIFY(!shot.isNull());
+        QCOMPARE(shot.size(), QSize(320, 260));
+        // The band is black with white text; the form above it stays white.
+        QVERIFY(qGray(shot.pixel(300, 255)) < 40);
+        QVERIFY(qGray(shot.pixel(160, 100)) > 200);
+        bool text = false;
+        for (int x = 0; x < 200 && !text; ++x)
+            for (int y = 200; y < 215 && !text; ++y)
+                text = qGray(shot.pixel(x, y)) > 180;
+        QVERIFY(text);
+        QCOMPARE(QDir(log + QStringLiteral("Иванов")).entryList(QDir::Files).size(), 1);
+        const QByteArray day = ReadAll(log + QStringLiteral("15012024 Иванов.log"));
+        QCOMPARE(day.count("\r\n"), 2);
+        QVERIFY(day.contains(TCp1251::Encode(QStringLiteral("\tОкно склада\t"))));
+    }
+
+    // A user name is one safe name component in the day file's and the picture's names.
+    void unsafeUserName()
+    {
+        TManualClock clock(At(10, 30, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        QWidget form;
+        form.resize(50, 50);
+        {
+            TKvSpyLog spy;
+            spy.SetLogFilePath(log);
+            spy.AddEvent(QStringLiteral("../../evil"), QStringLiteral("a"), QStringLiteral("r"), &form, 1, {}, {}, {});
+        }
+        const QStringList entries = QDir(log).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(entries.size() == 2, qPrintable(entries.join(QLatin1Char('|'))));
+        QVERIFY(QFileInfo(log + QStringLiteral("15012024 .._.._evil.log")).isFile());
+        QVERIFY(QFileInfo(log + QStringLiteral(".._.._evil/20240115 103000 000.jpg")).isFile());
+        QCOMPARE(QDir(Root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("log")});
+    }
+
+    // When the log folder fails, the failing event and every later event of the batch go to the
+    // local folder as well, while the log folder is still tried for each.
+    void fallbackToLocal()
+    {
+        TManualClock clock(At(10, 0, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        const QString local = Root() + QStringLiteral("local/log/");
+        QDir().mkpath(log);
+        // The day file of "B" cannot be opened: a folder stands in its place.
+        QDir().mkpath(log + QStringLiteral("15012024 B.log"));
+        TKvSpyLog spy;
+        spy.SetLogFilePath(log);
+        spy.SetLogFilePathLocal(local);
+        spy.SetKeepImage(false);
+        QStringList saved;
+        spy.OnEventSave = [&](QObject*, int cur, int max, const QString& text) {
+            saved << QStringLiteral("%1/%2 %3").arg(cur).arg(max).arg(text);
+        };
+        spy.AddEvent(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        spy.AddEvent(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        spy.AddEvent(QStringLiteral("A"), QStringLiteral("3"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        spy.SaveEventList();
+        QCOMPARE(spy.LogEvents().Count(), 0);
+        QCOMPARE(ReadAll(log + QStringLiteral("15012024 A.log")).count("\r\n"), 2);
+        QCOMPARE(ReadAll(local + QStringLiteral("15012024 A.log")).count("\r\n"), 1);
+        QVERIFY(ReadAll(local + QStringLiteral("15012024 A.log")).startsWith("3\t"));
+        QCOMPARE(ReadAll(local + QStringLiteral("15012024 B.log")).count("\r\n"), 1);
+        QCOMPARE(saved, (QStringList{QStringLiteral("0/2 Сохранение события "), QStringLiteral("1/2 Сохранение события "),
+                                     QStringLiteral("2/2 Сохранение события ")}));
+    }
+
+    // A log folder that cannot be written at all sends every event to the local folder; with
+    // WriteLogLocal a local copy is written anyway; a failing local write raises after the buffer
+    // was emptied.
+    void unwritableLogFolder()
+    {
+        TManualClock clock(At(10, 0, 0, 0));
+        WriteBytes(Root() + QStringLiteral("file"), "x");
+        const QString local = Root() + QStringLiteral("local/log/");
+        TKvSpyLog spy;
+        spy.SetLogFilePath(Root() + QStringLiteral("file/log/"));
+        spy.SetLogFilePathLocal(local);
+        spy.SetKeepImage(false);
+        spy.AddEvent(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        spy.SaveEventList();
+        QCOMPARE(ReadAll(local + QStringLiteral("15012024 A.log")).count("\r\n"), 1);
+
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        spy.SetLogFilePath(log);
+        spy.SetWriteLogLocal(true);
+        spy.AddEvent(QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        spy.SaveEventList();
+        QCOMPARE(ReadAll(log + QStringLiteral("15012024 A.log")).count("\r\n"), 1);
+        QCOMPARE(ReadAll(local + QStringLiteral("15012024 A.log")).count("\r\n"), 2);
+
+        spy.SetLogFilePath(Root() + QStringLiteral("file/log/"));
+        spy.SetLogFilePathLocal(Root() + QStringLiteral("file/local/"));
+        spy.AddEvent(QStringLiteral("A"), QStringLiteral("3"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        KV_EXPECT_THROW(spy.SaveEventList(), EKvException, QStringLiteral("журнала"));
+        QCOMPARE(spy.LogEvents().Count(), 0);
+    }
+
+    // A line cut short by a crash gets its line end before the next line is appended, so the
+    // next line stays whole; the loader skips the cut line and reports it.
+    void cutLine()
+    {
+        TManualClock clock(At(10, 0, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        const QString file = log + QStringLiteral("15012024 A.log");
+        WriteBytes(file, "Cut\t15.01.2024\t09:");
+        TKvSpyLog spy;
+        spy.SetLogFilePath(log);
+        spy.SetKeepImage(false);
+        spy.SetForceWrite(true);
+        spy.AddEvent(QStringLiteral("A"), QStringLiteral("Whole"), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        QVERIFY(ReadAll(file).startsWith("Cut\t15.01.2024\t09:\r\nWhole\t"));
+        // A second cut line at the end of the file.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("Half\t15.01.2024\t10:00:00\tA\t\tWS");
+        f.close();
+
+        std::unique_ptr<TKvSpyLogDBAccess> db(new TKvSpyLogDBAccess());
+        db->SetRemotePath(Root() + QStringLiteral("cfg/"));
+        db->Connect(true);
+        QStringList errors;
+        spy.LoadLogFileToDatabase(file, db.get(), &errors);
+        const auto rows = SelectRows(db.get(), QStringLiteral("SELECT ACTIONNAME FROM HISTORY"));
+        QCOMPARE(rows, (QList<QStringList>{{QStringLiteral("Whole")}}));
+        QCOMPARE(errors.size(), 8);
+        QCOMPARE(errors[0], QString());
+        QVERIFY(errors[1].endsWith(QStringLiteral("   Ошибка загрузки файла: ") + file));
+        QCOMPARE(errors[2], QStringLiteral("Строка 1: Cut\t15.01.2024\t09:"));
+        QCOMPARE(errors[3], QStringLiteral("Сообщение: Неполная строка журнала: полей 3 из 12"));
+        QCOMPARE(errors[6], QStringLiteral("Строка 3: Half\t15.01.2024\t10:00:00\tA\t\tWS"));
+        QCOMPARE(errors[7], QStringLiteral("Сообщение: Неполная строка журнала: нет конца строки"));
+        db->Disconnect();
+    }
+
+    // A load with a bad line writes the error file with its heading; a range error loads nothing.
+    void errorFile()
+    {
+        TManualClock clock(At(10, 0, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        WriteBytes(log + QStringLiteral("15012024 A.log"), "short line\r\n");
+        TKvSpyLogDBAccess db;
+        db.SetRemotePath(Root() + QStringLiteral("cfg/"));
+        TKvSpyLog spy;
+        spy.SetLogFilePath(log);
+        spy.SetRemotePath(Root() + QStringLiteral("cfg/"));
+        const QString errorFile = Root() + QStringLiteral("ErrorLog.txt");
+        spy.SetErrorFileName(errorFile);
+        spy.SaveToDBDirect(&db, 0, 0);
+        const QStringList lines = TCp1251::Decode(ReadAll(errorFile)).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines[0], QStringLiteral("====================== ЗАГРУЗКА 15.01.2024 ======================"));
+        QCOMPARE(lines[3], QStringLiteral("Строка 1: short line"));
+        // method_names.ini is missing as well.
+        QVERIFY(lines.contains(QStringLiteral("Ошибка загрузки списка имен методов: ")));
+        QVERIFY(!db.DataModule()->Connection()->Connected());
+
+        QFile::remove(errorFile);
+        spy.SaveToDBDirect(&db, EncodeDate(2024, 1, 16), EncodeDate(2024, 1, 15));
+        const QStringList range = TCp1251::Decode(ReadAll(errorFile)).split(QStringLiteral("\r\n"));
+        QCOMPARE(range.mid(1, 2), (QStringList{QString(), QStringLiteral("Неправильно указан диапазон дат загрузки.")}));
+        QCOMPARE(range.size(), 4);
+    }
+
+    // Stopping during the second day of a period loads no file of the third day and decodes
+    // nothing; the method names are still loaded.
+    void interruptLoad()
+    {
+        TManualClock clock(At(10, 0, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        const QString cfg = Root() + QStringLiteral("cfg/");
+        QDir().mkpath(log);
+        QDir().mkpath(cfg);
+        auto line = [](const QString& date, const QString& run, const QString& action) {
+            return TCp1251::Encode(QStringList{action, date, QStringLiteral("10:00:00"), QStringLiteral("A"), QString(), QString(),
+                                               run, QString(), QString(), QStringLiteral("1"), QString(), QStringLiteral("ID|Код=1")}
+                                       .join(QLatin1Char('\t'))
+                                   + QStringLiteral("\r\n"));
+        };
+        WriteBytes(log + QStringLiteral("15012024 A.log"), line(QStringLiteral("15.01.2024"), QStringLiteral("Inner.Delete"), QStringLiteral("Удаление")));
+        WriteBytes(log + QStringLiteral("16012024 A.log"), line(QStringLiteral("16.01.2024"), QStringLiteral("Inner.Delete"), QStringLiteral("Удаление")));
+        WriteBytes(log + QStringLiteral("16012024 B.log"), line(QStringLiteral("16.01.2024"), QStringLiteral("Inner.Delete"), QStringLiteral("Удаление")));
+        WriteBytes(log + QStringLiteral("17012024 A.log"), line(QStringLiteral("17.01.2024"), QStringLiteral("Inner.Delete"), QStringLiteral("Удаление")));
+        WriteBytes(cfg + QStringLiteral("method_names.ini"), "Inner.Delete=X\r\n");
+
+        TKvSpyLogDBAccess db;
+        db.SetRemotePath(cfg);
+        TKvSpyLog spy;
+        spy.SetLogFilePath(log);
+        spy.SetRemotePath(cfg);
+        spy.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        QStringList progress;
+        spy.OnEventLoadFile = [&](QObject*, int cur, int max, const QString& text) {
+            progress << QStringLiteral("%1/%2 %3").arg(cur).arg(max).arg(text);
+            if (text.contains(QStringLiteral("16012024 A")))
+                TLongOperation::RequestStop(spy.LoadWindow());
+        };
+        spy.SaveToDBDirect(&db, EncodeDate(2024, 1, 15), EncodeDate(2024, 1, 17));
+        QCOMPARE(progress, (QStringList{QStringLiteral("1/3 Загрузка файла:  15012024 A.log"),
+                                        QStringLiteral("2/3 Загрузка файла:  16012024 A.log")}));
+        QVERIFY(spy.InterruptLoad());
+        db.Connect(false);
+        QCOMPARE(SelectRows(&db, QStringLiteral("SELECT COUNT(*) FROM HISTORY")).first().first(), QStringLiteral("2"));
+        QCOMPARE(SelectRows(&db, QStringLiteral("SELECT COUNT(*) FROM FIELDVALUES")).first().first(), QStringLiteral("0"));
+        QCOMPARE(SelectRows(&db, QStringLiteral("SELECT NAME_RUS FROM METHOD_NAMES")).first().first(), QStringLiteral("X"));
+        db.Disconnect();
+    }
+
+    // The back-end contract on the MS Access store.
+    void accessContract()
+    {
+        TManualClock clock(At(10, 0, 0, 0));
+        TSpyLogDBSuite suite = AccessSuite(Root() + QStringLiteral("cfg/"));
+        suite.WriteEventAndPeriods();
+        if (QTest::currentTestFailed())
+            return;
+        suite.EditingResult();
+        if (QTest::currentTestFailed())
+            return;
+        suite.FieldValuesAndMethods();
+    }
+    void accessLoader()
+    {
+        TManualClock clock(At(10, 0, 0, 0, 20));
+        TSpyLogDBSuite suite = AccessSuite(Root() + QStringLiteral("cfg/"));
+        suite.Create = [this]() {
+            auto* db = new TKvSpyLogDBAccess();
+            db->SetRemotePath(Root() + QStringLiteral("cfg/"));
+            db->Connect(true);
+            return db;
+        };
+        suite.LoadAndDecode(Root());
+    }
+
+    // The MS Access store: its connection strings, the file made by a writing connection and
+    // refused to a reading one, the operations it leaves to the history window.
+    void accessStore()
+    {
+        TKvSpyLogDBFactory factory;
+        QCOMPARE(factory.SpyLogDB(), nullptr);
+        factory.Configure(Root() + QStringLiteral("cfg/"), Root() + QStringLiteral("log/"), QString(), ldbMSAccess);
+        TKvSpyLogDB* db = factory.SpyLogDB();
+        QVERIFY(db);
+        QCOMPARE(factory.SpyLogDB(), db);
+        QCOMPARE(db->LogDBType(), ldbMSAccess);
+        QCOMPARE(db->LogFilePath(), Root() + QStringLiteral("log/"));
+        const QString file = Root() + QStringLiteral("cfg/shadow/log.mdb");
+        QCOMPARE(db->GetConnectionString(true), QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file
+                                                    + QStringLiteral(";Mode=ReadWrite;Persist Security Info=False"));
+        QCOMPARE(db->GetConnectionString(false), QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file
+                                                     + QStringLiteral(";Persist Security Info=False"));
+        KV_EXPECT_THROW(db->Connect(false), EKvException, QStringLiteral("не найден"));
+        db->Connect(true);
+        QVERIFY(QFile::exists(file));
+        db->Disconnect();
+        db->Connect(false);
+        db->Disconnect();
+        QCOMPARE(db->GetWindowAddOrEditHistory(1, QStringLiteral("ID"), QStringLiteral("1")), nullptr);
+        QCOMPARE(db->GetWindowDeleteHistory(1), nullptr);
+        QCOMPARE(db->GetWinRecordEditValuesDataSet(), nullptr);
+        factory.ResetSpyLogDB();
+        factory.Configure(QString(), QString(), QString(), ldbFirebird);
+        QCOMPARE(factory.SpyLogDB(), nullptr); // the Firebird back end registers itself
+    }
+};
+
+QTEST_MAIN(TestKvSpyLog)
+#include "tst_kvspylog.moc"

@@ -1,0 +1,746 @@
+// The meta source over real databases: SQLite and the Firebird test server, reached through the
+// BDE technology (an alias registered as a TDatabase). Query sources with named filters and
+// macros, a three-table TABLE source with its reference tables, calculated and lookup fields,
+// master-detail, filters, sorting, keys, automatic numbers, the drop-down list and the scripts of
+// the events.
+#include "FbTestDatabase.h"
+#include "data/KvFilterBuilder.h"
+#include "data/KvMetaSource.h"
+#include "data/KvSqlMacros.h"
+#include "foundation/KvHostServices.h"
+#include "foundation/KvIniFile.h"
+#include "framework/db/bde/BdeDataSets.h"
+#include "framework/db/bde/Database.h"
+#include "framework/db/firebird/IBDataSets.h"
+#include "framework/testsupport/ManualClock.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/text/FormatSettings.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList kSchema{
+    "CREATE TABLE STATES (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(40))",
+    "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), PHONE VARCHAR(20), STATE_ID INTEGER)",
+    "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUST_ID INTEGER, QTY INTEGER, PRICE DOUBLE PRECISION, "
+    "ODATE DATE, NOTE VARCHAR(40))",
+    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))",
+    "INSERT INTO STATES VALUES (1, 'Москва')",
+    "INSERT INTO STATES VALUES (2, 'Тверь')",
+    "INSERT INTO CUSTOMERS VALUES (1, 'Иванов', '111', 1)",
+    "INSERT INTO CUSTOMERS VALUES (2, 'Петров', '222', 2)",
+    "INSERT INTO CUSTOMERS VALUES (3, 'O''Brien', '333', NULL)",
+    "INSERT INTO ORDERS VALUES (1, 1, 5, 1234.5, '2026-03-01', 'a')",
+    "INSERT INTO ORDERS VALUES (2, 1, 15, 10, '2026-04-01', 'b')",
+    "INSERT INTO ORDERS VALUES (3, 2, 20, 7, '2025-05-01', 'c')",
+    "INSERT INTO ORDERS VALUES (4, 3, 1, 3, '2026-06-01', 'd')"};
+
+// One database with the schema above, registered as the BDE database "MAIN".
+class TBackend {
+public:
+    virtual ~TBackend() = default;
+    TDatabase Db;
+    virtual void Exec(const QString& sql) = 0;
+    void Fill()
+    {
+        for (const QString& sql : kSchema)
+            Exec(sql);
+    }
+};
+
+class TSqliteBackend : public TBackend {
+public:
+    TSqliteBackend()
+    {
+        Db.SetDatabaseName("MAIN");
+        Db.SetDriverName("STANDARD");
+        Db.Params().Add("PATH=" + FDir.filePath("meta.sqlite"));
+        QFile f(FDir.filePath("meta.sqlite"));
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        Fill();
+    }
+    void Exec(const QString& sql) override
+    {
+        TQuery q;
+        q.SetDatabase(&Db);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+class TFirebirdBackend : public TBackend {
+public:
+    TFirebirdBackend()
+    {
+        Db.SetDatabaseName("MAIN");
+        Db.SetDriverName("INTRBASE");
+        const TFbConnectParams p = FFb.Params();
+        Db.Params().Add("SERVER NAME=" + FFb.DatabaseName());
+        Db.Params().Add("USER NAME=" + p.User);
+        Db.Params().Add("PASSWORD=" + p.Password);
+        Db.Params().Add("lc_ctype=" + p.Charset);
+        Fill();
+    }
+    ~TFirebirdBackend() override { Db.Close(); } // before the database is dropped
+    void Exec(const QString& sql) override { FFb.Exec(sql); }
+    TFbTestDatabase& Fb() { return FFb; }
+
+private:
+    TFbTestDatabase FFb;
+};
+
+// The scripts of the events, recorded in the order they run.
+class TFakeScripts : public IKvScriptHost {
+public:
+    QStringList Calls;
+    QString FailOn;                         // a script name that raises
+    std::function<void(const QString&)> OnRun; // looks at the source while a script runs
+    TKvMetaSource* Source = nullptr;
+    void SetMetaSource(TKvMetaSource* AMetaSource) override
+    {
+        Source = AMetaSource;
+        if (!AMetaSource)
+            return;
+        AMetaSource->OnExecuteScriptEvent = [this](QObject* s, const QString& n) { return DoExecuteScriptEvent(s, n); };
+        AMetaSource->OnGetScriptEvent = [this](QObject* s, QString& n) { return DoGetScriptEvent(s, n); };
+        AMetaSource->OnBeforeExecuteScript = [this](QObject*) { Calls << "before"; };
+    }
+    bool DoExecuteScriptEvent(QObject*, const QString& AScriptName) override
+    {
+        const QString name = AScriptName.trimmed();
+        if (name.isEmpty())
+            return false;
+        Calls << name;
+        if (OnRun)
+            OnRun(name);
+        if (name == FailOn)
+            throw EKvException("script stopped: " + name);
+        return true;
+    }
+    bool DoGetScriptEvent(QObject*, QString&) override { return false; }
+    void ExecuteScriptFromField(const QString&, TField*) override {}
+};
+
+std::unique_ptr<TBackend> MakeBackend(const QString& name)
+{
+    if (name == "SQLite")
+        return std::make_unique<TSqliteBackend>();
+    return std::make_unique<TFirebirdBackend>();
+}
+
+void AddBackendRows()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("SQLite") << "SQLite";
+    QTest::newRow("Firebird") << "Firebird";
+}
+
+#define KV_BACKEND()                                                                               \
+    QFETCH(QString, backend);                                                                      \
+    if (backend == "Firebird")                                                                     \
+        KV_REQUIRE_FB_SERVER();                                                                    \
+    std::unique_ptr<TBackend> be = MakeBackend(backend)
+
+// The three-table TABLE source: STATES <- CUSTOMERS <- ORDERS (the main table, last).
+void DefineOrders(TKvMetaSource& ms, TDataType type = dtTable)
+{
+    TKvMetaData& md = *ms.MetaData();
+    md.DataTechnology = dtBDE;
+    md.DataType = type;
+    md.DataBaseName = "MAIN";
+    md.MetaTables.AddMetaTable("", "STATES", "", "ID", "ST");
+    md.MetaTables.AddMetaTable("", "CUSTOMERS", "STATE_ID-ST", "ID", "CUST");
+    md.MetaTables.AddMetaTable("", "ORDERS", "CUST_ID-CUST", "ID", "");
+    md.MetaFields.AddMetaField("ID", "Номер", "KEY;HIDE", "1", "8");
+    md.MetaFields.AddMetaField("CUST_ID", "Код клиента", "HIDE", "", "");
+    md.MetaFields.AddMetaField("QTY", "Количество", "", "2", "x");
+    md.MetaFields.AddMetaField("PRICE", "Цена", "FORMAT #,##0.00;", "2", "12");
+    md.MetaFields.AddMetaField("ODATE", "Дата", "FORMAT dd/mm/yyyy", "3", "");
+    md.MetaFields.AddMetaField("CUST.NAME", "Клиент", "SMALLREF", "3", "");
+    md.MetaFields.AddMetaField("CUST.PHONE", "Телефон", "", "", "");
+    md.MetaFields.AddMetaField("ST.TITLE", "Регион", "", "", "");
+}
+
+} // namespace
+
+class TestKvMetaSource : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sectionWithEnabled()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("grid.ini");
+        TKvMetaSource ms;
+        DefineOrders(ms);
+        ms.SetEnabled(false);
+        ms.SaveToFile(file, "DATASOURCE");
+        TKvIniFile ini(file);
+        const QStringList keys = ini.ReadSection("DATASOURCE");
+        QCOMPARE(keys.last(), QString("ENABLED"));
+        QCOMPARE(ini.ReadString("DATASOURCE", "ENABLED", ""), QString("0"));
+        TKvMetaSource back;
+        back.LoadFromFile(file, "DATASOURCE");
+        QVERIFY(!back.Enabled());
+        QCOMPARE(back.MetaFields().Count(), 8);
+        // A disabled source does not build, without a message.
+        QVERIFY(!back.Prepare());
+        // A file name without a file part writes nothing.
+        ms.SaveToFile(dir.path() + "/", "DATASOURCE");
+        QVERIFY(!QFile::exists(dir.path() + "/.ini"));
+    }
+
+    void checkMessages_data()
+    {
+        QTest::addColumn<int>("technology");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no alias") << int(dtBDE) << int(dtQuery) << "" << "SELECT 1" << "Не указан ни один алиас подключения.";
+        QTest::newRow("no tables") << int(dtBDE) << int(dtTable) << "MAIN" << "" << "Не указано ни одной таблицы.";
+        QTest::newRow("no sql") << int(dtIBX) << int(dtQuery) << "MAIN" << "  " << "Не указан текста SQL-запроса.";
+        QTest::newRow("custom without set") << int(dtCustom) << int(dtQuery) << "" << "" << "Не настроен источник данных.";
+    }
+    void checkMessages()
+    {
+        QFETCH(int, technology);
+        QFETCH(int, type);
+        QFETCH(QString, alias);
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        TKvMetaSource ms;
+        ms.MetaData()->DataTechnology = TDataTechnology(technology);
+        ms.MetaData()->DataType = TDataType(type);
+        ms.MetaData()->DataBaseName = alias;
+        ms.SQL().SetText(sql);
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(message, mrOk);
+        QVERIFY(!ms.Prepare());
+        dialogs.VerifyAllUsed();
+    }
+
+    void querySourceWithNamedFilterAndMacros_data() { AddBackendRows(); }
+    void querySourceWithNamedFilterAndMacros()
+    {
+        KV_BACKEND();
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        ms->SetDataSetPrefix("w_");
+        TKvMetaData& md = *ms->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtQuery;
+        md.DataBaseName = "MAIN";
+        md.SQL.Add("SELECT ID, QTY, NOTE FROM ORDERS");
+        md.SQL.Add("WHERE CUST_ID = [CUST] AND NOTE <> '[NOTE]'");
+        md.SQL.Add("/* INSERT NAMEDFILTER BEGIN */ /* INSERT NAMEDFILTER END */");
+        md.SQL.Add("ORDER BY ID");
+        md.NamedFilters.Add("Крупные", "QTY >= 10");
+        md.MetaFields.AddMetaField("QTY", "Кол-во", "", "", "5");
+        // The window link's values: a record value and a typed text.
+        QString cust = "1";
+        ms->OnSQLTextEvent = [&](QObject*, const QString& sql) {
+            return KvReplaceSqlMacros(sql, [&](const QString& n, TKvSqlContext, QString& v, bool& isText) {
+                isText = false;
+                if (n == "CUST")
+                    v = cust;
+                else if (n == "NOTE")
+                    v = "it's";
+                else
+                    return false;
+                return true;
+            });
+        };
+        QVERIFY(ms->Prepare());
+        TDataSet* ds = ms->DataSet();
+        QVERIFY(ds && ds->Active());
+        QCOMPARE(ds->objectName(), QString("w_MainQuery"));
+        QCOMPARE(ds->RecordCount(), 2);
+        QCOMPARE(ds->FieldByName("QTY")->DisplayLabel(), QString("Кол-во"));
+        QCOMPARE(ds->FieldByName("QTY")->DisplayWidth(), 5);
+        QVERIFY(ms->GetQuerySQL(ds).contains("NOTE <> 'it''s'"));
+        QVERIFY(ms->GetQuerySQL(ds).contains("/* INSERT NAMEDFILTER BEGIN */ /* INSERT NAMEDFILTER END */"));
+
+        ms->ApplyNamedFilter("Крупные");
+        QVERIFY(ms->Prepare());
+        QCOMPARE(ms->DataSet()->RecordCount(), 1);
+        QVERIFY(ms->GetQuerySQL(ms->DataSet())
+                    .contains("/* INSERT NAMEDFILTER BEGIN */ AND QTY >= 10 /* INSERT NAMEDFILTER END */"));
+
+        // A link value that is no well-formed literal outside quotes is refused, naming the macro.
+        cust = "1 OR 1=1";
+        KV_EXPECT_THROW(ms->Prepare(), EKvSqlMacroError, "[CUST]");
+    }
+
+    void tableSourceBuildsReferences_data() { AddBackendRows(); }
+    void tableSourceBuildsReferences()
+    {
+        KV_BACKEND();
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        ms->SetDataSetPrefix("w1_");
+        DefineOrders(*ms);
+        QVERIFY(ms->Prepare());
+        TDataSet* main = ms->DataSet();
+        QVERIFY(main && main->Active());
+        QCOMPARE(main->objectName(), QString("w1_ORDERS"));
+        QVERIFY(ms->FindDataSetByName("w1_CUST"));
+        QVERIFY(ms->FindDataSetByName("w1_ST"));
+        QCOMPARE(ms->EditDataSet(), main);
+        QVERIFY(ms->DataSetByName("w1_ST")->ReadOnly());
+        KV_EXPECT_THROW(ms->DataSetByName("w1_X"), EKvException, "Не найдена таблица: w1_X");
+
+        // The configured fields only, with captions, widths, HIDE and FORMAT.
+        QVERIFY(!main->FindField("NOTE"));
+        QCOMPARE(main->FieldByName("ID")->DisplayLabel(), QString("Номер"));
+        QVERIFY(!main->FieldByName("ID")->Visible());
+        QVERIFY(!main->FieldByName("CUST_ID")->Visible());
+        QCOMPARE(main->FieldByName("QTY")->DisplayWidth(), 30);
+        QCOMPARE(main->FieldByName("PRICE")->DisplayWidth(), 12);
+        QCOMPARE(main->FieldByName("CUSTNAME")->FieldKind(), fkLookup);
+        QCOMPARE(main->FieldByName("CUSTPHONE")->FieldKind(), fkCalculated);
+        QCOMPARE(main->FieldByName("CUSTNAME")->DisplayLabel(), QString("Клиент"));
+        QCOMPARE(ms->DataSetByName("w1_CUST")->FieldByName("NAME")->DisplayLabel(), QString("Клиент"));
+
+        QVERIFY(main->Locate("ID", 1));
+        QCOMPARE(main->FieldByName("PRICE")->DisplayText(), QString("1") + QChar(0xA0) + "234,50");
+        QCOMPARE(main->FieldByName("CUSTNAME")->AsString(), QString("Иванов"));
+        QCOMPARE(main->FieldByName("CUSTPHONE")->AsString(), QString("111"));
+        QCOMPARE(main->FieldByName("STTITLE")->AsString(), QString("Москва")); // through CUSTOMERS
+        QVERIFY(main->Locate("ID", 3));
+        QCOMPARE(main->FieldByName("CUSTNAME")->AsString(), QString("Петров"));
+        QCOMPARE(main->FieldByName("STTITLE")->AsString(), QString("Тверь"));
+        QVERIFY(main->Locate("ID", 4));
+        QCOMPARE(main->FieldByName("CUSTPHONE")->AsString(), QString("333"));
+        QVERIFY(main->FieldByName("STTITLE")->IsNull()); // no state: nothing, not the previous one
+
+        // Relations derived from the tables, last table first.
+        QCOMPARE(ms->MetaTableRelations().Count(), 2);
+        QCOMPARE(ms->MetaTableRelations().Items(0)->TableName_To, QString("CUST"));
+        QCOMPARE(ms->MetaTableRelations().Items(0)->RelationType, rtFindKey);
+        QCOMPARE(ms->MetaTableRelations().Items(1)->FieldName_From, QString("STATE_ID"));
+
+        // A post is written at once (and committed): another connection sees it.
+        QVERIFY(main->Locate("ID", 2));
+        main->Edit();
+        main->FieldByName("QTY")->SetAsInteger(99);
+        main->Post();
+        TQuery check;
+        check.SetDatabase(&be->Db);
+        check.SetSQL("SELECT QTY FROM ORDERS WHERE ID = 2");
+        check.Open();
+        QCOMPARE(check.Fields(0)->AsInteger(), 99);
+    }
+
+    void relationToUnknownAlias()
+    {
+        TKvMetaSource ms;
+        ms.MetaTables().AddMetaTable("", "ORDERS", "CUST_ID-NOPE", "ID", "");
+        KV_EXPECT_THROW(ms.BuildRelations(), EKvException, "Не найдена таблица: NOPE");
+    }
+
+    void editTextsOfQueryTable()
+    {
+        TSqliteBackend be;
+        TKvMetaSource ms;
+        ms.MetaData()->DataTechnology = dtBDE;
+        ms.MetaData()->DataBaseName = "MAIN";
+        ms.MetaTables().AddMetaTable("", "T", "", "ID", "A");
+        ms.MetaFields().AddMetaField("ID", "", "KEY;READONLY", "", "");
+        ms.MetaFields().AddMetaField("NAME", "", "", "", "");
+        const TKvEditSQLTexts texts = ms.CollectEditSQLTexts();
+        const QString select = "SELECT\r\n  A.ID,\r\n  A.NAME\r\nFROM\r\n  T A\r\nWHERE\r\n    A.ID = :ID";
+        QCOMPARE(texts.Select, select);
+        QCOMPARE(texts.Refresh, select);
+        QCOMPARE(texts.Insert, QString("INSERT INTO T(\r\n  NAME\r\n)\r\nVALUES (\r\n  :NAME\r\n)"));
+        QCOMPARE(texts.Modify, QString("UPDATE T\r\nSET\r\n  NAME = :NAME\r\nWHERE\r\n  ID = :ID"));
+        QCOMPARE(texts.Delete, QString("DELETE FROM T\r\nWHERE\r\n  ID = :ID"));
+        // Without a KEY field among the columns.
+        ms.MetaFields().GetMetaField(0)->FieldSwitch = "READONLY";
+        KV_EXPECT_THROW(ms.CollectEditSQLTexts(), EKvException, "Нет полей с переключателем KEY");
+    }
+
+    void masterDetailByFilter_data() { AddBackendRows(); }
+    void masterDetailByFilter()
+    {
+        KV_BACKEND();
+        QObject window;
+        auto* master = new TKvMetaSource(&window);
+        master->SetDataSetPrefix("m_");
+        master->MetaData()->DataTechnology = dtBDE;
+        master->MetaData()->DataBaseName = "MAIN";
+        master->SQL().SetText("SELECT ID, NAME FROM CUSTOMERS ORDER BY ID");
+        master->MetaData()->DetailFieldNameFrom = "ID";
+        master->MetaData()->DetailFieldNameTo = "CUST_ID";
+        master->MetaData()->DetailFilterType = ftFilter;
+        auto* detail = new TKvMetaSource(&window);
+        detail->SetDataSetPrefix("d_");
+        detail->MetaData()->DataTechnology = dtBDE;
+        detail->MetaData()->DataBaseName = "MAIN";
+        detail->SQL().SetText("SELECT ID, CUST_ID, QTY FROM ORDERS");
+        detail->MetaFields().AddMetaField("CUST_ID", "", "", "", "");
+        master->SetDetailSource(detail);
+        QVERIFY(detail->Prepare());
+        QVERIFY(master->Prepare());
+        QCOMPARE(detail->DataSet()->Filter(), QString("CUST_ID='1'"));
+        QCOMPARE(detail->DataSet()->RecordCount(), 2);
+        QCOMPARE(detail->MetaFields().FindMetaField("CUST_ID")->NewValue, QString("1"));
+        master->DataSet()->Next();
+        QCOMPARE(detail->DataSet()->RecordCount(), 1);
+        QCOMPARE(detail->MetaFields().FindMetaField("CUST_ID")->NewValue, QString("2"));
+    }
+
+    void masterDetailByParameter_data() { AddBackendRows(); }
+    void masterDetailByParameter()
+    {
+        KV_BACKEND();
+        QObject window;
+        auto* master = new TKvMetaSource(&window);
+        master->SetDataSetPrefix("m_");
+        master->MetaData()->DataTechnology = dtBDE;
+        master->MetaData()->DataBaseName = "MAIN";
+        master->SQL().SetText("SELECT O.ID, O.CUST_ID FROM ORDERS O ORDER BY O.ID");
+        master->MetaData()->DetailFieldNameFrom = "CUST_ID";
+        master->MetaData()->DetailFieldNameTo = "ID";
+        master->MetaData()->DetailFilterType = ftQueryParam;
+        auto* detail = new TKvMetaSource(&window);
+        detail->SetDataSetPrefix("d_");
+        detail->MetaData()->DataTechnology = dtBDE;
+        detail->MetaData()->DataBaseName = "MAIN";
+        detail->SQL().SetText("SELECT ID, NAME FROM CUSTOMERS WHERE ID = :Master.ID");
+        master->SetDetailSource(detail);
+        int refreshes = 0;
+        master->OnBeforeRefreshDetail = [&](QObject*) { ++refreshes; };
+        QVERIFY(detail->Prepare());
+        QVERIFY(master->Prepare());
+        QCOMPARE(refreshes, 1);
+        QCOMPARE(detail->DataSet()->FieldByName("NAME")->AsString(), QString("Иванов"));
+        master->DataSet()->Next(); // order 2: the same customer, nothing re-opens
+        QCOMPARE(refreshes, 1);
+        master->DataSet()->Next(); // order 3: customer 2
+        QCOMPARE(refreshes, 2);
+        QCOMPARE(detail->DataSet()->FieldByName("NAME")->AsString(), QString("Петров"));
+    }
+
+    void userFilterAndSorting_data() { AddBackendRows(); }
+    void userFilterAndSorting()
+    {
+        KV_BACKEND();
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        ms->MetaData()->DataTechnology = dtBDE;
+        ms->MetaData()->DataBaseName = "MAIN";
+        ms->MetaData()->SortWithPrimaryKey = true;
+        ms->SQL().SetText("SELECT ID, CUST_ID, QTY, PRICE, NOTE FROM ORDERS ORDER BY ID");
+        ms->MetaFields().AddMetaField("ID", "", "KEY", "", "");
+        ms->MetaFields().AddMetaField("NOTE", "Примечание", "KEY", "", "");
+        ms->SetFilter("QTY > 1");
+        QVERIFY(ms->Prepare());
+        TDataSet* ds = ms->DataSet();
+        QCOMPARE(ds->RecordCount(), 3);
+        ms->SetUserFilter("QTY < 20");
+        QCOMPARE(ds->Filter(), QString("QTY > 1 AND QTY < 20"));
+        QCOMPARE(ds->RecordCount(), 2);
+        ms->SetUserFilter("QTY < 10"); // replaces the first user filter
+        QCOMPARE(ds->Filter(), QString("QTY > 1 AND QTY < 10"));
+        QCOMPARE(ds->RecordCount(), 1);
+        ms->SetUserFilter("");
+        QCOMPARE(ds->Filter(), QString("QTY > 1"));
+        QCOMPARE(ds->RecordCount(), 3);
+
+        // Sorting by number with the key fields (numbers 1 and 5) appended.
+        ms->OrderByFieldNumber(2);
+        QVERIFY(ms->GetQuerySQL(ms->DataSet()).trimmed().endsWith("ORDER BY 3, 1, 5"));
+        QVERIFY(ms->DataSet()->Active());
+        ms->DataSet()->First();
+        QCOMPARE(ms->DataSet()->FieldByName("QTY")->AsInteger(), 5);
+        ms->OrderByFieldName("PRICE");
+        QVERIFY(ms->GetQuerySQL(ms->DataSet()).trimmed().endsWith("ORDER BY PRICE, ID, NOTE"));
+        ms->DataSet()->First();
+        QCOMPARE(ms->DataSet()->FieldByName("ID")->AsInteger(), 3);
+        QCOMPARE(ms->FieldNumberByName("NOTE"), 5);
+        QCOMPARE(ms->FieldNumberByCaption("Примечание"), 5);
+        QCOMPARE(ms->FieldNumberByName("NOPE"), -1);
+    }
+
+    void tableSortingAndKeys_data() { AddBackendRows(); }
+    void tableSortingAndKeys()
+    {
+        KV_BACKEND();
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms);
+        QVERIFY(ms->Prepare());
+        TDataSet* main = ms->DataSet();
+        ms->OrderByFieldNumber(2); // QTY
+        main->First();
+        QCOMPARE(main->FieldByName("QTY")->AsInteger(), 1);
+        QCOMPARE(ms->GetKeyFields(), QString("ID"));
+        ms->SetKeyValue("3");
+        QCOMPARE(ms->GetKeyValue(), QString("3"));
+        QCOMPARE(main->FieldByName("QTY")->AsInteger(), 20);
+        ms->SetKeyValue(" 2 | ignored");
+        QCOMPARE(main->FieldByName("ID")->AsInteger(), 2);
+    }
+
+    void queryTableKeyWalk_data() { AddBackendRows(); }
+    void queryTableKeyWalk()
+    {
+        KV_BACKEND();
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtQueryTable);
+        ms->SQL().SetText("SELECT O.ID, O.CUST_ID, O.QTY, C.NAME AS CUSTNAME FROM ORDERS O "
+                          "JOIN CUSTOMERS C ON C.ID = O.CUST_ID ORDER BY O.ID");
+        QVERIFY(ms->Prepare());
+        QVERIFY(ms->EditDataSet() != ms->DataSet());
+        ms->SetKeyValue("3");
+        QCOMPARE(ms->DataSet()->FieldByName("ID")->AsInteger(), 3);
+        ms->SetKeyValue("77"); // no such record: the walk ends at the end
+        QVERIFY(ms->DataSet()->Eof());
+    }
+
+    void automaticNumbers_data() { AddBackendRows(); }
+    void automaticNumbers()
+    {
+        KV_BACKEND();
+        TManualClock clock;
+        clock.SetNow(EncodeDate(2026, 7, 1));
+        SetClock(&clock);
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms);
+        QVERIFY(ms->Prepare());
+        QCOMPARE(ms->NextCode("ID"), 5);
+        QCOMPARE(ms->NextNumber("QTY", "ODATE"), 16); // 2026: 5, 15, 1
+        KV_EXPECT_THROW(ms->NextCode("ID; DROP TABLE T"), EKvException, "ID; DROP TABLE T");
+        ms->MetaData()->DataTechnology = dtADO;
+        KV_EXPECT_THROW(ms->NextNumber("QTY", "ODATE"), EKvException,
+                        "Технология доступа ADO_TYPE не поддерживает переключатель NEXTNUMBER");
+        ms->MetaData()->DataTechnology = dtIBX;
+        KV_EXPECT_THROW(ms->NextCode("ID"), EKvException,
+                        "Технология доступа IBX_TYPE не поддерживает переключатель NEXTCODE");
+        SetClock(nullptr);
+    }
+
+    void dropDownList_data() { AddBackendRows(); }
+    void dropDownList()
+    {
+        KV_BACKEND();
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms);
+        QVERIFY(ms->Prepare());
+        QCOMPARE(ms->CollectComplexLikeSQL("CUSTNAME"),
+                 QString("SELECT ID AS CUST_ID, NAME AS CUSTNAME FROM CUSTOMERS WHERE NAME LIKE'%[CUSTNAME]%' "
+                         "ORDER BY NAME"));
+        QStringList items, keys;
+        QVERIFY(!ms->FillDropList("CUSTNAME", "O'B", items, keys));
+        QCOMPARE(items, QStringList{"O'Brien"});
+        QCOMPARE(keys, QStringList{"3"});
+        ms->FillDropList("CUSTNAME", "ов", items, keys);
+        QCOMPARE(items, (QStringList{"Иванов", "Петров"}));
+        QCOMPARE(keys, (QStringList{"1", "2"}));
+    }
+
+    void scriptsRunInOrder_data() { AddBackendRows(); }
+    void scriptsRunInOrder()
+    {
+        KV_BACKEND();
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms);
+        TKvMetaData& md = *ms->MetaData();
+        md.AfterOpenScript = "open";
+        md.BeforeInsertScript = "beforeInsert";
+        md.AfterInsertScript = "afterInsert";
+        md.BeforeEditScript = "beforeEdit";
+        md.AfterEditScript = "afterEdit";
+        md.BeforeDeleteScript = "beforeDelete";
+        md.AfterDeleteScript = "afterDelete";
+        md.GoAfterInsert = aiLast;
+        TFakeScripts scripts;
+        scripts.SetMetaSource(ms);
+        QStringList seen;
+        scripts.OnRun = [&](const QString& name) {
+            TDataSet* ed = ms->EditDataSet();
+            if (name == "beforeInsert")
+                seen << QString("state=%1 cust=%2").arg(ed->State()).arg(ed->FieldByName("CUST_ID")->AsString());
+            if (name == "afterInsert")
+                seen << QString("state=%1").arg(ed->State());
+            if (name == "beforeDelete" || name == "afterDelete")
+                seen << QString("count=%1").arg(ed->RecordCount());
+        };
+        QVERIFY(ms->Prepare());
+        QCOMPARE(scripts.Calls, (QStringList{"before", "open"}));
+        scripts.Calls.clear();
+
+        ms->ReplaceItemNewValue("CUST_ID", "2"); // a master's value for the next insert
+        ms->BeginInsert();
+        ms->EditDataSet()->FieldByName("ID")->SetAsInteger(10);
+        ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(7);
+        scripts.FailOn = "afterInsert"; // the dialog stays open, nothing is posted
+        QVERIFY_THROWS_EXCEPTION(EKvException, ms->PostRecord());
+        QCOMPARE(ms->EditDataSet()->State(), dsInsert);
+        scripts.FailOn.clear();
+        ms->PostRecord();
+        QCOMPARE(ms->DataSet()->FieldByName("ID")->AsInteger(), 10); // GOAFTERINSERT LAST
+        QCOMPARE(ms->DataSet()->FieldByName("CUSTNAME")->AsString(), QString("Петров"));
+
+        ms->BeginEdit();
+        ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(8);
+        ms->PostRecord();
+
+        scripts.FailOn = "beforeDelete"; // nothing is deleted
+        QVERIFY_THROWS_EXCEPTION(EKvException, ms->DeleteRecord());
+        scripts.FailOn.clear();
+        ms->DeleteRecord();
+        QCOMPARE(scripts.Calls,
+                 (QStringList{"before", "beforeInsert", "before", "afterInsert", "before", "afterInsert", "before",
+                              "beforeEdit", "before", "afterEdit", "before", "beforeDelete", "before", "beforeDelete",
+                              "before", "afterDelete"}));
+        QCOMPARE(seen, (QStringList{QString("state=%1 cust=2").arg(dsInsert), QString("state=%1").arg(dsInsert),
+                                    QString("state=%1").arg(dsInsert), "count=5", "count=5", "count=4"}));
+        // The changes are in the database.
+        TQuery check;
+        check.SetDatabase(&be->Db);
+        check.SetSQL("SELECT COUNT(*) FROM ORDERS");
+        check.Open();
+        QCOMPARE(check.Fields(0)->AsInteger(), 4);
+    }
+
+    // ---- Firebird through IBX: the technology with real transactions ----
+
+    void ibxQueryTableEditSet()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TFirebirdBackend be;
+        TIBDatabase ib;
+        ib.SetDatabaseName(be.Fb().DatabaseName());
+        const TFbConnectParams p = be.Fb().Params();
+        ib.Params().Add("user_name=" + p.User);
+        ib.Params().Add("password=" + p.Password);
+        ib.Params().Add("lc_ctype=" + p.Charset);
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtQueryTable);
+        ms->MetaData()->DataTechnology = dtIBX;
+        ms->MetaData()->AfterEditScript = "afterEdit";
+        ms->SQL().SetText("SELECT O.ID, O.CUST_ID, O.QTY, C.NAME AS CUSTNAME FROM ORDERS O "
+                          "JOIN CUSTOMERS C ON C.ID = O.CUST_ID ORDER BY O.ID");
+        ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
+        QVERIFY(ms->Prepare());
+        auto* ed = qobject_cast<TIBDataSet*>(ms->EditDataSet());
+        QVERIFY(ed);
+        const TKvEditSQLTexts texts = ms->CollectEditSQLTexts();
+        QCOMPARE(ed->SelectSQL().Text().trimmed(), texts.Select);
+        QCOMPARE(ed->ModifySQL().Text().trimmed(), texts.Modify);
+        QCOMPARE(texts.Modify, QString("UPDATE ORDERS\r\nSET\r\n  CUST_ID = :CUST_ID,\r\n  QTY = :QTY,\r\n  PRICE = :PRICE,\r\n  "
+                                         "ODATE = :ODATE\r\nWHERE\r\n  ID = :ID"));
+        QCOMPARE(ms->DataSet()->RecordCount(), 4);
+
+        // An edit through the edit set is posted and committed: a new attachment sees it.
+        QVERIFY(ms->DataSet()->Locate("ID", 2));
+        ms->BeginEdit();
+        QCOMPARE(ms->EditDataSet()->FieldByName("QTY")->AsInteger(), 15);
+        QCOMPARE(ms->EditDataSet()->FieldByName("CUSTNAME")->AsString(), QString("Иванов"));
+        ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(42);
+        ms->PostRecord();
+        TIBDatabase check;
+        check.SetDatabaseName(be.Fb().DatabaseName());
+        check.Params().Add("user_name=" + p.User);
+        check.Params().Add("password=" + p.Password);
+        TIBTransaction tr;
+        tr.SetDefaultDatabase(&check);
+        TIBQuery q;
+        q.SetDatabase(&check);
+        q.SetTransaction(&tr);
+        q.SetSQL("SELECT QTY FROM ORDERS WHERE ID = 2");
+        q.Open();
+        QCOMPARE(q.Fields(0)->AsInteger(), 42);
+        QVERIFY(ms->DataSet()->Locate("ID", 2));
+        QCOMPARE(ms->DataSet()->FieldByName("QTY")->AsInteger(), 42);
+
+        // A filter builder on an IBX query filters record by record.
+        TKvFilterBuilder b;
+        b.SetDataSet(ms->DataSet());
+        b.AddFilter("QTY", ">", "10", ftInteger);
+        b.ApplyFilter();
+        QCOMPARE(b.FilterType(), sftCalculated);
+        QCOMPARE(ms->DataSet()->RecordCount(), 2);
+        b.ResetFilter();
+
+        // Without a KEY field among the main table's columns.
+        ms->MetaFields().GetMetaField(0)->FieldSwitch = "HIDE";
+        KV_EXPECT_THROW(ms->Prepare(), EKvException, "Нет полей с переключателем KEY");
+    }
+
+    void ibxTableEditsAreCommitted()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TFirebirdBackend be;
+        const TFbConnectParams p = be.Fb().Params();
+        auto connect = [&](TIBDatabase& db) {
+            db.SetDatabaseName(be.Fb().DatabaseName());
+            db.Params().Add("user_name=" + p.User);
+            db.Params().Add("password=" + p.Password);
+            db.Params().Add("lc_ctype=" + p.Charset);
+        };
+        {
+            TIBDatabase ib;
+            connect(ib);
+            QObject window;
+            auto* ms = new TKvMetaSource(&window);
+            DefineOrders(*ms);
+            ms->MetaData()->DataTechnology = dtIBX;
+            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
+            QVERIFY(ms->Prepare());
+            TDataSet* main = ms->DataSet();
+            QVERIFY(main->Locate("ID", 1));
+            QCOMPARE(main->FieldByName("CUSTNAME")->AsString(), QString("Иванов"));
+            QCOMPARE(main->FieldByName("STTITLE")->AsString(), QString("Москва"));
+            main->Edit();
+            main->FieldByName("QTY")->SetAsInteger(77);
+            main->Post(); // the grid's in-place edit: no dialog, no explicit commit
+            KV_EXPECT_THROW(ms->NextCode("ID"), EKvException,
+                            "Технология доступа IBX_TYPE не поддерживает переключатель NEXTCODE");
+        } // the window closes
+        TIBDatabase check;
+        connect(check);
+        TIBTransaction tr;
+        tr.SetDefaultDatabase(&check);
+        TIBQuery q;
+        q.SetDatabase(&check);
+        q.SetTransaction(&tr);
+        q.SetSQL("SELECT QTY FROM ORDERS WHERE ID = 1");
+        q.Open();
+        QCOMPARE(q.Fields(0)->AsInteger(), 77);
+    }
+
+    void scriptTextOfTheRecord()
+    {
+        TSqliteBackend be;
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms);
+        QVERIFY(ms->Prepare());
+        QVERIFY(ms->DataSet()->Locate("ID", 4));
+        ms->DataSet()->Edit();
+        ms->DataSet()->FieldByName("QTY")->SetAsInteger(3);
+        QCOMPARE(ms->ReplaceFieldValues("x := '[custname]'; q := [QTY];", false), QString("x := 'O''Brien'; q := 3;"));
+        QCOMPARE(ms->ReplaceFieldValues("'[CUSTNAME]'", true), QString("'O<QUOTE_0027><QUOTE_0027>Brien'"));
+        ms->DataSet()->Cancel();
+    }
+};
+
+QTEST_MAIN(TestKvMetaSource)
+#include "tst_kvmetasource.moc"

@@ -1,0 +1,634 @@
+// The configured scripts: the store, pre-translation and macros, runs against the window that
+// fired them, the host functions (SQL on SQLite and Firebird included) and the script editor.
+#include "FbTestDatabase.h"
+#include "foundation/KvIniFile.h"
+#include "framework/core/DialogService.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/text/Cp1251.h"
+#include "script/KvScriptCalc.h"
+#include "script/KvScriptFunc.h"
+#include "script/meta/KvMetaScript.h"
+#include "script/meta/KvMetaScriptEdit.h"
+#include "script/meta/KvMetaScriptTpl.h"
+#include "script/meta/KvScriptFuncExt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// A named link that keeps two parameters and writes them into its own section.
+class TFakeLink : public IKvScriptLink {
+public:
+    QString FName;
+    QList<QPair<QString, QString>> FParams{{"P1", "a"}, {"P2", "b"}};
+    int Asked = 0;
+    QObject* Life = nullptr;
+
+    QObject* ScriptLifetime() override { return Life; }
+    QString Name() const override { return FName; }
+    void SetName(const QString& AName) override { FName = AName; }
+    QList<QPair<QString, QString>> ScriptParameters() const override { return FParams; }
+    void AskParameters() override { ++Asked; }
+    void LoadFromIni(TKvIniFile* AIniFile, const QString& ASection) override
+    {
+        FParams.clear();
+        int n = AIniFile->ReadInteger(ASection, "COUNT", 0);
+        for (int i = 0; i < n; ++i)
+            FParams.append({AIniFile->ReadString(ASection, QString("NAME%1").arg(i), QString()),
+                            AIniFile->ReadString(ASection, QString("VALUE%1").arg(i), QString())});
+    }
+    void SaveToIni(TKvIniFile* AIniFile, const QString& ASection) override
+    {
+        AIniFile->WriteInteger(ASection, "COUNT", FParams.size());
+        for (int i = 0; i < FParams.size(); ++i) {
+            AIniFile->WriteString(ASection, QString("NAME%1").arg(i), FParams[i].first);
+            AIniFile->WriteString(ASection, QString("VALUE%1").arg(i), FParams[i].second);
+        }
+    }
+};
+
+TKvScriptLinkFactory fakeLinks()
+{
+    return [] { return std::unique_ptr<IKvScriptLink>(new TFakeLink); };
+}
+
+// A data window with its meta source: an in-memory record set and, when given, a connection.
+class TFakeWindow : public QObject, public IKvScriptSource {
+public:
+    TClientDataSet Data;
+    ISqlConnection* Connection = nullptr;
+    TDataTechnology Technology = dtIBX;
+    IKvScriptHost* Host = nullptr;
+
+    explicit TFakeWindow(const QString& name)
+    {
+        setObjectName(name);
+        Data.FieldDefs().Add("NAME", ftString, 40);
+        Data.FieldDefs().Add("PRICE", ftFloat);
+        Data.CreateDataSet();
+        Data.Append();
+        Data.FieldByName("NAME")->SetAsString(name);
+        Data.FieldByName("PRICE")->SetAsString("1");
+        Data.Post();
+    }
+    QObject* ScriptLifetime() override { return this; }
+    TDataSet* ScriptDataSet() override { return &Data; }
+    TDataTechnology ScriptTechnology() const override { return Technology; }
+    ISqlConnection* ScriptConnection(const QString&) override { return Connection; }
+    void SetScriptHost(IKvScriptHost* AHost) override { Host = AHost; }
+    // What the meta source does on a data event: bind itself, then run the event's script.
+    bool FireEvent(TKvMetaScript& scripts, const QString& scriptName)
+    {
+        scripts.SetMetaSource(this);
+        return Host && Host->DoExecuteScriptEvent(this, scriptName);
+    }
+};
+
+class TFakeEnvironment : public IKvScriptEnvironment {
+public:
+    QList<QPair<QString, QString>> Vars{{"X", "10"}, {"CITY", "O'Hara"}};
+    int Calls = 0;
+    QStringList VariableNames() const override
+    {
+        QStringList r;
+        for (const auto& v : Vars)
+            r << v.first;
+        return r;
+    }
+    bool HasVariable(const QString& AName) const override { return VariableNames().contains(AName); }
+    QString VariableValue(const QString& AName) const override
+    {
+        for (const auto& v : Vars)
+            if (v.first == AName)
+                return v.second;
+        return QString();
+    }
+    void SetVariableValue(const QString& AName, const QString& AValue) override
+    {
+        for (auto& v : Vars)
+            if (v.first == AName)
+                v.second = AValue;
+    }
+    QString VariableAction(const QString& AName) const override { return AName == "X" ? "ASK" : QString(); }
+    void CallVariable(const QString&) override { ++Calls; }
+};
+
+std::unique_ptr<TScript> script(const QString& name, const QString& text)
+{
+    auto s = std::make_unique<TScript>(name);
+    s->SetText(text);
+    return s;
+}
+
+QString readFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return TCp1251::Decode(f.readAll());
+}
+
+} // namespace
+
+class TstKvMetaScript : public QObject {
+    Q_OBJECT
+    TTestDialogService* dialogs = nullptr;
+
+private slots:
+    void init()
+    {
+        dialogs = new TTestDialogService;
+        SetDialogs(dialogs);
+        InstallScriptHostFunctions();
+    }
+    void cleanup()
+    {
+        dialogs->VerifyAllUsed();
+        SetDialogs(nullptr);
+        delete dialogs;
+    }
+
+    void storeRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("metascript.ini");
+        {
+            TKvMetaScript m;
+            m.SetLinkFactory(fakeLinks());
+            auto s = script("Calc", "X := 1;\r\nY := 'two';");
+            s->SetDescription("first");
+            s->AddTab("Q1")->SetText("select 1\r\nfrom T");
+            s->AddTab("Q2")->SetText("delete from T");
+            QVERIFY(m.AddScript(std::move(s)));
+            QVERIFY(m.AddScript(script("Other", "Z := 3;")));
+            QVERIFY(m.AddLink("Prices"));
+            m.SaveToFile(file, "METASCRIPT");
+        }
+        const QString text = readFile(file);
+        for (const char* key : {"SCRIPT_COUNT=2", "SCRIPT0_NAME=Calc", "SCRIPT0_TABCOUNT=2", "SCRIPT0_TAB1_NAME=Q2",
+                                "SCRIPT1_NAME=Other", "EXTRALINK_COUNT=1", "EXTRALINK_0_NAME=Prices",
+                                "[METASCRIPT_EXTRALINK_0]"})
+            QVERIFY2(text.contains(QLatin1String(key)), key);
+
+        TKvMetaScript back;
+        back.SetLinkFactory(fakeLinks());
+        back.LoadFromFile(file, "METASCRIPT");
+        QCOMPARE(back.ScriptCount(), 2);
+        QCOMPARE(back.Script(0)->Text(), QString("X := 1;\r\nY := 'two';"));
+        QCOMPARE(back.Script(0)->Description(), QString("first"));
+        QCOMPARE(back.Script(0)->TabCount(), 2);
+        QCOMPARE(back.Script(0)->Tab(0)->Text(), QString("select 1\r\nfrom T"));
+        QCOMPARE(back.LinkCount(), 1);
+        QCOMPARE(back.Link(0)->ScriptParameters().size(), 2);
+        QCOMPARE(back.TemplateCount(), 11);
+        QCOMPARE(back.Template(6)->Name(), QString("SELECT"));
+
+        // Fewer scripts written over more: the stale keys stay and are ignored.
+        back.DeleteScript("Other");
+        back.SaveToFile(file, "METASCRIPT");
+        QVERIFY(readFile(file).contains("SCRIPT1_NAME=Other"));
+        TKvMetaScript again;
+        again.SetLinkFactory(fakeLinks());
+        again.LoadFromFile(file, "METASCRIPT");
+        QCOMPARE(again.ScriptCount(), 1);
+
+        // A component never loaded has no templates; a section without scripts has the eleven.
+        TKvMetaScript empty;
+        QCOMPARE(empty.TemplateCount(), 0);
+        TKvIniFile none{QString()};
+        empty.LoadFromIni(&none, "METASCRIPT");
+        QCOMPARE(empty.TemplateCount(), 11);
+    }
+
+    void refusedNamesOnLoad()
+    {
+        TKvIniFile ini{QString()};
+        ini.WriteInteger("METASCRIPT", "SCRIPT_COUNT", 3);
+        ini.WriteString("METASCRIPT", "SCRIPT0_NAME", QString::fromUtf8("Скрипт"));
+        ini.WriteString("METASCRIPT", "SCRIPT1_NAME", "two words");
+        ini.WriteString("METASCRIPT", "SCRIPT2_NAME", "Good_1-a");
+        dialogs->ExpectMessage(QString::fromUtf8("Имя должно содержать только латинские символы."))
+            .ExpectMessage(QString::fromUtf8("Имя не должно содержать пробелы."));
+        TKvMetaScript m;
+        m.LoadFromIni(&ini, "METASCRIPT");
+        QCOMPARE(m.ScriptCount(), 1);
+        QCOMPARE(m.Script(0)->Name(), QString("Good_1-a"));
+    }
+
+    void namesAndRenames()
+    {
+        TKvMetaScript m;
+        QCOMPARE(m.GetNewScriptName(), QString("SCRIPT1"));
+        QVERIFY(m.AddScript(script("SCRIPT1", "")));
+        QVERIFY(m.AddScript(script("script7", "")));
+        QCOMPARE(m.GetNewScriptName(), QString("SCRIPT8"));
+        QVERIFY(!m.RenameScript("SCRIPT1", "SCRIPT1")); // no message
+        QVERIFY(m.RenameScript("SCRIPT1", "Script1"));
+        dialogs->ExpectMessage(QString::fromUtf8("Скрипт с именем 'SCRIPT7' уже существует."));
+        QVERIFY(!m.RenameScript("Script1", "SCRIPT7"));
+        dialogs->ExpectMessage(QString::fromUtf8("Не найден скрипт с именем 'nope'."));
+        QVERIFY(!m.DeleteScript("nope"));
+        TScript* s = m.GetScriptByName("script1");
+        QVERIFY(s->AddTab("T"));
+        dialogs->ExpectMessage(QString::fromUtf8("Закладка с именем 't' уже существует."));
+        QVERIFY(!s->AddTab("t"));
+        dialogs->ExpectMessage(QString::fromUtf8("Не найдена закладка  'x'."));
+        QVERIFY(!s->DeleteTab("x"));
+        m.SetLinkFactory(fakeLinks());
+        dialogs->ExpectMessage(QString::fromUtf8("Недопустимое имя компонента: 1bad"));
+        QVERIFY(!m.AddLink("1bad"));
+    }
+
+    void preTranslate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("field") << "FIELD.PRICE := Qty * 2;" << "SetFieldValue('PRICE', Qty * 2);";
+        QTest::newRow("var in IF ELSE") << "if X then VAR.A := 1 else VAR.A := 2;"
+                                        << "if X then SetVarValue('A', 1) else SetVarValue('A', 2);";
+        QTest::newRow("at the end without semicolon") << "X := 1; FIELD.A := X + 1" << "X := 1; SetFieldValue('A', X + 1)";
+        QTest::newRow("before END") << "BEGIN Field.N := 5 END;" << "BEGIN SetFieldValue('N', 5) END;";
+    }
+    void preTranslate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TKvMetaScript::PreTranslate(text), expected);
+    }
+
+    void macros()
+    {
+        TKvMetaScript m;
+        auto s = script("S", "");
+        s->AddTab("QSEL")->SetText("select 'x'\r\n");
+        TScript* raw = s.get();
+        m.AddScript(std::move(s));
+        QCOMPARE(m.ReplaceAll("S := '[qsel]';", raw), QString("S := 'select <QUOTE_0027>x<QUOTE_0027><RETURN_0013>';"));
+
+        // Values from data and people become literals that cannot turn into script text.
+        TFakeWindow w("Window'1");
+        TFakeEnvironment env;
+        m.SetMetaSource(&w);
+        m.SetEnvironment(&env);
+        QCOMPARE(m.ReplaceAll("A := [NAME];", nullptr), QString("A := 'Window' + Chr(39) + '1';"));
+        QCOMPARE(m.ReplaceAll("A := 'n=[name]!';", nullptr), QString("A := 'n=Window' + Chr(39) + '1!';"));
+        QCOMPARE(m.ReplaceAll("C := [CITY] + [X];", nullptr), QString("C := 'O' + Chr(39) + 'Hara' + '10';"));
+        QCOMPARE(env.Calls, 1); // X has an action and occurs
+
+        // A named link asks once for all its parameters in a text.
+        m.SetLinkFactory(fakeLinks());
+        auto* link = static_cast<TFakeLink*>(m.AddLink("L"));
+        QCOMPARE(m.ReplaceAll("A := [L.P1] + [l.p2];", nullptr), QString("A := 'a' + 'b';"));
+        QCOMPARE(link->Asked, 1);
+
+        // And the substituted text runs.
+        m.AddScript(script("Run", "S := [NAME] + [L.P1];\r\nSetFieldValue('NAME', S);"));
+        m.ExecuteScript("Run");
+        QCOMPARE(w.Data.FieldByName("NAME")->AsString(), QString("Window'1a"));
+    }
+
+    void hostFunctions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Chr of the low byte") << "R := Chr(321);" << "'A'";
+        QTest::newRow("QuotedStr doubles") << "R := QuotedStr('O' + Chr(39) + 'K');" << "''O''K''";
+        QTest::newRow("colours") << "R := clRed + clBlue;" << "16711935";
+        QTest::newRow("DaysBetween") << "R := DaysBetween(EncodeDate(2024,1,2), EncodeDate(2024,1,1) + 0.9);" << "0";
+        QTest::newRow("HoursBetween") << "R := HoursBetween(EncodeDate(2024,1,2), EncodeDate(2024,1,1) + 0.9);" << "2";
+        QTest::newRow("GetAscii") << "R := GetAscii('A');" << "65";
+        QTest::newRow("GetAscii of two fails") << "R := GetAscii('AB');" << "E7";
+        QTest::newRow("SQLDecode by the SQL functions' tokens") << "R := CURRENT_CONNECTION;" << "'SCRIPT_CURRENT_CONNECTION'";
+    }
+    void hostFunctions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        TKvScriptCalc c;
+        SetFunctions(&c);
+        if (!c.Execute(text)) {
+            QCOMPARE(QString("E%1").arg(c.ErrCode), expected);
+            return;
+        }
+        TVar v;
+        QVERIFY(c.VarByName("R", v));
+        QCOMPARE(v.Numeric ? QString::fromStdString(ScriptFloatToStr(v.Num)) : "'" + v.Text() + "'", expected);
+    }
+
+    void environmentFunctions()
+    {
+        TKvMetaScript m;
+        TFakeEnvironment env;
+        m.SetEnvironment(&env);
+        m.AddScript(script("S", "SetVarValue('X', GetVarValue('X') + '5'); CallVariable('X');"));
+        m.ExecuteScript("S");
+        QCOMPARE(env.VariableValue("X"), QString("105"));
+        QCOMPARE(env.Calls, 1);
+        m.AddScript(script("Bad", "Y := GetVarValue('x');"));
+        dialogs->ExpectMessage(QString::fromUtf8("Переменная 'x' не найдена."))
+            .ExpectMessage(QString::fromUtf8("Ошибка выполнения скрипта 'Bad'"));
+        m.ExecuteScript("Bad");
+    }
+
+    void recordFunctions()
+    {
+        TKvMetaScript m;
+        TFakeWindow w("W");
+        m.SetMetaSource(&w);
+        m.AddScript(script("S", "SetFieldValue('PRICE', 2.5); N := GetFieldValue('NAME'); Append(); SetFieldValue('NAME', N + '2'); Post();"));
+        m.ExecuteScript("S");
+        QCOMPARE(w.Data.RecordCount(), 2);
+        QCOMPARE(w.Data.FieldByName("NAME")->AsString(), QString("W2"));
+        w.Data.First();
+        QCOMPARE(w.Data.FieldByName("PRICE")->AsFloat(), 2.5);
+        m.AddScript(script("P", "Post();"));
+        dialogs->ExpectMessage(QString::fromUtf8("Источник не находится в режиме dsEdit или dsInsert."))
+            .ExpectMessage(QString::fromUtf8("Ошибка выполнения скрипта 'P'"));
+        m.ExecuteScript("P");
+    }
+
+    void exceptionChannel()
+    {
+        TKvMetaScript m;
+        int ends = 0;
+        m.OnEndScript = [&](TKvMetaScript*, QString&) { ++ends; };
+        m.AddScript(script("S", "RaiseException('stop it'); X := 1;"));
+        KV_EXPECT_THROW(m.ExecuteScript("S"), EKvException, "stop it");
+        QCOMPARE(ends, 0);
+        m.AddScript(script("Quiet", "RaiseException('x'); SCRIPT_EXTERNALEXCEPTION := '';"));
+        m.ExecuteScript("Quiet");
+        QCOMPARE(ends, 1);
+        m.AddScript(script("Blank", "   "));
+        m.ExecuteScript("Blank");
+        QCOMPARE(ends, 1);
+    }
+
+    void execSqlOnSqlite()
+    {
+        QTemporaryDir dir;
+        TQtSqlConnection db(TQtSqlConnection::skSQLite, dir.filePath("t.db"), true);
+        db.Open();
+        {
+            auto st = db.CreateStatement();
+            st->Prepare("CREATE TABLE T (N VARCHAR(10), V INTEGER)");
+            st->Execute({});
+            st->Prepare("INSERT INTO T VALUES ('x', 1)");
+            st->Execute({});
+            st->Prepare("INSERT INTO T VALUES ('y', 2)");
+            st->Execute({});
+        }
+        TFakeWindow w("W");
+        w.Connection = &db;
+        TKvMetaScript m;
+        m.SetMetaSource(&w);
+        m.AddScript(script("Del", "ExecSQL(CURRENT_CONNECTION, 'DELETE FROM T WHERE N = <QUOTE_0027>x<QUOTE_0027>');\r\n"
+                                  "Q := OpenQuery('', 'SELECT COUNT(*) AS C FROM T'); N := StrToInt(FieldByName(Q, 'C'));\r\n"
+                                  "IF N <> 1 THEN RaiseException('count ' + IntToStr(N));"));
+        m.ExecuteScript("Del");
+        auto st = db.CreateStatement();
+        st->Prepare("SELECT COUNT(*) FROM T WHERE N = 'x'");
+        auto cur = st->Open({});
+        QVariantList row;
+        QVERIFY(cur->Fetch(row));
+        QCOMPARE(row.value(0).toInt(), 0);
+        cur->Close();
+
+        // A failing statement reaches the caller through the exception channel, after the rest ran.
+        m.AddScript(script("Bad", "ExecSQL('', 'DELETE FROM NO_SUCH_TABLE'); Y := 1; SetFieldValue('NAME', 'ran');"));
+        try {
+            m.ExecuteScript("Bad");
+            QFAIL("no exception");
+        } catch (const EKvException& e) {
+            QVERIFY2(e.Message().contains("NO_SUCH_TABLE", Qt::CaseInsensitive), qPrintable(e.Message()));
+        }
+        QCOMPARE(w.Data.FieldByName("NAME")->AsString(), QString("ran"));
+
+        // A script that handles the failure itself.
+        m.AddScript(script("Own", "SCRIPT_EXTERNALEXCEPTION := ''; ExecSQL('', 'DELETE FROM NO_SUCH_TABLE');"
+                                  "IF SCRIPT_EXTERNALEXCEPTION <> '' THEN SetFieldValue('NAME', 'handled'); SCRIPT_EXTERNALEXCEPTION := '';"));
+        m.ExecuteScript("Own");
+        QCOMPARE(w.Data.FieldByName("NAME")->AsString(), QString("handled"));
+
+        m.AddScript(script("Q", "X := FieldByName(5, 'C');"));
+        dialogs->ExpectMessage(QString::fromUtf8("Параметр не является ссылкой на результат запроса"))
+            .ExpectMessage(QString::fromUtf8("Ошибка выполнения скрипта 'Q'"));
+        m.ExecuteScript("Q");
+
+        w.Connection = nullptr; // a technology without SQL of scripts
+        m.AddScript(script("None", "ExecSQL('', 'DELETE FROM T');"));
+        dialogs->ExpectMessage(E_UNSUPPORTED_FUNCTION);
+        m.ExecuteScript("None");
+    }
+
+    void execSqlOnFirebird()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TFbTestDatabase fb;
+        fb.Exec("CREATE TABLE T (N VARCHAR(10))");
+        fb.Exec("INSERT INTO T VALUES ('x')");
+        std::unique_ptr<TFbConnection> db = fb.Connect();
+        TFakeWindow w("W");
+        w.Connection = db.get();
+        TKvMetaScript m;
+        m.SetMetaSource(&w);
+        m.AddScript(script("Ins", "ExecSQL(CURRENT_CONNECTION, 'INSERT INTO T VALUES (<QUOTE_0027>y<QUOTE_0027>)');"
+                                  "Q := OpenQuery('', 'SELECT N FROM T ORDER BY N'); C := RecordCount(Q);"
+                                  "IF C <> 2 THEN RaiseException('count ' + IntToStr(C));"));
+        m.ExecuteScript("Ins");
+        m.AddScript(script("Bad", "ExecSQL('', 'INSERT INTO NO_SUCH_TABLE VALUES (1)');"));
+        KV_EXPECT_THROW(m.ExecuteScript("Bad"), EKvException, "NO_SUCH_TABLE");
+    }
+
+    void eventRunsAgainstFiringWindow()
+    {
+        TKvMetaScript m;
+        m.AddScript(script("OnEdit", "SetFieldValue('NAME', 'seen by ' + GetFieldValue('NAME'));"));
+        TFakeWindow a("A"), b("B");
+        m.SetMetaSource(&a); // A was activated last
+        b.FireEvent(m, " OnEdit ");
+        QCOMPARE(b.Data.FieldByName("NAME")->AsString(), QString("seen by B"));
+        QCOMPARE(a.Data.FieldByName("NAME")->AsString(), QString("A"));
+        QVERIFY(!b.FireEvent(m, "  "));
+    }
+
+    void closedWindowFailsClearly()
+    {
+        TKvMetaScript m;
+        m.AddScript(script("S", "X := 1;"));
+        auto* w = new TFakeWindow("W");
+        m.SetMetaSource(w);
+        delete w; // the window closed without unbinding
+        dialogs->ExpectMessage(QString::fromUtf8("закрыто"));
+        m.ExecuteScript("S");
+        TKvMetaScript copy;
+        m.CopyInformationTo(&copy); // no freed source reached
+        QCOMPARE(copy.ScriptCount(), 1);
+    }
+
+    void editorAddsRenamesDeletes()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory(fakeLinks());
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        QVERIFY(!ed.ScriptText()->isEnabled());
+        dialogs->ExpectInput(QString::fromUtf8("Имя скрипта"), "SCRIPT1");
+        ed.AddScript();
+        QCOMPARE(m.ScriptCount(), 1);
+        QCOMPARE(ed.SelectedScriptName(), QString("SCRIPT1"));
+        QVERIFY(ed.ScriptText()->isEnabled());
+        ed.ScriptText()->setPlainText("S := [Q];");
+        QVERIFY(ed.Changed());
+        ed.SaveScript();
+        QCOMPARE(m.Script(0)->Text(), QString("S := [Q];"));
+
+        dialogs->ExpectInput(QString::fromUtf8("Имя закладки"), "Q");
+        ed.AddSQLTab();
+        QCOMPARE(ed.Pages()->count(), 3);
+        static_cast<QPlainTextEdit*>(ed.Pages()->currentWidget())->setPlainText("select 'a'");
+        dialogs->ExpectInput(QString::fromUtf8("Новое имя"), "QQ");
+        ed.EditSQLTab();
+        QCOMPARE(ed.Pages()->tabText(2), QString("QQ"));
+        QCOMPARE(m.Script(0)->Tab(0)->Name(), QString("QQ"));
+
+        ed.Pages()->setCurrentIndex(0);
+        ed.ScriptText()->setPlainText("S := '[qq]';");
+        dialogs->ExpectModal(QString(), [](QDialog*) { return int(mrOk); });
+        ed.RunPreviewScript();
+        QCOMPARE(ed.LastPreview(), QString("S := 'select <QUOTE_0027>a<QUOTE_0027>';"));
+
+        // A second script; leaving the first with unsaved edits asks, and Cancel stays.
+        dialogs->ExpectMessage(QString::fromUtf8("Сохранить изменения"), mrNo);
+        dialogs->ExpectInput(QString::fromUtf8("Имя скрипта"), "Second");
+        ed.AddScript();
+        QCOMPARE(m.ScriptCount(), 2);
+        QCOMPARE(m.GetScriptByName("SCRIPT1")->Text(), QString("S := [Q];"));
+        ed.ScriptText()->setPlainText("edited");
+        dialogs->ExpectMessage(QString::fromUtf8("Сохранить изменения"), mrCancel);
+        ed.Tree()->setCurrentItem(ed.Tree()->findItems("SCRIPT1", Qt::MatchExactly).value(0));
+        QCOMPARE(ed.SelectedScriptName(), QString("Second"));
+
+        dialogs->ExpectInput(QString::fromUtf8("Новое имя"), "Renamed");
+        ed.EditScriptName();
+        QVERIFY(m.GetScriptByName("Renamed"));
+        ed.Pages()->setCurrentIndex(0);
+        QVERIFY(!ed.Action("actDeleteSQLTab")->isEnabled());
+
+        dialogs->ExpectMessage(QString::fromUtf8("Удалить скрипт 'Renamed'?"), mrOk);
+        ed.DeleteScript();
+        QCOMPARE(m.ScriptCount(), 1);
+        QCOMPARE(ed.SelectedScriptName(), QString("SCRIPT1"));
+        QCOMPARE(ed.Pages()->count(), 3);
+        ed.Pages()->setCurrentIndex(2);
+        dialogs->ExpectMessage(QString::fromUtf8("Удалить закладку 'QQ'?"), mrOk);
+        ed.DeleteSQLTab();
+        QCOMPARE(m.Script(0)->TabCount(), 0);
+    }
+
+    void insertsTemplatesFunctionsAndLinkParameters()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory(fakeLinks());
+        TKvIniFile none{QString()};
+        m.LoadFromIni(&none, "METASCRIPT");
+        m.AddScript(script("A", "X := ;"));
+        m.AddLink("L");
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        QTextCursor c = ed.ScriptText()->textCursor();
+        c.setPosition(5);
+        ed.ScriptText()->setTextCursor(c);
+
+        dialogs->ExpectModal("frmTemplates", [](QDialog* d) {
+            auto* t = static_cast<TfrmTemplates*>(d);
+            if (t->Lang()->currentIndex() != tlPascal || t->List()->count() != 6)
+                return int(mrCancel);
+            t->List()->setCurrentRow(4); // "array"
+            return int(mrOk);
+        });
+        ed.RunInsTemplate();
+        QCOMPARE(ed.ScriptText()->toPlainText(), QString("X := array[0..] of ;;"));
+
+        dialogs->ExpectModal("frmTemplates", [](QDialog* d) {
+            auto* t = static_cast<TfrmTemplates*>(d);
+            t->Grid()->setCurrentCell(1, 0);
+            return t->Grid()->rowCount() == 2 ? int(mrOk) : int(mrCancel);
+        });
+        ed.RunInsLinkParam();
+        QVERIFY(ed.ScriptText()->toPlainText().contains("[L.P2]"));
+
+        dialogs->ExpectModal("dlgInsertFunction", [](QDialog* d) {
+            auto* list = d->findChild<QListWidget*>("lstFunctions");
+            auto found = list->findItems("QuotedStr  -  ", Qt::MatchStartsWith);
+            if (found.isEmpty())
+                return int(mrCancel);
+            list->setCurrentItem(found.first());
+            return int(mrOk);
+        });
+        ed.RunInsFunction();
+        QVERIFY(ed.ScriptText()->toPlainText().contains("QuotedStr"));
+    }
+
+    void chooserEditsLinks()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory(fakeLinks());
+        TfrmTemplates t;
+        t.SetMetaScript(&m);
+        t.PrepareLinks();
+        dialogs->ExpectInput(QString::fromUtf8("Имя связи"), "First");
+        t.AddLink();
+        QCOMPARE(m.LinkCount(), 1);
+        QCOMPARE(t.Grid()->rowCount(), 2);
+        QCOMPARE(t.GetResultString(), QString("[First.P1]"));
+        dialogs->ExpectInput(QString::fromUtf8("Имя связи"), "Second");
+        t.RenameLink();
+        QVERIFY(m.GetLinkByName("second"));
+        dialogs->ExpectMessage(QString::fromUtf8("Удалить связь 'Second'?"), mrOk);
+        t.DeleteLink();
+        QCOMPARE(m.LinkCount(), 0);
+        QCOMPARE(t.Grid()->rowCount(), 0);
+    }
+
+    void editComponentWorksOnACopy()
+    {
+        TKvMetaScript m;
+        m.AddScript(script("A", "X := 1;"));
+        TFakeWindow w("W");
+        m.SetMetaSource(&w);
+        dialogs->ExpectModal("frmMetaScriptEditor", [](QDialog* d) {
+            auto* ed = static_cast<TfrmMetaScriptEditor*>(d);
+            ed->ScriptText()->setPlainText("X := 2;");
+            return int(mrCancel);
+        });
+        QVERIFY(!m.EditComponent());
+        QCOMPARE(m.Script(0)->Text(), QString("X := 1;"));
+        QCOMPARE(w.Host, static_cast<IKvScriptHost*>(&m));
+        dialogs->ExpectModal("frmMetaScriptEditor", [](QDialog* d) {
+            auto* ed = static_cast<TfrmMetaScriptEditor*>(d);
+            ed->ScriptText()->setPlainText("X := 3;");
+            ed->AcceptEditor();
+            return int(mrOk);
+        });
+        QVERIFY(m.EditComponent());
+        QCOMPARE(m.Script(0)->Text(), QString("X := 3;"));
+        QCOMPARE(w.Host, static_cast<IKvScriptHost*>(&m));
+    }
+};
+
+QTEST_MAIN(TstKvMetaScript)
+#include "tst_kvmetascript.moc"
