@@ -11,6 +11,8 @@ TKvCDSDataTechnology::~TKvCDSDataTechnology() = default;
 
 TKvCDSSession* TKvCDSDataTechnology::CDSSession() const { return FCDSSession ? FCDSSession.data() : ::CDSSession(); }
 
+void TKvCDSDataTechnology::SetCDSSession(TKvCDSSession* AValue) { FCDSSession = AValue; }
+
 TDataSet* TKvCDSDataTechnology::CreateTable(const QString& ADatabaseName, const QString& ATableName)
 {
     auto* table = new TKvCDSTable(Owner());

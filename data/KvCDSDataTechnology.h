@@ -1,11 +1,10 @@
 #pragma once
 // TKvCDSDataTechnology: the data technology of meta sources whose data come from client-dataset
 // databases (tunnel connections): tables and queries of a TKvCDSSession.
+#include "data/KvCDSSession.h"
 #include "data/KvDataTechnology.h"
 
 #include <QPointer>
-
-class TKvCDSSession;
 
 class TKvCDSDataTechnology : public TKvDataTechnology {
     Q_OBJECT
@@ -15,7 +14,7 @@ public:
 
     // The global CDSSession unless the meta source sets another.
     TKvCDSSession* CDSSession() const;
-    void SetCDSSession(TKvCDSSession* AValue) { FCDSSession = AValue; }
+    void SetCDSSession(TKvCDSSession* AValue);
 
     // Tables and queries are owned by the technology's owner (the meta source).
     TDataSet* CreateTable(const QString& ADatabaseName, const QString& ATableName) override;
