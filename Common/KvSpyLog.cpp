@@ -62,7 +62,6 @@ std::shared_future<QByteArray> EncodeOnWorker(std::function<QByteArray()> AEncod
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool();
         p->setMaxThreadCount(2);
-        p->setExpiryTimeout(-1);
         return p;
     }();
     auto task = std::make_shared<std::packaged_task<QByteArray()>>(std::move(AEncode));

@@ -51,12 +51,8 @@ TKvDataWindow::TKvDataWindow(QObject* AOwner, const TKvWndowDescription& ADescri
 TKvDataWindow::~TKvDataWindow()
 {
     ReleaseLock();
-    if (FAudit) {
-        try {
-            FAudit->SaveEventList();
-        } catch (...) {
-        }
-    }
+    // The recorder, a child component, writes what it still holds when it is freed.
+    FAudit = nullptr;
 }
 
 void TKvDataWindow::InitWindow()

@@ -36,8 +36,9 @@ inline const QString KvModalMarker = QStringLiteral("_show_modal_");
 
 enum TKvUlvoRunMethod { rmInternal, rmInternalDetail };
 
-// Creates the audit recorder of a data window; the program installs the one of the audit log.
-using TKvAuditRecorderFactory = std::function<std::unique_ptr<IKvAuditSink>(TKvDataWindow* AWindow)>;
+// Creates the audit recorder of a data window, a component the window owns; the program installs
+// the audit log's.
+using TKvAuditRecorderFactory = std::function<IKvAuditSink*(TKvDataWindow* AWindow)>;
 void KvSetAuditRecorderFactory(TKvAuditRecorderFactory AFactory);
 const TKvAuditRecorderFactory& KvAuditRecorderFactory();
 
@@ -88,7 +89,7 @@ public:
     void FilterButtons(TKvIniClientDataSet* AButtonParams);
 
     // Audit events.
-    IKvAuditSink* AuditRecorder() const { return FAudit.get(); }
+    IKvAuditSink* AuditRecorder() const { return FAudit; }
     void AddEventOpenWindow();
     void AddEvent(const QString& AAction, const QString& ARunName, QWidget* AForm, bool AWithWindow,
                   const QString& AData = QString());
@@ -107,7 +108,7 @@ protected:
 private:
     void ReleaseLock();
 
-    std::unique_ptr<IKvAuditSink> FAudit;
+    IKvAuditSink* FAudit = nullptr; // owned as a child component
     QString FBlockedFileOwner;
     bool FBlocked = false;
     QString FBlockedFileName;

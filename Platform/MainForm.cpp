@@ -7,7 +7,12 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoUserProfile.h"
 #include "Platform/CustomWindowForm.h"
+#include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
+#include "data/KvMetaSource.h"
+#include "framework/db/firebird/IBDatabase.h"
+#include "script/meta/KvMetaScript.h"
+#include "data/KvRuntimeConnections.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvWindowKinds.h"
@@ -86,11 +91,41 @@ std::unique_ptr<TFileLock>& ConfigLock()
 }
 } // namespace
 
-TKvPlatformHooks& KvPlatformHooks()
-{
-    static TKvPlatformHooks hooks;
-    return hooks;
-}
+// The environment as the configured scripts see it.
+class TScriptEnvironment : public IKvScriptEnvironment {
+public:
+    explicit TScriptEnvironment(TKvEnvironment* AEnvironment) : FEnvironment(AEnvironment) {}
+    QStringList VariableNames() const override
+    {
+        QStringList names;
+        for (int i = 0; i < FEnvironment->Variables().Count(); ++i)
+            names.append(FEnvironment->Variables().Items(i)->VarName);
+        return names;
+    }
+    bool HasVariable(const QString& AName) const override
+    {
+        return FEnvironment->Variables().VariableByName(AName) != nullptr;
+    }
+    QString VariableValue(const QString& AName) const override
+    {
+        return FEnvironment->GetVariableValue(AName);
+    }
+    void SetVariableValue(const QString& AName, const QString& AValue) override
+    {
+        if (TKvEnvVariable* v = FEnvironment->Variables().VariableByName(AName))
+            v->VarValue = AValue;
+    }
+    QString VariableAction(const QString& AName) const override
+    {
+        const TKvEnvVariable* v = FEnvironment->Variables().VariableByName(AName);
+        return v ? v->VarActionName : QString();
+    }
+    void CallVariable(const QString& AName) override { FEnvironment->CallVariable(AName); }
+
+private:
+    QPointer<TKvEnvironment> FEnvironment;
+};
+
 
 // ---------------------------------------------------------------------------------------------
 
@@ -187,21 +222,18 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     FEnvironment->OnCallWindow = [this](const TAskWindowRec& w) { return EnvironmentCallWindow(w); };
     FEnvironment->OnRestartApplication = [this](QObject*) { RestartPlatform(); };
 
+    FMetaScript = new TKvMetaScript(this);
+    FMetaScript->setObjectName(QStringLiteral("MetaScript"));
+    FScriptEnvironment = std::make_unique<TScriptEnvironment>(FEnvironment);
+    FMetaScript->SetEnvironment(FScriptEnvironment.get());
+
     FConnector = new TKvConnectionList(this);
     FConnector->setObjectName(QStringLiteral("cslConnector"));
-    FConnector->SetRestoreConnections(true);
-    FConnector->SetEnvironment(FEnvironment);
-    FConnector->OnScriptReplace = [](QObject*, QString& AScript) {
-        if (gUlvoApp)
-            AScript = gUlvoApp->RepalceInsideVariables(AScript);
-    };
-    FConnector->OnBeforeAliasReplace = [](QObject* Sender, const QString& AAlias, QStringList& AParams) {
-        if (!gUlvoApp)
-            return;
-        gUlvoApp->ReplaceAlias(Sender, AAlias, AParams);
-        for (QString& line : AParams)
-            line = gUlvoApp->RepalceInsideVariables(line);
-    };
+    // Built-in macros in parameters and scripts (scripts by the SQL value rules), the
+    // command line's servers, restored connections.
+    KvSetupRuntimeConnectionList(FConnector, FEnvironment, gUlvoApp);
+    if (gUlvoApp)
+        KvFillConnectionListVariables(FConnector, gUlvoApp);
 
     FStatusBar = new TKvStatusBarProgress(this);
     FStatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -229,8 +261,6 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
 
 TMainForm::~TMainForm()
 {
-    if (ErrorAuditSink() == FErrorAudit.get())
-        SetErrorAuditSink(nullptr);
     if (FCashedWindow)
         delete FCashedWindow.data();
     for (TKvWindow* w : MdiChildren())
@@ -245,12 +275,6 @@ void TMainForm::FormCreate()
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize s = screen->availableSize();
         resize(std::max(s.width() - 200, 700), std::max(s.height() - 200, 500));
-    }
-    // The application's errors go to the audit log through the error window.
-    if (const TKvAuditRecorderFactory& factory = KvAuditRecorderFactory()) {
-        FErrorAudit = factory(nullptr);
-        if (FErrorAudit)
-            SetErrorAuditSink(FErrorAudit.get(), [] { return Security() ? Security()->UserCaption() : QString(); });
     }
 }
 
@@ -287,6 +311,7 @@ void TMainForm::Init()
     FProfile->LoadFromFile(PlatformIni(), KvConfigSection);
     FProfile->ActivateSets();
     PrepareEnvironment();
+    FMetaScript->LoadFromFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
     PrepareAliases();
     LoadParameters();
 
@@ -368,14 +393,8 @@ void TMainForm::ChangeBDEServerName()
 void TMainForm::PrepareAliases()
 {
     ChangeBDEServerName();
-    FConnector->LoadFromFile(ConfigFile(QStringLiteral("aliases.ini")), QStringLiteral("ALIASES_INFO"));
-    FConnector->SetReadyDictFileName(ConfigFile(QStringLiteral("dictionary.ini")));
-    if (TKvUlvoSecurity* security = Security()) {
-        FConnector->SetLogin(security->UserCaption());
-        FConnector->SetPassword(security->UserPass());
-    }
-    FConnector->Connect();
-    FConnector->ExecStartScript();
+    if (gUlvoApp)
+        KvPrepareAliases(FConnector, gUlvoApp, Security() ? Security()->UserPass() : QString());
 }
 
 void TMainForm::LoadParameters()
@@ -1095,11 +1114,18 @@ bool TMainForm::ChooseWindowCode(QObject*, int&, const QString&)
 
 void TMainForm::OrganizeConnection(TKvMetaSource* AMetaSource, const QString& ADatabaseName)
 {
-    // The meta source takes the descriptor's connection objects (its own members), then the
-    // alias is connected.
-    if (KvPlatformHooks().OrganizeConnection)
-        KvPlatformHooks().OrganizeConnection(this, AMetaSource, ADatabaseName);
+    TKvConnectionDescriptor* descriptor = FConnector->GetDescriptorByAlias(ADatabaseName);
+    if (AMetaSource && descriptor) {
+        AMetaSource->SetADOConnection(descriptor->ADOConnection());
+        AMetaSource->SetConnection(descriptor->GetConnection());
+    }
     FConnector->ConnectByAlias(ADatabaseName);
+    if (AMetaSource && descriptor && AMetaSource->DataTechnology() == dtIBX && AMetaSource->IBTransaction()) {
+        TIBTransaction* transaction = AMetaSource->IBTransaction();
+        transaction->SetDefaultDatabase(descriptor->GetIBConnection());
+        if (!transaction->InTransaction())
+            transaction->StartTransaction();
+    }
 }
 
 void TMainForm::OrganizeReconnection(QObject*, const QString& ADatabaseName)
@@ -1205,7 +1231,7 @@ void TMainForm::actChangeUserExecute()
     FStatusBar->StartProcess();
     KvChangeUser(security, newUser);
     FStatusBar->FinishProcess();
-    if (IKvAuditSink* sink = FErrorAudit.get()) {
+    if (IKvAuditSink* sink = ErrorAuditSink()) {
         TKvAuditEvent event;
         event.UserName = newUser;
         event.Action = QStringLiteral("Смена пользователя");
@@ -1290,6 +1316,8 @@ bool TMainForm::FormClose()
     SaveParameters();
     if (gUlvoApp)
         gUlvoApp->SaveEnvironment(FEnvironment, AllowAdmin());
+    if (AllowAdmin())
+        FMetaScript->SaveToFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
     FProfile->SaveToFile(PlatformIni(), KvConfigSection);
     FConnector->ExecFinishScript();
     FConnector->Disconnect();

@@ -23,6 +23,7 @@ class TFileLock;
 class TKvConnectionList;
 class TKvEnvironment;
 class TKvMenuDataSet;
+class TKvMetaScript;
 class TKvRangeDialog;
 class TKvStatusBarProgress;
 class TKvUlvoUserProfile;
@@ -42,12 +43,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// What the layers above give the main window: how a meta source takes the connection of its
-// alias (the meta source's own members).
-struct TKvPlatformHooks {
-    std::function<void(TMainForm*, TKvMetaSource*, const QString&)> OrganizeConnection;
-};
-TKvPlatformHooks& KvPlatformHooks();
 
 class TMainForm : public QMainWindow, public IKvWindowHost, public IKvMainWindowServices {
     Q_OBJECT
@@ -85,6 +80,7 @@ public:
     TKvMenuDataSet* MainMenu() const { return FMainMenu; }
     TKvEnvironment* Environment() const { return FEnvironment; }
     TKvConnectionList* Connector() const { return FConnector; }
+    TKvMetaScript* MetaScript() const { return FMetaScript; }
     TKvRangeDialog* RangeDialog() const { return FRangeDialog; }
     TKvStatusBarProgress* StatusBar() const { return FStatusBar; }
     TKvUlvoUserProfile* Profile() const { return FProfile; }
@@ -198,12 +194,13 @@ private:
     TKvMenuDataSet* FMainMenu = nullptr;
     TKvEnvironment* FEnvironment = nullptr;
     TKvConnectionList* FConnector = nullptr;
+    TKvMetaScript* FMetaScript = nullptr;
+    std::unique_ptr<IKvScriptEnvironment> FScriptEnvironment;
     TKvRangeDialog* FRangeDialog = nullptr;
     TKvStatusBarProgress* FStatusBar = nullptr;
     QList<QLabel*> FPanels;
     QWidget* FInfoPanel = nullptr;
     TKvUlvoUserProfile* FProfile = nullptr;
-    std::unique_ptr<IKvAuditSink> FErrorAudit;
     QPointer<TKvDataWindow> FCashedWindow;
     QPointer<TKvDataWindow> FLastOpened; // the window the last opener created
     QStringList FWindowTabs;

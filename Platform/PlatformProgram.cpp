@@ -1,6 +1,9 @@
 #include "Platform/PlatformProgram.h"
 
 #include "Common/CommonProcedures.h"
+#include "Common/KvAuditRecorder.h"
+#include "Common/KvSpyLog.h"
+#include "Common/UlvoUserProfile.h"
 #include "Common/UlvoApplication.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/MainForm.h"
@@ -34,6 +37,12 @@ TMainForm* KvStartPlatform()
         Dialogs().ShowMessage(QStringLiteral("Путь к лог-файлам указан неправильно."));
         return nullptr;
     }
+    // The error window records into the audit log; each data window owns a recorder.
+    KvInstallAuditRecorder(gUlvoApp);
+    KvSetAuditRecorderFactory([](TKvDataWindow* AWindow) -> IKvAuditSink* {
+        const bool local = MainForm && MainForm->Profile() && MainForm->Profile()->WriteLoglocal;
+        return KvCreateWindowSpyLog(AWindow, gUlvoApp, AWindow->LogFilePath(), local);
+    });
     auto* form = new TMainForm();
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->show();

@@ -12,6 +12,9 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/ado/AdoConnection.h"
+#include "framework/db/bde/Database.h"
+#include "framework/db/bde/Session.h"
+#include "framework/db/firebird/FbConnection.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/platform/Paths.h"
 #include "framework/text/FormatSettings.h"
@@ -1963,6 +1966,46 @@ void TKvMetaSource::CollectSQLForMainTable()
         ed->ModifySQL().SetText(texts.Modify);
         ed->DeleteSQL().SetText(texts.Delete);
     }
+}
+
+QObject* TKvMetaSource::ScriptLifetime()
+{
+    return Owner() ? Owner() : this;
+}
+
+ISqlConnection* TKvMetaSource::ScriptConnection(const QString& AAlias)
+{
+    const QString alias = AAlias.trimmed();
+    const bool own = alias.isEmpty() || alias == QLatin1String("SCRIPT_CURRENT_CONNECTION");
+    switch (DataTechnology()) {
+    case dtIBX:
+        if (own)
+            if (auto* db = qobject_cast<TIBDatabase*>(FConnection.data()))
+                return db->Connection();
+        return nullptr;
+    case dtBDE:
+        return Session().OpenDatabase(own ? DataBaseName() : alias)->SqlConnection();
+    default:
+        return nullptr;
+    }
+}
+
+QString TKvMetaSource::ReplaceScriptText(const QString& AText)
+{
+    return OnReplaceScriptTextEvent ? OnReplaceScriptTextEvent(AText) : AText;
+}
+
+void TKvMetaSource::SetScriptHost(IKvScriptHost* AHost)
+{
+    if (!AHost) {
+        OnExecuteScriptEvent = nullptr;
+        OnGetScriptEvent = nullptr;
+        return;
+    }
+    OnExecuteScriptEvent = [AHost](QObject* Sender, const QString& AName) {
+        return AHost->DoExecuteScriptEvent(Sender, AName);
+    };
+    OnGetScriptEvent = [AHost](QObject* Sender, QString& AName) { return AHost->DoGetScriptEvent(Sender, AName); };
 }
 
 QString TKvMetaSource::TechnologyConnectionString() const

@@ -6,6 +6,7 @@
 #include "data/KvDataTechnology.h"
 #include "data/KvMetaData.h"
 #include "data/KvSQLDictionary.h"
+#include "foundation/KvHostServices.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/StringList.h"
 
@@ -37,7 +38,7 @@ struct TKvEditSQLTexts {
     QString Select, Refresh, Insert, Modify, Delete;
 };
 
-class TKvMetaSource : public TDataSource, public IKvTechnologyMetaData {
+class TKvMetaSource : public TDataSource, public IKvTechnologyMetaData, public IKvScriptSource {
     Q_OBJECT
 public:
     explicit TKvMetaSource(QObject* AOwner = nullptr);
@@ -217,6 +218,15 @@ public:
     void CollectSQLForMainTable();
     // The five texts CollectSQLForMainTable gives an IBX edit data set.
     TKvEditSQLTexts CollectEditSQLTexts();
+
+    // What the configured scripts reach of the source.
+    QObject* ScriptLifetime() override;
+    TDataSet* ScriptDataSet() override { return FEditDataSet; }
+    TDataTechnology ScriptTechnology() const override { return DataTechnology(); }
+    ISqlConnection* ScriptConnection(const QString& AAlias) override;
+    QString ReplaceScriptText(const QString& AText) override;
+    // Hooks OnExecuteScriptEvent and OnGetScriptEvent to the host (null: unhooks them).
+    void SetScriptHost(IKvScriptHost* AHost) override;
 
     // What the data technologies read of the definition.
     QString TechnologyDataBaseName() const override { return DataBaseName(); }

@@ -392,6 +392,17 @@ private slots:
         QVERIFY(local.readAll().contains("Ulvo Application Error"));
         QVERIFY(!QFileInfo::exists(app.AppLocalDir() + QStringLiteral("log/Петров")));
         SetErrorAuditSink(nullptr);
+
+        // A data window's recorder takes the application's log settings.
+        app.LogForceWrite = true;
+        app.LogKeepImage = false;
+        app.LogMaxEventsCount = 25;
+        QObject owner;
+        TKvSpyLog* spy = KvCreateWindowSpyLog(&owner, &app, Root() + QStringLiteral("applog/"), true);
+        QCOMPARE(spy->parent(), &owner);
+        QVERIFY(spy->ForceWrite() && !spy->KeepImage() && spy->WriteLogLocal());
+        QCOMPARE(spy->MaxEventsCount(), 25);
+        QCOMPARE(spy->LogFilePathLocal(), app.AppLocalDir() + QStringLiteral("log/"));
     }
 };
 

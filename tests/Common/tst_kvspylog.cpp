@@ -463,6 +463,40 @@ private slots:
         db.Disconnect();
     }
 
+    // More edits than one packet of rows: the decoding reads on while it writes.
+    void manyEdits()
+    {
+        TManualClock clock(At(10, 0, 0, 0, 20));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        QByteArray bytes;
+        auto line = [](const QString& action, const QString& run, const QString& data) {
+            return TCp1251::Encode(QStringList{action, QStringLiteral("15.01.2024"), QStringLiteral("10:00:00"), QStringLiteral("A"),
+                                               QString(), QString(), run, QString(), QString(), QStringLiteral("3"), QString(), data}
+                                       .join(QLatin1Char('\t'))
+                                   + QStringLiteral("\r\n"));
+        };
+        for (int i = 0; i < 150; ++i) {
+            bytes += line(QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), QString());
+            bytes += line(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), QStringLiteral("ID|Код=%1").arg(i));
+            bytes += line(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), QStringLiteral("ID|Код=%1").arg(i + 1));
+        }
+        WriteBytes(log + QStringLiteral("15012024 A.log"), bytes);
+        TKvSpyLogDBAccess db;
+        db.SetRemotePath(Root() + QStringLiteral("cfg/"));
+        TKvSpyLog spy;
+        spy.SetLogFilePath(log);
+        spy.SetRemotePath(Root() + QStringLiteral("cfg/"));
+        spy.SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        spy.SaveToDBDirect(&db, 0, 0);
+        db.Connect(false);
+        QCOMPARE(SelectRows(&db, QStringLiteral("SELECT COUNT(*), MIN(OLDVALUE), MAX(NEWVALUE) FROM FIELDVALUES F JOIN HISTORY H "
+                                                "ON H.CODE = F.CODE_HISTORY WHERE H.RUNNAME = 'Inner.Edit'"))
+                     .first(),
+                 (QStringList{QStringLiteral("150"), QStringLiteral("0"), QStringLiteral("99")}));
+        db.Disconnect();
+    }
+
     // The back-end contract on the MS Access store.
     void accessContract()
     {

@@ -18,3 +18,10 @@ if(TARGET bench_platform_startup)
 endif()
 kv_test(tst_kvdatawindow SOURCES ${KV_TEST_DIR}/tst_kvdatawindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
   LIBS kvplatform kvframework_testsupport)
+# A window library in a library folder of its own, and the test that loads it from there.
+add_library(customwnd_testwnd SHARED ${KV_TEST_DIR}/customwnd_testwnd.cpp)
+target_link_libraries(customwnd_testwnd PRIVATE Qt6::Widgets)
+set_target_properties(customwnd_testwnd PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
+kv_test(tst_pluginwindow SOURCES ${KV_TEST_DIR}/tst_pluginwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+  LIBS kvplatform kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
+add_dependencies(tst_pluginwindow customwnd_testwnd)

@@ -14,6 +14,7 @@
 #include "data/KvConnectionList.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
+#include "framework/text/Cp1251.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
@@ -99,6 +100,15 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Учёт заказов Север [РЕГИОН] 1.0"));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
+        // The window's opening went into the audit log's day file.
+        QStringList lines;
+        for (const QFileInfo& f : QDir(fx.Config + QStringLiteral("log")).entryInfoList(QDir::Files)) {
+            QFile file(f.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                lines += TCp1251::Decode(file.readAll()).split(QStringLiteral("\r\n"));
+        }
+        QVERIFY2(lines.filter(QStringLiteral("ShowWindow")).size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(!lines.filter(QStringLiteral("ShowWindow")).first().contains(QStringLiteral("\t10\t")));
     }
 
     void windowOpensOnceAndKeepsItsPlacement()

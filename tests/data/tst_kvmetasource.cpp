@@ -104,15 +104,15 @@ public:
     QStringList Calls;
     QString FailOn;                         // a script name that raises
     std::function<void(const QString&)> OnRun; // looks at the source while a script runs
-    TKvMetaSource* Source = nullptr;
-    void SetMetaSource(TKvMetaSource* AMetaSource) override
+    IKvScriptSource* Source = nullptr;
+    void SetMetaSource(IKvScriptSource* AMetaSource) override
     {
         Source = AMetaSource;
         if (!AMetaSource)
             return;
-        AMetaSource->OnExecuteScriptEvent = [this](QObject* s, const QString& n) { return DoExecuteScriptEvent(s, n); };
-        AMetaSource->OnGetScriptEvent = [this](QObject* s, QString& n) { return DoGetScriptEvent(s, n); };
-        AMetaSource->OnBeforeExecuteScript = [this](QObject*) { Calls << "before"; };
+        AMetaSource->SetScriptHost(this);
+        if (auto* ms = dynamic_cast<TKvMetaSource*>(AMetaSource))
+            ms->OnBeforeExecuteScript = [this](QObject*) { Calls << "before"; };
     }
     bool DoExecuteScriptEvent(QObject*, const QString& AScriptName) override
     {
