@@ -4,10 +4,13 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvCommandLine.h"
 #include "Common/KvEnvironment.h"
+#include "Common/UlvoLogin.h"
+#include "Common/UlvoSecurityMSAccess.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
 #include "framework/platform/Paths.h"
 #include "framework/text/FormatSettings.h"
 
@@ -268,6 +271,9 @@ void TKvUlvoApplication::LoadFromFile(const QString& AFileName, const QString& A
                                                             ULVO_SEQURITY_PLUGINS().at(estMSAccess)),
                     estMSAccess)));
     FSecurity->SetConnectionAlias(ini.ReadString(KvConfigSection, QStringLiteral("SECURITY_CONNECTION_ALIAS"), QString()));
+    // The database password of "roles.mdb", scrambled; the built-in one when it is not set.
+    const QString dbPassword = ini.ReadString(KvConfigSection, QStringLiteral("SECURITY_DATABASE_PASSWORD"), QString());
+    FSecurity->SetRolesDbPassword(dbPassword.isEmpty() ? KvDefaultRolesDbPassword : KvEncoding::Decode(dbPassword));
 }
 
 void TKvUlvoApplication::SaveToFile(const QString& AFileName, const QString& ASection)
@@ -359,6 +365,41 @@ void TKvUlvoApplication::SaveDesign(const QString& AFileName, const QString& ASe
     ini.WriteString(s, QStringLiteral("SECURITY_PLUGIN_NAME"), ULVO_SEQURITY_PLUGINS().value(FSecurity->SecurityType()));
     ini.WriteString(s, QStringLiteral("SECURITY_CONNECTION_ALIAS"), FSecurity->ConnectionAlias());
     ini.UpdateFile();
+}
+
+// ---- login ----
+
+bool TKvUlvoApplication::LoginApp(bool AAdminOnly)
+{
+    auto dialog = std::make_unique<TfrmUlvoLogin>();
+    dialog->AdminOnly = AAdminOnly;
+    dialog->SetUlvoApplication(this);
+    dialog->Prepare(true);
+    return Dialogs().ExecModal(dialog.get()) == mrOk;
+}
+
+bool TKvUlvoApplication::PrepareAndLogin(const QString& AProgramName)
+{
+    try {
+        Prepare();
+        SetProgrammName(AProgramName);
+        if (!LoginApp(false))
+            return false;
+        bool logFolder = false;
+        try {
+            logFolder = QFileInfo(KvResolvePath(LogFilePath())).isDir();
+        } catch (const EKvException&) {
+            logFolder = false;
+        }
+        if (!logFolder) {
+            Dialogs().ShowMessage(QStringLiteral("Путь к лог-файлам указан неправильно."));
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Application()->HandleException(e, this);
+        return false;
+    }
 }
 
 // ---- saved login ----

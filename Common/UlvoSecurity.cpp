@@ -1,5 +1,69 @@
 #include "Common/UlvoSecurity.h"
 
+#include "Common/UlvoSecurityAdapter.h"
+#include "Common/UlvoSecurityMSAccess.h"
+#include "foundation/KvEncoding.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvPasswordHash.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Exception.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
+#include "framework/platform/Paths.h"
+#include "framework/text/Cp1251.h"
+
+#include <QHash>
+
+namespace {
+
+const QString kAdminSection = QStringLiteral("ZENTREL_ADMIN_SECSION");
+const QString kAdminKey = QStringLiteral("ZENTREL_ADMIN_PASSWORD");
+const QString kNoneUser = QStringLiteral("пользователь");
+
+QHash<int, TKvSecurityAdapterFactory>& Factories()
+{
+    static QHash<int, TKvSecurityAdapterFactory> factories{
+        {estMSAccess, [](QObject* owner) -> TKvUlvoSecurityAdapter* { return new TMSAccessSecurityAdapter(owner); }},
+    };
+    return factories;
+}
+
+// Connect on creation, disconnect in all cases on scope exit.
+class TAdapterConnection {
+public:
+    TAdapterConnection(TKvUlvoSecurityAdapter* a, bool write) : FAdapter(a) { FAdapter->Connect(write); }
+    ~TAdapterConnection()
+    {
+        try {
+            FAdapter->Disconnect();
+        } catch (...) {
+        }
+    }
+    TAdapterConnection(const TAdapterConnection&) = delete;
+    TAdapterConnection& operator=(const TAdapterConnection&) = delete;
+
+private:
+    TKvUlvoSecurityAdapter* FAdapter;
+};
+
+// A name or password that code page 1251 cannot hold is refused before it reaches a store.
+void CheckCp1251(const QString& text, const QString& what)
+{
+    qsizetype bad = -1;
+    if (!TCp1251::CanEncode(text, &bad))
+        throw EKvException(QStringLiteral("%1 содержит символ «%2», которого нет в кодировке windows-1251")
+                               .arg(what, text.mid(bad, 1)));
+}
+
+int CodeOf(const QString& id)
+{
+    bool ok = false;
+    const int code = id.toInt(&ok);
+    return ok ? code : -1;
+}
+
+} // namespace
+
 const QStringList& ULVO_SEQURITY_PLUGINS()
 {
     static const QStringList names{QStringLiteral("MSAccess"), QStringLiteral("Firebird"), QStringLiteral("None")};
@@ -8,10 +72,61 @@ const QStringList& ULVO_SEQURITY_PLUGINS()
 
 TKvUlvoSecurity::TKvUlvoSecurity(QObject* owner)
     : TComponent(owner)
+    , FRolesDbPassword(KvDefaultRolesDbPassword)
 {
 }
 
-TKvUlvoSecurity::~TKvUlvoSecurity() = default;
+TKvUlvoSecurity::~TKvUlvoSecurity()
+{
+    if (FOwnsAdapter)
+        delete FAdapter;
+}
+
+void TKvUlvoSecurity::RegisterAdapterFactory(TKvUlvoSecurityType AType, TKvSecurityAdapterFactory AFactory)
+{
+    Factories().insert(AType, std::move(AFactory));
+}
+
+void TKvUlvoSecurity::SetSecurityType(TKvUlvoSecurityType value)
+{
+    if (FAdapter && value != FSecurityType)
+        throw EKvException(QStringLiteral("Невозможно сменить плагин безопасности после его использования"));
+    FSecurityType = value;
+}
+
+TKvUlvoSecurityAdapter* TKvUlvoSecurity::SecurityAdapter()
+{
+    if (FAdapter || FSecurityType == estNone)
+        return FAdapter;
+    const TKvSecurityAdapterFactory factory = Factories().value(FSecurityType);
+    if (!factory)
+        throw EKvException(QStringLiteral("Плагин безопасности %1 не подключен").arg(ULVO_SEQURITY_PLUGINS().value(FSecurityType)));
+    std::unique_ptr<TKvUlvoSecurityAdapter> adapter(factory(nullptr));
+    adapter->SetConnectionAlias(FConnectionAlias);
+    adapter->SetRemotePath(FRemotePath);
+    if (auto* access = qobject_cast<TMSAccessSecurityAdapter*>(adapter.get()))
+        access->SetDatabasePassword(FRolesDbPassword);
+    adapter->Prepare();
+    FAdapter = adapter.release();
+    FAdapter->setParent(this);
+    FOwnsAdapter = true;
+    return FAdapter;
+}
+
+void TKvUlvoSecurity::SetSecurityAdapter(TKvUlvoSecurityAdapter* AAdapter)
+{
+    ResetSecurity();
+    FAdapter = AAdapter;
+    FOwnsAdapter = false;
+}
+
+void TKvUlvoSecurity::ResetSecurity()
+{
+    if (FOwnsAdapter)
+        delete FAdapter;
+    FAdapter = nullptr;
+    FOwnsAdapter = false;
+}
 
 QString TKvUlvoSecurity::GetUserId(const QString& userName) const
 {
@@ -25,16 +140,242 @@ QString TKvUlvoSecurity::GetRoleId(const QString& roleName) const
     return i < 0 ? QString() : FRolesCodeList.value(i);
 }
 
-void TKvUlvoSecurity::ResetSecurity()
+const TRoleRestraint* TKvUlvoSecurity::FindRestraint(int AWindowId) const
 {
+    for (const auto& r : FRolesRestraint)
+        if (r->WindowID == AWindowId)
+            return r.get();
+    return nullptr;
+}
+
+bool TKvUlvoSecurity::IsWindowAllowed(int AWindowId) const
+{
+    return IsAdminUser() || FindRestraint(AWindowId);
+}
+
+bool TKvUlvoSecurity::IsButtonAllowed(int AWindowId, int AButtonId) const
+{
+    if (IsAdminUser())
+        return true;
+    const TRoleRestraint* r = FindRestraint(AWindowId);
+    return r && r->Buttons().contains(QString::number(AButtonId));
 }
 
 void TKvUlvoSecurity::LoadRoles()
 {
     if (FSecurityType == estNone) {
-        FUserList = QStringList{QStringLiteral("пользователь")};
+        FUserList = QStringList{kNoneUser};
         FUserCodes = QStringList{QStringLiteral("1")};
         FRolesList.clear();
         FRolesCodeList.clear();
+        return;
+    }
+    TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
+    if (!adapter || !adapter->Enabled())
+        return;
+    TAdapterConnection connection(adapter, false);
+    QStringList codes, names, roleCodes, roleNames;
+    TDataSet* users = adapter->GetActiveUsers();
+    users->Open();
+    for (users->First(); !users->Eof(); users->Next()) {
+        codes << users->FieldByName(QStringLiteral("CODE"))->AsString();
+        names << users->FieldByName(QStringLiteral("NAME"))->AsString();
+    }
+    users->Close();
+    TDataSet* roles = adapter->GetAllRoles();
+    roles->Open();
+    for (roles->First(); !roles->Eof(); roles->Next()) {
+        roleCodes << roles->FieldByName(QStringLiteral("CODE"))->AsString();
+        roleNames << roles->FieldByName(QStringLiteral("NAME"))->AsString();
+    }
+    roles->Close();
+    FUserCodes = codes;
+    FUserList = names;
+    FRolesCodeList = roleCodes;
+    FRolesList = roleNames;
+}
+
+void TKvUlvoSecurity::SetUser(const QString& AUser, const QString& APassword)
+{
+    FUserCaption = AUser;
+    FUserPass = APassword;
+    FUserId = GetUserId(AUser);
+}
+
+void TKvUlvoSecurity::ClearRoles()
+{
+    FRolesAvailable.clear();
+    FRolesRestraint.clear();
+}
+
+bool TKvUlvoSecurity::AuthUser(const QString& AUser, const QString& APassword)
+{
+    CheckCp1251(AUser, QStringLiteral("Имя пользователя"));
+    CheckCp1251(APassword, QStringLiteral("Пароль"));
+    if (AUser == KvAdminUserName) {
+        if (KvTrim(APassword).isEmpty())
+            throw EKvException(QStringLiteral("Пустой пароль администратора"));
+        if (!CompareAdminPassword(APassword))
+            throw EKvException(QStringLiteral("Неправильный пароль администратора"));
+        ClearRoles();
+        FAllowAdminMode = true;
+        SetUser(AUser, APassword);
+        return true;
+    }
+    if (FSecurityType == estNone) {
+        ClearRoles();
+        FAllowAdminMode = false;
+        SetUser(AUser, APassword);
+        return true;
+    }
+    TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
+    TAdapterConnection connection(adapter, false);
+    if (!adapter->AuthUser(AUser, APassword))
+        throw EKvException(QStringLiteral("Неправильно указан пароль"));
+    RegisterRoles(CodeOf(GetUserId(AUser)));
+    FAllowAdminMode = false;
+    SetUser(AUser, APassword);
+    return true;
+}
+
+bool TKvUlvoSecurity::CompareAdminPassword(const QString& APassword)
+{
+    QString stored;
+    {
+        TKvIniFile ini(KvResolvePath(FRemotePath + QStringLiteral("remote.ini")));
+        stored = ini.ReadString(kAdminSection, kAdminKey, QString());
+    }
+    if (KvPasswordHash::IsHash(KvTrim(stored)))
+        return KvPasswordHash::Verify(stored, APassword);
+    // A password written before hashes: the scrambled form, compared without letter case.
+    return KvUpperCase(KvEncoding::Decode(stored)) == KvUpperCase(APassword);
+}
+
+void TKvUlvoSecurity::SetAdminPassword(const QString& ARemotePath, const QString& APassword)
+{
+    TKvIniFile ini(KvResolvePath(ARemotePath + QStringLiteral("remote.ini")));
+    ini.WriteString(kAdminSection, kAdminKey, KvPasswordHash::Hash(APassword));
+    ini.UpdateFile();
+}
+
+void TKvUlvoSecurity::RegisterRoles(int AUserId)
+{
+    ClearRoles();
+    TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
+    if (!adapter)
+        return;
+    TDataSet* items = nullptr;
+    TDataSet* buttons = nullptr;
+    try {
+        TDataSet* roles = adapter->GetRolesAvailable(AUserId);
+        for (roles->First(); !roles->Eof(); roles->Next())
+            FRolesAvailable << roles->FieldByName(QStringLiteral("NAME"))->AsString();
+        roles->Close();
+
+        items = adapter->GetMenuItems(AUserId);
+        items->Last(); // the whole list, to learn its size
+        const int count = items->RecordCount();
+        int done = 0;
+        for (items->First(); !items->Eof(); items->Next()) {
+            auto restraint = std::make_unique<TRoleRestraint>();
+            restraint->WindowID = items->FieldByName(QStringLiteral("ITEM_CODE"))->AsInteger();
+            buttons = adapter->GetButtons(AUserId, restraint->WindowID);
+            for (buttons->First(); !buttons->Eof(); buttons->Next())
+                restraint->AddButton(buttons->FieldByName(QStringLiteral("CODE"))->AsInteger());
+            buttons->Close();
+            FRolesRestraint.push_back(std::move(restraint));
+            ++done;
+            if (done % 10 == 0 && OnLoadButton)
+                OnLoadButton(this, done, count, QStringLiteral("Загрузка меню"));
+        }
+        items->Close();
+    } catch (...) {
+        if (buttons)
+            buttons->Close();
+        if (items)
+            items->Close();
+        throw;
+    }
+}
+
+void TKvUlvoSecurity::ChangeUser(const QString& AUser)
+{
+    if (!FAllowAdminMode)
+        throw EKvException(QStringLiteral("Сменить пользователя можно только в режиме администратора"));
+    FUserCaption = AUser;
+    FUserId = GetUserId(AUser);
+    if (AUser == KvAdminUserName)
+        return;
+    TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
+    if (!adapter) {
+        ClearRoles();
+        return;
+    }
+    TAdapterConnection connection(adapter, false);
+    RegisterRoles(CodeOf(FUserId));
+}
+
+void TKvUlvoSecurity::FillRolesForWindow(QStringList& AList, int AWindowId)
+{
+    AList.clear();
+    TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
+    if (!adapter)
+        return;
+    TAdapterConnection connection(adapter, false);
+    TDataSet* ds = adapter->GetRolesForWindow(AWindowId);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        AList << ds->FieldByName(QStringLiteral("NAME"))->AsString();
+    ds->Close();
+}
+
+void TKvUlvoSecurity::FillRolesForButton(QStringList& AList, int AWindowId, int AButtonId)
+{
+    AList.clear();
+    TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
+    if (!adapter)
+        return;
+    TAdapterConnection connection(adapter, false);
+    TDataSet* ds = adapter->GetRolesForButton(AWindowId, AButtonId);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        AList << ds->FieldByName(QStringLiteral("NAME"))->AsString();
+    ds->Close();
+}
+
+void TKvUlvoSecurity::DefineRolesForWindow(const QStringList& AList, int AWindowId, const QString& ACaption)
+{
+    Q_UNUSED(ACaption);
+    TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
+    if (!adapter)
+        return;
+    TAdapterConnection connection(adapter, true);
+    adapter->StartTransaction();
+    try {
+        adapter->RevokeUsageWindowFromAllRoles(AWindowId);
+        for (const QString& role : AList)
+            adapter->GrantWindowUsageToRoleByName(AWindowId, role);
+        adapter->RevokeNonWindowButtonsFromAllRoles(AWindowId);
+        adapter->Commit();
+    } catch (...) {
+        adapter->Rollback();
+        throw;
+    }
+}
+
+void TKvUlvoSecurity::DefineRolesForButton(const QStringList& AList, int AWindowId, int AButtonId, const QString& ACaption)
+{
+    Q_UNUSED(ACaption);
+    TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
+    if (!adapter)
+        return;
+    TAdapterConnection connection(adapter, true);
+    adapter->StartTransaction();
+    try {
+        adapter->RevokeUsageButtonFromAllRoles(AWindowId, AButtonId);
+        for (const QString& role : AList)
+            adapter->GrantButtonUsageToRoleByName(AWindowId, AButtonId, role);
+        adapter->Commit();
+    } catch (...) {
+        adapter->Rollback();
+        throw;
     }
 }

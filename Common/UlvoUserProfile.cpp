@@ -1,6 +1,8 @@
 #include "Common/UlvoUserProfile.h"
 
 #include "Common/CommonProcedures.h"
+#include "Common/UlvoUserProfileEdit.h"
+#include "framework/core/DialogService.h"
 #include "foundation/KvIniFile.h"
 
 #include <QApplication>
@@ -100,6 +102,10 @@ void TKvUlvoUserProfile::ActivateSets()
 
 bool TKvUlvoUserProfile::EditComponent()
 {
-    // The profile editor comes with the quick-panel editor of the main window.
-    return false;
+    TfrmUserProfile form;
+    form.Tune(this);
+    if (Dialogs().ExecModal(&form) != mrOk)
+        return false;
+    form.Apply(this);
+    return true;
 }

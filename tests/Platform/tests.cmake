@@ -25,3 +25,9 @@ set_target_properties(customwnd_testwnd PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CM
 kv_test(tst_pluginwindow SOURCES ${KV_TEST_DIR}/tst_pluginwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
   LIBS kvplatform kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
 add_dependencies(tst_pluginwindow customwnd_testwnd)
+# The data grid and the grid window.
+kv_test(tst_kvdbgrid SOURCES ${KV_TEST_DIR}/tst_kvdbgrid.cpp ${KV_TEST_DIR}/TestGridSource.h
+        LIBS kvplatform kv_sqltest kvframework_testsupport)
+kv_test(tst_gridform SOURCES ${KV_TEST_DIR}/tst_gridform.cpp ${KV_TEST_DIR}/TestGridSource.h
+        LIBS kvplatform kv_sqltest kvframework_testsupport)
+kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig)

@@ -1,0 +1,284 @@
+#include "Common/RemoteSet.h"
+
+#include "Common/UlvoApplication.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvCoolDBGrid.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvStringsDialog.h"
+#include "foundation/KvUtils.h"
+#include "Common/CommonProcedures.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/platform/Paths.h"
+#include "framework/ui/DBGridColumns.h"
+#include "framework/ui/DBGridModel.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kName = QStringLiteral("REMOTENAME");
+const QString kPath = QStringLiteral("REMOTEPATH");
+const QString kId = QStringLiteral("REMOTEID");
+const QString kAppPathVariable = QStringLiteral("%APP_PATH%");
+
+QAction* NewAction(QWidget* owner, const char* name, const QString& caption, const QKeySequence& shortcut)
+{
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(shortcut);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    owner->addAction(a);
+    return a;
+}
+
+} // namespace
+
+TfrmRemoteSet::TfrmRemoteSet(QWidget* AOwner)
+    : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("frmRemoteSet"));
+    setWindowTitle(QStringLiteral("Настройка путей конфигураций"));
+    resize(640, 360);
+    auto* layout = new QVBoxLayout(this);
+    tbMain = new QToolBar(this);
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    layout->addWidget(tbMain);
+    grdRemote = new TKvCoolDBGrid(this);
+    grdRemote->setObjectName(QStringLiteral("grdRemote"));
+    grdRemote->setContextMenuPolicy(Qt::ActionsContextMenu);
+    layout->addWidget(grdRemote, 1);
+    pnlButtons = new TKvComPanel(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    layout->addWidget(pnlButtons);
+
+    actAdd = NewAction(this, "actAdd", QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
+    actDelete = NewAction(this, "actDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    actUp = NewAction(this, "actUp", QStringLiteral("Поднять переменную"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    actDown = NewAction(this, "actDown", QStringLiteral("Опустить переменную"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    actDeleteAll = NewAction(this, "actDeleteAll", QStringLiteral("Удалить все "),
+                             QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Delete));
+    actInsertVariable = NewAction(this, "actInsertVariable", QStringLiteral("Вставить переменную"), QKeySequence());
+    actChooseFolder = NewAction(this, "actChooseFolder", QStringLiteral("Указать путь"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    tbMain->addAction(actAdd);
+    tbMain->addAction(actDelete);
+    tbMain->addSeparator();
+    tbMain->addAction(actUp);
+    tbMain->addAction(actDown);
+    tbMain->addAction(actDeleteAll);
+    tbMain->addSeparator();
+    tbMain->addAction(actInsertVariable);
+    tbMain->addAction(actChooseFolder);
+    grdRemote->addActions({actAdd, actDelete, actUp, actDown, actDeleteAll, actInsertVariable, actChooseFolder});
+
+    KvConnect(actAdd, &QAction::triggered, this, [this](auto&&...) { AddRow(); });
+    KvConnect(actDelete, &QAction::triggered, this, [this](auto&&...) { DeleteRow(); });
+    KvConnect(actUp, &QAction::triggered, this, [this](auto&&...) { MoveUp(); });
+    KvConnect(actDown, &QAction::triggered, this, [this](auto&&...) { MoveDown(); });
+    KvConnect(actDeleteAll, &QAction::triggered, this, [this](auto&&...) { DeleteAll(); });
+    KvConnect(actInsertVariable, &QAction::triggered, this, [this](auto&&...) { InsertVariable(); });
+    KvConnect(actChooseFolder, &QAction::triggered, this, [this](auto&&...) { ChooseFolder(); });
+    KvConnect(grdRemote, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { done(mrOk); });
+}
+
+void TfrmRemoteSet::Prepare(const QString& AFileName)
+{
+    grdRemote->ClearCols();
+    grdRemote->AddCol(kName, QStringLiteral("Название настройки"), 30, QString(), ctNone);
+    grdRemote->AddCol(kPath, QStringLiteral("Путь к настройке"), 50, QString(), ctNone);
+    grdRemote->AddCol(kId, QStringLiteral("N"), 10, QString(), ctNone);
+    grdRemote->Prepare();
+    TDBGridColumns& columns = grdRemote->GridModel()->Columns();
+    for (int i = 0; i < columns.Count(); ++i)
+        if (columns[i].FieldName() == kId)
+            columns[i].SetVisible(false);
+    if (columns.OnChange)
+        columns.OnChange();
+    FFileName = AFileName;
+    LoadFromFile(AFileName);
+}
+
+int TfrmRemoteSet::RowCount() const
+{
+    return grdRemote->DataSet()->RecordCount();
+}
+
+QStringList TfrmRemoteSet::Row(int AIndex) const
+{
+    TClientDataSet* ds = grdRemote->DataSet();
+    const int keep = ds->RecNo();
+    ds->SetRecNo(AIndex + 1);
+    const QStringList row{ds->FieldByName(kName)->AsString(), ds->FieldByName(kPath)->AsString(),
+                          ds->FieldByName(kId)->AsString()};
+    if (keep > 0)
+        ds->SetRecNo(keep);
+    return row;
+}
+
+void TfrmRemoteSet::LoadFromFile(const QString& AFileName)
+{
+    TClientDataSet* ds = grdRemote->DataSet();
+    grdRemote->DeleteAll();
+    QStringList names, paths, ids;
+    {
+        TKvIniFile ini(AFileName);
+        names = ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_APPS"));
+        paths = ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_PATHS"));
+        ids = ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_ID"));
+        bool counted = false;
+        while (ids.size() < names.size()) {
+            ids << QString::number(ini.GetGenerator(KvConfigSection, QStringLiteral("REMOTEID")));
+            counted = true;
+        }
+        if (counted)
+            ini.UpdateFile();
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        ds->Append();
+        ds->FieldByName(kName)->SetAsString(names.at(i));
+        ds->FieldByName(kPath)->SetAsString(paths.value(i));
+        ds->FieldByName(kId)->SetAsString(ids.value(i));
+        ds->Post();
+    }
+    ds->First();
+}
+
+void TfrmRemoteSet::SaveToFile(const QString& AFileName)
+{
+    TClientDataSet* ds = grdRemote->DataSet();
+    if (ds->State() == dsEdit || ds->State() == dsInsert)
+        ds->Post();
+    TKvIniFile ini(AFileName);
+    QStringList names, paths, ids;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        if (ds->FieldByName(kId)->AsString().trimmed().isEmpty()) {
+            ds->Edit();
+            ds->FieldByName(kId)->SetAsString(QString::number(ini.GetGenerator(KvConfigSection, QStringLiteral("REMOTEID"))));
+            ds->Post();
+        }
+        names << ds->FieldByName(kName)->AsString();
+        paths << ds->FieldByName(kPath)->AsString();
+        ids << ds->FieldByName(kId)->AsString();
+    }
+    ini.WriteStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_APPS"), names);
+    ini.WriteStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_PATHS"), paths);
+    ini.WriteStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_ID"), ids);
+    ini.UpdateFile();
+}
+
+QString TfrmRemoteSet::SeeRemoteCaption(const QString& APath)
+{
+    QString file;
+    try {
+        QString folder = APath;
+        if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('\\');
+        file = KvResolvePath(folder + QStringLiteral("remote.ini"));
+    } catch (const EKvException&) {
+        file.clear();
+    }
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+        Dialogs().ShowMessage(QStringLiteral("Каталог конфигурирования указан неверно."));
+        return QString();
+    }
+    TKvIniFile ini(file);
+    return ini.ReadString(KvConfigSection, QStringLiteral("AUTHORIZATION_PROGRAMM_TITLE"), QString());
+}
+
+void TfrmRemoteSet::AddRow()
+{
+    grdRemote->DataSet()->Append();
+    FAdding = true;
+    ChooseFolder();
+}
+
+void TfrmRemoteSet::DeleteRow()
+{
+    if (grdRemote->DataSet()->IsEmpty() && grdRemote->DataSet()->State() != dsInsert)
+        return;
+    if (KvAskOkCancel(QStringLiteral("Удалить текущую строку?"))) {
+        TClientDataSet* ds = grdRemote->DataSet();
+        if (ds->State() == dsInsert)
+            ds->Cancel();
+        else
+            grdRemote->DeleteLine();
+    }
+}
+
+void TfrmRemoteSet::MoveUp()
+{
+    grdRemote->MoveLineUp();
+}
+
+void TfrmRemoteSet::MoveDown()
+{
+    grdRemote->MoveLineDown();
+}
+
+void TfrmRemoteSet::DeleteAll()
+{
+    if (KvAskOkCancel(QStringLiteral("Удалить все строки?"))) {
+        TClientDataSet* ds = grdRemote->DataSet();
+        if (ds->State() == dsInsert || ds->State() == dsEdit)
+            ds->Cancel();
+        grdRemote->DeleteAll();
+    }
+}
+
+void TfrmRemoteSet::InsertVariable()
+{
+    QStringList values{QStringLiteral("%APP_PATH% - Путь к приложению")};
+    int index = 0;
+    TKvStringsDialog dialog(this);
+    if (!dialog.ChooseString(index, values, QStringLiteral("Выберите переменную")))
+        return;
+    TClientDataSet* ds = grdRemote->DataSet();
+    if (ds->IsEmpty() && ds->State() != dsInsert)
+        return;
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+    ds->FieldByName(kPath)->SetAsString(kAppPathVariable + ds->FieldByName(kPath)->AsString());
+    ds->Post();
+}
+
+void TfrmRemoteSet::ChooseFolder()
+{
+    TClientDataSet* ds = grdRemote->DataSet();
+    const bool adding = FAdding;
+    FAdding = false;
+    if (ds->IsEmpty() && ds->State() != dsInsert)
+        return;
+    QString start = ds->FieldByName(kPath)->AsString();
+    try {
+        start = KvResolvePath(KvChangeWord(start, kAppPathVariable, ::ApplicationPath()));
+    } catch (const EKvException&) {
+        start.clear();
+    }
+    const QString folder = Dialogs().SelectFolder(QStringLiteral("Выбор каталога настройки"), start);
+    if (folder.isEmpty()) {
+        if (adding || ds->State() == dsEdit || ds->State() == dsInsert)
+            ds->Cancel();
+        return;
+    }
+    if (ds->State() != dsEdit && ds->State() != dsInsert)
+        ds->Edit();
+    ds->FieldByName(kPath)->SetAsString(folder);
+    ds->FieldByName(kName)->SetAsString(SeeRemoteCaption(folder));
+    ds->Post();
+}
+
+void TfrmRemoteSet::done(int r)
+{
+    TClientDataSet* ds = grdRemote->DataSet();
+    if (r == mrOk && (ds->State() == dsEdit || ds->State() == dsInsert))
+        ds->Post();
+    FSelectedRemoteName = ds->IsEmpty() ? QString() : ds->FieldByName(kName)->AsString();
+    if (r == mrOk && !FFileName.isEmpty())
+        SaveToFile(FFileName);
+    QDialog::done(r);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The login dialog: the configuration's look, the choice of configuration, user name and password,
+// the saved login, the keyboard layout and the settings report. The login itself is checked by the
+// security object; a failure is shown and the dialog stays open.
+#include "foundation/KvConst.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TKvUlvoApplication;
+
+class TfrmUlvoLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmUlvoLogin(QWidget* AOwner = nullptr);
+    ~TfrmUlvoLogin() override;
+
+    bool AdminOnly = false;
+    TKvUlvoApplication* UlvoApplication() const { return FApplication; }
+    void SetUlvoApplication(TKvUlvoApplication* value) { FApplication = value; }
+    bool AbleChangeRemote() const { return FAbleChangeRemote; }
+
+    // Applies the look and the users; with ALoadAppId the configuration list is read again.
+    void Prepare(bool ALoadAppId);
+    // Reads the known configurations of the workstation file into the configuration combo.
+    void LoadRemoteApps(const QString& AFileName);
+    // Switches to the configuration chosen in the combo.
+    void App_IDChoose();
+    // Records the chosen configuration in the workstation file.
+    static void ChangeRemote(const QString& AFileName, const QString& ARemotePath, const QString& AId);
+    // Runs the configuration list.
+    void SetRemote();
+    // Shows the settings report read-only.
+    void ShowReport();
+    // The login: on success the login is saved and the dialog closes with OK.
+    void LoginUser();
+    void ShowProgress(QObject* Sender, int ACurrent, int AMax, const QString& AMessage);
+    void RefreshLanguage();
+    void SetAbleChangeRemote(bool Value);
+    void TurnLanguage();
+
+    const QStringList& RemoteNames() const { return FNames; }
+    const QStringList& RemotePaths() const { return FPaths; }
+    const QStringList& RemoteIds() const { return FIds; }
+
+    QLabel* pnlCaption;
+    QFrame* pnlMain;
+    QFrame* pnlPicture;
+    QLabel* imgPicture;
+    QLabel* lblName;
+    QComboBox* cbUser;
+    QLabel* lblPassword;
+    QLineEdit* edtPassword;
+    QCheckBox* chkRemember;
+    QComboBox* cbRemote;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+    QToolButton* btnRemote;
+    QToolButton* btnReport;
+    QToolButton* btnLanguage;
+    QLabel* lblVersion;
+    QProgressBar* pbProgress;
+    QLabel* lblAuthorization;
+    QAction* actSetRemote;
+    QAction* actShowReport;
+    QAction* actLanguage;
+    QMenu* popMain;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void ApplyLook();
+    void FillUsers();
+    void RemoteChanged();
+
+    TKvUlvoApplication* FApplication = nullptr;
+    QStringList FNames;
+    QStringList FPaths;
+    QStringList FIds;
+    int FLanguage = -1; // the layout the button shows
+    bool FAbleChangeRemote = true;
+    bool FFilling = false;
+    QTimer* FIdle;
+};

@@ -1,0 +1,140 @@
+#include "Common/UlvoRolesTool.h"
+
+#include "Common/UlvoSecurity.h"
+#include "Common/UlvoSecurityMSAccess.h"
+#include "foundation/KvPasswordHash.h"
+#include "framework/core/Exception.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "usage: ulvo-roles FOLDER create | add-user NAME [PASSWORD] [--disabled] | add-role NAME |\n"
+    "       grant-role ROLE USER | grant-window ROLE WINDOW_ID | grant-button ROLE WINDOW_ID BUTTON_ID |\n"
+    "       admin-password PASSWORD | list\n");
+
+int CodeByName(TDataSet* ds, const QString& what, const QString& name)
+{
+    const int code = ds->Eof() ? 0 : ds->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    ds->Close();
+    if (code == 0)
+        throw EKvException(QStringLiteral("%1 '%2' не найден").arg(what, name));
+    return code;
+}
+
+int Number(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok)
+        throw EKvException(QStringLiteral("'%1' — не целое число").arg(text));
+    return n;
+}
+
+} // namespace
+
+int KvRolesTool(const QStringList& AArgs, QString& AOutput)
+{
+    if (AArgs.size() < 2) {
+        AOutput = kUsage;
+        return 2;
+    }
+    QString folder = QDir::fromNativeSeparators(AArgs.at(0));
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString command = AArgs.at(1);
+    const QStringList args = AArgs.mid(2);
+    try {
+        if (command == QLatin1String("create") && args.isEmpty()) {
+            TMSAccessSecurityAdapter::CreateDatabase(folder + KvRolesFileName);
+            return 0;
+        }
+        if (command == QLatin1String("admin-password") && args.size() == 1) {
+            TKvUlvoSecurity::SetAdminPassword(folder, args.at(0));
+            return 0;
+        }
+        TMSAccessSecurityAdapter store;
+        store.SetRemotePath(folder);
+        if (!store.Enabled())
+            throw EKvException(QStringLiteral("Файл '%1' не найден").arg(folder + KvRolesFileName));
+        if (command == QLatin1String("list") && args.isEmpty()) {
+            store.Connect(false);
+            QStringList lines;
+            TDataSet* users = store.GetAllUsers();
+            users->Open();
+            QList<QPair<int, QString>> userRows;
+            for (users->First(); !users->Eof(); users->Next())
+                userRows.append({users->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                                 users->FieldByName(QStringLiteral("NAME"))->AsString()
+                                     + (users->FieldByName(QStringLiteral("ENABLE"))->AsInteger() == 1
+                                            ? QString()
+                                            : QStringLiteral(" (disabled)"))});
+            users->Close();
+            for (const auto& u : userRows) {
+                QStringList roles;
+                TDataSet* ds = store.GetRolesForUser(u.first);
+                for (; !ds->Eof(); ds->Next())
+                    roles << ds->FieldByName(QStringLiteral("NAME"))->AsString();
+                ds->Close();
+                lines << QStringLiteral("user %1: %2").arg(u.second, roles.join(QStringLiteral(", ")));
+            }
+            TDataSet* grants = store.GetAllMatchMenuItems();
+            grants->Open();
+            for (; !grants->Eof(); grants->Next())
+                lines << QStringLiteral("role %1: window %2")
+                             .arg(grants->FieldByName(QStringLiteral("ROLE_NAME"))->AsString(),
+                                  grants->FieldByName(QStringLiteral("ITEM_CODE"))->AsString());
+            grants->Close();
+            TDataSet* buttons = store.GetAllMatchWindowButtons();
+            buttons->Open();
+            for (; !buttons->Eof(); buttons->Next())
+                lines << QStringLiteral("role %1: window %2 button %3")
+                             .arg(buttons->FieldByName(QStringLiteral("ROLE_NAME"))->AsString(),
+                                  buttons->FieldByName(QStringLiteral("ITEM_CODE"))->AsString(),
+                                  buttons->FieldByName(QStringLiteral("BUTTON_CODE"))->AsString());
+            buttons->Close();
+            store.Disconnect();
+            AOutput = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+            return 0;
+        }
+        store.Connect(true);
+        store.StartTransaction();
+        if (command == QLatin1String("add-user") && !args.isEmpty() && args.size() <= 3) {
+            QString password;
+            bool enabled = true;
+            for (const QString& a : args.mid(1)) {
+                if (a == QLatin1String("--disabled"))
+                    enabled = false;
+                else
+                    password = a;
+            }
+            store.AddUser(args.at(0), enabled, password.isEmpty() ? QString() : KvPasswordHash::Hash(password));
+        } else if (command == QLatin1String("add-role") && args.size() == 1) {
+            store.AddRole(args.at(0));
+        } else if (command == QLatin1String("grant-role") && args.size() == 2) {
+            const int role = CodeByName(store.GetRoleByName(args.at(0)), QStringLiteral("Роль"), args.at(0));
+            const int user = CodeByName(store.GetUserByName(args.at(1)), QStringLiteral("Пользователь"), args.at(1));
+            store.RevokeRoleFromUser(role, user);
+            store.GrantRoleToUser(role, user);
+        } else if (command == QLatin1String("grant-window") && args.size() == 2) {
+            const int role = CodeByName(store.GetRoleByName(args.at(0)), QStringLiteral("Роль"), args.at(0));
+            store.GrantWindowUsageToRole(Number(args.at(1)), role);
+        } else if (command == QLatin1String("grant-button") && args.size() == 3) {
+            const int role = CodeByName(store.GetRoleByName(args.at(0)), QStringLiteral("Роль"), args.at(0));
+            store.GrantButtonUsageToRole(Number(args.at(1)), Number(args.at(2)), role);
+        } else {
+            store.Disconnect();
+            AOutput = kUsage;
+            return 2;
+        }
+        store.Commit();
+        store.Disconnect();
+        return 0;
+    } catch (const std::exception& e) {
+        AOutput = EKvException::CreateFromException(e).Message() + QLatin1Char('\n');
+        return 1;
+    }
+}

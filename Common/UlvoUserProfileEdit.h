@@ -1,0 +1,78 @@
+#pragma once
+// The editor of the user profile, "Настройка интерфейса": fonts of the grids, the edit dialogs and
+// the main menu, the record search's starting column and the switches. The quick panel is edited
+// by the main window's quick-panel editor, reached through TKvQuickPanelEditor.
+#include "framework/core/Graphics.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TKvComPanel;
+class TKvUlvoUserProfile;
+
+// The main window's quick-panel editor as the profile editor sees it: it edits the panel's copy and
+// changes the panel only on Apply.
+class TKvQuickPanelEditor {
+public:
+    virtual ~TKvQuickPanelEditor() = default;
+    // Shows the editor; true when it closed with OK.
+    virtual bool Execute() = 0;
+    // Writes the accepted changes to the quick panel.
+    virtual void Apply() = 0;
+};
+// Makes the quick-panel editor for a quick panel (set by the main window).
+using TKvQuickPanelEditorFactory = std::function<std::unique_ptr<TKvQuickPanelEditor>(QObject* AQuickPanel, QWidget* AParent)>;
+void KvSetQuickPanelEditorFactory(TKvQuickPanelEditorFactory AFactory);
+
+class TfrmUserProfile : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmUserProfile(QWidget* AOwner = nullptr);
+    ~TfrmUserProfile() override;
+
+    // Fills the controls from the profile.
+    void Tune(TKvUlvoUserProfile* AProfile);
+    // Writes the controls to the profile.
+    void Apply(TKvUlvoUserProfile* AProfile);
+    void ChooseFont(QLabel* ASample);
+    void EditQuickPanel();
+
+    QTabWidget* pcPages;
+    QPushButton* btnGridFont;
+    QLabel* pnlGridFont;
+    QRadioButton* rbFindLast;
+    QRadioButton* rbFindSelected;
+    QRadioButton* rbFindFirst;
+    QPushButton* btnEditFont;
+    QLabel* pnlEditFont;
+    QCheckBox* chkFastChoose;
+    QCheckBox* chkFastWork;
+    QCheckBox* chkShowButtonCaptions;
+    QCheckBox* chkShowEnvPanel;
+    QCheckBox* chkWriteLogLocal;
+    QCheckBox* chkCloseWindowOnCall;
+    QCheckBox* chkQuickPanelMode;
+    QPushButton* btnQuickPanel;
+    QPushButton* btnMenuFont;
+    QLabel* pnlMenuFont;
+    TKvComPanel* pnlButtons;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetSampleFont(QLabel* ASample, const TFont& AFont);
+
+    TFont FGridFont;
+    TFont FEditFont;
+    TFont FMenuFont;
+    std::unique_ptr<TKvQuickPanelEditor> FQuickPanelEditor;
+    bool FQuickPanelAccepted = false;
+};

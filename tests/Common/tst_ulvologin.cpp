@@ -1,0 +1,360 @@
+// The login dialog and the configuration list, offscreen: the users offered, the login through the
+// dialog, the choice and the list of configurations, the lock of "/REMOTE", and the start-up entry.
+#include "Common/RemoteSet.h"
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoLogin.h"
+#include "Common/UlvoSecurityMSAccess.h"
+#include "Common/KvCommandLine.h"
+#include "foundation/KvCoolDBGrid.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvPasswordHash.h"
+#include "framework/core/Application.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A configuration folder with a title, a log folder, the administrator password "root" and users
+// whose passwords are their names with "-pw". Cheap hashes keep the test quick.
+QString MakeConfig(const QString& folder, const QString& title, const QStringList& users)
+{
+    QDir().mkpath(folder + QStringLiteral("/log"));
+    {
+        TKvIniFile ini(folder + QStringLiteral("/remote.ini"));
+        ini.WriteString(KvConfigSection, QStringLiteral("AUTHORIZATION_PROGRAMM_TITLE"), title);
+        ini.WriteString(QStringLiteral("ZENTREL_ADMIN_SECSION"), QStringLiteral("ZENTREL_ADMIN_PASSWORD"),
+                        KvPasswordHash::Hash(QStringLiteral("root"), 10));
+        ini.UpdateFile();
+    }
+    TMSAccessSecurityAdapter::CreateDatabase(folder + QStringLiteral("/roles.mdb"));
+    TMSAccessSecurityAdapter store;
+    store.SetRemotePath(folder + QLatin1Char('/'));
+    store.Connect(true);
+    for (const QString& u : users)
+        store.AddUser(u, true, KvPasswordHash::Hash(u + QStringLiteral("-pw"), 10));
+    store.Disconnect();
+    return folder;
+}
+
+} // namespace
+
+class TestUlvoLogin : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TTestFolders> FFolders;
+    QString FCfgA, FCfgB;
+
+    QString Common() const { return FFolders->Root() + QStringLiteral("common/zentrel/platform.ini"); }
+
+    // The workstation file: the known configurations and the chosen one.
+    void WritePlatformIni(const QStringList& names, const QStringList& paths, const QStringList& ids,
+                          const QString& chosen, const QString& chosenId)
+    {
+        QDir().mkpath(FFolders->Root() + QStringLiteral("common/zentrel"));
+        TKvIniFile ini(Common());
+        ini.WriteStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_APPS"), names);
+        ini.WriteStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_PATHS"), paths);
+        ini.WriteStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_ID"), ids);
+        ini.WriteString(KvConfigSection, QStringLiteral("APPLICATION_PATH_REMOTE_CFG"), chosen);
+        ini.WriteString(KvConfigSection, QStringLiteral("APPLICATION_PATH_REMOTE_ID"), chosenId);
+        ini.UpdateFile();
+    }
+
+    std::unique_ptr<TKvUlvoApplication> NewApp(const QString& commandLine = QString())
+    {
+        auto app = std::make_unique<TKvUlvoApplication>();
+        app->UlvoCommandLine()->SetParamLine(commandLine);
+        app->Prepare();
+        app->SetProgrammName(KvUlvoProgramName);
+        return app;
+    }
+
+    std::unique_ptr<TfrmUlvoLogin> NewDialog(TKvUlvoApplication* app, bool adminOnly = false)
+    {
+        auto dlg = std::make_unique<TfrmUlvoLogin>();
+        dlg->AdminOnly = adminOnly;
+        dlg->SetUlvoApplication(app);
+        dlg->Prepare(true);
+        return dlg;
+    }
+
+    static QStringList Items(QComboBox* box)
+    {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    }
+
+private slots:
+    void init()
+    {
+        FFolders = std::make_unique<TTestFolders>(true);
+        FCfgA = MakeConfig(FFolders->Root() + QStringLiteral("cfgA"), QStringLiteral("Склад"),
+                           {QStringLiteral("manager"), QStringLiteral("viewer")});
+        FCfgB = MakeConfig(FFolders->Root() + QStringLiteral("cfgB"), QStringLiteral("Касса"), {QStringLiteral("cashier")});
+        WritePlatformIni({QStringLiteral("Склад"), QStringLiteral("Касса")}, {FCfgA, FCfgB},
+                         {QStringLiteral("1"), QStringLiteral("2")}, FCfgA, QStringLiteral("1"));
+    }
+    void cleanup() { FFolders.reset(); }
+
+    void userListEndsWithAdministrator()
+    {
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        QCOMPARE(Items(dlg->cbUser), (QStringList{QStringLiteral("manager"), QStringLiteral("viewer"), QStringLiteral("administrator")}));
+        QVERIFY(dlg->cbUser->isEnabled());
+        QCOMPARE(Items(dlg->cbRemote), (QStringList{QStringLiteral("Склад"), QStringLiteral("Касса")}));
+        QCOMPARE(dlg->cbRemote->currentText(), QStringLiteral("Склад"));
+        QVERIFY(dlg->pnlCaption->text().contains(QStringLiteral("Склад")));
+        QCOMPARE(dlg->lblVersion->text(), KvUlvoProgramName + QStringLiteral(" 1"));
+
+        auto admin = NewDialog(app.get(), true);
+        QCOMPARE(Items(admin->cbUser), QStringList{QStringLiteral("administrator")});
+        QCOMPARE(admin->cbUser->currentText(), QStringLiteral("administrator"));
+        QVERIFY(!admin->cbUser->isEnabled());
+    }
+
+    void loginThroughTheDialog()
+    {
+        auto app = NewApp();
+        TTestDialogService dialogs;
+        dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), [](QDialog* d) {
+            auto* dlg = static_cast<TfrmUlvoLogin*>(d);
+            dlg->cbUser->setEditText(QStringLiteral("manager"));
+            dlg->edtPassword->setText(QStringLiteral("wrong"));
+            dlg->btnOk->click();
+            if (dlg->result() != 0)
+                return dlg->result(); // a wrong password must leave the dialog open
+            dlg->edtPassword->setText(QStringLiteral("MANAGER-PW"));
+            dlg->chkRemember->setChecked(true);
+            QTest::keyClick(dlg->edtPassword, Qt::Key_Return);
+            return dlg->result();
+        });
+        dialogs.ExpectMessage(QStringLiteral("Неправильно указан пароль"));
+        QVERIFY(app->LoginApp(false));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(app->Security()->UserCaption(), QStringLiteral("manager"));
+
+        // The remembered login is offered next time, from the user's own file.
+        auto again = NewApp();
+        auto dlg = NewDialog(again.get());
+        QCOMPARE(dlg->cbUser->currentText(), QStringLiteral("manager"));
+        QCOMPARE(dlg->edtPassword->text(), QStringLiteral("MANAGER-PW"));
+        QVERIFY(dlg->chkRemember->isChecked());
+        QVERIFY(!QFile::exists(Common()) || !TKvIniFile(Common()).ValueExists(KvConfigSection, QStringLiteral("USER_PASSWORD")));
+    }
+
+    void cancelEndsTheLogin()
+    {
+        auto app = NewApp();
+        TTestDialogService dialogs;
+        dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), [](QDialog* d) {
+            static_cast<TfrmUlvoLogin*>(d)->btnCancel->click();
+            return d->result();
+        });
+        QVERIFY(!app->LoginApp(false));
+    }
+
+    void choosingAConfigurationSwitchesToIt()
+    {
+        // Two entries of one name: the later one is taken.
+        WritePlatformIni({QStringLiteral("Касса"), QStringLiteral("Склад"), QStringLiteral("Касса")},
+                         {FCfgA, FCfgA, FCfgB}, {QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("2")}, FCfgA,
+                         QStringLiteral("1"));
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        QCOMPARE(dlg->cbRemote->currentIndex(), 1);
+        dlg->cbRemote->setCurrentIndex(0);
+        QCOMPARE(app->RemoteId(), QStringLiteral("2"));
+        QCOMPARE(Items(dlg->cbUser), (QStringList{QStringLiteral("cashier"), QStringLiteral("administrator")}));
+        QVERIFY(dlg->pnlCaption->text().contains(QStringLiteral("Касса")));
+        // The choice stays in the workstation file even when the login is then cancelled.
+        dlg->reject();
+        TKvIniFile ini(Common());
+        QCOMPARE(ini.ReadString(KvConfigSection, QStringLiteral("APPLICATION_PATH_REMOTE_CFG"), QString()), FCfgB);
+        QCOMPARE(ini.ReadString(KvConfigSection, QStringLiteral("APPLICATION_PATH_REMOTE_ID"), QString()), QStringLiteral("2"));
+    }
+
+    void remoteSwitchLocksTheConfigurationControls()
+    {
+        auto app = NewApp(QStringLiteral("/REMOTE REMOTEPATH=") + FCfgB);
+        QVERIFY(!app->AbleChangeRemote);
+        auto dlg = NewDialog(app.get());
+        QVERIFY(!dlg->cbRemote->isEnabled());
+        QVERIFY(!dlg->btnRemote->isEnabled());
+        QVERIFY(!dlg->actSetRemote->isEnabled());
+        QCOMPARE(Items(dlg->cbUser), (QStringList{QStringLiteral("cashier"), QStringLiteral("administrator")}));
+
+        auto free = NewApp();
+        auto dlg2 = NewDialog(free.get());
+        QVERIFY(dlg2->cbRemote->isEnabled());
+        QVERIFY(dlg2->btnRemote->isEnabled());
+    }
+
+    void configurationListGainsIdentifiersFromTheCounter()
+    {
+        WritePlatformIni({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {FCfgA, FCfgB, FCfgA},
+                         {QStringLiteral("5")}, FCfgA, QStringLiteral("5"));
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        QCOMPARE(form.RowCount(), 3);
+        QCOMPARE(form.Row(0), (QStringList{QStringLiteral("a"), FCfgA, QStringLiteral("5")}));
+        QCOMPARE(form.Row(1).at(2), QStringLiteral("1"));
+        QCOMPARE(form.Row(2).at(2), QStringLiteral("2"));
+        TKvIniFile ini(Common());
+        QCOMPARE(ini.ReadInteger(KvConfigSection, QStringLiteral("REMOTEID"), 0), 3);
+    }
+
+    void configurationListAddsAndCancels()
+    {
+        TTestDialogService dialogs;
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        QCOMPARE(form.RowCount(), 2);
+
+        // Adding: the folder's title becomes the name; on OK the row gets the next identifier.
+        const QString third = MakeConfig(FFolders->Root() + QStringLiteral("cfgC"), QStringLiteral("Третья"), {});
+        dialogs.ExpectFile(third);
+        form.actAdd->trigger();
+        QCOMPARE(form.RowCount(), 3);
+        QCOMPARE(form.Row(2).mid(0, 2), (QStringList{QStringLiteral("Третья"), third}));
+
+        // Cancelling the folder choice of a new row removes it.
+        dialogs.ExpectFile(QString());
+        form.actAdd->trigger();
+        QCOMPARE(form.RowCount(), 3);
+
+        // A folder without "remote.ini" is reported and taken with an empty name.
+        const QString empty = FFolders->Root() + QStringLiteral("empty");
+        QDir().mkpath(empty);
+        dialogs.ExpectFile(empty);
+        dialogs.ExpectMessage(QStringLiteral("Каталог конфигурирования указан неверно."));
+        form.actAdd->trigger();
+        QCOMPARE(form.Row(3).mid(0, 2), (QStringList{QString(), empty}));
+
+        dialogs.ExpectMessage(QStringLiteral("Удалить текущую строку?"), mrOk);
+        form.actDelete->trigger();
+        QCOMPARE(form.RowCount(), 3);
+
+        form.grdRemote->DataSet()->SetRecNo(3);
+        form.done(mrOk);
+        dialogs.VerifyAllUsed();
+        QCOMPARE(form.SelectedRemoteName(), QStringLiteral("Третья"));
+        TKvIniFile ini(Common());
+        QCOMPARE(ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_APPS")),
+                 (QStringList{QStringLiteral("Склад"), QStringLiteral("Касса"), QStringLiteral("Третья")}));
+        QCOMPARE(ini.ReadStrings(KvConfigSection, QStringLiteral("APPLICATION_REMOTE_ID")),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}));
+    }
+
+    void configurationListInsertsTheProgramFolderVariable()
+    {
+        TTestDialogService dialogs;
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog*) { return int(mrOk); });
+        form.actInsertVariable->trigger();
+        QCOMPARE(form.Row(0).at(1), QStringLiteral("%APP_PATH%") + FCfgA);
+    }
+
+    void startUpEndsCleanlyOnABrokenStore_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("damaged") << QByteArray(3000, 'z') << QStringLiteral("");
+        QTest::newRow("MS Access file") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(3000, '\0')
+                                        << QStringLiteral("MS Access");
+    }
+
+    void startUpEndsCleanlyOnABrokenStore()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        {
+            QFile f(FCfgA + QStringLiteral("/roles.mdb"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        }
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(error);
+        TKvUlvoApplication app;
+        QVERIFY(!app.PrepareAndLogin());
+        dialogs.VerifyAllUsed();
+    }
+
+    void startUpWithAMissingStore()
+    {
+        QFile::remove(FCfgA + QStringLiteral("/roles.mdb"));
+        TTestDialogService dialogs;
+        dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), [](QDialog* d) {
+            auto* dlg = static_cast<TfrmUlvoLogin*>(d);
+            dlg->cbUser->setEditText(QStringLiteral("manager"));
+            dlg->edtPassword->setText(QStringLiteral("manager-pw"));
+            dlg->btnOk->click();
+            if (dlg->result() != 0)
+                return dlg->result();
+            dlg->btnCancel->click();
+            return dlg->result();
+        });
+        dialogs.ExpectMessage(QStringLiteral("не найден"));
+        TKvUlvoApplication app;
+        QVERIFY(!app.PrepareAndLogin());
+        dialogs.VerifyAllUsed();
+    }
+
+    void startUpLogsInAndChecksTheLogFolder()
+    {
+        TTestDialogService dialogs;
+        auto loginAsAdmin = [](QDialog* d) {
+            auto* dlg = static_cast<TfrmUlvoLogin*>(d);
+            dlg->cbUser->setEditText(QStringLiteral("administrator"));
+            dlg->edtPassword->setText(QStringLiteral("ROOT"));
+            dlg->btnOk->click();
+            return dlg->result();
+        };
+        dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), loginAsAdmin);
+        {
+            TKvUlvoApplication app;
+            QVERIFY(app.PrepareAndLogin());
+            QVERIFY(app.Security()->Allow_AdminMode());
+            QCOMPARE(app.ProgrammName(), KvUlvoProgramName);
+        }
+        QDir(FCfgA + QStringLiteral("/log")).removeRecursively();
+        dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), loginAsAdmin);
+        dialogs.ExpectMessage(QStringLiteral("Путь к лог-файлам указан неправильно."));
+        TKvUlvoApplication app;
+        QVERIFY(!app.PrepareAndLogin());
+        dialogs.VerifyAllUsed();
+    }
+
+    void settingsReportIsShownReadOnly()
+    {
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        TTestDialogService dialogs;
+        QString shown;
+        dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [&](QDialog* d) {
+            shown = d->findChild<QPlainTextEdit*>()->toPlainText();
+            return int(mrCancel);
+        });
+        dlg->actShowReport->trigger();
+        QVERIFY(shown.contains(QStringLiteral("Список пользователей")));
+        QVERIFY(shown.contains(QStringLiteral("  manager")));
+    }
+};
+
+QTEST_MAIN(TestUlvoLogin)
+#include "tst_ulvologin.moc"

@@ -1,0 +1,215 @@
+// The MS Access store of users and roles, an SQLite "roles.mdb": the storage contract, and what is
+// its own (the file, its connection, read connections, damaged files).
+#include "Common/UlvoSecurity.h"
+#include "Common/UlvoSecurityMSAccess.h"
+#include "SecurityAdapterContract.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class TSqliteStoreFixture : public TSecurityStoreFixture {
+public:
+    TSqliteStoreFixture()
+    {
+        FFile = FDir.filePath(QStringLiteral("roles.mdb"));
+        TMSAccessSecurityAdapter::CreateDatabase(FFile);
+        FAdapter.SetRemotePath(FDir.path() + QLatin1Char('/'));
+        FAdapter.Prepare();
+    }
+    TKvUlvoSecurityAdapter* Adapter() override { return &FAdapter; }
+    bool SetUserRoleEnable(int AUser, int ARole, int AEnable) override
+    {
+        Exec(QStringLiteral("UPDATE MATCH_USERS SET ENABLE = %1 WHERE CODE_USERS_DICT = %2 AND CODE_ROLES_DICT = %3")
+                 .arg(AEnable)
+                 .arg(AUser)
+                 .arg(ARole));
+        return true;
+    }
+    void SetStoredPassword(int AUser, const QString& AValue) override
+    {
+        QString v = AValue;
+        v.replace(QLatin1Char('\''), QLatin1String("''"));
+        Exec(QStringLiteral("UPDATE USERS_DICT SET PASSWORD = '%1' WHERE CODE = %2").arg(v).arg(AUser));
+    }
+    void FailWindowGrant(int AWindowId, int ARole) override
+    {
+        Exec(QStringLiteral("CREATE TRIGGER FAIL_GRANT BEFORE INSERT ON MATCH_ITEMS WHEN NEW.ITEM_CODE = %1 AND "
+                            "NEW.CODE_ROLES_DICT = %2 BEGIN SELECT RAISE(ABORT, 'grant refused'); END")
+                 .arg(AWindowId)
+                 .arg(ARole));
+    }
+    void Exec(const QString& sql)
+    {
+        TQtSqlConnection db(TQtSqlConnection::skSQLite, FFile);
+        db.Open();
+        db.ExecDirect(sql);
+        db.Close();
+    }
+    QString File() const { return FFile; }
+
+private:
+    QTemporaryDir FDir;
+    QString FFile;
+    TMSAccessSecurityAdapter FAdapter;
+};
+
+} // namespace
+
+class TestUlvoSecurityMSAccess : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+
+    QString Folder() const { return FDir.path() + QLatin1Char('/'); }
+
+private slots:
+    void init()
+    {
+        for (const QString& name : QDir(FDir.path()).entryList(QDir::Files))
+            QFile::remove(FDir.filePath(name));
+    }
+
+    void enabledWhenTheFileExistsInAnyCase()
+    {
+        TMSAccessSecurityAdapter a;
+        a.SetRemotePath(Folder());
+        QVERIFY(!a.Enabled());
+        QVERIFY(a.IsNeedLockWrite());
+        TMSAccessSecurityAdapter::CreateDatabase(FDir.filePath(QStringLiteral("Roles.MDB")));
+        QVERIFY(a.Enabled());
+        a.Connect(false);
+        a.Disconnect();
+    }
+
+    void takenNamesGiveTheFirstRowsCode()
+    {
+        TSqliteStoreFixture f;
+        TKvUlvoSecurityAdapter* a = f.Adapter();
+        a->Connect(true);
+        const int anna = a->AddUser(QStringLiteral("anna"), true, QString());
+        QCOMPARE(a->AddUser(QStringLiteral("anna"), false, QString()), anna);
+        const int role = a->AddRole(QStringLiteral("r"));
+        QCOMPARE(a->AddRole(QStringLiteral("r")), role);
+        QCOMPARE(KvColumnStrings(a->GetAllUsers(), QStringLiteral("NAME")).size(), 2);
+        // Copies do not look at what the destination holds.
+        a->GrantRoleToUser(role, anna);
+        a->CopyRolesForUser(anna, anna, false);
+        QCOMPARE(KvColumnInts(a->GetRolesForUser(anna), QStringLiteral("CODE")), (QList<int>{role, role}));
+        a->Disconnect();
+    }
+
+    void createRefusesAnExistingFile()
+    {
+        TMSAccessSecurityAdapter::CreateDatabase(FDir.filePath(QStringLiteral("roles.mdb")));
+        KV_EXPECT_THROW(TMSAccessSecurityAdapter::CreateDatabase(FDir.filePath(QStringLiteral("roles.mdb"))),
+                        EKvException, QStringLiteral("уже существует"));
+    }
+
+    void readConnectionRefusesChanges()
+    {
+        TSqliteStoreFixture f;
+        TKvUlvoSecurityAdapter* a = f.Adapter();
+        a->Connect(false);
+        bool refused = false;
+        try {
+            a->AddRole(QStringLiteral("r"));
+        } catch (const EDatabaseError&) {
+            refused = true;
+        }
+        a->Disconnect();
+        QVERIFY(refused);
+        a->Connect(true);
+        QVERIFY(a->AddRole(QStringLiteral("r")) > 0);
+        a->Disconnect();
+    }
+
+    void connectionStringNamesTheFileAndThePasswordSetting()
+    {
+        TMSAccessSecurityAdapter a;
+        QCOMPARE(a.DatabasePassword(), KvDefaultRolesDbPassword);
+        a.SetDatabasePassword(QStringLiteral("other"));
+        QCOMPARE(a.RolesConnectionString(QStringLiteral("/c/roles.mdb")),
+                 QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=True;Jet OLEDB:Database "
+                                "Password=other;Data Source=\"/c/roles.mdb\""));
+    }
+
+    void theFileIsFixedAtTheFirstConnect()
+    {
+        TSqliteStoreFixture f;
+        QTemporaryDir other;
+        TMSAccessSecurityAdapter::CreateDatabase(other.filePath(QStringLiteral("roles.mdb")));
+        TKvUlvoSecurityAdapter* a = f.Adapter();
+        a->Connect(true);
+        a->AddRole(QStringLiteral("first"));
+        a->Disconnect();
+        a->SetRemotePath(other.path() + QLatin1Char('/'));
+        a->Connect(false);
+        QCOMPARE(KvColumnStrings(a->GetAllRoles(), QStringLiteral("NAME")), QStringList{QStringLiteral("first")});
+        a->Disconnect();
+    }
+
+    void emptyRolesOfAnotherFileAndOfAMissingOne()
+    {
+        TSqliteStoreFixture f;
+        f.Adapter()->Connect(true);
+        f.Adapter()->AddRole(QStringLiteral("kept"));
+        f.Adapter()->Disconnect();
+        const QString other = FDir.filePath(QStringLiteral("copy.mdb"));
+        QVERIFY(QFile::copy(f.File(), other));
+        f.Adapter()->EmptyRoles(FDir.filePath(QStringLiteral("missing.mdb"))); // nothing happens
+        f.Adapter()->EmptyRoles(other);
+        f.Adapter()->Connect(false);
+        QCOMPARE(KvColumnStrings(f.Adapter()->GetAllRoles(), QStringLiteral("NAME")), QStringList{QStringLiteral("kept")});
+        f.Adapter()->Disconnect();
+        TMSAccessSecurityAdapter b;
+        b.SetRemotePath(FDir.path() + QStringLiteral("/"));
+        b.EmptyRoles(other);
+    }
+
+    void damagedStores_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("not a database") << QByteArray(4096, 'x') << QStringLiteral("");
+        QTest::newRow("still MS Access") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2000, '\0')
+                                         << QStringLiteral("база данных MS Access");
+        QTest::newRow("no tables") << QByteArray() << QStringLiteral("");
+    }
+
+    void damagedStores()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, error);
+        {
+            QFile file(FDir.filePath(QStringLiteral("roles.mdb")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        TKvUlvoSecurity security;
+        security.SetRemotePath(Folder());
+        KV_EXPECT_THROW(security.LoadRoles(), EDatabaseError, error);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    {
+        TSecurityAdapterContract contract([] { return std::make_unique<TSqliteStoreFixture>(); });
+        status |= QTest::qExec(&contract, argc, argv);
+    }
+    {
+        TestUlvoSecurityMSAccess own;
+        status |= QTest::qExec(&own, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_ulvosecuritymsaccess.moc"

@@ -1,0 +1,151 @@
+// The user profile's editor offscreen: the controls show the profile, OK writes them back, Cancel
+// changes nothing (the quick panel included), and the font samples.
+#include "Common/UlvoUserProfile.h"
+#include "Common/UlvoUserProfileEdit.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+struct TQuickPanelLog {
+    int Executed = 0;
+    int Applied = 0;
+    bool Answer = true;
+};
+
+class TFakeQuickPanelEditor : public TKvQuickPanelEditor {
+public:
+    explicit TFakeQuickPanelEditor(TQuickPanelLog* log) : FLog(log) {}
+    bool Execute() override
+    {
+        ++FLog->Executed;
+        return FLog->Answer;
+    }
+    void Apply() override { ++FLog->Applied; }
+
+private:
+    TQuickPanelLog* FLog;
+};
+
+TFont Font(const QString& name, int size)
+{
+    TFont f;
+    f.Name = name;
+    f.Size = size;
+    return f;
+}
+
+} // namespace
+
+class TestUlvoUserProfileEdit : public QObject {
+    Q_OBJECT
+    TQuickPanelLog FLog;
+    QObject FQuickPanel;
+
+private slots:
+    void init()
+    {
+        FLog = TQuickPanelLog();
+        KvSetQuickPanelEditorFactory([this](QObject* panel, QWidget*) -> std::unique_ptr<TKvQuickPanelEditor> {
+            if (panel != &FQuickPanel)
+                return nullptr;
+            return std::make_unique<TFakeQuickPanelEditor>(&FLog);
+        });
+    }
+    void cleanup() { KvSetQuickPanelEditorFactory(nullptr); }
+
+    void controlsShowTheProfileAndOkWritesThem()
+    {
+        TKvUlvoUserProfile profile;
+        profile.FindColumnType = fcFirst;
+        profile.FastWork = true;
+        profile.QuickPanelMode = false;
+        profile.QuickPanel = &FQuickPanel;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
+            auto* f = static_cast<TfrmUserProfile*>(d);
+            if (!f->rbFindFirst->isChecked() || !f->chkFastWork->isChecked() || f->btnQuickPanel->isEnabled())
+                return int(mrCancel);
+            f->rbFindSelected->setChecked(true);
+            f->chkFastWork->setChecked(false);
+            f->chkCloseWindowOnCall->setChecked(true);
+            f->chkFastChoose->setChecked(true);
+            f->chkQuickPanelMode->setChecked(true);
+            if (!f->btnQuickPanel->isEnabled())
+                return int(mrCancel);
+            f->btnQuickPanel->click();
+            f->btnGridFont->click();
+            return int(mrOk);
+        });
+        dialogs.ExpectFont(Font(QStringLiteral("DejaVu Sans"), 12));
+        QVERIFY(profile.EditComponent());
+        dialogs.VerifyAllUsed();
+        QCOMPARE(profile.FindColumnType, fcSelected);
+        QVERIFY(!profile.FastWork);
+        QVERIFY(profile.CloseWindowOnCall);
+        QVERIFY(profile.FastChoose);
+        QVERIFY(profile.QuickPanelMode);
+        QCOMPARE(profile.GridFont.Name, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(profile.GridFont.Size, 12);
+        QCOMPARE(profile.EditFont.Name, QStringLiteral("MS Sans Serif"));
+        QCOMPARE(FLog.Executed, 1);
+        QCOMPARE(FLog.Applied, 1);
+    }
+
+    void cancelChangesNothingNotEvenTheQuickPanel()
+    {
+        TKvUlvoUserProfile profile;
+        profile.QuickPanelMode = true;
+        profile.QuickPanel = &FQuickPanel;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
+            auto* f = static_cast<TfrmUserProfile*>(d);
+            f->btnQuickPanel->click();
+            f->chkShowEnvPanel->setChecked(true);
+            return int(mrCancel);
+        });
+        QVERIFY(!profile.EditComponent());
+        QVERIFY(!profile.ShowEnvPanel);
+        QCOMPARE(FLog.Executed, 1);
+        QCOMPARE(FLog.Applied, 0);
+    }
+
+    void quickPanelCancelledInsideIsNotApplied()
+    {
+        FLog.Answer = false;
+        TKvUlvoUserProfile profile;
+        profile.QuickPanelMode = true;
+        profile.QuickPanel = &FQuickPanel;
+        TfrmUserProfile form;
+        form.Tune(&profile);
+        form.btnQuickPanel->click();
+        form.Apply(&profile);
+        QCOMPARE(FLog.Applied, 0);
+    }
+
+    void doubleClickOnTheMenuSampleChangesTheMenuFont()
+    {
+        TKvUlvoUserProfile profile;
+        TfrmUserProfile form;
+        form.Tune(&profile);
+        TTestDialogService dialogs;
+        dialogs.ExpectFont(Font(QStringLiteral("Liberation Serif"), 14));
+        QTest::mouseDClick(form.pnlMenuFont, Qt::LeftButton);
+        dialogs.ExpectFont(Font(QStringLiteral("Carlito"), 9), false); // a cancelled font dialog
+        form.btnEditFont->click();
+        dialogs.VerifyAllUsed();
+        form.Apply(&profile);
+        QCOMPARE(profile.MenuFont.Name, QStringLiteral("Liberation Serif"));
+        QCOMPARE(profile.GridFont.Name, QStringLiteral("MS Sans Serif"));
+        QCOMPARE(profile.EditFont.Name, QStringLiteral("MS Sans Serif"));
+        QCOMPARE(form.pnlMenuFont->font().pointSize(), 14);
+    }
+};
+
+QTEST_MAIN(TestUlvoUserProfileEdit)
+#include "tst_ulvouserprofileedit.moc"

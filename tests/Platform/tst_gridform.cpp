@@ -1,0 +1,486 @@
+// The grid window over a window file and a real table on SQLite and Firebird: configured buttons
+// filtered by role, the AUTO button pressed once, REQUEST asking first, editing and deleting
+// through the edit dialog, marks, drill-down, a modal pick, the audit events and the layout
+// files.
+#include "Platform/GridForm.h"
+#include "Platform/KvDBGrid.h"
+#include "SqlTestBackends.h"
+#include "TestGridSource.h"
+
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurity.h"
+#include "data/KvIniClientDataSet.h"
+#include "foundation/ErrorWindow.h"
+#include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include <QLabel>
+#include <QtTest>
+
+namespace {
+
+const QString kDdl = QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(100), AMOUNT DOUBLE PRECISION)");
+const QString kSql = QStringLiteral("SELECT ID, NAME, AMOUNT FROM T WHERE 1 = 1 ORDER BY ID");
+
+// The window's recorder: a child of the window that collects its events.
+struct TEvents : QObject, IKvAuditSink {
+    QList<TKvAuditEvent>* Out;
+    TEvents(QList<TKvAuditEvent>* out, QObject* parent) : QObject(parent), Out(out) {}
+    void AddEvent(const TKvAuditEvent& AEvent) override { Out->append(AEvent); }
+    void SaveEventList() override {}
+};
+
+// The window's meta source for the tests.
+class TWindowSource : public TTestGridSource {
+public:
+    TWindowSource(TCustomSQLDataSet* q, QObject* owner) : TTestGridSource(q, kSql, owner) {}
+};
+
+// The edit dialog stand-in: changes the table through its own statements, then reloads.
+class TEditor : public IKvRecordEditor {
+public:
+    TEditor(TWindowSource* s, TSqlTestBackend* b) : FSource(s), FBackend(b) {}
+    // Writes through a connection of its own, as another statement of the dialog would, and ends
+    // the reading transaction so the reopened query sees the change.
+    void Exec(const QString& sql, const QVariantList& values)
+    {
+        auto c = FBackend->Connect();
+        auto tr = c->CreateTransaction();
+        tr->Start();
+        auto st = c->CreateStatement(tr.get());
+        st->Prepare(sql);
+        st->Execute(values);
+        tr->Commit();
+        if (FBackend->Transactions().InTransaction())
+            FBackend->Transactions().Commit();
+    }
+    void Add(TKvDBGrid*) override
+    {
+        OnShowDialog(nullptr);
+        Exec(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (?, ?, ?)"),
+             {100, QStringLiteral("Новый"), 7.5});
+        OnCloseDialog(nullptr);
+        FSource->RefreshWithBookmark();
+    }
+    void AddMaket(TKvDBGrid* g) override { Add(g); }
+    void Edit(TKvDBGrid*) override
+    {
+        OnShowDialog(nullptr);
+        const int id = FSource->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger();
+        const QString key = FSource->GetKeyValue();
+        Exec(QStringLiteral("UPDATE T SET NAME = ? WHERE ID = ?"), {QStringLiteral("Изменён"), id});
+        OnCloseDialog(nullptr);
+        FSource->OrderByFieldNumber(0); // reopens
+        FSource->SetKeyValue(key);
+    }
+    void Delete(TKvDBGrid*) override
+    {
+        TDataSet* ds = FSource->DataSet();
+        const int recNo = ds->RecNo();
+        Exec(QStringLiteral("DELETE FROM T WHERE ID = ?"), {ds->FieldByName(QStringLiteral("ID"))->AsInteger()});
+        OnDeleteRecord(nullptr);
+        FSource->OrderByFieldNumber(0); // reopens; the following record takes the deleted one's place
+        if (!ds->IsEmpty())
+            ds->SetRecNo(qMin(recNo, ds->RecordCount()));
+    }
+    QString RecordValues() const override { return QStringLiteral("values"); }
+
+private:
+    TWindowSource* FSource;
+    TSqlTestBackend* FBackend;
+};
+
+struct TButton {
+    QString Caption, HotKey, Proc, Type;
+    int Code;
+};
+
+} // namespace
+
+class TGridFormTest : public QObject {
+    Q_OBJECT
+public:
+    explicit TGridFormTest(std::unique_ptr<TSqlTestBackend> b) : FBackend(std::move(b)) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensWithButtonsAndPressesAutoOnce();
+    void buttonsFilteredByRole();
+    void requestAsksFirst();
+    void addEditDelete();
+    void deleteMarkedOnly();
+    void drillDownPassesTheRecord();
+    void procedureWithoutDot();
+    void layoutToUserAndDefaultCopies();
+    void modalPick();
+
+private:
+    void CheckReady();
+    TGridForm* Open(const QString& params = QString(), std::optional<QStringList> restraints = std::nullopt);
+    QList<int> Ids(TGridForm* f);
+    void Press(TGridForm* f, int code);
+    int Count(const QString& runName) const;
+    void FillTable();
+
+    std::unique_ptr<TSqlTestBackend> FBackend;
+    bool FReady = false;
+    QString FWhy;
+    QTemporaryDir FDir;
+    QString FFile;
+    QList<TKvAuditEvent> FEvents;
+    QList<QStringList> FRuns;
+    TWindowSource* FLastSource = nullptr;
+};
+
+void TGridFormTest::initTestCase()
+{
+    qInfo("Back end: %s", qPrintable(FBackend->Name()));
+    FReady = FBackend->Setup(FWhy);
+    if (!FReady)
+        return;
+    auto c = FBackend->Connect();
+    auto tr = c->CreateTransaction();
+    tr->Start();
+    auto st = c->CreateStatement(tr.get());
+    st->Prepare(kDdl);
+    st->Execute({});
+    tr->Commit();
+
+    FFile = FDir.filePath(QStringLiteral("parameters/grid_window.ini"));
+    QDir().mkpath(FDir.filePath(QStringLiteral("parameters")));
+    TKvIniClientDataSet buttons;
+    buttons.FieldDefs().Add(QStringLiteral("Caption"), ftString, 100);
+    buttons.FieldDefs().Add(QStringLiteral("PicName"), ftString, 100);
+    buttons.FieldDefs().Add(QStringLiteral("HotKey"), ftString, 20);
+    buttons.FieldDefs().Add(QStringLiteral("ProcName"), ftString, 100);
+    buttons.FieldDefs().Add(QStringLiteral("Type"), ftString, 100);
+    buttons.FieldDefs().Add(QStringLiteral("Code"), ftInteger);
+    buttons.FieldDefs().Add(QStringLiteral("Description"), ftMemo);
+    buttons.FieldDefs().Add(QStringLiteral("Parameters"), ftString, 20);
+    buttons.SetActive(true);
+    const QList<TButton> rows = {
+        {QStringLiteral("Обновить"), QStringLiteral("F5"), QStringLiteral("Component.RunRefresh"), QStringLiteral("AUTO"), 1},
+        {QStringLiteral("Добавить"), QString(), QStringLiteral("Inner.Add"), QString(), 2},
+        {QStringLiteral("Изменить"), QString(), QStringLiteral("Inner.Edit"), QString(), 3},
+        {QStringLiteral("Удалить"), QString(), QStringLiteral("Inner.Delete"), QStringLiteral("REQUEST"), 4},
+        {QStringLiteral("Отметить"), QString(), QStringLiteral("Inner.Mark"), QString(), 5},
+        {QStringLiteral("Сортировка"), QString(), QStringLiteral("Component.RunSort"), QString(), 6},
+        {QStringLiteral("Подробно"), QString(), QStringLiteral("Inner.GridWindow"), QString(), 7},
+        {QStringLiteral("В конец"), QString(), QStringLiteral("Component.RunEnd"), QStringLiteral("AUTO"), 8},
+        {QStringLiteral("Без точки"), QString(), QStringLiteral("NoDot"), QString(), 9},
+    };
+    for (const TButton& b : rows)
+        buttons.AppendRecord({b.Caption, QString(), b.HotKey, b.Proc, b.Type, b.Code, QString(), QString()});
+    buttons.SaveToFile(FFile, QStringLiteral("BUTTONS"));
+    TKvIniFile ini(FFile);
+    ini.WriteInteger(QStringLiteral("BUTTON_ID7"), QStringLiteral("WINDOW_ID"), 42);
+    ini.WriteInteger(QStringLiteral("BUTTON_ID7"), QStringLiteral("PARAM_COUNT"), 1);
+    ini.WriteString(QStringLiteral("BUTTON_ID7"), QStringLiteral("PARAM_NAME_Line_0"), QStringLiteral("P_ID"));
+    ini.WriteString(QStringLiteral("BUTTON_ID7"), QStringLiteral("PARAM_TYPE_Line_0"), QStringLiteral("FILTER"));
+    ini.WriteString(QStringLiteral("BUTTON_ID7"), QStringLiteral("PARAM_FIELDFROM_Line_0"), QStringLiteral("ID"));
+    ini.WriteString(QStringLiteral("BUTTON_ID7"), QStringLiteral("PARAM_FIELDTO_Line_0"), QStringLiteral("MASTER_ID"));
+    ini.UpdateFile();
+
+    KvSetAuditRecorderFactory([this](TKvDataWindow* w) -> IKvAuditSink* { return new TEvents(&FEvents, w); });
+    KvSetGridWindowFactories({[this](QObject* owner) -> IKvWindowSource* {
+                                  auto* s = new TWindowSource(FBackend->NewQuery(nullptr), owner);
+                                  s->Meta = {{QStringLiteral("ID"), QStringLiteral("Код"), QStringLiteral("KEY")},
+                                             {QStringLiteral("NAME"), QStringLiteral("Имя"), QString()},
+                                             {QStringLiteral("AMOUNT"), QStringLiteral("Сумма"), QStringLiteral("CUBE_SUM")}};
+                                  FLastSource = s;
+                                  return s;
+                              },
+                              [this](IKvWindowSource* s) -> std::unique_ptr<IKvRecordEditor> {
+                                  return std::make_unique<TEditor>(static_cast<TWindowSource*>(s), FBackend.get());
+                              }});
+}
+
+void TGridFormTest::CheckReady()
+{
+    if (FReady)
+        return;
+    if (!FBackend->NeedsServer() || qEnvironmentVariable("CI") == QLatin1String("true"))
+        QFAIL(qPrintable(FBackend->Name() + QStringLiteral(" is not available: ") + FWhy));
+    QSKIP(qPrintable(FBackend->Name() + QStringLiteral(" is not available: ") + FWhy));
+}
+
+void TGridFormTest::FillTable()
+{
+    auto c = FBackend->Connect();
+    auto tr = c->CreateTransaction();
+    tr->Start();
+    auto run = [&](const QString& sql, const QVariantList& v) {
+        auto st = c->CreateStatement(tr.get());
+        st->Prepare(sql);
+        st->Execute(v);
+    };
+    run(QStringLiteral("DELETE FROM T"), {});
+    for (int i = 1; i <= 5; ++i)
+        run(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (?, ?, ?)"),
+            {i, QStringLiteral("Строка %1").arg(i), i * 1.5});
+    tr->Commit();
+}
+
+void TGridFormTest::init()
+{
+    CheckReady();
+    FillTable();
+    FEvents.clear();
+    FRuns.clear();
+    QDir(FDir.filePath(QStringLiteral("user"))).removeRecursively();
+    QDir(FDir.filePath(QStringLiteral("local"))).removeRecursively();
+}
+
+void TGridFormTest::cleanup() {}
+
+TGridForm* TGridFormTest::Open(const QString& params, std::optional<QStringList> restraints)
+{
+    TKvWndowDescription d;
+    d.rWindowID = 17;
+    d.rCaption = QStringLiteral("Справочники - Клиенты");
+    d.rIniFilePath = FFile;
+    d.rInitDataParams = params;
+    d.rRestraints = restraints;
+    auto* f = new TGridForm(nullptr, d);
+    f->UserLocalDir = FDir.filePath(QStringLiteral("user"));
+    f->DefaultLocalDir = FDir.filePath(QStringLiteral("local"));
+    f->AdminRightOverride = false;
+    f->OnRunProcByName = [this](const QString& a, const QString& b, const QString& c, const QString& e) {
+        FRuns << QStringList{a, b, c, e};
+    };
+    f->resize(640, 480);
+    f->show();
+    f->InitWindow();
+    return f;
+}
+
+QList<int> TGridFormTest::Ids(TGridForm* f)
+{
+    QList<int> r;
+    TDataSet* ds = f->DataSet();
+    const TBookmark b = ds->Bookmark();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        r << ds->FieldByName(QStringLiteral("ID"))->AsInteger();
+    ds->GotoBookmark(b);
+    return r;
+}
+
+void TGridFormTest::Press(TGridForm* f, int code)
+{
+    TKvBillItem* item = f->Component->Bill.FindByCodeButton(code);
+    QVERIFY2(item && item->Action, qPrintable(QStringLiteral("button %1").arg(code)));
+    item->Action->trigger();
+}
+
+int TGridFormTest::Count(const QString& runName) const
+{
+    int n = 0;
+    for (const TKvAuditEvent& e : FEvents)
+        n += e.RunName == runName ? 1 : 0;
+    return n;
+}
+
+void TGridFormTest::opensWithButtonsAndPressesAutoOnce()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    QCOMPARE(f->Component->Bill.Count(), 9);
+    QCOMPARE(Ids(f.get()), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(f->Component->KeyFields(), QStringLiteral("ID"));
+    // Only the first AUTO button is pressed, once, before the window's own event.
+    QCOMPARE(Count(QStringLiteral("Component.RunRefresh")), 1);
+    QCOMPARE(Count(QStringLiteral("Component.RunEnd")), 0);
+    QCOMPARE(FEvents.last().RunName, QStringLiteral("ShowWindow"));
+    QCOMPARE(FEvents.last().Action, QStringLiteral("Справочники - Клиенты"));
+    QCOMPARE(FEvents.first().WindowCode, 17);
+    // The sort drop-down lists the columns.
+    QCOMPARE(f->Component->Bill.FindByCodeButton(6)->SubMenuStr, QStringLiteral("Без сортировки.;-;Код;Имя;Сумма;"));
+}
+
+void TGridFormTest::buttonsFilteredByRole()
+{
+    TKvUlvoApplication app;
+    gUlvoApp = &app;
+    app.Security()->SetSecurityType(estMSAccess);
+    app.Security()->SetUserCaption(QStringLiteral("ivan"));
+    {
+        std::unique_ptr<TGridForm> f(Open(QString(), QStringList{QStringLiteral("2"), QStringLiteral("4")}));
+        QCOMPARE(f->Component->Bill.Count(), 2);
+        QVERIFY(f->Component->Bill.FindByCodeButton(2));
+        QVERIFY(!f->Component->Bill.FindByCodeButton(1));
+        QCOMPARE(Count(QStringLiteral("Component.RunRefresh")), 0); // its AUTO button is not allowed
+    }
+    {
+        std::unique_ptr<TGridForm> f(Open());
+        QCOMPARE(f->Component->Bill.Count(), 0); // no restraint list: no buttons
+    }
+    gUlvoApp = nullptr;
+}
+
+void TGridFormTest::requestAsksFirst()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    TTestDialogService dialogs;
+    dialogs.ExpectMessage(QStringLiteral("Удалить?"), mrNo);
+    Press(f.get(), 4);
+    QCOMPARE(Ids(f.get()).size(), 5);
+    dialogs.ExpectMessage(QStringLiteral("Удалить?"), mrYes).ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
+    f->DataSet()->First();
+    Press(f.get(), 4);
+    QCOMPARE(Ids(f.get()), (QList<int>{2, 3, 4, 5}));
+    // No button event for the delete, the dialog's "Удаление" instead.
+    QCOMPARE(Count(QStringLiteral("Inner.Delete")), 1);
+    QCOMPARE(FEvents.last().Action, QStringLiteral("Удаление"));
+}
+
+void TGridFormTest::addEditDelete()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    Press(f.get(), 2);
+    QCOMPARE(Ids(f.get()), (QList<int>{1, 2, 3, 4, 5, 100}));
+    QCOMPARE(f->Component->DBGrid->model()->rowCount(), 6);
+    QCOMPARE(Count(QStringLiteral("Dialog.Execute")), 2);
+    f->DataSet()->First();
+    f->DataSet()->Next();
+    Press(f.get(), 3);
+    QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Изменён"));
+    QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    QStringList actions;
+    for (const TKvAuditEvent& e : FEvents)
+        actions << e.Action;
+    QVERIFY(actions.contains(QStringLiteral("Начать редактирование")));
+    QVERIFY(actions.contains(QStringLiteral("Завершить редактирование")));
+    QVERIFY(actions.contains(QStringLiteral("Изменить")));
+}
+
+void TGridFormTest::deleteMarkedOnly()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    TDataSet* ds = f->DataSet();
+    ds->First();
+    Press(f.get(), 5); // marks 1, moves to 2
+    ds->Next();        // 3
+    Press(f.get(), 5); // marks 3
+    QCOMPARE(f->Component->Marks->Count(), 2);
+    TTestDialogService dialogs;
+    dialogs.ExpectMessage(QStringLiteral("Удалить?"), mrYes).ExpectMessage(QStringLiteral("Отмечено 2 Удалить записи?"), mrCancel);
+    Press(f.get(), 4);
+    QCOMPARE(Ids(f.get()).size(), 5);
+    QCOMPARE(f->Component->Marks->Count(), 2);
+    dialogs.ExpectMessage(QStringLiteral("Удалить?"), mrYes).ExpectMessage(QStringLiteral("Отмечено 2 Удалить записи?"), mrOk);
+    Press(f.get(), 4);
+    QCOMPARE(Ids(f.get()), (QList<int>{2, 4, 5}));
+    QCOMPARE(f->Component->Marks->Count(), 0);
+    QCOMPARE(Count(QStringLiteral("Inner.Delete")), 2);
+}
+
+void TGridFormTest::drillDownPassesTheRecord()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    f->DataSet()->First();
+    f->DataSet()->Next();
+    f->Component->DBGrid->SetSelectedIndex(1);
+    Press(f.get(), 7);
+    QCOMPARE(FRuns.size(), 1);
+    QCOMPARE(FRuns[0][0], QStringLiteral("GridWindow"));
+    QCOMPARE(FRuns[0][2], FFile);
+    QCOMPARE(FRuns[0][3], QStringLiteral("BUTTON_ID7"));
+    const QStringList lines = FRuns[0][1].split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.first(), QStringLiteral(" P_ID \t FILTER \t ID \t MASTER_ID \t = \t 2 \t  \t"));
+    QVERIFY(lines.contains(QStringLiteral(" NAME \t SPECIAL \t NAME \t NAME \t = \t Строка 2 \t  \t")));
+    QVERIFY(lines.contains(
+        QStringLiteral(" $SelectedFieldName$ \t SPECIAL \t $SelectedFieldName$ \t $SelectedFieldName$ \t = \t NAME \t  \t")));
+    QVERIFY(lines.contains(
+        QStringLiteral(" $SelectedFieldValue$ \t SPECIAL \t $SelectedFieldValue$ \t $SelectedFieldValue$ \t = \t Строка 2 \t  \t")));
+
+    // An empty data set opens nothing.
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
+        auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+        return label && label->text().contains(QStringLiteral("Данные отсутствуют.")) ? int(mrOk) : int(mrCancel);
+    });
+    FLastSource->NamedFilters.insert(QStringLiteral("none"), QStringLiteral("1 = 0"));
+    FLastSource->ApplyNamedFilter(QStringLiteral("none"));
+    Press(f.get(), 7);
+    QCOMPARE(FRuns.size(), 1);
+}
+
+void TGridFormTest::procedureWithoutDot()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
+        auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+        return label && label->text().contains(QStringLiteral("Метод не определен.")) ? int(mrOk) : int(mrCancel);
+    });
+    Press(f.get(), 9);
+    QCOMPARE(FEvents.last().RunName, QStringLiteral("NoDot")); // logged before the check
+}
+
+void TGridFormTest::layoutToUserAndDefaultCopies()
+{
+    const QString user = FDir.filePath(QStringLiteral("user/parameters/grid_window.ini"));
+    const QString def = FDir.filePath(QStringLiteral("local/grid_window.ini"));
+    {
+        std::unique_ptr<TGridForm> f(Open());
+        f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayWidth(21);
+    }
+    QVERIFY(QFile::exists(user));
+    QVERIFY(!QFile::exists(def));
+    {
+        TKvIniFile ini(user);
+        const QStringList lines = ini.ReadStrings(QStringLiteral("COMPONENT"), QStringLiteral("COLUMN_PROPERTIES"));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("AMOUNT\tСумма\t21\t")));
+    }
+    {
+        // The user's copy comes back at the next opening.
+        std::unique_ptr<TGridForm> f(Open());
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->DisplayWidth(), 21);
+        f->AdminRightOverride = true; // an administrator writes the default copy
+        f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayWidth(9);
+    }
+    QVERIFY(QFile::exists(def));
+    {
+        TKvIniFile ini(def);
+        QVERIFY(ini.ReadStrings(QStringLiteral("COMPONENT"), QStringLiteral("COLUMN_PROPERTIES")).at(2).startsWith(
+            QStringLiteral("AMOUNT\tСумма\t9\t")));
+    }
+}
+
+void TGridFormTest::modalPick()
+{
+    {
+        std::unique_ptr<TGridForm> f(Open(QStringLiteral("_show_modal_|ID;NAME|3|x|_show_modal_")));
+        QVERIFY(f->ModalPick());
+        QCOMPARE(f->PositionField(), QStringLiteral("ID;NAME"));
+        QCOMPARE(f->PositionValue(), QStringLiteral("3"));
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+        QCOMPARE(f->PickValue(QStringLiteral("ID;NAME")), QStringLiteral("3|Строка 3"));
+        QVERIFY(!FLastSource->Parameters.contains(QStringLiteral("_show_modal_")));
+        QCOMPARE(Count(QStringLiteral("ShowWindow")), 1);
+    }
+    FEvents.clear();
+    {
+        // A field without a value shows the data unpositioned and writes no "ShowWindow".
+        std::unique_ptr<TGridForm> f(Open(QStringLiteral("_show_modal_|ID||_show_modal_")));
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+        QCOMPARE(Count(QStringLiteral("ShowWindow")), 0);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    for (auto make : {+[] { return MakeSqliteBackend(); },
+                      +[] { return MakeFirebirdBackend(QStringLiteral("WIN1251")); }}) {
+        TGridFormTest test(make());
+        status |= QTest::qExec(&test, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_gridform.moc"

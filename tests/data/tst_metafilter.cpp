@@ -1,0 +1,276 @@
+// The user filter over a small source: the field tags and the cells they give, the filter of a
+// TABLE source typed into the window, the condition between the tags of a query (placed before
+// GROUP BY, replaced, emptied), filtering by a field, and a cancelled window that changes nothing.
+#include "data/KvMetaFilter.h"
+#include "foundation/KvCalculator.h"
+#include "foundation/KvDBComboEdit.h"
+#include "framework/core/Application.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+// The meta source's side: a main data set, an optional query text and the user filter set.
+class TFakeSource : public IKvMetaFilterSource {
+public:
+    TFakeSource()
+    {
+        Main.FieldDefs().Add(QStringLiteral("QTY"), ftInteger);
+        Main.FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
+        Main.FieldDefs().Add(QStringLiteral("PRICE"), ftFloat);
+        Main.FieldDefs().Add(QStringLiteral("WHEN"), ftDate);
+        Main.FieldDefs().Add(QStringLiteral("TOTAL"), ftFloat);
+        Main.FieldDefs().Add(QStringLiteral("NOTE"), ftMemo);
+        Main.FieldDefs().Add(QStringLiteral("PIC"), ftBlob);
+        Main.FieldDefs().Add(QStringLiteral("REMARK"), ftString, 40);
+        Main.FieldDefs().Add(QStringLiteral("HIDDEN"), ftInteger);
+        Main.CreateDataSet();
+        Main.FieldByName(QStringLiteral("HIDDEN"))->SetVisible(false);
+        Main.FieldByName(QStringLiteral("QTY"))->SetDisplayLabel(QStringLiteral("Количество"));
+        Main.Append();
+        Main.FieldByName(QStringLiteral("QTY"))->SetAsInteger(3);
+        Main.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Гвозди"));
+        Main.FieldByName(QStringLiteral("TOTAL"))->SetAsFloat(6);
+        Main.Post();
+    }
+    QString FilterDataType() const override { return DataType; }
+    TDataSet* FilterMainDataSet() const override { return const_cast<TClientDataSet*>(&Main); }
+    TDataSet* FilterEditDataSet() const override { return nullptr; }
+    bool FilterMetaField(const QString& ASolidName, QString& AMetaName, QString& ASwitches) const override
+    {
+        AMetaName = ASolidName;
+        ASwitches = ASolidName == QLatin1String("REMARK") ? QStringLiteral("MEMO") : QString();
+        return true;
+    }
+    void SetFilterUserFilter(const QString& AFilter) override { UserFilters << AFilter; }
+    bool GetFilterSQL(QString& AText) const override
+    {
+        AText = SQL;
+        return DataType != QLatin1String("TABLE");
+    }
+    void SetFilterSQL(const QString& AText) override { SQL = AText; }
+    TKvFilterRelation FilterRelation(const QString&) const override { return {}; }
+    bool ChooseFilterReference(const QString&, const QVariant&, QVariant&, QVariant&) override { return false; }
+
+    QString DataType = QStringLiteral("TABLE");
+    QString SQL;
+    QStringList UserFilters;
+    TClientDataSet Main;
+};
+
+// The window's cells by caption; types the given texts and answers with result.
+std::function<int(QDialog*)> Type(const QMap<QString, QString>& texts, int result, QStringList* captions = nullptr)
+{
+    return [=](QDialog* form) {
+        if (form->windowTitle() != QStringLiteral("Фильтрация"))
+            return int(mrNone);
+        for (TKvFilterCell* cell : form->findChildren<TKvFilterCell*>()) {
+            if (captions)
+                *captions << cell->Caption();
+            if (texts.contains(cell->Caption())) {
+                QLineEdit* edit = cell->ComboEdit()->DBEdit();
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                QTest::keyClicks(edit, texts.value(cell->Caption()));
+            }
+        }
+        return result;
+    };
+}
+
+const QString Form = QStringLiteral("frmKvMetaFilter");
+
+} // namespace
+
+class TMetaFilterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void tagsAndCells_data();
+    void tagsAndCells();
+    void tableSourceFilterText();
+    void queryConditionBetweenTags();
+    void cancelChangesNothing();
+    void filterByField();
+    void withoutSource();
+};
+
+void TMetaFilterTest::tagsAndCells_data()
+{
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QStringList>("captions");
+    const QStringList all{QStringLiteral("Количество"), QStringLiteral("NAME"), QStringLiteral("PRICE"),
+                          QStringLiteral("WHEN"), QStringLiteral("TOTAL")};
+    // QTY NAME PRICE WHEN TOTAL NOTE PIC REMARK HIDDEN
+    QTest::newRow("table") << QStringLiteral("TABLE") << QString()
+                           << QStringList{"0", "0", "0", "0", "0", "400", "400", "400", "0"} << all;
+    QTest::newRow("query with a computed column")
+        << QStringLiteral("QUERY")
+        << QStringLiteral("SELECT G.QTY, G.NAME, G.PRICE, G.WHEN, G.QTY * G.PRICE AS TOTAL, G.NOTE, G.PIC, "
+                          "G.REMARK, G.HIDDEN FROM GOODS G WHERE G.ID > 0")
+        << QStringList{"0", "0", "0", "0", "500", "400", "400", "400", "0"} << all.mid(0, 4);
+    QTest::newRow("querytable keeps computed columns")
+        << QStringLiteral("QUERYTABLE") << QStringLiteral("SELECT QTY, NAME, QTY * PRICE AS TOTAL FROM GOODS")
+        << QStringList{"0", "0", "0", "0", "0", "400", "400", "400", "0"} << all;
+}
+
+void TMetaFilterTest::tagsAndCells()
+{
+    QFETCH(QString, dataType);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, tags);
+    QFETCH(QStringList, captions);
+    TFakeSource src;
+    src.DataType = dataType;
+    src.SQL = sql;
+    TKvMetaFilter filter;
+    filter.SetMetaSource(&src);
+    filter.Prepare();
+    QStringList seen;
+    for (int i = 0; i < filter.FilterDataSet()->FieldCount(); ++i)
+        seen << QString::number(filter.FilterDataSet()->Fields(i)->Tag());
+    QCOMPARE(seen, tags);
+    QCOMPARE(filter.FilterDataSet()->RecordCount(), 1);
+
+    TTestDialogService dialogs;
+    QStringList shown;
+    dialogs.ExpectModal(Form, Type({}, mrCancel, &shown));
+    QVERIFY(!filter.SetFilter());
+    QCOMPARE(shown, captions);
+    QCOMPARE(filter.Form()->windowTitle(), QStringLiteral("Фильтрация"));
+}
+
+void TMetaFilterTest::tableSourceFilterText()
+{
+    TFakeSource src;
+    src.Main.SetFilter(QStringLiteral("QTY>0"));
+    src.Main.SetFiltered(true);
+    TKvMetaFilter filter;
+    filter.SetMetaSource(&src);
+    filter.Prepare();
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(Form, Type({{QStringLiteral("Количество"), QStringLiteral("5")},
+                                    {QStringLiteral("NAME"), QStringLiteral("O'Neil")},
+                                    {QStringLiteral("PRICE"), QStringLiteral("1,5")}},
+                                   mrOk));
+    QVERIFY(filter.SetFilter());
+    QVERIFY(filter.Filtered());
+    QCOMPARE(src.UserFilters, QStringList{QStringLiteral("QTY=5 AND NAME='O''Neil' AND PRICE=1.5")});
+    QCOMPARE(filter.ColumnTitleColor(QStringLiteral("NAME"), clBlack, clRed), clRed);
+    QCOMPARE(filter.ColumnTitleColor(QStringLiteral("WHEN"), clBlack, clRed), clBlack);
+
+    // The window opens with the last values; "Очистить" empties them, and an empty filter gives
+    // the data set back its own filter.
+    src.Main.SetFilter(QStringLiteral("QTY>100"));
+    dialogs.ExpectModal(Form, [&](QDialog* form) {
+        const auto cells = form->findChildren<TKvFilterCell*>();
+        if (cells.first()->ComboEdit()->DBEdit()->text() != QLatin1String("5"))
+            return int(mrCancel);
+        filter.ClearFieldValues();
+        return int(mrOk);
+    });
+    QVERIFY(filter.SetFilter());
+    QCOMPARE(src.UserFilters.size(), 1);
+    QCOMPARE(src.Main.Filter(), QStringLiteral("QTY>0"));
+    QVERIFY(src.Main.Filtered());
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaFilterTest::queryConditionBetweenTags()
+{
+    TFakeSource src;
+    src.DataType = QStringLiteral("QUERY");
+    src.SQL = QStringLiteral("SELECT G.QTY AS QTY, G.NAME AS NAME, G.PRICE AS PRICE, G.WHEN AS WHEN, "
+                             "G.QTY * G.PRICE AS TOTAL FROM GOODS G WHERE G.ID > 0 GROUP BY G.QTY, G.NAME, G.PRICE, G.WHEN ORDER BY G.NAME");
+    TKvMetaFilter filter;
+    filter.SetMetaSource(&src);
+    filter.Prepare();
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(Form, Type({{QStringLiteral("NAME"), QStringLiteral("O'Neil")},
+                                    {QStringLiteral("PRICE"), QStringLiteral("1,5")},
+                                    {QStringLiteral("WHEN"), QStringLiteral("08.03.2026")}},
+                                   mrOk));
+    QVERIFY(filter.SetFilter());
+    QCOMPARE(src.SQL, QStringLiteral("SELECT G.QTY AS QTY, G.NAME AS NAME, G.PRICE AS PRICE, G.WHEN AS WHEN, "
+                                     "G.QTY * G.PRICE AS TOTAL FROM GOODS G WHERE G.ID > 0 /* INSERT USERFILTER BEGIN */ AND G.NAME='O''Neil' AND "
+                                     "G.PRICE=1.5 AND G.WHEN='08.03.2026'  /* INSERT USERFILTER END */ "
+                                     "GROUP BY G.QTY, G.NAME, G.PRICE, G.WHEN ORDER BY G.NAME"));
+    // A second filter replaces the condition between the tags.
+    dialogs.ExpectModal(Form, Type({{QStringLiteral("NAME"), QString()}, {QStringLiteral("PRICE"), QString()},
+                                    {QStringLiteral("WHEN"), QString()}, {QStringLiteral("Количество"), QStringLiteral("5")}},
+                                   mrOk));
+    QVERIFY(filter.SetFilter());
+    QVERIFY2(src.SQL.contains(QStringLiteral("/* INSERT USERFILTER BEGIN */ AND G.QTY=5 /* INSERT USERFILTER END */ GROUP BY")),
+             qPrintable(src.SQL));
+    QCOMPARE(src.SQL.count(QStringLiteral("USERFILTER BEGIN")), 1);
+    // Unsetting leaves the tags with nothing between them.
+    filter.UnsetFilter();
+    QVERIFY2(src.SQL.contains(QStringLiteral("G.ID > 0 /* INSERT USERFILTER BEGIN */ /* INSERT USERFILTER END */ GROUP BY")),
+             qPrintable(src.SQL));
+    QVERIFY(filter.FilterDataSet()->FieldByName(QStringLiteral("QTY"))->IsNull());
+
+    // Without tags the unset only says so.
+    src.SQL = QStringLiteral("SELECT QTY FROM GOODS");
+    dialogs.ExpectMessage(QStringLiteral("Не найдены теги вставки фильтров в SQL-запрос"));
+    QVERIFY(filter.DeleteFilterFromSQL());
+    QCOMPARE(src.SQL, QStringLiteral("SELECT QTY FROM GOODS"));
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaFilterTest::cancelChangesNothing()
+{
+    for (const QString& type : {QStringLiteral("TABLE"), QStringLiteral("QUERY")}) {
+        TFakeSource src;
+        src.DataType = type;
+        src.SQL = QStringLiteral("SELECT QTY, NAME FROM GOODS WHERE 1=1 ORDER BY NAME");
+        src.Main.SetFilter(QStringLiteral("QTY>0"));
+        src.Main.SetFiltered(true);
+        TKvMetaFilter filter;
+        filter.SetMetaSource(&src);
+        filter.Prepare();
+        TTestDialogService dialogs;
+        dialogs.ExpectModal(Form, Type({{QStringLiteral("NAME"), QStringLiteral("X")}}, mrCancel));
+        QVERIFY(!filter.SetFilter());
+        QVERIFY(!filter.Filtered());
+        QCOMPARE(src.UserFilters, QStringList());
+        QCOMPARE(src.SQL, QStringLiteral("SELECT QTY, NAME FROM GOODS WHERE 1=1 ORDER BY NAME"));
+        QCOMPARE(src.Main.Filter(), QStringLiteral("QTY>0"));
+        QVERIFY(filter.FilterDataSet()->FieldByName(QStringLiteral("NAME"))->IsNull());
+        QCOMPARE(filter.FilterDataSet()->State(), dsBrowse);
+    }
+}
+
+void TMetaFilterTest::filterByField()
+{
+    TFakeSource src;
+    src.DataType = QStringLiteral("QUERY");
+    src.SQL = QStringLiteral("SELECT QTY, NAME, QTY * PRICE AS TOTAL FROM GOODS WHERE 1=1");
+    TKvMetaFilter filter;
+    filter.SetMetaSource(&src);
+    filter.Prepare();
+    QVERIFY(!filter.CheckField(src.Main.FieldByName(QStringLiteral("TOTAL"))));
+    QVERIFY(!filter.SetFilterByField(src.Main.FieldByName(QStringLiteral("TOTAL"))));
+    QVERIFY(filter.SetFilterByField(src.Main.FieldByName(QStringLiteral("QTY"))));
+    QVERIFY(filter.SetFilterByField(src.Main.FieldByName(QStringLiteral("NAME"))));
+    QCOMPARE(src.SQL, QStringLiteral("SELECT QTY, NAME, QTY * PRICE AS TOTAL FROM GOODS WHERE 1=1"
+                                     "/* INSERT USERFILTER BEGIN */ AND QTY=3 AND NAME='Гвозди' /* INSERT USERFILTER END */ "));
+}
+
+void TMetaFilterTest::withoutSource()
+{
+    TTestDialogService dialogs;
+    TKvMetaFilter filter;
+    dialogs.ExpectMessage(QStringLiteral("Не указан источник для фильтрации"));
+    QVERIFY(!filter.SetFilter());
+    dialogs.VerifyAllUsed();
+}
+
+QTEST_MAIN(TMetaFilterTest)
+#include "tst_metafilter.moc"
