@@ -2,6 +2,7 @@
 
 #include "Common/KvEnvironment.h"
 #include "data/KvCDSCustomTunnel.h"
+#include "data/KvCDSSession.h"
 #include "data/KvSQLDictionary.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
@@ -111,6 +112,8 @@ TKvConnectionDescriptor::~TKvConnectionDescriptor()
 
 void TKvConnectionDescriptor::SetAlias(const QString& AValue)
 {
+    if (AValue != FAlias)
+        CDSSession()->RenameConnectionDatabase(FAlias, AValue, this);
     FAlias = AValue;
 }
 
@@ -124,7 +127,8 @@ void TKvConnectionDescriptor::SetConnectionType(const QString& AValue)
 
 void TKvConnectionDescriptor::SetParam(const QString& AValue)
 {
-    static const QRegularExpression scheme(QStringLiteral("https?://"), QRegularExpression::CaseInsensitiveOption);
+    // "https://" stays: the web tunnel then speaks HTTPS with the certificates checked.
+    static const QRegularExpression scheme(QStringLiteral("http://"), QRegularExpression::CaseInsensitiveOption);
     QString v = AValue;
     v.remove(scheme);
     FParam = v;
@@ -198,12 +202,15 @@ TKvCDSCustomTunnel* TKvConnectionDescriptor::CreateTunnel()
 
 void TKvConnectionDescriptor::Prepare()
 {
-    // The client-dataset database of a tunnel type is made by the tunnel layer.
+    // A tunnel type keeps a client-dataset database of its alias when asked to.
+    if (!FPrepared && FAutoCreateDatabase && IsServerType())
+        CDSSession()->PrepareConnectionDatabase(FAlias, this);
     FPrepared = true;
 }
 
 void TKvConnectionDescriptor::UnPrepare()
 {
+    CDSSession()->ReleaseConnectionDatabase(FAlias, this);
     FPrepared = false;
 }
 

@@ -109,7 +109,7 @@ public:
     const QString& Password() const { return FPassword; }
     void SetPassword(const QString& AValue) { FPassword = AValue; }
     const QString& Param() const { return FParam; }
-    // Every HTTP scheme prefix ("http://", "https://", any case) is removed.
+    // Every "http://" prefix (any case) is removed; "https://" stays for the web tunnel.
     void SetParam(const QString& AValue);
     const QString& Project() const { return FProject; }
     void SetProject(const QString& AValue) { FProject = AValue; }

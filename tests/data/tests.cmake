@@ -1,3 +1,11 @@
+# Client-dataset layer and tunnels: sessions, databases, tables and queries; the web tunnel
+# against a service inside the test process; the 1C:Enterprise tunnel against a fake connector.
+kv_test(tst_kvcdsminiwebtunnel SOURCES ${KV_TEST_DIR}/tst_kvcdsminiwebtunnel.cpp ${KV_TEST_DIR}/TestHttpService.h
+        LIBS kvdata kvframework_testsupport)
+kv_test(tst_kvcds1c83tunnel SOURCES ${KV_TEST_DIR}/tst_kvcds1c83tunnel.cpp LIBS kvdata kvframework_testsupport)
+kv_test(tst_kvcdssession SOURCES ${KV_TEST_DIR}/tst_kvcdssession.cpp LIBS kvdata kvframework_testsupport)
+kv_fuzzer(fuzz_xmlanswer SOURCES ${KV_TEST_DIR}/fuzz_xmlanswer.cpp LIBS kvdata)
+
 # Connections and data technologies: the connection model, BDE/ADO/IBX connections and their
 # scripts, the query builder and the technologies' SQL.
 kv_test(tst_connectionlist SOURCES ${KV_TEST_DIR}/tst_connectionlist.cpp

@@ -190,7 +190,7 @@ void TConnectionListTest::loadsWithDefaults()
 
     TKvConnectionDescriptor* web = list.Descriptors(1);
     QCOMPARE(web->ConnectionType(), QStringLiteral("MINIWEB"));
-    QCOMPARE(web->Param(), QStringLiteral("a.example/ws;b.example"));
+    QCOMPARE(web->Param(), QStringLiteral("https://a.example/ws;b.example"));
     QVERIFY(!web->Active());
     QCOMPARE(web->AuthType(), atUserName);
     QCOMPARE(web->Charset(), QStringLiteral("UTF8"));
@@ -499,7 +499,8 @@ void TConnectionListTest::failuresAreShownNotRaised_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("corvex") << "CORVEX" << "ProgID=Corvex.Provider;ServerName=srv;Remote=true" << true
                             << "Данный тип подключения не поддерживается";
-    QTest::newRow("tunnel not available") << "1C8.3" << "/srv/1c" << true << "Данный тип подключения не поддерживается";
+    QTest::newRow("tunnel not available") << "1C8.3" << "/srv/1c" << true
+                                          << "Компонента V83.ComConnector для подключения к 1С:Предприятию 8.3 недоступна в этой системе";
     QTest::newRow("unknown type") << "DAO" << "" << true << "Данный тип подключения не поддерживается";
     QTest::newRow("oracle provider")
         << "ADO" << "Provider=OraOLEDB.Oracle.1;Password=BRANTOX;Persist Security Info=True;User ID=SYSTEM;Data Source=orcl"

@@ -1,0 +1,476 @@
+// The web tunnel against a small service on localhost: login, table list, metadata, records,
+// changes, error answers, time limit and refused XML.
+#include "TestHttpService.h"
+
+#include "data/KvCDSDataTechnology.h"
+#include "data/KvCDSMiniWebTunnel.h"
+#include "data/KvConnectionDescriptor.h"
+#include "data/KvConnectionList.h"
+#include "data/KvCDSSession.h"
+#include "data/KvCDSTable.h"
+#include "data/KvSafeXml.h"
+#include "data/KvXMLSAXLoader.h"
+#include "framework/core/Application.h"
+#include "framework/core/LongOperation.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/text/StringList.h"
+
+#include <QTimer>
+
+namespace {
+
+const QByteArray Meta =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<table><fields>"
+    "<field name=\"ID\" caption=\"ID\" precision=\"0\" index=\"0\" type=\"ftInteger\" size=\"4\" visible=\"1\"/>"
+    "<field name=\"NAME\" caption=\"NAME\" precision=\"0\" index=\"1\" type=\"ftString\" size=\"40\"/>"
+    "<field name=\"PRICE\" caption=\"PRICE\" precision=\"2\" index=\"2\" type=\"ftFloat\" size=\"8\"/>"
+    "<field name=\"secret\" caption=\"HIDDEN_CAP\" precision=\"0\" index=\"3\" type=\"ftString\" size=\"5\" visible=\"0\" link=\"-1\"/>"
+    "</fields></table>";
+
+const QByteArray Records =
+    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+    "<table name=\"GOODS\"><data record_count=\"3\" packet_size=\"-1\" file_name=\"\">"
+    "<record ID=\"1\" NAME=\"\xD7\xE0\xE9\" PRICE=\"1.5\" HIDDEN_CAP=\"a\"/>"
+    "<record ID=\"2\" NAME=\"#NULL\" PRICE=\"2,25\" HIDDEN_CAP=\"&amp;lt;b\"/>"
+    "<record ID=\"3\" PRICE=\"#NULL\"/>"
+    "</data></table>";
+
+const QByteArray EntityDoc =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE table [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+    "<table name=\"T\"><data record_count=\"1\"><record ID=\"&x;\"/></data></table>";
+
+void Define(TClientDataSet& ds)
+{
+    ds.FieldDefs().Add("ID", ftInteger);
+    ds.FieldDefs().Add("NAME", ftString, 40);
+    ds.FieldDefs().Add("PRICE", ftFloat);
+    ds.FieldDefs().Add("HIDDEN_CAP", ftString, 5);
+    ds.CreateDataSet();
+}
+
+// What the CDS technology reads of a meta source.
+class TechMeta : public IKvTechnologyMetaData {
+public:
+    QString Database;
+    QString TechnologyDataBaseName() const override { return Database; }
+    QString TechnologyConnectionString() const override { return {}; }
+    QString TechnologyDataType() const override { return QStringLiteral("TABLE"); }
+    QList<TKvTechnologyTable> TechnologyTables() const override { return {}; }
+    QStringList TechnologyFieldNames() const override { return {}; }
+};
+
+} // namespace
+
+class TestKvCDSMiniWebTunnel : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TTestHttpService> FService;
+    std::unique_ptr<TKvCDSMiniWebTunnel> FTunnel;
+
+    void MakeTunnel(const QString& AParam)
+    {
+        FTunnel = std::make_unique<TKvCDSMiniWebTunnel>();
+        FTunnel->SetSettings({QStringLiteral("ALIAS1"), QStringLiteral("user"), QStringLiteral("p\"w"), AParam,
+                              QStringLiteral("proj")});
+        FTunnel->SetTimeout(5000);
+    }
+
+private slots:
+    void init()
+    {
+        FService = std::make_unique<TTestHttpService>();
+        MakeTunnel(FService->Param());
+        FService->Answer("/svc/auth", "<session_id>  S-77 \n</session_id>");
+    }
+    void cleanup()
+    {
+        FTunnel.reset();
+        FService.reset();
+    }
+
+    void requestUrl_data()
+    {
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("no port") << "host/svc" << "http://host:80/svc/auth";
+        QTest::newRow("port") << "host:8081/svc" << "http://host:8081/svc/auth";
+        QTest::newRow("trailing slash") << "host:8081/svc/" << "http://host:8081/svc/auth";
+        QTest::newRow("bad port") << "host:abc/svc" << "http://host:80/svc/auth";
+        QTest::newRow("no path") << " host " << "http://host:80/auth";
+        QTest::newRow("http kept plain") << "http://host/a/b" << "http://host:80/a/b/auth";
+        QTest::newRow("https kept") << "HTTPS://host/svc" << "https://host:443/svc/auth";
+        QTest::newRow("https port") << "https://host:8443/svc" << "https://host:8443/svc/auth";
+    }
+    void requestUrl()
+    {
+        QFETCH(QString, param);
+        QFETCH(QString, url);
+        MakeTunnel(param);
+        QCOMPARE(FTunnel->RequestUrl("auth").toString(), url);
+    }
+
+    void loginKeepsSessionAndSendsItLater()
+    {
+        QVERIFY(!FTunnel->Connected());
+        FTunnel->Connect();
+        QVERIFY(FTunnel->Connected());
+        QCOMPARE(FTunnel->SessionId(), QStringLiteral("S-77"));
+        const TTestHttpRequest& auth = FService->Last();
+        QCOMPARE(auth.Names(), QStringList({"format", "project", "user", "password"}));
+        QCOMPARE(auth.Field("user"), QStringLiteral("user"));
+        QCOMPARE(auth.Field("password"), QStringLiteral("p\"w"));
+        QCOMPARE(auth.Field("project"), QStringLiteral("proj"));
+
+        FService->Answer("/svc/connection/viewTables", "<tables><table>GOODS</table><table> ORDERS </table></tables>");
+        TStringList list;
+        list.Add("kept");
+        FTunnel->GetTableNames(&list);
+        QCOMPARE(list.Count(), 3);
+        QCOMPARE(list[1], QStringLiteral("GOODS"));
+        QCOMPARE(list[2], QStringLiteral("ORDERS"));
+        const TTestHttpRequest& tables = FService->Last();
+        QCOMPARE(tables.Names(), QStringList({"session_id", "format", "project", "alias"}));
+        QCOMPARE(tables.Field("session_id"), QStringLiteral("S-77"));
+        QCOMPARE(tables.Field("alias"), QStringLiteral("ALIAS1")); // no database name: the alias
+        FTunnel->SetDatabaseName("DB1");
+        FTunnel->GetTableNames(&list);
+        QCOMPARE(FService->Last().Field("alias"), QStringLiteral("DB1"));
+
+        FTunnel->Disconnect();
+        QVERIFY(!FTunnel->Connected());
+    }
+
+    void loginFailures_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("error root") << QByteArray("<error>Неверный пароль</error>") << 200 << "Неверный пароль";
+        QTest::newRow("empty") << QByteArray(" \r\n ") << 200 << "Не удалось подключиться к серверу";
+        QTest::newRow("error status with error doc") << QByteArray("<error>Нет проекта</error>") << 500 << "Нет проекта";
+        QTest::newRow("error status") << QByteArray("oops") << 500 << "Error";
+    }
+    void loginFailures()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        FService->Answer("/svc/auth", answer, status);
+        KV_EXPECT_THROW(FTunnel->Connect(), EKvException, message);
+        QVERIFY(!FTunnel->Connected());
+    }
+
+    void unreachableServiceRaises()
+    {
+        MakeTunnel(QStringLiteral("127.0.0.1:1/svc"));
+        KV_EXPECT_THROW(FTunnel->Connect(), EKvException, "");
+        QVERIFY(!FTunnel->Connected());
+    }
+
+    void silentServiceTimesOut()
+    {
+        FService->Silent("/svc/auth");
+        FTunnel->SetTimeout(300);
+        KV_EXPECT_THROW(FTunnel->Connect(), EKvException, "не ответил");
+    }
+
+    void metadataDefinesFields()
+    {
+        FService->Answer("/svc/dataset/getMetaData", Meta);
+        TClientDataSet ds;
+        FTunnel->InitTable(&ds, "GOODS");
+        const TTestHttpRequest& req = FService->Last();
+        QCOMPARE(req.Names(), QStringList({"session_id", "format", "project", "alias", "type", "table"}));
+        QCOMPARE(req.Field("type"), QStringLiteral("table"));
+        QCOMPARE(req.Field("table"), QStringLiteral("GOODS"));
+        QVERIFY(ds.Active());
+        QCOMPARE(ds.FieldDefs().Count(), 4);
+        QCOMPARE(ds.FieldByName("ID")->DataType(), ftInteger);
+        QCOMPARE(ds.FieldDefs()[0].Size(), 0); // size read for strings only
+        QCOMPARE(ds.FieldDefs()[1].Size(), 40);
+        QCOMPARE(ds.FieldDefs()[2].Precision(), 2);
+        QCOMPARE(ds.FieldDefs()[3].Name(), QStringLiteral("HIDDEN_CAP")); // caption names the field
+        QCOMPARE(ds.FieldDefs()[3].Attributes(), TFieldAttributes(faHiddenCol | faLink));
+
+        TStringList names;
+        FTunnel->GetFieldNames("GOODS", &names);
+        QCOMPARE(names.Text(), QStringLiteral("ID\r\nNAME\r\nPRICE\r\nHIDDEN_CAP\r\n"));
+
+        FTunnel->InitQuery(&ds, "select 1");
+        QCOMPARE(FService->Last().Field("type"), QStringLiteral("sql"));
+        QCOMPARE(FService->Last().Field("sql"), QStringLiteral("select 1"));
+        QCOMPARE(ds.FieldDefs().Count(), 4); // a query replaces the definitions
+    }
+
+    void metadataNeedsItsAttributes()
+    {
+        FService->Answer("/svc/dataset/getMetaData",
+                         "<table><fields><field name=\"A\" caption=\"A\" index=\"0\" type=\"ftString\"/></fields></table>");
+        TClientDataSet ds;
+        KV_EXPECT_THROW(FTunnel->InitTable(&ds, "T"), EConvertError, "precision");
+        FService->Answer("/svc/dataset/getMetaData",
+                         "<table><fields><field name=\"A\" caption=\"A\" precision=\"x\" index=\"0\" type=\"ftString\"/></fields></table>");
+        KV_EXPECT_THROW(FTunnel->InitTable(&ds, "T"), EConvertError, "precision");
+    }
+
+    void selectReadsNullsAndBothSeparators()
+    {
+        FService->Answer("/svc/dataset/select", Records);
+        TClientDataSet ds;
+        Define(ds);
+        FTunnel->LoadTableData(&ds, "GOODS");
+        QCOMPARE(FService->Last().Field("table"), QStringLiteral("GOODS"));
+        QCOMPARE(ds.RecordCount(), 3);
+        ds.First();
+        QCOMPARE(ds.FieldByName("NAME")->AsString(), QStringLiteral("Чай")); // windows-1251 answer
+        QCOMPARE(ds.FieldByName("PRICE")->AsFloat(), 1.5);
+        QCOMPARE(ds.FieldByName("PRICE")->DisplayWidth(), 25);
+        ds.Next();
+        QVERIFY(ds.FieldByName("NAME")->IsNull());
+        QCOMPARE(ds.FieldByName("PRICE")->AsFloat(), 2.25);
+        QCOMPARE(ds.FieldByName("HIDDEN_CAP")->AsString(), QStringLiteral("<b")); // decoded twice
+        ds.Next();
+        QVERIFY(ds.FieldByName("PRICE")->IsNull());
+        QCOMPARE(ds.FieldByName("NAME")->AsString(), QString()); // a missing attribute reads empty
+
+        FTunnel->LoadQueryData(&ds, "select * from GOODS");
+        QCOMPARE(FService->Last().Field("type"), QStringLiteral("sql"));
+        QCOMPARE(ds.RecordCount(), 6); // appended
+    }
+
+    void recordsDocumentDefinesFieldsAndHonoursFileName()
+    {
+        TClientDataSet ds;
+        TKvXMLSAXLoader loader;
+        loader.SetDataSet(&ds);
+        loader.LoadDataFromString(
+            "<table name=\"T\"><fields><field name=\"A\" type=\"ftString\" size=\"7\" required=\"-1\"/>"
+            "<field name=\"B\" caption=\"BB\" type=\"ftInteger\" size=\"x\"/></fields>"
+            "<data record_count=\"2\"><record A=\"1\" BB=\"5\"/><record A=\"2\"/></data></table>",
+            true);
+        QCOMPARE(loader.TableName(), QStringLiteral("T"));
+        QCOMPARE(loader.RecordCount(), 2);
+        QCOMPARE(ds.FieldDefs()[0].Size(), 7);
+        QVERIFY(ds.FieldDefs()[0].Required());
+        QCOMPARE(ds.FieldDefs()[1].Name(), QStringLiteral("BB"));
+        QCOMPARE(ds.RecordCount(), 2);
+        QVERIFY(ds.Locate("BB", 5));
+
+        TKvXMLSAXLoader outside;
+        outside.SetDataSet(&ds);
+        outside.LoadDataFromString("<table><data record_count=\"9\" file_name=\"x.xml\"><record A=\"3\"/></data></table>", true);
+        QCOMPARE(ds.RecordCount(), 2);
+        QCOMPARE(outside.InnerFileName(), QStringLiteral("x.xml"));
+    }
+
+    void loadCancelAndErrorElement()
+    {
+        TClientDataSet ds;
+        Define(ds);
+        TKvXMLSAXLoader loader;
+        loader.SetDataSet(&ds);
+        int asked = 0;
+        loader.OnLoadCancel = [&](bool& ACancel) { ACancel = ++asked == 2; };
+        KV_EXPECT_THROW(loader.LoadDataFromBytes(Records, true), EKvParseCancel, "Загрузка таблицы GOODS отменена");
+        QCOMPARE(ds.RecordCount(), 1); // what was read stays
+
+        FService->Answer("/svc/dataset/select",
+                         "<table name=\"T\"><data><record ID=\"9\"/></data><error>Нет доступа к таблице</error></table>");
+        KV_EXPECT_THROW(FTunnel->LoadTableData(&ds, "T"), EKvException, "Нет доступа к таблице");
+        FService->Answer("/svc/dataset/getMetaData", "<error>Таблица не найдена</error>");
+        KV_EXPECT_THROW(FTunnel->InitTable(&ds, "T"), EKvException, "Таблица не найдена");
+    }
+
+    void emptyAnswerToEveryRequest_data()
+    {
+        QTest::addColumn<int>("call");
+        for (int i = 0; i < 5; ++i)
+            QTest::newRow(qPrintable(QString::number(i))) << i;
+    }
+    void emptyAnswerToEveryRequest()
+    {
+        QFETCH(int, call);
+        const QStringList paths{"connection/viewTables", "dataset/getMetaData", "dataset/select", "dataset/delete",
+                                "dataset/insert"};
+        FService->Answer("/svc/" + paths[call], "  \n\t ");
+        TClientDataSet ds;
+        Define(ds);
+        ds.Append();
+        ds.FieldByName("ID")->SetAsInteger(1);
+        TStringList list;
+        std::function<void()> calls[] = {
+            [&] { FTunnel->GetTableNames(&list); }, [&] { FTunnel->InitTable(&ds, "T"); },
+            [&] { FTunnel->LoadTableData(&ds, "T"); }, [&] { FTunnel->DeleteTableData(&ds, "T"); },
+            [&] { FTunnel->InsertTableData(&ds, "T"); }};
+        KV_EXPECT_THROW(calls[call](), EKvException, "Не удалось подключиться к серверу");
+    }
+
+    void externalEntityRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("login") << "auth";
+        QTest::newRow("metadata") << "dataset/getMetaData";
+        QTest::newRow("records") << "dataset/select";
+    }
+    void externalEntityRefused()
+    {
+        QFETCH(QString, path);
+        FService->Answer("/svc/" + path, EntityDoc);
+        TClientDataSet ds;
+        Define(ds);
+        if (path == "auth")
+            KV_EXPECT_THROW(FTunnel->Connect(), EKvException, KvXmlEntityRefused);
+        else if (path == "dataset/select")
+            KV_EXPECT_THROW(FTunnel->LoadTableData(&ds, "T"), EKvException, KvXmlEntityRefused);
+        else
+            KV_EXPECT_THROW(FTunnel->InitTable(&ds, "T"), EKvException, KvXmlEntityRefused);
+        QCOMPARE(ds.RecordCount(), 0);
+        // An entity used without a declaration is refused too.
+        TKvXMLSAXLoader loader;
+        loader.SetDataSet(&ds);
+        KV_EXPECT_THROW(loader.LoadDataFromString("<table><data><record ID=\"&x;\"/></data></table>", true),
+                        EKvException, KvXmlEntityRefused);
+    }
+
+    // Through the client-dataset table in server mode: an insert reads back the key the service
+    // assigned; a null field is not sent, an empty string is; the refresh after a post does not
+    // reload; a failed post stays in edit.
+    void tableInsertReadsBackServerKey()
+    {
+        FService->Answer("/svc/dataset/getMetaData", Meta);
+        FService->Answer("/svc/dataset/select", Records);
+        FService->Answer("/svc/dataset/insert",
+                         "<table name=\"GOODS\"><data record_count=\"1\"><record ID=\"42\" NAME=\"\" PRICE=\"7.5\" HIDDEN_CAP=\"#NULL\"/></data></table>");
+        FService->Answer("/svc/dataset/delete", "<ok/>");
+        TKvCDSSession session;
+        TKvCDSDatabase* db = session.CreateDatabase("WEB");
+        db->SetMode(cdsServer);
+        db->SetTunnel(FTunnel.get());
+        TKvCDSTable table;
+        table.SetCurrentCDSSession(&session);
+        table.SetDatabaseName("WEB");
+        table.SetTableName("GOODS");
+        table.CreateTable();
+        table.Open();
+        QCOMPARE(table.RecordCount(), 3);
+        QCOMPARE(FService->Count("/svc/dataset/select"), 1);
+        QCOMPARE(FService->Last().Field("alias"), QStringLiteral("WEB"));
+
+        table.Append();
+        table.FieldByName("NAME")->SetAsString("");
+        table.FieldByName("PRICE")->SetAsFloat(7.5);
+        table.Post();
+        const TTestHttpRequest& insert = FService->Last();
+        QCOMPARE(insert.Path, QStringLiteral("/svc/dataset/insert"));
+        QCOMPARE(insert.Names(), QStringList({"session_id", "format", "project", "alias", "type", "fetchRow", "table",
+                                              "@NAME", "@PRICE"}));
+        QCOMPARE(insert.Field("@NAME"), QString());
+        QCOMPARE(insert.Field("@PRICE"), QStringLiteral("7,5"));
+        QCOMPARE(table.FieldByName("ID")->AsInteger(), 42);
+        QCOMPARE(table.RecordCount(), 4);
+        table.Refresh(); // skipped once after a post
+        QCOMPARE(FService->Count("/svc/dataset/select"), 1);
+        QVERIFY(table.Locate("ID", 42));
+        table.Refresh();
+        QCOMPARE(FService->Count("/svc/dataset/select"), 2);
+        QCOMPARE(table.RecordCount(), 3); // the service's list again
+
+        table.Close();
+        QCOMPARE(table.FieldDefs().Count(), 4);
+        table.Open();
+        QCOMPARE(FService->Count("/svc/dataset/select"), 3);
+
+        FService->Answer("/svc/dataset/update", "<error>Запись заблокирована</error>");
+        table.First();
+        table.Edit();
+        table.FieldByName("NAME")->SetAsString("new");
+        KV_EXPECT_THROW(table.Post(), EKvException, "Запись заблокирована");
+        QCOMPARE(table.State(), dsEdit);
+        table.Cancel();
+        QCOMPARE(table.FieldByName("NAME")->AsString(), QStringLiteral("Чай"));
+
+        table.Delete();
+        QCOMPARE(FService->Last().Path, QStringLiteral("/svc/dataset/delete"));
+        QCOMPARE(FService->Last().Field("@ID"), QStringLiteral("1"));
+        QCOMPARE(table.RecordCount(), 2);
+        FService->Answer("/svc/dataset/delete", "<error>Нельзя удалить</error>");
+        KV_EXPECT_THROW(table.Delete(), EKvException, "Нельзя удалить");
+        QCOMPARE(table.RecordCount(), 2);
+    }
+
+    // A "MINIWEB" connection of the connection list keeps a server-mode database of its alias;
+    // a meta source's technology opens a table of it, which connects through the web tunnel.
+    void connectionOpensThroughTheWebTunnel()
+    {
+        FService->Answer("/svc/dataset/getMetaData", Meta);
+        FService->Answer("/svc/dataset/select", Records);
+        FService->Answer("/svc/connection/viewTables", "<tables><table>GOODS</table></tables>");
+        QStringList shown;
+        Application()->OnException = [&](QObject*, const std::exception& e) { shown << QString::fromUtf8(e.what()); };
+        {
+            TKvConnectionList list;
+            auto* d = new TKvConnectionDescriptor();
+            d->SetAlias("WEBSHOP");
+            d->SetConnectionType("WEBSERVICE");
+            d->SetParam("http://" + FService->Param());
+            d->SetLogin("clerk");
+            d->SetPassword("secret");
+            d->SetProject("shop");
+            d->SetAutoCreateDatabase(true);
+            d->SetActive(true);
+            list.AddConnection(d);
+            TKvCDSDatabase* db = CDSSession()->GetDatabaseByName("WEBSHOP");
+            QVERIFY(db);
+            QCOMPARE(db->Mode(), cdsServer);
+            QVERIFY(!d->Connected());
+
+            QObject metaSource;
+            TechMeta meta;
+            meta.Database = "WEBSHOP";
+            TKvCDSDataTechnology tech(&metaSource);
+            tech.SetMetaData(&meta);
+            TStringList tables;
+            tech.GetTableNames(&tables); // connects first
+            QVERIFY(d->Connected());
+            QVERIFY(qobject_cast<TKvCDSMiniWebTunnel*>(d->Tunnel()));
+            QCOMPARE(FService->Requests.first().Path, QStringLiteral("/svc/auth"));
+            QCOMPARE(FService->Requests.first().Field("user"), QStringLiteral("clerk"));
+            QCOMPARE(tables.Text(), QStringLiteral("GOODS\r\n"));
+
+            TDataSet* table = tech.CreateTable("WEBSHOP", "GOODS");
+            QCOMPARE(table->parent(), &metaSource);
+            table->Open();
+            QCOMPARE(table->RecordCount(), 3);
+            QCOMPARE(FService->Last().Field("alias"), QStringLiteral("WEBSHOP"));
+            QCOMPARE(FService->Last().Field("project"), QStringLiteral("shop"));
+            KV_EXPECT_THROW(tech.GetNextSeqValue(table, "G"), EKvException,
+                            "Для технологии CDS переключатель NEXTSEQVAL не поддерживается");
+
+            TDataSet* query = tech.CreateQuery("select *\r\nfrom GOODS");
+            QCOMPARE(tech.GetQuerySQL(query), QStringLiteral("select *\r\nfrom GOODS"));
+            query->Open();
+            QCOMPARE(FService->Last().Field("sql"), QStringLiteral("select *\r\nfrom GOODS"));
+            QVERIFY(!tech.SetQuerySQL(query, "select 2"));
+            QVERIFY(!query->Active());
+            QCOMPARE(tech.GetQuerySQL(query), QStringLiteral("select 2"));
+            list.Disconnect();
+        }
+        // The connection's database goes with the connection.
+        QVERIFY(!CDSSession()->GetDatabaseByName("WEBSHOP"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join('\n')));
+        Application()->OnException = nullptr;
+    }
+
+    void stopRequestEndsTheWait()
+    {
+        FService->Silent("/svc/auth");
+        TLongOperation op;
+        QTimer::singleShot(100, [&] { op.Interrupt(); });
+        KV_EXPECT_THROW(FTunnel->Connect(), EOperationInterrupted, "");
+    }
+};
+
+QTEST_MAIN(TestKvCDSMiniWebTunnel)
+#include "tst_kvcdsminiwebtunnel.moc"
