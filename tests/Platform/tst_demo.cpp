@@ -22,14 +22,20 @@ class TestDemo : public QObject {
     std::unique_ptr<TTestFolders> FFolders;
     QString FDemo;
 
+    // Starts the runtime with a login that takes the user without asking.
     TMainForm* StartAs(const QString& user, const QString& password)
     {
-        KvPlatformLogin() = [user, password](TKvUlvoApplication* app) {
+        return StartWith(user, [user, password](TKvUlvoApplication* app) {
             app->Security()->SetUserCaption(user);
             app->Security()->SetUserPass(password);
             app->Security()->SetAllow_AdminMode(user == QLatin1String("administrator"));
             return true;
-        };
+        });
+    }
+
+    TMainForm* StartWith(const QString& user, const TKvLoginStep& login)
+    {
+        KvPlatformLogin() = login;
         delete gUlvoApp;
         QElapsedTimer timer;
         timer.start();
@@ -107,11 +113,9 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
-        KvPlatformLogin() = [user, password](TKvUlvoApplication* app) {
+        TMainForm* form = StartWith(user, [user, password](TKvUlvoApplication* app) {
             return app->Security()->AuthUser(user, password);
-        };
-        delete gUlvoApp;
-        TMainForm* form = KvStartPlatform();
+        });
         QVERIFY(form);
         const QString menu = MenuCaptions(form->menuBar()).join(QLatin1Char('\n'));
         for (const QString& item : present)
