@@ -13,6 +13,7 @@
 #include "framework/db/bde/Database.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/FormatSettings.h"
 
@@ -617,6 +618,74 @@ private slots:
         QCOMPARE(scripts.Bound, 1); // the scripts are bound to this source again
         QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 1); // cancelled
         QCOMPARE(be.Scalar("SELECT CUST_ID FROM ORDERS WHERE ID = 1"), QString("1"));
+        dialogs.VerifyAllUsed();
+    }
+
+    // Files, mail and sites named by field values go to the desktop's opener.
+    void fieldCommands_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("empty") << "" << "Не указан путь к файлу.|Не указан почтовый ящик.|Не указан сайт." << QStringList();
+        QTest::newRow("values") << "x@example.org"
+                                << "Файл не найден: x@example.org"
+                                << QStringList{"url: mailto:x@example.org", "url: http://x@example.org"};
+    }
+    void fieldCommands()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QFETCH(QStringList, calls);
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"F", ftString, "FILENAME", "1"},
+                                                      {"M", ftString, "CALLEMAIL", "1"},
+                                                      {"S", ftString, "CALLSITE", "1"},
+                                                      {"C", ftString, "CALLMENU", "1"}});
+        TDataSet* ed = ms->EditDataSet();
+        ed->Edit();
+        for (const char* f : {"F", "M", "S", "C"})
+            ed->FieldByName(f)->SetAsString(value);
+        ed->Post();
+        TTestDialogService dialogs;
+        TTestShell shell;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        QStringList menus;
+        dlg.OnCallMenu = [&](const TAskWindowRec& AWindow) {
+            menus << AWindow.Window;
+            return AWindow;
+        };
+        for (const QString& m : message.split('|'))
+            dialogs.ExpectMessage(m);
+        dlg.OpenFile();
+        dlg.CallEmail();
+        dlg.CallSite();
+        dlg.CallMenu();
+        QCOMPARE(shell.Calls, calls);
+        QCOMPARE(menus, QStringList{value});
+        dialogs.VerifyAllUsed();
+    }
+
+    // The focus goes to the last field with FOCUS, on its page.
+    void focus()
+    {
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"A", ftString, "", "1"},
+                                                      {"B", ftString, "FOCUS;PAGE Two", "1"},
+                                                      {"C", ftString, "FOCUS;PAGE Three", "1"}});
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            [&] {
+                QCOMPARE(dlg.PageControl()->currentIndex(), 2);
+                QCOMPARE(d->focusWidget(), d->findChild<QWidget*>("edtC"));
+            }();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit());
         dialogs.VerifyAllUsed();
     }
 
