@@ -19,3 +19,9 @@ kv_test(tst_ulvosecurityfirebird SOURCES ${KV_TEST_DIR}/tst_ulvosecurityfirebird
   ${KV_TEST_DIR}/SecurityAdapterContract.cpp ${KV_TEST_DIR}/SecurityAdapterContract.h
   LIBS kvcommon kvdata kv_fbtest kvframework_testsupport)
 target_compile_definitions(tst_ulvosecurityfirebird PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
+kv_test(tst_kvspylogfirebird SOURCES ${KV_TEST_DIR}/tst_kvspylogfirebird.cpp ${KV_TEST_DIR}/SpyLogDBSuite.h
+  ${KV_TEST_DIR}/FbStoreScripts.h LIBS kvcommon kvdata kv_fbtest kvframework_testsupport)
+target_compile_definitions(tst_kvspylogfirebird PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
+kv_test(tst_kvmessages SOURCES ${KV_TEST_DIR}/tst_kvmessages.cpp ${KV_TEST_DIR}/FbStoreScripts.h
+  LIBS kvcommon kvdata kv_fbtest kvframework_testsupport)
+target_compile_definitions(tst_kvmessages PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
