@@ -22,3 +22,5 @@ kv_test(tst_metafilter SOURCES ${KV_TEST_DIR}/tst_metafilter.cpp LIBS kvdata kvf
 # The user filter over a meta source, the source's modal views, the meta source editor.
 kv_test(tst_metafiltersource SOURCES ${KV_TEST_DIR}/tst_metafiltersource.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
         LIBS kvdata kvframework_testsupport)
+kv_test(tst_metasourceviews SOURCES ${KV_TEST_DIR}/tst_metasourceviews.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
+        LIBS kvdata kvframework_testsupport)
