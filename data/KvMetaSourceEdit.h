@@ -189,11 +189,9 @@ private:
     void DeleteGridRow(TKvCoolDBGrid* AGrid);
     void FillGrids();
     void ApplyScalars();
-    QString GoAfterInsertWord() const;
 
     QPointer<TKvMetaSource> FMetaSource;
     QString FLastSearch;
-    int FGoAfterInsertIndex = 0;
     std::unique_ptr<IKvMetaSourceTestDialog> FTestDialog;
     TDataSource* FResultSource = nullptr;
     TDBGridModel* FResultModel = nullptr;

@@ -24,3 +24,5 @@ kv_test(tst_metafiltersource SOURCES ${KV_TEST_DIR}/tst_metafiltersource.cpp ${K
         LIBS kvdata kvframework_testsupport)
 kv_test(tst_metasourceviews SOURCES ${KV_TEST_DIR}/tst_metasourceviews.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
         LIBS kvdata kvframework_testsupport)
+kv_test(tst_metasourceedit SOURCES ${KV_TEST_DIR}/tst_metasourceedit.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
+        LIBS kvdata kvframework_testsupport)
