@@ -26,3 +26,5 @@ kv_test(tst_metasourceviews SOURCES ${KV_TEST_DIR}/tst_metasourceviews.cpp ${KV_
         LIBS kvdata kvframework_testsupport)
 kv_test(tst_metasourceedit SOURCES ${KV_TEST_DIR}/tst_metasourceedit.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
         LIBS kvdata kvframework_testsupport)
+# Parameter links between windows and their editors; the record edit dialog.
+kv_test(tst_kvlinks SOURCES ${KV_TEST_DIR}/tst_kvlinks.cpp LIBS kvdata kvframework_testsupport)
