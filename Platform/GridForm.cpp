@@ -844,6 +844,16 @@ QStringList FilteredFields(TKvMetaFilter* AFilter, TDataSet* ADataSet)
 
 } // namespace
 
+void TGridForm::RefreshAfterFilter()
+{
+    // A new query text leaves the data closed: they reopen with it, keeping the current record.
+    TDataSet* ds = DataSet();
+    if (ds && !ds->Active())
+        DataSource->RefreshWithBookmark();
+    else
+        Component->Refresh();
+}
+
 void TGridForm::SetUserFilter(QObject*)
 {
     if (!MetaFilter)
@@ -851,7 +861,7 @@ void TGridForm::SetUserFilter(QObject*)
     Component->SaveColumnsToMemory();
     if (!MetaFilter->SetFilter())
         return;
-    Component->Refresh();
+    RefreshAfterFilter();
     Component->LoadColumnsFromMemory();
     Component->PaintColumns(FilteredFields(MetaFilter, DataSet()));
 }
@@ -872,7 +882,7 @@ void TGridForm::SetUserFilterByField(QObject*)
         return;
     }
     const QString name = field->FieldName();
-    Component->Refresh();
+    RefreshAfterFilter();
     Component->LoadColumnsFromMemory();
     Component->PaintColumns(QStringList{name});
     DataSource->SetKeyValue(key);
@@ -884,7 +894,7 @@ void TGridForm::UnSetUserFilter(QObject*)
         return;
     Component->SaveColumnsToMemory();
     MetaFilter->UnsetFilter();
-    Component->Refresh();
+    RefreshAfterFilter();
     Component->LoadColumnsFromMemory();
     Component->PaintColumns(QStringList());
 }

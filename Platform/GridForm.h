@@ -111,6 +111,7 @@ private:
     void AuditButton(const TKvBillItem* AItem);
     QString GridValues() const;
     void PrepareStoredProcedureLines(const QStringList& AConfigured);
+    void RefreshAfterFilter();
 
     QAction* FAction = nullptr;
     int FCurrentRecord = 0;

@@ -60,17 +60,9 @@ void TKvMetaSourceFilter::SetFilterSQL(const QString& AText)
 {
     if (!IsQuery())
         return;
-    TDataSet* main = FSource->DataSet();
-    const bool active = main->Active();
-    TKvDataTechnology* tech = FSource->GetInternalDataTechnology();
-    tech->SetQuerySQL(main, AText);
+    // The query closes with its new text; the window reopens it.
+    FSource->GetInternalDataTechnology()->SetQuerySQL(FSource->DataSet(), AText);
     FSource->InternalFillQueryParamNames();
-    // The data stay open: their parameters are bound again and the query reopens with the text.
-    if (active) {
-        FSource->DoSetParameterValues();
-        FSource->DoWithReconnect(main, rtActiveTrue);
-        FSource->BuildCaptions();
-    }
 }
 
 TKvFilterRelation TKvMetaSourceFilter::FilterRelation(const QString& AAlias) const

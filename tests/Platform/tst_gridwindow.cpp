@@ -441,6 +441,32 @@ private slots:
         QCOMPARE(Column(log->DataSet(), "PRICE"), QStringList({"1", "2"}));
     }
 
+    void modalPickReturnsTheKey_data() { Backends(); }
+    void modalPickReturnsTheKey()
+    {
+        // The pick window opens on the record with the given key; OK hands back the current one.
+        QString shownOn;
+        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&shownOn](QDialog* d) {
+            auto* f = d->findChild<TGridForm*>();
+            shownOn = f && f->DataSet() ? f->DataSet()->FieldByName("ID")->AsString() : QString();
+            if (f)
+                f->DataSet()->Next();
+            return int(mrOk);
+        });
+        TAskWindowRec ask;
+        ask.Window = QStringLiteral("2");
+        ask.KeyFieldName = QStringLiteral("ID");
+        ask.Value = QStringLiteral("4");
+        ask.FormatDisplayStr = QStringLiteral("[NAME]");
+        ask.Accepted = true;
+        const TAskWindowRec r = FFx->Form->CallModal(ask);
+        QCOMPARE(shownOn, QStringLiteral("4"));
+        QVERIFY(r.Accepted);
+        QCOMPARE(r.Value, QStringLiteral("5"));
+        QCOMPARE(r.DisplayStr, QStringLiteral("O'Brien"));
+        FDialogs->VerifyAllUsed();
+    }
+
     void layoutAndAudit_data() { Backends(); }
     void layoutAndAudit()
     {
