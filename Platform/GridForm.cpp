@@ -10,7 +10,7 @@
 #include "data/KvConnectionList.h"
 #include "data/KvMetaFilter.h"
 #include "data/KvMetaSource.h"
-#include "data/KvMetaSourceFilter.h"
+#include "data/KvMetaFilterSource.h"
 #include "data/KvStoredProc.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/MainForm.h"
@@ -176,9 +176,8 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
             Component->SetDataSource(DataSource->AsDataSource());
     }
     if (TKvMetaSource* meta = MetaSource()) {
-        FFilterSource = std::make_unique<TKvMetaSourceFilter>(meta);
         MetaFilter = new TKvMetaFilter(this);
-        MetaFilter->SetMetaSource(FFilterSource.get());
+        MetaFilter->SetMetaSource(new TKvMetaFilterSource(meta, MetaFilter));
         FStoredProc = new TKvStoredProc(this);
         FStoredProc->SetDataSource(meta);
     }

@@ -12,7 +12,6 @@
 
 class TKvBillItem;
 class TKvMetaFilter;
-class TKvMetaSourceFilter;
 class TKvStoredProc;
 class TKvDBGrid;
 class TKvIniClientDataSet;
@@ -122,7 +121,6 @@ private:
     bool FModalPick = false;
     bool FSaved = false;
     QString FConfiguredParameters;
-    std::unique_ptr<TKvMetaSourceFilter> FFilterSource;
     TKvStoredProc* FStoredProc = nullptr;
 };
 
