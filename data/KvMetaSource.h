@@ -194,6 +194,10 @@ public:
     // BEFOREDELETE, delete, Commit, re-read, AFTERDELETE.
     void DeleteRecord();
     void InsertNewValues();
+    // Opens a QUERYTABLE source's edit data set on the shown record (found by its key fields: SQL
+    // parameters of a query edit set, a key filter otherwise) or, with false, for a new record;
+    // the reference lists of its lookup fields open with it.
+    void OpenEditDataSet(bool AOnCurrentRecord);
     void GoInserted(const QString& APositionFields, const QVariant& APositionValues);
     int NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName);
     int NextCode(const QString& ACodeFieldName);
