@@ -3,6 +3,7 @@
 
 #include "foundation/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
+#include "script/meta/KvScriptHighlighter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,6 +44,8 @@ TfrmTemplates::TfrmTemplates(QWidget* AParent) : QDialog(AParent)
     pages = new QStackedWidget(this);
     rchTemplate = new QPlainTextEdit(pages);
     rchTemplate->setReadOnly(true);
+    rchTemplate->setObjectName(QStringLiteral("rchTemplate"));
+    KvAddScriptCrayons((new TKvScriptHighlighter(rchTemplate->document()))->Crayons());
     QFont f(QStringLiteral("Courier New"));
     f.setPointSize(9);
     rchTemplate->setFont(f);

@@ -15,6 +15,7 @@
 #include "script/meta/KvMetaScriptEdit.h"
 #include "script/meta/KvMetaScriptTpl.h"
 #include "script/meta/KvScriptFuncExt.h"
+#include "script/meta/KvScriptHighlighter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -536,6 +539,98 @@ private slots:
         dialogs->ExpectMessage(QString::fromUtf8("Удалить закладку 'QQ'?"), mrOk);
         ed.DeleteSQLTab();
         QCOMPARE(m.Script(0)->TabCount(), 0);
+    }
+
+    // "Выполнить" on an SQL page runs its query, macros replaced, on the bound window's connection.
+    void editorRunsSqlTab()
+    {
+        QTemporaryDir dir;
+        TQtSqlConnection db(TQtSqlConnection::skSQLite, dir.filePath("t.db"), true);
+        db.Open();
+        {
+            auto st = db.CreateStatement();
+            st->Prepare("CREATE TABLE T (N VARCHAR(10), V INTEGER)");
+            st->Execute({});
+            st->Prepare("INSERT INTO T VALUES ('x', 1), ('y', 2), ('z', 3)");
+            st->Execute({});
+        }
+        TFakeWindow w("W");
+        w.Connection = &db;
+        TKvMetaScript m;
+        m.SetMetaSource(&w);
+        auto s = script("S", "X := 1;");
+        auto* tab = new TSQLTab("Q");
+        tab->SetText("SELECT N, V FROM T WHERE V >= [PRICE] ORDER BY V");
+        s->AddTab(std::unique_ptr<TSQLTab>(tab));
+        tab = new TSQLTab("U");
+        tab->SetText("UPDATE T SET V = 0");
+        s->AddTab(std::unique_ptr<TSQLTab>(tab));
+        m.AddScript(std::move(s));
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        ed.Pages()->setCurrentIndex(2);
+        QStringList shown;
+        dialogs->ExpectModal("frmSQLResult", [&](QDialog* d) {
+            QTableWidget* g = ed.LastResult();
+            shown << d->windowTitle();
+            for (int r = 0; r < g->rowCount(); ++r)
+                shown << g->item(r, 0)->text() + "=" + g->item(r, 1)->text();
+            return int(mrCancel);
+        });
+        ed.Action("actRun")->trigger();
+        QCOMPARE(shown, QStringList({"DS1", "x=1", "y=2", "z=3"}));
+        // A statement without rows is reported and not carried out.
+        ed.Pages()->setCurrentIndex(3);
+        dialogs->ExpectMessage(QString::fromUtf8("Запрос не возвращает данных."));
+        ed.Action("actRun")->trigger();
+        auto st = db.CreateStatement();
+        st->Prepare("SELECT SUM(V) FROM T");
+        auto cur = st->Open({});
+        QVariantList row;
+        QVERIFY(cur->Fetch(row));
+        QCOMPARE(row.value(0).toInt(), 6);
+        cur->Close();
+        // A bad query reaches the caller as the connection's error.
+        static_cast<QPlainTextEdit*>(ed.Pages()->currentWidget())->setPlainText("SELECT * FROM NO_SUCH_TABLE");
+        KV_EXPECT_THROW(ed.RunExecuteSQL(), Exception, "NO_SUCH_TABLE");
+        // Without a bound window there is no connection to run on.
+        m.SetMetaSource(nullptr);
+        dialogs->ExpectMessage(QString::fromUtf8("Не указан источник"));
+        ed.RunExecuteSQL();
+    }
+
+    // The editors colour the script language, SQL, strings, comments and environment variables,
+    // and colouring is not an edit.
+    void editorColours()
+    {
+        TFakeEnvironment env;
+        TKvMetaScript m;
+        m.SetEnvironment(&env);
+        m.AddScript(script("S", "begin X := 'str' + [CITY]; { note\nstill note } end"));
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        QVERIFY(!ed.Changed());
+        // The colour and weight of the character at a position of a line of the script text.
+        auto at = [&](int line, int column) {
+            QTextBlock b = ed.ScriptText()->document()->findBlockByNumber(line);
+            for (const QTextLayout::FormatRange& r : b.layout()->formats())
+                if (column >= r.start && column < r.start + r.length)
+                    return QString("%1%2").arg(r.format.foreground().color().name(),
+                                               r.format.fontWeight() == QFont::Bold ? " bold" : "");
+            return QString("plain");
+        };
+        QCOMPARE(at(0, 0), QString("#000000 bold")); // begin
+        QCOMPARE(at(0, 6), QString("plain"));        // X
+        QCOMPARE(at(0, 12), QString("#008000"));     // 'str'
+        QCOMPARE(at(0, 21), QString("#ff0000 bold")); // [CITY], a variable
+        QCOMPARE(at(0, 30), QString("#800000"));     // { note
+        QCOMPARE(at(1, 2), QString("#800000"));      // still note }, the comment goes on
+        QCOMPARE(at(1, 14), QString("#000000 bold")); // end
+        TKvCrayons c;
+        KvAddScriptCrayons(c);
+        QCOMPARE(c.Count(), 30);
     }
 
     void insertsTemplatesFunctionsAndLinkParameters()

@@ -530,6 +530,7 @@ void TstKvScriptCalc::badInput_data()
     QTest::newRow("deep blocks") << QByteArray("BEGIN ").repeated(200000) + "X := 1" + QByteArray(" END").repeated(200000) + ";" << 27;
     QTest::newRow("deep IF") << QByteArray("IF 1 THEN ").repeated(200000) + "X := 1;" << 27;
     QTest::newRow("infinite recursion") << QByteArray("PROCEDURE P(); P(); P();") << 27;
+    QTest::newRow("infinite numeric recursion") << QByteArray("FUNCTION F(N); RESULT := F(N + 1) + 1; X := F(1);") << 27;
     QTest::newRow("unbalanced END") << QByteArray("END END END") << 11;
     QTest::newRow("unterminated string") << QByteArray("X := 'abc;\nY := 1;") << 6;
     QTest::newRow("only remarks") << QByteArray("{ nothing") << 0;
