@@ -1,6 +1,8 @@
 #include "Common/KvSpyLogDBFactory.h"
 
+#include "Common/KvAliasConnections.h"
 #include "Common/KvSpyLogDBAccess.h"
+#include "Common/KvSpyLogDBFirebird.h"
 
 #include <QHash>
 
@@ -28,6 +30,9 @@ void TKvSpyLogDBFactory::RegisterBackEnd(TKvSpyLogDBType AType, TCreator ACreato
 TKvSpyLogDBFactory::TKvSpyLogDBFactory(QObject* owner)
     : TComponent(owner)
 {
+    PrepareFirebirdConnection = [this](QObject*, const QString& ADBAlias, TIBDatabase* ADatabase) {
+        KvBindIBDatabaseToAlias(FRemotePath, ADBAlias, ADatabase, KvSpyLogDBText::AliasNotFirebird);
+    };
 }
 
 TKvSpyLogDBFactory::~TKvSpyLogDBFactory() = default;
@@ -65,6 +70,17 @@ TKvSpyLogDB* TKvSpyLogDBFactory::CreateSpyLogDB()
         if (!FDBFileName.isEmpty())
             db->SetDBFileName(FDBFileName);
         db->SetLogFilePath(FLogFilePath);
+        return db;
+    }
+    case ldbFirebird: {
+        auto* db = new TKvSpyLogDBFirebird(this);
+        db->SetRemotePath(FRemotePath);
+        db->SetDBAlias(FAlias);
+        db->SetLogFilePath(FLogFilePath);
+        db->OnPrepareConnecton = [this](QObject* ASender, const QString& ADBAlias, TIBDatabase* ADatabase) {
+            if (PrepareFirebirdConnection)
+                PrepareFirebirdConnection(ASender, ADBAlias, ADatabase);
+        };
         return db;
     }
     default:

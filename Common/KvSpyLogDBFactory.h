@@ -17,7 +17,7 @@ class TKvSpyLogDBFactory;
 class TKvSpyLogDBFactory : public TComponent {
     Q_OBJECT
 public:
-    // Creates a back end of one type, owned by the factory (the Firebird back end registers itself).
+    // Creates a back end of another type, owned by the factory (MS Access and Firebird are built in).
     using TCreator = std::function<TKvSpyLogDB*(TKvSpyLogDBFactory* AFactory)>;
 
     explicit TKvSpyLogDBFactory(QObject* owner = nullptr);
@@ -49,7 +49,7 @@ public:
     void SetDBType(TKvSpyLogDBType value) { FType = value; }
 
     // Fills the connection parameters of a Firebird log database from the connection of ADBAlias
-    // in "aliases.ini" (installed with the connection model).
+    // in "aliases.ini" of RemotePath (by default through the loader the connection model installs).
     std::function<void(QObject* Sender, const QString& ADBAlias, TIBDatabase* ADatabase)> PrepareFirebirdConnection;
 
     static void RegisterBackEnd(TKvSpyLogDBType AType, TCreator ACreator);

@@ -1,6 +1,7 @@
 #include "Common/UlvoSecurity.h"
 
 #include "Common/UlvoSecurityAdapter.h"
+#include "Common/UlvoSecurityFirebird.h"
 #include "Common/UlvoSecurityMSAccess.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
@@ -24,6 +25,7 @@ QHash<int, TKvSecurityAdapterFactory>& Factories()
 {
     static QHash<int, TKvSecurityAdapterFactory> factories{
         {estMSAccess, [](QObject* owner) -> TKvUlvoSecurityAdapter* { return new TMSAccessSecurityAdapter(owner); }},
+        {estFirebird, [](QObject* owner) -> TKvUlvoSecurityAdapter* { return new TFirebirdSecurityAdapter(owner); }},
     };
     return factories;
 }

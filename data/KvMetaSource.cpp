@@ -1466,18 +1466,38 @@ void TKvMetaSource::OpenEditReferences()
     }
 }
 
+void TKvMetaSource::OpenEditDataSet(bool AOnCurrentRecord)
+{
+    TDataSet* ed = FEditDataSet;
+    TDataSet* main = DataSet();
+    if (!ed || (AOnCurrentRecord && !main))
+        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
+    if (ed->Active())
+        ed->Close();
+    ed->SetFiltered(false);
+    OpenEditReferences();
+    if (auto* sqlSet = qobject_cast<TCustomSQLDataSet*>(ed)) {
+        for (int i = 0; i < sqlSet->Params().Count(); ++i)
+            sqlSet->Params().Items(i).Clear();
+        if (AOnCurrentRecord)
+            for (const QString& key : KeyFieldNames())
+                if (TField* f = main->FindField(key))
+                    for (int i = 0; i < sqlSet->Params().Count(); ++i)
+                        if (SameName(sqlSet->Params().Items(i).Name(), key))
+                            sqlSet->Params().Items(i).SetValue(f->Value());
+    }
+    DoWithReconnect(ed, rtActiveTrue);
+    if (AOnCurrentRecord)
+        SetFilterToTable();
+}
+
 void TKvMetaSource::BeginInsert()
 {
     TDataSet* ed = FEditDataSet;
     if (!ed)
         throw EKvException(QStringLiteral("Не инициализирован набор данных."));
-    if (DataType() == dtQueryTable && !ed->Active()) {
-        OpenEditReferences();
-        if (auto* ibx = qobject_cast<TCustomSQLDataSet*>(ed))
-            for (int i = 0; i < ibx->Params().Count(); ++i)
-                ibx->Params().Items(i).Clear();
-        DoWithReconnect(ed, rtActiveTrue);
-    }
+    if (DataType() == dtQueryTable && !ed->Active())
+        OpenEditDataSet(false);
     ed->Insert();
     FInserting = true;
     InsertNewValues();
@@ -1497,20 +1517,8 @@ void TKvMetaSource::BeginEdit()
     TDataSet* main = DataSet();
     if (!ed || !main)
         throw EKvException(QStringLiteral("Не инициализирован набор данных."));
-    if (DataType() == dtQueryTable) {
-        // The edited record is brought into the edit set by its key.
-        if (ed->Active())
-            ed->Close();
-        OpenEditReferences();
-        if (auto* sqlSet = qobject_cast<TCustomSQLDataSet*>(ed))
-            for (const QString& key : KeyFieldNames())
-                if (TField* f = main->FindField(key))
-                    for (int i = 0; i < sqlSet->Params().Count(); ++i)
-                        if (SameName(sqlSet->Params().Items(i).Name(), key))
-                            sqlSet->Params().Items(i).SetValue(f->Value());
-        DoWithReconnect(ed, rtActiveTrue);
-        SetFilterToTable();
-    }
+    if (DataType() == dtQueryTable)
+        OpenEditDataSet(true);
     ed->Edit();
     FInserting = false;
     try {

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemView;
+class QDialog;
 class QWidget;
 class TClientDataSet;
 class TKvBDEDataTechnology;
@@ -192,6 +194,10 @@ public:
     // BEFOREDELETE, delete, Commit, re-read, AFTERDELETE.
     void DeleteRecord();
     void InsertNewValues();
+    // Opens a QUERYTABLE source's edit data set on the shown record (found by its key fields: SQL
+    // parameters of a query edit set, a key filter otherwise) or, with false, for a new record;
+    // the reference lists of its lookup fields open with it.
+    void OpenEditDataSet(bool AOnCurrentRecord);
     void GoInserted(const QString& APositionFields, const QVariant& APositionValues);
     int NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName);
     int NextCode(const QString& ACodeFieldName);
@@ -234,6 +240,27 @@ public:
     QString TechnologyDataType() const override { return KvDataTypeToString(DataType()); }
     QList<TKvTechnologyTable> TechnologyTables() const override;
     QStringList TechnologyFieldNames() const override;
+
+    // ---- Views: modal forms owned by the source, kept in ViewForm() while they show ----
+    // The data set in a grid with "Закрыть"; true when closed with OK.
+    bool ShowDataSet(TDataSet* ADataSet);
+    // The data set in a grid to choose a record ("Выбрать" / "Отмена"); true on OK.
+    bool ChooseDataSet(TDataSet* ADataSet);
+    // The data set's SQL, read-only in the SQL editor; true when closed with OK.
+    bool ShowSQLText(TDataSet* ADataSet);
+    // The text ShowSQLText shows: the adapter's SQL, after a note of the data set's filter.
+    QString SQLTextForShow(TDataSet* ADataSet);
+    void RunOk(QObject* Sender);
+    void RunCancel(QObject* Sender);
+    void RunClose(QObject* Sender);
+    QDialog* ViewForm() const;
+    // A grid over one of the source's data sets: editable only with "EDITING".
+    void TuneGrid(QAbstractItemView* AGrid) const;
+    // The chooser of a "COMPLEX" cell (Sender: its data-bound combo edit): the reference table
+    // in ChooseDataSet, the chosen code into the edit data set.
+    void ChangeRelatedField(QObject* Sender);
+    // Edits the definition on a copy in the meta source editor; true (copied back) on OK.
+    bool EditComponent();
 
     void CopyInformationTo(TKvMetaSource* AAcceptor) const;
     TStringList& VariablesList() { return FVariablesList; }

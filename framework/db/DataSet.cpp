@@ -251,6 +251,11 @@ TRecordId TDataSet::AppendRecordValues(const TRecordValues& values)
     return FStore->Append(converted, this);
 }
 
+TRecordId TDataSet::AppendConvertedValues(const TRecordValues& values)
+{
+    return FStore->Append(values, this);
+}
+
 void TDataSet::ClearRecords()
 {
     if (!FStore)

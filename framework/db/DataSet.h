@@ -259,6 +259,8 @@ protected:
     std::shared_ptr<TRecordStore> SharedStore() const { return FStore; }
     void SetStore(std::shared_ptr<TRecordStore> store); // before Open or to replace wholesale
     TRecordId AppendRecordValues(const TRecordValues& values); // from InternalFetch
+    // The same for values already converted to the field types (ConvertToFieldType).
+    TRecordId AppendConvertedValues(const TRecordValues& values);
     void ClearRecords();                                     // from InternalRefresh
     TRecordId CurrentRecordId() const;
     void SetCurrentRecordValues(const TRecordValues& values); // re-read of one record

@@ -148,7 +148,16 @@ bool ConvertToFieldType(const QVariant& value, TFieldType type, QVariant& result
         return true;
     }
     const int vt = value.typeId();
-    switch (ValueKindOf(type)) {
+    const TValueKind kind = ValueKindOf(type);
+    // Values that already have the stored type pass as they are.
+    if ((kind == TValueKind::Int64 && vt == QMetaType::LongLong)
+        || (kind == TValueKind::Int32 && vt == QMetaType::Int)
+        || ((kind == TValueKind::Float || kind == TValueKind::DateTime) && vt == QMetaType::Double)
+        || (kind == TValueKind::String && vt == QMetaType::QString)) {
+        result = value;
+        return true;
+    }
+    switch (kind) {
     case TValueKind::Int32:
     case TValueKind::Int64: {
         qlonglong n = 0;

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------------
@@ -60,11 +62,17 @@ TDecimal ToDecimal(double value, int significant)
     if (a == 0)
         return d;
     // "d.ddddde+XX" with correct rounding, independent of the C locale.
-    const QString e = QString::number(a, 'e', significant - 1);
-    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
-    QString digits = e.left(ePos);
-    digits.remove(QLatin1Char('.'));
-    d.Exponent = e.mid(ePos + 1).toInt() + 1;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, significant - 1);
+    const char* e = std::find(buf, r.ptr, 'e');
+    QString digits;
+    digits.reserve(significant);
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.')
+            digits.append(QLatin1Char(*p));
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, exponent);
+    d.Exponent = exponent + 1;
     while (digits.endsWith(QLatin1Char('0')))
         digits.chop(1);
     d.Digits = digits;
@@ -127,26 +135,57 @@ QString GeneralFormat(double value, int precision)
         precision = 1;
     if (precision > 17)
         precision = 17;
-    TDecimal d = ToDecimal(value, precision);
-    if (d.Digits.isEmpty())
+    if (value == 0)
         return QStringLiteral("0");
-    const QChar dec = FormatSettings().DecimalSeparator;
-    QString result = d.Negative ? QStringLiteral("-") : QString();
-    if (d.Exponent > precision || std::fabs(value) < 1E-5) {
-        result += d.Digits.at(0);
-        if (d.Digits.size() > 1)
-            result += dec + d.Digits.mid(1);
-        result += QLatin1Char('E') + QString::number(d.Exponent - 1);
-        return result;
-    }
-    if (d.Exponent <= 0) {
-        result += QLatin1Char('0') + QString(dec) + QString(-d.Exponent, QLatin1Char('0')) + d.Digits;
-    } else if (d.Digits.size() <= d.Exponent) {
-        result += d.Digits + QString(d.Exponent - d.Digits.size(), QLatin1Char('0'));
+    // Significant digits and exponent straight from the shortest correctly rounded form.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                 precision - 1);
+    const char* e = std::find(buf, r.ptr, 'e');
+    char digits[32];
+    int count = 0;
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count == 0)
+        return QStringLiteral("0");
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, exponent);
+    ++exponent; // value = 0.D1D2... * 10^exponent
+    const char16_t dec = FormatSettings().DecimalSeparator.unicode();
+    char16_t out[64];
+    int n = 0;
+    if (std::signbit(value))
+        out[n++] = u'-';
+    if (exponent > precision || std::fabs(value) < 1E-5) {
+        out[n++] = char16_t(digits[0]);
+        if (count > 1) {
+            out[n++] = dec;
+            for (int i = 1; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
+        }
+        out[n++] = u'E';
+        char expText[8];
+        const auto x = std::to_chars(expText, expText + sizeof expText, exponent - 1);
+        for (const char* p = expText; p < x.ptr; ++p)
+            out[n++] = char16_t(*p);
+    } else if (exponent <= 0) {
+        out[n++] = u'0';
+        out[n++] = dec;
+        for (int i = 0; i < -exponent; ++i)
+            out[n++] = u'0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = char16_t(digits[i]);
     } else {
-        result += d.Digits.left(d.Exponent) + dec + d.Digits.mid(d.Exponent);
+        for (int i = 0; i < std::max(count, exponent); ++i) {
+            if (i == exponent)
+                out[n++] = dec;
+            out[n++] = i < count ? char16_t(digits[i]) : u'0';
+        }
     }
-    return result;
+    return QString(reinterpret_cast<const QChar*>(out), n);
 }
 
 } // namespace

@@ -539,8 +539,7 @@ void TSecurityAdapterContract::rolledBackTransactionLeavesNothing()
         A()->GrantWindowUsageToRole(1, r);
     }
     {
-        TConnected c(A(), true);
-        A()->StartTransaction();
+        TConnected c(A(), true); // the write transaction is started
         A()->RevokeUsageWindowFromAllRoles(1);
         A()->GrantWindowUsageToRole(2, r);
         A()->AddUser(QStringLiteral("ghost"), true, QString());

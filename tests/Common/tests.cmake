@@ -15,3 +15,13 @@ kv_test(tst_ulvouserprofileedit SOURCES ${KV_TEST_DIR}/tst_ulvouserprofileedit.c
 kv_test(tst_kvspylog SOURCES ${KV_TEST_DIR}/tst_kvspylog.cpp ${KV_TEST_DIR}/SpyLogDBSuite.h LIBS kvcommon kvframework_testsupport)
 kv_bench(bench_spylog SOURCES ${KV_TEST_DIR}/bench_spylog.cpp LIBS kvcommon Qt6::Widgets)
 kv_test(tst_kvspydrilldown SOURCES ${KV_TEST_DIR}/tst_kvspydrilldown.cpp LIBS kvcommon kvframework_testsupport)
+kv_test(tst_ulvosecurityfirebird SOURCES ${KV_TEST_DIR}/tst_ulvosecurityfirebird.cpp ${KV_TEST_DIR}/FbStoreScripts.h
+  ${KV_TEST_DIR}/SecurityAdapterContract.cpp ${KV_TEST_DIR}/SecurityAdapterContract.h
+  LIBS kvcommon kvdata kv_fbtest kvframework_testsupport)
+target_compile_definitions(tst_ulvosecurityfirebird PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
+kv_test(tst_kvspylogfirebird SOURCES ${KV_TEST_DIR}/tst_kvspylogfirebird.cpp ${KV_TEST_DIR}/SpyLogDBSuite.h
+  ${KV_TEST_DIR}/FbStoreScripts.h LIBS kvcommon kvdata kv_fbtest kvframework_testsupport)
+target_compile_definitions(tst_kvspylogfirebird PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
+kv_test(tst_kvmessages SOURCES ${KV_TEST_DIR}/tst_kvmessages.cpp ${KV_TEST_DIR}/FbStoreScripts.h
+  LIBS kvcommon kvdata kv_fbtest kvframework_testsupport)
+target_compile_definitions(tst_kvmessages PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")

@@ -551,7 +551,7 @@ private slots:
         QCOMPARE(db->GetWinRecordEditValuesDataSet(), nullptr);
         factory.ResetSpyLogDB();
         factory.Configure(QString(), QString(), QString(), ldbFirebird);
-        QCOMPARE(factory.SpyLogDB(), nullptr); // the Firebird back end registers itself
+        QCOMPARE(factory.SpyLogDB()->LogDBType(), ldbFirebird); // built in as well
     }
 };
 

@@ -128,6 +128,8 @@ TFieldType FieldTypeOfMeta(int typeId)
 
 // ---------------------------------------------------------------------------------------------
 
+class TQtSqlStatement;
+
 class TQtSqlCursor : public ISqlCursor {
 public:
     TQtSqlCursor(TQtSqlStatement* owner, QSqlQuery* query, TSqlColumns columns)
@@ -144,7 +146,7 @@ private:
     TSqlColumns FColumns;
 };
 
-class TQtSqlStatement : public ISqlStatement {
+class TQtSqlStatement : public ISqlStatement, public IQtSqlStatementLink {
 public:
     explicit TQtSqlStatement(TQtSqlConnection* connection) : FConnection(connection)
     {
@@ -166,7 +168,7 @@ public:
     qint64 Execute(const QVariantList& values, QVariantList* outputs) override;
 
     // The connection closes: the query goes before its QSqlDatabase.
-    void Release()
+    void Release() override
     {
         if (FCursor)
             FCursor->Detach();
@@ -174,7 +176,7 @@ public:
         FQuery.reset();
         FPrepared = false;
     }
-    void ConnectionGone()
+    void ConnectionGone() override
     {
         Release();
         FConnection = nullptr;
@@ -446,7 +448,8 @@ TQtSqlConnection::TQtSqlConnection(TKind kind, const QString& database, bool cre
 TQtSqlConnection::~TQtSqlConnection()
 {
     Close();
-    for (TQtSqlStatement* s : FStatements)
+    const auto statements = FStatements;
+    for (IQtSqlStatementLink* s : statements)
         s->ConnectionGone();
 }
 
@@ -501,7 +504,9 @@ void TQtSqlConnection::ExecDirect(const QString& sql)
     if (!IsOpen())
         throw EDatabaseError(msg::SqlNotConnected, sql, QString());
     QSqlQuery q(FDb);
-    if (!q.exec(sql)) {
+    const bool ok = q.exec(sql);
+    ForgetSchema();
+    if (!ok) {
         const QString text = q.lastError().text();
         Fail(msg::SqlError.arg(text), sql, text);
     }
@@ -533,7 +538,8 @@ void TQtSqlConnection::Close()
 {
     if (FConnectionName.isEmpty())
         return;
-    for (TQtSqlStatement* s : FStatements)
+    const auto statements = FStatements;
+    for (IQtSqlStatementLink* s : statements)
         s->Release();
     if (FDb.isOpen() && FInTransaction)
         FDb.rollback();
@@ -542,7 +548,13 @@ void TQtSqlConnection::Close()
     FDb = QSqlDatabase();
     QSqlDatabase::removeDatabase(FConnectionName);
     FConnectionName.clear();
+    ForgetSchema();
+}
+
+void TQtSqlConnection::ForgetSchema()
+{
     FColumnCache.clear();
+    FKeyCache.clear();
 }
 
 bool TQtSqlConnection::IsOpen() const
@@ -564,11 +576,13 @@ std::unique_ptr<ISqlStatement> TQtSqlConnection::CreateStatement(ISqlTransaction
 {
     if (!IsOpen())
         throw EDatabaseError(msg::SqlNotConnected);
+    if (FKind == skSQLite && SqliteHandle())
+        return std::make_unique<TSqliteStatement>(this);
     return std::make_unique<TQtSqlStatement>(this);
 }
 
-void TQtSqlConnection::Attach(TQtSqlStatement* statement) { FStatements.insert(statement); }
-void TQtSqlConnection::Detach(TQtSqlStatement* statement) { FStatements.remove(statement); }
+void TQtSqlConnection::Attach(IQtSqlStatementLink* statement) { FStatements.insert(statement); }
+void TQtSqlConnection::Detach(IQtSqlStatementLink* statement) { FStatements.remove(statement); }
 
 QStringList TQtSqlConnection::GetTableNames(bool systemTables)
 {
@@ -644,6 +658,10 @@ QStringList TQtSqlConnection::PrimaryKey(const QString& table)
 {
     if (!IsOpen())
         throw EDatabaseError(msg::SqlNotConnected);
+    const QString key = table.toUpper();
+    auto cached = FKeyCache.constFind(key);
+    if (cached != FKeyCache.constEnd())
+        return *cached;
     QStringList keys;
     if (FKind == skSQLite) {
         QSqlQuery q(FDb);
@@ -660,11 +678,17 @@ QStringList TQtSqlConnection::PrimaryKey(const QString& table)
         for (int i = 0; i < idx.count(); ++i)
             keys.append(idx.fieldName(i));
     }
+    FKeyCache.insert(key, keys);
     return keys;
 }
 
 TSqlColumn TQtSqlConnection::MapDeclaredType(const QString& declared)
 {
+    // Declared types repeat from statement to statement: each is read once per thread.
+    thread_local QHash<QString, TSqlColumn> known;
+    auto it = known.constFind(declared);
+    if (it != known.constEnd())
+        return *it;
     static const QRegularExpression wordRe(QStringLiteral("[A-Za-z]+"));
     static const QRegularExpression sizeRe(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
     QStringList words;
@@ -719,5 +743,7 @@ TSqlColumn TQtSqlConnection::MapDeclaredType(const QString& declared)
     default:
         break;
     }
+    if (known.size() < 1000)
+        known.insert(declared, c);
     return c;
 }

@@ -1,13 +1,12 @@
 #pragma once
 // SQLite and ODBC connections over Qt SQL (QSQLITE, QODBC). Each connection owns one
 // QSqlDatabase under a unique name and finishes its statements before removing it.
+#include "framework/db/qtsql/SqliteStatement.h"
 #include "framework/db/sql/SqlDriver.h"
 
 #include <QSet>
 #include <QSqlDatabase>
 #include <QHash>
-
-class TQtSqlStatement;
 
 class TQtSqlConnection : public ISqlConnection {
 public:
@@ -43,8 +42,10 @@ public:
     void ExecDirect(const QString& sql);
 
     // Used by statements and transactions.
-    void Attach(TQtSqlStatement* statement);
-    void Detach(TQtSqlStatement* statement);
+    void Attach(IQtSqlStatementLink* statement);
+    void Detach(IQtSqlStatementLink* statement);
+    // A schema statement ran: table columns and keys are read anew.
+    void ForgetSchema();
     bool InTransaction() const { return FInTransaction; }
     void SetInTransaction(bool active) { FInTransaction = active; }
     [[noreturn]] void Fail(const QString& what, const QString& sql, const QString& driverText) const;
@@ -57,8 +58,9 @@ private:
     bool FCreate;
     QString FConnectionName;
     QSqlDatabase FDb;
-    QSet<TQtSqlStatement*> FStatements;
+    QSet<IQtSqlStatementLink*> FStatements;
     bool FInTransaction = false;
     std::unique_ptr<ISqlTransaction> FDefaultTransaction;
     QHash<QString, TSqlColumns> FColumnCache;
+    QHash<QString, QStringList> FKeyCache;
 };

@@ -24,7 +24,7 @@ bool SameValue(const QVariant& a, const QVariant& b)
 
 TCustomSQLDataSet::TCustomSQLDataSet(QObject* owner) : TDataSet(owner)
 {
-    SetPacketRecords(100);
+    SetPacketRecords(50); // about one screen of a grid
     FSQL.OnChange = [this](QObject*) { SQLChanged(); };
 }
 
@@ -245,7 +245,7 @@ int TCustomSQLDataSet::InternalFetch(int count)
         }
         for (int i = 0; i < defs; ++i)
             rec[i] = i < n && i < row.size() ? StoreValue(row[i], FieldDefs()[i].DataType()) : QVariant();
-        AppendRecordValues(rec);
+        AppendConvertedValues(rec);
         ++fetched;
     }
     return fetched;

@@ -2,7 +2,7 @@
 // The SQL data sets under the BDE, ADO and IBX classes.
 //
 // TCustomSQLDataSet runs SQL text with named parameters (TSqlParamParser/TParams), fetches rows
-// on demand (PacketRecords, 100) and is read-only. TCustomSQLTable reads
+// on demand (PacketRecords, 50) and is read-only. TCustomSQLTable reads
 // "SELECT * FROM t [WHERE range] [ORDER BY index]" and posts each change at once by the primary
 // key (without one, by all non-blob columns). Subclasses say where the connection and the
 // transaction come from.

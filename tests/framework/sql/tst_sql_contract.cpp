@@ -469,7 +469,8 @@ void TSqlContractTest::queryParamsAndPackets()
     q->SetSQL(QStringLiteral("SELECT ID, NAME, BIG FROM T WHERE ID >= :LOW ORDER BY ID"));
     q->ParamByName(QStringLiteral("low")).SetAsInteger(2);
     q->Open();
-    QCOMPARE(q->RecordCount(), 100); // one packet, not every row
+    QCOMPARE(q->RecordCount(), q->PacketRecords()); // one packet, not every row
+    QVERIFY(q->PacketRecords() < 249);
     QVERIFY(!q->AllFetched());
     QCOMPARE(q->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("имя 2"));
     q->Last();

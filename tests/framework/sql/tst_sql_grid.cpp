@@ -60,13 +60,15 @@ void TSqlGridTest::opensWithoutReadingEveryRow()
     QElapsedTimer timer;
     timer.start();
     ds->Open();
-    QCOMPARE(ds->RecordCount(), 100);
+    const int packet = ds->PacketRecords();
+    QVERIFY(packet > 0);
+    QCOMPARE(ds->RecordCount(), packet);
     QVERIFY(!ds->AllFetched());
     QCOMPARE(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
     QCOMPARE(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Строка номер 1"));
     QCOMPARE(ds->FetchMore(100), 100);
-    QCOMPARE(ds->RecordCount(), 200);
-    QCOMPARE(ds->RecordValue(199, ds->FieldByName(QStringLiteral("ID"))).toInt(), 200);
+    QCOMPARE(ds->RecordCount(), packet + 100);
+    QCOMPARE(ds->RecordValue(packet + 99, ds->FieldByName(QStringLiteral("ID"))).toInt(), packet + 100);
     qInfo("Opened and read two packets in %lld ms", timer.elapsed());
     ds->Close();
 }

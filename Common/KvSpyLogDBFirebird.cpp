@@ -1,0 +1,660 @@
+#include "Common/KvSpyLogDBFirebird.h"
+
+#include "Common/KvSpyLog.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Exception.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/Field.h"
+#include "framework/db/firebird/IBDataSets.h"
+#include "framework/db/firebird/IBDatabase.h"
+
+namespace {
+
+QString Sql(const char* AText)
+{
+    QString text = QString::fromUtf8(AText);
+    if (text.startsWith(QLatin1Char('\n')))
+        text.remove(0, 1);
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+const char* kEditingResult = R"(
+SELECT
+  CODE,
+  ACTIONNAME,
+  BYDATE,
+  BYTIME,
+  ULVO_USER,
+  CODEWINDOW,
+  FORMCAPTION,
+  FORMINITCAPTION,
+  COMPUTERNAME,
+  RUNNAME,
+  REMARK,
+  LOGFILENAME,
+  PICFILENAME,
+  DATA
+FROM
+  ULVO_V_EDITING_RESULT
+)";
+
+const char* kDelOrProcResult = R"(
+SELECT
+  H.CODE,
+  H.ACTIONNAME,
+  H.BYDATE,
+  H.BYTIME,
+  H.ULVO_USER,
+  H.CODEWINDOW,
+  H.FORMCAPTION,
+  H.FORMINITCAPTION,
+  H.COMPUTERNAME,
+  H.RUNNAME,
+  H.REMARK,
+  H.LOGFILENAME,
+  H.PICFILENAME,
+  H.DATA
+FROM
+  ULVO_HISTORY H
+WHERE (H.RUNNAME ='Inner.Delete' OR H.RUNNAME ='Inner.RunStoredProc')
+)";
+
+const char* kFieldValuesDetail = R"(
+SELECT 
+   FIELDVALUES.CODE_HISTORY, 
+   FIELDVALUES.FIELDCAPTION, 
+   FIELDVALUES.OLDVALUE, 
+   FIELDVALUES.NEWVALUE
+FROM ULVO_FIELDVALUES FIELDVALUES
+WHERE 
+   FIELDVALUES.CODE_HISTORY = :CODE
+)";
+
+const QHash<QString, QString>& Statements()
+{
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("qryEmptyHistory"), QStringLiteral("DELETE FROM ULVO_HISTORY")},
+        {QStringLiteral("qryEmptyFieldValues"), QStringLiteral("DELETE FROM ULVO_FIELDVALUES")},
+        {QStringLiteral("qryEmptyMethodNames"), QStringLiteral("DELETE FROM ULVO_METHOD_NAMES")},
+        {QStringLiteral("qryDeleteHistory"), Sql(R"(
+DELETE FROM ULVO_HISTORY
+WHERE ByDate BETWEEN :ADateBegin AND :ADateEnd
+)")},
+        {QStringLiteral("qryAddHistory"), Sql(R"(
+INSERT INTO ULVO_HISTORY (
+  ACTIONNAME,
+  BYDATE,
+  BYTIME,
+  ULVO_USER,
+  CODEWINDOW,
+  FORMCAPTION,
+  FORMINITCAPTION,
+  COMPUTERNAME,
+  RUNNAME,
+  REMARK,
+  LOGFILENAME,
+  PICFILENAME,
+  DATA)
+VALUES (
+  :ACTIONNAME,
+  :BYDATE,
+  :BYTIME,
+  :ULVO_USER,
+  :CODEWINDOW,
+  :FORMCAPTION,
+  :FORMINITCAPTION,
+  :COMPUTERNAME,
+  :RUNNAME,
+  :REMARK,
+  :LOGFILENAME,
+  :PICFILENAME,
+  :DATA)
+)")},
+        {QStringLiteral("qryAddMethodName"), Sql(R"(
+MERGE INTO ULVO_METHOD_NAMES M
+USING (
+  SELECT
+    CAST(:NAME_ENG AS VARCHAR(100)) AS NAME_ENG,
+    CAST(:NAME_RUS AS VARCHAR(100)) AS NAME_RUS
+  FROM RDB$DATABASE
+) SRC
+ON M.NAME_ENG = SRC.NAME_ENG
+WHEN NOT MATCHED THEN
+  INSERT (NAME_ENG, NAME_RUS)
+  VALUES (SRC.NAME_ENG, SRC.NAME_RUS)
+)")},
+        {QStringLiteral("qryAddFieldValues"), Sql(R"(
+INSERT INTO ULVO_FIELDVALUES (
+  CODE_HISTORY,
+  FIELDNAME_FULL,
+  OLDVALUE,
+  NEWVALUE,
+  FIELDNAME,
+  FIELDCAPTION
+)
+VALUES (
+  :CODE_HISTORY,
+  :FIELDNAME_FULL,
+  :OLDVALUE,
+  :NEWVALUE,
+  :FIELDNAME,
+  :FIELDCAPTION
+)
+)")},
+        {QStringLiteral("qryHistoryDataByCode"), Sql(R"(
+SELECT
+  DATA
+FROM
+  ULVO_HISTORY
+WHERE CODE = :CODE
+)")},
+        {QStringLiteral("qryEditingResultAll"), Sql(kEditingResult)},
+        {QStringLiteral("qryEditingResultByDate"),
+         Sql(kEditingResult) + QStringLiteral("\r\nWHERE BYDATE BETWEEN :ADateBegin AND :ADateEnd")},
+        {QStringLiteral("qryEditingCountAll"), Sql(R"(
+SELECT
+  COUNT(*) AS REC_COUNT
+FROM
+  ULVO_V_EDITING_RESULT
+)")},
+        {QStringLiteral("qryEditingCountByDate"), Sql(R"(
+SELECT
+  COUNT(*) AS REC_COUNT
+FROM
+  ULVO_V_EDITING_RESULT
+WHERE BYDATE BETWEEN :ADateBegin AND :ADateEnd
+)")},
+        {QStringLiteral("qryDelOrProcResultAll"), Sql(kDelOrProcResult)},
+        {QStringLiteral("qryDelOrProcResultByDate"),
+         Sql(kDelOrProcResult) + QStringLiteral("\r\n  AND H.BYDATE BETWEEN :ADateBegin AND :ADateEnd")},
+        {QStringLiteral("qryDelOrProcCountAll"), Sql(R"(
+SELECT
+  COUNT(*) AS REC_COUNT
+FROM
+  ULVO_HISTORY H
+WHERE 
+  (H.RUNNAME ='Inner.Delete' OR H.RUNNAME ='Inner.RunStoredProc')
+)")},
+        {QStringLiteral("qryDelOrProcCountByDate"), Sql(R"(
+SELECT
+  COUNT(*) AS REC_COUNT
+FROM
+  ULVO_HISTORY H
+WHERE (H.RUNNAME ='Inner.Delete' OR H.RUNNAME ='Inner.RunStoredProc')
+  AND H.BYDATE BETWEEN :ADateBegin AND :ADateEnd
+)")},
+        {QStringLiteral("qryWinRecordHistory"), Sql(R"(
+WITH
+  FW AS (
+    SELECT
+      DISTINCT
+      FIELDVALUES.CODE_HISTORY
+    FROM ULVO_FIELDVALUES FIELDVALUES
+    WHERE (FIELDVALUES.FIELDNAME = :A_FIELD_NAME
+      AND (FIELDVALUES.OLDVALUE = :A_FIELD_VALUE OR FIELDVALUES.NEWVALUE = :A_FIELD_VALUE))
+      /* FILTER_BEGIN */ /* FILTER_END */
+  )
+SELECT
+   H.CODE,
+   H.CODEWINDOW,   
+   H.BYDATE,
+   H.BYTIME,
+   H.ULVO_USER,
+   H.COMPUTERNAME,
+   H.ACTIONNAME,
+   H.FORMCAPTION,   
+   H.PICFILENAME,
+   (
+      SELECT H2.PICFILENAME
+      FROM ULVO_HISTORY H2
+      WHERE H2.CODE = H.CODE + 1
+        AND H2.RUNNAME='Dialog.Execute'
+        AND H2.ACTIONNAME = 'Начать редактирование'
+        AND H2.CODEWINDOW = H.CODEWINDOW
+   ) AS PIC_EDITBEGIN,
+   (
+      SELECT H2.PICFILENAME
+      FROM ULVO_HISTORY H2
+      WHERE H2.CODE = H.CODE + 2
+        AND H2.RUNNAME='Dialog.Execute'
+        AND H2.ACTIONNAME = 'Завершить редактирование'
+        AND H2.CODEWINDOW = H.CODEWINDOW
+   ) AS PIC_EDITEND
+FROM
+   ULVO_HISTORY H
+   JOIN FW ON FW.CODE_HISTORY = H.CODE
+WHERE H.CODEWINDOW = :A_CODE_WINDOW
+ORDER BY H.CODE DESC
+)")},
+        {QStringLiteral("qryWinRecordEditValues"), Sql(R"(
+SELECT 
+   FIELDVALUES.CODE_HISTORY, 
+   FIELDVALUES.FIELDCAPTION, 
+   FIELDVALUES.OLDVALUE, 
+   FIELDVALUES.NEWVALUE, 
+   IIF(FIELDVALUES.OLDVALUE = FIELDVALUES.NEWVALUE, '', 'Да')  AS CHANGED
+FROM ULVO_FIELDVALUES FIELDVALUES
+WHERE 
+   FIELDVALUES.CODE_HISTORY = :CODE
+)")},
+        {QStringLiteral("qryWinRecordDeleted"), Sql(R"(
+SELECT
+   H.CODE,
+   H.CODEWINDOW,
+   H.ACTIONNAME,
+   H.BYDATE,
+   H.BYTIME,
+   H.ULVO_USER,
+   H.FORMCAPTION,
+   H.COMPUTERNAME,
+   H.PICFILENAME
+FROM
+   ULVO_HISTORY AS H
+WHERE
+  H.RUNNAME = 'Inner.Delete'
+  AND H.CODEWINDOW = :CODEWINDOW
+ORDER BY H.CODE DESC
+)")},
+        {QStringLiteral("qryWinRecordDeleteValues"), Sql(kFieldValuesDetail)},
+        {QStringLiteral("qryWinSPCallHistory"), Sql(R"(
+SELECT
+   H.CODE,
+   H.CODEWINDOW,
+   H.BYDATE,
+   H.BYTIME,
+   H.ULVO_USER,
+   H.COMPUTERNAME,
+   H.ACTIONNAME,
+   H.FORMCAPTION,
+   H.PICFILENAME
+FROM
+   ULVO_HISTORY AS H
+WHERE
+  H.RUNNAME='Inner.RunStoredProc'
+  AND H.CODEWINDOW = :CODEWINDOW
+ORDER BY H.CODE DESC
+)")},
+        {QStringLiteral("qryWinSPCallDetail"), Sql(kFieldValuesDetail)},
+    };
+    return texts;
+}
+
+QString Cut50(const QString& AText) { return AText.left(50); }
+
+const QString kFilterBegin = QStringLiteral("/* FILTER_BEGIN */");
+const QString kFilterEnd = QStringLiteral("/* FILTER_END */");
+
+} // namespace
+
+// ---- TdmSpyLogFirebird ----
+
+TdmSpyLogFirebird::TdmSpyLogFirebird(QObject* AOwner)
+    : TComponent(AOwner)
+    , dbSpyLog(new TIBDatabase(this))
+    , trSpyLogRead(new TIBTransaction(this))
+    , trSpyLogWrite(new TIBTransaction(this))
+    , dsWinRecordHistory(new TDataSource(this))
+    , dsWinRecordEditValues(new TDataSource(this))
+    , dsWinRecordDeleted(new TDataSource(this))
+    , dsWinRecordDeleteValues(new TDataSource(this))
+    , dsWinSPCallHistory(new TDataSource(this))
+    , dsWinSPCallHistoryDetail(new TDataSource(this))
+{
+    trSpyLogRead->SetDefaultDatabase(dbSpyLog);
+    for (const char* p : {"read_committed", "rec_version", "nowait", "read"})
+        trSpyLogRead->Params().Add(QString::fromLatin1(p));
+    dbSpyLog->SetDefaultTransaction(trSpyLogRead);
+    trSpyLogWrite->SetDefaultDatabase(dbSpyLog);
+    trSpyLogWrite->SetDefaultAction(taRollback);
+    for (const char* p : {"read_committed", "rec_version", "nowait"})
+        trSpyLogWrite->Params().Add(QString::fromLatin1(p));
+
+    const auto pair = [this](const char* AMaster, TDataSource* AMasterSource, const char* ADetail,
+                             TDataSource* ADetailSource) {
+        TIBQuery* master = Query(QString::fromLatin1(AMaster));
+        TIBQuery* detail = Query(QString::fromLatin1(ADetail));
+        AMasterSource->SetDataSet(master);
+        ADetailSource->SetDataSet(detail);
+        detail->SetDataSource(AMasterSource);
+    };
+    pair("qryWinRecordHistory", dsWinRecordHistory, "qryWinRecordEditValues", dsWinRecordEditValues);
+    pair("qryWinRecordDeleted", dsWinRecordDeleted, "qryWinRecordDeleteValues", dsWinRecordDeleteValues);
+    pair("qryWinSPCallHistory", dsWinSPCallHistory, "qryWinSPCallDetail", dsWinSPCallHistoryDetail);
+}
+
+QString TdmSpyLogFirebird::SqlText(const QString& AName)
+{
+    const auto it = Statements().constFind(AName);
+    if (it == Statements().constEnd())
+        throw EKvException(QStringLiteral("Нет запроса %1").arg(AName));
+    return *it;
+}
+
+TIBQuery* TdmSpyLogFirebird::Query(const QString& AName)
+{
+    TIBQuery*& q = FQueries[AName];
+    if (!q) {
+        const QString sql = SqlText(AName);
+        q = new TIBQuery(this);
+        q->setObjectName(AName);
+        q->SetDatabase(dbSpyLog);
+        q->SetTransaction(trSpyLogRead);
+        q->SetSQL(sql);
+    }
+    return q;
+}
+
+TIBQuery* TdmSpyLogFirebird::ReadQuery(const QString& AName)
+{
+    TIBQuery* q = Query(AName);
+    TIBTransaction* t = trSpyLogWrite->InTransaction() ? trSpyLogWrite : trSpyLogRead;
+    if (q->Transaction() != t)
+        q->SetTransaction(t);
+    return q;
+}
+
+// ---- TKvSpyLogDBFirebird ----
+
+TKvSpyLogDBFirebird::TKvSpyLogDBFirebird(QObject* AOwner)
+    : TKvSpyLogDB(AOwner)
+    , FDataModule(new TdmSpyLogFirebird(this))
+{
+}
+
+TKvSpyLogDBFirebird::~TKvSpyLogDBFirebird()
+{
+    try {
+        Disconnect();
+    } catch (...) {
+    }
+}
+
+TDataSet* TKvSpyLogDBFirebird::GetWinRecordEditValuesDataSet()
+{
+    return FDataModule->Query(QStringLiteral("qryWinRecordEditValues"));
+}
+TDataSource* TKvSpyLogDBFirebird::GetWindowAddOrEditHistoryDataSource() { return FDataModule->dsWinRecordHistory; }
+TDataSource* TKvSpyLogDBFirebird::GetWindowRecordEditValuesDataSource() { return FDataModule->dsWinRecordEditValues; }
+TDataSet* TKvSpyLogDBFirebird::GetWinRecordDeleteValuesDataSet()
+{
+    return FDataModule->Query(QStringLiteral("qryWinRecordDeleteValues"));
+}
+TDataSource* TKvSpyLogDBFirebird::GetWindowDeleteHistoryDataSource() { return FDataModule->dsWinRecordDeleted; }
+TDataSource* TKvSpyLogDBFirebird::GetWindowRecordDeleteValuesDataSource() { return FDataModule->dsWinRecordDeleteValues; }
+TDataSet* TKvSpyLogDBFirebird::GetWinSPCallHistoryDetailDataSet()
+{
+    return FDataModule->Query(QStringLiteral("qryWinSPCallDetail"));
+}
+TDataSource* TKvSpyLogDBFirebird::GetWindowSPCallHistoryDataSource() { return FDataModule->dsWinSPCallHistory; }
+TDataSource* TKvSpyLogDBFirebird::GetWindowSPCallHistoryDetailDataSource() { return FDataModule->dsWinSPCallHistoryDetail; }
+
+void TKvSpyLogDBFirebird::Connect(bool AWriteMode)
+{
+    Q_UNUSED(AWriteMode);
+    if (!FPrepared) {
+        if (OnPrepareConnecton)
+            OnPrepareConnecton(this, FDBAlias, FDataModule->dbSpyLog);
+        FPrepared = true;
+    }
+    if (!FDataModule->dbSpyLog->Connected())
+        FDataModule->dbSpyLog->Open();
+}
+
+void TKvSpyLogDBFirebird::Disconnect()
+{
+    if (!FDataModule->dbSpyLog->Connected())
+        return;
+    if (FDataModule->trSpyLogWrite->InTransaction())
+        FDataModule->trSpyLogWrite->Rollback();
+    if (FDataModule->trSpyLogRead->InTransaction())
+        FDataModule->trSpyLogRead->Rollback();
+    FDataModule->dbSpyLog->Close();
+}
+
+void TKvSpyLogDBFirebird::StartTransaction()
+{
+    if (!FDataModule->trSpyLogWrite->InTransaction())
+        FDataModule->trSpyLogWrite->StartTransaction();
+}
+
+void TKvSpyLogDBFirebird::Commit()
+{
+    if (FDataModule->trSpyLogWrite->InTransaction())
+        FDataModule->trSpyLogWrite->Commit();
+}
+
+void TKvSpyLogDBFirebird::Rollback()
+{
+    if (FDataModule->trSpyLogWrite->InTransaction())
+        FDataModule->trSpyLogWrite->Rollback();
+}
+
+TIBQuery* TKvSpyLogDBFirebird::Write(const QString& AName)
+{
+    TIBQuery* q = FDataModule->Query(AName);
+    if (q->Transaction() != FDataModule->trSpyLogWrite)
+        q->SetTransaction(FDataModule->trSpyLogWrite);
+    q->Prepare();
+    return q;
+}
+
+void TKvSpyLogDBFirebird::Exec(const QString& AName)
+{
+    Write(AName)->ExecSQL();
+}
+
+void TKvSpyLogDBFirebird::AddMethod(const QString& AMethodNameEng, const QString& AMethodNameRus)
+{
+    TIBQuery* q = Write(QStringLiteral("qryAddMethodName"));
+    q->ParamByName(QStringLiteral("NAME_ENG")).SetAsString(AMethodNameEng);
+    q->ParamByName(QStringLiteral("NAME_RUS")).SetAsString(AMethodNameRus);
+    q->ExecSQL();
+}
+
+void TKvSpyLogDBFirebird::AddFieldValues(int ACodeHistory, const QString& AFieldNameFull, const QString& AOldValue,
+                                         const QString& ANewValue, const QString& AFieldName,
+                                         const QString& AFieldCaption)
+{
+    TIBQuery* q = Write(QStringLiteral("qryAddFieldValues"));
+    q->ParamByName(QStringLiteral("CODE_HISTORY")).SetAsInteger(ACodeHistory);
+    q->ParamByName(QStringLiteral("FIELDNAME_FULL")).SetAsString(AFieldNameFull);
+    q->ParamByName(QStringLiteral("OLDVALUE")).SetAsString(AOldValue);
+    q->ParamByName(QStringLiteral("NEWVALUE")).SetAsString(ANewValue);
+    q->ParamByName(QStringLiteral("FIELDNAME")).SetAsString(AFieldName);
+    q->ParamByName(QStringLiteral("FIELDCAPTION")).SetAsString(AFieldCaption);
+    q->ExecSQL();
+}
+
+QString TKvSpyLogDBFirebird::GetHistoryDataByCode(int ACode)
+{
+    TIBQuery* q = FDataModule->ReadQuery(QStringLiteral("qryHistoryDataByCode"));
+    q->Close();
+    q->Prepare();
+    q->ParamByName(QStringLiteral("CODE")).SetAsInteger(ACode);
+    q->Open();
+    const QString result = q->Eof() ? QString() : q->Fields(0)->AsString();
+    q->Close();
+    return result;
+}
+
+TDataSet* TKvSpyLogDBFirebird::OpenPeriodQuery(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,
+                                                TDateTime ADateEnd)
+{
+    FDataModule->Query(AAll)->Close();
+    FDataModule->Query(AByDate)->Close();
+    TIBQuery* q = FDataModule->ReadQuery(ADateBegin > 0 ? AByDate : AAll);
+    q->Prepare();
+    if (ADateBegin > 0) {
+        q->ParamByName(QStringLiteral("ADateBegin")).SetAsDate(ADateBegin);
+        q->ParamByName(QStringLiteral("ADateEnd")).SetAsDate(ADateEnd);
+    }
+    q->Open();
+    return q;
+}
+
+int TKvSpyLogDBFirebird::PeriodCount(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,
+                                     TDateTime ADateEnd)
+{
+    TDataSet* q = OpenPeriodQuery(AAll, AByDate, ADateBegin, ADateEnd);
+    const int count = q->FieldByName(QStringLiteral("REC_COUNT"))->AsInteger();
+    q->Close();
+    return count;
+}
+
+TDataSet* TKvSpyLogDBFirebird::GetEditingResult(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return OpenPeriodQuery(QStringLiteral("qryEditingResultAll"), QStringLiteral("qryEditingResultByDate"), ADateBegin,
+                           ADateEnd);
+}
+
+int TKvSpyLogDBFirebird::GetEditingCount(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return PeriodCount(QStringLiteral("qryEditingCountAll"), QStringLiteral("qryEditingCountByDate"), ADateBegin,
+                       ADateEnd);
+}
+
+TDataSet* TKvSpyLogDBFirebird::GetDeleteOrProcedureResult(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return OpenPeriodQuery(QStringLiteral("qryDelOrProcResultAll"), QStringLiteral("qryDelOrProcResultByDate"),
+                           ADateBegin, ADateEnd);
+}
+
+int TKvSpyLogDBFirebird::GetDeleteOrProcedureCount(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return PeriodCount(QStringLiteral("qryDelOrProcCountAll"), QStringLiteral("qryDelOrProcCountByDate"), ADateBegin,
+                       ADateEnd);
+}
+
+void TKvSpyLogDBFirebird::WriteEvent(const QString& ALogFileName, const TKvLogEvent& AEvent)
+{
+    TIBQuery* q = Write(QStringLiteral("qryAddHistory"));
+    q->ParamByName(QStringLiteral("ACTIONNAME")).SetAsString(Cut50(AEvent.ActionName));
+    q->ParamByName(QStringLiteral("BYDATE")).SetAsDate(AEvent.ByDate);
+    q->ParamByName(QStringLiteral("BYTIME")).SetAsTime(AEvent.ByTime);
+    q->ParamByName(QStringLiteral("ULVO_USER")).SetAsString(AEvent.User);
+    q->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(AEvent.CodeWindow);
+    q->ParamByName(QStringLiteral("FORMCAPTION")).SetAsString(AEvent.FormCaption);
+    q->ParamByName(QStringLiteral("FORMINITCAPTION")).SetAsString(AEvent.FormInitCaption);
+    q->ParamByName(QStringLiteral("COMPUTERNAME")).SetAsString(AEvent.ComputerName);
+    q->ParamByName(QStringLiteral("RUNNAME")).SetAsString(AEvent.RunName);
+    q->ParamByName(QStringLiteral("REMARK")).SetAsString(Cut50(AEvent.Remark));
+    q->ParamByName(QStringLiteral("LOGFILENAME")).SetAsString(ALogFileName);
+    q->ParamByName(QStringLiteral("PICFILENAME")).SetAsString(LogFilePath() + AEvent.PicFileName);
+    q->ParamByName(QStringLiteral("DATA")).SetAsMemo(AEvent.Data);
+    q->ExecSQL();
+}
+
+void TKvSpyLogDBFirebird::CopyEventsFromDataSet(TDataSet* ADataSet)
+{
+    TIBQuery* q = Write(QStringLiteral("qryAddHistory"));
+    auto text = [ADataSet](const char* name) { return ADataSet->FieldByName(QString::fromLatin1(name))->AsString(); };
+    ADataSet->First();
+    while (!ADataSet->Eof()) {
+        TParam& byDate = q->ParamByName(QStringLiteral("BYDATE"));
+        TParam& byTime = q->ParamByName(QStringLiteral("BYTIME"));
+        TDateTime date = 0;
+        if (TryStrToDate(text("BYDATE"), date))
+            byDate.SetAsDate(date);
+        else
+            byDate.Clear();
+        try {
+            byTime.SetAsTime(StrToTime(text("BYTIME")));
+        } catch (const std::exception&) {
+            byTime.Clear();
+        }
+        q->ParamByName(QStringLiteral("ACTIONNAME")).SetAsString(Cut50(text("ACTIONNAME")));
+        q->ParamByName(QStringLiteral("ULVO_USER")).SetAsString(text("USER"));
+        q->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(ADataSet->FieldByName(QStringLiteral("CODEWINDOW"))->AsInteger());
+        q->ParamByName(QStringLiteral("FORMCAPTION")).SetAsString(text("FORMCAPTION"));
+        q->ParamByName(QStringLiteral("FORMINITCAPTION")).SetAsString(text("FORMINITCAPTION"));
+        q->ParamByName(QStringLiteral("COMPUTERNAME")).SetAsString(text("COMPUTERNAME"));
+        q->ParamByName(QStringLiteral("RUNNAME")).SetAsString(text("RUNNAME"));
+        q->ParamByName(QStringLiteral("REMARK")).SetAsString(Cut50(text("REMARK")));
+        q->ParamByName(QStringLiteral("LOGFILENAME")).SetAsString(text("LOGFILENAME"));
+        q->ParamByName(QStringLiteral("PICFILENAME")).SetAsString(text("PICFILENAME"));
+        q->ParamByName(QStringLiteral("DATA")).SetAsMemo(text("DATA"));
+        q->ExecSQL();
+        ADataSet->Next();
+    }
+}
+
+void TKvSpyLogDBFirebird::DeleteHistory(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    TIBQuery* q = Write(QStringLiteral("qryDeleteHistory"));
+    q->ParamByName(QStringLiteral("ADateBegin")).SetAsDate(ADateBegin);
+    q->ParamByName(QStringLiteral("ADateEnd")).SetAsDate(ADateEnd);
+    q->ExecSQL();
+}
+
+TDataSet* TKvSpyLogDBFirebird::GetWindowAddOrEditHistory(int ACodeWindow, const QString& AKeyFieldNames,
+                                                          const QString& AKeyFieldValues)
+{
+    const QStringList names = KvSplitKeyText(AKeyFieldNames, QLatin1Char(';'));
+    const QStringList values = KvSplitKeyText(AKeyFieldValues, QLatin1Char('|'));
+    TIBQuery* detail = FDataModule->ReadQuery(QStringLiteral("qryWinRecordEditValues"));
+    TIBQuery* list = FDataModule->ReadQuery(QStringLiteral("qryWinRecordHistory"));
+    detail->Close();
+    detail->Prepare();
+    list->Close();
+    if (names.size() != values.size())
+        throw EKvException(KvSpyLogDBText::KeyCountMismatch);
+    if (names.isEmpty())
+        throw EKvException(KvSpyLogDBText::NoKeyField);
+
+    // The further keys only add bound conditions: names and values never enter the text.
+    QString filter;
+    for (int i = 1; i < names.size(); ++i)
+        filter += QStringLiteral(" OR (FIELDVALUES.FIELDNAME = :A_FIELD_NAME_%1 AND (FIELDVALUES.OLDVALUE = "
+                                 ":A_FIELD_VALUE_%1 OR FIELDVALUES.NEWVALUE = :A_FIELD_VALUE_%1))")
+                      .arg(i);
+    const QString current = list->SQLText();
+    const QString text = KvReplaceStringByTags(current, filter.trimmed(), kFilterBegin, kFilterEnd);
+    if (text != current) {
+        list->Unprepare();
+        list->SetSQL(text);
+    }
+    list->Prepare();
+    list->ParamByName(QStringLiteral("A_FIELD_NAME")).SetAsString(names.first());
+    list->ParamByName(QStringLiteral("A_FIELD_VALUE")).SetAsString(values.first());
+    for (int i = 1; i < names.size(); ++i) {
+        list->ParamByName(QStringLiteral("A_FIELD_NAME_%1").arg(i)).SetAsString(names.at(i));
+        list->ParamByName(QStringLiteral("A_FIELD_VALUE_%1").arg(i)).SetAsString(values.at(i));
+    }
+    list->ParamByName(QStringLiteral("A_CODE_WINDOW")).SetAsInteger(ACodeWindow);
+    list->Open();
+    detail->Open();
+    return list;
+}
+
+TDataSet* TKvSpyLogDBFirebird::OpenMasterDetail(const QString& AMaster, const QString& ADetail, int ACodeWindow)
+{
+    TIBQuery* detail = FDataModule->ReadQuery(ADetail);
+    TIBQuery* list = FDataModule->ReadQuery(AMaster);
+    detail->Close();
+    list->Close();
+    detail->Prepare();
+    list->Prepare();
+    list->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(ACodeWindow);
+    list->Open();
+    detail->Open();
+    return list;
+}
+
+TDataSet* TKvSpyLogDBFirebird::GetWindowDeleteHistory(int ACodeWindow)
+{
+    return OpenMasterDetail(QStringLiteral("qryWinRecordDeleted"), QStringLiteral("qryWinRecordDeleteValues"), ACodeWindow);
+}
+
+TDataSet* TKvSpyLogDBFirebird::GetWindowSPCallHistory(int ACodeWindow)
+{
+    return OpenMasterDetail(QStringLiteral("qryWinSPCallHistory"), QStringLiteral("qryWinSPCallDetail"), ACodeWindow);
+}
+
+void TKvSpyLogDBFirebird::EmptyHistory() { Exec(QStringLiteral("qryEmptyHistory")); }
+
+void TKvSpyLogDBFirebird::EmptyFieldValues() { Exec(QStringLiteral("qryEmptyFieldValues")); }
+
+void TKvSpyLogDBFirebird::EmptyMethods() { Exec(QStringLiteral("qryEmptyMethodNames")); }

@@ -1,0 +1,1278 @@
+#include "data/KvDBEditDlg.h"
+
+#include "data/KvMetaData.h"
+#include "data/KvMetaSource.h"
+#include "foundation/KvCalculator.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvDBComboEdit.h"
+#include "foundation/KvDBControls.h"
+#include "foundation/KvDataSetUtils.h"
+#include "foundation/KvUtils.h"
+#include "foundation/KvUtilsUi.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
+#include "framework/platform/Paths.h"
+#include "framework/platform/Shell.h"
+#include "framework/text/FormatSettings.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace {
+
+const int kRowTag = 100;
+
+int IntOr(const QString& AText, int ADefault)
+{
+    bool ok = false;
+    const int v = AText.trimmed().toInt(&ok);
+    return ok ? v : ADefault;
+}
+
+bool IsDateField(TFieldType AType)
+{
+    return AType == ftDate || AType == ftDateTime || AType == ftTimeStamp;
+}
+
+bool Editing(TDataSet* ADataSet)
+{
+    return ADataSet && (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert);
+}
+
+// The text before the first "-" and the rest, both trimmed.
+QPair<QString, QString> CutAtDash(const QString& AText)
+{
+    const int p = int(AText.indexOf(QLatin1Char('-')));
+    if (p < 0)
+        return {AText.trimmed(), QString()};
+    return {AText.left(p).trimmed(), AText.mid(p + 1).trimmed()};
+}
+
+} // namespace
+
+// ---- The cell ----
+
+TKvDBCell::TKvDBCell(TKvDBEditDlg* ADialog, QWidget* AParent, TKvMetaField* AMetaField)
+    : QFrame(AParent), FDialog(ADialog), FMetaField(AMetaField), FSource(ADialog->MetaSource())
+{
+    setFrameShape(QFrame::NoFrame);
+    resize(width(), 50);
+    FLabel = new QLabel(this);
+    FLabel->move(5, 5);
+}
+
+QString TKvDBCell::Caption() const
+{
+    return FLabel->text();
+}
+
+QString TKvDBCell::DataSetName() const
+{
+    return FMetaField->FieldNameSolid().trimmed();
+}
+
+QWidget* TKvDBCell::Control() const
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{FEdit, FMemo, FDate, FCheckBox, FLookUp, FComboBox, FFile,
+                                                      FCalculator, FScript})
+        if (w)
+            return w;
+    return nullptr;
+}
+
+QString TKvDBCell::ControlText() const
+{
+    if (FCheckBox)
+        return FCheckBox->isChecked() ? FDialog->ValueChecked : FDialog->ValueUnChecked;
+    if (FEdit)
+        return FEdit->text();
+    if (FMemo)
+        return FMemo->toPlainText();
+    if (FComboBox || FLookUp)
+        return (FComboBox ? static_cast<QComboBox*>(FComboBox) : FLookUp)->currentText();
+    for (TKvDBComboEdit* e : {FDate, FFile, FCalculator, FScript})
+        if (e)
+            return e->DBEdit()->text();
+    return QString();
+}
+
+void TKvDBCell::Fill()
+{
+    const TKvMetaField* mf = FMetaField;
+    const QString solid = DataSetName();
+    TDataSet* ed = FSource->EditDataSet();
+    TField* field = ed->FindField(solid);
+    const int cellWidth = IntOr(mf->FieldWidth, 20) * 8;
+    FLabel->setText(mf->FieldCaption);
+    FLabel->adjustSize();
+    if (field && field->Required()) {
+        QPalette p = FLabel->palette();
+        p.setColor(QPalette::WindowText, Qt::blue);
+        FLabel->setPalette(p);
+    }
+    const bool readOnly = mf->SwitchOn(QStringLiteral("READONLY"));
+    auto comboEdit = [&](TKvDBComboEdit::TEditType AType) {
+        auto* e = new TKvDBComboEdit(this);
+        e->SetEditType(AType);
+        e->SetDataSource(FSource->EditSource());
+        e->SetDataField(solid);
+        e->SetReadOnly(readOnly);
+        if (readOnly)
+            e->SetColor(palette().color(QPalette::Button));
+        KvConnect(e->DBEdit(), &QLineEdit::textEdited, this, [this](const QString&) { FDialog->CellChanged(this); });
+        return e;
+    };
+    QWidget* control = nullptr;
+    if (mf->SwitchOn(QStringLiteral("SCRIPT"))) {
+        FScript = comboEdit(TKvDBComboEdit::etScript);
+        FScript->OnExecute = [this](QObject*) { FDialog->RunFieldScript(this); };
+        control = FScript;
+    } else if (mf->SwitchOn(QStringLiteral("CALCULATOR"))) {
+        FCalculator = comboEdit(TKvDBComboEdit::etCalculator);
+        control = FCalculator;
+    } else if (mf->SwitchOn(QStringLiteral("LISTBOX"))) {
+        FComboBox = new TKvDBComboBox(this);
+        if (!readOnly)
+            for (const QString& item : mf->SwitchValue(QStringLiteral("LISTBOX")).split(QLatin1Char('-')))
+                FComboBox->addItem(item);
+        FComboBox->SetDataSource(FSource->EditSource());
+        FComboBox->SetDataField(solid);
+        FComboBox->SetReadOnly(readOnly);
+        FComboBox->OnChange = [this](QObject*) { FDialog->CellChanged(this); };
+        KvConnect(FComboBox, QOverload<int>::of(&QComboBox::activated), this, [this](int) { FDialog->CellChanged(this); });
+        control = FComboBox;
+    } else if (mf->SwitchOn(QStringLiteral("WINDOW")) || mf->SwitchOn(QStringLiteral("COMPLEX"))) {
+        const bool window = mf->SwitchOn(QStringLiteral("WINDOW"));
+        FFile = comboEdit(TKvDBComboEdit::etComplex);
+        FFile->FastChoose = FDialog->FastChoose;
+        FFile->SetShowedResetButton(mf->SwitchOn(QStringLiteral("RESETBUTTON")));
+        FFile->OnResetValue = [this](QObject*) { FDialog->ResetValue(this); };
+        if (window)
+            FFile->OnExecute = [this](QObject*) { FDialog->CallModalWindow(this); };
+        TKvMetaSource* source = FSource;
+        FFile->OnFillDropList = [source](QObject* Sender, const QString& AFieldName, TStringList* AKeyCodes) {
+            auto* box = qobject_cast<QComboBox*>(Sender);
+            QStringList items, keys;
+            source->FillDropList(AFieldName, box ? box->currentText() : QString(), items, keys);
+            if (box)
+                box->addItems(items);
+            for (const QString& k : keys)
+                AKeyCodes->Add(k);
+            return !items.isEmpty();
+        };
+        control = FFile;
+    } else if (mf->SwitchOn(QStringLiteral("FILENAME"))) {
+        FFile = comboEdit(TKvDBComboEdit::etFile);
+        control = FFile;
+    } else if (mf->SwitchOn(QStringLiteral("SMALLREF"))) {
+        FLookUp = new TKvDBLookupComboBox(this);
+        FLookUp->SetDataSource(FSource->EditSource());
+        FLookUp->SetDataField(solid);
+        FLookUp->OnClick = [this](QObject*) { FDialog->CellChanged(this); };
+        control = FLookUp;
+    } else if (mf->SwitchOn(QStringLiteral("CHECKBOX"))) {
+        FCheckBox = new TKvDBCheckBox(this);
+        FCheckBox->ValueChecked = FDialog->ValueChecked;
+        FCheckBox->ValueUnchecked = FDialog->ValueUnChecked;
+        FCheckBox->setText(mf->FieldCaption);
+        FCheckBox->SetDataSource(FSource->EditSource());
+        FCheckBox->SetDataField(solid);
+        FCheckBox->OnClick = [this](QObject*) { FDialog->CellChanged(this); };
+        FLabel->hide();
+        control = FCheckBox;
+    } else if (field && IsDateField(field->DataType())) {
+        FDate = comboEdit(TKvDBComboEdit::etDate);
+        FDate->UseTime = mf->SwitchOn(QStringLiteral("DATETIME"));
+        control = FDate;
+    } else if (mf->SwitchOn(QStringLiteral("MEMO"))) {
+        FMemo = new TKvDBMemo(this);
+        FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        FMemo->SetDataSource(FSource->EditSource());
+        FMemo->SetDataField(solid);
+        FMemo->SetReadOnly(readOnly);
+        FMemo->OnChange = [this](QObject*) { FDialog->CellChanged(this); };
+        control = FMemo;
+    } else {
+        FEdit = new TKvDBEdit(this);
+        FEdit->SetDataSource(FSource->EditSource());
+        FEdit->SetDataField(solid);
+        FEdit->SetReadOnly(readOnly);
+        KvConnect(FEdit, &QLineEdit::textEdited, this, [this](const QString&) { FDialog->CellChanged(this); });
+        control = FEdit;
+    }
+    if (readOnly && (FEdit || FMemo || FComboBox)) {
+        QPalette p = control->palette();
+        p.setColor(QPalette::Base, palette().color(QPalette::Button));
+        control->setPalette(p);
+    }
+    control->setObjectName(MakeComponentName(QStringLiteral("edt"), solid));
+    const int top = FCheckBox ? 5 : FLabel->height() + 5;
+    int controlHeight = control->sizeHint().height();
+    if (FMemo)
+        controlHeight = IntOr(mf->SwitchValue(QStringLiteral("MEMO")), 10) * 18;
+    control->setGeometry(5, top, cellWidth - 10, controlHeight);
+    const int height = FMemo ? controlHeight + FLabel->height() + 10 : qMax(50, top + controlHeight + 5);
+    setFixedSize(cellWidth, height);
+}
+
+void TKvDBCell::TuneFont(const QFont& AFont)
+{
+    setFont(AFont);
+    FLabel->setFont(AFont);
+    QWidget* control = Control();
+    if (!control)
+        return;
+    control->setFont(AFont);
+    for (TKvDBComboEdit* e : {FDate, FFile, FCalculator, FScript})
+        if (e)
+            e->resize(e->width(), e->DBEdit()->sizeHint().height());
+}
+
+// ---- The page ----
+
+TKvDBTabSheet::TKvDBTabSheet(QWidget* AParent) : QWidget(AParent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 20, 0, 0);
+    ScrollBox = new QScrollArea(this);
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox->setWidgetResizable(true);
+    Inner = new QWidget(ScrollBox);
+    auto* rows = new QVBoxLayout(Inner);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addStretch(1);
+    ScrollBox->setWidget(Inner);
+    layout->addWidget(ScrollBox);
+}
+
+void TKvDBTabSheet::SetPanelWidth(int AValue)
+{
+    FPanelWidth = AValue;
+    Inner->setMinimumWidth(AValue);
+}
+
+int TKvDBTabSheet::SheetHeight() const
+{
+    int h = 0;
+    for (const QFrame* row : Rows)
+        h += row->minimumHeight();
+    return h;
+}
+
+// ---- The window ----
+
+TKvEditDlgWindow::TKvEditDlgWindow(TKvDBEditDlg* ADialog, QWidget* AParent) : QDialog(AParent), FDialog(ADialog)
+{
+    setObjectName(QStringLiteral("EditDlg"));
+    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
+}
+
+void TKvEditDlgWindow::done(int AResult)
+{
+    bool close = false;
+    KvGuard([&] { close = FDialog->CloseQuery(AResult); }, this);
+    if (close)
+        QDialog::done(AResult);
+}
+
+void TKvEditDlgWindow::showEvent(QShowEvent* AEvent)
+{
+    QDialog::showEvent(AEvent);
+}
+
+void TKvEditDlgWindow::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (AEvent->modifiers() == Qt::ControlModifier && AEvent->key() == Qt::Key_PageDown) {
+        FDialog->NextPage();
+        return;
+    }
+    if (AEvent->modifiers() == Qt::ControlModifier && AEvent->key() == Qt::Key_PageUp) {
+        FDialog->PreviousPage();
+        return;
+    }
+    QDialog::keyPressEvent(AEvent);
+}
+
+// ---- The dialog ----
+
+TKvDBEditDlg::TKvDBEditDlg(QObject* AOwner) : TComponent(AOwner)
+{
+    FEditDlg = new TKvEditDlgWindow(this);
+    auto* layout = new QVBoxLayout(FEditDlg);
+    FPageControl = new QTabWidget(FEditDlg);
+    FPageControl->setObjectName(QStringLiteral("PageControl"));
+    layout->addWidget(FPageControl, 1);
+    FComPanel = new TKvComPanel(FEditDlg);
+    FComPanel->setObjectName(QStringLiteral("ComPanel"));
+    FComPanel->SetShowBtnAll(false);
+    layout->addWidget(FComPanel);
+}
+
+TKvDBEditDlg::~TKvDBEditDlg()
+{
+    ClearDialog();
+    delete FEditDlg;
+}
+
+QDialog* TKvDBEditDlg::EditDlg() const
+{
+    return FEditDlg;
+}
+
+QFont TKvDBEditDlg::EditFont() const
+{
+    return FEditDlg->font();
+}
+
+void TKvDBEditDlg::SetEditFont(const QFont& AFont)
+{
+    FEditDlg->setFont(AFont);
+}
+
+TKvDBCell* TKvDBEditDlg::CellByName(const QString& ADataSetName) const
+{
+    const QString name = KvUpperCase(ADataSetName.trimmed());
+    for (TKvDBCell* c : FCells)
+        if (KvUpperCase(c->DataSetName()) == name)
+            return c;
+    return nullptr;
+}
+
+bool TKvDBEditDlg::PageExists(const QString& APage) const
+{
+    const QString name = KvUpperCase(APage.trimmed());
+    for (const TKvDBTabSheet* p : FPages)
+        if (KvUpperCase(p->Caption.trimmed()) == name)
+            return true;
+    return false;
+}
+
+void TKvDBEditDlg::ActivatePage(const QString& APage)
+{
+    const QString name = KvUpperCase(APage.trimmed());
+    for (TKvDBTabSheet* p : FPages)
+        if (KvUpperCase(p->Caption.trimmed()) == name) {
+            FPageControl->setCurrentWidget(p);
+            return;
+        }
+    throw EKvException(QStringLiteral("Не найдена закладка: ") + APage);
+}
+
+void TKvDBEditDlg::ClearDialog()
+{
+    for (TKvDBCell* c : FCells)
+        delete c;
+    FCells.clear();
+    FPageControl->clear();
+    for (TKvDBTabSheet* p : FPages)
+        delete p;
+    FPages.clear();
+}
+
+void TKvDBEditDlg::Prepare()
+{
+    if (!FMetaSource) {
+        Dialogs().ShowMessage(QStringLiteral("Не указан источник"));
+        return;
+    }
+    TDataSet* ed = FMetaSource->EditDataSet();
+    if (!ed) {
+        Dialogs().ShowMessage(QStringLiteral("Не указана таблица редактирования"));
+        return;
+    }
+    ClearDialog();
+    TKvMetaFields& fields = FMetaSource->MetaFields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        TKvMetaField* mf = fields.GetMetaField(i);
+        const int order = IntOr(mf->FieldOrder, 0);
+        if (order <= 0 || !ed->FindField(mf->FieldNameSolid().trimmed()))
+            continue;
+        auto* cell = new TKvDBCell(this, FEditDlg, mf);
+        cell->FLine_Row = order;
+        cell->FPageName = mf->SwitchValue(QStringLiteral("PAGE"));
+        cell->Fill();
+        cell->hide();
+        FCells.push_back(cell);
+    }
+    for (int i = 0; i < fields.Count(); ++i) {
+        const QString page = fields.GetMetaField(i)->SwitchValue(QStringLiteral("PAGE"));
+        if (PageExists(page))
+            continue;
+        auto* sheet = new TKvDBTabSheet(FPageControl);
+        sheet->Caption = page;
+        FPages.push_back(sheet);
+        FPageControl->addTab(sheet, page);
+    }
+    if (FPages.empty()) {
+        auto* sheet = new TKvDBTabSheet(FPageControl);
+        FPages.push_back(sheet);
+        FPageControl->addTab(sheet, QString());
+    }
+    FPageControl->setCurrentIndex(0);
+    FPageControl->tabBar()->setVisible(!(FPages.size() == 1 && FPages.front()->Caption.isEmpty()));
+    for (TKvDBTabSheet* sheet : FPages) {
+        int n = 0;
+        for (const TKvDBCell* c : FCells)
+            if (c->FPageName == sheet->Caption)
+                n = qMax(n, c->FLine_Row);
+        auto* rows = static_cast<QVBoxLayout*>(sheet->Inner->layout());
+        for (int r = 1; r <= n; ++r) {
+            auto* row = new QFrame(sheet->Inner);
+            row->setObjectName(QStringLiteral("Line%1").arg(r));
+            row->setProperty("Tag", kRowTag);
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(0);
+            h->setAlignment(Qt::AlignLeft);
+            int height = 0;
+            for (TKvDBCell* c : FCells)
+                if (c->FPageName == sheet->Caption && c->FLine_Row == r) {
+                    c->setParent(row);
+                    h->addWidget(c);
+                    c->show();
+                    height = qMax(height, c->height());
+                }
+            h->addStretch(1);
+            row->setMinimumHeight(height);
+            row->setFixedHeight(height);
+            rows->insertWidget(rows->count() - 1, row);
+            sheet->Rows.append(row);
+        }
+    }
+    QPointer<TKvDBEditDlg> self(this);
+    FMetaSource->OnReplaceScriptTextEvent = [self](const QString& AText) {
+        return self ? self->ReplaceScriptText(AText) : AText;
+    };
+    TuneFont();
+    if (FPages.size() > 1 && FPages.front()->Caption.isEmpty()) {
+        FPages.front()->Caption = QStringLiteral("Основное");
+        FPageControl->setTabText(0, QStringLiteral("Основное"));
+        for (TKvDBCell* c : FCells)
+            if (c->FPageName.isEmpty())
+                c->FPageName = QStringLiteral("Основное");
+    }
+}
+
+void TKvDBEditDlg::TuneFont()
+{
+    for (TKvDBCell* c : FCells)
+        c->TuneFont(FEditDlg->font());
+    FPageControl->setFont(FComPanel->font());
+}
+
+void TKvDBEditDlg::NextPage()
+{
+    const int n = FPageControl->count();
+    if (n > 1)
+        FPageControl->setCurrentIndex((FPageControl->currentIndex() + 1) % n);
+}
+
+void TKvDBEditDlg::PreviousPage()
+{
+    const int n = FPageControl->count();
+    if (n > 1)
+        FPageControl->setCurrentIndex((FPageControl->currentIndex() + n - 1) % n);
+}
+
+QString TKvDBEditDlg::Replace(const QString& AText) const
+{
+    return OnReplaceVariables ? OnReplaceVariables(AText) : AText;
+}
+
+bool TKvDBEditDlg::IsIBXEdit() const
+{
+    return FMetaSource && FMetaSource->DataTechnology() == dtIBX;
+}
+
+void TKvDBEditDlg::RunScript(const QString& AScriptName)
+{
+    if (FMetaSource && FMetaSource->OnExecuteScriptEvent)
+        FMetaSource->ExecuteScript(AScriptName);
+}
+
+QVariant TKvDBEditDlg::PositionValues() const
+{
+    if (FPosistionValues.size() == 1)
+        return FPosistionValues.first();
+    return FPosistionValues;
+}
+
+// ---- Showing ----
+
+void TKvDBEditDlg::TuneWindow()
+{
+    int widest = 0;
+    for (TKvDBTabSheet* sheet : FPages) {
+        for (const QFrame* row : sheet->Rows) {
+            int right = 0;
+            for (const TKvDBCell* c : FCells)
+                if (c->parentWidget() == row)
+                    right += c->width();
+            widest = qMax(widest, right);
+        }
+        sheet->SetPanelWidth(widest);
+    }
+    QRect screen(0, 0, 1024, 768);
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        screen = s->availableGeometry();
+    const int width = qMin(widest + 95, qRound(screen.width() * 0.9));
+    const int height = qMin((FPages.empty() ? 0 : FPages.front()->SheetHeight()) + FComPanel->sizeHint().height() + 120,
+                            qRound(screen.height() * 0.8));
+    FEditDlg->resize(width, height);
+    NewRecordValues();
+    FocusFirst();
+    if (OnShowDialog)
+        OnShowDialog(FEditDlg);
+}
+
+void TKvDBEditDlg::NewRecordValues()
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    if (!ed || ed->State() != dsInsert)
+        return;
+    TKvMetaFields& fields = FMetaSource->MetaFields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const TKvMetaField* mf = fields.GetMetaField(i);
+        if (mf->SwitchOn(QStringLiteral("CALCULATED")))
+            continue;
+        TField* f = ed->FindField(mf->FieldNameSolid().trimmed());
+        if (!f)
+            continue;
+        if (mf->SwitchOn(QStringLiteral("AUTOTODAY")))
+            f->SetAsDateTime(Date());
+        if (mf->SwitchOn(QStringLiteral("DEFAULT")))
+            f->SetAsString(Replace(mf->SwitchValue(QStringLiteral("DEFAULT"))));
+        if (mf->SwitchOn(QStringLiteral("NEXTSEQ")))
+            f->SetAsLargeInt(FMetaSource->GetNextSeqValue(mf->SwitchValue(QStringLiteral("NEXTSEQ"))));
+        if (mf->SwitchOn(QStringLiteral("AUTONUMBER")))
+            f->SetAsInteger(FMetaSource->NextNumber(f->FieldName(), mf->SwitchValue(QStringLiteral("AUTONUMBER"))));
+        if (mf->SwitchOn(QStringLiteral("AUTOZERO")))
+            f->SetAsInteger(0);
+        if (mf->SwitchOn(QStringLiteral("IFEMPTY")) && f->IsNull())
+            f->SetAsString(Replace(mf->SwitchValue(QStringLiteral("IFEMPTY"))));
+    }
+}
+
+void TKvDBEditDlg::FocusFirst()
+{
+    TKvMetaFields& fields = FMetaSource->MetaFields();
+    if (fields.Count() == 0)
+        return;
+    TKvMetaField* target = fields.GetMetaField(0);
+    for (int i = 0; i < fields.Count(); ++i)
+        if (fields.GetMetaField(i)->SwitchOn(QStringLiteral("FOCUS")))
+            target = fields.GetMetaField(i);
+    if (FPages.size() > 1) {
+        const QString page = target->SwitchValue(QStringLiteral("PAGE"));
+        ActivatePage(page.isEmpty() && !PageExists(page) ? FPages.front()->Caption : page);
+    }
+    QWidget* control =
+        FEditDlg->findChild<QWidget*>(MakeComponentName(QStringLiteral("edt"), target->FieldNameSolid().trimmed()));
+    if (!control)
+        return;
+    if (auto* e = qobject_cast<TKvDBComboEdit*>(control))
+        control = e->DBEdit();
+    control->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->selectAll();
+}
+
+// ---- Changes ----
+
+void TKvDBEditDlg::CellChanged(TKvDBCell* ACell)
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    if (!FEditDlg->property("Showing").toBool() || !Editing(ed))
+        return;
+    const QString after = ACell->FMetaField->SwitchValue(QStringLiteral("AFTERCHANGE"));
+    if (!after.isEmpty()) {
+        const auto [name, value] = CutAtDash(after);
+        ed->FieldByName(name)->SetAsString(value);
+    }
+    FChangedFieldName = ACell->DataSetName();
+    FChangedFieldValue = ACell->ControlText();
+    if (!FIsOnChangeScriptRunning && FMetaSource->OnExecuteScriptEvent) {
+        FIsOnChangeScriptRunning = true;
+        struct TReset {
+            bool& Flag;
+            ~TReset() { Flag = false; }
+        } reset{FIsOnChangeScriptRunning};
+        FMetaSource->ExecuteScript(FMetaSource->MetaData()->OnChangeScript);
+    }
+}
+
+QString TKvDBEditDlg::ReplaceScriptText(const QString& AText) const
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    if (!ed || !ed->Active())
+        return AText;
+    QString text = AText;
+    TKvMetaFields& fields = FMetaSource->MetaFields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        const QString solid = fields.GetMetaField(i)->FieldNameSolid().trimmed();
+        TField* f = ed->FindField(solid);
+        if (!f)
+            continue;
+        // A value in script source stays inside its quotes.
+        QString value = KvSameText(solid, FChangedFieldName) ? FChangedFieldValue : f->Text();
+        value.replace(QLatin1Char('\''), QStringLiteral("''"));
+        text.replace(QLatin1Char('[') + solid + QLatin1Char(']'), value, Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+// ---- Closing ----
+
+bool TKvDBEditDlg::CloseQuery(int AModalResult)
+{
+    if (FClosed)
+        return true;
+    for (TKvDBCell* c : FCells)
+        if (c->FLookUp && c->FLookUp->view() && c->FLookUp->view()->isVisible()) {
+            c->FLookUp->hidePopup();
+            return false;
+        }
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    const bool ok = AModalResult == mrOk;
+    if (ok && ed) {
+        for (TKvDBCell* c : FCells) {
+            if (c->FEdit)
+                c->FEdit->UpdateRecord();
+            if (c->FMemo)
+                c->FMemo->UpdateRecord();
+            if (c->FComboBox)
+                c->FComboBox->UpdateRecord();
+            for (TKvDBComboEdit* e : {c->FDate, c->FFile, c->FCalculator, c->FScript})
+                if (e)
+                    e->DBEdit()->UpdateRecord();
+        }
+        for (int i = 0; i < ed->FieldCount(); ++i) {
+            TField* f = ed->Fields(i);
+            if (!f->Required())
+                continue;
+            TKvMetaField* mf = FMetaSource->MetaFields().MetaFieldByName(f->FieldName());
+            if (mf->FieldOrder.trimmed().isEmpty() || !f->IsNull())
+                continue;
+            Dialogs().ShowMessage(QStringLiteral("Не указано поле: ") + f->DisplayLabel());
+            if (TKvDBCell* c = CellByName(mf->FieldNameSolid()))
+                if (QWidget* control = c->Control())
+                    control->setFocus();
+            return false;
+        }
+    }
+    if (Editing(ed)) {
+        if (ok) {
+            TKvMetaFields& fields = FMetaSource->MetaFields();
+            for (int i = 0; i < fields.Count(); ++i) {
+                const TKvMetaField* mf = fields.GetMetaField(i);
+                if (mf->SwitchOn(QStringLiteral("AFTEROK")))
+                    if (TField* f = ed->FindField(mf->FieldNameSolid().trimmed()))
+                        f->SetAsString(mf->SwitchValue(QStringLiteral("AFTEROK")));
+            }
+            QStringList names;
+            FPosistionValues.clear();
+            for (int i = 0; i < fields.Count(); ++i) {
+                const TKvMetaField* mf = fields.GetMetaField(i);
+                if (!mf->SwitchOn(QStringLiteral("POSITION")))
+                    continue;
+                names << mf->FieldNameSolid().trimmed();
+                TField* f = ed->FindField(names.last());
+                FPosistionValues << (f ? f->Value() : QVariant());
+            }
+            FPosistionFields = names.join(QLatin1Char(';'));
+            if (!BeforeOk())
+                return false;
+            if (FMetaSource->MetaData()->CheckFilter && !KvIsFilterOk(ed))
+                throw EKvException(QStringLiteral("Не выполняется условие фильтрации. Исправте данные."));
+            if (FMetaSource->OnExecuteScriptEvent) {
+                try {
+                    FMetaSource->ExecuteScript(FEditDialogType == dtEdit ? FMetaSource->MetaData()->AfterEditScript
+                                                                         : FMetaSource->MetaData()->AfterInsertScript);
+                } catch (const std::exception& e) {
+                    const auto* kv = dynamic_cast<const Exception*>(&e);
+                    Dialogs().ShowMessage(kv ? kv->Message() : QString::fromUtf8(e.what()));
+                    return false;
+                }
+            }
+            ed->Post();
+            FMetaSource->UnSetRefsAlphabetically();
+            int action = 0; // caNone
+            if (OnCloseDialog)
+                OnCloseDialog(FEditDlg, action);
+            if (FMetaSource->MetaData()->RefreshAfterPost && FMetaSource->DataType() == dtTable)
+                FMetaSource->RefreshDataSet();
+        } else {
+            FMetaSource->UnSetRefsAlphabetically();
+            ed->Cancel();
+        }
+    }
+    FClosed = true;
+    FClosedWithOk = ok;
+    return true;
+}
+
+bool TKvDBEditDlg::BeforeOk()
+{
+    TDataSet* ed = FMetaSource->EditDataSet();
+    const bool inserting = ed->State() == dsInsert;
+    QString lastTarget;
+    TKvMetaFields& fields = FMetaSource->MetaFields();
+    for (int i = 0; i < fields.Count(); ++i) {
+        TKvMetaField* mf = fields.GetMetaField(i);
+        TField* f = ed->FindField(mf->FieldNameSolid().trimmed());
+        if (!f)
+            continue;
+        if (inserting && mf->SwitchOn(QStringLiteral("AUTOCODE")))
+            f->SetAsInteger(FMetaSource->NextCode(f->FieldName()));
+        if (mf->SwitchOn(QStringLiteral("ASKOK"))) {
+            const auto [askText, askValue] = CutAtDash(mf->SwitchValue(QStringLiteral("ASKOK")));
+            const QString question = Replace(askText);
+            const QString value = Replace(askValue);
+            if (value.isEmpty())
+                return true;
+            if (!mf->SwitchOn(QStringLiteral("READONLY"))) {
+                const int answer = YesNoCancel(question);
+                if (answer == mrCancel)
+                    return false;
+                if (answer == mrYes)
+                    f->SetAsString(value);
+            } else {
+                if (!YesNo(question))
+                    return false;
+                f->SetAsString(value);
+            }
+        }
+        if (mf->SwitchOn(QStringLiteral("BEFOREOK"))) {
+            const QString value = mf->SwitchValue(QStringLiteral("BEFOREOK"));
+            if (value.contains(QLatin1Char('['))) {
+                const QString replaced = Replace(value);
+                if (!replaced.isEmpty())
+                    f->SetAsString(replaced);
+            }
+        }
+        if (mf->SwitchOn(QStringLiteral("FILENAME")) && !mf->SwitchValue(QStringLiteral("FILENAME")).isEmpty())
+            CopyFileOfField(mf, lastTarget);
+    }
+    return true;
+}
+
+void TKvDBEditDlg::CopyFileOfField(TKvMetaField* AMetaField, QString& ALastTarget)
+{
+    TDataSet* ed = FMetaSource->EditDataSet();
+    TField* f = ed->FieldByName(AMetaField->FieldNameSolid().trimmed());
+    const QString source = f->AsString();
+    const QFileInfo sourceInfo(source);
+    if (source.isEmpty() || !sourceInfo.isFile())
+        return;
+    if (!ALastTarget.isEmpty() && QFileInfo(ALastTarget).absoluteFilePath() == sourceInfo.absoluteFilePath())
+        return;
+    // The new name: the configured pattern with every field macro replaced by that field's text,
+    // each reduced to one file-name component, and the old file's extension.
+    const QString pattern = Replace(AMetaField->SwitchValue(QStringLiteral("FILENAME")));
+    QString name;
+    int pos = 0;
+    for (;;) {
+        const int open = int(pattern.indexOf(QLatin1Char('['), pos));
+        const int close = open < 0 ? -1 : int(pattern.indexOf(QLatin1Char(']'), open + 1));
+        if (close < 0)
+            break;
+        const QString fieldName = pattern.mid(open + 1, close - open - 1).trimmed();
+        TField* value = fieldName.isEmpty() ? nullptr : ed->FindField(fieldName);
+        name += pattern.mid(pos, open - pos);
+        name += value ? KvSafeFileName(value->Text()) : pattern.mid(open, close - open + 1);
+        pos = close + 1;
+    }
+    name += pattern.mid(pos);
+    if (!sourceInfo.suffix().isEmpty())
+        name += QLatin1Char('.') + sourceInfo.suffix();
+    QString folder = Replace(AMetaField->SwitchValue(QStringLiteral("FILEPATH"))).trimmed();
+    if (folder.isEmpty())
+        folder = sourceInfo.absolutePath();
+    folder = KvResolvePath(folder);
+    const QString target = QDir(folder).absoluteFilePath(QFileInfo(KvResolvePath(name)).fileName());
+    if (QFileInfo(target).fileName().isEmpty() || !KvPathIsInside(target, folder))
+        throw EKvException(QStringLiteral("Файл должен находиться в каталоге ") + folder + QStringLiteral(": ") + target);
+    f->SetAsString(name);
+    if (QFileInfo(target).absoluteFilePath() != sourceInfo.absoluteFilePath()) {
+        // The copy goes to a temporary file of the target folder first, then over the old target.
+        const QString temp = QDir(folder).absoluteFilePath(QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128)
+                                                           + QStringLiteral(".tmp"));
+        if (!QFile::copy(sourceInfo.absoluteFilePath(), temp))
+            throw EKvException(QStringLiteral("Не удалось скопировать файл: ") + source);
+        QFile::remove(target);
+        if (!QFile::rename(temp, target)) {
+            QFile::remove(temp);
+            throw EKvException(QStringLiteral("Не удалось скопировать файл: ") + target);
+        }
+    }
+    ALastTarget = target;
+}
+
+// ---- The record commands ----
+
+bool TKvDBEditDlg::Execute()
+{
+    FClosed = false;
+    FClosedWithOk = false;
+    if (FMetaSource->OnExecuteScriptEvent)
+        FMetaSource->ExecuteScript(FEditDialogType == dtEdit ? FMetaSource->MetaData()->BeforeEditScript
+                                                             : FMetaSource->MetaData()->BeforeInsertScript);
+    FMetaSource->SetRefsAlphabetically();
+    TuneWindow();
+    FEditDlg->setProperty("Showing", true);
+    int result = mrCancel;
+    try {
+        result = Dialogs().ExecModal(FEditDlg);
+    } catch (...) {
+        FEditDlg->setProperty("Showing", false);
+        if (!FClosed)
+            CloseQuery(mrCancel);
+        throw;
+    }
+    FEditDlg->setProperty("Showing", false);
+    // A window that went without its close query (closed from outside) ends as it was answered,
+    // or as a cancel when the record cannot be taken.
+    if (!FClosed && result == mrOk) {
+        bool taken = false;
+        KvGuard([&] { taken = CloseQuery(mrOk); }, FEditDlg);
+        if (!taken)
+            FClosed = false;
+    }
+    if (!FClosed)
+        CloseQuery(mrCancel);
+    return FClosedWithOk;
+}
+
+void TKvDBEditDlg::CancelEdit()
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    if (Editing(ed))
+        ed->Cancel();
+    FMetaSource->UnSetRefsAlphabetically();
+    FMetaSource->Rollback();
+}
+
+bool TKvDBEditDlg::Edit(QObject* Sender)
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    if (!ed)
+        throw EKvException(QStringLiteral("Не указан источник"));
+    if (FMetaSource->DataType() == dtQuery)
+        return false;
+    FEditDialogType = dtEdit;
+    FEditDlg->setWindowTitle(QStringLiteral("Редактирование"));
+    TDataSet* main = FMetaSource->DataSet();
+    if (FMetaSource->DataType() == dtTable) {
+        if (ed->IsEmpty()) {
+            Dialogs().ShowMessage(QStringLiteral("Нет ни одной записи для редактирования."));
+            return false;
+        }
+        ed->Edit();
+        try {
+            return Execute();
+        } catch (...) {
+            if (Editing(ed))
+                ed->Cancel();
+            throw;
+        }
+    }
+    if (!main || main->IsEmpty()) {
+        Dialogs().ShowMessage(QStringLiteral("Нет ни одной записи для редактирования."));
+        return false;
+    }
+    if (OnKeepGridLayout)
+        OnKeepGridLayout(Sender);
+    const QString key = FMetaSource->GetKeyValue();
+    bool ok = false;
+    try {
+        FMetaSource->OpenEditDataSet(true);
+        ed->Edit();
+        ok = Execute();
+    } catch (...) {
+        CancelEdit();
+        FMetaSource->CloseRelatedTables();
+        throw;
+    }
+    if (ok) {
+        FMetaSource->CloseRelatedTables();
+        FMetaSource->Commit();
+        FMetaSource->RefreshDataSet();
+        FMetaSource->SetKeyValue(key);
+        if (OnRestoreGridLayout)
+            OnRestoreGridLayout(Sender);
+    } else {
+        if (Editing(ed))
+            ed->Cancel();
+        FMetaSource->CloseRelatedTables();
+        FMetaSource->Rollback();
+    }
+    if (!IsIBXEdit())
+        ed->SetFiltered(false);
+    return ok;
+}
+
+bool TKvDBEditDlg::Add(QObject* Sender)
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    if (!ed)
+        throw EKvException(QStringLiteral("Не указан источник"));
+    if (FMetaSource->DataType() == dtQuery)
+        return false;
+    FEditDialogType = dtAdd;
+    FEditDlg->setWindowTitle(QStringLiteral("Добавление"));
+    const bool queryTable = FMetaSource->DataType() == dtQueryTable;
+    bool ok = false;
+    try {
+        if (queryTable) {
+            if (OnKeepGridLayout)
+                OnKeepGridLayout(Sender);
+            FMetaSource->OpenEditDataSet(false);
+        }
+        ed->Insert();
+        FMetaSource->InsertNewValues();
+        ok = Execute();
+    } catch (...) {
+        CancelEdit();
+        throw;
+    }
+    TDataSet* main = FMetaSource->DataSet();
+    if (ok) {
+        const QString key = queryTable ? FMetaSource->GetKeyValueInEditDataSet() : QString();
+        FMetaSource->Commit();
+        FMetaSource->RefreshDataSet();
+        if (queryTable) {
+            FMetaSource->CloseRelatedTables();
+            if (OnRestoreGridLayout)
+                OnRestoreGridLayout(Sender);
+        }
+        const TKvGoAfterInsert go = FMetaSource->MetaData()->GoAfterInsert;
+        if (go == aiLast && main)
+            main->Last();
+        else if (go == aiInserted) {
+            if (queryTable && !key.isEmpty())
+                FMetaSource->SetKeyValue(key);
+            else
+                FMetaSource->GoInserted(FPosistionFields, PositionValues());
+        }
+    } else {
+        CancelEdit();
+        if (queryTable)
+            FMetaSource->CloseRelatedTables();
+    }
+    if (queryTable && !IsIBXEdit())
+        ed->SetFiltered(false);
+    return ok;
+}
+
+bool TKvDBEditDlg::AddMaket(QObject* Sender)
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    if (!ed)
+        throw EKvException(QStringLiteral("Не указан источник"));
+    if (FMetaSource->DataType() == dtQuery)
+        return false;
+    const bool queryTable = FMetaSource->DataType() == dtQueryTable;
+    TDataSet* shown = queryTable ? FMetaSource->DataSet() : ed;
+    if (!shown || shown->IsEmpty()) {
+        Dialogs().ShowMessage(QStringLiteral("Нет ни одной записи для добавления по образцу."));
+        return false;
+    }
+    FEditDialogType = dtAddMaket;
+    FEditDlg->setWindowTitle(QStringLiteral("Добавление по образцу"));
+    bool ok = false;
+    try {
+        if (queryTable) {
+            if (OnKeepGridLayout)
+                OnKeepGridLayout(Sender);
+            FMetaSource->OpenEditDataSet(true);
+        }
+        QList<QPair<QString, QVariant>> copied;
+        for (int i = 0; i < ed->FieldCount(); ++i) {
+            TField* f = ed->Fields(i);
+            if (f->Calculated() || f->Lookup())
+                continue;
+            const QVariant v = f->DataType() == ftLargeint && !f->IsNull() ? QVariant(f->AsString()) : f->Value();
+            copied.append({f->FieldName(), v});
+        }
+        if (queryTable)
+            FMetaSource->OpenEditDataSet(false);
+        ed->Insert();
+        FMetaSource->InsertNewValues();
+        for (const auto& [name, value] : copied) {
+            TField* f = ed->FindField(name);
+            if (!f || f->ReadOnly())
+                continue;
+            if (f->DataType() == ftLargeint && !value.isNull())
+                f->SetAsString(value.toString());
+            else
+                f->SetValue(value);
+        }
+        ok = Execute();
+    } catch (...) {
+        CancelEdit();
+        throw;
+    }
+    if (ok) {
+        FMetaSource->Commit();
+        FMetaSource->RefreshDataSet();
+        if (queryTable) {
+            FMetaSource->CloseRelatedTables();
+            if (OnRestoreGridLayout)
+                OnRestoreGridLayout(Sender);
+        }
+        const TKvGoAfterInsert go = FMetaSource->MetaData()->GoAfterInsert;
+        if (go == aiLast && ed->Active())
+            ed->Last();
+        else if (go == aiInserted)
+            FMetaSource->GoInserted(FPosistionFields, PositionValues());
+    } else {
+        CancelEdit();
+        if (queryTable)
+            FMetaSource->CloseRelatedTables();
+    }
+    if (queryTable && !IsIBXEdit())
+        ed->SetFiltered(false);
+    return ok;
+}
+
+bool TKvDBEditDlg::Delete(QObject* Sender)
+{
+    if (FMetaSource && FMetaSource->OnExecuteScriptEvent)
+        FMetaSource->ExecuteScript(FMetaSource->MetaData()->BeforeDeleteScript);
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    if (!ed)
+        throw EKvException(QStringLiteral("Не указан источник"));
+    bool deleted = false;
+    if (FMetaSource->DataType() != dtQuery) {
+        if (OnDeleteRecord)
+            OnDeleteRecord(FEditDlg);
+        if (FMetaSource->DataType() == dtTable) {
+            if (!ed->IsEmpty()) {
+                ed->Delete();
+                deleted = true;
+            }
+            FMetaSource->Commit();
+        } else {
+            if (OnKeepGridLayout)
+                OnKeepGridLayout(Sender);
+            try {
+                FMetaSource->OpenEditDataSet(true);
+                if (!ed->IsEmpty()) {
+                    ed->Delete();
+                    deleted = true;
+                }
+            } catch (...) {
+                FMetaSource->CloseRelatedTables();
+                FMetaSource->Rollback();
+                throw;
+            }
+            FMetaSource->CloseRelatedTables();
+            FMetaSource->Commit();
+            FMetaSource->RefreshWithBookmark();
+            if (OnRestoreGridLayout)
+                OnRestoreGridLayout(Sender);
+            if (!IsIBXEdit())
+                ed->SetFiltered(false);
+        }
+    }
+    RunScript(FMetaSource->MetaData()->AfterDeleteScript);
+    return deleted;
+}
+
+// ---- Field buttons ----
+
+void TKvDBEditDlg::CallModalWindow(TKvDBCell* ACell)
+{
+    if (!OnCallModal) {
+        Dialogs().ShowMessage(QStringLiteral("Не указано окно для вызова."));
+        return;
+    }
+    TKvMetaFields& fields = FMetaSource->MetaFields();
+    TKvMetaField* mf = nullptr;
+    for (int i = 0; i < fields.Count() && !mf; ++i)
+        if (fields.GetMetaField(i)->FieldNameSolid().trimmed() == ACell->DataSetName())
+            mf = fields.GetMetaField(i);
+    if (!mf)
+        return;
+    const auto [window, windowKeyField] = CutAtDash(mf->SwitchValue(QStringLiteral("WINDOW")));
+    const QString ownKey = mf->DotInName()
+                               ? FMetaSource->MetaTableRelations().RelationByTableName(mf->ExtractTableName())->FieldName_From
+                               : mf->FieldNameSolid().trimmed();
+    QString windowKey = windowKeyField.isEmpty() ? ownKey : windowKeyField;
+    QString ownKeys = ownKey;
+    QString format;
+    const bool related = mf->SwitchOn(QStringLiteral("RELATED"));
+    if (related) {
+        format = QLatin1Char('[') + windowKey + QLatin1Char(']');
+        QStringList own, theirs;
+        const QString upper = KvUpperCase(mf->FieldSwitch);
+        int from = 0;
+        for (;;) {
+            const int p = int(upper.indexOf(QStringLiteral("RELATED"), from));
+            if (p < 0)
+                break;
+            QString block = mf->FieldSwitch.mid(p + 7);
+            const int semi = int(block.indexOf(QLatin1Char(';')));
+            if (semi >= 0)
+                block.truncate(semi);
+            const auto [o, w] = CutAtDash(block);
+            own << o;
+            theirs << (w.isEmpty() ? o : w);
+            from = p + 7;
+        }
+        ownKeys = own.join(QLatin1Char(';'));
+        windowKey = theirs.join(QLatin1Char(';'));
+    }
+    TDataSet* ed = FMetaSource->EditDataSet();
+    const QStringList ownList = ownKeys.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    TAskWindowRec request;
+    request.Window = window;
+    request.KeyFieldName = windowKey;
+    request.Value = ownList.isEmpty() ? QString() : ed->FieldByName(ownList.first().trimmed())->AsString();
+    TField* cellField = ed->FieldByName(ACell->DataSetName());
+    request.SelectedFieldName = cellField->FieldName();
+    request.SelectedFieldCaption = cellField->DisplayLabel();
+    request.SelectedFieldValue = cellField->Text();
+    request.FormatDisplayStr = format;
+    request.Accepted = true;
+    const TAskWindowRec answer = OnCallModal(request);
+    if (answer.Accepted) {
+        if (!Editing(ed))
+            ed->Edit();
+        const QStringList values = answer.Value.split(QLatin1Char('|'));
+        for (int i = 0; i < ownList.size(); ++i)
+            ed->FieldByName(ownList.at(i).trimmed())->SetAsString(values.value(i));
+        if (related)
+            cellField->SetAsString(answer.DisplayStr);
+    }
+    if (FMetaScript)
+        FMetaScript->SetMetaSource(FMetaSource);
+    CellChanged(ACell);
+}
+
+void TKvDBEditDlg::ResetValue(TKvDBCell* ACell)
+{
+    if (!OnCallModal) {
+        Dialogs().ShowMessage(QStringLiteral("Не указано окно для вызова."));
+        return;
+    }
+    TKvMetaField* mf = ACell->FMetaField;
+    const QString key = mf->DotInName()
+                            ? FMetaSource->MetaTableRelations().RelationByTableName(mf->ExtractTableName())->FieldName_From
+                            : mf->FieldNameSolid().trimmed();
+    TKvMetaField* keyField = FMetaSource->MetaFields().MetaFieldByName(key);
+    TDataSet* ed = FMetaSource->EditDataSet();
+    if (!Editing(ed))
+        ed->Edit();
+    TField* f = ed->FieldByName(key);
+    if (keyField->SwitchOn(QStringLiteral("DEFAULT")))
+        f->SetAsString(keyField->SwitchValue(QStringLiteral("DEFAULT")).trimmed());
+    else if (keyField->SwitchOn(QStringLiteral("IFEMPTY")))
+        f->SetAsString(keyField->SwitchValue(QStringLiteral("IFEMPTY")).trimmed());
+    else {
+        f->Clear();
+        if (TField* own = ed->FindField(ACell->DataSetName()); own && own != f && !own->Lookup() && !own->Calculated())
+            own->Clear();
+    }
+    if (QWidget* control = ACell->Control())
+        control->setFocus();
+}
+
+void TKvDBEditDlg::RunFieldScript(TKvDBCell* ACell)
+{
+    if (!FMetaScript)
+        return;
+    for (TKvDBCell* c : FCells)
+        if (c->FEdit)
+            c->FEdit->UpdateRecord();
+    TDataSet* ed = FMetaSource->EditDataSet();
+    FMetaScript->ExecuteScriptFromField(ACell->FMetaField->SwitchValue(QStringLiteral("SCRIPT")),
+                                        ed ? ed->FindField(ACell->DataSetName()) : nullptr);
+}
+
+// ---- Field commands ----
+
+TKvMetaField* TKvDBEditDlg::FirstWithSwitch(const QString& ASwitch) const
+{
+    TKvMetaFields& fields = FMetaSource->MetaFields();
+    for (int i = 0; i < fields.Count(); ++i)
+        if (fields.GetMetaField(i)->SwitchOn(ASwitch))
+            return fields.GetMetaField(i);
+    return nullptr;
+}
+
+QString TKvDBEditDlg::ShownValue(TKvMetaField* AMetaField) const
+{
+    TDataSet* shown = FMetaSource->DataSet();
+    TField* f = shown ? shown->FindField(AMetaField->FieldNameSolid().trimmed()) : nullptr;
+    return f ? f->AsString().trimmed() : QString();
+}
+
+void TKvDBEditDlg::OpenFile()
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    TKvMetaField* mf = FMetaSource ? FirstWithSwitch(QStringLiteral("FILENAME")) : nullptr;
+    if (!ed || !ed->Active() || !mf)
+        return;
+    const QString value = ShownValue(mf);
+    if (value.isEmpty())
+        Dialogs().ShowMessage(QStringLiteral("Не указан путь к файлу."));
+    else if (QFileInfo(KvResolvePath(value)).isFile())
+        Shell().OpenDocument(value);
+    else
+        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + value);
+}
+
+void TKvDBEditDlg::CallMenu()
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    TKvMetaField* mf = FMetaSource ? FirstWithSwitch(QStringLiteral("CALLMENU")) : nullptr;
+    if (!ed || !ed->Active() || !mf || !OnCallMenu)
+        return;
+    TAskWindowRec request;
+    request.Window = ShownValue(mf);
+    OnCallMenu(request);
+}
+
+void TKvDBEditDlg::CallEmail()
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    TKvMetaField* mf = FMetaSource ? FirstWithSwitch(QStringLiteral("CALLEMAIL")) : nullptr;
+    if (!ed || !ed->Active() || !mf)
+        return;
+    const QString value = ShownValue(mf);
+    if (value.isEmpty())
+        Dialogs().ShowMessage(QStringLiteral("Не указан почтовый ящик."));
+    else
+        Shell().OpenUrl(QStringLiteral("mailto:") + value);
+}
+
+void TKvDBEditDlg::CallSite()
+{
+    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    TKvMetaField* mf = FMetaSource ? FirstWithSwitch(QStringLiteral("CALLSITE")) : nullptr;
+    if (!ed || !ed->Active() || !mf)
+        return;
+    const QString value = ShownValue(mf);
+    if (value.isEmpty())
+        Dialogs().ShowMessage(QStringLiteral("Не указан сайт."));
+    else
+        // An address without a scheme is a web address.
+        Shell().OpenUrl(value.contains(QStringLiteral("://")) ? value : QStringLiteral("http://") + value);
+}

@@ -1,0 +1,206 @@
+#pragma once
+// The record edit dialog of a data window: one record of a meta source in a modal form built at
+// run time from the meta fields (one cell per field with a positive order, in numbered rows on
+// pages). It runs the record commands Edit, Add, AddMaket (add a copy) and Delete on the source's
+// edit data set, fills values from the field switches, checks required fields and the filter,
+// runs the configured scripts and opens choice windows, menu items, files and addresses.
+#include "foundation/KvConst.h"
+#include "foundation/KvHostServices.h"
+#include "framework/core/Component.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QTabWidget;
+class TField;
+class TKvComPanel;
+class TKvDBCheckBox;
+class TKvDBComboBox;
+class TKvDBComboEdit;
+class TKvDBEdit;
+class TKvDBEditDlg;
+class TKvDBLookupComboBox;
+class TKvDBMemo;
+class TKvMetaField;
+class TKvMetaSource;
+
+enum TEditDialogType { dtShow, dtAdd, dtAddMaket, dtEdit };
+
+// One cell: a label and the one control of its field.
+class TKvDBCell : public QFrame {
+    Q_OBJECT
+public:
+    TKvDBCell(TKvDBEditDlg* ADialog, QWidget* AParent, TKvMetaField* AMetaField);
+
+    int FLine_Row = 0;
+    QLabel* FLabel = nullptr;
+    TKvDBEdit* FEdit = nullptr;
+    TKvDBMemo* FMemo = nullptr;
+    TKvDBComboEdit* FDate = nullptr;
+    TKvDBCheckBox* FCheckBox = nullptr;
+    TKvDBLookupComboBox* FLookUp = nullptr;
+    TKvDBComboBox* FComboBox = nullptr;
+    TKvDBComboEdit* FFile = nullptr; // also the complex and window choosers
+    TKvDBComboEdit* FCalculator = nullptr;
+    TKvDBComboEdit* FScript = nullptr;
+    QString FPageName;
+    TKvDBEditDlg* FDialog = nullptr;
+    TKvMetaField* FMetaField = nullptr;
+    TKvMetaSource* FSource = nullptr;
+
+    QString Caption() const;
+    // The dataset name of the field (the meta name without its first ".").
+    QString DataSetName() const;
+    // The control of the cell.
+    QWidget* Control() const;
+    // The control's text (a check box: the dialog's checked or unchecked text).
+    QString ControlText() const;
+    // Builds the control for the field (the kinds in their order of precedence).
+    void Fill();
+    void TuneFont(const QFont& AFont);
+};
+
+// A page: a scroll box, and inside it the row panels.
+class TKvDBTabSheet : public QWidget {
+    Q_OBJECT
+public:
+    explicit TKvDBTabSheet(QWidget* AParent = nullptr);
+    QScrollArea* ScrollBox = nullptr;
+    QWidget* Inner = nullptr;
+    int PanelWidth() const { return FPanelWidth; }
+    void SetPanelWidth(int AValue);
+    // The bottom of the last row panel, 0 without rows.
+    int SheetHeight() const;
+    QString Caption;
+    QList<QFrame*> Rows;
+
+private:
+    int FPanelWidth = 0;
+};
+
+// The dialog window: its close query runs the checks and the post.
+class TKvEditDlgWindow : public QDialog {
+    Q_OBJECT
+public:
+    TKvEditDlgWindow(TKvDBEditDlg* ADialog, QWidget* AParent = nullptr);
+    void done(int AResult) override;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+
+private:
+    TKvDBEditDlg* FDialog;
+};
+
+using TKvCloseDialogEvent = std::function<void(QObject* Sender, int& AAction)>;
+using TKvReplaceVariablesEvent = std::function<QString(const QString& AText)>;
+
+class TKvDBEditDlg : public TComponent {
+    Q_OBJECT
+public:
+    explicit TKvDBEditDlg(QObject* AOwner = nullptr);
+    ~TKvDBEditDlg() override;
+
+    QDialog* EditDlg() const;
+    TKvMetaSource* MetaSource() const { return FMetaSource; }
+    void SetMetaSource(TKvMetaSource* ASource) { FMetaSource = ASource; }
+    IKvScriptHost* MetaScript() const { return FMetaScript; }
+    void SetMetaScript(IKvScriptHost* AHost) { FMetaScript = AHost; }
+    TKvComPanel* ComPanel() const { return FComPanel; }
+    QTabWidget* PageControl() const { return FPageControl; }
+    TEditDialogType EditDialogType() const { return FEditDialogType; }
+
+    bool FastChoose = false;
+    QString ValueChecked = QStringLiteral("Да");
+    QString ValueUnChecked = QStringLiteral("Нет");
+    QFont EditFont() const;
+    void SetEditFont(const QFont& AFont);
+
+    TCallWindowEvent OnCallModal;
+    TCallWindowEvent OnCallMenu;
+    std::function<void(QWidget* ADialog)> OnShowDialog;
+    TKvCloseDialogEvent OnCloseDialog;
+    std::function<void(QWidget* ADialog)> OnDeleteRecord;
+    TKvReplaceVariablesEvent OnReplaceVariables;
+    // A grid as the Sender of a record command keeps its column layout (and selected column)
+    // across the re-read: the window hooks these to its grid.
+    std::function<void(QObject* Sender)> OnKeepGridLayout;
+    std::function<void(QObject* Sender)> OnRestoreGridLayout;
+
+    // ---- Cells ----
+    int CellCount() const { return int(FCells.size()); }
+    TKvDBCell* Cell(int AIndex) const { return FCells.at(size_t(AIndex)); }
+    // By dataset name (trimmed, without case); nullptr when there is none.
+    TKvDBCell* CellByName(const QString& ADataSetName) const;
+    int PageCount() const { return int(FPages.size()); }
+    TKvDBTabSheet* Page(int AIndex) const { return FPages.at(size_t(AIndex)); }
+    bool PageExists(const QString& APage) const;
+    // Raises "Не найдена закладка: " + name.
+    void ActivatePage(const QString& APage);
+
+    // ---- Commands ----
+    void Prepare();
+    bool Execute();
+    bool Edit(QObject* Sender = nullptr);
+    bool Add(QObject* Sender = nullptr);
+    bool AddMaket(QObject* Sender = nullptr);
+    bool Delete(QObject* Sender = nullptr);
+    void OpenFile();
+    void CallMenu();
+    void CallEmail();
+    void CallSite();
+    void TuneFont();
+    void ClearDialog();
+    void NextPage();
+    void PreviousPage();
+
+    // ---- What the window and the cells call ----
+    // The dialog's close query: false keeps it open.
+    bool CloseQuery(int AModalResult);
+    void TuneWindow();
+    void CellChanged(TKvDBCell* ACell);
+    void CallModalWindow(TKvDBCell* ACell);
+    void ResetValue(TKvDBCell* ACell);
+    void RunFieldScript(TKvDBCell* ACell);
+    QString ReplaceScriptText(const QString& AText) const;
+    QString ChangedFieldName() const { return FChangedFieldName; }
+    QString ChangedFieldValue() const { return FChangedFieldValue; }
+    QString PositionFields() const { return FPosistionFields; }
+    QVariant PositionValues() const;
+
+private:
+    QString Replace(const QString& AText) const;
+    bool IsIBXEdit() const;
+    void RunScript(const QString& AScriptName);
+    bool BeforeOk();
+    void CopyFileOfField(TKvMetaField* AMetaField, QString& ALastTarget);
+    void NewRecordValues();
+    void FocusFirst();
+    void CancelEdit();
+    TKvMetaField* FirstWithSwitch(const QString& ASwitch) const;
+    QString ShownValue(TKvMetaField* AMetaField) const;
+
+    TKvEditDlgWindow* FEditDlg = nullptr;
+    QPointer<TKvMetaSource> FMetaSource;
+    IKvScriptHost* FMetaScript = nullptr;
+    TKvComPanel* FComPanel = nullptr;
+    std::vector<TKvDBCell*> FCells;
+    std::vector<TKvDBTabSheet*> FPages;
+    QString FChangedFieldName, FChangedFieldValue;
+    TEditDialogType FEditDialogType = dtShow;
+    QTabWidget* FPageControl = nullptr;
+    QString FPosistionFields;
+    QVariantList FPosistionValues;
+    bool FIsOnChangeScriptRunning = false;
+    bool FClosed = false;      // the close query ran to its end
+    bool FClosedWithOk = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+// The editors of the parameter links: the window link's form with its configured parameters,
+// the received ones and the caption template, and the grid helpers both link editors share.
+#include "data/KvExtraLink.h"
+
+#include <QDialog>
+
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class TKvComPanel;
+class TKvCoolDBGrid;
+
+// The parameter grid: columns NAME, TYPE, FROM, TO, SIGN, VALUE, SWITCH.
+void KvPrepareLinkGrid(TKvCoolDBGrid* AGrid, int ASwitchWidth, const QStringList& AFromLines,
+                       const QStringList& ASwitchLines);
+// One row per parameter; the "Внутри" signs leave the sign cell empty.
+void KvFillLinkGrid(TKvCoolDBGrid* AGrid, const QList<TKvLinkParameterItems>& AItems);
+QList<TKvLinkParameterItems> KvReadLinkGrid(TKvCoolDBGrid* AGrid);
+// The rows of a list of parameters.
+QList<TKvLinkParameterItems> KvLinkItems(const TKvExtraParameters& AParameters);
+
+class TfrmExtraLinkEdit : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmExtraLinkEdit(QWidget* AParent = nullptr);
+
+    // Fills the form from the link (the link the form works on: the editor's copy).
+    void Prepare(TKvExtraLink* ALink);
+    // Writes the configured parameters and the caption template into the link.
+    void Apply(TKvExtraLink* ALink);
+
+    QTabWidget* PageControl = nullptr;
+    QToolBar* tbParams = nullptr;
+    TKvCoolDBGrid* grdParams = nullptr;
+    QToolBar* tbOut = nullptr;
+    TKvCoolDBGrid* grdOut = nullptr;
+    QLineEdit* edtCaption = nullptr;
+    QLineEdit* edtResult = nullptr;
+    QPushButton* btnInsertParam = nullptr;
+    QPushButton* btnShowVariable = nullptr;
+    TKvComPanel* pnlButtons = nullptr;
+    QAction* actAdd = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actClear = nullptr;
+    QAction* actGetValues = nullptr;
+    QAction* actUp = nullptr;
+    QAction* actDown = nullptr;
+    QAction* actPrepare = nullptr;
+    QAction* actShowFilter = nullptr;
+
+    void GetValues();
+    void InsertParameter();
+    void ShowVariable();
+    void ShowFilter();
+
+private:
+    void FillGrids();
+    TKvExtraLink* FLink = nullptr;
+};

@@ -1,0 +1,241 @@
+// The modal views of a meta source (data, choice list, SQL text), its grid tuning and the chooser
+// of a reference cell.
+#include "data/KvMetaSource.h"
+
+#include "data/KvSQLEditor.h"
+#include "foundation/KvCalculator.h"
+#include "foundation/KvContainer.h"
+#include "foundation/KvDBComboEdit.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
+#include "framework/ui/DBGridLink.h"
+#include "framework/ui/DBGridModel.h"
+
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString kCloseButton = QStringLiteral(" Esc    | Закрыть   | CLOSE     | DEFAULT      |");
+const QString kChooseButton = QStringLiteral(" Return | Выбрать   | OK        | DEFAULT      |");
+const QString kCancelButton = QStringLiteral(" Esc    | Отмена    | CANCEL    |              |");
+
+// A form of the given share of the screen, centred.
+void PlaceOnScreen(QWidget* AForm, double AWidth, double AHeight)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size(int(area.width() * AWidth), int(area.height() * AHeight));
+    AForm->resize(size);
+    AForm->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+// Clears the source's form pointer when the view ends, however it ends.
+class TViewGuard {
+public:
+    TViewGuard(QPointer<QWidget>& ASlot, QDialog* AForm) : FSlot(ASlot) { FSlot = AForm; }
+    ~TViewGuard() { FSlot = nullptr; }
+
+private:
+    QPointer<QWidget>& FSlot;
+};
+
+} // namespace
+
+QDialog* TKvMetaSource::ViewForm() const
+{
+    return qobject_cast<QDialog*>(FForm.data());
+}
+
+void TKvMetaSource::RunOk(QObject*)
+{
+    if (QDialog* form = ViewForm())
+        form->done(mrOk);
+}
+
+void TKvMetaSource::RunCancel(QObject*)
+{
+    if (QDialog* form = ViewForm())
+        form->done(mrCancel);
+}
+
+void TKvMetaSource::RunClose(QObject*)
+{
+    if (QDialog* form = ViewForm())
+        form->done(mrOk);
+}
+
+namespace {
+
+// The grid form of ShowDataSet and ChooseDataSet: a read-only grid over the data set and the
+// buttons under it.
+std::unique_ptr<QDialog> MakeGridForm(TDataSet* ADataSet, const QString& AName, const QString& ACaption,
+                                      const QList<QPair<QString, TNotifyEvent>>& AButtons,
+                                      const TNotifyEvent& ADoubleClick)
+{
+    auto form = std::make_unique<QDialog>();
+    form->setObjectName(AName);
+    form->setWindowTitle(ACaption);
+    PlaceOnScreen(form.get(), 0.9, 0.8);
+    auto* layout = new QVBoxLayout(form.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* source = new TDataSource(form.get());
+    source->SetDataSet(ADataSet);
+    auto* grid = new QTableView(form.get());
+    grid->setObjectName(QStringLiteral("grdView"));
+    auto* model = new TDBGridModel(grid);
+    model->SetReadOnly(true);
+    model->SetDataSource(source);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    new TDBGridLink(grid, model);
+    auto* buttons = new TKvContainer(form.get());
+    buttons->setObjectName(QStringLiteral("cntButtons"));
+    for (const auto& b : AButtons)
+        buttons->AddButton(b.first, b.second);
+    buttons->PrepareButtons();
+    // The buttons' keys work wherever the focus is in the form.
+    form->addActions(buttons->ActionList);
+    for (QAction* a : std::as_const(buttons->ActionList))
+        a->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(grid, &QAbstractItemView::doubleClicked, form.get(),
+                     [ADoubleClick, grid](const QModelIndex&) { ADoubleClick(grid); });
+    layout->addWidget(buttons);
+    layout->addWidget(grid, 1);
+    grid->setFocus();
+    return form;
+}
+
+} // namespace
+
+bool TKvMetaSource::ShowDataSet(TDataSet* ADataSet)
+{
+    if (!ADataSet)
+        return false;
+    const TNotifyEvent close = [this](QObject* Sender) { RunClose(Sender); };
+    std::unique_ptr<QDialog> form = MakeGridForm(ADataSet, QStringLiteral("frmKvMetaSourceShow"),
+                                                 Caption().isEmpty() ? ADataSet->objectName() : Caption(),
+                                                 {{kCloseButton, close}}, close);
+    TViewGuard guard(FForm, form.get());
+    return Dialogs().ExecModal(form.get()) == mrOk;
+}
+
+bool TKvMetaSource::ChooseDataSet(TDataSet* ADataSet)
+{
+    if (!ADataSet)
+        return false;
+    const TNotifyEvent ok = [this](QObject* Sender) { RunOk(Sender); };
+    const TNotifyEvent cancel = [this](QObject* Sender) { RunCancel(Sender); };
+    std::unique_ptr<QDialog> form = MakeGridForm(ADataSet, QStringLiteral("frmKvMetaSourceChoose"),
+                                                 QStringLiteral("Выбор из справочника"),
+                                                 {{kChooseButton, ok}, {kCancelButton, cancel}}, ok);
+    TViewGuard guard(FForm, form.get());
+    return Dialogs().ExecModal(form.get()) == mrOk;
+}
+
+QString TKvMetaSource::SQLTextForShow(TDataSet* ADataSet)
+{
+    QString text = GetQuerySQL(ADataSet);
+    if (ADataSet && !ADataSet->Filter().isEmpty())
+        text = QStringLiteral(" /* Выставлен фильтр на источнике: ") + ADataSet->Filter() + QStringLiteral("*/ \n")
+               + text;
+    return text;
+}
+
+bool TKvMetaSource::ShowSQLText(TDataSet* ADataSet)
+{
+    const QString text = SQLTextForShow(ADataSet);
+    auto form = std::make_unique<QDialog>();
+    form->setObjectName(QStringLiteral("frmKvMetaSourceSQL"));
+    form->setWindowTitle(QStringLiteral("SQL"));
+    PlaceOnScreen(form.get(), 0.9, 0.8);
+    auto* layout = new QVBoxLayout(form.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* editor = new TKvSQLEditor(form.get());
+    editor->setObjectName(QStringLiteral("memSQL"));
+    editor->Highlighter()->SetDialect(IsIBX() ? sdFirebird : sdStandard);
+    editor->setPlainText(text);
+    editor->setReadOnly(true);
+    QPalette pal = editor->palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+    editor->setPalette(pal);
+    layout->addWidget(editor, 1);
+    auto* buttons = new TKvContainer(form.get());
+    const TNotifyEvent close = [this](QObject* Sender) { RunClose(Sender); };
+    buttons->AddButton(kCloseButton, close);
+    buttons->PrepareButtons();
+    form->addActions(buttons->ActionList);
+    for (QAction* a : std::as_const(buttons->ActionList))
+        a->setShortcutContext(Qt::WindowShortcut);
+    layout->insertWidget(0, buttons);
+    TViewGuard guard(FForm, form.get());
+    return Dialogs().ExecModal(form.get()) == mrOk;
+}
+
+void TKvMetaSource::TuneGrid(QAbstractItemView* AGrid) const
+{
+    if (!AGrid)
+        return;
+    const bool editing = FMetaData->Editing;
+    if (auto* model = qobject_cast<TDBGridModel*>(AGrid->model()))
+        model->SetReadOnly(!editing);
+    AGrid->setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                         | QAbstractItemView::AnyKeyPressed
+                                   : QAbstractItemView::NoEditTriggers);
+}
+
+void TKvMetaSource::ChangeRelatedField(QObject* Sender)
+{
+    auto* edit = qobject_cast<TKvDBComboEdit*>(Sender);
+    if (!edit)
+        return;
+    const QString solid = edit->DataField().trimmed();
+    const TKvMetaField* mf = MetaFields().MetaFieldByName(solid);
+    const QString alias = mf->ExtractTableName().trimmed();
+    const TKvMetaTableRelation* rel = FMetaTableRelations.RelationByTableName(alias);
+    TDataSet* ref = TableDataSet(MetaTables().TableByAlias(alias));
+    TDataSet* target = FEditDataSet ? FEditDataSet.data() : DataSet();
+    if (!ref || !target)
+        return;
+    TField* code = target->FieldByName(rel->FieldName_From);
+    const QString savedFilter = ref->Filter();
+    const bool savedFiltered = ref->Filtered();
+    ref->SetFiltered(false);
+    auto restore = [&]() {
+        ref->SetFilter(savedFilter);
+        ref->SetFiltered(savedFiltered);
+    };
+    try {
+        const QString order = mf->SwitchValue(QStringLiteral("COMPLEX")).trimmed();
+        if (!order.isEmpty())
+            GetInternalDataTechnology()->SetTableIndex(order, ref);
+        if (!ref->Active())
+            ref->Open();
+        if (!code->IsNull())
+            ref->Locate(rel->FieldName_To, code->Value());
+        if (ChooseDataSet(ref)) {
+            if (target->State() != dsEdit && target->State() != dsInsert)
+                target->Edit();
+            code->SetValue(ref->FieldByName(rel->FieldName_To)->Value());
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    edit->DBEdit()->LoadValue();
+}

@@ -1,0 +1,394 @@
+#include "framework/db/qtsql/SqliteStatement.h"
+
+#include "framework/db/DatabaseError.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/db/sql/SqlMessages.h"
+#include "framework/db/sql/SqlValues.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kMultipleStatements = QStringLiteral("Unable to execute multiple statements at a time");
+
+// A column of the current row as the Qt type of its storage class.
+QVariant StorageValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(st, i);
+        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(st, i)));
+    }
+    case SQLITE_NULL:
+        return QVariant();
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+    }
+    }
+}
+
+// A column of the current row in the type of its field, as every cursor of the layer gives it.
+QVariant ColumnValue(sqlite3_stmt* st, int i, TFieldType t)
+{
+    const int storage = sqlite3_column_type(st, i);
+    if (storage == SQLITE_NULL)
+        return SqlValues::TypedNull(t);
+    switch (t) {
+    case ftLargeint:
+    case ftAutoInc:
+        if (storage == SQLITE_INTEGER)
+            return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+        break;
+    case ftFloat:
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
+            return QVariant(sqlite3_column_double(st, i));
+        break;
+    case ftString:
+    case ftMemo:
+    case ftFixedChar:
+        if (storage == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+        }
+        break;
+    case ftDate:
+        if (storage == SQLITE_TEXT && sqlite3_column_bytes(st, i) == 10) {
+            // The usual "yyyy-mm-dd" is read in place.
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            auto digits = [p](int from, int count) {
+                int n = 0;
+                for (int k = from; k < from + count; ++k) {
+                    if (p[k] < '0' || p[k] > '9')
+                        return -1;
+                    n = n * 10 + (p[k] - '0');
+                }
+                return n;
+            };
+            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            if (p[4] == '-' && p[7] == '-' && y > 0 && QDate::isValid(y, m, d))
+                return QVariant(QDate(y, m, d));
+        }
+        return SqlValues::ParseDateValue(StorageValue(st, i), t);
+    case ftTime:
+    case ftDateTime:
+        return SqlValues::ParseDateValue(StorageValue(st, i), t);
+    default:
+        break;
+    }
+    return SqlValues::Coerce(StorageValue(st, i), t);
+}
+
+bool ChangesSchema(const QString& sql)
+{
+    static const QRegularExpression words(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return words.match(sql).hasMatch();
+}
+
+} // namespace
+
+class TSqliteCursor : public ISqlCursor {
+public:
+    TSqliteCursor(TSqliteStatement* owner, TSqlColumns columns, bool hasRow)
+        : FOwner(owner), FColumns(std::move(columns)), FPending(hasRow), FAtEnd(!hasRow) {}
+    ~TSqliteCursor() override { Close(); }
+    const TSqlColumns& Columns() const override { return FColumns; }
+    bool Fetch(QVariantList& row) override
+    {
+        if (!FOwner || FAtEnd)
+            return false;
+        if (FPending)
+            FPending = false;
+        else if (!FOwner->Step()) {
+            FAtEnd = true;
+            return false;
+        }
+        sqlite3_stmt* st = FOwner->Handle();
+        const int n = FColumns.size();
+        row.resize(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = ColumnValue(st, i, FColumns[i].DataType);
+        return true;
+    }
+    void Close() override
+    {
+        if (FOwner) {
+            TSqliteStatement* owner = FOwner;
+            FOwner = nullptr;
+            owner->CursorClosed(this);
+        }
+    }
+    void Detach() { FOwner = nullptr; }
+
+private:
+    TSqliteStatement* FOwner;
+    TSqlColumns FColumns;
+    bool FPending;  // the first row was stepped to when the statement ran
+    bool FAtEnd;
+};
+
+TSqliteStatement::TSqliteStatement(TQtSqlConnection* connection) : FConnection(connection)
+{
+    FConnection->Attach(this);
+}
+
+TSqliteStatement::~TSqliteStatement()
+{
+    Release();
+    if (FConnection)
+        FConnection->Detach(this);
+}
+
+sqlite3* TSqliteStatement::Db() const
+{
+    return FConnection ? static_cast<sqlite3*>(FConnection->SqliteHandle()) : nullptr;
+}
+
+void TSqliteStatement::CheckConnection() const
+{
+    if (!FConnection || !FConnection->IsOpen() || !Db())
+        throw EDatabaseError(msg::SqlNotConnected, FSql, QString());
+}
+
+void TSqliteStatement::Fail(int rc) const
+{
+    sqlite3* db = Db();
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw EDatabaseError(msg::SqlError.arg(text), FSql, text);
+}
+
+void TSqliteStatement::DetachCursor()
+{
+    if (FCursor)
+        FCursor->Detach();
+    FCursor = nullptr;
+}
+
+void TSqliteStatement::Release()
+{
+    DetachCursor();
+    if (FStmt) {
+        sqlite3_finalize(FStmt);
+        FStmt = nullptr;
+    }
+}
+
+void TSqliteStatement::ConnectionGone()
+{
+    Release();
+    FConnection = nullptr;
+}
+
+void TSqliteStatement::CursorClosed(TSqliteCursor* cursor)
+{
+    if (FCursor != cursor)
+        return;
+    FCursor = nullptr;
+    if (FStmt)
+        sqlite3_reset(FStmt); // a finished read holds no lock
+}
+
+void TSqliteStatement::Prepare(const QString& sql)
+{
+    CheckConnection();
+    Release();
+    FSql = sql;
+    FChangesSchema = ChangesSchema(sql);
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(Db(), utf8.constData(), int(utf8.size()), &st, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        Fail(rc);
+    }
+    // Only comments and blanks may follow the statement.
+    while (tail && *tail) {
+        sqlite3_stmt* next = nullptr;
+        const char* rest = nullptr;
+        const int rc2 = sqlite3_prepare_v2(Db(), tail, -1, &next, &rest);
+        sqlite3_finalize(next);
+        if (rc2 != SQLITE_OK || next) {
+            sqlite3_finalize(st);
+            throw EDatabaseError(msg::SqlError.arg(kMultipleStatements), FSql, kMultipleStatements);
+        }
+        if (rest == tail)
+            break;
+        tail = rest;
+    }
+    if (!st) {
+        const QString text = QStringLiteral("empty statement");
+        throw EDatabaseError(msg::SqlError.arg(text), FSql, text);
+    }
+    FStmt = st;
+}
+
+bool TSqliteStatement::ReturnsRows()
+{
+    if (!FStmt)
+        Prepare(FSql);
+    return sqlite3_column_count(FStmt) > 0;
+}
+
+TSqlColumns TSqliteStatement::Describe()
+{
+    if (!FStmt)
+        Prepare(FSql);
+    TSqlColumns cols;
+    const int n = sqlite3_column_count(FStmt);
+    cols.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const char* decl = sqlite3_column_decltype(FStmt, i);
+        TSqlColumn c;
+        if (decl && *decl)
+            c = TQtSqlConnection::MapDeclaredType(QString::fromUtf8(decl));
+        if (c.DataType == ftUnknown) {
+            // No declared type: the storage class of the current (first) row decides.
+            switch (sqlite3_column_type(FStmt, i)) {
+            case SQLITE_INTEGER: c.DataType = ftLargeint; break;
+            case SQLITE_FLOAT: c.DataType = ftFloat; break;
+            case SQLITE_BLOB: c.DataType = ftBlob; break;
+            default: c.DataType = ftString; c.Size = 255; break;
+            }
+        }
+        c.Name = QString::fromUtf8(sqlite3_column_name(FStmt, i));
+        const char* table = sqlite3_column_table_name(FStmt, i);
+        const char* origin = sqlite3_column_origin_name(FStmt, i);
+        if (table && origin) {
+            const QString originName = QString::fromUtf8(origin);
+            const TSqlColumns tableCols = FConnection->TableColumns(QString::fromUtf8(table));
+            for (const TSqlColumn& tc : tableCols) {
+                if (tc.Name.compare(originName, Qt::CaseInsensitive) == 0) {
+                    c.Required = tc.Required;
+                    c.AutoIncrement = tc.AutoIncrement;
+                    break;
+                }
+            }
+        }
+        cols.append(c);
+    }
+    return cols;
+}
+
+void TSqliteStatement::Bind(const QVariantList& values)
+{
+    const int expected = sqlite3_bind_parameter_count(FStmt);
+    if (expected != values.size())
+        throw EDatabaseError(msg::SqlParamCount.arg(expected).arg(values.size()), FSql, QString());
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        const int pos = i + 1;
+        int rc = SQLITE_OK;
+        if (SqlValues::IsNull(v)) {
+            rc = sqlite3_bind_null(FStmt, pos);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(FStmt, pos, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::LongLong:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(FStmt, pos, v.toLongLong());
+                break;
+            case QMetaType::ULongLong:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(FStmt, pos, qint64(v.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(FStmt, pos, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(FStmt, pos, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate:
+            case QMetaType::QTime:
+            case QMetaType::QDateTime: {
+                const QByteArray t = SqlValues::IsoText(v).toUtf8(); // SQLite keeps dates as ISO text
+                rc = sqlite3_bind_text(FStmt, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(FStmt, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            Fail(rc);
+    }
+}
+
+bool TSqliteStatement::Step()
+{
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const int code = rc;
+    QString text = QString::fromUtf8(sqlite3_errmsg(Db()));
+    sqlite3_reset(FStmt);
+    if (text.isEmpty())
+        text = QString::fromUtf8(sqlite3_errstr(code));
+    throw EDatabaseError(msg::SqlError.arg(text), FSql, text);
+}
+
+bool TSqliteStatement::Run(const QVariantList& values)
+{
+    CheckConnection();
+    if (!FStmt)
+        Prepare(FSql);
+    DetachCursor();
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+    Bind(values);
+    const bool row = Step();
+    if (FChangesSchema)
+        FConnection->ForgetSchema();
+    return row;
+}
+
+std::unique_ptr<ISqlCursor> TSqliteStatement::Open(const QVariantList& values)
+{
+    const bool row = Run(values);
+    if (sqlite3_column_count(FStmt) == 0) {
+        sqlite3_reset(FStmt);
+        throw EDatabaseError(msg::SqlNoResultSet, FSql, QString());
+    }
+    auto cursor = std::make_unique<TSqliteCursor>(this, Describe(), row);
+    FCursor = cursor.get();
+    return cursor;
+}
+
+qint64 TSqliteStatement::Execute(const QVariantList& values, QVariantList* outputs)
+{
+    const bool row = Run(values);
+    const bool select = sqlite3_column_count(FStmt) > 0;
+    const qint64 affected = select ? -1 : sqlite3_changes64(Db());
+    if (outputs) {
+        outputs->clear();
+        if (select && row) {
+            const int n = sqlite3_column_count(FStmt);
+            for (int i = 0; i < n; ++i)
+                outputs->append(StorageValue(FStmt, i));
+        }
+    }
+    sqlite3_reset(FStmt);
+    return affected;
+}

@@ -1,0 +1,526 @@
+// Internal messages: the SQL dialects, the message store on Firebird (through the facade and the
+// connection list of a configuration), the polling reader and the two dialogs.
+#include "Common/KvMessageAdapter.h"
+#include "Common/KvMessageDialogs.h"
+#include "Common/KvMessageReader.h"
+#include "FbStoreScripts.h"
+#include "data/KvAliasConnectionList.h"
+#include "foundation/KvComPanel.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+// One database per READFLAG kind for the whole run: Boolean (Firebird 3.0) and integer (others).
+const TFbTestDatabase& Db(bool ABoolean)
+{
+    static std::unique_ptr<TFbTestDatabase> dbs[2];
+    auto& db = dbs[ABoolean ? 1 : 0];
+    if (!db) {
+        db = std::make_unique<TFbTestDatabase>();
+        KvRunFbScript(*db, ABoolean ? QStringLiteral("firebird-messages.sql") : QStringLiteral("firebird2-messages.sql"));
+    }
+    return *db;
+}
+
+bool IsBoolean(const QString& ADialect) { return ADialect == QLatin1String("Firebird 3.0"); }
+
+// A configuration folder whose "aliases.ini" names the message database, and a prepared facade.
+struct TMessages {
+    QTemporaryDir Dir;
+    std::unique_ptr<TKvConnectionListAliases> Aliases;
+    TKvMessageAdapter Adapter;
+
+    explicit TMessages(const QString& ADialect, const QString& AUser = QStringLiteral("anna"))
+    {
+        const TFbTestDatabase& db = Db(IsBoolean(ADialect));
+        db.Exec(QStringLiteral("DELETE FROM ULVO_MESSAGE"));
+        const QString folder = Dir.path() + QLatin1Char('/');
+        KvWriteFbAlias(folder, QStringLiteral("MSG"), db, QStringLiteral("IBX"), ADialect);
+        Aliases = TKvConnectionListAliases::FromFile(folder + QStringLiteral("aliases.ini"));
+        Adapter.SetConnectionList(Aliases.get());
+        Adapter.SetConnectionAlias(QStringLiteral("msg"));
+        Adapter.SetUser(AUser);
+        Adapter.SetComputerName(QStringLiteral("WS-01"));
+        Adapter.SetGroup(QStringLiteral("Склад"));
+        Adapter.Prepare();
+    }
+    TKvMessage* Message(const QString& AText, int AType = int(TMessageType::mtInfo))
+    {
+        TKvMessage* m = Adapter.CreateMessage();
+        m->Text = AText;
+        m->Code_Importance = 3;
+        m->Code_MessageType = AType;
+        return m;
+    }
+    QStringList Column(TDataSet* ADataSet, const QString& AField)
+    {
+        QStringList result;
+        for (ADataSet->First(); !ADataSet->Eof(); ADataSet->Next())
+            result << ADataSet->FieldByName(AField)->AsString();
+        ADataSet->First();
+        return result;
+    }
+    QStringList Unread()
+    {
+        Adapter.CheckUnreadedMessages();
+        return Column(Adapter.GetUnreadedMessages(), QStringLiteral("Text"));
+    }
+};
+
+// A poll that answers as told and counts its calls, from the polling thread.
+class TFakePoll : public IKvMessagePoll {
+public:
+    std::atomic<bool> Unread{false};
+    std::atomic<bool> Fail{false};
+    std::atomic<int> Calls{0};
+    bool PollUnread() override
+    {
+        ++Calls;
+        if (Fail)
+            throw EKvMessage(QStringLiteral("database unreachable"));
+        return Unread;
+    }
+};
+
+void Spin(int AMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < AMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+class TestKvMessages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { KvInstallAliasListLoader(); }
+
+    // ---- dialects ----
+
+    void dialects_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("unreadTest");
+        QTest::addColumn<QString>("readSet");
+        QTest::newRow("89") << "ANSI SQL-89" << "TKvMessageAnsi89SQLDialect" << "  AND (MSG.READFLAG = 0)" << "SET READFLAG = 1";
+        QTest::newRow("92") << "ANSI SQL-92" << "TKvMessageAnsi92SQLDialect" << "WHERE MSG.READFLAG = 0" << "SET READFLAG = 1";
+        QTest::newRow("fb2") << "Firebird 2.x" << "TKvMessageFirebird2SQLDialect" << "WHERE MSG.READFLAG = 0" << "SET READFLAG = 1";
+        QTest::newRow("fb3") << "Firebird 3.0" << "TKvMessageFirebird3SQLDialect" << "WHERE MSG.READFLAG IS FALSE" << "SET READFLAG = TRUE";
+        QTest::newRow("access") << "MS Access" << "TKvMessageMSAccessSQLDialect" << "WHERE MSG.READFLAG = FALSE" << "SET READFLAG = TRUE";
+        QTest::newRow("other case") << "firebird 3.0" << "TKvMessageAnsi92SQLDialect" << "WHERE MSG.READFLAG = 0" << "SET READFLAG = 1";
+        QTest::newRow("empty") << "" << "TKvMessageAnsi92SQLDialect" << "WHERE MSG.READFLAG = 0" << "SET READFLAG = 1";
+    }
+    void dialects()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        QFETCH(QString, unreadTest);
+        QFETCH(QString, readSet);
+        std::unique_ptr<TKvMessageSQLDialect> d(TKvMessageSQLDialect::Create(name));
+        QCOMPARE(QString::fromLatin1(d->metaObject()->className()), className);
+        const QStringList unread = d->SqlUnreadedMessages().split(QStringLiteral("\r\n"));
+        QVERIFY(unread.contains(unreadTest));
+        QCOMPARE(unread.last(), QStringLiteral("ORDER BY MSG.BYDATE"));
+        QCOMPARE(d->SqlAllMessages().split(QStringLiteral("\r\n")).last(), QStringLiteral("ORDER BY MSG.BYDATE DESC"));
+        QVERIFY(!d->SqlAllMessages().contains(unreadTest.mid(unreadTest.indexOf(QLatin1String("MSG.READFLAG")))));
+        QCOMPARE(d->SqlReadMessage().split(QStringLiteral("\r\n")).value(1), readSet);
+        QVERIFY(d->SqlReadAllMessages().contains(readSet));
+        QVERIFY(d->SqlSendMessage().startsWith(QStringLiteral("INSERT INTO ULVO_MESSAGE (\r\n")));
+        QVERIFY(!d->SqlSendMessage().endsWith(QLatin1Char('\n')));
+        QVERIFY(d->SqlDeleteMessages().startsWith(QStringLiteral("DELETE FROM ULVO_MESSAGE\r\nWHERE")));
+        for (const QString& sql : {d->SqlAllMessages(), d->SqlUnreadedMessages(), d->SqlReadAllMessages(), d->SqlDeleteMessages()})
+            for (const char* p : {":AUSERNAME", ":AGROUPNAME", ":ACOMPUTERNAME"})
+                QVERIFY2(sql.contains(QLatin1String(p)), p);
+    }
+
+    // ---- the store on Firebird ----
+
+    void store_data()
+    {
+        QTest::addColumn<QString>("dialect");
+        QTest::newRow("Firebird 3.0") << "Firebird 3.0";
+        QTest::newRow("Firebird 2.x") << "Firebird 2.x";
+        QTest::newRow("ANSI SQL-89") << "ANSI SQL-89";
+    }
+    void store()
+    {
+        KV_REQUIRE_FB_SERVER();
+        QFETCH(QString, dialect);
+        TMessages m(dialect);
+        QVERIFY(m.Unread().isEmpty());
+        QVERIFY(m.Adapter.GetUnreadedMessages()->IsEmpty());
+
+        // Three recipients, three rows that differ only in the recipient.
+        TKvMessage* msg = m.Message(QStringLiteral("Привет"));
+        m.Adapter.SendMessageToUserList(msg, {QStringLiteral("anna"), QStringLiteral("boris"), QStringLiteral("vera")});
+        QCOMPARE(msg->Aim, QStringLiteral("vera"));
+        const TFbTestDatabase& db = Db(IsBoolean(dialect));
+        QCOMPARE(db.Rows(QStringLiteral("SELECT AIM, SENDERNAME, COMPUTER, CODE_AIMTYPE, ATEXT, LINK, REPORT_FILE "
+                                        "FROM ULVO_MESSAGE ORDER BY AIM")),
+                 (QStringList{QStringLiteral("anna|anna|WS-01|1|Привет|<null>|<null>"),
+                              QStringLiteral("boris|anna|WS-01|1|Привет|<null>|<null>"),
+                              QStringLiteral("vera|anna|WS-01|1|Привет|<null>|<null>")}));
+
+        // A failure on the third recipient leaves none of the three.
+        bool failed = false;
+        try {
+            m.Adapter.SendMessageToUserList(m.Message(QStringLiteral("lost")),
+                                            {QStringLiteral("anna"), QStringLiteral("boris"), QString(100, QLatin1Char('x'))});
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(db.Rows(QStringLiteral("SELECT COUNT(*) FROM ULVO_MESSAGE")), QStringList{QStringLiteral("3")});
+
+        // Unread messages of this user, group and computer, oldest first.
+        db.Exec(QStringLiteral("DELETE FROM ULVO_MESSAGE"));
+        const QString insert = QStringLiteral("INSERT INTO ULVO_MESSAGE (CODE_IMPORTANCE, CODE_AIMTYPE, CODE_MESSAGETYPE, "
+                                              "BYDATE, ATEXT, SENDERNAME, AIM, LINK, REPORT_FILE) VALUES (3, %1, 1, '%2', "
+                                              "'%3', 'boris', '%4', %5, %6)");
+        db.Exec(insert.arg(1).arg(QStringLiteral("2024-01-15 10:00:02"), QStringLiteral("second"), QStringLiteral("anna"),
+                              QStringLiteral("'https://example.org/a'"), QStringLiteral("'/srv/a.pdf'")));
+        db.Exec(insert.arg(2).arg(QStringLiteral("2024-01-15 10:00:01"), QStringLiteral("first"), QStringLiteral("Склад"),
+                              QStringLiteral("NULL"), QStringLiteral("NULL")));
+        db.Exec(insert.arg(3).arg(QStringLiteral("2024-01-15 10:00:03"), QStringLiteral("third"), QStringLiteral("WS-01"),
+                              QStringLiteral("NULL"), QStringLiteral("NULL")));
+        db.Exec(insert.arg(1).arg(QStringLiteral("2024-01-15 10:00:00"), QStringLiteral("not mine"), QStringLiteral("boris"),
+                              QStringLiteral("NULL"), QStringLiteral("NULL")));
+        db.Exec(insert.arg(3).arg(QStringLiteral("2024-01-15 10:00:00"), QStringLiteral("other computer"), QStringLiteral("WS-02"),
+                              QStringLiteral("NULL"), QStringLiteral("NULL")));
+        QCOMPARE(m.Unread(), (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+        TDataSet* unread = m.Adapter.GetUnreadedMessages();
+        QCOMPARE(unread->RecNo(), 1);
+        unread->Next();
+        TKvMessage read;
+        TKvCustomMessageAdapter::FillMessageFromDataSet(&read, unread);
+        QCOMPARE(read.Link, QStringLiteral("https://example.org/a"));
+        QCOMPARE(read.ReportFile, QStringLiteral("/srv/a.pdf"));
+        QCOMPARE(read.AimType, QStringLiteral("Пользователь"));
+        QCOMPARE(read.Importance, QStringLiteral("Средняя"));
+        QCOMPARE(read.MessageType, QStringLiteral("Информация"));
+        QVERIFY(!read.ReadFlag);
+        unread->First();
+        QCOMPARE(unread->FieldByName(QStringLiteral("Link"))->AsString(), QString());
+
+        // Read one: gone from the unread, kept in all with its flag; all newest first.
+        m.Adapter.ReadMessage(read.Code_Message);
+        QCOMPARE(m.Unread(), (QStringList{QStringLiteral("first"), QStringLiteral("third")}));
+        std::unique_ptr<TDataSet> all(m.Adapter.GetAllMessages());
+        QCOMPARE(m.Column(all.get(), QStringLiteral("Text")),
+                 (QStringList{QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")}));
+        all->First();
+        QVERIFY(!all->FieldByName(QStringLiteral("ReadFlag"))->AsBoolean());
+        all->Next();
+        QVERIFY(all->FieldByName(QStringLiteral("ReadFlag"))->AsBoolean());
+
+        // Read all, then delete all: the other recipients' messages stay.
+        m.Adapter.ReadAllMessages();
+        QVERIFY(m.Unread().isEmpty());
+        m.Adapter.DeleteAllMessages();
+        QCOMPARE(db.Rows(QStringLiteral("SELECT ATEXT FROM ULVO_MESSAGE ORDER BY ATEXT")),
+                 (QStringList{QStringLiteral("not mine"), QStringLiteral("other computer")}));
+    }
+
+    // Messages to a group and to a computer reach the workstations that match them.
+    void groupsAndComputers()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TMessages sender(QStringLiteral("Firebird 3.0"), QStringLiteral("boris"));
+        sender.Adapter.SendMessageToGroupList(sender.Message(QStringLiteral("to the store")),
+                                              {QStringLiteral("Склад"), QStringLiteral("Бухгалтерия")});
+        sender.Adapter.SendMessageToComputer(sender.Message(QStringLiteral("to WS-01")), QStringLiteral("WS-01"));
+        sender.Adapter.SendMessageToComputer(sender.Message(QStringLiteral("to WS-09")), QStringLiteral("WS-09"));
+        TKvMessageAdapter reader;
+        reader.SetConnectionList(sender.Aliases.get());
+        reader.SetConnectionAlias(QStringLiteral("MSG"));
+        reader.SetUser(QStringLiteral("anna"));
+        reader.SetComputerName(QStringLiteral("WS-01"));
+        reader.SetGroup(QStringLiteral("Склад"));
+        reader.Prepare();
+        reader.CheckUnreadedMessages();
+        QStringList texts = sender.Column(reader.GetUnreadedMessages(), QStringLiteral("Text"));
+        texts.sort();
+        QCOMPARE(texts, (QStringList{QStringLiteral("to WS-01"), QStringLiteral("to the store")}));
+        reader.SetGroup(QString());
+        reader.CheckUnreadedMessages();
+        QCOMPARE(sender.Column(reader.GetUnreadedMessages(), QStringLiteral("Text")), QStringList{QStringLiteral("to WS-01")});
+    }
+
+    // Only an administrator sends a shut-down message, and only such a message is obeyed.
+    void shutdownMessages()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TMessages m(QStringLiteral("Firebird 3.0"), QStringLiteral("anna"));
+        KV_EXPECT_THROW(m.Adapter.SendMessageToUser(m.Message(QStringLiteral("off"), int(TMessageType::mtShutdown)), QStringLiteral("boris")),
+                        EKvMessage, KvMessageText::ShutdownRefused);
+        m.Adapter.SetAdminMode(true);
+        m.Adapter.SetUser(QStringLiteral("administrator"));
+        m.Adapter.SendMessageToUser(m.Message(QStringLiteral("off"), int(TMessageType::mtShutdown)), QStringLiteral("anna"));
+        m.Adapter.SetUser(QStringLiteral("anna"));
+        m.Adapter.CheckUnreadedMessages();
+        TKvMessage got;
+        TKvCustomMessageAdapter::FillMessageFromDataSet(&got, m.Adapter.GetUnreadedMessages());
+        QVERIFY(KvMayObeyShutdown(got));
+        got.Sender = QStringLiteral("anna");
+        QVERIFY(!KvMayObeyShutdown(got));
+        got.Sender = QStringLiteral("administrator");
+        got.Code_MessageType = int(TMessageType::mtInfo);
+        QVERIFY(!KvMayObeyShutdown(got));
+    }
+
+    void facadeErrors()
+    {
+        TKvMessageAdapter a;
+        KV_EXPECT_THROW(a.CheckUnreadedMessages(), EKvMessage, KvMessageText::NotPrepared);
+        KV_EXPECT_THROW(a.CreateMessage(), EKvMessage, KvMessageText::NotPrepared);
+        KV_EXPECT_THROW(a.Prepare(), EKvMessage, KvMessageText::NoFactory);
+        QVERIFY(!a.Prepared());
+        QObject notAConnection;
+        a.SetConnection(&notAConnection);
+        KV_EXPECT_THROW(a.Prepare(), EKvMessage, KvMessageText::NoFactory);
+
+        QTemporaryDir dir;
+        auto aliases = TKvConnectionListAliases::FromFile(dir.filePath(QStringLiteral("aliases.ini")));
+        a.SetConnectionList(aliases.get());
+        a.SetConnectionAlias(QStringLiteral("MSG"));
+        KV_EXPECT_THROW(a.Prepare(), EKvMessage, QStringLiteral("MessageAdapter error. Connection with alias \"MSG\" not found"));
+
+        TKvIBXMessageAdapter ibx;
+        KV_EXPECT_THROW(ibx.SetConnection(&notAConnection), EKvMessage, KvMessageText::InvalidConnection);
+    }
+
+    void preparedFacadeKeepsItsConnection()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TMessages m(QStringLiteral("Firebird 2.x"));
+        QVERIFY(qobject_cast<TKvIBXMessageAdapter*>(m.Adapter.AdapterImp()));
+        QCOMPARE(m.Adapter.AdapterImp()->SqlDialect(), QStringLiteral("Firebird 2.x"));
+        KV_EXPECT_THROW(m.Adapter.SetConnection(nullptr), EKvMessage, KvMessageText::ConnectionFixed);
+        m.Adapter.Prepare(); // nothing happens
+        m.Adapter.SetUser(QStringLiteral("boris"));
+        QCOMPARE(m.Adapter.AdapterImp()->User(), QStringLiteral("boris"));
+    }
+
+    // ---- the reader ----
+
+    void readerNoticesOncePerPeriodWhileUnread()
+    {
+        TFakePoll poll;
+        poll.Unread = true;
+        TKvMessageReader reader;
+        reader.SetPoll(&poll);
+        reader.SetPeriod(0);
+        QCOMPARE(reader.Period(), TKvMessageReader::MinPeriod);
+        int notices = 0;
+        reader.OnNewMessages = [&](QObject* sender) {
+            QCOMPARE(sender, &reader);
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            ++notices;
+        };
+        reader.Start();
+        reader.Start();
+        Spin(2500);
+        QCOMPARE(notices, 2);
+        QCOMPARE(poll.Calls.load(), 2);
+        poll.Unread = false;
+        Spin(1000);
+        QCOMPARE(notices, 2);
+        QCOMPARE(poll.Calls.load(), 3);
+    }
+
+    void readerReportsAFailedPollAndGoesOn()
+    {
+        TFakePoll poll;
+        poll.Fail = true;
+        TKvMessageReader reader;
+        reader.SetPoll(&poll);
+        reader.SetPeriod(1);
+        QStringList errors;
+        reader.OnPollError = [&](QObject*, const QString& text) { errors << text; };
+        reader.Start();
+        Spin(2500);
+        QCOMPARE(errors, (QStringList{QStringLiteral("database unreachable"), QStringLiteral("database unreachable")}));
+        QVERIFY(reader.Started());
+    }
+
+    void suspendedReaderDoesNotPoll()
+    {
+        TFakePoll poll;
+        TKvMessageReader reader;
+        reader.SetPoll(&poll);
+        reader.SetPeriod(1);
+        reader.Suspend(); // no thread yet: nothing
+        reader.Resume();
+        reader.Start();
+        {
+            TKvMessageReaderPause pause(&reader);
+            Spin(1500);
+            QCOMPARE(poll.Calls.load(), 0);
+        }
+        Spin(300);
+        QCOMPARE(poll.Calls.load(), 1);
+    }
+
+    void destroyingTheReaderDoesNotWait_data()
+    {
+        QTest::addColumn<bool>("handOver");
+        QTest::newRow("while it waits") << false;
+        QTest::newRow("while a notice is pending") << true;
+    }
+    void destroyingTheReaderDoesNotWait()
+    {
+        QFETCH(bool, handOver);
+        TFakePoll poll;
+        poll.Unread = true;
+        auto* reader = new TKvMessageReader();
+        reader->SetPoll(&poll);
+        reader->SetPeriod(1);
+        int notices = 0;
+        reader->OnNewMessages = [&](QObject*) { ++notices; };
+        reader->Start();
+        if (handOver) {
+            QThread::msleep(1300); // the poll has run and waits for the interface thread
+            QCOMPARE(poll.Calls.load(), 1);
+        } else {
+            QThread::msleep(100);
+        }
+        QElapsedTimer t;
+        t.start();
+        delete reader;
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+        Spin(50);
+        QCOMPARE(notices, 0);
+    }
+
+    // ---- dialogs ----
+
+    void composeDialog_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("types");
+        QTest::newRow("administrator") << true << 5;
+        QTest::newRow("user") << false << 4;
+    }
+    void composeDialog()
+    {
+        QFETCH(bool, admin);
+        QFETCH(int, types);
+        TfrmKvMessageSender dlg;
+        dlg.UserList() << QStringLiteral("anna") << QStringLiteral("boris");
+        dlg.GroupList() << QStringLiteral("Склад");
+        dlg.ComputerList() << QStringLiteral("localhost");
+        dlg.SetAdminMode(admin);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Отправка сообщений"));
+        QCOMPARE(dlg.cbxMessageType->count(), types);
+        QCOMPARE(dlg.cbxMessageType->itemText(types - 1), admin ? QStringLiteral("Завершить работу") : QStringLiteral("Ошибка"));
+        QCOMPARE(dlg.Important(), 3);
+        QCOMPARE(dlg.cbxAim->count(), 2);
+        dlg.cbxAim->setEditText(QStringLiteral("boris"));
+        dlg.cbxAimType->setCurrentIndex(1);
+        QCOMPARE(dlg.AimType(), 2);
+        QCOMPARE(dlg.Aim(), QString());
+        QCOMPARE(dlg.cbxAim->itemText(0), QStringLiteral("Склад"));
+        QTest::keyClicks(dlg.cbxAim->lineEdit(), QStringLiteral("Shop"));
+        QCOMPARE(dlg.Aim(), QStringLiteral("Shop"));
+        dlg.chkSendAll->click();
+        QVERIFY(!dlg.cbxAim->isEnabled());
+        QCOMPARE(dlg.Aim(), QString());
+        QVERIFY(dlg.SendAllFlag());
+        dlg.chkSendAll->click();
+        QVERIFY(dlg.cbxAim->isEnabled());
+        dlg.mmMessage->setPlainText(QStringLiteral("Строка 1\nСтрока 2"));
+        QCOMPARE(dlg.MessageText(), QStringLiteral("Строка 1\r\nСтрока 2\r\n"));
+        dlg.mmMessage->setPlainText(QString(300, QLatin1Char('a')));
+        QCOMPARE(dlg.mmMessage->toPlainText().size(), 255);
+        dlg.cbxMessageType->setCurrentIndex(types - 1);
+        QCOMPARE(dlg.MessageType(), types);
+        QCOMPARE(dlg.edtLink->maxLength(), 240);
+        dlg.ComPanel->btnOk->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+
+        TfrmKvMessageSender esc;
+        esc.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&esc));
+        esc.mmMessage->setFocus();
+        QTest::keyClick(esc.mmMessage, Qt::Key_Escape);
+        QCOMPARE(esc.result(), int(QDialog::Rejected));
+        QVERIFY(!esc.isVisible());
+    }
+
+    void readDialog()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TMessages m(QStringLiteral("Firebird 3.0"));
+        const TFbTestDatabase& db = Db(true);
+        for (int i = 1; i <= 5; ++i)
+            db.Exec(QStringLiteral("INSERT INTO ULVO_MESSAGE (CODE_IMPORTANCE, CODE_AIMTYPE, CODE_MESSAGETYPE, BYDATE, ATEXT, "
+                                   "SENDERNAME, AIM, LINK, REPORT_FILE) VALUES (3, 1, 1, '2024-01-15 10:00:0%1', 'm%1', 'boris', "
+                                   "'anna', %2, %3)")
+                        .arg(i)
+                        .arg(i == 3 ? QStringLiteral("' https://example.org/x '") : QStringLiteral("NULL"),
+                             i == 3 ? QStringLiteral("'/srv/r.pdf'") : QStringLiteral("NULL")));
+        m.Adapter.CheckUnreadedMessages();
+        TDataSet* unread = m.Adapter.GetUnreadedMessages();
+        unread->SetRecNo(3);
+        TTestShell shell;
+        TfrmKvReadMessage dlg;
+        dlg.SetMessageAdapter(&m.Adapter);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.mmMessage->toPlainText(), QStringLiteral("m3"));
+        QCOMPARE(dlg.lblLink->text(), QStringLiteral("https://example.org/x"));
+        QVERIFY(!dlg.btnPrior->isEnabled());
+        QVERIFY(dlg.btnNext->isEnabled());
+        QVERIFY(dlg.btnDetail->isEnabled());
+        QTest::mouseClick(dlg.lblLink, Qt::LeftButton);
+        dlg.btnDetail->click();
+        QCOMPARE(shell.Calls, (QStringList{QStringLiteral("url: https://example.org/x"), QStringLiteral("document: /srv/r.pdf")}));
+
+        dlg.cbxReadMessage->click();
+        QVERIFY(!dlg.cbxReadMessage->isEnabled());
+        QCOMPARE(db.Rows(QStringLiteral("SELECT ATEXT FROM ULVO_MESSAGE WHERE READFLAG")), QStringList{QStringLiteral("m3")});
+
+        dlg.btnNext->click();
+        QCOMPARE(dlg.mmMessage->toPlainText(), QStringLiteral("m4"));
+        QVERIFY(dlg.btnPrior->isEnabled());
+        QVERIFY(!dlg.btnDetail->isEnabled());
+        QVERIFY(dlg.lblLink->text().isEmpty());
+        QVERIFY(!dlg.cbxReadMessage->isChecked());
+        QTest::mouseClick(dlg.lblLink, Qt::LeftButton);
+        QCOMPARE(shell.Calls.size(), 2);
+        dlg.btnNext->click();
+        QVERIFY(!dlg.btnNext->isEnabled());
+        dlg.btnPrior->click();
+        dlg.btnPrior->click();
+        QCOMPARE(dlg.mmMessage->toPlainText(), QStringLiteral("m3"));
+        QVERIFY(dlg.cbxReadMessage->isChecked());
+        QVERIFY(!dlg.cbxReadMessage->isEnabled());
+        dlg.btnClose->click();
+        QVERIFY(!dlg.isVisible());
+    }
+};
+
+QTEST_MAIN(TestKvMessages)
+#include "tst_kvmessages.moc"

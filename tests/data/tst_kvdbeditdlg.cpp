@@ -1,0 +1,729 @@
+// The record edit dialog: cells, rows and pages built from the meta fields, the control of each
+// field, the values of a new record, the checks on OK, the scripts, the commands over TABLE and
+// QUERYTABLE sources on SQLite and the Firebird test server, the choice window and the copy of a
+// record's file.
+#include "FbTestDatabase.h"
+#include "data/KvDBEditDlg.h"
+#include "data/KvMetaSource.h"
+#include "foundation/KvCalculator.h"
+#include "foundation/KvDBComboEdit.h"
+#include "foundation/KvDBControls.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/bde/BdeDataSets.h"
+#include "framework/db/bde/Database.h"
+#include "framework/testsupport/ManualClock.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/text/FormatSettings.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// ---- An in-memory source ----
+
+struct TFieldSpec {
+    QString Name;
+    TFieldType Type = ftString;
+    QString Switch;
+    QString Order = "1";
+    QString Width = "10";
+    bool Required = false;
+};
+
+// A client-technology TABLE source over a fresh data set with one row.
+TKvMetaSource* MakeClientSource(QObject* AOwner, const QList<TFieldSpec>& AFields, bool AWithRow = true)
+{
+    auto* ds = new TClientDataSet(AOwner);
+    for (const TFieldSpec& f : AFields)
+        if (f.Name != "<none>")
+            ds->FieldDefs().Add(f.Name, f.Type, f.Type == ftString ? 60 : 0, f.Required);
+    ds->CreateDataSet();
+    if (!ds->Active())
+        ds->Open();
+    if (AWithRow) {
+        ds->Append();
+        for (const TFieldSpec& f : AFields)
+            if (f.Type == ftString && f.Name != "<none>" && !f.Required)
+                ds->FieldByName(f.Name)->SetAsString("v");
+        for (const TFieldSpec& f : AFields)
+            if (f.Required)
+                ds->FieldByName(f.Name)->SetAsString("r");
+        ds->Post();
+    }
+    auto* ms = new TKvMetaSource(AOwner);
+    ms->MetaData()->DataTechnology = dtClient;
+    ms->MetaData()->DataType = dtTable;
+    for (const TFieldSpec& f : AFields)
+        ms->MetaData()->MetaFields.AddMetaField(f.Name == "<none>" ? "MISSING" : f.Name, "Поле " + f.Name, f.Switch,
+                                                f.Order, f.Width);
+    ms->SetClientDataSet(ds);
+    if (!ms->Prepare())
+        qFatal("the source did not prepare");
+    return ms;
+}
+
+QStringList RowNames(TKvDBEditDlg& dlg, int APage)
+{
+    QStringList rows;
+    TKvDBTabSheet* page = dlg.Page(APage);
+    for (QFrame* row : page->Rows) {
+        QStringList names;
+        for (auto* c : row->findChildren<TKvDBCell*>(QString(), Qt::FindDirectChildrenOnly))
+            names << c->DataSetName();
+        rows << names.join(',');
+    }
+    return rows;
+}
+
+// ---- Databases ----
+
+const QStringList kSchema{
+    "CREATE TABLE STATES (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(40))",
+    "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), PHONE VARCHAR(20), STATE_ID INTEGER)",
+    "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUST_ID INTEGER, QTY INTEGER, PRICE DOUBLE PRECISION, "
+    "ODATE DATE, NOTE VARCHAR(40))",
+    "INSERT INTO STATES VALUES (1, 'Москва')",
+    "INSERT INTO CUSTOMERS VALUES (1, 'Иванов', '111', 1)",
+    "INSERT INTO CUSTOMERS VALUES (2, 'Петров', '222', 1)",
+    "INSERT INTO CUSTOMERS VALUES (3, 'O''Brien', '333', NULL)",
+    "INSERT INTO ORDERS VALUES (1, 1, 5, 1234.5, '2026-03-01', 'a')",
+    "INSERT INTO ORDERS VALUES (2, 1, 15, 10, '2026-04-01', 'b')",
+    "INSERT INTO ORDERS VALUES (3, 2, 20, 7, '2025-05-01', 'c')",
+    "INSERT INTO ORDERS VALUES (4, 3, 1, 3, '2026-06-01', 'd')"};
+
+// One database with the schema above, reached as the BDE database "MAIN"; Scalar reads through
+// a connection of its own, so it sees committed data only.
+class TBackend {
+public:
+    virtual ~TBackend() = default;
+    TDatabase Db;
+    virtual void Exec(const QString& sql) = 0;
+    virtual void Connect(TDatabase& ADb, const QString& AName) = 0;
+    QString Scalar(const QString& sql)
+    {
+        TDatabase other;
+        Connect(other, "CHECK");
+        TQuery q;
+        q.SetDatabase(&other);
+        q.SetSQL(sql);
+        q.Open();
+        const QString v = q.Eof() ? QString("<none>") : q.Fields(0)->AsString();
+        q.Close();
+        other.Close();
+        return v;
+    }
+    void Fill()
+    {
+        for (const QString& sql : kSchema)
+            Exec(sql);
+    }
+};
+
+class TSqliteBackend : public TBackend {
+public:
+    TSqliteBackend()
+    {
+        QFile f(FDir.filePath("edit.sqlite"));
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        Connect(Db, "MAIN");
+        Fill();
+    }
+    void Connect(TDatabase& ADb, const QString& AName) override
+    {
+        ADb.SetDatabaseName(AName);
+        ADb.SetDriverName("STANDARD");
+        ADb.Params().Add("PATH=" + FDir.filePath("edit.sqlite"));
+    }
+    void Exec(const QString& sql) override
+    {
+        TQuery q;
+        q.SetDatabase(&Db);
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+class TFirebirdBackend : public TBackend {
+public:
+    TFirebirdBackend()
+    {
+        Connect(Db, "MAIN");
+        Fill();
+    }
+    ~TFirebirdBackend() override { Db.Close(); }
+    void Connect(TDatabase& ADb, const QString& AName) override
+    {
+        const TFbConnectParams p = FFb.Params();
+        ADb.SetDatabaseName(AName);
+        ADb.SetDriverName("INTRBASE");
+        ADb.Params().Add("SERVER NAME=" + FFb.DatabaseName());
+        ADb.Params().Add("USER NAME=" + p.User);
+        ADb.Params().Add("PASSWORD=" + p.Password);
+        ADb.Params().Add("lc_ctype=" + p.Charset);
+    }
+    void Exec(const QString& sql) override { FFb.Exec(sql); }
+
+private:
+    TFbTestDatabase FFb;
+};
+
+// The scripts of the source's events, recorded; one may fail.
+class TFakeScripts : public IKvScriptHost {
+public:
+    QStringList Calls;
+    QString FailOn;
+    void SetMetaSource(IKvScriptSource* AMetaSource) override
+    {
+        ++Bound;
+        if (AMetaSource)
+            AMetaSource->SetScriptHost(this);
+    }
+    bool DoExecuteScriptEvent(QObject*, const QString& AScriptName) override
+    {
+        const QString name = AScriptName.trimmed();
+        if (name.isEmpty())
+            return false;
+        Calls << name;
+        if (name == FailOn)
+            throw EKvException("Скрипт остановил запись: " + name);
+        return true;
+    }
+    bool DoGetScriptEvent(QObject*, QString&) override { return false; }
+    void ExecuteScriptFromField(const QString& AName, TField* AField) override
+    {
+        Calls << "field:" + AName + ":" + (AField ? AField->FieldName() : QString());
+    }
+    int Bound = 0;
+};
+
+// The orders source: STATES <- CUSTOMERS <- ORDERS (the main table, last).
+void DefineOrders(TKvMetaSource& ms, TDataType type)
+{
+    TKvMetaData& md = *ms.MetaData();
+    md.DataTechnology = dtBDE;
+    md.DataType = type;
+    md.DataBaseName = "MAIN";
+    md.MetaTables.AddMetaTable("", "STATES", "", "ID", "ST");
+    md.MetaTables.AddMetaTable("", "CUSTOMERS", "STATE_ID-ST", "ID", "CUST");
+    md.MetaTables.AddMetaTable("", "ORDERS", "CUST_ID-CUST", "ID", "");
+    md.MetaFields.AddMetaField("ID", "Номер", "KEY;POSITION", "1", "8");
+    md.MetaFields.AddMetaField("CUST_ID", "Код клиента", "", "1", "8");
+    md.MetaFields.AddMetaField("QTY", "Количество", "", "2", "8");
+    md.MetaFields.AddMetaField("NOTE", "Примечание", "", "3", "20");
+    md.MetaFields.AddMetaField("CUST.NAME", "Клиент", "WINDOW CLIENTS-ID", "4", "20");
+    if (type == dtQueryTable)
+        ms.SQL().SetText("SELECT O.ID, O.CUST_ID, O.QTY, O.NOTE, C.NAME AS CUSTNAME FROM ORDERS O "
+                         "JOIN CUSTOMERS C ON C.ID = O.CUST_ID ORDER BY O.ID");
+}
+
+std::unique_ptr<TBackend> MakeBackend(const QString& name)
+{
+    if (name == "SQLite")
+        return std::make_unique<TSqliteBackend>();
+    return std::make_unique<TFirebirdBackend>();
+}
+
+} // namespace
+
+class TestKvDBEditDlg : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Cells by order, rows by number, fields side by side.
+    void rowsOfOnePage()
+    {
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"A", ftString, "", "1"},
+                                                      {"B", ftString, "", "3"},
+                                                      {"C", ftString, "", "2"},
+                                                      {"D", ftString, "", " 2 "},
+                                                      {"E", ftString, "", "0"},
+                                                      {"F", ftString, "", "x"},
+                                                      {"<none>", ftString, "", "1"}});
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QCOMPARE(dlg.CellCount(), 4);
+        QCOMPARE(dlg.PageCount(), 1);
+        QVERIFY(!dlg.PageControl()->tabBar()->isVisibleTo(dlg.EditDlg()));
+        QCOMPARE(RowNames(dlg, 0), (QStringList{"A", "C,D", "B"}));
+        QCOMPARE(dlg.CellByName("c")->FLine_Row, 2);
+        // Orders 1 and 3 only: the second row is there, empty.
+        QObject owner2;
+        TKvMetaSource* ms2 = MakeClientSource(&owner2, {{"A", ftString, "", "1"}, {"B", ftString, "", "3"}});
+        dlg.SetMetaSource(ms2);
+        dlg.Prepare();
+        QCOMPARE(RowNames(dlg, 0), (QStringList{"A", "", "B"}));
+        QCOMPARE(dlg.Page(0)->Rows.at(1)->minimumHeight(), 0);
+    }
+
+    // Pages by the PAGE values; an unnamed first page among others is "Основное".
+    void pages()
+    {
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"A", ftString, "", "1"},
+                                                      {"B", ftString, "PAGE Main", "1"},
+                                                      {"C", ftString, "PAGE main", "2"},
+                                                      {"D", ftString, "PAGE Other", "1"}});
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QCOMPARE(dlg.PageCount(), 3);
+        QCOMPARE(dlg.PageControl()->tabText(0), QString("Основное"));
+        QCOMPARE(dlg.PageControl()->tabText(1), QString("Main"));
+        QCOMPARE(dlg.PageControl()->tabText(2), QString("Other"));
+        QCOMPARE(dlg.CellByName("A")->FPageName, QString("Основное"));
+        QCOMPARE(RowNames(dlg, 0), QStringList{"A"});
+        QCOMPARE(RowNames(dlg, 1), QStringList{"B"}); // "main" is not "Main": C stands nowhere
+        QVERIFY(dlg.PageExists(" MAIN "));
+        dlg.ActivatePage("other");
+        QCOMPARE(dlg.PageControl()->currentIndex(), 2);
+        dlg.NextPage();
+        QCOMPARE(dlg.PageControl()->currentIndex(), 0);
+        dlg.PreviousPage();
+        QCOMPARE(dlg.PageControl()->currentIndex(), 2);
+        KV_EXPECT_THROW(dlg.ActivatePage("Нет"), EKvException, "Не найдена закладка: Нет");
+    }
+
+    // The control each field gets, in the order of precedence.
+    void controls_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("editType"); // TKvDBComboEdit only
+        QTest::newRow("script over check box") << int(ftString) << "CHECKBOX;SCRIPT s1" << "TKvDBComboEdit"
+                                               << int(TKvDBComboEdit::etScript);
+        QTest::newRow("calculator") << int(ftFloat) << "CALCULATOR" << "TKvDBComboEdit"
+                                    << int(TKvDBComboEdit::etCalculator);
+        QTest::newRow("list") << int(ftString) << "LISTBOX a-b-c" << "TKvDBComboBox" << -1;
+        QTest::newRow("window") << int(ftString) << "WINDOW 12-ID;RESETBUTTON" << "TKvDBComboEdit"
+                                << int(TKvDBComboEdit::etComplex);
+        QTest::newRow("complex") << int(ftString) << "COMPLEX" << "TKvDBComboEdit" << int(TKvDBComboEdit::etComplex);
+        QTest::newRow("file") << int(ftString) << "FILENAME" << "TKvDBComboEdit" << int(TKvDBComboEdit::etFile);
+        QTest::newRow("check box") << int(ftString) << "CHECKBOX" << "TKvDBCheckBox" << -1;
+        QTest::newRow("date with memo") << int(ftDate) << "MEMO 3" << "TKvDBComboEdit" << int(TKvDBComboEdit::etDate);
+        QTest::newRow("memo") << int(ftString) << "MEMO 3" << "TKvDBMemo" << -1;
+        QTest::newRow("plain") << int(ftInteger) << "" << "TKvDBEdit" << -1;
+    }
+    void controls()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, switches);
+        QFETCH(QString, className);
+        QFETCH(int, editType);
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"F_1", TFieldType(type), switches, "1", "15"}});
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        TKvDBCell* cell = dlg.CellByName("F_1");
+        QVERIFY(cell);
+        QWidget* control = cell->Control();
+        QCOMPARE(QString(control->metaObject()->className()), className);
+        QCOMPARE(control->objectName(), QString("edtF_1"));
+        QCOMPARE(dlg.EditDlg()->findChild<QWidget*>("edtF_1"), control);
+        QCOMPARE(cell->width(), 120);
+        QCOMPARE(control->width(), 110);
+        if (auto* e = qobject_cast<TKvDBComboEdit*>(control))
+            QCOMPARE(int(e->EditType()), editType);
+        if (auto* list = qobject_cast<TKvDBComboBox*>(control))
+            QCOMPARE(list->count(), 3);
+        if (qobject_cast<TKvDBCheckBox*>(control))
+            QVERIFY(cell->FLabel->isHidden());
+        if (qobject_cast<TKvDBMemo*>(control))
+            QCOMPARE(cell->height(), 3 * 18 + cell->FLabel->height() + 10);
+    }
+
+    // A new record's values in their order: a later switch overrides an earlier one.
+    void newRecordValues()
+    {
+        TManualClock clock;
+        clock.SetNow(EncodeDate(2026, 7, 1));
+        SetClock(&clock);
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"NAME", ftString, "DEFAULT [X];IFEMPTY e", "1"},
+                                                      {"NOTE", ftString, "IFEMPTY [X]", "1"},
+                                                      {"QTY", ftInteger, "AUTOZERO;IFEMPTY 5", "1"},
+                                                      {"DAY", ftDate, "AUTOTODAY", "1"},
+                                                      {"CALC", ftString, "CALCULATED;DEFAULT no", "1"}});
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.OnReplaceVariables = [](const QString& AText) { return QString(AText).replace("[X]", "икс"); };
+        int shown = 0;
+        dlg.OnShowDialog = [&](QWidget* d) { shown += d == dlg.EditDlg(); };
+        dlg.Prepare();
+        TDataSet* ed = ms->EditDataSet();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            [&] {
+                QCOMPARE(d->windowTitle(), QString("Добавление"));
+                QCOMPARE(ed->State(), dsInsert);
+                QCOMPARE(ed->FieldByName("NAME")->AsString(), QString("икс"));
+                QCOMPARE(ed->FieldByName("NOTE")->AsString(), QString("икс"));
+                QCOMPARE(ed->FieldByName("QTY")->AsInteger(), 0);
+                QCOMPARE(ed->FieldByName("DAY")->AsDateTime(), EncodeDate(2026, 7, 1));
+                QVERIFY(ed->FieldByName("CALC")->IsNull());
+                QCOMPARE(shown, 1);
+            }();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Add());
+        QCOMPARE(ed->State(), dsBrowse);
+        QCOMPARE(ed->RecordCount(), 1);
+        SetClock(nullptr);
+        dialogs.VerifyAllUsed();
+    }
+
+    // OK is refused while a required field is empty or the record leaves the filter.
+    void refusals()
+    {
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"NAME", ftString, "", "1", "10", true},
+                                                      {"QTY", ftInteger, "", "2"}});
+        ms->EditDataSet()->FieldByName("NAME")->SetDisplayLabel("Имя");
+        ms->EditDataSet()->First();
+        ms->EditDataSet()->Edit();
+        ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(3);
+        ms->EditDataSet()->Post();
+        ms->EditDataSet()->SetFilter("QTY > 0");
+        ms->EditDataSet()->SetFiltered(true);
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        TDataSet* ed = ms->EditDataSet();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            dialogs.ExpectMessage("Не указано поле: Имя");
+            d->done(mrOk);
+            [&] { QCOMPARE(ed->State(), dsInsert); }();
+            ed->FieldByName("NAME")->SetAsString("Новый");
+            ed->FieldByName("QTY")->SetAsInteger(-1);
+            dialogs.ExpectMessage("Не выполняется условие фильтрации. Исправте данные.");
+            d->done(mrOk);
+            [&] { QCOMPARE(ed->State(), dsInsert); }();
+            ed->FieldByName("QTY")->SetAsInteger(2);
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Add());
+        QCOMPARE(ed->RecordCount(), 2);
+        QCOMPARE(dlg.ChangedFieldName(), QString());
+        // Nothing to edit.
+        ed->SetFilter("QTY > 100");
+        dialogs.ExpectMessage("Нет ни одной записи для редактирования.");
+        QVERIFY(!dlg.Edit());
+        dialogs.ExpectMessage("Нет ни одной записи для добавления по образцу.");
+        QVERIFY(!dlg.AddMaket());
+        dialogs.VerifyAllUsed();
+    }
+
+    // The questions of OK: an empty ASKOK value ends the step for the fields after it.
+    void askOnOk()
+    {
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"A", ftString, "ASKOK Поставить а?-а", "1"},
+                                                      {"B", ftString, "ASKOK Пусто?-", "1"},
+                                                      {"C", ftString, "BEFOREOK [X]", "1"}});
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.OnReplaceVariables = [](const QString& AText) { return QString(AText).replace("[X]", "икс"); };
+        dlg.Prepare();
+        TDataSet* ed = ms->EditDataSet();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            dialogs.ExpectMessage("Поставить а?", mrCancel);
+            d->done(mrOk); // Cancel keeps the dialog open
+            dialogs.ExpectMessage("Поставить а?", mrYes);
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Edit());
+        QCOMPARE(ed->FieldByName("A")->AsString(), QString("а"));
+        QCOMPARE(ed->FieldByName("C")->AsString(), QString("v")); // BEFOREOK was not reached
+        dialogs.VerifyAllUsed();
+    }
+
+    // The commands over real databases: commits that another connection sees, and the shown
+    // set standing on the record.
+    void commandsCommit_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("type");
+        for (const char* b : {"SQLite", "Firebird"}) {
+            QTest::newRow(qPrintable(QString(b) + " TABLE")) << QString(b) << int(dtTable);
+            QTest::newRow(qPrintable(QString(b) + " QUERYTABLE")) << QString(b) << int(dtQueryTable);
+        }
+    }
+    void commandsCommit()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, type);
+        if (backend == "Firebird")
+            KV_REQUIRE_FB_SERVER();
+        std::unique_ptr<TBackend> be = MakeBackend(backend);
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, TDataType(type));
+        ms->MetaData()->GoAfterInsert = aiInserted;
+        ms->MetaData()->AfterInsertScript = "afterInsert";
+        TFakeScripts scripts;
+        scripts.SetMetaSource(ms);
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QStringList layout;
+        dlg.OnKeepGridLayout = [&](QObject* s) { layout << "keep:" + s->objectName(); };
+        dlg.OnRestoreGridLayout = [&](QObject* s) { layout << "restore:" + s->objectName(); };
+        QObject grid;
+        grid.setObjectName("grid");
+        TDataSet* main = ms->DataSet();
+
+        // Edit: the record of the shown set, committed, the set back on it.
+        QVERIFY(main->Locate("ID", 3));
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            TDataSet* ed = ms->EditDataSet();
+            [&] {
+                QCOMPARE(d->windowTitle(), QString("Редактирование"));
+                QCOMPARE(ed->FieldByName("QTY")->AsInteger(), 20);
+            }();
+            auto* qty = d->findChild<TKvDBEdit*>("edtQTY");
+            qty->setText("42");
+            emit qty->textEdited("42"); // as typed
+            qty->UpdateRecord();
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Edit(&grid));
+        QCOMPARE(be->Scalar("SELECT QTY FROM ORDERS WHERE ID = 3"), QString("42"));
+        QCOMPARE(main->FieldByName("ID")->AsInteger(), 3);
+        QCOMPARE(main->FieldByName("QTY")->AsInteger(), 42);
+
+        // Add: a failing after-insert script keeps the dialog open and the record unsaved.
+        scripts.FailOn = "afterInsert";
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            TDataSet* ed = ms->EditDataSet();
+            ed->FieldByName("ID")->SetAsInteger(9);
+            ed->FieldByName("CUST_ID")->SetAsInteger(2);
+            ed->FieldByName("QTY")->SetAsInteger(7);
+            dialogs.ExpectMessage("Скрипт остановил запись: afterInsert");
+            d->done(mrOk);
+            [&] { QCOMPARE(ed->State(), dsInsert); }();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Add(&grid));
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS"), QString("4"));
+        scripts.FailOn.clear();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            TDataSet* ed = ms->EditDataSet();
+            ed->FieldByName("ID")->SetAsInteger(10);
+            ed->FieldByName("CUST_ID")->SetAsInteger(2);
+            ed->FieldByName("QTY")->SetAsInteger(7);
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Add(&grid));
+        QCOMPARE(be->Scalar("SELECT QTY FROM ORDERS WHERE ID = 10"), QString("7"));
+        QCOMPARE(main->FieldByName("ID")->AsInteger(), 10); // GOAFTERINSERT INSERTED
+        QCOMPARE(main->FieldByName("CUSTNAME")->AsString(), QString("Петров"));
+
+        // Add a copy of record 1 with a key of its own.
+        QVERIFY(main->Locate("ID", 1));
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            TDataSet* ed = ms->EditDataSet();
+            [&] {
+                QCOMPARE(d->windowTitle(), QString("Добавление по образцу"));
+                QCOMPARE(ed->FieldByName("QTY")->AsInteger(), 5);
+            }();
+            ed->FieldByName("ID")->SetAsInteger(11);
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.AddMaket(&grid));
+        QCOMPARE(be->Scalar("SELECT NOTE FROM ORDERS WHERE ID = 11"), QString("a"));
+
+        // Delete the current record.
+        QVERIFY(main->Locate("ID", 11));
+        int deletes = 0;
+        dlg.OnDeleteRecord = [&](QWidget*) { ++deletes; };
+        QVERIFY(dlg.Delete(&grid));
+        QCOMPARE(deletes, 1);
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 11"), QString("0"));
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS"), QString("5"));
+        if (type == dtQueryTable)
+            QCOMPARE(layout.size(), 9); // keep and restore around each re-read; a cancel restores nothing
+        QCOMPARE(scripts.Calls.count("afterInsert"), 3);
+        dialogs.VerifyAllUsed();
+    }
+
+    // The choice window of a WINDOW cell through the main window's modal call.
+    void windowChooser()
+    {
+        TSqliteBackend be;
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtTable);
+        QVERIFY(ms->Prepare());
+        TFakeScripts scripts;
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.SetMetaScript(&scripts);
+        dlg.Prepare();
+        TDataSet* ed = ms->EditDataSet();
+        QVERIFY(ed->Locate("ID", 1));
+        TKvDBCell* cell = dlg.CellByName("CUSTNAME");
+        QVERIFY(cell && cell->FFile);
+        TAskWindowRec asked;
+        dialogs.ExpectModal("EditDlg", [&](QDialog*) {
+            dialogs.ExpectMessage("Не указано окно для вызова.");
+            cell->FFile->ButtonClick();
+            dlg.OnCallModal = [&](const TAskWindowRec& AWindow) {
+                asked = AWindow;
+                TAskWindowRec answer = AWindow;
+                answer.Value = "3";
+                answer.Accepted = true;
+                return answer;
+            };
+            cell->FFile->ButtonClick();
+            [&] {
+                QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 3);
+                QCOMPARE(ed->FieldByName("CUSTNAME")->AsString(), QString("O'Brien"));
+                QCOMPARE(dlg.ChangedFieldName(), QString("CUSTNAME"));
+            }();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit());
+        QCOMPARE(asked.Window, QString("CLIENTS"));
+        QCOMPARE(asked.KeyFieldName, QString("ID"));
+        QCOMPARE(asked.Value, QString("1"));
+        QCOMPARE(asked.SelectedFieldName, QString("CUSTNAME"));
+        QCOMPARE(asked.SelectedFieldValue, QString("Иванов"));
+        QVERIFY(asked.Accepted);
+        QCOMPARE(scripts.Bound, 1); // the scripts are bound to this source again
+        QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 1); // cancelled
+        QCOMPARE(be.Scalar("SELECT CUST_ID FROM ORDERS WHERE ID = 1"), QString("1"));
+        dialogs.VerifyAllUsed();
+    }
+
+    // Files, mail and sites named by field values go to the desktop's opener.
+    void fieldCommands_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("empty") << "" << "Не указан путь к файлу.|Не указан почтовый ящик.|Не указан сайт." << QStringList();
+        QTest::newRow("values") << "x@example.org"
+                                << "Файл не найден: x@example.org"
+                                << QStringList{"url: mailto:x@example.org", "url: http://x@example.org"};
+    }
+    void fieldCommands()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        QFETCH(QStringList, calls);
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"F", ftString, "FILENAME", "1"},
+                                                      {"M", ftString, "CALLEMAIL", "1"},
+                                                      {"S", ftString, "CALLSITE", "1"},
+                                                      {"C", ftString, "CALLMENU", "1"}});
+        TDataSet* ed = ms->EditDataSet();
+        ed->Edit();
+        for (const char* f : {"F", "M", "S", "C"})
+            ed->FieldByName(f)->SetAsString(value);
+        ed->Post();
+        TTestDialogService dialogs;
+        TTestShell shell;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        QStringList menus;
+        dlg.OnCallMenu = [&](const TAskWindowRec& AWindow) {
+            menus << AWindow.Window;
+            return AWindow;
+        };
+        for (const QString& m : message.split('|'))
+            dialogs.ExpectMessage(m);
+        dlg.OpenFile();
+        dlg.CallEmail();
+        dlg.CallSite();
+        dlg.CallMenu();
+        QCOMPARE(shell.Calls, calls);
+        QCOMPARE(menus, QStringList{value});
+        dialogs.VerifyAllUsed();
+    }
+
+    // The focus goes to the last field with FOCUS, on its page.
+    void focus()
+    {
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"A", ftString, "", "1"},
+                                                      {"B", ftString, "FOCUS;PAGE Two", "1"},
+                                                      {"C", ftString, "FOCUS;PAGE Three", "1"}});
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            [&] {
+                QCOMPARE(dlg.PageControl()->currentIndex(), 2);
+                QCOMPARE(d->focusWidget(), d->findChild<QWidget*>("edtC"));
+            }();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit());
+        dialogs.VerifyAllUsed();
+    }
+
+    // The copy of a record's file: one name component per value, inside the target folder.
+    void fileCopy()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("store"));
+        const QString source = dir.filePath("in.txt");
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("data");
+        f.close();
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(
+            &owner, {{"NAME", ftString, "", "1"},
+                     {"DOC", ftString, "FILENAME [NAME]-copy;FILEPATH " + dir.filePath("store"), "1", "30"}});
+        TDataSet* ed = ms->EditDataSet();
+        ed->Edit();
+        ed->FieldByName("NAME")->SetAsString("../../evil/x");
+        ed->FieldByName("DOC")->SetAsString(source);
+        ed->Post();
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Edit());
+        const QString name = ed->FieldByName("DOC")->AsString();
+        QCOMPARE(name, QString(".._.._evil_x-copy.txt")); // one name component
+        QVERIFY(QFileInfo(dir.filePath("store/" + name)).isFile());
+        QCOMPARE(QDir(dir.filePath("store")).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
+        dialogs.VerifyAllUsed();
+    }
+};
+
+QTEST_MAIN(TestKvDBEditDlg)
+#include "tst_kvdbeditdlg.moc"
