@@ -1,6 +1,7 @@
 // The configured scripts: the store, pre-translation and macros, runs against the window that
 // fired them, the host functions (SQL on SQLite and Firebird included) and the script editor.
 #include "FbTestDatabase.h"
+#include "foundation/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/ClientDataSet.h"
@@ -60,6 +61,28 @@ public:
             AIniFile->WriteString(ASection, QString("NAME%1").arg(i), FParams[i].first);
             AIniFile->WriteString(ASection, QString("VALUE%1").arg(i), FParams[i].second);
         }
+    }
+};
+
+// A link that also gives its parameters in full, takes the input dialog and has an editor.
+class TFakeDetailedLink : public TFakeLink, public IKvScriptLinkDetails {
+public:
+    TKvDataInputDlg* Dialog = nullptr;
+    int Edits = 0;
+    QList<TKvScriptLinkParam> ScriptParameterDetails() const override
+    {
+        QList<TKvScriptLinkParam> r;
+        for (int i = 0; i < FParams.size(); ++i)
+            r << TKvScriptLinkParam{FParams[i].first, i ? "INFO" : "FILTER", "F" + QString::number(i), "T", i ? "<>" : ">=",
+                                    FParams[i].second, "INPUT_"};
+        return r;
+    }
+    void SetScriptInputDialog(TKvDataInputDlg* ADialog) override { Dialog = ADialog; }
+    bool EditScriptLink() override
+    {
+        ++Edits;
+        FParams.append({"P3", "c"});
+        return true;
     }
 };
 
@@ -660,7 +683,7 @@ private slots:
 
         dialogs->ExpectModal("frmTemplates", [](QDialog* d) {
             auto* t = static_cast<TfrmTemplates*>(d);
-            t->Grid()->setCurrentCell(1, 0);
+            t->Grid()->setCurrentCell(1, 1);
             return t->Grid()->rowCount() == 2 ? int(mrOk) : int(mrCancel);
         });
         ed.RunInsLinkParam();
@@ -676,6 +699,45 @@ private slots:
         });
         ed.RunInsFunction();
         QVERIFY(ed.ScriptText()->toPlainText().contains("QuotedStr"));
+    }
+
+    // The chooser lists a link's parameters with their type and sign, opens the link's editor,
+    // and every link gets the input dialog before it is shown or asked.
+    void chooserShowsLinkDetails()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory([] { return std::unique_ptr<IKvScriptLink>(new TFakeDetailedLink); });
+        auto* input = new TKvDataInputDlg;
+        m.SetDataInputDlg(input);
+        QVERIFY(m.AddLink("L"));
+        auto* link = dynamic_cast<TFakeDetailedLink*>(m.Link(0));
+        TfrmTemplates t;
+        t.SetMetaScript(&m);
+        t.PrepareLinks();
+        QCOMPARE(link->Dialog, input);
+        auto row = [&](int r) {
+            QStringList cells;
+            for (int c = 0; c < t.Grid()->columnCount(); ++c)
+                cells << t.Grid()->item(r, c)->text();
+            return cells.join('|');
+        };
+        QCOMPARE(t.Grid()->columnCount(), 8);
+        QVERIFY(t.Grid()->isColumnHidden(0));
+        QCOMPARE(t.Grid()->horizontalHeaderItem(5)->text(), QString::fromUtf8("Знак"));
+        QCOMPARE(row(0), QString("0|P1|FILTER|F0|T|>=|a|INPUT_"));
+        QCOMPARE(row(1), QString("1|P2|INFO|F1|T|<>|b|INPUT_"));
+        t.EditLink();
+        QCOMPARE(link->Edits, 1);
+        QCOMPARE(t.Grid()->rowCount(), 3);
+        t.Grid()->setCurrentCell(2, 1);
+        QCOMPARE(t.GetResultString(), QString("[L.P3]"));
+        // The copy the editor works on keeps the dialog; a dialog that is gone is no longer handed.
+        TKvMetaScript copy;
+        m.CopyInformationTo(&copy);
+        QCOMPARE(copy.DataInputDlg(), input);
+        delete input;
+        m.PrepareLinks();
+        QCOMPARE(link->Dialog, nullptr);
     }
 
     void chooserEditsLinks()
