@@ -81,7 +81,7 @@ public:
     bool EditScriptLink() override
     {
         ++Edits;
-        FParams.append({"P3", "c"});
+        FParams.append(qMakePair(QString("P3"), QString("c")));
         return true;
     }
 };
