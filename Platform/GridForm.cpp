@@ -3,7 +3,15 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
+#include "Common/KvEnvironment.h"
 #include "Platform/KvDBGrid.h"
+#include "Platform/KvWindowParameters.h"
+#include "data/KvConnectionDescriptor.h"
+#include "data/KvConnectionList.h"
+#include "data/KvMetaFilter.h"
+#include "data/KvMetaSource.h"
+#include "data/KvMetaFilterSource.h"
+#include "data/KvStoredProc.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/MainForm.h"
 #include "data/KvIniClientDataSet.h"
@@ -38,6 +46,11 @@ KV_PUBLISH(TGridForm, SaveDefaultLocal);
 KV_PUBLISH(TGridForm, ReloadWindow);
 KV_PUBLISH(TGridForm, ReloadWindowSafe);
 KV_PUBLISH(TGridForm, ReturnModal);
+KV_PUBLISH(TGridForm, SetUserFilter);
+KV_PUBLISH(TGridForm, SetUserFilterByField);
+KV_PUBLISH(TGridForm, UnSetUserFilter);
+KV_PUBLISH(TGridForm, RecordHistory);
+KV_PUBLISH(TGridForm, RecordDeleteHistory);
 
 namespace {
 
@@ -162,6 +175,12 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
         if (DataSource)
             Component->SetDataSource(DataSource->AsDataSource());
     }
+    if (TKvMetaSource* meta = MetaSource()) {
+        MetaFilter = new TKvMetaFilter(this);
+        MetaFilter->SetMetaSource(new TKvMetaFilterSource(meta, MetaFilter));
+        FStoredProc = new TKvStoredProc(this);
+        FStoredProc->SetDataSource(meta);
+    }
     if (DataSource && Factories().Editor)
         Editor = Factories().Editor(DataSource);
     if (Editor) {
@@ -195,14 +214,32 @@ TGridForm::~TGridForm()
     } catch (const std::exception& e) {
         qWarning("Grid window %d: saving its settings failed: %s", Tag(), e.what());
     }
-    // The grid goes before the data source it shows.
+    // The grid and the filter go before the data source they show.
     delete Component;
     Component = nullptr;
+    delete MetaFilter;
+    MetaFilter = nullptr;
 }
 
 TMainForm* TGridForm::MainForm() const
 {
     return qobject_cast<TMainForm*>(Owner());
+}
+
+TKvMetaSource* TGridForm::MetaSource() const
+{
+    return DataSource ? dynamic_cast<TKvMetaSource*>(DataSource->AsDataSource()) : nullptr;
+}
+
+QString TGridForm::SourceParametersText() const
+{
+    QString received = FDataParameters.trimmed();
+    if (TKvMetaSource* meta = MetaSource())
+        if (meta->DataTechnology() == dtClient)
+            received.clear();
+    if (FConfiguredParameters.isEmpty() || received.isEmpty())
+        return FConfiguredParameters + received;
+    return FConfiguredParameters + QChar(15) + received;
 }
 
 TDataSet* TGridForm::DataSet() const
@@ -326,11 +363,18 @@ void TGridForm::LoadParameters()
         ButtonsParams->First();
         if (DataSource)
             DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
+        TKvWindowParameters configured;
+        configured.LoadFromIni(&ini, QStringLiteral("EXTRA_LINK"));
+        QPointer<TMainForm> main(MainForm());
+        configured.ReadOutside([main](const QString& AName) {
+            return main ? main->EnvironmentVariable(AName) : QString();
+        });
+        FConfiguredParameters = configured.ParametersText();
     }
     if (!DataSource || LaunchType() == ltDesign)
         return;
     try {
-        if (!DataSource->Prepare(FDataParameters))
+        if (!DataSource->Prepare(SourceParametersText()))
             return;
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
@@ -343,6 +387,13 @@ void TGridForm::LoadParameters()
         else
             LoadDefaultLocal(nullptr);
     } catch (...) {
+    }
+    if (MetaFilter) {
+        try {
+            MetaFilter->Prepare();
+        } catch (const std::exception& e) {
+            qWarning("Grid window %d: the user filter is not ready: %s", Tag(), e.what());
+        }
     }
 }
 
@@ -544,6 +595,8 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
     }
     if (AMethodName == QLatin1String("RunManyButtons"))
         RunManyButtons(ButtonsParams, AButtonID, rmInternal);
+    else if (AMethodName == QLatin1String("RunStoredProc"))
+        RunStoredProc(AButtonID);
 }
 
 QString TGridForm::DrillDownParameters(const QString& AButtonID) const
@@ -753,7 +806,7 @@ void TGridForm::FormActivate()
     if (FDoReload || (FInitedWindow && !FDataParameters.isEmpty() && FDataParameters != FOldDataParameters)) {
         SetCaption(InitialCaption());
         if (LaunchType() == ltCommon)
-            DataSource->Prepare(FDataParameters);
+            DataSource->Prepare(SourceParametersText());
         FOldDataParameters = FDataParameters;
     }
 }
@@ -769,6 +822,208 @@ void TGridForm::FormClose(TCloseAction& Action)
         main->CashWindow(this);
     }
     TKvDataWindow::FormClose(Action);
+}
+
+// ---- user filter ----
+
+namespace {
+
+QStringList FilteredFields(TKvMetaFilter* AFilter, TDataSet* ADataSet)
+{
+    QStringList r;
+    if (!AFilter || !ADataSet)
+        return r;
+    for (int i = 0; i < ADataSet->FieldCount(); ++i) {
+        const QString name = ADataSet->Fields(i)->FieldName();
+        if (AFilter->ColumnTitleColor(name, clBlack, clRed) == clRed)
+            r << name;
+    }
+    return r;
+}
+
+} // namespace
+
+void TGridForm::RefreshAfterFilter()
+{
+    // A new query text leaves the data closed: they reopen with it, keeping the current record.
+    TDataSet* ds = DataSet();
+    if (ds && !ds->Active())
+        DataSource->RefreshWithBookmark();
+    else
+        Component->Refresh();
+}
+
+void TGridForm::SetUserFilter(QObject*)
+{
+    if (!MetaFilter)
+        return;
+    Component->SaveColumnsToMemory();
+    if (!MetaFilter->SetFilter())
+        return;
+    RefreshAfterFilter();
+    Component->LoadColumnsFromMemory();
+    Component->PaintColumns(FilteredFields(MetaFilter, DataSet()));
+}
+
+void TGridForm::SetUserFilterByField(QObject*)
+{
+    if (!MetaFilter || !DataSource)
+        return;
+    const QString key = DataSource->GetKeyValue();
+    TField* field = Component->DBGrid->SelectedField();
+    if (!field || field->AsString().isEmpty()) {
+        Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по пустому полю."));
+        return;
+    }
+    Component->SaveColumnsToMemory();
+    if (!MetaFilter->SetFilterByField(field)) {
+        Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
+        return;
+    }
+    const QString name = field->FieldName();
+    RefreshAfterFilter();
+    Component->LoadColumnsFromMemory();
+    Component->PaintColumns(QStringList{name});
+    DataSource->SetKeyValue(key);
+}
+
+void TGridForm::UnSetUserFilter(QObject*)
+{
+    if (!MetaFilter)
+        return;
+    Component->SaveColumnsToMemory();
+    MetaFilter->UnsetFilter();
+    RefreshAfterFilter();
+    Component->LoadColumnsFromMemory();
+    Component->PaintColumns(QStringList());
+}
+
+void TGridForm::RecordHistory(QObject*)
+{
+    if (AuditRecorder())
+        AuditRecorder()->SaveEventList();
+    if (TMainForm* main = MainForm())
+        main->ShowRecordHistory(MetaSource(), WindowID());
+}
+
+void TGridForm::RecordDeleteHistory(QObject*)
+{
+    if (AuditRecorder())
+        AuditRecorder()->SaveEventList();
+    if (TMainForm* main = MainForm())
+        main->ShowRecordDeleteHistory(WindowID());
+}
+
+// ---- stored procedure ----
+
+QString TGridForm::ReplaceStringFromGrid(const QString& AString) const
+{
+    QString result = AString;
+    TField* selected = Component->DBGrid->SelectedField();
+    TDataSet* ds = DataSet();
+    if (!selected || !ds || !ds->Active())
+        return result;
+    auto replaceFirst = [&result](const QString& macro, const QString& text) {
+        const int p = result.indexOf(macro, 0, Qt::CaseInsensitive);
+        if (p >= 0)
+            result.replace(p, macro.size(), text);
+    };
+    if (AString.contains(QStringLiteral("[$SelectedFieldName$]"), Qt::CaseInsensitive))
+        replaceFirst(QStringLiteral("[$SelectedFieldName$]"), selected->FieldName());
+    if (AString.contains(QStringLiteral("[$SelectedFieldValue$]"), Qt::CaseInsensitive))
+        replaceFirst(QStringLiteral("[$SelectedFieldValue$]"), selected->AsString());
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        TField* f = ds->Fields(i);
+        const QString macro = QLatin1Char('[') + f->FieldName() + QLatin1Char(']');
+        if (AString.contains(macro, Qt::CaseInsensitive))
+            replaceFirst(macro, IsBlobType(f->DataType()) ? QString() : f->AsString());
+    }
+    return result;
+}
+
+void TGridForm::PrepareStoredProcedureLines(const QStringList& AConfigured)
+{
+    // An entry that is exactly one field macro stays: the procedure binds that field's typed
+    // value itself. Any other entry gets the grid's macros and the environment's variables
+    // written in and is bound as text.
+    TStringList& lines = FStoredProc->Parameters();
+    lines.Clear();
+    TKvEnvironment* env = MainForm() ? MainForm()->Environment() : nullptr;
+    TDataSet* ds = DataSet();
+    for (const QString& line : AConfigured) {
+        const QString t = line.trimmed();
+        const bool fieldEntry = t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) &&
+                                t.count(QLatin1Char('[')) == 1 && ds && ds->FindField(t.mid(1, t.size() - 2).trimmed());
+        QString value = line;
+        if (!fieldEntry) {
+            if (value.contains(QLatin1Char('[')))
+                value = ReplaceStringFromGrid(value);
+            if (env)
+                value = env->ReplaceVariables(value);
+        }
+        lines.Add(value);
+    }
+}
+
+void TGridForm::RunStoredProc(const QString& AButtonID)
+{
+    if (!FStoredProc)
+        return;
+    try {
+        FStoredProc->LoadFromFile(IniFilePath(), AButtonID);
+        const QStringList configured = FStoredProc->Parameters().ToStringList();
+        if (FStoredProc->ADO_BDE_Mode() == abIBX) {
+            TIBDatabase* database = nullptr;
+            if (TMainForm* main = MainForm())
+                if (TKvConnectionList* list = main->Connector()) {
+                    list->ConnectByAlias(FStoredProc->DataBaseName());
+                    if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(FStoredProc->DataBaseName()))
+                        database = d->GetIBConnection();
+                }
+            FStoredProc->SetIBDatabase(database);
+        } else {
+            FStoredProc->SetIBDatabase(nullptr);
+        }
+        TDataSet* ds = DataSet();
+        const int marked = Component->Marks->Count();
+        if (marked == 0 || !ds || !ds->Active()) {
+            PrepareStoredProcedureLines(configured);
+            FStoredProc->RunStoredProc();
+        } else {
+            // One call per marked record; the errors are shown together at the end.
+            QStringList errors;
+            const QString key = DataSource->GetKeyValue();
+            ds->DisableControls();
+            try {
+                for (ds->First(); !ds->Eof(); ds->Next()) {
+                    if (!Component->Marks->GetMarkRecord())
+                        continue;
+                    try {
+                        PrepareStoredProcedureLines(configured);
+                        FStoredProc->RunStoredProc();
+                    } catch (const std::exception& e) {
+                        errors << QString::fromUtf8(e.what());
+                    }
+                }
+            } catch (...) {
+                ds->EnableControls();
+                throw;
+            }
+            ds->EnableControls();
+            DataSource->SetKeyValue(key);
+            if (!errors.isEmpty())
+                throw EKvException(errors.join(QLatin1Char('\n')));
+        }
+        Component->RunRefresh(nullptr);
+    } catch (EKvException& e) {
+        e.AddContext(QStringLiteral("Окно: ") + Caption());
+        e.AddContext(QStringLiteral("Кнопка: ") + FLastButtonCaption);
+        e.AddContext(QStringLiteral("Файл настройки: ") + IniFilePath());
+        e.AddContext(QStringLiteral("ButtonID: ") + AButtonID);
+        ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
+    }
 }
 
 bool KvRegisterGridWindow()

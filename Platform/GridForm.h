@@ -11,6 +11,8 @@
 #include <optional>
 
 class TKvBillItem;
+class TKvMetaFilter;
+class TKvStoredProc;
 class TKvDBGrid;
 class TKvIniClientDataSet;
 class TDataSet;
@@ -30,7 +32,10 @@ public:
     void InitWindow() override;
     void RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
                            QObject* Sender) override;
-    TKvMetaSource* MetaSource() const override { return nullptr; }
+    // The window's meta source when its data source is one.
+    TKvMetaSource* MetaSource() const override;
+    // The user filter (present over a meta source).
+    TKvMetaFilter* MetaFilter = nullptr;
     void SetDataParameters(const QString& AValue) override;
 
     void LoadParameters();
@@ -54,6 +59,20 @@ public:
     void SaveDefaultLocal(QObject* Sender);
     void ReloadWindow(QObject* Sender);
     void ReturnModal(QObject* Sender);
+    void SetUserFilter(QObject* Sender);
+    void SetUserFilterByField(QObject* Sender);
+    void UnSetUserFilter(QObject* Sender);
+    void RecordHistory(QObject* Sender);
+    void RecordDeleteHistory(QObject* Sender);
+
+    // The button's stored procedure: once for the current record, or once per marked record.
+    void RunStoredProc(const QString& AButtonID);
+    // "[$SelectedFieldName$]", "[$SelectedFieldValue$]" and "[FIELD]" macros of a text, each
+    // replaced once by the selected column's name and text and the current record's field text.
+    QString ReplaceStringFromGrid(const QString& AString) const;
+    // The parameters the data opens with: the configured ones of the window file ("EXTRA_LINK",
+    // their outside values read), then the received ones.
+    QString SourceParametersText() const;
 
     // The drill-down parameters of the current record for the button section AButtonID.
     QString DrillDownParameters(const QString& AButtonID) const;
@@ -90,6 +109,8 @@ private:
     TMainForm* MainForm() const;
     void AuditButton(const TKvBillItem* AItem);
     QString GridValues() const;
+    void PrepareStoredProcedureLines(const QStringList& AConfigured);
+    void RefreshAfterFilter();
 
     QAction* FAction = nullptr;
     int FCurrentRecord = 0;
@@ -99,6 +120,8 @@ private:
     QString FPositionValue;
     bool FModalPick = false;
     bool FSaved = false;
+    QString FConfiguredParameters;
+    TKvStoredProc* FStoredProc = nullptr;
 };
 
 // The grid window's kind for the main window's openers.

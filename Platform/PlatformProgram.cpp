@@ -6,6 +6,9 @@
 #include "Common/UlvoUserProfile.h"
 #include "Common/UlvoApplication.h"
 #include "Platform/KvPlatformSecurity.h"
+#include "Platform/KvWindowMetaSource.h"
+#include "data/KvConnectionDescriptor.h"
+#include "data/KvConnectionList.h"
 #include "Platform/MainForm.h"
 #include "foundation/ErrorWindow.h"
 #include "framework/core/Application.h"
@@ -21,6 +24,34 @@ TKvLoginStep& KvPlatformLogin()
 {
     static TKvLoginStep step = [](TKvUlvoApplication* app) { return KvDefaultLogin(app); };
     return step;
+}
+
+void KvInstallGridWindowFactories()
+{
+    TKvGridWindowFactories factories;
+    // The window's meta source reaches its connection, environment and SQL dictionary through the
+    // main window.
+    factories.Source = [](QObject* AOwner) -> IKvWindowSource* {
+        auto* source = new TKvWindowMetaSource(AOwner);
+        source->OnDBConnect = [source](QObject*, const QString& ADatabaseName) {
+            if (!MainForm)
+                return;
+            MainForm->OrganizeConnection(source, ADatabaseName);
+            if (TKvConnectionList* list = MainForm->Connector())
+                if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(ADatabaseName))
+                    if (d->Dictionary())
+                        source->SetSQLDictionary(d->Dictionary());
+        };
+        if (gUlvoApp && gUlvoApp->RestoreConnections)
+            source->OnDBReconnect = [](QObject* ASender, const QString& ADatabaseName) {
+                if (MainForm)
+                    MainForm->OrganizeReconnection(ASender, ADatabaseName);
+            };
+        if (MainForm)
+            source->SetEnvironment(MainForm->Environment());
+        return source;
+    };
+    KvSetGridWindowFactories(factories);
 }
 
 TMainForm* KvStartPlatform()
@@ -43,6 +74,7 @@ TMainForm* KvStartPlatform()
         const bool local = MainForm && MainForm->Profile() && MainForm->Profile()->WriteLoglocal;
         return KvCreateWindowSpyLog(AWindow, gUlvoApp, AWindow->LogFilePath(), local);
     });
+    KvInstallGridWindowFactories();
     auto* form = new TMainForm();
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->show();

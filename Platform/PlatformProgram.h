@@ -15,3 +15,6 @@ TKvLoginStep& KvPlatformLogin();
 TMainForm* KvStartPlatform();
 // The whole program: the framework's application object, start-up, message loop; the exit code.
 int KvPlatformMain(int argc, char** argv);
+// Installs the grid windows' meta source (and record editor) factories of the program; done by
+// KvStartPlatform.
+void KvInstallGridWindowFactories();

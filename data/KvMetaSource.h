@@ -89,6 +89,9 @@ public:
     TClientDataSet* MakeClient();
     void BuildRelations();
     void BuildFields();
+    // A meta field for every field definition of the main data set that has none (name as caption,
+    // dialog lines in pairs); "Не инициализирован набор данных." without a main data set.
+    void AddFields();
     void AddRelatedFields();
     void BuildIndexes();
     void BuildCaptions();

@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -231,11 +232,26 @@ void TKvMetaSource::ChangeRelatedField(QObject* Sender)
             if (target->State() != dsEdit && target->State() != dsInsert)
                 target->Edit();
             code->SetValue(ref->FieldByName(rel->FieldName_To)->Value());
+            edit->DBEdit()->LoadValue();
         }
     } catch (...) {
         restore();
         throw;
     }
     restore();
-    edit->DBEdit()->LoadValue();
+}
+
+void TKvMetaSource::AddFields()
+{
+    TDataSet* ds = DataSet();
+    if (!ds)
+        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
+    TFieldDefs& defs = ds->FieldDefs();
+    for (int i = 0; i < defs.Count(); ++i) {
+        const QString name = defs.Items(i).Name();
+        if (MetaFields().IsMetaFieldExists(name))
+            continue;
+        const int order = int(std::ceil((i + 0.9) / 2));
+        MetaFields().AddMetaField(name, name, QString(), QString::number(order), QString());
+    }
 }

@@ -1,46 +1,134 @@
-// The data grid of the grid window over a 1,000,000-row SQLite table: first rows shown against
-// the time sqlite3 itself needs for them, going to the end, and a search with filtering by a
-// column without an index. Counters: rows fetched and the record memory per fetched row.
+// The grid window's data over a 1,000,000-row table on SQLite and on the Firebird test server:
+// the window's meta source opens the configured query and the grid paints its first rows,
+// measured against the time the back end itself needs to return those rows; going to the end;
+// a search with filtering by a column without an index. Counters: rows fetched, the process
+// memory the fetched rows took against their raw size, and the rows a search found.
+// Argument 0 is SQLite, 1 Firebird (skipped when no Firebird test server is reachable).
+#include "FbTestDatabase.h"
 #include "Platform/KvDBGrid.h"
+#include "Platform/KvWindowMetaSource.h"
 #include "SqliteBigTable.h"
 
-#include "framework/db/bde/BdeDataSets.h"
+#include "framework/db/bde/Database.h"
+#include "framework/db/firebird/FbConnection.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
 
 constexpr int kRows = 1000000;
-constexpr int kPage = 100;
+constexpr int kPage = 40; // the rows a window shows first
 const char* const kSql = "SELECT ID, NAME, AMOUNT, D, NOTE FROM T WHERE 1 = 1 ORDER BY ID";
 
-QString BigFile()
-{
-    static QTemporaryDir dir;
-    static const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
-    static const bool made = MakeSqliteBigTable(file, kRows);
-    Q_UNUSED(made);
-    return file;
-}
+// One back end with the big table, its BDE database "BIG" and a direct read of the first rows.
+class TBigBackend {
+public:
+    virtual ~TBigBackend() = default;
+    TDatabase Db;
+    // Prepares, opens and reads kPage rows without the framework.
+    virtual int64_t DirectFirstRows() = 0;
+};
 
-void BM_Sqlite3FirstRows(benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(BigFile().toUtf8().constData(), &db);
-    for (auto _ : state) {
+class TSqliteBig : public TBigBackend {
+public:
+    TSqliteBig()
+    {
+        FFile = FDir.filePath(QStringLiteral("bench.sqlite"));
+        MakeSqliteBigTable(FFile, kRows);
+        Db.SetDatabaseName(QStringLiteral("BIG"));
+        Db.SetDriverName(QStringLiteral("STANDARD"));
+        Db.Params().Add(QStringLiteral("PATH=") + FFile);
+        Db.Open();
+        sqlite3_open(FFile.toUtf8().constData(), &FRaw);
+    }
+    ~TSqliteBig() override { sqlite3_close(FRaw); }
+    int64_t DirectFirstRows() override
+    {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kSql, -1, &st, nullptr);
+        sqlite3_prepare_v2(FRaw, kSql, -1, &st, nullptr);
         int64_t sum = 0;
         for (int n = 0; n < kPage && sqlite3_step(st) == SQLITE_ROW; ++n)
             sum += sqlite3_column_int64(st, 0) + sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 4);
         sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sum);
+        return sum;
     }
-    sqlite3_close(db);
+
+private:
+    QTemporaryDir FDir;
+    QString FFile;
+    sqlite3* FRaw = nullptr;
+};
+
+class TFirebirdBig : public TBigBackend {
+public:
+    TFirebirdBig()
+    {
+        FFb.Exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), "
+                                "AMOUNT DOUBLE PRECISION, D DATE, NOTE VARCHAR(100))"));
+        FFb.Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                "INSERT INTO T VALUES (:I, 'Строка номер ' || :I, :I * 1.25, "
+                                "DATEADD(MOD(:I, 365) DAY TO DATE '2024-01-01'), 'примечание'); I = I + 1; END END")
+                     .arg(kRows));
+        const TFbConnectParams p = FFb.Params();
+        Db.SetDatabaseName(QStringLiteral("BIG"));
+        Db.SetDriverName(QStringLiteral("INTRBASE"));
+        Db.Params().Add(QStringLiteral("SERVER NAME=") + FFb.DatabaseName());
+        Db.Params().Add(QStringLiteral("USER NAME=") + p.User);
+        Db.Params().Add(QStringLiteral("PASSWORD=") + p.Password);
+        Db.Params().Add(QStringLiteral("lc_ctype=") + p.Charset);
+        Db.Open();
+        FRaw = FFb.Connect();
+    }
+    ~TFirebirdBig() override
+    {
+        FRaw.reset();
+        Db.Close(); // before the database is dropped
+    }
+    int64_t DirectFirstRows() override
+    {
+        auto t = FRaw->CreateTransaction({QStringLiteral("read"), QStringLiteral("read_committed"),
+                                          QStringLiteral("rec_version")});
+        t->Start();
+        int64_t sum = 0;
+        {
+            auto st = FRaw->CreateStatement(t.get());
+            st->Prepare(QString::fromLatin1(kSql));
+            auto cursor = st->Open({});
+            QVariantList row;
+            for (int n = 0; n < kPage && cursor->Fetch(row); ++n)
+                sum += row.value(0).toLongLong() + row.value(1).toString().size() + row.value(4).toString().size();
+        }
+        t->Commit();
+        return sum;
+    }
+
+private:
+    TFbTestDatabase FFb;
+    std::unique_ptr<TFbConnection> FRaw;
+};
+
+// The back ends, made once; Firebird is null without a server.
+TBigBackend* Backend(int AKind)
+{
+    static std::unique_ptr<TBigBackend> sqlite;
+    static std::unique_ptr<TBigBackend> firebird;
+    static bool firebirdTried = false;
+    if (AKind == 0) {
+        if (!sqlite)
+            sqlite = std::make_unique<TSqliteBig>();
+        return sqlite.get();
+    }
+    if (!firebirdTried) {
+        firebirdTried = true;
+        if (TFbTestDatabase::ServerAvailable())
+            firebird = std::make_unique<TFirebirdBig>();
+    }
+    return firebird.get();
 }
 
 // Resident memory of the process in bytes.
@@ -56,92 +144,124 @@ double Rss()
     return double(resident) * 4096.0;
 }
 
-struct TGridBench {
-    TDatabase Db;
-    TQuery Query;
-    TDataSource Source;
+// A grid window's data part: the meta source over the big table and the grid showing it.
+struct TGridWindowBench {
+    TKvWindowMetaSource Source;
     TKvDBGrid Grid;
-    TGridBench()
+    TGridWindowBench()
     {
-        Db.SetDriverName(QStringLiteral("STANDARD"));
-        Db.Params().Add(QStringLiteral("PATH=") + BigFile());
-        Db.Open();
-        Query.SetDatabase(&Db);
-        Query.SetSQL(QString::fromLatin1(kSql));
-        Source.SetDataSet(&Query);
+        Source.MetaData()->DataTechnology = dtBDE;
+        Source.MetaData()->DataType = dtQuery;
+        Source.MetaData()->DataBaseName = QStringLiteral("BIG");
+        Source.SQL().SetText(QString::fromLatin1(kSql));
         Grid.resize(800, 600);
         Grid.SetDataSource(&Source);
         Grid.FormButtons();
-        Grid.Prepare();
         Grid.show();
     }
+    void Open()
+    {
+        Source.Prepare(QString());
+        Grid.Prepare();
+    }
+    TDataSet* Data() const { return Source.DataSet(); }
     // The rows the view paints: the model's text of every cell of the visible rows.
     int64_t Paint()
     {
         int64_t sum = 0;
         QAbstractItemModel* m = Grid.DBGrid->model();
-        for (int r = 0; r < qMin(m->rowCount(), 40); ++r)
+        for (int r = 0; r < qMin(m->rowCount(), kPage); ++r)
             for (int c = 0; c < m->columnCount(); ++c)
                 sum += m->data(m->index(r, c)).toString().size();
         return sum;
     }
 };
 
-void BM_GridFirstRows(benchmark::State& state)
+bool Have(benchmark::State& state, TBigBackend* b)
 {
-    TGridBench b;
-    for (auto _ : state) {
-        b.Query.Close();
-        b.Query.Open();
-        QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(b.Paint());
-    }
-    state.counters["rows"] = b.Query.RecordCount();
+    if (!b)
+        state.SkipWithError("no Firebird test server");
+    return b != nullptr;
 }
 
-void BM_GridToEnd(benchmark::State& state)
+void BM_BackendFirstRows(benchmark::State& state)
 {
+    TBigBackend* b = Backend(int(state.range(0)));
+    if (!Have(state, b))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b->DirectFirstRows());
+}
+
+void BM_GridWindowFirstRows(benchmark::State& state)
+{
+    TBigBackend* b = Backend(int(state.range(0)));
+    if (!Have(state, b))
+        return;
+    TGridWindowBench w;
+    for (auto _ : state) {
+        w.Open();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(w.Paint());
+    }
+    state.counters["rows"] = w.Data() ? w.Data()->RecordCount() : 0;
+}
+
+void BM_GridWindowToEnd(benchmark::State& state)
+{
+    TBigBackend* b = Backend(int(state.range(0)));
+    if (!Have(state, b))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
-        TGridBench b;
-        b.Query.Open();
+        auto w = std::make_unique<TGridWindowBench>();
+        w->Open();
         const double before = Rss();
         state.ResumeTiming();
-        b.Grid.RunEnd(nullptr);
+        w->Grid.RunEnd(nullptr);
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(b.Paint());
+        benchmark::DoNotOptimize(w->Paint());
         state.PauseTiming();
-        state.counters["rows"] = b.Query.RecordCount();
-        // Memory taken by the fetched rows against their raw size (ID, NAME, AMOUNT, D, NOTE).
+        TDataSet* ds = w->Data();
+        state.counters["rows"] = ds->RecordCount();
+        // Memory taken by the fetched rows against their raw size (the values as text).
         int64_t raw = 0;
-        for (int r = 0; r < b.Query.RecordCount(); r += 1000)
-            for (int c = 0; c < b.Query.FieldCount(); ++c)
-                raw += b.Query.RecordValue(r, b.Query.Fields(c)).toString().size() * 1000;
+        for (int r = 0; r < ds->RecordCount(); r += 1000)
+            for (int c = 0; c < ds->FieldCount(); ++c)
+                raw += ds->RecordValue(r, ds->Fields(c)).toString().toUtf8().size() * 1000;
         state.counters["memory_per_raw_byte"] = raw > 0 ? (Rss() - before) / double(raw) : 0;
+        w.reset();
         state.ResumeTiming();
     }
 }
 
-void BM_GridSearchNonIndexed(benchmark::State& state)
+void BM_GridWindowSearchNonIndexed(benchmark::State& state)
 {
-    TGridBench b;
-    b.Query.Open();
+    TBigBackend* b = Backend(int(state.range(0)));
+    if (!Have(state, b))
+        return;
+    TGridWindowBench w;
+    w.Open();
     int found = 0;
     for (auto _ : state) {
-        b.Grid.InsertLikeSQL(QStringLiteral("NOTE"), QStringLiteral("NOTE"), 1, 0, QStringLiteral("999999"));
+        w.Grid.InsertLikeSQL(QStringLiteral("NAME"), QStringLiteral("NAME"), 1, 2, QStringLiteral("номер 999999"));
         QCoreApplication::processEvents();
-        found = b.Query.RecordCount();
-        b.Grid.InsertLikeSQL(QStringLiteral("NOTE"), QStringLiteral("NOTE"), 1, 0, QString());
+        benchmark::DoNotOptimize(w.Paint());
+        w.Data()->Last();
+        found = w.Data()->RecordCount();
+        state.PauseTiming();
+        w.Grid.InsertLikeSQL(QStringLiteral("NAME"), QStringLiteral("NAME"), 1, 2, QString());
+        state.ResumeTiming();
     }
     state.counters["found"] = found;
 }
 
 } // namespace
 
-BENCHMARK(BM_Sqlite3FirstRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridFirstRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_GridSearchNonIndexed)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BackendFirstRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridWindowFirstRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridWindowToEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GridWindowSearchNonIndexed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {

@@ -22,6 +22,10 @@ kv_test(tst_metafilter SOURCES ${KV_TEST_DIR}/tst_metafilter.cpp LIBS kvdata kvf
 # The user filter over a meta source, the source's modal views, the meta source editor.
 kv_test(tst_metafiltersource SOURCES ${KV_TEST_DIR}/tst_metafiltersource.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
         LIBS kvdata kvframework_testsupport)
+kv_test(tst_metasourceviews SOURCES ${KV_TEST_DIR}/tst_metasourceviews.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
+        LIBS kvdata kvframework_testsupport)
+kv_test(tst_metasourceedit SOURCES ${KV_TEST_DIR}/tst_metasourceedit.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
+        LIBS kvdata kvframework_testsupport)
 # Parameter links between windows and their editors; the record edit dialog.
 kv_test(tst_kvlinks SOURCES ${KV_TEST_DIR}/tst_kvlinks.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_kvdbeditdlg SOURCES ${KV_TEST_DIR}/tst_kvdbeditdlg.cpp LIBS kvdata kv_fbtest kvframework_testsupport)

@@ -1,0 +1,1477 @@
+#include "data/KvMetaSourceEdit.h"
+
+#include "data/KvMetaNamedFilterEditor.h"
+#include "data/KvMetaSource.h"
+#include "data/KvSQLEditor.h"
+#include "data/KvCDSSession.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvComboEdit.h"
+#include "foundation/KvCoolDBGrid.h"
+#include "foundation/KvStringsDialog.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
+#include "framework/db/ado/AdoConnection.h"
+#include "framework/db/bde/Database.h"
+#include "framework/db/bde/Session.h"
+#include "framework/platform/Shell.h"
+#include "framework/text/StringList.h"
+#include "framework/ui/DBGridLink.h"
+#include "framework/ui/DBGridModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+TKvMetaSourceTestDialogFactory& TestDialogFactory()
+{
+    static TKvMetaSourceTestDialogFactory factory;
+    return factory;
+}
+
+struct TSwitchHelp {
+    const char* Name;
+    const char* Help;
+};
+
+const TSwitchHelp kSwitches[] = {
+    {"AFTERCHANGE", "AFTERCHANGE XXX-YYY Проставление значения другого поля на изменение текущего, где XXX-имя поля, YYY-значение. Например AFTERCHANGE HAND-Да"},
+    {"AFTEROK", "AFTEROK XXX Значение, записываемое в поле после нажатия OK в окне редактирования, где XXX - значение"},
+    {"ASKOK", "Переспросить пользователя на сохранеие данных ASKOK XXX-YYY, где XXX - сообщение YYYY - значение для вставки"},
+    {"AUTOCODE", "Автоматический код: при добавлении записи максимальное значение поля в таблице плюс 1"},
+    {"AUTONUMBER", "AUTONUMBER XXX Автоматический номер в пределах текущего года, где XXX - имя поля даты"},
+    {"AUTOTODAY", "При добавлении записи в поле проставляется текущая дата"},
+    {"AUTOZERO", "При добавлении записи в поле проставляется 0"},
+    {"BEFOREOK", "BEFOREOK XXX Значение, записываемое в поле перед сохранением, где XXX - значение или переменная"},
+    {"CALCULATED", "Вычисляемое поле: не создается из таблицы и не записывается в нее"},
+    {"CALLMENU", "Поле содержит код пункта меню или \"Группа.Пункт\" для вызова из окна редактирования"},
+    {"CALLEMAIL", "Поле содержит адрес электронной почты для написания письма"},
+    {"CALLSITE", "Поле содержит адрес сайта для открытия"},
+    {"CHECKBOX", "Редактирование поля флажком"},
+    {"COMPLEX", "COMPLEX XXX Выбор значения из справочника в окне выбора, где XXX - индексное поле справочника"},
+    {"CALCULATOR", "Калькулятор в ячейке редактирования"},
+    {"CURRENCY", "Денежное поле: два знака после запятой в таблице и в итогах"},
+    {"DATETIME", "Редактирование даты вместе со временем"},
+    {"DEFAULT", "DEFAULT XXX Значение по умолчанию при добавлении записи, где XXX - значение или переменная"},
+    {"DROPSQL", "DROPSQL XXX SQL-запрос выпадающего списка справочного поля, где XXX - текст запроса"},
+    {"EDITMASK", "EDITMASK XXX Маска ввода поля, где XXX - маска (~ вместо ;)"},
+    {"FASTPANEL", "Показ поля в нижней панели таблицы (текст или картинка из файла)"},
+    {"FINDEXPR", "FINDEXPR XXX Выражение SQL для поиска по полю, где XXX - выражение"},
+    {"FOCUS", "Окно редактирования открывается с фокусом на этом поле"},
+    {"FORMAT", "FORMAT XXX Формат отображения числа или даты, где XXX - формат"},
+    {"FILENAME", "FILENAME XXX Имя файла, выбираемое в диалоге; XXX - новый путь для копирования файла"},
+    {"FILEPATH", "FILEPATH XXX Папка для копирования файла, где XXX - путь или переменная"},
+    {"HIDE", "Поле не показывается в таблице"},
+    {"INSERTONLY", "Только вставка"},
+    {"IFEMPTY", "IFEMPTY XXX Значение пустого поля при добавлении записи, где XXX - значение или переменная"},
+    {"KEY", "Первичный ключ. Полей может быть несколько."},
+    {"LISTBOX", "LISTBOX XXX-YYY-ZZZ Выпадающий список значений, разделенных \"-\""},
+    {"MEMO", "MEMO XXX Многострочное поле, где XXX - число строк"},
+    {"NEXTSEQ", "NEXTSEQ XXX Следующее значение последовательности при добавлении записи, где XXX - имя последовательности"},
+    {"PAGE", "PAGE XXX Размещение поля на странице окна редактирования, где XXX - имя страницы"},
+    {"POSITION", "После добавления таблица позиционируется по этому полю. Полей может быть несколько."},
+    {"READONLY", "Поле только для чтения"},
+    {"RESETBUTTON", "Кнопка сброса значения в NULL или DEFAULT. Используется вместе с переключателем WINDOW"},
+    {"SCRIPT", "SCRIPT XXX Кнопка запуска скрипта в ячейке, где XXX - имя скрипта"},
+    {"SMALLREF", "Выбор значения из выпадающего списка справочника"},
+    {"SORTBY", "SORTBY XXX Сортировка по другому полю, где XXX - имя поля"},
+    {"WINDOW", "WINDOW XXX-YYY Вызов окна приложения, где XXX - имя окна YYY - имя результирующего поля. Если поле не указано, то берется поле связи"},
+    {"RELATED", "RELATED XXX-YYY Дополнительные поля из выбранной записи, где XXX - поле источника, YYY - поле выбранного окна. Используется вместе с WINDOW"},
+    {"", ""},
+    {"CUBE_DIM", "Измерение куба"},
+    {"CUBE_YEAR", "Измерение куба по годам"},
+    {"CUBE_QUARTER", "Измерение куба по кварталам"},
+    {"CUBE_MONTH", "Измерение куба по месяцам"},
+    {"CUBE_WEEK", "Измерение куба по неделям"},
+    {"CUBE_DAY", "Измерение куба по дням"},
+    {"CUBE_SUM", "Показатель куба: сумма. Поле также попадает в итоги таблицы"},
+    {"CUBE_COUNT", "Показатель куба: количество"},
+    {"CUBE_AVG", "Показатель куба: среднее"},
+    {"CUBE_MIN", "Показатель куба: минимум"},
+    {"CUBE_MAX", "Показатель куба: максимум"},
+    {"CUBE_HIDE", "Скрытое измерение куба"},
+    {"CUBE_FORMAT", "Формат для измерения куба. CUBE_FORMAT XXX, где XXX-формат (по умолчанию ,0.00)."},
+    {"", ""},
+    {"GRAPH_X", "Ось X графика"},
+    {"GRAPH_Y", "Серия графика"},
+    {"GRAPH_START", "Начало периода диаграммы Ганта"},
+    {"GRAPH_END", "Окончание периода диаграммы Ганта"},
+    {"GRAPH_CAPTION", "Подпись точек серии графика"},
+    {"GRAPH_COLOR", "Поле для задания цвета графика"},
+};
+
+const QString kSection = QStringLiteral("METASOURCE");
+const QString kTextFilter = QStringLiteral("Текстовые файлы|*.txt");
+
+// Grid columns: name, caption, width.
+struct TColumnDef {
+    const char* Name;
+    const char* Caption;
+    int Width;
+};
+const TColumnDef kTableColumns[] = {{"TABLEDATABASENAME", "База данных", 100}, {"TABLENAME", "Таблица", 100},
+                                    {"TABLEALIASNAME", "Алиас таблицы", 100}, {"TABLEINDEXNAME", "Индекс", 80},
+                                    {"TABLERELATION", "Связи", 250}};
+const TColumnDef kFieldColumns[] = {{"FIELDNAME", "Поле", 120}, {"FIELDCAPTION", "Метка", 120},
+                                    {"FIELDWIDTH", "Ширина", 45}, {"FIELDORDER", "Порядок", 45},
+                                    {"FIELDSWITCH", "Свойства", 300}};
+
+// The grids' widths follow the screen: width / 1024, held between 1 and 1.6.
+double WidthFactor()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double f = screen ? screen->geometry().width() / 1024.0 : 1.0;
+    return qBound(1.0, f, 1.6);
+}
+
+void DefineColumns(TKvCoolDBGrid* AGrid, const TColumnDef* ACols, int ACount)
+{
+    const double factor = WidthFactor();
+    AGrid->ClearCols();
+    for (int i = 0; i < ACount; ++i)
+        AGrid->AddCol(QString::fromUtf8(ACols[i].Name), QString::fromUtf8(ACols[i].Caption),
+                      int(ACols[i].Width * factor), QString(), ctNone);
+    AGrid->Prepare();
+}
+
+QString Cell(TDataSet* ADataSet, const char* AName)
+{
+    return ADataSet->FieldByName(QString::fromLatin1(AName))->AsString();
+}
+
+void PostIfEditing(TDataSet* ADataSet)
+{
+    if (ADataSet->State() == dsEdit || ADataSet->State() == dsInsert)
+        ADataSet->Post();
+}
+
+void SetCell(TDataSet* ADataSet, const char* AName, const QString& AValue)
+{
+    if (ADataSet->IsEmpty())
+        ADataSet->Append();
+    else if (ADataSet->State() != dsEdit && ADataSet->State() != dsInsert)
+        ADataSet->Edit();
+    ADataSet->FieldByName(QString::fromLatin1(AName))->SetAsString(AValue);
+    ADataSet->Post();
+}
+
+} // namespace
+
+void KvSetMetaSourceTestDialogFactory(TKvMetaSourceTestDialogFactory AFactory)
+{
+    TestDialogFactory() = std::move(AFactory);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Switches
+
+const QStringList& TTfrmMetaSourceColumn::SwitchLines()
+{
+    static const QStringList lines = [] {
+        QStringList l;
+        for (const TSwitchHelp& s : kSwitches)
+            l << QString::fromLatin1(s.Name);
+        return l;
+    }();
+    return lines;
+}
+
+QString TTfrmMetaSourceColumn::SwitchHelp(const QString& ASwitch)
+{
+    for (const TSwitchHelp& s : kSwitches)
+        if (!ASwitch.isEmpty() && ASwitch == QLatin1String(s.Name))
+            return QString::fromUtf8(s.Help);
+    return QString();
+}
+
+const QStringList& TTfrmMetaSourceColumn::SqlTags()
+{
+    static const QStringList tags{
+        QStringLiteral("/* INSERT LIKE BEGIN */ /* INSERT LIKE END */=Вставка фильтрации c оператором LIKE"),
+        QStringLiteral("/* INSERT USERFILTER BEGIN */ /* INSERT USERFILTER END */=Вставка фильтрации пользователя"),
+        QStringLiteral("/* INSERT NAMEDFILTER BEGIN */ /* INSERT NAMEDFILTER END */=Вставка именованного фильтра")};
+    return tags;
+}
+
+QString TTfrmMetaSourceColumn::ToggleSwitch(const QString& AText, const QString& ASwitch, const QString& AValue)
+{
+    if (ASwitch.isEmpty())
+        return AText;
+    // Whole words only: HIDE is no part of CUBE_HIDE.
+    const QRegularExpression word(QStringLiteral("(?<![\\p{L}\\p{N}_])") + QRegularExpression::escape(ASwitch)
+                                  + QStringLiteral("(?![\\p{L}\\p{N}_])"));
+    QString text = AText;
+    if (text.contains(word)) {
+        // Every occurrence goes; a value that followed it stays.
+        text.remove(word);
+        while (text.contains(QLatin1String(";;")))
+            text.replace(QLatin1String(";;"), QLatin1String(";"));
+        if (text.startsWith(QLatin1Char(';')))
+            text.remove(0, 1);
+        if (text.endsWith(QLatin1Char(';')))
+            text.chop(1);
+        return text;
+    }
+    if (!text.trimmed().isEmpty() && !text.endsWith(QLatin1Char(';')))
+        text += QLatin1Char(';');
+    text += ASwitch;
+    if (!AValue.isEmpty())
+        text += QLatin1Char(' ') + AValue;
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+TTfrmMetaSourceColumn::TTfrmMetaSourceColumn(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("TfrmMetaSourceColumn"));
+    setWindowTitle(QStringLiteral("Поля"));
+    auto* layout = new QVBoxLayout(this);
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    layout->addWidget(pcMain, 1);
+
+    auto* bottom = new QWidget(this);
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    memHelp = new QPlainTextEdit(bottom);
+    memHelp->setObjectName(QStringLiteral("memHelp"));
+    memHelp->setReadOnly(true);
+    memHelp->setFrameShape(QFrame::NoFrame);
+    memHelp->setMaximumHeight(48);
+    bottomLayout->addWidget(memHelp, 1);
+    ComPanel = new TKvComPanel(bottom);
+    ComPanel->OnOkClick = [this](QObject*) {
+        KvGuard([this] {
+            if (CheckAndApply())
+                done(mrOk);
+        });
+    };
+    bottomLayout->addWidget(ComPanel);
+    layout->addWidget(bottom);
+
+    tsDataBases = MakeDataBasesPage();
+    tsTables = MakeTablesPage();
+    tsSQL = MakeSQLPage();
+    tsFilters = MakeFiltersPage();
+    tsFields = MakeFieldsPage();
+    tsScripts = MakeScriptsPage();
+    tsResult = MakeResultPage();
+    pcMain->addTab(tsDataBases, QStringLiteral("Базы данных"));
+    pcMain->addTab(tsTables, QStringLiteral("Таблицы"));
+    pcMain->addTab(tsSQL, QStringLiteral("SQL"));
+    pcMain->addTab(tsFilters, QStringLiteral("Фильтры"));
+    pcMain->addTab(tsFields, QStringLiteral("Поля"));
+    pcMain->addTab(tsScripts, QStringLiteral("Скрипты"));
+    pcMain->addTab(tsResult, QStringLiteral("Результат"));
+    pcMain->setCurrentIndex(0);
+    connect(pcMain, &QTabWidget::currentChanged, this, [this](int) { UpdatePageActions(); });
+
+    // One window shortcut per key; it runs the first enabled action of the current page.
+    QList<QKeySequence> keys;
+    for (const auto& pa : std::as_const(FActions))
+        if (!pa.second->shortcut().isEmpty() && !keys.contains(pa.second->shortcut()))
+            keys << pa.second->shortcut();
+    for (const QKeySequence& key : std::as_const(keys)) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, key] { RunShortcut(key); });
+    }
+    UpdatePageActions();
+}
+
+TTfrmMetaSourceColumn::~TTfrmMetaSourceColumn()
+{
+    ClearTestDialog();
+}
+
+QAction* TTfrmMetaSourceColumn::AddAction(QWidget* APage, QToolBar* ABar, const QString& ACaption,
+                                          const QString& AKey, std::function<void()> AHandler)
+{
+    auto* action = new QAction(ACaption, this);
+    if (!AKey.isEmpty()) {
+        action->setShortcut(QKeySequence(AKey));
+        // The form's own shortcuts run it (see RunShortcut); the action only shows its key.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setToolTip(ACaption + QStringLiteral(" (") + AKey + QLatin1Char(')'));
+    }
+    connect(action, &QAction::triggered, this, [this, AHandler] { KvGuard(AHandler, this); });
+    if (ABar)
+        ABar->addAction(action);
+    FActions.append({APage, action});
+    return action;
+}
+
+QAction* TTfrmMetaSourceColumn::ActionByCaption(const QString& ACaption) const
+{
+    for (const auto& pa : FActions)
+        if (pa.second->text() == ACaption)
+            return pa.second;
+    return nullptr;
+}
+
+bool TTfrmMetaSourceColumn::RunShortcut(const QKeySequence& AKey)
+{
+    QWidget* page = pcMain->currentWidget();
+    for (const auto& pa : std::as_const(FActions))
+        if (pa.first == page && pa.second->shortcut() == AKey && pa.second->isEnabled()) {
+            pa.second->trigger();
+            return true;
+        }
+    return false;
+}
+
+void TTfrmMetaSourceColumn::UpdatePageActions()
+{
+    const bool tables = rbTable->isChecked() || rbQueryTable->isChecked();
+    const bool sql = rbQuery->isChecked() || rbQueryTable->isChecked();
+    for (const auto& pa : std::as_const(FActions)) {
+        bool on = true;
+        if (pa.first == tsTables)
+            on = tables;
+        else if (pa.first == tsSQL)
+            on = sql;
+        if (pa.second == actSetup || pa.second == actTest)
+            continue;
+        pa.second->setEnabled(on);
+    }
+}
+
+QWidget* TTfrmMetaSourceColumn::MakeDataBasesPage()
+{
+    auto* page = new QWidget(this);
+    auto* grid = new QGridLayout(page);
+
+    grid->addWidget(new QLabel(QStringLiteral("Название источника"), page), 0, 0);
+    edtCaption = new QLineEdit(page);
+    edtCaption->setObjectName(QStringLiteral("edtCaption"));
+    grid->addWidget(edtCaption, 0, 1, 1, 2);
+
+    auto* gbType = new QGroupBox(QStringLiteral("Тип источника"), page);
+    auto* typeLayout = new QVBoxLayout(gbType);
+    rbTable = new QRadioButton(QStringLiteral("Таблица"), gbType);
+    rbQuery = new QRadioButton(QStringLiteral("Запрос"), gbType);
+    rbQueryTable = new QRadioButton(QStringLiteral("Запрос и Таблица"), gbType);
+    for (QRadioButton* rb : {rbTable, rbQuery, rbQueryTable}) {
+        typeLayout->addWidget(rb);
+        connect(rb, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                UpdateDataType();
+        });
+    }
+    grid->addWidget(gbType, 1, 0);
+
+    auto* tbFile = new QToolBar(page);
+    actExport = AddAction(page, tbFile, QStringLiteral("Экспорт"), QString(), [this] { Export(); });
+    actImport = AddAction(page, tbFile, QStringLiteral("Импорт"), QString(), [this] { Import(); });
+    grid->addWidget(tbFile, 1, 1);
+
+    auto* gbAccess = new QGroupBox(QStringLiteral("Доступ к данным"), page);
+    auto* accessLayout = new QGridLayout(gbAccess);
+    rbBDE = new QRadioButton(QStringLiteral("BDE"), gbAccess);
+    rbADO = new QRadioButton(QStringLiteral("ADO"), gbAccess);
+    rbCDE = new QRadioButton(QStringLiteral("CDE"), gbAccess);
+    rbCustom = new QRadioButton(QStringLiteral("Custom"), gbAccess);
+    rbClientDataset = new QRadioButton(QStringLiteral("ClientDataset"), gbAccess);
+    rbIBX = new QRadioButton(QStringLiteral("IBX"), gbAccess);
+    int col = 0;
+    for (QRadioButton* rb : {rbBDE, rbADO, rbCDE, rbCustom, rbClientDataset, rbIBX}) {
+        accessLayout->addWidget(rb, 0, col++);
+        connect(rb, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                UpdateTechnology();
+        });
+    }
+    accessLayout->addWidget(new QLabel(QStringLiteral("Алиас"), gbAccess), 1, 0);
+    cbAlias = new QComboBox(gbAccess);
+    cbAlias->setObjectName(QStringLiteral("cbAlias"));
+    cbAlias->setEditable(true);
+    connect(cbAlias, &QComboBox::editTextChanged, this, [this](const QString&) { UpdateTechnology(); });
+    accessLayout->addWidget(cbAlias, 1, 1, 1, 5);
+    edtPath = new TKvComboEdit(gbAccess);
+    edtPath->setObjectName(QStringLiteral("edtPath"));
+    edtPath->SetCaption(QStringLiteral("Путь к данным"));
+    edtPath->SetEditType(TKvComboEdit::etComplex);
+    edtPath->OnExecute = [this](QObject*) { KvGuard([this] { ChoosePath(); }, this); };
+    accessLayout->addWidget(edtPath, 2, 0, 1, 6);
+    auto* tbAccess = new QToolBar(gbAccess);
+    actSetup = AddAction(page, tbAccess, QStringLiteral("Настроить"), QString(), [this] { SetupConnection(); });
+    actTest = AddAction(page, tbAccess, QStringLiteral("Тест"), QString(), [this] { TestConnection(); });
+    accessLayout->addWidget(tbAccess, 3, 0, 1, 6);
+    grid->addWidget(gbAccess, 2, 0, 1, 3);
+
+    auto* gbDetail = new QGroupBox(QStringLiteral("Фильтрация"), page);
+    auto* detailLayout = new QGridLayout(gbDetail);
+    detailLayout->addWidget(new QLabel(QStringLiteral("Имя поля в ведущей таблице"), gbDetail), 0, 0);
+    edtDetailFrom = new QLineEdit(gbDetail);
+    edtDetailFrom->setObjectName(QStringLiteral("edtDetailFrom"));
+    detailLayout->addWidget(edtDetailFrom, 0, 1);
+    detailLayout->addWidget(new QLabel(QStringLiteral("Имя поля в детализированной"), gbDetail), 1, 0);
+    edtDetailTo = new QLineEdit(gbDetail);
+    edtDetailTo->setObjectName(QStringLiteral("edtDetailTo"));
+    detailLayout->addWidget(edtDetailTo, 1, 1);
+    rbDetailFilter = new QRadioButton(QStringLiteral("Фильтр"), gbDetail);
+    rbDetailSQLString = new QRadioButton(QStringLiteral("Строка SQL"), gbDetail);
+    rbDetailSQLString->setEnabled(false);
+    rbDetailSQLParam = new QRadioButton(QStringLiteral("Параметр SQL запроса"), gbDetail);
+    detailLayout->addWidget(rbDetailFilter, 2, 0);
+    detailLayout->addWidget(rbDetailSQLString, 2, 1);
+    detailLayout->addWidget(rbDetailSQLParam, 3, 0);
+    grid->addWidget(gbDetail, 3, 0, 1, 3);
+
+    auto* gbEdit = new QGroupBox(QStringLiteral("Редактирование"), page);
+    auto* editLayout = new QGridLayout(gbEdit);
+    chkRefreshAfterPost = new QCheckBox(QStringLiteral("Обновлять источник"), gbEdit);
+    editLayout->addWidget(chkRefreshAfterPost, 0, 0);
+    editLayout->addWidget(new QLabel(QStringLiteral("После добавления"), gbEdit), 1, 0);
+    cbGoAfterInsert = new QComboBox(gbEdit);
+    cbGoAfterInsert->setObjectName(QStringLiteral("cbGoAfterInsert"));
+    cbGoAfterInsert->addItems({QStringLiteral("Оставаться на текущей"), QStringLiteral("Пеерйти в конец таблицы"),
+                               QStringLiteral("Перейти на добавленную запись"),
+                               QStringLiteral("Не обновлять изменения")});
+    editLayout->addWidget(cbGoAfterInsert, 1, 1);
+    chkCheckFilter = new QCheckBox(QStringLiteral("Проверять фильтр"), gbEdit);
+    editLayout->addWidget(chkCheckFilter, 2, 0);
+    chkEditing = new QCheckBox(QStringLiteral("Разрешить в таблице"), gbEdit);
+    editLayout->addWidget(chkEditing, 3, 0);
+    grid->addWidget(gbEdit, 4, 0, 1, 3);
+
+    chkFetchAll = new QCheckBox(QStringLiteral("Загружать все записи при открытии"), page);
+    chkSortWithPK = new QCheckBox(QStringLiteral("Добавлять первчиный ключ к сортировке"), page);
+    // These two go into the copy when clicked.
+    connect(chkFetchAll, &QCheckBox::clicked, this, [this](bool on) {
+        if (FMetaSource)
+            FMetaSource->MetaData()->FetchAllFlag = on;
+    });
+    connect(chkSortWithPK, &QCheckBox::clicked, this, [this](bool on) {
+        if (FMetaSource)
+            FMetaSource->MetaData()->SortWithPrimaryKey = on;
+    });
+    grid->addWidget(chkFetchAll, 5, 0, 1, 3);
+    grid->addWidget(chkSortWithPK, 6, 0, 1, 3);
+    grid->setRowStretch(7, 1);
+    return page;
+}
+
+QWidget* TTfrmMetaSourceColumn::MakeTablesPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    tbTables = new QToolBar(page);
+    AddAction(page, tbTables, QStringLiteral("Показать таблицы"), QStringLiteral("Ctrl+T"), [this] { ShowTables(); });
+    AddAction(page, tbTables, QStringLiteral("Показать поля"), QStringLiteral("Ctrl+F"), [this] { ShowFields(); });
+    AddAction(page, tbTables, QStringLiteral("Добавить строку"), QStringLiteral("F3"), [this] { AddTableRow(); });
+    AddAction(page, tbTables, QStringLiteral("Удалить строку"), QStringLiteral("Ctrl+Del"), [this] { DeleteTableRow(); });
+    AddAction(page, tbTables, QStringLiteral("Вставить таблицу"), QStringLiteral("Ctrl+T"), [this] { PutTable(); });
+    AddAction(page, tbTables, QStringLiteral("Вставить поле"), QStringLiteral("Ctrl+F"), [this] { PutField(); });
+    AddAction(page, tbTables, QStringLiteral("Очистить список таблиц"), QString(), [this] { ClearTables(); });
+    AddAction(page, tbTables, QStringLiteral("Установить алиас таблицам"), QString(), [this] { SetTableAliases(); });
+    AddAction(page, tbTables, QStringLiteral("Очистить алиасы у таблиц"), QString(), [this] { ClearTableAliases(); });
+    AddAction(page, tbTables, QStringLiteral("Строку вверх"), QStringLiteral("Ctrl+Up"), [this] { grdTables->MoveLineUp(); });
+    AddAction(page, tbTables, QStringLiteral("Строку вниз"), QStringLiteral("Ctrl+Down"), [this] { grdTables->MoveLineDown(); });
+    layout->addWidget(tbTables);
+    auto* split = new QSplitter(Qt::Vertical, page);
+    auto* lists = new QSplitter(Qt::Horizontal, split);
+    lbTables = new QListWidget(lists);
+    lbTables->setObjectName(QStringLiteral("lbTables"));
+    lbTableFields = new QListWidget(lists);
+    lbTableFields->setObjectName(QStringLiteral("lbTableFields"));
+    connect(lbTables, &QListWidget::itemDoubleClicked, this, [this] { KvGuard([this] { PutTable(); }, this); });
+    connect(lbTableFields, &QListWidget::itemDoubleClicked, this, [this] { KvGuard([this] { PutField(); }, this); });
+    grdTables = new TKvCoolDBGrid(split);
+    grdTables->setObjectName(QStringLiteral("grdTables"));
+    DefineColumns(grdTables, kTableColumns, 5);
+    layout->addWidget(split, 1);
+    return page;
+}
+
+QWidget* TTfrmMetaSourceColumn::MakeSQLPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    tbSQL = new QToolBar(page);
+    memSQL = new TKvSQLEditor(page);
+    memSQL->setObjectName(QStringLiteral("memSQL"));
+    AddAction(page, tbSQL, QStringLiteral("Вставить переменную"), QStringLiteral("Ctrl+I"), [this] { InsertVariable(); });
+    AddAction(page, tbSQL, QStringLiteral("Вставить тэг"), QStringLiteral("Ctrl+T"), [this] { InsertTag(); });
+    AddAction(page, tbSQL, QStringLiteral("Показать SQL Текст"), QStringLiteral("Ctrl+Alt+S"), [this] { ShowSQL(); });
+    AddAction(page, tbSQL, QStringLiteral("Попробовать открыть"), QStringLiteral("Ctrl+E"), [this] { TryOpen(); });
+    AddAction(page, tbSQL, QStringLiteral("Собрать текст запроса"), QStringLiteral("Ctrl+T"), [this] { CollectSQL(); });
+    AddAction(page, tbSQL, QStringLiteral("Поиск"), QStringLiteral("Ctrl+F"), [this] { Find(); });
+    AddAction(page, tbSQL, QStringLiteral("Продолжить поиск"), QStringLiteral("F3"), [this] { FindNext(); });
+    AddAction(page, tbSQL, QStringLiteral("DB Explorer"), QStringLiteral("Ctrl+F9"), [this] { StartDBExplorer(); });
+    AddAction(page, tbSQL, QStringLiteral("Увеличить шрифт"), QStringLiteral("Ctrl+Up"), [this] { FontLarger(); });
+    AddAction(page, tbSQL, QStringLiteral("Уменьшить шрифт"), QStringLiteral("Ctrl+Down"), [this] { FontSmaller(); });
+    AddAction(page, tbSQL, QStringLiteral("Выделить все"), QStringLiteral("Ctrl+A"), [this] { memSQL->selectAll(); });
+    AddAction(page, tbSQL, QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"), [this] { memSQL->cut(); });
+    AddAction(page, tbSQL, QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"), [this] { memSQL->copy(); });
+    AddAction(page, tbSQL, QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"), [this] { memSQL->paste(); });
+    layout->addWidget(tbSQL);
+    layout->addWidget(memSQL, 1);
+    return page;
+}
+
+QWidget* TTfrmMetaSourceColumn::MakeFiltersPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* bar = new QToolBar(page);
+    AddAction(page, bar, QStringLiteral("Добавить фильтр"), QString(), [this] { AddFilter(); });
+    AddAction(page, bar, QStringLiteral("Редактировать фильтр"), QString(), [this] { EditFilter(); });
+    QAction* del = AddAction(page, bar, QStringLiteral("actDeleteFilter"), QString(), [this] { DeleteFilter(); });
+    del->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    AddAction(page, bar, QStringLiteral("Переместить выше"), QString(), [this] { MoveFilter(-1); });
+    QAction* down = AddAction(page, bar, QStringLiteral("Переметсить ниже"), QString(), [this] { MoveFilter(1); });
+    down->setToolTip(QStringLiteral("Переместить ниже"));
+    AddAction(page, bar, QStringLiteral("Просмотр запроса с фильтром"), QString(), [this] { PreviewFilter(); });
+    AddAction(page, bar, QStringLiteral("Тест именованного фильтра"), QString(), [this] { TestFilter(); });
+    layout->addWidget(bar);
+    auto* split = new QSplitter(Qt::Vertical, page);
+    lvFilters = new QTreeWidget(split);
+    lvFilters->setObjectName(QStringLiteral("lvFilters"));
+    lvFilters->setHeaderLabels({QStringLiteral("Имя фильтра")});
+    lvFilters->setRootIsDecorated(false);
+    connect(lvFilters, &QTreeWidget::currentItemChanged, this, [this] { FilterSelected(); });
+    memFilter = new QPlainTextEdit(split);
+    memFilter->setObjectName(QStringLiteral("memFilter"));
+    memFilter->setReadOnly(true);
+    layout->addWidget(split, 1);
+    return page;
+}
+
+QWidget* TTfrmMetaSourceColumn::MakeFieldsPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* bar = new QToolBar(page);
+    AddAction(page, bar, QStringLiteral("Показать поля таблицы"), QStringLiteral("Ctrl+F3"), [this] { FillFields(); });
+    AddAction(page, bar, QStringLiteral("Очистить список полей"), QStringLiteral("Ctrl+F8"), [this] { ClearFields(); });
+    AddAction(page, bar, QStringLiteral("Добавить колонку"), QStringLiteral("F3"), [this] { AddFieldRow(); });
+    AddAction(page, bar, QStringLiteral("Удалить колонку"), QStringLiteral("Ctrl+Del"), [this] { DeleteFieldRow(); });
+    AddAction(page, bar, QStringLiteral("Строку вверх"), QStringLiteral("Ctrl+Up"), [this] { grdFields->MoveLineUp(); });
+    AddAction(page, bar, QStringLiteral("Строку вниз"), QStringLiteral("Ctrl+Down"), [this] { grdFields->MoveLineDown(); });
+    AddAction(page, bar, QStringLiteral("Добавить переключатель"), QStringLiteral("Ctrl+H"), [this] { AddSwitch(); });
+    AddAction(page, bar, QStringLiteral("Окно редактирования"), QStringLiteral("F2"), [this] { EditWindow(); });
+    layout->addWidget(bar);
+    auto* split = new QSplitter(Qt::Horizontal, page);
+    grdFields = new TKvCoolDBGrid(split);
+    grdFields->setObjectName(QStringLiteral("grdFields"));
+    DefineColumns(grdFields, kFieldColumns, 5);
+    lbSwitches = new QListWidget(split);
+    lbSwitches->setObjectName(QStringLiteral("lbSwitches"));
+    lbSwitches->addItems(SwitchLines());
+    lbSwitches->installEventFilter(this);
+    connect(lbSwitches, &QListWidget::currentTextChanged, this,
+            [this](const QString& s) { memHelp->setPlainText(SwitchHelp(s)); });
+    connect(lbSwitches, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { memHelp->setPlainText(SwitchHelp(item->text())); });
+    connect(lbSwitches, &QListWidget::itemDoubleClicked, this, [this] { KvGuard([this] { AddSwitch(); }, this); });
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
+    return page;
+}
+
+bool TTfrmMetaSourceColumn::eventFilter(QObject* AObject, QEvent* AEvent)
+{
+    if (AObject == lbSwitches && AEvent->type() == QEvent::FocusOut)
+        memHelp->clear();
+    return QDialog::eventFilter(AObject, AEvent);
+}
+
+TKvComboEdit* TTfrmMetaSourceColumn::MakeScriptChooser(QWidget* AParent, const QString& ACaption)
+{
+    auto* edit = new TKvComboEdit(AParent);
+    edit->SetCaption(ACaption);
+    edit->SetEditType(TKvComboEdit::etComplex);
+    edit->OnExecute = [this, edit](QObject*) {
+        if (!FMetaSource || !FMetaSource->OnGetScriptEvent)
+            return;
+        KvGuard([this, edit] {
+            QString name = edit->Text();
+            if (FMetaSource->OnGetScriptEvent(FMetaSource, name))
+                edit->SetText(name);
+        }, this);
+    };
+    return edit;
+}
+
+QWidget* TTfrmMetaSourceColumn::MakeScriptsPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto group = [&](const QString& ACaption, TKvComboEdit*& ABefore, TKvComboEdit*& AAfter, const char* ABeforeName,
+                     const char* AAfterName) {
+        auto* gb = new QGroupBox(ACaption, page);
+        auto* gl = new QHBoxLayout(gb);
+        ABefore = MakeScriptChooser(gb, QStringLiteral("До"));
+        ABefore->setObjectName(QString::fromLatin1(ABeforeName));
+        AAfter = MakeScriptChooser(gb, QStringLiteral("После"));
+        AAfter->setObjectName(QString::fromLatin1(AAfterName));
+        gl->addWidget(ABefore);
+        gl->addWidget(AAfter);
+        layout->addWidget(gb);
+    };
+    group(QStringLiteral(" Редактирование "), edtBeforeEdit, edtAfterEdit, "edtBeforeEdit", "edtAfterEdit");
+    group(QStringLiteral(" Добавление "), edtBeforeInsert, edtAfterInsert, "edtBeforeInsert", "edtAfterInsert");
+    group(QStringLiteral(" Удаление "), edtBeforeDelete, edtAfterDelete, "edtBeforeDelete", "edtAfterDelete");
+    edtOnChange = MakeScriptChooser(page, QStringLiteral("Изменение"));
+    edtOnChange->setObjectName(QStringLiteral("edtOnChange"));
+    edtAfterOpen = MakeScriptChooser(page, QStringLiteral("Открытие"));
+    edtAfterOpen->setObjectName(QStringLiteral("edtAfterOpen"));
+    layout->addWidget(edtOnChange);
+    layout->addWidget(edtAfterOpen);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TTfrmMetaSourceColumn::MakeResultPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    auto* bar = new QToolBar(page);
+    AddAction(page, bar, QStringLiteral("Показать данные"), QStringLiteral("Ctrl+E"), [this] { ShowData(); });
+    AddAction(page, bar, QStringLiteral("Добавить"), QStringLiteral("Ctrl+F2"), [this] { TestAdd(); });
+    AddAction(page, bar, QStringLiteral("Добавить по образцу"), QStringLiteral("Ctrl+F2"), [this] { TestAddMaket(); });
+    AddAction(page, bar, QStringLiteral("Редактировать"), QStringLiteral("F2"), [this] { TestEdit(); });
+    layout->addWidget(bar);
+    grdResult = new QTableView(page);
+    grdResult->setObjectName(QStringLiteral("grdResult"));
+    FResultSource = new TDataSource(this);
+    FResultModel = new TDBGridModel(grdResult);
+    FResultModel->SetReadOnly(true);
+    FResultModel->SetDataSource(FResultSource);
+    grdResult->setModel(FResultModel);
+    grdResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    new TDBGridLink(grdResult, FResultModel);
+    layout->addWidget(grdResult, 1);
+    return page;
+}
+
+void TTfrmMetaSourceColumn::showEvent(QShowEvent* AEvent)
+{
+    QDialog::showEvent(AEvent);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size(area.width() * 8 / 10, area.height() * 8 / 10);
+        resize(size);
+        move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filling and writing back
+
+void TTfrmMetaSourceColumn::FillGrids()
+{
+    TKvMetaData& md = *FMetaSource->MetaData();
+    TClientDataSet* fields = grdFields->DataSet();
+    grdFields->DeleteAll();
+    for (int i = 0; i < md.MetaFields.Count(); ++i) {
+        const TKvMetaField* mf = md.MetaFields.GetMetaField(i);
+        fields->Append();
+        fields->FieldByName(QStringLiteral("FIELDNAME"))->SetAsString(mf->FieldName);
+        fields->FieldByName(QStringLiteral("FIELDCAPTION"))->SetAsString(mf->FieldCaption);
+        fields->FieldByName(QStringLiteral("FIELDWIDTH"))->SetAsString(mf->FieldWidth);
+        fields->FieldByName(QStringLiteral("FIELDORDER"))->SetAsString(mf->FieldOrder);
+        fields->FieldByName(QStringLiteral("FIELDSWITCH"))->SetAsString(mf->FieldSwitch);
+        fields->Post();
+    }
+    if (fields->IsEmpty())
+        grdFields->AddLine();
+    fields->First();
+
+    TClientDataSet* tables = grdTables->DataSet();
+    grdTables->DeleteAll();
+    for (int i = 0; i < md.MetaTables.Count(); ++i) {
+        const TKvMetaTable* t = md.MetaTables.GetMetaTable(i);
+        tables->Append();
+        tables->FieldByName(QStringLiteral("TABLEDATABASENAME"))->SetAsString(t->TableDatabaseName);
+        tables->FieldByName(QStringLiteral("TABLENAME"))->SetAsString(t->TableName);
+        tables->FieldByName(QStringLiteral("TABLEALIASNAME"))->SetAsString(t->GetTableAliasName());
+        tables->FieldByName(QStringLiteral("TABLEINDEXNAME"))->SetAsString(t->TableIndexFieldName);
+        tables->FieldByName(QStringLiteral("TABLERELATION"))->SetAsString(t->TableRelation);
+        tables->Post();
+    }
+    if (tables->IsEmpty())
+        grdTables->AddLine();
+    tables->First();
+}
+
+void TTfrmMetaSourceColumn::Prepare()
+{
+    if (!FMetaSource)
+        return;
+    const TKvMetaData& md = *FMetaSource->MetaData();
+    edtCaption->setText(md.Caption);
+    FillGrids();
+    FillFilterList(0);
+    memSQL->setPlainText(md.SQL.Text());
+    cbAlias->setEditText(md.DataBaseName);
+    edtPath->SetText(md.Path);
+    switch (md.DataTechnology) {
+    case dtBDE: rbBDE->setChecked(true); break;
+    case dtADO: rbADO->setChecked(true); break;
+    case dtCDE: rbCDE->setChecked(true); break;
+    case dtClient: rbClientDataset->setChecked(true); break;
+    case dtIBX: rbIBX->setChecked(true); break;
+    case dtCustom:
+    case dtWebService: rbCustom->setChecked(true); break;
+    }
+    switch (md.DataType) {
+    case dtTable: rbTable->setChecked(true); break;
+    case dtQuery: rbQuery->setChecked(true); break;
+    case dtQueryTable: rbQueryTable->setChecked(true); break;
+    }
+    switch (md.DetailFilterType) {
+    case ftFilter: rbDetailFilter->setChecked(true); break;
+    case ftQueryString: rbDetailSQLString->setChecked(true); break;
+    case ftQueryParam: rbDetailSQLParam->setChecked(true); break;
+    }
+    edtDetailFrom->setText(md.DetailFieldNameFrom);
+    edtDetailTo->setText(md.DetailFieldNameTo);
+    chkRefreshAfterPost->setChecked(md.RefreshAfterPost);
+    chkCheckFilter->setChecked(md.CheckFilter);
+    chkEditing->setChecked(md.Editing);
+    chkFetchAll->setChecked(md.FetchAllFlag);
+    chkSortWithPK->setChecked(md.SortWithPrimaryKey);
+    cbGoAfterInsert->setCurrentIndex(int(md.GoAfterInsert));
+    edtBeforeEdit->SetText(md.BeforeEditScript);
+    edtAfterEdit->SetText(md.AfterEditScript);
+    edtBeforeInsert->SetText(md.BeforeInsertScript);
+    edtAfterInsert->SetText(md.AfterInsertScript);
+    edtBeforeDelete->SetText(md.BeforeDeleteScript);
+    edtAfterDelete->SetText(md.AfterDeleteScript);
+    edtOnChange->SetText(md.OnChangeScript);
+    edtAfterOpen->SetText(md.AfterOpenScript);
+    UpdateTechnology();
+    UpdateDataType();
+    setMinimumSize(minimumSize().expandedTo(tsDataBases->minimumSizeHint()));
+}
+
+void TTfrmMetaSourceColumn::ApplyScalars()
+{
+    TKvMetaData& md = *FMetaSource->MetaData();
+    md.Caption = edtCaption->text();
+    md.SQL.SetText(memSQL->toPlainText());
+    md.DataBaseName = cbAlias->currentText();
+    md.Path = edtPath->Text();
+    if (rbBDE->isChecked())
+        md.DataTechnology = dtBDE;
+    else if (rbADO->isChecked())
+        md.DataTechnology = dtADO;
+    else if (rbCDE->isChecked())
+        md.DataTechnology = dtCDE;
+    else if (rbClientDataset->isChecked())
+        md.DataTechnology = dtClient;
+    else if (rbIBX->isChecked())
+        md.DataTechnology = dtIBX;
+    else if (rbCustom->isChecked() && md.DataTechnology != dtWebService)
+        md.DataTechnology = dtCustom;
+    if (rbTable->isChecked())
+        md.DataType = dtTable;
+    else if (rbQuery->isChecked())
+        md.DataType = dtQuery;
+    else if (rbQueryTable->isChecked())
+        md.DataType = dtQueryTable;
+    if (rbDetailFilter->isChecked())
+        md.DetailFilterType = ftFilter;
+    else if (rbDetailSQLString->isChecked())
+        md.DetailFilterType = ftQueryString;
+    else if (rbDetailSQLParam->isChecked())
+        md.DetailFilterType = ftQueryParam;
+    md.DetailFieldNameFrom = edtDetailFrom->text();
+    md.DetailFieldNameTo = edtDetailTo->text();
+    md.RefreshAfterPost = chkRefreshAfterPost->isChecked();
+    // "Не обновлять изменения" keeps the value the definition has.
+    if (cbGoAfterInsert->currentIndex() >= 0 && cbGoAfterInsert->currentIndex() <= int(aiInserted))
+        md.GoAfterInsert = TKvGoAfterInsert(cbGoAfterInsert->currentIndex());
+    md.CheckFilter = chkCheckFilter->isChecked();
+    md.Editing = chkEditing->isChecked();
+    md.BeforeEditScript = edtBeforeEdit->Text();
+    md.AfterEditScript = edtAfterEdit->Text();
+    md.BeforeInsertScript = edtBeforeInsert->Text();
+    md.AfterInsertScript = edtAfterInsert->Text();
+    md.BeforeDeleteScript = edtBeforeDelete->Text();
+    md.AfterDeleteScript = edtAfterDelete->Text();
+    md.OnChangeScript = edtOnChange->Text();
+    md.AfterOpenScript = edtAfterOpen->Text();
+}
+
+void TTfrmMetaSourceColumn::Apply()
+{
+    if (!FMetaSource)
+        return;
+    TKvMetaData& md = *FMetaSource->MetaData();
+    TClientDataSet* fields = grdFields->DataSet();
+    PostIfEditing(fields);
+    md.MetaFields.Clear();
+    for (fields->First(); !fields->Eof(); fields->Next()) {
+        if (Cell(fields, "FIELDNAME").trimmed().isEmpty())
+            continue;
+        md.MetaFields.AddMetaField(Cell(fields, "FIELDNAME"), Cell(fields, "FIELDCAPTION"), Cell(fields, "FIELDSWITCH"),
+                                   Cell(fields, "FIELDORDER"), Cell(fields, "FIELDWIDTH"));
+    }
+    TClientDataSet* tables = grdTables->DataSet();
+    PostIfEditing(tables);
+    md.MetaTables.Clear();
+    for (tables->First(); !tables->Eof(); tables->Next()) {
+        if (Cell(tables, "TABLENAME").trimmed().isEmpty())
+            continue;
+        md.MetaTables.AddMetaTable(Cell(tables, "TABLEDATABASENAME"), Cell(tables, "TABLENAME"),
+                                   Cell(tables, "TABLERELATION"), Cell(tables, "TABLEINDEXNAME"),
+                                   Cell(tables, "TABLEALIASNAME"));
+    }
+    ApplyScalars();
+}
+
+bool TTfrmMetaSourceColumn::CheckAndApply()
+{
+    TClientDataSet* fields = grdFields->DataSet();
+    PostIfEditing(fields);
+    QStringList seen;
+    for (fields->First(); !fields->Eof(); fields->Next()) {
+        const QString caption = Cell(fields, "FIELDCAPTION");
+        if (seen.contains(caption)) {
+            Dialogs().ShowMessage(QStringLiteral("Найдены повторяющиеся подписи к полям: ") + caption);
+            pcMain->setCurrentWidget(tsFields);
+            grdFields->SetCurrentColumn(fields->FieldByName(QStringLiteral("FIELDCAPTION"))->Index());
+            return false;
+        }
+        seen << caption;
+    }
+    Apply();
+    if (FMetaSource && FMetaSource->OnSave)
+        FMetaSource->OnSave(this);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Technology and data type
+
+void TTfrmMetaSourceColumn::UpdateTechnology()
+{
+    for (QRadioButton* rb : {rbTable, rbQuery, rbQueryTable})
+        rb->setEnabled(true);
+    const bool custom = cbAlias->currentText() == QLatin1String("CUSTOM");
+    bool setup = false, path = false, types = true;
+    memSQL->Highlighter()->SetDialect(sdStandard);
+    if (rbBDE->isChecked()) {
+    } else if (rbADO->isChecked() || rbCDE->isChecked()) {
+        setup = custom;
+        path = !custom;
+    } else if (rbIBX->isChecked()) {
+        memSQL->Highlighter()->SetDialect(sdFirebird);
+    } else if (rbClientDataset->isChecked()) {
+        types = false;
+    } else if (rbCustom->isChecked()) {
+        types = false;
+    }
+    cbAlias->setEnabled(!rbCustom->isChecked());
+    actTest->setEnabled(!rbCustom->isChecked());
+    actSetup->setEnabled(setup);
+    edtPath->SetEnabled(path);
+    for (QRadioButton* rb : {rbTable, rbQuery, rbQueryTable})
+        rb->setEnabled(types);
+    // The alias list of the technology.
+    const QString text = cbAlias->currentText();
+    const QSignalBlocker block(cbAlias);
+    cbAlias->clear();
+    cbAlias->addItems(AliasNames());
+    cbAlias->setEditText(text);
+    // The two table-alias actions are for BDE only.
+    for (const QString& caption : {QStringLiteral("Установить алиас таблицам"), QStringLiteral("Очистить алиасы у таблиц")})
+        if (QAction* a = ActionByCaption(caption))
+            a->setVisible(rbBDE->isChecked());
+}
+
+QStringList TTfrmMetaSourceColumn::AliasNames() const
+{
+    if (!FMetaSource)
+        return {};
+    TStringList list;
+    if (rbBDE->isChecked())
+        return Session().GetAliasNames();
+    if (rbADO->isChecked())
+        FMetaSource->GetConnectionAliasNames(&list, QStringLiteral("ADO"));
+    else if (rbIBX->isChecked())
+        FMetaSource->GetConnectionAliasNames(&list, QStringLiteral("IBX"));
+    else if (rbCDE->isChecked())
+        CDSSession()->GetDatabaseNames(&list);
+    else if (rbClientDataset->isChecked())
+        FMetaSource->GetConnectionAliasNames(&list, QStringLiteral("CDE"));
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << list[i];
+    return names;
+}
+
+void TTfrmMetaSourceColumn::UpdateDataType()
+{
+    const bool tables = rbTable->isChecked() || rbQueryTable->isChecked();
+    const bool sql = rbQuery->isChecked() || rbQueryTable->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{tbTables, lbTables, lbTableFields, grdTables})
+        w->setEnabled(tables);
+    for (QWidget* w : std::initializer_list<QWidget*>{tbSQL, memSQL})
+        w->setEnabled(sql);
+    chkRefreshAfterPost->setEnabled(tables);
+    UpdatePageActions();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data access page
+
+void TTfrmMetaSourceColumn::ConnectAlias()
+{
+    if (FMetaSource && FMetaSource->OnDBConnect)
+        FMetaSource->OnDBConnect(FMetaSource, FMetaSource->DataBaseName());
+}
+
+void TTfrmMetaSourceColumn::Export()
+{
+    Apply();
+    const QString name = Dialogs().SaveFileName(kTextFilter, QString(), QStringLiteral("txt"),
+                                                QStringLiteral("MetaSource.txt"));
+    if (name.isEmpty())
+        return;
+    FMetaSource->SaveToFile(name, kSection);
+}
+
+void TTfrmMetaSourceColumn::Import()
+{
+    const QString name = Dialogs().OpenFileName(kTextFilter, QString(), QStringLiteral("txt"));
+    if (name.isEmpty())
+        return;
+    FMetaSource->LoadFromFile(name, kSection);
+    Prepare();
+}
+
+void TTfrmMetaSourceColumn::ChoosePath()
+{
+    const QString name = Dialogs().SaveFileName(QString(), QString(), QString(), edtPath->Text());
+    if (!name.isEmpty())
+        edtPath->SetText(name);
+}
+
+void TTfrmMetaSourceColumn::SetupConnection()
+{
+    Apply();
+    QString text = FMetaSource->MetaData()->ConnectionString;
+    if (Dialogs().InputQuery(QStringLiteral("Строка подключения"), QStringLiteral("Строка подключения"), text))
+        FMetaSource->MetaData()->ConnectionString = text;
+}
+
+void TTfrmMetaSourceColumn::TestConnection()
+{
+    Apply();
+    if (FMetaSource->DataTechnology() == dtBDE) {
+        TDatabase* db = Session().OpenDatabase(FMetaSource->DataBaseName());
+        if (db && db->Connected())
+            Dialogs().ShowMessage(QStringLiteral("Успешное соединение"));
+    } else if (FMetaSource->DataTechnology() == dtADO) {
+        TADOConnection connection;
+        connection.SetConnectionString(FMetaSource->GetConnectionString());
+        connection.Open();
+        if (connection.Connected())
+            Dialogs().ShowMessage(QStringLiteral("Успешное соединение"));
+        connection.Close();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables page
+
+void TTfrmMetaSourceColumn::ShowTables()
+{
+    Apply();
+    ConnectAlias();
+    TStringList list;
+    FMetaSource->GetTableNames(&list);
+    lbTables->clear();
+    for (int i = 0; i < list.Count(); ++i)
+        lbTables->addItem(list[i]);
+}
+
+void TTfrmMetaSourceColumn::ShowFields()
+{
+    QListWidgetItem* item = lbTables->currentItem();
+    if (!item)
+        return;
+    TStringList list;
+    FMetaSource->GetFieldNames(item->text(), &list);
+    lbTableFields->clear();
+    for (int i = 0; i < list.Count(); ++i)
+        lbTableFields->addItem(list[i]);
+}
+
+void TTfrmMetaSourceColumn::AddTableRow()
+{
+    grdTables->AddLine();
+}
+
+void TTfrmMetaSourceColumn::DeleteGridRow(TKvCoolDBGrid* AGrid)
+{
+    if (!Dialogs().YesNo(QStringLiteral("Удалить строку?")))
+        return;
+    TClientDataSet* ds = AGrid->DataSet();
+    PostIfEditing(ds);
+    if (ds->RecordCount() <= 1) {
+        // The last row is only emptied.
+        if (ds->IsEmpty())
+            return;
+        ds->Edit();
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            ds->Fields(i)->Clear();
+        ds->Post();
+        return;
+    }
+    AGrid->DeleteLine();
+}
+
+void TTfrmMetaSourceColumn::DeleteTableRow()
+{
+    DeleteGridRow(grdTables);
+}
+
+void TTfrmMetaSourceColumn::PutTable()
+{
+    if (QListWidgetItem* item = lbTables->currentItem())
+        SetCell(grdTables->DataSet(), "TABLENAME", item->text());
+}
+
+void TTfrmMetaSourceColumn::PutField()
+{
+    if (QListWidgetItem* item = lbTableFields->currentItem())
+        SetCell(grdTables->DataSet(), "TABLEINDEXNAME", item->text());
+}
+
+void TTfrmMetaSourceColumn::ClearTables()
+{
+    if (!Dialogs().YesNo(QStringLiteral("Очистить список таблиц?")))
+        return;
+    Apply();
+    FMetaSource->MetaTables().Clear();
+    Prepare();
+}
+
+void TTfrmMetaSourceColumn::SetTableAliases()
+{
+    QStringList names = AliasNames();
+    TKvStringsDialog dialog(this);
+    int index = 0;
+    if (!dialog.ChooseString(index, names, QStringLiteral("Выберите алиас")) || index < 0 || index >= names.size())
+        return;
+    TClientDataSet* ds = grdTables->DataSet();
+    PostIfEditing(ds);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("TABLEDATABASENAME"))->SetAsString(names.at(index));
+        ds->Post();
+    }
+}
+
+void TTfrmMetaSourceColumn::ClearTableAliases()
+{
+    if (!Dialogs().YesNo(QStringLiteral("Очистить алиасы у таблиц?")))
+        return;
+    TClientDataSet* ds = grdTables->DataSet();
+    PostIfEditing(ds);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("TABLEDATABASENAME"))->Clear();
+        ds->Post();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// SQL page
+
+void TTfrmMetaSourceColumn::InsertVariable()
+{
+    QStringList lines = FMetaSource->VariablesList().ToStringList();
+    TKvStringsDialog dialog(this);
+    int index = 0;
+    if (!dialog.ChooseString(index, lines, QStringLiteral("Выберите переменную")) || index < 0 || index >= lines.size())
+        return;
+    memSQL->InsertText(QLatin1Char('[') + lines.at(index) + QLatin1Char(']'));
+}
+
+void TTfrmMetaSourceColumn::InsertTag()
+{
+    QStringList lines = SqlTags();
+    TKvStringsDialog dialog(this);
+    int index = 0;
+    if (!dialog.ChooseString(index, lines, QStringLiteral("Выберите тэг")) || index < 0 || index >= lines.size())
+        return;
+    memSQL->InsertText(lines.at(index));
+}
+
+void TTfrmMetaSourceColumn::ShowSQL()
+{
+    Apply();
+    ConnectAlias();
+    FMetaSource->MetaSourceClear();
+    FMetaSource->MakeQuery();
+    FMetaSource->ShowSQLText(FMetaSource->DataSet());
+}
+
+bool TTfrmMetaSourceColumn::OpenAndShow()
+{
+    if (!FMetaSource->Prepare())
+        return false;
+    TDataSet* ds = FMetaSource->DataSet();
+    if (!ds)
+        return false;
+    const bool wasActive = ds->Active();
+    if (!wasActive)
+        ds->Open();
+    FMetaSource->ShowDataSet(ds);
+    if (!wasActive && FMetaSource->DataSet() == ds)
+        ds->Close();
+    return true;
+}
+
+void TTfrmMetaSourceColumn::TryOpen()
+{
+    Apply();
+    OpenAndShow();
+}
+
+void TTfrmMetaSourceColumn::CollectSQL()
+{
+    if (!Dialogs().YesNo(QStringLiteral("Собрать текст запроса из связей таблиц")))
+        return;
+    Apply();
+    ConnectAlias();
+    FMetaSource->GatherSQLDictionary();
+    memSQL->setPlainText(FMetaSource->CollectSQL());
+}
+
+void TTfrmMetaSourceColumn::Find()
+{
+    QString text = FLastSearch;
+    if (!Dialogs().InputQuery(QStringLiteral("Поиск"), QStringLiteral("Введите строку"), text))
+        return;
+    FLastSearch = text;
+    if (!memSQL->FindText(text, true))
+        Dialogs().ShowMessage(text + QStringLiteral(" не найдено"));
+}
+
+void TTfrmMetaSourceColumn::FindNext()
+{
+    if (FLastSearch.trimmed().isEmpty())
+        return;
+    if (!memSQL->FindText(FLastSearch, false))
+        Dialogs().ShowMessage(FLastSearch + QStringLiteral(" не найдено"));
+}
+
+void TTfrmMetaSourceColumn::StartDBExplorer()
+{
+    try {
+        Shell().StartProcess(QStringLiteral("dbexplor.exe"));
+    } catch (const std::exception&) {
+        Dialogs().ShowMessage(QStringLiteral("DB Explorer не установлен"));
+    }
+}
+
+void TTfrmMetaSourceColumn::FontLarger()
+{
+    memSQL->SetFontSize(memSQL->FontSize() + 2);
+}
+
+void TTfrmMetaSourceColumn::FontSmaller()
+{
+    if (memSQL->FontSize() > 8)
+        memSQL->SetFontSize(memSQL->FontSize() - 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters page
+
+int TTfrmMetaSourceColumn::SelectedFilter() const
+{
+    QTreeWidgetItem* item = lvFilters->currentItem();
+    return item ? lvFilters->indexOfTopLevelItem(item) : -1;
+}
+
+void TTfrmMetaSourceColumn::FillFilterList(int ASelect)
+{
+    const QSignalBlocker block(lvFilters);
+    lvFilters->clear();
+    const TKvMetaNamedFilters& filters = FMetaSource->NamedFilters();
+    for (int i = 0; i < filters.Count(); ++i)
+        lvFilters->addTopLevelItem(new QTreeWidgetItem(QStringList{filters.GetItem(i)->FilterName}));
+    if (ASelect >= 0 && ASelect < lvFilters->topLevelItemCount())
+        lvFilters->setCurrentItem(lvFilters->topLevelItem(ASelect));
+    FilterSelected();
+}
+
+void TTfrmMetaSourceColumn::FilterSelected()
+{
+    const int index = SelectedFilter();
+    const TKvMetaNamedFilters& filters = FMetaSource->NamedFilters();
+    memFilter->setPlainText(index >= 0 && index < filters.Count() ? filters.GetItem(index)->FilterText : QString());
+}
+
+void TTfrmMetaSourceColumn::AddFilter()
+{
+    TfrmMetaNamedFilter form(this);
+    if (!form.Execute())
+        return;
+    FMetaSource->NamedFilters().Add(form.FilterName(), form.FilterText());
+    FillFilterList(FMetaSource->NamedFilters().Count() - 1);
+}
+
+void TTfrmMetaSourceColumn::EditFilter()
+{
+    const int index = SelectedFilter();
+    if (index < 0) {
+        Dialogs().ShowMessage(QStringLiteral("Не выбран фильтр для редактирования"));
+        return;
+    }
+    TKvMetaNamedFilter* filter = FMetaSource->NamedFilters().GetItem(index);
+    TfrmMetaNamedFilter form(this);
+    form.SetFilterName(filter->FilterName);
+    form.SetFilterText(filter->FilterText);
+    if (!form.Execute())
+        return;
+    filter->FilterName = form.FilterName();
+    filter->FilterText = form.FilterText();
+    FillFilterList(index);
+}
+
+void TTfrmMetaSourceColumn::DeleteFilter()
+{
+    const int index = SelectedFilter();
+    if (index < 0) {
+        Dialogs().ShowMessage(QStringLiteral("Не выбран фильтр для удаления"));
+        return;
+    }
+    const QString name = FMetaSource->NamedFilters().GetItem(index)->FilterName;
+    if (Dialogs().MessageBox(Application()->Title(),
+                             QStringLiteral("Вы действительно ходтите удалить фильтр \"%1\"?").arg(name),
+                             mbOK | mbCancel, mtConfirmation)
+        != mrOk)
+        return;
+    FMetaSource->NamedFilters().Delete(index);
+    FillFilterList(qMin(index, FMetaSource->NamedFilters().Count() - 1));
+}
+
+void TTfrmMetaSourceColumn::MoveFilter(int ADelta)
+{
+    const int index = SelectedFilter();
+    TKvMetaNamedFilters& filters = FMetaSource->NamedFilters();
+    const int target = index + ADelta;
+    if (index < 0 || target < 0 || target >= filters.Count())
+        return;
+    TKvMetaNamedFilter* a = filters.GetItem(index);
+    TKvMetaNamedFilter* b = filters.GetItem(target);
+    std::swap(a->FilterName, b->FilterName);
+    std::swap(a->FilterText, b->FilterText);
+    FillFilterList(target);
+}
+
+void TTfrmMetaSourceColumn::PreviewFilter()
+{
+    const int index = SelectedFilter();
+    if (index < 0) {
+        Dialogs().ShowMessage(QStringLiteral("Не выбран фильтр для просмотра"));
+        return;
+    }
+    Apply();
+    ConnectAlias();
+    FMetaSource->MetaSourceClear();
+    FMetaSource->ApplyNamedFilter(FMetaSource->NamedFilters().GetItem(index)->FilterName);
+    FMetaSource->MakeQuery();
+    FMetaSource->ShowSQLText(FMetaSource->DataSet());
+}
+
+void TTfrmMetaSourceColumn::TestFilter()
+{
+    const int index = SelectedFilter();
+    if (index < 0) {
+        Dialogs().ShowMessage(QStringLiteral("Не выбран фильтр для тестирования"));
+        return;
+    }
+    Apply();
+    FMetaSource->ApplyNamedFilter(FMetaSource->NamedFilters().GetItem(index)->FilterName);
+    OpenAndShow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields page
+
+void TTfrmMetaSourceColumn::FillFields()
+{
+    try {
+        Apply();
+        FMetaSource->Prepare();
+        FMetaSource->AddFields();
+        Prepare();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        Application()->ShowException(e);
+    }
+}
+
+void TTfrmMetaSourceColumn::ClearFields()
+{
+    if (!Dialogs().YesNo(QStringLiteral("Удалить поля?")))
+        return;
+    Apply();
+    FMetaSource->MetaFields().Clear();
+    Prepare();
+}
+
+void TTfrmMetaSourceColumn::AddFieldRow()
+{
+    grdFields->AddLine();
+}
+
+void TTfrmMetaSourceColumn::DeleteFieldRow()
+{
+    DeleteGridRow(grdFields);
+}
+
+void TTfrmMetaSourceColumn::AddSwitch()
+{
+    QListWidgetItem* item = lbSwitches->currentItem();
+    const QString word = item ? item->text() : QString();
+    if (word.isEmpty())
+        return;
+    TClientDataSet* ds = grdFields->DataSet();
+    PostIfEditing(ds);
+    if (ds->IsEmpty())
+        return;
+    const QString text = Cell(ds, "FIELDSWITCH");
+    QString value;
+    if (word == QLatin1String("WINDOW") && !text.contains(word) && FMetaSource && FMetaSource->OnChooseMenuItem) {
+        int code = 0;
+        if (FMetaSource->OnChooseMenuItem(FMetaSource, code, QStringLiteral("Выбор пункта меню")))
+            value = QString::number(code);
+    }
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("FIELDSWITCH"))->SetAsString(ToggleSwitch(text, word, value));
+    ds->Post();
+}
+
+void TTfrmMetaSourceColumn::ClearTestDialog()
+{
+    FTestDialog.reset();
+}
+
+void TTfrmMetaSourceColumn::EditWindow()
+{
+    ClearTestDialog();
+    FResultSource->SetDataSet(nullptr);
+    FMetaSource->MetaSourceClear();
+    Apply();
+    if (!FMetaSource->Prepare())
+        return;
+    if (!TestDialogFactory())
+        return;
+    std::unique_ptr<IKvMetaSourceTestDialog> dialog = TestDialogFactory()(FMetaSource, this);
+    if (!dialog)
+        return;
+    dialog->Prepare();
+    dialog->Edit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Result page
+
+void TTfrmMetaSourceColumn::ShowData()
+{
+    ClearTestDialog();
+    FResultSource->SetDataSet(nullptr);
+    FMetaSource->MetaSourceClear();
+    Apply();
+    if (!FMetaSource->Prepare())
+        return;
+    if (TDataSet* ds = FMetaSource->DataSet()) {
+        FResultSource->SetDataSet(ds);
+        if (!ds->Active())
+            ds->Open();
+    }
+    if (TestDialogFactory()) {
+        FTestDialog = TestDialogFactory()(FMetaSource, this);
+        if (FTestDialog)
+            FTestDialog->Prepare();
+    }
+}
+
+bool TTfrmMetaSourceColumn::AskOpenSource()
+{
+    if (FTestDialog)
+        return true;
+    if (!Dialogs().YesNo(QStringLiteral("Открыть источник?")))
+        return false;
+    ShowData();
+    return FTestDialog != nullptr;
+}
+
+void TTfrmMetaSourceColumn::TestAdd()
+{
+    if (AskOpenSource())
+        FTestDialog->Add();
+}
+
+void TTfrmMetaSourceColumn::TestAddMaket()
+{
+    if (AskOpenSource())
+        FTestDialog->AddMaket();
+}
+
+void TTfrmMetaSourceColumn::TestEdit()
+{
+    if (AskOpenSource())
+        FTestDialog->Edit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The meta source's side
+
+bool TKvMetaSource::EditComponent()
+{
+    auto* copy = new TKvMetaSource(this);
+    std::unique_ptr<TKvMetaSource> owned(copy);
+    CopyInformationTo(copy);
+    copy->SetDataSetPrefix(QStringLiteral("tmp_") + DataSetPrefix());
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(copy);
+    form.Prepare();
+    if (Dialogs().ExecModal(&form) != mrOk)
+        return false;
+    copy->MetaSourceClear();
+    copy->CopyInformationTo(this);
+    return true;
+}

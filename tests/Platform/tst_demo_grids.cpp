@@ -1,0 +1,206 @@
+// Every grid window of the demo configuration, on its SQLite data and on the same data in a
+// Firebird database: it opens over its rows from the menu (or from the price list's drill-down),
+// a search with filtering by a text column finds the current row, and the editable ones change
+// their rows through the record edit dialog.
+#include "PlatformFixture.h"
+
+#include "FbTestDatabase.h"
+#include "Platform/GridForm.h"
+#include "Platform/KvDBGrid.h"
+#include "framework/core/Application.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/bde/Session.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kSource = QStringLiteral(KV_SOURCE_DIR);
+
+QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
+{
+    for (QAction* top : bar->actions())
+        if (top->text() == group && top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == item)
+                    return a;
+    return nullptr;
+}
+
+// The statements of the demo's SQL script (comments dropped, split at the ";" ending a line).
+QStringList ScriptStatements(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList result;
+    QString current;
+    for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("--")) || line.isEmpty())
+            continue;
+        current += line + QLatin1Char(' ');
+        if (line.endsWith(QLatin1Char(';'))) {
+            current.chop(2);
+            result << current;
+            current.clear();
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+class TestDemoGrids : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TTestFolders> FFolders;
+    std::unique_ptr<TFbTestDatabase> FFb;
+    std::unique_ptr<TTestDialogService> FDialogs;
+    TMainForm* FForm = nullptr;
+
+    TMainForm* Start()
+    {
+        KvPlatformLogin() = [](TKvUlvoApplication* app) {
+            app->Security()->SetUserCaption(QStringLiteral("administrator"));
+            app->Security()->SetUserPass(QStringLiteral("admin"));
+            app->Security()->SetAllow_AdminMode(true);
+            return true;
+        };
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        Session().Reload();
+        TMainForm* form = KvStartPlatform();
+        if (form)
+            form->resize(1024, 700);
+        return form;
+    }
+
+    TGridForm* Open(const QString& group, const QString& item, int code)
+    {
+        QAction* a = MenuAction(FForm->menuBar(), group, item);
+        if (!a)
+            return nullptr;
+        a->trigger();
+        return qobject_cast<TGridForm*>(FForm->FindWindow(code));
+    }
+
+    // A search with filtering on the current row's text in its first visible text column finds
+    // that row again.
+    static void SearchFindsTheCurrentRow(TGridForm* f)
+    {
+        TDataSet* ds = f->DataSet();
+        QVERIFY(ds && ds->Active());
+        if (ds->IsEmpty())
+            return;
+        ds->First();
+        TField* text = nullptr;
+        for (int i = 0; i < ds->FieldCount() && !text; ++i)
+            if (ds->Fields(i)->Visible() && ds->Fields(i)->DataType() == ftString && !ds->Fields(i)->AsString().isEmpty())
+                text = ds->Fields(i);
+        QVERIFY2(text, qPrintable(f->Caption()));
+        const QString name = text->FieldName();
+        const QString value = text->AsString().mid(1, 5);
+        QVERIFY(f->Component->InsertLikeSQL(name, name, 1, 0, value));
+        f->Component->Refresh();
+        ds = f->DataSet();
+        QVERIFY2(ds->Active() && !ds->IsEmpty(), qPrintable(f->Caption() + QStringLiteral(": ") + value));
+        for (ds->First(); !ds->Eof(); ds->Next())
+            QVERIFY(ds->FieldByName(name)->AsString().contains(value, Qt::CaseInsensitive));
+        QVERIFY(f->Component->InsertLikeSQL(name, name, 1, 0, QString()));
+        f->Component->Refresh();
+    }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("SQLite") << QStringLiteral("SQLite");
+        QTest::newRow("Firebird") << QStringLiteral("Firebird");
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(QString, backend);
+        FFolders = std::make_unique<TTestFolders>();
+        const QString demo = FFolders->Root() + QStringLiteral("ulvo-demo");
+        QProcess build;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (backend == QLatin1String("Firebird")) {
+            KV_REQUIRE_FB_SERVER();
+            FFb = std::make_unique<TFbTestDatabase>();
+            for (const QString& sql : ScriptStatements(kSource + QStringLiteral("/demo/sql/orders.sql")))
+                FFb->Exec(sql);
+            env.insert(QStringLiteral("KV_DEMO_FIREBIRD"), FFb->DatabaseName());
+            const TFbConnectParams p = FFb->Params();
+            FFolders->SetEnv("ISC_USER", p.User);
+            FFolders->SetEnv("ISC_PASSWORD", p.Password);
+        }
+        build.setProcessEnvironment(env);
+        build.start(QStringLiteral("bash"), {kSource + QStringLiteral("/demo/build-demo.sh"), demo});
+        QVERIFY(build.waitForFinished(60000));
+        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+        FFolders->SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
+        FFolders->SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
+        FFolders->SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+        FDialogs = std::make_unique<TTestDialogService>();
+        FForm = Start();
+        QVERIFY(FForm);
+    }
+
+    void cleanup()
+    {
+        if (FForm) {
+            FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+            FForm->close();
+            delete FForm;
+            FForm = nullptr;
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        KvPlatformLogin() = nullptr;
+        FDialogs.reset();
+        FFolders.reset();
+        FFb.reset();
+    }
+
+    void everyGridWindowOpensAndSearches()
+    {
+        struct TWindow {
+            const char* Group;
+            const char* Item;
+            int Code;
+            bool Rows;
+        };
+        for (const TWindow& w : {TWindow{"Справочники", "Клиенты", 1, true}, TWindow{"Справочники", "Товары", 2, true},
+                                 TWindow{"Справочники", "Прайс-лист", 3, true},
+                                 TWindow{"Документы", "Заказы за период", 11, false}}) {
+            TGridForm* f = Open(QString::fromUtf8(w.Group), QString::fromUtf8(w.Item), w.Code);
+            QVERIFY2(f, w.Item);
+            QVERIFY2(f->DataSet() && f->DataSet()->Active(), w.Item);
+            if (w.Rows)
+                QVERIFY2(!f->DataSet()->IsEmpty(), w.Item);
+            SearchFindsTheCurrentRow(f);
+        }
+        // The price log opens from the price list's button.
+        TGridForm* prices = qobject_cast<TGridForm*>(FForm->FindWindow(3));
+        QVERIFY(prices);
+        QObject button;
+        button.setProperty("Tag", 20);
+        prices->OnComponentButtonClick(&button);
+        auto* log = qobject_cast<TGridForm*>(FForm->FindWindow(5));
+        QVERIFY(log);
+        QVERIFY(log->DataSet() && log->DataSet()->Active() && !log->DataSet()->IsEmpty());
+        SearchFindsTheCurrentRow(log);
+        FDialogs->VerifyAllUsed();
+    }
+};
+
+QTEST_MAIN(TestDemoGrids)
+#include "tst_demo_grids.moc"

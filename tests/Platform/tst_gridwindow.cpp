@@ -1,0 +1,505 @@
+// The grid window in the running program over real rows, on SQLite (a BDE alias) and on the
+// Firebird test server (an IBX connection): a "GridWindow" menu row opens it with its buttons,
+// the "AUTO" button runs once, search, sorting, named filters, the user filter by field, marks
+// with sums, stored procedures with bound values, drill-down, the layout copies and the audit log.
+#include "PlatformFixture.h"
+
+#include "FbTestDatabase.h"
+#include "Platform/GridForm.h"
+#include "Platform/KvDBGrid.h"
+#include "Platform/KvWindowMetaSource.h"
+#include "data/KvMetaFilter.h"
+#include "foundation/KvEncoding.h"
+#include "foundation/KvIniFile.h"
+#include "framework/db/DataSet.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/text/Cp1251.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList kGoods{
+    "CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60), PRICE DOUBLE PRECISION)",
+    "INSERT INTO GOODS VALUES (1, 'Скидка 50%', 10)",
+    "INSERT INTO GOODS VALUES (2, 'Скидка 505', 20)",
+    "INSERT INTO GOODS VALUES (3, 'a_b', 300)",
+    "INSERT INTO GOODS VALUES (4, 'axb', 400)",
+    "INSERT INTO GOODS VALUES (5, 'O''Brien', 500)",
+    "INSERT INTO GOODS VALUES (6, 'ручка', 6)",
+    "INSERT INTO GOODS VALUES (7, 'РУЧКА', 7)",
+    "CREATE TABLE PRICE_LOG (GOODS_ID INTEGER, PRICE DOUBLE PRECISION)"};
+
+QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
+{
+    for (QAction* top : bar->actions())
+        if (top->text() == group && top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == item)
+                    return a;
+    return nullptr;
+}
+
+// One back end: where the goods live and how the window file names them.
+class TBackend {
+public:
+    virtual ~TBackend() = default;
+    virtual void Exec(const QString& sql) = 0;
+    virtual QStringList Rows(const QString& sql) = 0;
+    QString Technology;
+    QString Alias;
+    QString ProcMode;
+};
+
+class TSqliteBackend : public TBackend {
+public:
+    explicit TSqliteBackend(const QString& file) : FFile(file)
+    {
+        Technology = QStringLiteral("BDE_TYPE");
+        Alias = QStringLiteral("ORDERS");
+        ProcMode = QStringLiteral("bde");
+    }
+    void Exec(const QString& sql) override
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+            db.setDatabaseName(FFile);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(sql), qPrintable(sql));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    }
+    QStringList Rows(const QString& sql) override
+    {
+        QStringList rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(FFile);
+            db.open();
+            QSqlQuery q(sql, db);
+            while (q.next())
+                rows.append(q.value(0).toString());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return rows;
+    }
+
+private:
+    QString FFile;
+};
+
+class TFirebirdBackend : public TBackend {
+public:
+    TFirebirdBackend()
+    {
+        Technology = QStringLiteral("IBX_TYPE");
+        Alias = QStringLiteral("FB");
+        ProcMode = QStringLiteral("ibx");
+    }
+    void Exec(const QString& sql) override { Fb.Exec(sql); }
+    QStringList Rows(const QString& sql) override
+    {
+        QStringList rows;
+        for (const QString& r : Fb.Rows(sql))
+            rows << r.section(QLatin1Char('|'), 0, 0);
+        return rows;
+    }
+    TFbTestDatabase Fb;
+};
+
+} // namespace
+
+class TestGridWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TPlatformFixture> FFx;
+    std::unique_ptr<TBackend> FDb;
+    std::unique_ptr<TTestDialogService> FDialogs;
+
+    void WriteGoodsWindow(TConfigFolderBuilder& cfg)
+    {
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods.ini"));
+        struct TButton {
+            QString Caption, Proc, Type;
+            int Code;
+        };
+        const QList<TButton> buttons{
+            {"Изменить", "Inner.Edit", "DEFAULT", 2},
+            {"Удалить", "Inner.Delete", "", 3},
+            {"Пересчитать", "Inner.RunStoredProc", "REQUEST", 4},
+            {"Сортировка", "Component.RunSort", "", 5},
+            {"Фильтры", "Component.RunNamedFilter", "", 6},
+            {"Отметить", "Inner.Mark", "", 7},
+            {"Журнал", "Inner.GridWindow", "", 8},
+            {"В конец", "Component.RunEnd", "AUTO", 9},
+            {"Фильтр по полю", "Inner.SetUserFilterByField", "", 10},
+            {"Снять фильтр", "Inner.UnSetUserFilter", "", 11},
+            {"Сохранить вид", "Inner.SaveGrid", "", 12},
+        };
+        f.Section("BUTTONS").Key("RecordCount", QString::number(buttons.size()));
+        for (int i = 0; i < buttons.size(); ++i)
+            f.Section(QStringLiteral("BUTTONS_%1").arg(i))
+                .Key("Caption", buttons[i].Caption)
+                .Key("PicName", "")
+                .Key("HotKey", "")
+                .Key("ProcName", buttons[i].Proc)
+                .Key("Type", buttons[i].Type)
+                .Key("Code", QString::number(buttons[i].Code))
+                .Key("Description_Lines", "0")
+                .Key("Parameters", "");
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Товар")
+            .Key("FIELDSWITCH_Line_1", "")
+            .Key("FIELDNAME_Line_2", "PRICE")
+            .Key("FIELDCAPTION_Line_2", "Цена")
+            .Key("FIELDSWITCH_Line_2", "CUBE_SUM;")
+            .Key("SQL_Lines", "4")
+            .Key("SQL_Line_0", "SELECT ID, NAME, PRICE")
+            .Key("SQL_Line_1", "FROM GOODS WHERE 1=1")
+            .Key("SQL_Line_2", "/* INSERT NAMEDFILTER BEGIN */ /* INSERT NAMEDFILTER END */")
+            .Key("SQL_Line_3", "ORDER BY ID")
+            .Key("DATABASENAME", FDb->Alias)
+            .Key("DATATECHNOLOGY", FDb->Technology)
+            .Key("DATATYPE", "QUERY")
+            .Key("SOURCECAPTION", "Товары")
+            .Key("FILTER_NAME_Lines", "1")
+            .Key("FILTER_NAME_Line_0", "Дорогие")
+            .Key("FILTER_0_TEXT_Lines", "1")
+            .Key("FILTER_0_TEXT_Line_0", "PRICE > 100")
+            .Key("ENABLED", "1");
+        f.Section("BUTTON_ID4")
+            .Key("STORED_PROC_NAME", "SET_PRICE")
+            .Key("STORED_PROC_ADO_BDE", FDb->ProcMode)
+            .Key("STORED_PROC_DATABASE", FDb->Alias)
+            .Key("STORED_PROC_PARAMETERS_Lines", "2")
+            .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]")
+            .Key("STORED_PROC_PARAMETERS_Line_1", "[$SelectedFieldValue$]");
+        f.Section("BUTTON_ID8")
+            .Key("WINDOW_ID", "3")
+            .Key("PARAM_COUNT", "1")
+            .Key("PARAM_NAME_Line_0", "GOODS_ID")
+            .Key("PARAM_TYPE_Line_0", "FILTER")
+            .Key("PARAM_FIELDFROM_Line_0", "ID")
+            .Key("PARAM_FIELDTO_Line_0", "GOODS_ID")
+            .Key("PARAM_SIGN_Line_0", "=")
+            .Key("PARAM_VALUE_Line_0", "")
+            .Key("PARAM_SWITCH_Line_0", "");
+        // The price log takes the goods' key as its query parameter.
+        cfg.File(QStringLiteral("parameters/price_log.ini"))
+            .Section("DATASOURCE")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT GOODS_ID, PRICE FROM PRICE_LOG WHERE GOODS_ID = :GOODS_ID")
+            .Key("DATABASENAME", FDb->Alias)
+            .Key("DATATECHNOLOGY", FDb->Technology)
+            .Key("DATATYPE", "QUERY")
+            .Key("ENABLED", "1");
+    }
+
+    TGridForm* OpenGoods()
+    {
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Товары"));
+        if (!a)
+            return nullptr;
+        a->trigger();
+        return qobject_cast<TGridForm*>(FFx->Form->FindWindow(2));
+    }
+
+    static QStringList Column(TDataSet* ds, const QString& field)
+    {
+        QStringList r;
+        if (ds->IsEmpty())
+            return r;
+        ds->DisableControls();
+        const TBookmark b = ds->Bookmark();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            r << ds->FieldByName(field)->AsString();
+        ds->GotoBookmark(b);
+        ds->EnableControls();
+        return r;
+    }
+
+    static void Press(TGridForm* f, int code)
+    {
+        QObject sender;
+        sender.setProperty("Tag", code);
+        f->OnComponentButtonClick(&sender);
+    }
+
+private slots:
+    void init()
+    {
+        const QString backend = QString::fromLatin1(QTest::currentDataTag());
+        FFx = std::make_unique<TPlatformFixture>();
+        if (backend.startsWith(QLatin1String("Firebird"))) {
+            KV_REQUIRE_FB_SERVER();
+            auto fb = std::make_unique<TFirebirdBackend>();
+            FFx->ExtraConnections = 1;
+            FFx->AliasKeys = {
+                {QStringLiteral("ALIAS_1"), QStringLiteral("FB")},
+                {QStringLiteral("TYPE_1"), QStringLiteral("IBX")},
+                {QStringLiteral("PARAM_1"), fb->Fb.DatabaseName()},
+                {QStringLiteral("CHARSET_1"), QStringLiteral("WIN1251")},
+                {QStringLiteral("LOGIN_1"), qEnvironmentVariable("KV_TEST_FB_USER", QStringLiteral("SYSDBA"))},
+                {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(qEnvironmentVariable("KV_TEST_FB_PASSWORD"))}};
+            FDb = std::move(fb);
+        }
+        FFx->WriteStandard();
+        if (!FDb)
+            FDb = std::make_unique<TSqliteBackend>(FFx->Config + QStringLiteral("data/orders.sqlite"));
+        for (const QString& sql : kGoods)
+            FDb->Exec(sql);
+        if (backend.startsWith(QLatin1String("Firebird")))
+            FDb->Exec(QStringLiteral("CREATE PROCEDURE SET_PRICE (ID INTEGER, V VARCHAR(60)) AS BEGIN "
+                                     "INSERT INTO PRICE_LOG (GOODS_ID, PRICE) VALUES (:ID, CHAR_LENGTH(:V)); END"));
+        TConfigFolderBuilder cfg(FFx->Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods.ini"), 2, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Журнал цен"), QStringLiteral("GridWindow"),
+                         QStringLiteral("price_log.ini"), 3, QStringLiteral("HIDE"), QString()}});
+        WriteGoodsWindow(cfg);
+        cfg.Write();
+        FDialogs = std::make_unique<TTestDialogService>();
+        QVERIFY(FFx->Start());
+    }
+
+    void cleanup()
+    {
+        if (FFx && FFx->Form) {
+            FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+            FFx->Close();
+        }
+        FDialogs.reset();
+        FFx.reset();
+        FDb.reset();
+    }
+
+    void opensOverRealRows_data() { Backends(); }
+    void opensOverRealRows()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        TDataSet* ds = f->DataSet();
+        QVERIFY(ds && ds->Active());
+        QCOMPARE(Column(ds, "ID"), QStringList({"1", "2", "3", "4", "5", "6", "7"}));
+        QVERIFY(qobject_cast<TKvWindowMetaSource*>(f->DataSource->AsDataSource()));
+        QCOMPARE(f->MetaSource(), dynamic_cast<TKvMetaSource*>(f->DataSource->AsDataSource()));
+        // The configured buttons, the key field from the meta fields, the "AUTO" button pressed once.
+        QVERIFY(f->Component->Bill.FindByCodeButton(6));
+        QCOMPARE(f->Component->KeyFields(), QStringLiteral("ID"));
+        QCOMPARE(ds->FieldByName("ID")->AsInteger(), 7);
+        QCOMPARE(ds->FieldByName("PRICE")->DisplayLabel(), QStringLiteral("Цена"));
+        // A second call brings the same window back.
+        ds->First();
+        QCOMPARE(OpenGoods(), f);
+        QCOMPARE(FFx->Form->MdiChildren().count(f), 1);
+    }
+
+    void searchBindsTheValue_data()
+    {
+        QTest::addColumn<int>("condition");
+        QTest::addColumn<int>("caseOption");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("ids");
+        for (const char* b : {"SQLite", "Firebird"}) {
+            QTest::addRow("%s percent", b) << 0 << 0 << "50%" << QStringList{"1"};
+            QTest::addRow("%s underscore", b) << 0 << 0 << "_" << QStringList{"3"};
+            QTest::addRow("%s quote, starting", b) << 1 << 0 << "O'B" << QStringList{"5"};
+            QTest::addRow("%s equal", b) << 3 << 0 << "axb" << QStringList{"4"};
+            QTest::addRow("%s without case", b) << 0 << 1 << "РуЧ" << QStringList{"6", "7"};
+            QTest::addRow("%s injection", b) << 0 << 0 << "') OR 1=1 --" << QStringList{};
+            QTest::addRow("%s empty", b) << 0 << 0 << "" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+        }
+    }
+    void searchBindsTheValue()
+    {
+        QFETCH(int, condition);
+        QFETCH(int, caseOption);
+        QFETCH(QString, value);
+        QFETCH(QStringList, ids);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        try {
+            QVERIFY(f->Component->InsertLikeSQL("NAME", "NAME", caseOption, condition, value));
+            f->Component->Refresh();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        TDataSet* ds = f->DataSet();
+        QVERIFY(ds->Active());
+        QCOMPARE(Column(ds, "ID"), ids);
+        // The value never becomes part of the query text.
+        auto* meta = dynamic_cast<TKvWindowMetaSource*>(f->MetaSource());
+        if (value.size() > 1)
+            QVERIFY(!meta->QueryText().contains(value));
+    }
+
+    void sortFilterAndMarks_data() { Backends(); }
+    void sortFilterAndMarks()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        TDataSet* ds = f->DataSet();
+        // Sorting by the price caption from the drop-down.
+        QAction item(QStringLiteral("Цена"));
+        f->Component->RunSort(&item);
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"6", "7", "1", "2", "3", "4", "5"}));
+        QCOMPARE(f->Component->IndexFieldName(), QStringLiteral("PRICE"));
+        // A named filter keeps the sort.
+        QAction filter(QStringLiteral("Дорогие"));
+        f->Component->RunNamedFilter(&filter);
+        ds = f->DataSet();
+        QCOMPARE(Column(ds, "ID"), QStringList({"3", "4", "5"}));
+        // Marks with the sum of the marked prices; marks compare keys exactly.
+        QString memo;
+        f->Component->Marks->OnShowMemoText = [&memo](QObject*, const QString& t) { memo = t; };
+        ds->First();
+        Press(f, 7);
+        Press(f, 7);
+        QCOMPARE(f->Component->Marks->Count(), 2);
+        QCOMPARE(memo, QStringLiteral("Цена: 700"));
+        QAction none(QStringLiteral("Без фильтра"));
+        f->Component->RunNamedFilter(&none);
+        QCOMPARE(Column(f->DataSet(), "ID").size(), 7);
+    }
+
+    void userFilterByField_data() { Backends(); }
+    void userFilterByField()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        TDataSet* ds = f->DataSet();
+        QVERIFY(ds->Locate("ID", 5));
+        f->Component->DBGrid->SetSelectedIndex(1);
+        QCOMPARE(f->Component->DBGrid->SelectedField()->FieldName(), QStringLiteral("NAME"));
+        Press(f, 10);
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"5"}));
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 5);
+        Press(f, 11);
+        QCOMPARE(Column(f->DataSet(), "ID").size(), 7);
+    }
+
+    void storedProcedureBindsValues_data()
+    {
+        QTest::addColumn<int>("dummy");
+        QTest::newRow("Firebird") << 0;
+    }
+    void storedProcedureBindsValues()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        TDataSet* ds = f->DataSet();
+        QVERIFY(ds->Locate("ID", 5));
+        f->Component->DBGrid->SetSelectedIndex(1);
+        // "REQUEST": No runs nothing, Yes runs it for the current record.
+        FDialogs->ExpectMessage(QStringLiteral("Пересчитать?"), mrNo);
+        Press(f, 4);
+        QCOMPARE(FDb->Rows("SELECT COUNT(*) FROM PRICE_LOG"), QStringList({"0"}));
+        FDialogs->ExpectMessage(QStringLiteral("Пересчитать?"), mrYes);
+        Press(f, 4);
+        // The name with its quote went in as a value: its length is logged.
+        QCOMPARE(FDb->Rows("SELECT GOODS_ID || ':' || CAST(PRICE AS INTEGER) FROM PRICE_LOG"),
+                 QStringList({"5:7"}));
+        // Marked records: one call each.
+        FDb->Exec("DELETE FROM PRICE_LOG");
+        ds = f->DataSet();
+        QVERIFY(ds->Locate("ID", 1));
+        Press(f, 7);
+        Press(f, 7);
+        FDialogs->ExpectMessage(QStringLiteral("Пересчитать?"), mrYes);
+        Press(f, 4);
+        QCOMPARE(FDb->Rows("SELECT GOODS_ID FROM PRICE_LOG ORDER BY GOODS_ID"), QStringList({"1", "2"}));
+        FDialogs->VerifyAllUsed();
+    }
+
+    void drillDownOpensTheTarget_data() { Backends(); }
+    void drillDownOpensTheTarget()
+    {
+        FDb->Exec("INSERT INTO PRICE_LOG VALUES (3, 1)");
+        FDb->Exec("INSERT INTO PRICE_LOG VALUES (3, 2)");
+        FDb->Exec("INSERT INTO PRICE_LOG VALUES (4, 9)");
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 3));
+        Press(f, 8);
+        auto* log = qobject_cast<TGridForm*>(FFx->Form->FindWindow(3));
+        QVERIFY(log);
+        QVERIFY(log->DataSet() && log->DataSet()->Active());
+        QCOMPARE(Column(log->DataSet(), "PRICE"), QStringList({"1", "2"}));
+    }
+
+    void modalPickReturnsTheKey_data() { Backends(); }
+    void modalPickReturnsTheKey()
+    {
+        // The pick window opens on the record with the given key; OK hands back the current one.
+        QString shownOn;
+        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&shownOn](QDialog* d) {
+            auto* f = d->findChild<TGridForm*>();
+            shownOn = f && f->DataSet() ? f->DataSet()->FieldByName("ID")->AsString() : QString();
+            if (f)
+                f->DataSet()->Next();
+            return int(mrOk);
+        });
+        TAskWindowRec ask;
+        ask.Window = QStringLiteral("2");
+        ask.KeyFieldName = QStringLiteral("ID");
+        ask.Value = QStringLiteral("4");
+        ask.FormatDisplayStr = QStringLiteral("[NAME]");
+        ask.Accepted = true;
+        const TAskWindowRec r = FFx->Form->CallModal(ask);
+        QCOMPARE(shownOn, QStringLiteral("4"));
+        QVERIFY(r.Accepted);
+        QCOMPARE(r.Value, QStringLiteral("5"));
+        QCOMPARE(r.DisplayStr, QStringLiteral("O'Brien"));
+        FDialogs->VerifyAllUsed();
+    }
+
+    void layoutAndAudit_data() { Backends(); }
+    void layoutAndAudit()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        f->Component->DBGrid->setColumnWidth(1, 333);
+        Press(f, 12);
+        const QString user = f->UserCopyFile();
+        QVERIFY2(QFile::exists(user), qPrintable(user));
+        QVERIFY(TKvIniFile(user).ReadString("COMPONENT", "COLUMN_PROPERTIES_Lines", "").toInt() >= 3 ||
+                !TKvIniFile(user).ReadSection("COMPONENT").isEmpty());
+        FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(FFx->Close());
+        QStringList lines;
+        for (const QFileInfo& fi : QDir(FFx->Config + QStringLiteral("log")).entryInfoList(QDir::Files)) {
+            QFile file(fi.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                lines += TCp1251::Decode(file.readAll()).split(QStringLiteral("\r\n"));
+        }
+        const QString all = lines.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("ShowWindow")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("Component.RunEnd")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("Inner.SaveGrid")), qPrintable(all));
+    }
+
+private:
+    void Backends()
+    {
+        QTest::addColumn<int>("dummy");
+        QTest::newRow("SQLite") << 0;
+        QTest::newRow("Firebird") << 0;
+    }
+};
+
+QTEST_MAIN(TestGridWindow)
+#include "tst_gridwindow.moc"

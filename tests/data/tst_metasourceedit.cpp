@@ -1,0 +1,691 @@
+// The meta source editor offscreen over SQLite: filling and writing back, duplicate captions,
+// the switch list and its whole-word toggle, export and import, the pages greyed by the data
+// type and technology, keys shared by several actions, the SQL page (tags, collecting the text,
+// search), the named filters and trying the definition out on the result page.
+#include "MetaSourceFixture.h"
+#include "data/KvMetaNamedFilterEditor.h"
+#include "data/KvMetaSourceEdit.h"
+#include "data/KvSQLEditor.h"
+#include "foundation/KvComboEdit.h"
+#include "foundation/KvCoolDBGrid.h"
+#include "foundation/KvStringsDialog.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/text/TextFile.h"
+#include "framework/ui/DBGridModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// A QUERYTABLE definition touching every part of the form.
+void DefineFull(TKvMetaSource& ms)
+{
+    DefineOrdersTable(ms, dtQueryTable);
+    TKvMetaData& md = *ms.MetaData();
+    md.Caption = QStringLiteral("Заказы");
+    md.SQL.SetText(QStringLiteral("SELECT ID, CUST_ID, QTY, NAME, PRICE FROM ORDERS\nWHERE ID > 0\n"
+                                  "/* INSERT NAMEDFILTER BEGIN */ /* INSERT NAMEDFILTER END */"));
+    md.DetailFieldNameFrom = QStringLiteral("ID");
+    md.DetailFieldNameTo = QStringLiteral("CUST_ID");
+    md.DetailFilterType = ftQueryParam;
+    md.RefreshAfterPost = true;
+    md.GoAfterInsert = aiInserted;
+    md.CheckFilter = false;
+    md.Editing = true;
+    md.FetchAllFlag = true;
+    md.SortWithPrimaryKey = true;
+    md.BeforeEditScript = QStringLiteral("be");
+    md.AfterEditScript = QStringLiteral("ae");
+    md.BeforeInsertScript = QStringLiteral("bi");
+    md.AfterInsertScript = QStringLiteral("ai");
+    md.BeforeDeleteScript = QStringLiteral("bd");
+    md.AfterDeleteScript = QStringLiteral("ad");
+    md.OnChangeScript = QStringLiteral("oc");
+    md.AfterOpenScript = QStringLiteral("ao");
+    md.NamedFilters.Add(QStringLiteral("Крупные"), QStringLiteral("QTY > 5"));
+    md.NamedFilters.Add(QStringLiteral("Мелкие"), QStringLiteral("QTY <= 5"));
+}
+
+QString SectionText(TKvMetaSource& ms, const QString& file)
+{
+    ms.SaveToFile(file, QStringLiteral("METASOURCE"));
+    return ReadTextFile(file);
+}
+
+void AppendRow(TClientDataSet* ds, const QStringList& values)
+{
+    ds->Append();
+    for (int i = 0; i < values.size(); ++i)
+        ds->Fields(i)->SetAsString(values.at(i));
+    ds->Post();
+}
+
+QStringList Names(QListWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+// The editor's test dialog double: records what it was asked.
+struct TTestDialogLog {
+    QStringList Calls;
+    int Destroyed = 0;
+};
+
+class TFakeTestDialog : public IKvMetaSourceTestDialog {
+public:
+    explicit TFakeTestDialog(TTestDialogLog& ALog) : FLog(ALog) {}
+    ~TFakeTestDialog() override { ++FLog.Destroyed; }
+    void Prepare() override { FLog.Calls << QStringLiteral("Prepare"); }
+    void Add() override { FLog.Calls << QStringLiteral("Add"); }
+    void AddMaket() override { FLog.Calls << QStringLiteral("AddMaket"); }
+    void Edit() override { FLog.Calls << QStringLiteral("Edit"); }
+
+private:
+    TTestDialogLog& FLog;
+};
+
+// The strings dialog answered with the entry at index.
+std::function<int(QDialog*)> ChooseEntry(int index, QStringList* offered = nullptr)
+{
+    return [=](QDialog* d) {
+        auto* dialog = qobject_cast<TKvStringsDialog*>(d);
+        if (offered)
+            for (int i = 0; i < dialog->TreeView1->topLevelItemCount(); ++i)
+                *offered << dialog->TreeView1->topLevelItem(i)->text(0);
+        QTreeWidgetItem* item = dialog->TreeView1->topLevelItem(index);
+        dialog->TreeView1->setCurrentItem(item);
+        item->setSelected(true);
+        return int(mrOk);
+    };
+}
+
+} // namespace
+
+class TMetaSourceEditTest : public QObject {
+    Q_OBJECT
+private slots:
+    void prepareApplyRoundTrip();
+    void rowsAndChoicesOnWriting();
+    void duplicateCaptionsRefused_data();
+    void duplicateCaptionsRefused();
+    void toggleSwitch_data();
+    void toggleSwitch();
+    void switchListInTheForm();
+    void exportAndImport();
+    void greyedByTypeAndTechnology();
+    void sharedKeysRunTheFirstEnabledAction();
+    void collectSqlText();
+    void findInSql();
+    void namedFilters();
+    void showDataAndTry();
+};
+
+void TMetaSourceEditTest::prepareApplyRoundTrip()
+{
+    QTemporaryDir dir;
+    TKvMetaSource ms;
+    DefineFull(ms);
+    const QString before = SectionText(ms, dir.filePath("a.ini"));
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    QCOMPARE(form.pcMain->currentIndex(), 0);
+    QCOMPARE(form.edtCaption->text(), QStringLiteral("Заказы"));
+    QVERIFY(form.rbQueryTable->isChecked());
+    QVERIFY(form.rbBDE->isChecked());
+    QVERIFY(form.rbDetailSQLParam->isChecked());
+    QCOMPARE(form.grdFields->DataSet()->RecordCount(), 6);
+    QCOMPARE(form.grdTables->DataSet()->RecordCount(), 3);
+    QCOMPARE(form.lvFilters->topLevelItemCount(), 2);
+    QCOMPARE(form.memFilter->toPlainText(), QStringLiteral("QTY > 5"));
+    QCOMPARE(form.edtAfterOpen->Text(), QStringLiteral("ao"));
+    form.Apply();
+    QCOMPARE(SectionText(ms, dir.filePath("b.ini")), before);
+
+    // Every control reaches the definition.
+    form.edtCaption->setText(QStringLiteral("Другое"));
+    form.rbIBX->setChecked(true);
+    form.rbQuery->setChecked(true);
+    form.rbDetailFilter->setChecked(true);
+    form.cbAlias->setEditText(QStringLiteral("FB"));
+    form.edtPath->SetText(QStringLiteral("/data/x"));
+    form.edtDetailFrom->setText(QStringLiteral("A"));
+    form.edtDetailTo->setText(QStringLiteral("B"));
+    form.chkRefreshAfterPost->setChecked(false);
+    form.chkCheckFilter->setChecked(true);
+    form.chkEditing->setChecked(false);
+    form.cbGoAfterInsert->setCurrentIndex(1);
+    form.edtOnChange->SetText(QStringLiteral("changed"));
+    form.memSQL->setPlainText(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    form.Apply();
+    const TKvMetaData& md = *ms.MetaData();
+    QCOMPARE(md.Caption, QStringLiteral("Другое"));
+    QCOMPARE(md.DataTechnology, dtIBX);
+    QCOMPARE(md.DataType, dtQuery);
+    QCOMPARE(md.DetailFilterType, ftFilter);
+    QCOMPARE(md.DataBaseName, QStringLiteral("FB"));
+    QCOMPARE(md.Path, QStringLiteral("/data/x"));
+    QCOMPARE(md.DetailFieldNameFrom + md.DetailFieldNameTo, QStringLiteral("AB"));
+    QVERIFY(!md.RefreshAfterPost && md.CheckFilter && !md.Editing);
+    QCOMPARE(md.GoAfterInsert, aiLast);
+    QCOMPARE(md.OnChangeScript, QStringLiteral("changed"));
+    QCOMPARE(md.SQL.Text().trimmed(), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    QCOMPARE(form.memSQL->Highlighter()->Dialect(), sdFirebird);
+
+    // FETCH_ALL and SORT_WITH_PK go into the copy when clicked.
+    form.chkFetchAll->click();
+    QVERIFY(!md.FetchAllFlag);
+    form.chkSortWithPK->click();
+    QVERIFY(!md.SortWithPrimaryKey);
+}
+
+void TMetaSourceEditTest::rowsAndChoicesOnWriting()
+{
+    TKvMetaSource ms;
+    DefineFull(ms);
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    // Rows without a table or field name are dropped whatever the rest holds.
+    AppendRow(form.grdTables->DataSet(), {"MAIN", "", "X", "ID", "A-B"});
+    AppendRow(form.grdFields->DataSet(), {"", "Пусто", "10", "1", "KEY"});
+    AppendRow(form.grdFields->DataSet(), {"NOTE", "", "", "", ""});
+    // "Не обновлять изменения" keeps the stored value.
+    form.cbGoAfterInsert->setCurrentIndex(3);
+    form.Apply();
+    QCOMPARE(ms.MetaTables().Count(), 3);
+    QCOMPARE(ms.MetaFields().Count(), 7);
+    QCOMPARE(ms.MetaFields().GetMetaField(6)->FieldCaption, QStringLiteral("NOTE")); // empty caption: the name
+    QCOMPARE(ms.MetaData()->GoAfterInsert, aiInserted);
+
+    // A definition without fields or tables shows one empty row in each grid.
+    TKvMetaSource empty;
+    TTfrmMetaSourceColumn form2;
+    form2.SetMetaSource(&empty);
+    form2.Prepare();
+    QCOMPARE(form2.grdFields->DataSet()->RecordCount(), 1);
+    QCOMPARE(form2.grdTables->DataSet()->RecordCount(), 1);
+    form2.Apply();
+    QCOMPARE(empty.MetaFields().Count(), 0);
+
+    // Deleting asks first; the last row is only emptied.
+    TTestDialogService dialogs;
+    form2.grdFields->DataSet()->Edit();
+    form2.grdFields->DataSet()->Fields(0)->SetAsString(QStringLiteral("ID"));
+    form2.grdFields->DataSet()->Post();
+    dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrNo);
+    form2.DeleteFieldRow();
+    QCOMPARE(form2.grdFields->DataSet()->Fields(0)->AsString(), QStringLiteral("ID"));
+    dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrYes);
+    form2.DeleteFieldRow();
+    QCOMPARE(form2.grdFields->DataSet()->RecordCount(), 1);
+    QVERIFY(form2.grdFields->DataSet()->Fields(0)->IsNull());
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceEditTest::duplicateCaptionsRefused_data()
+{
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("duplicate");
+    QTest::addColumn<int>("row");
+    QTest::newRow("same caption") << QStringList{"Имя", "Цена", "Имя"} << "Имя" << 3;
+    QTest::newRow("two empty captions") << QStringList{"", "Цена", ""} << "" << 3;
+    QTest::newRow("case matters") << QStringList{"имя", "Имя"} << QString() << 0;
+}
+
+void TMetaSourceEditTest::duplicateCaptionsRefused()
+{
+    QFETCH(QStringList, captions);
+    QFETCH(QString, duplicate);
+    QFETCH(int, row);
+    TKvMetaSource ms;
+    ms.MetaData()->Caption = QStringLiteral("Старое");
+    int saves = 0;
+    ms.OnSave = [&](QObject*) { ++saves; };
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    form.grdFields->DeleteAll();
+    for (int i = 0; i < captions.size(); ++i)
+        AppendRow(form.grdFields->DataSet(), {QStringLiteral("F%1").arg(i), captions.at(i)});
+    form.edtCaption->setText(QStringLiteral("Новое"));
+    TTestDialogService dialogs;
+    if (row > 0) {
+        dialogs.ExpectMessage(QStringLiteral("Найдены повторяющиеся подписи к полям: ") + duplicate);
+        QVERIFY(!form.CheckAndApply());
+        QCOMPARE(form.pcMain->currentWidget(), form.tsFields);
+        QCOMPARE(form.grdFields->DataSet()->RecNo(), row);
+        QCOMPARE(form.grdFields->CurrentColumn(), 1);
+        QCOMPARE(ms.Caption(), QStringLiteral("Старое"));
+        QCOMPARE(saves, 0);
+    } else {
+        QVERIFY(form.CheckAndApply());
+        QCOMPARE(ms.Caption(), QStringLiteral("Новое"));
+        QCOMPARE(saves, 1);
+    }
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceEditTest::toggleSwitch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("HIDE beside CUBE_HIDE is added") << "CUBE_HIDE;KEY" << "HIDE" << "" << "CUBE_HIDE;KEY;HIDE";
+    QTest::newRow("HIDE removed, CUBE_HIDE kept") << "HIDE;CUBE_HIDE;KEY" << "HIDE" << "" << "CUBE_HIDE;KEY";
+    QTest::newRow("CUBE_HIDE removed, HIDE kept") << "CUBE_HIDE;HIDE" << "CUBE_HIDE" << "" << "HIDE";
+    QTest::newRow("the value after the word stays") << "PAGE Основное;KEY" << "PAGE" << "" << " Основное;KEY";
+    QTest::newRow("from the middle") << "KEY;HIDE;FOCUS" << "HIDE" << "" << "KEY;FOCUS";
+    QTest::newRow("every occurrence") << "HIDE;KEY;HIDE" << "HIDE" << "" << "KEY";
+    QTest::newRow("into an empty text") << "" << "KEY" << "" << "KEY";
+    QTest::newRow("after a trailing ;") << "HIDE;" << "KEY" << "" << "HIDE;KEY";
+    QTest::newRow("with a value") << "KEY" << "WINDOW" << "15" << "KEY;WINDOW 15";
+}
+
+void TMetaSourceEditTest::toggleSwitch()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, word);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(TTfrmMetaSourceColumn::ToggleSwitch(text, word, value), expected);
+}
+
+void TMetaSourceEditTest::switchListInTheForm()
+{
+    const QStringList& lines = TTfrmMetaSourceColumn::SwitchLines();
+    QCOMPARE(lines.size(), 63);
+    QCOMPARE(lines.at(lines.indexOf("RELATED") + 1), QString());
+    QCOMPARE(lines.at(lines.indexOf("CUBE_FORMAT") + 1), QString());
+    QCOMPARE(lines.last(), QStringLiteral("GRAPH_COLOR"));
+    QCOMPARE(TTfrmMetaSourceColumn::SwitchHelp("KEY"), QStringLiteral("Первичный ключ. Полей может быть несколько."));
+
+    TKvMetaSource ms;
+    ms.MetaFields().AddMetaField("ID", "Номер", "CUBE_HIDE;KEY", "", "");
+    int menuCalls = 0;
+    ms.OnChooseMenuItem = [&](QObject*, int& code, const QString&) {
+        ++menuCalls;
+        code = 15;
+        return true;
+    };
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    form.pcMain->setCurrentWidget(form.tsFields);
+    form.lbSwitches->setCurrentRow(lines.indexOf("HIDE"));
+    QCOMPARE(form.memHelp->toPlainText(), QStringLiteral("Поле не показывается в таблице"));
+    auto switches = [&] { return form.grdFields->DataSet()->FieldByName("FIELDSWITCH")->AsString(); };
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+H")));
+    QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY;HIDE"));
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+H")));
+    QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY"));
+    // WINDOW takes the code of the menu item chosen; removing it asks nothing.
+    form.lbSwitches->setCurrentRow(lines.indexOf("WINDOW"));
+    form.AddSwitch();
+    QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY;WINDOW 15"));
+    form.AddSwitch();
+    QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY; 15"));
+    QCOMPARE(menuCalls, 1);
+    // An empty line toggles nothing.
+    form.lbSwitches->setCurrentRow(lines.indexOf("RELATED") + 1);
+    form.AddSwitch();
+    QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY; 15"));
+}
+
+void TMetaSourceEditTest::exportAndImport()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("MetaSource.txt");
+    TKvMetaSource ms;
+    DefineFull(ms);
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    form.edtCaption->setText(QStringLiteral("Экспорт"));
+    TTestDialogService dialogs;
+    dialogs.ExpectFile(file);
+    form.Export();
+    QCOMPARE(ms.Caption(), QStringLiteral("Экспорт")); // the form was written first
+    TKvMetaSource back;
+    back.LoadFromFile(file, "METASOURCE");
+    QCOMPARE(back.Caption(), QStringLiteral("Экспорт"));
+    QCOMPARE(back.MetaFields().Count(), 6);
+    QCOMPARE(back.NamedFilters().Count(), 2);
+    QVERIFY(dialogs.Shown().join('\n').contains(QStringLiteral("Текстовые файлы")));
+
+    // Import fills the form again from the file.
+    form.edtCaption->setText(QStringLiteral("Изменено"));
+    form.grdFields->DeleteAll();
+    dialogs.ExpectFile(file);
+    form.Import();
+    QCOMPARE(form.edtCaption->text(), QStringLiteral("Экспорт"));
+    QCOMPARE(form.grdFields->DataSet()->RecordCount(), 6);
+    // A cancelled dialog changes nothing.
+    dialogs.ExpectFile(QString());
+    form.Import();
+    QCOMPARE(form.edtCaption->text(), QStringLiteral("Экспорт"));
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceEditTest::greyedByTypeAndTechnology()
+{
+    TKvMetaSource ms;
+    DefineFull(ms);
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    QAction* showTables = form.ActionByCaption("Показать таблицы");
+    QAction* tag = form.ActionByCaption("Вставить тэг");
+    form.rbQuery->setChecked(true);
+    QVERIFY(!form.grdTables->isEnabled() && !form.tbTables->isEnabled() && !showTables->isEnabled());
+    QVERIFY(form.memSQL->isEnabled() && tag->isEnabled());
+    QVERIFY(!form.chkRefreshAfterPost->isEnabled());
+    form.rbTable->setChecked(true);
+    QVERIFY(form.grdTables->isEnabled() && showTables->isEnabled());
+    QVERIFY(!form.memSQL->isEnabled() && !tag->isEnabled());
+    QVERIFY(form.chkRefreshAfterPost->isEnabled());
+
+    form.rbCustom->setChecked(true);
+    QVERIFY(!form.rbQuery->isEnabled() && !form.cbAlias->isEnabled() && !form.actTest->isEnabled());
+    form.rbClientDataset->setChecked(true);
+    QVERIFY(!form.rbQuery->isEnabled() && form.cbAlias->isEnabled() && !form.actSetup->isEnabled());
+    form.rbADO->setChecked(true);
+    QVERIFY(form.rbQuery->isEnabled());
+    QVERIFY(form.cbAlias->findText("EXCEL") >= 0); // the source's ADO connections
+    form.cbAlias->setEditText("CUSTOM");
+    QVERIFY(form.actSetup->isEnabled() && !form.edtPath->Enabled());
+    form.cbAlias->setEditText("EXCEL");
+    QVERIFY(!form.actSetup->isEnabled() && form.edtPath->Enabled());
+    form.rbBDE->setChecked(true);
+    QVERIFY(!form.actSetup->isEnabled() && !form.edtPath->Enabled() && form.actTest->isEnabled());
+    QCOMPARE(form.memSQL->Highlighter()->Dialect(), sdStandard);
+    form.rbIBX->setChecked(true);
+    QCOMPARE(form.memSQL->Highlighter()->Dialect(), sdFirebird);
+
+    // "Настроить" puts the typed connection string into the copy.
+    form.rbADO->setChecked(true);
+    form.cbAlias->setEditText("CUSTOM");
+    TTestDialogService dialogs;
+    dialogs.ExpectInput(QStringLiteral("Строка подключения"), QStringLiteral("DSN=orders"));
+    form.actSetup->trigger();
+    QCOMPARE(ms.MetaData()->ConnectionString, QStringLiteral("DSN=orders"));
+    QCOMPARE(ms.GetConnectionString(), QStringLiteral("DSN=orders"));
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceEditTest::sharedKeysRunTheFirstEnabledAction()
+{
+    TOrdersDatabase db;
+    TKvMetaSource ms;
+    DefineFull(ms);
+    QStringList connected;
+    ms.OnDBConnect = [&](QObject*, const QString& name) { connected << name; };
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    TTestDialogService dialogs;
+
+    // Tables page: Ctrl+T shows the tables (not "Вставить таблицу"), Ctrl+F the fields.
+    form.pcMain->setCurrentWidget(form.tsTables);
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
+    QCOMPARE(connected, QStringList{"MAIN"});
+    QStringList tables = Names(form.lbTables);
+    QVERIFY2(tables.contains("ORDERS") && tables.contains("STATES"), qPrintable(tables.join(',')));
+    form.lbTables->setCurrentRow(tables.indexOf("ORDERS"));
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F")));
+    QCOMPARE(Names(form.lbTableFields), (QStringList{"ID", "CUST_ID", "QTY", "NAME", "PRICE"}));
+    // With the first action off, the second of the key runs.
+    form.ActionByCaption("Показать таблицы")->setEnabled(false);
+    form.grdTables->DataSet()->First();
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
+    QCOMPARE(form.grdTables->DataSet()->FieldByName("TABLENAME")->AsString(), QStringLiteral("ORDERS"));
+    form.lbTableFields->setCurrentRow(0);
+    form.ActionByCaption("Показать поля")->setEnabled(false);
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F")));
+    QCOMPARE(form.grdTables->DataSet()->FieldByName("TABLEINDEXNAME")->AsString(), QStringLiteral("ID"));
+
+    // SQL page: Ctrl+T inserts a tag at the caret (the first action of the page with that key).
+    form.pcMain->setCurrentWidget(form.tsSQL);
+    form.memSQL->setPlainText(QStringLiteral("SELECT * FROM ORDERS WHERE ID > 0 "));
+    form.memSQL->moveCursor(QTextCursor::End);
+    QStringList offered;
+    dialogs.ExpectModal("KvStringsDialog", ChooseEntry(1, &offered));
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
+    QCOMPARE(offered.size(), 3);
+    QCOMPARE(form.memSQL->toPlainText(),
+             QStringLiteral("SELECT * FROM ORDERS WHERE ID > 0 /* INSERT USERFILTER BEGIN */ /* INSERT USERFILTER END */"));
+    // A key of another page does nothing here; a key without an enabled action neither.
+    form.pcMain->setCurrentWidget(form.tsResult);
+    QVERIFY(!form.RunShortcut(QKeySequence("Ctrl+T")));
+    form.pcMain->setCurrentWidget(form.tsTables);
+    form.rbQuery->setChecked(true);
+    QVERIFY(!form.RunShortcut(QKeySequence("Ctrl+T")));
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceEditTest::collectSqlText()
+{
+    TOrdersDatabase db;
+    TKvMetaSource ms;
+    DefineFull(ms);
+    QStringList connected;
+    ms.OnDBConnect = [&](QObject*, const QString& name) { connected << name; };
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    form.memSQL->setPlainText(QStringLiteral("old text"));
+    TTestDialogService dialogs;
+    dialogs.ExpectMessage(QStringLiteral("Собрать текст запроса из связей таблиц"), mrNo);
+    form.ActionByCaption("Собрать текст запроса")->trigger();
+    QCOMPARE(form.memSQL->toPlainText(), QStringLiteral("old text"));
+    QVERIFY(connected.isEmpty());
+
+    // The collected text comes from the tables written into the copy just before.
+    form.grdTables->DataSet()->Last();
+    form.grdTables->DataSet()->Edit();
+    form.grdTables->DataSet()->FieldByName("TABLERELATION")->SetAsString(QStringLiteral("CUST_ID-CUST"));
+    form.grdTables->DataSet()->Post();
+    dialogs.ExpectMessage(QStringLiteral("Собрать текст запроса из связей таблиц"), mrYes);
+    form.pcMain->setCurrentWidget(form.tsSQL);
+    form.ActionByCaption("Вставить тэг")->setEnabled(false);
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
+    const QString collected = form.memSQL->toPlainText();
+    QCOMPARE(connected, QStringList{"MAIN"});
+    QVERIFY2(collected.contains("ORDERS") && collected.contains("CUSTOMERS"), qPrintable(collected));
+    QCOMPARE(collected, ms.CollectSQL().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceEditTest::findInSql()
+{
+    TKvMetaSource ms;
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    form.rbQuery->setChecked(true);
+    form.memSQL->setPlainText(QStringLiteral("SELECT QTY FROM ORDERS\nWHERE QTY > 1 ORDER BY qty"));
+    TTestDialogService dialogs;
+    dialogs.ExpectInput(QStringLiteral("Введите строку"), QStringLiteral("qty"));
+    form.Find();
+    QCOMPARE(form.memSQL->textCursor().selectionStart(), 7);
+    form.FindNext();
+    QCOMPARE(form.memSQL->textCursor().selectionStart(), 29);
+    form.FindNext();
+    QCOMPARE(form.memSQL->textCursor().selectionStart(), 46);
+    dialogs.ExpectMessage(QStringLiteral("qty не найдено"));
+    form.FindNext();
+    dialogs.ExpectInput(QStringLiteral("Введите строку"), QStringLiteral("NOPE"));
+    dialogs.ExpectMessage(QStringLiteral("NOPE не найдено"));
+    form.Find();
+    // The font steps by 2 points and not below 8.
+    const int size = form.memSQL->FontSize();
+    form.FontLarger();
+    QCOMPARE(form.memSQL->FontSize(), size + 2);
+    form.memSQL->SetFontSize(8);
+    form.FontSmaller();
+    QCOMPARE(form.memSQL->FontSize(), 8);
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceEditTest::namedFilters()
+{
+    TOrdersDatabase db;
+    TKvMetaSource ms;
+    DefineFull(ms);
+    ms.MetaData()->DataType = dtQuery;
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(&ms);
+    form.Prepare();
+    TTestDialogService dialogs;
+
+    dialogs.ExpectModal("frmMetaNamedFilter", [](QDialog* d) {
+        auto* f = qobject_cast<TfrmMetaNamedFilter*>(d);
+        f->edtName->setText(QStringLiteral("Один"));
+        f->memText->setPlainText(QStringLiteral("ID = 1"));
+        return int(mrOk);
+    });
+    form.AddFilter();
+    QCOMPARE(ms.NamedFilters().Count(), 3);
+    QCOMPARE(form.lvFilters->currentItem()->text(0), QStringLiteral("Один"));
+    QCOMPARE(form.memFilter->toPlainText(), QStringLiteral("ID = 1"));
+
+    form.MoveFilter(-1);
+    QCOMPARE(ms.NamedFilters().GetItem(1)->FilterName, QStringLiteral("Один"));
+    QCOMPARE(form.lvFilters->currentItem()->text(0), QStringLiteral("Один"));
+    form.MoveFilter(-1);
+    form.MoveFilter(-1); // nothing at the top
+    QCOMPARE(ms.NamedFilters().GetItem(0)->FilterName, QStringLiteral("Один"));
+
+    dialogs.ExpectModal("frmMetaNamedFilter", [](QDialog* d) {
+        auto* f = qobject_cast<TfrmMetaNamedFilter*>(d);
+        if (f->edtName->text() != QStringLiteral("Один"))
+            return int(mrCancel);
+        f->memText->setPlainText(QStringLiteral("ID IN (1, 4)"));
+        return int(mrOk);
+    });
+    form.EditFilter();
+    QCOMPARE(ms.NamedFilters().GetItem(0)->FilterText, QStringLiteral("ID IN (1, 4)"));
+
+    // The SQL with the filter between the tags, and the data it gives.
+    dialogs.ExpectModal("frmKvMetaSourceSQL", [](QDialog* d) {
+        auto* editor = d->findChild<TKvSQLEditor*>();
+        return editor->toPlainText().contains(
+                   QStringLiteral("/* INSERT NAMEDFILTER BEGIN */ AND ID IN (1, 4) /* INSERT NAMEDFILTER END */"))
+                   ? int(mrOk)
+                   : int(mrCancel);
+    });
+    form.PreviewFilter();
+    int rows = 0;
+    dialogs.ExpectModal("frmKvMetaSourceShow", [&](QDialog* d) {
+        rows = qobject_cast<TDBGridModel*>(d->findChild<QTableView*>()->model())->rowCount();
+        return int(mrOk);
+    });
+    form.TestFilter();
+    QCOMPARE(rows, 2);
+
+    dialogs.ExpectMessage(QStringLiteral("Вы действительно ходтите удалить фильтр \"Один\"?"), mrCancel);
+    form.DeleteFilter();
+    QCOMPARE(ms.NamedFilters().Count(), 3);
+    dialogs.ExpectMessage(QStringLiteral("Вы действительно ходтите удалить фильтр \"Один\"?"), mrOk);
+    form.DeleteFilter();
+    QCOMPARE(ms.NamedFilters().Count(), 2);
+
+    // Without a selection each action says so.
+    form.lvFilters->setCurrentItem(nullptr);
+    QCOMPARE(form.memFilter->toPlainText(), QString());
+    dialogs.ExpectMessage(QStringLiteral("Не выбран фильтр для редактирования"));
+    form.EditFilter();
+    dialogs.ExpectMessage(QStringLiteral("Не выбран фильтр для удаления"));
+    form.DeleteFilter();
+    dialogs.ExpectMessage(QStringLiteral("Не выбран фильтр для просмотра"));
+    form.PreviewFilter();
+    dialogs.ExpectMessage(QStringLiteral("Не выбран фильтр для тестирования"));
+    form.TestFilter();
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceEditTest::showDataAndTry()
+{
+    TOrdersDatabase db;
+    TTestDialogLog log;
+    QList<TKvMetaSource*> madeOn;
+    KvSetMetaSourceTestDialogFactory([&](TKvMetaSource* source, QWidget*) {
+        madeOn << source;
+        return std::make_unique<TFakeTestDialog>(log);
+    });
+    QObject window;
+    auto* ms = new TKvMetaSource(&window);
+    DefineOrdersTable(*ms);
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(ms);
+    form.Prepare();
+    form.pcMain->setCurrentWidget(form.tsResult);
+    TTestDialogService dialogs;
+
+    // Without a test dialog the try asks to open the source first.
+    dialogs.ExpectMessage(QStringLiteral("Открыть источник?"), mrNo);
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F2")));
+    QVERIFY(log.Calls.isEmpty());
+
+    // "Показать данные": the grid shows the data; a new dialog is made and prepared.
+    form.edtCaption->setText(QStringLiteral("Показ"));
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+E")));
+    QCOMPARE(ms->Caption(), QStringLiteral("Показ"));
+    QCOMPARE(form.grdResult->model()->rowCount(), 4);
+    QCOMPARE(log.Calls, QStringList{"Prepare"});
+    QCOMPARE(madeOn, QList<TKvMetaSource*>{ms});
+    QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F2"))); // "Добавить", the first of the key
+    QVERIFY(form.RunShortcut(QKeySequence("F2")));
+    form.TestAddMaket();
+    QCOMPARE(log.Calls, (QStringList{"Prepare", "Add", "Edit", "AddMaket"}));
+
+    // A second show frees the first dialog and follows the changed definition.
+    form.grdFields->DataSet()->First();
+    form.grdFields->DataSet()->Edit();
+    form.grdFields->DataSet()->FieldByName("FIELDSWITCH")->SetAsString(QStringLiteral("KEY;HIDE"));
+    form.grdFields->DataSet()->Post();
+    form.ShowData();
+    QCOMPARE(log.Destroyed, 1);
+    QVERIFY(!ms->DataSet()->FieldByName("ID")->Visible());
+    QCOMPARE(form.grdResult->model()->rowCount(), 4);
+
+    // "Окно редактирования" makes its own dialog, edits and frees it.
+    form.pcMain->setCurrentWidget(form.tsFields);
+    log.Calls.clear();
+    QVERIFY(form.RunShortcut(QKeySequence("F2")));
+    QCOMPARE(log.Calls, (QStringList{"Prepare", "Edit"}));
+    QCOMPARE(log.Destroyed, 3); // the result page's dialog and its own
+    QCOMPARE(form.TestDialog(), nullptr);
+
+    // "Попробовать открыть" shows the data set and leaves its state as it was.
+    form.pcMain->setCurrentWidget(form.tsTables);
+    dialogs.ExpectModal("frmKvMetaSourceShow", [](QDialog*) { return int(mrOk); });
+    form.TryOpen();
+
+    // Filling the fields from the table adds what the definition lacks.
+    form.FillFields();
+    QCOMPARE(ms->MetaFields().Count(), 6);
+    dialogs.VerifyAllUsed();
+    KvSetMetaSourceTestDialogFactory(nullptr);
+}
+
+QTEST_MAIN(TMetaSourceEditTest)
+#include "tst_metasourceedit.moc"

@@ -1,0 +1,244 @@
+// The modal views of a meta source over SQLite: the data view, the choice list, the SQL text with
+// the note of a filter; the grid tuned by "EDITING"; the chooser of a reference cell; the fields
+// added from the data set; the definition edited on a copy.
+#include "MetaSourceFixture.h"
+#include "data/KvMetaSourceEdit.h"
+#include "data/KvSQLEditor.h"
+#include "foundation/KvCalculator.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvDBComboEdit.h"
+#include "framework/db/Field.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/ui/DBGridModel.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+int Press(QDialog* form, const QString& caption)
+{
+    for (QAction* a : form->actions())
+        if (a->text().remove(QLatin1Char('&')).trimmed() == caption) {
+            a->trigger();
+            return form->result();
+        }
+    return mrNone;
+}
+
+TDBGridModel* GridOf(QDialog* form)
+{
+    auto* grid = form->findChild<QTableView*>();
+    return grid ? qobject_cast<TDBGridModel*>(grid->model()) : nullptr;
+}
+
+} // namespace
+
+class TMetaSourceViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showAndChooseDataSet_data();
+    void showAndChooseDataSet();
+    void sqlTextWithFilterNote();
+    void gridEditingFollowsTheDefinition();
+    void referenceCellChooser();
+    void fieldsAddedFromTheDataSet();
+    void editComponentWorksOnACopy();
+};
+
+void TMetaSourceViewsTest::showAndChooseDataSet_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("show, closed") << false << "Закрыть" << true;
+    QTest::newRow("show, window closed") << false << "" << false;
+    QTest::newRow("choose, chosen") << true << "Выбрать" << true;
+    QTest::newRow("choose, cancelled") << true << "Отмена" << false;
+}
+
+void TMetaSourceViewsTest::showAndChooseDataSet()
+{
+    QFETCH(bool, choose);
+    QFETCH(QString, button);
+    QFETCH(bool, result);
+    TOrdersDatabase db;
+    QObject window;
+    auto* ms = new TKvMetaSource(&window);
+    DefineOrdersTable(*ms);
+    ms->MetaData()->Caption = QStringLiteral("Заказы");
+    QVERIFY(ms->Prepare());
+    TTestDialogService dialogs;
+    int rows = 0;
+    QString title;
+    bool tracked = false;
+    dialogs.ExpectModal(choose ? "frmKvMetaSourceChoose" : "frmKvMetaSourceShow", [&](QDialog* form) {
+        rows = GridOf(form)->rowCount();
+        title = form->windowTitle();
+        tracked = ms->ViewForm() == form;
+        return button.isEmpty() ? int(mrCancel) : Press(form, button);
+    });
+    const bool answer = choose ? ms->ChooseDataSet(ms->DataSet()) : ms->ShowDataSet(ms->DataSet());
+    QCOMPARE(answer, result);
+    QCOMPARE(rows, 4);
+    QCOMPARE(title, choose ? QStringLiteral("Выбор из справочника") : QStringLiteral("Заказы"));
+    QVERIFY(tracked);
+    QCOMPARE(ms->ViewForm(), nullptr);
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceViewsTest::sqlTextWithFilterNote()
+{
+    TOrdersDatabase db;
+    QObject window;
+    auto* ms = new TKvMetaSource(&window);
+    TKvMetaData& md = *ms->MetaData();
+    md.DataTechnology = dtBDE;
+    md.DataType = dtQuery;
+    md.DataBaseName = QStringLiteral("MAIN");
+    md.SQL.SetText(QStringLiteral("SELECT ID, QTY FROM ORDERS /* note */ WHERE NAME <> 'x'"));
+    QVERIFY(ms->Prepare());
+    const QString sql = ms->GetQuerySQL(ms->DataSet());
+    QCOMPARE(ms->SQLTextForShow(ms->DataSet()), sql);
+    ms->DataSet()->SetFilter(QStringLiteral("QTY > 1"));
+    const QString expected = QStringLiteral(" /* Выставлен фильтр на источнике: QTY > 1*/ \n") + sql;
+    QCOMPARE(ms->SQLTextForShow(ms->DataSet()), expected);
+
+    TTestDialogService dialogs;
+    QString shown;
+    bool readOnly = false;
+    dialogs.ExpectModal("frmKvMetaSourceSQL", [&](QDialog* form) {
+        auto* editor = form->findChild<TKvSQLEditor*>();
+        shown = editor->toPlainText();
+        readOnly = editor->isReadOnly();
+        return Press(form, QStringLiteral("Закрыть"));
+    });
+    QVERIFY(ms->ShowSQLText(ms->DataSet()));
+    QCOMPARE(shown, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QVERIFY(readOnly);
+}
+
+void TMetaSourceViewsTest::gridEditingFollowsTheDefinition()
+{
+    TKvMetaSource ms;
+    QTableView grid;
+    TDBGridModel model;
+    grid.setModel(&model);
+    ms.TuneGrid(&grid);
+    QVERIFY(model.ReadOnly());
+    QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
+    ms.MetaData()->Editing = true;
+    ms.TuneGrid(&grid);
+    QVERIFY(!model.ReadOnly());
+    QVERIFY(grid.editTriggers() & QAbstractItemView::DoubleClicked);
+}
+
+void TMetaSourceViewsTest::referenceCellChooser()
+{
+    TOrdersDatabase db;
+    QObject window;
+    auto* ms = new TKvMetaSource(&window);
+    DefineOrdersTable(*ms);
+    QVERIFY(ms->Prepare());
+    TDataSet* main = ms->DataSet();
+    main->Locate(QStringLiteral("ID"), 1);
+    TDataSet* customers = ms->FindDataSetByName(QStringLiteral("CUST"));
+    TKvDBComboEdit edit;
+    edit.SetDataSource(ms->EditSource());
+    edit.SetDataField(QStringLiteral("CUSTNAME"));
+    customers->SetFilter(QStringLiteral("ID = 3"));
+    customers->SetFiltered(true);
+    TTestDialogService dialogs;
+    QString current;
+    dialogs.ExpectModal("frmKvMetaSourceChoose", [&](QDialog* form) {
+        TDataSet* ds = GridOf(form)->DataSet();
+        current = ds->FieldByName(QStringLiteral("NAME"))->AsString();
+        ds->Locate(QStringLiteral("NAME"), QStringLiteral("Петров"));
+        return Press(form, QStringLiteral("Выбрать"));
+    });
+    ms->ChangeRelatedField(&edit);
+    QCOMPARE(current, QStringLiteral("Иванов")); // positioned on the current code, unfiltered
+    QCOMPARE(customers->Filter(), QStringLiteral("ID = 3"));
+    QVERIFY(customers->Filtered());
+    QCOMPARE(edit.DBEdit()->text(), QStringLiteral("Петров"));
+    QCOMPARE(main->State(), dsEdit);
+    QCOMPARE(main->FieldByName(QStringLiteral("CUST_ID"))->AsInteger(), 2);
+
+    // Cancelled: nothing changes.
+    main->Cancel();
+    dialogs.ExpectModal("frmKvMetaSourceChoose", [&](QDialog* form) { return Press(form, QStringLiteral("Отмена")); });
+    ms->ChangeRelatedField(&edit);
+    QCOMPARE(main->State(), dsBrowse);
+    QCOMPARE(main->FieldByName(QStringLiteral("CUST_ID"))->AsInteger(), 1);
+    dialogs.VerifyAllUsed();
+}
+
+void TMetaSourceViewsTest::fieldsAddedFromTheDataSet()
+{
+    TOrdersDatabase db;
+    QObject window;
+    auto* ms = new TKvMetaSource(&window);
+    KV_EXPECT_THROW(ms->AddFields(), EKvException, "Не инициализирован набор данных.");
+    TKvMetaData& md = *ms->MetaData();
+    md.DataTechnology = dtBDE;
+    md.DataType = dtQuery;
+    md.DataBaseName = QStringLiteral("MAIN");
+    md.SQL.SetText(QStringLiteral("SELECT ID, QTY, NAME, PRICE FROM ORDERS"));
+    md.MetaFields.AddMetaField(QStringLiteral("QTY"), QStringLiteral("Количество"), QString(), QString(), QString());
+    QVERIFY(ms->Prepare());
+    ms->AddFields();
+    QStringList got;
+    for (int i = 0; i < md.MetaFields.Count(); ++i) {
+        const TKvMetaField* f = md.MetaFields.GetMetaField(i);
+        got << f->FieldName + QLatin1Char('|') + f->FieldCaption + QLatin1Char('|') + f->FieldOrder;
+    }
+    QCOMPARE(got, (QStringList{"QTY|Количество|", "ID|ID|1", "NAME|NAME|2", "PRICE|PRICE|2"}));
+}
+
+void TMetaSourceViewsTest::editComponentWorksOnACopy()
+{
+    TOrdersDatabase db;
+    QObject window;
+    auto* ms = new TKvMetaSource(&window);
+    DefineOrdersTable(*ms);
+    ms->MetaData()->Caption = QStringLiteral("Заказы");
+    int saves = 0;
+    ms->OnSave = [&](QObject*) { ++saves; };
+    TTestDialogService dialogs;
+
+    // Cancel after filling the fields from the table: the source is unchanged.
+    dialogs.ExpectModal("TfrmMetaSourceColumn", [&](QDialog* form) {
+        auto* editor = qobject_cast<TTfrmMetaSourceColumn*>(form);
+        editor->edtCaption->setText(QStringLiteral("Другое"));
+        editor->FillFields();
+        return int(mrCancel);
+    });
+    QVERIFY(!ms->EditComponent());
+    QCOMPARE(ms->Caption(), QStringLiteral("Заказы"));
+    QCOMPARE(ms->MetaFields().Count(), 6);
+    QCOMPARE(saves, 0);
+
+    // OK copies the form back and calls the save event once.
+    QString prefix;
+    dialogs.ExpectModal("TfrmMetaSourceColumn", [&](QDialog* form) {
+        auto* editor = qobject_cast<TTfrmMetaSourceColumn*>(form);
+        prefix = editor->MetaSource()->DataSetPrefix();
+        editor->edtCaption->setText(QStringLiteral("Другое"));
+        editor->ComPanel->btnOk->click();
+        return form->result();
+    });
+    QVERIFY(ms->EditComponent());
+    QCOMPARE(prefix, QStringLiteral("tmp_"));
+    QCOMPARE(ms->Caption(), QStringLiteral("Другое"));
+    QCOMPARE(ms->MetaFields().Count(), 6);
+    QCOMPARE(saves, 1);
+    dialogs.VerifyAllUsed();
+}
+
+QTEST_MAIN(TMetaSourceViewsTest)
+#include "tst_metasourceviews.moc"
