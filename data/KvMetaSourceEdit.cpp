@@ -1,5 +1,6 @@
 #include "data/KvMetaSourceEdit.h"
 
+#include "data/KvDBEditDlg.h"
 #include "data/KvMetaNamedFilterEditor.h"
 #include "data/KvMetaSource.h"
 #include "data/KvSQLEditor.h"
@@ -181,6 +182,27 @@ void SetCell(TDataSet* ADataSet, const char* AName, const QString& AValue)
         ADataSet->Edit();
     ADataSet->FieldByName(QString::fromLatin1(AName))->SetAsString(AValue);
     ADataSet->Post();
+}
+
+// The record edit dialog of the data windows, without window link, modal calls or scripts: the
+// features that need them answer with their messages.
+class TKvDBEditDlgTry : public IKvMetaSourceTestDialog {
+public:
+    explicit TKvDBEditDlgTry(TKvMetaSource* ASource) { FDialog.SetMetaSource(ASource); }
+    void Prepare() override { FDialog.Prepare(); }
+    void Add() override { FDialog.Add(); }
+    void AddMaket() override { FDialog.AddMaket(); }
+    void Edit() override { FDialog.Edit(); }
+
+private:
+    TKvDBEditDlg FDialog;
+};
+
+std::unique_ptr<IKvMetaSourceTestDialog> MakeTestDialog(TKvMetaSource* ASource, QWidget* AParent)
+{
+    if (TestDialogFactory())
+        return TestDialogFactory()(ASource, AParent);
+    return std::make_unique<TKvDBEditDlgTry>(ASource);
 }
 
 } // namespace
@@ -1397,9 +1419,7 @@ void TTfrmMetaSourceColumn::EditWindow()
     Apply();
     if (!FMetaSource->Prepare())
         return;
-    if (!TestDialogFactory())
-        return;
-    std::unique_ptr<IKvMetaSourceTestDialog> dialog = TestDialogFactory()(FMetaSource, this);
+    std::unique_ptr<IKvMetaSourceTestDialog> dialog = MakeTestDialog(FMetaSource, this);
     if (!dialog)
         return;
     dialog->Prepare();
@@ -1422,11 +1442,9 @@ void TTfrmMetaSourceColumn::ShowData()
         if (!ds->Active())
             ds->Open();
     }
-    if (TestDialogFactory()) {
-        FTestDialog = TestDialogFactory()(FMetaSource, this);
-        if (FTestDialog)
-            FTestDialog->Prepare();
-    }
+    FTestDialog = MakeTestDialog(FMetaSource, this);
+    if (FTestDialog)
+        FTestDialog->Prepare();
 }
 
 bool TTfrmMetaSourceColumn::AskOpenSource()

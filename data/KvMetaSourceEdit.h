@@ -44,7 +44,7 @@ public:
 };
 using TKvMetaSourceTestDialogFactory =
     std::function<std::unique_ptr<IKvMetaSourceTestDialog>(TKvMetaSource* ASource, QWidget* AParent)>;
-// Installed by the unit of the record edit dialog; without one a try opens the data only.
+// Replaces the record edit dialog in the tries (tests); null: the record edit dialog itself.
 void KvSetMetaSourceTestDialogFactory(TKvMetaSourceTestDialogFactory AFactory);
 
 class TTfrmMetaSourceColumn : public QDialog {

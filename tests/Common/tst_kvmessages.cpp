@@ -11,6 +11,8 @@
 #include "foundation/KvComPanel.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "framework/db/ado/AdoConnection.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 
@@ -340,6 +342,55 @@ private slots:
         got.Sender = QStringLiteral("administrator");
         got.Code_MessageType = int(TMessageType::mtInfo);
         QVERIFY(!KvMayObeyShutdown(got));
+    }
+
+    // The ADO store over a Jet file (an SQLite database here), statements committed one by one.
+    void adoStore()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("messages.mdb"));
+        {
+            TQtSqlConnection db(TQtSqlConnection::skSQLite, file, true);
+            db.Open();
+            for (const char* sql :
+                 {"CREATE TABLE ULVO_IMPORTANCE (CODE_IMPORTANCE INTEGER PRIMARY KEY, NAME VARCHAR(50))",
+                  "CREATE TABLE ULVO_MESSAGETYPE (CODE_MESSAGETYPE INTEGER PRIMARY KEY, NAME VARCHAR(35))",
+                  "CREATE TABLE ULVO_AIMTYPE (CODE_AIMTYPE INTEGER PRIMARY KEY, NAME VARCHAR(50))",
+                  "CREATE TABLE ULVO_MESSAGE (CODE_MESSAGE INTEGER PRIMARY KEY AUTOINCREMENT, CODE_IMPORTANCE INTEGER, "
+                  "CODE_AIMTYPE INTEGER, CODE_MESSAGETYPE INTEGER, BYDATE DATETIME DEFAULT 45306.5, ATEXT VARCHAR(255), "
+                  "SENDERNAME VARCHAR(63), COMPUTER VARCHAR(63), AIM VARCHAR(63), READFLAG INTEGER DEFAULT 0, "
+                  "REPORT_FILE VARCHAR(255), LINK VARCHAR(255))",
+                  "INSERT INTO ULVO_IMPORTANCE VALUES (3, 'Средняя')", "INSERT INTO ULVO_MESSAGETYPE VALUES (1, 'Информация')",
+                  "INSERT INTO ULVO_AIMTYPE VALUES (1, 'Пользователь')"})
+                db.ExecDirect(QString::fromUtf8(sql));
+            db.Close();
+        }
+        TADOConnection connection;
+        connection.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+        connection.Open();
+        TKvMessageAdapter a;
+        a.SetConnection(&connection);
+        a.SetSqlDialect(QStringLiteral("ANSI SQL-89"));
+        a.SetUser(QStringLiteral("anna"));
+        a.Prepare();
+        QVERIFY(qobject_cast<TKvADOMessageAdapter*>(a.AdapterImp()));
+        TKvMessage* m = a.CreateMessage();
+        m->Text = QStringLiteral("Привет");
+        m->Code_Importance = 3;
+        m->Code_MessageType = 1;
+        a.SendMessageToUserList(m, {QStringLiteral("anna"), QStringLiteral("boris")});
+        a.CheckUnreadedMessages();
+        TDataSet* unread = a.GetUnreadedMessages();
+        QCOMPARE(unread->RecordCount(), 1);
+        QCOMPARE(unread->FieldByName(QStringLiteral("Text"))->AsString(), QStringLiteral("Привет"));
+        QCOMPARE(unread->FieldByName(QStringLiteral("Sender"))->AsString(), QStringLiteral("anna"));
+        a.ReadMessage(unread->FieldByName(QStringLiteral("Code_Message"))->AsInteger());
+        a.CheckUnreadedMessages();
+        QVERIFY(a.GetUnreadedMessages()->IsEmpty());
+        a.DeleteAllMessages();
+        std::unique_ptr<TDataSet> all(a.GetAllMessages());
+        QVERIFY(all->IsEmpty());
+        connection.Close();
     }
 
     void facadeErrors()

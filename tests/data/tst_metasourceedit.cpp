@@ -135,6 +135,7 @@ private slots:
     void findInSql();
     void namedFilters();
     void showDataAndTry();
+    void recordEditDialogInTheTry();
 };
 
 void TMetaSourceEditTest::prepareApplyRoundTrip()
@@ -685,6 +686,35 @@ void TMetaSourceEditTest::showDataAndTry()
     QCOMPARE(ms->MetaFields().Count(), 6);
     dialogs.VerifyAllUsed();
     KvSetMetaSourceTestDialogFactory(nullptr);
+}
+
+void TMetaSourceEditTest::recordEditDialogInTheTry()
+{
+    // Without a replacement the tries run the record edit dialog of the data windows.
+    TOrdersDatabase db;
+    QObject window;
+    auto* ms = new TKvMetaSource(&window);
+    DefineOrdersTable(*ms);
+    TTfrmMetaSourceColumn form;
+    form.SetMetaSource(ms);
+    form.Prepare();
+    form.ShowData();
+    QVERIFY(form.TestDialog());
+    ms->DataSet()->Locate(QStringLiteral("ID"), 3);
+    TTestDialogService dialogs;
+    QString shown;
+    TDataSetState state = dsInactive;
+    dialogs.ExpectModal("EditDlg", [&](QDialog*) {
+        state = ms->EditDataSet()->State();
+        shown = ms->EditDataSet()->FieldByName(QStringLiteral("NAME"))->AsString();
+        return int(mrCancel);
+    });
+    form.TestEdit();
+    QCOMPARE(state, dsEdit);
+    QCOMPARE(shown, QStringLiteral("O'Neil"));
+    QCOMPARE(ms->DataSet()->State(), dsBrowse);
+    QCOMPARE(ms->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    dialogs.VerifyAllUsed();
 }
 
 QTEST_MAIN(TMetaSourceEditTest)
