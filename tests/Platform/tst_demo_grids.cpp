@@ -8,6 +8,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvDBGrid.h"
 #include "framework/core/Application.h"
+#include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/bde/Session.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -74,7 +75,16 @@ class TestDemoGrids : public QObject {
             return true;
         };
         delete gUlvoApp;
-        gUlvoApp = nullptr;
+        gUlvoApp = new TKvUlvoApplication(Application());
+        gUlvoApp->Prepare();
+        {
+            // The working period: March and April 2025.
+            TKvIniFile ini(gUlvoApp->PlatformLocalFile());
+            const QString section = QStringLiteral("RANGE_DLG_") + gUlvoApp->RemoteId();
+            ini.WriteString(section, QStringLiteral("DATEBEGIN"), QStringLiteral("01.03.2025"));
+            ini.WriteString(section, QStringLiteral("DATEEND"), QStringLiteral("30.04.2025"));
+            ini.UpdateFile();
+        }
         Session().Reload();
         TMainForm* form = KvStartPlatform();
         if (form)
@@ -180,7 +190,7 @@ private slots:
         };
         for (const TWindow& w : {TWindow{"Справочники", "Клиенты", 1, true}, TWindow{"Справочники", "Товары", 2, true},
                                  TWindow{"Справочники", "Прайс-лист", 3, true},
-                                 TWindow{"Документы", "Заказы за период", 11, false}}) {
+                                 TWindow{"Документы", "Заказы за период", 11, true}}) {
             TGridForm* f = Open(QString::fromUtf8(w.Group), QString::fromUtf8(w.Item), w.Code);
             QVERIFY2(f, w.Item);
             QVERIFY2(f->DataSet() && f->DataSet()->Active(), w.Item);
@@ -188,6 +198,14 @@ private slots:
                 QVERIFY2(!f->DataSet()->IsEmpty(), w.Item);
             SearchFindsTheCurrentRow(f);
         }
+        // The orders of the working period only (its dates reach the query as parameters).
+        auto* period = qobject_cast<TGridForm*>(FForm->FindWindow(11));
+        QVERIFY(period);
+        QStringList ids;
+        TDataSet* pds = period->DataSet();
+        for (pds->First(); !pds->Eof(); pds->Next())
+            ids << pds->FieldByName(QStringLiteral("ID"))->AsString();
+        QCOMPARE(ids, QStringList({QStringLiteral("3"), QStringLiteral("4")}));
         // The price log opens from the price list's button.
         TGridForm* prices = qobject_cast<TGridForm*>(FForm->FindWindow(3));
         QVERIFY(prices);

@@ -201,6 +201,11 @@ class TestGridWindow : public QObject {
         // The price log takes the goods' key as its query parameter.
         cfg.File(QStringLiteral("parameters/price_log.ini"))
             .Section("DATASOURCE")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "GOODS_ID")
+            .Key("FIELDCAPTION_Line_0", "Товар")
+            .Key("FIELDNAME_Line_1", "PRICE")
+            .Key("FIELDCAPTION_Line_1", "Цена")
             .Key("SQL_Lines", "1")
             .Key("SQL_Line_0", "SELECT GOODS_ID, PRICE FROM PRICE_LOG WHERE GOODS_ID = :GOODS_ID")
             .Key("DATABASENAME", FDb->Alias)
