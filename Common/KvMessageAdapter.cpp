@@ -12,6 +12,9 @@
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/db/sql/Params.h"
 
+#include <QSet>
+#include <algorithm>
+
 bool KvMayObeyShutdown(const TKvMessage& AMessage)
 {
     return AMessage.Code_MessageType == int(TMessageType::mtShutdown) && AMessage.Sender == KvAdminUserName;
@@ -63,15 +66,18 @@ void SetStringOrNull(TParam& AParam, const QString& AValue)
 TKvCustomMessageAdapter::TKvCustomMessageAdapter(QObject* AOwner)
     : TComponent(AOwner)
 {
+    // Made here, on the creating thread: the polling thread refills it.
+    FUnreadedMessages = CreateMessagesDataSet();
 }
 
 TKvCustomMessageAdapter::~TKvCustomMessageAdapter() = default;
 
 void TKvCustomMessageAdapter::SetSqlDialect(const QString& Value)
 {
-    if (Value != FSqlDialect) {
+    if (Value != FSqlDialect || !FMessageSqlDialect) {
         delete FMessageSqlDialect;
-        FMessageSqlDialect = nullptr;
+        // Made now, on the configuring thread: statements may be prepared on the polling thread.
+        FMessageSqlDialect = TKvMessageSQLDialect::Create(Value, this);
     }
     FSqlDialect = Value;
 }
@@ -132,32 +138,65 @@ void TKvCustomMessageAdapter::CheckConnection() const
         throw EKvMessage(KvMessageText::InvalidConnection);
 }
 
-void TKvCustomMessageAdapter::BindRecipients(TParams& AParams) const
+void TKvCustomMessageAdapter::BindRecipients(TParams& AParams, const QString& AGroup) const
 {
     AParams.ParamByName(QStringLiteral("AUSERNAME")).SetAsString(FUser);
-    AParams.ParamByName(QStringLiteral("AGROUPNAME")).SetAsString(FGroup);
+    AParams.ParamByName(QStringLiteral("AGROUPNAME")).SetAsString(AGroup);
     AParams.ParamByName(QStringLiteral("ACOMPUTERNAME")).SetAsString(FComputerName);
 }
 
-void TKvCustomMessageAdapter::CopySelect(TDataSet* ASource, TClientDataSet* ATarget)
+QStringList TKvCustomMessageAdapter::Groups() const
+{
+    return FGroups.isEmpty() ? QStringList{FGroup} : FGroups;
+}
+
+void TKvCustomMessageAdapter::SetGroups(const QStringList& Value)
+{
+    FGroups = Value;
+    FGroup = Value.value(0);
+}
+
+void TKvCustomMessageAdapter::ReadRows(TDataSet* ASource, QList<QVariantList>& ARows, QSet<int>& ASeen)
+{
+    for (ASource->First(); !ASource->Eof(); ASource->Next()) {
+        // A message of the user or the computer comes back once per group: it is kept once.
+        const int code = ASource->FieldByName(QStringLiteral("CODE_MESSAGE"))->AsInteger();
+        if (ASeen.contains(code))
+            continue;
+        ASeen.insert(code);
+        QVariantList row;
+        for (const TFieldSpec& f : kFields) {
+            TField* src = ASource->FieldByName(QString::fromLatin1(f.Column));
+            if (f.Type == ftBoolean)
+                row << QVariant(!src->IsNull() && src->AsInteger() == 1);
+            else if (src->IsNull())
+                row << QVariant();
+            else if (f.Type == ftString)
+                row << QVariant(src->AsString().left(f.Size));
+            else if (f.Type == ftDateTime)
+                row << QVariant(src->AsDateTime());
+            else
+                row << QVariant(src->AsInteger());
+        }
+        ARows << row;
+    }
+}
+
+void TKvCustomMessageAdapter::WriteRows(const QList<QVariantList>& ARows, TClientDataSet* ATarget)
 {
     ATarget->EmptyDataSet();
-    for (ASource->First(); !ASource->Eof(); ASource->Next()) {
+    for (const QVariantList& row : ARows) {
         ATarget->Append();
         try {
-            for (const TFieldSpec& f : kFields) {
-                TField* src = ASource->FieldByName(QString::fromLatin1(f.Column));
-                TField* dst = ATarget->FieldByName(QString::fromLatin1(f.Name));
-                if (f.Type == ftBoolean)
-                    dst->SetAsBoolean(!src->IsNull() && src->AsInteger() == 1);
-                else if (src->IsNull())
+            for (int i = 0; i < int(std::size(kFields)); ++i) {
+                TField* dst = ATarget->FieldByName(QString::fromLatin1(kFields[i].Name));
+                const QVariant& v = row.at(i);
+                if (!v.isValid())
                     dst->Clear();
-                else if (f.Type == ftString)
-                    dst->SetAsString(src->AsString().left(f.Size));
-                else if (f.Type == ftDateTime)
-                    dst->SetAsDateTime(src->AsDateTime());
+                else if (kFields[i].Type == ftDateTime)
+                    dst->SetAsDateTime(v.toDouble());
                 else
-                    dst->SetAsInteger(src->AsInteger());
+                    dst->SetValue(v);
             }
             ATarget->Post();
         } catch (...) {
@@ -171,22 +210,37 @@ void TKvCustomMessageAdapter::CopySelect(TDataSet* ASource, TClientDataSet* ATar
 void TKvCustomMessageAdapter::FillSet(TStatement AStatement, TClientDataSet* ATarget)
 {
     CheckConnection();
-    BindRecipients(PrepareStatement(AStatement));
+    TParams& params = PrepareStatement(AStatement);
+    const QStringList groups = Groups();
+    QList<QVariantList> rows;
+    QSet<int> seen;
     BeginRead();
     try {
-        TDataSet* q = OpenSelect(AStatement);
-        try {
-            CopySelect(q, ATarget);
-        } catch (...) {
+        for (const QString& group : groups) {
+            BindRecipients(params, group);
+            TDataSet* q = OpenSelect(AStatement);
+            try {
+                ReadRows(q, rows, seen);
+            } catch (...) {
+                q->Close();
+                throw;
+            }
             q->Close();
-            throw;
         }
-        q->Close();
     } catch (...) {
         EndRead();
         throw;
     }
     EndRead();
+    if (groups.size() > 1) {
+        // The selects' own order (unread oldest first, all newest first) over every group.
+        const int date = 5;
+        const bool newestFirst = AStatement == stAll;
+        std::stable_sort(rows.begin(), rows.end(), [=](const QVariantList& a, const QVariantList& b) {
+            return newestFirst ? a.at(date).toDouble() > b.at(date).toDouble() : a.at(date).toDouble() < b.at(date).toDouble();
+        });
+    }
+    WriteRows(rows, ATarget);
 }
 
 TDataSet* TKvCustomMessageAdapter::GetUnreadedMessages()
@@ -233,16 +287,22 @@ void TKvCustomMessageAdapter::ReadMessage(int ACodeMessage)
 void TKvCustomMessageAdapter::ReadAllMessages()
 {
     Write([&] {
-        BindRecipients(PrepareStatement(stReadAll));
-        ExecStatement(stReadAll);
+        TParams& params = PrepareStatement(stReadAll);
+        for (const QString& group : Groups()) {
+            BindRecipients(params, group);
+            ExecStatement(stReadAll);
+        }
     });
 }
 
 void TKvCustomMessageAdapter::DeleteAllMessages()
 {
     Write([&] {
-        BindRecipients(PrepareStatement(stDelete));
-        ExecStatement(stDelete);
+        TParams& params = PrepareStatement(stDelete);
+        for (const QString& group : Groups()) {
+            BindRecipients(params, group);
+            ExecStatement(stDelete);
+        }
     });
 }
 
@@ -572,18 +632,18 @@ void TKvMessageAdapter::SetComputerName(const QString& Value)
         FAdapterImp->SetComputerName(Value);
 }
 
-void TKvMessageAdapter::SetGroup(const QString& Value)
-{
-    TKvCustomMessageAdapter::SetGroup(Value);
-    if (FAdapterImp)
-        FAdapterImp->SetGroup(Value);
-}
-
 void TKvMessageAdapter::SetAdminMode(bool Value)
 {
     TKvCustomMessageAdapter::SetAdminMode(Value);
     if (FAdapterImp)
         FAdapterImp->SetAdminMode(Value);
+}
+
+void TKvMessageAdapter::SetGroups(const QStringList& Value)
+{
+    TKvCustomMessageAdapter::SetGroups(Value);
+    if (FAdapterImp)
+        FAdapterImp->SetGroups(Value);
 }
 
 void TKvMessageAdapter::SetUser(const QString& Value)
@@ -617,7 +677,7 @@ void TKvMessageAdapter::Prepare()
         throw EKvMessage(KvMessageText::NoFactory);
     FAdapterImp->SetSqlDialect(dialect);
     FAdapterImp->SetUser(User());
-    FAdapterImp->SetGroup(Group());
+    FAdapterImp->SetGroups(Groups());
     FAdapterImp->SetComputerName(ComputerName());
     FAdapterImp->SetAdminMode(AdminMode());
     FPrepared = true;

@@ -20,6 +20,7 @@ class IKvAliasConnections;
 class TClientDataSet;
 class TDataSet;
 class TParams;
+template <typename T> class QSet;
 
 // The messages dataset: field names in column order.
 namespace KvMessageFields {
@@ -44,7 +45,11 @@ public:
     virtual void SetConnection(QObject* AConnection) = 0;
     QObject* Connection() const { return GetConnection(); }
     virtual void SetComputerName(const QString& Value) { FComputerName = Value; }
-    virtual void SetGroup(const QString& Value) { FGroup = Value; }
+    virtual void SetGroup(const QString& Value) { SetGroups({Value}); }
+    // A workstation whose user holds several roles reads the messages of every one of them: each
+    // select and change runs once per group (a message of the user or computer is kept once).
+    virtual void SetGroups(const QStringList& Value);
+    QStringList Groups() const;
     virtual void SetUser(const QString& Value) { FUser = Value; }
     virtual void SetSqlDialect(const QString& Value);
     const QString& ComputerName() const { return FComputerName; }
@@ -104,14 +109,16 @@ protected:
     void CheckConnection() const;
 
 private:
-    void BindRecipients(TParams& AParams) const;
-    void CopySelect(TDataSet* ASource, TClientDataSet* ATarget);
+    void BindRecipients(TParams& AParams, const QString& AGroup) const;
+    static void ReadRows(TDataSet* ASource, QList<QVariantList>& ARows, QSet<int>& ASeen);
+    static void WriteRows(const QList<QVariantList>& ARows, TClientDataSet* ATarget);
     void FillSet(TStatement AStatement, TClientDataSet* ATarget);
     void Write(const std::function<void()>& AWork);
     void SendToList(TKvMessage* AMessage, TAimType AType, const QString& ATypeName, const QStringList& AList);
 
     QString FUser;
     QString FGroup;
+    QStringList FGroups;
     QString FComputerName;
     QString FConnectionAlias;
     QString FSqlDialect;
@@ -238,7 +245,7 @@ public:
     QObject* GetConnection() const override { return FConnection; }
     void SetConnection(QObject* AConnection) override;
     void SetComputerName(const QString& Value) override;
-    void SetGroup(const QString& Value) override;
+    void SetGroups(const QStringList& Value) override;
     void SetUser(const QString& Value) override;
     void SetAdminMode(bool Value) override;
     TDataSet* GetUnreadedMessages() override;

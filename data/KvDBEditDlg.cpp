@@ -291,11 +291,6 @@ void TKvEditDlgWindow::done(int AResult)
         QDialog::done(AResult);
 }
 
-void TKvEditDlgWindow::showEvent(QShowEvent* AEvent)
-{
-    QDialog::showEvent(AEvent);
-}
-
 void TKvEditDlgWindow::keyPressEvent(QKeyEvent* AEvent)
 {
     if (AEvent->modifiers() == Qt::ControlModifier && AEvent->key() == Qt::Key_PageDown) {

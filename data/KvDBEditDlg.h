@@ -94,7 +94,6 @@ public:
     void done(int AResult) override;
 
 protected:
-    void showEvent(QShowEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:

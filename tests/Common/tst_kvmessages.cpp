@@ -3,6 +3,9 @@
 #include "Common/KvMessageAdapter.h"
 #include "Common/KvMessageDialogs.h"
 #include "Common/KvMessageReader.h"
+#include "Common/KvMessageSetup.h"
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurity.h"
 #include "FbStoreScripts.h"
 #include "data/KvAliasConnectionList.h"
 #include "foundation/KvComPanel.h"
@@ -264,6 +267,57 @@ private slots:
         reader.SetGroup(QString());
         reader.CheckUnreadedMessages();
         QCOMPARE(sender.Column(reader.GetUnreadedMessages(), QStringLiteral("Text")), QStringList{QStringLiteral("to WS-01")});
+
+        // A user with several roles reads the messages of each, every message once, oldest first.
+        const TFbTestDatabase& db = Db(true);
+        db.Exec(QStringLiteral("UPDATE ULVO_MESSAGE SET BYDATE = '2024-01-15 10:00:00' WHERE AIM = 'Бухгалтерия'"));
+        db.Exec(QStringLiteral("UPDATE ULVO_MESSAGE SET BYDATE = '2024-01-15 11:00:00' WHERE AIM = 'WS-01'"));
+        db.Exec(QStringLiteral("UPDATE ULVO_MESSAGE SET BYDATE = '2024-01-15 12:00:00' WHERE AIM = 'Склад'"));
+        reader.SetGroups({QStringLiteral("Склад"), QStringLiteral("Бухгалтерия")});
+        QCOMPARE(reader.AdapterImp()->Groups(), (QStringList{QStringLiteral("Склад"), QStringLiteral("Бухгалтерия")}));
+        reader.CheckUnreadedMessages();
+        TDataSet* unread = reader.GetUnreadedMessages();
+        QCOMPARE(sender.Column(unread, QStringLiteral("Aim")),
+                 (QStringList{QStringLiteral("Бухгалтерия"), QStringLiteral("WS-01"), QStringLiteral("Склад")}));
+        std::unique_ptr<TDataSet> all(reader.GetAllMessages());
+        QCOMPARE(sender.Column(all.get(), QStringLiteral("Aim")),
+                 (QStringList{QStringLiteral("Склад"), QStringLiteral("WS-01"), QStringLiteral("Бухгалтерия")}));
+        reader.ReadAllMessages();
+        reader.CheckUnreadedMessages();
+        QVERIFY(reader.GetUnreadedMessages()->IsEmpty());
+        reader.DeleteAllMessages();
+        QCOMPARE(db.Rows(QStringLiteral("SELECT AIM FROM ULVO_MESSAGE")), QStringList{QStringLiteral("WS-09")});
+    }
+
+    // The configuration's message settings put the facade and the reader to work after the login.
+    void startFromTheConfiguration()
+    {
+        KV_REQUIRE_FB_SERVER();
+        TMessages sender(QStringLiteral("Firebird 3.0"), QStringLiteral("boris"));
+        sender.Adapter.SendMessageToGroup(sender.Message(QStringLiteral("to the store")), QStringLiteral("Склад"));
+        TKvUlvoApplication app;
+        TKvUlvoSecurity security;
+        security.SetUserCaption(QStringLiteral("anna"));
+        security.RolesAvailable() << QStringLiteral("Склад");
+        TKvMessageAdapter adapter;
+        TKvMessageReader reader;
+        QVERIFY(!KvStartMessages(&adapter, &reader, sender.Aliases.get(), app, security));
+        app.MessagePluginType = mptDatabase;
+        QVERIFY(!KvStartMessages(&adapter, &reader, sender.Aliases.get(), app, security));
+        app.MessageConnectionAlias = QStringLiteral("MSG");
+        app.MessageReadPeriod = 1;
+        int notices = 0;
+        reader.OnNewMessages = [&](QObject*) { ++notices; };
+        QVERIFY(KvStartMessages(&adapter, &reader, sender.Aliases.get(), app, security, QStringLiteral("WS-05")));
+        QVERIFY(adapter.Prepared());
+        QVERIFY(!adapter.AdminMode());
+        QCOMPARE(adapter.User(), QStringLiteral("anna"));
+        QCOMPARE(adapter.ComputerName(), QStringLiteral("WS-05"));
+        QVERIFY(reader.Started());
+        Spin(1500);
+        QCOMPARE(notices, 1);
+        TKvMessageReaderPause pause(&reader);
+        QCOMPARE(sender.Column(adapter.GetUnreadedMessages(), QStringLiteral("Text")), QStringList{QStringLiteral("to the store")});
     }
 
     // Only an administrator sends a shut-down message, and only such a message is obeyed.

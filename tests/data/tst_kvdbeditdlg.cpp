@@ -11,6 +11,8 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
+#include "framework/db/firebird/IBDataSets.h"
+#include "framework/db/firebird/IBDatabase.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
@@ -175,6 +177,7 @@ public:
         ADb.Params().Add("lc_ctype=" + p.Charset);
     }
     void Exec(const QString& sql) override { FFb.Exec(sql); }
+    TFbTestDatabase& Fb() { return FFb; }
 
 private:
     TFbTestDatabase FFb;
@@ -463,21 +466,35 @@ private slots:
     {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("ibx");
         for (const char* b : {"SQLite", "Firebird"}) {
-            QTest::newRow(qPrintable(QString(b) + " TABLE")) << QString(b) << int(dtTable);
-            QTest::newRow(qPrintable(QString(b) + " QUERYTABLE")) << QString(b) << int(dtQueryTable);
+            QTest::newRow(qPrintable(QString(b) + " TABLE")) << QString(b) << int(dtTable) << false;
+            QTest::newRow(qPrintable(QString(b) + " QUERYTABLE")) << QString(b) << int(dtQueryTable) << false;
         }
+        QTest::newRow("Firebird IBX TABLE") << "Firebird" << int(dtTable) << true;
+        QTest::newRow("Firebird IBX QUERYTABLE") << "Firebird" << int(dtQueryTable) << true;
     }
     void commandsCommit()
     {
         QFETCH(QString, backend);
         QFETCH(int, type);
+        QFETCH(bool, ibx);
         if (backend == "Firebird")
             KV_REQUIRE_FB_SERVER();
         std::unique_ptr<TBackend> be = MakeBackend(backend);
+        TIBDatabase ib; // outlives the window's data sets
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms, TDataType(type));
+        if (ibx) {
+            TFbTestDatabase& fb = static_cast<TFirebirdBackend*>(be.get())->Fb();
+            ib.SetDatabaseName(fb.DatabaseName());
+            ib.Params().Add("user_name=" + fb.Params().User);
+            ib.Params().Add("password=" + fb.Params().Password);
+            ib.Params().Add("lc_ctype=" + fb.Params().Charset);
+            ms->MetaData()->DataTechnology = dtIBX;
+            ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
+        }
         ms->MetaData()->GoAfterInsert = aiInserted;
         ms->MetaData()->AfterInsertScript = "afterInsert";
         TFakeScripts scripts;

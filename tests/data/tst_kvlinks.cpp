@@ -547,6 +547,32 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // "Проставить значения" asks the user on the editor's copy: after Cancel the link keeps its values.
+    void editorValuesStayOnTheCopy_data() { extraLinkEditor_data(); }
+    void editorValuesStayOnTheCopy()
+    {
+        QFETCH(int, answer);
+        TTestDialogService dialogs;
+        TKvDataInputDlg input;
+        TKvExtraLink link;
+        link.SetDataInputDlg(&input);
+        link.ExtraParameters().AddMetaParameter("ASK", ptInfo, "", "", "old", "INPUT_STRING", snEqual);
+        dialogs.ExpectModal("frmExtraLinkEdit", [&](QDialog* d) {
+            auto* form = static_cast<TfrmExtraLinkEdit*>(d);
+            dialogs.ExpectMessage("Осторожно", mrOk);
+            dialogs.ExpectModal("DataInputWindow", [&](QDialog*) {
+                input.InputCells()->Items(0)->SetValue("new");
+                return int(mrOk);
+            });
+            form->actGetValues->trigger();
+            [&] { QCOMPARE(form->grdParams->DataSet()->FieldByName("VALUE")->AsString(), QString("new")); }();
+            return answer;
+        });
+        QCOMPARE(link.EditComponent(), answer == mrOk);
+        QCOMPARE(link.ExtraParameters().Items(0)->ParamValue, answer == mrOk ? QString("new") : QString("old"));
+        dialogs.VerifyAllUsed();
+    }
+
     void metaLinkEditor_data() { extraLinkEditor_data(); }
     void metaLinkEditor()
     {
