@@ -7,6 +7,7 @@
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvDBGrid.h"
+#include "data/KvMetaSource.h"
 #include "framework/core/Application.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
@@ -197,6 +198,23 @@ private slots:
             if (w.Rows)
                 QVERIFY2(!f->DataSet()->IsEmpty(), w.Item);
             SearchFindsTheCurrentRow(f);
+        }
+        // The editable directories change their rows through the edit dialog.
+        for (const auto& [code, field] : {std::pair<int, const char*>{1, "CITY"}, std::pair<int, const char*>{2, "UNIT"}}) {
+            auto* f = qobject_cast<TGridForm*>(FForm->FindWindow(code));
+            QVERIFY(f && f->Editor);
+            TDataSet* ds = f->DataSet();
+            ds->First();
+            const QString key = ds->FieldByName(QStringLiteral("ID"))->AsString();
+            FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+                f->MetaSource()->EditDataSet()->FieldByName(QString::fromLatin1(field))->SetAsString(QStringLiteral("изм."));
+                d->done(mrOk);
+                return d->result();
+            });
+            f->Edit(nullptr);
+            ds = f->DataSet();
+            QCOMPARE(ds->FieldByName(QStringLiteral("ID"))->AsString(), key);
+            QCOMPARE(ds->FieldByName(QString::fromLatin1(field))->AsString(), QStringLiteral("изм."));
         }
         // The orders of the working period only (its dates reach the query as parameters).
         auto* period = qobject_cast<TGridForm*>(FForm->FindWindow(11));
