@@ -567,15 +567,20 @@ bool TMainForm::DefineRole()
 
 void TMainForm::ReloadExtraRole()
 {
-    // The extra role of the environment variable "USER_EXTRAROLE" is looked up; the user's own
-    // roles stay what the login registered (adding the extra role's windows is not settled).
+    // The configuration's variable "USER_EXTRAROLE" names an extra role; the role is looked up and
+    // the user's roles and restraints are registered again.
     TKvUlvoSecurity* security = Security();
-    if (!security || security->IsAdminUser())
+    if (!security || security->IsAdminUser() || !FEnvironment)
         return;
-    const QString value = qEnvironmentVariable("USER_EXTRAROLE");
+    if (FEnvironment->GetVariableIndex(QStringLiteral("USER_EXTRAROLE")) < 0)
+        return;
+    const QString value = FEnvironment->GetVariableValue(QStringLiteral("USER_EXTRAROLE")).trimmed();
     if (value.isEmpty())
         return;
     security->GetRoleId(value);
+    bool numeric = false;
+    const int userId = security->UserId().toInt(&numeric);
+    security->RegisterRoles(numeric ? userId : -1);
 }
 
 void TMainForm::RestartMenu()

@@ -221,6 +221,8 @@ bool TKvScriptCalc::Execute(const std::string& S)
 {
     Clear();
     StackBase guard(d->stackBase);
+    if (d->procDepth == 0)
+        d->fastCallsOff = false;
     std::shared_ptr<TKvScriptProgram> prog = d->prog;
     if (!prog || !prog->cacheable || prog->funcVersion != FFuncVersion || prog->text != S)
         prog = Prepare(S);

@@ -218,6 +218,14 @@ private:
     void EvalIndexed(const TKvScriptENode* n, TKvScriptValue& out);
     void CallFunc(const TKvScriptENode* n, TKvScriptValue& out);
     void CallProc(const TKvScriptENode* n, TKvScriptValue& out);
+    // Calls of numeric procedures: no journal, no values in general form, the parameters saved
+    // and restored in place. They give false, with nothing changed, whenever the general way could
+    // do anything but give the same number.
+    bool FastCall(const TKvScriptENode* n, long double& x);
+    bool EvalNumCall(const TKvScriptENode* n, long double& x);
+    bool NumExpr(const TKvScriptExpr& ce, long double& x);
+    bool RunNumericBlock(const TKvScriptBlock& blk);
+    bool IsNumericBlock(TKvScriptBlock& blk, int depth);
     bool GetIndex(const std::vector<TKvScriptExpr>& parts, std::string& key, int64_t& ikey, bool& single);
     void Arith(unsigned char op, TKvScriptValue& l, const TKvScriptValue& r);
     void Unary(unsigned char op, TKvScriptValue& v);

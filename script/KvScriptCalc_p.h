@@ -136,6 +136,7 @@ struct TKvScriptExpr {
     int b = 0, e = 0;
     TKvScriptENode* root = nullptr;
     bool silentFail = false;
+    bool numCall = false; // numbers, variables, operators and calls of user procedures only
     std::vector<TKvScriptNumOp> code;
     const TKvScriptFast* fast = nullptr; // set together with code
 };
@@ -156,6 +157,7 @@ struct TKvScriptENode {
     bool hasList2 = false;
     bool isProc = false;
     bool pure = false; // numbers, variables and operators only: no calls, no strings
+    bool numCall = false; // pure, or calls of user procedures with such arguments in place of operands
     int code = 0;      // error code
     long double num = 0;
     std::string str;   // constant, error message, call or variable name
@@ -228,6 +230,8 @@ struct TKvScriptProc {
     std::vector<TKvScriptVarSlot*> paramSlots;
     std::vector<bool> paramValid;
     TKvScriptBlock body;
+    // Whether the body is a numeric one (see TKvScriptCalc::FastCall): 0 not known yet, 1 yes, -1 no.
+    signed char numeric = 0;
 };
 
 // A prepared text: its tokens, its user procedures, its top-level block and every compiled node.
@@ -265,6 +269,7 @@ struct TKvScriptCalc::Private {
     std::chrono::steady_clock::time_point lastPump;
     TKvScriptVarSlot* resultSlot = nullptr;
     std::vector<TKvScriptValue> finals; // final parameter values of the returning procedure
+    bool fastCallsOff = false; // a numeric call gave up during this run: calls take the general way
     std::vector<char> haveFinal;
 };
 

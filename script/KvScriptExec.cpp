@@ -101,6 +101,56 @@ inline void storeInt(long double& dst, int64_t c)
 // Blocks nested inside one procedure body or text; each level re-reads the text of the next.
 constexpr int kMaxBlockNesting = 256;
 
+// Parameters of a procedure that FastCall takes.
+constexpr size_t kMaxNumericParams = 8;
+
+// Operators of the numeric evaluations: false whenever the general evaluation would fault.
+inline bool numUnary(unsigned char op, long double& x)
+{
+    switch (op) {
+    case tSUB: x = -x; return true;
+    case tNOT: x = x == 0 ? 1 : 0; return true;
+    case tBITNOT:
+        if (!(std::fabs(std::trunc(x)) < 9223372036854775808.0L))
+            return false;
+        x = uint32_t(~low32(x));
+        return true;
+    default: return true;
+    }
+}
+
+inline bool numBinary(unsigned char op, long double& x, long double y)
+{
+    switch (op) {
+    case tADD: x = x + y; break;
+    case tSUB: x = x - y; break;
+    case tMUL: x = x * y; break;
+    case tDIV:
+        if (y == 0)
+            return false;
+        x = x / y;
+        break;
+    case tLS: x = x < y; break;
+    case tGT: x = x > y; break;
+    case tLSE: x = x <= y; break;
+    case tGTE: x = x >= y; break;
+    case tEQU: x = x == y; break;
+    case tNEQ: x = x != y; break;
+    case tOR: x = (x != 0 || y != 0) ? 1 : 0; break;
+    case tAND: x = (x != 0 && y != 0) ? 1 : 0; break;
+    case tPWR: x = powerQuiet(x, y); break;
+    default: {
+        if (!(std::fabs(std::trunc(x)) < 9223372036854775808.0L) || !(std::fabs(std::trunc(y)) < 9223372036854775808.0L))
+            return false;
+        uint32_t a = low32(x), b = low32(y);
+        x = op == tBITOR ? a | b : op == tBITAND ? a & b : op == tBITXOR ? a ^ b
+            : op == tSHL ? uint32_t(a << (b & 31)) : uint32_t(a >> (b & 31));
+        break;
+    }
+    }
+    return std::fabs(x) <= LDBL_MAX;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -663,55 +713,14 @@ bool TKvScriptCalc::EvalNum(const TKvScriptENode* n, long double& x) const
         return true;
     }
     case TKvScriptENode::Unary:
-        if (!EvalNum(n->kids[0], x))
-            return false;
-        switch (n->op) {
-        case tSUB: x = -x; return true;
-        case tNOT: x = x == 0 ? 1 : 0; return true;
-        case tBITNOT:
-            if (!(std::fabs(std::trunc(x)) < 9223372036854775808.0L))
-                return false;
-            x = uint32_t(~low32(x));
-            return true;
-        default: return true;
-        }
+        return EvalNum(n->kids[0], x) && numUnary(n->op, x);
     case TKvScriptENode::Chain: {
         if (!EvalNum(n->kids[0], x))
             return false;
         size_t count = n->kids.size();
         for (size_t i = 1; i < count; ++i) {
             long double y;
-            if (!EvalNum(n->kids[i], y))
-                return false;
-            switch (n->ops[i - 1]) {
-            case tADD: x = x + y; break;
-            case tSUB: x = x - y; break;
-            case tMUL: x = x * y; break;
-            case tDIV:
-                if (y == 0)
-                    return false;
-                x = x / y;
-                break;
-            case tLS: x = x < y; break;
-            case tGT: x = x > y; break;
-            case tLSE: x = x <= y; break;
-            case tGTE: x = x >= y; break;
-            case tEQU: x = x == y; break;
-            case tNEQ: x = x != y; break;
-            case tOR: x = (x != 0 || y != 0) ? 1 : 0; break;
-            case tAND: x = (x != 0 && y != 0) ? 1 : 0; break;
-            case tPWR: x = powerQuiet(x, y); break;
-            default: {
-                unsigned char op = n->ops[i - 1];
-                if (!(std::fabs(std::trunc(x)) < 9223372036854775808.0L) || !(std::fabs(std::trunc(y)) < 9223372036854775808.0L))
-                    return false;
-                uint32_t a = low32(x), b = low32(y);
-                x = op == tBITOR ? a | b : op == tBITAND ? a & b : op == tBITXOR ? a ^ b
-                    : op == tSHL ? uint32_t(a << (b & 31)) : uint32_t(a >> (b & 31));
-                break;
-            }
-            }
-            if (!(std::fabs(x) <= LDBL_MAX))
+            if (!EvalNum(n->kids[i], y) || !numBinary(n->ops[i - 1], x, y))
                 return false;
         }
         return true;
@@ -719,6 +728,213 @@ bool TKvScriptCalc::EvalNum(const TKvScriptENode* n, long double& x) const
     default:
         return false;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numeric procedures.
+//
+// A procedure whose body only tests numbers (IF), groups statements (BEGIN) and gives RESULT a
+// number, with numeric expressions that may call such procedures again, runs without the
+// general machinery: its arguments are evaluated into registers, its parameters and RESULT are
+// saved on the native stack and written in place, and restored on the way back. Nothing reaches
+// the journal, because nothing else is written. Whenever the general way could do anything but
+// give the same number (a string, a missing variable, an overflow, too deep a recursion, a stop
+// request, RESULT not given), the call restores what it wrote and gives false; the caller then
+// runs the expression the general way, which reports the error as usual. The write-back of
+// parameters named by variables changes nothing here: the body never assigns a parameter.
+
+bool TKvScriptCalc::IsNumericBlock(TKvScriptBlock& blk, int depth)
+{
+    if (depth > 16)
+        return false;
+    if (!blk.split)
+        EnsureSplit(blk);
+    for (TKvScriptStmt& st : blk.stmts) {
+        if (st.splitErr.code || !st.label.empty())
+            return false;
+        if (!st.node)
+            CompileStmt(st);
+        const TKvScriptSNode& n = *st.node;
+        auto numeric = [](const TKvScriptExpr& x) { return x.root && x.numCall && !x.silentFail; };
+        switch (n.kind) {
+        case TKvScriptSNode::Assign:
+            if (n.nLists || !n.nameValid || n.err.code || n.slot != d->resultSlot || !numeric(n.expr))
+                return false;
+            break;
+        case TKvScriptSNode::If:
+            if (n.err.code || n.bodyErr.code || !numeric(n.expr) || !n.body || !IsNumericBlock(*n.body, depth + 1)
+                || (n.elseBody && !IsNumericBlock(*n.elseBody, depth + 1)))
+                return false;
+            break;
+        case TKvScriptSNode::Begin:
+            if (n.err.code || !n.body || !IsNumericBlock(*n.body, depth + 1))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool TKvScriptCalc::NumExpr(const TKvScriptExpr& ce, long double& x)
+{
+    if (ce.fast) {
+        bool ok = true;
+        x = ce.fast->fn(ce.fast, ok);
+        return ok;
+    }
+    return EvalNumCall(ce.root, x);
+}
+
+bool TKvScriptCalc::EvalNumCall(const TKvScriptENode* n, long double& x)
+{
+    if (n->pure)
+        return EvalNum(n, x);
+    switch (n->kind) {
+    case TKvScriptENode::Call:
+        return FastCall(n, x);
+    case TKvScriptENode::Unary:
+        return EvalNumCall(n->kids[0], x) && numUnary(n->op, x);
+    case TKvScriptENode::Chain: {
+        if (!EvalNumCall(n->kids[0], x))
+            return false;
+        size_t count = n->kids.size();
+        for (size_t i = 1; i < count; ++i) {
+            long double y;
+            if (!EvalNumCall(n->kids[i], y) || !numBinary(n->ops[i - 1], x, y))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TKvScriptCalc::RunNumericBlock(const TKvScriptBlock& blk)
+{
+    for (const TKvScriptStmt& st : blk.stmts) {
+        const TKvScriptSNode& n = *st.node;
+        switch (n.kind) {
+        case TKvScriptSNode::Assign: {
+            long double x;
+            if (!NumExpr(n.expr, x))
+                return false;
+            TKvScriptVarRec& r = n.slot->plain;
+            r.v.numeric = true;
+            r.v.num = x;
+            r.defined = true;
+            break;
+        }
+        case TKvScriptSNode::If: {
+            // ExtToInt(c) != 0 without the conversion: the rounded magnitude is at least 1.
+            long double c;
+            if (!NumExpr(n.expr, c))
+                return false;
+            long double a = std::fabs(c) + 0.000000001L;
+            if (!(a < 9223372036854775808.0L))
+                return false;
+            if (a >= 1.0L) {
+                if (!RunNumericBlock(*n.body))
+                    return false;
+            } else if (n.elseBody && !RunNumericBlock(*n.elseBody))
+                return false;
+            break;
+        }
+        default: // Begin
+            if (!RunNumericBlock(*n.body))
+                return false;
+            break;
+        }
+        Process();
+        if (BlockCmd != tEMPTY || FHalted)
+            return false;
+    }
+    return true;
+}
+
+bool TKvScriptCalc::FastCall(const TKvScriptENode* n, long double& x)
+{
+    TKvScriptProc* p = n->x->proc;
+    if (__builtin_expect(p->numeric <= 0, 0)) {
+        if (p->numeric < 0)
+            return false;
+        bool ok = p->params.size() <= kMaxNumericParams;
+        for (size_t i = 0; ok && i < p->params.size(); ++i)
+            ok = p->paramValid[i] && p->paramSlots[i] != d->resultSlot;
+        p->numeric = ok && IsNumericBlock(p->body, 0) ? 1 : -1;
+        if (p->numeric < 0)
+            return false;
+    }
+    const size_t np = p->params.size();
+    if (d->fastCallsOff || n->x->args.size() != np || Stop.load(std::memory_order_relaxed)
+        || d->procDepth >= MaxRecursion || StackExhausted() || d->resultSlot->elemCount)
+        return false;
+    struct Saved {
+        long double num;
+        uint64_t epoch;
+        bool numeric, defined;
+    } saved[kMaxNumericParams + 1];
+    auto save = [](Saved& s, const TKvScriptVarRec& r) {
+        std::memcpy(&s.num, &r.v.num, sizeof s.num);
+        s.epoch = r.epoch;
+        s.numeric = r.v.numeric;
+        s.defined = r.defined;
+    };
+    auto restore = [](const Saved& s, TKvScriptVarRec& r) {
+        std::memcpy(&r.v.num, &s.num, sizeof s.num);
+        r.epoch = s.epoch;
+        r.v.numeric = s.numeric;
+        r.defined = s.defined;
+    };
+    // Each argument is stored before the next one is evaluated, which may read it. The string of
+    // a saved string value stays where it is: a number written over it leaves it alone.
+    for (size_t i = 0; i < np; ++i) {
+        long double v;
+        TKvScriptVarRec& r = p->paramSlots[i]->plain;
+        if (!NumExpr(n->x->args[i], v) || p->paramSlots[i]->elemCount) {
+            while (i-- > 0)
+                restore(saved[i], p->paramSlots[i]->plain);
+            return false;
+        }
+        save(saved[i], r);
+        r.v.numeric = true;
+        r.v.num = v;
+        r.defined = true;
+    }
+    TKvScriptVarRec& res = d->resultSlot->plain;
+    save(saved[np], res);
+    if (p->isFunc)
+        res.defined = false;
+    auto restoreAll = [&] {
+        restore(saved[np], res);
+        for (size_t i = np; i-- > 0;)
+            restore(saved[i], p->paramSlots[i]->plain);
+    };
+    ++d->procDepth;
+    int blockDepth = d->blockDepth;
+    d->blockDepth = 0;
+    bool ok;
+    try {
+        ok = RunNumericBlock(p->body);
+    } catch (...) {
+        --d->procDepth;
+        d->blockDepth = blockDepth;
+        restoreAll();
+        throw;
+    }
+    --d->procDepth;
+    d->blockDepth = blockDepth;
+    if (ok && p->isFunc) {
+        ok = res.defined && res.v.numeric;
+        x = res.v.num;
+    } else
+        x = 0;
+    restoreAll();
+    if (!ok)
+        d->fastCallsOff = true; // the general way takes it from here, once
+    return ok;
 }
 
 bool TKvScriptCalc::RunNum(const TKvScriptExpr& ce, long double& out) const
@@ -816,6 +1032,12 @@ bool TKvScriptCalc::CalcExpr(const TKvScriptExpr& ce, TKvScriptValue& out)
     } else if (ce.root->pure) {
         long double x;
         if (EvalNum(ce.root, x)) {
+            out.setNum(x);
+            return !FHalted && !ce.silentFail;
+        }
+    } else if (ce.numCall && !d->fastCallsOff) {
+        long double x;
+        if (EvalNumCall(ce.root, x)) {
             out.setNum(x);
             return !FHalted && !ce.silentFail;
         }

@@ -445,6 +445,8 @@ struct TKvScriptCompiler {
             --nest;
         if (!aborted)
             x.silentFail = e - p >= 2;
+        if (!aborted)
+            x.numCall = markNumCall(x.root);
         if (!aborted && x.root->pure) {
             int depth = 0, maxDepth = 0;
             genNum(x.root, x.code, depth, maxDepth);
@@ -462,6 +464,37 @@ struct TKvScriptCompiler {
     }
 
     static constexpr int kNumStack = 32;
+
+    // Marks the nodes that a numeric evaluation with procedure calls can take (see FastCall).
+    static bool markNumCall(TKvScriptENode* n)
+    {
+        switch (n->kind) {
+        case TKvScriptENode::Num:
+        case TKvScriptENode::Var:
+        case TKvScriptENode::Indexed:
+            n->numCall = n->pure;
+            break;
+        case TKvScriptENode::Unary:
+        case TKvScriptENode::Chain: {
+            bool all = true;
+            for (TKvScriptENode* k : n->kids)
+                all = markNumCall(k) && all;
+            n->numCall = all;
+            break;
+        }
+        case TKvScriptENode::Call: {
+            bool all = n->isProc;
+            for (const TKvScriptExpr& a : n->x->args)
+                all = all && a.numCall && !a.silentFail;
+            n->numCall = all;
+            break;
+        }
+        default:
+            n->numCall = false;
+            break;
+        }
+        return n->numCall;
+    }
 
     static void genNum(const TKvScriptENode* n, std::vector<TKvScriptNumOp>& code, int& depth, int& maxDepth)
     {

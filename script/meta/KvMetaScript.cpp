@@ -1,6 +1,7 @@
 // The configured scripts: store, macro substitution and runs.
 #include "script/meta/KvMetaScript.h"
 
+#include "foundation/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
@@ -317,6 +318,17 @@ bool TKvMetaScript::RenameLink(const QString& AOldName, const QString& ANewName)
     return true;
 }
 
+void TKvMetaScript::SetDataInputDlg(TKvDataInputDlg* ADialog) { FDataInputDlg = ADialog; }
+
+TKvDataInputDlg* TKvMetaScript::DataInputDlg() const { return static_cast<TKvDataInputDlg*>(FDataInputDlg.data()); }
+
+void TKvMetaScript::PrepareLinks()
+{
+    for (const auto& link : FLinkList)
+        if (auto* details = dynamic_cast<IKvScriptLinkDetails*>(link.get()))
+            details->SetScriptInputDialog(DataInputDlg());
+}
+
 int TKvMetaScript::AddTemplate(const QString& AName, const QString& ACode, TTemplateLang ALang, TTemplateType AType)
 {
     FTemplateList.push_back(std::make_unique<TTemplate>(AName, ACode, ALang, AType));
@@ -453,6 +465,7 @@ void TKvMetaScript::CopyInformationTo(TKvMetaScript* AAcceptor) const
     if (!FMetaSourceGuarded || FMetaSourceLife)
         AAcceptor->SetMetaSource(FMetaSource);
     AAcceptor->SetEnvironment(FEnvironment);
+    AAcceptor->SetDataInputDlg(DataInputDlg());
     if (!FExtraLinkGuarded || FExtraLinkLife)
         AAcceptor->SetExtraLink(FExtraLink);
 }

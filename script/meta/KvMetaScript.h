@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class TKvDataInputDlg;
 class TKvIniFile;
 class TField;
 class TKvMetaScript;
@@ -89,6 +90,23 @@ struct TKvScriptQueryResult {
     int RecordCount = 0;
 };
 
+// One configured parameter of a named link as the link chooser lists it: the type and sign as
+// their words ("FILTER", "INFO", "SPECIAL", empty for an overlay; "=", ">", ... empty for a range).
+struct TKvScriptLinkParam {
+    QString Name, Type, FieldFrom, FieldTo, Sign, Value, Switch;
+};
+
+// What a named link offers beyond IKvScriptLink when it has it: its configured parameters in
+// full, the input dialog it asks the user with, and its own editor.
+class IKvScriptLinkDetails {
+public:
+    virtual ~IKvScriptLinkDetails() = default;
+    virtual QList<TKvScriptLinkParam> ScriptParameterDetails() const = 0;
+    virtual void SetScriptInputDialog(TKvDataInputDlg* ADialog) = 0;
+    // Edits the link on a copy; true (taken over) on OK.
+    virtual bool EditScriptLink() = 0;
+};
+
 using TScriptEvent = std::function<void(TKvMetaScript* Sender, QString& AScriptName)>;
 // Makes a named link of the configuration (the data layer's TKvExtraLink).
 using TKvScriptLinkFactory = std::function<std::unique_ptr<IKvScriptLink>()>;
@@ -128,7 +146,8 @@ public:
     void Clear();
     void ClearTemplates() { FTemplateList.clear(); }
     void ClearLinks() { FLinkList.clear(); }
-    void PrepareLinks() {}
+    // Hands the parameter input dialog to every named link.
+    void PrepareLinks();
 
     // Storage.
     void LoadFromIni(TKvIniFile* AIniFile, const QString& ASection);
@@ -148,6 +167,8 @@ public:
     IKvScriptLink* ExtraLink() const { return FExtraLink; }
     void SetCurrentField(TField* AField) { FCurrentField = AField; }
     TField* CurrentField() const { return FCurrentField; }
+    void SetDataInputDlg(TKvDataInputDlg* ADialog);
+    TKvDataInputDlg* DataInputDlg() const;
     void SetLinkFactory(TKvScriptLinkFactory AFactory) { FLinkFactory = std::move(AFactory); }
     const TKvScriptLinkFactory& LinkFactory() const { return FLinkFactory; }
 
@@ -188,6 +209,7 @@ private:
     QPointer<QObject> FExtraLinkLife;
     bool FExtraLinkGuarded = false;
     TField* FCurrentField = nullptr;
+    QPointer<QObject> FDataInputDlg; // the dialog (a QObject) ends the binding when it goes
     TKvScriptLinkFactory FLinkFactory;
     std::vector<TKvScriptQueryResult> FQueries;
 };

@@ -8,6 +8,8 @@
 #include "script/meta/KvMetaScript.h"
 #include "script/meta/KvMetaScriptTpl.h"
 #include "script/meta/KvScriptFuncExt.h"
+#include "script/meta/KvScriptHighlighter.h"
+#include "framework/db/sql/SqlDriver.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -16,7 +18,9 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -37,6 +41,9 @@ QPlainTextEdit* newEditor(QWidget* parent)
 }
 
 bool isSqlPage(QWidget* page) { return page && page->property(kSqlPage).toBool(); }
+
+// The rows an SQL tab run shows at most: a bigger result is cut, with a note in the caption.
+constexpr int kMaxShownRows = 100000;
 
 const bool kRegistered = (TKvMetaScript::SetEditorCall(KvRunMetaScriptEditor), true);
 
@@ -73,6 +80,7 @@ TfrmMetaScriptEditor::TfrmMetaScriptEditor(QWidget* AParent) : QDialog(AParent)
     rchScriptText = newEditor(pgcScript);
     rchScriptText->setObjectName(QStringLiteral("rchScriptText"));
     pgcScript->addTab(rchScriptText, QStringLiteral("Pascal"));
+    Colour(rchScriptText);
     memDescr = new QPlainTextEdit(pgcScript);
     memDescr->setObjectName(QStringLiteral("memDescr"));
     pgcScript->addTab(memDescr, QStringLiteral("Описание"));
@@ -98,7 +106,7 @@ TfrmMetaScriptEditor::TfrmMetaScriptEditor(QWidget* AParent) : QDialog(AParent)
     action(bar2, "actEditSQLTab", QStringLiteral("Переименовать закладку SQL"), &TfrmMetaScriptEditor::EditSQLTab);
     QAction* preview = action(nullptr, "actPreview", QStringLiteral("Предпросмотр"), &TfrmMetaScriptEditor::RunPreviewScript);
     preview->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    QAction* run = action(nullptr, "actRun", QStringLiteral("Выполнить"), &TfrmMetaScriptEditor::RunExecuteScript);
+    QAction* run = action(nullptr, "actRun", QStringLiteral("Выполнить"), &TfrmMetaScriptEditor::RunCurrentPage);
     run->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     action(nullptr, "actInsTemplate", QStringLiteral("Вставить шаблон"), &TfrmMetaScriptEditor::RunInsTemplate)
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
@@ -151,6 +159,13 @@ void TfrmMetaScriptEditor::Prepare()
         Dialogs().ShowMessage(QStringLiteral("Не задан компонент."));
         return;
     }
+    // The environment's variables are coloured in every editor.
+    FVariableCrayons.CrayonsClear();
+    if (IKvScriptEnvironment* env = FMetaScript->Environment())
+        for (const QString& name : env->VariableNames())
+            FVariableCrayons.AddVariable(name, env->VariableAction(name), QString(), QColor(255, 0, 0));
+    for (TKvScriptHighlighter* h : findChildren<TKvScriptHighlighter*>())
+        SetCrayons(h);
     RefillTree(QString());
     // The names and descriptions of every function a script can call.
     InstallScriptHostFunctions();
@@ -310,6 +325,7 @@ void TfrmMetaScriptEditor::AddTabPage(const QString& AName, const QString& AText
 {
     QPlainTextEdit* e = newEditor(pgcScript);
     e->setProperty(kSqlPage, true);
+    Colour(e);
     e->setPlainText(AText);
     pgcScript->addTab(e, AName);
 }
@@ -500,6 +516,8 @@ void TfrmMetaScriptEditor::RunPreviewScript()
     view.setWindowTitle(QStringLiteral("Предпросмотр"));
     auto* layout = new QVBoxLayout(&view);
     QPlainTextEdit* text = newEditor(&view);
+    text->setObjectName(QStringLiteral("rchPreview"));
+    SetCrayons(new TKvScriptHighlighter(text->document()));
     text->setReadOnly(true);
     text->setPlainText(FLastPreview);
     layout->addWidget(text);
@@ -526,6 +544,93 @@ void TfrmMetaScriptEditor::RunExecuteScript()
     }
     SaveTabs(s);
     FMetaScript->ExecuteScript(s->Name());
+}
+
+void TfrmMetaScriptEditor::RunCurrentPage()
+{
+    if (isSqlPage(pgcScript->currentWidget()))
+        RunExecuteSQL();
+    else
+        RunExecuteScript();
+}
+
+void TfrmMetaScriptEditor::RunExecuteSQL()
+{
+    TScript* s = SelectedScript();
+    auto* editor = qobject_cast<QPlainTextEdit*>(pgcScript->currentWidget());
+    if (!s || !isSqlPage(editor))
+        return;
+    SaveTabs(s);
+    QString sql = FMetaScript->ReplaceAll(editor->toPlainText(), s);
+    IKvScriptSource* source = FMetaScript->MetaSource();
+    if (!source) {
+        Dialogs().ShowMessage(QStringLiteral("Не указан источник: запрос выполняется на соединении окна, из которого открыт редактор."));
+        return;
+    }
+    ISqlConnection* connection = source->ScriptConnection(QString());
+    if (!connection) {
+        Dialogs().ShowMessage(QStringLiteral("Технология данных источника не выполняет SQL."));
+        return;
+    }
+    ++FDataSetPref;
+    std::unique_ptr<ISqlStatement> st = connection->CreateStatement(connection->DefaultTransaction());
+    st->Prepare(sql);
+    // Only a query is run: a statement that changes data is not carried out from the editor.
+    if (!st->ReturnsRows()) {
+        Dialogs().ShowMessage(QStringLiteral("Запрос не возвращает данных."));
+        return;
+    }
+    std::unique_ptr<ISqlCursor> cursor = st->Open({});
+    QDialog view(this);
+    view.setObjectName(QStringLiteral("frmSQLResult"));
+    view.resize(700, 450);
+    auto* layout = new QVBoxLayout(&view);
+    auto* grid = new QTableWidget(&view);
+    grid->setObjectName(QStringLiteral("grdSQLResult"));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const TSqlColumns& columns = cursor->Columns();
+    grid->setColumnCount(int(columns.size()));
+    QStringList headers;
+    for (const TSqlColumn& c : columns)
+        headers << c.Name;
+    grid->setHorizontalHeaderLabels(headers);
+    QVariantList row;
+    int rows = 0;
+    bool cut = false;
+    while (cursor->Fetch(row)) {
+        if (rows == kMaxShownRows) {
+            cut = true;
+            break;
+        }
+        grid->insertRow(rows);
+        for (int i = 0; i < row.size() && i < grid->columnCount(); ++i)
+            grid->setItem(rows, i, new QTableWidgetItem(row[i].isNull() ? QString() : row[i].toString()));
+        ++rows;
+    }
+    cursor->Close();
+    view.setWindowTitle(QStringLiteral("DS%1").arg(FDataSetPref)
+                        + (cut ? QStringLiteral(" (показаны первые %1 строк)").arg(kMaxShownRows) : QString()));
+    layout->addWidget(grid);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &view);
+    connect(buttons, &QDialogButtonBox::rejected, &view, &QDialog::reject);
+    layout->addWidget(buttons);
+    FLastResult = grid;
+    Dialogs().ExecModal(&view);
+    FLastResult = nullptr;
+}
+
+void TfrmMetaScriptEditor::Colour(QPlainTextEdit* AEditor) { SetCrayons(new TKvScriptHighlighter(AEditor->document())); }
+
+void TfrmMetaScriptEditor::SetCrayons(TKvScriptHighlighter* AHighlighter)
+{
+    TKvCrayons& c = AHighlighter->Crayons();
+    c.CrayonsClear();
+    KvAddScriptCrayons(c);
+    for (int i = 0; i < FVariableCrayons.Count(); ++i) {
+        const TKvCrayon* v = FVariableCrayons.Items(i);
+        c.AddVariable(v->CrayonName.mid(1, v->CrayonName.size() - 2), v->Value, v->Remark, v->Color);
+    }
+    AHighlighter->rehighlight();
 }
 
 void TfrmMetaScriptEditor::AcceptEditor()

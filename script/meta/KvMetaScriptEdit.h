@@ -2,11 +2,15 @@
 // The script editor: the scripts of a TKvMetaScript copy with their texts, descriptions and SQL
 // tabs; adds, renames and deletes scripts and tabs, previews a text with its macros replaced and
 // runs a script.
+#include "foundation/KvCrayons.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
 class QAction;
+class QTableWidget;
+class TKvScriptHighlighter;
 class QPlainTextEdit;
 class QTabWidget;
 class QTreeWidget;
@@ -41,6 +45,13 @@ public:
     void DeleteSQLTab();
     void RunPreviewScript();
     void RunExecuteScript();
+    // The query of the active SQL page, its macros replaced, on the bound source's connection;
+    // the rows are shown in a modal grid. A statement that returns no rows is not run.
+    void RunExecuteSQL();
+    // "Выполнить": the SQL page's query on an SQL page, the script elsewhere.
+    void RunCurrentPage();
+    // The grid of the SQL run while it shows (for its callers and tests).
+    QTableWidget* LastResult() const { return FLastResult; }
     void RunInsTemplate();
     void RunInsLinkParam();
     void RunInsFunction();
@@ -68,6 +79,8 @@ private:
     void UpdateActions();
     void EnableEditors();
     void OnCurrentItemChanged(QTreeWidgetItem* ACurrent, QTreeWidgetItem* APrevious);
+    void Colour(QPlainTextEdit* AEditor);
+    void SetCrayons(TKvScriptHighlighter* AHighlighter);
 
     QTreeWidget* trvMetaScript = nullptr;
     QTabWidget* pgcScript = nullptr;
@@ -83,6 +96,9 @@ private:
     QString FLastPreview;
     QStringList FFuncNames;
     QStringList FFuncCaptions;
+    TKvCrayons FVariableCrayons; // the environment's variables
+    int FDataSetPref = 0;        // SQL runs so far
+    QTableWidget* FLastResult = nullptr;
 };
 
 // Shows the editor modally over a copy (used by TKvMetaScript.EditComponent and ChooseScript).

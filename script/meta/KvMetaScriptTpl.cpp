@@ -3,6 +3,7 @@
 
 #include "foundation/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
+#include "script/meta/KvScriptHighlighter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +17,11 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace {
+// Columns of the link grid.
+enum { colNumber, colName, colType, colFieldFrom, colFieldTo, colSign, colValue, colSwitch, kColumns };
+} // namespace
 
 TfrmTemplates::TfrmTemplates(QWidget* AParent) : QDialog(AParent)
 {
@@ -43,13 +49,19 @@ TfrmTemplates::TfrmTemplates(QWidget* AParent) : QDialog(AParent)
     pages = new QStackedWidget(this);
     rchTemplate = new QPlainTextEdit(pages);
     rchTemplate->setReadOnly(true);
+    rchTemplate->setObjectName(QStringLiteral("rchTemplate"));
+    KvAddScriptCrayons((new TKvScriptHighlighter(rchTemplate->document()))->Crayons());
     QFont f(QStringLiteral("Courier New"));
     f.setPointSize(9);
     rchTemplate->setFont(f);
     pages->addWidget(rchTemplate);
     grdLinks = new QTableWidget(pages);
-    grdLinks->setColumnCount(2);
-    grdLinks->setHorizontalHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Значение")});
+    grdLinks->setObjectName(QStringLiteral("grdLinks"));
+    grdLinks->setColumnCount(kColumns);
+    grdLinks->setHorizontalHeaderLabels({QStringLiteral("NUMBER"), QStringLiteral("Имя"), QStringLiteral("Тип"),
+                                         QStringLiteral("Поле извлечения"), QStringLiteral("Поле вставки"),
+                                         QStringLiteral("Знак"), QStringLiteral("Значение"), QStringLiteral("Переключатели")});
+    grdLinks->setColumnHidden(colNumber, true);
     grdLinks->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdLinks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdLinks->horizontalHeader()->setStretchLastSection(true);
@@ -71,6 +83,7 @@ TfrmTemplates::TfrmTemplates(QWidget* AParent) : QDialog(AParent)
     linkAction("actAddLink", QStringLiteral("Добавить связь"), &TfrmTemplates::AddLink);
     linkAction("actRenameLink", QStringLiteral("Переименовать связь"), &TfrmTemplates::RenameLink);
     linkAction("actDeleteLink", QStringLiteral("Удалить связь"), &TfrmTemplates::DeleteLink);
+    linkAction("actEditLink", QStringLiteral("Редактировать связь"), &TfrmTemplates::EditLink);
 
     connect(cbxLang, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { FillTemplates(); });
     connect(ListBox, &QListWidget::currentRowChanged, this, [this] { ShowCurrent(); });
@@ -157,14 +170,47 @@ void TfrmTemplates::ShowCurrent()
     IKvScriptLink* link = it && FMetaScript ? FMetaScript->GetLinkByName(it->text()) : nullptr;
     if (!link)
         return;
-    const auto params = link->ScriptParameters();
+    QList<TKvScriptLinkParam> params;
+    if (auto* details = dynamic_cast<IKvScriptLinkDetails*>(link))
+        params = details->ScriptParameterDetails();
+    else
+        for (const auto& p : link->ScriptParameters()) {
+            TKvScriptLinkParam d;
+            d.Name = p.first;
+            d.Value = p.second;
+            params << d;
+        }
     grdLinks->setRowCount(params.size());
     for (int r = 0; r < params.size(); ++r) {
-        grdLinks->setItem(r, 0, new QTableWidgetItem(params[r].first));
-        grdLinks->setItem(r, 1, new QTableWidgetItem(params[r].second));
+        const TKvScriptLinkParam& p = params[r];
+        const QString cells[kColumns] = {QString::number(r), p.Name, p.Type, p.FieldFrom, p.FieldTo, p.Sign, p.Value, p.Switch};
+        for (int c = 0; c < kColumns; ++c)
+            grdLinks->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     if (!params.isEmpty())
-        grdLinks->setCurrentCell(0, 0);
+        grdLinks->setCurrentCell(0, colName);
+    UpdateLinkActions();
+}
+
+void TfrmTemplates::UpdateLinkActions()
+{
+    bool any = ListBox->currentItem() != nullptr;
+    for (const char* name : {"actRenameLink", "actDeleteLink", "actEditLink"})
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
+            a->setEnabled(any);
+}
+
+void TfrmTemplates::EditLink()
+{
+    QListWidgetItem* it = ListBox->currentItem();
+    IKvScriptLink* link = it && FMetaScript ? FMetaScript->GetLinkByName(it->text()) : nullptr;
+    auto* details = dynamic_cast<IKvScriptLinkDetails*>(link);
+    if (!details) {
+        Dialogs().ShowMessage(QStringLiteral("У связи нет редактора."));
+        return;
+    }
+    if (details->EditScriptLink())
+        ShowCurrent();
 }
 
 QString TfrmTemplates::GetResultString() const
@@ -173,9 +219,9 @@ QString TfrmTemplates::GetResultString() const
         return rchTemplate->toPlainText();
     QListWidgetItem* it = ListBox->currentItem();
     int row = grdLinks->currentRow();
-    if (!it || row < 0 || !grdLinks->item(row, 0))
+    if (!it || row < 0 || !grdLinks->item(row, colName))
         return QString();
-    return QLatin1Char('[') + it->text() + QLatin1Char('.') + grdLinks->item(row, 0)->text() + QLatin1Char(']');
+    return QLatin1Char('[') + it->text() + QLatin1Char('.') + grdLinks->item(row, colName)->text() + QLatin1Char(']');
 }
 
 void TfrmTemplates::AddLink()

@@ -34,9 +34,12 @@ public:
     void AddLink();
     void RenameLink();
     void DeleteLink();
+    // The link's own editor; the grid shows the parameters again after OK.
+    void EditLink();
 
 private:
     void FillTemplates();
+    void UpdateLinkActions();
     void ShowCurrent();
 
     TKvMetaScript* FMetaScript = nullptr;

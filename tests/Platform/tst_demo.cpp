@@ -2,6 +2,7 @@
 // each demo user, the menu each of them may see, and a screenshot of the main window.
 #include "PlatformFixture.h"
 
+#include "Common/KvEnvironment.h"
 #include "Platform/KvWindowKinds.h"
 #include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -11,6 +12,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -123,6 +126,41 @@ private slots:
         for (const QString& item : absent)
             QVERIFY2(!menu.contains(item), qPrintable(menu));
         CloseForm(form);
+    }
+
+    // A restart of the menu registers the user's roles again only when the configuration names an
+    // extra role: a right granted meanwhile shows then, and not before.
+    void extraRoleReloadsTheRoles()
+    {
+        TMainForm* form = StartWith(QStringLiteral("viewer"), [](TKvUlvoApplication* app) {
+            return app->Security()->AuthUser(QStringLiteral("viewer"), QStringLiteral("viewer"));
+        });
+        QVERIFY(form);
+        const QString store = FDemo + QStringLiteral("/config/roles.mdb");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grant"));
+            db.setDatabaseName(store);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO MATCH_ITEMS (CODE_ROLES_DICT, ITEM_CODE) VALUES (2, 20)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO MATCH_ITEMS (CODE_ROLES_DICT, ITEM_CODE) VALUES (2, 21)")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("grant"));
+        form->RestartMenu();
+        QVERIFY(!MenuCaptions(form->menuBar()).join(QLatin1Char('\n')).contains(QStringLiteral("Продажи по месяцам")));
+        form->Environment()->Variables().AddVariable(QStringLiteral("USER_EXTRAROLE"), QString(), QString(),
+                                                     QStringLiteral("Наблюдатель"), QString(), QString(), false);
+        form->RestartMenu();
+        const QString menu = MenuCaptions(form->menuBar()).join(QLatin1Char('\n'));
+        QVERIFY2(menu.contains(QStringLiteral("Продажи по месяцам")), qPrintable(menu));
+        CloseForm(form);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grant"));
+            db.setDatabaseName(store);
+            QVERIFY(db.open());
+            QSqlQuery(QStringLiteral("DELETE FROM MATCH_ITEMS WHERE CODE_ROLES_DICT = 2 AND ITEM_CODE IN (20, 21)"), db);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("grant"));
     }
 
     void switchedOffUserCannotLogIn()

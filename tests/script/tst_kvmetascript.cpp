@@ -1,6 +1,7 @@
 // The configured scripts: the store, pre-translation and macros, runs against the window that
 // fired them, the host functions (SQL on SQLite and Firebird included) and the script editor.
 #include "FbTestDatabase.h"
+#include "foundation/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/ClientDataSet.h"
@@ -15,6 +16,7 @@
 #include "script/meta/KvMetaScriptEdit.h"
 #include "script/meta/KvMetaScriptTpl.h"
 #include "script/meta/KvScriptFuncExt.h"
+#include "script/meta/KvScriptHighlighter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -57,6 +61,28 @@ public:
             AIniFile->WriteString(ASection, QString("NAME%1").arg(i), FParams[i].first);
             AIniFile->WriteString(ASection, QString("VALUE%1").arg(i), FParams[i].second);
         }
+    }
+};
+
+// A link that also gives its parameters in full, takes the input dialog and has an editor.
+class TFakeDetailedLink : public TFakeLink, public IKvScriptLinkDetails {
+public:
+    TKvDataInputDlg* Dialog = nullptr;
+    int Edits = 0;
+    QList<TKvScriptLinkParam> ScriptParameterDetails() const override
+    {
+        QList<TKvScriptLinkParam> r;
+        for (int i = 0; i < FParams.size(); ++i)
+            r << TKvScriptLinkParam{FParams[i].first, i ? "INFO" : "FILTER", "F" + QString::number(i), "T", i ? "<>" : ">=",
+                                    FParams[i].second, "INPUT_"};
+        return r;
+    }
+    void SetScriptInputDialog(TKvDataInputDlg* ADialog) override { Dialog = ADialog; }
+    bool EditScriptLink() override
+    {
+        ++Edits;
+        FParams.append(qMakePair(QString("P3"), QString("c")));
+        return true;
     }
 };
 
@@ -538,6 +564,98 @@ private slots:
         QCOMPARE(m.Script(0)->TabCount(), 0);
     }
 
+    // "Выполнить" on an SQL page runs its query, macros replaced, on the bound window's connection.
+    void editorRunsSqlTab()
+    {
+        QTemporaryDir dir;
+        TQtSqlConnection db(TQtSqlConnection::skSQLite, dir.filePath("t.db"), true);
+        db.Open();
+        {
+            auto st = db.CreateStatement();
+            st->Prepare("CREATE TABLE T (N VARCHAR(10), V INTEGER)");
+            st->Execute({});
+            st->Prepare("INSERT INTO T VALUES ('x', 1), ('y', 2), ('z', 3)");
+            st->Execute({});
+        }
+        TFakeWindow w("W");
+        w.Connection = &db;
+        TKvMetaScript m;
+        m.SetMetaSource(&w);
+        auto s = script("S", "X := 1;");
+        auto* tab = new TSQLTab("Q");
+        tab->SetText("SELECT N, V FROM T WHERE V >= [PRICE] ORDER BY V");
+        s->AddTab(std::unique_ptr<TSQLTab>(tab));
+        tab = new TSQLTab("U");
+        tab->SetText("UPDATE T SET V = 0");
+        s->AddTab(std::unique_ptr<TSQLTab>(tab));
+        m.AddScript(std::move(s));
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        ed.Pages()->setCurrentIndex(2);
+        QStringList shown;
+        dialogs->ExpectModal("frmSQLResult", [&](QDialog* d) {
+            QTableWidget* g = ed.LastResult();
+            shown << d->windowTitle();
+            for (int r = 0; r < g->rowCount(); ++r)
+                shown << g->item(r, 0)->text() + "=" + g->item(r, 1)->text();
+            return int(mrCancel);
+        });
+        ed.Action("actRun")->trigger();
+        QCOMPARE(shown, QStringList({"DS1", "x=1", "y=2", "z=3"}));
+        // A statement without rows is reported and not carried out.
+        ed.Pages()->setCurrentIndex(3);
+        dialogs->ExpectMessage(QString::fromUtf8("Запрос не возвращает данных."));
+        ed.Action("actRun")->trigger();
+        auto st = db.CreateStatement();
+        st->Prepare("SELECT SUM(V) FROM T");
+        auto cur = st->Open({});
+        QVariantList row;
+        QVERIFY(cur->Fetch(row));
+        QCOMPARE(row.value(0).toInt(), 6);
+        cur->Close();
+        // A bad query reaches the caller as the connection's error.
+        static_cast<QPlainTextEdit*>(ed.Pages()->currentWidget())->setPlainText("SELECT * FROM NO_SUCH_TABLE");
+        KV_EXPECT_THROW(ed.RunExecuteSQL(), Exception, "NO_SUCH_TABLE");
+        // Without a bound window there is no connection to run on.
+        m.SetMetaSource(nullptr);
+        dialogs->ExpectMessage(QString::fromUtf8("Не указан источник"));
+        ed.RunExecuteSQL();
+    }
+
+    // The editors colour the script language, SQL, strings, comments and environment variables,
+    // and colouring is not an edit.
+    void editorColours()
+    {
+        TFakeEnvironment env;
+        TKvMetaScript m;
+        m.SetEnvironment(&env);
+        m.AddScript(script("S", "begin X := 'str' + [CITY]; { note\nstill note } end"));
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        QVERIFY(!ed.Changed());
+        // The colour and weight of the character at a position of a line of the script text.
+        auto at = [&](int line, int column) {
+            QTextBlock b = ed.ScriptText()->document()->findBlockByNumber(line);
+            for (const QTextLayout::FormatRange& r : b.layout()->formats())
+                if (column >= r.start && column < r.start + r.length)
+                    return QString("%1%2").arg(r.format.foreground().color().name(),
+                                               r.format.fontWeight() == QFont::Bold ? " bold" : "");
+            return QString("plain");
+        };
+        QCOMPARE(at(0, 0), QString("#000000 bold")); // begin
+        QCOMPARE(at(0, 6), QString("plain"));        // X
+        QCOMPARE(at(0, 12), QString("#008000"));     // 'str'
+        QCOMPARE(at(0, 21), QString("#ff0000 bold")); // [CITY], a variable
+        QCOMPARE(at(0, 30), QString("#800000"));     // { note
+        QCOMPARE(at(1, 2), QString("#800000"));      // still note }, the comment goes on
+        QCOMPARE(at(1, 14), QString("#000000 bold")); // end
+        TKvCrayons c;
+        KvAddScriptCrayons(c);
+        QCOMPARE(c.Count(), 30);
+    }
+
     void insertsTemplatesFunctionsAndLinkParameters()
     {
         TKvMetaScript m;
@@ -565,7 +683,7 @@ private slots:
 
         dialogs->ExpectModal("frmTemplates", [](QDialog* d) {
             auto* t = static_cast<TfrmTemplates*>(d);
-            t->Grid()->setCurrentCell(1, 0);
+            t->Grid()->setCurrentCell(1, 1);
             return t->Grid()->rowCount() == 2 ? int(mrOk) : int(mrCancel);
         });
         ed.RunInsLinkParam();
@@ -581,6 +699,45 @@ private slots:
         });
         ed.RunInsFunction();
         QVERIFY(ed.ScriptText()->toPlainText().contains("QuotedStr"));
+    }
+
+    // The chooser lists a link's parameters with their type and sign, opens the link's editor,
+    // and every link gets the input dialog before it is shown or asked.
+    void chooserShowsLinkDetails()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory([] { return std::unique_ptr<IKvScriptLink>(new TFakeDetailedLink); });
+        auto* input = new TKvDataInputDlg;
+        m.SetDataInputDlg(input);
+        QVERIFY(m.AddLink("L"));
+        auto* link = dynamic_cast<TFakeDetailedLink*>(m.Link(0));
+        TfrmTemplates t;
+        t.SetMetaScript(&m);
+        t.PrepareLinks();
+        QCOMPARE(link->Dialog, input);
+        auto row = [&](int r) {
+            QStringList cells;
+            for (int c = 0; c < t.Grid()->columnCount(); ++c)
+                cells << t.Grid()->item(r, c)->text();
+            return cells.join('|');
+        };
+        QCOMPARE(t.Grid()->columnCount(), 8);
+        QVERIFY(t.Grid()->isColumnHidden(0));
+        QCOMPARE(t.Grid()->horizontalHeaderItem(5)->text(), QString::fromUtf8("Знак"));
+        QCOMPARE(row(0), QString("0|P1|FILTER|F0|T|>=|a|INPUT_"));
+        QCOMPARE(row(1), QString("1|P2|INFO|F1|T|<>|b|INPUT_"));
+        t.EditLink();
+        QCOMPARE(link->Edits, 1);
+        QCOMPARE(t.Grid()->rowCount(), 3);
+        t.Grid()->setCurrentCell(2, 1);
+        QCOMPARE(t.GetResultString(), QString("[L.P3]"));
+        // The copy the editor works on keeps the dialog; a dialog that is gone is no longer handed.
+        TKvMetaScript copy;
+        m.CopyInformationTo(&copy);
+        QCOMPARE(copy.DataInputDlg(), input);
+        delete input;
+        m.PrepareLinks();
+        QCOMPARE(link->Dialog, nullptr);
     }
 
     void chooserEditsLinks()

@@ -64,6 +64,8 @@ private slots:
     void floatingPointFault();
     void badInput_data();
     void badInput();
+    void numericCalls_data();
+    void numericCalls();
 };
 
 void TstKvScriptCalc::tokens_data()
@@ -528,6 +530,7 @@ void TstKvScriptCalc::badInput_data()
     QTest::newRow("deep blocks") << QByteArray("BEGIN ").repeated(200000) + "X := 1" + QByteArray(" END").repeated(200000) + ";" << 27;
     QTest::newRow("deep IF") << QByteArray("IF 1 THEN ").repeated(200000) + "X := 1;" << 27;
     QTest::newRow("infinite recursion") << QByteArray("PROCEDURE P(); P(); P();") << 27;
+    QTest::newRow("infinite numeric recursion") << QByteArray("FUNCTION F(N); RESULT := F(N + 1) + 1; X := F(1);") << 27;
     QTest::newRow("unbalanced END") << QByteArray("END END END") << 11;
     QTest::newRow("unterminated string") << QByteArray("X := 'abc;\nY := 1;") << 6;
     QTest::newRow("only remarks") << QByteArray("{ nothing") << 0;
@@ -544,6 +547,56 @@ void TstKvScriptCalc::badInput()
     });
     c.Execute(script.toStdString());
     QCOMPARE(c.ErrCode, code);
+}
+
+// Numeric procedures take a shortcut; every program here runs once as written and once with a
+// statement that keeps its procedures on the general way ("@" marks where it goes), and both runs
+// must end alike: the same error, the same values of the listed variables.
+void TstKvScriptCalc::numericCalls_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("vars");
+    QTest::newRow("fibonacci") << "FUNCTION Fib(N); BEGIN @ IF N < 2 THEN RESULT := N ELSE RESULT := Fib(N - 1) + Fib(N - 2) END; S := Fib(20);" << "S";
+    QTest::newRow("caller's string parameter comes back") << "FUNCTION F(N); BEGIN @ RESULT := N * 2 END; N := 'text'; X := F(4);" << "N,X";
+    QTest::newRow("caller's RESULT comes back") << "FUNCTION G(A); BEGIN @ RESULT := A + 1 END; FUNCTION F(A); BEGIN RESULT := 5; B := G(A); RESULT := RESULT + B END; X := F(1);" << "X";
+    QTest::newRow("variable argument unchanged") << "FUNCTION F(A); BEGIN @ RESULT := A * A END; V := 3; X := F(V); Y := V;" << "X,Y";
+    QTest::newRow("procedure statement") << "PROCEDURE P(A); BEGIN @ RESULT := A END; RESULT := 7; P(1); X := RESULT;" << "X";
+    QTest::newRow("no result on one branch") << "FUNCTION F(N); BEGIN @ IF N > 3 THEN RESULT := N END; X := F(5); Y := F(1);" << "X,Y";
+    QTest::newRow("too deep") << "FUNCTION F(N); BEGIN @ IF N = 0 THEN RESULT := 0 ELSE RESULT := F(N - 1) + 1 END; X := F(5000);" << "X";
+    QTest::newRow("string argument") << "FUNCTION F(N); BEGIN @ RESULT := N + 1 END; X := F(1); Y := F('a');" << "X,Y";
+    QTest::newRow("global read inside") << "FUNCTION F(N); BEGIN @ RESULT := N + G END; G := 10; X := F(1); G := 'a'; Y := F(1);" << "X,Y";
+    QTest::newRow("array parameter name") << "FUNCTION F(A); BEGIN @ RESULT := A END; A[1] := 5; X := F(2);" << "X";
+    QTest::newRow("condition out of range") << "FUNCTION F(N); BEGIN @ IF N THEN RESULT := 1 ELSE RESULT := 2 END; X := F(0.5); Y := F(-1); Z := F(1E30);" << "X,Y,Z";
+    QTest::newRow("zero divide inside") << "FUNCTION F(N); BEGIN @ RESULT := 1 / N END; X := F(2); Y := F(0);" << "X,Y";
+    QTest::newRow("nested calls in arguments") << "FUNCTION F(A, B); BEGIN @ RESULT := A * 10 + B END; X := F(F(1, 2), F(3, 4)) - F(0, 1);" << "X";
+    QTest::newRow("arguments stored one by one") << "FUNCTION F(A, B); BEGIN @ RESULT := A * 10 + B END; A := 1; B := 2; X := F(B, A); Y := F(B, C);" << "X,Y";
+    QTest::newRow("calls inside a loop") << "FUNCTION Sq(N); BEGIN @ RESULT := N * N END; S := 0; FOR I := 1 TO 100 DO S := S + Sq(I);" << "S,I";
+}
+
+void TstKvScriptCalc::numericCalls()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, vars);
+    auto run = [&](const QString& text) {
+        TKvScriptCalc c;
+        QStringList out;
+        bool ok = false;
+        try {
+            ok = c.Execute(text);
+        } catch (const Exception& e) {
+            return QStringList{QStringLiteral("exception: ") + e.Message()};
+        }
+        if (!ok)
+            out << scriptError(c);
+        for (const QString& v : vars.split(QLatin1Char(','))) {
+            TVar value;
+            out << v + QLatin1Char('=') + (c.VarByName(v.toStdString(), value) ? scriptRepr(value) : QStringLiteral("<none>"));
+        }
+        return out;
+    };
+    QStringList fast = run(QString(script).replace(QLatin1Char('@'), QString()));
+    QStringList general = run(QString(script).replace(QLatin1Char('@'), QStringLiteral("Z := 0;")));
+    QCOMPARE(fast, general);
 }
 
 QTEST_GUILESS_MAIN(TstKvScriptCalc)
