@@ -5,9 +5,10 @@
 #include "Common/UlvoSecurity.h"
 #include "Common/KvEnvironment.h"
 #include "Platform/KvDBGrid.h"
-#include "Platform/KvWindowParameters.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
+#include "data/KvExtraLink.h"
+#include "foundation/KvDataInput.h"
 #include "data/KvMetaFilter.h"
 #include "data/KvMetaSource.h"
 #include "data/KvMetaFilterSource.h"
@@ -178,6 +179,19 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     if (TKvMetaSource* meta = MetaSource()) {
         MetaFilter = new TKvMetaFilter(this);
         MetaFilter->SetMetaSource(new TKvMetaFilterSource(meta, MetaFilter));
+        // The parameters the window receives and asks for, and their macros in the query.
+        KvDataInputDlg1 = new TKvDataInputDlg(this);
+        KvExtraLink = new TKvExtraLink(this);
+        KvExtraLink->SetMetaSource(meta);
+        KvExtraLink->SetDataInputDlg(KvDataInputDlg1);
+        QPointer<TGridForm> self(this);
+        KvExtraLink->OnVariableEvent = [self](const QString& AName) {
+            TMainForm* main = self ? self->MainForm() : nullptr;
+            return main ? main->EnvironmentVariable(AName) : QString();
+        };
+        meta->OnSQLTextEvent = [self](QObject*, const QString& AText) {
+            return self && self->KvExtraLink ? self->KvExtraLink->ReplaceTextInSql(AText) : AText;
+        };
         FStoredProc = new TKvStoredProc(this);
         FStoredProc->SetDataSource(meta);
     }
@@ -233,13 +247,32 @@ TKvMetaSource* TGridForm::MetaSource() const
 
 QString TGridForm::SourceParametersText() const
 {
-    QString received = FDataParameters.trimmed();
-    if (TKvMetaSource* meta = MetaSource())
-        if (meta->DataTechnology() == dtClient)
-            received.clear();
-    if (FConfiguredParameters.isEmpty() || received.isEmpty())
-        return FConfiguredParameters + received;
-    return FConfiguredParameters + QChar(15) + received;
+    return KvExtraLink ? KvExtraLink->GetAllParametersText() : FDataParameters;
+}
+
+bool TGridForm::ReadLink()
+{
+    if (!KvExtraLink)
+        return true;
+    try {
+        TKvMetaSource* meta = MetaSource();
+        if (!FDataParameters.trimmed().isEmpty() && !FDataParameters.contains(KvModalMarker + QLatin1Char('|')) &&
+            meta && meta->DataTechnology() != dtClient)
+            KvExtraLink->OutParameters().SetParametersText(FDataParameters);
+        SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());
+        KvExtraLink->ReplaceDefault();
+        KvExtraLink->ReadOutside();
+        SetCancel(false);
+        KvExtraLink->CaptionDialog = MenuCaption();
+        if (!KvExtraLink->TalkToUser()) {
+            SetCancel(true);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
+        return false;
+    }
+    return true;
 }
 
 TDataSet* TGridForm::DataSet() const
@@ -363,19 +396,18 @@ void TGridForm::LoadParameters()
         ButtonsParams->First();
         if (DataSource)
             DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
-        TKvWindowParameters configured;
-        configured.LoadFromIni(&ini, QStringLiteral("EXTRA_LINK"));
-        QPointer<TMainForm> main(MainForm());
-        configured.ReadOutside([main](const QString& AName) {
-            return main ? main->EnvironmentVariable(AName) : QString();
-        });
-        FConfiguredParameters = configured.ParametersText();
+        if (KvExtraLink)
+            KvExtraLink->LoadFromIni(&ini, QStringLiteral("EXTRA_LINK"));
     }
+    if (!ReadLink())
+        return;
     if (!DataSource || LaunchType() == ltDesign)
         return;
     try {
         if (!DataSource->Prepare(SourceParametersText()))
             return;
+        if (KvExtraLink)
+            KvExtraLink->ActivateParameters();
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
         return;
@@ -543,6 +575,10 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
     const QString cls = proc.left(dot);
     const QString method = proc.mid(dot + 1);
     FLastButtonCaption = item->Caption;
+    if (KvExtraLink) {
+        KvExtraLink->AddAnyValue(QStringLiteral("CURRENT_BUTTON"), QStringLiteral("CODE"), QString::number(code));
+        KvExtraLink->AddAnyValue(QStringLiteral("CURRENT_BUTTON"), QStringLiteral("CAPTION"), item->Caption);
+    }
     const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(code);
     if (cls != QLatin1String("Inner") && cls != QLatin1String("Component"))
         RunExternalMethod(cls, method, buttonId);
@@ -790,7 +826,9 @@ void TGridForm::ReloadWindowSafe(QObject*)
 
 void TGridForm::ReloadWindow(QObject* Sender)
 {
-    ReloadWindowSafe(Sender);
+    // The questions of the link first; a button-driven link reloads without them.
+    if (!KvExtraLink || KvExtraLink->TalkToUser() || KvExtraLink->CheckAnySwitch(QStringLiteral("CURRENT_BUTTON")))
+        ReloadWindowSafe(Sender);
 }
 
 void TGridForm::ReturnModal(QObject*)
@@ -804,9 +842,19 @@ void TGridForm::FormActivate()
     if (!DataSource)
         return;
     if (FDoReload || (FInitedWindow && !FDataParameters.isEmpty() && FDataParameters != FOldDataParameters)) {
-        SetCaption(InitialCaption());
-        if (LaunchType() == ltCommon)
+        TKvMetaSource* meta = MetaSource();
+        if (KvExtraLink) {
+            if (!FDataParameters.trimmed().isEmpty())
+                KvExtraLink->OutParameters().SetParametersText(FDataParameters);
+            SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());
+        } else {
+            SetCaption(InitialCaption());
+        }
+        const bool query = !meta || meta->DataType() == dtQuery || meta->DataType() == dtQueryTable;
+        if (LaunchType() == ltCommon && query)
             DataSource->Prepare(SourceParametersText());
+        if (KvExtraLink)
+            KvExtraLink->ActivateParameters();
         FOldDataParameters = FDataParameters;
     }
 }

@@ -11,6 +11,8 @@
 #include <optional>
 
 class TKvBillItem;
+class TKvDataInputDlg;
+class TKvExtraLink;
 class TKvMetaFilter;
 class TKvStoredProc;
 class TKvDBGrid;
@@ -36,6 +38,9 @@ public:
     TKvMetaSource* MetaSource() const override;
     // The user filter (present over a meta source).
     TKvMetaFilter* MetaFilter = nullptr;
+    // The parameters the window receives (present over a meta source) and their input dialog.
+    TKvExtraLink* KvExtraLink = nullptr;
+    TKvDataInputDlg* KvDataInputDlg1 = nullptr;
     void SetDataParameters(const QString& AValue) override;
 
     void LoadParameters();
@@ -70,8 +75,7 @@ public:
     // "[$SelectedFieldName$]", "[$SelectedFieldValue$]" and "[FIELD]" macros of a text, each
     // replaced once by the selected column's name and text and the current record's field text.
     QString ReplaceStringFromGrid(const QString& AString) const;
-    // The parameters the data opens with: the configured ones of the window file ("EXTRA_LINK",
-    // their outside values read), then the received ones.
+    // The parameters the data opens with: the link's configured ones, then the received ones.
     QString SourceParametersText() const;
 
     // The drill-down parameters of the current record for the button section AButtonID.
@@ -111,6 +115,9 @@ private:
     QString GridValues() const;
     void PrepareStoredProcedureLines(const QStringList& AConfigured);
     void RefreshAfterFilter();
+    // The received parameters into the link, its outside values and questions; false when the
+    // user cancelled (the window closes) or the link failed.
+    bool ReadLink();
 
     QAction* FAction = nullptr;
     int FCurrentRecord = 0;
@@ -120,7 +127,6 @@ private:
     QString FPositionValue;
     bool FModalPick = false;
     bool FSaved = false;
-    QString FConfiguredParameters;
     TKvStoredProc* FStoredProc = nullptr;
 };
 

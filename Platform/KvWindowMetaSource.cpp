@@ -1,13 +1,16 @@
 #include "Platform/KvWindowMetaSource.h"
 
+#include "data/KvExtraLink.h"
 #include "foundation/KvUtils.h"
 #include "framework/db/DataSet.h"
+
+#include <QDate>
 
 TKvWindowMetaSource::TKvWindowMetaSource(QObject* AOwner) : TKvMetaSource(AOwner)
 {
     OnSetNamedParamStringValue = [this](QObject* Sender, const QString& AName, QString& AValue, bool& ANullIfEmpty) {
         ANullIfEmpty = true;
-        if (FParameters.FindValue(AName, AValue))
+        if (FindParameter(AName, AValue))
             return true;
         return OnNamedParam ? OnNamedParam(Sender, AName, AValue, ANullIfEmpty) : false;
     };
@@ -27,11 +30,32 @@ void TKvWindowMetaSource::SaveToIni(TKvIniFile* AIniFile, const QString& ASectio
 
 bool TKvWindowMetaSource::Prepare(const QString& AParametersText)
 {
-    FParameters.SetParametersText(AParametersText);
+    FParametersText = AParametersText;
     // A source without a technology of its own holds its rows itself.
     if (MetaData()->DataTechnology == dtCustom)
         MetaData()->DataTechnology = dtClient;
     return TKvMetaSource::Prepare();
+}
+
+bool TKvWindowMetaSource::FindParameter(const QString& AName, QString& AValue) const
+{
+    bool found = false;
+    const QString name = AName.trimmed().toUpper();
+    for (const TKvLinkParameterItems& p : KvParseLinkParameters(FParametersText))
+        if (p.Name.trimmed().toUpper() == name) {
+            // A value written as an SQL string literal stands for the text inside it.
+            AValue = KvLinkValueText(p.Value);
+            // A date of the working period or of a date question goes to the query in ISO form,
+            // which every back end compares as a date (SQLite keeps dates as ISO text).
+            const bool dateParameter = KvSwitchOn(p.Switch, QStringLiteral("INPUT_DATE")) ||
+                                       (KvSwitchOn(p.Switch, QStringLiteral("APP_VARIABLE")) &&
+                                        p.FieldFrom.trimmed().startsWith(QLatin1String("DATE"), Qt::CaseInsensitive));
+            const QDate date = QDate::fromString(AValue.trimmed(), QStringLiteral("dd.MM.yyyy"));
+            if (dateParameter && date.isValid())
+                AValue = date.toString(Qt::ISODate);
+            found = true;
+        }
+    return found;
 }
 
 QStringList TKvWindowMetaSource::MetaFieldNames() const

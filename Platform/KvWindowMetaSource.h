@@ -5,7 +5,6 @@
 // position, applies named filters and puts the grid's search condition between the query's
 // INSERT LIKE markers with the search value bound as a parameter.
 #include "Platform/KvGridWindowSource.h"
-#include "Platform/KvWindowParameters.h"
 #include "data/KvMetaSource.h"
 
 class TKvWindowMetaSource : public TKvMetaSource, public IKvWindowSource {
@@ -35,8 +34,8 @@ public:
     QString QueryText() const override;
     void SetFindCondition(const QString& ACondition, const QString& AParamName, const QVariant& AValue) override;
 
-    // The parameters of the last Prepare (configured, then received).
-    const TKvWindowParameters& Parameters() const { return FParameters; }
+    // The parameter text of the last Prepare (configured, then received parameters).
+    const QString& ParametersText() const { return FParametersText; }
     // A query parameter's value by name: the window's parameters first, then OnNamedParam.
     TKvSetNamedParamStringValue OnNamedParam;
 
@@ -45,5 +44,9 @@ private:
     void ReopenWithSQL(const QString& ASql);
     bool IsQuerySource() const;
 
-    TKvWindowParameters FParameters;
+    // The value of the parameter named AName (trimmed, without case); a later one wins, so the
+    // received parameters override the configured ones.
+    bool FindParameter(const QString& AName, QString& AValue) const;
+
+    QString FParametersText;
 };

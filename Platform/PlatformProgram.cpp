@@ -6,7 +6,9 @@
 #include "Common/UlvoUserProfile.h"
 #include "Common/UlvoApplication.h"
 #include "Platform/KvPlatformSecurity.h"
+#include "Platform/KvGridRecordEditor.h"
 #include "Platform/KvWindowMetaSource.h"
+#include "data/KvDBEditDlg.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
 #include "Platform/MainForm.h"
@@ -50,6 +52,22 @@ void KvInstallGridWindowFactories()
         if (MainForm)
             source->SetEnvironment(MainForm->Environment());
         return source;
+    };
+    // The record edit dialog over that source, with the main window's modal calls and menu.
+    factories.Editor = [](IKvWindowSource* ASource) -> std::unique_ptr<IKvRecordEditor> {
+        auto* meta = dynamic_cast<TKvMetaSource*>(ASource ? ASource->AsDataSource() : nullptr);
+        if (!meta)
+            return nullptr;
+        auto editor = std::make_unique<TKvGridRecordEditor>(meta, meta->parent());
+        if (TKvDBEditDlg* dialog = editor->Dialog()) {
+            dialog->OnCallModal = [](const TAskWindowRec& AWindow) {
+                return MainForm ? MainForm->CallModal(AWindow) : AWindow;
+            };
+            dialog->OnCallMenu = [](const TAskWindowRec& AWindow) {
+                return MainForm ? MainForm->CallMenu(AWindow) : AWindow;
+            };
+        }
+        return editor;
     };
     KvSetGridWindowFactories(factories);
 }

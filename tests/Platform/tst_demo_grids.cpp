@@ -7,7 +7,9 @@
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvDBGrid.h"
+#include "data/KvMetaSource.h"
 #include "framework/core/Application.h"
+#include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/bde/Session.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -74,7 +76,16 @@ class TestDemoGrids : public QObject {
             return true;
         };
         delete gUlvoApp;
-        gUlvoApp = nullptr;
+        gUlvoApp = new TKvUlvoApplication(Application());
+        gUlvoApp->Prepare();
+        {
+            // The working period: March and April 2025.
+            TKvIniFile ini(gUlvoApp->PlatformLocalFile());
+            const QString section = QStringLiteral("RANGE_DLG_") + gUlvoApp->RemoteId();
+            ini.WriteString(section, QStringLiteral("DATEBEGIN"), QStringLiteral("01.03.2025"));
+            ini.WriteString(section, QStringLiteral("DATEEND"), QStringLiteral("30.04.2025"));
+            ini.UpdateFile();
+        }
         Session().Reload();
         TMainForm* form = KvStartPlatform();
         if (form)
@@ -180,7 +191,7 @@ private slots:
         };
         for (const TWindow& w : {TWindow{"Справочники", "Клиенты", 1, true}, TWindow{"Справочники", "Товары", 2, true},
                                  TWindow{"Справочники", "Прайс-лист", 3, true},
-                                 TWindow{"Документы", "Заказы за период", 11, false}}) {
+                                 TWindow{"Документы", "Заказы за период", 11, true}}) {
             TGridForm* f = Open(QString::fromUtf8(w.Group), QString::fromUtf8(w.Item), w.Code);
             QVERIFY2(f, w.Item);
             QVERIFY2(f->DataSet() && f->DataSet()->Active(), w.Item);
@@ -188,6 +199,31 @@ private slots:
                 QVERIFY2(!f->DataSet()->IsEmpty(), w.Item);
             SearchFindsTheCurrentRow(f);
         }
+        // The editable directories change their rows through the edit dialog.
+        for (const auto& [code, field] : {std::pair<int, const char*>{1, "CITY"}, std::pair<int, const char*>{2, "UNIT"}}) {
+            auto* f = qobject_cast<TGridForm*>(FForm->FindWindow(code));
+            QVERIFY(f && f->Editor);
+            TDataSet* ds = f->DataSet();
+            ds->First();
+            const QString key = ds->FieldByName(QStringLiteral("ID"))->AsString();
+            FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+                f->MetaSource()->EditDataSet()->FieldByName(QString::fromLatin1(field))->SetAsString(QStringLiteral("изм."));
+                d->done(mrOk);
+                return d->result();
+            });
+            f->Edit(nullptr);
+            ds = f->DataSet();
+            QCOMPARE(ds->FieldByName(QStringLiteral("ID"))->AsString(), key);
+            QCOMPARE(ds->FieldByName(QString::fromLatin1(field))->AsString(), QStringLiteral("изм."));
+        }
+        // The orders of the working period only (its dates reach the query as parameters).
+        auto* period = qobject_cast<TGridForm*>(FForm->FindWindow(11));
+        QVERIFY(period);
+        QStringList ids;
+        TDataSet* pds = period->DataSet();
+        for (pds->First(); !pds->Eof(); pds->Next())
+            ids << pds->FieldByName(QStringLiteral("ID"))->AsString();
+        QCOMPARE(ids, QStringList({QStringLiteral("3"), QStringLiteral("4")}));
         // The price log opens from the price list's button.
         TGridForm* prices = qobject_cast<TGridForm*>(FForm->FindWindow(3));
         QVERIFY(prices);

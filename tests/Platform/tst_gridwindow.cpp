@@ -133,6 +133,7 @@ class TestGridWindow : public QObject {
             int Code;
         };
         const QList<TButton> buttons{
+            {"Добавить", "Inner.Add", "", 1},
             {"Изменить", "Inner.Edit", "DEFAULT", 2},
             {"Удалить", "Inner.Delete", "", 3},
             {"Пересчитать", "Inner.RunStoredProc", "REQUEST", 4},
@@ -174,7 +175,13 @@ class TestGridWindow : public QObject {
             .Key("SQL_Line_3", "ORDER BY ID")
             .Key("DATABASENAME", FDb->Alias)
             .Key("DATATECHNOLOGY", FDb->Technology)
-            .Key("DATATYPE", "QUERY")
+            .Key("DATATYPE", "QUERYTABLE")
+            .Key("TABLE_CNT", "1")
+            .Key("TABLEDATABASENAME_Line_0", FDb->Alias)
+            .Key("TABLENAME_Line_0", "GOODS")
+            .Key("TABLEALIASNAME_Line_0", "GOODS")
+            .Key("TABLEINDEXNAME_Line_0", "ID")
+            .Key("EDITING", "1")
             .Key("SOURCECAPTION", "Товары")
             .Key("FILTER_NAME_Lines", "1")
             .Key("FILTER_NAME_Line_0", "Дорогие")
@@ -201,6 +208,11 @@ class TestGridWindow : public QObject {
         // The price log takes the goods' key as its query parameter.
         cfg.File(QStringLiteral("parameters/price_log.ini"))
             .Section("DATASOURCE")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "GOODS_ID")
+            .Key("FIELDCAPTION_Line_0", "Товар")
+            .Key("FIELDNAME_Line_1", "PRICE")
+            .Key("FIELDCAPTION_Line_1", "Цена")
             .Key("SQL_Lines", "1")
             .Key("SQL_Line_0", "SELECT GOODS_ID, PRICE FROM PRICE_LOG WHERE GOODS_ID = :GOODS_ID")
             .Key("DATABASENAME", FDb->Alias)
@@ -465,6 +477,61 @@ private slots:
         QCOMPARE(r.Value, QStringLiteral("5"));
         QCOMPARE(r.DisplayStr, QStringLiteral("O'Brien"));
         FDialogs->VerifyAllUsed();
+    }
+
+    void editThroughTheDialog_data() { Backends(); }
+    void editThroughTheDialog()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->Editor);
+        auto* meta = f->MetaSource();
+        // A new record.
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            TDataSet* ed = meta->EditDataSet();
+            ed->FieldByName("ID")->SetAsInteger(8);
+            ed->FieldByName("NAME")->SetAsString(QStringLiteral("Клей"));
+            ed->FieldByName("PRICE")->SetAsFloat(15);
+            d->done(mrOk);
+            return d->result();
+        });
+        Press(f, 1);
+        QCOMPARE(FDb->Rows("SELECT NAME FROM GOODS WHERE ID = 8"), QStringList({"Клей"}));
+        QVERIFY(Column(f->DataSet(), "ID").contains("8"));
+        // The record changed.
+        QVERIFY(f->DataSet()->Locate("ID", 8));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            meta->EditDataSet()->FieldByName("NAME")->SetAsString(QStringLiteral("Клей ПВА"));
+            d->done(mrOk);
+            return d->result();
+        });
+        Press(f, 2);
+        QCOMPARE(FDb->Rows("SELECT NAME FROM GOODS WHERE ID = 8"), QStringList({"Клей ПВА"}));
+        QCOMPARE(f->DataSet()->FieldByName("NAME")->AsString(), QStringLiteral("Клей ПВА"));
+        // "Delete marked" deletes exactly the marked records.
+        QVERIFY(f->DataSet()->Locate("ID", 6));
+        Press(f, 7);
+        Press(f, 7);
+        QCOMPARE(f->Component->Marks->Count(), 2);
+        FDialogs->ExpectMessage(QStringLiteral("Отмечено 2 Удалить записи?"), mrOk);
+        Press(f, 3);
+        QCOMPARE(FDb->Rows("SELECT ID FROM GOODS ORDER BY ID"), QStringList({"1", "2", "3", "4", "5", "8"}));
+        QCOMPARE(f->Component->Marks->Count(), 0);
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"1", "2", "3", "4", "5", "8"}));
+        FDialogs->VerifyAllUsed();
+        // The audit log has the editing and the deletions.
+        FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(FFx->Close());
+        QStringList lines;
+        for (const QFileInfo& fi : QDir(FFx->Config + QStringLiteral("log")).entryInfoList(QDir::Files)) {
+            QFile file(fi.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                lines += TCp1251::Decode(file.readAll()).split(QStringLiteral("\r\n"));
+        }
+        const QString all = lines.join(QLatin1Char('\n'));
+        QCOMPARE(lines.filter(QStringLiteral("Начать редактирование")).size(), 2);
+        QCOMPARE(lines.filter(QStringLiteral("Завершить редактирование")).size(), 2);
+        QVERIFY2(lines.filter(QStringLiteral("Удаление")).size() >= 2, qPrintable(all));
     }
 
     void layoutAndAudit_data() { Backends(); }

@@ -15,6 +15,7 @@
 #include "script/meta/KvMetaScript.h"
 #include "script/meta/KvMetaScriptEdit.h"
 #include "script/meta/KvMetaScriptTpl.h"
+#include "script/meta/KvScriptExtraLink.h"
 #include "script/meta/KvScriptFuncExt.h"
 #include "script/meta/KvScriptHighlighter.h"
 
@@ -738,6 +739,38 @@ private slots:
         delete input;
         m.PrepareLinks();
         QCOMPARE(link->Dialog, nullptr);
+    }
+
+    // The window link serves as a named link: stored with the scripts, listed in full by the
+    // chooser, given the input dialog.
+    void windowLinksAsNamedLinks()
+    {
+        TKvMetaScript m;
+        m.SetLinkFactory(KvScriptExtraLinkFactory());
+        TKvDataInputDlg input;
+        m.SetDataInputDlg(&input);
+        auto* link = dynamic_cast<TKvScriptExtraLink*>(m.AddLink("L"));
+        QVERIFY(link);
+        link->ExtraParameters().AddMetaParameter("P1", ptFilter, "FROM1", "TO1", "5", "", snGreaterEqual);
+        link->ExtraParameters().AddMetaParameter("P2", ptOverlay, "", "", "x", "INPUT_", snInside);
+        TKvMetaScript copy;
+        m.CopyInformationTo(&copy);
+        QCOMPARE(copy.LinkCount(), 1);
+        auto* copied = dynamic_cast<TKvScriptExtraLink*>(copy.Link(0));
+        QVERIFY(copied);
+        QCOMPARE(copied->ExtraParameters().Count(), 2);
+        TfrmTemplates t;
+        t.SetMetaScript(&copy);
+        t.PrepareLinks();
+        QCOMPARE(copied->DataInputDlg(), &input);
+        QStringList rows;
+        for (int r = 0; r < t.Grid()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < t.Grid()->columnCount(); ++c)
+                cells << t.Grid()->item(r, c)->text();
+            rows << cells.join('|');
+        }
+        QCOMPARE(rows, QStringList({"0|P1|FILTER|FROM1|TO1|>=|5|", "1|P2|||||x|INPUT_"}));
     }
 
     void chooserEditsLinks()

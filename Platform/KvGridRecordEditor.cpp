@@ -1,0 +1,84 @@
+#include "Platform/KvGridRecordEditor.h"
+
+#include "Platform/KvDBGrid.h"
+#include "data/KvDBEditDlg.h"
+#include "data/KvMetaSource.h"
+#include "framework/db/DataSet.h"
+
+TKvGridRecordEditor::TKvGridRecordEditor(TKvMetaSource* ASource, QObject* AOwner) : FSource(ASource)
+{
+    FDialog = new TKvDBEditDlg(AOwner);
+    FDialog->SetMetaSource(ASource);
+    FDialog->OnShowDialog = [this](QWidget* ADialog) {
+        if (OnShowDialog)
+            OnShowDialog(ADialog);
+    };
+    FDialog->OnCloseDialog = [this](QObject*, int&) {
+        if (OnCloseDialog)
+            OnCloseDialog(FDialog ? FDialog->EditDlg() : nullptr);
+    };
+    FDialog->OnDeleteRecord = [this](QWidget* ADialog) {
+        if (OnDeleteRecord)
+            OnDeleteRecord(ADialog);
+    };
+    FDialog->OnKeepGridLayout = [](QObject* Sender) {
+        if (auto* grid = qobject_cast<TKvDBGrid*>(Sender))
+            grid->SaveColumnsToMemory();
+    };
+    FDialog->OnRestoreGridLayout = [](QObject* Sender) {
+        if (auto* grid = qobject_cast<TKvDBGrid*>(Sender))
+            grid->LoadColumnsFromMemory();
+    };
+}
+
+TKvGridRecordEditor::~TKvGridRecordEditor()
+{
+    delete FDialog.data();
+}
+
+bool TKvGridRecordEditor::Ready()
+{
+    if (!FDialog || !FSource || !FSource->DataSet())
+        return false;
+    FDialog->Prepare();
+    return true;
+}
+
+void TKvGridRecordEditor::Add(TKvDBGrid* AGrid)
+{
+    if (Ready())
+        FDialog->Add(AGrid);
+}
+
+void TKvGridRecordEditor::AddMaket(TKvDBGrid* AGrid)
+{
+    if (Ready())
+        FDialog->AddMaket(AGrid);
+}
+
+void TKvGridRecordEditor::Edit(TKvDBGrid* AGrid)
+{
+    if (Ready())
+        FDialog->Edit(AGrid);
+}
+
+void TKvGridRecordEditor::Delete(TKvDBGrid* AGrid)
+{
+    if (Ready())
+        FDialog->Delete(AGrid);
+}
+
+QString TKvGridRecordEditor::RecordValues() const
+{
+    TDataSet* ds = FSource ? FSource->EditDataSet() : nullptr;
+    if (!ds || !ds->Active())
+        return QString();
+    QStringList entries;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        TField* f = ds->Fields(i);
+        if (IsBlobType(f->DataType()))
+            continue;
+        entries << f->FieldName() + QLatin1Char('|') + f->DisplayLabel() + QLatin1Char('=') + f->AsString();
+    }
+    return entries.join(QStringLiteral("$FD$"));
+}
