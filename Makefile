@@ -33,7 +33,7 @@ bench: deps
 fuzz:
 	@scripts/install-deps --fuzz
 	@test -f build-fuzz/CMakeCache.txt || CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) $(CMAKE_COMMON) \
-	  -DKV_TESTS=OFF -DKV_FUZZ=ON
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TESTS=OFF -DKV_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers build-fuzz $(FUZZ_RUNS)
 

@@ -16,6 +16,8 @@
 #include "data/KvMetaSource.h"
 #include "framework/db/firebird/IBDatabase.h"
 #include "script/meta/KvMetaScript.h"
+#include "script/meta/KvScriptExtraLink.h"
+#include "foundation/KvDataInput.h"
 #include "data/KvRuntimeConnections.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/KvPlatformSecurity.h"
@@ -230,6 +232,15 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     FMetaScript->setObjectName(QStringLiteral("MetaScript"));
     FScriptEnvironment = std::make_unique<TScriptEnvironment>(FEnvironment);
     FMetaScript->SetEnvironment(FScriptEnvironment.get());
+    // Named links of the scripts are window links; one asks its parameters with the main window's
+    // input dialog unless a window hands its own.
+    FMetaScript->SetLinkFactory(KvScriptExtraLinkFactory([this]() {
+        if (!FLinkInputDialog) {
+            FLinkInputDialog = new TKvDataInputDlg(this);
+            FLinkInputDialog->OnCallWindow = [this](const TAskWindowRec& w) { return EnvironmentCallWindow(w); };
+        }
+        return FLinkInputDialog;
+    }));
 
     FConnector = new TKvConnectionList(this);
     FConnector->setObjectName(QStringLiteral("cslConnector"));

@@ -25,6 +25,7 @@ class TKvEnvironment;
 class TKvMenuDataSet;
 class TKvMetaScript;
 class TKvMessageAdapter;
+class TKvDataInputDlg;
 class TKvMessageReader;
 class TKvConnectionListAliases;
 class TKvRangeDialog;
@@ -202,6 +203,7 @@ private:
     TKvMetaScript* FMetaScript = nullptr;
     std::unique_ptr<IKvScriptEnvironment> FScriptEnvironment;
     TKvMessageAdapter* FMessageAdapter = nullptr;
+    TKvDataInputDlg* FLinkInputDialog = nullptr;
     TKvMessageReader* FMessageReader = nullptr;
     std::unique_ptr<TKvConnectionListAliases> FMessageAliases;
     TKvRangeDialog* FRangeDialog = nullptr;

@@ -8,6 +8,8 @@
 #include "Common/UlvoUserProfile.h"
 #include "Common/UlvoApplication.h"
 #include "Common/KvMessageReader.h"
+#include "data/KvExtraLink.h"
+#include "script/meta/KvMetaScript.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/KvWindowKinds.h"
 #include "FbTestDatabase.h"
@@ -99,6 +101,10 @@ private slots:
         QCOMPARE(standIn->IniFilePath(), fx.Config + QStringLiteral("parameters/orders.ini"));
         // The title takes the first occurrence of an environment variable only.
         QCOMPARE(form->windowTitle(), QStringLiteral("Учёт заказов Север [РЕГИОН] 1.0"));
+        // Named links of the configured scripts are window links.
+        IKvScriptLink* link = form->MetaScript()->AddLink(QStringLiteral("lnkFilter"));
+        QVERIFY(dynamic_cast<TKvExtraLink*>(link));
+        form->MetaScript()->DeleteLink(QStringLiteral("lnkFilter"));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
         // The window's opening went into the audit log's day file.
