@@ -162,9 +162,11 @@ void TKvDBCell::Fill()
         FFile->FastChoose = FDialog->FastChoose;
         FFile->SetShowedResetButton(mf->SwitchOn(QStringLiteral("RESETBUTTON")));
         FFile->OnResetValue = [this](QObject*) { FDialog->ResetValue(this); };
+        TKvMetaSource* source = FSource;
         if (window)
             FFile->OnExecute = [this](QObject*) { FDialog->CallModalWindow(this); };
-        TKvMetaSource* source = FSource;
+        else
+            FFile->OnExecute = [source](QObject* Sender) { source->ChangeRelatedField(Sender); };
         FFile->OnFillDropList = [source](QObject* Sender, const QString& AFieldName, TStringList* AKeyCodes) {
             auto* box = qobject_cast<QComboBox*>(Sender);
             QStringList items, keys;

@@ -206,6 +206,8 @@ void TKvMetaSource::ChangeRelatedField(QObject* Sender)
         return;
     const QString solid = edit->DataField().trimmed();
     const TKvMetaField* mf = MetaFields().MetaFieldByName(solid);
+    if (!mf)
+        return;
     const QString alias = mf->ExtractTableName().trimmed();
     const TKvMetaTableRelation* rel = FMetaTableRelations.RelationByTableName(alias);
     TDataSet* ref = TableDataSet(MetaTables().TableByAlias(alias));
