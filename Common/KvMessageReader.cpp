@@ -7,17 +7,43 @@
 #include <QMetaObject>
 #include <QThread>
 
+// The facade's connection and data sets belong to the interface thread: the poll hands the
+// database work over to it and does not wait, so a Suspend there can never wait on the poll.
+// The interface thread checks the messages, tells of unread ones and reports a failure itself.
 class TKvMessageReader::TAdapterPoll : public IKvMessagePoll {
 public:
-    explicit TAdapterPoll(TKvMessageAdapter* AAdapter) : FAdapter(AAdapter) {}
+    TAdapterPoll(TKvMessageReader* AReader, TKvMessageAdapter* AAdapter) : FReader(AReader), FAdapter(AAdapter) {}
     bool PollUnread() override
     {
-        FAdapter->CheckUnreadedMessages();
-        TDataSet* unread = FAdapter->GetUnreadedMessages();
-        return unread && !unread->IsEmpty();
+        TKvMessageReader* reader = FReader;
+        TKvMessageAdapter* adapter = FAdapter;
+        QMetaObject::invokeMethod(
+            reader,
+            [reader, adapter] {
+                {
+                    QMutexLocker lock(&reader->FMutex);
+                    if (reader->FClosing || reader->FPauseCount > 0 || reader->FAdapter != adapter)
+                        return;
+                }
+                bool found = false;
+                try {
+                    adapter->CheckUnreadedMessages();
+                    TDataSet* unread = adapter->GetUnreadedMessages();
+                    found = unread && !unread->IsEmpty();
+                } catch (const std::exception& e) {
+                    if (reader->OnPollError)
+                        reader->OnPollError(reader, QString::fromUtf8(e.what()));
+                    return;
+                }
+                if (found)
+                    reader->DoNewMessages();
+            },
+            Qt::QueuedConnection);
+        return false;
     }
 
 private:
+    TKvMessageReader* FReader;
     TKvMessageAdapter* FAdapter;
 };
 
@@ -102,7 +128,7 @@ TKvMessageReader::~TKvMessageReader()
 void TKvMessageReader::SetAdapter(TKvMessageAdapter* AAdapter)
 {
     FAdapter = AAdapter;
-    FAdapterPoll = AAdapter ? std::make_unique<TAdapterPoll>(AAdapter) : nullptr;
+    FAdapterPoll = AAdapter ? std::make_unique<TAdapterPoll>(this, AAdapter) : nullptr;
     FPoll = FAdapterPoll.get();
 }
 

@@ -4,9 +4,13 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvCommandLine.h"
 #include "Common/KvEnvironment.h"
+#include "Common/KvMessageAdapter.h"
+#include "Common/KvMessageReader.h"
+#include "Common/KvMessageSetup.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoUserProfile.h"
 #include "Platform/CustomWindowForm.h"
+#include "data/KvAliasConnectionList.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
 #include "data/KvMetaSource.h"
@@ -261,6 +265,12 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
 
 TMainForm::~TMainForm()
 {
+    // The reader's thread stops before the adapter and the connections it polls go.
+    delete FMessageReader;
+    FMessageReader = nullptr;
+    delete FMessageAdapter;
+    FMessageAdapter = nullptr;
+    FMessageAliases.reset();
     if (FCashedWindow)
         delete FCashedWindow.data();
     for (TKvWindow* w : MdiChildren())
@@ -526,8 +536,19 @@ void TMainForm::DrawMe()
 
 void TMainForm::PrepareUserMessages(bool)
 {
-    // The message reader starts with the internal messages; without a configured back end the
-    // info panel gets no reader.
+    // The message reader starts with the internal messages; without a configured back end no
+    // reader runs. A message store that cannot be reached is reported and the work goes on.
+    if (!gUlvoApp || !Security() || FMessageReader)
+        return;
+    FMessageAdapter = new TKvMessageAdapter(this);
+    FMessageReader = new TKvMessageReader(this);
+    FMessageAliases = std::make_unique<TKvConnectionListAliases>(FConnector);
+    try {
+        if (!KvStartMessages(FMessageAdapter, FMessageReader, FMessageAliases.get(), *gUlvoApp, *Security()))
+            FMessageReader->SetAdapter(nullptr);
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Внутренние сообщения недоступны"), e);
+    }
 }
 
 void TMainForm::MainMenuLoadFromFileProcess(int ACurrent, int ATotal)

@@ -24,6 +24,9 @@ class TKvConnectionList;
 class TKvEnvironment;
 class TKvMenuDataSet;
 class TKvMetaScript;
+class TKvMessageAdapter;
+class TKvMessageReader;
+class TKvConnectionListAliases;
 class TKvRangeDialog;
 class TKvStatusBarProgress;
 class TKvUlvoUserProfile;
@@ -81,6 +84,8 @@ public:
     TKvEnvironment* Environment() const { return FEnvironment; }
     TKvConnectionList* Connector() const { return FConnector; }
     TKvMetaScript* MetaScript() const { return FMetaScript; }
+    TKvMessageAdapter* MessageAdapter() const { return FMessageAdapter; }
+    TKvMessageReader* MessageReader() const { return FMessageReader; }
     TKvRangeDialog* RangeDialog() const { return FRangeDialog; }
     TKvStatusBarProgress* StatusBar() const { return FStatusBar; }
     TKvUlvoUserProfile* Profile() const { return FProfile; }
@@ -196,6 +201,9 @@ private:
     TKvConnectionList* FConnector = nullptr;
     TKvMetaScript* FMetaScript = nullptr;
     std::unique_ptr<IKvScriptEnvironment> FScriptEnvironment;
+    TKvMessageAdapter* FMessageAdapter = nullptr;
+    TKvMessageReader* FMessageReader = nullptr;
+    std::unique_ptr<TKvConnectionListAliases> FMessageAliases;
     TKvRangeDialog* FRangeDialog = nullptr;
     TKvStatusBarProgress* FStatusBar = nullptr;
     QList<QLabel*> FPanels;

@@ -7,6 +7,7 @@
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoUserProfile.h"
 #include "Common/UlvoApplication.h"
+#include "Common/KvMessageReader.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/KvWindowKinds.h"
 #include "FbTestDatabase.h"
@@ -297,6 +298,77 @@ private slots:
         QCOMPARE(SqliteRows(fx.Config + QStringLiteral("data/orders.sqlite"), QStringLiteral("SELECT WHAT FROM LOG")),
                  expected);
         QCOMPARE(FbRows(fb, QStringLiteral("SELECT WHAT FROM LOG")), expected);
+    }
+
+    // Internal messages start with the configuration: the reader polls the store of the named alias
+    // and tells of unread messages; a store that cannot be reached is reported and the work goes on.
+    void messagesStartWithTheConfiguration_data()
+    {
+        QTest::addColumn<QString>("alias");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("store") << "MSG" << true;
+        QTest::newRow("unknown alias") << "NOWHERE" << false;
+    }
+    void messagesStartWithTheConfiguration()
+    {
+        QFETCH(QString, alias);
+        QFETCH(bool, reads);
+        TPlatformFixture fx;
+        const QString store = fx.Folders.Root() + QStringLiteral("messages.mdb");
+        {
+            TConfigFolderBuilder db(fx.Folders.Root());
+            db.SqliteDatabase(QStringLiteral("messages.mdb"),
+                              QStringLiteral(
+                                  "CREATE TABLE ULVO_IMPORTANCE (CODE_IMPORTANCE INTEGER PRIMARY KEY, NAME VARCHAR(50));"
+                                  "CREATE TABLE ULVO_MESSAGETYPE (CODE_MESSAGETYPE INTEGER PRIMARY KEY, NAME VARCHAR(35));"
+                                  "CREATE TABLE ULVO_AIMTYPE (CODE_AIMTYPE INTEGER PRIMARY KEY, NAME VARCHAR(50));"
+                                  "CREATE TABLE ULVO_MESSAGE (CODE_MESSAGE INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                  "CODE_IMPORTANCE INTEGER, CODE_AIMTYPE INTEGER, CODE_MESSAGETYPE INTEGER, "
+                                  "BYDATE DATETIME DEFAULT 45306.5, ATEXT VARCHAR(255), SENDERNAME VARCHAR(63), "
+                                  "COMPUTER VARCHAR(63), AIM VARCHAR(63), READFLAG INTEGER DEFAULT 0, "
+                                  "REPORT_FILE VARCHAR(255), LINK VARCHAR(255));"
+                                  "INSERT INTO ULVO_IMPORTANCE VALUES (3, 'Средняя');"
+                                  "INSERT INTO ULVO_MESSAGETYPE VALUES (1, 'Информация');"
+                                  "INSERT INTO ULVO_AIMTYPE VALUES (1, 'Пользователь');"
+                                  "INSERT INTO ULVO_MESSAGE (CODE_IMPORTANCE, CODE_AIMTYPE, CODE_MESSAGETYPE, ATEXT, "
+                                  "SENDERNAME, COMPUTER, AIM) VALUES (3, 1, 1, 'Отчёт готов', 'manager', 'host', "
+                                  "'administrator');"));
+            db.Write();
+        }
+        fx.ExtraConnections = 1;
+        fx.AliasKeys = {{QStringLiteral("ALIAS_1"), QStringLiteral("MSG")},
+                        {QStringLiteral("TYPE_1"), QStringLiteral("ADO")},
+                        {QStringLiteral("PARAM_1"), QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + store}};
+        fx.WriteStandard();
+        {
+            TKvIniFile remote(fx.Config + QStringLiteral("remote.ini"));
+            remote.WriteString(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("MESSAGE_PLUGIN_NAME"),
+                               QStringLiteral("Database"));
+            remote.WriteString(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("MESSAGE_CONNECTION_ALIAS"), alias);
+            remote.WriteInteger(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("MESSAGE_PERIOD"), 1);
+            remote.UpdateFile();
+        }
+        TTestDialogService dialogs;
+        QString shown;
+        if (!reads)
+            dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
+                shown = d->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+                return mrOk;
+            });
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QVERIFY(form->MessageReader());
+        QCOMPARE(form->MessageReader()->Started(), reads);
+        if (reads) {
+            int notices = 0;
+            form->MessageReader()->OnNewMessages = [&notices](QObject*) { ++notices; };
+            QTRY_VERIFY_WITH_TIMEOUT(notices > 0, 5000);
+        } else {
+            QVERIFY2(shown.contains(QStringLiteral("Внутренние сообщения недоступны")), qPrintable(shown));
+        }
+        dialogs.VerifyAllUsed();
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
     }
 
     void unknownRunTypeShowsError()
