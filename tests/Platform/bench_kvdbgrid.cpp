@@ -25,11 +25,13 @@ constexpr int kRows = 1000000;
 constexpr int kPage = 40; // the rows a window shows first
 const char* const kSql = "SELECT ID, NAME, AMOUNT, D, NOTE FROM T WHERE 1 = 1 ORDER BY ID";
 
-// One back end with the big table, its BDE database "BIG" and a direct read of the first rows.
+// One back end with the big table, its BDE database (named after the back end) and a direct
+// read of the first rows.
 class TBigBackend {
 public:
     virtual ~TBigBackend() = default;
     TDatabase Db;
+    QString Name() const { return Db.DatabaseName(); }
     // Prepares, opens and reads kPage rows without the framework.
     virtual int64_t DirectFirstRows() = 0;
 };
@@ -40,7 +42,7 @@ public:
     {
         FFile = FDir.filePath(QStringLiteral("bench.sqlite"));
         MakeSqliteBigTable(FFile, kRows);
-        Db.SetDatabaseName(QStringLiteral("BIG"));
+        Db.SetDatabaseName(QStringLiteral("BIG_SQLITE"));
         Db.SetDriverName(QStringLiteral("STANDARD"));
         Db.Params().Add(QStringLiteral("PATH=") + FFile);
         Db.Open();
@@ -75,7 +77,7 @@ public:
                                 "DATEADD(MOD(:I, 365) DAY TO DATE '2024-01-01'), 'примечание'); I = I + 1; END END")
                      .arg(kRows));
         const TFbConnectParams p = FFb.Params();
-        Db.SetDatabaseName(QStringLiteral("BIG"));
+        Db.SetDatabaseName(QStringLiteral("BIG_FIREBIRD"));
         Db.SetDriverName(QStringLiteral("INTRBASE"));
         Db.Params().Add(QStringLiteral("SERVER NAME=") + FFb.DatabaseName());
         Db.Params().Add(QStringLiteral("USER NAME=") + p.User);
@@ -112,12 +114,14 @@ private:
     std::unique_ptr<TFbConnection> FRaw;
 };
 
-// The back ends, made once; Firebird is null without a server.
+// The back ends, made once (and dropped before the program ends); Firebird is null without a
+// server.
+std::unique_ptr<TBigBackend> sqlite;
+std::unique_ptr<TBigBackend> firebird;
+bool firebirdTried = false;
+
 TBigBackend* Backend(int AKind)
 {
-    static std::unique_ptr<TBigBackend> sqlite;
-    static std::unique_ptr<TBigBackend> firebird;
-    static bool firebirdTried = false;
     if (AKind == 0) {
         if (!sqlite)
             sqlite = std::make_unique<TSqliteBig>();
@@ -148,22 +152,26 @@ double Rss()
 struct TGridWindowBench {
     TKvWindowMetaSource Source;
     TKvDBGrid Grid;
-    TGridWindowBench()
+    explicit TGridWindowBench(TBigBackend* ABackend)
     {
         Source.MetaData()->DataTechnology = dtBDE;
         Source.MetaData()->DataType = dtQuery;
-        Source.MetaData()->DataBaseName = QStringLiteral("BIG");
+        Source.MetaData()->DataBaseName = ABackend->Name();
         Source.SQL().SetText(QString::fromLatin1(kSql));
         Grid.resize(800, 600);
         Grid.SetDataSource(&Source);
         Grid.FormButtons();
         Grid.show();
     }
+    // Opens the data; the grid's commands are built once, as a window does.
     void Open()
     {
         Source.Prepare(QString());
-        Grid.Prepare();
+        if (!FPrepared)
+            Grid.Prepare();
+        FPrepared = true;
     }
+    bool FPrepared = false;
     TDataSet* Data() const { return Source.DataSet(); }
     // The rows the view paints: the model's text of every cell of the visible rows.
     int64_t Paint()
@@ -198,7 +206,7 @@ void BM_GridWindowFirstRows(benchmark::State& state)
     TBigBackend* b = Backend(int(state.range(0)));
     if (!Have(state, b))
         return;
-    TGridWindowBench w;
+    TGridWindowBench w(b);
     for (auto _ : state) {
         w.Open();
         QCoreApplication::processEvents();
@@ -214,7 +222,7 @@ void BM_GridWindowToEnd(benchmark::State& state)
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = std::make_unique<TGridWindowBench>();
+        auto w = std::make_unique<TGridWindowBench>(b);
         w->Open();
         const double before = Rss();
         state.ResumeTiming();
@@ -240,7 +248,7 @@ void BM_GridWindowSearchNonIndexed(benchmark::State& state)
     TBigBackend* b = Backend(int(state.range(0)));
     if (!Have(state, b))
         return;
-    TGridWindowBench w;
+    TGridWindowBench w(b);
     w.Open();
     int found = 0;
     for (auto _ : state) {
@@ -270,5 +278,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    firebird.reset();
+    sqlite.reset();
     return 0;
 }
