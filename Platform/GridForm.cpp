@@ -35,6 +35,10 @@
 #include <QVBoxLayout>
 
 KV_PUBLISH(TGridForm, Add);
+KV_PUBLISH(TGridForm, OpenFile);
+KV_PUBLISH(TGridForm, CallMenu);
+KV_PUBLISH(TGridForm, CallEmail);
+KV_PUBLISH(TGridForm, CallSite);
 KV_PUBLISH(TGridForm, AddMaket);
 KV_PUBLISH(TGridForm, Edit);
 KV_PUBLISH(TGridForm, Delete);
@@ -698,6 +702,31 @@ void TGridForm::Add(QObject*)
 {
     if (Editor)
         Editor->Add(Component);
+}
+
+// The edit dialog's field commands on the current record.
+void TGridForm::OpenFile(QObject*)
+{
+    if (Editor)
+        Editor->RunFieldCommand(QStringLiteral("OpenFile"));
+}
+
+void TGridForm::CallMenu(QObject*)
+{
+    if (Editor)
+        Editor->RunFieldCommand(QStringLiteral("CallMenu"));
+}
+
+void TGridForm::CallEmail(QObject*)
+{
+    if (Editor)
+        Editor->RunFieldCommand(QStringLiteral("CallEmail"));
+}
+
+void TGridForm::CallSite(QObject*)
+{
+    if (Editor)
+        Editor->RunFieldCommand(QStringLiteral("CallSite"));
 }
 
 void TGridForm::AddMaket(QObject*)

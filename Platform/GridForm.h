@@ -56,6 +56,10 @@ public:
     void AddMaket(QObject* Sender);
     void Edit(QObject* Sender);
     void Delete(QObject* Sender);
+    void OpenFile(QObject* Sender);
+    void CallMenu(QObject* Sender);
+    void CallEmail(QObject* Sender);
+    void CallSite(QObject* Sender);
     void Mark(QObject* Sender);
     void MarkAll(QObject* Sender);
     void UnMarkAll(QObject* Sender);

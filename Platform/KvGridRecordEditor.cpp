@@ -82,3 +82,20 @@ QString TKvGridRecordEditor::RecordValues() const
     }
     return entries.join(QStringLiteral("$FD$"));
 }
+
+bool TKvGridRecordEditor::RunFieldCommand(const QString& AName)
+{
+    if (!FDialog)
+        return false;
+    if (AName == QLatin1String("OpenFile"))
+        FDialog->OpenFile();
+    else if (AName == QLatin1String("CallMenu"))
+        FDialog->CallMenu();
+    else if (AName == QLatin1String("CallEmail"))
+        FDialog->CallEmail();
+    else if (AName == QLatin1String("CallSite"))
+        FDialog->CallSite();
+    else
+        return false;
+    return true;
+}

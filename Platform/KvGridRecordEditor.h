@@ -24,6 +24,7 @@ public:
     void Delete(TKvDBGrid* AGrid) override;
     // The edited record's fields: "NAME|caption=value" entries joined by "$FD$".
     QString RecordValues() const override;
+    bool RunFieldCommand(const QString& AName) override;
 
 private:
     bool Ready();

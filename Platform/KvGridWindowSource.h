@@ -39,6 +39,13 @@ public:
     virtual void Delete(TKvDBGrid* AGrid) = 0;
     // The edited record's values for the audit log (empty when unknown).
     virtual QString RecordValues() const { return QString(); }
+    // The edit dialog's field commands "OpenFile", "CallMenu", "CallEmail" and "CallSite" on the
+    // current record; false for a name the editor does not know.
+    virtual bool RunFieldCommand(const QString& AName)
+    {
+        Q_UNUSED(AName);
+        return false;
+    }
     std::function<void(QWidget* ADialog)> OnShowDialog;
     std::function<void(QWidget* ADialog)> OnCloseDialog;
     std::function<void(QWidget* ADialog)> OnDeleteRecord;

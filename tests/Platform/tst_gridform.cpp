@@ -15,6 +15,8 @@
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QLabel>
+#include "foundation/KvUtils.h"
+
 #include <QtTest>
 
 namespace {
@@ -84,6 +86,16 @@ public:
             ds->SetRecNo(qMin(recNo, ds->RecordCount()));
     }
     QString RecordValues() const override { return QStringLiteral("values"); }
+    bool RunFieldCommand(const QString& AName) override
+    {
+        FieldCommands() << AName;
+        return true;
+    }
+    static QStringList& FieldCommands()
+    {
+        static QStringList commands;
+        return commands;
+    }
 
 private:
     TWindowSource* FSource;
@@ -114,6 +126,7 @@ private slots:
     void deleteMarkedOnly();
     void drillDownPassesTheRecord();
     void procedureWithoutDot();
+    void fieldCommandsGoToTheEditDialog();
     void layoutToUserAndDefaultCopies();
     void modalPick();
 
@@ -417,6 +430,18 @@ void TGridFormTest::procedureWithoutDot()
     });
     Press(f.get(), 9);
     QCOMPARE(FEvents.last().RunName, QStringLiteral("NoDot")); // logged before the check
+}
+
+// The window's inner methods of the field commands are the edit dialog's commands of that name.
+void TGridFormTest::fieldCommandsGoToTheEditDialog()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    TEditor::FieldCommands().clear();
+    const QStringList names{QStringLiteral("OpenFile"), QStringLiteral("CallMenu"), QStringLiteral("CallEmail"),
+                            QStringLiteral("CallSite")};
+    for (const QString& name : names)
+        KvRunNotifyEvent(f.get(), name.toLower(), f.get()); // names compare without case
+    QCOMPARE(TEditor::FieldCommands(), names);
 }
 
 void TGridFormTest::layoutToUserAndDefaultCopies()
