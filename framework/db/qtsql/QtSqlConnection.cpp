@@ -26,14 +26,6 @@ namespace {
 
 QAtomicInt gConnectionCounter;
 
-sqlite3_stmt* StmtHandle(const QSqlQuery& query)
-{
-    const QVariant v = query.result() ? query.result()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3_stmt* const*>(v.constData());
-}
-
 // Unicode case mapping for SQLite's upper() and lower().
 void SqliteCaseFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool upper)
 {
@@ -256,8 +248,6 @@ bool TQtSqlStatement::ReturnsRows()
 {
     if (!FPrepared)
         Prepare(FSql);
-    if (sqlite3_stmt* st = StmtHandle(*FQuery))
-        return sqlite3_column_count(st) > 0;
     static const QRegularExpression rowWords(
         QStringLiteral("^\\s*(\\(\\s*)*(SELECT|WITH|VALUES|PRAGMA|EXPLAIN|SHOW)\\b"),
         QRegularExpression::CaseInsensitiveOption);
@@ -268,41 +258,7 @@ TSqlColumns TQtSqlStatement::Describe()
 {
     if (!FPrepared)
         Prepare(FSql);
-    sqlite3_stmt* st = StmtHandle(*FQuery);
-    if (!st)
-        return DescribeExecuted();
-    TSqlColumns cols;
-    const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i) {
-        const char* decl = sqlite3_column_decltype(st, i);
-        TSqlColumn c;
-        if (decl && *decl)
-            c = TQtSqlConnection::MapDeclaredType(QString::fromUtf8(decl));
-        if (c.DataType == ftUnknown) {
-            // No declared type: the storage class of the current (first) row decides.
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: c.DataType = ftLargeint; break;
-            case SQLITE_FLOAT: c.DataType = ftFloat; break;
-            case SQLITE_BLOB: c.DataType = ftBlob; break;
-            default: c.DataType = ftString; c.Size = 255; break;
-            }
-        }
-        c.Name = QString::fromUtf8(sqlite3_column_name(st, i));
-        const char* table = sqlite3_column_table_name(st, i);
-        const char* origin = sqlite3_column_origin_name(st, i);
-        if (table && origin) {
-            const TSqlColumns tableCols = FConnection->TableColumns(QString::fromUtf8(table));
-            for (const TSqlColumn& tc : tableCols) {
-                if (tc.Name.compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0) {
-                    c.Required = tc.Required;
-                    c.AutoIncrement = tc.AutoIncrement;
-                    break;
-                }
-            }
-        }
-        cols.append(c);
-    }
-    return cols;
+    return DescribeExecuted();
 }
 
 TSqlColumns TQtSqlStatement::DescribeExecuted()
@@ -341,17 +297,8 @@ void TQtSqlStatement::Run(const QVariantList& values)
         FCursor = nullptr;
     }
     FQuery->finish();
-    const bool sqlite = FConnection->Kind() == TQtSqlConnection::skSQLite;
-    for (int i = 0; i < values.size(); ++i) {
-        QVariant v = values[i];
-        const int id = v.metaType().id();
-        if (sqlite && !SqlValues::IsNull(v)
-            && (id == QMetaType::QDate || id == QMetaType::QTime || id == QMetaType::QDateTime))
-            v = SqlValues::IsoText(v); // SQLite keeps dates as ISO text
-        else if (sqlite && id == QMetaType::Bool && !v.isNull())
-            v = QVariant(qlonglong(v.toBool() ? 1 : 0));
-        FQuery->bindValue(i, v);
-    }
+    for (int i = 0; i < values.size(); ++i)
+        FQuery->bindValue(i, values[i]);
     if (!FQuery->exec()) {
         const QSqlError err = FQuery->lastError();
         FConnection->Fail(msg::SqlError.arg(err.text()), FSql, err.text());
@@ -366,7 +313,7 @@ std::unique_ptr<ISqlCursor> TQtSqlStatement::Open(const QVariantList& values)
         throw EDatabaseError(msg::SqlNoResultSet, FSql, QString());
     }
     auto cursor = std::make_unique<TQtSqlCursor>(this, FQuery.get(),
-                                                 StmtHandle(*FQuery) ? Describe() : DescribeExecuted());
+                                                 DescribeExecuted());
     FCursor = cursor.get();
     return cursor;
 }
@@ -576,7 +523,7 @@ std::unique_ptr<ISqlStatement> TQtSqlConnection::CreateStatement(ISqlTransaction
 {
     if (!IsOpen())
         throw EDatabaseError(msg::SqlNotConnected);
-    if (FKind == skSQLite && SqliteHandle())
+    if (FKind == skSQLite)
         return std::make_unique<TSqliteStatement>(this);
     return std::make_unique<TQtSqlStatement>(this);
 }

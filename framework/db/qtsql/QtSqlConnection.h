@@ -1,6 +1,7 @@
 #pragma once
 // SQLite and ODBC connections over Qt SQL (QSQLITE, QODBC). Each connection owns one
-// QSqlDatabase under a unique name and finishes its statements before removing it.
+// QSqlDatabase under a unique name and finishes its statements before removing it. Statements
+// of an SQLite connection run on the sqlite3 library (TSqliteStatement); ODBC statements on Qt SQL.
 #include "framework/db/qtsql/SqliteStatement.h"
 #include "framework/db/sql/SqlDriver.h"
 
