@@ -54,28 +54,36 @@ struct TDecimal {
     bool Negative = false;
 };
 
+// The significant digits of |value| (not zero, finite), correctly rounded to `significant` digits,
+// without trailing zeros, into digits (room for 17): their count, and value = 0.D1D2... * 10^exponent.
+int ScientificDigits(double value, int significant, char* digits, int& exponent)
+{
+    // "d.ddddde+XX" with correct rounding, independent of the C locale.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                 significant - 1);
+    const char* e = std::find(buf, r.ptr, 'e');
+    int count = 0;
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, exponent);
+    ++exponent;
+    return count;
+}
+
 TDecimal ToDecimal(double value, int significant)
 {
     TDecimal d;
     d.Negative = std::signbit(value);
-    const double a = std::fabs(value);
-    if (a == 0)
+    if (value == 0)
         return d;
-    // "d.ddddde+XX" with correct rounding, independent of the C locale.
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, significant - 1);
-    const char* e = std::find(buf, r.ptr, 'e');
-    QString digits;
-    digits.reserve(significant);
-    for (const char* p = buf; p < e; ++p)
-        if (*p != '.')
-            digits.append(QLatin1Char(*p));
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, exponent);
-    d.Exponent = exponent + 1;
-    while (digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-    d.Digits = digits;
+    char digits[32];
+    const int count = ScientificDigits(value, significant, digits, d.Exponent);
+    d.Digits = QString::fromLatin1(digits, count);
     return d;
 }
 
@@ -137,23 +145,11 @@ QString GeneralFormat(double value, int precision)
         precision = 17;
     if (value == 0)
         return QStringLiteral("0");
-    // Significant digits and exponent straight from the shortest correctly rounded form.
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                 precision - 1);
-    const char* e = std::find(buf, r.ptr, 'e');
     char digits[32];
-    int count = 0;
-    for (const char* p = buf; p < e; ++p)
-        if (*p != '.')
-            digits[count++] = *p;
-    while (count > 0 && digits[count - 1] == '0')
-        --count;
+    int exponent = 0;
+    const int count = ScientificDigits(value, precision, digits, exponent);
     if (count == 0)
         return QStringLiteral("0");
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), r.ptr, exponent);
-    ++exponent; // value = 0.D1D2... * 10^exponent
     const char16_t dec = FormatSettings().DecimalSeparator.unicode();
     char16_t out[64];
     int n = 0;
