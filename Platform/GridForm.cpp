@@ -354,6 +354,7 @@ void TGridForm::SetDataParameters(const QString& AValue)
 void TGridForm::InitWindow()
 {
     TKvDataWindow::InitWindow();
+    FWasMdiChild = IsMdiChild();
     if (BitmapBin())
         Component->SetBitmapsBin(BitmapBin());
     FilterButtons(ButtonsParams);
@@ -522,7 +523,8 @@ void TGridForm::SaveParameters()
             }
         }
     }
-    if (IsMdiChild())
+    // A modal pick keeps no values (its frame is gone by now: the flag was taken while it lived).
+    if (FWasMdiChild)
         SaveInputDialogValues();
 }
 
@@ -1022,6 +1024,7 @@ void TGridForm::FormActivate()
 
 void TGridForm::FormClose(TCloseAction& Action)
 {
+    FWasMdiChild = IsMdiChild();
     TMainForm* main = MainForm();
     const bool fastWork = main && KvProfileFastWork(main);
     if (!fastWork || !IsMdiChild()) {
