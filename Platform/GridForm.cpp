@@ -515,7 +515,11 @@ void TGridForm::SaveParameters()
     FSaved = true;
     TMainForm* main = MainForm();
     if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
-        RefreshMenuDataSet();
+        // A table limited by the user's roles holds only part of the buttons: it never replaces
+        // the whole set in the file.
+        const bool partial = ButtonsParams->Filtered();
+        if (!partial)
+            RefreshMenuDataSet();
         const QString file = IniFilePath();
         if (QFile::exists(file)) {
             const QString backup = ChangeFileExt(file, QStringLiteral(".~ini"));
@@ -523,7 +527,8 @@ void TGridForm::SaveParameters()
             QFile::copy(file, backup);
         }
         TKvIniFile ini(file);
-        ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
+        if (!partial)
+            ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
         if (DataSource) {
             ini.EraseSection(QStringLiteral("DATASOURCE"));
             DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
