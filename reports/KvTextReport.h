@@ -20,6 +20,8 @@ public:
     void OpenDoc(const QString& AFileName) override;
     void SaveDocument(const QString& AFileName) override;
     void EditTemplate() override;
+    // The template opens in its own application: tags and markers are typed there.
+    void OpenEditTemplate() override { EditTemplate(); }
     void OpenTemplateDoc(const QString& AFileName) override;
     void Close() override;
     void GotoBeginDocument() override;
