@@ -776,6 +776,13 @@ private slots:
         QVERIFY2(details.startsWith(QStringLiteral("Ошибка вызова переменной окружения.")), qPrintable(details));
         QVERIFY2(details.contains(QStringLiteral("NOSUCHVAR")), qPrintable(details));
         FDialogs->VerifyAllUsed();
+        // A variable changed elsewhere: the main window's reload of changed windows reopens it.
+        QVERIFY(!f->EnvVariablesChanged(env));
+        env->Variables().VariableByName(QStringLiteral("MAXPRICE"))->VarValue = QStringLiteral("400");
+        QVERIFY(f->EnvVariablesChanged(env));
+        FFx->Form->ReloadCurrentWindows();
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"1", "2", "3", "4", "6", "7"}));
+        QVERIFY(!f->EnvVariablesChanged(env));
     }
 
     // The button editor's run requests.
