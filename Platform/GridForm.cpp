@@ -4,6 +4,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Common/KvEnvironment.h"
+#include "Platform/GridFormPlugin.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvGridRecordEditor.h"
 #include "Platform/KvWindowMetaSource.h"
@@ -39,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QVBoxLayout>
 
 KV_PUBLISH(TGridForm, Add);
@@ -64,6 +66,16 @@ KV_PUBLISH(TGridForm, SetUserFilterByField);
 KV_PUBLISH(TGridForm, UnSetUserFilter);
 KV_PUBLISH(TGridForm, RecordHistory);
 KV_PUBLISH(TGridForm, RecordDeleteHistory);
+
+// The editors of the window's link and meta source, as the button editor's component commands
+// call them ("EditComponent" with the component's nickname).
+static const bool kvPublishedEditors [[maybe_unused]] = [] {
+    TPublished<void(QObject*)>::Register(&TKvExtraLink::staticMetaObject, QStringLiteral("EditComponent"),
+                                         [](QObject* obj, QObject*) { static_cast<TKvExtraLink*>(obj)->EditComponent(); });
+    TPublished<void(QObject*)>::Register(&TKvMetaSource::staticMetaObject, QStringLiteral("EditComponent"),
+                                         [](QObject* obj, QObject*) { static_cast<TKvMetaSource*>(obj)->EditComponent(); });
+    return true;
+}();
 
 namespace {
 
@@ -344,6 +356,7 @@ void TGridForm::SetDataParameters(const QString& AValue)
 void TGridForm::InitWindow()
 {
     TKvDataWindow::InitWindow();
+    FWasMdiChild = IsMdiChild();
     if (BitmapBin())
         Component->SetBitmapsBin(BitmapBin());
     FilterButtons(ButtonsParams);
@@ -486,6 +499,7 @@ void TGridForm::SaveParameters()
     FSaved = true;
     TMainForm* main = MainForm();
     if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
+        RefreshMenuDataSet();
         const QString file = IniFilePath();
         if (QFile::exists(file)) {
             const QString backup = ChangeFileExt(file, QStringLiteral(".~ini"));
@@ -512,7 +526,8 @@ void TGridForm::SaveParameters()
             }
         }
     }
-    if (IsMdiChild())
+    // A modal pick keeps no values (its frame is gone by now: the flag was taken while it lived).
+    if (FWasMdiChild)
         SaveInputDialogValues();
 }
 
@@ -589,6 +604,30 @@ void TGridForm::BuildButtons()
         YesNo(QStringLiteral("Загрузить стандартный набор кнопок?"));
 }
 
+void TGridForm::RefreshMenuDataSet()
+{
+    // The "Parameters" column is no command's: it stays with the button's code.
+    QHash<int, QString> parameters;
+    for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next())
+        parameters.insert(ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger(),
+                          ButtonsParams->FieldByName(QStringLiteral("Parameters"))->AsString());
+    FEnableAutoIncr = false;
+    struct TRestore {
+        bool& Flag;
+        ~TRestore() { Flag = true; }
+    } restore{FEnableAutoIncr};
+    ButtonsParams->EmptyDataSet();
+    FCurrentRecord = 0;
+    for (int i = 0; i < Component->Bill.Count(); ++i) {
+        const TKvBillItem* item = Component->Bill.Items(i);
+        ButtonsParams->AppendRecord({item->Caption, item->BitmapName, item->ShortCut, item->ButtonProcedureName,
+                                     item->Switch, item->CodeButton, item->ButtonDescription,
+                                     parameters.value(item->CodeButton)});
+        FCurrentRecord = qMax(FCurrentRecord, item->CodeButton);
+    }
+    ButtonsParams->First();
+}
+
 QString TGridForm::KnowNamedFilters() const
 {
     return DataSource ? DataSource->GetNamedFilters().join(QLatin1Char(';')) : QString();
@@ -657,17 +696,57 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
         KvExtraLink->AddAnyValue(QStringLiteral("CURRENT_BUTTON"), QStringLiteral("CAPTION"), item->Caption);
     }
     const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(code);
+    QPointer<TGridForm> self(this);
     if (cls != QLatin1String("Inner") && cls != QLatin1String("Component"))
         RunExternalMethod(cls, method, buttonId);
     else
         RunInternalMethod(cls, method, buttonId, Sender);
+    if (!self)
+        return;
+    // A client data set may have been rebuilt by the procedure: its captions, the edit dialog
+    // and the user's layout again.
+    TKvMetaSource* meta = MetaSource();
+    if (!meta || meta->DataTechnology() != dtClient)
+        return;
+    try {
+        meta->BuildCaptions();
+        if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
+            if (TKvDBEditDlg* dialog = editor->Dialog())
+                dialog->Prepare();
+        const QString user = UserCopyFile();
+        if (!user.isEmpty() && QFile::exists(user))
+            Component->LoadFromFile(user, kComponent);
+    } catch (...) {
+    }
 }
 
 void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID)
 {
-    if (OnRunExternalMethod)
+    if (OnRunExternalMethod) {
         OnRunExternalMethod(AClassName, AMethodName, AButtonID);
-    Component->RunRefresh(nullptr);
+    } else {
+        QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
+        // The window's parameters, received ones first, each name once.
+        QString filter;
+        if (KvExtraLink) {
+            QStringList names;
+            for (const TKvExtraParameters* list : {&KvExtraLink->OutParameters(), &KvExtraLink->ExtraParameters()})
+                for (int i = 0; i < list->Count(); ++i) {
+                    const TKvExtraParameter* p = list->Items(i);
+                    if (names.contains(p->ParamName))
+                        continue;
+                    names << p->ParamName;
+                    filter += p->ParamName + QLatin1Char('=') + p->ParamValue + QStringLiteral("\r\n");
+                }
+        }
+        parameters << QStringLiteral("InnerFilter=") + filter;
+        KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters);
+    }
+    try {
+        Component->RunRefresh(nullptr);
+    } catch (const std::exception& e) {
+        qWarning("Grid window %d: refresh after a procedure failed: %s", Tag(), e.what());
+    }
 }
 
 void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
@@ -1012,6 +1091,7 @@ void TGridForm::FormActivate()
 
 void TGridForm::FormClose(TCloseAction& Action)
 {
+    FWasMdiChild = IsMdiChild();
     TMainForm* main = MainForm();
     const bool fastWork = main && KvProfileFastWork(main);
     if (!fastWork || !IsMdiChild()) {
@@ -1151,8 +1231,9 @@ QString TGridForm::ReplaceStringFromClientDataSet(const QString& AString, TKvExt
         TField* f = special->Fields(i);
         const QString macro = QStringLiteral("[SpecialClientDataSet.") + f->FieldName() + QLatin1Char(']');
         const int p = result.indexOf(macro);
+        // A received value written as an SQL literal stands for the text inside it.
         if (AString.contains(macro) && p >= 0)
-            result.replace(p, macro.size(), f->AsString());
+            result.replace(p, macro.size(), KvLinkValueText(f->AsString()));
     }
     return result;
 }
