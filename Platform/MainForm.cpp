@@ -916,7 +916,7 @@ QObject* TMainForm::CLOSE_ALL(QObject*, const QString&)
     const QList<TKvWindow*> children = MdiChildren();
     for (int i = children.size() - 1; i >= 0; --i) {
         QPointer<TKvWindow> w = children[i];
-        if (!w || w->Caption() == QLatin1String("Администрирование"))
+        if (!w || w->Caption() == QStringLiteral("Администрирование"))
             continue;
         try {
             w->Close();
