@@ -65,6 +65,16 @@ KV_PUBLISH(TGridForm, UnSetUserFilter);
 KV_PUBLISH(TGridForm, RecordHistory);
 KV_PUBLISH(TGridForm, RecordDeleteHistory);
 
+// The editors of the window's link and meta source, as the button editor's component commands
+// call them ("EditComponent" with the component's nickname).
+static const bool kvPublishedEditors [[maybe_unused]] = [] {
+    TPublished<void(QObject*)>::Register(&TKvExtraLink::staticMetaObject, QStringLiteral("EditComponent"),
+                                         [](QObject* obj, QObject*) { static_cast<TKvExtraLink*>(obj)->EditComponent(); });
+    TPublished<void(QObject*)>::Register(&TKvMetaSource::staticMetaObject, QStringLiteral("EditComponent"),
+                                         [](QObject* obj, QObject*) { static_cast<TKvMetaSource*>(obj)->EditComponent(); });
+    return true;
+}();
+
 namespace {
 
 const QString kComponent = QStringLiteral("COMPONENT");
@@ -344,6 +354,7 @@ void TGridForm::SetDataParameters(const QString& AValue)
 void TGridForm::InitWindow()
 {
     TKvDataWindow::InitWindow();
+    FWasMdiChild = IsMdiChild();
     if (BitmapBin())
         Component->SetBitmapsBin(BitmapBin());
     FilterButtons(ButtonsParams);
@@ -512,7 +523,8 @@ void TGridForm::SaveParameters()
             }
         }
     }
-    if (IsMdiChild())
+    // A modal pick keeps no values (its frame is gone by now: the flag was taken while it lived).
+    if (FWasMdiChild)
         SaveInputDialogValues();
 }
 
@@ -1012,6 +1024,7 @@ void TGridForm::FormActivate()
 
 void TGridForm::FormClose(TCloseAction& Action)
 {
+    FWasMdiChild = IsMdiChild();
     TMainForm* main = MainForm();
     const bool fastWork = main && KvProfileFastWork(main);
     if (!fastWork || !IsMdiChild()) {
@@ -1151,8 +1164,9 @@ QString TGridForm::ReplaceStringFromClientDataSet(const QString& AString, TKvExt
         TField* f = special->Fields(i);
         const QString macro = QStringLiteral("[SpecialClientDataSet.") + f->FieldName() + QLatin1Char(']');
         const int p = result.indexOf(macro);
+        // A received value written as an SQL literal stands for the text inside it.
         if (AString.contains(macro) && p >= 0)
-            result.replace(p, macro.size(), f->AsString());
+            result.replace(p, macro.size(), KvLinkValueText(f->AsString()));
     }
     return result;
 }

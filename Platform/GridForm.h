@@ -190,6 +190,7 @@ private:
     QString FPositionValue;
     bool FModalPick = false;
     bool FSaved = false;
+    bool FWasMdiChild = false;
     // The procedure's parameter lines as configured (each run starts from them).
     QStringList FStoredLines;
 };
