@@ -41,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 KV_PUBLISH(TGridForm, Add);
@@ -404,10 +405,25 @@ void TGridForm::InitWindow()
         OnComponentButtonClick(FAction);
 
     if (!IsMdiChild()) {
+        // A modal pick: a double click or Enter accepts the record, Escape closes.
         QPointer<TGridForm> self(this);
         Component->DBGrid->OnDblClick = [self](QObject* s) {
             if (self)
                 self->ReturnModal(s);
+        };
+        auto gridKeys = Component->DBGrid->OnKeyPressed;
+        Component->DBGrid->OnKeyPressed = [self, gridKeys](QKeyEvent* e) {
+            if (self && e->modifiers() == Qt::NoModifier) {
+                if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                    self->ReturnModal(nullptr);
+                    return true;
+                }
+                if (e->key() == Qt::Key_Escape) {
+                    self->Close();
+                    return true;
+                }
+            }
+            return gridKeys ? gridKeys(e) : false;
         };
     }
     TDataSet* ds = DataSet();
@@ -499,7 +515,11 @@ void TGridForm::SaveParameters()
     FSaved = true;
     TMainForm* main = MainForm();
     if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
-        RefreshMenuDataSet();
+        // A table limited by the user's roles holds only part of the buttons: it never replaces
+        // the whole set in the file.
+        const bool partial = ButtonsParams->Filtered();
+        if (!partial)
+            RefreshMenuDataSet();
         const QString file = IniFilePath();
         if (QFile::exists(file)) {
             const QString backup = ChangeFileExt(file, QStringLiteral(".~ini"));
@@ -507,7 +527,8 @@ void TGridForm::SaveParameters()
             QFile::copy(file, backup);
         }
         TKvIniFile ini(file);
-        ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
+        if (!partial)
+            ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
         if (DataSource) {
             ini.EraseSection(QStringLiteral("DATASOURCE"));
             DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));

@@ -499,6 +499,10 @@ void TGridFormTest::modalPick()
         QCOMPARE(f->PickValue(QStringLiteral("ID;NAME")), QStringLiteral("3|Строка 3"));
         QVERIFY(!FLastSource->Parameters.contains(QStringLiteral("_show_modal_")));
         QCOMPARE(Count(QStringLiteral("ShowWindow")), 1);
+        // Enter in the grid accepts the record, even with a default button configured.
+        f->Component->Bill.FindByCodeButton(3)->Default = true;
+        QTest::keyClick(f->Component->DBGrid, Qt::Key_Return);
+        QCOMPARE(f->ModalResult(), int(mrOk));
     }
     FEvents.clear();
     {

@@ -12,3 +12,5 @@ kv_test(tst_baseexportedit SOURCES ${KV_TEST_DIR}/tst_baseexportedit.cpp ${KV_TE
         LIBS kvreports kvframework_testsupport)
 kv_test(tst_reportwizard SOURCES ${KV_TEST_DIR}/tst_reportwizard.cpp ${KV_TEST_DIR}/ReportFixture.h
         LIBS kvreports kvframework_testsupport)
+kv_test(tst_reportfill SOURCES ${KV_TEST_DIR}/tst_reportfill.cpp ${KV_TEST_DIR}/ReportFixture.h
+        LIBS kvreports kvframework_testsupport)
