@@ -215,7 +215,7 @@ private slots:
                                                      << "Ошибка экспорта данных (DST)."
                                                      << "Поле 'CUST' не найдено в таблице-приемнике.";
         QTest::newRow("table name is not a name") << "PROD__EXP_TABLENAME" << "COPY; DROP TABLE COPY"
-                                                  << "Ошибка экспорта данных (DST)." << "Недопустимое имя таблицы вставки";
+                                                  << "Ошибка экспорта данных (DST)." << "Недопустимое имя таблицы вставки: 'COPY; DROP TABLE COPY'.";
         QTest::newRow("statement fails") << "PROD__EXP_QUERY_BEF_INS" << "DELETE FROM COPY; UPDATE NOTHERE SET A = 1"
                                          << "Ошибка экспорта данных (DST)."
                                          << "Ошибка при выполнении запроса перед вставкой.\r\r";
