@@ -1,4 +1,5 @@
 #include "Platform/GridForm.h"
+#include "Platform/KvButtonsTimer.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
@@ -169,6 +170,11 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     Component->ColorSelected = clSilver;
     Component->FindColumnType = fcLast;
     layout->addWidget(Component);
+    ButtonsTimer = new TKvButtonsTimer(this);
+    ButtonsTimer->setObjectName(QStringLiteral("ButtonsTimer"));
+    ButtonsTimer->SetKvComponent(Component);
+    ButtonsTimer->SetInterval(0);
+    ButtonsTimer->ButtonProcedure = KvBind(this, &TGridForm::OnComponentButtonClick);
 
     ButtonsParams = new TKvIniClientDataSet(this);
     ButtonsParams->setObjectName(QStringLiteral("ButtonsParams"));
@@ -459,6 +465,7 @@ void TGridForm::LoadParameters()
     }
     Component->setToolTip(Caption());
     FOldDataParameters = FDataParameters;
+    ButtonsTimer->SetEnabled(false);
     {
         TKvIniFile ini(IniFilePath());
         FEnableAutoIncr = false;
@@ -472,6 +479,7 @@ void TGridForm::LoadParameters()
             DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
         if (KvExtraLink)
             KvExtraLink->LoadFromIni(&ini, QStringLiteral("EXTRA_LINK"));
+        ButtonsTimer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
     }
     LoadInputDialogValues();
     if (!ReadLink())
@@ -506,6 +514,7 @@ void TGridForm::LoadParameters()
             qWarning("Grid window %d: the user filter is not ready: %s", Tag(), e.what());
         }
     }
+    ButtonsTimer->SetEnabled(true);
 }
 
 void TGridForm::SaveParameters()
@@ -533,6 +542,7 @@ void TGridForm::SaveParameters()
             ini.EraseSection(QStringLiteral("DATASOURCE"));
             DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
         }
+        ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
         ini.UpdateFile();
     }
     TDataSet* ds = DataSet();
@@ -1575,6 +1585,9 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
                 KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
                 result = true;
             }
+        } else if (AButtonID == -1 && AComponentName == QLatin1String("ButtonsTimer")) {
+            KvRunNotifyEvent(ButtonsTimer, AMethodName, ButtonsTimer);
+            result = true;
         } else if (AButtonID == -1 && AComponentName == QLatin1String("SQLText")) {
             if (TKvMetaSource* meta = MetaSource()) {
                 meta->ShowSQLText(DataSet());

@@ -12,6 +12,7 @@
 #include <optional>
 
 class TKvBillItem;
+class TKvButtonsTimer;
 class TKvContainer;
 class TKvDataInputDlg;
 class TKvExtraLink;
@@ -33,6 +34,8 @@ public:
     TKvIniClientDataSet* ButtonsParams = nullptr;
     IKvWindowSource* DataSource = nullptr;
     std::unique_ptr<IKvRecordEditor> Editor;
+    // Presses its configured button at its interval (section "KV_TIMER").
+    TKvButtonsTimer* ButtonsTimer = nullptr;
 
     void InitWindow() override;
     void RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
