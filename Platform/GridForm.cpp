@@ -1662,7 +1662,12 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
             AppointManyButtons(ButtonsParams, buttonId, AMethodName);
             result = true;
         } else if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
-            result = OnConfig && OnConfig(IniFilePath(), buttonId, AMethodName);
+            if (OnConfig) {
+                result = OnConfig(IniFilePath(), buttonId, AMethodName);
+            } else if (TMainForm* main = MainForm()) {
+                main->Config(IniFilePath(), buttonId, AMethodName);
+                result = true;
+            }
         }
         // The template report's settings of the button: only OK writes them.
         if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("MakeBaseReport") &&
