@@ -1384,6 +1384,10 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         if (!lnkStoredExtraLink->TalkToUser())
             return;
         FStoredLines = KvStoredProc1->Parameters().ToStringList();
+        // The link's values as answered: each run replaces the grid's macros in them anew.
+        QStringList linkValues;
+        for (int i = 0; i < lnkStoredExtraLink->ExtraParameters().Count(); ++i)
+            linkValues << lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
 
         if (KvStoredProc1->ADO_BDE_Mode() == abIBX) {
             TIBDatabase* database = nullptr;
@@ -1399,7 +1403,10 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         }
         // Each run starts from the configured lines, so the grid's macros take the values of the
         // record it runs for.
-        auto runOnce = [this]() {
+        auto runOnce = [this, &linkValues]() {
+            TKvExtraParameters& configured = lnkStoredExtraLink->ExtraParameters();
+            for (int i = 0; i < configured.Count() && i < linkValues.size(); ++i)
+                configured.Items(i)->ParamValue = linkValues.at(i);
             KvStoredProc1->Parameters().Clear();
             KvStoredProc1->Parameters().AddStrings(FStoredLines);
             ReplaceParametersForStoredProcedure();
