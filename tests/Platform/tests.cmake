@@ -49,3 +49,6 @@ kv_test(tst_buttonsadmin SOURCES ${KV_TEST_DIR}/tst_buttonsadmin.cpp ${KV_TEST_D
         LIBS kvplatform kv_fbtest kvframework_testsupport)
 # The button timer of the data windows.
 kv_test(tst_kvbuttonstimer SOURCES ${KV_TEST_DIR}/tst_kvbuttonstimer.cpp LIBS kvplatform kvframework_testsupport)
+# The template report of a grid window's button over SQLite.
+kv_test(tst_gridreport SOURCES ${KV_TEST_DIR}/tst_gridreport.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvreports kvframework_testsupport)
