@@ -4,16 +4,30 @@
 #include "framework/core/Exception.h"
 #include "framework/platform/Library.h"
 #include "framework/text/StringList.h"
+#include "plugins/contract/ValueListEditor.h"
 
-bool KvRunButtonProcedure(QObject* AWindow, TDataSet* ADataSet, const QString& ALibrary, const QString& AProcedure,
+#include <QWidget>
+
+#include <memory>
+
+int KvPluginLibraryInterface(void* AInterfaceExport)
+{
+    if (!AInterfaceExport)
+        return KV_PLUGIN_INTERFACE;
+    return reinterpret_cast<TPluginInterfaceFunc>(AInterfaceExport)();
+}
+
+bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
                           const QStringList& AParameters)
 {
     const QString path = TLibrary::LibraryFolder() + ALibrary + QStringLiteral(".dll");
     TPluginProcedure procedure = nullptr;
+    int version = KV_PLUGIN_INTERFACE;
     try {
         // Only the program's own library folder: a name with a path in it is refused.
         const TLibrary library = TLibrary::Load(ALibrary + QStringLiteral(".dll"));
         procedure = reinterpret_cast<TPluginProcedure>(library.TryFunction(AProcedure));
+        version = KvPluginLibraryInterface(library.TryFunction(QStringLiteral("KvPluginInterface")));
     } catch (const std::exception&) {
         ShowError(QStringLiteral("dll не найдена."), QStringLiteral("Расположение: ") + path);
         return false;
@@ -25,19 +39,34 @@ bool KvRunButtonProcedure(QObject* AWindow, TDataSet* ADataSet, const QString& A
                   where + QLatin1Char('\r') + QStringLiteral("Возможно, dll повреждена или запрашиваемая процедура отсутствует."));
         return false;
     }
-    TStringList parameters;
-    parameters.AddStrings(AParameters);
-    QStringList errors;
+    if (version != KV_PLUGIN_INTERFACE) {
+        // Calling it with objects it does not expect could bring the program down.
+        ShowError(QStringLiteral("Процедура не найдена."),
+                  where + QLatin1Char('\r') + QStringLiteral("Библиотека собрана для другой версии программы (интерфейс ") +
+                      QString::number(version) + QStringLiteral(", нужен ") + QString::number(KV_PLUGIN_INTERFACE) +
+                      QStringLiteral(")."));
+        return false;
+    }
+    // The parameter rows, owned by the window while the procedure runs.
+    auto parameters = std::make_unique<TValueListEditor>(qobject_cast<QWidget*>(AWindow));
+    parameters->setObjectName(QStringLiteral("KvButtonParameters"));
+    parameters->hide();
+    for (const QString& line : AParameters) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        parameters->InsertRow(eq < 0 ? line : line.left(eq), eq < 0 ? QString() : line.mid(eq + 1), true);
+    }
+    TStringList errors;
     try {
-        procedure(AWindow, ADataSet, &parameters, &errors);
+        procedure(AWindow, ADataSet, parameters.get(), &errors);
     } catch (const std::exception& e) {
         const auto* ex = dynamic_cast<const Exception*>(&e);
         ShowError(QStringLiteral("Ошибка при запуске процедуры."),
                   where + QLatin1Char('\r') + (ex ? ex->Message() : QString::fromUtf8(e.what())));
         return false;
     }
-    if (!errors.isEmpty()) {
-        ShowError(errors.first(), errors.mid(1).join(QLatin1Char('\r')));
+    if (errors.Count() > 0) {
+        const QStringList lines = errors.ToStringList();
+        ShowError(lines.first(), lines.mid(1).join(QLatin1Char('\r')));
         return false;
     }
     return true;

@@ -1,22 +1,24 @@
 #pragma once
 // Button procedures of plug-in libraries: a button whose procedure is library "." procedure runs
-// that export of the library in the program's library folder on the window's data:
-//   extern "C" void Procedure(QObject* AOwnerWindow, TDataSet* ADataSet, TStringList* AParameters,
-//                             QStringList* AErrors);
-// AParameters holds "name=value" lines ("FileName", "SecsionName", for grid windows "InnerFilter");
-// the library reports failures as lines of AErrors: the first is the message, the rest its
-// details. The objects stay the host's.
+// that export of the library in the program's library folder ("dll") on the window's data, by the
+// one contract of plugins/contract/KvPluginContract.h (TPluginProcedure): the window, the data set
+// of its main data source, a value-list editor owned by the window with the parameter rows and an
+// empty error list. The library reports failures as lines of the error list: the first is the
+// message, the rest its details. The objects stay the host's.
+#include "plugins/contract/KvPluginContract.h"
+
 #include <QString>
 #include <QStringList>
 
 class QObject;
-class TDataSet;
-class TStringList;
 
-using TPluginProcedure = void (*)(QObject* AOwnerWindow, TDataSet* ADataSet, TStringList* AParameters,
-                                  QStringList* AErrors);
-
-// Runs the procedure and shows what went wrong (library or export missing, an exception, the
-// library's error lines); true when it ran without errors.
-bool KvRunButtonProcedure(QObject* AWindow, TDataSet* ADataSet, const QString& ALibrary, const QString& AProcedure,
+// Runs the procedure and shows what went wrong (library or export missing, a library built for
+// another contract, an exception, the library's error lines); true when it ran without errors.
+// AParameters are the rows in order, as "name=value" lines split at the first "=" (a value may
+// hold line breaks).
+bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
                           const QStringList& AParameters);
+
+// The contract version a library declares (its KvPluginInterface export), or
+// KV_PLUGIN_INTERFACE when it declares none; used to refuse libraries built for another contract.
+int KvPluginLibraryInterface(void* AInterfaceExport);
