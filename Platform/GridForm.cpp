@@ -1577,7 +1577,12 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
             AppointManyButtons(ButtonsParams, buttonId, AMethodName);
             result = true;
         } else if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
-            result = OnConfig && OnConfig(IniFilePath(), buttonId, AMethodName);
+            if (OnConfig) {
+                result = OnConfig(IniFilePath(), buttonId, AMethodName);
+            } else if (TMainForm* main = MainForm()) {
+                main->Config(IniFilePath(), buttonId, AMethodName);
+                result = true;
+            }
         }
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при запуске метода."), e);

@@ -10,11 +10,9 @@
 
 #include <memory>
 
-int KvPluginLibraryInterface(void* AInterfaceExport)
+bool KvPluginLibraryFits(void* AInterfaceExport)
 {
-    if (!AInterfaceExport)
-        return KV_PLUGIN_INTERFACE;
-    return reinterpret_cast<TPluginInterfaceFunc>(AInterfaceExport)();
+    return AInterfaceExport && reinterpret_cast<TPluginInterfaceFunc>(AInterfaceExport)() == KV_PLUGIN_INTERFACE;
 }
 
 bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
@@ -22,12 +20,15 @@ bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& AL
 {
     const QString path = TLibrary::LibraryFolder() + ALibrary + QStringLiteral(".dll");
     TPluginProcedure procedure = nullptr;
-    int version = KV_PLUGIN_INTERFACE;
     try {
         // Only the program's own library folder: a name with a path in it is refused.
         const TLibrary library = TLibrary::Load(ALibrary + QStringLiteral(".dll"));
+        if (!KvPluginLibraryFits(library.TryFunction(QStringLiteral("KvPluginInterface")))) {
+            ShowError(QStringLiteral("dll не найдена."), QStringLiteral("Расположение: ") + path + QLatin1Char('\r') +
+                                                            QStringLiteral("Библиотека собрана для другой версии программы."));
+            return false;
+        }
         procedure = reinterpret_cast<TPluginProcedure>(library.TryFunction(AProcedure));
-        version = KvPluginLibraryInterface(library.TryFunction(QStringLiteral("KvPluginInterface")));
     } catch (const std::exception&) {
         ShowError(QStringLiteral("dll не найдена."), QStringLiteral("Расположение: ") + path);
         return false;
@@ -37,14 +38,6 @@ bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& AL
     if (!procedure) {
         ShowError(QStringLiteral("Процедура не найдена."),
                   where + QLatin1Char('\r') + QStringLiteral("Возможно, dll повреждена или запрашиваемая процедура отсутствует."));
-        return false;
-    }
-    if (version != KV_PLUGIN_INTERFACE) {
-        // Calling it with objects it does not expect could bring the program down.
-        ShowError(QStringLiteral("Процедура не найдена."),
-                  where + QLatin1Char('\r') + QStringLiteral("Библиотека собрана для другой версии программы (интерфейс ") +
-                      QString::number(version) + QStringLiteral(", нужен ") + QString::number(KV_PLUGIN_INTERFACE) +
-                      QStringLiteral(")."));
         return false;
     }
     // The parameter rows, owned by the window while the procedure runs.

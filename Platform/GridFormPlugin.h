@@ -13,12 +13,13 @@
 class QObject;
 
 // Runs the procedure and shows what went wrong (library or export missing, a library built for
-// another contract, an exception, the library's error lines); true when it ran without errors.
+// another contract version (or none), an exception, the library's error lines); true when it ran without errors.
 // AParameters are the rows in order, as "name=value" lines split at the first "=" (a value may
 // hold line breaks).
 bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
                           const QStringList& AParameters);
 
-// The contract version a library declares (its KvPluginInterface export), or
-// KV_PLUGIN_INTERFACE when it declares none; used to refuse libraries built for another contract.
-int KvPluginLibraryInterface(void* AInterfaceExport);
+// Whether a library is built for this contract: its KvPluginInterface export exists and gives
+// KV_PLUGIN_INTERFACE (AInterfaceExport: that export's address, nullptr when missing). Calling
+// any other library with the host's objects could bring the program down.
+bool KvPluginLibraryFits(void* AInterfaceExport);

@@ -611,7 +611,7 @@ void TKvButtonsConfig::RunConfig(const QString& AButtonProcedure, const QString&
         // Only the program's library folder: a name with a separator is refused there.
         const TLibrary library = TLibrary::Load(module);
         // A library built for another contract is not called.
-        if (KvPluginLibraryInterface(library.TryFunction(QStringLiteral("KvPluginInterface"))) == KV_PLUGIN_INTERFACE)
+        if (KvPluginLibraryFits(library.TryFunction(QStringLiteral("KvPluginInterface"))))
             config = reinterpret_cast<TPluginConfigFunc>(library.TryFunction(QStringLiteral("Config")));
     } catch (const std::exception&) {
         throw EKvException(QStringLiteral("dll не найдена: ") + module);

@@ -20,7 +20,7 @@ void KvAssistExternalProcedures(TKvButtonsConfigItems& ADestination)
         QString belong;
         try {
             const TLibrary library = TLibrary::Load(file);
-            if (KvPluginLibraryInterface(library.TryFunction(QStringLiteral("KvPluginInterface"))) != KV_PLUGIN_INTERFACE)
+            if (!KvPluginLibraryFits(library.TryFunction(QStringLiteral("KvPluginInterface"))))
                 continue;
             info = reinterpret_cast<TProceduresInfoProc>(library.TryFunction(QStringLiteral("ProceduresInfo")));
             belong = KvAnyoneClass;

@@ -794,12 +794,11 @@ private slots:
         f->DataSet()->First();
         QVERIFY(f->RunRequestedProcedure(nullptr, "Component", "RunEnd", -1));
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 7);
-        // Nothing for a component the window lacks, a component with a button code, an inner
-        // method without one, or an inner set-up nobody provides.
+        // Nothing for a component the window lacks, a component with a button code or an inner
+        // method without one.
         QVERIFY(!f->RunRequestedProcedure(nullptr, "ButtonsTimer", "EditComponent", -1));
         QVERIFY(!f->RunRequestedProcedure(nullptr, "Component", "RunHome", 4));
         QVERIFY(!f->RunRequestedProcedure(nullptr, "Inner", "RunStoredProc", -1));
-        QVERIFY(!f->RunRequestedProcedure(nullptr, "Inner", "RunStoredProc", 4));
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 7);
         // A method that is not there.
         QString label;

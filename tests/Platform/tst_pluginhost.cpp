@@ -90,10 +90,10 @@ private slots:
             << "testproc" << "Missing" << "Процедура не найдена."
             << QStringLiteral("Имя процедуры: Missing\nИмя модуля: ") + folder +
                    QStringLiteral("testproc.dll\nВозможно, dll повреждена или запрашиваемая процедура отсутствует.");
-        QTest::newRow("other contract")
-            << "testproc_old" << "Collect" << "Процедура не найдена."
-            << QStringLiteral("Имя процедуры: Collect\nИмя модуля: ") + folder +
-                   QStringLiteral("testproc_old.dll\nБиблиотека собрана для другой версии программы (интерфейс 0, нужен 1).");
+        for (const char* library : {"testproc_old", "customwnd_testwnd"})
+            QTest::newRow(library) << library << "Collect" << "dll не найдена."
+                                   << QStringLiteral("Расположение: ") + folder + QString::fromLatin1(library) +
+                                          QStringLiteral(".dll\nБиблиотека собрана для другой версии программы.");
         QTest::newRow("error lines") << "testproc" << "Fail" << "Не удалось выгрузить."
                                      << "Нет места на диске.\nДиск: /tmp";
         QTest::newRow("exception") << "testproc" << "Throw" << "Ошибка при запуске процедуры."
