@@ -55,3 +55,6 @@ kv_test(tst_buttonsadmin SOURCES ${KV_TEST_DIR}/tst_buttonsadmin.cpp ${KV_TEST_D
 kv_test(tst_pluginhost SOURCES ${KV_TEST_DIR}/tst_pluginhost.cpp
         LIBS kvplatform kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
 add_dependencies(tst_pluginhost testproc testproc_old customwnd_testwnd)
+# The template report of a grid window's button over SQLite.
+kv_test(tst_gridreport SOURCES ${KV_TEST_DIR}/tst_gridreport.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvreports kvframework_testsupport)
