@@ -12,6 +12,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"
 #include "framework/platform/Library.h"
+#include "plugins/contract/KvPluginContract.h"
 
 #include <QAction>
 #include <QLabel>
@@ -607,8 +608,13 @@ void TKvButtonsConfig::RunConfig(const QString& AButtonProcedure, const QString&
     const QString procedure = dot < 0 ? AButtonProcedure : AButtonProcedure.mid(dot + 1);
     TPluginConfigFunc config = nullptr;
     try {
-        // Only the program's library folder: a name with a separator is refused there.
-        config = reinterpret_cast<TPluginConfigFunc>(TLibrary::Load(module).TryFunction(QStringLiteral("Config")));
+        // Only the program's library folder: a name with a separator is refused there; a library
+        // of another contract version counts as missing.
+        const TLibrary library = TLibrary::Load(module);
+        auto version = reinterpret_cast<TPluginInterfaceFunc>(library.TryFunction(QStringLiteral("KvPluginInterface")));
+        if (!version || version() != KV_PLUGIN_INTERFACE)
+            throw EKvException(module);
+        config = reinterpret_cast<TPluginConfigFunc>(library.TryFunction(QStringLiteral("Config")));
     } catch (const std::exception&) {
         throw EKvException(QStringLiteral("dll не найдена: ") + module);
     }
