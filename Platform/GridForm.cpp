@@ -4,6 +4,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Common/KvEnvironment.h"
+#include "Platform/GridFormPlugin.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvGridRecordEditor.h"
 #include "Platform/KvWindowMetaSource.h"
@@ -39,6 +40,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 KV_PUBLISH(TGridForm, Add);
@@ -402,10 +405,25 @@ void TGridForm::InitWindow()
         OnComponentButtonClick(FAction);
 
     if (!IsMdiChild()) {
+        // A modal pick: a double click or Enter accepts the record, Escape closes.
         QPointer<TGridForm> self(this);
         Component->DBGrid->OnDblClick = [self](QObject* s) {
             if (self)
                 self->ReturnModal(s);
+        };
+        auto gridKeys = Component->DBGrid->OnKeyPressed;
+        Component->DBGrid->OnKeyPressed = [self, gridKeys](QKeyEvent* e) {
+            if (self && e->modifiers() == Qt::NoModifier) {
+                if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                    self->ReturnModal(nullptr);
+                    return true;
+                }
+                if (e->key() == Qt::Key_Escape) {
+                    self->Close();
+                    return true;
+                }
+            }
+            return gridKeys ? gridKeys(e) : false;
         };
     }
     TDataSet* ds = DataSet();
@@ -497,6 +515,11 @@ void TGridForm::SaveParameters()
     FSaved = true;
     TMainForm* main = MainForm();
     if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
+        // A table limited by the user's roles holds only part of the buttons: it never replaces
+        // the whole set in the file.
+        const bool partial = ButtonsParams->Filtered();
+        if (!partial)
+            RefreshMenuDataSet();
         const QString file = IniFilePath();
         if (QFile::exists(file)) {
             const QString backup = ChangeFileExt(file, QStringLiteral(".~ini"));
@@ -504,7 +527,8 @@ void TGridForm::SaveParameters()
             QFile::copy(file, backup);
         }
         TKvIniFile ini(file);
-        ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
+        if (!partial)
+            ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
         if (DataSource) {
             ini.EraseSection(QStringLiteral("DATASOURCE"));
             DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
@@ -601,6 +625,30 @@ void TGridForm::BuildButtons()
         YesNo(QStringLiteral("Загрузить стандартный набор кнопок?"));
 }
 
+void TGridForm::RefreshMenuDataSet()
+{
+    // The "Parameters" column is no command's: it stays with the button's code.
+    QHash<int, QString> parameters;
+    for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next())
+        parameters.insert(ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger(),
+                          ButtonsParams->FieldByName(QStringLiteral("Parameters"))->AsString());
+    FEnableAutoIncr = false;
+    struct TRestore {
+        bool& Flag;
+        ~TRestore() { Flag = true; }
+    } restore{FEnableAutoIncr};
+    ButtonsParams->EmptyDataSet();
+    FCurrentRecord = 0;
+    for (int i = 0; i < Component->Bill.Count(); ++i) {
+        const TKvBillItem* item = Component->Bill.Items(i);
+        ButtonsParams->AppendRecord({item->Caption, item->BitmapName, item->ShortCut, item->ButtonProcedureName,
+                                     item->Switch, item->CodeButton, item->ButtonDescription,
+                                     parameters.value(item->CodeButton)});
+        FCurrentRecord = qMax(FCurrentRecord, item->CodeButton);
+    }
+    ButtonsParams->First();
+}
+
 QString TGridForm::KnowNamedFilters() const
 {
     return DataSource ? DataSource->GetNamedFilters().join(QLatin1Char(';')) : QString();
@@ -669,17 +717,57 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
         KvExtraLink->AddAnyValue(QStringLiteral("CURRENT_BUTTON"), QStringLiteral("CAPTION"), item->Caption);
     }
     const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(code);
+    QPointer<TGridForm> self(this);
     if (cls != QLatin1String("Inner") && cls != QLatin1String("Component"))
         RunExternalMethod(cls, method, buttonId);
     else
         RunInternalMethod(cls, method, buttonId, Sender);
+    if (!self)
+        return;
+    // A client data set may have been rebuilt by the procedure: its captions, the edit dialog
+    // and the user's layout again.
+    TKvMetaSource* meta = MetaSource();
+    if (!meta || meta->DataTechnology() != dtClient)
+        return;
+    try {
+        meta->BuildCaptions();
+        if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
+            if (TKvDBEditDlg* dialog = editor->Dialog())
+                dialog->Prepare();
+        const QString user = UserCopyFile();
+        if (!user.isEmpty() && QFile::exists(user))
+            Component->LoadFromFile(user, kComponent);
+    } catch (...) {
+    }
 }
 
 void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID)
 {
-    if (OnRunExternalMethod)
+    if (OnRunExternalMethod) {
         OnRunExternalMethod(AClassName, AMethodName, AButtonID);
-    Component->RunRefresh(nullptr);
+    } else {
+        QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
+        // The window's parameters, received ones first, each name once.
+        QString filter;
+        if (KvExtraLink) {
+            QStringList names;
+            for (const TKvExtraParameters* list : {&KvExtraLink->OutParameters(), &KvExtraLink->ExtraParameters()})
+                for (int i = 0; i < list->Count(); ++i) {
+                    const TKvExtraParameter* p = list->Items(i);
+                    if (names.contains(p->ParamName))
+                        continue;
+                    names << p->ParamName;
+                    filter += p->ParamName + QLatin1Char('=') + p->ParamValue + QStringLiteral("\r\n");
+                }
+        }
+        parameters << QStringLiteral("InnerFilter=") + filter;
+        KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters);
+    }
+    try {
+        Component->RunRefresh(nullptr);
+    } catch (const std::exception& e) {
+        qWarning("Grid window %d: refresh after a procedure failed: %s", Tag(), e.what());
+    }
 }
 
 void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,

@@ -58,6 +58,8 @@ public:
     void LoadParameters();
     void SaveParameters();
     void BuildButtons();
+    // The grid's commands (as the button editor left them) back into the button table.
+    void RefreshMenuDataSet();
     // A button press (tool button, menu item, action, the timer): Sender's tag is the code.
     void OnComponentButtonClick(QObject* Sender);
     void RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID);

@@ -304,8 +304,12 @@ void TKvTextReport::ReplaceInRange(TTag* aTag, const QString& aValue)
 
 void TKvTextReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
 {
-    Q_UNUSED(AEscapeFlag);
-    ReplaceInRange(aTag, aValue);
+    // An HTML report shows record values as text: markup in a value never becomes part of the
+    // page. Plain text (and the TXT type's XML) gets the value as it is.
+    if (AEscapeFlag && TypeReport() == trHTML)
+        ReplaceInRange(aTag, aValue.toHtmlEscaped());
+    else
+        ReplaceInRange(aTag, aValue);
 }
 
 void TKvTextReport::GroupBy(const QString& aSourceName)

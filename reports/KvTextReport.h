@@ -7,7 +7,8 @@
 // to one character and back.
 //
 // Besides the common markers the text back ends know "[NOTNULL]" ... "[/NOTNULL]": a block that is
-// blank after the fill is removed, otherwise it loses its markers.
+// blank after the fill is removed, otherwise it loses its markers. Values of an HTML report are
+// written HTML-escaped; those of a TXT report as they are.
 #include "reports/KvBaseExport.h"
 
 class TKvTextReport : public TKvBaseExport {
@@ -20,6 +21,8 @@ public:
     void OpenDoc(const QString& AFileName) override;
     void SaveDocument(const QString& AFileName) override;
     void EditTemplate() override;
+    // The template opens in its own application: tags and markers are typed there.
+    void OpenEditTemplate() override { EditTemplate(); }
     void OpenTemplateDoc(const QString& AFileName) override;
     void Close() override;
     void GotoBeginDocument() override;

@@ -140,6 +140,8 @@ private slots:
     void markWithoutKeyField_data();
     void markWithoutKeyField();
     void innerMethodsWithoutAction();
+    void refreshMenuDataSet();
+    void pluginProcedures();
 
 private:
     void CheckReady();
@@ -497,6 +499,10 @@ void TGridFormTest::modalPick()
         QCOMPARE(f->PickValue(QStringLiteral("ID;NAME")), QStringLiteral("3|Строка 3"));
         QVERIFY(!FLastSource->Parameters.contains(QStringLiteral("_show_modal_")));
         QCOMPARE(Count(QStringLiteral("ShowWindow")), 1);
+        // Enter in the grid accepts the record, even with a default button configured.
+        f->Component->Bill.FindByCodeButton(3)->Default = true;
+        QTest::keyClick(f->Component->DBGrid, Qt::Key_Return);
+        QCOMPARE(f->ModalResult(), int(mrOk));
     }
     FEvents.clear();
     {
@@ -647,6 +653,69 @@ void TGridFormTest::innerMethodsWithoutAction()
         QVERIFY2(shown[i].startsWith(QStringLiteral("Отчёт этого вида недоступен.|")), qPrintable(shown[i]));
     QVERIFY2(shown[3].startsWith(QStringLiteral("Ошибка при запуске метода.|")), qPrintable(shown[3]));
     QVERIFY2(shown[3].contains(QStringLiteral("RunNothing")), qPrintable(shown[3]));
+}
+
+// The grid's commands go back into the button table in their order, with their codes; a row's
+// "Parameters" stay with its code.
+void TGridFormTest::refreshMenuDataSet()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    TKvIniClientDataSet* b = f->ButtonsParams;
+    QVERIFY(b->Locate(QStringLiteral("Code"), 6));
+    b->Edit();
+    b->FieldByName(QStringLiteral("Parameters"))->SetAsString(QStringLiteral("p6"));
+    b->Post();
+    // The button editor renamed a command.
+    f->Component->Bill.FindByCodeButton(3)->Caption = QStringLiteral("Править");
+    f->RefreshMenuDataSet();
+    QStringList rows;
+    for (b->First(); !b->Eof(); b->Next())
+        rows << QStringList{b->FieldByName(QStringLiteral("Code"))->AsString(), b->FieldByName(QStringLiteral("Caption"))->AsString(),
+                            b->FieldByName(QStringLiteral("HotKey"))->AsString(), b->FieldByName(QStringLiteral("ProcName"))->AsString(),
+                            b->FieldByName(QStringLiteral("Type"))->AsString(), b->FieldByName(QStringLiteral("Parameters"))->AsString()}
+                    .join(QLatin1Char('|'));
+    QCOMPARE(rows, (QStringList{"1|Обновить|F5|Component.RunRefresh|AUTO|",
+                                "2|Добавить||Inner.Add||", "3|Править||Inner.Edit||",
+                                "4|Удалить||Inner.Delete|REQUEST|", "5|Отметить||Inner.Mark||",
+                                "6|Сортировка||Component.RunSort||p6", "7|Подробно||Inner.GridWindow||",
+                                "8|В конец||Component.RunEnd|AUTO|", "9|Без точки||NoDot||"}));
+    // A new button after the refresh takes the next free code.
+    b->Append();
+    b->FieldByName(QStringLiteral("Caption"))->SetAsString(QStringLiteral("Новая"));
+    b->Post();
+    QCOMPARE(b->FieldByName(QStringLiteral("Code"))->AsInteger(), 10);
+}
+
+// A button procedure of a library in the program's library folder runs on the window's data with
+// the window file and the button's section; what goes wrong is shown.
+void TGridFormTest::pluginProcedures()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    f->RunExternalMethod(QStringLiteral("testproc"), QStringLiteral("Collect"), QStringLiteral("BUTTON_ID12"));
+    QCOMPARE(f->property("ProcResult").toString(), QStringLiteral("BUTTON_ID12|") + FFile + QStringLiteral("|5"));
+    struct TCase {
+        const char* Library;
+        const char* Procedure;
+        const char* Message;
+        const char* Detail;
+    };
+    for (const TCase& c : {TCase{"nosuchlib", "Collect", "dll не найдена.", "nosuchlib.dll"},
+                           TCase{"../testproc", "Collect", "dll не найдена.", "Расположение: "},
+                           TCase{"testproc", "Missing", "Процедура не найдена.", "Имя процедуры: Missing"},
+                           TCase{"testproc", "Fail", "Не удалось выгрузить.", "Нет места на диске."},
+                           TCase{"testproc", "Throw", "Ошибка при запуске процедуры.", "Сбой библиотеки"}}) {
+        TTestDialogService dialogs;
+        QString shown;
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
+            shown = d->findChild<QLabel*>(QStringLiteral("Label1"))->text() + QLatin1Char('|') +
+                    d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+            return int(mrOk);
+        });
+        f->RunExternalMethod(QString::fromUtf8(c.Library), QString::fromUtf8(c.Procedure), QStringLiteral("BUTTON_ID12"));
+        dialogs.VerifyAllUsed();
+        QVERIFY2(shown.startsWith(QString::fromUtf8(c.Message) + QLatin1Char('|')), qPrintable(shown));
+        QVERIFY2(shown.contains(QString::fromUtf8(c.Detail)), qPrintable(shown));
+    }
 }
 
 int main(int argc, char** argv)

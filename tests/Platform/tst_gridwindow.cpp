@@ -10,6 +10,7 @@
 #include "Platform/KvWindowMetaSource.h"
 #include "Common/KvEnvironment.h"
 #include "data/KvExtraLink.h"
+#include "data/KvIniClientDataSet.h"
 #include "data/KvMetaFilter.h"
 #include "foundation/KvChooseMultiString.h"
 #include "foundation/KvDataInput.h"
@@ -776,6 +777,13 @@ private slots:
         QVERIFY2(details.startsWith(QStringLiteral("Ошибка вызова переменной окружения.")), qPrintable(details));
         QVERIFY2(details.contains(QStringLiteral("NOSUCHVAR")), qPrintable(details));
         FDialogs->VerifyAllUsed();
+        // A variable changed elsewhere: the main window's reload of changed windows reopens it.
+        QVERIFY(!f->EnvVariablesChanged(env));
+        env->Variables().VariableByName(QStringLiteral("MAXPRICE"))->VarValue = QStringLiteral("400");
+        QVERIFY(f->EnvVariablesChanged(env));
+        FFx->Form->ReloadCurrentWindows();
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"1", "2", "3", "4", "6", "7"}));
+        QVERIFY(!f->EnvVariablesChanged(env));
     }
 
     // The button editor's run requests.
@@ -857,6 +865,37 @@ private slots:
             if (c.Found)
                 QCOMPARE(value, QString::fromUtf8(c.Value));
         }
+    }
+
+    // With changes saved (the admin window), a closing window writes its buttons as the grid has
+    // them after keeping a backup; a table limited by roles is never written.
+    void savesButtonsWithBackup()
+    {
+        FFx->Form->SetSaveChanges(true);
+        auto closeWindow = [this](TGridForm* f) {
+            QPointer<TGridForm> closed(f);
+            f->MdiFrame()->close();
+            QTRY_VERIFY(!closed);
+        };
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        const QString file = f->IniFilePath();
+        const QString backup = file.left(file.size() - 4) + QStringLiteral(".~ini");
+        const QString count = TKvIniFile(file).ReadString("BUTTONS", "RecordCount", "");
+        f->Component->Bill.FindByCodeButton(3)->Caption = QStringLiteral("Убрать");
+        closeWindow(f);
+        QVERIFY(QFile::exists(backup));
+        QCOMPARE(TKvIniFile(backup).ReadString("BUTTONS_2", "Caption", ""), QStringLiteral("Удалить"));
+        QCOMPARE(TKvIniFile(file).ReadString("BUTTONS_2", "Caption", ""), QStringLiteral("Убрать"));
+        QCOMPARE(TKvIniFile(file).ReadString("BUTTONS", "RecordCount", ""), count);
+        f = OpenGoods();
+        QVERIFY(f);
+        f->ButtonsParams->SetFilter(QStringLiteral("Code=1"));
+        f->ButtonsParams->SetFiltered(true);
+        f->Component->Bill.FindByCodeButton(1)->Caption = QStringLiteral("Новая");
+        closeWindow(f);
+        QCOMPARE(TKvIniFile(file).ReadString("BUTTONS", "RecordCount", ""), count);
+        QCOMPARE(TKvIniFile(file).ReadString("BUTTONS_0", "Caption", ""), QStringLiteral("Добавить"));
     }
 
 private:

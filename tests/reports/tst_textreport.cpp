@@ -127,6 +127,28 @@ private slots:
         QTEST(run.Output(), "expected");
     }
 
+    void htmlValuesAreText_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("HTML") << int(trHTML) << "<p>&lt;b&gt;A&amp;B &quot;x&quot;&lt;/b&gt;</p>";
+        QTest::newRow("TXT") << int(trTXT) << "<p><b>A&B \"x\"</b></p>";
+    }
+    void htmlValuesAreText()
+    {
+        QFETCH(int, type);
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add("T", ftString, 40);
+        ds.CreateDataSet();
+        ds.AppendRecord({QString("<b>A&B \"x\"</b>")});
+        TRun run(fx, "<p>[d.T]</p>", TTypeReport(type), ".html");
+        run.Report.Tags().AddTag("d|T|[d.T]||");
+        run.Report.AddExternalDataSet("d", &ds);
+        run.Report.MakeReport();
+        QTEST(run.Output(), "expected");
+    }
+
     void utf8EncodingWritesUtf8Bytes()
     {
         TReportFixture fx;
