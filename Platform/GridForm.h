@@ -11,7 +11,9 @@
 #include <memory>
 #include <optional>
 
+class QSplitter;
 class TKvBillItem;
+class TKvButtonsConfig;
 class TKvContainer;
 class TKvDataInputDlg;
 class TKvExtraLink;
@@ -30,6 +32,9 @@ public:
     ~TGridForm() override;
 
     TKvDBGrid* Component = nullptr;
+    // The admin-mode button editor under the grid, shown with its splitter in admin mode.
+    TKvButtonsConfig* KvButtonsConfig1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
     TKvIniClientDataSet* ButtonsParams = nullptr;
     IKvWindowSource* DataSource = nullptr;
     std::unique_ptr<IKvRecordEditor> Editor;
