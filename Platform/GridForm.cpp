@@ -196,14 +196,6 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
                                                    int code) {
             return self && self->RunRequestedProcedure(c, comp, method, code);
         };
-        // The set-up of inner procedures is the main window's.
-        OnConfig = [self](const QString& AIniFile, const QString& AButtonID, const QString& AMethodName) {
-            TMainForm* main = self ? self->MainForm() : nullptr;
-            if (!main)
-                return false;
-            main->Config(AIniFile, AButtonID, AMethodName);
-            return true;
-        };
     }
 
     ButtonsParams = new TKvIniClientDataSet(this);
