@@ -46,4 +46,5 @@ target_compile_definitions(tst_demo_grids PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_
 # The admin-mode button editing (catalogue, editor, standard sets).
 kv_test(tst_buttonsconfig SOURCES ${KV_TEST_DIR}/tst_buttonsconfig.cpp LIBS kvplatform kvframework_testsupport)
 kv_test(tst_buttonsadmin SOURCES ${KV_TEST_DIR}/tst_buttonsadmin.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kv_fbtest kvframework_testsupport)
+        LIBS kvplatform kv_fbtest kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
+add_dependencies(tst_buttonsadmin inserting)

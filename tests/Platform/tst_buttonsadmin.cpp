@@ -436,9 +436,16 @@ private slots:
         QVERIFY(!main->GrantButtonRoles(nullptr, 2, 4, QStringLiteral("Пересчитать")));
         // The catalogue of the configuration.
         TKvButtonsConfigItems* procedures = main->GetButtonsConfigProceduresList();
-        QCOMPARE(procedures->Count(), 2);
+        QVERIFY(procedures->Count() >= 2);
         QCOMPARE(procedures->Item(0)->NickName(), QStringLiteral("Inner.ReloadWindow"));
         QCOMPARE(procedures->Item(1)->ClassBelong(), QStringLiteral("TKvDBGrid"));
+        // The procedures of the button libraries follow, for every component.
+        const int exportData = procedures->FindShown(QStringLiteral("inserting.ExportData"), QStringLiteral("TKvDBGrid"));
+        QVERIFY(exportData >= 2);
+        QCOMPARE(procedures->Item(exportData)->ClassBelong(), QStringLiteral("ANYONE"));
+        QCOMPARE(procedures->Item(exportData)->Caption(), QStringLiteral("Внешняя процедура 'inserting.ExportData'"));
+        QVERIFY(procedures->Item(exportData)->Description().startsWith(QStringLiteral("Процедура - 'ExportData'.")));
+        QCOMPARE(procedures->Item(exportData)->Tag(), exportData);
         QCOMPARE(main->GetButtonsConfigSwitchesList()->Count(), 0);
         FDialogs->VerifyAllUsed();
     }
@@ -460,6 +467,11 @@ private slots:
         QCOMPARE(editor->MainTree()->topLevelItemCount(), 2);
         editor->MainTree()->setCurrentItem(editor->MainTree()->topLevelItem(0));
         QCOMPARE(editor->FOptionProcedure->Text(), QStringLiteral("Процедура"));
+        // The window's run method hands the inner procedure's set-up to the main window.
+        f->OnConfig = [main](const QString& AIniFile, const QString& AButtonID, const QString& AMethodName) {
+            main->Config(AIniFile, AButtonID, AMethodName);
+            return true;
+        };
         editor->ExecuteFunctionConfig();
         QPointer<TFormStoredProcConfig> dialog = main->findChild<TFormStoredProcConfig*>();
         QVERIFY(dialog);
