@@ -1398,6 +1398,10 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         if (!lnkStoredExtraLink->TalkToUser())
             return;
         FStoredLines = KvStoredProc1->Parameters().ToStringList();
+        // The link's values as answered: each run replaces the grid's macros in them anew.
+        QStringList linkValues;
+        for (int i = 0; i < lnkStoredExtraLink->ExtraParameters().Count(); ++i)
+            linkValues << lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
 
         if (KvStoredProc1->ADO_BDE_Mode() == abIBX) {
             TIBDatabase* database = nullptr;
@@ -1413,7 +1417,10 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         }
         // Each run starts from the configured lines, so the grid's macros take the values of the
         // record it runs for.
-        auto runOnce = [this]() {
+        auto runOnce = [this, &linkValues]() {
+            TKvExtraParameters& configured = lnkStoredExtraLink->ExtraParameters();
+            for (int i = 0; i < configured.Count() && i < linkValues.size(); ++i)
+                configured.Items(i)->ParamValue = linkValues.at(i);
             KvStoredProc1->Parameters().Clear();
             KvStoredProc1->Parameters().AddStrings(FStoredLines);
             ReplaceParametersForStoredProcedure();
@@ -1621,7 +1628,12 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
             AppointManyButtons(ButtonsParams, buttonId, AMethodName);
             result = true;
         } else if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
-            result = OnConfig && OnConfig(IniFilePath(), buttonId, AMethodName);
+            if (OnConfig) {
+                result = OnConfig(IniFilePath(), buttonId, AMethodName);
+            } else if (TMainForm* main = MainForm()) {
+                main->Config(IniFilePath(), buttonId, AMethodName);
+                result = true;
+            }
         }
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при запуске метода."), e);

@@ -127,8 +127,7 @@ public:
     // (AButtonID -1), or the set-up of a button's inner procedure; false when nothing ran.
     bool RunRequestedProcedure(TKvContainer* AEditedComponent, const QString& AComponentName,
                                const QString& AMethodName, int AButtonID);
-    // The set-up of an inner procedure for a button section (the main window's Config); false
-    // when there is none.
+    // The set-up of an inner procedure for a button section; unset: the main window's Config.
     std::function<bool(const QString& AIniFile, const QString& AButtonID, const QString& AMethodName)> OnConfig;
     // The set-up of a many-buttons button: which buttons it runs, in order; true on OK.
     bool AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID, const QString& AMethodName);

@@ -71,6 +71,14 @@ public:
 
     void ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag) override;
     void InsertPicture(TTag* ATag, const QString& AFileName) override;
+    // An RTF template holds its letters as \'hh escapes: they are read as letters, so that tags
+    // and markers with Cyrillic source names are found, and written back as escapes.
+    void OpenDoc(const QString& AFileName) override;
+    void SaveDocument(const QString& AFileName) override;
+    // \'hh escapes of bytes 128 and above as the letters; escaped backslashes and \bin data kept.
+    static QString DecodeHighEscapes(const QString& ARtf);
+    // Letters of code page 1251 above 127 as \'hh (the inverse of DecodeHighEscapes).
+    static QString EncodeHighLetters(const QString& ARtf);
 
     // Bytes of 128 and above as \'hh (code page 1251; a character outside it as \uN?), and a
     // backslash before every backslash and brace.

@@ -701,6 +701,7 @@ void TGridFormTest::pluginProcedures()
     };
     for (const TCase& c : {TCase{"nosuchlib", "Collect", "dll не найдена.", "nosuchlib.dll"},
                            TCase{"../testproc", "Collect", "dll не найдена.", "Расположение: "},
+                           TCase{"customwnd_testwnd", "MakeWindow", "dll не найдена.", "другой версии"},
                            TCase{"testproc", "Missing", "Процедура не найдена.", "Имя процедуры: Missing"},
                            TCase{"testproc", "Fail", "Не удалось выгрузить.", "Нет места на диске."},
                            TCase{"testproc", "Throw", "Ошибка при запуске процедуры.", "Сбой библиотеки"}}) {

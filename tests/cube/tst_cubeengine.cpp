@@ -626,6 +626,43 @@ private slots:
         KV_EXPECT_THROW(cube.Engine.CubeEngineCells().Cells(6, 0), ECubeError, QStringLiteral("Индекс 6 вне диапазона"));
     }
 
+    void columnHeaderBandsOfNestedDimensions_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("borders");
+        QTest::addColumn<bool>("result");
+        // Columns (A, B) with two facts: a1/b1, a1/Итого, a2/b1, a2/Итого, Итого; two grid columns each.
+        const int l = chbLeft, r = chbRight, t = chbTop, b = chbBottom;
+        QTest::newRow("a1 starts the band") << 0 << 0 << "a1" << (l | t | b) << false;
+        QTest::newRow("a1 inside the band") << 2 << 0 << "a1" << (t | b) << true;
+        QTest::newRow("a1 ends the band") << 3 << 0 << "a1" << (r | t | b) << true;
+        QTest::newRow("subtotal caption") << 2 << 1 << "Итого" << (l | t) << true;
+        QTest::newRow("subtotal caption, last fact") << 3 << 1 << "Итого" << (r | t) << true;
+        QTest::newRow("grand total") << 8 << 0 << "Итого" << (l | t) << true;
+        QTest::newRow("below the grand total, first fact") << 8 << 1 << "" << l << true;
+        QTest::newRow("below the grand total, last column") << 9 << 1 << "" << r << true;
+    }
+    void columnHeaderBandsOfNestedDimensions()
+    {
+        QFETCH(int, col);
+        QFETCH(int, level);
+        QFETCH(int, borders);
+        auto ds = MakeCubeDataSet({{"A", ftString}, {"B", ftString}, {"V", ftInteger}}, {{"a1", "b1", 1}, {"a2", "b1", 2}});
+        TCube cube(std::move(ds), {"A", "B"}, {"V"});
+        cube.Engine.Cols().AddName("A");
+        cube.Engine.Cols().AddName("B");
+        cube.Fact("V");
+        cube.Fact("V", atCount);
+        cube.Engine.SetActive(true);
+        QCOMPARE(cube.Engine.CubeGridHeaders().ColCount(), qint64(10));
+        const TCubeGridHeaderCell cell = cube.Engine.CubeGridHeaders().ColCell(col, level);
+        QTEST(cell.HeaderString, "text");
+        QCOMPARE(int(cell.Borders), borders);
+        QTEST(cell.CellType.testFlag(ctResult), "result");
+    }
+
     void rowHeaderCellsAndWidths()
     {
         auto ds = MakeCubeDataSet({{"R", ftString}, {"S", ftString}, {"V", ftInteger}},

@@ -26,6 +26,8 @@ TScriptServer::TScriptServer()
                 if (body.endsWith(QLatin1String("\r\n")))
                     body.chop(2);
                 Bodies << body;
+                if (Silent)
+                    return;
                 const QByteArray answer = Answer ? Answer(body) : OkAnswer();
                 socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
                               + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);

@@ -21,6 +21,8 @@ public:
     // The answer to a body ("xml_data=..." without the trailing CR LF); the default answers an
     // export with an empty error node.
     std::function<QByteArray(const QString& ABody)> Answer;
+    // When set, requests are taken but never answered (a script that hangs).
+    bool Silent = false;
     QStringList Bodies;
     QStringList RequestHeads;
 

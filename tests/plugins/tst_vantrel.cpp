@@ -21,6 +21,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -581,6 +583,49 @@ private slots:
         QCOMPARE(ini.ReadString("Экспорт_8", "IMPORT_ADRRESS", "x"), QString());
         QVERIFY(TOptionsForm::IsSQLKeyword(" SELECT "));
         QVERIFY(!TOptionsForm::IsSQLKeyword("table"));
+    }
+
+    // Esc in the progress dialog ends a transfer that hangs; the step reports it and the main
+    // window is enabled again. The step bar counts two per step.
+    void escStopsAHangingTransfer()
+    {
+        TScriptServer source;
+        source.Silent = true;
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1", "S2", "S3"});
+            ini.WriteString("S1", "IMPORT_ADRRESS", source.Url());
+            ini.WriteString("S1", "SERVER_DATABASE", "src");
+            ini.WriteString("S1", "MASTER_KEY_FIELD", "CUST");
+            ini.WriteStrings("S1", "QUERY", QStringList{"SELECT 1"});
+        }
+        TClientDataSet window;
+        window.FieldDefs().Add("CUST", ftInteger);
+        window.CreateDataSet();
+        window.AppendRecord({7});
+        QWidget mainWindow;
+        mainWindow.show();
+        int stepMax = -1;
+        int stepValue = -1;
+        bool mainDisabled = false;
+        QTimer::singleShot(300, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("FormProgress") && top->isVisible()) {
+                    auto* bar = top->findChild<QProgressBar*>("StepBar");
+                    stepMax = bar->maximum();
+                    stepValue = bar->value();
+                    mainDisabled = !mainWindow.isEnabled();
+                    QTest::keyClick(top, Qt::Key_Escape);
+                }
+        });
+        const QStringList errors = TPluginHost::Run("Vantrel", "MoveLinked", &mainWindow, &window, file, kSection);
+        QCOMPARE(stepMax, 6);
+        QCOMPARE(stepValue, 1);
+        QVERIFY(mainDisabled);
+        QVERIFY(mainWindow.isEnabled());
+        QCOMPARE(errors.value(0), QStringLiteral("Ошибка импорта данных."));
+        QVERIFY2(errors.value(1).contains("Передача данных прервана."), qPrintable(errors.value(1)));
     }
 
     void connectionCheck()

@@ -232,6 +232,28 @@ private slots:
         QCOMPARE(TKvRTFReport::EncodeRTF(QString::fromUtf8("€✓")), QString("\\'88\\u10003?"));
     }
 
+    // Word keeps the letters of an RTF template as \'hh escapes: a tag with a Cyrillic source name
+    // is found there, and the template's own letters come out as escapes again.
+    void rtfTemplateWithEscapedLetters()
+    {
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add("T", ftString, 20);
+        ds.CreateDataSet();
+        ds.AppendRecord({QString("Ёж")});
+        ds.AppendRecord({QString("Уж")});
+        ds.First();
+        TRun run(fx, "", trRTF, ".rtf");
+        fx.WriteBytes("template.rtf", "{\\rtf1\\ansi\\ansicpg1251 \\'c8\\'f2\\'ee\\'e3: [\\'d1\\'f7.T] \\\\'e0 "
+                                      "{\\*\\bin3 \\'ff}[ROLLTEXT.\\'d1\\'f7]([\\'d1\\'f7.T])[/ROLLTEXT.\\'d1\\'f7]}");
+        run.Report.Tags().AddTag("Сч|T|[Сч.T]||");
+        run.Report.AddExternalDataSet("Сч", &ds);
+        run.Report.MakeReport();
+        QCOMPARE(fx.ReadBytes("out.rtf"), QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'c8\\'f2\\'ee\\'e3: \\'A8\\'E6 \\\\'e0 "
+                                                     "{\\*\\bin3 \\'ff}(\\'A8\\'E6)(\\'D3\\'E6)}"));
+        QCOMPARE(TKvRTFReport::EncodeHighLetters(TKvRTFReport::DecodeHighEscapes("a\\'e0\\'41b")), QString("a\\'e0\\'41b"));
+    }
+
     void rtfPictures_data()
     {
         QTest::addColumn<QString>("file");
