@@ -37,6 +37,8 @@
 #include "framework/core/Published.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
+#include "foundation/KvStatusBarProgress.h"
+#include "reports/KvBaseExport.h"
 #include "script/meta/KvMetaScript.h"
 
 #include <QAction>
@@ -256,6 +258,33 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     Component->OnReplaceVariables = [self = QPointer<TGridForm>(this)](const QString& AText) {
         return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
     };
+    // The template report: its texts and query parameters take the window's data and link, its
+    // sources connect through the main window. The events are set before any source is loaded.
+    KvBaseExport1 = new TKvBaseExport(this);
+    KvBaseExport1->setObjectName(QStringLiteral("KvBaseExport1"));
+    KvBaseExport1->SetTypeReport(trWord);
+    KvBaseExport1->SetVisibleExport(false);
+    KvBaseExport1->SetStartedSQL(false);
+    {
+        QPointer<TGridForm> self(this);
+        KvBaseExport1->OnParamReplace = [self](QObject*, const QString& AText) {
+            if (!self)
+                return AText;
+            return self->KvBaseExport1ParamReplace(
+                AText, self->KvExtraLink ? self->KvExtraLink->SpecialDataSet() : nullptr);
+        };
+        KvBaseExport1->OnSetNamedParamStringValue = [self](QObject*, const QString& AName, QString& AValue,
+                                                           bool& ANullIfEmpty) {
+            return self && self->DoBaseExportSetNamedParamValue(
+                               AName, self->KvExtraLink ? self->KvExtraLink->SpecialDataSet() : nullptr, AValue,
+                               ANullIfEmpty);
+        };
+        KvBaseExport1->SetOnDBConnect([self](QObject* Sender, const QString& ADatabaseName) {
+            if (self)
+                if (TMainForm* main = self->MainForm())
+                    main->OrganizeConnection(qobject_cast<TKvMetaSource*>(Sender), ADatabaseName);
+        });
+    }
     if (DataSource && Factories().Editor)
         Editor = Factories().Editor(DataSource);
     if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
@@ -850,8 +879,9 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
         RunStoredProc(AButtonID);
     else if (AMethodName == QLatin1String("CallVariable"))
         CallVariable(AButtonID);
-    else if (AMethodName == QLatin1String("MSWordCut") || AMethodName == QLatin1String("ExportOpenOffice") ||
-             AMethodName == QLatin1String("MakeBaseReport"))
+    else if (AMethodName == QLatin1String("MakeBaseReport"))
+        MakeBaseReport(AButtonID);
+    else if (AMethodName == QLatin1String("MSWordCut") || AMethodName == QLatin1String("ExportOpenOffice"))
         ReportNotAvailable();
 }
 
@@ -1508,6 +1538,61 @@ bool TGridForm::DoBaseExportSetNamedParamValue(const QString& AParamName, TDataS
     return DoSetNamedParamStringValue(nullptr, AParamName, AParamValue, ANullIfEmpty);
 }
 
+void TGridForm::PrepareBaseReport(const QString& AButtonID)
+{
+    TClientDataSet* special = nullptr;
+    if (KvExtraLink) {
+        special = KvExtraLink->SpecialDataSet();
+        if (!special || special->FieldCount() == 0) {
+            KvExtraLink->CreateSpecialClientDataSet(this);
+            special = KvExtraLink->SpecialDataSet();
+        }
+    }
+    KvBaseExport1->ClearExternalDataSet();
+    if (TDataSet* ds = DataSet())
+        KvBaseExport1->AddExternalDataSet(QStringLiteral("MainQuery"), ds);
+    if (special)
+        KvBaseExport1->AddExternalDataSet(QStringLiteral("SpecialClientDataSet"), special);
+    KvBaseExport1->LoadFromFile(IniFilePath(), AButtonID);
+    TMainForm* main = MainForm();
+    if (main && main->StatusBar())
+        KvBaseExport1->SetRecordExport(main->StatusBar()->ProgressEvent());
+    else
+        KvBaseExport1->SetRecordExport(TProgressNotifyEvent());
+}
+
+void TGridForm::MakeBaseReport(const QString& AButtonID)
+{
+    TMainForm* main = MainForm();
+    QPointer<TKvStatusBarProgress> bar(main ? main->StatusBar() : nullptr);
+    // The progress ends whatever the run's outcome, and the stop button goes back to the long
+    // operations it served before.
+    const TNotifyEvent previousStop = bar ? bar->OnStop() : TNotifyEvent();
+    auto finish = [bar, previousStop]() {
+        if (bar) {
+            bar->FinishProcess();
+            bar->SetOnStop(previousStop);
+        }
+    };
+    try {
+        PrepareBaseReport(AButtonID);
+        if (bar) {
+            QPointer<TKvBaseExport> report(KvBaseExport1);
+            bar->SetOnStop([report](QObject* Sender) {
+                if (report)
+                    report->StopExport(Sender);
+            });
+            bar->TuneStatus(main);
+            bar->StartProcess();
+        }
+        KvBaseExport1->MakeReport();
+        finish();
+    } catch (const std::exception& e) {
+        finish();
+        ShowException(QStringLiteral("Ошибка выгрузки MakeBaseReport."), e);
+    }
+}
+
 // ---- environment action ----
 
 void TGridForm::CallVariable(const QString& AButtonID)
@@ -1634,6 +1719,13 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
                 main->Config(IniFilePath(), buttonId, AMethodName);
                 result = true;
             }
+        }
+        // The template report's settings of the button: only OK writes them.
+        if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("MakeBaseReport") &&
+            AButtonID != -1) {
+            PrepareBaseReport(buttonId);
+            if (KvBaseExport1->EditComponent())
+                KvBaseExport1->SaveToFile(IniFilePath(), buttonId);
         }
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при запуске метода."), e);

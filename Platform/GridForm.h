@@ -12,6 +12,7 @@
 #include <optional>
 
 class QSplitter;
+class TKvBaseExport;
 class TKvBillItem;
 class TKvButtonsConfig;
 class TKvContainer;
@@ -120,6 +121,14 @@ public:
     // "MainQuery." or "SpecialClientDataSet." field, else the window link's parameters.
     bool DoBaseExportSetNamedParamValue(const QString& AParamName, TDataSet* ASpecialDataSet, QString& AParamValue,
                                         bool& ANullIfEmpty) const;
+    // The template report of "MakeBaseReport" buttons (its settings are the button's section).
+    TKvBaseExport* KvBaseExport1 = nullptr;
+    // The report's data ("MainQuery" = the window's data, "SpecialClientDataSet" = the received
+    // parameters) and its settings from the section AButtonID of the window file.
+    void PrepareBaseReport(const QString& AButtonID);
+    // One run of the template report of section AButtonID with its progress on the main window's
+    // status bar (whose stop button stops it); errors are shown.
+    void MakeBaseReport(const QString& AButtonID);
     // The environment action of a "CallVariable" button (section "ENVIRONMENT_BUTTON").
     void CallVariable(const QString& AButtonID);
 

@@ -48,3 +48,6 @@ kv_test(tst_buttonsconfig SOURCES ${KV_TEST_DIR}/tst_buttonsconfig.cpp LIBS kvpl
 kv_test(tst_buttonsadmin SOURCES ${KV_TEST_DIR}/tst_buttonsadmin.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kv_fbtest kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
 add_dependencies(tst_buttonsadmin inserting)
+# The template report of a grid window's button over SQLite.
+kv_test(tst_gridreport SOURCES ${KV_TEST_DIR}/tst_gridreport.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvreports kvframework_testsupport)

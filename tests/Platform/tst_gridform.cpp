@@ -649,8 +649,10 @@ void TGridFormTest::innerMethodsWithoutAction()
     f->RunInternalMethod(QStringLiteral("Component"), QStringLiteral("RunNothing"), QStringLiteral("BUTTON_ID1"), nullptr);
     dialogs.VerifyAllUsed();
     QCOMPARE(shown.size(), 4);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         QVERIFY2(shown[i].startsWith(QStringLiteral("Отчёт этого вида недоступен.|")), qPrintable(shown[i]));
+    // A template report button without report settings: the Word type has no back end here.
+    QVERIFY2(shown[2].startsWith(QStringLiteral("Ошибка выгрузки MakeBaseReport.|")), qPrintable(shown[2]));
     QVERIFY2(shown[3].startsWith(QStringLiteral("Ошибка при запуске метода.|")), qPrintable(shown[3]));
     QVERIFY2(shown[3].contains(QStringLiteral("RunNothing")), qPrintable(shown[3]));
 }
