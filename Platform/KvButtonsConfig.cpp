@@ -3,6 +3,7 @@
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
 #include "Platform/KvButtonConfigDescription.h"
+#include "Platform/GridFormPlugin.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvStandardButtonsConfig.h"
 #include "foundation/KvComboEdit.h"
@@ -12,7 +13,6 @@
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"
 #include "framework/platform/Library.h"
-#include "plugins/contract/KvPluginContract.h"
 
 #include <QAction>
 #include <QLabel>
@@ -608,13 +608,11 @@ void TKvButtonsConfig::RunConfig(const QString& AButtonProcedure, const QString&
     const QString procedure = dot < 0 ? AButtonProcedure : AButtonProcedure.mid(dot + 1);
     TPluginConfigFunc config = nullptr;
     try {
-        // Only the program's library folder: a name with a separator is refused there; a library
-        // of another contract version counts as missing.
+        // Only the program's library folder: a name with a separator is refused there.
         const TLibrary library = TLibrary::Load(module);
-        auto version = reinterpret_cast<TPluginInterfaceFunc>(library.TryFunction(QStringLiteral("KvPluginInterface")));
-        if (!version || version() != KV_PLUGIN_INTERFACE)
-            throw EKvException(module);
-        config = reinterpret_cast<TPluginConfigFunc>(library.TryFunction(QStringLiteral("Config")));
+        // A library built for another contract is not called.
+        if (KvPluginLibraryFits(library.TryFunction(QStringLiteral("KvPluginInterface"))))
+            config = reinterpret_cast<TPluginConfigFunc>(library.TryFunction(QStringLiteral("Config")));
     } catch (const std::exception&) {
         throw EKvException(QStringLiteral("dll не найдена: ") + module);
     }

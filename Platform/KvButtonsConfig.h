@@ -32,6 +32,7 @@ struct TKvButtonDescription {
 using TRunMethod = std::function<bool(TKvContainer* AEditedComponent, const QString& AComponentName,
                                       const QString& AMethodName, int AButtonID)>;
 
+
 class TKvButtonsConfig : public TKvToolsConfig {
     Q_OBJECT
 public:

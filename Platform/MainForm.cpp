@@ -23,13 +23,11 @@
 #include "Platform/ConfigInnerProcForm.h"
 #include "Platform/FormStoredProcConfig.h"
 #include "Platform/KvButtonConfigDescription.h"
+#include "Platform/KvExternalProcedures.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvWindowKinds.h"
 #include "foundation/ErrorWindow.h"
 #include "foundation/KvChooseMultiString.h"
-#include "framework/platform/Library.h"
-#include "plugins/contract/KvPluginContract.h"
-#include "plugins/contract/ValueListEditor.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvRangeDlg.h"
 #include "foundation/KvStatusBarProgress.h"
@@ -47,7 +45,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -1413,56 +1410,15 @@ void TMainForm::_prepare_buttons_config()
     } catch (const std::exception& e) {
         qWarning("method_names.ini: %s", e.what());
     }
-    _assist_external_procedures(FButtonsConfigProcedures.get());
+    _assist_external_procedures(*FButtonsConfigProcedures);
 }
 
-void TMainForm::_assist_external_procedures(TKvButtonsConfigItems* ADestination)
+void TMainForm::_assist_external_procedures(TKvButtonsConfigItems& ADestination)
 {
-    if (!ADestination)
-        return;
-    const QDir folder(TLibrary::LibraryFolder());
-    const QStringList files = folder.entryList({QStringLiteral("*.so"), QStringLiteral("*.dll")}, QDir::Files, QDir::Name);
-    TValueListEditor list;
-    for (const QString& file : files) {
-        const QString name = QFileInfo(file).completeBaseName();
-        TProceduresInfoProc info = nullptr;
-        QString belong;
-        try {
-            // Loaded by name from that folder only; a library that fails to load is skipped.
-            const TLibrary library = TLibrary::Load(name + QStringLiteral(".dll"));
-            info = reinterpret_cast<TProceduresInfoProc>(library.TryFunction(QStringLiteral("ProceduresInfo")));
-            if (info) {
-                auto version = reinterpret_cast<TPluginInterfaceFunc>(library.TryFunction(QStringLiteral("KvPluginInterface")));
-                if (!version || version() != KV_PLUGIN_INTERFACE)
-                    continue;
-                belong = KvAnyoneClass;
-            } else {
-                info = reinterpret_cast<TProceduresInfoProc>(library.TryFunction(QStringLiteral("WindowInfo")));
-                belong = KvMenuConfigClass;
-            }
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (!info)
-            continue;
-        list.setRowCount(0);
-        try {
-            info(&list);
-        } catch (const std::exception& e) {
-            qWarning("%s: %s", qPrintable(file), e.what());
-            continue;
-        }
-        for (int row = 0; row < list.DataRowCount(); ++row) {
-            const QString procedure = list.Keys(row);
-            if (procedure.trimmed().isEmpty())
-                continue;
-            TKvButtonConfigItem* item = ADestination->Add(belong);
-            item->SetNickName(name + QLatin1Char('.') + procedure);
-            item->SetCaption(QStringLiteral("Внешняя процедура '") + name + QLatin1Char('.') + procedure +
-                             QLatin1Char('\''));
-            item->SetDescription(list.ValueAt(row));
-            item->SetTag(ADestination->Count() - 1);
-        }
+    try {
+        KvAssistExternalProcedures(ADestination);
+    } catch (const std::exception& e) {
+        qWarning("Library scan: %s", e.what());
     }
 }
 

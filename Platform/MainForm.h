@@ -192,9 +192,8 @@ public:
     TKvButtonsConfigItems* GetButtonsConfigProceduresList();
     TKvButtonsConfigItems* GetButtonsConfigComponentsList();
     void _prepare_buttons_config();
-    // The procedures of the button libraries (class "ANYONE") and the windows of the window
-    // libraries (the menu editor's class) of the program's library folder.
-    void _assist_external_procedures(TKvButtonsConfigItems* ADestination);
+    // Adds the procedures and windows the libraries of the library folder list.
+    void _assist_external_procedures(TKvButtonsConfigItems& ADestination);
     bool GrantWindowRoles(QObject* Sender, int AWindowId, const QString& ACaption);
     bool GrantButtonRoles(QObject* Sender, int AWindowId, int AButtonId, const QString& ACaption);
     // The set-up of a button's inner procedure in section AButtonID of the window file.

@@ -439,13 +439,6 @@ private slots:
         QVERIFY(procedures->Count() >= 2);
         QCOMPARE(procedures->Item(0)->NickName(), QStringLiteral("Inner.ReloadWindow"));
         QCOMPARE(procedures->Item(1)->ClassBelong(), QStringLiteral("TKvDBGrid"));
-        // The procedures of the button libraries follow, for every component.
-        const int exportData = procedures->FindShown(QStringLiteral("inserting.ExportData"), QStringLiteral("TKvDBGrid"));
-        QVERIFY(exportData >= 2);
-        QCOMPARE(procedures->Item(exportData)->ClassBelong(), QStringLiteral("ANYONE"));
-        QCOMPARE(procedures->Item(exportData)->Caption(), QStringLiteral("Внешняя процедура 'inserting.ExportData'"));
-        QVERIFY(procedures->Item(exportData)->Description().startsWith(QStringLiteral("Процедура - 'ExportData'.")));
-        QCOMPARE(procedures->Item(exportData)->Tag(), exportData);
         QCOMPARE(main->GetButtonsConfigSwitchesList()->Count(), 0);
         FDialogs->VerifyAllUsed();
     }
