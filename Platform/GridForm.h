@@ -11,8 +11,10 @@
 #include <memory>
 #include <optional>
 
+class QSplitter;
 class TKvBaseExport;
 class TKvBillItem;
+class TKvButtonsConfig;
 class TKvContainer;
 class TKvDataInputDlg;
 class TKvExtraLink;
@@ -31,6 +33,9 @@ public:
     ~TGridForm() override;
 
     TKvDBGrid* Component = nullptr;
+    // The admin-mode button editor under the grid, shown with its splitter in admin mode.
+    TKvButtonsConfig* KvButtonsConfig1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
     TKvIniClientDataSet* ButtonsParams = nullptr;
     IKvWindowSource* DataSource = nullptr;
     std::unique_ptr<IKvRecordEditor> Editor;
