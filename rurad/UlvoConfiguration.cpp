@@ -7,6 +7,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "data/KvConnectionList.h"
+#include "data/KvRuntimeConnections.h"
 #include "foundation/KvStringsDialog.h"
 #include "foundation/KvTextEditor.h"
 #include "foundation/KvUtils.h"
@@ -190,6 +191,53 @@ TfrmUlvoConfiguration::TfrmUlvoConfiguration(QWidget* AParent)
     BuildBack();
     BuildTune();
     BuildPlugins();
+    BindClicks();
+}
+
+void TfrmUlvoConfiguration::BindClicks()
+{
+    using H = void (TfrmUlvoConfiguration::*)();
+    const QList<std::pair<QWidget*, H>> doubles{
+        {StrokeWindow_color, &TfrmUlvoConfiguration::StrokeWindowClick},
+        {Panel2, &TfrmUlvoConfiguration::BackgroundClick},
+        {Label5, &TfrmUlvoConfiguration::BackgroundClick},
+        {ComboBox2, &TfrmUlvoConfiguration::BackgroundClick},
+        {Background_color, &TfrmUlvoConfiguration::BackgroundClick},
+        {StrokePicture_color, &TfrmUlvoConfiguration::StrokePictureClick},
+        {LabeledEdit2, &TfrmUlvoConfiguration::EditFontColorClick},
+        {EditFontColor_color, &TfrmUlvoConfiguration::EditFontColorClick},
+        {SpeedButton2, &TfrmUlvoConfiguration::LablesColorClick},
+        {SpeedButton3, &TfrmUlvoConfiguration::LablesColorClick},
+        {Label12, &TfrmUlvoConfiguration::LablesColorClick},
+        {LablesColor_color, &TfrmUlvoConfiguration::LablesColorClick},
+        {pnlCaption, &TfrmUlvoConfiguration::btnCaptionFontClick},
+        {ApplicationIcon, &TfrmUlvoConfiguration::btnChangeAppIconClick},
+        {LogoBG, &TfrmUlvoConfiguration::btnLoadBackgroundPictureClick},
+        {Image1, &TfrmUlvoConfiguration::btnChangeBinClick},
+    };
+    for (const auto& [widget, handler] : doubles) {
+        FDoubleClicks.insert(widget, handler);
+        widget->installEventFilter(this);
+    }
+    FClicks.insert(ApplicationPicture, &TfrmUlvoConfiguration::btnPicLoadClick);
+    ApplicationPicture->installEventFilter(this);
+}
+
+bool TfrmUlvoConfiguration::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    const bool dbl = AEvent->type() == QEvent::MouseButtonDblClick;
+    const bool click = AEvent->type() == QEvent::MouseButtonRelease;
+    if (dbl && FDoubleClicks.contains(AWatched)) {
+        const auto handler = FDoubleClicks.value(AWatched);
+        KvGuard([this, handler] { (this->*handler)(); }, this);
+        return true;
+    }
+    if (click && FClicks.contains(AWatched)) {
+        const auto handler = FClicks.value(AWatched);
+        KvGuard([this, handler] { (this->*handler)(); }, this);
+        return true;
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 TfrmUlvoConfiguration::~TfrmUlvoConfiguration() = default;
@@ -579,6 +627,7 @@ void TfrmUlvoConfiguration::LoadSettings()
         Environment->OnCallVariable = [](TKvEnvAction* AAction, const QString& AVarName) {
             return gUlvoApp ? gUlvoApp->EnvironmentCallVariable(AAction, AVarName) : QString();
         };
+        KvFillConnectionListVariables(DBConnections, app);
 
         FSendMail->LoadFromFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
 

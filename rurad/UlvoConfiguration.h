@@ -7,6 +7,7 @@
 // of the configuration folder until then.
 #include "framework/core/Graphics.h"
 
+#include <QHash>
 #include <QImage>
 #include <QWidget>
 
@@ -210,6 +211,7 @@ public:
     QByteArray IconData;
 
 protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void showEvent(QShowEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
 
@@ -218,6 +220,8 @@ private:
     void BuildBack();
     void BuildTune();
     void BuildPlugins();
+    // The preview's parts answer a double click (the picture a single click) with a handler.
+    void BindClicks();
     void FormShow();
     void LoadLook();
     void SaveLook();
@@ -233,6 +237,8 @@ private:
     QStringList AllAliases() const;
 
     std::unique_ptr<IRuradMailSettings> FSendMail;
+    QHash<QObject*, void (TfrmUlvoConfiguration::*)()> FDoubleClicks;
+    QHash<QObject*, void (TfrmUlvoConfiguration::*)()> FClicks;
     bool FShown = false;
     bool FClosed = false;
     bool FLoading = false;

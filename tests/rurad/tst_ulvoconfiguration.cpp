@@ -509,6 +509,32 @@ private slots:
         QCOMPARE(f.Key("AUTHORIZATION_IMAGE_STRETCH"), QStringLiteral("0"));
     }
 
+    // The preview's parts open their dialogs: double clicks for colours and font, a click on the
+    // picture for the file dialog.
+    void previewClicks()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectColor(clYellow);
+            QTest::mouseDClick(w->Label12, Qt::LeftButton);
+            QCOMPARE(TfrmUlvoConfiguration::FontColorOf(w->SpeedButton3), clYellow);
+            QCOMPARE(TfrmUlvoConfiguration::ColorOf(w->LablesColor_color), clYellow);
+            TFont font;
+            font.Name = QStringLiteral("Arial");
+            font.Size = 22;
+            font.Color = clMaroon;
+            dialogs.ExpectFont(font);
+            QTest::mouseDClick(w->pnlCaption, Qt::LeftButton);
+            dialogs.ExpectFile(QString());
+            QTest::mouseClick(w->ApplicationPicture, Qt::LeftButton);
+        }
+        QVERIFY(f.Close(mrYes));
+        QCOMPARE(f.Key("AUTHORIZATION_FONT_CAPTIONS_COLOR"), QString::number(clYellow));
+        QCOMPARE(f.Key("AUTHORIZATION_TITLE_FONT_FontName"), QStringLiteral("Arial"));
+    }
+
     // Editing a missing picture says so; editing an existing one opens a pending copy.
     void editPicture()
     {
