@@ -69,21 +69,34 @@ TAdminForm::TAdminForm(QObject* AOwner, int AId) : TKvWindow(AOwner, AId)
 
 TAdminForm::~TAdminForm()
 {
-    // Freed without having closed (the main window frees its windows): the close steps still
-    // save what was edited. Nothing may leave a destructor.
-    TMainForm* main = MainWindow();
-    if (main && main->AdminMode()) {
-        TCloseAction action = caFree;
-        try {
-            CloseSteps(action);
-        } catch (const std::exception& e) {
-            ShowException(KvAdminWindowCaption, e);
-        } catch (...) {
-        }
-        main->SetAdminMode(false);
-    }
-    if (main && main->actAdminWnd)
+    // Freed while hidden (never shown): the close steps run here, without a picture of the form.
+    FormDestroy(false);
+    if (TMainForm* main = MainWindow(); main && main->actAdminWnd)
         main->actAdminWnd->setChecked(false);
+}
+
+void TAdminForm::FormDestroy(bool AImage)
+{
+    // Freed without having closed (the admin command or the main window frees it): the close
+    // steps still save what was edited. Nothing may leave here.
+    TMainForm* main = MainWindow();
+    if (!main || !main->AdminMode())
+        return;
+    TCloseAction action = caFree;
+    try {
+        CloseSteps(action, AImage);
+    } catch (const std::exception& e) {
+        ShowException(KvAdminWindowCaption, e);
+    } catch (...) {
+    }
+    main->SetAdminMode(false);
+}
+
+void TAdminForm::WindowHidden()
+{
+    TKvWindow::WindowHidden();
+    // Free() hides the frame before it deletes it: the window is still whole here.
+    FormDestroy(true);
 }
 
 TMainForm* TAdminForm::MainWindow() const
@@ -144,7 +157,7 @@ void TAdminForm::FormClose(TCloseAction& Action)
     TKvWindow::FormClose(Action);
     Action = caFree;
     try {
-        CloseSteps(Action);
+        CloseSteps(Action, true);
     } catch (const std::exception& e) {
         // The menu could not be written: the window stays open in admin mode with the edits, so
         // that the administrator can try again.
@@ -153,12 +166,13 @@ void TAdminForm::FormClose(TCloseAction& Action)
     }
 }
 
-void TAdminForm::CloseSteps(TCloseAction& Action)
+void TAdminForm::CloseSteps(TCloseAction& Action, bool AImage)
 {
     TMainForm* main = MainWindow();
     // Every close attempt is recorded, also one that is cancelled.
     try {
-        KvSpyLog->AddEvent(UserCaption(), QStringLiteral("Сохранить настройки меню"), QStringLiteral("Menu.Save"), this,
+        KvSpyLog->AddEvent(UserCaption(), QStringLiteral("Сохранить настройки меню"), QStringLiteral("Menu.Save"),
+                           AImage ? this : nullptr,
                            -1, Caption(), QString(), QString());
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Журнал действий"), e);
@@ -174,7 +188,8 @@ void TAdminForm::CloseSteps(TCloseAction& Action)
         editor->SetMetaScriptChanged(false);
     }
     bool endAdmin = true;
-    if (editor->Changed()) {
+    // The environment and the scripts are saved above: the question is about the menu only.
+    if (editor->MenuChanged()) {
         const TModalResult answer =
             Dialogs().MessageBox(KvAdminWindowCaption, QStringLiteral("Сохранить изменения в меню?"),
                                  mbYes | mbNo | mbCancel, mtConfirmation);

@@ -24,18 +24,22 @@ public:
 
     // Binds the menu editor to the main window and switches admin mode on.
     void FormShow();
+    // The close steps of a window freed without having closed (a picture of the form only while
+    // it is whole); nothing when admin mode has ended already.
+    void FormDestroy(bool AImage);
     void KvMenuConfig1StartFormMenu(QObject* Sender);
     void KvMenuConfig1EndFormMenu(QObject* Sender);
 
 protected:
     void WindowShown() override;
+    void WindowHidden() override;
     void FormClose(TCloseAction& Action) override;
 
 private:
     TMainForm* MainWindow() const;
     // The close steps; Action comes in as caFree and leaves as caNone when the administrator
     // cancelled the question about the menu.
-    void CloseSteps(TCloseAction& Action);
+    void CloseSteps(TCloseAction& Action, bool AImage);
 
     bool FShown = false;
 };

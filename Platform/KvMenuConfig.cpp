@@ -147,6 +147,10 @@ void TKvMenuConfig::SetActive(bool AValue)
 void TKvMenuConfig::SetChanged(bool AValue)
 {
     TKvToolsConfig::SetChanged(AValue && !Blocked());
+    if (!Changed())
+        FMenuChanged = false;
+    else if (!FStoreEdit)
+        FMenuChanged = true;
     if (FActionSave)
         FActionSave->setEnabled(Changed() && !Blocked());
 }
@@ -947,7 +951,9 @@ void TKvMenuConfig::ExecuteEnvironment()
     FEnvironment->Options = eoListEdit;
     if (FEnvironment->EditComponent()) {
         FEnvironmentChanged = true;
+        FStoreEdit = true;
         SetChanged(true);
+        FStoreEdit = false;
     }
 }
 
@@ -958,7 +964,9 @@ void TKvMenuConfig::ExecuteMetaScript()
     FMetaScript->SetMetaSource(nullptr);
     if (FMetaScript->EditComponent()) {
         FMetaScriptChanged = true;
+        FStoreEdit = true;
         SetChanged(true);
+        FStoreEdit = false;
     }
 }
 

@@ -70,6 +70,9 @@ public:
     void SetActive(bool AValue) override;
     // A blocked editor never becomes changed: it must not offer to write the menu.
     void SetChanged(bool AValue) override;
+    // Changed by an edit of the menu itself, not only by the environment or script editors (whose
+    // stores the admin window saves on its own).
+    bool MenuChanged() const { return FMenuChanged; }
     // Writes the tree into the menu table and its file and rebuilds the main menu.
     void SaveChanges() override;
     // The tree's width as "TreePanelWidth" of the menu file's section "MAIN_MENU".
@@ -168,5 +171,7 @@ private:
     bool FEnvironmentChanged = false;
     TKvMetaScript* FMetaScript = nullptr;
     bool FMetaScriptChanged = false;
+    bool FMenuChanged = false;
+    bool FStoreEdit = false;
     std::map<QTreeWidgetItem*, std::unique_ptr<TKvMenuItemDescription>> FDescriptions;
 };
