@@ -15,3 +15,5 @@ kv_test(tst_cubegrid SOURCES ${KV_TEST_DIR}/tst_cubegrid.cpp ${KV_TEST_DIR}/Cube
 kv_test(tst_wavutils SOURCES ${KV_TEST_DIR}/tst_wavutils.cpp LIBS kvcube)
 kv_test(tst_cubeexport SOURCES ${KV_TEST_DIR}/tst_cubeexport.cpp ${KV_TEST_DIR}/CubeFixture.h
         LIBS kvcube kvframework_testsupport)
+kv_test(tst_cubedialogs SOURCES ${KV_TEST_DIR}/tst_cubedialogs.cpp ${KV_TEST_DIR}/CubeFixture.h
+        LIBS kvcube kvframework_testsupport)
