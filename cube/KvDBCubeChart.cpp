@@ -164,9 +164,9 @@ void TKvDBCubeChart::RunMarkType(QObject* Sender)
     const QString caption = ChosenCaption(Sender);
     if (caption.isEmpty())
         return;
-    const bool none = caption == QLatin1String("Без меток");
-    const TKvMarksStyle style = caption == QLatin1String("Процент")    ? msPercent
-                                : caption == QLatin1String("Значение") ? msValue
+    const bool none = caption == QStringLiteral("Без меток");
+    const TKvMarksStyle style = caption == QStringLiteral("Процент")    ? msPercent
+                                : caption == QStringLiteral("Значение") ? msValue
                                                                        : msLabel;
     for (int i = 0; i < FCubeChart->SeriesCount(); ++i) {
         FCubeChart->Series(i)->MarksVisible = !none;
@@ -179,7 +179,7 @@ void TKvDBCubeChart::RunMarkType(QObject* Sender)
 void TKvDBCubeChart::RunLegend(QObject* Sender)
 {
     const QString caption = ChosenCaption(Sender);
-    if (caption == QLatin1String("Без легенды")) {
+    if (caption == QStringLiteral("Без легенды")) {
         FCubeChart->SetLegendVisible(false);
         return;
     }
