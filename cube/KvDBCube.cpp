@@ -11,6 +11,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvStringsDialog.h"
 #include "foundation/KvUtils.h"
+#include "foundation/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Published.h"
 #include "framework/platform/Paths.h"
@@ -522,7 +523,7 @@ void TKvDBCube::Export(const QString& ATypeName, const QString& AExtension)
         return;
     }
     FExportDir = QFileInfo(file).absolutePath();
-    if (Dialogs().YesNo(QStringLiteral("Открыть файл?"))) {
+    if (YesNo(QStringLiteral("Открыть файл?"))) {
         try {
             Shell().OpenDocument(file);
         } catch (const std::exception& e) {
