@@ -1,0 +1,4 @@
+# The configuration program's dialogs: settings-file sections and Base64 values, the connection
+# files and the connection test, the SQL dictionary editor, the data-provider client, the mail
+# settings with a test letter to a local SMTP server, the connection list and editor dialogs.
+kv_test(tst_rurad_inifile SOURCES ${KV_TEST_DIR}/tst_rurad_inifile.cpp LIBS kvrurad kvframework_testsupport)
