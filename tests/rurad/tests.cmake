@@ -2,3 +2,5 @@
 # files and the connection test, the SQL dictionary editor, the data-provider client, the mail
 # settings with a test letter to a local SMTP server, the connection list and editor dialogs.
 kv_test(tst_rurad_inifile SOURCES ${KV_TEST_DIR}/tst_rurad_inifile.cpp LIBS kvrurad kvframework_testsupport)
+kv_test(tst_rurad_connections SOURCES ${KV_TEST_DIR}/tst_rurad_connections.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h
+        LIBS kvrurad kv_fbtest kvframework_testsupport)
