@@ -4,3 +4,4 @@
 kv_test(tst_rurad_inifile SOURCES ${KV_TEST_DIR}/tst_rurad_inifile.cpp LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_connections SOURCES ${KV_TEST_DIR}/tst_rurad_connections.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h
         LIBS kvrurad kv_fbtest kvframework_testsupport)
+kv_test(tst_rurad_dictionary SOURCES ${KV_TEST_DIR}/tst_rurad_dictionary.cpp LIBS kvrurad kvframework_testsupport)
