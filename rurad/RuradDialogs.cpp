@@ -1,41 +1,40 @@
 #include "rurad/RuradDialogs.h"
 
 #include "data/KvConnectionList.h"
-#include "foundation/KvIniFile.h"
-#include "framework/core/DialogService.h"
+#include "rurad/KvConnectionListWriter.h"
+#include "rurad/KvConnectionsDialog.h"
+#include "rurad/KvSendMail.h"
 
 #include <QStringList>
 
 namespace {
 
-const QString kNotReady = QStringLiteral("Диалог пока недоступен в этой сборке.");
-
-// Keeps the mail section as it is until the mail dialog is built in.
-class TPendingMailSettings : public IRuradMailSettings {
+// The mail settings component of section "EMAILBOX".
+class TSendMailSettings : public IRuradMailSettings {
 public:
-    void LoadFromFile(const QString&, const QString&) override {}
-    void SaveToFile(const QString&, const QString&) override {}
-    bool EditComponent(QWidget*) override
-    {
-        Dialogs().ShowMessage(kNotReady);
-        return false;
-    }
+    void LoadFromFile(const QString& AFileName, const QString& ASection) override { FMail.LoadFromFile(AFileName, ASection); }
+    void SaveToFile(const QString& AFileName, const QString& ASection) override { FMail.SaveToFile(AFileName, ASection); }
+    bool EditComponent(QWidget* AOwner) override { return FMail.EditComponent(AOwner); }
+
+private:
+    TKvSendMail FMail;
 };
 
 } // namespace
 
-bool RuradEditConnections(TKvConnectionList*, QWidget*)
+bool RuradEditConnections(TKvConnectionList* AList, QWidget* AOwner)
 {
-    Dialogs().ShowMessage(kNotReady);
-    return false;
+    return KvEditConnectionList(AList, AOwner);
 }
 
-void RuradSaveConnections(TKvConnectionList* AList, const QString& AFileName, const QStringList&)
+void RuradSaveConnections(TKvConnectionList* AList, const QString& AFileName, const QStringList& AInstallFiles)
 {
     AList->SaveToFile(AFileName, KvAliasesSection);
+    for (const QString& file : AInstallFiles)
+        KvSaveInstallAliasInfo(AList, file, KvInstallAliasSection);
 }
 
 IRuradMailSettings* RuradCreateMailSettings()
 {
-    return new TPendingMailSettings();
+    return new TSendMailSettings();
 }

@@ -12,6 +12,8 @@
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
+#include "foundation/KvComPanel.h"
+#include "rurad/KvSendMail.h"
 #include "rurad/NewConfiguration.h"
 #include "rurad/RuradProgram.h"
 #include "rurad/UlvoConfiguration.h"
@@ -356,6 +358,43 @@ private slots:
         QVERIFY(f.Close(mrYes));
         QCOMPARE(f.Key("SPY_LOG_DB_PLUGIN"), QStringLiteral("Firebird"));
         QCOMPARE(f.Key("SPY_LOG_DB_ALIAS"), logAlias);
+    }
+
+    // The mail dialog changes only memory: its section is written by Yes and left by No. The
+    // connection dialog writes its files at once, whatever the answer at close.
+    void mailAndConnections_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void mailAndConnections()
+    {
+        QFETCH(bool, save);
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [](QDialog* d) -> int {
+                auto* editor = static_cast<TfrmKvSendMailEditor*>(d);
+                editor->edtHost->setText(QStringLiteral("smtp.new"));
+                editor->KvComPanel1->btnOk->click();
+                return d->result();
+            });
+            w->btnEmail->click();
+            dialogs.ExpectModal(QStringLiteral("frmConnections"), [](QDialog*) { return int(mrOk); });
+            w->btnConnection->click();
+        }
+        QCOMPARE(f.Key("HOST", "EMAILBOX"), QStringLiteral("mail.example"));
+        QVERIFY(f.Key("count", "INSTALL_ALIAS_INFO") != QLatin1String("<absent>"));
+        // The message alias list now offers an empty choice too.
+        QCOMPARE(Items(w->cbxMessageConnectionAlias), (QStringList{"", "A", "B", "C"}));
+        QCOMPARE(w->cbxMessageConnectionAlias->currentText(), QStringLiteral("B"));
+        QVERIFY(f.Close(save ? mrYes : mrNo));
+        QCOMPARE(f.Key("HOST", "EMAILBOX"), save ? QStringLiteral("smtp.new") : QStringLiteral("mail.example"));
+        QVERIFY(f.Key("count", "INSTALL_ALIAS_INFO") != QLatin1String("<absent>"));
+        TKvIniFile aliases(f.Config + QStringLiteral("aliases.ini"));
+        QCOMPARE(aliases.ReadString(QStringLiteral("ALIASES_INFO"), QStringLiteral("ALIAS_1"), QString()), QStringLiteral("A"));
     }
 
     // The migration asks first; Cancel changes nothing.
