@@ -650,7 +650,12 @@ QString TKvMenuConfig::ParametersFilePath(const QString& AFileName) const
     QString folder = FWindowParametersPath;
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
-    return folder + AFileName;
+    // The configuration comes from Windows: a file is found without regard to case.
+    try {
+        return KvResolvePath(folder + AFileName);
+    } catch (const std::exception&) {
+        return folder + AFileName;
+    }
 }
 
 QString TKvMenuConfig::GetNextParametersFile()
@@ -862,8 +867,15 @@ void TKvMenuConfig::CopyWindowFile(const QString& ASourcePath, const TKvMenuItem
     // The report settings that go with a window file: the same name with ".report" for ".ini".
     auto companion = [](const QString& APath) {
         QString path = APath;
-        const int at = path.indexOf(QLatin1String(".ini"));
-        return at < 0 ? QString() : path.replace(at, 4, QStringLiteral(".report"));
+        const int at = path.indexOf(QLatin1String(".ini"), 0, Qt::CaseInsensitive);
+        if (at < 0)
+            return QString();
+        path.replace(at, 4, QStringLiteral(".report"));
+        try {
+            return KvResolvePath(path);
+        } catch (const std::exception&) {
+            return path;
+        }
     };
     const QString targetCompanion = companion(target);
     const QString sourceCompanion = companion(ASourcePath);
@@ -1030,10 +1042,11 @@ void TKvMenuConfig::SaveChanges()
 
 int TKvMenuConfig::TreeWidth() const
 {
-    if (auto* splitter = qobject_cast<QSplitter*>(MainTree()->parentWidget()))
+    // A splitter that was never laid out has no sizes of its own yet.
+    if (auto* splitter = qobject_cast<QSplitter*>(MainTree()->parentWidget()); splitter && splitter->isVisible())
         if (const int width = splitter->sizes().value(0); width > 0)
             return width;
-    return MainTree()->width();
+    return FTreeWidth;
 }
 
 void TKvMenuConfig::LoadSplitter()
@@ -1041,7 +1054,8 @@ void TKvMenuConfig::LoadSplitter()
     if (!FMenuDataSet || FMenuDataSet->FileName().isEmpty())
         return;
     const TKvIniFile ini(FMenuDataSet->FileName());
-    const int width = ini.ReadInteger(kMenuSection, kTreeWidthKey, TreeWidth());
+    const int width = std::max(20, ini.ReadInteger(kMenuSection, kTreeWidthKey, TreeWidth()));
+    FTreeWidth = width;
     if (auto* splitter = qobject_cast<QSplitter*>(MainTree()->parentWidget())) {
         const QList<int> sizes = splitter->sizes();
         const int total = std::max(sizes.value(0) + sizes.value(1), width + 300);

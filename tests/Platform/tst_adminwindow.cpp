@@ -184,6 +184,32 @@ private slots:
         Toggle();
     }
 
+    // "Скопировать из пункта меню" asks the main window's item chooser, which offers the items of
+    // the same procedure; the window file is found without regard to case.
+    void copyFromAnotherItem()
+    {
+        Start();
+        Toggle();
+        TKvMenuConfig* editor = Admin()->KvMenuConfig1;
+        editor->MainTree()->setCurrentItem(Node(editor, QStringLiteral("Товары")));
+        QStringList offered;
+        FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [&offered](QDialog* d) {
+            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView"));
+            const auto all = tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
+            for (QTreeWidgetItem* item : all)
+                offered << item->text(0);
+            tree->setCurrentItem(tree->findItems(QStringLiteral("Клиенты"), Qt::MatchExactly | Qt::MatchRecursive).first());
+            return int(mrOk);
+        });
+        editor->Action(QStringLiteral("ActionRunCopyFormMenuItem"))->trigger();
+        QCOMPARE(offered, QStringList({"Справочники", "Клиенты", "Товары"}));
+        const TKvIniFile goods(FFx->Config + QStringLiteral("parameters/goods.ini"));
+        QCOMPARE(goods.ReadString(QStringLiteral("DATASOURCE"), QStringLiteral("DATABASENAME"), QString()),
+                 QStringLiteral("ORDERS"));
+        QVERIFY(!editor->Changed());
+        Toggle();
+    }
+
     // Cancel keeps the window open in admin mode, but the environment is saved already; each close
     // attempt is recorded. No leaves the menu as it was.
     void cancelKeepsTheWindowOpen()

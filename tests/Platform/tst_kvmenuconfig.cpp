@@ -239,6 +239,23 @@ private slots:
         QVERIFY(ini.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("TreePanelWidth"), 0) > 0);
     }
 
+    // The tree's width is kept in the menu file.
+    void treeWidthRoundTrip()
+    {
+        TEditorFixture fx(kMenu);
+        {
+            TKvIniFile ini(fx.MenuFile);
+            ini.WriteInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("TreePanelWidth"), 250);
+        }
+        fx.Activate();
+        fx.Editor->LoadSplitter();
+        QCOMPARE(fx.Editor->TreeWidth(), 250);
+        fx.Editor->SaveChanges();
+        const TKvIniFile ini(fx.MenuFile);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("TreePanelWidth"), 0), 250);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), 0), 3);
+    }
+
     void addItemGoesToTheSelectedPlace_data()
     {
         QTest::addColumn<QString>("selected");
