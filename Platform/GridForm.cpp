@@ -4,11 +4,18 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Common/KvEnvironment.h"
+#include "Platform/GridFormPlugin.h"
 #include "Platform/KvDBGrid.h"
+#include "Platform/KvGridRecordEditor.h"
+#include "Platform/KvWindowMetaSource.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
+#include "data/KvDBEditDlg.h"
 #include "data/KvExtraLink.h"
+#include "data/KvMetaLink.h"
+#include "foundation/KvChooseMultiString.h"
 #include "foundation/KvDataInput.h"
+#include "foundation/KvDataSetUtils.h"
 #include "data/KvMetaFilter.h"
 #include "data/KvMetaSource.h"
 #include "data/KvMetaFilterSource.h"
@@ -27,11 +34,13 @@
 #include "framework/core/Published.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
+#include "script/meta/KvMetaScript.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QVBoxLayout>
 
 KV_PUBLISH(TGridForm, Add);
@@ -49,13 +58,24 @@ KV_PUBLISH(TGridForm, SaveGrid);
 KV_PUBLISH(TGridForm, LoadDefaultLocal);
 KV_PUBLISH(TGridForm, SaveDefaultLocal);
 KV_PUBLISH(TGridForm, ReloadWindow);
-KV_PUBLISH(TGridForm, ReloadWindowSafe);
+static const bool kvPublished_TGridForm_ReloadWindowSafe [[maybe_unused]] = KvPublish<TGridForm>(
+    QStringLiteral("ReloadWindowSafe"), static_cast<void (TGridForm::*)(QObject*)>(&TGridForm::ReloadWindowSafe));
 KV_PUBLISH(TGridForm, ReturnModal);
 KV_PUBLISH(TGridForm, SetUserFilter);
 KV_PUBLISH(TGridForm, SetUserFilterByField);
 KV_PUBLISH(TGridForm, UnSetUserFilter);
 KV_PUBLISH(TGridForm, RecordHistory);
 KV_PUBLISH(TGridForm, RecordDeleteHistory);
+
+// The editors of the window's link and meta source, as the button editor's component commands
+// call them ("EditComponent" with the component's nickname).
+static const bool kvPublishedEditors [[maybe_unused]] = [] {
+    TPublished<void(QObject*)>::Register(&TKvExtraLink::staticMetaObject, QStringLiteral("EditComponent"),
+                                         [](QObject* obj, QObject*) { static_cast<TKvExtraLink*>(obj)->EditComponent(); });
+    TPublished<void(QObject*)>::Register(&TKvMetaSource::staticMetaObject, QStringLiteral("EditComponent"),
+                                         [](QObject* obj, QObject*) { static_cast<TKvMetaSource*>(obj)->EditComponent(); });
+    return true;
+}();
 
 namespace {
 
@@ -67,6 +87,7 @@ const char* const kTag = "Tag";
 // The profile's fast-work option (GridFormProfile.cpp: the profile's header has a type of its own
 // that clashes with the record search's).
 bool KvProfileFastWork(TMainForm* AMainForm);
+std::optional<QFont> KvProfileEditFont(TMainForm* AMainForm);
 
 namespace {
 
@@ -98,15 +119,6 @@ const QStringList& WindowMethods()
                                    QStringLiteral("RecordHistory"), QStringLiteral("RecordDeleteHistory"),
                                    QStringLiteral("ReloadWindow")};
     return names;
-}
-
-// One parameter of a link's parameter text: seven items, each closed by a TAB.
-QString ParameterLine(const QStringList& items)
-{
-    QString r = QLatin1Char(' ') + items.value(0).trimmed();
-    for (int i = 1; i < 7; ++i)
-        r += QStringLiteral(" \t ") + items.value(i).trimmed();
-    return r + QStringLiteral(" \t");
 }
 
 // Field text without TABs and line breaks (they would break the parameter text).
@@ -190,17 +202,39 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
         KvExtraLink->SetDataInputDlg(KvDataInputDlg1);
         QPointer<TGridForm> self(this);
         KvExtraLink->OnVariableEvent = [self](const QString& AName) {
-            TMainForm* main = self ? self->MainForm() : nullptr;
-            return main ? main->EnvironmentVariable(AName) : QString();
+            return self ? self->KvExtraLinkVariableEvent(AName) : QString();
         };
-        meta->OnSQLTextEvent = [self](QObject*, const QString& AText) {
-            return self && self->KvExtraLink ? self->KvExtraLink->ReplaceTextInSql(AText) : AText;
+        meta->OnSQLTextEvent = [self](QObject* Sender, const QString& AText) {
+            return self ? self->DataSourceSQLTextEvent(Sender, AText) : AText;
         };
-        FStoredProc = new TKvStoredProc(this);
-        FStoredProc->SetDataSource(meta);
+        if (auto* windowSource = dynamic_cast<TKvWindowMetaSource*>(meta))
+            windowSource->OnNamedParam = [self](QObject* Sender, const QString& AName, QString& AValue,
+                                                bool& ANullIfEmpty) {
+                return self && self->DoSetNamedParamStringValue(Sender, AName, AValue, ANullIfEmpty);
+            };
+        KvMetaLink1 = new TKvMetaLink(this);
+        KvMetaLink1->SetMetaSource(meta);
+        KvStoredProc1 = new TKvStoredProc(this);
+        KvStoredProc1->SetDataSource(meta);
+        // The stored procedure's own parameters and questions.
+        dlgStoredDialog = new TKvDataInputDlg(this);
+        lnkStoredExtraLink = new TKvExtraLink(this);
+        lnkStoredExtraLink->SetMetaSource(meta);
+        lnkStoredExtraLink->SetDataInputDlg(dlgStoredDialog);
+        lnkStoredExtraLink->SpecialClientDataSetName = QStringLiteral("StoredClientDataSet");
+        lnkStoredExtraLink->OnVariableEvent = KvExtraLink->OnVariableEvent;
     }
+    Component->OnReplaceVariables = [self = QPointer<TGridForm>(this)](const QString& AText) {
+        return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
+    };
     if (DataSource && Factories().Editor)
         Editor = Factories().Editor(DataSource);
+    if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
+        if (TKvDBEditDlg* dialog = editor->Dialog()) {
+            dialog->OnReplaceVariables = [self = QPointer<TGridForm>(this)](const QString& AText) {
+                return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
+            };
+        }
     if (Editor) {
         QPointer<TGridForm> self(this);
         Editor->OnShowDialog = [self](QWidget* dialog) {
@@ -264,6 +298,15 @@ bool TGridForm::ReadLink()
             meta && meta->DataTechnology() != dtClient)
             KvExtraLink->OutParameters().SetParametersText(FDataParameters);
         SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());
+        // The main window's environment variables, one "name=value" line each.
+        TStringList& variables = KvExtraLink->VariablesList();
+        variables.Clear();
+        if (TMainForm* main = MainForm())
+            if (TKvEnvironment* env = main->Environment())
+                for (int i = 0; i < env->Variables().Count(); ++i) {
+                    const TKvEnvVariable* v = env->Variables().Items(i);
+                    variables.Add(v->VarName + QLatin1Char('=') + v->VarValue);
+                }
         KvExtraLink->ReplaceDefault();
         KvExtraLink->ReadOutside();
         SetCancel(false);
@@ -313,6 +356,7 @@ void TGridForm::SetDataParameters(const QString& AValue)
 void TGridForm::InitWindow()
 {
     TKvDataWindow::InitWindow();
+    FWasMdiChild = IsMdiChild();
     if (BitmapBin())
         Component->SetBitmapsBin(BitmapBin());
     FilterButtons(ButtonsParams);
@@ -387,6 +431,16 @@ void TGridForm::InitWindow()
 
 void TGridForm::LoadParameters()
 {
+    // The input dialogs ask for values through the main window's pick windows.
+    if (TMainForm* main = MainForm()) {
+        QPointer<TMainForm> form(main);
+        const TCallWindowEvent callModal = [form](const TAskWindowRec& AWindow) {
+            return form ? form->CallModal(AWindow) : AWindow;
+        };
+        for (TKvDataInputDlg* dialog : {KvDataInputDlg1, dlgStoredDialog})
+            if (dialog)
+                dialog->OnCallWindow = callModal;
+    }
     Component->setToolTip(Caption());
     FOldDataParameters = FDataParameters;
     {
@@ -403,6 +457,7 @@ void TGridForm::LoadParameters()
         if (KvExtraLink)
             KvExtraLink->LoadFromIni(&ini, QStringLiteral("EXTRA_LINK"));
     }
+    LoadInputDialogValues();
     if (!ReadLink())
         return;
     if (!DataSource || LaunchType() == ltDesign)
@@ -412,6 +467,10 @@ void TGridForm::LoadParameters()
             return;
         if (KvExtraLink)
             KvExtraLink->ActivateParameters();
+        if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
+            if (TKvDBEditDlg* dialog = editor->Dialog())
+                if (TMainForm* main = MainForm())
+                    dialog->SetMetaScript(main->MetaScript());
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
         return;
@@ -440,6 +499,7 @@ void TGridForm::SaveParameters()
     FSaved = true;
     TMainForm* main = MainForm();
     if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
+        RefreshMenuDataSet();
         const QString file = IniFilePath();
         if (QFile::exists(file)) {
             const QString backup = ChangeFileExt(file, QStringLiteral(".~ini"));
@@ -466,6 +526,34 @@ void TGridForm::SaveParameters()
             }
         }
     }
+    // A modal pick keeps no values (its frame is gone by now: the flag was taken while it lived).
+    if (FWasMdiChild)
+        SaveInputDialogValues();
+}
+
+void TGridForm::LoadInputDialogValues()
+{
+    const QString user = UserCopyFile();
+    if (user.isEmpty() || !QFile::exists(user))
+        return;
+    if (KvDataInputDlg1)
+        KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
+    if (dlgStoredDialog)
+        dlgStoredDialog->LoadValuesFromFile(user, QStringLiteral("STORED_INPUTDIALOG"));
+}
+
+void TGridForm::SaveInputDialogValues()
+{
+    const QString user = UserCopyFile();
+    if (user.isEmpty() || (!KvDataInputDlg1 && !dlgStoredDialog))
+        return;
+    QDir().mkpath(QFileInfo(user).absolutePath());
+    TKvIniFile ini(user);
+    if (KvDataInputDlg1)
+        KvDataInputDlg1->SaveValuesToIni(&ini, QStringLiteral("DATA_INPUTDIALOG"));
+    if (dlgStoredDialog)
+        dlgStoredDialog->SaveValuesToIni(&ini, QStringLiteral("STORED_INPUTDIALOG"));
+    ini.UpdateFile();
 }
 
 void TGridForm::BuildButtons()
@@ -514,6 +602,30 @@ void TGridForm::BuildButtons()
     TMainForm* main = MainForm();
     if (ButtonsParams->IsEmpty() && main && main->AdminMode())
         YesNo(QStringLiteral("Загрузить стандартный набор кнопок?"));
+}
+
+void TGridForm::RefreshMenuDataSet()
+{
+    // The "Parameters" column is no command's: it stays with the button's code.
+    QHash<int, QString> parameters;
+    for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next())
+        parameters.insert(ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger(),
+                          ButtonsParams->FieldByName(QStringLiteral("Parameters"))->AsString());
+    FEnableAutoIncr = false;
+    struct TRestore {
+        bool& Flag;
+        ~TRestore() { Flag = true; }
+    } restore{FEnableAutoIncr};
+    ButtonsParams->EmptyDataSet();
+    FCurrentRecord = 0;
+    for (int i = 0; i < Component->Bill.Count(); ++i) {
+        const TKvBillItem* item = Component->Bill.Items(i);
+        ButtonsParams->AppendRecord({item->Caption, item->BitmapName, item->ShortCut, item->ButtonProcedureName,
+                                     item->Switch, item->CodeButton, item->ButtonDescription,
+                                     parameters.value(item->CodeButton)});
+        FCurrentRecord = qMax(FCurrentRecord, item->CodeButton);
+    }
+    ButtonsParams->First();
 }
 
 QString TGridForm::KnowNamedFilters() const
@@ -584,17 +696,57 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
         KvExtraLink->AddAnyValue(QStringLiteral("CURRENT_BUTTON"), QStringLiteral("CAPTION"), item->Caption);
     }
     const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(code);
+    QPointer<TGridForm> self(this);
     if (cls != QLatin1String("Inner") && cls != QLatin1String("Component"))
         RunExternalMethod(cls, method, buttonId);
     else
         RunInternalMethod(cls, method, buttonId, Sender);
+    if (!self)
+        return;
+    // A client data set may have been rebuilt by the procedure: its captions, the edit dialog
+    // and the user's layout again.
+    TKvMetaSource* meta = MetaSource();
+    if (!meta || meta->DataTechnology() != dtClient)
+        return;
+    try {
+        meta->BuildCaptions();
+        if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
+            if (TKvDBEditDlg* dialog = editor->Dialog())
+                dialog->Prepare();
+        const QString user = UserCopyFile();
+        if (!user.isEmpty() && QFile::exists(user))
+            Component->LoadFromFile(user, kComponent);
+    } catch (...) {
+    }
 }
 
 void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID)
 {
-    if (OnRunExternalMethod)
+    if (OnRunExternalMethod) {
         OnRunExternalMethod(AClassName, AMethodName, AButtonID);
-    Component->RunRefresh(nullptr);
+    } else {
+        QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
+        // The window's parameters, received ones first, each name once.
+        QString filter;
+        if (KvExtraLink) {
+            QStringList names;
+            for (const TKvExtraParameters* list : {&KvExtraLink->OutParameters(), &KvExtraLink->ExtraParameters()})
+                for (int i = 0; i < list->Count(); ++i) {
+                    const TKvExtraParameter* p = list->Items(i);
+                    if (names.contains(p->ParamName))
+                        continue;
+                    names << p->ParamName;
+                    filter += p->ParamName + QLatin1Char('=') + p->ParamValue + QStringLiteral("\r\n");
+                }
+        }
+        parameters << QStringLiteral("InnerFilter=") + filter;
+        KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters);
+    }
+    try {
+        Component->RunRefresh(nullptr);
+    } catch (const std::exception& e) {
+        qWarning("Grid window %d: refresh after a procedure failed: %s", Tag(), e.what());
+    }
 }
 
 void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
@@ -637,51 +789,57 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
         RunManyButtons(ButtonsParams, AButtonID, rmInternal);
     else if (AMethodName == QLatin1String("RunStoredProc"))
         RunStoredProc(AButtonID);
+    else if (AMethodName == QLatin1String("CallVariable"))
+        CallVariable(AButtonID);
+    else if (AMethodName == QLatin1String("MSWordCut") || AMethodName == QLatin1String("ExportOpenOffice") ||
+             AMethodName == QLatin1String("MakeBaseReport"))
+        ReportNotAvailable();
+}
+
+void TGridForm::ReportNotAvailable()
+{
+    ShowError(QStringLiteral("Отчёт этого вида недоступен."),
+              QStringLiteral("Эта сборка программы не содержит компонента отчётов этого вида."));
 }
 
 QString TGridForm::DrillDownParameters(const QString& AButtonID) const
 {
-    QStringList lines;
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active())
         return QString();
-    // The configured parameters of the button's link: FILTER and INFO take the current record's
-    // value of their "from" field.
+    TField* selected = Component->DBGrid->SelectedField();
+    const QString selectedName = selected ? selected->FieldName() : QString();
+    const QString selectedText = selected ? selected->AsString() : QString();
+    // The button's link filled from the current record: string values travel as SQL literals.
+    if (KvMetaLink1)
+        return KvMetaLink1->DrillDownText(IniFilePath(), AButtonID, SourceParametersText(), selectedName,
+                                          selectedText);
+
+    // A data source that is no meta source: the same text built from the section directly.
+    QStringList lines;
     TKvIniFile ini(IniFilePath());
-    int count = ini.ReadInteger(AButtonID, QStringLiteral("PARAM_COUNT"), 0);
-    if (count == 0)
-        count = ini.ReadInteger(AButtonID, QStringLiteral("PARAM_NAME_Lines"), 0);
-    auto key = [&](const QString& word, int i) {
-        return ini.ReadString(AButtonID, word + QStringLiteral("_Line_") + QString::number(i),
-                              word == QLatin1String("PARAM_SIGN") ? QStringLiteral("=") : QString());
-    };
-    for (int i = 0; i < count; ++i) {
-        const QString type = key(QStringLiteral("PARAM_TYPE"), i);
-        const QString from = key(QStringLiteral("PARAM_FIELDFROM"), i);
-        QString value = key(QStringLiteral("PARAM_VALUE"), i);
-        if (type == QLatin1String("FILTER") || type == QLatin1String("INFO") || type.isEmpty()) {
-            if (TField* f = ds->FindField(from))
-                value = ParameterValue(f->AsString());
-        }
-        lines << ParameterLine({key(QStringLiteral("PARAM_NAME"), i), type.isEmpty() ? QStringLiteral("FILTER") : type,
-                                from, key(QStringLiteral("PARAM_FIELDTO"), i), key(QStringLiteral("PARAM_SIGN"), i),
-                                value, key(QStringLiteral("PARAM_SWITCH"), i)});
+    for (TKvLinkParameterItems p : KvLoadLinkParameters(&ini, AButtonID)) {
+        const TParameterType type = KvParamTypeFromWord(p.TypeWord);
+        if (type == ptFilter || type == ptInfo)
+            if (TField* f = ds->FindField(p.FieldFrom))
+                p.Value = f->IsNull() ? QStringLiteral("NULL")
+                          : IsStringType(f->DataType()) ? KvLinkStringLiteral(ParameterValue(f->AsString()))
+                                                        : ParameterValue(f->AsString());
+        p.TypeWord = KvParamTypeWord(type);
+        lines << KvLinkParameterLine(p);
     }
-    // Every field of the record as a SPECIAL parameter.
     for (int i = 0; i < ds->FieldCount(); ++i) {
         TField* f = ds->Fields(i);
-        const QString text = IsBlobType(f->DataType()) ? QString() : ParameterValue(f->AsString());
-        lines << ParameterLine({f->FieldName(), QStringLiteral("SPECIAL"), f->FieldName(), f->FieldName(),
-                                QStringLiteral("="), text, QString()});
+        const QString text = IsBlobType(f->DataType()) ? QString() : ParameterValue(f->Text());
+        lines << KvLinkParameterLine({f->FieldName(), QStringLiteral("SPECIAL"), f->FieldName(), f->FieldName(),
+                                      QStringLiteral("="), text, QString()});
     }
-    if (TField* f = Component->DBGrid->SelectedField()) {
-        lines << ParameterLine({QStringLiteral("$SelectedFieldName$"), QStringLiteral("SPECIAL"),
-                                QStringLiteral("$SelectedFieldName$"), QStringLiteral("$SelectedFieldName$"),
-                                QStringLiteral("="), f->FieldName(), QString()});
-        lines << ParameterLine({QStringLiteral("$SelectedFieldValue$"), QStringLiteral("SPECIAL"),
-                                QStringLiteral("$SelectedFieldValue$"), QStringLiteral("$SelectedFieldValue$"),
-                                QStringLiteral("="), ParameterValue(f->AsString()), QString()});
-    }
+    if (selected)
+        for (const auto& [name, value] : {std::pair<QString, QString>{QStringLiteral("$SelectedFieldName$"), selectedName},
+                                          std::pair<QString, QString>{QStringLiteral("$SelectedFieldValue$"),
+                                                                      ParameterValue(selectedText)}})
+            lines << KvLinkParameterLine({name, QStringLiteral("SPECIAL"), name, name, QStringLiteral("="), value,
+                                          QString()});
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -835,6 +993,37 @@ void TGridForm::SaveDefaultLocal(QObject*)
     Component->SaveToFile(file, kComponent);
 }
 
+void TGridForm::ReloadWindowSafe()
+{
+    try {
+        if (KvExtraLink)
+            KvExtraLink->ReadOutside();
+        ReloadWindowSafe(nullptr);
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
+    }
+}
+
+bool TGridForm::EnvVariablesChanged(TKvEnvironment* AEnvironment)
+{
+    if (!AEnvironment || !MetaSource() || !KvExtraLink)
+        return false;
+    bool changed = false;
+    const TKvExtraParameters& configured = KvExtraLink->ExtraParameters();
+    for (int i = 0; i < configured.Count(); ++i) {
+        const TKvExtraParameter* p = configured.Items(i);
+        if (!p->SwitchOn(QStringLiteral("APP_VARIABLE")))
+            continue;
+        try {
+            if (KvExtraLinkVariableEvent(p->ParamFieldFrom) != p->ParamValue)
+                changed = true;
+        } catch (const std::exception&) {
+            // A variable that no longer exists changes nothing here.
+        }
+    }
+    return changed;
+}
+
 void TGridForm::ReloadWindowSafe(QObject*)
 {
     FDoReload = true;
@@ -870,6 +1059,18 @@ void TGridForm::FormActivate()
     TKvDataWindow::FormActivate();
     if (!DataSource)
         return;
+    // The configured scripts work on this window's data and link while it is active.
+    if (TKvMetaSource* meta = MetaSource()) {
+        if (TMainForm* main = MainForm())
+            if (TKvMetaScript* scripts = main->MetaScript()) {
+                scripts->SetMetaSource(meta);
+                scripts->SetExtraLink(KvExtraLink);
+            }
+        meta->OnBeforeExecuteScript = [self = QPointer<TGridForm>(this)](QObject* Sender) {
+            if (self)
+                self->DataSourceBeforeExecuteScript(Sender);
+        };
+    }
     if (FDoReload || (FInitedWindow && !FDataParameters.isEmpty() && FDataParameters != FOldDataParameters)) {
         TKvMetaSource* meta = MetaSource();
         if (KvExtraLink) {
@@ -890,6 +1091,7 @@ void TGridForm::FormActivate()
 
 void TGridForm::FormClose(TCloseAction& Action)
 {
+    FWasMdiChild = IsMdiChild();
     TMainForm* main = MainForm();
     const bool fastWork = main && KvProfileFastWork(main);
     if (!fastWork || !IsMdiChild()) {
@@ -1018,54 +1220,145 @@ QString TGridForm::ReplaceStringFromGrid(const QString& AString) const
     return result;
 }
 
-void TGridForm::PrepareStoredProcedureLines(const QStringList& AConfigured)
+QString TGridForm::ReplaceStringFromClientDataSet(const QString& AString, TKvExtraLink* AExtraLink)
 {
-    // An entry that is exactly one field macro stays: the procedure binds that field's typed
-    // value itself. Any other entry gets the grid's macros and the environment's variables
-    // written in and is bound as text.
-    TStringList& lines = FStoredProc->Parameters();
-    lines.Clear();
+    QString result = AString;
+    TDataSet* special = AExtraLink ? AExtraLink->SpecialDataSet() : nullptr;
+    if (!special || !special->Active())
+        return result;
+    special->First();
+    for (int i = 0; i < special->FieldCount(); ++i) {
+        TField* f = special->Fields(i);
+        const QString macro = QStringLiteral("[SpecialClientDataSet.") + f->FieldName() + QLatin1Char(']');
+        const int p = result.indexOf(macro);
+        // A received value written as an SQL literal stands for the text inside it.
+        if (AString.contains(macro) && p >= 0)
+            result.replace(p, macro.size(), KvLinkValueText(f->AsString()));
+    }
+    return result;
+}
+
+void TGridForm::ReplaceParametersForStoredProcedure()
+{
+    if (!KvStoredProc1)
+        return;
+    if (KvExtraLink)
+        KvExtraLink->CreateSpecialClientDataSet(this);
     TKvEnvironment* env = MainForm() ? MainForm()->Environment() : nullptr;
-    TDataSet* ds = DataSet();
-    for (const QString& line : AConfigured) {
-        const QString t = line.trimmed();
-        const bool fieldEntry = t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) &&
-                                t.count(QLatin1Char('[')) == 1 && ds && ds->FindField(t.mid(1, t.size() - 2).trimmed());
-        QString value = line;
-        if (!fieldEntry) {
-            if (value.contains(QLatin1Char('[')))
-                value = ReplaceStringFromGrid(value);
-            if (env)
-                value = env->ReplaceVariables(value);
+    TStringList& lines = KvStoredProc1->Parameters();
+    for (int i = 0; i < lines.Count(); ++i) {
+        QString line = lines[i];
+        if (line.contains(QLatin1Char('['))) {
+            if (line.contains(QStringLiteral("[SpecialClientDataSet"), Qt::CaseInsensitive))
+                line = ReplaceStringFromClientDataSet(line, KvExtraLink);
+            if (line.contains(QStringLiteral("[$SelectedFieldName$"), Qt::CaseInsensitive) ||
+                line.contains(QStringLiteral("[$SelectedFieldValue$"), Qt::CaseInsensitive))
+                line = ReplaceStringFromGrid(line);
         }
-        lines.Add(value);
+        if (env)
+            line = env->ReplaceVariables(line);
+        lines.SetStrings(i, line);
+    }
+}
+
+namespace {
+
+// A parameter line that is exactly one field macro: the procedure binds that field's typed value
+// itself, so no text replacement may touch it.
+bool IsFieldEntry(const QString& ALine, TDataSet* ADataSet)
+{
+    const QString t = ALine.trimmed();
+    return ADataSet && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) &&
+           t.count(QLatin1Char('[')) == 1 && ADataSet->FindField(t.mid(1, t.size() - 2).trimmed());
+}
+
+} // namespace
+
+void TGridForm::PrepareStoredProcedure()
+{
+    if (!KvStoredProc1 || !lnkStoredExtraLink)
+        return;
+    // The SPECIAL parameters from the record now current: each marked record passes its own.
+    lnkStoredExtraLink->AddSpecialParameters();
+    TKvExtraParameters& configured = lnkStoredExtraLink->ExtraParameters();
+    for (int i = 0; i < configured.Count(); ++i)
+        configured.Items(i)->ParamValue = ReplaceStringFromGrid(configured.Items(i)->ParamValue);
+    // The link's macros: every line is bound as one value, so a macro gives the value's own text
+    // (no quotes doubled for an SQL text).
+    TDataSet* ds = DataSet();
+    TStringList& lines = KvStoredProc1->Parameters();
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString line = lines[i];
+        if (!line.contains(QLatin1Char('[')) || IsFieldEntry(line, ds))
+            continue;
+        QString out;
+        int pos = 0;
+        while (pos < line.size()) {
+            const int open = int(line.indexOf(QLatin1Char('['), pos));
+            const int close = open < 0 ? -1 : int(line.indexOf(QLatin1Char(']'), open + 1));
+            if (close < 0)
+                break;
+            out += line.mid(pos, open - pos);
+            const QString name = line.mid(open + 1, close - open - 1);
+            QString value;
+            if (!name.contains(QLatin1Char('[')) && lnkStoredExtraLink->FindValue(name, value)) {
+                out += KvLinkValueText(value);
+                pos = close + 1;
+            } else {
+                out += QLatin1Char('[');
+                pos = open + 1;
+            }
+        }
+        lines.SetStrings(i, out + line.mid(pos));
     }
 }
 
 void TGridForm::RunStoredProc(const QString& AButtonID)
 {
-    if (!FStoredProc)
+    if (!KvStoredProc1 || !lnkStoredExtraLink)
         return;
     try {
-        FStoredProc->LoadFromFile(IniFilePath(), AButtonID);
-        const QStringList configured = FStoredProc->Parameters().ToStringList();
-        if (FStoredProc->ADO_BDE_Mode() == abIBX) {
+        // The procedure and its own parameter link from the button's section.
+        KvStoredProc1->LoadFromFile(IniFilePath(), AButtonID);
+        lnkStoredExtraLink->LoadFromFile(IniFilePath(), AButtonID);
+        // What the window received, the current record and the window's OVERLAY parameters.
+        lnkStoredExtraLink->OutParameters().SetParametersText(KvExtraLink->OutParameters().ParametersText());
+        lnkStoredExtraLink->AddSpecialParameters();
+        lnkStoredExtraLink->AddOverlayParameters(KvExtraLink->ExtraParameters().ParametersText());
+        // The questions; a cancelled dialog ends the procedure silently.
+        lnkStoredExtraLink->CaptionDialog =
+            FLastButtonCaption + QLatin1Char(' ') + lnkStoredExtraLink->GetCaptionString();
+        lnkStoredExtraLink->ReplaceDefault();
+        lnkStoredExtraLink->ReadOutside();
+        if (!lnkStoredExtraLink->TalkToUser())
+            return;
+        FStoredLines = KvStoredProc1->Parameters().ToStringList();
+
+        if (KvStoredProc1->ADO_BDE_Mode() == abIBX) {
             TIBDatabase* database = nullptr;
             if (TMainForm* main = MainForm())
                 if (TKvConnectionList* list = main->Connector()) {
-                    list->ConnectByAlias(FStoredProc->DataBaseName());
-                    if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(FStoredProc->DataBaseName()))
+                    list->ConnectByAlias(KvStoredProc1->DataBaseName());
+                    if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(KvStoredProc1->DataBaseName()))
                         database = d->GetIBConnection();
                 }
-            FStoredProc->SetIBDatabase(database);
+            KvStoredProc1->SetIBDatabase(database);
         } else {
-            FStoredProc->SetIBDatabase(nullptr);
+            KvStoredProc1->SetIBDatabase(nullptr);
         }
+        // Each run starts from the configured lines, so the grid's macros take the values of the
+        // record it runs for.
+        auto runOnce = [this]() {
+            KvStoredProc1->Parameters().Clear();
+            KvStoredProc1->Parameters().AddStrings(FStoredLines);
+            ReplaceParametersForStoredProcedure();
+            PrepareStoredProcedure();
+            KvStoredProc1->RunStoredProc();
+        };
         TDataSet* ds = DataSet();
         const int marked = Component->Marks->Count();
         if (marked == 0 || !ds || !ds->Active()) {
-            PrepareStoredProcedureLines(configured);
-            FStoredProc->RunStoredProc();
+            runOnce();
         } else {
             // One call per marked record; the errors are shown together at the end.
             QStringList errors;
@@ -1076,10 +1369,10 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
                     if (!Component->Marks->GetMarkRecord())
                         continue;
                     try {
-                        PrepareStoredProcedureLines(configured);
-                        FStoredProc->RunStoredProc();
+                        runOnce();
                     } catch (const std::exception& e) {
-                        errors << QString::fromUtf8(e.what());
+                        const auto* ex = dynamic_cast<const Exception*>(&e);
+                        errors << (ex ? ex->Message() : QString::fromUtf8(e.what()));
                     }
                 }
             } catch (...) {
@@ -1095,12 +1388,213 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
     } catch (EKvException& e) {
         e.AddContext(QStringLiteral("Окно: ") + Caption());
         e.AddContext(QStringLiteral("Кнопка: ") + FLastButtonCaption);
-        e.AddContext(QStringLiteral("Файл настройки: ") + IniFilePath());
+        e.AddContext(QStringLiteral("Файл настройки: ") + ExtractFileName(IniFilePath()));
         e.AddContext(QStringLiteral("ButtonID: ") + AButtonID);
         ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
     }
+}
+
+// ---- reports ----
+
+QString TGridForm::KvBaseExport1ParamReplace(const QString& AText, TDataSet* ASpecialDataSet) const
+{
+    QString result = KvExtraLink ? KvExtraLink->ReplaceText(AText) : AText;
+    if (TDataSet* ds = DataSet())
+        result = KvChangeTextFromDataSet(ds, QStringLiteral("MainQuery"), result);
+    if (ASpecialDataSet)
+        result = KvChangeTextFromDataSet(ASpecialDataSet, QStringLiteral("SpecialClientDataSet"), result);
+    return ReplaceStringFromGrid(result);
+}
+
+bool TGridForm::DoBaseExportSetNamedParamValue(const QString& AParamName, TDataSet* ASpecialDataSet,
+                                               QString& AParamValue, bool& ANullIfEmpty) const
+{
+    ANullIfEmpty = true;
+    TDataSet* ds = DataSet();
+    if (ds && ds->Active())
+        if (TField* f = ds->FindField(AParamName)) {
+            AParamValue = f->AsString();
+            return true;
+        }
+    const int dot = AParamName.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        const QString set = AParamName.left(dot);
+        const QString field = AParamName.mid(dot + 1);
+        TDataSet* source = nullptr;
+        if (set.compare(QLatin1String("MainQuery"), Qt::CaseInsensitive) == 0)
+            source = ds;
+        else if (set == QLatin1String("SpecialClientDataSet"))
+            source = ASpecialDataSet;
+        if (source && source->Active())
+            if (TField* f = source->FindField(field)) {
+                AParamValue = f->AsString();
+                return true;
+            }
+    }
+    return DoSetNamedParamStringValue(nullptr, AParamName, AParamValue, ANullIfEmpty);
+}
+
+// ---- environment action ----
+
+void TGridForm::CallVariable(const QString& AButtonID)
+{
+    const QString name = TKvIniFile(IniFilePath()).ReadString(QStringLiteral("ENVIRONMENT_BUTTON"), AButtonID, QString());
+    if (name.isEmpty())
+        return;
+    TMainForm* main = MainForm();
+    TKvEnvironment* env = main ? main->Environment() : nullptr;
+    if (!env)
+        return;
+    try {
+        if (!env->CallVariable(name))
+            return;
+    } catch (const EKvEnvironmentError& e) {
+        ShowException(QStringLiteral("Ошибка вызова переменной окружения."), e);
+        return;
+    }
+    // The new value reaches the link and the data.
+    LoadParameters();
+    FormActivate();
+}
+
+// ---- event handlers ----
+
+QString TGridForm::KvExtraLinkVariableEvent(const QString& AVarName) const
+{
+    TMainForm* main = MainForm();
+    return main ? main->EnvironmentVariable(AVarName) : QString();
+}
+
+QString TGridForm::DataSourceSQLTextEvent(QObject*, const QString& AText) const
+{
+    return KvExtraLink ? KvExtraLink->ReplaceTextInSql(AText) : AText;
+}
+
+QString TGridForm::KvDBEditDlg1ReplaceVariables(const QString& AText) const
+{
+    QString result = KvExtraLink ? KvExtraLink->ReplaceText(AText) : AText;
+    if (TMainForm* main = MainForm())
+        if (TKvEnvironment* env = main->Environment())
+            result = env->ReplaceVariables(result);
+    return result;
+}
+
+bool TGridForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
+                                           bool& ANullIfEmpty) const
+{
+    ANullIfEmpty = true;
+    if (!KvExtraLink)
+        return false;
+    bool found = false;
+    const QString name = AParamName.trimmed();
+    // The configured parameters first; a received one of the same name overrides.
+    for (const TKvExtraParameters* list : {&KvExtraLink->ExtraParameters(), &KvExtraLink->OutParameters()})
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Items(i)->ParamName.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                AParamValue = KvLinkValueText(list->Items(i)->ParamValue);
+                found = true;
+                break;
+            }
+    return found;
+}
+
+void TGridForm::DataSourceBeforeExecuteScript(QObject*)
+{
+    TMainForm* main = MainForm();
+    TKvMetaScript* scripts = main ? main->MetaScript() : nullptr;
+    if (!scripts)
+        return;
+    scripts->SetExtraLink(KvExtraLink);
+    scripts->SetMetaSource(MetaSource());
+}
+
+void TGridForm::UpdateFonts()
+{
+    TKvDataWindow::UpdateFonts();
+    if (TMainForm* main = MainForm())
+        if (const std::optional<QFont> font = KvProfileEditFont(main))
+            EditFont = *font;
+    if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
+        if (TKvDBEditDlg* dialog = editor->Dialog())
+            dialog->SetEditFont(EditFont);
+    if (Component->LocateManager)
+        Component->LocateManager->SetEditFont(EditFont);
+    if (MetaFilter)
+        MetaFilter->EditFont() = TFont::FromQFont(EditFont);
+}
+
+// ---- the button editor's requests ----
+
+bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentName, const QString& AMethodName,
+                                      int AButtonID)
+{
+    const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(AButtonID);
+    bool result = false;
+    try {
+        if (AButtonID == -1 && AComponentName == QLatin1String("Component")) {
+            KvRunNotifyEvent(Component, AMethodName, nullptr);
+            result = true;
+        } else if (AButtonID == -1 && AComponentName == QLatin1String("DataSource")) {
+            if (TKvMetaSource* meta = MetaSource()) {
+                KvRunNotifyEvent(meta, AMethodName, nullptr);
+                result = true;
+            }
+        } else if (AButtonID == -1 && AComponentName == QLatin1String("KvExtraLink")) {
+            if (KvExtraLink) {
+                KvRunNotifyEvent(KvExtraLink, AMethodName, nullptr);
+                KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
+                result = true;
+            }
+        } else if (AButtonID == -1 && AComponentName == QLatin1String("SQLText")) {
+            if (TKvMetaSource* meta = MetaSource()) {
+                meta->ShowSQLText(DataSet());
+                result = true;
+            }
+        } else if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("RunManyButtons")) {
+            AppointManyButtons(ButtonsParams, buttonId, AMethodName);
+            result = true;
+        } else if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
+            result = OnConfig && OnConfig(IniFilePath(), buttonId, AMethodName);
+        }
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
+        return false;
+    }
+    return result;
+}
+
+bool TGridForm::AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID,
+                                   const QString&)
+{
+    if (!AButtonParams || !AButtonParams->Active())
+        return false;
+    QStringList all;
+    QMap<int, QString> captions;
+    for (AButtonParams->First(); !AButtonParams->Eof(); AButtonParams->Next()) {
+        const QString caption = AButtonParams->FieldByName(QStringLiteral("Caption"))->AsString();
+        all << caption;
+        captions.insert(AButtonParams->FieldByName(QStringLiteral("Code"))->AsInteger(), caption);
+    }
+    QStringList chosen;
+    for (const QString& code : LoadButtonParameters(AButtonID).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (captions.contains(code.trimmed().toInt()))
+            chosen << captions.value(code.trimmed().toInt());
+    TKvMultiStringDialog dialog(this);
+    if (!dialog.ChooseMultiString(all, chosen, QStringLiteral("Выбор действий"), QStringLiteral("Возможно"),
+                                  QStringLiteral("Выбрано")))
+        return false;
+    // The chosen buttons replace the list (they include those listed before).
+    QStringList codes;
+    for (const QString& caption : chosen) {
+        if (caption == QLatin1String("-"))
+            continue;
+        if (AButtonParams->Locate(QStringLiteral("Caption"), caption))
+            codes << AButtonParams->FieldByName(QStringLiteral("Code"))->AsString();
+    }
+    SaveButtonParameters(AButtonID, codes.join(QLatin1Char('|')));
+    return true;
 }
 
 bool KvRegisterGridWindow()

@@ -5,14 +5,17 @@
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvGridWindowSource.h"
 
+#include <QFont>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class TKvBillItem;
+class TKvContainer;
 class TKvDataInputDlg;
 class TKvExtraLink;
+class TKvMetaLink;
 class TKvMetaFilter;
 class TKvStoredProc;
 class TKvDBGrid;
@@ -41,15 +44,31 @@ public:
     // The parameters the window receives (present over a meta source) and their input dialog.
     TKvExtraLink* KvExtraLink = nullptr;
     TKvDataInputDlg* KvDataInputDlg1 = nullptr;
+    // The parameters passed to a drill-down window (present over a meta source).
+    TKvMetaLink* KvMetaLink1 = nullptr;
+    // The stored procedure of "Inner.RunStoredProc" buttons with its own parameter link and input
+    // dialog (present over a meta source).
+    TKvStoredProc* KvStoredProc1 = nullptr;
+    TKvExtraLink* lnkStoredExtraLink = nullptr;
+    TKvDataInputDlg* dlgStoredDialog = nullptr;
+    // The font of the edit dialog, the record search and the user filter (the profile's).
+    QFont EditFont;
     void SetDataParameters(const QString& AValue) override;
 
     void LoadParameters();
     void SaveParameters();
     void BuildButtons();
+    // The grid's commands (as the button editor left them) back into the button table.
+    void RefreshMenuDataSet();
     // A button press (tool button, menu item, action, the timer): Sender's tag is the code.
     void OnComponentButtonClick(QObject* Sender);
     void RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID);
-    void ReloadWindowSafe(QObject* Sender = nullptr);
+    void ReloadWindowSafe(QObject* Sender);
+    // The main window's reload after its variables changed: the link's application variables
+    // are read again first.
+    void ReloadWindowSafe() override;
+    // The link's application variables hold other values than the main window's now.
+    bool EnvVariablesChanged(TKvEnvironment* AEnvironment) override;
 
     // Inner methods (published).
     void Add(QObject* Sender);
@@ -74,11 +93,52 @@ public:
     void RecordHistory(QObject* Sender);
     void RecordDeleteHistory(QObject* Sender);
 
-    // The button's stored procedure: once for the current record, or once per marked record.
+    // The button's stored procedure: its parameter questions, then one run for the current record
+    // or one per marked record.
     void RunStoredProc(const QString& AButtonID);
+    // Before each run: the stored link's values from the record now current, its macros in the
+    // procedure's parameter lines.
+    void PrepareStoredProcedure() override;
+    // The special client dataset's, the grid's and the environment's macros in the procedure's
+    // parameter lines.
+    void ReplaceParametersForStoredProcedure();
     // "[$SelectedFieldName$]", "[$SelectedFieldValue$]" and "[FIELD]" macros of a text, each
     // replaced once by the selected column's name and text and the current record's field text.
     QString ReplaceStringFromGrid(const QString& AString) const;
+    // "[SpecialClientDataSet.FIELD]" macros (case counts), each replaced once by the text of that
+    // field of the link's special client dataset.
+    static QString ReplaceStringFromClientDataSet(const QString& AString, TKvExtraLink* AExtraLink);
+    // The texts of a template report: the link's macros, "[MainQuery.FIELD]" from the window's data,
+    // "[SpecialClientDataSet.FIELD]" from ASpecialDataSet, then the grid's macros.
+    QString KvBaseExport1ParamReplace(const QString& AText, TDataSet* ASpecialDataSet) const;
+    // A named parameter of a template report's queries: a field of the window's data, a
+    // "MainQuery." or "SpecialClientDataSet." field, else the window link's parameters.
+    bool DoBaseExportSetNamedParamValue(const QString& AParamName, TDataSet* ASpecialDataSet, QString& AParamValue,
+                                        bool& ANullIfEmpty) const;
+    // The environment action of a "CallVariable" button (section "ENVIRONMENT_BUTTON").
+    void CallVariable(const QString& AButtonID);
+
+    // The button editor's run requests: a published method of a component of the window
+    // (AButtonID -1), or the set-up of a button's inner procedure; false when nothing ran.
+    bool RunRequestedProcedure(TKvContainer* AEditedComponent, const QString& AComponentName,
+                               const QString& AMethodName, int AButtonID);
+    // The set-up of an inner procedure for a button section (the main window's Config); false
+    // when there is none.
+    std::function<bool(const QString& AIniFile, const QString& AButtonID, const QString& AMethodName)> OnConfig;
+    // The set-up of a many-buttons button: which buttons it runs, in order; true on OK.
+    bool AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID, const QString& AMethodName);
+
+    // Event handlers of the window's components.
+    QString KvExtraLinkVariableEvent(const QString& AVarName) const;
+    QString DataSourceSQLTextEvent(QObject* Sender, const QString& AText) const;
+    QString KvDBEditDlg1ReplaceVariables(const QString& AText) const;
+    bool DoSetNamedParamStringValue(QObject* Sender, const QString& AParamName, QString& AParamValue,
+                                    bool& ANullIfEmpty) const;
+    void DataSourceBeforeExecuteScript(QObject* Sender);
+    void UpdateFonts() override;
+    // The user's copy sections of the input dialogs' last values.
+    void LoadInputDialogValues();
+    void SaveInputDialogValues();
     // The parameters the data opens with: the link's configured ones, then the received ones.
     QString SourceParametersText() const;
 
@@ -117,7 +177,8 @@ private:
     TMainForm* MainForm() const;
     void AuditButton(const TKvBillItem* AItem);
     QString GridValues() const;
-    void PrepareStoredProcedureLines(const QStringList& AConfigured);
+    // The report kinds this build has no component for.
+    void ReportNotAvailable();
     void RefreshAfterFilter();
     // The received parameters into the link, its outside values and questions; false when the
     // user cancelled (the window closes) or the link failed.
@@ -131,7 +192,9 @@ private:
     QString FPositionValue;
     bool FModalPick = false;
     bool FSaved = false;
-    TKvStoredProc* FStoredProc = nullptr;
+    bool FWasMdiChild = false;
+    // The procedure's parameter lines as configured (each run starts from them).
+    QStringList FStoredLines;
 };
 
 // The grid window's kind for the main window's openers.

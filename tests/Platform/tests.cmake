@@ -28,8 +28,13 @@ add_dependencies(tst_pluginwindow customwnd_testwnd)
 # The data grid and the grid window.
 kv_test(tst_kvdbgrid SOURCES ${KV_TEST_DIR}/tst_kvdbgrid.cpp ${KV_TEST_DIR}/TestGridSource.h
         LIBS kvplatform kv_sqltest kvframework_testsupport)
+# A button library in the same library folder, for the grid window's plug-in procedures.
+add_library(testproc SHARED ${KV_TEST_DIR}/testproc.cpp)
+target_link_libraries(testproc PRIVATE kvframework Qt6::Core)
+set_target_properties(testproc PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
 kv_test(tst_gridform SOURCES ${KV_TEST_DIR}/tst_gridform.cpp ${KV_TEST_DIR}/TestGridSource.h
-        LIBS kvplatform kv_sqltest kvframework_testsupport)
+        LIBS kvplatform kv_sqltest kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
+add_dependencies(tst_gridform testproc)
 kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig kv_fbtest)
 # The grid window in the running program over SQLite and Firebird.
 kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp

@@ -14,6 +14,7 @@
 #include "framework/db/bde/Session.h"
 #include "framework/testsupport/TestDialogService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -235,6 +236,39 @@ private slots:
         QVERIFY(log->DataSet() && log->DataSet()->Active() && !log->DataSet()->IsEmpty());
         SearchFindsTheCurrentRow(log);
         FDialogs->VerifyAllUsed();
+    }
+
+    // Every meta field of every data section of the demo's window files names a field of the
+    // data set its query opens (captions, search, sums and keys go by that name).
+    void everyMetaFieldNamesADataSetField()
+    {
+        const QString folder = FFolders->Root() + QStringLiteral("ulvo-demo/config/parameters/");
+        const QStringList files = QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+        QVERIFY(files.contains(QStringLiteral("orders.ini")));
+        int checked = 0;
+        for (const QString& file : files) {
+            TKvIniFile ini(folder + file);
+            for (const QString& section : {QStringLiteral("DATASOURCE"), QStringLiteral("DELTASOURCE")}) {
+                if (!ini.SectionExists(section) || ini.ReadString(section, QStringLiteral("SQL_Lines"), QString()).isEmpty())
+                    continue;
+                QObject owner;
+                IKvWindowSource* source = KvGridWindowFactories().Source(&owner);
+                QVERIFY(source);
+                source->LoadFromIni(&ini, section);
+                const QString where = file + QLatin1Char(' ') + section;
+                try {
+                    QVERIFY2(source->Prepare(QString()), qPrintable(where));
+                } catch (const std::exception& e) {
+                    QFAIL(qPrintable(where + QStringLiteral(": ") + QString::fromUtf8(e.what())));
+                }
+                TDataSet* ds = source->AsDataSource()->DataSet();
+                QVERIFY2(ds && ds->Active(), qPrintable(where));
+                for (const QString& name : source->MetaFieldNames())
+                    QVERIFY2(ds->FindField(name), qPrintable(where + QStringLiteral(": ") + name));
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 0);
     }
 };
 

@@ -9,12 +9,15 @@
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
+#include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
+#include "framework/db/ClientDataSet.h"
 #include "foundation/ErrorWindow.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include "foundation/KvUtils.h"
 
 #include <QtTest>
@@ -129,6 +132,16 @@ private slots:
     void fieldCommandsGoToTheEditDialog();
     void layoutToUserAndDefaultCopies();
     void modalPick();
+    void replaceStringFromGrid_data();
+    void replaceStringFromGrid();
+    void replaceStringFromClientDataSet_data();
+    void replaceStringFromClientDataSet();
+    void reportTextsAndParameters();
+    void markWithoutKeyField_data();
+    void markWithoutKeyField();
+    void innerMethodsWithoutAction();
+    void refreshMenuDataSet();
+    void pluginProcedures();
 
 private:
     void CheckReady();
@@ -493,6 +506,211 @@ void TGridFormTest::modalPick()
         std::unique_ptr<TGridForm> f(Open(QStringLiteral("_show_modal_|ID||_show_modal_")));
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
         QCOMPARE(Count(QStringLiteral("ShowWindow")), 0);
+    }
+}
+
+// The grid's macros in a text: the selected column's name and text, the current record's fields
+// (names without case), each macro replaced at its first occurrence only.
+void TGridFormTest::replaceStringFromGrid_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("field macro in lower case") << 1 << "v=[name]" << "v=Строка 2";
+    QTest::newRow("first occurrence only") << 1 << "[NAME]/[NAME]" << "Строка 2/[NAME]";
+    QTest::newRow("two fields") << 1 << "[ID]:[amount]" << "2:3";
+    QTest::newRow("selected column") << 1 << "[$SelectedFieldName$]=[$selectedfieldvalue$]" << "NAME=Строка 2";
+    QTest::newRow("unknown macro stays") << 1 << "[NOPE] [ID" << "[NOPE] [ID";
+    QTest::newRow("other selected column") << 2 << "[$SelectedFieldName$]=[$SelectedFieldValue$]" << "AMOUNT=3";
+}
+
+void TGridFormTest::replaceStringFromGrid()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    std::unique_ptr<TGridForm> f(Open());
+    QVERIFY(f->DataSet()->Locate(QStringLiteral("ID"), 2));
+    f->Component->DBGrid->SetSelectedIndex(column);
+    QCOMPARE(f->ReplaceStringFromGrid(text), expected);
+}
+
+// The special client dataset's macros: the received values (a literal stands for its text),
+// names with case, first occurrence only, nothing without the dataset.
+void TGridFormTest::replaceStringFromClientDataSet_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("literal value") << true << "[SpecialClientDataSet.WHO]!" << "O'Brien!";
+    QTest::newRow("first occurrence only") << true << "[SpecialClientDataSet.CITY]/[SpecialClientDataSet.CITY]"
+                                           << "Москва/[SpecialClientDataSet.CITY]";
+    QTest::newRow("case counts") << true << "[specialclientdataset.WHO] [SpecialClientDataSet.who]"
+                                 << "[specialclientdataset.WHO] [SpecialClientDataSet.who]";
+    QTest::newRow("no dataset") << false << "[SpecialClientDataSet.WHO]" << "[SpecialClientDataSet.WHO]";
+}
+
+void TGridFormTest::replaceStringFromClientDataSet()
+{
+    QFETCH(bool, create);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QObject owner;
+    TKvExtraLink link;
+    link.OutParameters().AddMetaParameter(QStringLiteral("WHO"), ptInfo, QString(), QString(),
+                                          QStringLiteral("'O''Brien'"), QString(), snEqual);
+    link.OutParameters().AddMetaParameter(QStringLiteral("CITY"), ptSpecial, QString(), QString(),
+                                          QStringLiteral("Москва"), QString(), snEqual);
+    if (create)
+        link.CreateSpecialClientDataSet(&owner);
+    QCOMPARE(TGridForm::ReplaceStringFromClientDataSet(text, &link), expected);
+}
+
+// The template report's texts and query parameters: the window's data ("MainQuery."), the special
+// dataset ("SpecialClientDataSet.") and the grid's macros.
+void TGridFormTest::reportTextsAndParameters()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    QVERIFY(f->DataSet()->Locate(QStringLiteral("ID"), 4));
+    f->Component->DBGrid->SetSelectedIndex(1);
+    TClientDataSet special;
+    special.FieldDefs().Add(QStringLiteral("WHO"), ftString, 20);
+    special.CreateDataSet();
+    special.AppendRecord({QStringLiteral("Петров")});
+    QCOMPARE(f->KvBaseExport1ParamReplace(
+                 QStringLiteral("[MainQuery.NAME]; [SpecialClientDataSet.WHO]; [$SelectedFieldName$]; [ID]"), &special),
+             QStringLiteral("Строка 4; Петров; NAME; 4"));
+    struct TCase {
+        const char* Name;
+        bool Found;
+        const char* Value;
+    };
+    for (const TCase& c : {TCase{"AMOUNT", true, "6"}, TCase{"mainquery.NAME", true, "Строка 4"},
+                           TCase{"SpecialClientDataSet.WHO", true, "Петров"}, TCase{"Other.NAME", false, ""},
+                           TCase{"NOPE", false, ""}}) {
+        QString value;
+        bool nullIfEmpty = false;
+        QCOMPARE(f->DoBaseExportSetNamedParamValue(QString::fromUtf8(c.Name), &special, value, nullIfEmpty), c.Found);
+        QVERIFY(nullIfEmpty);
+        if (c.Found)
+            QCOMPARE(value, QString::fromUtf8(c.Value));
+    }
+}
+
+void TGridFormTest::markWithoutKeyField_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("Mark") << "Mark";
+    QTest::newRow("MarkAll") << "MarkAll";
+    QTest::newRow("UnMarkAll") << "UnMarkAll";
+}
+
+// Marking needs the grid's key fields: without them a message, and nothing is marked.
+void TGridFormTest::markWithoutKeyField()
+{
+    QFETCH(QString, method);
+    std::unique_ptr<TGridForm> f(Open());
+    f->Component->SetKeyFields(QString());
+    TTestDialogService dialogs;
+    dialogs.ExpectMessage(QStringLiteral("Не указано ключевое поле. Действие остановлено."));
+    f->RunInternalMethod(QStringLiteral("Inner"), method, QStringLiteral("BUTTON_ID5"), nullptr);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(f->Component->Marks->Count(), 0);
+}
+
+// Inner names outside the table do nothing; the report kinds of this build say so; a grid method
+// that does not exist is an error of the method call.
+void TGridFormTest::innerMethodsWithoutAction()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    TTestDialogService dialogs;
+    f->RunInternalMethod(QStringLiteral("Inner"), QStringLiteral("NoSuchMethod"), QStringLiteral("BUTTON_ID1"), nullptr);
+    f->RunInternalMethod(QStringLiteral("Inner"), QStringLiteral("add"), QStringLiteral("BUTTON_ID1"), nullptr);
+    QCOMPARE(dialogs.Shown().size(), 0);
+    QCOMPARE(Ids(f.get()).size(), 5); // "add" is not "Add": no record was added
+    QStringList shown;
+    auto expectError = [&dialogs, &shown]() {
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
+            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+            auto* memo = d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+            shown << (label ? label->text() : QString()) + QLatin1Char('|') + (memo ? memo->toPlainText() : QString());
+            return int(mrOk);
+        });
+    };
+    for (const char* name : {"MSWordCut", "ExportOpenOffice", "MakeBaseReport"}) {
+        expectError();
+        f->RunInternalMethod(QStringLiteral("Inner"), QString::fromLatin1(name), QStringLiteral("BUTTON_ID1"), nullptr);
+    }
+    expectError();
+    f->RunInternalMethod(QStringLiteral("Component"), QStringLiteral("RunNothing"), QStringLiteral("BUTTON_ID1"), nullptr);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(shown.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(shown[i].startsWith(QStringLiteral("Отчёт этого вида недоступен.|")), qPrintable(shown[i]));
+    QVERIFY2(shown[3].startsWith(QStringLiteral("Ошибка при запуске метода.|")), qPrintable(shown[3]));
+    QVERIFY2(shown[3].contains(QStringLiteral("RunNothing")), qPrintable(shown[3]));
+}
+
+// The grid's commands go back into the button table in their order, with their codes; a row's
+// "Parameters" stay with its code.
+void TGridFormTest::refreshMenuDataSet()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    TKvIniClientDataSet* b = f->ButtonsParams;
+    QVERIFY(b->Locate(QStringLiteral("Code"), 6));
+    b->Edit();
+    b->FieldByName(QStringLiteral("Parameters"))->SetAsString(QStringLiteral("p6"));
+    b->Post();
+    // The button editor renamed a command.
+    f->Component->Bill.FindByCodeButton(3)->Caption = QStringLiteral("Править");
+    f->RefreshMenuDataSet();
+    QStringList rows;
+    for (b->First(); !b->Eof(); b->Next())
+        rows << QStringList{b->FieldByName(QStringLiteral("Code"))->AsString(), b->FieldByName(QStringLiteral("Caption"))->AsString(),
+                            b->FieldByName(QStringLiteral("HotKey"))->AsString(), b->FieldByName(QStringLiteral("ProcName"))->AsString(),
+                            b->FieldByName(QStringLiteral("Type"))->AsString(), b->FieldByName(QStringLiteral("Parameters"))->AsString()}
+                    .join(QLatin1Char('|'));
+    QCOMPARE(rows, (QStringList{"1|Обновить|F5|Component.RunRefresh|AUTO|",
+                                "2|Добавить||Inner.Add||", "3|Править||Inner.Edit||",
+                                "4|Удалить||Inner.Delete|REQUEST|", "5|Отметить||Inner.Mark||",
+                                "6|Сортировка||Component.RunSort||p6", "7|Подробно||Inner.GridWindow||",
+                                "8|В конец||Component.RunEnd|AUTO|", "9|Без точки||NoDot||"}));
+    // A new button after the refresh takes the next free code.
+    b->Append();
+    b->FieldByName(QStringLiteral("Caption"))->SetAsString(QStringLiteral("Новая"));
+    b->Post();
+    QCOMPARE(b->FieldByName(QStringLiteral("Code"))->AsInteger(), 10);
+}
+
+// A button procedure of a library in the program's library folder runs on the window's data with
+// the window file and the button's section; what goes wrong is shown.
+void TGridFormTest::pluginProcedures()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    f->RunExternalMethod(QStringLiteral("testproc"), QStringLiteral("Collect"), QStringLiteral("BUTTON_ID12"));
+    QCOMPARE(f->property("ProcResult").toString(), QStringLiteral("BUTTON_ID12|") + FFile + QStringLiteral("|5"));
+    struct TCase {
+        const char* Library;
+        const char* Procedure;
+        const char* Message;
+        const char* Detail;
+    };
+    for (const TCase& c : {TCase{"nosuchlib", "Collect", "dll не найдена.", "nosuchlib.dll"},
+                           TCase{"../testproc", "Collect", "dll не найдена.", "Расположение: "},
+                           TCase{"testproc", "Missing", "Процедура не найдена.", "Имя процедуры: Missing"},
+                           TCase{"testproc", "Fail", "Не удалось выгрузить.", "Нет места на диске."},
+                           TCase{"testproc", "Throw", "Ошибка при запуске процедуры.", "Сбой библиотеки"}}) {
+        TTestDialogService dialogs;
+        QString shown;
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
+            shown = d->findChild<QLabel*>(QStringLiteral("Label1"))->text() + QLatin1Char('|') +
+                    d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+            return int(mrOk);
+        });
+        f->RunExternalMethod(QString::fromUtf8(c.Library), QString::fromUtf8(c.Procedure), QStringLiteral("BUTTON_ID12"));
+        dialogs.VerifyAllUsed();
+        QVERIFY2(shown.startsWith(QString::fromUtf8(c.Message) + QLatin1Char('|')), qPrintable(shown));
+        QVERIFY2(shown.contains(QString::fromUtf8(c.Detail)), qPrintable(shown));
     }
 }
 

@@ -8,7 +8,11 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvWindowMetaSource.h"
+#include "Common/KvEnvironment.h"
+#include "data/KvExtraLink.h"
 #include "data/KvMetaFilter.h"
+#include "foundation/KvChooseMultiString.h"
+#include "foundation/KvDataInput.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
@@ -18,7 +22,9 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -36,7 +42,8 @@ const QStringList kGoods{
     "INSERT INTO GOODS VALUES (5, 'O''Brien', 500)",
     "INSERT INTO GOODS VALUES (6, 'ручка', 6)",
     "INSERT INTO GOODS VALUES (7, 'РУЧКА', 7)",
-    "CREATE TABLE PRICE_LOG (GOODS_ID INTEGER, PRICE DOUBLE PRECISION)"};
+    "CREATE TABLE PRICE_LOG (GOODS_ID INTEGER, PRICE DOUBLE PRECISION)",
+    "CREATE TABLE NOTE_LOG (GOODS_ID INTEGER, NOTE VARCHAR(100), M VARCHAR(100), WHO VARCHAR(60))"};
 
 QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
 {
@@ -145,6 +152,9 @@ class TestGridWindow : public QObject {
             {"Фильтр по полю", "Inner.SetUserFilterByField", "", 10},
             {"Снять фильтр", "Inner.UnSetUserFilter", "", 11},
             {"Сохранить вид", "Inner.SaveGrid", "", 12},
+            {"Заметка", "Inner.RunStoredProc", "", 13},
+            {"Нет процедуры", "Inner.RunStoredProc", "", 14},
+            {"По имени", "Inner.GridWindow", "", 19},
         };
         f.Section("BUTTONS").Key("RecordCount", QString::number(buttons.size()));
         for (int i = 0; i < buttons.size(); ++i)
@@ -205,6 +215,70 @@ class TestGridWindow : public QObject {
             .Key("PARAM_SIGN_Line_0", "=")
             .Key("PARAM_VALUE_Line_0", "")
             .Key("PARAM_SWITCH_Line_0", "");
+        // A note for the current good: the typed note, the selected column and the window's
+        // received WHO, all bound as values.
+        f.Section("BUTTON_ID13")
+            .Key("STORED_PROC_NAME", "SET_NOTE")
+            .Key("STORED_PROC_ADO_BDE", FDb->ProcMode)
+            .Key("STORED_PROC_DATABASE", FDb->Alias)
+            .Key("STORED_PROC_PARAMETERS_Lines", "4")
+            .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]")
+            .Key("STORED_PROC_PARAMETERS_Line_1", "[NOTE]")
+            .Key("STORED_PROC_PARAMETERS_Line_2", "[$SelectedFieldName$]=[name]")
+            .Key("STORED_PROC_PARAMETERS_Line_3", "[SpecialClientDataSet.WHO]")
+            .Key("PARAM_COUNT", "1")
+            .Key("PARAM_NAME_Line_0", "NOTE")
+            .Key("PARAM_TYPE_Line_0", "INFO")
+            .Key("PARAM_FIELDFROM_Line_0", "")
+            .Key("PARAM_FIELDTO_Line_0", "")
+            .Key("PARAM_SIGN_Line_0", "=")
+            .Key("PARAM_VALUE_Line_0", "")
+            .Key("PARAM_SWITCH_Line_0", "INPUT_STRING;")
+            .Key("CAPTION_TEMPLATE", "к [NAME]");
+        f.Section("BUTTON_ID14")
+            .Key("STORED_PROC_NAME", "NO_SUCH_PROC")
+            .Key("STORED_PROC_ADO_BDE", FDb->ProcMode)
+            .Key("STORED_PROC_DATABASE", FDb->Alias)
+            .Key("STORED_PROC_PARAMETERS_Lines", "1")
+            .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]");
+        // The goods of the same name: the name reaches the called window's query as a literal.
+        f.Section("BUTTON_ID19")
+            .Key("WINDOW_ID", "4")
+            .Key("PARAM_COUNT", "1")
+            .Key("PARAM_NAME_Line_0", "P_NAME")
+            .Key("PARAM_TYPE_Line_0", "FILTER")
+            .Key("PARAM_FIELDFROM_Line_0", "NAME")
+            .Key("PARAM_FIELDTO_Line_0", "NAME")
+            .Key("PARAM_SIGN_Line_0", "=")
+            .Key("PARAM_VALUE_Line_0", "")
+            .Key("PARAM_SWITCH_Line_0", "");
+        GoodsSource(cfg.File(QStringLiteral("parameters/goods_named.ini")),
+                    "SELECT ID, NAME, PRICE FROM GOODS WHERE NAME = [P_NAME] ORDER BY ID");
+        // The goods up to a price the user sets through an environment variable.
+        TConfigFile& env = cfg.File(QStringLiteral("parameters/goods_env.ini"));
+        const QList<TButton> envButtons{{"Цена", "Inner.CallVariable", "", 15},
+                                        {"Без переменной", "Inner.CallVariable", "", 16},
+                                        {"Неизвестная", "Inner.CallVariable", "", 17}};
+        env.Section("BUTTONS").Key("RecordCount", QString::number(envButtons.size()));
+        for (int i = 0; i < envButtons.size(); ++i)
+            env.Section(QStringLiteral("BUTTONS_%1").arg(i))
+                .Key("Caption", envButtons[i].Caption)
+                .Key("ProcName", envButtons[i].Proc)
+                .Key("Type", envButtons[i].Type)
+                .Key("Code", QString::number(envButtons[i].Code))
+                .Key("Description_Lines", "0");
+        env.Section("ENVIRONMENT_BUTTON").Key("BUTTON_ID15", "MAXPRICE").Key("BUTTON_ID17", "NOSUCHVAR");
+        env.Section("EXTRA_LINK")
+            .Key("PARAM_COUNT", "1")
+            .Key("PARAM_NAME_Line_0", "MAXPRICE")
+            .Key("PARAM_TYPE_Line_0", "INFO")
+            .Key("PARAM_FIELDFROM_Line_0", "MAXPRICE")
+            .Key("PARAM_FIELDTO_Line_0", "")
+            .Key("PARAM_SIGN_Line_0", "=")
+            .Key("PARAM_VALUE_Line_0", "")
+            .Key("PARAM_SWITCH_Line_0", "APP_VARIABLE;")
+            .Key("CAPTION_TEMPLATE", "до [MAXPRICE]");
+        GoodsSource(env, "SELECT ID, NAME, PRICE FROM GOODS WHERE PRICE <= :MAXPRICE ORDER BY ID");
         // The price log takes the goods' key as its query parameter.
         cfg.File(QStringLiteral("parameters/price_log.ini"))
             .Section("DATASOURCE")
@@ -215,6 +289,26 @@ class TestGridWindow : public QObject {
             .Key("FIELDCAPTION_Line_1", "Цена")
             .Key("SQL_Lines", "1")
             .Key("SQL_Line_0", "SELECT GOODS_ID, PRICE FROM PRICE_LOG WHERE GOODS_ID = :GOODS_ID")
+            .Key("DATABASENAME", FDb->Alias)
+            .Key("DATATECHNOLOGY", FDb->Technology)
+            .Key("DATATYPE", "QUERY")
+            .Key("ENABLED", "1");
+    }
+
+    // A goods query as the data of a window file.
+    void GoodsSource(TConfigFile& f, const char* sql)
+    {
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Товар")
+            .Key("FIELDNAME_Line_2", "PRICE")
+            .Key("FIELDCAPTION_Line_2", "Цена")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", sql)
             .Key("DATABASENAME", FDb->Alias)
             .Key("DATATECHNOLOGY", FDb->Technology)
             .Key("DATATYPE", "QUERY")
@@ -274,14 +368,22 @@ private slots:
             FDb = std::make_unique<TSqliteBackend>(FFx->Config + QStringLiteral("data/orders.sqlite"));
         for (const QString& sql : kGoods)
             FDb->Exec(sql);
-        if (backend.startsWith(QLatin1String("Firebird")))
+        if (backend.startsWith(QLatin1String("Firebird"))) {
             FDb->Exec(QStringLiteral("CREATE PROCEDURE SET_PRICE (ID INTEGER, V VARCHAR(60)) AS BEGIN "
                                      "INSERT INTO PRICE_LOG (GOODS_ID, PRICE) VALUES (:ID, CHAR_LENGTH(:V)); END"));
+            FDb->Exec(QStringLiteral("CREATE PROCEDURE SET_NOTE (ID INTEGER, NOTE VARCHAR(100), M VARCHAR(100), "
+                                     "WHO VARCHAR(60)) AS BEGIN INSERT INTO NOTE_LOG (GOODS_ID, NOTE, M, WHO) "
+                                     "VALUES (:ID, :NOTE, :M, :WHO); END"));
+        }
         TConfigFolderBuilder cfg(FFx->Config);
         WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
                          QStringLiteral("goods.ini"), 2, QString(), QString()},
                         {QStringLiteral("Справочники"), QStringLiteral("Журнал цен"), QStringLiteral("GridWindow"),
-                         QStringLiteral("price_log.ini"), 3, QStringLiteral("HIDE"), QString()}});
+                         QStringLiteral("price_log.ini"), 3, QStringLiteral("HIDE"), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Товары по имени"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods_named.ini"), 4, QStringLiteral("HIDE"), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Товары по цене"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods_env.ini"), 6, QString(), QString()}});
         WriteGoodsWindow(cfg);
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
@@ -557,6 +659,211 @@ private slots:
         QVERIFY2(all.contains(QStringLiteral("ShowWindow")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("Component.RunEnd")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("Inner.SaveGrid")), qPrintable(all));
+    }
+
+    // A drill-down on a string key: the name with its apostrophe reaches the called window's query
+    // macro and filter as a well-formed literal.
+    void drillDownQuotesStringKeys_data() { Backends(); }
+    void drillDownQuotesStringKeys()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 5));
+        Press(f, 19);
+        auto* named = qobject_cast<TGridForm*>(FFx->Form->FindWindow(4));
+        QVERIFY(named);
+        QVERIFY(named->DataSet() && named->DataSet()->Active());
+        QCOMPARE(Column(named->DataSet(), "NAME"), QStringList({"O'Brien"}));
+        FDialogs->VerifyAllUsed();
+    }
+
+    // The stored procedure's own link: its question (cancel runs nothing), the received values
+    // through the special dataset, the grid's macros per record, the context of an error, and the
+    // typed values kept in the user's copy.
+    void storedProcedureLinkAndMacros_data()
+    {
+        QTest::addColumn<int>("dummy");
+        QTest::newRow("Firebird") << 0;
+    }
+    void storedProcedureLinkAndMacros()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 5));
+        f->Component->DBGrid->SetSelectedIndex(1);
+        f->KvExtraLink->OutParameters().SetParametersText(
+            KvLinkParameterLine({"WHO", "INFO", "", "", "=", "'Д''Артаньян'", ""}));
+        const QString notes = "SELECT GOODS_ID || '#' || NOTE || '#' || M || '#' || WHO FROM NOTE_LOG ORDER BY GOODS_ID";
+        QString title;
+        FDialogs->ExpectModal("DataInputWindow", [&title](QDialog* d) {
+            title = d->windowTitle();
+            return int(mrCancel);
+        });
+        Press(f, 13);
+        QCOMPARE(title, QStringLiteral("Заметка к O'Brien"));
+        QCOMPARE(FDb->Rows("SELECT COUNT(*) FROM NOTE_LOG"), QStringList({"0"}));
+        auto type = [f](const QString& value) {
+            return [f, value](QDialog* d) {
+                f->dlgStoredDialog->InputCells()->Items(0)->SetValue(value);
+                d->done(mrOk);
+                return d->result();
+            };
+        };
+        FDialogs->ExpectModal("DataInputWindow", type("It's new"));
+        Press(f, 13);
+        QCOMPARE(FDb->Rows(notes), QStringList({"5#It's new#NAME=O'Brien#Д'Артаньян"}));
+        // Marked records: one question, each record with its own values.
+        FDb->Exec("DELETE FROM NOTE_LOG");
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        Press(f, 7);
+        Press(f, 7);
+        FDialogs->ExpectModal("DataInputWindow", type("x"));
+        Press(f, 13);
+        QCOMPARE(FDb->Rows(notes), QStringList({"1#x#NAME=Скидка 50%#Д'Артаньян",
+                                                "2#x#NAME=Скидка 505#Д'Артаньян"}));
+        // An error names the window, the button, the window file and the section.
+        QString details;
+        FDialogs->ExpectModal("ErrorShowWindow", [&details](QDialog* d) {
+            details = d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+            return int(mrOk);
+        });
+        Press(f, 14);
+        QVERIFY2(details.startsWith(QStringLiteral("Ошибка запуска хранимой процедуры.")), qPrintable(details));
+        for (const QString& line : {QStringLiteral("Окно: Справочники - Товары"), QStringLiteral("Кнопка: Нет процедуры"),
+                                    QStringLiteral("Файл настройки: goods.ini"), QStringLiteral("ButtonID: BUTTON_ID14")})
+            QVERIFY2(details.contains(line), qPrintable(details));
+        FDialogs->VerifyAllUsed();
+        // The last typed value is kept in the user's copy and offered again.
+        const QString user = f->UserCopyFile();
+        QPointer<TGridForm> closed(f);
+        QVERIFY(f->MdiFrame());
+        f->MdiFrame()->close();
+        QTRY_VERIFY(!closed);
+        QVERIFY(TKvIniFile(user).ReadStrings("STORED_INPUTDIALOG", "LAST_VALUES").contains("x"));
+        f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->dlgStoredDialog->FLastValueList.contains("x"));
+    }
+
+    // A "CallVariable" button: the variable's action, then the new value reaches the link and the
+    // data; a cancelled action or a button without a variable changes nothing.
+    void callVariable()
+    {
+        TKvEnvironment* env = FFx->Form->Environment();
+        env->Actions().AddAction(QStringLiteral("Цена не выше"), QStringLiteral("INPUTSTRING"), QStringLiteral("MAXPRICE"),
+                                 QStringLiteral("300"), QString());
+        env->Variables().AddVariable(QStringLiteral("MAXPRICE"), QStringLiteral("Цена не выше"),
+                                     QStringLiteral("MAXPRICE"), QStringLiteral("300"), QString(), QString(), true);
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Товары по цене"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(6));
+        QVERIFY(f && f->DataSet() && f->DataSet()->Active());
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"1", "2", "3", "6", "7"}));
+        Press(f, 16);
+        FDialogs->ExpectInput(QStringLiteral("Цена не выше"), QStringLiteral("5"), false);
+        Press(f, 15);
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"1", "2", "3", "6", "7"}));
+        FDialogs->ExpectInput(QStringLiteral("Цена не выше"), QStringLiteral("10"), true);
+        Press(f, 15);
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"1", "6", "7"}));
+        QString details;
+        FDialogs->ExpectModal("ErrorShowWindow", [&details](QDialog* d) {
+            details = d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+            return int(mrOk);
+        });
+        Press(f, 17);
+        QVERIFY2(details.startsWith(QStringLiteral("Ошибка вызова переменной окружения.")), qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("NOSUCHVAR")), qPrintable(details));
+        FDialogs->VerifyAllUsed();
+        // A variable changed elsewhere: the main window's reload of changed windows reopens it.
+        QVERIFY(!f->EnvVariablesChanged(env));
+        env->Variables().VariableByName(QStringLiteral("MAXPRICE"))->VarValue = QStringLiteral("400");
+        QVERIFY(f->EnvVariablesChanged(env));
+        FFx->Form->ReloadCurrentWindows();
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"1", "2", "3", "4", "6", "7"}));
+        QVERIFY(!f->EnvVariablesChanged(env));
+    }
+
+    // The button editor's run requests.
+    void runRequestedProcedure()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        f->DataSet()->First();
+        QVERIFY(f->RunRequestedProcedure(nullptr, "Component", "RunEnd", -1));
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 7);
+        // Nothing for a component the window lacks, a component with a button code, an inner
+        // method without one, or an inner set-up nobody provides.
+        QVERIFY(!f->RunRequestedProcedure(nullptr, "ButtonsTimer", "EditComponent", -1));
+        QVERIFY(!f->RunRequestedProcedure(nullptr, "Component", "RunHome", 4));
+        QVERIFY(!f->RunRequestedProcedure(nullptr, "Inner", "RunStoredProc", -1));
+        QVERIFY(!f->RunRequestedProcedure(nullptr, "Inner", "RunStoredProc", 4));
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 7);
+        // A method that is not there.
+        QString label;
+        FDialogs->ExpectModal("ErrorShowWindow", [&label](QDialog* d) {
+            label = d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+            return int(mrOk);
+        });
+        QVERIFY(!f->RunRequestedProcedure(nullptr, "Component", "NoSuchMethod", -1));
+        QVERIFY2(label.startsWith(QStringLiteral("Ошибка при запуске метода.")), qPrintable(label));
+        // The set-up of an inner procedure for the button's section.
+        QStringList config;
+        f->OnConfig = [&config](const QString& ini, const QString& id, const QString& method) {
+            config = QStringList{ini, id, method};
+            return true;
+        };
+        QVERIFY(f->RunRequestedProcedure(nullptr, "Inner", "RunStoredProc", 4));
+        QCOMPARE(config, QStringList({f->IniFilePath(), "BUTTON_ID4", "RunStoredProc"}));
+        // The link's editor: after it the link is written to the window file.
+        QVERIFY(!TKvIniFile(f->IniFilePath()).SectionExists("EXTRA_LINK"));
+        FDialogs->ExpectModal("frmExtraLinkEdit", [](QDialog* d) {
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "KvExtraLink", "EditComponent", -1));
+        QVERIFY(TKvIniFile(f->IniFilePath()).SectionExists("EXTRA_LINK"));
+        // A many-buttons button: the chosen buttons, in order, replace its list.
+        f->SaveButtonParameters("BUTTON_ID13", "7|1");
+        QStringList offered;
+        FDialogs->ExpectModal("KvMultiStringDialog", [&offered](QDialog* d) {
+            auto* dlg = static_cast<TKvMultiStringDialog*>(d);
+            for (int i = 0; i < dlg->lbxTo->count(); ++i)
+                offered << dlg->lbxTo->item(i)->text();
+            dlg->lbxTo->clear();
+            dlg->lbxTo->addItems({"Изменить", "Отметить"});
+            return int(mrOk);
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "Inner", "RunManyButtons", 13));
+        QCOMPARE(offered, QStringList({"Отметить", "Добавить"}));
+        QCOMPARE(f->LoadButtonParameters("BUTTON_ID13"), QStringLiteral("2|7"));
+        FDialogs->VerifyAllUsed();
+    }
+
+    // Named query parameters from the window's link: configured, overridden by a received one of
+    // the same name (names without case); a literal gives its text.
+    void namedParametersFromTheLink()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        f->KvExtraLink->ExtraParameters().AddMetaParameter("Limit", ptInfo, "", "", "1", "", snEqual);
+        f->KvExtraLink->ExtraParameters().AddMetaParameter("ONLY_CONFIGURED", ptInfo, "", "", "c", "", snEqual);
+        f->KvExtraLink->OutParameters().AddMetaParameter("LIMIT", ptInfo, "", "", "'O''Brien'", "", snEqual);
+        struct TCase {
+            const char* Name;
+            bool Found;
+            const char* Value;
+        };
+        for (const TCase& c : {TCase{"limit", true, "O'Brien"}, TCase{"ONLY_CONFIGURED", true, "c"},
+                               TCase{"NONE", false, ""}}) {
+            QString value;
+            bool nullIfEmpty = false;
+            QCOMPARE(f->DoSetNamedParamStringValue(nullptr, c.Name, value, nullIfEmpty), c.Found);
+            QVERIFY(nullIfEmpty);
+            if (c.Found)
+                QCOMPARE(value, QString::fromUtf8(c.Value));
+        }
     }
 
 private:

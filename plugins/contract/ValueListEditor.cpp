@@ -1,0 +1,110 @@
+#include "plugins/contract/ValueListEditor.h"
+
+#include <QHeaderView>
+
+TValueListEditor::TValueListEditor(QWidget* parent) : QTableWidget(0, 2, parent)
+{
+    SetTitleCaptions(QStringLiteral("Key"), QStringLiteral("Value"));
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TValueListEditor::SetCell(int ARow, int AColumn, const QString& AText)
+{
+    QTableWidgetItem* it = item(ARow, AColumn);
+    if (!it) {
+        it = new QTableWidgetItem();
+        setItem(ARow, AColumn, it);
+    }
+    it->setText(AText);
+    if (AColumn == 0 && !FKeysEditable)
+        it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+}
+
+int TValueListEditor::InsertRow(const QString& AKeyName, const QString& AValue, bool AAppend)
+{
+    int row = rowCount();
+    if (!AAppend && currentRow() >= 0)
+        row = currentRow();
+    insertRow(row);
+    SetCell(row, 0, AKeyName);
+    SetCell(row, 1, AValue);
+    return row;
+}
+
+void TValueListEditor::DeleteRow(int ARow)
+{
+    if (ARow >= 0 && ARow < rowCount())
+        removeRow(ARow);
+}
+
+void TValueListEditor::ClearRows() { setRowCount(0); }
+
+QString TValueListEditor::Keys(int ARow) const
+{
+    const QTableWidgetItem* it = item(ARow, 0);
+    return it ? it->text() : QString();
+}
+
+void TValueListEditor::SetKeys(int ARow, const QString& AKey) { SetCell(ARow, 0, AKey); }
+
+QString TValueListEditor::ValueAt(int ARow) const
+{
+    const QTableWidgetItem* it = item(ARow, 1);
+    return it ? it->text() : QString();
+}
+
+void TValueListEditor::SetValueAt(int ARow, const QString& AValue) { SetCell(ARow, 1, AValue); }
+
+QString TValueListEditor::Values(const QString& AKeyName) const
+{
+    for (int r = 0; r < rowCount(); ++r)
+        if (Keys(r).compare(AKeyName, Qt::CaseInsensitive) == 0)
+            return ValueAt(r);
+    return QString();
+}
+
+void TValueListEditor::SetValues(const QString& AKeyName, const QString& AValue)
+{
+    for (int r = 0; r < rowCount(); ++r)
+        if (Keys(r).compare(AKeyName, Qt::CaseInsensitive) == 0) {
+            SetValueAt(r, AValue);
+            return;
+        }
+    InsertRow(AKeyName, AValue, true);
+}
+
+QStringList TValueListEditor::Strings() const
+{
+    QStringList lines;
+    for (int r = 0; r < rowCount(); ++r)
+        lines << Keys(r) + QLatin1Char('=') + ValueAt(r);
+    return lines;
+}
+
+void TValueListEditor::SetStrings(const QStringList& ALines)
+{
+    ClearRows();
+    for (const QString& line : ALines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            InsertRow(line, QString(), true);
+        else
+            InsertRow(line.left(eq), line.mid(eq + 1), true);
+    }
+}
+
+void TValueListEditor::SetTitleCaptions(const QString& AKeyTitle, const QString& AValueTitle)
+{
+    setHorizontalHeaderLabels({AKeyTitle, AValueTitle});
+}
+
+void TValueListEditor::SetKeysEditable(bool AValue)
+{
+    FKeysEditable = AValue;
+    for (int r = 0; r < rowCount(); ++r)
+        if (QTableWidgetItem* it = item(r, 0))
+            it->setFlags(AValue ? (it->flags() | Qt::ItemIsEditable) : (it->flags() & ~Qt::ItemIsEditable));
+}

@@ -1,0 +1,328 @@
+#include "plugins/inserting/FormOptions.h"
+
+#include "foundation/KvComPanel.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/bde/BdeDataSets.h"
+#include "framework/db/bde/Database.h"
+#include "framework/db/bde/Session.h"
+#include "framework/ui/DBGridModel.h"
+#include "plugins/contract/ValueListEditor.h"
+#include "plugins/inserting/InsertingIniFile.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace InsertingKeys;
+
+namespace {
+
+// A combo box that fills its list when it is opened.
+class TDropDownCombo : public QComboBox {
+public:
+    std::function<void()> OnDropDown;
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        KvGuard([this] {
+            if (OnDropDown)
+                OnDropDown();
+        });
+        QComboBox::showPopup();
+    }
+};
+
+TDropDownCombo* MakeCombo(QWidget* parent, const char* name)
+{
+    auto* c = new TDropDownCombo(parent);
+    c->setEditable(true);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, bool password = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (password)
+        e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+} // namespace
+
+TFormOptions::TFormOptions(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("FormOptions"));
+    setWindowTitle(QStringLiteral("Опции"));
+    resize(520, 440);
+    Database1 = new TDatabase(this);
+    Table1 = new TTable(this);
+    Table1->SetDatabase(Database1);
+    DataSource1 = new TDataSource(this);
+    DataSource1->SetDataSet(Table1);
+
+    auto* layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1);
+
+    // Source.
+    auto* source = new QWidget(PageControl1);
+    auto* sourceForm = new QFormLayout(source);
+    auto* combo1 = MakeCombo(source, "ComboBox1");
+    ComboBox1 = combo1;
+    LabeledEdit1 = MakeEdit(source, "LabeledEdit1");
+    LabeledEdit2 = MakeEdit(source, "LabeledEdit2", true);
+    sourceForm->addRow(QStringLiteral("Алиас"), ComboBox1);
+    sourceForm->addRow(QStringLiteral("Логин"), LabeledEdit1);
+    sourceForm->addRow(QStringLiteral("Пароль"), LabeledEdit2);
+    auto* group = new QGroupBox(QStringLiteral("  Запрос  "), source);
+    auto* groupLayout = new QVBoxLayout(group);
+    Memo1 = new QPlainTextEdit(group);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    groupLayout->addWidget(Memo1);
+    sourceForm->addRow(group);
+    PageControl1->addTab(source, QStringLiteral("Извлечение"));
+
+    // Target.
+    auto* target = new QWidget(PageControl1);
+    auto* targetForm = new QFormLayout(target);
+    auto* combo2 = MakeCombo(target, "ComboBox2");
+    ComboBox2 = combo2;
+    LabeledEdit3 = MakeEdit(target, "LabeledEdit3");
+    LabeledEdit4 = MakeEdit(target, "LabeledEdit4", true);
+    auto* combo3 = MakeCombo(target, "ComboBox3");
+    ComboBox3 = combo3;
+    targetForm->addRow(QStringLiteral("Алиас"), ComboBox2);
+    targetForm->addRow(QStringLiteral("Логин"), LabeledEdit3);
+    targetForm->addRow(QStringLiteral("Пароль"), LabeledEdit4);
+    targetForm->addRow(QStringLiteral("Таблица"), ComboBox3);
+    auto* pages = new QTabWidget(target);
+    pages->setObjectName(QStringLiteral("PageControl2"));
+    targetForm->addRow(pages);
+    PageControl1->addTab(target, QStringLiteral("Вставка"));
+
+    auto* dataPage = new QWidget(pages);
+    auto* dataLayout = new QVBoxLayout(dataPage);
+    auto* refresh = new QToolButton(dataPage);
+    refresh->setObjectName(QStringLiteral("ToolButton1"));
+    refresh->setText(QStringLiteral("Обновить"));
+    DBGrid1 = new QTableView(dataPage);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    GridModel = new TDBGridModel(this);
+    GridModel->SetDataSource(DataSource1);
+    GridModel->SetReadOnly(true);
+    DBGrid1->setModel(GridModel);
+    dataLayout->addWidget(refresh);
+    dataLayout->addWidget(DBGrid1);
+    pages->addTab(dataPage, QStringLiteral("Данные в таблице вставки"));
+
+    Memo2 = new QPlainTextEdit(pages);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    pages->addTab(Memo2, QStringLiteral("Запрос перед вставкой"));
+
+    auto* relationPage = new QWidget(pages);
+    auto* relationLayout = new QVBoxLayout(relationPage);
+    auto* add = new QToolButton(relationPage);
+    add->setObjectName(QStringLiteral("ToolButton2"));
+    add->setText(QStringLiteral("Добавить"));
+    auto* del = new QToolButton(relationPage);
+    del->setObjectName(QStringLiteral("ToolButton3"));
+    del->setText(QStringLiteral("Удалить"));
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(add);
+    buttons->addWidget(del);
+    buttons->addStretch();
+    ValueListEditor1 = new TValueListEditor(relationPage);
+    ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
+    ValueListEditor1->SetTitleCaptions(QStringLiteral("Исходная таблица"), QStringLiteral("Таблица вставки"));
+    ValueListEditor1->SetKeysEditable(true);
+    ValueListEditor1->setColumnWidth(0, 150);
+    ValueListEditor1->setColumnWidth(1, 160);
+    auto* note = new QLabel(QStringLiteral("Примечание: если список соотношений пустой, перекидываются все поля, "
+                                           "причем имена полей берутся из исходной таблице"),
+                            relationPage);
+    note->setWordWrap(true);
+    relationLayout->addLayout(buttons);
+    relationLayout->addWidget(ValueListEditor1);
+    relationLayout->addWidget(note);
+    pages->addTab(relationPage, QStringLiteral("Соотношение полей"));
+
+    KvComPanel1 = new TKvComPanel(this);
+    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    KvComPanel1->SetShowBtnAll(false);
+    KvComPanel1->OnOkClick = [this](QObject*) { done(mrOk); };
+    KvComPanel1->OnCancelClick = [this](QObject*) { done(mrCancel); };
+    layout->addWidget(KvComPanel1);
+
+    combo1->OnDropDown = [this] { ComboBox1DropDown(ComboBox1); };
+    combo2->OnDropDown = [this] { ComboBox1DropDown(ComboBox2); };
+    combo3->OnDropDown = [this] { ComboBox3DropDown(); };
+    KvConnect(ComboBox3, &QComboBox::currentTextChanged, this, [this](auto&&...) { ShowTableData(); });
+    KvConnect(refresh, &QToolButton::clicked, this, [this](auto&&...) { ShowTableData(); });
+    KvConnect(add, &QToolButton::clicked, this, [this](auto&&...) { ToolButton2Click(); });
+    KvConnect(del, &QToolButton::clicked, this, [this](auto&&...) { ToolButton3Click(); });
+}
+
+TFormOptions::~TFormOptions()
+{
+    GridModel->SetDataSource(nullptr);
+}
+
+void TFormOptions::FillAliases(QComboBox* ACombo)
+{
+    if (ACombo->count() > 0)
+        return;
+    const QString text = ACombo->currentText();
+    ACombo->addItems(Session().GetAliasNames());
+    ACombo->setEditText(text);
+}
+
+void TFormOptions::FillTables(const QString& AAlias, QComboBox* ACombo)
+{
+    if (ACombo->count() > 0)
+        return;
+    TDatabase db;
+    db.SetAliasName(AAlias);
+    db.Params().Add(QStringLiteral("USER NAME=") + LabeledEdit3->text());
+    db.Params().Add(QStringLiteral("PASSWORD=") + LabeledEdit4->text());
+    const QString text = ACombo->currentText();
+    const QSignalBlocker block(ACombo);
+    ACombo->addItems(db.GetTableNames(false));
+    ACombo->setEditText(text);
+}
+
+void TFormOptions::ComboBox1DropDown(QComboBox* ASender)
+{
+    if (ASender == ComboBox2) {
+        const QSignalBlocker block(ComboBox3);
+        ComboBox3->clear();
+        ComboBox3->setEditText(QString());
+    }
+    FillAliases(ASender);
+}
+
+void TFormOptions::ComboBox3DropDown()
+{
+    if (ComboBox2->currentText().trimmed().isEmpty())
+        throw EKvException(QStringLiteral("Не задан алиас базы данных."));
+    FillTables(ComboBox2->currentText().trimmed(), ComboBox3);
+}
+
+void TFormOptions::ConnectDatabase()
+{
+    Database1->Close();
+    const QString alias = ComboBox2->currentText().trimmed();
+    if (alias.isEmpty())
+        throw EKvException(QStringLiteral("Не задан алиас базы данных."));
+    Database1->SetAliasName(alias);
+    Database1->Params().Clear();
+    Database1->Params().Add(QStringLiteral("USER NAME=") + LabeledEdit3->text());
+    Database1->Params().Add(QStringLiteral("PASSWORD=") + LabeledEdit4->text());
+    Database1->Open();
+}
+
+void TFormOptions::ShowTableData()
+{
+    Table1->Close();
+    const QString table = ComboBox3->currentText().trimmed();
+    if (table.isEmpty())
+        throw EKvException(QStringLiteral("Не определено имя таблицы."));
+    ConnectDatabase();
+    Table1->SetDatabase(Database1);
+    Table1->SetTableName(table);
+    Table1->Open();
+}
+
+void TFormOptions::ToolButton2Click()
+{
+    const int row = ValueListEditor1->InsertRow(QStringLiteral("Новое поле"), QStringLiteral("Новое поле"), false);
+    ValueListEditor1->setCurrentCell(row, 0);
+}
+
+void TFormOptions::ToolButton3Click()
+{
+    const int row = ValueListEditor1->currentRow();
+    if (row >= 0)
+        ValueListEditor1->DeleteRow(row);
+}
+
+void TFormOptions::LoadOptions(const TKvIniFile& AIni, const QString& ASection)
+{
+    const QSignalBlocker block(ComboBox3);
+    try {
+        FillAliases(ComboBox1);
+    } catch (...) {
+    }
+    ComboBox1->setEditText(AIni.ReadString(ASection, ImpAlias, QString()));
+    LabeledEdit1->setText(AIni.ReadString(ASection, ImpUserName, QString()));
+    LabeledEdit2->setText(InsertingReadPassword(AIni, ASection, ImpPassword));
+    Memo1->setPlainText(AIni.ReadStrings(ASection, ImpQuery).join(QLatin1Char('\n')));
+    try {
+        FillAliases(ComboBox2);
+    } catch (...) {
+    }
+    ComboBox2->setEditText(AIni.ReadString(ASection, ExpAlias, QString()));
+    LabeledEdit3->setText(AIni.ReadString(ASection, ExpUserName, QString()));
+    LabeledEdit4->setText(InsertingReadPassword(AIni, ASection, ExpPassword));
+    ComboBox3->setEditText(AIni.ReadString(ASection, ExpTableName, QString()));
+    Memo2->setPlainText(AIni.ReadStrings(ASection, ExpQueryBeforeInsert).join(QLatin1Char('\n')));
+    ValueListEditor1->SetStrings(AIni.ReadStrings(ASection, ExpFieldsRelation));
+}
+
+void TFormOptions::SaveOptions(const QString& AFileName, const QString& ASection)
+{
+    TInsertingIniFile ini(AFileName);
+    auto lines = [](const QPlainTextEdit* memo) {
+        QStringList l = memo->toPlainText().split(QLatin1Char('\n'));
+        if (memo->toPlainText().isEmpty())
+            l.clear();
+        return l;
+    };
+    ini.WriteString(ASection, ImpUserName, LabeledEdit1->text());
+    InsertingWritePassword(ini, ASection, ImpPassword, LabeledEdit2->text());
+    ini.WriteString(ASection, ImpAlias, ComboBox1->currentText().trimmed());
+    ini.WriteStrings(ASection, ImpQuery, lines(Memo1), QString());
+    ini.WriteString(ASection, ExpUserName, LabeledEdit3->text());
+    InsertingWritePassword(ini, ASection, ExpPassword, LabeledEdit4->text());
+    ini.WriteString(ASection, ExpAlias, ComboBox2->currentText().trimmed());
+    ini.WriteString(ASection, ExpTableName, ComboBox3->currentText().trimmed());
+    ini.WriteStrings(ASection, ExpQueryBeforeInsert, lines(Memo2), QString());
+    ini.WriteStrings(ASection, ExpFieldsRelation, ValueListEditor1->Strings(), QString());
+    ini.UpdateFile();
+}
+
+bool InsertingConfig(const QString& AFileName, const QString& ASection)
+{
+    if (AFileName.trimmed().isEmpty())
+        throw EKvException(QStringLiteral("Не определен путь к файлу с параметрами."));
+    TFormOptions form;
+    std::exception_ptr failure;
+    {
+        TInsertingIniFile ini(AFileName);
+        if (QFileInfo::exists(AFileName)) {
+            try {
+                form.LoadOptions(ini, ASection);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (Dialogs().ExecModal(&form) == mrOk)
+        form.SaveOptions(AFileName, ASection);
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}

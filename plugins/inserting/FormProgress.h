@@ -1,0 +1,27 @@
+#pragma once
+// The progress window of a copy: the source alias at the left, the target alias at the right, a
+// bar over the rows and a stop button that asks the running copy to stop.
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TLongOperation;
+
+class TFormProgress : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormProgress(TLongOperation* AOperation, QWidget* AParent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* StopButton = nullptr;
+
+protected:
+    void reject() override;
+
+private:
+    TLongOperation* FOperation;
+};

@@ -1,0 +1,519 @@
+#include "reports/KvTextReport.h"
+
+#include "framework/core/Application.h"
+#include "framework/db/DataSet.h"
+#include "framework/platform/Paths.h"
+#include "framework/platform/Shell.h"
+#include "framework/text/Cp1251.h"
+#include "framework/text/TextFile.h"
+#include "reports/KvRTFExport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+// Index of the first occurrence of ANeedle in AText from AFrom, without regard to case.
+qsizetype IndexOfCi(const QString& AText, const QString& ANeedle, qsizetype AFrom = 0)
+{
+    return AText.indexOf(ANeedle, AFrom, Qt::CaseInsensitive);
+}
+
+// The first occurrence of AWhat replaced by AWith (without regard to case).
+void ReplaceFirstCi(QString& AText, const QString& AWhat, const QString& AWith)
+{
+    if (AWhat.isEmpty())
+        return;
+    const qsizetype p = IndexOfCi(AText, AWhat);
+    if (p >= 0)
+        AText.replace(p, AWhat.size(), AWith);
+}
+
+// Blanks and control characters only.
+bool IsBlank(const QString& AText)
+{
+    for (QChar c : AText)
+        if (c > QLatin1Char(' '))
+            return false;
+    return true;
+}
+} // namespace
+
+TKvTextReport::TKvTextReport(QObject* AOwner) : TKvBaseExport(AOwner) {}
+
+// ---- Run ----
+
+void TKvTextReport::Execute()
+{
+    TKvBaseExport::Execute();
+    bool failed = false;
+    try {
+        Open();
+        SetIsEndPage(true);
+        FillTemplate();
+        Save();
+    } catch (const std::exception& e) {
+        failed = true;
+        ShowRunError(e);
+        Close();
+    }
+    DoProgress(0, 0, QStringLiteral("Открытие файла"));
+    // A failed run does not open an older file of the same name as if it were the result.
+    const QString output = KvResolvePath(PrepareFileName(NewFileName()));
+    if (!failed && RunActive() && QFileInfo(output).isFile())
+        Shell().OpenDocument(output);
+    DoProgress(0, 0, QStringLiteral("Готово"));
+}
+
+void TKvTextReport::Open()
+{
+    OpenDocument(FileName());
+}
+
+void TKvTextReport::OpenDoc(const QString& AFileName)
+{
+    QFile f(KvResolvePath(AFileName));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EKvException(QStringLiteral("Не удалось открыть файл %1: %2").arg(AFileName, f.errorString()));
+    FDocument = TCp1251::Decode(f.readAll());
+}
+
+void TKvTextReport::SaveDocument(const QString& AFileName)
+{
+    DoProgress(0, 0, QStringLiteral("Сохранение файла"));
+    const QString name = PrepareFileName(AFileName);
+    WriteFileAtomic(KvResolvePath(name), TCp1251::Encode(FDocument, name));
+}
+
+void TKvTextReport::EditTemplate()
+{
+    OpenTemplate(FileName());
+}
+
+void TKvTextReport::OpenTemplateDoc(const QString& AFileName)
+{
+    Shell().OpenDocument(KvResolvePath(AFileName));
+}
+
+void TKvTextReport::Close()
+{
+    TKvBaseExport::Close();
+}
+
+void TKvTextReport::GotoBeginDocument()
+{
+    TKvBaseExport::GotoBeginDocument();
+    FCurPos = 0;
+}
+
+void TKvTextReport::ResetSelectionRange()
+{
+    FSelectionRange.clear();
+    FHasRange = false;
+}
+
+void TKvTextReport::ResetGroup()
+{
+    FGroupStr.clear();
+}
+
+// ---- Roll blocks ----
+
+bool TKvTextReport::CheckRollable(const QString& MetaSourceName)
+{
+    const qsizetype start = FDocument.indexOf(RollStart(MetaSourceName));
+    return start >= 0 && FDocument.indexOf(RollEnd(MetaSourceName), start) >= 0;
+}
+
+bool TKvTextReport::FindRange(const QString& aTagStart, const QString& aTagEnd)
+{
+    FBeginPos = -1;
+    const qsizetype start = FDocument.indexOf(aTagStart, FCurPos);
+    if (start < 0)
+        return false;
+    const qsizetype end = FDocument.indexOf(aTagEnd, start + aTagStart.size());
+    if (end < 0)
+        return false;
+    FCurPos = int(end + aTagEnd.size());
+    FSelectionRange = FDocument.mid(start + aTagStart.size(), end - start - aTagStart.size());
+    FHasRange = true;
+    FBeginPos = int(start);
+    return true;
+}
+
+QString TKvTextReport::FindInterval(const QString& aRange, const QString& aTagStart, const QString& aTagEnd)
+{
+    const qsizetype start = aRange.indexOf(aTagStart);
+    if (start < 0)
+        return QString();
+    const qsizetype end = aRange.indexOf(aTagEnd, start);
+    if (end < 0)
+        return QString();
+    return aRange.mid(start, end + aTagEnd.size() - start);
+}
+
+QString TKvTextReport::FindInterval(const QString& aTagStart, const QString& aTagEnd) const
+{
+    return FindInterval(FDocument, aTagStart, aTagEnd);
+}
+
+bool TKvTextReport::FillText(const QString& aTagStart, const QString& aTagEnd, const QString& MetaSourceName,
+                             TDataSet* aDataSet)
+{
+    if (!FindRange(aTagStart, aTagEnd))
+        return true;
+    const QString progressText = QStringLiteral("Экспорт источника %1").arg(MetaSourceName);
+    const QString interval = FSelectionRange;
+    const int blockPos = FBeginPos;
+    const int blockLen = int(aTagStart.size() + interval.size() + aTagEnd.size());
+    QString output;
+    if (!aDataSet || !aDataSet->Active() || aDataSet->IsEmpty()) {
+        FillEmptySource(MetaSourceName);
+        output = FSelectionRange;
+    } else {
+        const bool external = ExternalDataSetList().Contains(aDataSet);
+        const TBookmark bookmark = external ? aDataSet->Bookmark() : TBookmark();
+        const int count = aDataSet->RecordCount();
+        QStringList details;
+        DataSourceList().FillDetailSources(MetaSourceName, details);
+        aDataSet->First();
+        int recNo = 0;
+        while (!aDataSet->Eof() && RunActive()) {
+            ProcessMessages();
+            FSelectionRange = interval;
+            FHasRange = true;
+            FillDocument(MetaSourceName, aDataSet);
+            FSelectionRange = ProcessDetailFill(FSelectionRange, details, aDataSet);
+            output += FSelectionRange;
+            aDataSet->Next();
+            ++recNo;
+            if (recNo <= count)
+                DoProgress(recNo, count, progressText);
+        }
+        if (external && !bookmark.isEmpty() && aDataSet->BookmarkValid(bookmark))
+            aDataSet->GotoBookmark(bookmark);
+        DoProgress(0, 1, QStringLiteral("Экспорт источника "));
+    }
+    // The block found is replaced where it stands; the next search goes on after the result.
+    FDocument.replace(blockPos, blockLen, output);
+    FCurPos = blockPos + int(output.size());
+    FSelectionRange.clear();
+    FHasRange = false;
+    return true;
+}
+
+void TKvTextReport::BindDetail(TExtKvMetaSource* ASource, TDataSet* AMasterDataSet, int AIndex)
+{
+    ASource->MetaData()->DetailFilterType = ftQueryParam;
+    ASource->SetDataSetPrefix(AMasterDataSet->Name() + QStringLiteral("_Detail_%1").arg(AIndex));
+    ASource->MasterDataSet = AMasterDataSet;
+    if (ASource->Prepared())
+        ASource->RefreshSQLInQuery();
+    else
+        ASource->Prepare();
+}
+
+QString TKvTextReport::ProcessDetailFill(const QString& ARange, const QStringList& ASourceList,
+                                         TDataSet* AMasterDataSet)
+{
+    QString result = ARange;
+    if (ASourceList.isEmpty() || !AMasterDataSet)
+        return result;
+    auto hasRoll = [&](const QString& AName) {
+        const qsizetype s = result.indexOf(RollStart(AName));
+        return s >= 0 && result.indexOf(RollEnd(AName), s) >= 0;
+    };
+    // Details without a roll block of their own: the first detail record.
+    for (int i = 0; i < ASourceList.size(); ++i) {
+        const QString name = ASourceList.at(i);
+        if (hasRoll(name))
+            continue;
+        if (AMasterDataSet->IsEmpty()) {
+            FSelectionRange = result;
+            FHasRange = true;
+            FillEmptySource(name);
+            result = FSelectionRange;
+            continue;
+        }
+        TExtKvMetaSource* source = DataSourceList().FindByName(name);
+        if (!source)
+            continue;
+        BindDetail(source, AMasterDataSet, i);
+        TDataSet* ds = source->DataSet();
+        if (!ds)
+            continue;
+        FirstRecord(source, ds);
+        if (ds->IsEmpty()) {
+            ds->Close();
+            continue;
+        }
+        FSelectionRange = result;
+        FHasRange = true;
+        FillDocument(name, ds);
+        result = FSelectionRange;
+    }
+    // Details with a roll block: one copy per detail record, their own details inside.
+    for (int i = 0; i < ASourceList.size(); ++i) {
+        const QString name = ASourceList.at(i);
+        if (!hasRoll(name))
+            continue;
+        const QString start = RollStart(name);
+        const QString end = RollEnd(name);
+        const qsizetype s = result.indexOf(start);
+        const qsizetype e = result.indexOf(end, s + start.size());
+        const QString inner = result.mid(s + start.size(), e - s - start.size());
+        const qsizetype blockLen = e + end.size() - s;
+        TExtKvMetaSource* source = DataSourceList().FindByName(name);
+        if (!source)
+            continue;
+        BindDetail(source, AMasterDataSet, i);
+        TDataSet* ds = source->DataSet();
+        QString concat;
+        if (ds && ds->Active() && !ds->IsEmpty()) {
+            QStringList details;
+            DataSourceList().FillDetailSources(name, details);
+            ds->First();
+            while (!ds->Eof() && RunActive()) {
+                ProcessMessages();
+                FSelectionRange = inner;
+                FHasRange = true;
+                FillDocument(name, ds);
+                concat += ProcessDetailFill(FSelectionRange, details, ds);
+                ds->Next();
+            }
+        }
+        if (ds)
+            ds->Close();
+        result.replace(s, blockLen, concat);
+        source->MasterDataSet = nullptr;
+    }
+    return result;
+}
+
+// ---- Values ----
+
+void TKvTextReport::ReplaceInRange(TTag* aTag, const QString& aValue)
+{
+    if (!aTag || aTag->TagName.isEmpty())
+        return;
+    if (FHasRange)
+        FSelectionRange.replace(aTag->TagName, aValue, Qt::CaseInsensitive);
+    else
+        FDocument.replace(aTag->TagName, aValue, Qt::CaseInsensitive);
+}
+
+void TKvTextReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
+{
+    Q_UNUSED(AEscapeFlag);
+    ReplaceInRange(aTag, aValue);
+}
+
+void TKvTextReport::GroupBy(const QString& aSourceName)
+{
+    const QString start = GroupStart(aSourceName);
+    const QString end = GroupEnd(aSourceName);
+    QString block;
+    const qsizetype s = FSelectionRange.indexOf(start);
+    if (s >= 0) {
+        const qsizetype e = FSelectionRange.indexOf(end, s + start.size());
+        if (e >= 0)
+            block = FSelectionRange.mid(s, e + end.size() - s);
+    }
+    if (block.isEmpty())
+        return;
+    if (block == FGroupStr) {
+        FSelectionRange.remove(block);
+        return;
+    }
+    FGroupStr = block;
+    QString copy = block;
+    copy.remove(start, Qt::CaseInsensitive);
+    copy.remove(end, Qt::CaseInsensitive);
+    FSelectionRange.replace(block, copy);
+}
+
+void TKvTextReport::DeleteGroup(const QString& aSourceName)
+{
+    FSelectionRange.remove(GroupStart(aSourceName), Qt::CaseInsensitive);
+    FSelectionRange.remove(GroupEnd(aSourceName), Qt::CaseInsensitive);
+}
+
+void TKvTextReport::DeleteNullStr()
+{
+    const QString start = QStringLiteral("[NOTNULL]");
+    const QString end = QStringLiteral("[/NOTNULL]");
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype s = FDocument.indexOf(start, from);
+        if (s < 0)
+            break;
+        const qsizetype e = FDocument.indexOf(end, s);
+        if (e < 0)
+            break;
+        const qsizetype len = e + end.size() - s;
+        QString rest = FDocument.mid(s, len);
+        ReplaceFirstCi(rest, start, QString());
+        ReplaceFirstCi(rest, end, QString());
+        if (IsBlank(rest)) {
+            FDocument.remove(s, len);
+            from = s;
+        } else {
+            FDocument.replace(s, len, rest);
+            from = s + rest.size();
+        }
+    }
+}
+
+// ---- Template creation ----
+
+void TKvTextReport::CreateTemplate()
+{
+    const QString br = QStringLiteral("\r\n");
+    const QString tab = QStringLiteral("\t");
+    FDocument.clear();
+    TWizardSourcesList& items = WizardSourcesList();
+    auto tagOf = [](const QString& ASource, const QString& AField) {
+        return QStringLiteral("[%1.%2]").arg(ASource, AField);
+    };
+    auto caption = [](const TExportSourceItem* AItem, int AIndex) {
+        return AIndex < AItem->FieldCaptionList.size() ? AItem->FieldCaptionList.at(AIndex) : QString();
+    };
+    auto groupWrap = [&](const TExportSourceItem* AItem, const QString& AField, const QString& AText) {
+        if (!AItem->GroupField.isEmpty() && AItem->GroupField == AField)
+            return GroupStart(AItem->Name) + AText + GroupEnd(AItem->Name);
+        return AText;
+    };
+    auto fieldLines = [&](const TExportSourceItem* AItem) {
+        for (int f = 0; f < AItem->FieldsList.size(); ++f) {
+            const QString field = AItem->FieldsList.at(f);
+            FDocument += groupWrap(AItem, field, caption(AItem, f) + QStringLiteral(": ") + tagOf(AItem->Name, field)) + br;
+        }
+    };
+    auto tableRows = [&](const TExportSourceItem* AItem, bool ARoll, bool ACloseRoll) {
+        FDocument += br;
+        for (int f = 0; f < AItem->FieldsList.size(); ++f)
+            FDocument += caption(AItem, f) + tab + tab;
+        FDocument += br;
+        if (ARoll)
+            FDocument += RollStart(AItem->Name);
+        for (int f = 0; f < AItem->FieldsList.size(); ++f) {
+            const QString field = AItem->FieldsList.at(f);
+            FDocument += groupWrap(AItem, field, tagOf(AItem->Name, field));
+            FDocument += f + 1 < AItem->FieldsList.size() ? tab + tab : br;
+        }
+        if (ACloseRoll)
+            FDocument += RollEnd(AItem->Name) + br;
+    };
+    for (int i = 0; i < items.Count(); ++i) {
+        const TExportSourceItem* item = items.GetExportSource(i);
+        TExtKvMetaSource* source = DataSourceList().FindByName(item->Name);
+        if (source && source->MasterSource)
+            continue;
+        if (source && IsMaster(source)) {
+            if (item->RollChecked)
+                FDocument += RollStart(item->Name) + br;
+            fieldLines(item);
+        } else if (item->RollChecked) {
+            tableRows(item, true, false);
+        } else {
+            fieldLines(item);
+        }
+        if (source) {
+            for (int d = 0; d < items.Count(); ++d) {
+                const TExportSourceItem* detail = items.GetExportSource(d);
+                TExtKvMetaSource* ds = DataSourceList().FindByName(detail->Name);
+                if (ds && ds->MasterSource == source)
+                    tableRows(detail, detail->RollChecked, detail->RollChecked);
+            }
+        }
+        if (item->RollChecked)
+            FDocument += RollEnd(item->Name) + br;
+    }
+    SaveDocument(FileName());
+    FDocument.clear();
+    Shell().OpenDocument(KvResolvePath(PrepareFileName(FileName())));
+}
+
+// ---- RTF ----
+
+TKvRTFReport::TKvRTFReport(QObject* AOwner) : TKvTextReport(AOwner) {}
+
+QString TKvRTFReport::EncodeRTF(const QString& AStr)
+{
+    QString out;
+    out.reserve(AStr.size() + 16);
+    for (QChar c : AStr) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}')) {
+            out += QLatin1Char('\\');
+            out += c;
+            continue;
+        }
+        const int byte = TCp1251::EncodeChar(c);
+        if (byte < 0) {
+            // Outside the code page: the Unicode form with "?" for readers without it.
+            out += QStringLiteral("\\u%1?").arg(int(qint16(c.unicode())));
+        } else if (byte >= 128) {
+            out += QStringLiteral("\\'%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString TKvRTFReport::EncodeEndLine(const QString& AStr)
+{
+    QString s = AStr;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    s.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    s.replace(QLatin1Char('\r'), QStringLiteral("{\\par}"));
+    return s;
+}
+
+void TKvRTFReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
+{
+    ReplaceInRange(aTag, AEscapeFlag ? EncodeEndLine(EncodeRTF(aValue)) : aValue);
+}
+
+void TKvRTFReport::InsertPicture(TTag* ATag, const QString& AFileName)
+{
+    const QString ext = ExtractFileExt(AFileName).toLower();
+    QImage image;
+    const QString path = KvResolvePath(AFileName);
+    if (ext == QLatin1String(".bmp"))
+        image.load(path, "BMP");
+    else if (ext == QLatin1String(".jpg"))
+        image.load(path, "JPG");
+    else if (ext == QLatin1String(".ico"))
+        image.load(path, "ICO");
+    else if (ext == QLatin1String(".wmf"))
+        image.load(path); // no metafile reader on this platform: nothing is loaded
+    if (image.isNull()) {
+        TKvTextReport::ReplaceTag(ATag, QString(), false);
+        return;
+    }
+    int w = image.width();
+    int h = image.height();
+    const int pw = ATag->PicWidth;
+    const int ph = ATag->PicHeight;
+    bool resize = true;
+    if (ph != -1 && pw == -1) {
+        w = qRound(double(image.width()) * (double(ph) / double(image.height())));
+        h = ph;
+    } else if (pw != -1 && ph == -1) {
+        h = qRound(double(image.height()) * (double(pw) / double(image.width())));
+        w = pw;
+    } else if (pw != -1 && ph != -1) {
+        w = pw;
+        h = ph;
+    } else {
+        resize = false;
+    }
+    if (resize && w > 0 && h > 0)
+        image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString group = TKvRTFExport::BitmapToRtf(image, [this](qint64 APos, qint64 ASize) {
+        const int percent = ASize > 0 ? int(APos * 100 / ASize) : 0;
+        DoProgress(int(APos), int(ASize), QStringLiteral("Экспорт картинки %1").arg(percent) + QLatin1Char('%'));
+    });
+    TKvTextReport::ReplaceTag(ATag, group, false);
+}

@@ -1,0 +1,11 @@
+# The cube engine: common types, column cache with date splits, cell matrix, headers, engine,
+# source and views, over client data sets and once over SQLite through a meta source.
+kv_test(tst_cubecache SOURCES ${KV_TEST_DIR}/tst_cubecache.cpp ${KV_TEST_DIR}/CubeFixture.h
+        LIBS kvcube kvframework_testsupport)
+kv_test(tst_cubeengine SOURCES ${KV_TEST_DIR}/tst_cubeengine.cpp ${KV_TEST_DIR}/CubeFixture.h
+        LIBS kvcube kvframework_testsupport)
+kv_test(tst_cubemetasource SOURCES ${KV_TEST_DIR}/tst_cubemetasource.cpp LIBS kvcube kvdata kvframework_testsupport)
+kv_test(tst_kvpreferlist SOURCES ${KV_TEST_DIR}/tst_kvpreferlist.cpp ${KV_TEST_DIR}/CubeFixture.h
+        LIBS kvcube kvframework_testsupport)
+kv_test(tst_cuberesizer SOURCES ${KV_TEST_DIR}/tst_cuberesizer.cpp LIBS kvcube)
+kv_bench(bench_cube SOURCES ${KV_TEST_DIR}/bench_cube.cpp LIBS kvcube)

@@ -1,0 +1,17 @@
+# The plug-in libraries, loaded from the build's "dll" folder as the program loads them.
+set(KV_PLUGIN_ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
+kv_test(tst_plugincontract SOURCES ${KV_TEST_DIR}/tst_plugincontract.cpp
+  LIBS kvplugincontract kvframework_testsupport)
+kv_test(tst_inserting SOURCES ${KV_TEST_DIR}/tst_inserting.cpp ${KV_TEST_DIR}/PluginHost.cpp
+  LIBS kvplugincontract kvframework_testsupport kv_fbtest ENV ${KV_PLUGIN_ENV})
+add_dependencies(tst_inserting inserting)
+if(TARGET Vantrel)
+  kv_test(tst_vantrel SOURCES ${KV_TEST_DIR}/tst_vantrel.cpp ${KV_TEST_DIR}/PluginHost.cpp
+    LIBS Vantrel_core kvframework_testsupport ENV ${KV_PLUGIN_ENV})
+  add_dependencies(tst_vantrel Vantrel)
+endif()
+if(TARGET Quillet)
+  kv_test(tst_quillet SOURCES ${KV_TEST_DIR}/tst_quillet.cpp ${KV_TEST_DIR}/PluginHost.cpp
+    LIBS Quillet_core kvframework_testsupport ENV ${KV_PLUGIN_ENV})
+  add_dependencies(tst_quillet Quillet)
+endif()

@@ -1,0 +1,8 @@
+# Template reports: tags and their switches; the report component (settings, sources, master-detail,
+# the run with the text and RTF back ends over in-memory and SQLite data); the RTF document writer.
+kv_test(tst_reporttags SOURCES ${KV_TEST_DIR}/tst_reporttags.cpp LIBS kvreports kvframework_testsupport)
+kv_test(tst_baseexport SOURCES ${KV_TEST_DIR}/tst_baseexport.cpp ${KV_TEST_DIR}/ReportFixture.h
+        LIBS kvreports kvframework_testsupport)
+kv_test(tst_textreport SOURCES ${KV_TEST_DIR}/tst_textreport.cpp ${KV_TEST_DIR}/ReportFixture.h
+        LIBS kvreports kvframework_testsupport)
+kv_test(tst_rtfexport SOURCES ${KV_TEST_DIR}/tst_rtfexport.cpp LIBS kvreports kvframework_testsupport)

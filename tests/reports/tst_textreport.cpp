@@ -1,0 +1,326 @@
+// Runs of the text and RTF back ends: tags, roll, group and NOTNULL sections over an in-memory
+// data set and over meta sources on an SQLite orders database (master and detail sources), stops,
+// errors, encodings, pictures and template creation.
+#include "ReportFixture.h"
+
+#include "data/MetaSourceFixture.h"
+#include "framework/core/Application.h"
+#include "framework/testsupport/TestSupport.h"
+#include "reports/KvBaseExport.h"
+#include "reports/KvTextReport.h"
+
+#include <QImage>
+#include <QtTest>
+
+namespace {
+// A report of type ATYPE over the template text, output "out" + extension in the fixture's folder.
+struct TRun {
+    TRun(TReportFixture& AFx, const QString& ATemplate, TTypeReport AType = trTXT, const QString& AExt = ".txt")
+        : Fx(AFx)
+    {
+        Report.SetTypeReport(AType);
+        Report.SetFileName(Fx.WriteTemplate("template" + AExt, ATemplate));
+        Report.SetOutPath(Fx.Path("out" + AExt));
+        Report.OnEndExport = [this](QObject*) { ++Ends; };
+        Report.OnRecordExport = [this](QObject*, int ACurrent, int AMax, const QString& AText) {
+            Progress << QStringLiteral("%1/%2 %3").arg(ACurrent).arg(AMax).arg(AText);
+        };
+    }
+    QString Output() const { return Fx.ReadText(Out()); }
+    QString Out() const { return "out" + ExtractFileExt(Report.OutPath()); }
+    static QString ExtractFileExt(const QString& APath) { return APath.mid(APath.lastIndexOf('.')); }
+
+    TReportFixture& Fx;
+    TKvBaseExport Report;
+    int Ends = 0;
+    QStringList Progress;
+};
+
+// Customers (master, by ID) and their orders (detail).
+void DefineCustomers(TExtKvMetaSource* ASource, const QString& AWhere = QString())
+{
+    TKvMetaData& md = *ASource->MetaData();
+    md.DataTechnology = dtBDE;
+    md.DataType = dtQuery;
+    md.DataBaseName = "MAIN";
+    md.SQL.SetText("SELECT ID, NAME FROM CUSTOMERS " + AWhere + " ORDER BY ID");
+    md.MetaFields.AddMetaField("ID", "", "", "", "");
+    md.MetaFields.AddMetaField("NAME", "", "", "", "");
+}
+
+void DefineOrders(TExtKvMetaSource* ASource, const QString& ASql)
+{
+    TKvMetaData& md = *ASource->MetaData();
+    md.DataTechnology = dtBDE;
+    md.DataType = dtQuery;
+    md.DataBaseName = "MAIN";
+    md.SQL.SetText(ASql);
+}
+} // namespace
+
+class TTextReportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rollGroupAndNotNullOverAnInMemoryDataSet()
+    {
+        TReportFixture fx;
+        TClientDataSet ds;
+        FillInvoices(ds);
+        ds.Next(); // the caller's current record is the second one
+        TRun run(fx,
+                 "Счета на [inv.NUM]:\r\n"
+                 "[ROLLTEXT.inv][GROUP.inv]== [inv.CLIENT] ==\r\n[/GROUP.inv]"
+                 "[inv.NUM]; [inv.SUM][NOTNULL] ([inv.NOTE])[/NOTNULL]\r\n[/ROLLTEXT.inv]"
+                 "[NOTNULL]  \r\n [/NOTNULL]Итого: [INV.sum]");
+        run.Report.Tags().AddTag("inv|NUM|[inv.NUM]||");
+        run.Report.Tags().AddTag("inv|CLIENT|[inv.CLIENT]||");
+        run.Report.Tags().AddTag("inv|SUM|[inv.SUM]||");
+        run.Report.Tags().AddTag("inv|NOTE|[inv.NOTE]||");
+        run.Report.Tags().AddTag("Inv|NUM|[Inv.NUM]||"); // other case: another source, never filled
+        run.Report.AddExternalDataSet("inv", &ds);
+        run.Report.MakeReport();
+        // Tags outside the roll take the caller's current record, which stays current; tag texts
+        // match without regard to case.
+        QCOMPARE(run.Output(), QString("Счета на 2:\r\n"
+                                       "== Альфа ==\r\n1; 10,5 ()\r\n"
+                                       "2; 20 (срочно)\r\n"
+                                       "== Бета {x}\\y ==\r\n3; 30 ()\r\n"
+                                       "Итого: 20"));
+        QCOMPARE(ds.RecNo(), 2);
+        QCOMPARE(run.Ends, 1);
+        QVERIFY(!run.Report.Active());
+        QVERIFY(run.Progress.contains("3/3 Экспорт источника inv"));
+        QCOMPARE(run.Progress.last(), QString("0/0 Готово"));
+        QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.Path("out.txt")});
+        QCOMPARE(fx.Files(), (QStringList{"out.txt", "template.txt"}));
+    }
+
+    void rollEdgeCases_data()
+    {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty data set") << "<[ROLLTEXT.inv]#[inv.NUM] [/ROLLTEXT.inv]>" << true << "<# >";
+        QTest::newRow("second block keeps its markers")
+            << "[ROLLTEXT.inv][inv.NUM][/ROLLTEXT.inv]|[ROLLTEXT.inv]x[/ROLLTEXT.inv]" << false
+            << "123|[ROLLTEXT.inv]x[/ROLLTEXT.inv]";
+        QTest::newRow("end marker missing") << "[ROLLTEXT.inv][inv.NUM]" << false << "[ROLLTEXT.inv]2";
+        QTest::newRow("empty block") << "[ROLLTEXT.inv][/ROLLTEXT.inv]/[inv.NUM]" << false << "/2";
+        QTest::newRow("markers compared exactly") << "[rolltext.inv][inv.NUM][/rolltext.inv]" << false
+                                                  << "[rolltext.inv]2[/rolltext.inv]";
+    }
+    void rollEdgeCases()
+    {
+        QFETCH(QString, templateText);
+        QFETCH(bool, empty);
+        TReportFixture fx;
+        TClientDataSet ds;
+        FillInvoices(ds);
+        if (empty)
+            ds.EmptyDataSet();
+        else
+            ds.Next();
+        TRun run(fx, templateText);
+        run.Report.Tags().AddTag("inv|NUM|[inv.NUM]||");
+        run.Report.AddExternalDataSet("inv", &ds);
+        run.Report.MakeReport();
+        QTEST(run.Output(), "expected");
+    }
+
+    void utf8EncodingWritesUtf8Bytes()
+    {
+        TReportFixture fx;
+        TClientDataSet ds;
+        FillInvoices(ds);
+        TRun run(fx, "<[inv.CLIENT]>", trHTML, ".html");
+        run.Report.SetEncodingIndex(etUTF_8);
+        run.Report.Tags().AddTag("inv|CLIENT|[inv.CLIENT]||");
+        run.Report.AddExternalDataSet("inv", &ds);
+        run.Report.MakeReport();
+        QCOMPARE(fx.ReadBytes("out.html"), QByteArray("<") + QString("Альфа").toUtf8() + QByteArray(">"));
+    }
+
+    void aStoppedRunSavesNothing()
+    {
+        TReportFixture fx;
+        fx.WriteTemplate("out.txt", "previous result");
+        TClientDataSet ds;
+        FillInvoices(ds);
+        TRun run(fx, "[ROLLTEXT.inv][inv.NUM][/ROLLTEXT.inv]");
+        run.Report.Tags().AddTag("inv|NUM|[inv.NUM]||");
+        run.Report.AddExternalDataSet("inv", &ds);
+        // The stop button is pressed while the second record is filled: the handler runs inside
+        // the events the run processes.
+        run.Report.OnRecordExport = [&](QObject*, int ACurrent, int, const QString& AText) {
+            if (ACurrent == 1 && AText.startsWith("Экспорт источника"))
+                QMetaObject::invokeMethod(&run.Report, [&] { run.Report.StopExport(nullptr); }, Qt::QueuedConnection);
+        };
+        run.Report.MakeReport();
+        QCOMPARE(fx.ReadText("out.txt"), QString("previous result"));
+        QCOMPARE(run.Ends, 1);
+        QVERIFY(!run.Report.Active());
+        QVERIFY(fx.ShellRecorder.Calls.isEmpty());
+        QCOMPARE(fx.Files(), (QStringList{"out.txt", "template.txt"}));
+    }
+
+    void errorsOfTheRunAreShownAndNothingIsSaved()
+    {
+        TReportFixture fx;
+        TClientDataSet ds;
+        FillInvoices(ds);
+        {
+            // A tag naming a field the data set lacks.
+            fx.Dialogs.ExpectMessage("Поле 'NOPE' не найдено");
+            TRun run(fx, "[inv.NOPE]");
+            run.Report.Tags().AddTag("inv|NOPE|[inv.NOPE]||");
+            run.Report.AddExternalDataSet("inv", &ds);
+            run.Report.MakeReport();
+            QVERIFY(!fx.Exists("out.txt"));
+            QCOMPARE(run.Ends, 1);
+            QVERIFY(fx.Dialogs.Shown().last().contains("NOPE"));
+        }
+        {
+            // The template is missing.
+            TRun run(fx, "x");
+            run.Report.SetFileName(fx.Path("gone.txt"));
+            fx.Dialogs.ExpectMessage("gone.txt не найден").ExpectMessage("gone.txt не найден");
+            run.Report.MakeReport();
+            QVERIFY(fx.Dialogs.Shown().last().contains(QStringLiteral("Файл шаблона %1 не найден").arg(fx.Path("gone.txt"))));
+            QVERIFY(!fx.Exists("out.txt"));
+            // An older output of the same name is not opened as if it were the result.
+            fx.WriteTemplate("out.txt", "old");
+            run.Report.MakeReport();
+            QVERIFY(fx.ShellRecorder.Calls.isEmpty());
+            fx.Dialogs.VerifyAllUsed();
+        }
+    }
+
+    void rtfValuesAreEscaped()
+    {
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add("T", ftString, 60);
+        ds.CreateDataSet();
+        ds.AppendRecord({QString("Ёж {1}\\\r\nдва\nтри")});
+        TRun run(fx, "{\\rtf1\\ansi [d.T]\\par}", trRTF, ".rtf");
+        run.Report.Tags().AddTag("d|T|[d.T]||");
+        run.Report.AddExternalDataSet("d", &ds);
+        run.Report.MakeReport();
+        QCOMPARE(run.Output(), QString("{\\rtf1\\ansi \\'A8\\'E6 \\{1\\}\\\\{\\par}\\'E4\\'E2\\'E0{\\par}\\'F2\\'F0\\'E8\\par}"));
+        QCOMPARE(TKvRTFReport::EncodeRTF(QString::fromUtf8("€✓")), QString("\\'88\\u10003?"));
+    }
+
+    void rtfPictures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<QString>("size"); // the picture's own size in the group, empty: no picture
+        QTest::newRow("bmp own size") << "p.bmp" << "PIC" << "\\picw5294\\pich1323";
+        QTest::newRow("width only") << "p.bmp" << "PIC; PIC_WIDTH 100" << "\\picw2647\\pich662";
+        QTest::newRow("JPG in capitals") << "p.JPG" << "PIC; PIC_HEIGHT 10" << "\\picw1059\\pich265";
+        QTest::newRow("png is not loaded") << "p.png" << "PIC" << "";
+        QTest::newRow("missing file") << "none.bmp" << "PIC" << "";
+    }
+    void rtfPictures()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, switches);
+        QFETCH(QString, size);
+        TReportFixture fx;
+        QImage image(200, 50, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        if (file != "none.bmp")
+            QVERIFY(image.save(fx.Path(file), file.endsWith("png") ? "PNG" : file.endsWith("bmp") ? "BMP" : "JPG"));
+        TClientDataSet ds;
+        ds.FieldDefs().Add("F", ftString, 200);
+        ds.CreateDataSet();
+        ds.AppendRecord({fx.Path(file)});
+        TRun run(fx, "{\\rtf1 <[d.F]>}", trRTF, ".rtf");
+        run.Report.Tags().AddTag("d|F|[d.F]|" + switches + "|");
+        run.Report.AddExternalDataSet("d", &ds);
+        run.Report.MakeReport();
+        const QString out = run.Output();
+        if (size.isEmpty()) {
+            QCOMPARE(out, QString("{\\rtf1 <>}"));
+            return;
+        }
+        QVERIFY(out.startsWith("{\\rtf1 <{\\pict\\wmetafile8" + size + " \\picbmp\\picbpp4\r\n010009000003"));
+        QVERIFY(out.endsWith("030000000000}\\par\r\n>}"));
+        QVERIFY(run.Progress.join('\n').contains("Экспорт картинки 100%"));
+    }
+
+    // Meta sources on SQLite: a master rolled per customer with its orders rolled inside, once
+    // through a master macro of the SQL text and once through a named parameter; a source
+    // without a roll section is filled once from its first record.
+    void masterDetailOverSqlite_data()
+    {
+        QTest::addColumn<QString>("detailSql");
+        QTest::newRow("macro") << "SELECT ID, QTY, NAME FROM ORDERS WHERE CUST_ID = [Cust.ID] ORDER BY ID";
+        QTest::newRow("parameter") << "SELECT ID, QTY, NAME FROM ORDERS WHERE CUST_ID = :Cust.ID ORDER BY ID";
+        QTest::newRow("macro in a literal") << "SELECT ID, QTY, NAME FROM ORDERS WHERE CAST(CUST_ID AS TEXT) = "
+                                               "'[Cust.ID]' ORDER BY ID";
+    }
+    void masterDetailOverSqlite()
+    {
+        QFETCH(QString, detailSql);
+        TOrdersDatabase db;
+        TReportFixture fx;
+        TRun run(fx, "Первый: [First.NAME]\r\n"
+                     "[ROLLTEXT.Cust]* [Cust.NAME] ([OrdFirst.NAME] первый, [Ord.NAME] нет)\r\n"
+                     "[ROLLTEXT.Ord]  - [Ord.ID] x[Ord.QTY] [Ord.NAME]\r\n[/ROLLTEXT.Ord][/ROLLTEXT.Cust]");
+        for (const char* t : {"Cust|NAME|[Cust.NAME]||", "Ord|ID|[Ord.ID]||", "Ord|QTY|[Ord.QTY]||",
+                              "Ord|NAME|[Ord.NAME]||", "First|NAME|[First.NAME]||", "OrdFirst|NAME|[OrdFirst.NAME]||"})
+            run.Report.Tags().AddTag(t);
+        DefineCustomers(run.Report.AddMetaSource("Cust"));
+        TExtKvMetaSource* ord = run.Report.AddMetaSource("Ord");
+        DefineOrders(ord, detailSql);
+        ord->MasterName = "Cust";
+        DefineCustomers(run.Report.AddMetaSource("First"), "WHERE ID > 1");
+        // A detail without a roll section of its own: its first record inside each master copy.
+        TExtKvMetaSource* firstOrder = run.Report.AddMetaSource("OrdFirst");
+        DefineOrders(firstOrder, "SELECT NAME FROM ORDERS WHERE CUST_ID = [Cust.ID] ORDER BY ID DESC");
+        firstOrder->MasterName = "Cust";
+        // Through the settings file, as the window loads it.
+        run.Report.SaveToFile(fx.Path("w.ini"), "BUTTON_ID1");
+        run.Report.LoadFromFile(fx.Path("w.ini"), "BUTTON_ID1");
+        run.Report.MakeReport();
+        QCOMPARE(fx.Dialogs.Shown(), QStringList());
+        QCOMPARE(run.Output(), QString("Первый: Петров\r\n"
+                                       "* Иванов (Smith первый, [Ord.NAME] нет)\r\n  - 1 x5 O'Neil\r\n  - 2 x5 Smith\r\n"
+                                       "* Петров (O'Neil первый, [Ord.NAME] нет)\r\n  - 3 x7 O'Neil\r\n"
+                                       "* Сидоров (O'Neil первый, [Ord.NAME] нет)\r\n  - 4 x5 O'Neil\r\n"));
+        QVERIFY(run.Progress.contains("0/0 Подготовка источника Cust"));
+        // The configured report's own sources are never opened by a run.
+        QVERIFY(!run.Report.DataSourceList().Items(0)->Prepared());
+    }
+
+    void templateFromTheWizardSelection()
+    {
+        TReportFixture fx;
+        TKvTextReport back;
+        back.SetFileName(fx.Path("new.txt"));
+        back.AddMetaSource("Head");
+        back.AddMetaSource("Lines")->MasterName = "Head";
+        back.DataSourceList().Items(1)->MasterSource = back.DataSourceList().Items(0);
+        TExportSourceItem* head = back.WizardSourcesList().Add();
+        head->Name = "Head";
+        head->FieldsList = QStringList{"NUM", "DATE"};
+        head->FieldCaptionList = QStringList{"Номер", "Дата"};
+        head->GroupField = "DATE";
+        TExportSourceItem* lines = back.WizardSourcesList().Add();
+        lines->Name = "Lines";
+        lines->RollChecked = true;
+        lines->FieldsList = QStringList{"NAME", "QTY"};
+        lines->FieldCaptionList = QStringList{"Товар", "Кол-во"};
+        back.CreateTemplate();
+        QCOMPARE(fx.ReadText("new.txt"), QString("Номер: [Head.NUM]\r\n"
+                                                 "[GROUP.Head]Дата: [Head.DATE][/GROUP.Head]\r\n"
+                                                 "\r\nТовар\t\tКол-во\t\t\r\n"
+                                                 "[ROLLTEXT.Lines][Lines.NAME]\t\t[Lines.QTY]\r\n"
+                                                 "[/ROLLTEXT.Lines]\r\n"));
+        QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.Path("new.txt")});
+    }
+};
+
+QTEST_MAIN(TTextReportTest)
+#include "tst_textreport.moc"
