@@ -34,6 +34,8 @@
 #include "framework/core/Published.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
+#include "foundation/KvStatusBarProgress.h"
+#include "reports/KvBaseExport.h"
 #include "script/meta/KvMetaScript.h"
 
 #include <QAction>
@@ -41,6 +43,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 KV_PUBLISH(TGridForm, Add);
@@ -227,6 +230,33 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     Component->OnReplaceVariables = [self = QPointer<TGridForm>(this)](const QString& AText) {
         return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
     };
+    // The template report: its texts and query parameters take the window's data and link, its
+    // sources connect through the main window. The events are set before any source is loaded.
+    KvBaseExport1 = new TKvBaseExport(this);
+    KvBaseExport1->setObjectName(QStringLiteral("KvBaseExport1"));
+    KvBaseExport1->SetTypeReport(trWord);
+    KvBaseExport1->SetVisibleExport(false);
+    KvBaseExport1->SetStartedSQL(false);
+    {
+        QPointer<TGridForm> self(this);
+        KvBaseExport1->OnParamReplace = [self](QObject*, const QString& AText) {
+            if (!self)
+                return AText;
+            return self->KvBaseExport1ParamReplace(
+                AText, self->KvExtraLink ? self->KvExtraLink->SpecialDataSet() : nullptr);
+        };
+        KvBaseExport1->OnSetNamedParamStringValue = [self](QObject*, const QString& AName, QString& AValue,
+                                                           bool& ANullIfEmpty) {
+            return self && self->DoBaseExportSetNamedParamValue(
+                               AName, self->KvExtraLink ? self->KvExtraLink->SpecialDataSet() : nullptr, AValue,
+                               ANullIfEmpty);
+        };
+        KvBaseExport1->SetOnDBConnect([self](QObject* Sender, const QString& ADatabaseName) {
+            if (self)
+                if (TMainForm* main = self->MainForm())
+                    main->OrganizeConnection(qobject_cast<TKvMetaSource*>(Sender), ADatabaseName);
+        });
+    }
     if (DataSource && Factories().Editor)
         Editor = Factories().Editor(DataSource);
     if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
@@ -404,10 +434,25 @@ void TGridForm::InitWindow()
         OnComponentButtonClick(FAction);
 
     if (!IsMdiChild()) {
+        // A modal pick: a double click or Enter accepts the record, Escape closes.
         QPointer<TGridForm> self(this);
         Component->DBGrid->OnDblClick = [self](QObject* s) {
             if (self)
                 self->ReturnModal(s);
+        };
+        auto gridKeys = Component->DBGrid->OnKeyPressed;
+        Component->DBGrid->OnKeyPressed = [self, gridKeys](QKeyEvent* e) {
+            if (self && e->modifiers() == Qt::NoModifier) {
+                if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                    self->ReturnModal(nullptr);
+                    return true;
+                }
+                if (e->key() == Qt::Key_Escape) {
+                    self->Close();
+                    return true;
+                }
+            }
+            return gridKeys ? gridKeys(e) : false;
         };
     }
     TDataSet* ds = DataSet();
@@ -499,7 +544,11 @@ void TGridForm::SaveParameters()
     FSaved = true;
     TMainForm* main = MainForm();
     if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
-        RefreshMenuDataSet();
+        // A table limited by the user's roles holds only part of the buttons: it never replaces
+        // the whole set in the file.
+        const bool partial = ButtonsParams->Filtered();
+        if (!partial)
+            RefreshMenuDataSet();
         const QString file = IniFilePath();
         if (QFile::exists(file)) {
             const QString backup = ChangeFileExt(file, QStringLiteral(".~ini"));
@@ -507,7 +556,8 @@ void TGridForm::SaveParameters()
             QFile::copy(file, backup);
         }
         TKvIniFile ini(file);
-        ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
+        if (!partial)
+            ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
         if (DataSource) {
             ini.EraseSection(QStringLiteral("DATASOURCE"));
             DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
@@ -791,8 +841,9 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
         RunStoredProc(AButtonID);
     else if (AMethodName == QLatin1String("CallVariable"))
         CallVariable(AButtonID);
-    else if (AMethodName == QLatin1String("MSWordCut") || AMethodName == QLatin1String("ExportOpenOffice") ||
-             AMethodName == QLatin1String("MakeBaseReport"))
+    else if (AMethodName == QLatin1String("MakeBaseReport"))
+        MakeBaseReport(AButtonID);
+    else if (AMethodName == QLatin1String("MSWordCut") || AMethodName == QLatin1String("ExportOpenOffice"))
         ReportNotAvailable();
 }
 
@@ -1333,6 +1384,10 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         if (!lnkStoredExtraLink->TalkToUser())
             return;
         FStoredLines = KvStoredProc1->Parameters().ToStringList();
+        // The link's values as answered: each run replaces the grid's macros in them anew.
+        QStringList linkValues;
+        for (int i = 0; i < lnkStoredExtraLink->ExtraParameters().Count(); ++i)
+            linkValues << lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
 
         if (KvStoredProc1->ADO_BDE_Mode() == abIBX) {
             TIBDatabase* database = nullptr;
@@ -1348,7 +1403,10 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         }
         // Each run starts from the configured lines, so the grid's macros take the values of the
         // record it runs for.
-        auto runOnce = [this]() {
+        auto runOnce = [this, &linkValues]() {
+            TKvExtraParameters& configured = lnkStoredExtraLink->ExtraParameters();
+            for (int i = 0; i < configured.Count() && i < linkValues.size(); ++i)
+                configured.Items(i)->ParamValue = linkValues.at(i);
             KvStoredProc1->Parameters().Clear();
             KvStoredProc1->Parameters().AddStrings(FStoredLines);
             ReplaceParametersForStoredProcedure();
@@ -1434,6 +1492,61 @@ bool TGridForm::DoBaseExportSetNamedParamValue(const QString& AParamName, TDataS
             }
     }
     return DoSetNamedParamStringValue(nullptr, AParamName, AParamValue, ANullIfEmpty);
+}
+
+void TGridForm::PrepareBaseReport(const QString& AButtonID)
+{
+    TClientDataSet* special = nullptr;
+    if (KvExtraLink) {
+        special = KvExtraLink->SpecialDataSet();
+        if (!special || special->FieldCount() == 0) {
+            KvExtraLink->CreateSpecialClientDataSet(this);
+            special = KvExtraLink->SpecialDataSet();
+        }
+    }
+    KvBaseExport1->ClearExternalDataSet();
+    if (TDataSet* ds = DataSet())
+        KvBaseExport1->AddExternalDataSet(QStringLiteral("MainQuery"), ds);
+    if (special)
+        KvBaseExport1->AddExternalDataSet(QStringLiteral("SpecialClientDataSet"), special);
+    KvBaseExport1->LoadFromFile(IniFilePath(), AButtonID);
+    TMainForm* main = MainForm();
+    if (main && main->StatusBar())
+        KvBaseExport1->SetRecordExport(main->StatusBar()->ProgressEvent());
+    else
+        KvBaseExport1->SetRecordExport(TProgressNotifyEvent());
+}
+
+void TGridForm::MakeBaseReport(const QString& AButtonID)
+{
+    TMainForm* main = MainForm();
+    QPointer<TKvStatusBarProgress> bar(main ? main->StatusBar() : nullptr);
+    // The progress ends whatever the run's outcome, and the stop button goes back to the long
+    // operations it served before.
+    const TNotifyEvent previousStop = bar ? bar->OnStop() : TNotifyEvent();
+    auto finish = [bar, previousStop]() {
+        if (bar) {
+            bar->FinishProcess();
+            bar->SetOnStop(previousStop);
+        }
+    };
+    try {
+        PrepareBaseReport(AButtonID);
+        if (bar) {
+            QPointer<TKvBaseExport> report(KvBaseExport1);
+            bar->SetOnStop([report](QObject* Sender) {
+                if (report)
+                    report->StopExport(Sender);
+            });
+            bar->TuneStatus(main);
+            bar->StartProcess();
+        }
+        KvBaseExport1->MakeReport();
+        finish();
+    } catch (const std::exception& e) {
+        finish();
+        ShowException(QStringLiteral("Ошибка выгрузки MakeBaseReport."), e);
+    }
 }
 
 // ---- environment action ----
@@ -1556,7 +1669,19 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
             AppointManyButtons(ButtonsParams, buttonId, AMethodName);
             result = true;
         } else if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
-            result = OnConfig && OnConfig(IniFilePath(), buttonId, AMethodName);
+            if (OnConfig) {
+                result = OnConfig(IniFilePath(), buttonId, AMethodName);
+            } else if (TMainForm* main = MainForm()) {
+                main->Config(IniFilePath(), buttonId, AMethodName);
+                result = true;
+            }
+        }
+        // The template report's settings of the button: only OK writes them.
+        if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("MakeBaseReport") &&
+            AButtonID != -1) {
+            PrepareBaseReport(buttonId);
+            if (KvBaseExport1->EditComponent())
+                KvBaseExport1->SaveToFile(IniFilePath(), buttonId);
         }
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при запуске метода."), e);

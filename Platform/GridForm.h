@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class TKvBaseExport;
 class TKvBillItem;
 class TKvContainer;
 class TKvDataInputDlg;
@@ -115,6 +116,14 @@ public:
     // "MainQuery." or "SpecialClientDataSet." field, else the window link's parameters.
     bool DoBaseExportSetNamedParamValue(const QString& AParamName, TDataSet* ASpecialDataSet, QString& AParamValue,
                                         bool& ANullIfEmpty) const;
+    // The template report of "MakeBaseReport" buttons (its settings are the button's section).
+    TKvBaseExport* KvBaseExport1 = nullptr;
+    // The report's data ("MainQuery" = the window's data, "SpecialClientDataSet" = the received
+    // parameters) and its settings from the section AButtonID of the window file.
+    void PrepareBaseReport(const QString& AButtonID);
+    // One run of the template report of section AButtonID with its progress on the main window's
+    // status bar (whose stop button stops it); errors are shown.
+    void MakeBaseReport(const QString& AButtonID);
     // The environment action of a "CallVariable" button (section "ENVIRONMENT_BUTTON").
     void CallVariable(const QString& AButtonID);
 
@@ -122,8 +131,7 @@ public:
     // (AButtonID -1), or the set-up of a button's inner procedure; false when nothing ran.
     bool RunRequestedProcedure(TKvContainer* AEditedComponent, const QString& AComponentName,
                                const QString& AMethodName, int AButtonID);
-    // The set-up of an inner procedure for a button section (the main window's Config); false
-    // when there is none.
+    // The set-up of an inner procedure for a button section; unset: the main window's Config.
     std::function<bool(const QString& AIniFile, const QString& AButtonID, const QString& AMethodName)> OnConfig;
     // The set-up of a many-buttons button: which buttons it runs, in order; true on OK.
     bool AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID, const QString& AMethodName);

@@ -20,9 +20,13 @@
 #include "foundation/KvDataInput.h"
 #include "data/KvRuntimeConnections.h"
 #include "Platform/KvMenuDataSet.h"
+#include "Platform/ConfigInnerProcForm.h"
+#include "Platform/FormStoredProcConfig.h"
+#include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvWindowKinds.h"
 #include "foundation/ErrorWindow.h"
+#include "foundation/KvChooseMultiString.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvRangeDlg.h"
 #include "foundation/KvStatusBarProgress.h"
@@ -338,6 +342,7 @@ void TMainForm::Init()
 
     if (AllowAdmin()) {
         gFileOwnerName = CheckUlvoAccess(KvConfigAccessFile(RemotePath()), ConfigLock());
+        _prepare_buttons_config();
     } else {
         gFileOwnerName.clear();
     }
@@ -911,7 +916,7 @@ QObject* TMainForm::CLOSE_ALL(QObject*, const QString&)
     const QList<TKvWindow*> children = MdiChildren();
     for (int i = children.size() - 1; i >= 0; --i) {
         QPointer<TKvWindow> w = children[i];
-        if (!w || w->Caption() == QLatin1String("Администрирование"))
+        if (!w || w->Caption() == QStringLiteral("Администрирование"))
             continue;
         try {
             w->Close();
@@ -1381,4 +1386,142 @@ void TMainForm::closeEvent(QCloseEvent* event)
     } else {
         event->ignore();
     }
+}
+
+// ---- Administration -------------------------------------------------------------------------
+
+void TMainForm::_prepare_buttons_config()
+{
+    if (FButtonsConfigPrepared)
+        return;
+    FButtonsConfigPrepared = true;
+    if (!FButtonsConfigSwitches)
+        FButtonsConfigSwitches = std::make_unique<TKvButtonsConfigItems>();
+    if (!FButtonsConfigProcedures)
+        FButtonsConfigProcedures = std::make_unique<TKvButtonsConfigItems>();
+    if (!FButtonsConfigComponents)
+        FButtonsConfigComponents = std::make_unique<TKvButtonsConfigItems>();
+    if (!AllowAdmin())
+        return;
+    try {
+        KvLoadButtonsCatalogue(ConfigFile(QStringLiteral("method_names.ini")), *FButtonsConfigComponents,
+                               *FButtonsConfigSwitches, *FButtonsConfigProcedures);
+    } catch (const std::exception& e) {
+        qWarning("method_names.ini: %s", e.what());
+    }
+}
+
+TKvButtonsConfigItems* TMainForm::GetButtonsConfigSwitchesList()
+{
+    _prepare_buttons_config();
+    return FButtonsConfigSwitches.get();
+}
+
+TKvButtonsConfigItems* TMainForm::GetButtonsConfigProceduresList()
+{
+    _prepare_buttons_config();
+    return FButtonsConfigProcedures.get();
+}
+
+TKvButtonsConfigItems* TMainForm::GetButtonsConfigComponentsList()
+{
+    _prepare_buttons_config();
+    return FButtonsConfigComponents.get();
+}
+
+bool TMainForm::GrantWindowRoles(QObject*, int AWindowId, const QString& ACaption)
+{
+    TKvUlvoSecurity* security = Security();
+    if (!security || security->SecurityType() == estNone)
+        return false;
+    const QStringList all = security->RolesList();
+    QStringList chosen;
+    security->FillRolesForWindow(chosen, AWindowId);
+    TKvMultiStringDialog dialog(this);
+    const bool ok = dialog.ChooseMultiString(all, chosen,
+                                             QStringLiteral("Выбор ролей для окна \"") + ACaption + QLatin1Char('"'),
+                                             QStringLiteral("Доступно"), QStringLiteral("Выбрано"));
+    // After Cancel the list is the one read: writing it changes nothing.
+    security->DefineRolesForWindow(chosen, AWindowId, ACaption);
+    return ok;
+}
+
+bool TMainForm::GrantButtonRoles(QObject*, int AWindowId, int AButtonId, const QString& ACaption)
+{
+    TKvUlvoSecurity* security = Security();
+    if (!security || security->SecurityType() == estNone)
+        return false;
+    QStringList windowRoles;
+    security->FillRolesForWindow(windowRoles, AWindowId);
+    QStringList chosen;
+    security->FillRolesForButton(chosen, AWindowId, AButtonId);
+    TKvMultiStringDialog dialog(this);
+    const bool ok = dialog.ChooseMultiString(windowRoles, chosen,
+                                             QStringLiteral("Выбор ролей для кнопки \"") + ACaption + QLatin1Char('"'),
+                                             QStringLiteral("Доступно"), QStringLiteral("Выбрано"));
+    security->DefineRolesForButton(chosen, AWindowId, AButtonId, ACaption);
+    return ok;
+}
+
+void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const QString& AMethodName)
+{
+    static const QStringList windows{QStringLiteral("CubeWindow"),   QStringLiteral("GridWindow"),
+                                     QStringLiteral("ChartWindow"),  QStringLiteral("ReportWindow"),
+                                     QStringLiteral("Report2Window"), QStringLiteral("MasterDetailWindow"),
+                                     QStringLiteral("PrintReport"),  QStringLiteral("PlanWindow")};
+    if (windows.contains(AMethodName)) {
+        TConfigInnerProcForm form(this);
+        form.SetMenu(FMainMenu);
+        form.Run(AIniFile, AButtonID,
+                 AMethodName == QLatin1String("PrintReport") ? QStringLiteral("ReportWindow") : AMethodName);
+        return;
+    }
+    if (AMethodName == QLatin1String("RunStoredProc")) {
+        auto* form = new TFormStoredProcConfig(this);
+        form->IBXAliases() = FConnector->GetConnectionAliases(QStringLiteral("IBX"));
+        QPointer<TMainForm> self(this);
+        form->OnIBXAliasChange = [self](QObject* Sender) {
+            if (self)
+                self->StoreProcIBXAliasChange(Sender);
+        };
+        form->Environment = FEnvironment;
+        form->OnCallWindow = [self](const TAskWindowRec& AWindow) {
+            return self ? self->CallModal(AWindow) : AWindow;
+        };
+        form->show();
+        form->SetIniFile(AIniFile);
+        form->SetSection(AButtonID);
+        form->Init();
+        return;
+    }
+    if (AMethodName == QLatin1String("MSWordCut")) {
+        ShowError(QStringLiteral("Настройка заполнения документов Word недоступна."),
+                  QStringLiteral("Компонент заполнения документов Word в этой версии программы не подключен."));
+        return;
+    }
+    if (AMethodName == QLatin1String("ExportOpenOffice") || AMethodName == QLatin1String("MakeBaseReport"))
+        return;
+    if (AMethodName == QLatin1String("CallVariable")) {
+        TKvIniFile ini(AIniFile);
+        QString value = ini.ReadString(QStringLiteral("ENVIRONMENT_BUTTON"), AButtonID, QString());
+        if (Dialogs().InputQuery(QStringLiteral("Ввод строки"), QStringLiteral("Укажите переменную"), value)) {
+            ini.WriteString(QStringLiteral("ENVIRONMENT_BUTTON"), AButtonID, value);
+            ini.UpdateFile();
+        }
+        return;
+    }
+    ShowError(QStringLiteral("Настройка не предусмотрена."),
+              QStringLiteral("Возможно, для данной функции не требуется настройка."));
+}
+
+void TMainForm::StoreProcIBXAliasChange(QObject* Sender)
+{
+    auto* form = qobject_cast<TFormStoredProcConfig*>(Sender);
+    if (!form || !FConnector)
+        return;
+    TKvConnectionDescriptor* descriptor = FConnector->GetDescriptorByAlias(form->CurrentAlias());
+    if (!descriptor)
+        return;
+    FConnector->ConnectByAlias(form->CurrentAlias());
+    form->SetIBDatabase(descriptor->GetIBConnection());
 }

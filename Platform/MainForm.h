@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class TFileLock;
+class TKvButtonsConfigItems;
 class TKvConnectionList;
 class TKvEnvironment;
 class TKvMenuDataSet;
@@ -185,6 +186,18 @@ public:
     // The close question and the saving of the user's work; false when the user said No.
     bool FormClose();
 
+    // Administration: the button catalogue (filled once from "method_names.ini" for users who
+    // may administer), the role dialogs of the editors and the set-up of inner procedures.
+    TKvButtonsConfigItems* GetButtonsConfigSwitchesList();
+    TKvButtonsConfigItems* GetButtonsConfigProceduresList();
+    TKvButtonsConfigItems* GetButtonsConfigComponentsList();
+    void _prepare_buttons_config();
+    bool GrantWindowRoles(QObject* Sender, int AWindowId, const QString& ACaption);
+    bool GrantButtonRoles(QObject* Sender, int AWindowId, int AButtonId, const QString& ACaption);
+    // The set-up of a button's inner procedure in section AButtonID of the window file.
+    void Config(const QString& AIniFile, const QString& AButtonID, const QString& AMethodName);
+    void StoreProcIBXAliasChange(QObject* Sender);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -224,6 +237,10 @@ private:
     bool FSaveChanges = false;
     bool FClosing = false;
     bool FClosed = false;
+    std::unique_ptr<TKvButtonsConfigItems> FButtonsConfigSwitches;
+    std::unique_ptr<TKvButtonsConfigItems> FButtonsConfigProcedures;
+    std::unique_ptr<TKvButtonsConfigItems> FButtonsConfigComponents;
+    bool FButtonsConfigPrepared = false;
 };
 
 // The one main window of the program.

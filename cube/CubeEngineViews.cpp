@@ -141,8 +141,8 @@ TCubeGridHeaderCell TCubeGridHeaders::ColCell(qint64 ACol, int ARow) const
     }
     if (ACol == 0 || ColText(ACol - 1, ARow) != text)
         cell.Borders |= chbLeft;
-    if (ACol == count - 1 || ColText(ACol + 1, ARow) != text)
-        cell.Borders |= chbRight;
+    // The right border follows the neighbour alone: equal texts side by side form one band.
+    cell.Borders.setFlag(chbRight, ACol == count - 1 || ColText(ACol + 1, ARow) != text);
     return cell;
 }
 

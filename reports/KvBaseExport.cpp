@@ -262,7 +262,13 @@ bool TKvBaseExport::IsObjectActive(const QString& ClassName)
 
 QString TKvBaseExport::PrepareFileName(const QString& AFileName) const
 {
-    QString name = DoParamReplace(AFileName);
+    // Macros in the file-name part come from the window's records: their values make one file
+    // name inside the configured folder, never a path of their own.
+    const QString fileDir = ExtractFilePath(AFileName);
+    const QString filePart = ExtractFileName(AFileName);
+    QString name = filePart.contains(QLatin1Char('[')) && !fileDir.contains(QLatin1Char('['))
+                       ? DoParamReplace(fileDir) + KvSafeFileName(DoParamReplace(filePart))
+                       : DoParamReplace(AFileName);
     for (QChar c : {QLatin1Char('*'), QLatin1Char('|'), QLatin1Char('"'), QLatin1Char('<'), QLatin1Char('>'),
                     QLatin1Char('?')})
         name.replace(c, QLatin1Char('!'));

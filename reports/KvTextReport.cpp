@@ -304,8 +304,12 @@ void TKvTextReport::ReplaceInRange(TTag* aTag, const QString& aValue)
 
 void TKvTextReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
 {
-    Q_UNUSED(AEscapeFlag);
-    ReplaceInRange(aTag, aValue);
+    // An HTML report shows record values as text: markup in a value never becomes part of the
+    // page. Plain text (and the TXT type's XML) gets the value as it is.
+    if (AEscapeFlag && TypeReport() == trHTML)
+        ReplaceInRange(aTag, aValue.toHtmlEscaped());
+    else
+        ReplaceInRange(aTag, aValue);
 }
 
 void TKvTextReport::GroupBy(const QString& aSourceName)
@@ -468,6 +472,113 @@ QString TKvRTFReport::EncodeEndLine(const QString& AStr)
     s.replace(QLatin1Char('\n'), QLatin1Char('\r'));
     s.replace(QLatin1Char('\r'), QStringLiteral("{\\par}"));
     return s;
+}
+
+namespace {
+bool IsRtf(const QString& AText)
+{
+    return AText.startsWith(QLatin1String("{\\rtf"));
+}
+
+int HexValue(QChar c)
+{
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return c.unicode() - '0';
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        return c.unicode() - 'a' + 10;
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+// Walks an RTF text: escaped characters and \bin data are copied as they are, everything else
+// goes through AChar (which may consume more characters and returns how many it took).
+QString WalkRtf(const QString& ARtf, const std::function<int(const QString&, qsizetype, QString&)>& AChar)
+{
+    QString out;
+    out.reserve(ARtf.size());
+    qsizetype i = 0;
+    const qsizetype n = ARtf.size();
+    while (i < n) {
+        const QChar c = ARtf.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < n) {
+            const QChar next = ARtf.at(i + 1);
+            if (next == QLatin1Char('\\') || next == QLatin1Char('{') || next == QLatin1Char('}')) {
+                out += c;
+                out += next;
+                i += 2;
+                continue;
+            }
+            if (ARtf.mid(i + 1, 3) == QLatin1String("bin") && (i + 4 >= n || !ARtf.at(i + 4).isLetter())) {
+                qsizetype j = i + 4;
+                qsizetype count = 0;
+                while (j < n && ARtf.at(j).isDigit())
+                    count = count * 10 + (ARtf.at(j++).unicode() - '0');
+                if (j < n && ARtf.at(j) == QLatin1Char(' '))
+                    ++j;
+                j = qMin(n, j + count);
+                out += ARtf.mid(i, j - i);
+                i = j;
+                continue;
+            }
+        }
+        i += AChar(ARtf, i, out);
+    }
+    return out;
+}
+} // namespace
+
+QString TKvRTFReport::DecodeHighEscapes(const QString& ARtf)
+{
+    return WalkRtf(ARtf, [](const QString& AText, qsizetype AAt, QString& AOut) -> int {
+        if (AText.at(AAt) == QLatin1Char('\\') && AAt + 3 < AText.size() && AText.at(AAt + 1) == QLatin1Char('\'')) {
+            const int hi = HexValue(AText.at(AAt + 2));
+            const int lo = HexValue(AText.at(AAt + 3));
+            if (hi >= 0 && lo >= 0 && hi * 16 + lo >= 0x80) {
+                AOut += TCp1251::DecodeByte(static_cast<unsigned char>(hi * 16 + lo));
+                return 4;
+            }
+        }
+        AOut += AText.at(AAt);
+        return 1;
+    });
+}
+
+QString TKvRTFReport::EncodeHighLetters(const QString& ARtf)
+{
+    return WalkRtf(ARtf, [](const QString& AText, qsizetype AAt, QString& AOut) -> int {
+        const QChar c = AText.at(AAt);
+        const int byte = c.unicode() < 0x80 ? -1 : TCp1251::EncodeChar(c);
+        if (byte >= 0x80)
+            AOut += QStringLiteral("\\'%1").arg(byte, 2, 16, QLatin1Char('0'));
+        else
+            AOut += c;
+        return 1;
+    });
+}
+
+void TKvRTFReport::OpenDoc(const QString& AFileName)
+{
+    TKvTextReport::OpenDoc(AFileName);
+    if (IsRtf(FDocument))
+        FDocument = DecodeHighEscapes(FDocument);
+}
+
+void TKvRTFReport::SaveDocument(const QString& AFileName)
+{
+    if (!IsRtf(FDocument)) {
+        TKvTextReport::SaveDocument(AFileName);
+        return;
+    }
+    const QString filled = FDocument;
+    FDocument = EncodeHighLetters(filled);
+    try {
+        TKvTextReport::SaveDocument(AFileName);
+    } catch (...) {
+        FDocument = filled;
+        throw;
+    }
+    FDocument = filled;
 }
 
 void TKvRTFReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)

@@ -7,7 +7,8 @@
 // to one character and back.
 //
 // Besides the common markers the text back ends know "[NOTNULL]" ... "[/NOTNULL]": a block that is
-// blank after the fill is removed, otherwise it loses its markers.
+// blank after the fill is removed, otherwise it loses its markers. Values of an HTML report are
+// written HTML-escaped; those of a TXT report as they are.
 #include "reports/KvBaseExport.h"
 
 class TKvTextReport : public TKvBaseExport {
@@ -20,6 +21,8 @@ public:
     void OpenDoc(const QString& AFileName) override;
     void SaveDocument(const QString& AFileName) override;
     void EditTemplate() override;
+    // The template opens in its own application: tags and markers are typed there.
+    void OpenEditTemplate() override { EditTemplate(); }
     void OpenTemplateDoc(const QString& AFileName) override;
     void Close() override;
     void GotoBeginDocument() override;
@@ -68,6 +71,14 @@ public:
 
     void ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag) override;
     void InsertPicture(TTag* ATag, const QString& AFileName) override;
+    // An RTF template holds its letters as \'hh escapes: they are read as letters, so that tags
+    // and markers with Cyrillic source names are found, and written back as escapes.
+    void OpenDoc(const QString& AFileName) override;
+    void SaveDocument(const QString& AFileName) override;
+    // \'hh escapes of bytes 128 and above as the letters; escaped backslashes and \bin data kept.
+    static QString DecodeHighEscapes(const QString& ARtf);
+    // Letters of code page 1251 above 127 as \'hh (the inverse of DecodeHighEscapes).
+    static QString EncodeHighLetters(const QString& ARtf);
 
     // Bytes of 128 and above as \'hh (code page 1251; a character outside it as \uN?), and a
     // backslash before every backslash and brace.

@@ -5,7 +5,10 @@
 #include "framework/db/sql/CustomSQLDataSet.h"
 #include "framework/text/FormatSettings.h"
 
+#include "framework/core/Exception.h"
+
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -217,4 +220,20 @@ void KvApplyBoundSql(TCustomSQLDataSet* AQuery, const TKvBoundSql& ABound)
         else
             param.Clear();
     }
+}
+
+bool KvPluginIsIdentifier(const QString& AName)
+{
+    static const QRegularExpression plain(QStringLiteral(
+        "^[A-Za-z_\\x{0400}-\\x{04FF}][A-Za-z0-9_$\\x{0400}-\\x{04FF}]*(\\.[A-Za-z_\\x{0400}-\\x{04FF}][A-Za-z0-9_$\\x{0400}-\\x{04FF}]*)?$"));
+    static const QRegularExpression quoted(QStringLiteral("^\"[^\"]+\"$"));
+    return plain.match(AName).hasMatch() || quoted.match(AName).hasMatch();
+}
+
+QString KvPluginCheckIdentifier(const QString& AName, const QString& AWhat)
+{
+    const QString name = AName.trimmed();
+    if (!KvPluginIsIdentifier(name))
+        throw EKvException(QStringLiteral("Недопустимое имя %1: '%2'.").arg(AWhat, AName));
+    return name;
 }

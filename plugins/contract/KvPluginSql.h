@@ -37,3 +37,10 @@ QVariant KvFieldParamValue(TField* AField);
 
 // Puts the text into the query and binds the parameters.
 void KvApplyBoundSql(TCustomSQLDataSet* AQuery, const TKvBoundSql& ABound);
+
+// True for a table or field name from the settings that may go into SQL text as it stands:
+// letters (Latin or Cyrillic), digits, "_" and "$", not starting with a digit, with at most one
+// dotted prefix; or any name in double quotes without a double quote inside.
+bool KvPluginIsIdentifier(const QString& AName);
+// Raises EKvException "Недопустимое имя <AWhat>: '<AName>'." unless KvPluginIsIdentifier.
+QString KvPluginCheckIdentifier(const QString& AName, const QString& AWhat);

@@ -33,19 +33,6 @@ QString Message(const std::exception& e)
     return MaskSecrets(QString::fromUtf8(e.what()));
 }
 
-// A table name from the settings: a plain identifier (Latin or Cyrillic letters, digits, "_",
-// "$", an optional schema prefix) or one in double quotes.
-void CheckTableName(const QString& AName)
-{
-    static const QRegularExpression plain(QStringLiteral(
-        "^[A-Za-z_\\x{0400}-\\x{04FF}][A-Za-z0-9_$\\x{0400}-\\x{04FF}]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
-    static const QRegularExpression quoted(QStringLiteral("^\"[^\"]+\"$"));
-    if (AName.isEmpty())
-        throw EKvException(QStringLiteral("Не задано имя таблицы вставки."));
-    if (!plain.match(AName).hasMatch() && !quoted.match(AName).hasMatch())
-        throw EKvException(QStringLiteral("Недопустимое имя таблицы вставки: '%1'.").arg(AName));
-}
-
 void CopyValue(TField* ASource, TField* ATarget)
 {
     if (ASource->IsNull())
@@ -155,7 +142,9 @@ bool TInsertingExport::ExportRows(TQuery* AQuery, const QString& ASourceAlias, c
     const bool ok = KvPluginGuard(FErrors, caption, [&] {
         if (!target)
             throw EKvException(QStringLiteral("Нет соединения с базой данных (%1).").arg(ATargetAlias));
-        CheckTableName(ATableName.trimmed());
+        if (ATableName.trimmed().isEmpty())
+            throw EKvException(QStringLiteral("Не задано имя таблицы вставки."));
+        KvPluginCheckIdentifier(ATableName, QStringLiteral("таблицы вставки"));
         // Every source row is read before the target changes (source and target may be one base).
         AQuery->Last();
         const int count = AQuery->RecordCount();

@@ -1,25 +1,44 @@
-// A button library for the tests: its procedures report what they were given, report errors, or
-// throw.
+// A button library for the tests, by the plug-in contract: its procedures report what they were
+// given, report errors, or throw.
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/text/StringList.h"
 
+#include <QMetaObject>
 #include <QObject>
-#include <QStringList>
 
-extern "C" Q_DECL_EXPORT void Collect(QObject* AWindow, TDataSet* ADataSet, TStringList* AParameters, QStringList*)
+namespace {
+
+QString Parameter(QObject* AParameters, const char* AName)
 {
-    AWindow->setProperty("ProcResult", AParameters->Values(QStringLiteral("SecsionName")) + QLatin1Char('|') +
-                                           AParameters->Values(QStringLiteral("FileName")) + QLatin1Char('|') +
-                                           QString::number(ADataSet ? ADataSet->RecordCount() : -1));
+    QString value;
+    QMetaObject::invokeMethod(AParameters, "Values", Qt::DirectConnection, Q_RETURN_ARG(QString, value),
+                              Q_ARG(QString, QString::fromLatin1(AName)));
+    return value;
 }
 
-extern "C" Q_DECL_EXPORT void Fail(QObject*, TDataSet*, TStringList*, QStringList* AErrors)
+} // namespace
+
+extern "C" Q_DECL_EXPORT int KvPluginInterface()
 {
-    *AErrors << QStringLiteral("Не удалось выгрузить.") << QStringLiteral("Нет места на диске.");
+    return 1;
 }
 
-extern "C" Q_DECL_EXPORT void Throw(QObject*, TDataSet*, TStringList*, QStringList*)
+extern "C" Q_DECL_EXPORT void Collect(QObject* AWindow, QObject* AObject, QObject* AParameters, TStringList*)
+{
+    auto* ds = qobject_cast<TDataSet*>(AObject);
+    AWindow->setProperty("ProcResult", Parameter(AParameters, "SecsionName") + QLatin1Char('|') +
+                                           Parameter(AParameters, "FileName") + QLatin1Char('|') +
+                                           QString::number(ds ? ds->RecordCount() : -1));
+}
+
+extern "C" Q_DECL_EXPORT void Fail(QObject*, QObject*, QObject*, TStringList* AErrors)
+{
+    AErrors->Add(QStringLiteral("Не удалось выгрузить."));
+    AErrors->Add(QStringLiteral("Нет места на диске."));
+}
+
+extern "C" Q_DECL_EXPORT void Throw(QObject*, QObject*, QObject*, TStringList*)
 {
     throw EKvException(QStringLiteral("Сбой библиотеки"));
 }

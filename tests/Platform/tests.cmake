@@ -34,7 +34,7 @@ target_link_libraries(testproc PRIVATE kvframework Qt6::Core)
 set_target_properties(testproc PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
 kv_test(tst_gridform SOURCES ${KV_TEST_DIR}/tst_gridform.cpp ${KV_TEST_DIR}/TestGridSource.h
         LIBS kvplatform kv_sqltest kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
-add_dependencies(tst_gridform testproc)
+add_dependencies(tst_gridform testproc customwnd_testwnd)
 kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig kv_fbtest)
 # The grid window in the running program over SQLite and Firebird.
 kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
@@ -43,3 +43,10 @@ kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/
 kv_test(tst_demo_grids SOURCES ${KV_TEST_DIR}/tst_demo_grids.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kv_fbtest kvframework_testsupport)
 target_compile_definitions(tst_demo_grids PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# The admin-mode button editing (catalogue, editor, standard sets).
+kv_test(tst_buttonsconfig SOURCES ${KV_TEST_DIR}/tst_buttonsconfig.cpp LIBS kvplatform kvframework_testsupport)
+kv_test(tst_buttonsadmin SOURCES ${KV_TEST_DIR}/tst_buttonsadmin.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kv_fbtest kvframework_testsupport)
+# The template report of a grid window's button over SQLite.
+kv_test(tst_gridreport SOURCES ${KV_TEST_DIR}/tst_gridreport.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvreports kvframework_testsupport)

@@ -499,6 +499,10 @@ void TGridFormTest::modalPick()
         QCOMPARE(f->PickValue(QStringLiteral("ID;NAME")), QStringLiteral("3|Строка 3"));
         QVERIFY(!FLastSource->Parameters.contains(QStringLiteral("_show_modal_")));
         QCOMPARE(Count(QStringLiteral("ShowWindow")), 1);
+        // Enter in the grid accepts the record, even with a default button configured.
+        f->Component->Bill.FindByCodeButton(3)->Default = true;
+        QTest::keyClick(f->Component->DBGrid, Qt::Key_Return);
+        QCOMPARE(f->ModalResult(), int(mrOk));
     }
     FEvents.clear();
     {
@@ -645,8 +649,10 @@ void TGridFormTest::innerMethodsWithoutAction()
     f->RunInternalMethod(QStringLiteral("Component"), QStringLiteral("RunNothing"), QStringLiteral("BUTTON_ID1"), nullptr);
     dialogs.VerifyAllUsed();
     QCOMPARE(shown.size(), 4);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         QVERIFY2(shown[i].startsWith(QStringLiteral("Отчёт этого вида недоступен.|")), qPrintable(shown[i]));
+    // A template report button without report settings: the Word type has no back end here.
+    QVERIFY2(shown[2].startsWith(QStringLiteral("Ошибка выгрузки MakeBaseReport.|")), qPrintable(shown[2]));
     QVERIFY2(shown[3].startsWith(QStringLiteral("Ошибка при запуске метода.|")), qPrintable(shown[3]));
     QVERIFY2(shown[3].contains(QStringLiteral("RunNothing")), qPrintable(shown[3]));
 }
@@ -697,6 +703,7 @@ void TGridFormTest::pluginProcedures()
     };
     for (const TCase& c : {TCase{"nosuchlib", "Collect", "dll не найдена.", "nosuchlib.dll"},
                            TCase{"../testproc", "Collect", "dll не найдена.", "Расположение: "},
+                           TCase{"customwnd_testwnd", "MakeWindow", "dll не найдена.", "другой версии"},
                            TCase{"testproc", "Missing", "Процедура не найдена.", "Имя процедуры: Missing"},
                            TCase{"testproc", "Fail", "Не удалось выгрузить.", "Нет места на диске."},
                            TCase{"testproc", "Throw", "Ошибка при запуске процедуры.", "Сбой библиотеки"}}) {

@@ -10,6 +10,7 @@
 #include "Platform/KvWindowMetaSource.h"
 #include "Common/KvEnvironment.h"
 #include "data/KvExtraLink.h"
+#include "data/KvIniClientDataSet.h"
 #include "data/KvMetaFilter.h"
 #include "foundation/KvChooseMultiString.h"
 #include "foundation/KvDataInput.h"
@@ -225,8 +226,11 @@ class TestGridWindow : public QObject {
             .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]")
             .Key("STORED_PROC_PARAMETERS_Line_1", "[NOTE]")
             .Key("STORED_PROC_PARAMETERS_Line_2", "[$SelectedFieldName$]=[name]")
-            .Key("STORED_PROC_PARAMETERS_Line_3", "[SpecialClientDataSet.WHO]")
-            .Key("PARAM_COUNT", "1")
+            .Key("STORED_PROC_PARAMETERS_Line_3", "[SpecialClientDataSet.WHO] [WHAT]")
+            .Key("PARAM_COUNT", "2")
+            .Key("PARAM_NAME_Line_1", "WHAT")
+            .Key("PARAM_TYPE_Line_1", "INFO")
+            .Key("PARAM_VALUE_Line_1", "[ID]:[PRICE]")
             .Key("PARAM_NAME_Line_0", "NOTE")
             .Key("PARAM_TYPE_Line_0", "INFO")
             .Key("PARAM_FIELDFROM_Line_0", "")
@@ -711,7 +715,7 @@ private slots:
         };
         FDialogs->ExpectModal("DataInputWindow", type("It's new"));
         Press(f, 13);
-        QCOMPARE(FDb->Rows(notes), QStringList({"5#It's new#NAME=O'Brien#Д'Артаньян"}));
+        QCOMPARE(FDb->Rows(notes), QStringList({"5#It's new#NAME=O'Brien#Д'Артаньян 5:500"}));
         // Marked records: one question, each record with its own values.
         FDb->Exec("DELETE FROM NOTE_LOG");
         QVERIFY(f->DataSet()->Locate("ID", 1));
@@ -719,8 +723,8 @@ private slots:
         Press(f, 7);
         FDialogs->ExpectModal("DataInputWindow", type("x"));
         Press(f, 13);
-        QCOMPARE(FDb->Rows(notes), QStringList({"1#x#NAME=Скидка 50%#Д'Артаньян",
-                                                "2#x#NAME=Скидка 505#Д'Артаньян"}));
+        QCOMPARE(FDb->Rows(notes), QStringList({"1#x#NAME=Скидка 50%#Д'Артаньян 1:10",
+                                                "2#x#NAME=Скидка 505#Д'Артаньян 2:20"}));
         // An error names the window, the button, the window file and the section.
         QString details;
         FDialogs->ExpectModal("ErrorShowWindow", [&details](QDialog* d) {
@@ -793,12 +797,11 @@ private slots:
         f->DataSet()->First();
         QVERIFY(f->RunRequestedProcedure(nullptr, "Component", "RunEnd", -1));
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 7);
-        // Nothing for a component the window lacks, a component with a button code, an inner
-        // method without one, or an inner set-up nobody provides.
+        // Nothing for a component the window lacks, a component with a button code or an inner
+        // method without one.
         QVERIFY(!f->RunRequestedProcedure(nullptr, "ButtonsTimer", "EditComponent", -1));
         QVERIFY(!f->RunRequestedProcedure(nullptr, "Component", "RunHome", 4));
         QVERIFY(!f->RunRequestedProcedure(nullptr, "Inner", "RunStoredProc", -1));
-        QVERIFY(!f->RunRequestedProcedure(nullptr, "Inner", "RunStoredProc", 4));
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 7);
         // A method that is not there.
         QString label;
@@ -864,6 +867,37 @@ private slots:
             if (c.Found)
                 QCOMPARE(value, QString::fromUtf8(c.Value));
         }
+    }
+
+    // With changes saved (the admin window), a closing window writes its buttons as the grid has
+    // them after keeping a backup; a table limited by roles is never written.
+    void savesButtonsWithBackup()
+    {
+        FFx->Form->SetSaveChanges(true);
+        auto closeWindow = [this](TGridForm* f) {
+            QPointer<TGridForm> closed(f);
+            f->MdiFrame()->close();
+            QTRY_VERIFY(!closed);
+        };
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        const QString file = f->IniFilePath();
+        const QString backup = file.left(file.size() - 4) + QStringLiteral(".~ini");
+        const QString count = TKvIniFile(file).ReadString("BUTTONS", "RecordCount", "");
+        f->Component->Bill.FindByCodeButton(3)->Caption = QStringLiteral("Убрать");
+        closeWindow(f);
+        QVERIFY(QFile::exists(backup));
+        QCOMPARE(TKvIniFile(backup).ReadString("BUTTONS_2", "Caption", ""), QStringLiteral("Удалить"));
+        QCOMPARE(TKvIniFile(file).ReadString("BUTTONS_2", "Caption", ""), QStringLiteral("Убрать"));
+        QCOMPARE(TKvIniFile(file).ReadString("BUTTONS", "RecordCount", ""), count);
+        f = OpenGoods();
+        QVERIFY(f);
+        f->ButtonsParams->SetFilter(QStringLiteral("Code=1"));
+        f->ButtonsParams->SetFiltered(true);
+        f->Component->Bill.FindByCodeButton(1)->Caption = QStringLiteral("Новая");
+        closeWindow(f);
+        QCOMPARE(TKvIniFile(file).ReadString("BUTTONS", "RecordCount", ""), count);
+        QCOMPARE(TKvIniFile(file).ReadString("BUTTONS_0", "Caption", ""), QStringLiteral("Добавить"));
     }
 
 private:

@@ -227,6 +227,93 @@ private slots:
         QCOMPARE(Table(cube.Engine), (QStringList{"<...>|6", "арбуз|2", "Яблоко|1", "A|9", "b|3", "Итого|21"}));
     }
 
+    // Every cell of a cube over random records against a plain count of the records it covers.
+    void cellsMatchAPlainAggregation_data()
+    {
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<bool>("hideEmpty");
+        QTest::newRow("all records, empty rows hidden") << false << true;
+        QTest::newRow("filtered, empty rows shown") << true << false;
+    }
+    void cellsMatchAPlainAggregation()
+    {
+        QFETCH(bool, filtered);
+        QFETCH(bool, hideEmpty);
+        quint32 seed = 7;
+        const auto next = [&seed](int n) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % quint32(n));
+        };
+        QList<QVariantList> rows;
+        for (int i = 0; i < 400; ++i) {
+            const int a = next(5);
+            rows << QVariantList{a == 4 ? QVariant() : QVariant(QStringLiteral("a%1").arg(a)),
+                                 QStringLiteral("b%1").arg(next(3)), QStringLiteral("c%1").arg(next(6)),
+                                 double(next(1000) - 300) / 4};
+        }
+        TCube cube(MakeCubeDataSet({{"A", ftString}, {"B", ftString}, {"C", ftString}, {"V", ftFloat}}, rows),
+                   {"A", "B", "C"}, {"V"});
+        TCubeEngine& e = cube.Engine;
+        e.Rows().AddName("A");
+        e.Rows().AddName("B");
+        e.Cols().AddName("C");
+        for (TAggregationType t : {atSum, atMin, atMax, atAvg, atCount})
+            e.Cases().AddCase("V", t);
+        e.SetHideEmptyRows(hideEmpty);
+        e.SetFiltered(filtered);
+        e.SetLimitByDimension("C", {"c0", "c2", "c5"});
+        e.SetActive(true);
+
+        const auto accepted = [&](const QVariantList& r) {
+            const QString c = r.at(2).toString();
+            return !filtered || c == "c0" || c == "c2" || c == "c5";
+        };
+        const auto covers = [](const std::vector<TCubeHeaderInfo>& info, const QStringList& values) {
+            for (size_t level = 0; level < info.size(); ++level) {
+                const QString& text = info[level].HeaderText;
+                if (text == QStringLiteral("Итого"))
+                    return true;
+                if (text != values.at(int(level)))
+                    return false;
+            }
+            return true;
+        };
+        const TCubeGridCells& grid = e.CubeGridCells();
+        QCOMPARE(grid.CaseCount(), 5);
+        int checked = 0;
+        for (qint64 row = 0; row < grid.RowCount(); ++row) {
+            const auto rowInfo = e.RowHeaders().NodeContents(e.Matrix().GetRowNo(row));
+            for (qint64 col = 0; col < grid.ColCount() / 5; ++col) {
+                const auto colInfo = e.ColHeaders().NodeContents(e.Matrix().GetColNo(col));
+                double sum = 0, mn = 0, mx = 0;
+                int count = 0;
+                for (const QVariantList& r : rows) {
+                    const QString a = r.at(0).isNull() ? QStringLiteral("<...>") : r.at(0).toString();
+                    if (!accepted(r) || !covers(rowInfo, {a, r.at(1).toString()}) || !covers(colInfo, {r.at(2).toString()}))
+                        continue;
+                    const double v = r.at(3).toDouble();
+                    mn = count == 0 ? v : qMin(mn, v);
+                    mx = count == 0 ? v : qMax(mx, v);
+                    sum += v;
+                    ++count;
+                }
+                const double expected[5] = {sum, mn, mx, count ? sum / count : 0.0, double(count)};
+                for (int k = 0; k < 5; ++k) {
+                    const TCubeCell cell = grid.Cells(col * 5 + k, row);
+                    QCOMPARE(cell.CellType.testFlag(ctEmpty), count == 0);
+                    QVERIFY2(qFuzzyCompare(1.0 + cell.Value, 1.0 + expected[k]),
+                             qPrintable(QStringLiteral("row %1 col %2 fact %3: %4 <> %5")
+                                            .arg(row).arg(col).arg(k).arg(cell.Value).arg(expected[k])));
+                    ++checked;
+                }
+            }
+        }
+        // Rows: 5 values of A (one empty), 3 of B, their subtotals and the total.
+        QCOMPARE(grid.RowCount(), qint64(hideEmpty ? 5 * 4 + 1 : 5 * 4 + 1));
+        QCOMPARE(grid.ColCount() / 5, qint64(filtered ? 4 : 7));
+        QVERIFY(checked > 0);
+    }
+
     // ---- filters -------------------------------------------------------------------------
     void filters_data()
     {
@@ -537,6 +624,43 @@ private slots:
         QCOMPARE(Table(cube.Engine), (QStringList{"a1|a1|a2|a2|Итого|Итого", "Сумма|W|Сумма|W|Сумма|W",
                                                   "1|" + QString(31, '0') + "1|3|" + QString(31, '0') + "1|4|" + QString(31, '0') + "2"}));
         KV_EXPECT_THROW(cube.Engine.CubeEngineCells().Cells(6, 0), ECubeError, QStringLiteral("Индекс 6 вне диапазона"));
+    }
+
+    void columnHeaderBandsOfNestedDimensions_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("borders");
+        QTest::addColumn<bool>("result");
+        // Columns (A, B) with two facts: a1/b1, a1/Итого, a2/b1, a2/Итого, Итого; two grid columns each.
+        const int l = chbLeft, r = chbRight, t = chbTop, b = chbBottom;
+        QTest::newRow("a1 starts the band") << 0 << 0 << "a1" << (l | t | b) << false;
+        QTest::newRow("a1 inside the band") << 2 << 0 << "a1" << (t | b) << true;
+        QTest::newRow("a1 ends the band") << 3 << 0 << "a1" << (r | t | b) << true;
+        QTest::newRow("subtotal caption") << 2 << 1 << "Итого" << (l | t) << true;
+        QTest::newRow("subtotal caption, last fact") << 3 << 1 << "Итого" << (r | t) << true;
+        QTest::newRow("grand total") << 8 << 0 << "Итого" << (l | t) << true;
+        QTest::newRow("below the grand total, first fact") << 8 << 1 << "" << l << true;
+        QTest::newRow("below the grand total, last column") << 9 << 1 << "" << r << true;
+    }
+    void columnHeaderBandsOfNestedDimensions()
+    {
+        QFETCH(int, col);
+        QFETCH(int, level);
+        QFETCH(int, borders);
+        auto ds = MakeCubeDataSet({{"A", ftString}, {"B", ftString}, {"V", ftInteger}}, {{"a1", "b1", 1}, {"a2", "b1", 2}});
+        TCube cube(std::move(ds), {"A", "B"}, {"V"});
+        cube.Engine.Cols().AddName("A");
+        cube.Engine.Cols().AddName("B");
+        cube.Fact("V");
+        cube.Fact("V", atCount);
+        cube.Engine.SetActive(true);
+        QCOMPARE(cube.Engine.CubeGridHeaders().ColCount(), qint64(10));
+        const TCubeGridHeaderCell cell = cube.Engine.CubeGridHeaders().ColCell(col, level);
+        QTEST(cell.HeaderString, "text");
+        QCOMPARE(int(cell.Borders), borders);
+        QTEST(cell.CellType.testFlag(ctResult), "result");
     }
 
     void rowHeaderCellsAndWidths()

@@ -6,7 +6,7 @@ kv_test(tst_inserting SOURCES ${KV_TEST_DIR}/tst_inserting.cpp ${KV_TEST_DIR}/Pl
   LIBS kvplugincontract kvframework_testsupport kv_fbtest ENV ${KV_PLUGIN_ENV})
 add_dependencies(tst_inserting inserting)
 if(TARGET Vantrel)
-  kv_test(tst_vantrel SOURCES ${KV_TEST_DIR}/tst_vantrel.cpp ${KV_TEST_DIR}/PluginHost.cpp
+  kv_test(tst_vantrel SOURCES ${KV_TEST_DIR}/tst_vantrel.cpp ${KV_TEST_DIR}/PluginHost.cpp ${KV_TEST_DIR}/ScriptServer.cpp
     LIBS Vantrel_core kvframework_testsupport ENV ${KV_PLUGIN_ENV})
   add_dependencies(tst_vantrel Vantrel)
 endif()

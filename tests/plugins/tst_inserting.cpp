@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -215,7 +216,7 @@ private slots:
                                                      << "Ошибка экспорта данных (DST)."
                                                      << "Поле 'CUST' не найдено в таблице-приемнике.";
         QTest::newRow("table name is not a name") << "PROD__EXP_TABLENAME" << "COPY; DROP TABLE COPY"
-                                                  << "Ошибка экспорта данных (DST)." << "Недопустимое имя таблицы вставки";
+                                                  << "Ошибка экспорта данных (DST)." << "Недопустимое имя таблицы вставки: 'COPY; DROP TABLE COPY'.";
         QTest::newRow("statement fails") << "PROD__EXP_QUERY_BEF_INS" << "DELETE FROM COPY; UPDATE NOTHERE SET A = 1"
                                          << "Ошибка экспорта данных (DST)."
                                          << "Ошибка при выполнении запроса перед вставкой.\r\r";
@@ -357,6 +358,37 @@ private slots:
         QCOMPARE(TPluginHost::Run("inserting", "ExportData", &fx.FWindow, &fx.FWindowData, file, kSection),
                  QStringList());
         QCOMPARE(fx.Rows("DST", "SELECT COUNT(*) FROM COPY"), QStringList{"5"});
+    }
+
+    // The dialog lists the aliases and the target's tables when opened, and shows the table's rows.
+    void configListsAliasesAndTables()
+    {
+        TCopyFixture fx;
+        TTestDialogService dialogs;
+        QStringList aliases, tables;
+        int gridRows = -1;
+        dialogs.ExpectModal(QStringLiteral("FormOptions"), [&](QDialog* d) {
+            auto* source = d->findChild<QComboBox*>("ComboBox1");
+            source->showPopup();
+            source->hidePopup();
+            for (int i = 0; i < source->count(); ++i)
+                aliases << source->itemText(i);
+            d->findChild<QComboBox*>("ComboBox2")->setEditText("DST");
+            auto* table = d->findChild<QComboBox*>("ComboBox3");
+            table->showPopup();
+            table->hidePopup();
+            for (int i = 0; i < table->count(); ++i)
+                tables << table->itemText(i);
+            table->setCurrentText("COPY");
+            gridRows = d->findChild<QTableView*>("DBGrid1")->model()->rowCount();
+            return int(mrCancel);
+        });
+        QVERIFY(TPluginHost::Config("inserting", fx.FIniFile, kSection, "ExportData"));
+        QCOMPARE(aliases, (QStringList{"DST", "SRC"}));
+        QCOMPARE(tables, QStringList{"COPY"});
+        QCOMPARE(gridRows, 1);
+        // Cancel writes nothing.
+        QVERIFY(!QFile::exists(fx.FIniFile));
     }
 
     // A Firebird target with its password stored plain, as older files hold it.

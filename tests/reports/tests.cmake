@@ -6,3 +6,11 @@ kv_test(tst_baseexport SOURCES ${KV_TEST_DIR}/tst_baseexport.cpp ${KV_TEST_DIR}/
 kv_test(tst_textreport SOURCES ${KV_TEST_DIR}/tst_textreport.cpp ${KV_TEST_DIR}/ReportFixture.h
         LIBS kvreports kvframework_testsupport)
 kv_test(tst_rtfexport SOURCES ${KV_TEST_DIR}/tst_rtfexport.cpp LIBS kvreports kvframework_testsupport)
+kv_test(tst_rtfexportedit SOURCES ${KV_TEST_DIR}/tst_rtfexportedit.cpp ${KV_TEST_DIR}/ReportFixture.h
+        LIBS kvreports kvframework_testsupport)
+kv_test(tst_baseexportedit SOURCES ${KV_TEST_DIR}/tst_baseexportedit.cpp ${KV_TEST_DIR}/ReportFixture.h
+        LIBS kvreports kvframework_testsupport)
+kv_test(tst_reportwizard SOURCES ${KV_TEST_DIR}/tst_reportwizard.cpp ${KV_TEST_DIR}/ReportFixture.h
+        LIBS kvreports kvframework_testsupport)
+kv_test(tst_reportfill SOURCES ${KV_TEST_DIR}/tst_reportfill.cpp ${KV_TEST_DIR}/ReportFixture.h
+        LIBS kvreports kvframework_testsupport)

@@ -312,6 +312,7 @@ private slots:
         QTest::newRow("blank out path") << "act.txt" << "   " << "~act.txt";
         QTest::newRow("out path") << "act.txt" << "out.txt" << "out.txt";
         QTest::newRow("macro with wildcards") << "act.txt" << "[NAME].txt" << "a!b!c.txt";
+        QTest::newRow("macro with separators stays in the folder") << "act.txt" << "[PATH].txt" << "x_.._.._evil.txt";
     }
     void outputNameAndFolder()
     {
@@ -321,7 +322,9 @@ private slots:
         TReportFixture fx;
         TKvBaseExport r;
         r.SetTypeReport(trTXT);
-        r.OnParamReplace = [](QObject*, const QString& AText) { return QString(AText).replace("[NAME]", "a?b*c"); };
+        r.OnParamReplace = [](QObject*, const QString& AText) {
+            return QString(AText).replace("[NAME]", "a?b*c").replace("[PATH]", "x/../../evil");
+        };
         r.SetFileName(fx.WriteTemplate(templateName, "x"));
         r.SetOutPath(outPath.trimmed().isEmpty() ? outPath : fx.Path(outPath));
         r.MakeReport();

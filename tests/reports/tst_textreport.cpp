@@ -127,6 +127,28 @@ private slots:
         QTEST(run.Output(), "expected");
     }
 
+    void htmlValuesAreText_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("HTML") << int(trHTML) << "<p>&lt;b&gt;A&amp;B &quot;x&quot;&lt;/b&gt;</p>";
+        QTest::newRow("TXT") << int(trTXT) << "<p><b>A&B \"x\"</b></p>";
+    }
+    void htmlValuesAreText()
+    {
+        QFETCH(int, type);
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add("T", ftString, 40);
+        ds.CreateDataSet();
+        ds.AppendRecord({QString("<b>A&B \"x\"</b>")});
+        TRun run(fx, "<p>[d.T]</p>", TTypeReport(type), ".html");
+        run.Report.Tags().AddTag("d|T|[d.T]||");
+        run.Report.AddExternalDataSet("d", &ds);
+        run.Report.MakeReport();
+        QTEST(run.Output(), "expected");
+    }
+
     void utf8EncodingWritesUtf8Bytes()
     {
         TReportFixture fx;
@@ -208,6 +230,28 @@ private slots:
         run.Report.MakeReport();
         QCOMPARE(run.Output(), QString("{\\rtf1\\ansi \\'A8\\'E6 \\{1\\}\\\\{\\par}\\'E4\\'E2\\'E0{\\par}\\'F2\\'F0\\'E8\\par}"));
         QCOMPARE(TKvRTFReport::EncodeRTF(QString::fromUtf8("€✓")), QString("\\'88\\u10003?"));
+    }
+
+    // Word keeps the letters of an RTF template as \'hh escapes: a tag with a Cyrillic source name
+    // is found there, and the template's own letters come out as escapes again.
+    void rtfTemplateWithEscapedLetters()
+    {
+        TReportFixture fx;
+        TClientDataSet ds;
+        ds.FieldDefs().Add("T", ftString, 20);
+        ds.CreateDataSet();
+        ds.AppendRecord({QString("Ёж")});
+        ds.AppendRecord({QString("Уж")});
+        ds.First();
+        TRun run(fx, "", trRTF, ".rtf");
+        fx.WriteBytes("template.rtf", "{\\rtf1\\ansi\\ansicpg1251 \\'c8\\'f2\\'ee\\'e3: [\\'d1\\'f7.T] \\\\'e0 "
+                                      "{\\*\\bin3 \\'ff}[ROLLTEXT.\\'d1\\'f7]([\\'d1\\'f7.T])[/ROLLTEXT.\\'d1\\'f7]}");
+        run.Report.Tags().AddTag("Сч|T|[Сч.T]||");
+        run.Report.AddExternalDataSet("Сч", &ds);
+        run.Report.MakeReport();
+        QCOMPARE(fx.ReadBytes("out.rtf"), QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'c8\\'f2\\'ee\\'e3: \\'A8\\'E6 \\\\'e0 "
+                                                     "{\\*\\bin3 \\'ff}(\\'A8\\'E6)(\\'D3\\'E6)}"));
+        QCOMPARE(TKvRTFReport::EncodeHighLetters(TKvRTFReport::DecodeHighEscapes("a\\'e0\\'41b")), QString("a\\'e0\\'41b"));
     }
 
     void rtfPictures_data()

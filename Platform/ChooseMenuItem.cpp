@@ -1,0 +1,139 @@
+#include "Platform/ChooseMenuItem.h"
+
+#include "Common/KvBitmapsBin.h"
+#include "Platform/KvMenuDataSet.h"
+#include "foundation/KvComPanel.h"
+#include "framework/core/DialogService.h"
+#include "framework/db/DataSet.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const int kCodeRole = Qt::UserRole;
+const int kAccessibleRole = Qt::UserRole + 1;
+} // namespace
+
+TChooseMenuItem::TChooseMenuItem(QWidget* AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("ChooseMenuItem"));
+    setWindowTitle(QStringLiteral("Выбор пункта меню"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    resize(360, 420);
+    auto* layout = new QVBoxLayout(this);
+    TreeView = new QTreeWidget(this);
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    TreeView->setHeaderHidden(true);
+    TreeView->setIndentation(19);
+    TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(TreeView, 1);
+    pnlButtons = new TKvComPanel(this);
+    layout->addWidget(pnlButtons);
+    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (item && item->parent())
+            done(mrOk);
+    });
+}
+
+int TChooseMenuItem::NodeCode(const QTreeWidgetItem* ANode)
+{
+    return ANode ? ANode->data(0, kCodeRole).toInt() : -1;
+}
+
+bool TChooseMenuItem::NodeAccessible(const QTreeWidgetItem* ANode)
+{
+    return ANode && ANode->data(0, kAccessibleRole).toBool();
+}
+
+bool TChooseMenuItem::Choose(int& AMenuItemCode, TKvMenuDataSet* AMenu, const QString& AShowingProcNames,
+                             bool ADisplayInaccessible, QWidget* AOwner)
+{
+    TChooseMenuItem dialog(AOwner);
+    return dialog.Execute(AMenuItemCode, AMenu, AShowingProcNames, ADisplayInaccessible);
+}
+
+QTreeWidgetItem* TChooseMenuItem::Build(TKvMenuDataSet* AMenu, const QString& AShowingProcNames,
+                                        bool ADisplayInaccessible, int ACurrentCode)
+{
+    QTreeWidgetItem* toSelect = nullptr;
+    QTreeWidgetItem* group = nullptr;
+    QString groupName;
+    TKvBitmapsBin* pictures = AMenu->BitmapsBin();
+    const bool limited = !AShowingProcNames.trimmed().isEmpty();
+    AMenu->DisableControls();
+    const TBookmark mark = AMenu->Bookmark();
+    try {
+        for (AMenu->First(); !AMenu->Eof(); AMenu->Next()) {
+            const QString rowGroup = AMenu->Group();
+            if (!group || rowGroup != groupName) {
+                if (group && group->childCount() == 0)
+                    delete group;
+                group = new QTreeWidgetItem(TreeView, QStringList{rowGroup});
+                group->setData(0, kCodeRole, -1);
+                group->setData(0, kAccessibleRole, false);
+                QFont bold = group->font(0);
+                bold.setBold(true);
+                group->setFont(0, bold);
+                groupName = rowGroup;
+            }
+            const QString name = AMenu->Name();
+            const QString runType = AMenu->RunType();
+            const QString switches = AMenu->Switches();
+            const bool accessible = switches != QLatin1String("HIDE") && switches != QLatin1String("DISABLE");
+            if (name == QLatin1String("-"))
+                continue;
+            if (limited && (runType.isEmpty() || !AShowingProcNames.contains(runType)))
+                continue;
+            if (!accessible && !ADisplayInaccessible)
+                continue;
+            auto* item = new QTreeWidgetItem(group, QStringList{name});
+            item->setData(0, kCodeRole, AMenu->Code());
+            item->setData(0, kAccessibleRole, accessible);
+            if (pictures) {
+                const int index = pictures->IndexOf(QStringLiteral("MAIN_MENU_PIC_") + runType);
+                if (index >= 0)
+                    item->setIcon(0, QIcon(pictures->GetPixmap(index)));
+            }
+            if (!accessible)
+                item->setForeground(0, QBrush(Qt::gray));
+            if (ACurrentCode != -1 && AMenu->Code() == ACurrentCode)
+                toSelect = item;
+        }
+    } catch (...) {
+        AMenu->GotoBookmark(mark);
+        AMenu->EnableControls();
+        throw;
+    }
+    if (group && group->childCount() == 0 && TreeView->topLevelItemCount() > 0 &&
+        TreeView->topLevelItem(TreeView->topLevelItemCount() - 1) == group)
+        delete group;
+    AMenu->GotoBookmark(mark);
+    AMenu->EnableControls();
+    return toSelect;
+}
+
+bool TChooseMenuItem::Execute(int& AMenuItemCode, TKvMenuDataSet* AMenu, const QString& AShowingProcNames,
+                              bool ADisplayInaccessible)
+{
+    TreeView->clear();
+    if (AMenu) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QTreeWidgetItem* select = nullptr;
+        try {
+            select = Build(AMenu, AShowingProcNames, ADisplayInaccessible, AMenuItemCode);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        TreeView->expandAll();
+        if (select)
+            TreeView->setCurrentItem(select);
+    }
+    if (Dialogs().ExecModal(this) != mrOk)
+        return false;
+    AMenuItemCode = NodeCode(TreeView->currentItem());
+    return true;
+}

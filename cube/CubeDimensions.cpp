@@ -1,0 +1,664 @@
+#include "cube/CubeDimensions.h"
+
+#include "cube/CubeEngine.h"
+#include "cube/CubeSelectDimList.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <cmath>
+
+namespace {
+
+// The one value list of all bars and the dimension it shows.
+QPointer<TfrmCubeSelectDimList> xForm;
+QString xFieldName;
+
+// Milliseconds since the program started, wrapping like a tick count.
+quint32 TickCount()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return quint32(timer.elapsed());
+}
+
+int RoundEven(double v) { return int(std::nearbyint(v)); }
+
+} // namespace
+
+QString CubeDimensionMimeType() { return QStringLiteral("application/x-kv-cube-dimension"); }
+
+TCubeDimensionBar::TCubeDimensionBar(QWidget* AParent) : QWidget(AParent)
+{
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    FDimensionFont = font();
+}
+
+TCubeDimensionBar::~TCubeDimensionBar()
+{
+    if (xForm && xForm->parent() == this)
+        xForm = nullptr;
+}
+
+TfrmCubeSelectDimList* TCubeDimensionBar::FiltrationWindow() { return xForm.data(); }
+
+void TCubeDimensionBar::SetDimensionType(TCubeDimensionTypes v)
+{
+    FDimensionType = v;
+    Refresh1();
+}
+
+int TCubeDimensionBar::FieldCount() const { return FFields ? FFields->Count() : 0; }
+
+void TCubeDimensionBar::SetSectionColor(const QColor& v)
+{
+    FSectionColor = v;
+    update();
+}
+
+void TCubeDimensionBar::SetEnableFilter(bool v)
+{
+    FEnableFilter = v;
+    update();
+}
+
+void TCubeDimensionBar::SetDimensionFont(const QFont& v)
+{
+    FDimensionFont = v;
+    update();
+}
+
+void TCubeDimensionBar::SetAutoScale(bool v)
+{
+    FAutoScale = v;
+    RecalcSize();
+}
+
+TCubeDimensions* TCubeDimensionBar::Side() const
+{
+    if (!FCubeEngine)
+        return nullptr;
+    switch (FDimensionType) {
+    case cdtCols:
+        return &FCubeEngine->Cols();
+    case cdtRows:
+        return &FCubeEngine->Rows();
+    default:
+        return nullptr;
+    }
+}
+
+QString TCubeDimensionBar::FieldNameAt(int i) const
+{
+    return FFields && i >= 0 && i < FFields->Count() ? FFields->Items(i)->FieldName() : QString();
+}
+
+int TCubeDimensionBar::TextWidth(const QFont& f, const QString& s) const
+{
+    return QFontMetrics(f).horizontalAdvance(s);
+}
+
+void TCubeDimensionBar::Refresh1()
+{
+    if (!FCubeEngine || !FCubeEngine->Active())
+        return;
+    TCubeFields& all = FCubeEngine->CubeFields();
+    TCubeSourceFields* list = FDimensionType == cdtCols   ? &all.ColFields()
+                              : FDimensionType == cdtRows ? &all.RowFields()
+                                                          : &all.Fields();
+    bool same = FSections.size() == list->Count();
+    for (int i = 0; same && i < list->Count(); ++i)
+        same = FSections.at(i).Text == list->Items(i)->DisplayLabel();
+    FFields = list;
+    if (same)
+        return;
+    FSections.clear();
+    for (int i = 0; i < list->Count(); ++i) {
+        THeaderSection s;
+        s.Text = list->Items(i)->DisplayLabel();
+        FSections << s;
+    }
+    RecalcSize();
+}
+
+int TCubeDimensionBar::CalcSectionWidth(int no)
+{
+    if (no < 0 || no >= FSections.size() || no >= FieldCount())
+        return 0;
+    const TCubeSourceField* field = FFields->Items(no);
+    const QString total = CubeTexts().ScllResult + QStringLiteral("WW");
+    if (FDimensionType == cdtRows) {
+        TCubeCacheStrCol* col = field->CasheCol();
+        if (!col)
+            return 0;
+        if (col->Width() == 0) {
+            QFont plain = FDimensionFont;
+            plain.setBold(false);
+            plain.setItalic(false);
+            plain.setUnderline(false);
+            plain.setStrikeOut(false);
+            int w = qMax(col->MaxValueLenght() * TextWidth(plain, QStringLiteral("W")), TextWidth(plain, total));
+            w = qMin(w, TextWidth(FDimensionFont, QStringLiteral("W")) * 20);
+            col->SetWidth(w);
+        }
+        return col->Width();
+    }
+    return qMax(TextWidth(FDimensionFont, field->DisplayLabel() + QStringLiteral("WWW")),
+                TextWidth(FDimensionFont, total));
+}
+
+void TCubeDimensionBar::RecalcSize()
+{
+    for (int i = 0; i < FSections.size() && i < FieldCount(); ++i) {
+        const int w = CalcSectionWidth(i);
+        THeaderSection& s = FSections[i];
+        if (FDimensionType == cdtRows)
+            s.Width = w;
+        else {
+            s.MinWidth = w;
+            s.MaxWidth = w;
+            s.Width = w;
+        }
+    }
+    ScaleSections();
+    setFixedHeight(FSections.isEmpty() ? 1 : 20);
+    LayoutSections();
+}
+
+void TCubeDimensionBar::ScaleSections()
+{
+    if (!FFields)
+        return;
+    const int n = qMin(int(FSections.size()), FieldCount());
+    qint64 natural = 0;
+    qint64 current = 0;
+    for (int i = 0; i < n; ++i) {
+        natural += CalcSectionWidth(i);
+        current += FSections.at(i).Width;
+    }
+    const qint64 divisor = FDimensionType == cdtRows ? current : natural;
+    if (FAutoScale && divisor > 0) {
+        const double room = double(qMin<qint64>(width(), natural));
+        for (int i = 0; i < n; ++i) {
+            const int w = RoundEven(CalcSectionWidth(i) * room / double(divisor));
+            THeaderSection& s = FSections[i];
+            if (FDimensionType != cdtRows) {
+                s.MaxWidth = w;
+                s.MinWidth = w;
+            }
+            s.Width = w;
+        }
+    }
+    LayoutSections();
+}
+
+void TCubeDimensionBar::LayoutSections()
+{
+    int left = 0;
+    for (THeaderSection& s : FSections) {
+        s.Left = left;
+        left += s.Width;
+    }
+    update();
+}
+
+int TCubeDimensionBar::ButtonImageIndex(int section) const
+{
+    if (!FEnableFilter || section < 0 || section >= FSections.size())
+        return -1;
+    int index = 0;
+    const QString name = FieldNameAt(section);
+    if (FCubeEngine && !name.isEmpty() && FCubeEngine->DimensionFilters().ItemIndex(name) >= 0)
+        index = 2;
+    if (FActiveButton && FActiveSection == section)
+        ++index;
+    return index;
+}
+
+void TCubeDimensionBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    p.setFont(FDimensionFont);
+    for (int i = 0; i < FSections.size(); ++i) {
+        const THeaderSection& s = FSections.at(i);
+        const QRect r(s.Left, 0, s.Width, height());
+        p.fillRect(r, FSectionColor);
+        p.setPen(FDimensionFont.bold() ? Qt::white : palette().color(QPalette::ButtonText));
+        p.setClipRect(r);
+        p.drawText(QRect(r.left() + 2, 2, r.width() - 2, r.height() - 2), Qt::AlignLeft | Qt::AlignTop, s.Text);
+        p.setClipping(false);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        const int image = ButtonImageIndex(i);
+        if (image >= 0 && FIconImages && image < FIconImages->size()) {
+            const QRect box(r.left() + r.width() - 21, 1, 19, height() - 2);
+            p.fillRect(box, FSectionColor);
+            p.drawPixmap(box.left(), 1, FIconImages->at(image));
+        }
+    }
+}
+
+int TCubeDimensionBar::GetSectionNo(int X, int Y) const
+{
+    if (X < 0 || Y < 0 || X > width() || Y > height())
+        return -1;
+    for (int i = 0; i < FSections.size(); ++i)
+        if (FSections.at(i).Left <= X && X < FSections.at(i).Right())
+            return i;
+    return -1;
+}
+
+bool TCubeDimensionBar::IsButtonEnter(int X, int Y) const
+{
+    if (!(1 < Y && Y <= height() - 2))
+        return false;
+    const int i = GetSectionNo(X, Y);
+    if (i < 0)
+        return false;
+    const THeaderSection& s = FSections.at(i);
+    return s.Right() - 21 < X && X < s.Right() - 8;
+}
+
+bool TCubeDimensionBar::IsResizeZone(int X, int Y) const
+{
+    const int i = GetSectionNo(X, Y);
+    if (i < 0)
+        return false;
+    const THeaderSection& s = FSections.at(i);
+    return X > s.Left + s.Width - 4 || X < s.Left + 4;
+}
+
+TDropPosition TCubeDimensionBar::GetDropPosition(int X, int Y) const
+{
+    const int i = GetSectionNo(X, Y);
+    if (i < 0)
+        return dpLeft;
+    const int w = FSections.at(i).Width;
+    const int d = X - FSections.at(i).Left;
+    if (d <= w / 3)
+        return dpLeft;
+    if (d < w * 2 / 3)
+        return dpCenter;
+    return dpRight;
+}
+
+void TCubeDimensionBar::AddField(int Index, const QString& FieldName)
+{
+    TCubeDimensions* side = Side();
+    if (!side || Index < 0)
+        return;
+    TCubeDimension* d = Index >= side->Count() ? side->Add() : side->Insert(Index);
+    d->SetFieldName(FieldName);
+}
+
+void TCubeDimensionBar::RemoveField(int Index)
+{
+    TCubeDimensions* side = Side();
+    if (!side || Index < 0 || Index >= side->Count())
+        return;
+    side->Delete(Index);
+}
+
+// Clears and builds the engine; when the build fails, undo takes the change back and the engine
+// is built again (a second failure passes on).
+void TCubeDimensionBar::Rebuild(const std::function<void()>& undo)
+{
+    try {
+        FCubeEngine->Clear();
+        FCubeEngine->Build();
+    } catch (...) {
+        undo();
+        FCubeEngine->Clear();
+        FCubeEngine->Build();
+    }
+}
+
+namespace {
+
+// Both sides of an engine, to be put back after a refused rearrangement.
+struct TSides {
+    QStringList Cols, Rows;
+    explicit TSides(TCubeEngine* e) : Cols(e->Cols().Names()), Rows(e->Rows().Names()) {}
+    void Restore(TCubeEngine* e) const
+    {
+        e->Cols().Clear();
+        for (const QString& n : Cols)
+            e->Cols().AddName(n);
+        e->Rows().Clear();
+        for (const QString& n : Rows)
+            e->Rows().AddName(n);
+    }
+};
+
+} // namespace
+
+void TCubeDimensionBar::ChangeFields(TCubeDimensionBar* Source, int srcIndex, int dstIndex)
+{
+    if (!FCubeEngine || !Source)
+        return;
+    const TSides before(FCubeEngine);
+    if (Source == this) {
+        if (FDimensionType == cdtUnused)
+            return;
+        const QString name = FieldNameAt(srcIndex);
+        if (name.isEmpty())
+            return;
+        AddField(dstIndex, name);
+        RemoveField(srcIndex > dstIndex ? srcIndex + 1 : srcIndex);
+    } else if (FDimensionType == cdtUnused) {
+        if (Source->FieldCount() < 2
+            && ((Source->DimensionType() == cdtRows && FCubeEngine->Cols().Count() == 0)
+                || (Source->DimensionType() == cdtCols && FCubeEngine->Rows().Count() == 0)))
+            return;
+        Source->RemoveField(srcIndex);
+    } else {
+        const QString name = Source->FieldNameAt(srcIndex);
+        if (name.isEmpty())
+            return;
+        AddField(dstIndex, name);
+        Source->RemoveField(srcIndex);
+    }
+    Rebuild([&] { before.Restore(FCubeEngine); });
+}
+
+void TCubeDimensionBar::SwapFields(TCubeDimensionBar* Source, int srcIndex, int dstIndex)
+{
+    if (!FCubeEngine || !Source)
+        return;
+    const QString name1 = Source->FieldNameAt(srcIndex);
+    const QString name2 = FieldNameAt(dstIndex);
+    if (name1.isEmpty() || name2.isEmpty())
+        return;
+    const TSides before(FCubeEngine);
+    if (Source->DimensionType() != cdtUnused) {
+        Source->AddField(srcIndex, name2);
+        Source->RemoveField(srcIndex + 1);
+    }
+    if (FDimensionType != cdtUnused) {
+        AddField(dstIndex, name1);
+        RemoveField(dstIndex + 1);
+    }
+    Rebuild([&] { before.Restore(FCubeEngine); });
+}
+
+bool TCubeDimensionBar::DragOver(QObject* Source, int X, int Y)
+{
+    FDragSource = Source;
+    auto* bar = qobject_cast<TCubeDimensionBar*>(Source);
+    const bool accept = bar && (bar != this || GetSectionNo(X, Y) != FDragCellNum);
+    if (bar) {
+        if (!accept)
+            bar->SetDragCursor(crDragDefault);
+        else
+            switch (GetDropPosition(X, Y)) {
+            case dpLeft:
+                bar->SetDragCursor(crLeftDim);
+                break;
+            case dpCenter:
+                bar->SetDragCursor(crSwapDim);
+                break;
+            case dpRight:
+                bar->SetDragCursor(crRightDim);
+                break;
+            }
+    }
+    return accept;
+}
+
+void TCubeDimensionBar::DragLeave(QObject* Source)
+{
+    if (auto* bar = qobject_cast<TCubeDimensionBar*>(Source))
+        bar->SetDragCursor(crDragDefault);
+}
+
+void TCubeDimensionBar::DragDrop(QObject* Source, int X, int Y)
+{
+    auto* bar = qobject_cast<TCubeDimensionBar*>(Source);
+    if (!bar)
+        return;
+    const int count = FieldCount();
+    int target = GetSectionNo(X, Y);
+    if (target < 0)
+        target = count;
+    const int src = bar->DragCellNum();
+    switch (GetDropPosition(X, Y)) {
+    case dpCenter:
+        if (target < count)
+            SwapFields(bar, src, target);
+        else
+            ChangeFields(bar, src, target);
+        break;
+    case dpRight:
+        ChangeFields(bar, src, qMin(target + 1, count));
+        break;
+    case dpLeft:
+        ChangeFields(bar, src, target);
+        break;
+    }
+    setFocus();
+}
+
+void TCubeDimensionBar::PressAt(int X, int Y)
+{
+    if (!FCubeEngine || !FCubeEngine->Active())
+        return;
+    const int sec = GetSectionNo(X, Y);
+    if (FEnableFilter && IsButtonEnter(X, Y)) {
+        const quint32 t = TickCount();
+        if (quint32(t - FNow) > 10)
+            FVisibleWindow = false;
+        if (xForm && xForm->Index() != sec)
+            DoFiltration(sec);
+        else if (FVisibleWindow)
+            FVisibleWindow = false;
+        else
+            DoFiltration(sec);
+        return;
+    }
+    if (!IsResizeZone(X, Y)) {
+        FDragCellNum = sec;
+        FPressPos = QPoint(X, Y);
+    }
+}
+
+void TCubeDimensionBar::DoFiltration(int FieldNo)
+{
+    if (!FCubeEngine || !FCubeEngine->CubeSource() || FieldNo < 0 || FieldNo >= FSections.size())
+        return;
+    xFieldName = FieldNameAt(FieldNo);
+    TCubeCacheBase* cache = FCubeEngine->CubeSource()->Cache();
+    const int index = cache->DimensionIndex(xFieldName);
+    if (xFieldName.isEmpty() || index < 0)
+        return;
+    const QStringList values = cache->DimensionCol(index)->UniqueValues();
+    const int filter = FCubeEngine->DimensionFilters().ItemIndex(xFieldName);
+    const QStringList accepted =
+        filter >= 0 ? FCubeEngine->DimensionFilters().Items(filter)->AcceptValues() : values;
+    const THeaderSection& s = FSections.at(FieldNo);
+    QPoint at = mapToGlobal(QPoint(s.Left, height()));
+    delete xForm.data();
+    xForm = new TfrmCubeSelectDimList(this);
+    const int w = qMax(150, s.Width);
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = scr ? scr->geometry().width() : at.x() + w;
+    if (at.x() + w > screenWidth)
+        at.setX(screenWidth - w);
+    xForm->setGeometry(at.x(), at.y(), w, xForm->height());
+    xForm->SetValues(values);
+    xForm->SetIndex(FieldNo);
+    for (int i = 0; i < values.size(); ++i)
+        xForm->SetChecked(i, accepted.contains(values.at(i), Qt::CaseInsensitive));
+    xForm->show();
+    xForm->activateWindow();
+    FVisibleWindow = true;
+}
+
+void TCubeDimensionBar::CloseFiltrationWindow()
+{
+    if (!xForm)
+        return;
+    if (xForm->ModalResult() == mrOk && FCubeEngine && FCubeEngine->CubeSource()) {
+        const QStringList accepted = xForm->CheckedValues();
+        if (TCubeCacheStrCol* col = FCubeEngine->CubeSource()->Cache()->FindDimension(xFieldName)) {
+            if (accepted.size() == col->UniqueCount()) {
+                const int i = FCubeEngine->DimensionFilters().ItemIndex(xFieldName);
+                if (i >= 0)
+                    FCubeEngine->DimensionFilters().Delete(i);
+            } else
+                FCubeEngine->SetLimitByDimension(xFieldName, accepted);
+        }
+        FCubeEngine->SetFiltered(true);
+        FCubeEngine->Build();
+    }
+    if (xForm)
+        xForm->hide();
+    FNow = TickCount();
+    update();
+}
+
+void TCubeDimensionBar::ResizeSection(int no, int width)
+{
+    if (no < 0 || no >= FSections.size())
+        return;
+    THeaderSection& s = FSections[no];
+    s.Width = qBound(s.MinWidth, width, s.MaxWidth);
+    LayoutSections();
+    int sum = 0;
+    for (const THeaderSection& x : FSections)
+        sum += x.Width;
+    resize(sum, height());
+    if (FDimensionType == cdtRows && no < FieldCount())
+        if (TCubeCacheStrCol* col = FFields->Items(no)->CasheCol())
+            col->SetWidth(s.Width);
+    if (OnSectionResize)
+        OnSectionResize(this);
+}
+
+void TCubeDimensionBar::mousePressEvent(QMouseEvent* e)
+{
+    QWidget::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QPoint p = e->position().toPoint();
+    FDragCellNum = -1;
+    if (IsResizeZone(p.x(), p.y()) && FDimensionType == cdtRows) {
+        // The section whose right border is under the pointer.
+        int i = GetSectionNo(p.x(), p.y());
+        if (p.x() < FSections.at(i).Left + 4)
+            --i;
+        if (i >= 0) {
+            FSizing = i;
+            FSizingStart = p.x() - FSections.at(i).Width;
+            return;
+        }
+    }
+    PressAt(p.x(), p.y());
+}
+
+void TCubeDimensionBar::mouseMoveEvent(QMouseEvent* e)
+{
+    QWidget::mouseMoveEvent(e);
+    const QPoint p = e->position().toPoint();
+    if (FSizing >= 0 && (e->buttons() & Qt::LeftButton)) {
+        ResizeSection(FSizing, p.x() - FSizingStart);
+        return;
+    }
+    if ((e->buttons() & Qt::LeftButton) && FDragCellNum >= 0 && FDragCellNum < FieldCount()
+        && (p - FPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        StartDrag();
+        return;
+    }
+    const int sec = GetSectionNo(p.x(), p.y());
+    if (sec >= 0 && FCubeEngine && sec < FieldCount()) {
+        const QString name = FieldNameAt(sec);
+        TCubeCacheStrCol* col = FFields->Items(sec)->CasheCol();
+        const int distinct = col ? col->UniqueCount() : 0;
+        const int f = FCubeEngine->DimensionFilters().ItemIndex(name);
+        const int acceptedCount = f >= 0 ? FCubeEngine->DimensionFilters().Items(f)->AcceptValues().size() : distinct;
+        setToolTip(CubeFormat(CubeTexts().ShdrDimensionsHint, {FSections.at(sec).Text, QString::number(acceptedCount),
+                                                              QString::number(distinct)}));
+    }
+    const bool over = FEnableFilter && IsButtonEnter(p.x(), p.y());
+    if (over || FActiveButton) {
+        FActiveButton = over;
+        FActiveSection = over ? sec : -1;
+        update();
+    }
+}
+
+void TCubeDimensionBar::mouseReleaseEvent(QMouseEvent* e)
+{
+    QWidget::mouseReleaseEvent(e);
+    FSizing = -1;
+}
+
+void TCubeDimensionBar::leaveEvent(QEvent* e)
+{
+    QWidget::leaveEvent(e);
+    FActiveButton = false;
+    FActiveSection = -1;
+    update();
+}
+
+void TCubeDimensionBar::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    LayoutSections();
+}
+
+void TCubeDimensionBar::StartDrag()
+{
+    if (OnStartDrag)
+        OnStartDrag(this);
+    auto* drag = new QDrag(this);
+    auto* mime = new QMimeData;
+    mime->setData(CubeDimensionMimeType(), QByteArray::number(FDragCellNum));
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    FDragCellNum = -1;
+}
+
+void TCubeDimensionBar::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!e->mimeData()->hasFormat(CubeDimensionMimeType()))
+        return;
+    const QPoint p = e->position().toPoint();
+    if (DragOver(e->source(), p.x(), p.y()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TCubeDimensionBar::dragMoveEvent(QDragMoveEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    if (e->mimeData()->hasFormat(CubeDimensionMimeType()) && DragOver(e->source(), p.x(), p.y()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TCubeDimensionBar::dragLeaveEvent(QDragLeaveEvent* e)
+{
+    QWidget::dragLeaveEvent(e);
+    DragLeave(FDragSource);
+}
+
+void TCubeDimensionBar::dropEvent(QDropEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    e->acceptProposedAction();
+    DragDrop(e->source(), p.x(), p.y());
+}

@@ -1,0 +1,128 @@
+#pragma once
+// TCubeGrid: the pivot-table view of a cube engine. Three dimension bars (available dimensions on
+// top, row dimensions in the corner, column dimensions above the column headers), the row and
+// column header grids and the value grid. Bound to the engine through a data link, it rebuilds
+// itself after every build; it shows values or percentages, keeps its header grids scrolled and
+// sized with the value grid, takes dimensions dropped from the bars, and fills the cell-detail
+// data set with the source records behind the current cell.
+#include "cube/CubeCommon.h"
+#include "cube/CubeEngine.h"
+#include "framework/core/Events.h"
+#include "framework/core/Graphics.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class TCubeDimensionBar;
+class TCubeGridCases;
+class TCubeGridHeader;
+class TClientDataSet;
+class TCubeGrid;
+
+class TCubeGridDataLink : public TCubeDataLink {
+public:
+    explicit TCubeGridDataLink(TCubeGrid* AOwner);
+    void Refresh() override;
+
+private:
+    TCubeGrid* FGrid;
+};
+
+using TCubePercentEvent = std::function<void(QObject* Sender, int Percent, const QString& Caption)>;
+
+class TCubeGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCubeGrid(QWidget* AParent = nullptr);
+    ~TCubeGrid() override;
+
+    TCubeEngine* CubeEngine() const;
+    void SetCubeEngine(TCubeEngine* v);
+    void Refresh();
+    TCubeGridCasesShowMethod CaseShowAs() const { return FCaseShowAs; }
+    void SetCaseShowAs(TCubeGridCasesShowMethod v);
+    int Row() const;
+    void SetRow(int v);
+
+    void DoCellDetail();
+    TClientDataSet* CellDetail() const { return FCellDetail.get(); }
+    void ClearDetail();
+
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v);
+    int DefaultRowHeight() const { return FDefaultRowHeight; }
+    void SetDefaultRowHeight(int v);
+    int DefaultColWidth() const { return FDefaultColWidth; }
+    void SetDefaultColWidth(int v);
+    TColor DimensionColor() const { return FDimensionColor; }
+    void SetDimensionColor(TColor v);
+    const QFont& DimensionFont() const { return FDimensionFont; }
+    void SetDimensionFont(const QFont& v);
+    TColor AvailableDimensionColor() const;
+    void SetAvailableDimensionColor(TColor v);
+    TColor ColDimensionColor() const;
+    void SetColDimensionColor(TColor v);
+    TColor RowDimensionColor() const;
+    void SetRowDimensionColor(TColor v);
+    bool AutoHint() const { return FAutoHint; }
+    void SetAutoHint(bool v);
+
+    TCubeDimensionBar* AvailableDimensions() const { return FAvailableDimensions; }
+    TCubeDimensionBar* ColDimensions() const { return FColDimensions; }
+    TCubeDimensionBar* RowDimensions() const { return FRowDimensions; }
+    TCubeGridHeader* RowHeaders() const { return FRowHeaders; }
+    TCubeGridHeader* ColHeaders() const { return FColHeaders; }
+    TCubeGridCases* Cases() const { return FCases; }
+    QWidget* TopFrame() const { return FpnlTopFrame; }
+    QWidget* CornerPanel() const { return FpnlLeftTopFrame; }
+
+    // Dropping a dimension dragged from a bar onto the corner panel (takes it out of the cube) or
+    // onto the column headers (makes it the first column or row dimension when that side is empty).
+    bool CornerDragOver(QObject* Source);
+    void CornerDragDrop(QObject* Source);
+    bool ColHeadersDragOver(QObject* Source);
+    void ColHeadersDragDrop(QObject* Source);
+
+    // The filter-button pictures every bar draws: normal, hover, filtered, filtered and hover.
+    static const QList<QPixmap>& FilterButtonImages();
+
+    TNotifyEvent BeforeUpdate;
+    TNotifyEvent AfterUpdate;
+    TNotifyEvent BeforeCellDetail;
+    TNotifyEvent AfterCellDetail;
+    TCubePercentEvent OnPercentCellDetail;
+    void SetOnDblClick(const TNotifyEvent& v);
+    void SetOnKeyDown(const std::function<void(QKeyEvent*)>& v) { FOnKeyDown = v; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void RowHeaderWidths();
+    void DoResize();
+
+    TColor FColor = clBtnFace;
+    int FDefaultRowHeight = 20;
+    bool FAutoHint = false;
+    int FDefaultColWidth = 60;
+    TColor FDimensionColor = clBlue;
+    QFont FDimensionFont;
+    TCubeGridCasesShowMethod FCaseShowAs = csmValues;
+    std::unique_ptr<TClientDataSet> FCellDetail;
+    std::unique_ptr<TCubeGridDataLink> FDataLink;
+    QWidget* FpnlTopFrame = nullptr;
+    QWidget* FpnlLeftTopFrame = nullptr;
+    QWidget* FpnlCols = nullptr;
+    TCubeGridHeader* FRowHeaders = nullptr;
+    TCubeGridHeader* FColHeaders = nullptr;
+    TCubeDimensionBar* FAvailableDimensions = nullptr;
+    TCubeDimensionBar* FColDimensions = nullptr;
+    TCubeDimensionBar* FRowDimensions = nullptr;
+    TCubeGridCases* FCases = nullptr;
+    std::function<void(QKeyEvent*)> FOnKeyDown;
+    bool FRefreshing = false;
+};

@@ -1,0 +1,206 @@
+#include "cube/CubeGridCases.h"
+
+#include "cube/CubeEngine.h"
+#include "cube/CubeEngineViews.h"
+#include "framework/core/Graphics.h"
+#include "framework/text/FormatSettings.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+TCubeGridCasesModel::TCubeGridCasesModel(TCubeGridCases* AOwner) : QAbstractTableModel(AOwner), FOwner(AOwner) {}
+
+int TCubeGridCasesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows; }
+
+int TCubeGridCasesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FCols; }
+
+void TCubeGridCasesModel::Reload()
+{
+    beginResetModel();
+    if (FOwner->Active()) {
+        const TCubeGridCells& cells = FOwner->CubeEngine()->CubeGridCells();
+        FRows = int(qMin<qint64>(cells.RowCount(), INT_MAX));
+        FCols = int(qMin<qint64>(cells.ColCount(), INT_MAX));
+    } else {
+        FRows = 1;
+        FCols = 1;
+    }
+    endResetModel();
+}
+
+QString TCubeGridCasesModel::CellText(int ACol, int ARow) const
+{
+    if (!FOwner->Active())
+        return QString();
+    const TCubeCell cell = FOwner->CubeEngine()->CubeGridCells().Cells(ACol, ARow);
+    if (cell.CellType & ctEmpty)
+        return QString();
+    const double value = FOwner->CellByType(ACol, ARow, FOwner->ShowCase());
+    return FormatFloat(FOwner->ShowCase() == csmValues ? cell.Format : QStringLiteral("##0.##%"), value);
+}
+
+QVariant TCubeGridCasesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !FOwner->Active())
+        return QVariant();
+    const int c = index.column();
+    const int r = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+        return CellText(c, r);
+    case Qt::ForegroundRole:
+        return ColorToQColor(TColor(FOwner->CellByType(c, r, FOwner->ShowCase()) >= 0 ? COLOR_POSITIV : COLOR_NEGATIV));
+    case Qt::BackgroundRole: {
+        const TCubeCell cell = FOwner->CubeEngine()->CubeGridCells().Cells(c, r);
+        return ColorToQColor((cell.CellType & ctResult) ? clInfoBk : clWindow, FOwner->palette());
+    }
+    case Qt::TextAlignmentRole: {
+        const TCubeCell cell = FOwner->CubeEngine()->CubeGridCells().Cells(c, r);
+        const Qt::Alignment h = cell.Aligment == taLeftJustify    ? Qt::AlignLeft
+                                : cell.Aligment == taRightJustify ? Qt::AlignRight
+                                                                  : Qt::AlignHCenter;
+        return int(h | Qt::AlignVCenter);
+    }
+    case Qt::ToolTipRole:
+        return FOwner->AutoHint() ? FOwner->HintAt(c, r) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+TCubeGridCases::TCubeGridCases(QWidget* AParent) : QTableView(AParent), FModel(new TCubeGridCasesModel(this))
+{
+    setModel(FModel);
+    setShowGrid(true);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setMinimumSectionSize(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    SetDefaultRowHeight(20);
+    SetDefaultColWidth(60);
+}
+
+bool TCubeGridCases::Active() const { return FEngine && FEngine->Active(); }
+
+void TCubeGridCases::SetCubeEngine(TCubeEngine* v)
+{
+    FEngine = v;
+    Refresh1();
+}
+
+void TCubeGridCases::SetShowCase(TCubeGridCasesShowMethod v)
+{
+    FShowCase = v;
+    viewport()->update();
+}
+
+void TCubeGridCases::SetDefaultRowHeight(int v) { verticalHeader()->setDefaultSectionSize(v); }
+
+void TCubeGridCases::SetDefaultColWidth(int v) { horizontalHeader()->setDefaultSectionSize(v); }
+
+int TCubeGridCases::Row() const { return currentIndex().isValid() ? currentIndex().row() : 0; }
+
+int TCubeGridCases::Col() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+
+void TCubeGridCases::SetRow(int v)
+{
+    v = qBound(0, v, RowCount() - 1);
+    setCurrentIndex(FModel->index(v, Col()));
+}
+
+void TCubeGridCases::SetCol(int v)
+{
+    v = qBound(0, v, ColCount() - 1);
+    setCurrentIndex(FModel->index(Row(), v));
+}
+
+int TCubeGridCases::TopRow() const { return qMax(0, rowAt(0)); }
+
+int TCubeGridCases::LeftCol() const { return qMax(0, columnAt(0)); }
+
+void TCubeGridCases::SetTopRow(int v)
+{
+    if (v != TopRow())
+        verticalScrollBar()->setValue(v);
+}
+
+void TCubeGridCases::SetLeftCol(int v)
+{
+    if (v != LeftCol())
+        horizontalScrollBar()->setValue(v);
+}
+
+void TCubeGridCases::Refresh1()
+{
+    const int row = Row();
+    const int col = Col();
+    FVisibleCaseCount = 0;
+    if (Active())
+        for (int i = 0; i < FEngine->Cases().Count(); ++i)
+            if (FEngine->Cases().Items(i)->Visible())
+                ++FVisibleCaseCount;
+    FModel->Reload();
+    setCurrentIndex(FModel->index(qBound(0, row, RowCount() - 1), qBound(0, col, ColCount() - 1)));
+    viewport()->update();
+}
+
+double TCubeGridCases::CellByType(int ACol, int ARow, TCubeGridCasesShowMethod ACasesShowMethod) const
+{
+    if (!Active())
+        return 0;
+    const TCubeGridCells& cells = FEngine->CubeGridCells();
+    const TCubeCell cell = cells.Cells(ACol, ARow);
+    if (ACasesShowMethod == csmValues)
+        return cell.Value;
+    TCubeCell total;
+    if (ACasesShowMethod == csmPercentByCol)
+        total = cells.Cells(ACol, RowCount() - 1);
+    else {
+        if (FVisibleCaseCount <= 0)
+            return 0;
+        total = cells.Cells(ColCount() - FVisibleCaseCount + ACol % FVisibleCaseCount, ARow);
+    }
+    return total.Value == 0 ? 0 : cell.Value / total.Value * 100;
+}
+
+QString TCubeGridCases::HintAt(int ACol, int ARow) const
+{
+    if (!Active() || ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
+        return QString();
+    const TCubeCell cell = FEngine->CubeGridCells().Cells(ACol, ARow);
+    if (cell.ValueStr.isEmpty())
+        return QString();
+    return CubeFormat(QStringLiteral("%s = %s"), {cell.DisplayLabel, cell.ValueStr});
+}
+
+void TCubeGridCases::mouseMoveEvent(QMouseEvent* e)
+{
+    if (FAutoHint) {
+        const QModelIndex i = indexAt(e->position().toPoint());
+        FHint = i.isValid() ? HintAt(i.column(), i.row()) : QString();
+        if (parentWidget())
+            parentWidget()->setToolTip(FHint);
+    }
+    QTableView::mouseMoveEvent(e);
+}
+
+void TCubeGridCases::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QTableView::mouseDoubleClickEvent(e);
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TCubeGridCases::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (OnTopLeftChanged)
+        OnTopLeftChanged(this);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// TCubeGridHeader: a header grid of the cube grid, over the engine's header view. The vertical
+// layout shows the row headers (one column per row dimension), the horizontal one the column
+// headers (one row per column dimension, plus the fact captions). A group title is written on the
+// first cell of its group, or on the first visible cell when the group starts out of view.
+#include "cube/CubeCommon.h"
+#include "framework/core/Events.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
+
+class TCubeEngine;
+class TCubeGridHeader;
+
+enum TCubeGridHeaderLayot { chlVertical, chlHorizontal };
+
+// The model roles besides the display text: the header icon a cell shows (-1 none; 0..4 the
+// aggregation of a fact, 5 a column group continued from the left, 6 a row group continued from
+// above) and the borders (TCubeHeaderBorder as an int).
+enum : int { CubeIconRole = Qt::UserRole + 1, CubeBordersRole };
+
+class TCubeGridHeaderModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TCubeGridHeaderModel(TCubeGridHeader* AOwner);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void SetSize(int cols, int rows);
+
+private:
+    TCubeGridHeader* FOwner;
+    int FRows = 1;
+    int FCols = 1;
+};
+
+class TCubeGridHeader : public QTableView {
+    Q_OBJECT
+public:
+    explicit TCubeGridHeader(QWidget* AParent = nullptr);
+
+    TCubeEngine* CubeEngine() const { return FEngine; }
+    void SetCubeEngine(TCubeEngine* v) { FEngine = v; }
+    TCubeGridHeaderLayot Layot() const { return FLayot; }
+    void SetLayot(TCubeGridHeaderLayot v) { FLayot = v; }
+    bool AutoRefresh() const { return FAutoRefresh; }
+    void SetAutoRefresh(bool v) { FAutoRefresh = v; }
+    bool AutoHint() const { return FAutoHint; }
+    void SetAutoHint(bool v) { FAutoHint = v; }
+    bool ModyfyMode() const { return FModyfyMode; }
+    void SetModyfyMode(bool v) { FModyfyMode = v; }
+    int DefaultRowHeight() const { return FDefaultRowHeight; }
+    void SetDefaultRowHeight(int v);
+    void SetDefaultColWidth(int v) { horizontalHeader()->setDefaultSectionSize(v); }
+    TCubeGridHeaderModel* Model() const { return FModel; }
+    bool Active() const;
+
+    int RowCount() const { return FModel->rowCount(); }
+    int ColCount() const { return FModel->columnCount(); }
+    int TopRow() const { return qMax(0, rowAt(0)); }
+    int LeftCol() const { return qMax(0, columnAt(0)); }
+    void SetTopRow(int v);
+    void SetLeftCol(int v);
+    int ColWidths(int i) const { return columnWidth(i); }
+    void SetColWidths(int i, int w) { setColumnWidth(i, w); }
+    // The text the cell shows now (depends on the first visible row or column).
+    QString CellText(int ACol, int ARow) const;
+    int CellIcon(int ACol, int ARow) const;
+    QString HintAt(int ACol, int ARow) const;
+
+    // Reloads sizes from the engine.
+    void Refresh1();
+    // Repaints unless in modify mode.
+    void Refresh();
+
+    TNotifyEvent OnTopLeftChanged;
+    TNotifyEvent OnColWidthChanged;
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    TCubeGridHeaderModel* FModel;
+    TCubeEngine* FEngine = nullptr;
+    TCubeGridHeaderLayot FLayot = chlVertical;
+    bool FAutoRefresh = false;
+    bool FModyfyMode = false;
+    bool FAutoHint = false;
+    int FDefaultRowHeight = 20;
+    int FInfoRows = 0;
+};

@@ -1,0 +1,335 @@
+#include "plugins/Quillet/KvImportMove.h"
+
+#include "foundation/KvIniFile.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/platform/Paths.h"
+#include "framework/platform/SystemInfo.h"
+#include "framework/text/TextFile.h"
+#include "plugins/Quillet/KvImportMoveEditor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStorageInfo>
+
+namespace {
+
+const QString kUnsupported = QStringLiteral("Библиотека не поддерживает этот формат");
+
+// A path from the settings ("\" or "/" separators) inside AFolder; raises when it leads outside.
+QString Inside(const QString& AFolder, const QString& ARelative, const QString& AWhat)
+{
+    QString rel = QString(ARelative).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (rel.startsWith(QLatin1Char('/')))
+        rel.remove(0, 1);
+    const QString folder = QDir::cleanPath(AFolder);
+    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + rel);
+    if (!rel.isEmpty() && !path.startsWith(folder + QLatin1Char('/')))
+        throw EKvException(QStringLiteral("Путь %1 ведёт за пределы папки %2: '%3'").arg(AWhat, AFolder, ARelative));
+    return path;
+}
+
+QString TempFolder() { return QDir::cleanPath(SpecialFolder(sfTemp)); }
+
+bool IsRemovable(const QStorageInfo& AVolume)
+{
+    const QString root = AVolume.rootPath();
+    if (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/")))
+        return true;
+    // /dev/sdb1 -> /sys/block/sdb/removable
+    QString dev = QString::fromLocal8Bit(AVolume.device());
+    if (!dev.startsWith(QLatin1String("/dev/")))
+        return false;
+    dev = dev.mid(5);
+    while (!dev.isEmpty() && dev.back().isDigit())
+        dev.chop(1);
+    QFile flag(QStringLiteral("/sys/block/%1/removable").arg(dev));
+    return flag.open(QIODevice::ReadOnly) && flag.readAll().trimmed() == "1";
+}
+
+} // namespace
+
+TKvImportMove::TKvImportMove(QObject* AOwner) : TComponent(AOwner), FValuesDataSet(std::make_unique<TClientDataSet>())
+{
+}
+
+TKvImportMove::~TKvImportMove() = default;
+
+void TKvImportMove::LoadFromFile(const QString& AFileName, const QString& ASection)
+{
+    TKvIniFile ini(AFileName);
+    FFormat = ini.ReadString(ASection, QStringLiteral("FORMAT"), QStringLiteral("TXT"));
+    FSeparator = ini.ReadString(ASection, QStringLiteral("SEPARATOR"), QStringLiteral(";"));
+    FSeparatorIndex = ini.ReadInteger(ASection, QStringLiteral("SEPARATOR_INDEX"), 0);
+    const int count = ini.ReadInteger(ASection, QStringLiteral("COMPARISON_FIELD_COUNT"), 0);
+    FFilePath = ini.ReadString(ASection, QStringLiteral("FILEPATH"), QString());
+    FInitFilePath = ini.ReadString(ASection, QStringLiteral("INITFILEPATH"), QString());
+    FExeFilePath = ini.ReadString(ASection, QStringLiteral("EXEFILEPATH"), QString());
+    FExeInitFilePath = ini.ReadString(ASection, QStringLiteral("EXEINITFILEPATH"), QString());
+    FSearchOnRemovableDisk = ini.ReadBool(ASection, QStringLiteral("SEARCH_ON_REMOVABLE_DISK"), false);
+    FComparisons.clear();
+    for (int i = 0; i < count; ++i)
+        FComparisons.append({ini.ReadString(ASection, QStringLiteral("COMPARISON_SOURCE_FIELD_%1").arg(i), QString()),
+                             ini.ReadString(ASection, QStringLiteral("COMPARISON_DEST_FIELD_%1").arg(i), QString()),
+                             ini.ReadString(ASection, QStringLiteral("COMPARISON_PARAM_NAME_%1").arg(i), QString())});
+}
+
+void TKvImportMove::SaveToFile(const QString& AFileName, const QString& ASection) const
+{
+    TKvIniFile ini(AFileName);
+    ini.WriteString(ASection, QStringLiteral("FORMAT"), FFormat);
+    ini.WriteString(ASection, QStringLiteral("SEPARATOR"), FSeparator);
+    ini.WriteInteger(ASection, QStringLiteral("SEPARATOR_INDEX"), FSeparatorIndex);
+    ini.WriteInteger(ASection, QStringLiteral("COMPARISON_FIELD_COUNT"), FComparisons.size());
+    ini.WriteString(ASection, QStringLiteral("FILEPATH"), FFilePath);
+    ini.WriteString(ASection, QStringLiteral("INITFILEPATH"), FInitFilePath);
+    ini.WriteString(ASection, QStringLiteral("EXEFILEPATH"), FExeFilePath);
+    ini.WriteString(ASection, QStringLiteral("EXEINITFILEPATH"), FExeInitFilePath);
+    ini.WriteBool(ASection, QStringLiteral("SEARCH_ON_REMOVABLE_DISK"), FSearchOnRemovableDisk);
+    for (int i = 0; i < FComparisons.size(); ++i) {
+        ini.WriteString(ASection, QStringLiteral("COMPARISON_SOURCE_FIELD_%1").arg(i), FComparisons[i].SourceField);
+        ini.WriteString(ASection, QStringLiteral("COMPARISON_DEST_FIELD_%1").arg(i), FComparisons[i].DestField);
+        ini.WriteString(ASection, QStringLiteral("COMPARISON_PARAM_NAME_%1").arg(i), FComparisons[i].ParamName);
+    }
+    ini.UpdateFile();
+}
+
+void TKvImportMove::CopyTo(TKvImportMove* ADest) const
+{
+    ADest->FFormat = FFormat;
+    ADest->FSeparator = FSeparator;
+    ADest->FSeparatorIndex = FSeparatorIndex;
+    ADest->FSearchOnRemovableDisk = FSearchOnRemovableDisk;
+    ADest->FFilePath = FFilePath;
+    ADest->FInitFilePath = FInitFilePath;
+    ADest->FExeFilePath = FExeFilePath;
+    ADest->FExeInitFilePath = FExeInitFilePath;
+    ADest->FComparisons = FComparisons;
+}
+
+bool TKvImportMove::EditComponent()
+{
+    TfrmImportMoveEditor dialog;
+    dialog.SetImportMove(this);
+    if (!dialog.Execute())
+        return false;
+    dialog.ImportMove()->CopyTo(this);
+    return true;
+}
+
+void TKvImportMove::FillFormats(QStringList& AList) { AList = QStringList{QStringLiteral("TXT")}; }
+
+QString TKvImportMove::GetDestField(const QString& ASourceField) const
+{
+    for (const TKvComparisonStruct& c : FComparisons)
+        if (c.SourceField == ASourceField)
+            return c.DestField;
+    return QString();
+}
+
+void TKvImportMove::Load(TClientDataSet*) {}
+
+void TKvImportMove::InitDevice()
+{
+    if (FFormat != QLatin1String("TXT"))
+        throw EKvException(kUnsupported);
+    TKvImportMoveTXT txt;
+    CopyTo(&txt);
+    txt.InitDevice();
+}
+
+void TKvImportMove::Import(TDataSet* ADataSet)
+{
+    FValuesDataSet->Close();
+    if (FFormat != QLatin1String("TXT"))
+        throw EKvException(kUnsupported);
+    {
+        TKvImportMoveTXT txt;
+        CopyTo(&txt);
+        txt.Load(FValuesDataSet.get());
+    }
+    if (!ADataSet)
+        return;
+    ADataSet->Open();
+    if (!FValuesDataSet->Active())
+        return;
+    for (FValuesDataSet->First(); !FValuesDataSet->Eof(); FValuesDataSet->Next()) {
+        try {
+            ADataSet->Append();
+            for (int i = 0; i < FValuesDataSet->FieldCount(); ++i) {
+                TField* column = FValuesDataSet->Fields(i);
+                TField* target = ADataSet->FindField(GetDestField(column->FieldName()));
+                if (!target)
+                    continue;
+                // Floating-point targets take "1.5" and "1,5" alike.
+                target->SetAsString(column->AsString());
+            }
+            ADataSet->Post();
+        } catch (const std::exception&) {
+            try {
+                ADataSet->Cancel();
+            } catch (...) {
+            }
+        }
+    }
+}
+
+QString TKvImportMoveTXT::GetExeDir()
+{
+    return QDir::cleanPath(SpecialFolder(sfProgramDir));
+}
+
+QStringList TKvImportMoveTXT::RemovableRoots()
+{
+    if (qEnvironmentVariableIsSet("KV_REMOVABLE_ROOTS"))
+        return qEnvironmentVariable("KV_REMOVABLE_ROOTS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QStringList roots;
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
+        if (v.isValid() && v.isReady() && IsRemovable(v))
+            roots << v.rootPath();
+    return roots;
+}
+
+QStringList TKvImportMoveTXT::SplitLine(const QString& ALine, const QString& ASeparator)
+{
+    auto clean = [](const QString& s) {
+        int a = 0, b = s.size();
+        while (a < b && (s[a].isSpace() || s[a].category() == QChar::Other_Control))
+            ++a;
+        while (b > a && (s[b - 1].isSpace() || s[b - 1].category() == QChar::Other_Control))
+            --b;
+        return s.mid(a, b - a);
+    };
+    if (ASeparator.isEmpty())
+        return {clean(ALine)};
+    QStringList parts = ALine.split(ASeparator);
+    if (parts.size() > 1 && parts.last().isEmpty())
+        parts.removeLast();
+    for (QString& p : parts)
+        p = clean(p);
+    return parts;
+}
+
+QString TKvImportMoveTXT::ParamLine(const QString& AName)
+{
+    QString line = AName.trimmed();
+    for (QChar& c : line) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = c.toUpper();
+        else if (c == QLatin1Char(' '))
+            c = QLatin1Char('_');
+    }
+    return line;
+}
+
+void TKvImportMoveTXT::CreateFields(const QStringList& AFirstLine, TClientDataSet* ADataSet)
+{
+    for (int i = 0; i < AFirstLine.size(); ++i)
+        ADataSet->FieldDefs().Add(QStringLiteral("FIELD_%1").arg(i + 1), ftString, 50);
+    ADataSet->CreateDataSet();
+}
+
+void TKvImportMoveTXT::Load(TClientDataSet* ADataSet)
+{
+    const QString exe = Inside(GetExeDir(), FExeFilePath, QStringLiteral("к программе"));
+    QString values = Inside(TempFolder(), FFilePath, QStringLiteral("к файлу значений"));
+    const QString workDir = QFileInfo(values).absolutePath();
+    QDir().mkpath(workDir);
+    if (QFileInfo(values).isFile())
+        QFile::remove(values);
+    bool found = false;
+    if (!FExeFilePath.trimmed().isEmpty() && QFileInfo(exe).isFile()) {
+        KvRunAndWait(exe, QString(), workDir, 500);
+        found = QFileInfo(values).isFile();
+    }
+    if (!found && FSearchOnRemovableDisk) {
+        for (const QString& root : RemovableRoots()) {
+            const QString candidate = Inside(root, FFilePath, QStringLiteral("к файлу значений"));
+            if (QFileInfo(candidate).isFile()) {
+                values = candidate;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        values = Dialogs().OpenFileName(QStringLiteral("Все файлы (*.*)|*.*"), workDir, QString());
+        if (values.isEmpty())
+            return;
+    }
+    ADataSet->Close();
+    ADataSet->FieldDefs().Clear();
+    QStringList lines = ReadTextFile(values, teCp1251).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        throw EKvException(QStringLiteral("Файл значений пуст: %1").arg(values));
+    const QString separator = FSeparatorIndex == 1 ? QStringLiteral(" ")
+                              : FSeparatorIndex == 2 ? QStringLiteral("\t")
+                                                     : FSeparator;
+    const QStringList first = SplitLine(lines.first(), separator);
+    CreateFields(first, ADataSet);
+    for (int n = 0; n < lines.size(); ++n) {
+        const QStringList row = SplitLine(lines[n], separator);
+        if (row.size() > ADataSet->FieldCount())
+            throw EKvException(
+                QStringLiteral("Строка %1 файла значений содержит больше значений, чем первая строка.").arg(n + 1));
+        ADataSet->Append();
+        for (int i = 0; i < row.size(); ++i)
+            ADataSet->Fields(i)->SetAsString(row[i]);
+        ADataSet->Post();
+    }
+    ADataSet->First();
+}
+
+void TKvImportMoveTXT::InitDevice()
+{
+    if (Dialogs().MessageBox(QString(),
+                             QStringLiteral("Вы действительно хотите инициализировать сканнер? Инициализация сканера "
+                                            "сотрёт предыдущие данные в сканере."),
+                             TMsgDlgButtons(mbOK) | mbCancel, mtConfirmation)
+        != mrOk)
+        return;
+    const QString exe = Inside(GetExeDir(), FExeInitFilePath, QStringLiteral("к программе"));
+    const QString params = Inside(TempFolder(), FInitFilePath, QStringLiteral("к файлу настроек"));
+    const QString workDir = QFileInfo(params).absolutePath();
+    QDir().mkpath(workDir);
+    if (QFileInfo(params).isFile())
+        QFile::remove(params);
+    QStringList lines;
+    for (const TKvComparisonStruct& c : FComparisons)
+        lines << ParamLine(c.ParamName);
+    WriteTextFile(params, lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+                  teCp1251);
+    if (!FExeInitFilePath.trimmed().isEmpty() && QFileInfo(exe).isFile())
+        KvRunAndWait(exe, QString(), workDir, 500);
+}
+
+bool KvRunAndWait(const QString& AProgram, const QString& AParameters, const QString& AWorkDir, int AWaitSlice)
+{
+    QProcess process;
+    process.setProgram(AProgram);
+    process.setArguments(QProcess::splitCommand(AParameters));
+    process.setWorkingDirectory(AWorkDir.isEmpty() ? QFileInfo(AProgram).absolutePath() : AWorkDir);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted())
+        return false;
+    if (AWaitSlice < 0) {
+        process.waitForFinished(-1);
+    } else {
+        while (!process.waitForFinished(AWaitSlice)) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+            Application()->ProcessMessages();
+        }
+    }
+    return true;
+}

@@ -1,0 +1,412 @@
+#include "plugins/Vantrel/LinkedOptions.h"
+
+#include "foundation/KvComPanel.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/platform/SystemInfo.h"
+#include "plugins/Vantrel/KvPHPMove.h"
+#include "plugins/Vantrel/KvVantrelIniFile.h"
+#include "plugins/contract/ValueListEditor.h"
+
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSyntaxHighlighter>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kScratchSection = QStringLiteral("SECSION_STEPS");
+const QString kDefaultAddress = QStringLiteral("http://_address_/kv_move.php");
+const QStringList kListKeys{QStringLiteral("EXCHANGE_FIELDS"), QStringLiteral("QUERY"), QStringLiteral("REPLACED_SYMBOLS"),
+                            QStringLiteral("ADAPTER_PARAMETERS")};
+
+// SQL keywords of the query in bold navy.
+class TKeywordHighlighter : public QSyntaxHighlighter {
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& AText) override
+    {
+        static const QRegularExpression word(QStringLiteral("[A-Za-z_]+"));
+        QTextCharFormat f;
+        f.setFontWeight(QFont::Bold);
+        f.setForeground(QColor(0, 0, 128));
+        auto it = word.globalMatch(AText);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            if (TOptionsForm::IsSQLKeyword(m.captured()))
+                setFormat(int(m.capturedStart()), int(m.capturedLength()), f);
+        }
+    }
+};
+
+QStringList TextLines(const QTextEdit* AEdit)
+{
+    const QString text = AEdit->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// Copies every key and list of a section from one file into another.
+void CopySection(const TKvIniFile& AFrom, TKvIniFile& ATo, const QString& ASection)
+{
+    for (const QString& key : AFrom.ReadSection(ASection))
+        ATo.WriteString(ASection, key, AFrom.ReadString(ASection, key, QString()));
+}
+
+} // namespace
+
+TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("OptionsForm"));
+    setWindowTitle(QStringLiteral("OptionsForm"));
+    setFixedSize(800, 365);
+    FScratch = TKvPHPMove::WorkFolder() + QStringLiteral("temp_phpmove_export_list.tmp");
+    QFile::remove(FScratch);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* body = new QHBoxLayout();
+    layout->addLayout(body);
+    auto* left = new QVBoxLayout();
+    auto* add = new QToolButton(this);
+    add->setObjectName(QStringLiteral("AddStep"));
+    add->setText(QStringLiteral("Добавить"));
+    auto* del = new QToolButton(this);
+    del->setObjectName(QStringLiteral("DeleteStep"));
+    del->setText(QStringLiteral("Удалить "));
+    auto* tools = new QHBoxLayout();
+    tools->addWidget(add);
+    tools->addWidget(del);
+    left->addLayout(tools);
+    Steps = new QTreeWidget(this);
+    Steps->setObjectName(QStringLiteral("Steps"));
+    Steps->setHeaderHidden(true);
+    Steps->setRootIsDecorated(false);
+    left->addWidget(Steps);
+    body->addLayout(left, 1);
+
+    auto* tabs = new QTabWidget(this);
+    Pages = tabs;
+    body->addWidget(tabs, 3);
+    auto line = [this](QWidget* parent, const QString& key, const char* name) {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(QLatin1String(name));
+        Fields.insert(key, e);
+        return e;
+    };
+    // Tables.
+    auto* tables = new QWidget(tabs);
+    auto* tablesForm = new QFormLayout(tables);
+    tablesForm->addRow(QStringLiteral("Ключевое поле"), line(tables, "MASTER_KEY_FIELD", "MasterKeyField"));
+    tablesForm->addRow(QStringLiteral("Импортируемая таблица"), line(tables, "IMPORT_TABLE", "ImportTable"));
+    tablesForm->addRow(QStringLiteral("Ключевое поле в импорт. таблице"), line(tables, "IMPORT_KEY_FIELD", "ImportKeyField"));
+    tablesForm->addRow(QStringLiteral("Экспортируемая таблица"), line(tables, "EXPORT_TABLE", "ExportTable"));
+    ExchangeFields = new TValueListEditor(tables);
+    ExchangeFields->setObjectName(QStringLiteral("ExchangeFields"));
+    ExchangeFields->SetTitleCaptions(QStringLiteral("Импорт->поле"), QStringLiteral("Экспорт->поле"));
+    ExchangeFields->SetKeysEditable(true);
+    tablesForm->addRow(ExchangeFields);
+    auto* build = new QPushButton(QStringLiteral("Построить запрос"), tables);
+    build->setObjectName(QStringLiteral("Button1"));
+    tablesForm->addRow(build);
+    tabs->addTab(tables, QStringLiteral("Параметры таблиц"));
+    // Query.
+    Query = new QTextEdit(tabs);
+    Query->setObjectName(QStringLiteral("Query"));
+    Query->setAcceptRichText(false);
+    Query->setFont(QFont(QStringLiteral("Courier New"), 10));
+    new TKeywordHighlighter(Query->document());
+    tabs->addTab(Query, QStringLiteral("Запрос"));
+    // Settings.
+    auto* settings = new QWidget(tabs);
+    auto* settingsLayout = new QHBoxLayout(settings);
+    const QRegularExpression digits(QStringLiteral("\\d*"));
+    for (const QString& suffix : {QString(), QStringLiteral("_EXP")}) {
+        const bool exp = !suffix.isEmpty();
+        auto* group = new QGroupBox(exp ? QStringLiteral(" Экспорт ") : QStringLiteral(" Импорт "), settings);
+        auto* form = new QFormLayout(group);
+        const QString objSuffix = exp ? QStringLiteral("_exp") : QString();
+        auto add = [&](const QString& key, const QString& obj, const QString& caption) {
+            QLineEdit* e = line(group, key + suffix, (obj + objSuffix).toLatin1().constData());
+            form->addRow(caption, e);
+            return e;
+        };
+        QLineEdit* address = line(group, exp ? QStringLiteral("EXPORT_ADRRESS") : QStringLiteral("IMPORT_ADRRESS"),
+                                  exp ? "ExportAddress" : "ImportAddress");
+        form->addRow(exp ? QStringLiteral("Адрес экспорта") : QStringLiteral("Адрес импорта"), address);
+        add(QStringLiteral("RECORDS_COUNT"), QStringLiteral("RecordsCount"), QStringLiteral("Количество записей в пакете"))
+            ->setValidator(new QRegularExpressionValidator(digits, this));
+        add(QStringLiteral("SERVER_DATABASE"), QStringLiteral("ServerDatabase"), QStringLiteral("База данных на сервере"));
+        add(QStringLiteral("DATE_FORMAT"), QStringLiteral("DateFormat"), QStringLiteral("Формат даты"));
+        add(QStringLiteral("DATE_SEPARATOR"), QStringLiteral("DateSeparator"), QStringLiteral("Разделитель даты"))
+            ->setMaxLength(1);
+        add(QStringLiteral("TIME_FORMAT"), QStringLiteral("TimeFormat"), QStringLiteral("Формат времени"));
+        add(QStringLiteral("TIME_SEPARATOR"), QStringLiteral("TimeSeparator"), QStringLiteral("Разделитель времени"))
+            ->setMaxLength(1);
+        add(QStringLiteral("NUMBER_SEPARATOR"), QStringLiteral("NumberSeparator"), QStringLiteral("Десятичный разделитель"))
+            ->setMaxLength(1);
+        settingsLayout->addWidget(group);
+    }
+    auto* checks = new QVBoxLayout();
+    auto* test = new QPushButton(QStringLiteral("Тест соединения"), settings);
+    test->setObjectName(QStringLiteral("Button2"));
+    ImportStatus = new QLabel(QStringLiteral("Неизвестно"), settings);
+    ImportStatus->setObjectName(QStringLiteral("ImportStatus"));
+    ExportStatus = new QLabel(QStringLiteral("Неизвестно"), settings);
+    ExportStatus->setObjectName(QStringLiteral("ExportStatus"));
+    checks->addWidget(test);
+    checks->addWidget(new QLabel(QStringLiteral("Соединение со скриптом импорта:"), settings));
+    checks->addWidget(ImportStatus);
+    checks->addWidget(new QLabel(QStringLiteral("Соединение со скриптом экспорта:"), settings));
+    checks->addWidget(ExportStatus);
+    checks->addStretch();
+    settingsLayout->addLayout(checks);
+    tabs->addTab(settings, QStringLiteral("Настройки"));
+    // Symbols and adapter parameters.
+    ReplacedSymbols = new TValueListEditor(tabs);
+    ReplacedSymbols->setObjectName(QStringLiteral("ReplacedSymbols"));
+    ReplacedSymbols->SetTitleCaptions(QStringLiteral("Символ"), QStringLiteral("Замена"));
+    ReplacedSymbols->SetKeysEditable(true);
+    tabs->addTab(ReplacedSymbols, QStringLiteral("Дополнительно"));
+    AdapterParameters = new QTextEdit(tabs);
+    AdapterParameters->setObjectName(QStringLiteral("AdapterParameters"));
+    AdapterParameters->setAcceptRichText(false);
+    tabs->addTab(AdapterParameters, QStringLiteral("Параметры адаптера"));
+
+    KvComPanel1 = new TKvComPanel(this);
+    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    KvComPanel1->SetShowBtnAll(false);
+    KvComPanel1->SetShowBtnCancel(false);
+    KvComPanel1->OnOkClick = [this](QObject*) { done(mrOk); };
+    layout->addWidget(KvComPanel1);
+
+    KvConnect(add, &QToolButton::clicked, this, [this](auto&&...) { AddStep(QString(), true); });
+    KvConnect(del, &QToolButton::clicked, this, [this](auto&&...) { DeleteStep(); });
+    KvConnect(build, &QPushButton::clicked, this, [this](auto&&...) { BuildQuery(); });
+    KvConnect(test, &QPushButton::clicked, this, [this](auto&&...) { CheckConnections(); });
+    KvConnect(Steps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+        if (!FCurrent.isEmpty())
+            SaveStep(FCurrent);
+        FCurrent = current ? current->text(0) : QString();
+        if (FLoading && current)
+            LoadStep(FCurrent);
+    });
+}
+
+TOptionsForm::~TOptionsForm() { QFile::remove(FScratch); }
+
+bool TOptionsForm::IsSQLKeyword(const QString& AWord)
+{
+    static const QStringList words{"select", "from", "where", "and", "or",    "group", "by",  "order",
+                                   "join",   "in",   "like",  "max", "count", "avg",   "sum", "as"};
+    return words.contains(AWord.trimmed().toLower());
+}
+
+QString TOptionsForm::CurrentStep() const { return Steps->currentItem() ? Steps->currentItem()->text(0) : QString(); }
+
+void TOptionsForm::showEvent(QShowEvent* AEvent)
+{
+    QDialog::showEvent(AEvent);
+    Activate();
+}
+
+void TOptionsForm::Activate()
+{
+    if (FActivated)
+        return;
+    FActivated = true;
+    FLoading = true;
+    LoadSteps();
+    if (Steps->topLevelItemCount() == 0)
+        AddStep(QString(), true);
+}
+
+void TOptionsForm::ClearFields()
+{
+    for (QLineEdit* e : Fields)
+        e->clear();
+    ExchangeFields->ClearRows();
+    ReplacedSymbols->ClearRows();
+    Query->clear();
+    AdapterParameters->clear();
+}
+
+void TOptionsForm::SetDefaults()
+{
+    ClearFields();
+    ReplacedSymbols->SetStrings(TKvPHPMove::DefaultReplacedSymbols());
+    for (const QString& s : {QString(), QStringLiteral("_EXP")}) {
+        Field(QStringLiteral("DATE_FORMAT") + s)->setText(QStringLiteral("yyyy-mm-dd"));
+        Field(QStringLiteral("DATE_SEPARATOR") + s)->setText(QStringLiteral("-"));
+        Field(QStringLiteral("TIME_FORMAT") + s)->setText(QStringLiteral("hh.mm.ss"));
+        Field(QStringLiteral("TIME_SEPARATOR") + s)->setText(QStringLiteral("."));
+        Field(QStringLiteral("NUMBER_SEPARATOR") + s)->setText(QStringLiteral("."));
+    }
+}
+
+void TOptionsForm::LoadStep(const QString& AStep)
+{
+    TKvVantrelIniFile ini(FScratch);
+    for (auto it = Fields.begin(); it != Fields.end(); ++it) {
+        const bool address = it.key() == QLatin1String("IMPORT_ADRRESS") || it.key() == QLatin1String("EXPORT_ADRRESS");
+        it.value()->setText(ini.ReadString(AStep, it.key(), address ? kDefaultAddress : QString()));
+    }
+    ExchangeFields->SetStrings(ini.ReadStrings(AStep, QStringLiteral("EXCHANGE_FIELDS")));
+    Query->setPlainText(ini.ReadStrings(AStep, QStringLiteral("QUERY")).join(QLatin1Char('\n')));
+    ReplacedSymbols->SetStrings(ini.ReadStrings(AStep, QStringLiteral("REPLACED_SYMBOLS")));
+    AdapterParameters->setPlainText(ini.ReadStrings(AStep, QStringLiteral("ADAPTER_PARAMETERS")).join(QLatin1Char('\n')));
+}
+
+void TOptionsForm::SaveStep(const QString& AStep)
+{
+    if (AStep.isEmpty())
+        return;
+    TKvVantrelIniFile ini(FScratch);
+    for (auto it = Fields.begin(); it != Fields.end(); ++it)
+        ini.WriteString(AStep, it.key(), it.value()->text());
+    ini.WriteStrings(AStep, QStringLiteral("EXCHANGE_FIELDS"), ExchangeFields->Strings(), QString());
+    ini.WriteStrings(AStep, QStringLiteral("QUERY"), TextLines(Query), QString());
+    ini.WriteStrings(AStep, QStringLiteral("REPLACED_SYMBOLS"), ReplacedSymbols->Strings(), QString());
+    ini.WriteStrings(AStep, QStringLiteral("ADAPTER_PARAMETERS"), TextLines(AdapterParameters), QString());
+}
+
+void TOptionsForm::LoadSteps()
+{
+    QStringList steps;
+    {
+        TKvVantrelIniFile window(IniFile);
+        TKvVantrelIniFile scratch(FScratch);
+        steps = window.ReadStrings(SectionName, QStringLiteral("STEPS"));
+        for (const QString& step : steps)
+            CopySection(window, scratch, step);
+    }
+    for (const QString& step : steps)
+        AddStep(step, true);
+}
+
+void TOptionsForm::AddStep(const QString& AStep, bool ALoading)
+{
+    FLoading = ALoading;
+    QString name = AStep;
+    if (name.isEmpty()) {
+        int top = 0;
+        for (int i = 0; i < Steps->topLevelItemCount(); ++i) {
+            const QString n = Steps->topLevelItem(i)->text(0);
+            const int us = n.indexOf(QLatin1Char('_'));
+            bool ok = false;
+            const int number = us < 0 ? 0 : n.mid(us + 1).toInt(&ok);
+            top = qMax(top, ok ? number : 1);
+        }
+        name = QStringLiteral("Экспорт_%1").arg(top + 1);
+    }
+    auto* item = new QTreeWidgetItem(Steps, {name});
+    if (AStep.isEmpty()) {
+        FLoading = false;
+        Steps->setCurrentItem(item);
+        SetDefaults();
+        SaveStep(name);
+    } else {
+        Steps->setCurrentItem(item);
+    }
+    FLoading = true;
+}
+
+void TOptionsForm::DeleteStep()
+{
+    QTreeWidgetItem* item = Steps->currentItem();
+    if (!item)
+        return;
+    const bool only = Steps->topLevelItemCount() == 1;
+    FCurrent.clear(); // the deleted step is not saved
+    delete item;
+    if (only)
+        ClearFields();
+}
+
+void TOptionsForm::SaveStepList()
+{
+    QStringList names;
+    for (int i = 0; i < Steps->topLevelItemCount(); ++i)
+        names << Steps->topLevelItem(i)->text(0);
+    TKvVantrelIniFile scratch(FScratch);
+    scratch.WriteStrings(kScratchSection, QStringLiteral("STEPS"), names, QString());
+}
+
+void TOptionsForm::SaveSteps()
+{
+    if (IniFile.isEmpty())
+        return;
+    TKvVantrelIniFile scratch(FScratch);
+    TKvVantrelIniFile window(IniFile);
+    const QStringList steps = scratch.ReadStrings(kScratchSection, QStringLiteral("STEPS"));
+    window.WriteStrings(SectionName, QStringLiteral("STEPS"), steps, QString());
+    for (const QString& step : steps)
+        CopySection(scratch, window, step);
+}
+
+void TOptionsForm::BuildQuery()
+{
+    QStringList lines{QStringLiteral("SELECT")};
+    for (int r = 0; r < ExchangeFields->DataRowCount(); ++r)
+        lines << QStringLiteral("  ") + ExchangeFields->Keys(r) + QStringLiteral(" AS ") + ExchangeFields->ValueAt(r)
+                     + (r + 1 < ExchangeFields->DataRowCount() ? QStringLiteral(",") : QString());
+    lines << QStringLiteral("FROM") << QStringLiteral("  ") + Field(QStringLiteral("IMPORT_TABLE"))->text()
+          << QStringLiteral("WHERE")
+          << QStringLiteral("  ") + Field(QStringLiteral("IMPORT_KEY_FIELD"))->text() + QStringLiteral(" = $")
+                 + Field(QStringLiteral("MASTER_KEY_FIELD"))->text();
+    Query->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TOptionsForm::CheckConnections()
+{
+    setEnabled(false);
+    auto check = [](QLabel* status, const QString& address) {
+        status->setText(QStringLiteral("Проверка..."));
+        Application()->ProcessMessages();
+        const bool ok = TKvPHPMove::CheckAdapter(address);
+        status->setText(ok ? QStringLiteral("OK") : QStringLiteral("Ошибка"));
+        status->setStyleSheet(ok ? QStringLiteral("color: green; font-weight: bold")
+                                 : QStringLiteral("color: red; font-weight: bold"));
+    };
+    check(ImportStatus, Field(QStringLiteral("IMPORT_ADRRESS"))->text());
+    check(ExportStatus, Field(QStringLiteral("EXPORT_ADRRESS"))->text());
+    setEnabled(true);
+}
+
+void TOptionsForm::done(int AResult)
+{
+    if (!FClosed) {
+        FClosed = true;
+        Activate();
+        SaveStep(CurrentStep());
+        FCurrent.clear();
+        SaveStepList();
+        SaveSteps();
+        QFile::remove(FScratch);
+    }
+    QDialog::done(AResult);
+}
+
+bool VantrelConfig(const QString& AIniFile, const QString& ASection, QObject* AOwner)
+{
+    auto* form = new TOptionsForm(qobject_cast<QWidget*>(AOwner));
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->IniFile = AIniFile;
+    form->SectionName = ASection;
+    form->Activate();
+    Dialogs().ExecModal(form);
+    form->done(mrOk); // closing in any way saves
+    delete form;
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// TOptionsForm: the step editor of a linked-records button. The steps of the button are edited
+// in a scratch copy and written into the window parameter file when the dialog closes, however
+// it is closed (the dialog has no cancel).
+#include <QDialog>
+#include <QMap>
+
+class QLabel;
+class QLineEdit;
+class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class TKvComPanel;
+class TKvIniFile;
+class TValueListEditor;
+
+class TOptionsForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TOptionsForm(QWidget* AOwner = nullptr);
+    ~TOptionsForm() override;
+
+    QString IniFile;
+    QString SectionName;
+
+    void LoadSteps();
+    void SaveSteps();
+    void LoadStep(const QString& AStep);
+    void SaveStep(const QString& AStep);
+    void SaveStepList();
+    void AddStep(const QString& AStep, bool ALoading);
+    void DeleteStep();
+    void SetDefaults();
+    void ClearFields();
+    void BuildQuery();
+    void CheckConnections();
+    static bool IsSQLKeyword(const QString& AWord);
+    // The scratch file of the open dialog.
+    QString ScratchFile() const { return FScratch; }
+
+    QTreeWidget* Steps = nullptr;
+    QWidget* Pages = nullptr;
+    TValueListEditor* ExchangeFields = nullptr;
+    TValueListEditor* ReplacedSymbols = nullptr;
+    QTextEdit* Query = nullptr;
+    QTextEdit* AdapterParameters = nullptr;
+    QLabel* ImportStatus = nullptr;
+    QLabel* ExportStatus = nullptr;
+    TKvComPanel* KvComPanel1 = nullptr;
+    // The single-line fields by their key ("IMPORT_ADRRESS", "DATE_FORMAT_EXP", ...).
+    QMap<QString, QLineEdit*> Fields;
+
+    // Runs the steps' loading on first show (FormActivate).
+    void Activate();
+
+    // Closing in any way saves the steps.
+    void done(int AResult) override;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    QLineEdit* Field(const QString& AKey) const { return Fields.value(AKey); }
+    QString CurrentStep() const;
+    bool FLoading = true;
+    bool FActivated = false;
+    bool FClosed = false;
+    QString FScratch;
+    QString FCurrent;
+};
+
+// Config of the exchange library for MoveLinked: the step editor on the file and section.
+bool VantrelConfig(const QString& AIniFile, const QString& ASection, QObject* AOwner);

@@ -1,0 +1,441 @@
+// The main window's administration operations in the running program, on SQLite (a BDE alias)
+// and on the Firebird test server (an IBX connection): the stored-procedure set-up writes the
+// button's section and the grid window then runs that procedure; the window link dialog writes
+// "WINDOW_ID" with the link; the other set-ups and the catalogue of "method_names.ini".
+#include "PlatformFixture.h"
+
+#include "FbTestDatabase.h"
+#include "Platform/ConfigInnerProcForm.h"
+#include "Platform/FormStoredProcConfig.h"
+#include "Platform/GridForm.h"
+#include "Platform/KvButtonConfigDescription.h"
+#include "Platform/KvDBGrid.h"
+#include "Platform/KvMenuDataSet.h"
+#include "data/KvMetaLink.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvEncoding.h"
+#include "foundation/KvIniFile.h"
+#include "framework/db/DataSet.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray ReadAll(const QString& AFile)
+{
+    QFile f(AFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList SqliteRows(const QString& AFile, const QString& ASql)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(AFile);
+        db.open();
+        QSqlQuery q(db);
+        if (!q.exec(ASql))
+            rows << q.lastError().text();
+        while (q.next())
+            rows.append(q.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+} // namespace
+
+class TestButtonsAdmin : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TPlatformFixture> FFx;
+    std::unique_ptr<TFbTestDatabase> FFb;
+    std::unique_ptr<TTestDialogService> FDialogs;
+    QString FGoods;
+
+    bool Firebird() const { return QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("Firebird")); }
+
+    void Exec(const QString& ASql)
+    {
+        if (FFb) {
+            FFb->Exec(ASql);
+            return;
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+            db.setDatabaseName(FFx->Config + QStringLiteral("data/orders.sqlite"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(ASql), qPrintable(ASql));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    }
+
+    QStringList Rows(const QString& ASql)
+    {
+        if (!FFb)
+            return SqliteRows(FFx->Config + QStringLiteral("data/orders.sqlite"), ASql);
+        QStringList rows;
+        for (const QString& r : FFb->Rows(ASql))
+            rows << r.section(QLatin1Char('|'), 0, 0);
+        return rows;
+    }
+
+    void WriteGoodsWindow(TConfigFolderBuilder& cfg)
+    {
+        const QString alias = FFb ? QStringLiteral("FB") : QStringLiteral("ORDERS");
+        const QString technology = FFb ? QStringLiteral("IBX_TYPE") : QStringLiteral("BDE_TYPE");
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods.ini"));
+        const QList<QStringList> buttons{{"Пересчитать", "Inner.RunStoredProc", "4"},
+                                         {"Журнал", "Inner.GridWindow", "8"}};
+        f.Section("BUTTONS").Key("RecordCount", QString::number(buttons.size()));
+        for (int i = 0; i < buttons.size(); ++i)
+            f.Section(QStringLiteral("BUTTONS_%1").arg(i))
+                .Key("Caption", buttons[i][0])
+                .Key("PicName", "")
+                .Key("HotKey", "")
+                .Key("ProcName", buttons[i][1])
+                .Key("Type", "")
+                .Key("Code", buttons[i][2])
+                .Key("Description_Lines", "0")
+                .Key("Parameters", "");
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Товар")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, NAME FROM GOODS ORDER BY ID")
+            .Key("DATABASENAME", alias)
+            .Key("DATATECHNOLOGY", technology)
+            .Key("DATATYPE", "QUERY")
+            .Key("ENABLED", "1");
+        f.Section("BUTTON_ID8")
+            .Key("PARAM_COUNT", "1")
+            .Key("PARAM_NAME_Line_0", "GOODS_ID")
+            .Key("PARAM_TYPE_Line_0", "FILTER")
+            .Key("PARAM_FIELDFROM_Line_0", "ID")
+            .Key("PARAM_FIELDTO_Line_0", "GOODS_ID")
+            .Key("PARAM_SIGN_Line_0", "=")
+            .Key("PARAM_VALUE_Line_0", "")
+            .Key("PARAM_SWITCH_Line_0", "");
+        cfg.File(QStringLiteral("method_names.ini"))
+            .Section("PROCEDURES_TKvDBGrid")
+            .Key("Inner.RunStoredProc", "Процедура\tХранимая процедура")
+            .Section("PROCEDURES_ANYONE")
+            .Key("Inner.ReloadWindow", "Обновить\tПеречитать");
+    }
+
+    TGridForm* OpenGoods()
+    {
+        QAction* goods = nullptr;
+        for (QAction* top : FFx->Form->menuBar()->actions())
+            if (top->menu())
+                for (QAction* a : top->menu()->actions())
+                    if (a->text() == QStringLiteral("Товары"))
+                        goods = a;
+        if (!goods)
+            return nullptr;
+        goods->trigger();
+        return qobject_cast<TGridForm*>(FFx->Form->FindWindow(2));
+    }
+
+    // The error window with a message that holds AText.
+    void ExpectError(const QString& AText)
+    {
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [AText](QDialog* d) {
+            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+            if (!label || !label->text().contains(AText))
+                qWarning("error window: %s", label ? qPrintable(label->text()) : "?");
+            return label && label->text().contains(AText) ? int(mrOk) : int(mrAbort);
+        });
+    }
+
+    static void Press(TGridForm* f, int code)
+    {
+        QObject sender;
+        sender.setProperty("Tag", code);
+        f->OnComponentButtonClick(&sender);
+    }
+
+    void Backends()
+    {
+        QTest::addColumn<int>("dummy");
+        QTest::newRow("SQLite") << 0;
+        QTest::newRow("Firebird") << 0;
+    }
+
+private slots:
+    void init()
+    {
+        FFx = std::make_unique<TPlatformFixture>();
+        if (Firebird()) {
+            KV_REQUIRE_FB_SERVER();
+            FFb = std::make_unique<TFbTestDatabase>();
+            FFx->ExtraConnections = 1;
+            FFx->AliasKeys = {
+                {QStringLiteral("ALIAS_1"), QStringLiteral("FB")},
+                {QStringLiteral("TYPE_1"), QStringLiteral("IBX")},
+                {QStringLiteral("PARAM_1"), FFb->DatabaseName()},
+                {QStringLiteral("CHARSET_1"), QStringLiteral("WIN1251")},
+                {QStringLiteral("LOGIN_1"), qEnvironmentVariable("KV_TEST_FB_USER", QStringLiteral("SYSDBA"))},
+                {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(qEnvironmentVariable("KV_TEST_FB_PASSWORD"))}};
+        }
+        FFx->WriteStandard();
+        Exec(QStringLiteral("CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60))"));
+        Exec(QStringLiteral("INSERT INTO GOODS VALUES (1, 'ручка')"));
+        Exec(QStringLiteral("INSERT INTO GOODS VALUES (5, 'O''Brien')"));
+        Exec(QStringLiteral("CREATE TABLE PRICE_LOG (GOODS_ID INTEGER, PRICE DOUBLE PRECISION)"));
+        if (FFb)
+            Exec(QStringLiteral("CREATE PROCEDURE SET_PRICE (ID INTEGER, V VARCHAR(60)) AS BEGIN "
+                                "INSERT INTO PRICE_LOG (GOODS_ID, PRICE) VALUES (:ID, CHAR_LENGTH(:V)); END"));
+        TConfigFolderBuilder cfg(FFx->Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods.ini"), 2, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Журнал цен"), QStringLiteral("GridWindow"),
+                         QStringLiteral("price_log.ini"), 3, QStringLiteral("HIDE"), QString()},
+                        {QStringLiteral("Отчёты"), QStringLiteral("Остатки"), QStringLiteral("ReportWindow"),
+                         QStringLiteral("rest.ini"), 4, QString(), QString()},
+                        {QStringLiteral("Отчёты"), QStringLiteral("-"), QStringLiteral("ReportWindow"), QString(), 5,
+                         QString(), QString()},
+                        {QStringLiteral("Отчёты"), QStringLiteral("Скрытый отчёт"), QStringLiteral("ReportWindow"),
+                         QStringLiteral("hidden.ini"), 6, QStringLiteral("DISABLE"), QString()}});
+        WriteGoodsWindow(cfg);
+        cfg.Write();
+        FGoods = FFx->Config + QStringLiteral("parameters/goods.ini");
+        FDialogs = std::make_unique<TTestDialogService>();
+        QVERIFY(FFx->Start());
+    }
+
+    void cleanup()
+    {
+        if (FFx && FFx->Form) {
+            FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+            FFx->Close();
+        }
+        FDialogs.reset();
+        FFx.reset();
+        FFb.reset();
+    }
+
+    void storedProcedureSetUpRunsInTheWindow_data() { Backends(); }
+    void storedProcedureSetUpRunsInTheWindow()
+    {
+        TMainForm* main = FFx->Form;
+        main->Config(FGoods, QStringLiteral("BUTTON_ID4"), QStringLiteral("RunStoredProc"));
+        QPointer<TFormStoredProcConfig> form = main->findChild<TFormStoredProcConfig*>();
+        QVERIFY(form);
+        QVERIFY(!main->isEnabled());
+        // A section without keys: BDE, the default words, one empty value.
+        QVERIFY(form->rbBDE->isChecked());
+        QCOMPARE(form->edtScriptBegin->text(), QStringLiteral("EXECUTE PROCEDURE"));
+        QCOMPARE(form->edtScriptEnd->text(), QStringLiteral(";"));
+        QCOMPARE(form->ParameterValues(), QStringList({QString()}));
+        form->Parameters->item(0, 1)->setText(QStringLiteral("[ID]"));
+        if (FFb) {
+            form->rbIBX->setChecked(true);
+            QCOMPARE(form->edtScriptBegin->text(), QStringLiteral("EXECUTE PROCEDURE "));
+            QCOMPARE(form->edtScriptEnd->text(), QString());
+            QCOMPARE(form->IBXAliases(), QStringList({QStringLiteral("FB")}));
+            // The alias connects through the main window; the list asks the database once.
+            form->AliasNames->setCurrentText(QStringLiteral("FB"));
+            form->ChooseAlias(QStringLiteral("FB"));
+            QVERIFY(form->IBDatabase());
+            form->StoredProc->showPopup();
+            form->StoredProc->hidePopup();
+            form->StoredProc->showPopup();
+            form->StoredProc->hidePopup();
+            QCOMPARE(form->ProcedureQueries(), 1);
+            QCOMPARE(form->StoredProc->findText(QStringLiteral("SET_PRICE")) >= 0, true);
+            form->StoredProc->setCurrentText(QStringLiteral("SET_PRICE"));
+            form->AddParameter();
+            form->Parameters->item(1, 1)->setText(QStringLiteral("[NAME]"));
+        } else {
+            // SQLite keeps no procedures: the words around a function make the call a statement.
+            form->AliasNames->setCurrentText(QStringLiteral("ORDERS"));
+            form->ChooseAlias(QStringLiteral("ORDERS"));
+            form->StoredProc->showPopup();
+            form->StoredProc->hidePopup();
+            QVERIFY(form->Filled());
+            form->StoredProc->setCurrentText(QStringLiteral("ABS"));
+            form->edtScriptBegin->setText(
+                QStringLiteral("INSERT INTO PRICE_LOG (GOODS_ID, PRICE) SELECT ID, 7 FROM GOODS WHERE ID ="));
+            form->edtScriptEnd->clear();
+        }
+        form->Generate();
+        QVERIFY2(form->memSQLText->toPlainText().contains(FFb ? QStringLiteral("SET_PRICE(?, ?)")
+                                                              : QStringLiteral("ABS([ID])")),
+                 qPrintable(form->memSQLText->toPlainText()));
+        form->KvComPanel1->btnOk->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!form);
+        QVERIFY(main->isEnabled());
+        {
+            const TKvIniFile ini(FGoods);
+            QCOMPARE(ini.ReadString("BUTTON_ID4", "STORED_PROC_ADO_BDE", QString()), FFb ? QString("ibx") : QString("bde"));
+            QCOMPARE(ini.ReadString("BUTTON_ID4", "STORED_PROC_DATABASE", QString()), FFb ? QString("FB") : QString("ORDERS"));
+            QCOMPARE(ini.ReadStrings("BUTTON_ID4", "STORED_PROC_PARAMETERS").size(), FFb ? 2 : 1);
+        }
+        // The window runs what the dialog wrote.
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 5));
+        Press(f, 4);
+        QCOMPARE(Rows(QStringLiteral("SELECT GOODS_ID FROM PRICE_LOG")), QStringList({"5"}));
+        QCOMPARE(Rows(QStringLiteral("SELECT CAST(PRICE AS INTEGER) FROM PRICE_LOG")), QStringList({"7"}));
+        FDialogs->VerifyAllUsed();
+    }
+
+    void storedProcedureGridEdits()
+    {
+        TMainForm* main = FFx->Form;
+        {
+            TKvIniFile ini(FGoods);
+            ini.WriteString("BUTTON_ID4", "STORED_PROC_ADO_BDE", "bde");
+            ini.WriteStrings("BUTTON_ID4", "STORED_PROC_PARAMETERS", {"a", "b", "c", "d"});
+            ini.UpdateFile();
+        }
+        main->Config(FGoods, QStringLiteral("BUTTON_ID4"), QStringLiteral("RunStoredProc"));
+        QPointer<TFormStoredProcConfig> form = main->findChild<TFormStoredProcConfig*>();
+        QVERIFY(form);
+        QCOMPARE(form->ParameterValues(), QStringList({"a", "b", "c", "d"}));
+        form->Parameters->setCurrentCell(1, 1);
+        form->DeleteParameter();
+        QCOMPARE(form->ParameterValues(), QStringList({"a", "c", "d"}));
+        QCOMPARE(form->Parameters->item(2, 0)->text(), QStringLiteral("3"));
+        form->SwapCells(0, 2);
+        QCOMPARE(form->ParameterValues(), QStringList({"d", "c", "a"}));
+        for (int i = 0; i < 3; ++i) {
+            form->Parameters->setCurrentCell(0, 1);
+            form->DeleteParameter();
+        }
+        QCOMPARE(form->ParameterValues(), QStringList({QString()}));
+        form->AddParameter();
+        QCOMPARE(form->Parameters->rowCount(), 1);
+        // ADO writes no begin and end; one empty value is no values. The procedure list needs the
+        // connection string first.
+        form->rbADO->setChecked(true);
+        ExpectError(QStringLiteral("Не определена строка соединения с базой данных ADO."));
+        form->FillStoredProcs();
+        form->ADOConnectionString->setText(QStringLiteral("Provider=MSDASQL;DSN=nothing"));
+        form->KvComPanel1OkClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!form);
+        const TKvIniFile ini(FGoods);
+        QCOMPARE(ini.ReadString("BUTTON_ID4", "STORED_PROC_ADO_BDE", QString()), QStringLiteral("ado"));
+        QCOMPARE(ini.ReadString("BUTTON_ID4", "STORED_PROC_DATABASE", QString()),
+                 QStringLiteral("Provider=MSDASQL;DSN=nothing"));
+        QVERIFY(!ini.ValueExists("BUTTON_ID4", "STORED_PROC_SCRIPTBEGIN"));
+        QCOMPARE(ini.ReadString("BUTTON_ID4", "STORED_PROC_PARAMETERS_Lines", QString()), QStringLiteral("0"));
+        FDialogs->VerifyAllUsed();
+    }
+
+    void linkDialogWritesTheWindowAndTheLink()
+    {
+        TMainForm* main = FFx->Form;
+        // A "PrintReport" button offers the report windows, inaccessible ones included.
+        QStringList offered;
+        FDialogs->ExpectModal(QStringLiteral("ConfigInnerProcForm"), [&](QDialog* d) {
+            auto* form = static_cast<TConfigInnerProcForm*>(d);
+            if (form->WindowID() != -1 || form->ProcName() != QLatin1String("ReportWindow"))
+                return int(mrAbort);
+            form->Button2->click();
+            return int(mrCancel);
+        });
+        FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [&](QDialog* d) {
+            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView"));
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                offered << tree->topLevelItem(i)->text(0);
+                for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+                    offered << QStringLiteral("  ") + tree->topLevelItem(i)->child(j)->text(0);
+            }
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+            return int(mrOk);
+        });
+        const QByteArray before = ReadAll(FGoods);
+        main->Config(FGoods, QStringLiteral("BUTTON_ID8"), QStringLiteral("PrintReport"));
+        QCOMPARE(offered, QStringList({"Отчёты", "  Остатки", "  Скрытый отчёт"}));
+        // Cancel wrote nothing.
+        QCOMPARE(ReadAll(FGoods), before);
+
+        // OK: the link and the chosen window together.
+        FDialogs->ExpectModal(QStringLiteral("ConfigInnerProcForm"), [&](QDialog* d) {
+            auto* form = static_cast<TConfigInnerProcForm*>(d);
+            form->Button2->click();
+            form->KvComPanel1->btnOk->click();
+            return d->result();
+        });
+        FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [&](QDialog* d) {
+            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView"));
+            tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+            return int(mrOk);
+        });
+        main->Config(FGoods, QStringLiteral("BUTTON_ID8"), QStringLiteral("GridWindow"));
+        {
+            const TKvIniFile ini(FGoods);
+            QCOMPARE(ini.ReadString("BUTTON_ID8", "WINDOW_ID", QString()), QStringLiteral("3"));
+            TKvMetaLink link;
+            link.LoadFromIni(const_cast<TKvIniFile*>(&ini), QStringLiteral("BUTTON_ID8"));
+            QCOMPARE(link.MetaParameters().Count(), 1);
+            QCOMPARE(link.MetaParameters().Items(0)->ParamFieldTo, QStringLiteral("GOODS_ID"));
+        }
+        // A section without "WINDOW_ID": OK writes -1.
+        FDialogs->ExpectModal(QStringLiteral("ConfigInnerProcForm"), [](QDialog*) { return int(mrOk); });
+        main->Config(FGoods, QStringLiteral("BUTTON_ID9"), QStringLiteral("CubeWindow"));
+        QCOMPARE(TKvIniFile(FGoods).ReadString("BUTTON_ID9", "WINDOW_ID", QString()), QStringLiteral("-1"));
+        FDialogs->VerifyAllUsed();
+    }
+
+    void otherSetUpsAndTheCatalogue()
+    {
+        TMainForm* main = FFx->Form;
+        ExpectError(QStringLiteral("Word"));
+        main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("MSWordCut"));
+        main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("ExportOpenOffice"));
+        main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("MakeBaseReport"));
+        ExpectError(QStringLiteral("Настройка не предусмотрена."));
+        main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("Delete"));
+        // An empty entry writes an empty variable name.
+        {
+            TKvIniFile ini(FGoods);
+            ini.WriteString("ENVIRONMENT_BUTTON", "BUTTON_ID1", "OLD");
+            ini.UpdateFile();
+        }
+        FDialogs->ExpectInput(QStringLiteral("Укажите переменную"), QString());
+        main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("CallVariable"));
+        QVERIFY(TKvIniFile(FGoods).ValueExists("ENVIRONMENT_BUTTON", "BUTTON_ID1"));
+        QCOMPARE(TKvIniFile(FGoods).ReadString("ENVIRONMENT_BUTTON", "BUTTON_ID1", "x"), QString());
+        // Without a security back end the role commands do nothing.
+        QVERIFY(!main->GrantWindowRoles(nullptr, 2, QStringLiteral("Товары")));
+        QVERIFY(!main->GrantButtonRoles(nullptr, 2, 4, QStringLiteral("Пересчитать")));
+        // The catalogue of the configuration.
+        TKvButtonsConfigItems* procedures = main->GetButtonsConfigProceduresList();
+        QCOMPARE(procedures->Count(), 2);
+        QCOMPARE(procedures->Item(0)->NickName(), QStringLiteral("Inner.ReloadWindow"));
+        QCOMPARE(procedures->Item(1)->ClassBelong(), QStringLiteral("TKvDBGrid"));
+        QCOMPARE(main->GetButtonsConfigSwitchesList()->Count(), 0);
+        FDialogs->VerifyAllUsed();
+    }
+};
+
+QTEST_MAIN(TestButtonsAdmin)
+#include "tst_buttonsadmin.moc"

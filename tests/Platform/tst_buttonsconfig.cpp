@@ -1,0 +1,778 @@
+// The admin-mode button editing of the data windows, without the runtime: the button catalogue,
+// the tree-and-options panel (blocking, in-place edit, dragging), the button editor over a data
+// grid (activation, codes, insertion, clipboard, applying, standard group, set-up requests, roles)
+// and the standard button sets dialog with its file.
+#include "Common/CommonProcedures.h"
+#include "Common/KvBitmapsBin.h"
+#include "Platform/KvButtonConfigDescription.h"
+#include "Platform/KvButtonsConfig.h"
+#include "Platform/KvDBGrid.h"
+#include "Platform/KvStandardButtonsConfig.h"
+#include "Platform/KvToolsConfig.h"
+#include "foundation/KvComboEdit.h"
+#include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Fills a catalogue with (class, nickname, caption) entries.
+void Fill(TKvButtonsConfigItems& AList, const QList<QStringList>& AEntries)
+{
+    for (const QStringList& e : AEntries) {
+        TKvButtonConfigItem* item = AList.Add(e.at(0));
+        item->SetNickName(e.at(1));
+        item->SetCaption(e.value(2, e.at(1)));
+        item->SetDescription(QStringLiteral("about ") + e.at(1));
+        item->SetTag(AList.Count() - 1);
+    }
+}
+
+// Selects the line of a strings dialog by its caption and presses OK.
+std::function<int(QDialog*)> Pick(const QString& ACaption)
+{
+    return [ACaption](QDialog* d) {
+        auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+        const auto found = tree->findItems(ACaption, Qt::MatchExactly);
+        if (found.isEmpty())
+            return int(mrCancel);
+        tree->setCurrentItem(found.first());
+        return int(mrOk);
+    };
+}
+
+QStringList Captions(const TKvContainer* AComponent)
+{
+    QStringList r;
+    for (int i = 0; i < AComponent->Bill.Count(); ++i)
+        r << AComponent->Bill.Items(i)->Caption;
+    return r;
+}
+
+QStringList TreeTexts(const QTreeWidget* ATree)
+{
+    QStringList r;
+    for (int i = 0; i < ATree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* top = ATree->topLevelItem(i);
+        r << top->text(0);
+        for (int j = 0; j < top->childCount(); ++j)
+            r << QStringLiteral("  ") + top->child(j)->text(0);
+    }
+    return r;
+}
+
+// A two-level editor over the base panel: shows the base's tree rules.
+class TTwoLevelEditor : public TKvToolsConfig {
+public:
+    using TKvToolsConfig::TKvToolsConfig;
+    void MainTreeDblClick() override {}
+    void MainTreeDrawItem(QTreeWidgetItem*, QStyleOptionViewItem&) override {}
+    void MainTreeOnChange(QTreeWidgetItem*) override {}
+    void MainTreeNodeAdded(QTreeWidgetItem*) override { ++Added; }
+    void MainDescriptionFieldDblClick() override {}
+    void MainTreeDeletion(QTreeWidgetItem*) override { ++Deleted; }
+    int Added = 0;
+    int Deleted = 0;
+    int Rebuilds = 0;
+
+protected:
+    void FillData() override {}
+    void PrepareOptionPanel() override
+    {
+        ++Rebuilds;
+        new QLabel(QStringLiteral("field"), MainOptionPanel());
+    }
+    void PrepareActions() override
+    {
+        TKvToolsConfig::PrepareActions();
+        AddAction(QStringLiteral("ActionOne"), QStringLiteral("One"), QString(), -1, QString());
+    }
+};
+
+// The grid, the catalogue and the picture store an editor works on.
+struct TEditorFixture {
+    TEditorFixture()
+    {
+        Window.resize(800, 500);
+        Grid = new TKvDBGrid(&Window);
+        Fill(Switches, {{"ANYONE", "DEFAULT"}, {"ANYONE", "HIDE", "Скрытая"}, {"TKvDBGrid", "REQUEST"}});
+        Fill(Procedures, {{"TKvDBCube", "Inner.Add", "Куб: добавить"},
+                          {"ANYONE", "Inner.Add", "Добавить"},
+                          {"TKvDBGrid", "Inner.Add", "Таблица: добавить"},
+                          {"TKvDBGrid", "Inner.Edit", "Изменить"},
+                          {"TKvDBGrid", "Component.RunSort", "Сортировка"},
+                          {"TKvDBGrid", "Inner.GridWindow", "Таблица"},
+                          {"TKvMenuConfig", "GridWindow", "Окно-таблица"}});
+        Fill(Components, {{"TKvDBGrid", "Component", "Колонки"}, {"TKvDBCube", "Cube", "Куб"},
+                          {"ANYONE", "DataSource", "Источник"}});
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        Pictures.AddPicture(QStringLiteral("ADD"), image);
+        Pictures.AddPicture(QStringLiteral("EDIT"), image);
+        Click = [this](QObject* s) { Clicked << s->property("Tag").toInt(); };
+        const QStringList commands{QStringLiteral("Ins | Добавить | ADD | "), QStringLiteral(" | Изменить | EDIT | DEFAULT"),
+                                   QStringLiteral(" | - |  | "), QStringLiteral(" | Скрытая | | HIDE")};
+        const QStringList procs{QStringLiteral("Inner.Add"), QStringLiteral("Inner.Edit"), QString(),
+                                QStringLiteral("Inner.GridWindow")};
+        const int codes[] = {3, 7, 8, 5};
+        for (int i = 0; i < commands.size(); ++i) {
+            Grid->AddButton(commands.at(i), Click);
+            TKvBillItem* item = Grid->Bill.Items(i);
+            item->CodeButton = codes[i];
+            item->ButtonProcedureName = procs.at(i);
+            item->ButtonDescription = QStringLiteral("описание %1").arg(i);
+        }
+        Grid->Prepare();
+    }
+
+    std::unique_ptr<TKvButtonsConfig> Editor(bool AActivate = true)
+    {
+        auto editor = std::make_unique<TKvButtonsConfig>();
+        editor->SetParent(&Window);
+        editor->SetKvComponent(Grid);
+        editor->ButtonProcedure = Click;
+        editor->SetStandardButtons(Standard);
+        editor->SetKvButtonsConfigSwitchesList(&Switches);
+        editor->SetKvButtonsConfigProceduresList(&Procedures);
+        editor->SetKvButtonsConfigComponentsList(&Components);
+        editor->SetBitmapsBin(&Pictures);
+        editor->CodeWindow = 12;
+        editor->WindowCaption = QStringLiteral("Товары");
+        if (AActivate)
+            editor->SetActive(true);
+        return editor;
+    }
+
+    QWidget Window;
+    TKvDBGrid* Grid = nullptr;
+    TKvButtonsConfigItems Switches;
+    TKvButtonsConfigItems Procedures;
+    TKvButtonsConfigItems Components;
+    TKvBitmapsBin Pictures;
+    TNotifyEvent Click;
+    QList<int> Clicked;
+    QStringList Standard{QStringLiteral("Справочник=Ins | Добавить | ADD |  | Inner.Add | "),
+                         QStringLiteral("Справочник= | Изменить | EDIT | DEFAULT | Inner.Edit | "),
+                         QStringLiteral("Просмотр=F5 | Обновить | | | Inner.ReloadWindow | "),
+                         QStringLiteral("Справочник= | Позже | | | | ")};
+};
+
+QTreeWidgetItem* Node(TKvToolsConfig* AEditor, int AIndex)
+{
+    return AEditor->MainTree()->topLevelItem(AIndex);
+}
+
+QList<int> Codes(TKvButtonsConfig* AEditor)
+{
+    QList<int> r;
+    for (int i = 0; i < AEditor->MainTree()->topLevelItemCount(); ++i)
+        r << AEditor->Description(Node(AEditor, i))->Code;
+    return r;
+}
+
+} // namespace
+
+class TestButtonsConfig : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- Catalogue ----
+    void catalogueRefusesBlankValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("blanks") << QStringLiteral("  ") << true;
+        QTest::newRow("padded") << QStringLiteral(" X ") << false;
+    }
+    void catalogueRefusesBlankValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, refused);
+        TKvButtonsConfigItems list;
+        if (refused) {
+            KV_EXPECT_THROW(list.Add(value), EKvException, QStringLiteral("Процедура должна принадлежать классу."));
+            TKvButtonConfigItem* item = list.Add(QStringLiteral("ANYONE"));
+            KV_EXPECT_THROW(item->SetNickName(value), EKvException,
+                            QStringLiteral("TKvButtonConfigItem: пустое значение недопустимо"));
+        } else {
+            TKvButtonConfigItem* item = list.Add(value);
+            item->SetNickName(value);
+            QCOMPARE(item->ClassBelong(), value);
+            QCOMPARE(item->NickName(), value);
+        }
+    }
+
+    void catalogueShowsTheFirstEntryThatApplies_data()
+    {
+        QTest::addColumn<QString>("nick");
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("ANYONE before the class") << "Inner.Add" << "TKvDBGrid" << false << 1;
+        QTest::newRow("own class only") << "Inner.Edit" << "TKvDBGrid" << false << 3;
+        QTest::newRow("another class's entry") << "Inner.Edit" << "TKvDBCube" << false << -1;
+        QTest::newRow("menu rows skip ANYONE") << "Inner.Add" << "" << true << -1;
+        QTest::newRow("menu rows take the menu class") << "GridWindow" << "" << true << 6;
+        QTest::newRow("exact nickname") << "inner.add" << "TKvDBGrid" << false << -1;
+    }
+    void catalogueShowsTheFirstEntryThatApplies()
+    {
+        QFETCH(QString, nick);
+        QFETCH(QString, cls);
+        QFETCH(bool, menu);
+        QFETCH(int, shown);
+        TEditorFixture fx;
+        QCOMPARE(fx.Procedures.FindShown(nick, cls, menu), shown);
+    }
+
+    void catalogueLoadsMethodNames()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("method_names.ini"));
+        {
+            TKvIniFile ini(file);
+            ini.WriteString(QStringLiteral("PROCEDURES_TKvMenuConfig"), QStringLiteral("GridWindow"),
+                            QStringLiteral("Таблица\tОкно-таблица"));
+            ini.WriteString(QStringLiteral("PROCEDURES_ANYONE"), QStringLiteral("Inner.ReloadWindow"),
+                            QStringLiteral("Обновить\tПеречитать\tданные"));
+            ini.WriteString(QStringLiteral("SWITCHES_TKvDBGrid"), QStringLiteral("REQUEST"), QStringLiteral("без табуляции"));
+            ini.WriteString(QStringLiteral("EDITORS_TKvDBGrid"), QStringLiteral("Component"), QStringLiteral("Колонки\t"));
+        }
+        TKvButtonsConfigItems components, switches, procedures;
+        KvLoadButtonsCatalogue(file, components, switches, procedures);
+        // Classes in their fixed order whatever the file's order; Tag = position.
+        QCOMPARE(procedures.Count(), 2);
+        QCOMPARE(procedures.Item(0)->NickName(), QStringLiteral("Inner.ReloadWindow"));
+        QCOMPARE(procedures.Item(0)->Description(), QStringLiteral("Перечитать\tданные"));
+        QCOMPARE(procedures.Item(1)->ClassBelong(), QStringLiteral("TKvMenuConfig"));
+        QCOMPARE(procedures.Item(1)->Tag(), 1);
+        QCOMPARE(switches.Item(0)->Caption(), QString());
+        QCOMPARE(switches.Item(0)->Description(), QStringLiteral("без табуляции"));
+        QCOMPARE(components.Item(0)->Caption(), QStringLiteral("Колонки"));
+        KV_EXPECT_THROW(components.Item(1), EKvException, QStringLiteral("TKvButtonsConfigItems: недопустимый индекс '1'"));
+        KV_EXPECT_THROW(components.Item(-1), EKvException, QStringLiteral("недопустимый индекс '-1'"));
+    }
+
+    // ---- The panel ----
+    void panelBlockingAndInPlaceEdit()
+    {
+        QWidget host;
+        QWidget other;
+        TTwoLevelEditor editor;
+        editor.SetParent(&host);
+        // Active needs the picture store.
+        KV_EXPECT_THROW(editor.SetActive(true), EKvException, QStringLiteral(": не задан контейнер с картинками"));
+        QVERIFY(!editor.Active());
+        QTreeWidgetItem* item = editor.InsertNode(nullptr, -1, QStringLiteral("Пункт"));
+        QTreeWidgetItem* line = editor.InsertNode(nullptr, -1, QStringLiteral("-"));
+        QCOMPARE(editor.Added, 2);
+        QVERIFY(!editor.MainTreeBeforeEdit(line));
+        QVERIFY(!editor.Changed());
+        QVERIFY(editor.MainTreeBeforeEdit(item));
+        QVERIFY(editor.Changed());
+        editor.SetChanged(false);
+        editor.MainTreeWidthChange();
+        QVERIFY(editor.Changed());
+
+        editor.SetBlocked(true);
+        QVERIFY(editor.WarningLabel());
+        QCOMPARE(editor.WarningLabel()->text(), QStringLiteral("Конфигурирование заблокировано с компьютера "));
+        for (QAction* a : editor.MainActionList())
+            QVERIFY(!a->isEnabled());
+        editor.ChangeAccess(true);
+        QVERIFY(!editor.MainOptionPanel()->isEnabled());
+        // The tree refuses in-place edits now.
+        editor.MainTree()->editItem(item, 0);
+        QVERIFY(!editor.MainTree()->findChild<QLineEdit*>());
+
+        // A new parent rebuilds actions and option fields.
+        const int rebuilds = editor.Rebuilds;
+        editor.SetParent(&other);
+        QCOMPARE(editor.Rebuilds, rebuilds + 1);
+        QCOMPARE(editor.MainActionList().size(), 1);
+        QCOMPARE(editor.MainOptionPanel()->findChildren<QLabel*>().size(), 1);
+        editor.DeleteNode(item);
+        QCOMPARE(editor.Deleted, 1);
+    }
+
+    void panelDragging_data()
+    {
+        // Tree: A(a1, a2, a3), B(b1), C. Selected node, drop target, accepted, texts after.
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("after");
+        const QStringList start{"A", "  a1", "  a2", "  a3", "B", "  b1", "C"};
+        QTest::newRow("top onto child refused") << "A" << "b1" << false << start;
+        QTest::newRow("child onto top refused") << "a1" << "B" << false << start;
+        QTest::newRow("next sibling swaps") << "a1" << "a2" << true
+                                           << QStringList{"A", "  a2", "  a1", "  a3", "B", "  b1", "C"};
+        QTest::newRow("other node: before it") << "a3" << "a1" << true
+                                              << QStringList{"A", "  a3", "  a1", "  a2", "B", "  b1", "C"};
+        QTest::newRow("into another parent") << "a1" << "b1" << true
+                                            << QStringList{"A", "  a2", "  a3", "B", "  a1", "  b1", "C"};
+        QTest::newRow("top level swap") << "B" << "C" << true
+                                       << QStringList{"A", "  a1", "  a2", "  a3", "C", "B", "  b1"};
+    }
+    void panelDragging()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, target);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, after);
+        QWidget host;
+        TTwoLevelEditor editor;
+        editor.SetParent(&host);
+        QTreeWidgetItem* a = editor.InsertNode(nullptr, -1, QStringLiteral("A"));
+        for (const char* t : {"a1", "a2", "a3"})
+            editor.InsertNode(a, -1, QString::fromLatin1(t));
+        QTreeWidgetItem* b = editor.InsertNode(nullptr, -1, QStringLiteral("B"));
+        editor.InsertNode(b, -1, QStringLiteral("b1"));
+        editor.InsertNode(nullptr, -1, QStringLiteral("C"));
+        auto find = [&](const QString& t) {
+            return editor.MainTree()->findItems(t, Qt::MatchExactly | Qt::MatchRecursive).first();
+        };
+        editor.MainTree()->setCurrentItem(find(selected));
+        QCOMPARE(editor.MainTreeDragOver(find(target)), accepted);
+        if (accepted) {
+            editor.MainTreeDragDrop(find(target));
+            QVERIFY(editor.Changed());
+        }
+        QCOMPARE(TreeTexts(editor.MainTree()), after);
+        QCOMPARE(editor.Deleted, 0);
+    }
+
+    // ---- The button editor ----
+    void activationChecks_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pictures") << "pictures" << ": не задан контейнер с картинками";
+        QTest::newRow("component") << "component" << ": не задан компонент для редактирования";
+        QTest::newRow("standard") << "standard" << ": не загружены стандартные кнопки";
+        QTest::newRow("switches") << "switches" << ": не задан набор переключателей";
+        QTest::newRow("procedures") << "procedures" << ": не задан набор процедур";
+        QTest::newRow("components") << "components" << ": не задан набор компонентов";
+        QTest::newRow("click") << "click" << ": не задано событие клика по кнопке";
+    }
+    void activationChecks()
+    {
+        QFETCH(QString, missing);
+        QFETCH(QString, message);
+        TEditorFixture fx;
+        auto editor = fx.Editor(false);
+        if (missing == "pictures") editor->SetBitmapsBin(nullptr);
+        if (missing == "component") editor->SetKvComponent(nullptr);
+        if (missing == "standard") editor->SetStandardButtons({});
+        if (missing == "switches") editor->SetKvButtonsConfigSwitchesList(nullptr);
+        if (missing == "procedures") editor->SetKvButtonsConfigProceduresList(nullptr);
+        if (missing == "components") editor->SetKvButtonsConfigComponentsList(nullptr);
+        if (missing == "click") editor->ButtonProcedure = nullptr;
+        KV_EXPECT_THROW(editor->SetActive(true), EKvException, QStringLiteral("TKvButtonsConfig") + message);
+        QVERIFY(!editor->Active());
+        QCOMPARE(editor->MainTree()->topLevelItemCount(), 0);
+    }
+
+    void fillsFromTheCommandsAndHandsOutNewCodes()
+    {
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        QCOMPARE(TreeTexts(editor->MainTree()), QStringList({"Добавить", "Изменить", "-", "Скрытая"}));
+        QCOMPARE(Codes(editor.get()), QList<int>({3, 7, 8, 5}));
+        QCOMPARE(Node(editor.get(), 0)->data(0, Qt::UserRole + 1).toInt(), 0); // picture ADD
+        QCOMPARE(Node(editor.get(), 3)->data(0, Qt::UserRole + 1).toInt(), -1);
+        // The selected node shows its options.
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 1));
+        QCOMPARE(editor->FOptionProcedure->Text(), QStringLiteral("Изменить"));
+        QCOMPARE(KvOptionTag(editor->FOptionProcedure), 3);
+        QCOMPARE(editor->FOptionSwitch->Text(), QStringLiteral("DEFAULT"));
+        QCOMPARE(editor->FOptionPicture->toolTip(), QStringLiteral("Картинки на кнопке\rEDIT"));
+        QCOMPARE(editor->MainDescriptionField()->toPlainText(), QStringLiteral("описание 1"));
+        QVERIFY(editor->MainOptionPanel()->isEnabled());
+        // A delimiter: no options, no caption edit, but button roles.
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 2));
+        QVERIFY(!editor->MainOptionPanel()->isEnabled());
+        QVERIFY(!editor->Action("ActionEditButtonCaption")->isEnabled());
+        QVERIFY(editor->Action("ActionSetButtonRoles")->isEnabled());
+        QVERIFY(!editor->MainTreeBeforeEdit(Node(editor.get(), 2)));
+
+        // Deleting the highest code never hands it out again.
+        TTestDialogService dialogs;
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 2));
+        dialogs.ExpectMessage(QStringLiteral("Удалить кнопку '-'?"), mrYes);
+        editor->ExecuteDeleteButton();
+        QVERIFY(editor->Changed());
+        QVERIFY(editor->Action("ActionBuildButtons")->isEnabled());
+        editor->MainTree()->setCurrentItem(nullptr);
+        editor->ExecuteAddButton();
+        QCOMPARE(TreeTexts(editor->MainTree()).last(), QStringLiteral("Новая кнопка"));
+        // Filling left the highest code counter at 10 (each node raises it past the codes read).
+        QCOMPARE(Codes(editor.get()).last(), 11);
+        // With the last node selected, after it; otherwise right after the selection.
+        editor->ExecuteAddDelimiter();
+        QCOMPARE(Codes(editor.get()), QList<int>({3, 7, 5, 11, 12}));
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 0));
+        editor->ExecuteAddButton();
+        QCOMPARE(Codes(editor.get()), QList<int>({3, 13, 7, 5, 11, 12}));
+        QCOMPARE(editor->MainTree()->currentItem(), Node(editor.get(), 1));
+        // "Удалить все" asks, then empties the list.
+        dialogs.ExpectMessage(QStringLiteral("Удалить все кнопки?"), mrNo);
+        editor->ExecuteDeleteAllButtons();
+        QCOMPARE(editor->MainTree()->topLevelItemCount(), 6);
+        dialogs.ExpectMessage(QStringLiteral("Удалить все кнопки?"), mrYes);
+        editor->ExecuteDeleteAllButtons();
+        QCOMPARE(editor->MainTree()->topLevelItemCount(), 0);
+        QVERIFY(!editor->MainOptionPanel()->isEnabled());
+        editor->ExecuteAddButton();
+        QCOMPARE(Codes(editor.get()), QList<int>({14}));
+        dialogs.VerifyAllUsed();
+    }
+
+    void clipboardCopiesThroughTheCatalogue()
+    {
+        TEditorFixture fx;
+        // "Скрытая" has a procedure the catalogue offers this class; a button whose procedure
+        // the catalogue has not for this class copies an empty procedure.
+        fx.Grid->Bill.Items(0)->ButtonProcedureName = QStringLiteral("Cube.Only");
+        auto editor = fx.Editor();
+        TTestDialogService dialogs;
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 0));
+        editor->ExecuteCopyToClipboard();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("KV_BTN_STANDARD_Ins | Добавить | ADD |  |  | "));
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 3));
+        editor->ExecuteCopyToClipboard();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("KV_BTN_STANDARD_ | Скрытая |  | HIDE | Inner.GridWindow | "));
+
+        // Three lines pasted after the second of the buttons become buttons 3 to 5.
+        QApplication::clipboard()->setText(QStringLiteral("KV_BTN_STANDARD_F2 | Раз | EDIT | | Inner.Edit | \r\n"
+                                                          " | Два | | HIDE | | \r\n | Три | | | | \r\n"));
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 1));
+        editor->SetChanged(false);
+        editor->ExecutePasteFromClipboard();
+        QVERIFY(editor->Changed());
+        QCOMPARE(TreeTexts(editor->MainTree()),
+                 QStringList({"Добавить", "Изменить", "Раз", "Два", "Три", "-", "Скрытая"}));
+        QCOMPARE(Codes(editor.get()), QList<int>({3, 7, 11, 12, 13, 8, 5}));
+        const TKvButtonDescription* raz = editor->Description(Node(editor.get(), 2));
+        QCOMPARE(raz->Shortcut, QStringLiteral("F2"));
+        QCOMPARE(raz->RunProcedure, QStringLiteral("Inner.Edit"));
+        QCOMPARE(raz->Description, QString());
+        QCOMPARE(Node(editor.get(), 2)->data(0, Qt::UserRole + 1).toInt(), 1);
+        // A text without the prefix is ignored.
+        QApplication::clipboard()->setText(QStringLiteral(" | Чужое | | | | "));
+        editor->SetChanged(false);
+        editor->ExecutePasteFromClipboard();
+        QCOMPARE(editor->MainTree()->topLevelItemCount(), 7);
+        QVERIFY(!editor->Changed());
+        // Cut copies and marks the list changed even when the deletion is refused.
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 4));
+        dialogs.ExpectMessage(QStringLiteral("Удалить кнопку 'Три'?"), mrNo);
+        editor->ExecuteCutToClipboard();
+        QVERIFY(editor->Changed());
+        QCOMPARE(editor->MainTree()->topLevelItemCount(), 7);
+        QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("| Три |")));
+        dialogs.VerifyAllUsed();
+    }
+
+    void choosersSetTheSelectedButton()
+    {
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        TTestDialogService dialogs;
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 0));
+        // The chooser offers the entries that apply, in list order; the current one preselected.
+        QStringList offered;
+        dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                offered << tree->topLevelItem(i)->text(0);
+            offered << QStringLiteral("current: ") + tree->currentItem()->text(0);
+            return Pick(QStringLiteral("Сортировка"))(d);
+        });
+        editor->ChooseProcedure();
+        QCOMPARE(offered, QStringList({"Добавить", "Таблица: добавить", "Изменить", "Сортировка", "Таблица",
+                                       "current: Добавить"}));
+        QCOMPARE(editor->Description(Node(editor.get(), 0))->RunProcedure, QStringLiteral("Component.RunSort"));
+        QCOMPARE(editor->FOptionProcedure->Text(), QStringLiteral("Сортировка"));
+        QCOMPARE(editor->FOptionProcedure->toolTip(),
+                 QStringLiteral("Название процедуры, запускаемый при нажатии на кнопку\rabout Component.RunSort"));
+        QVERIFY(editor->Changed());
+        // Cancel changes nothing.
+        editor->SetChanged(false);
+        dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog*) { return int(mrCancel); });
+        editor->ChooseSwitch();
+        QVERIFY(!editor->Changed());
+        dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), Pick(QStringLiteral("Скрытая")));
+        editor->ChooseSwitch();
+        QCOMPARE(editor->Description(Node(editor.get(), 0))->Switch, QStringLiteral("HIDE"));
+        // The description editor.
+        dialogs.ExpectModal(QStringLiteral("frmEditStrings"), [](QDialog* d) {
+            d->findChild<QPlainTextEdit*>(QStringLiteral("Memo"))->setPlainText(QStringLiteral("новое"));
+            return int(mrOk);
+        });
+        editor->ExecuteEditButtonDescription();
+        QCOMPARE(editor->Description(Node(editor.get(), 0))->Description, QStringLiteral("новое"));
+        QCOMPARE(editor->MainDescriptionField()->toPlainText(), QStringLiteral("новое"));
+        dialogs.VerifyAllUsed();
+    }
+
+    void applyRebuildsTheCommands()
+    {
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        TTestDialogService dialogs;
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 3));
+        editor->ExecuteAddButton();
+        TKvButtonDescription* scale = editor->Description(Node(editor.get(), 4));
+        scale->RunProcedure = QStringLiteral("Component.RunScale");
+        editor->ExecuteAddButton();
+        editor->Description(Node(editor.get(), 5))->RunProcedure = QStringLiteral("Component.RunSort");
+        editor->Description(Node(editor.get(), 5))->Description = QStringLiteral("порядок");
+        QVERIFY(editor->Action("ActionBuildButtons")->isEnabled());
+        editor->Action("ActionBuildButtons")->trigger();
+        QVERIFY(!editor->Changed());
+        QVERIFY(!editor->Action("ActionBuildButtons")->isEnabled());
+        QCOMPARE(Captions(fx.Grid), QStringList({"Добавить", "Изменить", "-", "Скрытая", "Новая кнопка", "Новая кнопка"}));
+        const TKvBillItem* scaleItem = fx.Grid->Bill.Items(4);
+        QVERIFY(scaleItem->DropDown || scaleItem->SubMenu);
+        QCOMPARE(scaleItem->SubMenuItemIndex, 3);
+        QVERIFY(scaleItem->SubMenuStr.startsWith(QStringLiteral("200 %;150 %;100 %;75 %")));
+        const TKvBillItem* sortItem = fx.Grid->Bill.Items(5);
+        QVERIFY(sortItem->SubMenuStr.startsWith(QStringLiteral("Без сортировки.;-;")));
+        QCOMPARE(sortItem->ButtonDescription, QStringLiteral("порядок"));
+        QCOMPARE(sortItem->ButtonProcedureName, QStringLiteral("Component.RunSort"));
+        QCOMPARE(sortItem->CodeButton, editor->Description(Node(editor.get(), 5))->Code);
+        QCOMPARE(fx.Grid->Bill.Items(3)->Switch, QStringLiteral("HIDE"));
+        QCOMPARE(fx.Grid->Bill.Items(0)->ShortCut, QStringLiteral("Ins"));
+        // The commands run the window's click handler with their codes.
+        fx.Grid->Bill.Items(1)->Action->trigger();
+        QCOMPARE(fx.Clicked, QList<int>({7}));
+
+        // A caption the container refuses is reported; the others are built.
+        Node(editor.get(), 4)->setText(0, QString());
+        KV_EXPECT_THROW(editor->ApplyButtons(), EKvException, QStringLiteral("Не все кнопки построены."));
+        QCOMPARE(fx.Grid->Bill.Count(), 5);
+    }
+
+    void standardGroupAndSetUpRequests()
+    {
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        TTestDialogService dialogs;
+        // The first group only, codes by line; the tree keeps its buttons.
+        editor->BuildStandardButtons();
+        QCOMPARE(Captions(fx.Grid), QStringList({"Добавить", "Изменить"}));
+        QCOMPARE(fx.Grid->Bill.Items(1)->CodeButton, 1);
+        QCOMPARE(fx.Grid->Bill.Items(1)->ButtonProcedureName, QStringLiteral("Inner.Edit"));
+        QCOMPARE(editor->MainTree()->topLevelItemCount(), 4);
+        editor->SetStandardButtons({});
+        KV_EXPECT_THROW(editor->BuildStandardButtons(), EKvException, QStringLiteral(": не загружен стандартный набор кнопок"));
+
+        // "Настроить кнопку": inner procedures go to the window.
+        QStringList requests;
+        bool handled = false;
+        editor->ParentRunMethod = [&](TKvContainer* c, const QString& comp, const QString& method, int code) {
+            requests << QStringLiteral("%1 %2 %3 %4").arg(c == fx.Grid).arg(comp, method).arg(code);
+            return handled;
+        };
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 3));
+        KV_EXPECT_THROW(editor->ExecuteFunctionConfig(), EKvException, QStringLiteral("Конфигурирование не предусмотрено"));
+        handled = true;
+        editor->ExecuteFunctionConfig();
+        QCOMPARE(requests, QStringList({"1 Inner GridWindow 5", "1 Inner GridWindow 5"}));
+        // A library procedure needs the window file, then the library.
+        editor->Description(Node(editor.get(), 3))->RunProcedure = QStringLiteral("Vantrel.MoveLinked");
+        KV_EXPECT_THROW(editor->ExecuteFunctionConfig(), EKvException, QStringLiteral("Не определен файл конфигурации"));
+        editor->IniFile = QStringLiteral("/tmp/window.ini");
+        KV_EXPECT_THROW(editor->ExecuteFunctionConfig(), EKvException, QStringLiteral("dll не найдена: Vantrel.dll"));
+        editor->Description(Node(editor.get(), 3))->RunProcedure = QStringLiteral("NoDot");
+        KV_EXPECT_THROW(editor->ExecuteFunctionConfig(), EKvException, QStringLiteral("dll не найдена: .dll"));
+
+        // The component editors of the grid's class and ANYONE, in list order.
+        QMenu* menu = editor->ComponentsMenu();
+        QVERIFY(menu);
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        QCOMPARE(entries, QStringList({"Колонки", "Источник"}));
+        QCOMPARE(editor->ComponentsItem()->menu()->actions().size(), 2);
+        requests.clear();
+        editor->ExecuteConfigComponent();
+        menu->actions().at(1)->trigger();
+        QCOMPARE(requests, QStringList({"1 Component EditComponent -1", "1 DataSource EditComponent -1"}));
+        editor->ParentRunMethod = nullptr;
+        KV_EXPECT_THROW(editor->OnEditComponentCall(0), EKvException,
+                        QStringLiteral("TKvButtonsConfig: не задана процедура запуска настройки компонента"));
+    }
+
+    void rolesAskToApplyFirst()
+    {
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        TTestDialogService dialogs;
+        QStringList granted;
+        editor->OnGrantWindowRole = [&](QObject*, int w, const QString& c) {
+            granted << QStringLiteral("window %1 %2").arg(w).arg(c);
+            return true;
+        };
+        editor->OnGrantButtonRole = [&](QObject*, int w, int b, const QString& c) {
+            granted << QStringLiteral("button %1 %2 %3").arg(w).arg(b).arg(c);
+            return true;
+        };
+        editor->ExecuteSetWindowRoles();
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 1));
+        editor->ExecuteAddButton();
+        dialogs.ExpectMessage(QStringLiteral("Необходимо сохранить кнопки. Продолжить?"), mrCancel);
+        editor->ExecuteSetButtonRoles();
+        QVERIFY(editor->Changed());
+        QCOMPARE(fx.Grid->Bill.Count(), 4);
+        dialogs.ExpectMessage(QStringLiteral("Необходимо сохранить кнопки. Продолжить?"), mrOk);
+        editor->ExecuteSetButtonRoles();
+        QVERIFY(!editor->Changed());
+        QCOMPARE(fx.Grid->Bill.Count(), 5);
+        QCOMPARE(granted, QStringList({"window 12 Товары", "button 12 11 Новая кнопка"}));
+        dialogs.VerifyAllUsed();
+    }
+
+    void blockedEditorDisablesEverything()
+    {
+        TEditorFixture fx;
+        auto editor = fx.Editor(false);
+        editor->SetIniFileOwneerName(QStringLiteral("WS-7"));
+        editor->SetBlocked(true);
+        editor->SetActive(true);
+        QCOMPARE(editor->WarningLabel()->text(), QStringLiteral("Конфигурирование заблокировано с компьютера WS-7"));
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 0));
+        for (QAction* a : editor->MainActionList())
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(!editor->ComponentsItem()->isEnabled());
+        QVERIFY(!editor->MainOptionPanel()->isEnabled());
+    }
+
+    // ---- Standard sets ----
+    void standardSetsDialog()
+    {
+        TEditorFixture fx;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("standard_buttons.ini"));
+        TTestDialogService dialogs;
+        auto form = std::make_unique<TStandardButtonsConfigForm>();
+        KV_EXPECT_THROW(form->Run(file, "S", *std::make_unique<bool>(), *std::make_unique<QStringList>()), EKvException,
+                        QStringLiteral("TStandardButtonsConfigForm: не задан компонент для настройки"));
+        form->SetKvComponent(fx.Grid);
+        form->SetBitmapsBin(&fx.Pictures);
+        form->SetKvButtonsConfigSwitchesList(&fx.Switches);
+        form->SetKvButtonsConfigProceduresList(&fx.Procedures);
+        form->SetStandardList(fx.Standard);
+        bool changed = true;
+        QStringList buttons;
+        QStringList shown;
+        // Split groups show as separate nodes; rename a group, drag a button across, add one.
+        dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
+            auto* f = static_cast<TStandardButtonsConfigForm*>(d);
+            shown = TreeTexts(f->TreeView);
+            QTreeWidgetItem* first = f->TreeView->topLevelItem(0);
+            first->setText(0, QStringLiteral("Основные"));
+            QTreeWidgetItem* edit = first->child(1);
+            f->TreeView->setCurrentItem(edit);
+            f->DropOn(f->TreeView->topLevelItem(1)->child(0));
+            f->TreeView->setCurrentItem(f->TreeView->topLevelItem(1));
+            f->ExecuteAddButton();
+            f->ExecuteAddGroup();
+            f->TreeView->setCurrentItem(f->TreeView->topLevelItem(1));
+            return int(mrOk);
+        });
+        QVERIFY(form->Run(file, QStringLiteral("BUTTONSCONFIG_SECTION"), changed, buttons));
+        QCOMPARE(shown, QStringList({"Справочник", "  Добавить", "  Изменить", "Просмотр", "  Обновить", "Справочник",
+                                     "  Позже"}));
+        QVERIFY(changed);
+        // The chosen group's buttons; its lines carry the new group's name.
+        QCOMPARE(buttons, QStringList({" | Изменить | EDIT | DEFAULT | Inner.Edit | ",
+                                       "F5 | Обновить | | | Inner.ReloadWindow | ", "|Новая кнопка"}));
+        const QStringList expected{"Основные=Ins | Добавить | ADD |  | Inner.Add | ",
+                                   "Просмотр= | Изменить | EDIT | DEFAULT | Inner.Edit | ",
+                                   "Просмотр=F5 | Обновить | | | Inner.ReloadWindow | ", "Просмотр=|Новая кнопка",
+                                   // the renamed group's name reaches its later lines too
+                                   "Основные= | Позже | | | | "};
+        QCOMPARE(form->StandardList(), expected);
+        // Written under the upper-case class; the editor reads it with the class as it is.
+        {
+            const TKvIniFile ini(file);
+            QCOMPARE(ini.ReadStrings(QStringLiteral("BUTTONSCONFIG_SECTION"), QStringLiteral("STANDARD_BUTTONS_TKVDBGRID")),
+                     expected);
+        }
+        auto editor = fx.Editor(false);
+        editor->LoadFromFile(file, QStringLiteral("BUTTONSCONFIG_SECTION"));
+        QCOMPARE(editor->StandardButtons(), expected);
+
+        // Esc and Yes: saved, false, changed; delete keeps the other lines' positions right.
+        dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
+            auto* f = static_cast<TStandardButtonsConfigForm*>(d);
+            f->TreeView->setCurrentItem(f->TreeView->topLevelItem(0)->child(0));
+            dialogs.ExpectMessage(QStringLiteral("Удалить кнопку 'Добавить'?"), mrYes);
+            f->ExecuteDelete();
+            f->TreeView->setCurrentItem(f->TreeView->topLevelItem(1)->child(2));
+            dialogs.ExpectInput(QStringLiteral("Введите название кнопки"), QStringLiteral("Печать"));
+            f->ChooseName();
+            dialogs.ExpectMessage(QStringLiteral("Сохранить изменения?"), mrCancel);
+            f->reject();
+            dialogs.ExpectMessage(QStringLiteral("Сохранить изменения?"), mrYes);
+            f->reject();
+            return int(mrCancel);
+        });
+        QVERIFY(!form->Run(file, QStringLiteral("BUTTONSCONFIG_SECTION"), changed, buttons));
+        QVERIFY(changed);
+        QCOMPARE(form->StandardList(),
+                 QStringList({"Просмотр= | Изменить | EDIT | DEFAULT | Inner.Edit | ",
+                              "Просмотр=F5 | Обновить | | | Inner.ReloadWindow | ",
+                              "Просмотр= | Печать |  |  |  | ", "Основные= | Позже | | | | "}));
+        // Without a selection the group commands refuse.
+        form->TreeView->setCurrentItem(nullptr);
+        KV_EXPECT_THROW(form->ExecuteAddButton(), EKvException, QStringLiteral("Не выбрана группа для кнопки"));
+        KV_EXPECT_THROW(form->ExecuteCopy(), EKvException, QStringLiteral("Выделите кнопку или группу"));
+        KV_EXPECT_THROW(form->ExecutePaste(), EKvException, QStringLiteral("Не выбрана группа"));
+        dialogs.VerifyAllUsed();
+    }
+
+    void standardSetsIntoTheEditor()
+    {
+        // "Добавить группу" of the editor: the chosen group goes after the selection.
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        TTestDialogService dialogs;
+        QTemporaryDir dir;
+        editor->LoadFromFile(dir.filePath(QStringLiteral("none.ini")), QStringLiteral("BUTTONSCONFIG_SECTION"));
+        editor->SetStandardButtons(fx.Standard);
+        editor->MainTree()->setCurrentItem(Node(editor.get(), 0));
+        dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [](QDialog* d) {
+            auto* f = static_cast<TStandardButtonsConfigForm*>(d);
+            f->TreeView->setCurrentItem(f->TreeView->topLevelItem(1));
+            return int(mrOk);
+        });
+        editor->ExecuteAddStandardButtons();
+        QCOMPARE(TreeTexts(editor->MainTree()), QStringList({"Добавить", "Обновить", "Изменить", "-", "Скрытая"}));
+        QCOMPARE(editor->Description(Node(editor.get(), 1))->Shortcut, QStringLiteral("F5"));
+        QCOMPARE(editor->Description(Node(editor.get(), 1))->RunProcedure, QStringLiteral("Inner.ReloadWindow"));
+        QVERIFY(editor->Changed());
+        dialogs.VerifyAllUsed();
+    }
+};
+
+QTEST_MAIN(TestButtonsConfig)
+#include "tst_buttonsconfig.moc"

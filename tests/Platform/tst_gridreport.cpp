@@ -1,0 +1,297 @@
+// The template report of a grid window's "MakeBaseReport" button in the running program over the
+// SQLite orders database: the button's section holds an HTML report that rolls the window's rows
+// ("MainQuery"), the received parameters ("SpecialClientDataSet") and a source of its own whose
+// query takes a parameter of the window's link and a field of the current record. Errors, the stop
+// button of the main window's status bar and the set-up through the report editor.
+#include "PlatformFixture.h"
+
+#include "Platform/GridForm.h"
+#include "Platform/KvDBGrid.h"
+#include "data/KvExtraLink.h"
+#include "data/KvMetaData.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvStatusBarProgress.h"
+#include "framework/db/DataSet.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/text/Cp1251.h"
+#include "reports/KvBaseExport.h"
+#include "reports/KvReportSources.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList kGoods{
+    "CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60), PRICE DOUBLE PRECISION)",
+    "INSERT INTO GOODS VALUES (1, 'Ручка', 10)", "INSERT INTO GOODS VALUES (2, 'Стол', 200)",
+    "INSERT INTO GOODS VALUES (3, 'Шкаф', 300)", "INSERT INTO GOODS VALUES (4, 'Лампа <LED>', 400)"};
+
+const char* kTemplate = "<html><body><p>Для [SpecialClientDataSet.WHO]</p><table>"
+                        "[ROLLTEXT.MainQuery]<tr><td>[MainQuery.ID]</td><td>[MainQuery.NAME]</td></tr>"
+                        "[/ROLLTEXT.MainQuery]</table>"
+                        "<p>Дороже: [ROLLTEXT.Big][Big.NAME];[/ROLLTEXT.Big]</p></body></html>";
+
+QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
+{
+    for (QAction* top : bar->actions())
+        if (top->text() == group && top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == item)
+                    return a;
+    return nullptr;
+}
+
+} // namespace
+
+class TGridReportTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TPlatformFixture> FFx;
+    std::unique_ptr<TTestDialogService> FDialogs;
+    std::unique_ptr<TTestShell> FShell;
+    QString FWindowFile;
+    QString FOut;
+
+    void Exec(const QString& sql)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+            db.setDatabaseName(FFx->Config + QStringLiteral("data/orders.sqlite"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(sql), qPrintable(sql));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    }
+
+    // The report section of button 1 as the report editor writes it.
+    void WriteReport(TTypeReport AType, const QString& AOutPath)
+    {
+        TKvBaseExport r;
+        r.SetTypeReport(AType);
+        r.SetFileName(FFx->Config + QStringLiteral("templates/goods.html"));
+        r.SetOutPath(AOutPath);
+        r.EnabledQueryReplace = false;
+        TExtKvMetaSource* big = r.AddMetaSource(QStringLiteral("Big"));
+        TKvMetaData& md = *big->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtQuery;
+        md.DataBaseName = QStringLiteral("ORDERS");
+        md.SQL.SetText(QStringLiteral("SELECT NAME FROM GOODS WHERE PRICE > :MINPRICE AND ID <> :MainQuery.ID "
+                                      "ORDER BY ID"));
+        md.MetaFields.AddMetaField(QStringLiteral("NAME"), QString(), QString(), QString(), QString());
+        for (const char* tag : {"MainQuery|ID|[MainQuery.ID]||", "MainQuery|NAME|[MainQuery.NAME]||",
+                                "SpecialClientDataSet|WHO|[SpecialClientDataSet.WHO]||", "Big|NAME|[Big.NAME]||"})
+            r.Tags().AddTag(QString::fromUtf8(tag));
+        r.SaveToFile(FWindowFile, QStringLiteral("BUTTON_ID1"));
+    }
+
+    TGridForm* OpenGoods()
+    {
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Товары"));
+        if (!a)
+            return nullptr;
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(2));
+        if (f && f->KvExtraLink)
+            f->KvExtraLink->OutParameters().SetParametersText(
+                KvLinkParameterLine({"MINPRICE", "INFO", "", "", "=", "150", ""}) +
+                KvLinkParameterLine({"WHO", "INFO", "", "", "=", "Иванов & сын", ""}));
+        return f;
+    }
+
+    static void Press(TGridForm* f, int code)
+    {
+        QObject sender;
+        sender.setProperty("Tag", code);
+        f->OnComponentButtonClick(&sender);
+    }
+
+    QString Output() const
+    {
+        QFile file(FOut);
+        return file.open(QIODevice::ReadOnly) ? TCp1251::Decode(file.readAll()) : QString();
+    }
+
+    // The error window's text of the next error.
+    void ExpectError(QString& AText)
+    {
+        FDialogs->ExpectModal("ErrorShowWindow", [&AText](QDialog* d) {
+            AText = d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+            return int(mrOk);
+        });
+    }
+
+private slots:
+    void init()
+    {
+        FFx = std::make_unique<TPlatformFixture>();
+        FFx->WriteStandard();
+        for (const QString& sql : kGoods)
+            Exec(sql);
+        TConfigFolderBuilder cfg(FFx->Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Товары"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods.ini"), 2, QString(), QString()}});
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods.ini"));
+        f.Section("BUTTONS").Key("RecordCount", "1");
+        f.Section("BUTTONS_0")
+            .Key("Caption", "Прайс")
+            .Key("ProcName", "Inner.MakeBaseReport")
+            .Key("Type", "")
+            .Key("Code", "1")
+            .Key("Description_Lines", "0");
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Товар")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, NAME FROM GOODS ORDER BY ID")
+            .Key("DATABASENAME", "ORDERS")
+            .Key("DATATECHNOLOGY", "BDE_TYPE")
+            .Key("DATATYPE", "QUERY")
+            .Key("ENABLED", "1");
+        cfg.Write();
+        QDir().mkpath(FFx->Config + QStringLiteral("templates"));
+        QFile t(FFx->Config + QStringLiteral("templates/goods.html"));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(TCp1251::Encode(QString::fromUtf8(kTemplate)));
+        t.close();
+        FWindowFile = FFx->Config + QStringLiteral("parameters/goods.ini");
+        FOut = FFx->Config + QStringLiteral("out/goods.html");
+        QDir().mkpath(FFx->Config + QStringLiteral("out"));
+        WriteReport(trHTML, FOut);
+        FDialogs = std::make_unique<TTestDialogService>();
+        FShell = std::make_unique<TTestShell>();
+        QVERIFY(FFx->Start());
+    }
+
+    void cleanup()
+    {
+        if (FFx && FFx->Form) {
+            FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+            FFx->Close();
+        }
+        FDialogs.reset();
+        FShell.reset();
+        FFx.reset();
+    }
+
+    // The rows of the window, the received parameters and the report's own query whose parameters
+    // come from the link (MINPRICE) and the current record (MainQuery.ID).
+    void pressWritesTheRows()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f && f->KvBaseExport1);
+        QVERIFY(f->DataSet()->Locate("ID", 3));
+        TKvStatusBarProgress* bar = FFx->Form->StatusBar();
+        const bool hadStop = bool(bar->OnStop());
+        Press(f, 1);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Output(), QStringLiteral("<html><body><p>Для Иванов &amp; сын</p><table>"
+                                          "<tr><td>1</td><td>Ручка</td></tr><tr><td>2</td><td>Стол</td></tr>"
+                                          "<tr><td>3</td><td>Шкаф</td></tr><tr><td>4</td><td>Лампа &lt;LED&gt;</td></tr>"
+                                          "</table><p>Дороже: Стол;Лампа &lt;LED&gt;;</p></body></html>"));
+        // The window stays on its record; the progress is over and the stop button serves what it
+        // served before.
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 3);
+        QVERIFY(bar->FProgressPanel->isHidden());
+        QCOMPARE(bool(bar->OnStop()), hadStop);
+    }
+
+    // The stop button of the status bar during the run: nothing is written, no error.
+    void stopWritesNothing()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        TKvStatusBarProgress* bar = FFx->Form->StatusBar();
+        QTimer::singleShot(0, bar, [bar]() { bar->FBtnStop->click(); });
+        Press(f, 1);
+        FDialogs->VerifyAllUsed();
+        QVERIFY(!QFile::exists(FOut));
+        QCOMPARE(FShell->Calls, QStringList());
+        QVERIFY(bar->FProgressPanel->isHidden());
+        // The next press runs to the end again.
+        Press(f, 1);
+        QVERIFY(Output().contains(QStringLiteral("<td>Шкаф</td>")));
+    }
+
+    void errorsAreShownAndWriteNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("type without back end") << int(trWord) << QString() << "Тип отчёта Word недоступен";
+        QTest::newRow("missing folder") << int(trHTML) << "nowhere/goods.html" << "не существует";
+    }
+    void errorsAreShownAndWriteNothing()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, out);
+        QFETCH(QString, text);
+        const QString target = out.isEmpty() ? FOut : FFx->Config + out;
+        WriteReport(TTypeReport(type), target);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QString shown;
+        ExpectError(shown);
+        Press(f, 1);
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.startsWith(QStringLiteral("Ошибка выгрузки MakeBaseReport.")), qPrintable(shown));
+        QVERIFY2(shown.contains(text), qPrintable(shown));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(FFx->Form->StatusBar()->FProgressPanel->isHidden());
+    }
+
+    // The button editor's set-up of a report button: the report editor over the button's section;
+    // only OK writes the changed settings back.
+    void setUpSavesOnlyOnOk_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("ok") << int(mrOk) << int(trTXT);
+        QTest::newRow("cancel") << int(mrCancel) << int(trHTML);
+    }
+    void setUpSavesOnlyOnOk()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, stored);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        f->OnConfig = [](const QString&, const QString&, const QString&) { return true; };
+        QString loadedOut;
+        FDialogs->ExpectModal("frmBaseExport", [answer](QDialog* d) {
+            auto* type = d->findChild<QComboBox*>("cbxTypeReport");
+            if (!type)
+                return int(mrCancel);
+            type->setCurrentIndex(int(trTXT));
+            return answer;
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "Inner", "MakeBaseReport", 1));
+        FDialogs->VerifyAllUsed();
+        TKvIniFile ini(FWindowFile);
+        QCOMPARE(ini.ReadInteger("BUTTON_ID1", "TYPE_REPORT", -1), stored);
+        // The section's sources survive the round trip through the editor.
+        QCOMPARE(ini.ReadStrings("BUTTON_ID1", "METASOURCE"), QStringList({"Big"}));
+    }
+};
+
+QTEST_MAIN(TGridReportTest)
+#include "tst_gridreport.moc"

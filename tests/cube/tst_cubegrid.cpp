@@ -1,0 +1,468 @@
+// The cube grid over a small sales cube: value cells, totals and percentages read through the
+// models, header grids, scrolling, dimension bars (moves, drops, refused rebuilds, value filters)
+// and the cell detail.
+#include "CubeFixture.h"
+#include "cube/CubeDimensions.h"
+#include "cube/CubeEngine.h"
+#include "cube/CubeEngineViews.h"
+#include "cube/CubeGrid.h"
+#include "cube/CubeGridCases.h"
+#include "cube/CubeGridHeaders.h"
+#include "cube/CubeSelectDimList.h"
+#include "cube/CubeSource.h"
+#include "framework/core/Graphics.h"
+
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Region x product, one summed fact V; regions on the rows, products on the columns.
+struct TGridCube {
+    std::unique_ptr<TClientDataSet> Data;
+    TCubeSource Source;
+    TCubeEngine Engine;
+    TCubeGrid Grid;
+
+    explicit TGridCube(const QStringList& rows = {"A"}, const QStringList& cols = {"B"})
+        : Data(MakeCubeDataSet({{"A", ftString, "Регион"}, {"B", ftString, "Товар"}, {"C", ftString, "Склад"},
+                                {"V", ftFloat, "Сумма"}},
+                               {{"Омск", "X", "s1", 10.0},
+                                {"Омск", "Y", "s1", -4.0},
+                                {"Москва", "X", "s2", 5.0},
+                                {"Москва", "Y", "s1", 20.0},
+                                {"Тверь", "X", "s2", 0.0}}))
+    {
+        Source.SetDataSet(Data.get());
+        Source.Fields().AddField("A", cftDimension, "Регион");
+        Source.Fields().AddField("B", cftDimension, "Товар");
+        Source.Fields().AddField("C", cftDimension, "Склад");
+        Source.Fields().AddField("V", cftCase, "Сумма");
+        Engine.SetCubeSource(&Source);
+        Engine.Cases().AddCase("V")->SetDisplayFormat("0.##");
+        for (const QString& r : rows)
+            Engine.Rows().AddName(r);
+        for (const QString& c : cols)
+            Engine.Cols().AddName(c);
+        Grid.resize(800, 400);
+        Grid.SetCubeEngine(&Engine);
+        Engine.SetActive(true);
+        Grid.show();
+    }
+
+    // The value grid as lines of texts joined by "|".
+    QStringList Values() const
+    {
+        QStringList lines;
+        const TCubeGridCasesModel* m = Grid.Cases()->Model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList line;
+            for (int c = 0; c < m->columnCount(); ++c)
+                line << m->index(r, c).data().toString();
+            lines << line.join('|');
+        }
+        return lines;
+    }
+    QStringList RowHeaderTexts(int col = 0) const
+    {
+        QStringList out;
+        for (int r = 0; r < Grid.RowHeaders()->RowCount(); ++r)
+            out << Grid.RowHeaders()->CellText(col, r);
+        return out;
+    }
+    QStringList ColHeaderTexts(int row = 0) const
+    {
+        QStringList out;
+        for (int c = 0; c < Grid.ColHeaders()->ColCount(); ++c)
+            out << Grid.ColHeaders()->CellText(c, row);
+        return out;
+    }
+    QStringList Labels(TCubeDimensionBar* bar) const
+    {
+        QStringList out;
+        for (const THeaderSection& s : bar->Sections())
+            out << s.Text;
+        return out;
+    }
+    // A client point on the given third (0 left, 1 middle, 2 right) of a section.
+    static QPoint On(TCubeDimensionBar* bar, int section, int third)
+    {
+        const THeaderSection& s = bar->Sections().at(section);
+        const int x = third == 0 ? s.Left + 1 : third == 1 ? s.Left + s.Width / 2 : s.Right() - 2;
+        return QPoint(x, 5);
+    }
+    // Drags section srcSection of from and drops it at the point of to.
+    static void Drop(TCubeDimensionBar* from, int srcSection, TCubeDimensionBar* to, QPoint at)
+    {
+        from->SetDragCellNum(srcSection);
+        to->DragDrop(from, at.x(), at.y());
+    }
+};
+
+} // namespace
+
+class TstCubeGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void valuesTotalsAndColours();
+    void percentModes_data();
+    void percentModes();
+    void headersAndScrolling();
+    void barsFollowTheEngine();
+    void dropsOnBars_data();
+    void dropsOnBars();
+    void dropsOnTheGrid();
+    void refusedRearrangementIsTakenBack();
+    void valueFilter();
+    void filterButtonPressesAndPictures();
+    void valueListStaysOnScreen();
+    void autoScaleShrinksSections();
+    void cellDetail();
+};
+
+void TstCubeGrid::valuesTotalsAndColours()
+{
+    TGridCube cube;
+    // Rows: Москва, Омск, Тверь, total; columns: X, Y, row total. Тверь has no Y record.
+    QCOMPARE(cube.Values(), QStringList({"5|20|25", "10|-4|6", "0||0", "15|16|31"}));
+    const TCubeGridCasesModel* m = cube.Grid.Cases()->Model();
+    QCOMPARE(m->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), ColorToQColor(TColor(COLOR_NEGATIV)));
+    QCOMPARE(m->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), ColorToQColor(TColor(COLOR_POSITIV)));
+    const QColor total = ColorToQColor(clInfoBk, cube.Grid.Cases()->palette());
+    QCOMPARE(m->index(3, 0).data(Qt::BackgroundRole).value<QColor>(), total);
+    QCOMPARE(m->index(0, 2).data(Qt::BackgroundRole).value<QColor>(), total);
+    QVERIFY(m->index(0, 0).data(Qt::BackgroundRole).value<QColor>() != total);
+    QCOMPARE(cube.Grid.Cases()->HintAt(0, 0), QString("Сумма = 5"));
+    QCOMPARE(cube.Grid.Cases()->VisibleCaseCount(), 1);
+
+    // Without an active engine everything shrinks to one empty cell.
+    cube.Engine.Clear();
+    QCOMPARE(cube.Values(), QStringList({""}));
+    QCOMPARE(cube.Grid.Cases()->CellByType(0, 0, csmValues), 0.0);
+}
+
+void TstCubeGrid::percentModes_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("by column") << int(csmPercentByCol)
+                               << QStringList({"33,33%|125%|80,65%", "66,67%|-25%|19,35%", "0%||0%",
+                                               "100%|100%|100%"});
+    // Тверь's row total is 0: its percentages are 0.
+    QTest::newRow("by row") << int(csmPercentByRow)
+                            << QStringList({"20%|80%|100%", "166,67%|-66,67%|100%", "0%||0%",
+                                            "48,39%|51,61%|100%"});
+}
+
+void TstCubeGrid::percentModes()
+{
+    QFETCH(int, method);
+    QFETCH(QStringList, values);
+    TGridCube cube;
+    cube.Grid.SetCaseShowAs(TCubeGridCasesShowMethod(method));
+    QCOMPARE(cube.Values(), values);
+    cube.Grid.SetCaseShowAs(csmValues);
+    QCOMPARE(cube.Values().first(), QString("5|20|25"));
+}
+
+void TstCubeGrid::headersAndScrolling()
+{
+    TGridCube cube({"A", "C"}, {"B"});
+    // Row headers: region groups, each followed by its subtotal row; the group title only on the
+    // first row of its group.
+    const QStringList outer = cube.RowHeaderTexts(0);
+    QCOMPARE(outer.first(), QString("Москва"));
+    QCOMPARE(outer.at(1), QString());
+    QCOMPARE(cube.ColHeaderTexts(0).mid(0, 2), QStringList({"X", "Y"}));
+    QCOMPARE(cube.Grid.RowHeaders()->ColCount(), 2);
+    QCOMPARE(cube.Grid.Cases()->RowCount(), cube.Grid.RowHeaders()->RowCount());
+
+    // Scrolling the value grid scrolls the row headers; a group continued from above shows its
+    // title and the "continued" icon on the first visible row.
+    cube.Grid.resize(800, 120);
+    QApplication::processEvents();
+    cube.Grid.Cases()->verticalScrollBar()->setValue(1);
+    QCOMPARE(cube.Grid.RowHeaders()->TopRow(), 1);
+    QCOMPARE(cube.Grid.RowHeaders()->CellText(0, 1), QString("Москва"));
+    QCOMPARE(cube.Grid.RowHeaders()->CellIcon(0, 1), 6);
+
+    // Column widths of the column headers go to the value grid.
+    cube.Grid.ColHeaders()->setColumnWidth(1, 97);
+    QCOMPARE(cube.Grid.Cases()->columnWidth(1), 97);
+
+    // The available bar disappears when every dimension is in use.
+    QVERIFY(cube.Grid.AvailableDimensions()->height() == 0);
+    cube.Engine.Rows().Clear();
+    cube.Engine.Rows().AddName("A");
+    cube.Engine.SetActive(true);
+    QCOMPARE(cube.Grid.AvailableDimensions()->height(), cube.Grid.DefaultRowHeight());
+}
+
+void TstCubeGrid::barsFollowTheEngine()
+{
+    TGridCube cube;
+    QCOMPARE(cube.Labels(cube.Grid.RowDimensions()), QStringList({"Регион"}));
+    QCOMPARE(cube.Labels(cube.Grid.ColDimensions()), QStringList({"Товар"}));
+    QCOMPARE(cube.Labels(cube.Grid.AvailableDimensions()), QStringList({"Склад"}));
+    TCubeDimensionBar* bar = cube.Grid.ColDimensions();
+    const QPoint p = TGridCube::On(bar, 0, 1);
+    QCOMPARE(bar->GetSectionNo(p.x(), p.y()), 0);
+    QCOMPARE(bar->GetSectionNo(-1, 5), -1);
+    QCOMPARE(bar->GetDropPosition(TGridCube::On(bar, 0, 0).x(), 5), dpLeft);
+    QCOMPARE(bar->GetDropPosition(p.x(), 5), dpCenter);
+    QCOMPARE(bar->GetDropPosition(TGridCube::On(bar, 0, 2).x(), 5), dpRight);
+    QVERIFY(bar->IsButtonEnter(bar->Sections().at(0).Right() - 12, 5));
+    QVERIFY(!bar->IsButtonEnter(bar->Sections().at(0).Right() - 12, 0));
+}
+
+void TstCubeGrid::dropsOnBars_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("from"); // bar: R, C, U
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("target"); // -1: empty bar space
+    QTest::addColumn<int>("third");
+    QTest::addColumn<QStringList>("rowsAfter");
+    QTest::addColumn<QStringList>("colsAfter");
+
+    QTest::newRow("available before row") << QStringList{"A"} << "U" << 0 << "R" << 0 << 0
+                                          << QStringList{"C", "A"} << QStringList{"B"};
+    QTest::newRow("available after row") << QStringList{"A"} << "U" << 0 << "R" << 0 << 2
+                                         << QStringList{"A", "C"} << QStringList{"B"};
+    QTest::newRow("available swaps with row") << QStringList{"A"} << "U" << 0 << "R" << 0 << 1
+                                              << QStringList{"C"} << QStringList{"B"};
+    QTest::newRow("row appended to columns") << QStringList{"A", "C"} << "R" << 1 << "C" << -1 << 0
+                                             << QStringList{"A"} << QStringList{"B", "C"};
+    QTest::newRow("rows reordered") << QStringList{"A", "C"} << "R" << 1 << "R" << 0 << 0
+                                    << QStringList{"C", "A"} << QStringList{"B"};
+    QTest::newRow("row swapped with column") << QStringList{"A"} << "R" << 0 << "C" << 0 << 1
+                                             << QStringList{"B"} << QStringList{"A"};
+    QTest::newRow("row out of the cube") << QStringList{"A", "C"} << "R" << 0 << "U" << -1 << 0
+                                         << QStringList{"C"} << QStringList{"B"};
+}
+
+void TstCubeGrid::dropsOnBars()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, from);
+    QFETCH(int, section);
+    QFETCH(QString, to);
+    QFETCH(int, target);
+    QFETCH(int, third);
+    QFETCH(QStringList, rowsAfter);
+    QFETCH(QStringList, colsAfter);
+    TGridCube cube(rows);
+    const auto bar = [&](const QString& k) {
+        return k == "R" ? cube.Grid.RowDimensions() : k == "C" ? cube.Grid.ColDimensions()
+                                                               : cube.Grid.AvailableDimensions();
+    };
+    TCubeDimensionBar* dst = bar(to);
+    QVERIFY2(target < dst->Sections().size(), qPrintable(cube.Labels(dst).join(',')));
+    const QPoint at = target < 0 ? QPoint(dst->width() - 1, 5) : TGridCube::On(dst, target, third);
+    TGridCube::Drop(bar(from), section, dst, at);
+    QCOMPARE(cube.Engine.Rows().Names(), rowsAfter);
+    QCOMPARE(cube.Engine.Cols().Names(), colsAfter);
+    QVERIFY(cube.Engine.Active());
+    // The bars show the new arrangement.
+    QCOMPARE(cube.Grid.RowDimensions()->FieldCount(), rowsAfter.size());
+    QCOMPARE(cube.Grid.ColDimensions()->FieldCount(), colsAfter.size());
+}
+
+void TstCubeGrid::dropsOnTheGrid()
+{
+    TGridCube cube({"A"}, {});
+    TCubeDimensionBar* rowsBar = cube.Grid.RowDimensions();
+    TCubeDimensionBar* unused = cube.Grid.AvailableDimensions();
+
+    // A section dragged onto itself is refused; onto its neighbour third accepted.
+    rowsBar->SetDragCellNum(0);
+    QVERIFY(!rowsBar->DragOver(rowsBar, TGridCube::On(rowsBar, 0, 1).x(), 5));
+    QVERIFY(unused->DragOver(rowsBar, TGridCube::On(unused, 0, 1).x(), 5));
+    QCOMPARE(rowsBar->DragCursor(), int(crSwapDim));
+
+    // The only row dimension stays while there is no column dimension.
+    QVERIFY(cube.Grid.CornerDragOver(rowsBar));
+    cube.Grid.CornerDragDrop(rowsBar);
+    QCOMPARE(cube.Engine.Rows().Names(), QStringList{"A"});
+
+    // The column headers take a dimension while the column side is empty.
+    unused->SetDragCellNum(0); // "B"
+    QVERIFY(cube.Grid.ColHeadersDragOver(unused));
+    cube.Grid.ColHeadersDragDrop(unused);
+    QCOMPARE(cube.Engine.Cols().Names(), QStringList{"B"});
+    QVERIFY(!cube.Grid.ColHeadersDragOver(unused));
+    unused->SetDragCellNum(0);
+    cube.Grid.ColHeadersDragDrop(unused);
+    QCOMPARE(cube.Engine.Cols().Names(), QStringList{"B"});
+    QCOMPARE(cube.Engine.Rows().Names(), QStringList{"A"});
+
+    // With a column dimension the last row dimension can leave.
+    rowsBar->SetDragCellNum(0);
+    cube.Grid.CornerDragDrop(rowsBar);
+    QCOMPARE(cube.Engine.Rows().Names(), QStringList());
+    QVERIFY(cube.Engine.Active());
+}
+
+void TstCubeGrid::refusedRearrangementIsTakenBack()
+{
+    TGridCube cube;
+    cube.Engine.BeforeBuild = [&](QObject*) {
+        if (cube.Engine.Cols().Names().contains("C"))
+            throw ECubeError("refused");
+    };
+    TGridCube::Drop(cube.Grid.AvailableDimensions(), 0, cube.Grid.ColDimensions(),
+                    TGridCube::On(cube.Grid.ColDimensions(), 0, 1));
+    QCOMPARE(cube.Engine.Cols().Names(), QStringList{"B"});
+    QCOMPARE(cube.Engine.Rows().Names(), QStringList{"A"});
+    QVERIFY(cube.Engine.Active());
+    QCOMPARE(cube.Values().last(), QString("15|16|31"));
+}
+
+void TstCubeGrid::valueFilter()
+{
+    TGridCube cube;
+    TCubeDimensionBar* bar = cube.Grid.RowDimensions();
+    bar->DoFiltration(0);
+    TfrmCubeSelectDimList* list = TCubeDimensionBar::FiltrationWindow();
+    QVERIFY(list && list->isVisible());
+    QCOMPARE(list->Count(), 3);
+    QCOMPARE(list->CheckedValues(), QStringList({"Москва", "Омск", "Тверь"}));
+    QVERIFY(list->width() >= 150);
+
+    // Cancel changes nothing.
+    list->SetChecked(1, false);
+    list->btnCancel()->click();
+    QVERIFY(!list->isVisible());
+    QCOMPARE(cube.Engine.DimensionFilters().Count(), 0);
+
+    // OK without Омск: the rows and totals follow.
+    bar->DoFiltration(0);
+    list = TCubeDimensionBar::FiltrationWindow();
+    list->SetChecked(1, false);
+    list->btnOk()->click();
+    QCOMPARE(cube.Values(), QStringList({"5|20|25", "0||0", "5|20|25"}));
+    QCOMPARE(bar->ButtonImageIndex(0), 2);
+
+    // The list remembers the filter; keypad + ticks all, Enter applies: the filter goes.
+    bar->DoFiltration(0);
+    list = TCubeDimensionBar::FiltrationWindow();
+    QCOMPARE(list->CheckedValues(), QStringList({"Москва", "Тверь"}));
+    QTest::keyClick(list->clbDimensions(), Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(list->clbDimensions(), Qt::Key_Return);
+    QCOMPARE(cube.Engine.DimensionFilters().Count(), 0);
+    QCOMPARE(cube.Values().last(), QString("15|16|31"));
+    QCOMPARE(bar->ButtonImageIndex(0), 0);
+
+    // Keypad * inverts, Esc cancels.
+    bar->DoFiltration(0);
+    list = TCubeDimensionBar::FiltrationWindow();
+    QTest::keyClick(list->clbDimensions(), Qt::Key_Asterisk, Qt::KeypadModifier);
+    QCOMPARE(list->CheckedValues(), QStringList());
+    QTest::keyClick(list->clbDimensions(), Qt::Key_Escape);
+    QCOMPARE(cube.Engine.DimensionFilters().Count(), 0);
+}
+
+void TstCubeGrid::filterButtonPressesAndPictures()
+{
+    TGridCube cube({"A"}, {"B", "C"});
+    TCubeDimensionBar* bar = cube.Grid.ColDimensions();
+    const auto button = [&](int section) { return QPoint(bar->Sections().at(section).Right() - 12, 5); };
+    bar->PressAt(button(0).x(), button(0).y());
+    TfrmCubeSelectDimList* list = TCubeDimensionBar::FiltrationWindow();
+    QVERIFY(list && list->isVisible());
+    QCOMPARE(list->Index(), 0);
+
+    // Another section's button opens that section's list instead.
+    bar->PressAt(button(1).x(), button(1).y());
+    list = TCubeDimensionBar::FiltrationWindow();
+    QCOMPARE(list->Index(), 1);
+
+    // The press that took the activation from the open list closes it and opens nothing.
+    list->btnCancel()->click();
+    bar->PressAt(button(1).x(), button(1).y());
+    QVERIFY(!TCubeDimensionBar::FiltrationWindow()->isVisible());
+    // A later press opens it again.
+    QTest::qWait(20);
+    bar->PressAt(button(1).x(), button(1).y());
+    QVERIFY(TCubeDimensionBar::FiltrationWindow()->isVisible());
+    TCubeDimensionBar::FiltrationWindow()->btnCancel()->click();
+
+    // Hovering the button of a filtered dimension shows the filtered hover picture.
+    cube.Engine.SetLimitByDimension("B", {"X"});
+    cube.Engine.SetActive(true);
+    QTest::mouseMove(bar, button(0));
+    QCOMPARE(bar->ButtonImageIndex(0), 3);
+    QCOMPARE(bar->ButtonImageIndex(1), 0);
+    QCOMPARE(bar->toolTip(), QString("Товар (1 из 2)"));
+}
+
+void TstCubeGrid::valueListStaysOnScreen()
+{
+    TGridCube cube;
+    const QRect screen = cube.Grid.screen()->geometry();
+    cube.Grid.move(screen.width() - 60, 0);
+    QApplication::processEvents();
+    TCubeDimensionBar* bar = cube.Grid.RowDimensions();
+    bar->DoFiltration(0);
+    TfrmCubeSelectDimList* list = TCubeDimensionBar::FiltrationWindow();
+    QVERIFY(list->width() >= 150);
+    QCOMPARE(list->x() + list->width(), screen.width());
+    list->btnCancel()->click();
+}
+
+void TstCubeGrid::autoScaleShrinksSections()
+{
+    TGridCube cube({"A"}, {"B", "C"});
+    TCubeDimensionBar* bar = cube.Grid.ColDimensions();
+    const int w0 = bar->CalcSectionWidth(0);
+    const int w1 = bar->CalcSectionWidth(1);
+    // Narrower than natural: proportional; wider: natural widths.
+    bar->setFixedWidth((w0 + w1) / 2);
+    bar->ScaleSections();
+    QVERIFY(qAbs(bar->Sections().at(0).Width - w0 / 2) <= 1);
+    QVERIFY(qAbs(bar->Sections().at(1).Width - w1 / 2) <= 1);
+    bar->setFixedWidth((w0 + w1) * 3);
+    bar->ScaleSections();
+    QCOMPARE(bar->Sections().at(0).Width, w0);
+    QCOMPARE(bar->Sections().at(1).Width, w1);
+    QCOMPARE(bar->Sections().at(1).Left, w0);
+}
+
+void TstCubeGrid::cellDetail()
+{
+    TGridCube cube;
+    QList<int> percents;
+    QStringList captions;
+    cube.Grid.OnPercentCellDetail = [&](QObject*, int p, const QString& caption) {
+        percents << p;
+        captions << caption;
+    };
+    // Омск, row total: two records.
+    cube.Grid.Cases()->setCurrentIndex(cube.Grid.Cases()->Model()->index(1, 2));
+    cube.Grid.DoCellDetail();
+    TClientDataSet* d = cube.Grid.CellDetail();
+    QCOMPARE(d->objectName(), QString("Cell_Detail"));
+    QCOMPARE(d->RecordCount(), 2);
+    QCOMPARE(d->FieldByName("A")->AsString(), QString("Омск"));
+    QCOMPARE(d->FieldByName("A")->DisplayLabel(), QString("Регион"));
+    QCOMPARE(d->FieldByName("V")->AsFloat(), 10.0);
+    QCOMPARE(percents, QList<int>({0, 50}));
+    QCOMPARE(captions.first(), QString("Детализация ячейки"));
+
+    // An empty cell gives an empty data set; ClearDetail empties it.
+    cube.Grid.Cases()->setCurrentIndex(cube.Grid.Cases()->Model()->index(2, 1));
+    cube.Grid.DoCellDetail();
+    QCOMPARE(d->RecordCount(), 0);
+    cube.Grid.Cases()->setCurrentIndex(cube.Grid.Cases()->Model()->index(3, 2));
+    cube.Grid.DoCellDetail();
+    QCOMPARE(d->RecordCount(), 5);
+    cube.Grid.ClearDetail();
+    QCOMPARE(d->RecordCount(), 0);
+}
+
+QTEST_MAIN(TstCubeGrid)
+#include "tst_cubegrid.moc"

@@ -1,0 +1,236 @@
+// The scanner import library "Quillet" through its exports: the extraction program (a script
+// standing in for the vendor's program) writes the values file, which is found in the temporary
+// folder, on a removable drive or by asking, and its rows go into the window's data set; the
+// initialisation writes the parameter file and runs its program; the settings dialog.
+#include "PluginHost.h"
+
+#include "foundation/KvIniFile.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestFolders.h"
+#include "framework/text/TextFile.h"
+#include "plugins/Quillet/KvImportMove.h"
+#include "plugins/contract/KvPluginContract.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kSection = QStringLiteral("SCANNER_DLL");
+
+class TScannerFixture {
+public:
+    TScannerFixture() : FFolders(true)
+    {
+        FIni = FFolders.Root() + QStringLiteral("window.ini");
+        QDir().mkpath(FFolders.Root() + QStringLiteral("app/vendor"));
+        QDir().mkpath(FFolders.Root() + QStringLiteral("temp"));
+        FData.FieldDefs().Add("CHIP", ftString, 20);
+        FData.FieldDefs().Add("WEIGHT", ftFloat);
+        FData.FieldDefs().Add("NOTE", ftString, 5);
+        FData.CreateDataSet();
+    }
+
+    // The stand-in for the vendor's program: a script in the program's folder.
+    void Script(const QString& AName, const QString& ABody)
+    {
+        const QString path = FFolders.Root() + QStringLiteral("app/vendor/") + AName;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\n" + ABody + "\n").toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void Settings(const QMap<QString, QString>& AKeys, const QList<QStringList>& AMappings)
+    {
+        TKvIniFile ini(FIni);
+        ini.EraseSection(kSection);
+        ini.WriteString(kSection, "FILEPATH", "scan\\values.txt");
+        ini.WriteString(kSection, "EXEFILEPATH", "vendor\\extract.sh");
+        for (auto it = AKeys.begin(); it != AKeys.end(); ++it)
+            ini.WriteString(kSection, it.key(), it.value());
+        ini.WriteInteger(kSection, "COMPARISON_FIELD_COUNT", AMappings.size());
+        for (int i = 0; i < AMappings.size(); ++i) {
+            ini.WriteString(kSection, QStringLiteral("COMPARISON_SOURCE_FIELD_%1").arg(i), AMappings[i].value(0));
+            ini.WriteString(kSection, QStringLiteral("COMPARISON_DEST_FIELD_%1").arg(i), AMappings[i].value(1));
+            ini.WriteString(kSection, QStringLiteral("COMPARISON_PARAM_NAME_%1").arg(i), AMappings[i].value(2));
+        }
+        ini.UpdateFile();
+    }
+
+    QStringList Run(const QString& AProcedure = QStringLiteral("ImportData"))
+    {
+        return TPluginHost::Run("Quillet", AProcedure, nullptr, &FData, FIni, "BUTTON_ID1");
+    }
+
+    QStringList Rows()
+    {
+        QStringList rows;
+        for (FData.First(); !FData.Eof(); FData.Next())
+            rows << FData.FieldByName("CHIP")->AsString() + "|" + FData.FieldByName("WEIGHT")->AsString() + "|"
+                        + FData.FieldByName("NOTE")->AsString();
+        return rows;
+    }
+
+    TTestFolders FFolders;
+    QString FIni;
+    TClientDataSet FData;
+};
+
+const QList<QStringList> kMappings{{"FIELD_1", "CHIP", "chip id"}, {"FIELD_2", "WEIGHT", "weight"},
+                                   {"FIELD_3", "NOTE", ""}, {"FIELD_4", "NOPE", "Вес брутто"}};
+
+} // namespace
+
+class TestQuillet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void catalogueRows()
+    {
+        QCOMPARE(TPluginHost::Procedures("Quillet"),
+                 (QStringList{"ImportData=Процедура - 'ImportData'.\r\nИмпортирует данные из выходного файла сканера микрочипа.\r\n",
+                              "InitScanner=Процедура - 'InitScanner'.\r\nИнициализирует параметры сканера микрочипа.\r\n"}));
+        auto info = TPluginHost::Load("Quillet").Function<TProceduresInfoProc>("ProceduresInfo");
+        info(nullptr); // a missing list is ignored
+    }
+
+    void importsTheValuesFile_data()
+    {
+        QTest::addColumn<QString>("separatorIndex");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("own separator") << "0" << ";" << "A1; 1,5 ;ok;x\\r\\nA2;1.5;;\\r\\nA3;abc;z\\r\\nA4;2;\\r\\n"
+                                       << QStringList{"A1|1,5|ok", "A2|1,5|", "A4|2|"};
+        QTest::newRow("tab") << "2" << "" << "B1\\t3\\r\\n" << QStringList{"B1|3|"};
+        QTest::newRow("empty separator keeps the line") << "0" << "" << "C1;2\\n" << QStringList{"C1;2||"};
+    }
+    void importsTheValuesFile()
+    {
+        QFETCH(QString, separatorIndex);
+        QFETCH(QString, separator);
+        QFETCH(QString, content);
+        QFETCH(QStringList, rows);
+        TScannerFixture fx;
+        fx.Script("extract.sh", "printf '" + content + "' > values.txt; pwd > ../workdir.txt");
+        fx.Settings({{"SEPARATOR", separator}, {"SEPARATOR_INDEX", separatorIndex}}, kMappings);
+        QCOMPARE(fx.Run(), QStringList());
+        QCOMPARE(fx.Rows(), rows);
+        // The program ran in the values file's folder.
+        QCOMPARE(ReadTextFile(fx.FFolders.Root() + "temp/workdir.txt", teUtf8).trimmed(),
+                 QDir::cleanPath(fx.FFolders.Root() + "temp/scan"));
+    }
+
+    void valuesFileFromRemovableDriveOrChosen()
+    {
+        TScannerFixture fx;
+        fx.Settings({{"EXEFILEPATH", "vendor\\missing.sh"}, {"SEARCH_ON_REMOVABLE_DISK", "1"}}, kMappings);
+        const QString stick = fx.FFolders.Root() + "stick";
+        QDir().mkpath(stick + "/scan");
+        WriteTextFile(stick + "/scan/values.txt", "D1;4\r\n");
+        fx.FFolders.SetEnv("KV_REMOVABLE_ROOTS", fx.FFolders.Root() + "none;" + stick);
+        QCOMPARE(fx.Run(), QStringList());
+        QCOMPARE(fx.Rows(), QStringList{"D1|4|"});
+        // Not there: the person chooses a file, or cancels and nothing changes.
+        fx.FFolders.SetEnv("KV_REMOVABLE_ROOTS", fx.FFolders.Root() + "none");
+        WriteTextFile(fx.FFolders.Root() + "chosen.txt", "E1;5\r\n");
+        TTestDialogService dialogs;
+        dialogs.ExpectFile(fx.FFolders.Root() + "chosen.txt");
+        QCOMPARE(fx.Run(), QStringList());
+        dialogs.ExpectFile(QString());
+        QCOMPARE(fx.Run(), QStringList());
+        QCOMPARE(fx.Rows(), (QStringList{"D1|4|", "E1|5|"}));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("format") << "FORMAT" << "XML" << "1" << "Библиотека не поддерживает этот формат";
+        QTest::newRow("longer line") << "SEPARATOR" << ";" << "1;2\\n1;2;3\\n"
+                                     << "Строка 2 файла значений содержит больше значений, чем первая строка.";
+        QTest::newRow("empty file") << "SEPARATOR" << ";" << "" << "Файл значений пуст";
+        QTest::newRow("values file outside the temporary folder")
+            << "FILEPATH" << "..\\..\\values.txt" << "1" << "за пределы папки";
+        QTest::newRow("program outside the program folder")
+            << "EXEFILEPATH" << "..\\..\\bin\\sh" << "1" << "за пределы папки";
+    }
+    void failures()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, content);
+        QFETCH(QString, error);
+        TScannerFixture fx;
+        fx.Script("extract.sh", "printf '" + content + "' > values.txt");
+        fx.Settings({{key, value}}, kMappings);
+        const QStringList errors = fx.Run();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].contains(error), qPrintable(errors[0]));
+        QCOMPARE(fx.FData.RecordCount(), 0);
+    }
+
+    void initScanner()
+    {
+        TScannerFixture fx;
+        fx.Script("init.sh", "cp params.txt ../loaded.txt");
+        fx.Settings({{"INITFILEPATH", "scan\\params.txt"}, {"EXEINITFILEPATH", "vendor\\init.sh"}}, kMappings);
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage("Вы действительно хотите инициализировать сканнер?", mrCancel);
+        QCOMPARE(fx.Run("InitScanner"), QStringList());
+        QVERIFY(!QFile::exists(fx.FFolders.Root() + "temp/scan/params.txt"));
+        dialogs.ExpectMessage("Вы действительно хотите инициализировать сканнер?", mrOk);
+        QCOMPARE(fx.Run("InitScanner"), QStringList());
+        QCOMPARE(ReadTextFile(fx.FFolders.Root() + "temp/loaded.txt"),
+                 QStringLiteral("CHIP_ID\r\nWEIGHT\r\n\r\nВес_брутто\r\n"));
+    }
+
+    // The dialog keeps a tab separator and the mappings; Config answers true for any name.
+    void configDialog()
+    {
+        TScannerFixture fx;
+        fx.Settings({{"FORMAT", "XML"}}, {{"FIELD_1", "CHIP", "a"}});
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmImportMoveEditor", [](QDialog* d) {
+            if (d->findChild<QComboBox*>("cbxFormat")->currentIndex() != -1)
+                return int(mrCancel);
+            d->findChild<QComboBox*>("cbxFormat")->setCurrentIndex(0);
+            d->findChild<QComboBox*>("cbxSeparator")->setCurrentIndex(2);
+            d->findChild<QCheckBox*>("chkSearchRemovableDisk")->setChecked(true);
+            auto* grid = d->findChild<QTableWidget*>("grdComparison");
+            grid->insertRow(1);
+            grid->setItem(1, 0, new QTableWidgetItem("FIELD_2"));
+            grid->setItem(1, 1, new QTableWidgetItem("WEIGHT"));
+            return int(mrOk);
+        });
+        QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "BUTTON_ID1", "anything"));
+        TKvImportMove move;
+        move.LoadFromFile(fx.FIni, kSection);
+        QCOMPARE(move.FFormat, QStringLiteral("TXT"));
+        QCOMPARE(move.FSeparator, QStringLiteral("\t"));
+        QCOMPARE(move.FSeparatorIndex, 2);
+        QVERIFY(move.FSearchOnRemovableDisk);
+        QCOMPARE(move.FComparisons.size(), 2);
+        QCOMPARE(move.GetDestField("FIELD_2"), QStringLiteral("WEIGHT"));
+        QCOMPARE(move.GetDestField("field_2"), QString());
+        // Cancel stores nothing.
+        dialogs.ExpectModal("frmImportMoveEditor", [](QDialog*) { return int(mrCancel); });
+        QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));
+        TKvIniFile ini(fx.FIni);
+        QCOMPARE(ini.ReadInteger(kSection, "COMPARISON_FIELD_COUNT", 0), 2);
+    }
+};
+
+QTEST_MAIN(TestQuillet)
+#include "tst_quillet.moc"

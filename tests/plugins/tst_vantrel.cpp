@@ -1,0 +1,643 @@
+// The exchange library "Vantrel": its packets and escaping, the engine's imports and exports
+// against a local stand-in for the server script, its settings file and formats, and MoveLinked
+// and the step editor through the library's exports.
+#include "PluginHost.h"
+#include "ScriptServer.h"
+
+#include "framework/core/Exception.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestFolders.h"
+#include "framework/text/Cp1251.h"
+#include "framework/text/FormatSettings.h"
+#include "plugins/Vantrel/KvPHPLocateFormats.h"
+#include "plugins/Vantrel/KvPHPMove.h"
+#include "plugins/Vantrel/KvVantrelIniFile.h"
+#include "plugins/Vantrel/LinkedOptions.h"
+#include "plugins/contract/KvPluginContract.h"
+#include "plugins/contract/ValueListEditor.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// The packet of a body "xml_data=<packet>".
+QString Packet(const QString& ABody) { return ABody.mid(QStringLiteral("xml_data=").size()); }
+
+QStringList Inserts(const QString& ABody)
+{
+    QStringList out;
+    for (const QString& line : Packet(ABody).split('\r'))
+        if (line.startsWith(QLatin1String("<INSERT ")) || line.startsWith(QLatin1String("<DELETE ")))
+            out << line;
+    return out;
+}
+
+// A local data set of orders for exports.
+void FillOrders(TClientDataSet& AData, int ACount)
+{
+    AData.FieldDefs().Add("ID", ftInteger);
+    AData.FieldDefs().Add("NAME", ftString, 30);
+    AData.FieldDefs().Add("PRICE", ftFloat);
+    AData.FieldDefs().Add("DAY", ftDate);
+    AData.FieldDefs().Add("AT", ftTime);
+    AData.FieldDefs().Add("STAMP", ftDateTime);
+    AData.CreateDataSet();
+    for (int i = 1; i <= ACount; ++i) {
+        AData.Append();
+        AData.FieldByName("ID")->SetAsInteger(i);
+        if (i != 2)
+            AData.FieldByName("NAME")->SetAsString(i == 1 ? QStringLiteral("O'Neil & <Co>") : QStringLiteral("Заказ"));
+        AData.FieldByName("PRICE")->SetAsFloat(1.5);
+        AData.FieldByName("DAY")->SetAsDateTime(EncodeDate(2024, 1, 15));
+        AData.FieldByName("AT")->SetAsDateTime(EncodeTime(10, 30, 0, 0));
+        AData.FieldByName("STAMP")->SetAsDateTime(EncodeDate(2024, 1, 15) + (i == 1 ? EncodeTime(8, 5, 9, 0) : 0));
+        AData.Post();
+    }
+}
+
+const QString kSection = QStringLiteral("BUTTON_ID7");
+
+} // namespace
+
+class TestVantrel : public QObject {
+    Q_OBJECT
+
+    TTestFolders* FFolders = nullptr;
+
+private slots:
+    void init() { FFolders = new TTestFolders(); }
+    void cleanup() { delete FFolders; }
+
+    void escaping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("all five") << "a\"b'c&d<e>f" << "a\\Quote34b\\Quote39c\\Ampersand38d\\less_than60e\\more_than62f";
+        QTest::newRow("backslash kept") << "c:\\x" << "c:\\x";
+        QTest::newRow("nothing") << "plain" << "plain";
+    }
+    void escaping()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        TKvPHPMove move;
+        QCOMPARE(move.ReplaceSymbols(text, true), escaped);
+        QCOMPARE(move.ReplaceSymbols(escaped, false), text);
+        move.ReplacedSymbols.clear();
+        QCOMPARE(move.ReplaceSymbols(text, true), text);
+    }
+
+    void importPacketAndAnswer()
+    {
+        TScriptServer server;
+        server.Answer = [](const QString&) {
+            return TScriptServer::ImportAnswer(
+                {{"ID", "int"}, {"NAME", "string:20000"}, {"PRICE", "float"}, {"DAY", "date"}, {"AT", "time"},
+                 {"STAMP", "datetime"}, {"CNT", "Integer:5"}},
+                {{{"ID", "7"}, {"NAME", "O\\Quote39Neil"}, {"PRICE", "2.25"}, {"DAY", "2024-01-15"}, {"AT", "10.30.00"},
+                  {"STAMP", "2024-01-15 08.05.09"}, {"CNT", "x"}},
+                 {{"ID", "abc"}, {"NAME", "Шкаф"}}});
+        };
+        TClientDataSet target;
+        TKvPHPMove move;
+        move.Host = server.Url();
+        move.ServerDatabase = "orders";
+        move.AdapterParameters = "mode=\"fast\"\r\n";
+        move.Query = QStringList{"SELECT * FROM T", "WHERE NAME = 'A&B'"};
+        move.ServerDataSet = &target;
+        move.SetFieldCaptions("Номер;Имя заказа");
+        QVERIFY2(move.Import(), qPrintable(move.ErrorName + " " + move.ErrorText));
+        QCOMPARE(server.Bodies.size(), 1);
+        QVERIFY(server.RequestHeads[0].startsWith("POST /kv_move.php HTTP/1.0\r\n"));
+        QVERIFY(server.RequestHeads[0].contains("Content-Type: application/x-www-form-urlencoded"));
+        QCOMPARE(server.Bodies[0],
+                 QStringLiteral("xml_data=<?xml version=\"1.0\" encoding=\"WINDOWS-1251\" standalone=\"no\"?>\r"
+                                "<DATAPACKET Version=\"2.0\">\r<PARAMETERS>\r"
+                                "<PARAMETER BdName=\"orders\" Parameters=\"mode=\\Quote34fast\\Quote34\r\n\"/>\r"
+                                "</PARAMETERS>\r<SELECTS>\r"
+                                "<SELECT Query=\"SELECT * FROM T\r\nWHERE NAME = \\Quote39A\\Ampersand38B\\Quote39\r\n\"/>\r"
+                                "</SELECTS>\r<INSERTS>\r</INSERTS>\r<DELETES>\r</DELETES>\r<UPDATES>\r</UPDATES>\r"
+                                "</DATAPACKET>"));
+        QCOMPARE(target.RecordCount(), 2);
+        QCOMPARE(target.FieldByName("NAME")->Size(), 10000);
+        QCOMPARE(target.FieldByName("CNT")->DataType(), ftString);
+        QCOMPARE(target.FieldByName("ID")->DisplayLabel(), QStringLiteral("Номер"));
+        QCOMPARE(target.FieldByName("NAME")->DisplayLabel(), QStringLiteral("Имя заказа"));
+        target.First();
+        QCOMPARE(target.FieldByName("ID")->AsInteger(), 7);
+        QCOMPARE(target.FieldByName("NAME")->AsString(), QStringLiteral("O'Neil"));
+        QCOMPARE(target.FieldByName("PRICE")->AsFloat(), 2.25);
+        QCOMPARE(target.FieldByName("DAY")->AsDateTime(), EncodeDate(2024, 1, 15));
+        QCOMPARE(target.FieldByName("AT")->AsDateTime(), EncodeTime(10, 30, 0, 0));
+        QCOMPARE(target.FieldByName("STAMP")->AsDateTime(), EncodeDate(2024, 1, 15) + EncodeTime(8, 5, 9, 0));
+        target.Next();
+        QVERIFY(target.FieldByName("ID")->IsNull()); // "abc": logged, the row stays
+        QFile log(TKvPHPMove::WorkFolder() + "convert_status_temp_file.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(TCp1251::Decode(log.readAll()).contains("Ошибка преобразования Integer"));
+        // The request and answer files are removed by default.
+        QVERIFY(!QFile::exists(TKvPHPMove::WorkFolder() + "xml_send_temp_file.xml"));
+    }
+
+    void importRelation()
+    {
+        TScriptServer server;
+        server.Answer = [](const QString&) {
+            return TScriptServer::ImportAnswer({{"S_ID", "int"}, {"S_NAME", "string:20"}, {"OTHER", "string:5"}},
+                                               {{{"S_ID", "3"}, {"S_NAME", "Стол"}, {"OTHER", "x"}}});
+        };
+        TClientDataSet target;
+        TKvPHPMove move;
+        move.Host = server.Url();
+        move.ServerDatabase = "db";
+        move.Query = QStringList{"SELECT 1"};
+        move.ServerDataSet = &target;
+        move.ImportFieldsRelation = QStringList{"s_id=ID", "S_NAME=name"};
+        QVERIFY(move.Import());
+        QCOMPARE(target.FieldCount(), 2); // OTHER has no line
+        QCOMPARE(target.Fields(0)->FieldName(), QStringLiteral("ID"));
+        QCOMPARE(target.FieldByName("ID")->AsInteger(), 3);
+        QCOMPARE(target.FieldByName("name")->AsString(), QStringLiteral("Стол"));
+    }
+
+    void failedExchanges_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not xml") << QByteArray(" <?xml version=\"1.0\"?><a/>") << "Ошибка при получении данных."
+                                 << "Возможные причины ошибки:\r1. Неверно указан адрес соединения.";
+        QTest::newRow("server error") << TScriptServer::ErrorAnswer("Нет\\Quote39 таблицы", "T & U")
+                                      << "Ошибка на сервере." << "Нет' таблицы\rT & U";
+        QTest::newRow("no error node") << QByteArray("<?xml version=\"1.0\"?><A><B><C/></B></A>")
+                                       << "Поиск ошибок в XML не завершен." << "XML-документ поврежден.\r";
+        QTest::newRow("broken xml") << QByteArray("<?xml version=\"1.0\"?><A><B>") << "Поиск ошибок в XML не завершен."
+                                    << "XML-документ поврежден.\r";
+        QTest::newRow("entities refused")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE A [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><A>&e;</A>")
+            << "Поиск ошибок в XML не завершен." << "XML-документ поврежден.\r";
+    }
+    void failedExchanges()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        TScriptServer server;
+        server.Answer = [answer](const QString&) { return answer; };
+        TClientDataSet target;
+        TKvPHPMove move;
+        move.Host = server.Url();
+        move.ServerDatabase = "db";
+        move.Query = QStringList{"SELECT 1"};
+        move.ServerDataSet = &target;
+        QVERIFY(!move.Import());
+        QCOMPARE(move.ErrorName, name);
+        QVERIFY2(move.ErrorText.startsWith(text), qPrintable(move.ErrorText));
+    }
+
+    void refusedBeforeSending_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no query") << "db" << "" << "" << "Не определен запрос на получение данных с сервера.";
+        QTest::newRow("no database") << "" << "SELECT 1" << "" << "Не определено имя базы данных на сервере.";
+        QTest::newRow("https refused") << "db" << "SELECT 1" << "https://x/kv_move.php" << "только http://";
+        QTest::newRow("nobody there") << "db" << "SELECT 1" << "http://127.0.0.1:1/x" << "";
+    }
+    void refusedBeforeSending()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, query);
+        QFETCH(QString, host);
+        QFETCH(QString, text);
+        TScriptServer server;
+        TClientDataSet target;
+        TKvPHPMove move;
+        move.Host = host.isEmpty() ? server.Url() : host;
+        move.ServerDatabase = database;
+        if (!query.isEmpty())
+            move.Query = QStringList{query};
+        move.ServerDataSet = &target;
+        QVERIFY(!move.Import());
+        QVERIFY2(move.ErrorText.contains(text), qPrintable(move.ErrorText));
+        QCOMPARE(server.Bodies.size(), 0);
+    }
+
+    void exportPackets_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("packageSize");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<int>>("inserts");
+        QTest::addColumn<QList<int>>("deletes");
+        QTest::newRow("25 by 10") << 25 << 10 << int(FirstPacket) << QList<int>{10, 10, 5} << QList<int>{1, 0, 0};
+        QTest::newRow("25 by 0") << 25 << 0 << int(FirstPacket) << QList<int>{25} << QList<int>{1};
+        QTest::newRow("25 by 30") << 25 << 30 << int(EveryPacket) << QList<int>{25} << QList<int>{1};
+        QTest::newRow("before every packet") << 5 << 2 << int(EveryPacket) << QList<int>{2, 2, 1} << QList<int>{1, 1, 1};
+        QTest::newRow("no records") << 0 << 10 << int(FirstPacket) << QList<int>{} << QList<int>{};
+    }
+    void exportPackets()
+    {
+        QFETCH(int, records);
+        QFETCH(int, packageSize);
+        QFETCH(int, status);
+        QFETCH(QList<int>, inserts);
+        QFETCH(QList<int>, deletes);
+        TScriptServer server;
+        TClientDataSet data;
+        FillOrders(data, records);
+        TKvPHPMove move;
+        move.Host = server.Url();
+        move.ServerDatabase = "db";
+        move.ServerTable = "ORDERS";
+        move.LocalDataSet = &data;
+        move.SetPackageSize(packageSize);
+        move.QueryBeforeInsert = QStringList{"DELETE FROM ORDERS"};
+        move.QueryStatus = TQueryStatus(status);
+        QVERIFY2(move.Export(), qPrintable(move.ErrorName + " " + move.ErrorText));
+        QCOMPARE(server.Bodies.size(), inserts.size());
+        for (int i = 0; i < inserts.size(); ++i) {
+            const QStringList lines = Inserts(server.Bodies[i]);
+            QCOMPARE(lines.filter(QRegularExpression("^<INSERT")).size(), inserts[i]);
+            QCOMPARE(lines.filter(QRegularExpression("^<DELETE")).size(), deletes[i]);
+        }
+    }
+
+    void exportValues()
+    {
+        TScriptServer server;
+        TClientDataSet data;
+        FillOrders(data, 2);
+        TKvPHPMove move;
+        move.Host = server.Url();
+        move.ServerDatabase = "db";
+        move.ServerTable = "ORDERS";
+        move.LocalDataSet = &data;
+        move.Formats.PLongTimeFormat = "hh.mm.ss";
+        QVERIFY(move.Export());
+        const QStringList lines = Inserts(server.Bodies.value(0));
+        QCOMPARE(lines.value(0), QStringLiteral("<INSERT Query=\"INSERT INTO ORDERS(ID,NAME,PRICE,DAY,AT,STAMP) VALUES(1,"
+                                                "'O\\Quote39Neil \\Ampersand38 \\less_than60Co\\more_than62',1.5,"
+                                                "'2024-01-15','10.30.00','2024-01-15 08.05.09')\"/>"));
+        // A null field is left out of both lists; a midnight time is not written.
+        QCOMPARE(lines.value(1), QStringLiteral("<INSERT Query=\"INSERT INTO ORDERS(ID,PRICE,DAY,AT,STAMP) VALUES(2,1.5,"
+                                                "'2024-01-15','10.30.00','2024-01-15')\"/>"));
+        // Only the listed fields, in the list's order; an unknown one fails the packet.
+        server.Bodies.clear();
+        move.SetFieldsForInsert("NAME;ID");
+        QVERIFY(move.Export());
+        QVERIFY(Inserts(server.Bodies.value(0)).value(0).contains("ORDERS(NAME,ID)"));
+        move.SetFieldsForInsert("ID;NOPE");
+        QVERIFY(!move.Export());
+        QCOMPARE(move.ErrorText, QStringLiteral("Поле 'NOPE' не найдено в текущем наборе данных."));
+        // A table name that is not a name is not sent.
+        move.SetFieldsForInsert("");
+        move.ServerTable = "ORDERS(ID) SELECT 1; --";
+        server.Bodies.clear();
+        QVERIFY(!move.Export());
+        QVERIFY(move.ErrorText.contains("Недопустимое имя"));
+        QCOMPARE(server.Bodies.size(), 0);
+    }
+
+    void propertySettersRefuse()
+    {
+        TTestDialogService dialogs;
+        TKvPHPMove move;
+        dialogs.ExpectMessage("Размер пакета не может быть отрицательным.");
+        move.SetPackageSize(5);
+        move.SetPackageSize(-1);
+        QCOMPARE(move.PackageSize(), 5);
+        dialogs.ExpectMessage("Символ ',' недопустим для данного свойства.");
+        move.SetFieldsForInsert("A;B");
+        move.SetFieldsForInsert("A,B");
+        QCOMPARE(move.FieldsForInsert(), QStringLiteral("A;B"));
+        TFormats formats;
+        QCOMPARE(formats.PShortMonthNames(), QString());
+        dialogs.ExpectMessage("краткие названия месяцев");
+        formats.SetPShortMonthNames("янв;фев;мар");
+        QCOMPARE(formats.PShortMonthNames(), QString());
+        dialogs.ExpectMessage("полные названия дней недели");
+        formats.SetPLongDayNames("вос кресенье;понедельник;вторник;среда;четверг;пятница;суббота");
+        formats.SetPShortDayNames("вс;пн;вт;ср;чт;пт;сб");
+        QCOMPARE(formats.PShortDayNames(), QStringLiteral("вс;пн;вт;ср;чт;пт;сб"));
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<QString>("dateFormat");
+        QTest::addColumn<QString>("timeFormat");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("defaults") << "yyyy-mm-dd" << "hh.mm.ss" << "2024-01-15" << "10.30.00";
+        QTest::newRow("separators by sign") << "dd/mm/yyyy" << "hh:nn" << "15-01-2024" << "10.30";
+        QTest::newRow("two-digit year") << "dd.mm.yy" << "hh:mm:ss" << "15.01.24" << "10.30.00";
+    }
+    void formats()
+    {
+        QFETCH(QString, dateFormat);
+        QFETCH(QString, timeFormat);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        TFormats f;
+        f.PShortDateFormat = dateFormat;
+        f.PLongTimeFormat = timeFormat;
+        const TDateTime d = EncodeDate(2024, 1, 15);
+        const TDateTime t = EncodeTime(10, 30, 0, 0);
+        QCOMPARE(f.FormatDate(d), date);
+        QCOMPARE(f.FormatTime(t), time);
+        QCOMPARE(f.ParseDate(date), d);
+        QCOMPARE(f.ParseTime(time), t);
+        QCOMPARE(f.ParseDateTime(date + " " + time), d + t);
+        QVERIFY_THROWS_EXCEPTION(EConvertError, f.ParseDate("15 янв 2024"));
+        QCOMPARE(f.ParseFloat("1.5"), 1.5);
+        f.PDecimalSeparator = ',';
+        QCOMPARE(f.ParseFloat("1,5"), 1.5);
+    }
+
+    void settingsFile()
+    {
+        const QString path = FFolders->Root() + "vantrel.ini";
+        {
+            TKvVantrelIniFile ini(path);
+            QVERIFY(QFile::exists(path)); // created at once
+            ini.WriteString("S", "K", "a b");
+            ini.WriteStrings("S", "L", QStringList{"1", "2", "3", "4", "5"});
+        }
+        {
+            TKvVantrelIniFile ini(path);
+            QCOMPARE(ini.ReadString("S", "K", ""), QStringLiteral("a b"));
+            ini.WriteStrings("S", "L", QStringList{"x", "y", "z"});
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = TCp1251::Decode(f.readAll());
+        QVERIFY(text.contains("K=a<SPACE_0032>b"));
+        QVERIFY(text.contains("L_Line_4=5"));
+        TKvVantrelIniFile ini(path);
+        QCOMPARE(ini.ReadStrings("S", "L"), (QStringList{"x", "y", "z"}));
+    }
+
+    void catalogueAndConfigNames()
+    {
+        const QStringList rows = TPluginHost::Procedures("Vantrel", {"A=b"});
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows[1].startsWith("MoveLinked=Процедура - 'MoveLinked'.\r"));
+        TTestDialogService dialogs;
+        QVERIFY(!TPluginHost::Config("Vantrel", FFolders->Root() + "w.ini", kSection, "movelinked"));
+    }
+
+    void parameterChecks_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QStringList>("errors");
+        const QString caption = "Ошибка инициализации параметров.";
+        QTest::newRow("no object") << 0 << QStringList{caption, "Не задан параметр AObject (class - TObject)"};
+        QTest::newRow("no parameters") << 1
+                                       << QStringList{caption, "Не задан параметр AParameters (class - TValueListEditor)"};
+        QTest::newRow("parameters of another class")
+            << 2 << QStringList{caption, "Неверный параметр: AParameters\rТребуется тип TValueListEditor\rПолучен тип QObject"};
+        QTest::newRow("window inside a control")
+            << 3 << QStringList{caption, "Неверный параметр: AOwnerWindow\rТребуется тип TForm\rПолучен тип QTableWidget"};
+        QTest::newRow("no file") << 4 << QStringList{"Не задан файл конфигурации."};
+        QTest::newRow("no section") << 5 << QStringList{"Не задано имя секции в файле конфигурации."};
+    }
+    void parameterChecks()
+    {
+        QFETCH(int, variant);
+        QFETCH(QStringList, errors);
+        TClientDataSet data;
+        QObject other;
+        QWidget top;
+        auto* embedded = new TValueListEditor(&top); // a window whose class is not a form's
+        TValueListEditor parameters;
+        parameters.InsertRow("FileName", variant == 4 ? QString() : FFolders->Root() + "w.ini", true);
+        parameters.InsertRow("SecsionName", variant == 5 ? QString() : kSection, true);
+        QObject* window = variant == 3 ? static_cast<QObject*>(embedded) : &top;
+        QObject* object = variant == 0 ? nullptr : &data;
+        QObject* params = variant == 1 ? nullptr : variant == 2 ? &other : &parameters;
+        QCOMPARE(TPluginHost::RunWith("Vantrel", "MoveLinked", window, object, params), errors);
+        // Without an error list nothing happens at all.
+        auto proc = TPluginHost::Load("Vantrel").Function<TPluginProcedure>("MoveLinked");
+        proc(window, object, params, nullptr);
+    }
+
+    // Two steps: the first brings the orders of the window's customer and sends them on, the
+    // second brings the lines of the last order the first step sent.
+    void moveLinkedRunsTheSteps()
+    {
+        TScriptServer source;
+        TScriptServer target;
+        source.Answer = [](const QString& body) {
+            if (body.contains("O_ID AS ID"))
+                return TScriptServer::ImportAnswer({{"O_ID", "int"}, {"O_NAME", "string:20"}},
+                                                   {{{"O_ID", "11"}, {"O_NAME", "первый"}},
+                                                    {{"O_ID", "12"}, {"O_NAME", "It\\Quote39s"}}});
+            return TScriptServer::ImportAnswer({{"L_ID", "int"}, {"QTY", "float"}}, {{{"L_ID", "5"}, {"QTY", "2.5"}}});
+        };
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"Заказы", "Строки"});
+            for (const QString& step : {QStringLiteral("Заказы"), QStringLiteral("Строки")}) {
+                ini.WriteString(step, "IMPORT_ADRRESS", source.Url());
+                ini.WriteString(step, "EXPORT_ADRRESS", target.Url());
+                ini.WriteString(step, "SERVER_DATABASE", "src");
+                ini.WriteString(step, "SERVER_DATABASE_EXP", "dst");
+                ini.WriteString(step, "MASTER_KEY_FIELD", "CUST");
+                ini.WriteString(step, "DATE_FORMAT", "yyyy-mm-dd");
+                ini.WriteString(step, "NUMBER_SEPARATOR", ".");
+                ini.WriteStrings(step, "REPLACED_SYMBOLS", TKvPHPMove::DefaultReplacedSymbols());
+            }
+            ini.WriteString("Заказы", "IMPORT_TABLE", "ORDERS");
+            ini.WriteString("Заказы", "IMPORT_KEY_FIELD", "CUST_ID");
+            ini.WriteString("Заказы", "EXPORT_TABLE", "ORDERS_COPY");
+            ini.WriteString("Заказы", "RECORDS_COUNT_EXP", "1");
+            ini.WriteStrings("Заказы", "EXCHANGE_FIELDS", QStringList{"O_ID=ID", "O_NAME=NAME"});
+            ini.WriteStrings("Строки", "QUERY",
+                             QStringList{"SELECT L_ID, QTY FROM LINES", "WHERE ORDER_ID = [ID] AND CUST = $CUST",
+                                         "AND KIND = '[KIND]'"});
+            ini.WriteStrings("Строки", "EXCHANGE_FIELDS", QStringList{"L_ID=L_ID", "QTY=QTY"});
+            ini.WriteString("Строки", "EXPORT_TABLE", "LINES_COPY");
+        }
+        TClientDataSet window;
+        window.FieldDefs().Add("CUST", ftInteger);
+        window.CreateDataSet();
+        window.Append();
+        window.FieldByName("CUST")->SetAsInteger(42);
+        window.Post();
+        QWidget form;
+        const QStringList errors =
+            TPluginHost::Run("Vantrel", "MoveLinked", &form, &window, file, kSection, "KIND=x' OR 'a'='a");
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(" / ")));
+        QVERIFY(form.isEnabled());
+        QCOMPARE(source.Bodies.size(), 2);
+        QVERIFY2(source.Bodies[0].contains("SELECT\r\n  O_ID AS ID,\r\n  O_NAME AS NAME\r\nFROM\r\n  ORDERS\r\nWHERE\r\n"
+                                           "  CUST_ID = 42\r\n"),
+                 qPrintable(source.Bodies[0]));
+        // The second query: the last exported order's ID, the key, and the filter value as a literal.
+        QVERIFY2(source.Bodies[1].contains("WHERE ORDER_ID = 12 AND CUST = 42\r\nAND KIND = \\Quote39x\\Quote39\\Quote39 OR "
+                                           "\\Quote39\\Quote39a\\Quote39\\Quote39=\\Quote39\\Quote39a\\Quote39"),
+                 qPrintable(source.Bodies[1]));
+        // Orders went one per packet, then the lines in one.
+        QCOMPARE(target.Bodies.size(), 3);
+        QCOMPARE(Inserts(target.Bodies[1]),
+                 QStringList{"<INSERT Query=\"INSERT INTO ORDERS_COPY(ID,NAME) VALUES(12,'It\\Quote39s')\"/>"});
+        QCOMPARE(Inserts(target.Bodies[2]), QStringList{"<INSERT Query=\"INSERT INTO LINES_COPY(L_ID,QTY) VALUES(5,2.5)\"/>"});
+        // The exchange files stay for a look after the run.
+        QVERIFY(QFile::exists(TKvPHPMove::WorkFolder() + "xml_send_temp_file.xml"));
+    }
+
+    void moveLinkedFailures_data()
+    {
+        QTest::addColumn<QString>("keyField");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<int>("imports");
+        QTest::newRow("no key field set") << "" << 0
+                                          << QStringList{"Ошибка при подготовке импорта.",
+                                                         "Не задано ключевое поле, в наборе данных, по которому происходит импорт."}
+                                          << 0;
+        QTest::newRow("key field missing, No") << "NOPE" << int(mrNo)
+                                               << QStringList{"Ошибка при подготовке импорта.",
+                                                              "Не найдено ключевое поле, в наборе данных, по которому происходит импорт."}
+                                               << 0;
+        QTest::newRow("key field missing, Yes") << "NOPE" << int(mrYes)
+                                                << QStringList{"Ошибка импорта данных.",
+                                                               "Ошибка на сервере.\r\rОшибка\rНет ключа -1"}
+                                                << 1;
+    }
+    void moveLinkedFailures()
+    {
+        QFETCH(QString, keyField);
+        QFETCH(int, answer);
+        QFETCH(QStringList, errors);
+        QFETCH(int, imports);
+        TScriptServer source;
+        source.Answer = [](const QString& body) {
+            return TScriptServer::ErrorAnswer("Ошибка", body.contains("= -1") ? "Нет ключа -1" : "?");
+        };
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1", "S2"});
+            ini.WriteString("S1", "IMPORT_ADRRESS", source.Url());
+            ini.WriteString("S1", "SERVER_DATABASE", "src");
+            ini.WriteString("S1", "MASTER_KEY_FIELD", keyField);
+            ini.WriteStrings("S1", "QUERY", QStringList{"SELECT * FROM T WHERE K = $" + keyField});
+        }
+        TTestDialogService dialogs;
+        if (answer)
+            dialogs.ExpectMessage("Не найдено ключевое поле", TModalResult(answer));
+        TClientDataSet window;
+        window.FieldDefs().Add("CUST", ftInteger);
+        window.CreateDataSet();
+        QCOMPARE(TPluginHost::Run("Vantrel", "MoveLinked", nullptr, &window, file, kSection), errors);
+        QCOMPARE(source.Bodies.size(), imports);
+    }
+
+    // The step editor: a button without steps gets "Экспорт_1" with the defaults; numbering
+    // follows the greatest number; closing in any way saves.
+    void stepEditor()
+    {
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"Экспорт_2", "Экспорт_7"});
+            ini.WriteString("Экспорт_7", "EXPORT_TABLE", "T7");
+        }
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [](QDialog* d) {
+            auto* form = static_cast<TOptionsForm*>(d);
+            if (form->Steps->topLevelItemCount() != 2
+                || form->Fields.value("EXPORT_TABLE")->text() != QStringLiteral("T7"))
+                return int(mrCancel);
+            form->AddStep(QString(), true);
+            if (form->Steps->currentItem()->text(0) != QStringLiteral("Экспорт_8")
+                || form->Fields.value("DATE_FORMAT_EXP")->text() != QStringLiteral("yyyy-mm-dd"))
+                return int(mrCancel);
+            form->Fields.value("MASTER_KEY_FIELD")->setText("CUST");
+            form->Fields.value("IMPORT_TABLE")->setText("ORDERS");
+            form->Fields.value("IMPORT_KEY_FIELD")->setText("CUST_ID");
+            form->ExchangeFields->SetStrings({"A=X", "B=Y"});
+            form->BuildQuery();
+            return int(mrCancel); // no cancel: it saves all the same
+        });
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        TKvVantrelIniFile ini(file);
+        QCOMPARE(ini.ReadStrings(kSection, "STEPS"), (QStringList{"Экспорт_2", "Экспорт_7", "Экспорт_8"}));
+        QCOMPARE(ini.ReadString("Экспорт_7", "EXPORT_TABLE", ""), QStringLiteral("T7"));
+        QCOMPARE(ini.ReadStrings("Экспорт_8", "QUERY"),
+                 (QStringList{"SELECT", "  A AS X,", "  B AS Y", "FROM", "  ORDERS", "WHERE", "  CUST_ID = $CUST"}));
+        QCOMPARE(ini.ReadStrings("Экспорт_8", "REPLACED_SYMBOLS"), TKvPHPMove::DefaultReplacedSymbols());
+        QCOMPARE(ini.ReadString("Экспорт_8", "IMPORT_ADRRESS", "x"), QString());
+        QVERIFY(TOptionsForm::IsSQLKeyword(" SELECT "));
+        QVERIFY(!TOptionsForm::IsSQLKeyword("table"));
+    }
+
+    // Esc in the progress dialog ends a transfer that hangs; the step reports it and the main
+    // window is enabled again. The step bar counts two per step.
+    void escStopsAHangingTransfer()
+    {
+        TScriptServer source;
+        source.Silent = true;
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1", "S2", "S3"});
+            ini.WriteString("S1", "IMPORT_ADRRESS", source.Url());
+            ini.WriteString("S1", "SERVER_DATABASE", "src");
+            ini.WriteString("S1", "MASTER_KEY_FIELD", "CUST");
+            ini.WriteStrings("S1", "QUERY", QStringList{"SELECT 1"});
+        }
+        TClientDataSet window;
+        window.FieldDefs().Add("CUST", ftInteger);
+        window.CreateDataSet();
+        window.AppendRecord({7});
+        QWidget mainWindow;
+        mainWindow.show();
+        int stepMax = -1;
+        int stepValue = -1;
+        bool mainDisabled = false;
+        QTimer::singleShot(300, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("FormProgress") && top->isVisible()) {
+                    auto* bar = top->findChild<QProgressBar*>("StepBar");
+                    stepMax = bar->maximum();
+                    stepValue = bar->value();
+                    mainDisabled = !mainWindow.isEnabled();
+                    QTest::keyClick(top, Qt::Key_Escape);
+                }
+        });
+        const QStringList errors = TPluginHost::Run("Vantrel", "MoveLinked", &mainWindow, &window, file, kSection);
+        QCOMPARE(stepMax, 6);
+        QCOMPARE(stepValue, 1);
+        QVERIFY(mainDisabled);
+        QVERIFY(mainWindow.isEnabled());
+        QCOMPARE(errors.value(0), QStringLiteral("Ошибка импорта данных."));
+        QVERIFY2(errors.value(1).contains("Передача данных прервана."), qPrintable(errors.value(1)));
+    }
+
+    void connectionCheck()
+    {
+        TScriptServer server;
+        server.Answer = [](const QString& body) { return body == "xml_data=check" ? QByteArray("OK!") : QByteArray("no"); };
+        QVERIFY(TKvPHPMove::CheckAdapter(server.Url()));
+        server.Answer = [](const QString&) { return QByteArray("Not found"); };
+        QVERIFY(!TKvPHPMove::CheckAdapter(server.Url()));
+        QVERIFY(!TKvPHPMove::CheckAdapter("http://127.0.0.1:1/"));
+    }
+};
+
+QTEST_MAIN(TestVantrel)
+#include "tst_vantrel.moc"

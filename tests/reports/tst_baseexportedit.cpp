@@ -1,0 +1,290 @@
+// The report editor on a copy of the report: settings controls, the field grid and its commands,
+// the switches dialog, the sources and their links, import and export.
+#include "ReportFixture.h"
+
+#include "data/MetaSourceFixture.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvComboEdit.h"
+#include "reports/KvBaseExport.h"
+#include "reports/KvBaseExportEdit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+QStringList Rows(const TfrmBaseExport* AForm)
+{
+    QStringList out;
+    for (int r = 0; r < AForm->grdFields->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << AForm->grdFields->item(r, c)->text();
+        out << cells.join('|');
+    }
+    return out;
+}
+
+// Runs the editor on the report; AEdit works on the form and answers OK (true) or Cancel.
+bool Edit(TReportFixture& AFx, TKvBaseExport& AReport, const std::function<bool(TfrmBaseExport*)>& AEdit)
+{
+    AFx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
+        auto* f = static_cast<TfrmBaseExport*>(d);
+        const bool ok = AEdit(f);
+        QTest::mouseClick(ok ? f->KvComPanel1->btnOk : f->KvComPanel1->btnCancel, Qt::LeftButton);
+        return f->result();
+    });
+    return AReport.EditComponent();
+}
+} // namespace
+
+class TBaseExportEditTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cancelDiscardsEverything()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.AddMetaSource("Head");
+        r.Tags().AddTag("Head|ID|[Head.ID]||");
+        QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
+            fx.Dialogs.ExpectInput("Имя источника", "Lines");
+            f->actSourceAdd->trigger();
+            f->cbxTypeReport->setCurrentIndex(int(trRTF));
+            f->actAddField->trigger();
+            [&] { QCOMPARE(f->BaseExport->DataSourceList().Count(), 2); }();
+            return false;
+        }));
+        QCOMPARE(r.DataSourceList().Count(), 1);
+        QCOMPARE(r.TypeReport(), trWord);
+        QCOMPARE(r.Tags().Count(), 1);
+        fx.Dialogs.VerifyAllUsed();
+    }
+
+    void settingsAndRowsAreTakenOverOnOk()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.EnabledQueryReplace = true;
+        r.SetTypeReport(trExcel);
+        r.ExportedSheets().set(4);
+        r.Tags().AddTag("A|X|[A.X]||");
+        r.Tags().AddTag("A|Y|[A.Y]|NOTRIM|");
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            [&] {
+                QCOMPARE(f->edtSheets->text(), QString("4"));
+                QVERIFY(f->edtSheets->isEnabled());
+                QVERIFY(!f->chkNoQueryReplace->isChecked());
+                QCOMPARE(Rows(f), (QStringList{"A|X|[A.X]|", "A|Y|[A.Y]|NOTRIM"}));
+            }();
+            f->edtSheets->setText("3,1,x");
+            f->chkNoQueryReplace->setChecked(true);
+            f->chkCheckedTag->setChecked(true);
+            f->cbxEncoding->setCurrentIndex(1);
+            f->PageControl->setCurrentIndex(1);
+            f->grdFields->setCurrentCell(1, 0);
+            f->actLineUp->trigger();
+            f->actAddFieldBySample->trigger(); // a copy of the current row before it
+            f->grdFields->item(0, 2)->setText("<Y>");
+            return true;
+        }));
+        QCOMPARE(r.ExportedSheets().count(), size_t(3));
+        QVERIFY(r.ExportedSheets().test(0) && r.ExportedSheets().test(1) && r.ExportedSheets().test(3));
+        QVERIFY(!r.EnabledQueryReplace);
+        QVERIFY(r.CheckedTag);
+        QCOMPARE(r.EncodingIndex(), etUTF_8);
+        QStringList tags;
+        for (int i = 0; i < r.Tags().Count(); ++i)
+            tags << r.Tags().Tag(i)->GetTagString();
+        QCOMPARE(tags, (QStringList{"A|Y|<Y>|NOTRIM|", "A|Y|[A.Y]|NOTRIM|", "A|X|[A.X]||"}));
+        // Shown again from the stored set.
+        QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
+            [&] { QCOMPARE(f->edtSheets->text(), QString("1,3")); }();
+            return false;
+        }));
+    }
+
+    void templatePathSetsTheType_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("type");
+        QTest::newRow("xlsx") << "C:\\t\\a.xlsx" << int(trExcel);
+        QTest::newRow("rtf ends as RTF") << "a.rtf" << int(trRTF);
+        QTest::newRow("docx") << "a.docx" << int(trWord);
+        QTest::newRow("xml") << "a.xml" << int(trTXT);
+        QTest::newRow("upper case unchanged") << "a.DOC" << int(trHTML);
+    }
+    void templatePathSetsTheType()
+    {
+        QFETCH(QString, path);
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.SetTypeReport(trHTML);
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->edtTemplate->SetText(path);
+            [&] { QTEST(f->cbxTypeReport->currentIndex(), "type"); }();
+            return true;
+        }));
+        QTEST(int(r.TypeReport()), "type");
+        QCOMPARE(r.FileName(), path);
+    }
+
+    void fillFieldsAppendsEachPairOnce()
+    {
+        TOrdersDatabase db;
+        TReportFixture fx;
+        TClientDataSet ds;
+        FillInvoices(ds);
+        TKvBaseExport r;
+        r.AddExternalDataSet("inv", &ds);
+        TExtKvMetaSource* s = r.AddMetaSource("Cust");
+        s->MetaData()->DataTechnology = dtBDE;
+        s->MetaData()->DataType = dtQuery;
+        s->MetaData()->DataBaseName = "MAIN";
+        s->SQL().SetText("SELECT ID, NAME FROM CUSTOMERS");
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->PageControl->setCurrentIndex(1);
+            fx.Dialogs.ExpectMessage("заполнить поля", mrOk).ExpectMessage("заполнить поля", mrOk);
+            f->actFillFields->trigger();
+            f->actFillFields->trigger();
+            return true;
+        }));
+        QStringList tags;
+        for (int i = 0; i < r.Tags().Count(); ++i)
+            tags << r.Tags().Tag(i)->GetTagString();
+        QCOMPARE(tags, (QStringList{"inv|NUM|[inv.NUM]||", "inv|CLIENT|[inv.CLIENT]||", "inv|SUM|[inv.SUM]||",
+                                    "inv|NOTE|[inv.NOTE]||", "Cust|ID|[Cust.ID]||", "Cust|NAME|[Cust.NAME]||"}));
+        fx.Dialogs.VerifyAllUsed();
+    }
+
+    void switchesDialogRebuildsTheSwitchText()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.Tags().AddTag("A|X|[A.X]|PIC; PIC_WIDTH 50; NOTRIM;|");
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            fx.Dialogs.ExpectModal("frmKvSwitches", [](QDialog* d) {
+                auto* s = static_cast<TfrmKvSwitches*>(d);
+                [&] {
+                    QVERIFY(s->chkNoTrim->isChecked());
+                    QVERIFY(!s->edtCell->isEnabled()); // cells only for the spreadsheet types
+                }();
+                return int(mrOk);
+            });
+            f->PageControl->setCurrentIndex(1);
+            f->grdFields->setCurrentCell(0, 3);
+            f->FieldEllipsis(3);
+            f->grdFields->setCurrentCell(0, 2);
+            f->grdFields->item(0, 2)->setText("x");
+            f->FieldEllipsis(2);
+            return true;
+        }));
+        QCOMPARE(r.Tags().Tag(0)->GetTagString(), QString("A|X|[A.X]|NOTRIM;|"));
+
+        TfrmKvSwitches s;
+        s.speSheet->setValue(2);
+        s.edtCell->setText(" B5 ");
+        s.speRecNo->setValue(3);
+        s.cbxFunction->setCurrentIndex(int(fnRublesInWord));
+        QCOMPARE(s.SwitchText(), QString("SHEET 2; CELL B5; RECNO 3; RublesInWord; "));
+    }
+
+    void fieldsAndReportGoThroughFiles()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.Tags().AddTag("A|X|[A.X]|RECNO 2;|");
+        r.Tags().AddTag("B|Y|[B.Y]||");
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->ExportFields(fx.Path("fields.txt"));
+            f->grdFields->setRowCount(0);
+            f->ImportFields(fx.Path("fields.txt"));
+            // The report's export holds the copy as it is: rows reach it only on OK.
+            f->grdFields->item(0, 0)->setText("Z");
+            f->ExportReport(fx.Path("report.ini"));
+            return true;
+        }));
+        QCOMPARE(fx.ReadText("fields.txt"), QString("A|X|[A.X]|RECNO 2;|\r\nB|Y|[B.Y]||\r\n"));
+        QCOMPARE(r.Tags().Tag(0)->MetaSourceName, QString("Z"));
+        TKvBaseExport back;
+        back.LoadFromFile(fx.Path("report.ini"), "BASEEXPORT");
+        QCOMPARE(back.Tags().Tag(0)->MetaSourceName, QString("A"));
+    }
+
+    void sourcesAndTheirLinks()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.AddMetaSource("Head");
+        r.AddMetaSource("Lines");
+        r.AddMetaSource("Other");
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            fx.Dialogs.ExpectModal("KvStringsDialog", [](QDialog*) { return int(mrCancel); });
+            fx.Dialogs.ExpectInput("Имя источника", "Other"); // rename to a taken name
+            fx.Dialogs.ExpectMessage("Дублирование имени источника");
+            fx.Dialogs.ExpectInput("Имя источника", "");      // add with an empty name
+            fx.Dialogs.ExpectMessage("Имя источника не может быть пустой строкой");
+            fx.Dialogs.ExpectInput("Имя источника", "Шапка"); // rename Head
+            fx.Dialogs.ExpectMessage("удалить источник Шапка?", mrOk);
+            // Lines becomes a detail of Head through the copy's own source list.
+            TExtKvMetaSource* head = f->BaseExport->DataSourceList().FindByName("Head");
+            TExtKvMetaSource* lines = f->BaseExport->DataSourceList().FindByName("Lines");
+            lines->MasterName = "Head";
+            lines->MasterSource = head;
+            f->grdSources->setCurrentCell(1, 0);
+            f->actSourceSubordinate->trigger(); // the chooser is cancelled: nothing changes
+            f->grdSources->setCurrentCell(0, 0);
+            f->actSourceRename->trigger();
+            f->actSourceAdd->trigger();
+            f->actSourceRename->trigger();
+            [&] {
+                QCOMPARE(lines->MasterName, QString("Шапка"));
+                QCOMPARE(f->grdSources->item(0, 0)->text(), QString("Шапка"));
+                QCOMPARE(f->grdSources->item(1, 1)->text(), QString("Шапка"));
+            }();
+            f->grdSources->setCurrentCell(0, 0);
+            f->actSourceDelete->trigger();
+            [&] {
+                QCOMPARE(f->grdSources->rowCount(), 2);
+                QVERIFY(lines->MasterSource == nullptr && lines->MasterName.isEmpty());
+            }();
+            return true;
+        }));
+        QCOMPARE(r.DataSourceList().Count(), 2);
+        QCOMPARE(r.DataSourceList().Items(0)->Caption(), QString("Lines"));
+        fx.Dialogs.VerifyAllUsed();
+    }
+
+    void templateCommandsNeedAnOpenTemplate()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.SetTypeReport(trTXT);
+        r.SetFileName(fx.WriteTemplate("t.txt", "x"));
+        r.Tags().AddTag("A|X|[A.X]||");
+        QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
+            fx.Dialogs.ExpectMessage("Не открыт шаблон для редактирования");
+            fx.Dialogs.ExpectMessage("Тип отчёта Word недоступен");
+            f->PageControl->setCurrentIndex(1);
+            f->grdFields->setCurrentCell(0, 0);
+            f->actInsertTag->trigger();
+            f->actEditTemplate->trigger();
+            [&] { QVERIFY(f->OpenTemplateReport() != nullptr); }();
+            f->actRoll->trigger(); // the text back end has no editor to insert into: nothing happens
+            f->cbxTypeReport->setCurrentIndex(int(trWord));
+            f->actEditTemplate->trigger();
+            return false;
+        }));
+        QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.Path("t.txt")});
+        fx.Dialogs.VerifyAllUsed();
+    }
+};
+
+QTEST_MAIN(TBaseExportEditTest)
+#include "tst_baseexportedit.moc"

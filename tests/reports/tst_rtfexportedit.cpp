@@ -1,0 +1,89 @@
+// The RTF writer's settings dialog: shown from the writer, typed into, applied on OK.
+#include "ReportFixture.h"
+
+#include "foundation/KvComPanel.h"
+#include "foundation/KvComboEdit.h"
+#include "reports/KvRTFExport.h"
+#include "reports/KvRTFExportEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TRtfExportEditTest : public QObject {
+    Q_OBJECT
+private slots:
+    void editAndApply()
+    {
+        TReportFixture fx;
+        TKvRTFExport w;
+        w.SetTitlePath("t.rtf");
+        w.SetMaxColumnWidth(300);
+        fx.Dialogs.ExpectModal("FormRTFExportCfg", [&](QDialog* d) {
+            auto* f = static_cast<TFormRTFExportCfg*>(d);
+            [&] {
+                QCOMPARE(f->LabeledEdit1->text(), QString("11906"));
+                QCOMPARE(f->KvComboEdit1->Text(), QString("t.rtf"));
+                QCOMPARE(f->TreeView1->topLevelItemCount(), 5);
+                QVERIFY(f->Memo2->toPlainText().startsWith("Вытаскивает номер дня из даты"));
+                QCOMPARE(f->Memo1->toPlainText(), QString("Внешний источник данных не подключен."));
+                // Letters do not reach a margin; a digit in the width makes the page "Другая".
+                f->LabeledEdit4->clear();
+                QTest::keyClicks(f->LabeledEdit4, "a1b2");
+                QCOMPARE(f->LabeledEdit4->text(), QString("12"));
+                f->LabeledEdit3->clear(); // an emptied margin keeps its value
+                f->edtMaxColumnWidth->clear();
+                f->LabeledEdit1->clear();
+                QTest::keyClicks(f->LabeledEdit1, "9000");
+                QCOMPARE(f->ComboBox1->currentIndex(), 2);
+                f->KvComboEdit3->SetText("out");
+            }();
+            QTest::mouseClick(f->KvComPanel1->btnOk, Qt::LeftButton);
+            return f->result();
+        });
+        QVERIFY(w.EditComponent());
+        QCOMPARE(w.Page().MarginLeft, 12);
+        QCOMPARE(w.Page().MarginTop, 600);
+        QCOMPARE(w.MaxColumnWidth(), 0);
+        QCOMPARE(w.Page().PageWidth(), 9000);
+        QCOMPARE(w.Page().PageOrientation(), poCustom);
+        QCOMPARE(w.OutPutFile(), QString("out"));
+    }
+
+    void orientationReplacesTheSizes()
+    {
+        TReportFixture fx;
+        TClientDataSet data;
+        data.FieldDefs().Add("NUM", ftInteger);
+        data.FieldDefs().Add("DATE", ftDate);
+        data.CreateDataSet();
+        TKvRTFExport w;
+        w.SetOuterData(&data);
+        fx.Dialogs.ExpectModal("FormRTFExportCfg", [&](QDialog* d) {
+            auto* f = static_cast<TFormRTFExportCfg*>(d);
+            [&] {
+                QCOMPARE(f->Memo1->toPlainText(), QString("[NUM]\n[DATE]"));
+                f->ComboBox1->setCurrentIndex(1);
+                f->ComboBox1Change();
+                QCOMPARE(f->LabeledEdit1->text(), QString("16838"));
+                f->ComboBox1->setCurrentIndex(0);
+                f->ComboBox1Change();
+                QCOMPARE(f->TreeView1->topLevelItemCount(), 5);
+                f->LabeledEdit1->setText("5");
+            }();
+            QTest::mouseClick(f->KvComPanel1->btnCancel, Qt::LeftButton);
+            return f->result();
+        });
+        QVERIFY(!w.EditComponent());
+        // Applied by the orientation change before Cancel.
+        QCOMPARE(w.Page().PageOrientation(), poBook);
+        QCOMPARE(w.Page().PageWidth(), 11906);
+    }
+};
+
+QTEST_MAIN(TRtfExportEditTest)
+#include "tst_rtfexportedit.moc"
