@@ -1,5 +1,9 @@
 #include "Platform/GridForm.h"
 
+#include "Platform/KvButtonsConfig.h"
+#include "Platform/KvButtonsConfigHost.h"
+#include "Platform/KvButtonsTimer.h"
+
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
@@ -39,6 +43,7 @@
 #include "script/meta/KvMetaScript.h"
 
 #include <QAction>
+#include <QSplitter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -170,7 +175,36 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     Component->ColorNegative = clRed;
     Component->ColorSelected = clSilver;
     Component->FindColumnType = fcLast;
-    layout->addWidget(Component);
+    // The grid over the admin-mode button editor (hidden outside admin mode).
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(2);
+    Splitter1->setChildrenCollapsible(false);
+    layout->addWidget(Splitter1);
+    Splitter1->addWidget(Component);
+    KvButtonsConfig1 = new TKvButtonsConfig(Splitter1);
+    KvButtonsConfig1->SetParent(Splitter1);
+    Splitter1->addWidget(KvButtonsConfig1);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setSizes({401, 199});
+    KvButtonsConfig1->hide();
+    KvButtonsConfig1->SetKvComponent(Component);
+    {
+        QPointer<TGridForm> self(this);
+        KvButtonsConfig1->ButtonProcedure = [self](QObject* s) {
+            if (self)
+                self->OnComponentButtonClick(s);
+        };
+        KvButtonsConfig1->ParentRunMethod = [self](TKvContainer* c, const QString& comp, const QString& method,
+                                                   int code) {
+            return self && self->RunRequestedProcedure(c, comp, method, code);
+        };
+    }
+    ButtonsTimer = new TKvButtonsTimer(this);
+    ButtonsTimer->setObjectName(QStringLiteral("ButtonsTimer"));
+    ButtonsTimer->SetKvComponent(Component);
+    ButtonsTimer->SetInterval(0);
+    ButtonsTimer->ButtonProcedure = KvBind(this, &TGridForm::OnComponentButtonClick);
 
     ButtonsParams = new TKvIniClientDataSet(this);
     ButtonsParams->setObjectName(QStringLiteral("ButtonsParams"));
@@ -387,6 +421,8 @@ void TGridForm::InitWindow()
 {
     TKvDataWindow::InitWindow();
     FWasMdiChild = IsMdiChild();
+    if (AdminRight())
+        KvBindButtonsEditor(KvButtonsConfig1, this, MainForm(), gUlvoApp ? gUlvoApp->RemotePath() : QString());
     if (BitmapBin())
         Component->SetBitmapsBin(BitmapBin());
     FilterButtons(ButtonsParams);
@@ -429,6 +465,8 @@ void TGridForm::InitWindow()
     } catch (const std::exception& e) {
         qWarning("Grid window %d: building its buttons failed: %s", Tag(), e.what());
     }
+    if (AdminRight())
+        KvActivateButtonsEditor(KvButtonsConfig1, MainForm());
     FInitedWindow = true;
     if (FAction)
         OnComponentButtonClick(FAction);
@@ -488,6 +526,7 @@ void TGridForm::LoadParameters()
     }
     Component->setToolTip(Caption());
     FOldDataParameters = FDataParameters;
+    ButtonsTimer->SetEnabled(false);
     {
         TKvIniFile ini(IniFilePath());
         FEnableAutoIncr = false;
@@ -501,6 +540,7 @@ void TGridForm::LoadParameters()
             DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
         if (KvExtraLink)
             KvExtraLink->LoadFromIni(&ini, QStringLiteral("EXTRA_LINK"));
+        ButtonsTimer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
     }
     LoadInputDialogValues();
     if (!ReadLink())
@@ -535,6 +575,7 @@ void TGridForm::LoadParameters()
             qWarning("Grid window %d: the user filter is not ready: %s", Tag(), e.what());
         }
     }
+    ButtonsTimer->SetEnabled(true);
 }
 
 void TGridForm::SaveParameters()
@@ -562,6 +603,7 @@ void TGridForm::SaveParameters()
             ini.EraseSection(QStringLiteral("DATASOURCE"));
             DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
         }
+        ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
         ini.UpdateFile();
     }
     TDataSet* ds = DataSet();
@@ -650,8 +692,14 @@ void TGridForm::BuildButtons()
     if (DataSource)
         Component->SetKeyFields(DataSource->GetKeyFields());
     TMainForm* main = MainForm();
-    if (ButtonsParams->IsEmpty() && main && main->AdminMode())
-        YesNo(QStringLiteral("Загрузить стандартный набор кнопок?"));
+    if (ButtonsParams->IsEmpty() && main && main->AdminMode() &&
+        YesNo(QStringLiteral("Загрузить стандартный набор кнопок?"))) {
+        try {
+            KvButtonsConfig1->BuildStandardButtons();
+        } catch (const std::exception& e) {
+            ShowException(QStringLiteral("Стандартный набор кнопок не построен."), e);
+        }
+    }
 }
 
 void TGridForm::RefreshMenuDataSet()
@@ -1108,6 +1156,7 @@ void TGridForm::ReturnModal(QObject*)
 void TGridForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
+    KvShowButtonsEditor(KvButtonsConfig1, nullptr, MainForm(), FInitedWindow && AdminRight());
     if (!DataSource)
         return;
     // The configured scripts work on this window's data and link while it is active.
@@ -1143,9 +1192,14 @@ void TGridForm::FormActivate()
 void TGridForm::FormClose(TCloseAction& Action)
 {
     FWasMdiChild = IsMdiChild();
+    // Unsaved button edits: Yes applies them, Cancel keeps the window open.
+    if (!KvAskSaveButtons(KvButtonsConfig1, Caption())) {
+        Action = caNone;
+        return;
+    }
     TMainForm* main = MainForm();
     const bool fastWork = main && KvProfileFastWork(main);
-    if (!fastWork || !IsMdiChild()) {
+    if (!fastWork || !IsMdiChild() || !KvButtonsConfig1->isHidden()) {
         Action = caFree;
     } else {
         Action = caHide;
@@ -1660,6 +1714,9 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
                 KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
                 result = true;
             }
+        } else if (AButtonID == -1 && AComponentName == QLatin1String("ButtonsTimer")) {
+            KvRunNotifyEvent(ButtonsTimer, AMethodName, ButtonsTimer);
+            result = true;
         } else if (AButtonID == -1 && AComponentName == QLatin1String("SQLText")) {
             if (TKvMetaSource* meta = MetaSource()) {
                 meta->ShowSQLText(DataSet());

@@ -11,8 +11,11 @@
 #include <memory>
 #include <optional>
 
+class QSplitter;
 class TKvBaseExport;
 class TKvBillItem;
+class TKvButtonsTimer;
+class TKvButtonsConfig;
 class TKvContainer;
 class TKvDataInputDlg;
 class TKvExtraLink;
@@ -31,9 +34,14 @@ public:
     ~TGridForm() override;
 
     TKvDBGrid* Component = nullptr;
+    // The admin-mode button editor under the grid, shown with its splitter in admin mode.
+    TKvButtonsConfig* KvButtonsConfig1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
     TKvIniClientDataSet* ButtonsParams = nullptr;
     IKvWindowSource* DataSource = nullptr;
     std::unique_ptr<IKvRecordEditor> Editor;
+    // Presses its configured button at its interval (section "KV_TIMER").
+    TKvButtonsTimer* ButtonsTimer = nullptr;
 
     void InitWindow() override;
     void RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,

@@ -2,22 +2,20 @@
 
 #include "foundation/ErrorWindow.h"
 #include "framework/core/Exception.h"
-#include "framework/db/DataSet.h"
 #include "framework/platform/Library.h"
 #include "framework/text/StringList.h"
-#include "plugins/contract/KvPluginContract.h"
+#include "plugins/contract/ValueListEditor.h"
 
-QString TKvPluginParameters::Values(const QString& AKeyName) const
+#include <QWidget>
+
+#include <memory>
+
+bool KvPluginLibraryFits(void* AInterfaceExport)
 {
-    for (const QString& row : Rows) {
-        const int eq = row.indexOf(QLatin1Char('='));
-        if (eq >= 0 && row.left(eq).compare(AKeyName, Qt::CaseInsensitive) == 0)
-            return row.mid(eq + 1);
-    }
-    return QString();
+    return AInterfaceExport && reinterpret_cast<TPluginInterfaceFunc>(AInterfaceExport)() == KV_PLUGIN_INTERFACE;
 }
 
-bool KvRunButtonProcedure(QObject* AWindow, TDataSet* ADataSet, const QString& ALibrary, const QString& AProcedure,
+bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
                           const QStringList& AParameters)
 {
     const QString path = TLibrary::LibraryFolder() + ALibrary + QStringLiteral(".dll");
@@ -25,8 +23,7 @@ bool KvRunButtonProcedure(QObject* AWindow, TDataSet* ADataSet, const QString& A
     try {
         // Only the program's own library folder: a name with a path in it is refused.
         const TLibrary library = TLibrary::Load(ALibrary + QStringLiteral(".dll"));
-        auto version = reinterpret_cast<TPluginInterfaceFunc>(library.TryFunction(QStringLiteral("KvPluginInterface")));
-        if (!version || version() != KV_PLUGIN_INTERFACE) {
+        if (!KvPluginLibraryFits(library.TryFunction(QStringLiteral("KvPluginInterface")))) {
             ShowError(QStringLiteral("dll не найдена."), QStringLiteral("Расположение: ") + path + QLatin1Char('\r') +
                                                             QStringLiteral("Библиотека собрана для другой версии программы."));
             return false;
@@ -43,11 +40,17 @@ bool KvRunButtonProcedure(QObject* AWindow, TDataSet* ADataSet, const QString& A
                   where + QLatin1Char('\r') + QStringLiteral("Возможно, dll повреждена или запрашиваемая процедура отсутствует."));
         return false;
     }
-    TKvPluginParameters parameters;
-    parameters.Rows = AParameters;
+    // The parameter rows, owned by the window while the procedure runs.
+    auto parameters = std::make_unique<TValueListEditor>(qobject_cast<QWidget*>(AWindow));
+    parameters->setObjectName(QStringLiteral("KvButtonParameters"));
+    parameters->hide();
+    for (const QString& line : AParameters) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        parameters->InsertRow(eq < 0 ? line : line.left(eq), eq < 0 ? QString() : line.mid(eq + 1), true);
+    }
     TStringList errors;
     try {
-        procedure(AWindow, ADataSet, &parameters, &errors);
+        procedure(AWindow, ADataSet, parameters.get(), &errors);
     } catch (const std::exception& e) {
         const auto* ex = dynamic_cast<const Exception*>(&e);
         ShowError(QStringLiteral("Ошибка при запуске процедуры."),

@@ -1,27 +1,25 @@
 #pragma once
 // Button procedures of plug-in libraries: a button whose procedure is library "." procedure runs
-// that export of the library in the program's library folder on the window's data, by the
-// contract of plugins/contract/KvPluginContract.h: the window, the data set, the parameter rows
-// ("FileName", "SecsionName", for grid windows "InnerFilter") and an error list (line 0 the
-// message, the rest its details). The objects stay the host's.
-#include <QObject>
+// that export of the library in the program's library folder ("dll") on the window's data, by the
+// one contract of plugins/contract/KvPluginContract.h (TPluginProcedure): the window, the data set
+// of its main data source, a value-list editor owned by the window with the parameter rows and an
+// empty error list. The library reports failures as lines of the error list: the first is the
+// message, the rest its details. The objects stay the host's.
+#include "plugins/contract/KvPluginContract.h"
+
 #include <QString>
 #include <QStringList>
 
-class TDataSet;
+class QObject;
 
-// The parameter rows as the libraries read them: by name through "Values".
-class TKvPluginParameters : public QObject {
-    Q_OBJECT
-public:
-    explicit TKvPluginParameters(QObject* AOwner = nullptr) : QObject(AOwner) {}
-    // "name=value" rows in order.
-    QStringList Rows;
-    Q_INVOKABLE QString Values(const QString& AKeyName) const;
-    Q_INVOKABLE QStringList Strings() const { return Rows; }
-};
-
-// Runs the procedure and shows what went wrong (library missing or of another contract version,
-// export missing, an exception, the library's error lines); true when it ran without errors.
-bool KvRunButtonProcedure(QObject* AWindow, TDataSet* ADataSet, const QString& ALibrary, const QString& AProcedure,
+// Runs the procedure and shows what went wrong (library or export missing, a library built for
+// another contract version (or none), an exception, the library's error lines); true when it ran without errors.
+// AParameters are the rows in order, as "name=value" lines split at the first "=" (a value may
+// hold line breaks).
+bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
                           const QStringList& AParameters);
+
+// Whether a library is built for this contract: its KvPluginInterface export exists and gives
+// KV_PLUGIN_INTERFACE (AInterfaceExport: that export's address, nullptr when missing). Calling
+// any other library with the host's objects could bring the program down.
+bool KvPluginLibraryFits(void* AInterfaceExport);

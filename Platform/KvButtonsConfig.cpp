@@ -3,6 +3,7 @@
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
 #include "Platform/KvButtonConfigDescription.h"
+#include "Platform/GridFormPlugin.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvStandardButtonsConfig.h"
 #include "foundation/KvComboEdit.h"
@@ -608,7 +609,10 @@ void TKvButtonsConfig::RunConfig(const QString& AButtonProcedure, const QString&
     TPluginConfigFunc config = nullptr;
     try {
         // Only the program's library folder: a name with a separator is refused there.
-        config = reinterpret_cast<TPluginConfigFunc>(TLibrary::Load(module).TryFunction(QStringLiteral("Config")));
+        const TLibrary library = TLibrary::Load(module);
+        // A library built for another contract is not called.
+        if (KvPluginLibraryFits(library.TryFunction(QStringLiteral("KvPluginInterface"))))
+            config = reinterpret_cast<TPluginConfigFunc>(library.TryFunction(QStringLiteral("Config")));
     } catch (const std::exception&) {
         throw EKvException(QStringLiteral("dll не найдена: ") + module);
     }

@@ -32,9 +32,6 @@ struct TKvButtonDescription {
 using TRunMethod = std::function<bool(TKvContainer* AEditedComponent, const QString& AComponentName,
                                       const QString& AMethodName, int AButtonID)>;
 
-// The set-up export of a button library: writes what it needs into ASection of the window file.
-using TPluginConfigFunc = bool (*)(const QString& AIniFile, const QString& ASection, const QString& AProcName,
-                                   QObject* AOwner);
 
 class TKvButtonsConfig : public TKvToolsConfig {
     Q_OBJECT

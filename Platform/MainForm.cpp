@@ -23,6 +23,7 @@
 #include "Platform/ConfigInnerProcForm.h"
 #include "Platform/FormStoredProcConfig.h"
 #include "Platform/KvButtonConfigDescription.h"
+#include "Platform/KvExternalProcedures.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvWindowKinds.h"
 #include "foundation/ErrorWindow.h"
@@ -1408,6 +1409,16 @@ void TMainForm::_prepare_buttons_config()
                                *FButtonsConfigSwitches, *FButtonsConfigProcedures);
     } catch (const std::exception& e) {
         qWarning("method_names.ini: %s", e.what());
+    }
+    _assist_external_procedures(*FButtonsConfigProcedures);
+}
+
+void TMainForm::_assist_external_procedures(TKvButtonsConfigItems& ADestination)
+{
+    try {
+        KvAssistExternalProcedures(ADestination);
+    } catch (const std::exception& e) {
+        qWarning("Library scan: %s", e.what());
     }
 }
 

@@ -192,6 +192,8 @@ public:
     TKvButtonsConfigItems* GetButtonsConfigProceduresList();
     TKvButtonsConfigItems* GetButtonsConfigComponentsList();
     void _prepare_buttons_config();
+    // Adds the procedures and windows the libraries of the library folder list.
+    void _assist_external_procedures(TKvButtonsConfigItems& ADestination);
     bool GrantWindowRoles(QObject* Sender, int AWindowId, const QString& ACaption);
     bool GrantButtonRoles(QObject* Sender, int AWindowId, int AButtonId, const QString& ACaption);
     // The set-up of a button's inner procedure in section AButtonID of the window file.

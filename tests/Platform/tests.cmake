@@ -30,11 +30,15 @@ kv_test(tst_kvdbgrid SOURCES ${KV_TEST_DIR}/tst_kvdbgrid.cpp ${KV_TEST_DIR}/Test
         LIBS kvplatform kv_sqltest kvframework_testsupport)
 # A button library in the same library folder, for the grid window's plug-in procedures.
 add_library(testproc SHARED ${KV_TEST_DIR}/testproc.cpp)
-target_link_libraries(testproc PRIVATE kvframework Qt6::Core)
-set_target_properties(testproc PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
+target_link_libraries(testproc PRIVATE kvframework kvplugincontract Qt6::Core)
+set_target_properties(testproc PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
+# One built for another contract version.
+add_library(testproc_old SHARED ${KV_TEST_DIR}/testproc_old.cpp)
+target_link_libraries(testproc_old PRIVATE Qt6::Core)
+set_target_properties(testproc_old PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
 kv_test(tst_gridform SOURCES ${KV_TEST_DIR}/tst_gridform.cpp ${KV_TEST_DIR}/TestGridSource.h
         LIBS kvplatform kv_sqltest kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
-add_dependencies(tst_gridform testproc customwnd_testwnd)
+add_dependencies(tst_gridform testproc testproc_old customwnd_testwnd)
 kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig kv_fbtest)
 # The grid window in the running program over SQLite and Firebird.
 kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
@@ -47,6 +51,12 @@ target_compile_definitions(tst_demo_grids PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_
 kv_test(tst_buttonsconfig SOURCES ${KV_TEST_DIR}/tst_buttonsconfig.cpp LIBS kvplatform kvframework_testsupport)
 kv_test(tst_buttonsadmin SOURCES ${KV_TEST_DIR}/tst_buttonsadmin.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kv_fbtest kvframework_testsupport)
+# The library part of the button catalogue, over the test library folder.
+kv_test(tst_pluginhost SOURCES ${KV_TEST_DIR}/tst_pluginhost.cpp
+        LIBS kvplatform kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
+add_dependencies(tst_pluginhost testproc testproc_old customwnd_testwnd)
+# The button timer of the data windows.
+kv_test(tst_kvbuttonstimer SOURCES ${KV_TEST_DIR}/tst_kvbuttonstimer.cpp LIBS kvplatform kvframework_testsupport)
 # The template report of a grid window's button over SQLite.
 kv_test(tst_gridreport SOURCES ${KV_TEST_DIR}/tst_gridreport.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvreports kvframework_testsupport)

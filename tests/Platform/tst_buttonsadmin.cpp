@@ -9,10 +9,12 @@
 #include "Platform/FormStoredProcConfig.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonConfigDescription.h"
+#include "Platform/KvButtonsConfig.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvMenuDataSet.h"
 #include "data/KvMetaLink.h"
 #include "foundation/KvComPanel.h"
+#include "foundation/KvComboEdit.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
@@ -138,6 +140,11 @@ class TestButtonsAdmin : public QObject {
             .Key("PARAM_SIGN_Line_0", "=")
             .Key("PARAM_VALUE_Line_0", "")
             .Key("PARAM_SWITCH_Line_0", "");
+        cfg.File(QStringLiteral("standard_buttons.ini"))
+            .Section("BUTTONSCONFIG_SECTION")
+            .Key("STANDARD_BUTTONS_TKVDBGRID_Lines", "1")
+            .Key("STANDARD_BUTTONS_TKVDBGRID", "")
+            .Key("STANDARD_BUTTONS_TKVDBGRID_Line_0", "Справочник=F5 | Обновить | | | Inner.ReloadWindow | ");
         cfg.File(QStringLiteral("method_names.ini"))
             .Section("PROCEDURES_TKvDBGrid")
             .Key("Inner.RunStoredProc", "Процедура\tХранимая процедура")
@@ -429,10 +436,104 @@ private slots:
         QVERIFY(!main->GrantButtonRoles(nullptr, 2, 4, QStringLiteral("Пересчитать")));
         // The catalogue of the configuration.
         TKvButtonsConfigItems* procedures = main->GetButtonsConfigProceduresList();
-        QCOMPARE(procedures->Count(), 2);
+        QVERIFY(procedures->Count() >= 2);
         QCOMPARE(procedures->Item(0)->NickName(), QStringLiteral("Inner.ReloadWindow"));
         QCOMPARE(procedures->Item(1)->ClassBelong(), QStringLiteral("TKvDBGrid"));
         QCOMPARE(main->GetButtonsConfigSwitchesList()->Count(), 0);
+        FDialogs->VerifyAllUsed();
+    }
+
+    // The grid window's button editor: shown and filled in admin mode, its set-up requests go to
+    // the main window, its edits are applied on the close question and written to the window file.
+    void gridWindowEditsItsButtons()
+    {
+        TMainForm* main = FFx->Form;
+        main->SetAdminMode(true);
+        main->SetSaveChanges(true);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        TKvButtonsConfig* editor = f->KvButtonsConfig1;
+        QVERIFY(editor->Active());
+        QVERIFY(!editor->isHidden());
+        QCOMPARE(editor->Caption(), QStringLiteral("goods.ini  Код: 2"));
+        QCOMPARE(editor->CodeWindow, 2);
+        QCOMPARE(editor->MainTree()->topLevelItemCount(), 2);
+        editor->MainTree()->setCurrentItem(editor->MainTree()->topLevelItem(0));
+        QCOMPARE(editor->FOptionProcedure->Text(), QStringLiteral("Процедура"));
+        // The window's run method hands the inner procedure's set-up to the main window.
+        f->OnConfig = [main](const QString& AIniFile, const QString& AButtonID, const QString& AMethodName) {
+            main->Config(AIniFile, AButtonID, AMethodName);
+            return true;
+        };
+        editor->ExecuteFunctionConfig();
+        QPointer<TFormStoredProcConfig> dialog = main->findChild<TFormStoredProcConfig*>();
+        QVERIFY(dialog);
+        dialog->KvComPanel1CancelClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dialog);
+
+        // A new button with a procedure of the catalogue; Cancel on the close question keeps it.
+        editor->MainTree()->setCurrentItem(editor->MainTree()->topLevelItem(1));
+        editor->ExecuteAddButton();
+        FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+            const auto found = tree->findItems(QStringLiteral("Обновить"), Qt::MatchExactly);
+            if (found.isEmpty())
+                return int(mrCancel);
+            tree->setCurrentItem(found.first());
+            return int(mrOk);
+        });
+        editor->ChooseProcedure();
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить настройку кнопок?"), mrCancel);
+        f->Close();
+        QCOMPARE(main->FindWindow(2), f);
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить настройку кнопок?"), mrYes);
+        f->Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!main->FindWindow(2));
+        {
+            const TKvIniFile ini(FGoods);
+            QCOMPARE(ini.ReadString("BUTTONS", "RecordCount", QString()), QStringLiteral("3"));
+            QCOMPARE(ini.ReadString("BUTTONS_2", "Caption", QString()), QStringLiteral("Новая кнопка"));
+            QCOMPARE(ini.ReadString("BUTTONS_2", "ProcName", QString()), QStringLiteral("Inner.ReloadWindow"));
+            QCOMPARE(ini.ReadString("BUTTONS_1", "Code", QString()), QStringLiteral("8"));
+            QVERIFY(ini.ReadString("BUTTONS_2", "Code", QString()).toInt() > 8);
+        }
+        // Outside admin mode the editor stays hidden and inactive.
+        main->SetAdminMode(false);
+        f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->KvButtonsConfig1->isHidden());
+        QVERIFY(!f->KvButtonsConfig1->Active());
+        QCOMPARE(f->Component->Bill.Count(), 3);
+        FDialogs->VerifyAllUsed();
+    }
+
+    void emptyWindowTakesTheStandardSet()
+    {
+        {
+            TKvIniFile ini(FGoods);
+            ini.EraseSection(QStringLiteral("BUTTONS"));
+            ini.EraseSection(QStringLiteral("BUTTONS_0"));
+            ini.EraseSection(QStringLiteral("BUTTONS_1"));
+            ini.UpdateFile();
+            TKvIniFile standard(FFx->Config + QStringLiteral("standard_buttons.ini"));
+            standard.WriteStrings(QStringLiteral("BUTTONSCONFIG_SECTION"), QStringLiteral("STANDARD_BUTTONS_TKVDBGRID"),
+                                  {QStringLiteral("Справочник=F5 | Обновить | | | Inner.ReloadWindow | "),
+                                   QStringLiteral("Справочник= | Процедура | | REQUEST | Inner.RunStoredProc | "),
+                                   QStringLiteral("Прочее= | Другая | | | | ")});
+            standard.UpdateFile();
+        }
+        TMainForm* main = FFx->Form;
+        main->SetAdminMode(true);
+        FDialogs->ExpectMessage(QStringLiteral("Загрузить стандартный набор кнопок?"), mrOk);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QCOMPARE(f->Component->Bill.Count(), 2);
+        QCOMPARE(f->Component->Bill.Items(1)->ButtonProcedureName, QStringLiteral("Inner.RunStoredProc"));
+        QCOMPARE(f->Component->Bill.Items(1)->CodeButton, 1);
+        QCOMPARE(f->KvButtonsConfig1->MainTree()->topLevelItemCount(), 2);
+        QCOMPARE(f->KvButtonsConfig1->StandardButtons().size(), 3);
         FDialogs->VerifyAllUsed();
     }
 };

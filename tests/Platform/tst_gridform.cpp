@@ -695,6 +695,11 @@ void TGridFormTest::pluginProcedures()
     std::unique_ptr<TGridForm> f(Open());
     f->RunExternalMethod(QStringLiteral("testproc"), QStringLiteral("Collect"), QStringLiteral("BUTTON_ID12"));
     QCOMPARE(f->property("ProcResult").toString(), QStringLiteral("BUTTON_ID12|") + FFile + QStringLiteral("|5"));
+    // The parameter rows as the value-list editor holds them, in this order.
+    QStringList names;
+    for (const QString& row : f->property("ProcRows").toStringList())
+        names << row.section(QLatin1Char('='), 0, 0);
+    QCOMPARE(names, (QStringList{QStringLiteral("FileName"), QStringLiteral("SecsionName"), QStringLiteral("InnerFilter")}));
     struct TCase {
         const char* Library;
         const char* Procedure;

@@ -6,6 +6,7 @@
 
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
+#include "Platform/KvButtonsTimer.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "Common/KvEnvironment.h"
@@ -21,6 +22,11 @@
 #include "framework/text/Cp1251.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QCheckBox>
 #include <QDir>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -799,7 +805,7 @@ private slots:
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 7);
         // Nothing for a component the window lacks, a component with a button code or an inner
         // method without one.
-        QVERIFY(!f->RunRequestedProcedure(nullptr, "ButtonsTimer", "EditComponent", -1));
+        QVERIFY(!f->RunRequestedProcedure(nullptr, "Chart", "EditComponent", -1));
         QVERIFY(!f->RunRequestedProcedure(nullptr, "Component", "RunHome", 4));
         QVERIFY(!f->RunRequestedProcedure(nullptr, "Inner", "RunStoredProc", -1));
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 7);
@@ -898,6 +904,95 @@ private slots:
         closeWindow(f);
         QCOMPARE(TKvIniFile(file).ReadString("BUTTONS", "RecordCount", ""), count);
         QCOMPARE(TKvIniFile(file).ReadString("BUTTONS_0", "Caption", ""), QStringLiteral("Добавить"));
+    }
+
+    // The window's button timer: its settings from "KV_TIMER", presses of its button through the
+    // window's dispatch, none while its loading did not finish, its settings back at close.
+    void buttonTimerPressesItsButton()
+    {
+        const QString file = FFx->Config + QStringLiteral("parameters/goods.ini");
+        auto writeTimer = [&file](const char* interval, const char* button) {
+            TKvIniFile ini(file);
+            ini.WriteString("KV_TIMER", "KVTIMER_INTERVAL", interval);
+            ini.WriteString("KV_TIMER", "KVTIMER_TIMERBUTTON", button);
+            ini.WriteString("KV_TIMER", "KVTIMER_ACTIVE", " true ");
+            ini.UpdateFile();
+        };
+        writeTimer("30", "9"); // "В конец"
+        FFx->Form->SetSaveChanges(true);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QCOMPARE(QFileInfo(f->IniFilePath()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+        TKvButtonsTimer* t = f->ButtonsTimer;
+        QCOMPARE(t->Interval(), 30);
+        QCOMPARE(t->TimerButton(), 9);
+        QVERIFY(t->Active());
+        QVERIFY(t->EnabledRun());
+        QVERIFY(!t->ChangedSettings());
+        TDataSet* ds = f->DataSet();
+        ds->First();
+        QTRY_COMPARE(ds->FieldByName("ID")->AsInteger(), 7);
+        // Switched off (as while the window loads): the interval runs on, nothing is pressed.
+        t->SetEnabled(false);
+        ds->First();
+        QTest::qWait(150);
+        QVERIFY(t->Timer()->isActive());
+        QCOMPARE(ds->FieldByName("ID")->AsInteger(), 1);
+        t->SetEnabled(true);
+        // The editor's run request reaches the timer's set-up dialog.
+        FDialogs->ExpectModal(QStringLiteral("FormKvButtonsTimerConfig"), [](QDialog* d) {
+            d->findChild<QLineEdit*>("edInterval")->setText(QStringLiteral("60"));
+            d->findChild<QCheckBox*>("chbActive")->setChecked(false);
+            d->findChild<QComboBox*>("cbButtons")->setCurrentIndex(4); // "Сортировка"
+            d->findChild<QPushButton*>("btnOk")->click();
+            return d->result();
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "ButtonsTimer", "EditComponent", -1));
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(t->Interval(), 60000);
+        QCOMPARE(t->TimerButton(), 5);
+        QVERIFY(!t->Active());
+        QVERIFY(!t->Timer()->isActive());
+        QPointer<TGridForm> closed(f);
+        f->MdiFrame()->close();
+        QTRY_VERIFY(!closed);
+        TKvIniFile ini(file);
+        QCOMPARE(ini.ReadSection("KV_TIMER"),
+                 QStringList({"KVTIMER_INTERVAL", "KVTIMER_TIMERBUTTON", "KVTIMER_ACTIVE"}));
+        QCOMPARE(ini.ReadString("KV_TIMER", "KVTIMER_INTERVAL", ""), QStringLiteral("60000"));
+        QCOMPARE(ini.ReadString("KV_TIMER", "KVTIMER_TIMERBUTTON", ""), QStringLiteral("5"));
+        QCOMPARE(ini.ReadString("KV_TIMER", "KVTIMER_ACTIVE", ""), QStringLiteral("false"));
+    }
+
+    // A load that ends early (the data does not open) leaves the timer switched off.
+    void buttonTimerStaysOffAfterAFailedLoad()
+    {
+        const QString file = FFx->Config + QStringLiteral("parameters/goods.ini");
+        {
+            TKvIniFile ini(file);
+            ini.WriteString("KV_TIMER", "KVTIMER_INTERVAL", "30");
+            ini.WriteString("KV_TIMER", "KVTIMER_TIMERBUTTON", "9");
+            ini.WriteString("DATASOURCE", "SQL_Line_1", "FROM NO_SUCH_TABLE WHERE 1=1");
+            ini.UpdateFile();
+        }
+        QStringList errors;
+        auto note = [&errors](QDialog* d) {
+            errors << d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+            return int(mrOk);
+        };
+        FDialogs->ExpectModal("ErrorShowWindow", note).ExpectModal("ErrorShowWindow", note);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        // The data error, then the window's "AUTO" button (pressed once) failing on closed data.
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("Ошибка при инициализации источника данных.")),
+                 qPrintable(errors[0]));
+        QCOMPARE(f->ButtonsTimer->TimerButton(), 9);
+        QVERIFY(!f->ButtonsTimer->EnabledRun());
+        // No press of the timer's button: it would fail the same way with another error box.
+        QTest::qWait(150);
+        QCOMPARE(errors.size(), 2);
+        FDialogs->VerifyAllUsed();
     }
 
 private:

@@ -1,0 +1,86 @@
+#include "Platform/KvButtonsConfigHost.h"
+
+#include "Common/CommonProcedures.h"
+#include "Platform/KvButtonsConfig.h"
+#include "Platform/KvDataWindow.h"
+#include "Platform/MainForm.h"
+#include "foundation/ErrorWindow.h"
+#include "framework/core/DialogService.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+void KvBindButtonsEditor(TKvButtonsConfig* AEditor, TKvDataWindow* AWindow, TMainForm* AMain,
+                         const QString& AConfigFolder)
+{
+    if (!AEditor || !AWindow)
+        return;
+    AEditor->CodeWindow = AWindow->WindowID();
+    AEditor->WindowCaption = AWindow->InitialCaption();
+    AEditor->SetCaption(QFileInfo(AWindow->IniFilePath()).fileName() + QStringLiteral("  Код: ") +
+                        QString::number(AWindow->WindowID()));
+    try {
+        AEditor->LoadFromFile(AConfigFolder + QStringLiteral("standard_buttons.ini"),
+                              QStringLiteral("BUTTONSCONFIG_SECTION"));
+    } catch (const std::exception& e) {
+        qWarning("standard_buttons.ini: %s", e.what());
+    }
+    if (AMain) {
+        AEditor->SetKvButtonsConfigSwitchesList(AMain->GetButtonsConfigSwitchesList());
+        AEditor->SetKvButtonsConfigProceduresList(AMain->GetButtonsConfigProceduresList());
+        AEditor->SetKvButtonsConfigComponentsList(AMain->GetButtonsConfigComponentsList());
+        QPointer<TMainForm> main(AMain);
+        AEditor->OnGrantButtonRole = [main](QObject* s, int w, int b, const QString& c) {
+            return main && main->GrantButtonRoles(s, w, b, c);
+        };
+        AEditor->OnGrantWindowRole = [main](QObject* s, int w, const QString& c) {
+            return main && main->GrantWindowRoles(s, w, c);
+        };
+    }
+    AEditor->IniFile = AWindow->IniFilePath();
+    AEditor->ParentForm = AWindow;
+    AEditor->SetBitmapsBin(AWindow->BitmapBin());
+    AEditor->SetIniFileOwneerName(AWindow->BlockedFileOwner());
+    if (AWindow->Blocked() && !AEditor->Blocked())
+        AEditor->SetBlocked(true);
+}
+
+void KvActivateButtonsEditor(TKvButtonsConfig* AEditor, TMainForm* AMain)
+{
+    if (!AEditor || AEditor->Active() || !AMain || !AMain->AdminMode())
+        return;
+    try {
+        AEditor->SetActive(true);
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Редактор кнопок не запущен."), e);
+    }
+}
+
+void KvShowButtonsEditor(TKvButtonsConfig* AEditor, QWidget* ASplitter, TMainForm* AMain, bool AWindowInited)
+{
+    if (!AEditor)
+        return;
+    const bool admin = AMain && AMain->AdminMode();
+    AEditor->setVisible(admin);
+    if (ASplitter)
+        ASplitter->setVisible(admin);
+    if (AWindowInited)
+        KvActivateButtonsEditor(AEditor, AMain);
+}
+
+bool KvAskSaveButtons(TKvButtonsConfig* AEditor, const QString& AWindowCaption)
+{
+    if (!AEditor || !AEditor->Changed())
+        return true;
+    try {
+        const TModalResult answer = Dialogs().MessageBox(AWindowCaption, QStringLiteral("Сохранить настройку кнопок?"),
+                                                         mbYes | mbNo | mbCancel, mtConfirmation);
+        if (answer == mrCancel)
+            return false;
+        if (answer == mrYes)
+            AEditor->ApplyButtons();
+    } catch (const std::exception& e) {
+        qWarning("Button editor: %s", e.what());
+    }
+    return true;
+}

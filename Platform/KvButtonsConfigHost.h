@@ -1,0 +1,27 @@
+#pragma once
+// The data windows' side of their button editors: binding an editor to its window and the main
+// window, showing it in admin mode, and the close question. Every window kind with a button
+// editor (grid, master-detail, plan, cube, chart) calls these at the same steps.
+#include <QString>
+
+class QWidget;
+class TKvButtonsConfig;
+class TKvContainer;
+class TKvDataWindow;
+class TMainForm;
+
+// The editor's inputs from the window and the main window (the window's initialisation, for a
+// user allowed to administer): codes and captions, the standard sets of the configuration's
+// "standard_buttons.ini", the catalogue, the window file, the picture store, the lock and the role
+// dialogs. A standard file that cannot be read leaves the sets empty.
+void KvBindButtonsEditor(TKvButtonsConfig* AEditor, TKvDataWindow* AWindow, TMainForm* AMain,
+                         const QString& AConfigFolder);
+// Activates an editor that is not active yet while the main window is in admin mode; a failure
+// is shown, the window stays usable.
+void KvActivateButtonsEditor(TKvButtonsConfig* AEditor, TMainForm* AMain);
+// Shows the editor and its splitter exactly in admin mode and activates it once the window is
+// initialised.
+void KvShowButtonsEditor(TKvButtonsConfig* AEditor, QWidget* ASplitter, TMainForm* AMain, bool AWindowInited);
+// The close question of a window whose editor holds changes: "Сохранить настройку кнопок?"; Yes
+// applies the buttons. False when the window must stay open (Cancel). A failure counts as No.
+bool KvAskSaveButtons(TKvButtonsConfig* AEditor, const QString& AWindowCaption);
