@@ -509,6 +509,26 @@ QIcon KvAdminPicture(const QString& AName)
         {"ADMIN_BUTTON_HOTKEY_SELECT", 0x505050, "."},
         {"ADMIN_BUTTON_PICTURE_SELECT", 0x505050, "."},
         {"ADMIN_GROUP", 0xc0a000, "G"},
+        // The menu editor's.
+        {"MENU_CONFIG__ADD_GROUP", 0xc0a000, "G"},
+        {"MENU_CONFIG__ADD_ITEM", 0x208020, "+"},
+        {"MENU_CONFIG__ADD_DELIMITER", 0x606060, "-"},
+        {"MENU_CONFIG__DELETE", 0xc02020, "x"},
+        {"MENU_CONFIG__STANDARD", 0x208080, "S"},
+        {"MENU_CONFIG__BUILD_MENU", 0x10a010, "v"},
+        {"MENU_CONFIG__IMPORT_INI_FILE", 0x805020, "i"},
+        {"MENU_CONFIG__RUN", 0x10a010, ">"},
+        {"MENU_CONFIG__EDIT_NAME", 0x2060c0, "A"},
+        {"MENU_CONFIG__EDIT_DESCRIPTION", 0x2060c0, "D"},
+        {"MENU_CONFIG_ENVIRONMENT", 0x604090, "E"},
+        {"MENU_CONFIG_METASCRIPT", 0x604090, "s"},
+        {"MENU_CONFIG__RUN_DESIGN", 0x805020, "*"},
+        {"MENU_CONFIG__COPY_WINDOW", 0x404080, "c"},
+        {"MENU_CONFIG__COPY_ITEM", 0x404080, "m"},
+        {"MENU_CONFIG__PROCEDRUE", 0x505050, "."},
+        {"MENU_CONFIG__SWITCH", 0x505050, "."},
+        {"MENU_CONFIG__PARAMETERS", 0x505050, "."},
+        {"MENU_CONFIG__FILE_COUNT", 0x505050, "#"},
     };
     static QHash<QString, QIcon> cache;
     const QString key = AName.toUpper();

@@ -20,6 +20,9 @@
 #include "foundation/KvDataInput.h"
 #include "data/KvRuntimeConnections.h"
 #include "Platform/KvMenuDataSet.h"
+#include "Platform/AdminWindow.h"
+#include "Platform/ChooseMenuItem.h"
+#include "Platform/KvMenuConfig.h"
 #include "Platform/ConfigInnerProcForm.h"
 #include "Platform/FormStoredProcConfig.h"
 #include "Platform/KvButtonConfigDescription.h"
@@ -221,6 +224,7 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     KvConnect(actIntefaceDlg, &QAction::triggered, this, [this](bool) { INTERFACESET(this, QString()); });
     KvConnect(actDateDlg, &QAction::triggered, this, [this](bool) { CallDateDlg(); });
     KvConnect(actChangeUser, &QAction::triggered, this, [this](bool) { actChangeUserExecute(); });
+    KvConnect(actAdminWnd, &QAction::triggered, this, [this](bool) { ShowAdminWindow(actAdminWnd); });
     popMain = new QMenu(this);
     popMain->setObjectName(QStringLiteral("popMain"));
     popMain->addActions({actAdminWnd, actDateDlg, actIntefaceDlg, actChangeUser});
@@ -1150,9 +1154,9 @@ TAskWindowRec TMainForm::EnvironmentCallWindow(const TAskWindowRec& AWindow)
     return CallModal(AWindow);
 }
 
-bool TMainForm::ChooseWindowCode(QObject*, int&, const QString&)
+bool TMainForm::ChooseWindowCode(QObject*, int& ACode, const QString& AMethod)
 {
-    return false;
+    return TChooseMenuItem::Choose(ACode, FMainMenu, AMethod, true, this);
 }
 
 void TMainForm::OrganizeConnection(TKvMetaSource* AMetaSource, const QString& ADatabaseName)
@@ -1438,6 +1442,40 @@ TKvButtonsConfigItems* TMainForm::GetButtonsConfigComponentsList()
 {
     _prepare_buttons_config();
     return FButtonsConfigComponents.get();
+}
+
+void TMainForm::ShowAdminWindow(QObject*)
+{
+    if (!AllowAdmin())
+        return;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool open = CheckChildFormExist(KvAdminWindowId, KvAdminWindowCaption, QString());
+        QApplication::restoreOverrideCursor();
+        if (open) {
+            CloseAdminForm();
+            SetShowInfoPanel(FShowInfoPanel);
+            return;
+        }
+    }
+    auto* form = new TAdminForm(this, KvAdminWindowId);
+    form->SetInitialCaption(KvAdminWindowCaption);
+    form->SetCaption(KvAdminWindowCaption);
+    QPointer<TMainForm> self(this);
+    form->KvMenuConfig1->OnGrantWindowRole = [self](QObject* Sender, int AWindowId, const QString& ACaption) {
+        return self ? self->GrantWindowRoles(Sender, AWindowId, ACaption) : false;
+    };
+    AddUniqueTab(KvAdminWindowCaption);
+    form->SetMdiChild(true);
+    SetShowInfoPanel(FShowInfoPanel);
+}
+
+void TMainForm::CloseAdminForm()
+{
+    const QList<TKvWindow*> children = MdiChildren();
+    for (int i = children.size() - 1; i >= 0; --i)
+        if (children[i]->Caption() == KvAdminWindowCaption)
+            children[i]->Free();
 }
 
 bool TMainForm::GrantWindowRoles(QObject*, int AWindowId, const QString& ACaption)

@@ -194,6 +194,9 @@ public:
     void _prepare_buttons_config();
     // Adds the procedures and windows the libraries of the library folder list.
     void _assist_external_procedures(TKvButtonsConfigItems& ADestination);
+    // The admin window: opened by the admin command, closed by its second use.
+    void ShowAdminWindow(QObject* Sender);
+    void CloseAdminForm();
     bool GrantWindowRoles(QObject* Sender, int AWindowId, const QString& ACaption);
     bool GrantButtonRoles(QObject* Sender, int AWindowId, int AButtonId, const QString& ACaption);
     // The set-up of a button's inner procedure in section AButtonID of the window file.

@@ -11,3 +11,12 @@ kv_test(tst_cuberesizer SOURCES ${KV_TEST_DIR}/tst_cuberesizer.cpp LIBS kvcube)
 kv_bench(bench_cube SOURCES ${KV_TEST_DIR}/bench_cube.cpp LIBS kvcube)
 kv_test(tst_cubegrid SOURCES ${KV_TEST_DIR}/tst_cubegrid.cpp ${KV_TEST_DIR}/CubeFixture.h
         LIBS kvcube kvframework_testsupport)
+# The wavelet trend, the HTML export, the cube component, its dialogs and charts.
+kv_test(tst_wavutils SOURCES ${KV_TEST_DIR}/tst_wavutils.cpp LIBS kvcube)
+kv_test(tst_cubeexport SOURCES ${KV_TEST_DIR}/tst_cubeexport.cpp ${KV_TEST_DIR}/CubeFixture.h
+        LIBS kvcube kvframework_testsupport)
+kv_test(tst_cubedialogs SOURCES ${KV_TEST_DIR}/tst_cubedialogs.cpp ${KV_TEST_DIR}/CubeFixture.h
+        LIBS kvcube kvframework_testsupport)
+kv_test(tst_cubechart SOURCES ${KV_TEST_DIR}/tst_cubechart.cpp ${KV_TEST_DIR}/CubeFixture.h
+        LIBS kvcube kvframework_testsupport)
+kv_test(tst_kvdbcube SOURCES ${KV_TEST_DIR}/tst_kvdbcube.cpp LIBS kvcube kvdata kvframework_testsupport)

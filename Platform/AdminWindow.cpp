@@ -1,0 +1,229 @@
+#include "Platform/AdminWindow.h"
+
+#include "Common/CommonProcedures.h"
+#include "Common/KvEnvironment.h"
+#include "Common/KvSpyLog.h"
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurity.h"
+#include "Platform/KvMenuConfig.h"
+#include "Platform/KvMenuDataSet.h"
+#include "Platform/MainForm.h"
+#include "foundation/ErrorWindow.h"
+#include "foundation/KvStatusBarProgress.h"
+#include "framework/core/DialogService.h"
+#include "framework/platform/Paths.h"
+#include "script/meta/KvMetaScript.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// A file of the configuration folder, its name found without regard to case.
+QString ConfigFile(const QString& AName)
+{
+    const QString path = (gUlvoApp ? gUlvoApp->RemotePath() : QString()) + AName;
+    try {
+        return KvResolvePath(path);
+    } catch (const std::exception&) {
+        return path;
+    }
+}
+
+QString UserCaption()
+{
+    return gUlvoApp && gUlvoApp->Security() ? gUlvoApp->Security()->UserCaption() : QString();
+}
+
+} // namespace
+
+TAdminForm::TAdminForm(QObject* AOwner, int AId) : TKvWindow(AOwner, AId)
+{
+    setObjectName(QStringLiteral("AdminForm"));
+    resize(781, 486);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    KvMenuConfig1 = new TKvMenuConfig();
+    KvMenuConfig1->setObjectName(QStringLiteral("KvMenuConfig1"));
+    KvMenuConfig1->SetParent(this);
+    layout->addWidget(KvMenuConfig1);
+    KvMenuConfig1->StartFormMenu = [this](QObject* Sender) { KvMenuConfig1StartFormMenu(Sender); };
+    KvMenuConfig1->EndFormMenu = [this](QObject* Sender) { KvMenuConfig1EndFormMenu(Sender); };
+
+    KvSpyLog = new TKvSpyLog(this);
+    KvSpyLog->SetCompressionQuality(50);
+    KvSpyLog->SetForceWrite(true);
+    KvSpyLog->SetKeepImage(true);
+    KvSpyLog->SetAddCaption(true);
+    KvSpyLog->SetMaxEventsCount(30);
+    KvSpyLog->SetErrorFileName(QStringLiteral("ErrorLog.txt"));
+    KvSpyLog->SetErrorShow(false);
+    KvSpyLog->SetWriteLogLocal(false);
+    if (gUlvoApp) {
+        KvSpyLog->SetComputer(gUlvoApp->Host());
+        KvSpyLog->SetLogFilePathLocal(gUlvoApp->AppLocalDir() + QStringLiteral("log/"));
+    }
+}
+
+TAdminForm::~TAdminForm()
+{
+    // Freed while hidden (never shown): the close steps run here, without a picture of the form.
+    FormDestroy(false);
+    if (TMainForm* main = MainWindow(); main && main->actAdminWnd)
+        main->actAdminWnd->setChecked(false);
+}
+
+void TAdminForm::FormDestroy(bool AImage)
+{
+    // Freed without having closed (the admin command or the main window frees it): the close
+    // steps still save what was edited. Nothing may leave here.
+    TMainForm* main = MainWindow();
+    if (!main || !main->AdminMode())
+        return;
+    TCloseAction action = caFree;
+    try {
+        CloseSteps(action, AImage);
+    } catch (const std::exception& e) {
+        ShowException(KvAdminWindowCaption, e);
+    } catch (...) {
+    }
+    main->SetAdminMode(false);
+}
+
+void TAdminForm::WindowHidden()
+{
+    TKvWindow::WindowHidden();
+    // Free() hides the frame before it deletes it: the window is still whole here.
+    FormDestroy(true);
+}
+
+TMainForm* TAdminForm::MainWindow() const
+{
+    return qobject_cast<TMainForm*>(Owner());
+}
+
+void TAdminForm::WindowShown()
+{
+    TKvWindow::WindowShown();
+    if (FShown)
+        return;
+    FShown = true;
+    // Shown from the frame's show event: an editor that cannot start is reported here.
+    try {
+        FormShow();
+    } catch (const std::exception& e) {
+        ShowException(KvAdminWindowCaption, e);
+    }
+}
+
+void TAdminForm::FormShow()
+{
+    TMainForm* main = MainWindow();
+    if (!main)
+        return;
+    main->actAdminWnd->setCheckable(true);
+    main->actAdminWnd->setChecked(true);
+    main->SetAdminMode(true);
+    main->SetSaveChanges(true);
+
+    TKvMenuConfig* editor = KvMenuConfig1;
+    if (!editor->MenuDataSet())
+        editor->SetMenuDataSet(main->MainMenu());
+    QPointer<TMainForm> owner(main);
+    editor->OnChooseMenuItem = [owner](QObject* Sender, int& ACode, const QString& AMethod) {
+        return owner ? owner->ChooseWindowCode(Sender, ACode, AMethod) : false;
+    };
+    editor->LoadSplitter();
+    editor->SetEnvironment(main->Environment());
+    editor->SetMetaScript(main->MetaScript());
+    editor->SetBitmapsBin(gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr);
+    editor->SetKvMenuConfigSwitchesList(main->GetButtonsConfigSwitchesList());
+    editor->SetKvMenuConfigProceduresList(main->GetButtonsConfigProceduresList());
+
+    editor->SetIniFileOwneerName(gFileOwnerName);
+    const bool admin = gUlvoApp && gUlvoApp->Security() && gUlvoApp->Security()->IsAdminUser();
+    if (!gFileOwnerName.isEmpty() || !admin)
+        editor->SetBlocked(true);
+    editor->SetWindowParametersPath((gUlvoApp ? gUlvoApp->RemotePath() : QString()) + QStringLiteral("parameters/"));
+    editor->SetActive(true);
+
+    KvSpyLog->SetLogFilePath(gUlvoApp ? gUlvoApp->LogFilePath() : QString());
+}
+
+void TAdminForm::FormClose(TCloseAction& Action)
+{
+    TKvWindow::FormClose(Action);
+    Action = caFree;
+    try {
+        CloseSteps(Action, true);
+    } catch (const std::exception& e) {
+        // The menu could not be written: the window stays open in admin mode with the edits, so
+        // that the administrator can try again.
+        Action = caNone;
+        ShowException(QStringLiteral("Ошибка при сохранении меню"), e);
+    }
+}
+
+void TAdminForm::CloseSteps(TCloseAction& Action, bool AImage)
+{
+    TMainForm* main = MainWindow();
+    // Every close attempt is recorded, also one that is cancelled.
+    try {
+        KvSpyLog->AddEvent(UserCaption(), QStringLiteral("Сохранить настройки меню"), QStringLiteral("Menu.Save"),
+                           AImage ? this : nullptr,
+                           -1, Caption(), QString(), QString());
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Журнал действий"), e);
+    }
+    Action = caFree;
+    TKvMenuConfig* editor = KvMenuConfig1;
+    if (editor->EnvironmentChanged() && editor->Environment()) {
+        editor->Environment()->SaveToFile(ConfigFile(QStringLiteral("envvar.ini")), QStringLiteral("ENVIRONMENT"));
+        editor->SetEnvironmentChanged(false);
+    }
+    if (editor->MetaScriptChanged() && editor->MetaScript()) {
+        editor->MetaScript()->SaveToFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
+        editor->SetMetaScriptChanged(false);
+    }
+    bool endAdmin = true;
+    // The environment and the scripts are saved above: the question is about the menu only.
+    if (editor->MenuChanged()) {
+        const TModalResult answer =
+            Dialogs().MessageBox(KvAdminWindowCaption, QStringLiteral("Сохранить изменения в меню?"),
+                                 mbYes | mbNo | mbCancel, mtConfirmation);
+        if (answer == mrYes) {
+            editor->SaveChanges();
+        } else if (answer != mrNo) {
+            Action = caNone;
+            endAdmin = false;
+        }
+    }
+    if (endAdmin && main)
+        main->SetAdminMode(false);
+}
+
+void TAdminForm::KvMenuConfig1StartFormMenu(QObject*)
+{
+    TMainForm* main = MainWindow();
+    if (!main)
+        return;
+    if (QLabel* panel = main->StatusPanel(1)) {
+        panel->setProperty("SavedText", panel->text());
+        panel->setText(QStringLiteral(" Сохранение меню..."));
+    }
+    main->StatusBar()->StartProcess();
+    QCoreApplication::processEvents();
+}
+
+void TAdminForm::KvMenuConfig1EndFormMenu(QObject*)
+{
+    TMainForm* main = MainWindow();
+    if (!main)
+        return;
+    // The panel shows the working period again.
+    if (QLabel* panel = main->StatusPanel(1))
+        panel->setText(panel->property("SavedText").toString());
+    main->StatusBar()->FinishProcess();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// TAdminForm: the MDI window of admin mode (code 999999999, caption "Администрирование"). It holds
+// the menu editor and an audit recorder. Showing it puts the main window into admin mode (the data
+// windows then show their button editors) and sets the save-changes flag for the rest of the run;
+// closing it saves the edited environment variables and configured scripts, asks about the menu
+// and ends admin mode, unless the administrator cancels.
+#include "Platform/KvWindow.h"
+
+class TKvMenuConfig;
+class TKvSpyLog;
+class TMainForm;
+
+inline constexpr int KvAdminWindowId = 999999999;
+inline const QString KvAdminWindowCaption = QStringLiteral("Администрирование");
+
+class TAdminForm : public TKvWindow {
+    Q_OBJECT
+public:
+    TAdminForm(QObject* AOwner, int AId = KvAdminWindowId);
+    ~TAdminForm() override;
+
+    TKvMenuConfig* KvMenuConfig1 = nullptr;
+    TKvSpyLog* KvSpyLog = nullptr;
+
+    // Binds the menu editor to the main window and switches admin mode on.
+    void FormShow();
+    // The close steps of a window freed without having closed (a picture of the form only while
+    // it is whole); nothing when admin mode has ended already.
+    void FormDestroy(bool AImage);
+    void KvMenuConfig1StartFormMenu(QObject* Sender);
+    void KvMenuConfig1EndFormMenu(QObject* Sender);
+
+protected:
+    void WindowShown() override;
+    void WindowHidden() override;
+    void FormClose(TCloseAction& Action) override;
+
+private:
+    TMainForm* MainWindow() const;
+    // The close steps; Action comes in as caFree and leaves as caNone when the administrator
+    // cancelled the question about the menu.
+    void CloseSteps(TCloseAction& Action, bool AImage);
+
+    bool FShown = false;
+};

@@ -1,0 +1,425 @@
+#include "cube/CubeSelector.h"
+
+#include "cube/CubeEngine.h"
+#include "cube/CubeSelectorDim.h"
+#include "framework/core/DialogService.h"
+#include "framework/text/FormatSettings.h"
+#include "foundation/TsSearch.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QIcon StateIcon(int AImage)
+{
+    static const QColor colours[] = {QColor(0, 0, 160), QColor(200, 0, 0), QColor(0, 140, 0), QColor(230, 150, 0)};
+    QPixmap pix(12, 12);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colours[qBound(0, AImage, 3)]);
+    p.setPen(Qt::NoPen);
+    if (AImage <= 1)
+        p.drawRect(1, 1, 10, 10);
+    else
+        p.drawEllipse(1, 1, 10, 10);
+    return QIcon(pix);
+}
+
+const QList<TCubeCaseFilterType>& FilterTypes()
+{
+    static const QList<TCubeCaseFilterType> types{ftInterval, ftGreate,  ftGreateOrEqual, ftLess,
+                                                   ftLessOrEqual, ftEqual, ftNotEqual};
+    return types;
+}
+
+} // namespace
+
+TfrmCubeSelector::TfrmCubeSelector(QWidget* AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("frmCubeSelector"));
+    setWindowTitle(QStringLiteral("Селектор"));
+    resize(578, 354);
+    setMinimumSize(565, 340);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    auto* outer = new QVBoxLayout(this);
+    auto* splitter = new QSplitter(this);
+    splitter->setHandleWidth(3);
+    ListView = new QTreeWidget(splitter);
+    ListView->setObjectName(QStringLiteral("ListView"));
+    ListView->setColumnCount(3);
+    ListView->setHeaderLabels({QStringLiteral("Измерения/факты"), QStringLiteral("Выделено"), QStringLiteral("Всего")});
+    ListView->setRootIsDecorated(false);
+    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ListView->header()->setStretchLastSection(false);
+
+    pnlCases = new QWidget(splitter);
+    pnlCases->setObjectName(QStringLiteral("pnlCases"));
+    pnlCases->setMinimumWidth(210);
+    auto* casesLayout = new QVBoxLayout(pnlCases);
+    casesLayout->setContentsMargins(0, 0, 0, 0);
+    ToolBar = new QToolBar(pnlCases);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->hide();
+    casesLayout->addWidget(ToolBar);
+
+    auto* facts = new QWidget(pnlCases);
+    facts->setObjectName(QStringLiteral("pnlFactFilter"));
+    auto* grid = new QGridLayout(facts);
+    lblDimension = new QLabel(QStringLiteral("Измерение"), facts);
+    lblCase = new QLabel(QStringLiteral("Факт"), facts);
+    lblAggregationType = new QLabel(QStringLiteral("Агрегация"), facts);
+    lblFilterType = new QLabel(QStringLiteral("Условие"), facts);
+    lblMin = new QLabel(QStringLiteral("Минимум"), facts);
+    lblMax = new QLabel(QStringLiteral("Максимум"), facts);
+    cbxDimension = new QComboBox(facts);
+    cbxDimension->setObjectName(QStringLiteral("cbxDimension"));
+    cbxCase = new QComboBox(facts);
+    cbxCase->setObjectName(QStringLiteral("cbxCase"));
+    cbxFilterType = new QComboBox(facts);
+    cbxFilterType->setObjectName(QStringLiteral("cbxFilterType"));
+    cbxFilterType->addItems({QStringLiteral("Интервал"), QStringLiteral("Больше"), QStringLiteral("Больше или равно"),
+                             QStringLiteral("Меньше"), QStringLiteral("Меньше или равно"), QStringLiteral("Равно"),
+                             QStringLiteral("Не равно")});
+    edtMin = new QLineEdit(QStringLiteral("0"), facts);
+    edtMin->setObjectName(QStringLiteral("edtMin"));
+    edtMax = new QLineEdit(QStringLiteral("0"), facts);
+    edtMax->setObjectName(QStringLiteral("edtMax"));
+    rgpAggeregation = new TKvRadioGroup(QStringLiteral("rgpAggeregation"),
+                                        {QStringLiteral("Сумма"), QStringLiteral("Минимум"), QStringLiteral("Максимум"),
+                                         QStringLiteral("Среднее"), QStringLiteral("Количество")},
+                                        facts);
+    int row = 0;
+    for (auto [label, editor] : std::initializer_list<std::pair<QLabel*, QWidget*>>{
+             {lblDimension, cbxDimension}, {lblCase, cbxCase}, {lblAggregationType, rgpAggeregation},
+             {lblFilterType, cbxFilterType}, {lblMin, edtMin}, {lblMax, edtMax}}) {
+        grid->addWidget(label, row, 0, Qt::AlignTop);
+        grid->addWidget(editor, row, 1);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    casesLayout->addWidget(facts, 1);
+    splitter->addWidget(ListView);
+    splitter->addWidget(pnlCases);
+    splitter->setStretchFactor(0, 1);
+    pnlCases->resize(283, pnlCases->height());
+    outer->addWidget(splitter, 1);
+
+    auto* pnlBottom = new QDialogButtonBox(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto* ok = pnlBottom->addButton(QStringLiteral("Ок"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btnOk"));
+    ok->setDefault(true);
+    pnlBottom->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
+    connect(pnlBottom, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(pnlBottom, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    outer->addWidget(pnlBottom);
+
+    auto makeAction = [this](const QString& name, const QString& text, const QList<QKeySequence>& keys,
+                             void (TfrmCubeSelector::*slot)()) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        a->setToolTip(text);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+        return a;
+    };
+    actSelectAll = makeAction(QStringLiteral("actSelectAll"), QStringLiteral("Выбрать все"),
+                              {QKeySequence(QStringLiteral("Ctrl+A")), QKeySequence(QStringLiteral("+"))},
+                              &TfrmCubeSelector::SelectAll);
+    actUnselectAll = makeAction(QStringLiteral("actUnselectAll"), QStringLiteral("Отменить все"),
+                                {QKeySequence(QStringLiteral("Ctrl+Shift+A")), QKeySequence(QStringLiteral("-"))},
+                                &TfrmCubeSelector::UnselectAll);
+    actInvertSelect = makeAction(QStringLiteral("actInvertSelect"), QStringLiteral("Инверсия отметок"),
+                                 {QKeySequence(QStringLiteral("Ctrl+B")), QKeySequence(QStringLiteral("*"))},
+                                 &TfrmCubeSelector::InvertSelect);
+    actAdvancedMode = makeAction(QStringLiteral("actAdvancedMode"), QStringLiteral("Выбор по условию"),
+                                 {QKeySequence(QStringLiteral("F3"))}, &TfrmCubeSelector::AdvancedMode);
+    PopupMenu = new QMenu(this);
+    for (QAction* a : {actSelectAll, actUnselectAll, actInvertSelect}) {
+        ToolBar->addAction(a);
+        PopupMenu->addAction(a);
+    }
+    ToolBar->addSeparator();
+    PopupMenu->addSeparator();
+    ToolBar->addAction(actAdvancedMode);
+    PopupMenu->addAction(actAdvancedMode);
+
+    connect(ListView, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { SelectRow(item ? ListView->indexOfTopLevelItem(item) : 0); });
+    connect(ListView, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { ToggleRow(ListView->indexOfTopLevelItem(item)); });
+    connect(cbxFilterType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { FilterTypeChanged(); });
+    connect(cbxDimension, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { DimensionChanged(); });
+}
+
+void TfrmCubeSelector::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous() && !FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TfrmCubeSelector::SetStateImage(int ARow, int AImage)
+{
+    QTreeWidgetItem* item = ListView->topLevelItem(ARow);
+    item->setData(0, kStateRole, AImage);
+    item->setIcon(0, StateIcon(AImage));
+}
+
+void TfrmCubeSelector::FormShow()
+{
+    ListView->clear();
+    for (QListWidget* l : FCheckLists)
+        delete l;
+    FCheckLists.clear();
+    FDimensionNames.clear();
+    FCaseNames.clear();
+    cbxDimension->clear();
+    cbxCase->clear();
+    new QTreeWidgetItem(ListView, {CubeTexts().ScolCubeSelectorCasesCaption});
+    SetStateImage(0, siFacts);
+    TCubeCacheBase* cache = FCubeEngine && FCubeEngine->CubeSource() ? FCubeEngine->CubeSource()->Cache() : nullptr;
+    QStringList dimensionLabels;
+    if (cache) {
+        for (int d = 0; d < cache->DimensionCount(); ++d) {
+            TCubeCacheStrCol* col = cache->DimensionCol(d);
+            FDimensionNames << col->FieldName();
+            dimensionLabels << col->Caption();
+            auto* list = new QListWidget(pnlCases);
+            list->setObjectName(QStringLiteral("clb_%1").arg(col->FieldName()));
+            list->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(list, &QWidget::customContextMenuRequested, this,
+                    [this, list](const QPoint& pos) { PopupMenu->popup(list->mapToGlobal(pos)); });
+            list->hide();
+            static_cast<QVBoxLayout*>(pnlCases->layout())->addWidget(list, 1);
+            const int fi = FCubeEngine->DimensionFilters().ItemIndex(col->FieldName());
+            const TCubeDimensionFilter* filter = fi >= 0 ? FCubeEngine->DimensionFilters().Items(fi) : nullptr;
+            for (const QString& v : col->UniqueValues()) {
+                auto* item = new QListWidgetItem(v, list);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(!filter || filter->Accepts(v) ? Qt::Checked : Qt::Unchecked);
+            }
+            FCheckLists.push_back(list);
+            new QTreeWidgetItem(ListView, {col->Caption()});
+            const int row = d + 1;
+            connect(list, &QListWidget::itemChanged, this, [this, row] { Recount(row); });
+            Recount(row);
+        }
+        for (int c = 0; c < cache->CaseCount(); ++c) {
+            FCaseNames << cache->CaseCol(c)->FieldName();
+            cbxCase->addItem(cache->CaseCol(c)->Caption());
+        }
+    }
+    cbxDimension->addItem(CubeTexts().SinfCubeSelectorDimensionNone);
+    cbxDimension->addItems(dimensionLabels);
+    if (FCubeEngine) {
+        const TCubeCaseFilter& cf = FCubeEngine->CaseFilter();
+        const int dim = FDimensionNames.indexOf(cf.DimensionName());
+        cbxDimension->setCurrentIndex(cf.DimensionName().isEmpty() || dim < 0 ? 0 : dim + 1);
+        const int fact = FCaseNames.indexOf(cf.CaseName());
+        cbxCase->setCurrentIndex(!cf.DimensionName().isEmpty() && fact >= 0 ? fact : (cbxCase->count() ? 0 : -1));
+        rgpAggeregation->SetItemIndex(int(cf.AggregationType()));
+        const int type = FilterTypes().indexOf(cf.FilterType());
+        if (type >= 0)
+            cbxFilterType->setCurrentIndex(type);
+        edtMin->setText(FloatToStr(cf.Min()));
+        edtMax->setText(FloatToStr(cf.Max()));
+    }
+    FilterTypeChanged();
+    DimensionChanged();
+    ListView->setCurrentItem(ListView->topLevelItem(0));
+    SelectRow(0);
+}
+
+QListWidget* TfrmCubeSelector::CheckList(int ARow) const
+{
+    return ARow >= 1 && ARow <= int(FCheckLists.size()) ? FCheckLists[size_t(ARow - 1)] : nullptr;
+}
+
+QListWidget* TfrmCubeSelector::CurrentCheckList() const { return CheckList(FSelectedDim); }
+
+void TfrmCubeSelector::SelectRow(int ARow)
+{
+    QWidget* facts = pnlCases->findChild<QWidget*>(QStringLiteral("pnlFactFilter"));
+    QListWidget* list = CheckList(ARow);
+    FSelectedDim = list ? ARow : 0;
+    for (QListWidget* l : FCheckLists)
+        l->setVisible(l == list);
+    ToolBar->setVisible(list != nullptr);
+    if (facts)
+        facts->setVisible(list == nullptr);
+}
+
+void TfrmCubeSelector::Recount(int ARow)
+{
+    QListWidget* list = CheckList(ARow);
+    QTreeWidgetItem* item = ListView->topLevelItem(ARow);
+    if (!list || !item)
+        return;
+    int ticked = 0;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            ++ticked;
+    SetStateImage(ARow, ticked == list->count() ? siAllTicked : siSomeUnticked);
+    item->setText(1, QString::number(ticked));
+    item->setText(2, QString::number(list->count()));
+    item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+namespace {
+void SetAll(QListWidget* list, const std::function<Qt::CheckState(Qt::CheckState)>& f)
+{
+    const QSignalBlocker block(list);
+    list->setUpdatesEnabled(false);
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(f(list->item(i)->checkState()));
+    list->setUpdatesEnabled(true);
+}
+} // namespace
+
+void TfrmCubeSelector::SelectAll()
+{
+    if (QListWidget* list = CurrentCheckList()) {
+        SetAll(list, [](Qt::CheckState) { return Qt::Checked; });
+        Recount(FSelectedDim);
+    }
+}
+
+void TfrmCubeSelector::UnselectAll()
+{
+    if (QListWidget* list = CurrentCheckList()) {
+        SetAll(list, [](Qt::CheckState) { return Qt::Unchecked; });
+        Recount(FSelectedDim);
+    }
+}
+
+void TfrmCubeSelector::InvertSelect()
+{
+    if (QListWidget* list = CurrentCheckList()) {
+        SetAll(list, [](Qt::CheckState s) { return s == Qt::Checked ? Qt::Unchecked : Qt::Checked; });
+        Recount(FSelectedDim);
+    }
+}
+
+void TfrmCubeSelector::ToggleRow(int ARow)
+{
+    QListWidget* list = CheckList(ARow);
+    if (!list)
+        return;
+    bool all = true;
+    for (int i = 0; i < list->count(); ++i)
+        all = all && list->item(i)->checkState() == Qt::Checked;
+    SetAll(list, [all](Qt::CheckState) { return all ? Qt::Unchecked : Qt::Checked; });
+    Recount(ARow);
+}
+
+void TfrmCubeSelector::AdvancedMode()
+{
+    QListWidget* list = CurrentCheckList();
+    if (!list)
+        return;
+    TfrmCubeSelectorDim dlg(this);
+    dlg.SetCheckListBox(list);
+    dlg.SetDimensionLabel(ListView->topLevelItem(FSelectedDim)->text(0));
+    dlg.SetRegistry(FRegistry);
+    {
+        const QSignalBlocker block(list);
+        Dialogs().ExecModal(&dlg);
+    }
+    Recount(FSelectedDim);
+}
+
+void TfrmCubeSelector::FilterTypeChanged()
+{
+    const bool interval = cbxFilterType->currentIndex() == 0;
+    lblMin->setText(interval ? CubeTexts().SlblCubeSelectorIntervalMinCaption : CubeTexts().SlblCubeSelectorMinCaption);
+    if (interval)
+        lblMax->setText(CubeTexts().SlblCubeSelectorIntervalMaxCaption);
+    lblMax->setVisible(interval);
+    edtMax->setVisible(interval);
+}
+
+void TfrmCubeSelector::DimensionChanged()
+{
+    const bool on = cbxDimension->currentIndex() > 0;
+    if (ListView->topLevelItemCount() > 0)
+        SetStateImage(0, on ? siFactsFiltered : siFacts);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblCase, cbxCase, lblAggregationType, rgpAggeregation,
+                                                      lblFilterType, cbxFilterType, lblMin, edtMin, lblMax, edtMax})
+        w->setEnabled(on);
+}
+
+void TfrmCubeSelector::done(int r)
+{
+    if (r != QDialog::Accepted || !FCubeEngine) {
+        QDialog::done(r);
+        return;
+    }
+    // The numbers first, so that a typing error leaves the engine as it was.
+    double min = 0;
+    double max = 0;
+    for (auto [edit, value] : std::initializer_list<std::pair<QLineEdit*, double*>>{{edtMin, &min}, {edtMax, &max}}) {
+        if (!TryStrToFloat(edit->text().trimmed(), *value)) {
+            Dialogs().ShowError(windowTitle(), QStringLiteral("'%1' - недопустимое число").arg(edit->text()), {});
+            edit->setFocus();
+            return;
+        }
+    }
+    TCubeEngine* engine = FCubeEngine;
+    engine->DropLimits();
+    for (size_t d = 0; d < FCheckLists.size(); ++d) {
+        QListWidget* list = FCheckLists[d];
+        QStringList ticked;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                ticked << list->item(i)->text();
+        if (ticked.size() < list->count())
+            engine->SetLimitByDimension(FDimensionNames.at(int(d)), ticked);
+    }
+    TCubeCaseFilter& cf = engine->CaseFilter();
+    const int dim = cbxDimension->currentIndex();
+    cf.SetDimensionName(dim > 0 ? FDimensionNames.value(dim - 1) : QString());
+    cf.SetCaseName(FCaseNames.value(cbxCase->currentIndex()));
+    cf.SetAggregationType(TAggregationType(qMax(0, rgpAggeregation->ItemIndex())));
+    cf.SetFilterType(FilterTypes().value(cbxFilterType->currentIndex(), ftInterval));
+    cf.SetMin(min);
+    cf.SetMax(max);
+    engine->SetFiltered(true);
+    engine->Build();
+    QDialog::done(r);
+}
+
+bool TCubeSelectorDialog::Execute()
+{
+    TfrmCubeSelector form;
+    form.SetCubeEngine(FCubeEngine);
+    form.SetRegistry(FRegistry);
+    if (!FCubeEngine)
+        return false;
+    return Dialogs().ExecModal(&form) == mrOk;
+}

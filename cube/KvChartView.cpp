@@ -1,0 +1,407 @@
+#include "cube/KvChartView.h"
+
+#include "framework/text/FormatSettings.h"
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QDateTimeAxis>
+#include <QHorizontalBarSeries>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace {
+constexpr double kMsPerDay = 86400000.0;
+constexpr double kUnixEpochDays = 25569.0; // 01.01.1970 counted from 30.12.1899
+
+double ToChartX(const TKvChartSeries& s, double x) { return s.XDateTime ? (x - kUnixEpochDays) * kMsPerDay : x; }
+} // namespace
+
+void TKvChartSeries::Add(double y, const QString& label, TColor color)
+{
+    Y << y;
+    Labels << label;
+    PointColors << color;
+}
+
+void TKvChartSeries::AddXY(double x, double y, const QString& label, TColor color)
+{
+    X << x;
+    Add(y, label, color);
+}
+
+void TKvChartSeries::Clear()
+{
+    X.clear();
+    Y.clear();
+    XEnd.clear();
+    Labels.clear();
+    PointColors.clear();
+}
+
+TColor TKvChartSeries::PointColor(int i) const
+{
+    const TColor c = PointColors.value(i, clDefault);
+    return c == clDefault ? Color : c;
+}
+
+QString TKvChartSeries::MarkText(int i) const
+{
+    switch (MarksStyle) {
+    case msValue:
+        return FloatToStr(Y.value(i));
+    case msPercent: {
+        double total = 0;
+        for (double v : Y)
+            total += std::fabs(v);
+        return FormatFloat(QStringLiteral("0.##"), total == 0 ? 0 : Y.value(i) / total * 100) + QLatin1Char('%');
+    }
+    case msLabel:
+    default:
+        return Labels.value(i).isEmpty() ? FloatToStr(Y.value(i)) : Labels.value(i);
+    }
+}
+
+TKvChartView::TKvChartView(QWidget* AParent) : QChartView(AParent)
+{
+    setRenderHint(QPainter::Antialiasing);
+    chart()->legend()->setVisible(false);
+    SetColor(FColor);
+}
+
+TKvChartView::~TKvChartView() = default;
+
+int TKvChartView::IndexOf(const TKvChartSeries* s) const
+{
+    for (size_t i = 0; i < FSeries.size(); ++i)
+        if (FSeries[i].get() == s)
+            return int(i);
+    return -1;
+}
+
+TKvChartSeries* TKvChartView::AddSeries(TKvSeriesKind kind, const QString& title)
+{
+    FSeries.push_back(std::make_unique<TKvChartSeries>());
+    FSeries.back()->Kind = kind;
+    FSeries.back()->Title = title;
+    return FSeries.back().get();
+}
+
+void TKvChartView::RemoveSeries(int i) { FSeries.erase(FSeries.begin() + i); }
+
+std::unique_ptr<TKvChartSeries> TKvChartView::ExtractSeries(int i)
+{
+    auto s = std::move(FSeries.at(size_t(i)));
+    FSeries.erase(FSeries.begin() + i);
+    return s;
+}
+
+void TKvChartView::MoveSeries(int from, int to)
+{
+    auto s = ExtractSeries(from);
+    FSeries.insert(FSeries.begin() + to, std::move(s));
+}
+
+void TKvChartView::ClearSeries()
+{
+    chart()->removeAllSeries();
+    FSeries.clear();
+}
+
+void TKvChartView::SetTitle(const QString& v)
+{
+    FTitle = v;
+    chart()->setTitle(v);
+}
+
+void TKvChartView::SetBottomTitle(const QString& v)
+{
+    FBottomTitle = v;
+    if (FAxisX)
+        FAxisX->setTitleText(v);
+}
+
+void TKvChartView::SetLeftTitle(const QString& v)
+{
+    FLeftTitle = v;
+    if (FAxisY)
+        FAxisY->setTitleText(v);
+}
+
+void TKvChartView::SetBottomLabelsAngle(int v)
+{
+    FBottomLabelsAngle = v;
+    if (FAxisX)
+        FAxisX->setLabelsAngle(-v);
+}
+
+void TKvChartView::SetAxisVisible(bool v)
+{
+    FAxisVisible = v;
+    for (QAbstractAxis* a : chart()->axes())
+        a->setVisible(v);
+}
+
+void TKvChartView::SetView3D(bool v)
+{
+    FView3D = v;
+    chart()->setDropShadowEnabled(v);
+}
+
+void TKvChartView::SetLegendVisible(bool v)
+{
+    FLegendVisible = v;
+    chart()->legend()->setVisible(v);
+}
+
+void TKvChartView::SetLegendAlignment(Qt::Alignment v)
+{
+    FLegendAlignment = v;
+    chart()->legend()->setAlignment(v);
+}
+
+void TKvChartView::SetColor(TColor v)
+{
+    FColor = v;
+    const QColor c = ColorToQColor(v, palette());
+    chart()->setBackgroundBrush(c);
+    setBackgroundBrush(c);
+}
+
+void TKvChartView::SetBottomRange(double min, double max)
+{
+    FAutomatic = false;
+    FBottomMin = min;
+    FBottomMax = max;
+    if (auto* a = qobject_cast<QValueAxis*>(FAxisX))
+        a->setRange(min, max);
+}
+
+void TKvChartView::SetLeftRange(double min, double max)
+{
+    FAutomatic = false;
+    FLeftMin = min;
+    FLeftMax = max;
+    if (auto* a = qobject_cast<QValueAxis*>(FAxisY))
+        a->setRange(min, max);
+}
+
+void TKvChartView::PointClicked(TKvChartSeries* s, int index)
+{
+    if (OnClickSeries && IndexOf(s) >= 0)
+        OnClickSeries(s, index);
+}
+
+void TKvChartView::Redraw()
+{
+    QChart* c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* a : c->axes())
+        c->removeAxis(a);
+    FAxisX = nullptr;
+    FAxisY = nullptr;
+    c->setTitle(FTitle);
+    c->legend()->setVisible(FLegendVisible);
+    c->legend()->setAlignment(FLegendAlignment);
+
+    // A pie shows alone: the first pie series.
+    for (const auto& sp : FSeries) {
+        TKvChartSeries* s = sp.get();
+        if (s->Kind != skPie)
+            continue;
+        auto* pie = new QPieSeries;
+        pie->setName(s->Title);
+        for (int i = 0; i < s->Count(); ++i) {
+            QPieSlice* slice = pie->append(s->Labels.value(i), std::fabs(s->Y[i]));
+            slice->setLabel(s->MarkText(i));
+            slice->setLabelVisible(s->MarksVisible);
+            if (s->PointColors.value(i, clDefault) != clDefault)
+                slice->setBrush(ColorToQColor(s->PointColor(i)));
+            connect(slice, &QPieSlice::clicked, this, [this, s, i] { PointClicked(s, i); });
+        }
+        c->addSeries(pie);
+        MeasureAxes();
+        return;
+    }
+
+    bool horizontal = false;
+    bool categories = true;
+    bool dates = false;
+    int points = 0;
+    QStringList labels;
+    for (const auto& sp : FSeries) {
+        horizontal = horizontal || sp->Kind == skHorizBar;
+        if (sp->Kind != skGantt && !sp->X.isEmpty())
+            categories = false;
+        if (sp->Kind == skGantt)
+            categories = false;
+        dates = dates || sp->XDateTime;
+        if (sp->Count() > points) {
+            points = sp->Count();
+            labels = sp->Labels;
+        }
+    }
+    for (int i = 0; i < points; ++i)
+        if (labels.value(i).isEmpty())
+            labels.insert(i, QString::number(i));
+    labels = labels.mid(0, points);
+
+    QAbstractBarSeries* bars = nullptr;
+    QList<QAbstractSeries*> added;
+    for (const auto& sp : FSeries) {
+        TKvChartSeries* s = sp.get();
+        const QColor colour = ColorToQColor(s->Color);
+        switch (s->Kind) {
+        case skBar:
+        case skHorizBar: {
+            if (!bars) {
+                bars = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                  : static_cast<QAbstractBarSeries*>(new QBarSeries);
+            }
+            auto* set = new QBarSet(s->Title);
+            set->setColor(colour);
+            set->setBorderColor(colour.darker());
+            for (int i = 0; i < s->Count(); ++i) {
+                set->append(s->Y[i]);
+                if (s->PointColors.value(i, clDefault) != clDefault) {
+                    set->setSelectedColor(ColorToQColor(s->PointColor(i)));
+                    set->selectBar(i);
+                }
+            }
+            if (s->MarksVisible)
+                bars->setLabelsVisible(true);
+            connect(set, &QBarSet::clicked, this, [this, s](int i) { PointClicked(s, i); });
+            bars->append(set);
+            break;
+        }
+        case skGantt: {
+            for (int i = 0; i < s->Count(); ++i) {
+                auto* seg = new QLineSeries;
+                seg->setName(s->Labels.value(i));
+                QPen pen(ColorToQColor(s->PointColor(i)));
+                pen.setWidth(10);
+                seg->setPen(pen);
+                seg->append(ToChartX(*s, s->X.value(i)), s->Y[i]);
+                seg->append(ToChartX(*s, s->XEnd.value(i)), s->Y[i]);
+                connect(seg, &QXYSeries::clicked, this, [this, s, i] { PointClicked(s, i); });
+                added << seg;
+            }
+            break;
+        }
+        default: {
+            QXYSeries* xy = s->Kind == skPoint ? static_cast<QXYSeries*>(new QScatterSeries)
+                                               : static_cast<QXYSeries*>(new QLineSeries);
+            xy->setName(s->Title);
+            for (int i = 0; i < s->Count(); ++i)
+                xy->append(s->X.isEmpty() ? double(i) : ToChartX(*s, s->X[i]), s->Y[i]);
+            if (auto* scatter = qobject_cast<QScatterSeries*>(xy)) {
+                scatter->setColor(colour);
+                scatter->setMarkerSize(8);
+            } else {
+                QPen pen(colour);
+                pen.setWidth(s->LineWidth);
+                xy->setPen(pen);
+            }
+            for (int i = 0; i < s->Count(); ++i)
+                if (s->PointColors.value(i, clDefault) != clDefault)
+                    xy->setPointConfiguration(i, QXYSeries::PointConfiguration::Color,
+                                              ColorToQColor(s->PointColor(i)));
+            xy->setPointLabelsVisible(s->MarksVisible);
+            xy->setPointLabelsFormat(s->MarksStyle == msValue || s->MarksStyle == msPercent ? QStringLiteral("@yPoint")
+                                                                                           : QStringLiteral("@yPoint"));
+            connect(xy, &QXYSeries::clicked, this, [this, s, xy](const QPointF& p) {
+                int best = -1;
+                double dist = 0;
+                const QList<QPointF> pts = xy->points();
+                for (int i = 0; i < pts.size(); ++i) {
+                    const double d = std::hypot(pts[i].x() - p.x(), pts[i].y() - p.y());
+                    if (best < 0 || d < dist) {
+                        best = i;
+                        dist = d;
+                    }
+                }
+                if (best >= 0)
+                    PointClicked(s, best);
+            });
+            if (s->Kind == skArea) {
+                auto* area = new QAreaSeries(static_cast<QLineSeries*>(xy));
+                area->setName(s->Title);
+                area->setColor(colour);
+                area->setBorderColor(colour.darker());
+                added << area;
+            } else {
+                added << xy;
+            }
+            break;
+        }
+        }
+    }
+    if (bars)
+        added.prepend(bars);
+    for (QAbstractSeries* s : added)
+        c->addSeries(s);
+
+    QAbstractAxis* along = nullptr;
+    if (categories) {
+        auto* axis = new QBarCategoryAxis;
+        axis->append(labels.isEmpty() ? QStringList{QString()} : labels);
+        along = axis;
+    } else if (dates) {
+        auto* axis = new QDateTimeAxis;
+        axis->setFormat(QStringLiteral("dd.MM.yyyy"));
+        along = axis;
+    } else {
+        along = new QValueAxis;
+    }
+    auto* values = new QValueAxis;
+    FAxisX = horizontal ? static_cast<QAbstractAxis*>(values) : along;
+    FAxisY = horizontal ? along : static_cast<QAbstractAxis*>(values);
+    c->addAxis(FAxisX, Qt::AlignBottom);
+    c->addAxis(FAxisY, Qt::AlignLeft);
+    for (QAbstractSeries* s : added) {
+        s->attachAxis(FAxisX);
+        s->attachAxis(FAxisY);
+    }
+    FAxisX->setTitleText(FBottomTitle);
+    FAxisY->setTitleText(FLeftTitle);
+    FAxisX->setLabelsAngle(-FBottomLabelsAngle);
+    FAxisX->setVisible(FAxisVisible);
+    FAxisY->setVisible(FAxisVisible);
+    if (!FAutomatic) {
+        if (auto* a = qobject_cast<QValueAxis*>(FAxisX))
+            a->setRange(FBottomMin, FBottomMax);
+        if (auto* a = qobject_cast<QValueAxis*>(FAxisY))
+            a->setRange(FLeftMin, FLeftMax);
+    }
+    c->setDropShadowEnabled(FView3D);
+    MeasureAxes();
+}
+
+void TKvChartView::MeasureAxes()
+{
+    auto range = [](QAbstractAxis* a, double& lo, double& hi) {
+        if (auto* v = qobject_cast<QValueAxis*>(a)) {
+            lo = v->min();
+            hi = v->max();
+        } else if (auto* d = qobject_cast<QDateTimeAxis*>(a)) {
+            lo = d->min().toMSecsSinceEpoch() / kMsPerDay + kUnixEpochDays;
+            hi = d->max().toMSecsSinceEpoch() / kMsPerDay + kUnixEpochDays;
+        } else if (auto* b = qobject_cast<QBarCategoryAxis*>(a)) {
+            lo = 0;
+            hi = qMax(0, int(b->count()) - 1);
+        } else {
+            lo = hi = 0;
+        }
+    };
+    range(FAxisX, FBottomMin, FBottomMax);
+    range(FAxisY, FLeftMin, FLeftMax);
+}
+
+QPixmap TKvChartView::Picture() { return grab(); }

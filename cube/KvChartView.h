@@ -1,0 +1,126 @@
+#pragma once
+// TKvChartView: the business chart the cube chart and the chart component draw on. It keeps its
+// series as plain data (TKvChartSeries: kind, title, colour, values, labels, marks) and renders
+// them with Qt Charts: bar kinds side by side in one group, lines, points, areas, one pie, and
+// Gantt bars as thick segments. A click on a point reports the series and the point's index.
+#include "framework/core/Graphics.h"
+
+#include <QChartView>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractAxis;
+
+enum TKvSeriesKind { skLine, skPie, skArea, skBar, skHorizBar, skPoint, skFastLine, skGantt };
+enum TKvMarksStyle { msLabel, msValue, msPercent };
+
+class TKvChartSeries {
+public:
+    TKvSeriesKind Kind = skBar;
+    QString Title;
+    TColor Color = clBlue;
+    QVector<double> X;          // empty: the points stand at their positions 0, 1, 2 ...
+    QVector<double> Y;
+    QVector<double> XEnd;       // the ends of Gantt bars
+    QStringList Labels;
+    QVector<TColor> PointColors; // clDefault: the series colour
+    bool XDateTime = false;      // X values are dates (days since 30.12.1899)
+    bool MarksVisible = false;
+    TKvMarksStyle MarksStyle = msLabel;
+    int LineWidth = 2;
+    int Tag = -1;                // the chart component keeps the picked point here
+    // What the values were read from (the chart component's filters use them).
+    QString XSource;
+    QString YSource;
+    QString EndSource;
+    QString LabelSource;
+    QString ColorSource;
+
+    int Count() const { return int(Y.size()); }
+    void Add(double y, const QString& label = QString(), TColor color = clDefault);
+    void AddXY(double x, double y, const QString& label = QString(), TColor color = clDefault);
+    void Clear();
+    TColor PointColor(int i) const;
+    // The mark text of point i by the marks style.
+    QString MarkText(int i) const;
+};
+
+class TKvChartView : public QChartView {
+    Q_OBJECT
+public:
+    explicit TKvChartView(QWidget* AParent = nullptr);
+    ~TKvChartView() override;
+
+    int SeriesCount() const { return int(FSeries.size()); }
+    TKvChartSeries* Series(int i) const { return FSeries.at(size_t(i)).get(); }
+    int IndexOf(const TKvChartSeries* s) const;
+    TKvChartSeries* AddSeries(TKvSeriesKind kind, const QString& title = QString());
+    void RemoveSeries(int i);
+    // Takes the series out without freeing it.
+    std::unique_ptr<TKvChartSeries> ExtractSeries(int i);
+    void MoveSeries(int from, int to);
+    void ClearSeries();
+
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& v);
+    QString BottomTitle() const { return FBottomTitle; }
+    void SetBottomTitle(const QString& v);
+    QString LeftTitle() const { return FLeftTitle; }
+    void SetLeftTitle(const QString& v);
+    // The left axis title turned by 90 degrees.
+    bool LeftTitleTurned() const { return FLeftTitleTurned; }
+    void SetLeftTitleTurned(bool v) { FLeftTitleTurned = v; }
+    int BottomLabelsAngle() const { return FBottomLabelsAngle; }
+    void SetBottomLabelsAngle(int v);
+    bool AxisVisible() const { return FAxisVisible; }
+    void SetAxisVisible(bool v);
+    bool View3D() const { return FView3D; }
+    void SetView3D(bool v);
+    bool LegendVisible() const { return FLegendVisible; }
+    void SetLegendVisible(bool v);
+    Qt::Alignment LegendAlignment() const { return FLegendAlignment; }
+    void SetLegendAlignment(Qt::Alignment v);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v);
+    // The visible range of the bottom and left axes after the last redraw.
+    double BottomMin() const { return FBottomMin; }
+    double BottomMax() const { return FBottomMax; }
+    double LeftMin() const { return FLeftMin; }
+    double LeftMax() const { return FLeftMax; }
+    // Sets the bottom (or left) axis range by hand until the next Redraw with automatic axes.
+    void SetBottomRange(double min, double max);
+    void SetLeftRange(double min, double max);
+    bool AutomaticAxes() const { return FAutomatic; }
+    void SetAutomaticAxes(bool v) { FAutomatic = v; }
+
+    // Renders the series.
+    void Redraw();
+    // The picture of the chart as shown.
+    QPixmap Picture();
+
+    std::function<void(TKvChartSeries* series, int index)> OnClickSeries;
+
+private:
+    void PointClicked(TKvChartSeries* s, int index);
+    void MeasureAxes();
+
+    std::vector<std::unique_ptr<TKvChartSeries>> FSeries;
+    QString FTitle;
+    QString FBottomTitle;
+    QString FLeftTitle;
+    bool FLeftTitleTurned = false;
+    int FBottomLabelsAngle = 0;
+    bool FAxisVisible = true;
+    bool FView3D = false;
+    bool FLegendVisible = false;
+    Qt::Alignment FLegendAlignment = Qt::AlignRight;
+    TColor FColor = clBtnFace;
+    double FBottomMin = 0, FBottomMax = 0, FLeftMin = 0, FLeftMax = 0;
+    bool FAutomatic = true;
+    QAbstractAxis* FAxisX = nullptr;
+    QAbstractAxis* FAxisY = nullptr;
+};

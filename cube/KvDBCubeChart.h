@@ -1,0 +1,40 @@
+#pragma once
+// TKvDBCubeChart: the command container that shows a cube's chart: a TCubeChart bound to the
+// engine of a cube component, with commands that switch orientation, 3D view, axes, label angle,
+// background, chart type, marks, legend and the fact shown.
+#include "cube/CubeChart.h"
+#include "foundation/KvContainer.h"
+
+#include <QPointer>
+
+class TKvDBCube;
+
+class TKvDBCubeChart : public TKvContainer {
+    Q_OBJECT
+public:
+    explicit TKvDBCubeChart(QWidget* AOwner = nullptr);
+    ~TKvDBCubeChart() override;
+
+    TCubeChart* CubeChart() const { return FCubeChart; }
+    TKvDBCube* DBCube() const { return FDBCube; }
+    void SetDBCube(TKvDBCube* v) { FDBCube = v; }
+    TColor LastColor() const { return FLastColor; }
+
+    void Prepare() override;
+    void FormButtons() override;
+
+    void RunTranspose(QObject* Sender);
+    void RunChange3D(QObject* Sender);
+    void RunGraphType(QObject* Sender);
+    void RunChangeAxisVisible(QObject* Sender);
+    void RunMarkType(QObject* Sender);
+    void RunLegend(QObject* Sender);
+    void RunAngel(QObject* Sender);
+    void RunWhite(QObject* Sender);
+    void RunSwitchCase(QObject* Sender);
+
+private:
+    TCubeChart* FCubeChart;
+    QPointer<TKvDBCube> FDBCube;
+    TColor FLastColor;
+};

@@ -1,0 +1,430 @@
+// The cube's dialogs opened offscreen and applied to an engine: the fact dialog (visibility and
+// aggregation), the filter dialog (value lists, counts, the fact filter, a mistyped number) and the
+// condition dialog (its conditions as a table, ticking modes and the remembered search texts).
+#include "CubeFixture.h"
+#include "cube/CubeAggType.h"
+#include "cube/CubeEngine.h"
+#include "cube/CubeEngineViews.h"
+#include "cube/CubeSelector.h"
+#include "cube/CubeSelectorDim.h"
+#include "cube/CubeSource.h"
+#include "foundation/TsReg.h"
+#include "foundation/TsSearch.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+
+// Ten cities (A), two products (B), two facts: V summed, Q averaged.
+struct TDialogCube {
+    std::unique_ptr<TClientDataSet> Data;
+    TCubeSource Source;
+    TCubeEngine Engine;
+
+    TDialogCube()
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 10; ++i)
+            rows << QVariantList{QStringLiteral("c%1").arg(i), i % 2 ? "X" : "Y", double(i + 1), 2.0};
+        Data = MakeCubeDataSet({{"A", ftString}, {"B", ftString}, {"V", ftFloat}, {"Q", ftFloat}}, rows);
+        Source.SetDataSet(Data.get());
+        Source.Fields().AddField("A", cftDimension, "Город");
+        Source.Fields().AddField("B", cftDimension, "Товар");
+        Source.Fields().AddField("V", cftCase, "Сумма");
+        Source.Fields().AddField("Q", cftCase, "Штук");
+        Engine.SetCubeSource(&Source);
+        Engine.Cases().AddCase("V", atSum);
+        Engine.Cases().AddCase("Q", atAvg);
+        Engine.Rows().AddName("A");
+        Engine.SetActive(true);
+    }
+    double GrandTotal(int used = 0)
+    {
+        const TCubeGridCells& c = Engine.CubeGridCells();
+        return c.Cells(c.ColCount() - Engine.UsedCaseCount() + used, c.RowCount() - 1).Value;
+    }
+};
+
+// A scripted form: the checks run inside; the result is the form's own.
+template <class F>
+std::function<int(QDialog*)> Form(F f)
+{
+    return [f](QDialog* d) {
+        f(d);
+        return d->result() == QDialog::Accepted ? int(mrOk) : int(mrCancel);
+    };
+}
+
+int Ticked(QListWidget* l)
+{
+    int n = 0;
+    for (int i = 0; i < l->count(); ++i)
+        n += l->item(i)->checkState() == Qt::Checked;
+    return n;
+}
+
+} // namespace
+
+class TstCubeDialogs : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FConfig;
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8()); }
+
+    void factDialogUntickAllKeepsTheFirst()
+    {
+        TDialogCube cube;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmCubeAggType", Form([](QDialog* d) {
+            auto* f = static_cast<TfrmCubeAggType*>(d);
+            f->show();
+            QCOMPARE(f->ListView->count(), 2);
+            QCOMPARE(f->ListView->item(0)->text(), QStringLiteral("Сумма"));
+            QCOMPARE(f->ListView->item(1)->text(), QStringLiteral("Штук"));
+            QCOMPARE(f->RowAggregation(1), atAvg);
+            QVERIFY(f->ListView->item(0)->isSelected());
+            for (int i = 0; i < 2; ++i)
+                f->ListView->item(i)->setCheckState(Qt::Unchecked);
+            f->findChild<QPushButton*>("btnOk")->click();
+        }));
+        TCubeAggDialog dlg;
+        dlg.SetCubeEngine(&cube.Engine);
+        QVERIFY(dlg.Execute());
+        QCOMPARE(cube.Engine.UsedCaseCount(), 1);
+        QCOMPARE(cube.Engine.UsedCase(0)->FieldName(), QStringLiteral("V"));
+        QVERIFY(!cube.Engine.Cases().Items(1)->Visible());
+    }
+
+    void factDialogAggregationChoices()
+    {
+        TDialogCube cube;
+        cube.Engine.Cases().Items(1)->SetAggregationType(atCount);
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmCubeAggType", Form([](QDialog* d) {
+            auto* f = static_cast<TfrmCubeAggType*>(d);
+            f->show();
+            QCOMPARE(f->RadioGroup->ItemIndex(), int(atSum)); // row 0 selected
+            // Two selected rows that differ: no aggregation shown.
+            f->ListView->item(1)->setSelected(true);
+            QCOMPARE(f->RadioGroup->ItemIndex(), -1);
+            // Choosing one sets both.
+            f->RadioGroup->Button(int(atMax))->click();
+            QCOMPARE(f->RowAggregation(0), atMax);
+            QCOMPARE(f->RowAggregation(1), atMax);
+            // A double click steps an aggregation; after the count comes the sum.
+            f->StepAggregation(1);
+            QCOMPARE(f->RowAggregation(1), atAvg);
+            f->StepAggregation(1);
+            f->StepAggregation(1);
+            QCOMPARE(f->RowAggregation(1), atSum);
+            f->accept();
+        }));
+        TCubeAggDialog dlg;
+        dlg.SetCubeEngine(&cube.Engine);
+        QVERIFY(dlg.Execute());
+        QCOMPARE(cube.Engine.Cases().Items(0)->AggregationType(), atMax);
+        QCOMPARE(cube.Engine.Cases().Items(1)->AggregationType(), atSum);
+        QCOMPARE(cube.GrandTotal(0), 10.0); // the largest V
+        QCOMPARE(cube.GrandTotal(1), 20.0); // Q summed
+    }
+
+    void factDialogCancelAndNoFacts()
+    {
+        TDialogCube cube;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmCubeAggType", Form([](QDialog* d) {
+            auto* f = static_cast<TfrmCubeAggType*>(d);
+            f->show();
+            f->ListView->item(0)->setCheckState(Qt::Unchecked);
+            f->reject();
+        }));
+        TCubeAggDialog dlg;
+        dlg.SetCubeEngine(&cube.Engine);
+        QVERIFY(!dlg.Execute());
+        QVERIFY(cube.Engine.Cases().Items(0)->Visible());
+
+        cube.Engine.Cases().Clear();
+        dialogs.ExpectMessage("Нет не одного факта для отображения");
+        QVERIFY(!dlg.Execute());
+        TCubeAggDialog none;
+        QVERIFY(!none.Execute());
+    }
+
+    void filterDialogValueLists()
+    {
+        TDialogCube cube;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmCubeSelector", Form([](QDialog* d) {
+            auto* f = static_cast<TfrmCubeSelector*>(d);
+            f->show();
+            QCOMPARE(f->ListView->topLevelItemCount(), 3);
+            QCOMPARE(f->ListView->topLevelItem(0)->text(0), QStringLiteral("Факты"));
+            QCOMPARE(f->ListView->topLevelItem(1)->text(0), QStringLiteral("Город"));
+            QCOMPARE(f->ListView->topLevelItem(1)->data(0, TfrmCubeSelector::kStateRole).toInt(),
+                     int(TfrmCubeSelector::siAllTicked));
+            QVERIFY(!f->ToolBar->isVisibleTo(f));
+            f->SelectRow(1);
+            QVERIFY(f->ToolBar->isVisibleTo(f));
+            QListWidget* list = f->CurrentCheckList();
+            QCOMPARE(list->count(), 10);
+            for (int i : {0, 4, 9})
+                list->item(i)->setCheckState(Qt::Unchecked);
+            QTreeWidgetItem* row = f->ListView->topLevelItem(1);
+            QCOMPARE(row->text(1), QStringLiteral("7"));
+            QCOMPARE(row->text(2), QStringLiteral("10"));
+            QCOMPARE(row->data(0, TfrmCubeSelector::kStateRole).toInt(), int(TfrmCubeSelector::siSomeUnticked));
+            // Invert twice is no change; select all and unselect all act on the current list only.
+            f->InvertSelect();
+            QCOMPARE(Ticked(list), 3);
+            f->InvertSelect();
+            QCOMPARE(Ticked(list), 7);
+            f->SelectRow(0);
+            f->UnselectAll(); // the facts row: nothing happens
+            QCOMPARE(Ticked(list), 7);
+            QCOMPARE(Ticked(f->CheckList(2)), 2);
+            f->accept();
+        }));
+        TCubeSelectorDialog dlg;
+        dlg.SetCubeEngine(&cube.Engine);
+        QVERIFY(dlg.Execute());
+        QCOMPARE(cube.Engine.DimensionFilters().Count(), 1); // B, fully ticked, has none
+        QCOMPARE(cube.Engine.DimensionFilters().Items(0)->FieldName(), QStringLiteral("A"));
+        QCOMPARE(cube.Engine.DimensionFilters().Items(0)->AcceptValues().size(), 7);
+        QVERIFY(cube.Engine.Filtered());
+        QCOMPARE(cube.GrandTotal(), 55.0 - 1 - 5 - 10);
+
+        // Opened again, the list shows the filter; a double click on the row ticks everything.
+        dialogs.ExpectModal("frmCubeSelector", Form([](QDialog* d) {
+            auto* f = static_cast<TfrmCubeSelector*>(d);
+            f->show();
+            QCOMPARE(Ticked(f->CheckList(1)), 7);
+            emit f->ListView->itemDoubleClicked(f->ListView->topLevelItem(1), 0);
+            QCOMPARE(Ticked(f->CheckList(1)), 10);
+            emit f->ListView->itemDoubleClicked(f->ListView->topLevelItem(1), 0);
+            QCOMPARE(Ticked(f->CheckList(1)), 0);
+            f->reject();
+        }));
+        QVERIFY(!dlg.Execute());
+        QCOMPARE(cube.Engine.DimensionFilters().Count(), 1);
+        TCubeSelectorDialog none;
+        QVERIFY(!none.Execute());
+    }
+
+    void filterDialogFactFilter()
+    {
+        TDialogCube cube;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmCubeSelector", Form([](QDialog* d) {
+            auto* f = static_cast<TfrmCubeSelector*>(d);
+            f->show();
+            QCOMPARE(f->cbxDimension->currentText(), QStringLiteral("(Не фильтровать)"));
+            QVERIFY(!f->cbxCase->isEnabled());
+            f->cbxDimension->setCurrentIndex(1);
+            QVERIFY(f->cbxCase->isEnabled());
+            QCOMPARE(f->ListView->topLevelItem(0)->data(0, TfrmCubeSelector::kStateRole).toInt(),
+                     int(TfrmCubeSelector::siFactsFiltered));
+            f->cbxFilterType->setCurrentIndex(1); // Больше
+            QVERIFY(!f->edtMax->isVisibleTo(f));
+            QCOMPARE(f->lblMin->text(), QStringLiteral("Значение"));
+            f->cbxFilterType->setCurrentIndex(0); // Интервал
+            QVERIFY(f->edtMax->isVisibleTo(f));
+            QCOMPARE(f->lblMin->text(), QStringLiteral("Начиная с"));
+            QCOMPARE(f->lblMax->text(), QStringLiteral("По"));
+            f->cbxFilterType->setCurrentIndex(2); // Больше или равно
+            f->edtMin->setText(QStringLiteral("8"));
+            f->accept();
+        }));
+        TCubeSelectorDialog dlg;
+        dlg.SetCubeEngine(&cube.Engine);
+        QVERIFY(dlg.Execute());
+        const TCubeCaseFilter& cf = cube.Engine.CaseFilter();
+        QCOMPARE(cf.DimensionName(), QStringLiteral("A"));
+        QCOMPARE(cf.CaseName(), QStringLiteral("V"));
+        QCOMPARE(cf.FilterType(), ftGreateOrEqual);
+        QCOMPARE(cf.Min(), 8.0);
+        QCOMPARE(cube.GrandTotal(), 8.0 + 9 + 10);
+
+        // "(Не фильтровать)" switches the fact filter off.
+        dialogs.ExpectModal("frmCubeSelector", Form([](QDialog* d) {
+            auto* f = static_cast<TfrmCubeSelector*>(d);
+            f->show();
+            QCOMPARE(f->cbxDimension->currentIndex(), 1);
+            QCOMPARE(f->cbxFilterType->currentIndex(), 2);
+            f->cbxDimension->setCurrentIndex(0);
+            f->accept();
+        }));
+        QVERIFY(dlg.Execute());
+        QVERIFY(!cube.Engine.CaseFilter().Active());
+        QCOMPARE(cube.GrandTotal(), 55.0);
+    }
+
+    void filterDialogMistypedNumberKeepsTheEngine()
+    {
+        TDialogCube cube;
+        cube.Engine.SetLimitByDimension("B", {"X"});
+        cube.Engine.Build();
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmCubeSelector", Form([&dialogs](QDialog* d) {
+            auto* f = static_cast<TfrmCubeSelector*>(d);
+            f->show();
+            f->CheckList(1)->item(0)->setCheckState(Qt::Unchecked);
+            f->cbxDimension->setCurrentIndex(1);
+            f->edtMax->setText(QStringLiteral("1x"));
+            dialogs.ExpectMessage("недопустимое число");
+            f->accept();
+            QCOMPARE(f->result(), int(QDialog::Rejected)); // still open
+        }));
+        TCubeSelectorDialog dlg;
+        dlg.SetCubeEngine(&cube.Engine);
+        QVERIFY(!dlg.Execute());
+        QCOMPARE(cube.Engine.DimensionFilters().Count(), 1);
+        QCOMPARE(cube.Engine.DimensionFilters().Items(0)->FieldName(), QStringLiteral("B"));
+        QVERIFY(!cube.Engine.CaseFilter().Active());
+    }
+
+    void conditionAccept_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("condition");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("contains empty") << "abc" << "" << int(cnInclude) << false << false;
+        QTest::newRow("not contains empty") << "abc" << "" << int(cnNonInclude) << false << true;
+        QTest::newRow("ends empty") << "abc" << "" << int(cdEnd) << false << true;
+        QTest::newRow("begins without case") << "ABC" << "ab" << int(cnBegin) << false << true;
+        QTest::newRow("begins elsewhere") << "cab" << "ab" << int(cnBegin) << false << false;
+        QTest::newRow("begins with case") << "ABC" << "ab" << int(cnBegin) << true << false;
+        QTest::newRow("not begins") << "cab" << "ab" << int(cnNonBegin) << false << true;
+        QTest::newRow("equal cyrillic case") << "Омск" << "омск" << int(cnEqual) << false << true;
+        QTest::newRow("not equal with case") << "Омск" << "омск" << int(cnNonEqual) << true << true;
+        QTest::newRow("ends") << "Омск" << "СК" << int(cdEnd) << false << true;
+        QTest::newRow("not ends") << "Москва" << "ск" << int(cdNonEnd) << false << true;
+        QTest::newRow("contains") << "Москва" << "ск" << int(cnInclude) << false << true;
+        QTest::newRow("ninth item") << "abc" << "a" << 8 << false << false;
+        QTest::newRow("none chosen") << "abc" << "a" << -1 << false << false;
+    }
+    void conditionAccept()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, search);
+        QFETCH(int, condition);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, accepted);
+        TfrmCubeSelectorDim dlg;
+        QCOMPARE(dlg.Accept(value, search, condition, caseSensitive), accepted);
+    }
+
+    void conditionDialogTicks_data()
+    {
+        QTest::addColumn<int>("use");
+        QTest::addColumn<QString>("ticks"); // x, y, z, X after OK; x and z ticked before
+        QTest::newRow("select") << 0 << "1001";
+        QTest::newRow("add") << 1 << "1011";
+        QTest::newRow("untick") << 2 << "0010";
+        QTest::newRow("no choice") << -1 << "1010";
+    }
+    void conditionDialogTicks()
+    {
+        QFETCH(int, use);
+        QFETCH(QString, ticks);
+        QListWidget list;
+        for (const char* v : {"x", "y", "z", "X"}) {
+            auto* item = new QListWidgetItem(QString::fromLatin1(v), &list);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(list.count() % 2 ? Qt::Checked : Qt::Unchecked);
+        }
+        TfrmCubeSelectorDim dlg;
+        dlg.SetCheckListBox(&list);
+        dlg.SetDimensionLabel(QStringLiteral("Буква"));
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Измерение - Буква"));
+        QCOMPARE(dlg.cbxCondition->currentIndex(), -1);
+        dlg.cbxCondition->setCurrentIndex(cnEqual);
+        dlg.rgrRegister->SetItemIndex(1); // without case: "x" and "X"
+        dlg.rgrUse->SetItemIndex(use);
+        dlg.cbxSearchList->setEditText(QStringLiteral("x"));
+        dlg.accept();
+        QString got;
+        for (int i = 0; i < list.count(); ++i)
+            got += list.item(i)->checkState() == Qt::Checked ? '1' : '0';
+        QCOMPARE(got, ticks);
+    }
+
+    void conditionDialogRemembersTwentyTexts()
+    {
+        TTsRegistry reg;
+        reg.PackageName = QStringLiteral("CubeTest");
+        reg.AppName = QStringLiteral("Selector");
+        QListWidget list;
+        for (int run = 0; run < 21; ++run) {
+            TfrmCubeSelectorDim dlg;
+            dlg.SetCheckListBox(&list);
+            dlg.SetRegistry(&reg);
+            dlg.show();
+            if (run > 0) {
+                QCOMPARE(dlg.cbxCondition->currentIndex(), int(cnBegin));
+                QCOMPARE(dlg.cbxSearchList->currentText(), QStringLiteral("t%1").arg(run - 1));
+            } else {
+                QCOMPARE(dlg.rgrRegister->ItemIndex(), 1); // the default when nothing is kept
+            }
+            dlg.cbxCondition->setCurrentIndex(cnBegin);
+            dlg.cbxSearchList->setEditText(QStringLiteral("t%1").arg(run));
+            dlg.accept();
+        }
+        QCOMPARE(reg.ReadInteger("SelectorDimListCount", 0), 20);
+        QCOMPARE(reg.ReadString("SelectorDimList_0", ""), QStringLiteral("t20"));
+        QCOMPARE(reg.ReadString("SelectorDimList_19", ""), QStringLiteral("t1")); // t0 dropped
+        // The same text again moves to the top without a duplicate.
+        TfrmCubeSelectorDim dlg;
+        dlg.SetRegistry(&reg);
+        dlg.show();
+        dlg.cbxSearchList->setEditText(QStringLiteral("t5"));
+        dlg.accept();
+        QCOMPARE(reg.ReadString("SelectorDimList_0", ""), QStringLiteral("t5"));
+        QCOMPARE(reg.ReadString("SelectorDimList_1", ""), QStringLiteral("t20"));
+        QCOMPARE(reg.ReadInteger("SelectorDimListCount", 0), 20);
+    }
+
+    void advancedModeFromTheFilterDialog()
+    {
+        TDialogCube cube;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmCubeSelector", Form([&dialogs](QDialog* d) {
+            auto* f = static_cast<TfrmCubeSelector*>(d);
+            f->show();
+            f->SelectRow(1);
+            dialogs.ExpectModal("frmCubeSelectorDim", Form([](QDialog* c) {
+                auto* dim = static_cast<TfrmCubeSelectorDim*>(c);
+                dim->show();
+                QCOMPARE(dim->windowTitle(), QStringLiteral("Измерение - Город"));
+                dim->cbxCondition->setCurrentIndex(cnEqual);
+                dim->rgrUse->SetItemIndex(2);
+                dim->cbxSearchList->setEditText(QStringLiteral("c3"));
+                dim->accept();
+            }));
+            f->actAdvancedMode->trigger();
+            QCOMPARE(f->ListView->topLevelItem(1)->text(1), QStringLiteral("9"));
+            f->accept();
+        }));
+        TCubeSelectorDialog dlg;
+        dlg.SetCubeEngine(&cube.Engine);
+        QVERIFY(dlg.Execute());
+        QCOMPARE(cube.GrandTotal(), 55.0 - 4);
+    }
+};
+
+QTEST_MAIN(TstCubeDialogs)
+#include "tst_cubedialogs.moc"

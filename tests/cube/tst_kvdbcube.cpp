@@ -1,0 +1,443 @@
+// The cube component over a small SQLite meta source: the cube defined from the field switches,
+// its grid, the saved layout, the commands (percentages, facts, filter, find, records of a cell,
+// export read back, chart), named layouts, and the missing source.
+#include "cube/CubeEngineViews.h"
+#include "cube/CubeGrid.h"
+#include "cube/CubeGridCases.h"
+#include "cube/KvDBCube.h"
+#include "cube/KvDBCubeChart.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvStringsDialog.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/text/TextFile.h"
+
+#include "data/MetaSourceFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Sales by region and product over three dates; the meta fields carry the cube switches.
+struct TSalesCube {
+    TOrdersDatabase Db;
+    QWidget Window;
+    TKvMetaSource* Meta;
+    TKvDBCube* Cube;
+
+    TSalesCube()
+    {
+        Db.Exec(QStringLiteral("CREATE TABLE SALES (ID INTEGER NOT NULL PRIMARY KEY, REGION VARCHAR(20), "
+                               "PRODUCT VARCHAR(20), SOLD DATE, AMOUNT DOUBLE PRECISION, QTY INTEGER)"));
+        for (const char* row : {"1, 'Москва', 'Чай', '2021-01-15', 10.5, 1", "2, 'Омск', 'Чай', '2021-02-20', 4, 2",
+                                "3, 'Москва', 'Кофе', '2021-03-02', 1.25, 3", "4, 'Омск', 'Кофе', '2022-03-31', 2, 4",
+                                "5, 'Тверь', 'Чай', '2022-01-01', 100, 5"})
+            Db.Exec(QStringLiteral("INSERT INTO SALES VALUES (%1)").arg(QString::fromUtf8(row)));
+        Meta = new TKvMetaSource(&Window);
+        TKvMetaData& md = *Meta->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtQuery;
+        md.DataBaseName = QStringLiteral("MAIN");
+        md.SQL.SetText(QStringLiteral("SELECT REGION, PRODUCT, SOLD, AMOUNT, QTY FROM SALES ORDER BY ID"));
+        md.MetaFields.AddMetaField("REGION", "Регион", "CUBE_DIM", "", "");
+        md.MetaFields.AddMetaField("PRODUCT", "Товар", "CUBE_DIM", "", "");
+        md.MetaFields.AddMetaField("SOLD", "Дата", "CUBE_YEAR; CUBE_MONTH", "", "");
+        md.MetaFields.AddMetaField("AMOUNT", "Сумма", "CUBE_SUM; CUBE_FORMAT 0.0;", "", "");
+        md.MetaFields.AddMetaField("QTY", "Штук", "CUBE_SUM; CUBE_MAX", "", "");
+        Meta->Prepare();
+        Cube = new TKvDBCube(&Window);
+        Cube->SetMetaSource(Meta);
+        Window.resize(900, 500);
+        Cube->resize(900, 500);
+    }
+
+    // Build, form the buttons and prepare, as the cube window does.
+    void Open(const QString& iniFile = QString())
+    {
+        Cube->Build();
+        if (!iniFile.isEmpty())
+            Cube->LoadFromFile(iniFile, QStringLiteral("COMPONENT"));
+        Cube->FormButtons();
+        Cube->Prepare();
+    }
+
+    QStringList Values() const
+    {
+        QStringList lines;
+        const TCubeGridCasesModel* m = Cube->CubeGrid()->Cases()->Model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList line;
+            for (int c = 0; c < m->columnCount(); ++c)
+                line << m->CellText(c, r);
+            lines << line.join('|');
+        }
+        return lines;
+    }
+    QStringList Rows() const { return Cube->CubeEngine()->Rows().Names(); }
+    QStringList Cols() const { return Cube->CubeEngine()->Cols().Names(); }
+    TKvBillItem* Command(const QString& picture) const
+    {
+        for (int i = 0; i < Cube->Bill.Count(); ++i)
+            if (Cube->Bill.Items(i)->BitmapName == picture)
+                return Cube->Bill.Items(i);
+        return nullptr;
+    }
+    // The drop-down entry with that caption of a command's popup sub-menu.
+    static QAction* Entry(TKvBillItem* item, const QString& caption)
+    {
+        for (QAction* a : item->MenuItem->menu()->actions())
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TstKvDBCube : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FConfig;
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8()); }
+
+    void cubeFromFieldSwitches()
+    {
+        TSalesCube s;
+        s.Cube->Build();
+        QCOMPARE(s.Rows(), QStringList{"REGION"});
+        QVERIFY(s.Cols().isEmpty());
+        const TCubeSourceFields& f = s.Cube->CubeSource()->Fields();
+        QCOMPARE(f.Count(), 5);
+        QCOMPARE(f.Items(1)->FieldName(), QStringLiteral("PRODUCT"));
+        QCOMPARE(f.Items(1)->FieldType(), cftDimension);
+        QCOMPARE(f.Items(2)->FieldType(), cftDate);
+        QVERIFY(f.Items(2)->DateSplit() == (TDateSplit{diYear, diMonth}));
+        QCOMPARE(f.Items(3)->DisplayLabel(), QStringLiteral("Сумма"));
+        TCubeCases& cases = s.Cube->CubeEngine()->Cases();
+        QCOMPARE(cases.Count(), 2);
+        QCOMPARE(cases.Items(0)->DisplayFormat(), QStringLiteral("0.0"));
+        QCOMPARE(cases.Items(0)->AggregationType(), atSum);
+        QCOMPARE(cases.Items(1)->DisplayFormat(), QStringLiteral(",0.00"));
+        QCOMPARE(cases.Items(1)->AggregationType(), atMax); // the last switch present wins
+        QVERIFY(!s.Cube->Active());
+
+        s.Cube->FormButtons();
+        s.Cube->Prepare();
+        QVERIFY(s.Cube->Active());
+        QVERIFY(s.Cube->IsCubeReady());
+        QCOMPARE(s.Values(), (QStringList{"11,8|3,00", "6,0|4,00", "100,0|5,00", "117,8|5,00"}));
+        QCOMPARE(s.Command("CUBE_DRILLDOWN")->Default, true);
+        QCOMPARE(s.Cube->Bill.Items(0)->ButtonProcedureName, QStringLiteral("RunTranspose"));
+    }
+
+    void layoutSavedAndLoaded()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("window.ini");
+        {
+            TSalesCube s;
+            s.Open();
+            TCubeEngine* e = s.Cube->CubeEngine();
+            e->Rows().Clear();
+            e->Rows().AddName("PRODUCT");
+            e->Rows().AddName("REGION");
+            e->Cols().AddName("SOLD_AsYear");
+            e->Cases().Items(1)->SetVisible(false);
+            s.Cube->SetExportDir(dir.path());
+            s.Cube->SaveToFile(ini, "COMPONENT");
+        }
+        TKvIniFile file(ini);
+        QCOMPARE(file.ReadString("COMPONENT", "REGION", ""), QStringLiteral("CUBE_HOR"));
+        QCOMPARE(file.ReadString("COMPONENT", "SOLD", ""), QStringLiteral("CUBE_NONE"));
+        QCOMPARE(file.ReadString("COMPONENT", "SOLD_AsYear", ""), QStringLiteral("CUBE_VER")); // written, not restored
+        QCOMPARE(file.ReadString("COMPONENT", "CUBE_CASE_QTY", ""), QStringLiteral("0"));
+
+        TSalesCube s;
+        s.Open(ini);
+        // The sides take the order of the source fields.
+        QCOMPARE(s.Rows(), (QStringList{"REGION", "PRODUCT"}));
+        QVERIFY(s.Cols().isEmpty());
+        QVERIFY(!s.Cube->CubeEngine()->Cases().Items(1)->Visible());
+        QCOMPARE(s.Cube->ExportDir(), dir.path());
+
+        // A section without a fact's key leaves it visible; one that names no field keeps the
+        // default layout.
+        TKvIniFile other(dir.filePath("other.ini"));
+        other.WriteString("COMPONENT", "PRODUCT", "CUBE_VER");
+        s.Cube->Build();
+        s.Cube->LoadFromIni(&other, "COMPONENT");
+        QVERIFY(s.Rows().isEmpty());
+        QCOMPARE(s.Cols(), QStringList{"PRODUCT"});
+        QVERIFY(s.Cube->CubeEngine()->Cases().Items(1)->Visible());
+        s.Cube->Build();
+        s.Cube->LoadFromIni(&other, "EMPTY");
+        QCOMPARE(s.Rows(), QStringList{"REGION"});
+    }
+
+    void transposeAndPercent()
+    {
+        TSalesCube s;
+        s.Open();
+        s.Cube->CubeEngine()->Cases().Items(1)->SetVisible(false);
+        s.Cube->CubeEngine()->Build();
+        s.Cube->RunTranspose(nullptr);
+        QVERIFY(s.Cube->Modified);
+        QCOMPARE(s.Cols(), QStringList{"REGION"});
+        QCOMPARE(s.Values(), (QStringList{"", "11,8|6,0|100,0|117,8"}).mid(1));
+        s.Cube->RunTranspose(nullptr);
+        // Values, percent by row, percent by column, values again.
+        const QStringList plain = s.Values();
+        s.Cube->RunPercent(nullptr);
+        QCOMPARE(s.Cube->CubeGrid()->CaseShowAs(), csmPercentByRow);
+        s.Cube->RunPercent(nullptr);
+        QCOMPARE(s.Cube->CubeGrid()->CaseShowAs(), csmPercentByCol);
+        QCOMPARE(s.Values().first(), QStringLiteral("9,98%"));
+        s.Cube->RunPercent(nullptr);
+        QCOMPARE(s.Cube->CubeGrid()->CaseShowAs(), csmValues);
+        QCOMPARE(s.Values(), plain);
+    }
+
+    void factsAndFilterCommands()
+    {
+        TSalesCube s;
+        s.Open();
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmCubeAggType", [](QDialog* d) {
+            d->show();
+            d->findChild<QListWidget*>("ListView")->item(1)->setCheckState(Qt::Unchecked);
+            d->accept();
+            return int(mrOk);
+        });
+        s.Cube->RunFacts(nullptr);
+        QVERIFY(s.Cube->Modified);
+        QCOMPARE(s.Values(), (QStringList{"11,8", "6,0", "100,0", "117,8"}));
+        dialogs.ExpectModal("frmCubeSelector", [](QDialog* d) {
+            d->show();
+            auto* list = d->findChild<QListWidget*>("clb_REGION");
+            list->item(2)->setCheckState(Qt::Unchecked); // Тверь
+            d->accept();
+            return int(mrOk);
+        });
+        s.Cube->RunFilter(nullptr);
+        QCOMPARE(s.Values(), (QStringList{"11,8", "6,0", "17,8"}));
+        // Refresh restores the default layout and keeps the engine's filters.
+        s.Cube->CubeEngine()->Cols().AddName("PRODUCT");
+        s.Cube->RunRefresh(nullptr);
+        QVERIFY(s.Cols().isEmpty());
+        QCOMPARE(s.Values().size(), 3);
+    }
+
+    void findInRowHeaders()
+    {
+        TSalesCube s;
+        s.Open();
+        TTestDialogService dialogs;
+        auto search = [&dialogs](const QString& text, int condition) {
+            dialogs.ExpectModal("frmLocateDlg", [text, condition](QDialog* d) {
+                auto* dlg = static_cast<TfrmLocateDlg*>(d);
+                [&] { QCOMPARE(dlg->cbxFieldList->currentText(), QStringLiteral("Регион")); }();
+                dlg->cbxSearchList->setEditText(text);
+                dlg->rgrCondition->SetItemIndex(condition);
+                dlg->rgrRegister->SetItemIndex(1);
+                return int(mrOk);
+            });
+        };
+        // "С конца строки" with ск: Омск, not Москва.
+        search(QStringLiteral("ск"), 2);
+        s.Cube->RunFind(nullptr);
+        QCOMPARE(s.Cube->CubeGrid()->Row(), 1);
+        // From the top again, "Внутри строки" stops at Москва; F3 goes on to Омск, then nothing.
+        search(QStringLiteral("СК"), 0);
+        s.Cube->RunFind(nullptr);
+        QCOMPARE(s.Cube->CubeGrid()->Row(), 0);
+        s.Cube->RunFindAgain(nullptr);
+        QCOMPARE(s.Cube->CubeGrid()->Row(), 1);
+        dialogs.ExpectMessage("Не найдено: Регион");
+        s.Cube->RunFindAgain(nullptr);
+        QCOMPARE(s.Cube->CubeGrid()->Row(), 1);
+        // Without row dimensions there is nothing to search.
+        s.Cube->CubeEngine()->Transpose();
+        dialogs.ExpectMessage("Нет ни одного поля по которому может производться поиск");
+        s.Cube->RunFind(nullptr);
+    }
+
+    void recordsOfACell()
+    {
+        TSalesCube s;
+        s.Open();
+        s.Cube->CubeGrid()->SetRow(1); // Омск
+        TTestDialogService dialogs;
+        int rows = -1;
+        dialogs.ExpectModal("frmKvMetaSourceShow", [&rows](QDialog* d) {
+            rows = d->findChild<QTableView*>("grdView")->model()->rowCount();
+            return int(mrOk);
+        });
+        s.Cube->ExecuteDefaultAction(nullptr); // the default command
+        QCOMPARE(rows, 2);
+    }
+
+    void exportReadBack()
+    {
+        TSalesCube s;
+        s.Open();
+        QTemporaryDir dir;
+        s.Cube->SetExportDir(dir.path());
+        s.Cube->SetExportFileName(QStringLiteral("Продажи/по регионам"));
+        s.Cube->SetTitle(QStringLiteral("Продажи <2021>"));
+        TTestDialogService dialogs;
+        TTestShell shell;
+        const QString file = dir.filePath("sales.xls");
+        dialogs.ExpectFile(file).ExpectMessage("Открыть файл?", mrOk);
+        s.Cube->RunExportExcel(nullptr);
+        QVERIFY2(dialogs.Shown().value(0).contains("Excel (*.xls)"), qPrintable(dialogs.Shown().join('\n')));
+        const QString html = ReadTextFile(file);
+        QVERIFY(html.contains("<title>Продажи &lt;2021&gt;</title>"));
+        QVERIFY2(html.contains("  <td class=\"h\">Омск</td>\r\n  <td class=\"r\">6,00</td>"), qPrintable(html));
+        QCOMPARE(shell.Calls, QStringList{"document: " + file});
+        QCOMPARE(s.Cube->ExportDir(), dir.path());
+
+        dialogs.ExpectFile(dir.filePath("no/such/folder/x.htm")).ExpectMessage("Не удалось экспортировать файл.");
+        s.Cube->RunExportHTML(nullptr);
+        QCOMPARE(s.Cube->ExportDir(), dir.path());
+        // A cancelled save dialog writes nothing.
+        dialogs.ExpectFile(QString());
+        s.Cube->RunExportWord(nullptr);
+    }
+
+    void chartFollowsTheCube()
+    {
+        TSalesCube s;
+        s.Open();
+        s.Cube->CubeEngine()->Cols().AddName("PRODUCT");
+        s.Cube->CubeEngine()->Build();
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmCubeChart", [&s](QDialog* d) {
+            auto* comp = d->findChild<TKvDBCubeChart*>();
+            TCubeChart* chart = comp->CubeChart();
+            auto titles = [chart] {
+                QStringList t;
+                for (int i = 0; i < chart->SeriesCount(); ++i)
+                    t << chart->Series(i)->Title;
+                return t;
+            };
+            [&] {
+                QCOMPARE(titles(), (QStringList{"Кофе", "Чай"}));
+                QCOMPARE(chart->Series(1)->Y, (QVector<double>{10.5, 4, 100}));
+                // A change of the cube redraws the chart.
+                s.Cube->RunTranspose(nullptr);
+                QCOMPARE(titles(), (QStringList{"Москва", "Омск", "Тверь"}));
+                // The type list: a pie of the totals, then bars again.
+                TKvBillItem* type = nullptr;
+                TKvBillItem* marks = nullptr;
+                TKvBillItem* facts = nullptr;
+                for (int i = 0; i < comp->Bill.Count(); ++i) {
+                    if (comp->Bill.Items(i)->BitmapName == "CHART_TYPE")
+                        type = comp->Bill.Items(i);
+                    if (comp->Bill.Items(i)->BitmapName == "CHART_MARK")
+                        marks = comp->Bill.Items(i);
+                    if (comp->Bill.Items(i)->BitmapName == "CUBE_FACTS")
+                        facts = comp->Bill.Items(i);
+                }
+                TSalesCube::Entry(type, "Пирог")->trigger();
+                QCOMPARE(chart->SeriesCount(), 1);
+                QCOMPARE(chart->Series(0)->Kind, skPie);
+                TSalesCube::Entry(type, "Блок")->trigger();
+                QCOMPARE(chart->SeriesCount(), 3);
+                TSalesCube::Entry(marks, "Процент")->trigger();
+                QVERIFY(chart->Series(0)->MarksVisible);
+                QCOMPARE(chart->Series(0)->MarksStyle, msPercent);
+                comp->RunTranspose(nullptr); // redrawn without marks
+                QVERIFY(!chart->Series(0)->MarksVisible);
+                TSalesCube::Entry(facts, "Штук")->trigger();
+                QCOMPARE(chart->CaseIndex(), 1);
+                // White background twice returns the first colour.
+                const TColor first = chart->Color();
+                comp->RunWhite(nullptr);
+                QCOMPARE(chart->Color(), clWhite);
+                comp->RunWhite(nullptr);
+                QCOMPARE(chart->Color(), first);
+            }();
+            // The close command ends the window.
+            for (int i = 0; i < comp->Bill.Count(); ++i)
+                if (comp->Bill.Items(i)->BitmapName == "CLOSE")
+                    comp->Bill.Items(i)->Action->trigger();
+            return d->result();
+        });
+        s.Cube->RunChart(nullptr);
+        QCOMPARE(dialogs.Pending(), 0);
+    }
+
+    void namedLayouts()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("window.ini");
+        TSalesCube s;
+        s.Open();
+        TKvBillItem* prefer = s.Command("CUBE_PREFER");
+        QVERIFY(prefer);
+        s.Cube->CubeEngine()->Cols().AddName("PRODUCT");
+        s.Cube->CubeEngine()->Build();
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("KvStringsDialog", [&dialogs](QDialog* d) {
+            auto* dlg = static_cast<TKvStringsDialog*>(d);
+            dialogs.ExpectInput("Введите", "Q");
+            dlg->actAdd->trigger();
+            return int(mrOk);
+        });
+        TSalesCube::Entry(prefer, "Сохранить...")->trigger();
+        QCOMPARE(s.Cube->KnowPreferItems(), QStringLiteral("Q"));
+        QVERIFY(TSalesCube::Entry(prefer, "Q")); // the list shows it before the separator
+        QCOMPARE(s.Cube->PreferList().Items(0)->PreferVertical(), QStringList{"PRODUCT"});
+
+        // Back to the default layout, then the layout by its name.
+        s.Cube->RunRefresh(nullptr);
+        QVERIFY(s.Cols().isEmpty());
+        TSalesCube::Entry(prefer, "Q")->trigger();
+        QCOMPARE(s.Cols(), QStringList{"PRODUCT"});
+        QVERIFY(s.Cube->CubeEngine()->Active());
+
+        s.Cube->SaveToFile(ini, "COMPONENT");
+        TKvIniFile file(ini);
+        QCOMPARE(file.ReadInteger("COMPONENT", "COMPONENTPREFERCOUNT", 0), 1);
+        TSalesCube again;
+        again.Open(ini);
+        again.Cube->LoadFromFile(ini, "COMPONENT");
+        QCOMPARE(again.Cube->KnowPreferItems(), QStringLiteral("Q")); // loaded twice, still one
+    }
+
+    void withoutSource()
+    {
+        QWidget window;
+        TKvDBCube cube(&window);
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage("Не указан источник.");
+        cube.Build();
+        cube.FormButtons();
+        cube.Prepare();
+        QVERIFY(!cube.Active());
+        QVERIFY(!cube.IsCubeReady());
+        cube.RunPercent(nullptr);
+        cube.RunFilter(nullptr);
+        cube.RunChart(nullptr);
+        cube.RunDrillDown(nullptr);
+        QCOMPARE(cube.CubeGrid()->CaseShowAs(), csmValues);
+        // The meta source going away is forgotten.
+        TSalesCube s;
+        s.Cube->Build();
+        delete s.Meta;
+        QVERIFY(!s.Cube->MetaSource());
+        QVERIFY(!s.Cube->IsCubeReady());
+    }
+};
+
+QTEST_MAIN(TstKvDBCube)
+#include "tst_kvdbcube.moc"

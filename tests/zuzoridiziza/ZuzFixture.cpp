@@ -1,0 +1,255 @@
+#include "ZuzFixture.h"
+
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurity.h"
+#include "Common/UlvoSecurityAdapter.h"
+#include "Common/UlvoSecurityMSAccess.h"
+#include "zuzoridiziza/MetaDataTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+
+void ZuzWriteMenu(TConfigFolderBuilder& ACfg, const QList<TZuzMenuRow>& ARows)
+{
+    TConfigFile& f = ACfg.File(QStringLiteral("menu.ini"));
+    f.Section(QStringLiteral("MAIN_MENU")).Key(QStringLiteral("RecordCount"), QString::number(ARows.size()));
+    for (int i = 0; i < ARows.size(); ++i) {
+        const TZuzMenuRow& r = ARows[i];
+        f.Section(QStringLiteral("MAIN_MENU_%1").arg(i))
+            .Key(QStringLiteral("Group"), r.Group)
+            .Key(QStringLiteral("Name"), r.Name)
+            .Key(QStringLiteral("RunType"), r.RunType)
+            .Key(QStringLiteral("File"), r.File)
+            .Key(QStringLiteral("FileUsing"), QStringLiteral("0"))
+            .Key(QStringLiteral("Code"), QString::number(r.Code))
+            .Key(QStringLiteral("Switches"), r.Switches)
+            .Key(QStringLiteral("Description_Lines"), r.Description.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"))
+            .Key(QStringLiteral("Description"), QString())
+            .Key(QStringLiteral("Description_Line_0"), r.Description)
+            .Key(QStringLiteral("Parameter"), r.Parameter);
+    }
+}
+
+TConfigFile& ZuzWriteButtons(TConfigFile& AFile, const QString& ASection, const QList<TZuzButton>& AButtons)
+{
+    AFile.Section(ASection).Key(QStringLiteral("RecordCount"), QString::number(AButtons.size()));
+    for (int i = 0; i < AButtons.size(); ++i) {
+        const TZuzButton& b = AButtons[i];
+        AFile.Section(ASection + QStringLiteral("_%1").arg(i))
+            .Key(QStringLiteral("Caption"), b.Caption)
+            .Key(QStringLiteral("PicName"), b.PicName)
+            .Key(QStringLiteral("HotKey"), b.HotKey)
+            .Key(QStringLiteral("ProcName"), b.ProcName)
+            .Key(QStringLiteral("Type"), QString())
+            .Key(QStringLiteral("Code"), QString::number(b.Code))
+            .Key(QStringLiteral("Description_Lines"), b.Description.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"))
+            .Key(QStringLiteral("Description"), QString())
+            .Key(QStringLiteral("Description_Line_0"), b.Description);
+    }
+    return AFile;
+}
+
+TConfigFile& ZuzWriteLinks(TConfigFile& AFile, const QString& ASection, const QList<TZuzLinkParam>& AParams)
+{
+    AFile.Section(ASection).Key(QStringLiteral("PARAM_COUNT"), QString::number(AParams.size()));
+    for (int i = 0; i < AParams.size(); ++i) {
+        const TZuzLinkParam& p = AParams[i];
+        const QString n = QString::number(i);
+        AFile.Key(QStringLiteral("PARAM_NAME_Line_") + n, p.Name)
+            .Key(QStringLiteral("PARAM_TYPE_Line_") + n, p.Type)
+            .Key(QStringLiteral("PARAM_FIELDFROM_Line_") + n, p.FieldFrom)
+            .Key(QStringLiteral("PARAM_FIELDTO_Line_") + n, p.FieldTo)
+            .Key(QStringLiteral("PARAM_SIGN_Line_") + n, p.Sign)
+            .Key(QStringLiteral("PARAM_VALUE_Line_") + n, p.Value)
+            .Key(QStringLiteral("PARAM_SWITCH_Line_") + n, p.Switch);
+    }
+    return AFile;
+}
+
+TConfigFile& ZuzWriteSource(TConfigFile& AFile, const QString& ASection, const QStringList& AFields,
+                            const QStringList& ATables, const QStringList& ASql, const QStringList& AScripts)
+{
+    AFile.Section(ASection).Key(QStringLiteral("FIELD_COUNT"), QString::number(AFields.size()));
+    for (int i = 0; i < AFields.size(); ++i) {
+        const QStringList parts = AFields[i].split(QLatin1Char('|'));
+        const QString n = QString::number(i);
+        AFile.Key(QStringLiteral("FIELDNAME_Line_") + n, parts.value(0))
+            .Key(QStringLiteral("FIELDCAPTION_Line_") + n, parts.value(1))
+            .Key(QStringLiteral("FIELDWIDTH_Line_") + n, QStringLiteral("10"))
+            .Key(QStringLiteral("FIELDORDER_Line_") + n, QStringLiteral("1"))
+            .Key(QStringLiteral("FIELDSWITCH_Line_") + n, parts.value(2));
+    }
+    AFile.Key(QStringLiteral("TABLE_CNT"), QString::number(ATables.size()));
+    for (int i = 0; i < ATables.size(); ++i) {
+        const QStringList parts = ATables[i].split(QLatin1Char('|'));
+        const QString n = QString::number(i);
+        AFile.Key(QStringLiteral("TABLENAME_Line_") + n, parts.value(0))
+            .Key(QStringLiteral("TABLEALIASNAME_Line_") + n, parts.value(1));
+    }
+    AFile.Key(QStringLiteral("SQL_Lines"), QString::number(ASql.size())).Key(QStringLiteral("SQL"), QString());
+    for (int i = 0; i < ASql.size(); ++i)
+        AFile.Key(QStringLiteral("SQL_Line_") + QString::number(i), ASql[i]);
+    AFile.Key(QStringLiteral("DATABASENAME"), QStringLiteral("ORDERS"))
+        .Key(QStringLiteral("DATATECHNOLOGY"), QStringLiteral("BDE_TYPE"))
+        .Key(QStringLiteral("DATATYPE"), ATables.isEmpty() ? QStringLiteral("QUERY") : QStringLiteral("QUERYTABLE"));
+    for (const QString& script : AScripts)
+        AFile.Key(script.section(QLatin1Char('='), 0, 0), script.section(QLatin1Char('='), 1));
+    return AFile;
+}
+
+namespace {
+void WriteList(TConfigFile& AFile, const QString& AKey, const QStringList& AValues)
+{
+    AFile.Key(AKey + QStringLiteral("_Lines"), QString::number(AValues.size())).Key(AKey, QString());
+    for (int i = 0; i < AValues.size(); ++i)
+        AFile.Key(AKey + QStringLiteral("_Line_") + QString::number(i), AValues[i]);
+}
+} // namespace
+
+void ZuzWriteVariables(TConfigFolderBuilder& ACfg, const QList<TZuzVariable>& AVariables)
+{
+    TConfigFile& f = ACfg.File(QStringLiteral("envvar.ini"));
+    f.Section(QStringLiteral("ENVIRONMENT"));
+    QStringList names, actions, fields, values, types, defaults, detected, actNames, actTypes, actFields, actValues,
+        actRemarks;
+    for (const TZuzVariable& v : AVariables) {
+        names << v.Name;
+        actions << v.ActionName;
+        fields << v.Name;
+        values << QString();
+        types << QStringLiteral("Локальная");
+        defaults << QString();
+        detected << QStringLiteral("FALSE");
+        if (!v.ActionName.isEmpty()) {
+            actNames << v.ActionName;
+            actTypes << v.ActionType;
+            actFields << v.Name;
+            actValues << QString();
+            actRemarks << QString();
+        }
+    }
+    WriteList(f, QStringLiteral("VARNAME"), names);
+    WriteList(f, QStringLiteral("VARACTIONNAME"), actions);
+    WriteList(f, QStringLiteral("VARFIELDNAME"), fields);
+    WriteList(f, QStringLiteral("VARVALUE"), values);
+    WriteList(f, QStringLiteral("VAR_TYPE"), types);
+    WriteList(f, QStringLiteral("VARDEFAULTVALUE"), defaults);
+    WriteList(f, QStringLiteral("VARDETECTED"), detected);
+    WriteList(f, QStringLiteral("ACTNAME"), actNames);
+    WriteList(f, QStringLiteral("ACTTYPE"), actTypes);
+    WriteList(f, QStringLiteral("ACTFIELDNAMES"), actFields);
+    WriteList(f, QStringLiteral("ACTFIELDVALUES"), actValues);
+    WriteList(f, QStringLiteral("ACTREMARK"), actRemarks);
+}
+
+void ZuzWriteScripts(TConfigFolderBuilder& ACfg, const QStringList& AScripts)
+{
+    TConfigFile& f = ACfg.File(QStringLiteral("metascript.ini"));
+    f.Section(QStringLiteral("METASCRIPT")).Key(QStringLiteral("SCRIPT_COUNT"), QString::number(AScripts.size()));
+    for (int i = 0; i < AScripts.size(); ++i) {
+        const QStringList parts = AScripts[i].split(QLatin1Char('|'));
+        const QString p = QStringLiteral("SCRIPT%1_").arg(i);
+        f.Key(p + QStringLiteral("NAME"), parts.value(0))
+            .Key(p + QStringLiteral("TEXT"), parts.value(2))
+            .Key(p + QStringLiteral("DESCR"), parts.value(1))
+            .Key(p + QStringLiteral("TABCOUNT"), QStringLiteral("0"));
+    }
+    f.Key(QStringLiteral("EXTRALINK_COUNT"), QStringLiteral("0"));
+}
+
+void ZuzWriteAliases(TConfigFolderBuilder& ACfg, const QStringList& AConnections)
+{
+    TConfigFile& f = ACfg.File(QStringLiteral("aliases.ini"));
+    f.Section(QStringLiteral("ALIASES_INFO")).Key(QStringLiteral("CONNECTION_COUNT"), QString::number(AConnections.size()));
+    for (int i = 0; i < AConnections.size(); ++i) {
+        const QStringList parts = AConnections[i].split(QLatin1Char('|'));
+        const QString n = QString::number(i);
+        f.Key(QStringLiteral("ALIAS_") + n, parts.value(0))
+            .Key(QStringLiteral("LOGIN_") + n, QStringLiteral("SYSDBA"))
+            .Key(QStringLiteral("PASSWORD_") + n, QString())
+            .Key(QStringLiteral("TYPE_") + n, parts.value(1))
+            .Key(QStringLiteral("PARAM_") + n, QString())
+            .Key(QStringLiteral("ACTIVE_") + n, parts.value(2))
+            .Key(QStringLiteral("AUTH_TYPE_") + n, QStringLiteral("0"))
+            .Key(QStringLiteral("SCRIPT_BEGIN_") + n, parts.value(3))
+            .Key(QStringLiteral("SCRIPT_END_") + n, parts.value(4));
+    }
+}
+
+TZuzApp::TZuzApp(const QString& AConfigFolder)
+{
+    delete gUlvoApp;
+    gUlvoApp = new TKvUlvoApplication();
+    gUlvoApp->SetRemotePath(AConfigFolder);
+    gUlvoApp->Security()->SetSecurityType(estNone);
+}
+
+TZuzApp::~TZuzApp()
+{
+    delete gUlvoApp;
+    gUlvoApp = nullptr;
+}
+
+TZuzWindow::TZuzWindow() : Cfg(std::make_unique<TConfigFolderBuilder>(Folders.Root() + QStringLiteral("config")))
+{
+}
+
+TZuzWindow::~TZuzWindow()
+{
+    delete Form;
+    App.reset();
+}
+
+TfrmMetaDataTree* TZuzWindow::Load(const std::function<void(TKvUlvoSecurityAdapter*)>& AFillStore)
+{
+    const QString written = Cfg->Write();
+    for (const char* name : {"menu.ini", "envvar.ini", "metascript.ini", "aliases.ini"}) {
+        const QString path = written + QLatin1String(name);
+        if (!QFile::exists(path)) {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+        }
+    }
+    QDir().mkpath(written + QStringLiteral("parameters"));
+    QFile::copy(QStringLiteral(KV_SOURCE_DIR "/demo/config/bitmap.bin"), written + QStringLiteral("bitmap.bin"));
+    App = std::make_unique<TZuzApp>(written);
+    if (AFillStore) {
+        TMSAccessSecurityAdapter::CreateDatabase(written + QStringLiteral("roles.mdb"));
+        gUlvoApp->Security()->ResetSecurity();
+        gUlvoApp->Security()->SetSecurityType(estMSAccess);
+        gUlvoApp->Security()->SetRemotePath(written);
+        TKvUlvoSecurityAdapter* adapter = gUlvoApp->Security()->SecurityAdapter();
+        adapter->Connect(true);
+        adapter->StartTransaction();
+        AFillStore(adapter);
+        adapter->Commit();
+        adapter->Disconnect();
+    }
+    Form = new TfrmMetaDataTree();
+    Form->actRefreshTreeExecute();
+    return Form;
+}
+
+QTreeWidgetItem* ZuzNode(TfrmMetaDataTree* AForm, const QString& APath)
+{
+    QTreeWidgetItem* node = AForm->RootNode();
+    for (const QString& part : APath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; node && i < node->childCount(); ++i)
+            if (node->child(i)->text(0) == part) {
+                next = node->child(i);
+                break;
+            }
+        node = next;
+    }
+    return node;
+}
+
+QStringList ZuzChildTexts(QTreeWidgetItem* ANode)
+{
+    QStringList texts;
+    for (int i = 0; ANode && i < ANode->childCount(); ++i)
+        texts << ANode->child(i)->text(0);
+    return texts;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The rows below are written as brace lists that name only the columns a case needs.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// Configuration folders for the documentation program's tests: small folders written by a test
+// (window files, menu, variables, scripts, connections) and a fresh copy of the demo, with the
+// application object pointed at them and the main window loaded.
+#include "framework/testsupport/ConfigFolderBuilder.h"
+#include "framework/testsupport/TestFolders.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TfrmMetaDataTree;
+class TKvUlvoSecurityAdapter;
+class QTreeWidgetItem;
+
+struct TZuzMenuRow {
+    QString Group;
+    QString Name;
+    QString RunType;
+    QString File;
+    int Code = 0;
+    QString Switches;
+    QString Parameter;
+    QString Description;
+};
+
+struct TZuzButton {
+    QString Caption;
+    QString ProcName;
+    int Code = 0;
+    QString HotKey;
+    QString PicName;
+    QString Description;
+};
+
+struct TZuzLinkParam {
+    QString Name;
+    QString Type = QStringLiteral("FILTER");
+    QString FieldFrom;
+    QString FieldTo;
+    QString Sign = QStringLiteral("=");
+    QString Value;
+    QString Switch;
+};
+
+struct TZuzVariable {
+    QString Name;
+    QString ActionName;
+    QString ActionType;
+};
+
+// Writers of the configuration files.
+void ZuzWriteMenu(TConfigFolderBuilder& ACfg, const QList<TZuzMenuRow>& ARows);
+TConfigFile& ZuzWriteButtons(TConfigFile& AFile, const QString& ASection, const QList<TZuzButton>& AButtons);
+TConfigFile& ZuzWriteLinks(TConfigFile& AFile, const QString& ASection, const QList<TZuzLinkParam>& AParams);
+// A query source: fields "name|caption|switch", tables "name|alias", SQL lines, event scripts
+// ("AFTEROPEN_SCRIPT=NAME").
+TConfigFile& ZuzWriteSource(TConfigFile& AFile, const QString& ASection, const QStringList& AFields,
+                            const QStringList& ATables = {}, const QStringList& ASql = {},
+                            const QStringList& AScripts = {});
+void ZuzWriteVariables(TConfigFolderBuilder& ACfg, const QList<TZuzVariable>& AVariables);
+// Scripts "NAME|description|text".
+void ZuzWriteScripts(TConfigFolderBuilder& ACfg, const QStringList& AScripts);
+// Connections "ALIAS|TYPE|active|script begin|script end".
+void ZuzWriteAliases(TConfigFolderBuilder& ACfg, const QStringList& AConnections);
+
+// The application object over a folder; the security type none unless a store is given.
+struct TZuzApp {
+    explicit TZuzApp(const QString& AConfigFolder);
+    ~TZuzApp();
+};
+
+// A loaded main window over a folder written by the test (every base file present, so that
+// loading shows no message).
+struct TZuzWindow {
+    TTestFolders Folders;
+    std::unique_ptr<TConfigFolderBuilder> Cfg;
+    std::unique_ptr<TZuzApp> App;
+    TfrmMetaDataTree* Form = nullptr;
+    TZuzWindow();
+    ~TZuzWindow();
+    // Writes the base files that the test has not written, then loads the window. With AFillStore
+    // the folder gets a users-and-roles store ("roles.mdb") that the function fills first.
+    TfrmMetaDataTree* Load(const std::function<void(TKvUlvoSecurityAdapter*)>& AFillStore = {});
+};
+
+// The node at a path of texts below the root ("МЕНЮ/Группа/Окно/Кнопки"); nullptr when none.
+QTreeWidgetItem* ZuzNode(TfrmMetaDataTree* AForm, const QString& APath);
+QStringList ZuzChildTexts(QTreeWidgetItem* ANode);

@@ -1,0 +1,369 @@
+// The documentation program's configuration tree: building it from a configuration folder, the
+// references between items, and what the window shows for a node.
+#include "ZuzFixture.h"
+
+#include "Common/UlvoApplication.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "zuzoridiziza/MetaDataTree.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+// The own records of a node as "kind|ident|description".
+QStringList OwnRecords(TfrmMetaDataTree* AForm, const QString& APath)
+{
+    QStringList result;
+    QTreeWidgetItem* node = ZuzNode(AForm, APath);
+    if (!node)
+        return {QStringLiteral("<no node ") + APath + QLatin1Char('>')};
+    const TNodeData* d = TfrmMetaDataTree::NodeData(node);
+    for (int i = 0; i < d->DependenceCount(); ++i) {
+        const TDependence* r = d->GetDependence(i);
+        if (r->FNode == node)
+            result << QStringLiteral("%1|%2|%3").arg(r->FKind).arg(r->FIdent, r->FDescription);
+    }
+    return result;
+}
+
+QStringList Rows(TClientDataSet* ADataSet, const QStringList& AFields)
+{
+    QStringList rows;
+    for (ADataSet->First(); !ADataSet->Eof(); ADataSet->Next()) {
+        QStringList cells;
+        for (const QString& f : AFields)
+            cells << ADataSet->FieldByName(f)->AsString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The standard fixture: a grid window with buttons and links, a master-detail window, a command,
+// a missing window file, an empty group; variables, scripts and connections that refer to each
+// other.
+void WriteStandard(TConfigFolderBuilder& ACfg)
+{
+    ZuzWriteMenu(ACfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
+                         QStringLiteral("clients.ini"), 1, QString(), QString(), QStringLiteral("Список клиентов")},
+                        {QStringLiteral("Справочники"), QStringLiteral("Заказы"), QStringLiteral("MasterDetailWindow"),
+                         QStringLiteral("orders.ini"), 2, QStringLiteral("HIDE")},
+                        {QStringLiteral("Справочники"), QStringLiteral("Калькулятор"), QStringLiteral("CALCULATOR"),
+                         QString(), 3},
+                        {QStringLiteral("Справочники"), QStringLiteral("Потерянное"), QStringLiteral("GridWindow"),
+                         QStringLiteral("lost.ini"), 4},
+                        {QStringLiteral("Пустая"), QStringLiteral("-"), QString(), QString(), 5},
+                        {QStringLiteral("Справочники"), QStringLiteral("Скрытое"), QStringLiteral("GridWindow"),
+                         QStringLiteral("clients.ini"), 6, QStringLiteral("DISABLE")}});
+    TConfigFile& clients = ACfg.File(QStringLiteral("parameters/clients.ini"));
+    ZuzWriteButtons(clients, QStringLiteral("BUTTONS"),
+                    {{QStringLiteral("Добавить"), QStringLiteral("Inner.Add"), 1, QStringLiteral("Ins")},
+                     {QStringLiteral("Заказы клиента"), QStringLiteral("Inner.GridWindow"), 5, QStringLiteral("F3")},
+                     {QStringLiteral("-"), QString(), 7},
+                     {QStringLiteral("Пересчёт"), QStringLiteral("Inner.RunStoredProc"), 6, QStringLiteral("F3")},
+                     {QStringLiteral("В никуда"), QStringLiteral("Inner.GridWindow"), 8},
+                     {QStringLiteral("Без окна"), QStringLiteral("Inner.CubeWindow"), 9}});
+    clients.Section(QStringLiteral("BUTTON_ID5")).Key(QStringLiteral("WINDOW_ID"), QStringLiteral("2"));
+    clients.Section(QStringLiteral("BUTTON_ID8")).Key(QStringLiteral("WINDOW_ID"), QStringLiteral("77"));
+    ZuzWriteLinks(clients, QStringLiteral("BUTTON_ID6"),
+                  {{QStringLiteral("P1"), QStringLiteral("FILTER"), QStringLiteral("ID"), QStringLiteral("ID"),
+                    QStringLiteral("="), QString(), QStringLiteral("INPUT_WINDOW 1")},
+                   {QStringLiteral("P2"), QStringLiteral("INFO"), QStringLiteral("регион"), QString(), QStringLiteral("="),
+                    QString(), QStringLiteral("APP_VARIABLE")}});
+    ZuzWriteSource(clients, QStringLiteral("DATASOURCE"),
+                   {QStringLiteral("ID|Код|KEY"), QStringLiteral("NAME|Имя|WINDOW 2;[РЕГИОН]"),
+                    QStringLiteral("CITY|Город|")},
+                   {}, {QStringLiteral("SELECT * FROM CLIENTS"), QStringLiteral("WHERE REGION = '[РЕГИОН]'")},
+                   {QStringLiteral("AFTEROPEN_SCRIPT=GREETING"), QStringLiteral("ONCHANGE_SCRIPT=GREETING")});
+    ZuzWriteLinks(clients, QStringLiteral("EXTRA_LINK"),
+                  {{QString(), QStringLiteral("OVERLAY"), QStringLiteral("A"), QStringLiteral("B"),
+                    QStringLiteral("Внутри слева"), QStringLiteral("1"), QString()}});
+    TConfigFile& orders = ACfg.File(QStringLiteral("parameters/orders.ini"));
+    ZuzWriteButtons(orders, QStringLiteral("BUTTONS"), {{QStringLiteral("Клиент"), QStringLiteral("Inner.GridWindow"), 1}});
+    orders.Section(QStringLiteral("BUTTON_ID1")).Key(QStringLiteral("WINDOW_ID"), QStringLiteral("1"));
+    ZuzWriteButtons(orders, QStringLiteral("BUTTONS_FOR_DETAIL"), {{QStringLiteral("Строка"), QStringLiteral("Inner.Add"), 1}});
+    ZuzWriteSource(orders, QStringLiteral("DATASOURCE"), {QStringLiteral("ID|Код|")}, {QStringLiteral("ORDERS|O")});
+    ZuzWriteSource(orders, QStringLiteral("DELTASOURCE"), {QStringLiteral("ORDER_ID|Заказ|")});
+    ACfg.File(QStringLiteral("parameters/orphan.ini")).Section(QStringLiteral("BUTTONS")).Key(QStringLiteral("RecordCount"), QStringLiteral("0"));
+    ZuzWriteVariables(ACfg, {{QStringLiteral("РЕГИОН"), QStringLiteral("Выбор региона"), QStringLiteral("INPUTLIST")},
+                             {QStringLiteral("КЛИЕНТ"), QStringLiteral("Выбор клиента"), QStringLiteral("WINDOW 1")},
+                             {QStringLiteral("СКРЫТО"), QStringLiteral("Скрытый выбор"), QStringLiteral("HIDEWINDOW12")},
+                             {QStringLiteral("НИКТО"), QStringLiteral("Малое"), QStringLiteral("window 1")},
+                             {QStringLiteral("ПОДКЛ"), QString(), QString()}});
+    ZuzWriteScripts(ACfg, {QStringLiteral("GREETING|Приветствие|TEXT := 'Привет';"),
+                           QStringLiteral("UNUSED|Никому не нужен|X := 1;")});
+    ZuzWriteAliases(ACfg, {QStringLiteral("MAIN|FIREBIRD|1|SET ROLE [ПОДКЛ]|"), QStringLiteral("SPARE|ADO|0||COMMIT")});
+}
+} // namespace
+
+class TestZuzMetaDataTree : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buildsTheTreeFromTheFolder()
+    {
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        QVERIFY(form->TreeLoaded());
+        QCOMPARE(ZuzChildTexts(form->RootNode()),
+                 QStringList({"МЕНЮ", "ПЕРЕМЕННЫЕ", "СКРИПТЫ", "РОЛИ", "ПОЛЬЗОВАТЕЛИ", "ПОДКЛЮЧЕНИЯ"}));
+        QCOMPARE(ZuzChildTexts(form->MenuNode()), QStringList({"Справочники", "Пустая"}));
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники")),
+                 QStringList({"Клиенты", "Заказы", "Калькулятор", "Потерянное", "Скрытое"}));
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Пустая")), QStringList());
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники/Клиенты")),
+                 QStringList({"Парметры запуска", "Кнопки", "Источник", "Связи"}));
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники/Заказы")),
+                 QStringList({"Парметры запуска", "Кнопки", "Кнопки детализирующего окна", "Источник",
+                              "Детализирующий источник", "Связи"}));
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники/Калькулятор")), QStringList());
+        const QStringList lost = ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники/Потерянное"));
+        QCOMPARE(lost.size(), 1);
+        QVERIFY(lost[0].startsWith("Файл не найден: ") && lost[0].endsWith("parameters/lost.ini"));
+        // Separators are not buttons; the window file read twice gives each item its subtree.
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки")),
+                 QStringList({"Добавить", "Заказы клиента", "Пересчёт", "В никуда", "Без окна"}));
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники/Скрытое/Кнопки")).size(), 5);
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Источник")),
+                 QStringList({"Таблицы", "Поля", "SQL"}));
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Источник/Поля")),
+                 QStringList({"ID", "NAME", "CITY"}));
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники/Заказы/Источник/Таблицы")), QStringList({"ORDERS"}));
+        QCOMPARE(ZuzChildTexts(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Связи")), QStringList({"<без имени>"}));
+        QCOMPARE(ZuzChildTexts(form->VarsNode()), QStringList({"РЕГИОН", "КЛИЕНТ", "СКРЫТО", "НИКТО", "ПОДКЛ"}));
+        QCOMPARE(ZuzChildTexts(form->ScriptsNode()), QStringList({"GREETING", "UNUSED"}));
+        QCOMPARE(ZuzChildTexts(form->ConnectionsNode()), QStringList({"MAIN", "SPARE"}));
+        // Security type none: no roles and users, and the roles actions stay off.
+        QCOMPARE(form->RolesNode()->childCount(), 0);
+        QVERIFY(!form->actRolesAndUsers->isEnabled());
+        QVERIFY(!form->actPrnDocRoles->isEnabled());
+        QVERIFY(form->actSearch->isEnabled());
+        QVERIFY(form->RootNode()->text(0).startsWith("МЕТАДАННЫЕ - "));
+        // Button values.
+        const TNodeData* toWindow = TfrmMetaDataTree::NodeData(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Заказы клиента"));
+        QCOMPARE(toWindow->FWindowId, 2);
+        QCOMPARE(toWindow->FCode, 5);
+        QCOMPARE(TfrmMetaDataTree::NodeData(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Без окна"))->FWindowId, -1);
+        const TNodeData* link = TfrmMetaDataTree::NodeData(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Связи/<без имени>"));
+        QCOMPARE(link->FRunType, QStringLiteral("OVERLAY"));
+        QCOMPARE(link->FSign, QStringLiteral("Внутри слева"));
+    }
+
+    void emptyMenuLeavesEveryBranchEmpty()
+    {
+        TZuzWindow w;
+        ZuzWriteVariables(*w.Cfg, {{QStringLiteral("X"), QString(), QString()}});
+        ZuzWriteScripts(*w.Cfg, {QStringLiteral("S|d|t")});
+        TfrmMetaDataTree* form = w.Load();
+        for (QTreeWidgetItem* folder : {form->MenuNode(), form->VarsNode(), form->ScriptsNode(), form->ConnectionsNode()})
+            QCOMPARE(folder->childCount(), 0);
+    }
+
+    void missingFilesAreReportedAndTheRestLoads()
+    {
+        TTestFolders folders;
+        TConfigFolderBuilder cfg(folders.Root() + QStringLiteral("config"));
+        ZuzWriteMenu(cfg, {{QStringLiteral("Г"), QStringLiteral("Окно"), QStringLiteral("CALCULATOR"), QString(), 1}});
+        const QString root = cfg.Write();
+        TZuzApp app(root);
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Ошибка при загрузке картинок. Файл не найден: ") + root + "bitmap.bin")
+            .ExpectMessage(QStringLiteral("Ошибка при загрузке переменных. Файл не найден: ") + root + "envvar.ini")
+            .ExpectMessage(QStringLiteral("Ошибка при загрузке скриптов. Файл не найден: ") + root + "metascript.ini");
+        TfrmMetaDataTree form;
+        form.actRefreshTreeExecute();
+        QCOMPARE(ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Г")), QStringList({"Окно"}));
+    }
+
+    // The references each item makes (its own records, in order).
+    void recordsOfTheItems_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("records");
+        QTest::newRow("window button") << "МЕНЮ/Справочники/Клиенты/Кнопки/Заказы клиента"
+                                       << QStringList({"14|2|Справочники - Заказы"});
+        QTest::newRow("button to a missing window")
+            << "МЕНЮ/Справочники/Клиенты/Кнопки/В никуда" << QStringList({"14|77|ОКНО НЕ НАЙДЕНО!"});
+        QTest::newRow("window button without WINDOW_ID") << "МЕНЮ/Справочники/Клиенты/Кнопки/Без окна" << QStringList();
+        QTest::newRow("stored procedure links")
+            << "МЕНЮ/Справочники/Клиенты/Кнопки/Пересчёт"
+            << QStringList({"14|1|Справочники - Клиенты", "4|регион|Выбор региона"});
+        QTest::newRow("field switch: window and variable")
+            << "МЕНЮ/Справочники/Клиенты/Источник/Поля/NAME"
+            << QStringList({"14|2|Справочники - Заказы", "4|РЕГИОН|Выбор региона"});
+        QTest::newRow("source scripts") << "МЕНЮ/Справочники/Клиенты/Источник"
+                                        << QStringList({"8|GREETING|Открытие", "8|GREETING|Изменение"});
+        QTest::newRow("variable WINDOW 1") << "ПЕРЕМЕННЫЕ/КЛИЕНТ" << QStringList({"14|1|Справочники - Клиенты"});
+        QTest::newRow("variable HIDEWINDOW12") << "ПЕРЕМЕННЫЕ/СКРЫТО" << QStringList({"14|12|ОКНО НЕ НАЙДЕНО!"});
+        QTest::newRow("lower-case window word") << "ПЕРЕМЕННЫЕ/НИКТО" << QStringList();
+        QTest::newRow("connection script") << "ПОДКЛЮЧЕНИЯ/MAIN" << QStringList({"4|ПОДКЛ|"});
+    }
+    void recordsOfTheItems()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, records);
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        QCOMPARE(OwnRecords(w.Load(), path), records);
+    }
+
+    void recordsRollUpToTheRoot()
+    {
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        int own = 0;
+        for (QTreeWidgetItem* node : form->AllNodes()) {
+            const TNodeData* d = TfrmMetaDataTree::NodeData(node);
+            for (int i = 0; i < d->DependenceCount(); ++i)
+                own += d->GetDependence(i)->FNode == node ? 1 : 0;
+        }
+        QCOMPARE(TfrmMetaDataTree::NodeData(form->RootNode())->DependenceCount(), own);
+        // A node's list: its own records first, then those of its subtree in tree order.
+        const TNodeData* window = TfrmMetaDataTree::NodeData(ZuzNode(form, "МЕНЮ/Справочники/Клиенты"));
+        QCOMPARE(window->GetDependence(0)->FIdent, QStringLiteral("2"));
+    }
+
+    // Who refers to an item, as the dependencies page shows it.
+    void referencesToAnItem_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("window from two windows and a variable")
+            << "МЕНЮ/Справочники/Клиенты"
+            << QStringList({"Окно|1|Справочники - Клиенты", "Окно|2|Справочники - Заказы",
+                            "Окно|6|Справочники - Скрытое", "Переменная|КЛИЕНТ|Выбор клиента"});
+        QTest::newRow("variable named only by a connection script")
+            << "ПЕРЕМЕННЫЕ/ПОДКЛ" << QStringList({"Подключение|MAIN|MAIN"});
+        QTest::newRow("script") << "СКРИПТЫ/GREETING"
+                                << QStringList({"Окно|1|Справочники - Клиенты", "Окно|1|Справочники - Клиенты",
+                                                "Окно|6|Справочники - Скрытое", "Окно|6|Справочники - Скрытое"});
+        QTest::newRow("variable in other letter case is not the variable")
+            << "ПЕРЕМЕННЫЕ/РЕГИОН"
+            << QStringList({"Окно|1|Справочники - Клиенты", "Окно|6|Справочники - Скрытое"});
+        QTest::newRow("a folder has no key") << "МЕНЮ/Справочники" << QStringList();
+    }
+    void referencesToAnItem()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, rows);
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        form->trvMetaData->setCurrentItem(ZuzNode(form, path));
+        QCOMPARE(Rows(form->cdsDeps2, {"TYPE", "IDENT", "DESCR"}), rows);
+    }
+
+    // What the property page shows for a node.
+    void propertiesOfANode_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("menu item") << "МЕНЮ/Справочники/Клиенты"
+                                   << QStringList({"Процедура=GridWindow", "Доступность=", "Параметры=clients.ini",
+                                                   "Код пункта=1", "Описание=Список клиентов"});
+        QTest::newRow("field") << "МЕНЮ/Справочники/Клиенты/Источник/Поля/NAME"
+                               << QStringList({"Имя=NAME", "Подпись=Имя", "Переключатели=WINDOW 2;[РЕГИОН]"});
+        QTest::newRow("connection password is masked")
+            << "ПОДКЛЮЧЕНИЯ/MAIN"
+            << QStringList({"Активность=Да", "Алиас=MAIN", "Тип=FIREBIRD", "Логин=SYSDBA", "Пароль=", "Параметры=",
+                            "Тип авторизаци=Под общим именем"});
+        QTest::newRow("source") << "МЕНЮ/Справочники/Заказы/Источник"
+                                << QStringList({"Доступ к данным=BDE", "Алиас=ORDERS", "Путь к данным=",
+                                                "Тип источника=Запрос и таблица", "Фильтрация=Фильтр",
+                                                "Поле в ведущей таблице=", "Поле в детализированной=",
+                                                "Редактирование в таблице=Нет", "Проверять фильтр=Да",
+                                                "Обновлять источник=Нет", "После добавления=Оставаться на текущей"});
+    }
+    void propertiesOfANode()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, rows);
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        form->trvMetaData->setCurrentItem(ZuzNode(form, path));
+        QCOMPARE(form->PropertyRows(), rows);
+    }
+
+    void connectionScriptsText_data()
+    {
+        QTest::addColumn<QString>("connections");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << "A|ADO|0||" << "Нет скриптов";
+        QTest::newRow("end only") << "A|ADO|0||COMMIT" << "Скрипт до отключения:\nCOMMIT";
+        QTest::newRow("both") << "A|ADO|0|BEGIN|END"
+                              << "Скрипт после подключения:\nBEGIN\n" + QString(100, '-') +
+                                     "\n\nСкрипт до отключения:\nEND";
+    }
+    void connectionScriptsText()
+    {
+        QFETCH(QString, connections);
+        QFETCH(QString, text);
+        TZuzWindow w;
+        ZuzWriteMenu(*w.Cfg, {{"Г", "О", "CALCULATOR", QString(), 1}});
+        ZuzWriteAliases(*w.Cfg, {connections});
+        TfrmMetaDataTree* form = w.Load();
+        form->trvMetaData->setCurrentItem(ZuzNode(form, "ПОДКЛЮЧЕНИЯ/A"));
+        QCOMPARE(form->memText->toPlainText(), text);
+    }
+
+    void windowButtonPageLeadsToTheWindow()
+    {
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        form->trvMetaData->setCurrentItem(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Без окна"));
+        QCOMPARE(form->edtBtnWndCode->text(), QString());
+        QCOMPARE(form->edtBtnWndName->text(), QStringLiteral("ОКНО НЕ НАЙДЕНО!"));
+        form->btnGoToItemClick();
+        QCOMPARE(form->trvMetaData->currentItem()->text(0), QStringLiteral("Без окна"));
+        form->trvMetaData->setCurrentItem(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Заказы клиента"));
+        QCOMPARE(form->edtBtnWndName->text(), QStringLiteral("Справочники - Заказы"));
+        form->btnGoToItemClick();
+        QCOMPARE(form->trvMetaData->currentItem(), ZuzNode(form, "МЕНЮ/Справочники/Заказы"));
+    }
+
+    // The demo configuration loads without a message, with its roles and users from its store.
+    void demoConfiguration()
+    {
+        TTestFolders folders;
+        const QString demo = folders.Root() + QStringLiteral("demo");
+        QProcess build;
+        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
+        QVERIFY(build.waitForFinished(60000));
+        QCOMPARE(build.exitCode(), 0);
+        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
+        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
+        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+        delete gUlvoApp;
+        gUlvoApp = new TKvUlvoApplication();
+        gUlvoApp->Prepare();
+        {
+            TTestDialogService dialogs;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            QCOMPARE(ZuzChildTexts(form.MenuNode()),
+                     QStringList({"Справочники", "Документы", "Анализ", "Сервис", "Окна", "Справка"}));
+            QCOMPARE(ZuzChildTexts(form.RolesNode()).size(), 2);
+            QVERIFY(ZuzChildTexts(form.UsersNode()).contains("manager"));
+            QCOMPARE(ZuzChildTexts(form.VarsNode()), QStringList({"РЕГИОН", "МЕНЕДЖЕР"}));
+            QCOMPARE(ZuzChildTexts(form.ConnectionsNode()), QStringList({"ORDERS"}));
+            QVERIFY(ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Документы/Архив заказов"))[0].startsWith("Файл не найден: "));
+            QVERIFY(form.actPrnDocRoles->isEnabled());
+            form.trvMetaData->setCurrentItem(ZuzNode(&form, "ПОЛЬЗОВАТЕЛИ/manager"));
+            QVERIFY(form.PropertyRows().contains("Пароль=********"));
+            QVERIFY2(form.PropertyRows().contains("Включен=Да"), qPrintable(form.PropertyRows().join(",")));
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+    }
+};
+
+QTEST_MAIN(TestZuzMetaDataTree)
+#include "tst_zuz_metadatatree.moc"

@@ -1,0 +1,400 @@
+// The main window: what is shown for the selected node.
+#include "zuzoridiziza/MetaDataTree.h"
+
+#include "Common/KvEnvironment.h"
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurityAdapter.h"
+#include "Platform/KvDBGrid.h"
+#include "Platform/KvMenuDataSet.h"
+#include "data/KvIniClientDataSet.h"
+#include "data/KvMetaSource.h"
+#include "data/KvStoredProc.h"
+#include "foundation/KvIniFile.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/Field.h"
+#include "script/meta/KvMetaScript.h"
+#include "zuzoridiziza/DocUtils.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+namespace {
+QString YesNoText(bool AValue)
+{
+    return AValue ? QStringLiteral("Да") : QStringLiteral("Нет");
+}
+
+QString TechnologyText(TDataTechnology AValue)
+{
+    switch (AValue) {
+    case dtBDE: return QStringLiteral("BDE");
+    case dtADO: return QStringLiteral("ADO");
+    case dtCDE: return QStringLiteral("CDE");
+    case dtClient: return QStringLiteral("ClientDataset");
+    case dtCustom: return QStringLiteral("Custom");
+    case dtIBX: return QStringLiteral("IBX");
+    default: return QString();
+    }
+}
+
+QString DataTypeText(TDataType AValue)
+{
+    switch (AValue) {
+    case dtTable: return QStringLiteral("Таблица");
+    case dtQuery: return QStringLiteral("Запрос");
+    case dtQueryTable: return QStringLiteral("Запрос и таблица");
+    }
+    return QString();
+}
+
+QString FilterTypeText(TFilterType AValue)
+{
+    switch (AValue) {
+    case ftFilter: return QStringLiteral("Фильтр");
+    case ftQueryString: return QStringLiteral("Строка SQL");
+    case ftQueryParam: return QStringLiteral("Параметр SQL запроса");
+    }
+    return QString();
+}
+
+QString GoAfterInsertText(TKvGoAfterInsert AValue)
+{
+    switch (AValue) {
+    case aiNone: return QStringLiteral("Оставаться на текущей");
+    case aiLast: return QStringLiteral("Перейти в конец таблицы");
+    case aiInserted: return QStringLiteral("Перейти на добавленную запись");
+    }
+    return QString();
+}
+
+// A stored password is never shown: only whether there is one.
+QString MaskedPassword(const QString& AStored)
+{
+    return AStored.isEmpty() ? QString() : QStringLiteral("********");
+}
+} // namespace
+
+void TfrmMetaDataTree::ShowProps(const QList<QPair<QString, QString>>& ARows, int AButtonTuneHeight)
+{
+    vleProps->setRowCount(0);
+    for (const auto& row : ARows) {
+        const int r = vleProps->rowCount();
+        vleProps->insertRow(r);
+        vleProps->setItem(r, 0, new QTableWidgetItem(row.first));
+        vleProps->setItem(r, 1, new QTableWidgetItem(row.second));
+    }
+    pgcProperties->setCurrentWidget(tbsProps);
+    pgcButtonTune->setVisible(AButtonTuneHeight > 0);
+    pgcButtonTune->setCurrentWidget(tbsBtnNone);
+    if (AButtonTuneHeight > 0)
+        pgcButtonTune->setMinimumHeight(AButtonTuneHeight);
+}
+
+QStringList TfrmMetaDataTree::PropertyRows() const
+{
+    QStringList rows;
+    for (int r = 0; r < vleProps->rowCount(); ++r)
+        rows << vleProps->item(r, 0)->text() + QLatin1Char('=') + vleProps->item(r, 1)->text();
+    return rows;
+}
+
+void TfrmMetaDataTree::ShowList(TDataSource* ASource)
+{
+    grdList->SetDataSource(ASource);
+    grdList->Prepare();
+    pgcProperties->setCurrentWidget(tbsList);
+}
+
+void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
+{
+    TNodeData* d = NodeData(ANode);
+    if (!d)
+        return;
+    QTreeWidgetItem* window = GetWindowNode(ANode);
+    const QString file = window ? WindowFile(window) : QString();
+    const QString section = d->FIsDetail ? QStringLiteral("DELTASOURCE") : QStringLiteral("DATASOURCE");
+    StatusPanel->setText(QStringLiteral("  ") + GetNodePath(ANode, true));
+    auto listOf = [this](TDataSet* ADataSet) {
+        FListSource->SetDataSet(ADataSet);
+        ShowList(FListSource);
+    };
+    switch (d->FNodeType) {
+    case nkVariables: {
+        DefineTable(cdsVars, QStringLiteral("NAME|30|Название|ACTION|30|Действие|FIELD|30|Имя поля|TYPE|20|Тип|"
+                                            "DEFAULT|50|По умолчанию"));
+        const TKvEnvVariables& vars = KvEnvironment->Variables();
+        for (int i = 0; i < vars.Count(); ++i) {
+            const TKvEnvVariable* v = vars.Items(i);
+            cdsVars->AppendRecord({v->VarName, v->VarActionName, v->VarFieldName, v->VarType, v->VarDefaultValue});
+        }
+        cdsVars->First();
+        grdVars->Prepare();
+        pgcProperties->setCurrentWidget(tbsVars);
+        break;
+    }
+    case nkVariable:
+        ShowProps({{QStringLiteral("Название"), d->FName},
+                   {QStringLiteral("Имя поля"), d->FFieldName},
+                   {QStringLiteral("Тип"), d->FRunType},
+                   {QStringLiteral("Название дейсвия"), d->FActionName},
+                   {QStringLiteral("Тип действия"), d->FActionType}},
+                  0);
+        break;
+    case nkScripts:
+        DefineTable(cdsList, QString::fromUtf8(KvSpecScripts));
+        for (int i = 0; i < ANode->childCount(); ++i) {
+            const TNodeData* s = NodeData(ANode->child(i));
+            cdsList->AppendRecord({s->FName, s->FDescription});
+        }
+        cdsList->First();
+        listOf(cdsList);
+        break;
+    case nkScript: {
+        memSQL->clear();
+        if (const TScript* s = KvMetaScript->GetScriptByName(d->FName))
+            memSQL->setPlainText(s->Text());
+        pgcProperties->setCurrentWidget(tbsSQL);
+        break;
+    }
+    case nkRoles:
+    case nkUsers: {
+        TDataSet* data = nullptr;
+        if (TKvUlvoSecurityAdapter* adapter = Adapter()) {
+            data = d->FNodeType == nkRoles ? adapter->GetAllRoles() : adapter->GetAllUsersDoc();
+            if (!data->Active())
+                data->Open();
+            data->FieldByName(QStringLiteral("CODE"))->SetDisplayLabel(QStringLiteral("Код"));
+            data->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Наименование"));
+            if (d->FNodeType == nkUsers) {
+                data->FieldByName(QStringLiteral("ENAB"))->SetDisplayLabel(QStringLiteral("Включен"));
+                data->FieldByName(QStringLiteral("PASS"))->SetDisplayLabel(QStringLiteral("Пароль"));
+                data->FieldByName(QStringLiteral("PASS"))->SetVisible(false);
+            }
+        }
+        listOf(data);
+        break;
+    }
+    case nkRole:
+    case nkUser: {
+        if (d->FNodeType == nkRole)
+            ShowProps({{QStringLiteral("Код"), QString::number(d->FCode)}, {QStringLiteral("Имя"), d->FName}}, 300);
+        else
+            ShowProps({{QStringLiteral("Код"), QString::number(d->FCode)},
+                       {QStringLiteral("Имя"), d->FName},
+                       {QStringLiteral("Пароль"), MaskedPassword(d->FPassword)},
+                       {QStringLiteral("Включен"), YesNoText(d->FEnabled)}},
+                      300);
+        TDataSet* detail = nullptr;
+        if (TKvUlvoSecurityAdapter* adapter = Adapter())
+            detail = d->FNodeType == nkRole ? adapter->GetUsersForRole(d->FCode) : adapter->GetRolesForUser(d->FCode);
+        srcDetailData->SetDataSet(detail);
+        grdDetailData->Prepare();
+        pnlDetailCaption->setText(d->FNodeType == nkRole
+                                      ? QStringLiteral("Пользователи, подключенные к роли '") + d->FName + QLatin1Char('\'')
+                                      : QStringLiteral("Роли пользователя '") + d->FName + QLatin1Char('\''));
+        pgcButtonTune->setCurrentWidget(tbsDetailData);
+        break;
+    }
+    case nkMenuGroup: {
+        // The group's rows in a copy of the menu table (the filter done by hand).
+        KvMenuDataSet->SetFiltered(false);
+        KvCopyRecords(KvMenuDataSet, cdsList, 0);
+        for (KvMenuDataSet->First(); !KvMenuDataSet->Eof(); KvMenuDataSet->Next()) {
+            if (KvMenuDataSet->Group() != ANode->text(0))
+                continue;
+            cdsList->Append();
+            for (int i = 0; i < cdsList->FieldCount(); ++i)
+                cdsList->Fields(i)->SetAsString(KvMenuDataSet->Fields(i)->AsString());
+            cdsList->Post();
+        }
+        cdsList->First();
+        listOf(cdsList);
+        break;
+    }
+    case nkWindow:
+        ShowProps({{QStringLiteral("Процедура"), d->FRunType},
+                   {QStringLiteral("Доступность"), d->FSwitches},
+                   {QStringLiteral("Параметры"), d->FFile},
+                   {QStringLiteral("Код пункта"), QString::number(d->FCode)},
+                   {QStringLiteral("Описание"), d->FDescription}},
+                  0);
+        break;
+    case nkSource: {
+        KvMetaSource->LoadFromFile(file, section);
+        const TKvMetaData* m = KvMetaSource->MetaData();
+        ShowProps({{QStringLiteral("Доступ к данным"), TechnologyText(m->DataTechnology)},
+                   {QStringLiteral("Алиас"), KvMetaSource->DataBaseName()},
+                   {QStringLiteral("Путь к данным"), m->Path},
+                   {QStringLiteral("Тип источника"), DataTypeText(m->DataType)},
+                   {QStringLiteral("Фильтрация"), FilterTypeText(m->DetailFilterType)},
+                   {QStringLiteral("Поле в ведущей таблице"), m->DetailFieldNameFrom},
+                   {QStringLiteral("Поле в детализированной"), m->DetailFieldNameTo},
+                   {QStringLiteral("Редактирование в таблице"), YesNoText(m->Editing)},
+                   {QStringLiteral("Проверять фильтр"), YesNoText(m->CheckFilter)},
+                   {QStringLiteral("Обновлять источник"), YesNoText(m->RefreshAfterPost)},
+                   {QStringLiteral("После добавления"), GoAfterInsertText(m->GoAfterInsert)}},
+                  0);
+        break;
+    }
+    case nkTables:
+        FillTablesTable(file, section, cdsTables);
+        listOf(cdsTables);
+        break;
+    case nkTable:
+        ShowProps({{QStringLiteral("База данных"), d->FDatabase},
+                   {QStringLiteral("Имя"), d->FName},
+                   {QStringLiteral("Алиас"), d->FAlias},
+                   {QStringLiteral("Индекс"), d->FIndex},
+                   {QStringLiteral("Связи"), d->FRelation}},
+                  0);
+        break;
+    case nkFields:
+        FillFieldsTable(file, section, cdsFields);
+        listOf(cdsFields);
+        break;
+    case nkField:
+        ShowProps({{QStringLiteral("Имя"), d->FName},
+                   {QStringLiteral("Подпись"), d->FCaption},
+                   {QStringLiteral("Переключатели"), d->FSwitches}},
+                  0);
+        break;
+    case nkSQL:
+        KvMetaSource->LoadFromFile(file, section);
+        memSQL->clear();
+        memSQL->setPlainText(KvMetaSource->SQL().Text());
+        pgcProperties->setCurrentWidget(tbsSQL);
+        break;
+    case nkButtons:
+        ButtonsParams->LoadFromFile(file, d->FIsDetail ? QStringLiteral("BUTTONS_FOR_DETAIL") : QStringLiteral("BUTTONS"));
+        listOf(ButtonsParams);
+        break;
+    case nkButton:
+        ShowProps({{QStringLiteral("Процедура"), d->FRunType},
+                   {QStringLiteral("Тип"), d->FSwitches},
+                   {QStringLiteral("Клавиша"), d->FHotKey},
+                   {QStringLiteral("Картинка"), d->FPicName},
+                   {QStringLiteral("Описание"), d->FDescription}},
+                  0);
+        ShowButtonPage(ANode, file);
+        break;
+    case nkLinks:
+        FillLinksTable(file, QStringLiteral("EXTRA_LINK"), cdsLinks);
+        listOf(cdsLinks);
+        break;
+    case nkLinkParam:
+        ShowProps({{QStringLiteral("Имя"), d->FName},
+                   {QStringLiteral("Тип"), d->FRunType},
+                   {QStringLiteral("Поле извлечения"), d->FFieldFrom},
+                   {QStringLiteral("Поле вставки"), d->FFieldTo},
+                   {QStringLiteral("Знак"), d->FSign},
+                   {QStringLiteral("Значение"), d->FValue},
+                   {QStringLiteral("Переключатели"), d->FSwitches}},
+                  0);
+        break;
+    case nkConnections:
+        listOf(cdsConnections);
+        break;
+    case nkConnection: {
+        ShowProps({{QStringLiteral("Активность"), YesNoText(d->FActive)},
+                   {QStringLiteral("Алиас"), d->FAlias},
+                   {QStringLiteral("Тип"), d->FConnectionType},
+                   {QStringLiteral("Логин"), d->FLogin},
+                   {QStringLiteral("Пароль"), MaskedPassword(d->FPassword)},
+                   {QStringLiteral("Параметры"), d->FParams},
+                   {QStringLiteral("Тип авторизаци"), d->FAuthType}},
+                  300);
+        QString text;
+        if (!d->FScriptBegin.trimmed().isEmpty())
+            text = QStringLiteral("Скрипт после подключения:\r\n") + d->FScriptBegin;
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n") + QString(100, QLatin1Char('-')) + QStringLiteral("\r\n\r\n");
+        if (!d->FScriptEnd.trimmed().isEmpty())
+            text += QStringLiteral("Скрипт до отключения:\r\n") + d->FScriptEnd;
+        if (text.isEmpty())
+            text = QStringLiteral("Нет скриптов");
+        memText->setPlainText(text);
+        pgcButtonTune->setCurrentWidget(tbsText);
+        break;
+    }
+    case nkRunParams:
+        FillLinksTableFromText(d->FParams, cdsLinks);
+        listOf(cdsLinks);
+        break;
+    default:
+        pgcProperties->setCurrentWidget(tbsNone);
+        break;
+    }
+    ShowDependencies(ANode);
+}
+
+void TfrmMetaDataTree::ShowButtonPage(QTreeWidgetItem* ANode, const QString& AFileName)
+{
+    const TNodeData* d = NodeData(ANode);
+    const QString section = QStringLiteral("BUTTON_ID") + QString::number(d->FCode);
+    if (d->IsInnerWindow()) {
+        pgcButtonTune->setVisible(true);
+        FillLinksTable(AFileName, section, cdsBtnLinks);
+        grdBtnLinks->Prepare();
+        TKvIniFile ini(AFileName);
+        const QString code = ini.ReadString(section, QStringLiteral("WINDOW_ID"), QString());
+        edtBtnWndCode->setText(code);
+        edtBtnWndName->setText(GetWindowCaption(code));
+        pgcButtonTune->setCurrentWidget(tbsBtnMetaLink);
+    } else if (d->IsInnerStoredProc()) {
+        pgcButtonTune->setVisible(true);
+        TKvStoredProc proc;
+        proc.LoadFromFile(AFileName, section);
+        edtProcName->setText(proc.StoredProc());
+        edtProcBegin->setText(proc.ScriptBegin());
+        vleProcParam->setRowCount(0);
+        for (int i = 0; i < proc.Parameters().Count(); ++i) {
+            vleProcParam->insertRow(i);
+            vleProcParam->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
+            vleProcParam->setItem(i, 1, new QTableWidgetItem(proc.Parameters()[i]));
+        }
+        FillLinksTable(AFileName, section, cdsLinks);
+        srcList->SetDataSet(cdsLinks);
+        grdProcLinks->Prepare();
+        pgcButtonTune->setCurrentWidget(tbsBtnStoredProc);
+    } else if (d->IsInnerCallVariable()) {
+        pgcButtonTune->setVisible(true);
+        TKvIniFile ini(AFileName);
+        edtBtnVarName->setText(ini.ReadString(QStringLiteral("ENVIRONMENT_BUTTON"), section, QString()));
+        pgcButtonTune->setCurrentWidget(tbsBtnVar);
+    }
+}
+
+void TfrmMetaDataTree::ShowDependencies(QTreeWidgetItem* ANode)
+{
+    const TNodeData* d = NodeData(ANode);
+    cdsDeps->DisableControls();
+    cdsDeps->EmptyDataSet();
+    for (int i = 0; i < d->DependenceCount(); ++i) {
+        const TDependence* r = d->GetDependence(i);
+        cdsDeps->AppendRecord({DependenceKindName(r->FKind), r->FIdent, r->FDescription, GetNodePath(r->FNode, false)});
+    }
+    cdsDeps->First();
+    cdsDeps->EnableControls();
+    cdsDeps2->DisableControls();
+    cdsDeps2->EmptyDataSet();
+    for (const auto& r : FindReferences(ANode))
+        cdsDeps2->AppendRecord({DependenceKindName(r->FKind), r->FIdent, r->FDescription, GetNodePath(r->FNode, false)});
+    cdsDeps2->First();
+    cdsDeps2->EnableControls();
+}
+
+void TfrmMetaDataTree::btnGoToItemClick()
+{
+    bool ok = false;
+    const int code = edtBtnWndCode->text().trimmed().toInt(&ok);
+    if (QTreeWidgetItem* node = FindWindowNode(ok ? code : -1)) {
+        trvMetaData->setCurrentItem(node);
+        node->setExpanded(true);
+    }
+}
