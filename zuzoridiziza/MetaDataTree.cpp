@@ -16,6 +16,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvStatusBarProgress.h"
 #include "foundation/KvUtils.h"
+#include "foundation/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/core/LongOperation.h"
@@ -40,6 +41,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTableWidget>
@@ -59,6 +61,39 @@ QString ProgressCountText()
 
 namespace {
 constexpr int NodeDataRole = Qt::UserRole + 1;
+
+// Draws a node, then, for the folders, the number of their children in blue beside the text;
+// hidden items are grey, and silver while selected.
+class TMetaDataTreeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        QStyleOptionViewItem option(AOption);
+        const auto* d = reinterpret_cast<const TNodeData*>(AIndex.data(NodeDataRole).value<quintptr>());
+        if (d && (d->FNodeType == nkWindow || d->FNodeType == nkField || d->FNodeType == nkButton) &&
+            (d->FSwitches.contains(QLatin1String("HIDE"), Qt::CaseInsensitive) || d->FSwitches == QLatin1String("DISABLE")) &&
+            (option.state & QStyle::State_Selected))
+            option.palette.setColor(QPalette::HighlightedText, QColor(0xC0, 0xC0, 0xC0));
+        QStyledItemDelegate::paint(APainter, option, AIndex);
+        static const QList<int> folders = {nkMenu, nkVariables, nkScripts, nkRoles, nkUsers, nkMenuGroup,
+                                           nkTables, nkFields, nkButtons, nkLinks, nkConnections};
+        if (!d || !folders.contains(d->FNodeType))
+            return;
+        const int count = AIndex.model()->rowCount(AIndex);
+        QStyleOptionViewItem measured(AOption);
+        initStyleOption(&measured, AIndex);
+        const QFontMetrics metrics(measured.font);
+        const int iconWidth = measured.icon.isNull() ? 0 : measured.decorationSize.width() + 4;
+        const int x = AOption.rect.left() + iconWidth + metrics.horizontalAdvance(measured.text) + 5 + 4;
+        APainter->save();
+        APainter->setFont(AOption.font);
+        APainter->setPen(QColor(0, 0, 255));
+        APainter->drawText(QRect(x, AOption.rect.top(), AOption.rect.width(), AOption.rect.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("[%1]").arg(count));
+        APainter->restore();
+    }
+};
 
 TKvDBGrid* MakeGrid(QWidget* AParent, TDataSource* ASource)
 {
@@ -170,6 +205,7 @@ void TfrmMetaDataTree::CreateComponents()
     trvMetaData->setObjectName(QStringLiteral("trvMetaData"));
     trvMetaData->setHeaderHidden(true);
     trvMetaData->setColumnCount(1);
+    trvMetaData->setItemDelegate(new TMetaDataTreeDelegate(trvMetaData));
     panTreeContainer->addWidget(loading);
     panTreeContainer->addWidget(trvMetaData);
     panTreeContainer->setCurrentWidget(trvMetaData);
@@ -323,7 +359,8 @@ void TfrmMetaDataTree::CreateComponents()
         connect(lbxResult, &QListWidget::itemDoubleClicked, this, [this] { lbxResultDblClick(); });
     }
     vertical->addWidget(panResult);
-    vertical->setSizes({600, 1});
+    // Collapsed until a search shows results.
+    panResult->hide();
 
     KvStatus = new TKvStatusBarProgress(this);
     KvStatus->SetProgressCaptionWidth(250);
@@ -969,7 +1006,7 @@ void TfrmMetaDataTree::ShowProgress(QObject* Sender, int ACurrent, int AMax, con
 
 void TfrmMetaDataTree::KvStatusStop()
 {
-    if (Dialogs().YesNo(QStringLiteral("Прервать процесс?"))) {
+    if (YesNo(QStringLiteral("Прервать процесс?"))) {
         gInterrupted = true;
         if (TLongOperation* running = TLongOperation::Running(this))
             running->Interrupt();
