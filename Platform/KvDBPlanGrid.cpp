@@ -157,16 +157,18 @@ void TKvDBPlanGrid::PlaningPrepare()
 {
     if (!FBrainGrid || !FExtraLink)
         return;
-    const TKvExtraParameters& params = FExtraLink->OutParameters();
-    for (int i = 0; i < params.Count(); ++i) {
-        const TKvExtraParameter* p = params.Items(i);
-        if (p->ParamType != ptInfo)
-            continue;
-        const QString sw = p->ParamSwitch.trimmed().toUpper();
-        if (sw == QLatin1String("PLAN_BEGIN"))
-            DateFrom = StrToDate(p->ParamValue);
-        else if (sw == QLatin1String("PLAN_END"))
-            DateTo = StrToDate(p->ParamValue);
+    // The configured parameters (values the user may have typed), then the received ones.
+    for (const TKvExtraParameters* params : {&FExtraLink->ExtraParameters(), &FExtraLink->OutParameters()}) {
+        for (int i = 0; i < params->Count(); ++i) {
+            const TKvExtraParameter* p = params->Items(i);
+            if (p->ParamType != ptInfo)
+                continue;
+            const QString sw = p->ParamSwitch.trimmed().toUpper();
+            if (sw == QLatin1String("PLAN_BEGIN"))
+                DateFrom = StrToDate(p->ParamValue);
+            else if (sw == QLatin1String("PLAN_END"))
+                DateTo = StrToDate(p->ParamValue);
+        }
     }
 }
 
