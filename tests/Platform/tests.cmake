@@ -68,3 +68,6 @@ kv_test(tst_kvmenuconfig SOURCES ${KV_TEST_DIR}/tst_kvmenuconfig.cpp ${KV_TEST_D
         LIBS kvplatform kvframework_testsupport)
 kv_test(tst_adminwindow SOURCES ${KV_TEST_DIR}/tst_adminwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+# The planning grid, tree and component.
+kv_test(tst_planning SOURCES ${KV_TEST_DIR}/tst_planning.cpp LIBS kvplatform kvframework_testsupport)
+kv_test(tst_planwindow SOURCES ${KV_TEST_DIR}/tst_planwindow.cpp LIBS kvplatform kvdata kvframework_testsupport)

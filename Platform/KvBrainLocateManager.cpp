@@ -1,0 +1,93 @@
+#include "Platform/KvBrainLocateManager.h"
+
+#include "Platform/KvBrainGrid.h"
+#include "framework/core/DialogService.h"
+
+#include <QComboBox>
+
+TKvBrainLocateManager::TKvBrainLocateManager(QObject* AOwner) : TLocateManager(AOwner)
+{
+}
+
+void TKvBrainLocateManager::FillFieldList(TfrmLocateDlg* ALocateDlg)
+{
+    ALocateDlg->cbxFieldList->clear();
+    ALocateDlg->cbxFieldList->addItem(QStringLiteral("Колонки"));
+    ALocateDlg->cbxFieldList->setCurrentIndex(0);
+}
+
+void TKvBrainLocateManager::Find(bool AQuickMode, QChar ANewChar)
+{
+    if (!FBrainGrid || FBrainGrid->Grid()->ColCount() <= 1) {
+        Dialogs().ShowMessage(QStringLiteral("Нет ни одного поля по которому может производться поиск"));
+        return;
+    }
+    TfrmLocateDlg dlg(FBrainGrid);
+    dlg.QuickMode = AQuickMode;
+    LoadSearch(&dlg);
+    if (AQuickMode && !ANewChar.isNull() && ANewChar != QLatin1Char(' '))
+        dlg.cbxSearchList->setEditText(QString(ANewChar));
+    if (Dialogs().ExecModal(&dlg) == mrOk) {
+        Register = dlg.rgrRegister->ItemIndex();
+        Condition = dlg.rgrCondition->ItemIndex();
+        SearchText = dlg.SearchText();
+        if (!RunFind(true, &dlg))
+            Dialogs().ShowMessage(QStringLiteral("Не найдено: ") + SearchText);
+    }
+    SaveSearch(&dlg);
+}
+
+void TKvBrainLocateManager::FindAgain()
+{
+    if (!FBrainGrid)
+        return;
+    TfrmLocateDlg dlg(FBrainGrid);
+    LoadSearch(&dlg);
+    if (dlg.SearchText().isEmpty()) {
+        Find(false, QChar());
+        return;
+    }
+    SearchText = dlg.SearchText();
+    if (!RunFind(false, &dlg))
+        Dialogs().ShowMessage(QStringLiteral("Не найдено: ") + SearchText);
+}
+
+bool TKvBrainLocateManager::RunFind(bool AFirst, TfrmLocateDlg* ALocateDlg)
+{
+    if (!FBrainGrid)
+        return false;
+    if (ALocateDlg)
+        SearchText = ALocateDlg->SearchText();
+    TKvBrainStringGrid* grid = FBrainGrid->Grid();
+    const int from = AFirst ? 1 : std::max(1, grid->Col() + 1);
+    for (int c = from; c < grid->ColCount(); ++c) {
+        if (Accept(grid->Cells(c, 0), SearchText)) {
+            grid->SetCurrent(c, std::max(1, grid->Row()));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TKvBrainLocateManager::Accept(const QString& AFieldText, const QString& ASearchText)
+{
+    QString field = AFieldText;
+    QString search = ASearchText;
+    if (Register == 1) {
+        field = field.toUpper();
+        search = search.toUpper();
+    }
+    const int pos = field.indexOf(search);
+    switch (Condition) {
+    case 0:
+        return pos >= 0;
+    case 1:
+        return pos == 0;
+    case 2:
+        return pos >= 0 && pos + search.size() == field.size();
+    case 3:
+        return field.trimmed() == search.trimmed();
+    default:
+        return false;
+    }
+}

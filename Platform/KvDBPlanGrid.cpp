@@ -1,0 +1,344 @@
+#include "Platform/KvDBPlanGrid.h"
+
+#include "Platform/KvBrainLocateManager.h"
+#include "data/KvExtraLink.h"
+#include "foundation/KvConst.h"
+#include "framework/core/Application.h"
+#include "framework/core/Published.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/bde/BdeDataSets.h"
+#include "framework/db/bde/Database.h"
+#include "framework/text/FormatSettings.h"
+#include "reports/KvRTFExport.h"
+
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+KV_PUBLISH(TKvDBPlanGrid, RunFind);
+KV_PUBLISH(TKvDBPlanGrid, RunFindAgain);
+KV_PUBLISH(TKvDBPlanGrid, RunSaveData);
+KV_PUBLISH(TKvDBPlanGrid, RunWeekEnd);
+KV_PUBLISH(TKvDBPlanGrid, RunWorkDay);
+KV_PUBLISH(TKvDBPlanGrid, RunRepair);
+KV_PUBLISH(TKvDBPlanGrid, RunWeekEndLine);
+KV_PUBLISH(TKvDBPlanGrid, RunWorkDayLine);
+KV_PUBLISH(TKvDBPlanGrid, RunRepairLine);
+KV_PUBLISH(TKvDBPlanGrid, RunWeekEndAuto);
+KV_PUBLISH(TKvDBPlanGrid, RunMoveLeft);
+KV_PUBLISH(TKvDBPlanGrid, RunMoveRight);
+KV_PUBLISH(TKvDBPlanGrid, RunMoveUp);
+KV_PUBLISH(TKvDBPlanGrid, RunMoveDown);
+KV_PUBLISH(TKvDBPlanGrid, RunMoveHalf);
+KV_PUBLISH(TKvDBPlanGrid, RunExport);
+KV_PUBLISH(TKvDBPlanGrid, RunRefresh);
+static const bool kvPublishedPlanEdit [[maybe_unused]] =
+    KvPublish<TKvDBPlanGrid>(QStringLiteral("EditComponent"), &TKvDBPlanGrid::EditComponentPublished);
+
+double KvBrainRound(int APrecision, double AValue)
+{
+    if (APrecision < 0)
+        return AValue;
+    double v = AValue;
+    for (int i = 0; i < APrecision; ++i)
+        v *= 10;
+    v = std::nearbyint(v); // the default rounding mode sends halves to the even neighbour
+    for (int i = 0; i < APrecision; ++i)
+        v /= 10;
+    return v;
+}
+
+TKvDBPlanGrid::TKvDBPlanGrid(QWidget* AOwner) : TKvContainer(AOwner)
+{
+    SetShowButtonsLine(false);
+    FBrainTree = new TKvBrainTree(this);
+    FBrainGrid = new TKvBrainGrid(this);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->addWidget(FBrainGrid, 1);
+    else {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(FBrainGrid);
+    }
+    FBrainGrid->Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FBrainGrid->Grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (PopupMenu)
+            PopupMenu->popup(FBrainGrid->Grid()->viewport()->mapToGlobal(p));
+    });
+    FLocateManager = new TKvBrainLocateManager(this);
+    FLocateManager->SetBrainGrid(FBrainGrid);
+    const TDateTime today = Date();
+    int y = 0, m = 0, d = 0;
+    DecodeDate(today, y, m, d);
+    DateFrom = today;
+    DateTo = today + DaysInMonth(y, m);
+}
+
+TKvDBPlanGrid::~TKvDBPlanGrid() = default;
+
+TDataSource* TKvDBPlanGrid::DataSource() const
+{
+    return FBrainTree->DataSource();
+}
+
+void TKvDBPlanGrid::SetDataSource(TDataSource* AValue)
+{
+    FBrainTree->SetDataSource(AValue);
+}
+
+void TKvDBPlanGrid::SetSpecialDataSet(TClientDataSet* AValue)
+{
+    FSpecialDataSet = AValue;
+    FBrainTree->RTFExport()->SetOuterData(AValue);
+}
+
+void TKvDBPlanGrid::SetConfigPath(const QString& AValue)
+{
+    FConfigPath = AValue;
+    QString path;
+    if (!AValue.isEmpty())
+        path = AValue + (AValue.endsWith(QLatin1Char('\\')) || AValue.endsWith(QLatin1Char('/'))
+                             ? QStringLiteral("reports")
+                             : QStringLiteral("\\reports"));
+    FBrainTree->RTFExport()->SetGlobalPath(path);
+}
+
+void TKvDBPlanGrid::FormButtons()
+{
+    auto bind = [this](void (TKvDBPlanGrid::*m)(QObject*)) {
+        QPointer<TKvDBPlanGrid> self(this);
+        return TNotifyEvent([self, m](QObject* s) {
+            if (self)
+                (self.data()->*m)(s);
+        });
+    };
+    AddButton(QStringLiteral(" Ctrl+F     | Найти                   | GRID_FIND         |  |"), bind(&TKvDBPlanGrid::RunFind));
+    AddButton(QStringLiteral(" F3         | Продолжить поиск        | GRID_FIND_AGAIN   |  |"), bind(&TKvDBPlanGrid::RunFindAgain));
+    AddButton(QStringLiteral(" Ctrl+S     | Сохранить               | PLAN_SAVE         |  |"), bind(&TKvDBPlanGrid::RunSaveData));
+    AddButtonLine();
+    AddButton(QStringLiteral(" Ctrl+F2    | Выходной                | PLAN_WEEKEND      |  |"), bind(&TKvDBPlanGrid::RunWeekEnd));
+    AddButton(QStringLiteral(" Ctrl+F3    | Рабочий день            | PLAN_WORKDAY      |  |"), bind(&TKvDBPlanGrid::RunWorkDay));
+    AddButton(QStringLiteral(" Ctrl+F4    | Ремонт                  | PLAN_REPAIR       |  |"), bind(&TKvDBPlanGrid::RunRepair));
+    AddButtonLine();
+    AddButton(QStringLiteral(" Shift+F2   | Выходные строка         | PLAN_WEEKEND_LINE |  |"), bind(&TKvDBPlanGrid::RunWeekEndLine));
+    AddButton(QStringLiteral(" Shift+F3   | Рабочие дни строка      | PLAN_WORKDAY_LINE |  |"), bind(&TKvDBPlanGrid::RunWorkDayLine));
+    AddButton(QStringLiteral(" Shift+F4   | Ремонты строка          | PLAN_REPAIR_LINE  |  |"), bind(&TKvDBPlanGrid::RunRepairLine));
+    AddButtonLine();
+    AddButton(QStringLiteral(" Shift+F5   | Проставить все выходные | PLAN_WEEKEND_ALL  |  |"), bind(&TKvDBPlanGrid::RunWeekEndAuto));
+    AddButtonLine();
+    AddButton(QStringLiteral(" Ctrl+Left  | Перенос влево           | PLAN_MOVE_LEFT    |  |"), bind(&TKvDBPlanGrid::RunMoveLeft));
+    AddButton(QStringLiteral(" Ctrl+Right | Перенос вправо          | PLAN_MOVE_RIGHT   |  |"), bind(&TKvDBPlanGrid::RunMoveRight));
+    AddButton(QStringLiteral(" Ctrl+Up    | Перенос вверх           | PLAN_MOVE_UP      |  |"), bind(&TKvDBPlanGrid::RunMoveUp));
+    AddButton(QStringLiteral(" Ctrl+Down  | Перенос внез            | PLAN_MOVE_DOWN    |  |"), bind(&TKvDBPlanGrid::RunMoveDown));
+    AddButtonLine();
+    AddButton(QStringLiteral(" Ctrl+D     | Перенос половину        | PLAN_MOVE_HALF    |  |"), bind(&TKvDBPlanGrid::RunMoveHalf));
+    AddButtonLine();
+    AddButtonLine();
+    AddButton(QStringLiteral(" Ctrl+E     | Экспорт                 | GRID_EXPORT       |  |"), bind(&TKvDBPlanGrid::RunExport));
+    AddButton(QStringLiteral(" F11        | Обновить                | GRID_REFRESH      |  |"), bind(&TKvDBPlanGrid::RunRefresh));
+}
+
+void TKvDBPlanGrid::Prepare()
+{
+    TKvContainer::Prepare();
+    if (FBrainTree->Dimensions().Count() == 0)
+        return;
+    FBrainTree->OnTreeBuild = OnProcess;
+    FBrainGrid->OnGridRead = OnProcess;
+    FBrainGrid->OnGridWrite = OnProcess;
+    PlaningPrepare();
+    LoadData();
+}
+
+void TKvDBPlanGrid::PlaningPrepare()
+{
+    if (!FBrainGrid || !FExtraLink)
+        return;
+    // The configured parameters (values the user may have typed), then the received ones.
+    for (const TKvExtraParameters* params : {&FExtraLink->ExtraParameters(), &FExtraLink->OutParameters()}) {
+        for (int i = 0; i < params->Count(); ++i) {
+            const TKvExtraParameter* p = params->Items(i);
+            if (p->ParamType != ptInfo)
+                continue;
+            const QString sw = p->ParamSwitch.trimmed().toUpper();
+            if (sw == QLatin1String("PLAN_BEGIN"))
+                DateFrom = StrToDate(p->ParamValue);
+            else if (sw == QLatin1String("PLAN_END"))
+                DateTo = StrToDate(p->ParamValue);
+        }
+    }
+}
+
+void TKvDBPlanGrid::StartProgress()
+{
+    if (OnStartProgress)
+        OnStartProgress(this);
+}
+
+void TKvDBPlanGrid::EndProgress()
+{
+    if (OnEndProgress)
+        OnEndProgress(this);
+}
+
+void TKvDBPlanGrid::LoadData()
+{
+    StartProgress();
+    try {
+        FBrainTree->LoadData();
+        if (FBrainTree->Dimensions().Count() >= 3)
+            FBrainTree->Dimensions().Refer(2)->FillDays(DateFrom, DateTo, QStringLiteral("dd.mm.yyyy"));
+        FBrainGrid->SetBrainTree(FBrainTree);
+        FBrainGrid->Prepare();
+    } catch (...) {
+        EndProgress();
+        throw;
+    }
+    EndProgress();
+}
+
+bool TKvDBPlanGrid::EditComponent()
+{
+    const bool ok = FBrainTree->EditComponent();
+    if (ok)
+        SetModified(true);
+    return ok;
+}
+
+void TKvDBPlanGrid::RunSaveData(QObject*)
+{
+    StartProgress();
+    struct TEnd {
+        TKvDBPlanGrid* G;
+        ~TEnd() { G->EndProgress(); }
+    } end{this};
+    if (!FBrainGrid->ScanCellsCheck()) {
+        Dialogs().ShowMessage(QStringLiteral("Ошибка в данных.Сохраненте остановлено."));
+        return;
+    }
+    auto* table = qobject_cast<TTable*>(FBrainTree->DataSet());
+    TDatabase* db = table ? table->Database() : nullptr;
+    if (!db) {
+        FBrainGrid->ScanCellsWrite(); // refuses with its message
+        return;
+    }
+    try {
+        db->StartTransaction();
+        FBrainGrid->ScanCellsWrite();
+        db->Commit();
+    } catch (const std::exception& e) {
+        try {
+            if (table->State() == dsInsert || table->State() == dsEdit)
+                table->Cancel();
+            if (db->InTransaction())
+                db->Rollback();
+        } catch (...) {
+        }
+        Application()->HandleException(e, this);
+    }
+}
+
+void TKvDBPlanGrid::RunFind(QObject*) { FLocateManager->Find(false, QChar()); }
+void TKvDBPlanGrid::RunFindAgain(QObject*) { FLocateManager->FindAgain(); }
+
+void TKvDBPlanGrid::RunWeekEnd(QObject*) { FBrainGrid->PointDay(QStringLiteral("WEEKEND")); SetModified(true); }
+void TKvDBPlanGrid::RunWorkDay(QObject*) { FBrainGrid->PointDay(QStringLiteral("WORKDAY")); SetModified(true); }
+void TKvDBPlanGrid::RunRepair(QObject*) { FBrainGrid->PointDay(QStringLiteral("REPAIR")); SetModified(true); }
+void TKvDBPlanGrid::RunWeekEndLine(QObject*) { FBrainGrid->PointAllDays(QStringLiteral("WEEKEND")); SetModified(true); }
+void TKvDBPlanGrid::RunWorkDayLine(QObject*) { FBrainGrid->PointAllDays(QStringLiteral("WORKDAY")); SetModified(true); }
+void TKvDBPlanGrid::RunRepairLine(QObject*) { FBrainGrid->PointAllDays(QStringLiteral("REPAIR")); SetModified(true); }
+void TKvDBPlanGrid::RunWeekEndAuto(QObject*) { FBrainGrid->PointWeekEndAuto(); SetModified(true); }
+void TKvDBPlanGrid::RunMoveLeft(QObject*) { FBrainGrid->MoveCell(diLeft); SetModified(true); }
+void TKvDBPlanGrid::RunMoveRight(QObject*) { FBrainGrid->MoveCell(diRight); SetModified(true); }
+void TKvDBPlanGrid::RunMoveUp(QObject*) { FBrainGrid->MoveCell(diUp); SetModified(true); }
+void TKvDBPlanGrid::RunMoveDown(QObject*) { FBrainGrid->MoveCell(diDown); SetModified(true); }
+void TKvDBPlanGrid::RunMoveHalf(QObject*) { FBrainGrid->MoveHalfCell(diDown); SetModified(true); }
+void TKvDBPlanGrid::RunRefresh(QObject*) { Refresh(); }
+
+void TKvDBPlanGrid::BuildExport()
+{
+    TKvRTFExport* rtf = FBrainTree->RTFExport();
+    TKvBrainStringGrid* grid = FBrainGrid->Grid();
+    const int R = grid->RowCount();
+    const int C = grid->ColCount();
+    const int precision = FBrainTree->SumPrecision;
+    rtf->ClearBody();
+    rtf->SetAlignCurrent(raCenter);
+    rtf->FontCurrent().Size = 7;
+    const TFontStyles plain = rtf->FontCurrent().Style;
+    TFontStyles bold = plain;
+    bold |= fsBold;
+    auto number = [](const QString& text) { return StrToFloatDef(text.trimmed(), 0); };
+
+    rtf->BeginTable(C + 1, R + 2, false, raCenter);
+    for (int r = 0; r < R; ++r) {
+        for (int c = 0; c < C; ++c) {
+            TColor color = -1;
+            if (c >= 1 && r >= 1) {
+                const TKvBrainGridCell* cell = FBrainGrid->GridCell(c, r);
+                if (cell && cell->DayType == QLatin1String("WEEKEND"))
+                    color = 65535;
+                else if (cell && cell->DayType == QLatin1String("REPAIR"))
+                    color = 8421504;
+            }
+            rtf->DefineCell(c, r + 1, grid->Cells(c, r), color, nullptr, {});
+        }
+    }
+    // Row totals and the grand total.
+    rtf->FontCurrent().Style = bold;
+    double grand = 0;
+    for (int r = 1; r < R; ++r) {
+        double sum = 0;
+        for (int c = 1; c < C; ++c)
+            sum += number(grid->Cells(c, r));
+        grand += sum;
+        rtf->DefineCell(C, r + 1, FloatToStr(KvBrainRound(precision, sum)), -1, nullptr, {});
+    }
+    rtf->DefineCell(C, R + 1, FloatToStr(KvBrainRound(precision, grand)), -1, nullptr, {});
+    const QString total = QStringLiteral("Итого");
+    rtf->DefineCell(C, 0, total, -1, nullptr, {});
+    rtf->DefineCell(0, R + 1, total, -1, nullptr, {});
+    rtf->DefineColumn(C, std::max(0, rtf->GetRTFTextLen(total, rtf->FontCurrent())));
+    rtf->MergeVert(C, 0, 1);
+    rtf->FontCurrent().Style = plain;
+    rtf->DefineCell(0, 0, QStringLiteral("Наимен. потреб."), -1, nullptr, {});
+    rtf->DefineCell(0, 1, QStringLiteral("Номенклатура"), -1, nullptr, {});
+    rtf->DefineColumn(0, std::max(0, rtf->GetRTFTextLen(grid->Cells(0, 1), rtf->FontCurrent())));
+    // Column totals, widths and the group captions over runs of equal groups.
+    int runStart = 1;
+    QString runCaption;
+    auto closeRun = [&](int ALast) {
+        if (ALast > runStart)
+            rtf->MergeHorz(0, runStart, ALast);
+    };
+    for (int c = 1; c < C; ++c) {
+        double sum = 0;
+        for (int r = 1; r < R; ++r)
+            sum += number(grid->Cells(c, r));
+        rtf->FontCurrent().Style = bold;
+        rtf->DefineCell(c, R + 1, FloatToStr(KvBrainRound(precision, sum)), -1, nullptr, {});
+        rtf->FontCurrent().Style = plain;
+        rtf->DefineColumn(c, std::max(0, rtf->GetRTFTextLen(grid->Cells(c, 0), rtf->FontCurrent())));
+        const TKvBrainTreeCell* itemNode = FBrainGrid->ColumnItem(c);
+        const QString caption = itemNode && itemNode->Parent ? itemNode->Parent->Caption : QString();
+        if (c == 1 || caption != runCaption) {
+            if (c > 1)
+                closeRun(c - 1);
+            runStart = c;
+            runCaption = caption;
+            rtf->DefineCell(c, 0, caption, -1, nullptr, {});
+        }
+    }
+    if (C > 1)
+        closeRun(C - 1);
+    rtf->EndTable();
+}
+
+void TKvDBPlanGrid::RunExport(QObject*)
+{
+    BuildExport();
+    FBrainTree->RTFExport()->SaveRTFToFile(true, true);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The component of a planning window: a command container holding the planning grid, its tree and
+// the search over the item columns. It fixes the planning period from the link, loads the plan,
+// offers the editing commands, saves in one transaction and exports the plan with totals as RTF.
+#include "Platform/KvBrainGrid.h"
+#include "foundation/KvContainer.h"
+
+#include <QPointer>
+
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/DataSource.h"
+#include "data/KvExtraLink.h"
+class TKvBrainLocateManager;
+
+// Rounds to APrecision decimals, halves to the even neighbour; a negative precision keeps AValue.
+double KvBrainRound(int APrecision, double AValue);
+
+class TKvDBPlanGrid : public TKvContainer {
+    Q_OBJECT
+public:
+    explicit TKvDBPlanGrid(QWidget* AOwner = nullptr);
+    ~TKvDBPlanGrid() override;
+
+    TKvBrainGrid* BrainGrid() const { return FBrainGrid; }
+    TKvBrainTree* BrainTree() const { return FBrainTree; }
+    TKvBrainLocateManager* LocateManager() const { return FLocateManager; }
+
+    TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* AValue);
+    double DateFrom = 0;
+    double DateTo = 0;
+    TKvExtraLink* ExtraLink() const { return FExtraLink; }
+    void SetExtraLink(TKvExtraLink* AValue) { FExtraLink = AValue; }
+    TClientDataSet* SpecialDataSet() const { return FSpecialDataSet; }
+    void SetSpecialDataSet(TClientDataSet* AValue);
+    QString ConfigPath() const { return FConfigPath; }
+    void SetConfigPath(const QString& AValue);
+
+    TNotifyEvent OnStartProgress;
+    TNotifyEvent OnEndProgress;
+    TKvPlanProgressEvent OnProcess;
+
+    void FormButtons() override;
+    void Prepare() override;
+    void LoadData();
+    void Refresh() { LoadData(); }
+    bool EditComponent();
+    void PlaningPrepare();
+    // Fills the RTF writer's body with the plan table and its totals (RunExport then saves it).
+    void BuildExport();
+
+    // Commands ("Component." followed by the name).
+    void RunFind(QObject* Sender);
+    void RunFindAgain(QObject* Sender);
+    void RunSaveData(QObject* Sender);
+    void RunWeekEnd(QObject* Sender);
+    void RunWorkDay(QObject* Sender);
+    void RunRepair(QObject* Sender);
+    void RunWeekEndLine(QObject* Sender);
+    void RunWorkDayLine(QObject* Sender);
+    void RunRepairLine(QObject* Sender);
+    void RunWeekEndAuto(QObject* Sender);
+    void RunMoveLeft(QObject* Sender);
+    void RunMoveRight(QObject* Sender);
+    void RunMoveUp(QObject* Sender);
+    void RunMoveDown(QObject* Sender);
+    void RunMoveHalf(QObject* Sender);
+    void RunExport(QObject* Sender);
+    void RunRefresh(QObject* Sender);
+
+    // Published forms of the no-argument operations.
+    void EditComponentPublished(QObject*) { EditComponent(); }
+
+private:
+    void StartProgress();
+    void EndProgress();
+
+    TKvBrainGrid* FBrainGrid = nullptr;
+    TKvBrainTree* FBrainTree = nullptr;
+    TKvBrainLocateManager* FLocateManager = nullptr;
+    QPointer<TKvExtraLink> FExtraLink;
+    QPointer<TClientDataSet> FSpecialDataSet;
+    QString FConfigPath;
+};

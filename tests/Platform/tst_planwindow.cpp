@@ -1,0 +1,147 @@
+// The plan window over a SQLite plan table: opened from its window file with its planning
+// settings and buttons, the period from the link, a save through a button, the settings written
+// back, and its kind registered for the openers.
+#include "Platform/KvDBPlanGrid.h"
+#include "Platform/KvWindowKinds.h"
+#include "Platform/KvWindowMetaSource.h"
+#include "Platform/PlanForm.h"
+#include "data/KvExtraLink.h"
+#include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include "data/MetaSourceFixture.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct TPlanWindowFixture {
+    TOrdersDatabase Db;
+    QTemporaryDir Dir;
+    QString File;
+
+    explicit TPlanWindowFixture(bool APeriod = true)
+    {
+        Db.Exec(QStringLiteral("CREATE TABLE PLAN (GRP VARCHAR(20), GRP_CODE VARCHAR(10), ITEM VARCHAR(20), "
+                               "ITEM_CODE VARCHAR(10), DAY VARCHAR(20), DAY_CODE VARCHAR(20), "
+                               "FACT DOUBLE PRECISION, DAYTYPE VARCHAR(10))"));
+        Db.Exec(QStringLiteral("INSERT INTO PLAN VALUES ('Цех', 'G', 'Болт', 'B', '02.03.2025', '02.03.2025', 4, '')"));
+        File = Dir.filePath(QStringLiteral("config/parameters/plan.ini"));
+        QDir().mkpath(QFileInfo(File).absolutePath());
+        TKvWindowMetaSource source;
+        TKvMetaData& md = *source.MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtTable;
+        md.DataBaseName = QStringLiteral("MAIN");
+        md.MetaTables.AddMetaTable(QString(), QStringLiteral("PLAN"), QString(), QString(), QString());
+        TKvIniFile ini(File);
+        source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+        TKvExtraLink link;
+        if (APeriod) {
+            link.ExtraParameters().AddMetaParameter(QStringLiteral("b"), ptInfo, QString(), QString(),
+                                                    QStringLiteral("01.03.2025"), QStringLiteral("PLAN_BEGIN"), snEqual);
+            link.ExtraParameters().AddMetaParameter(QStringLiteral("e"), ptInfo, QString(), QString(),
+                                                    QStringLiteral("31.03.2025"), QStringLiteral("PLAN_END"), snEqual);
+        }
+        link.SaveToIni(&ini, QStringLiteral("EXTRA_LINK"));
+        ini.WriteStrings(QStringLiteral("COMPONENT"), QStringLiteral("FIELDNAME"), QStringList{"GRP", "ITEM", "DAY"});
+        ini.WriteStrings(QStringLiteral("COMPONENT"), QStringLiteral("CODEFIELDNAME"),
+                         QStringList{"GRP_CODE", "ITEM_CODE", "DAY_CODE"});
+        ini.WriteString(QStringLiteral("COMPONENT"), QStringLiteral("FACTFIELDNAME"), QStringLiteral("FACT"));
+        ini.WriteString(QStringLiteral("COMPONENT"), QStringLiteral("DAYTYPEFIELDNAME"), QStringLiteral("DAYTYPE"));
+        const QList<QStringList> buttons{{"Сохранить", "PLAN_SAVE", "Ctrl+S", "Component.RunSaveData", "", "1"},
+                                         {"Ничего", "NONE", "", "Inner.NoSuchMethod", "", "2"},
+                                         {"Без точки", "NONE", "", "RunSaveData", "", "3"}};
+        ini.WriteInteger("BUTTONS", "RecordCount", buttons.size());
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QString s = QStringLiteral("BUTTONS_%1").arg(i);
+            const QStringList& b = buttons[i];
+            ini.WriteString(s, "Caption", b[0]);
+            ini.WriteString(s, "PicName", b[1]);
+            ini.WriteString(s, "HotKey", b[2]);
+            ini.WriteString(s, "ProcName", b[3]);
+            ini.WriteString(s, "Type", b[4]);
+            ini.WriteString(s, "Code", b[5]);
+        }
+    }
+
+    std::unique_ptr<TPlanForm> Open()
+    {
+        TKvWndowDescription d;
+        d.rWindowID = 31;
+        d.rCaption = QStringLiteral("План");
+        d.rIniFilePath = File;
+        auto form = std::make_unique<TPlanForm>(nullptr, d);
+        form->AdminRightOverride = false;
+        form->UserLocalDir = Dir.filePath(QStringLiteral("user"));
+        form->InitWindow();
+        return form;
+    }
+
+    static QAction* Button(TPlanForm& f, int code)
+    {
+        TKvBillItem* item = f.Component->Bill.FindByCodeButton(code);
+        return item ? item->Action.data() : nullptr;
+    }
+};
+
+} // namespace
+
+class TstPlanWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void kindIsRegistered()
+    {
+        const TKvWindowKind* kind = KvFindWindowKind(QStringLiteral("PlanWindow"));
+        QVERIFY(kind);
+        QVERIFY(!kind->PlaceNextToActive);
+    }
+
+    void opensWithPeriodFromLinkAndSavesThroughButton()
+    {
+        TPlanWindowFixture fx;
+        auto form = fx.Open();
+        QVERIFY(form->InitedWindow());
+        TKvBrainStringGrid* grid = form->Component->BrainGrid()->Grid();
+        QCOMPARE(grid->RowCount(), 32);
+        QCOMPARE(grid->Cells(1, 0), QStringLiteral("Болт"));
+        QCOMPARE(grid->Cells(1, 2), QStringLiteral("4"));
+        QCOMPARE(form->Component->Bill.Count(), 3);
+        grid->SetCells(1, 3, QStringLiteral("6"));
+        TPlanWindowFixture::Button(*form, 1)->trigger();
+        TQuery q;
+        q.SetDatabase(&fx.Db.Db);
+        q.SetSQL(QStringLiteral("SELECT DAY_CODE, FACT FROM PLAN ORDER BY DAY_CODE"));
+        q.Open();
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next())
+            rows << q.Fields(0)->AsString() + QLatin1Char('=') + q.Fields(1)->AsString();
+        QCOMPARE(rows, (QStringList{"02.03.2025=4", "03.03.2025=6"}));
+    }
+
+    void withoutLinkPeriodShowsTheFormsPeriod()
+    {
+        TPlanWindowFixture fx(false);
+        auto form = fx.Open();
+        TKvBrainStringGrid* grid = form->Component->BrainGrid()->Grid();
+        QCOMPARE(grid->RowCount(), 32);
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("12.09.2005"));
+        QCOMPARE(grid->Cells(0, 31), QStringLiteral("12.10.2005"));
+    }
+
+    void buttonsWithoutTargets()
+    {
+        TPlanWindowFixture fx;
+        auto form = fx.Open();
+        TTestDialogService dialogs;
+        TPlanWindowFixture::Button(*form, 2)->trigger(); // an inner method outside the table: nothing
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog*) { return int(mrOk); });
+        TPlanWindowFixture::Button(*form, 3)->trigger();
+    }
+};
+
+QTEST_MAIN(TstPlanWindow)
+#include "tst_planwindow.moc"
