@@ -81,8 +81,6 @@ TChartForm::TChartForm(QObject* AOwner, const TKvWndowDescription& ADescription)
     Component->SetShowCaptions(false);
     Component->SetShowButtonsLine(true);
     Component->SetMetaSource(DataSource);
-    Component->SetGraphType(gtLine);
-    Component->SetMarkType(mtNone);
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(2);
