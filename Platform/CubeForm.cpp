@@ -8,6 +8,8 @@
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
+#include "Platform/KvContainerWindowParts.h"
+#include "Platform/KvGridWindowParts.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "Platform/MainForm.h"
@@ -42,16 +44,6 @@ static const bool kvPublished_TCubeForm_ReloadWindowSafe [[maybe_unused]] = KvPu
 namespace {
 
 const QString kComponent = QStringLiteral("COMPONENT");
-const char* const kTag = "Tag";
-
-const QStringList& DrillDownKinds()
-{
-    static const QStringList kinds{QStringLiteral("CubeWindow"),  QStringLiteral("GridWindow"),
-                                   QStringLiteral("ChartWindow"), QStringLiteral("ReportWindow"),
-                                   QStringLiteral("MasterDetailWindow"), QStringLiteral("PrintReport"),
-                                   QStringLiteral("PlanWindow")};
-    return kinds;
-}
 
 } // namespace
 
@@ -65,25 +57,6 @@ TCubeForm::TCubeForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     DataSource = new TKvWindowMetaSource(this);
     DataSource->setObjectName(QStringLiteral("DataSource"));
     QPointer<TCubeForm> self(this);
-    DataSource->OnDBConnect = [self](QObject*, const QString& ADatabaseName) {
-        if (!self)
-            return;
-        if (TMainForm* main = self->MainForm()) {
-            main->OrganizeConnection(self->DataSource, ADatabaseName);
-            if (TKvConnectionList* list = main->Connector())
-                if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(ADatabaseName))
-                    if (d->Dictionary())
-                        self->DataSource->SetSQLDictionary(d->Dictionary());
-        }
-    };
-    DataSource->OnSQLTextEvent = [self](QObject* Sender, const QString& AText) {
-        return self ? self->DataSourceSQLTextEvent(Sender, AText) : AText;
-    };
-    DataSource->OnNamedParam = [self](QObject* Sender, const QString& AName, QString& AValue, bool& ANullIfEmpty) {
-        return self && self->DoSetNamedParamStringValue(Sender, AName, AValue, ANullIfEmpty);
-    };
-    if (TMainForm* main = MainForm())
-        DataSource->SetEnvironment(main->Environment());
 
     Component = new TKvDBCube(this);
     Component->SetShowCaptions(false);
@@ -120,17 +93,7 @@ TCubeForm::TCubeForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
             self->OnComponentButtonClick(s);
     };
 
-    ButtonsParams = new TKvIniClientDataSet(this);
-    ButtonsParams->setObjectName(QStringLiteral("ButtonsParams"));
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Caption"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("PicName"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("HotKey"), ftString, 20);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("ProcName"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Type"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Code"), ftInteger);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Description"), ftMemo);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Parameters"), ftString, 20);
-    ButtonsParams->SetActive(true);
+    ButtonsParams = KvCreateButtonTable(this, QStringLiteral("ButtonsParams"), true);
     ButtonsParams->BeforeInsert = [this](TDataSet*) { ++FCurrentRecord; };
     ButtonsParams->BeforeCancel = [this](TDataSet*) { --FCurrentRecord; };
     ButtonsParams->BeforePost = [this](TDataSet* ds) {
@@ -145,6 +108,7 @@ TCubeForm::TCubeForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     KvExtraLink->OnVariableEvent = [self](const QString& AName) {
         return self ? self->KvExtraLinkVariableEvent(AName) : QString();
     };
+    KvBindWindowSource(this, DataSource, KvExtraLink);
     KvMetaLink1 = new TKvMetaLink(this);
     KvMetaLink1->SetMetaSource(DataSource);
     KvStoredProc1 = new TKvStoredProc(this);
@@ -167,7 +131,7 @@ TCubeForm::~TCubeForm()
     Component = nullptr;
 }
 
-TMainForm* TCubeForm::MainForm() const { return qobject_cast<TMainForm*>(Owner()); }
+TMainForm* TCubeForm::MainForm() const { return KvOwnerMainForm(this); }
 
 TKvMetaSource* TCubeForm::MetaSource() const { return DataSource; }
 
@@ -177,22 +141,12 @@ bool TCubeForm::AdminRight() const
 {
     if (AdminRightOverride)
         return *AdminRightOverride;
-    return gUlvoApp && gUlvoApp->Security() && gUlvoApp->Security()->Allow_AdminMode();
+    return KvUserMayAdminister();
 }
 
-QString TCubeForm::UserCopyFile() const
-{
-    if (UserLocalDir.isEmpty() || IniFilePath().isEmpty())
-        return QString();
-    return IncludeTrailingPathDelimiter(UserLocalDir) + QStringLiteral("parameters/") + ExtractFileName(IniFilePath());
-}
+QString TCubeForm::UserCopyFile() const { return KvUserCopyFile(UserLocalDir, IniFilePath()); }
 
-QString TCubeForm::DefaultCopyFile() const
-{
-    if (DefaultLocalDir.isEmpty() || IniFilePath().isEmpty())
-        return QString();
-    return IncludeTrailingPathDelimiter(DefaultLocalDir) + ExtractFileName(IniFilePath());
-}
+QString TCubeForm::DefaultCopyFile() const { return KvDefaultCopyFile(DefaultLocalDir, IniFilePath()); }
 
 QString TCubeForm::SourceParametersText() const
 {
@@ -210,12 +164,7 @@ void TCubeForm::InitWindow()
         FilterButtons(ButtonsParams);
     } catch (...) {
     }
-    if (gUlvoApp && gUlvoApp->RestoreConnections)
-        DataSource->OnDBReconnect = [self = QPointer<TCubeForm>(this)](QObject* ASender, const QString& AName) {
-            if (self)
-                if (TMainForm* main = self->MainForm())
-                    main->OrganizeReconnection(ASender, AName);
-        };
+    KvBindSourceReconnect(this, DataSource);
     try {
         LoadParameters();
     } catch (const std::exception& e) {
@@ -239,35 +188,6 @@ void TCubeForm::InitWindow()
     AddEventOpenWindow();
 }
 
-bool TCubeForm::ReadLink()
-{
-    try {
-        if (!FDataParameters.trimmed().isEmpty() && !FDataParameters.contains(KvModalMarker + QLatin1Char('|')) &&
-            DataSource->DataTechnology() != dtClient)
-            KvExtraLink->OutParameters().SetParametersText(FDataParameters);
-        SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());
-        TStringList& variables = KvExtraLink->VariablesList();
-        variables.Clear();
-        if (TMainForm* main = MainForm())
-            if (TKvEnvironment* env = main->Environment())
-                for (int i = 0; i < env->Variables().Count(); ++i) {
-                    const TKvEnvVariable* v = env->Variables().Items(i);
-                    variables.Add(v->VarName + QLatin1Char('=') + v->VarValue);
-                }
-        KvExtraLink->ReplaceDefault();
-        KvExtraLink->ReadOutside();
-        SetCancel(false);
-        KvExtraLink->CaptionDialog = MenuCaption();
-        if (!KvExtraLink->TalkToUser()) {
-            SetCancel(true);
-            return false;
-        }
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
-    }
-    return true;
-}
-
 void TCubeForm::LoadParameters()
 {
     if (TMainForm* main = MainForm()) {
@@ -278,15 +198,11 @@ void TCubeForm::LoadParameters()
     }
     Component->setToolTip(Caption());
     FOldDataParameters = FDataParameters;
+    FEnableAutoIncr = false;
+    FCurrentRecord = KvLoadButtonTable(ButtonsParams, IniFilePath());
+    FEnableAutoIncr = true;
     {
         TKvIniFile ini(IniFilePath());
-        FEnableAutoIncr = false;
-        ButtonsParams->LoadFromIni(&ini, QStringLiteral("BUTTONS"));
-        FEnableAutoIncr = true;
-        FCurrentRecord = 0;
-        for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next())
-            FCurrentRecord = qMax(FCurrentRecord, ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger());
-        ButtonsParams->First();
         DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
         try {
             KvExtraLink->LoadFromIni(&ini, QStringLiteral("EXTRA_LINK"));
@@ -298,7 +214,7 @@ void TCubeForm::LoadParameters()
     FHasUserCopy = !user.isEmpty() && QFile::exists(user);
     if (FHasUserCopy)
         KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
-    if (!ReadLink())
+    if (!KvTalkWindowLink(this, KvExtraLink, DataSource))
         return;
     try {
         if (LaunchType() != ltDesign) {
@@ -330,19 +246,7 @@ void TCubeForm::SaveParameters()
         const bool partial = ButtonsParams->Filtered();
         if (!partial)
             RefreshMenuDataSet();
-        const QString file = IniFilePath();
-        if (QFile::exists(file)) {
-            const QString backup = ChangeFileExt(file, QStringLiteral(".~ini"));
-            QFile::remove(backup);
-            QFile::copy(file, backup);
-        }
-        TKvIniFile ini(file);
-        if (!partial)
-            ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
-        ini.EraseSection(QStringLiteral("DATASOURCE"));
-        DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
-        ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
-        ini.UpdateFile();
+        KvSaveWindowFile(IniFilePath(), ButtonsParams, !partial, DataSource, ButtonsTimer);
     }
     const QString user = UserCopyFile();
     if (!user.isEmpty()) {
@@ -359,40 +263,21 @@ void TCubeForm::SaveParameters()
 
 void TCubeForm::BuildButtons()
 {
-    Component->ClearButtons();
-    FAction = nullptr;
-    for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next()) {
-        auto text = [&](const char* name) { return ButtonsParams->FieldByName(QString::fromLatin1(name))->AsString(); };
-        const QString type = text("Type");
-        const QString proc = text("ProcName");
-        const int code = ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger();
-        const QString buttonString = text("HotKey") + QStringLiteral(" | ") + text("Caption") + QStringLiteral(" | ") +
-                                     text("PicName") + QStringLiteral(" | ") + type;
-        if (type == QLatin1String("AUTO") && !FAction) {
-            FAction = new QAction(this);
-            FAction->setProperty(kTag, code);
-        }
-        QPointer<TCubeForm> self(this);
-        TNotifyEvent click = [self](QObject* s) {
-            if (self)
-                self->OnComponentButtonClick(s);
-        };
-        try {
-            if (proc == QLatin1String("Component.RunPrefer"))
-                Component->AddDropButton(buttonString,
-                                         Component->KnowPreferItems() + QStringLiteral(";-;Сохранить..."), click, 0);
-            else
-                Component->AddButton(buttonString, click);
-        } catch (const std::exception& e) {
-            qWarning("Cube window %d: button %d skipped: %s", Tag(), code, e.what());
-            continue;
-        }
-        TKvBillItem* item = Component->Bill.Items(Component->Bill.Count() - 1);
-        item->CodeButton = code;
-        item->ButtonProcedureName = proc;
-        item->ButtonDescription = text("Description");
-    }
-    ButtonsParams->First();
+    QPointer<TCubeForm> self(this);
+    const TNotifyEvent click = [self](QObject* s) {
+        if (self)
+            self->OnComponentButtonClick(s);
+    };
+    // The saved-layout button lists the saved layouts and a save entry.
+    FAction = KvBuildContainerButtons(
+        Component, ButtonsParams, this, click,
+        [this](const QString& AProcName, QString& AItems, TNotifyEvent&) {
+            if (AProcName != QLatin1String("Component.RunPrefer"))
+                return false;
+            AItems = Component->KnowPreferItems() + QStringLiteral(";-;Сохранить...");
+            return true;
+        },
+        Tag());
     if (LaunchType() != ltDesign)
         Component->Prepare();
     TMainForm* main = MainForm();
@@ -408,53 +293,19 @@ void TCubeForm::BuildButtons()
 
 void TCubeForm::RefreshMenuDataSet()
 {
-    QHash<int, QString> parameters;
-    for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next())
-        parameters.insert(ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger(),
-                          ButtonsParams->FieldByName(QStringLiteral("Parameters"))->AsString());
     FEnableAutoIncr = false;
     struct TRestore {
         bool& Flag;
         ~TRestore() { Flag = true; }
     } restore{FEnableAutoIncr};
-    ButtonsParams->EmptyDataSet();
-    FCurrentRecord = 0;
-    for (int i = 0; i < Component->Bill.Count(); ++i) {
-        const TKvBillItem* item = Component->Bill.Items(i);
-        ButtonsParams->AppendRecord({item->Caption, item->BitmapName, item->ShortCut, item->ButtonProcedureName,
-                                     item->Switch, item->CodeButton, item->ButtonDescription,
-                                     parameters.value(item->CodeButton)});
-        FCurrentRecord = qMax(FCurrentRecord, item->CodeButton);
-    }
-    ButtonsParams->First();
+    FCurrentRecord = KvRefreshContainerTable(Component, ButtonsParams);
 }
 
 void TCubeForm::OnComponentButtonClick(QObject* Sender)
 {
-    bool ok = false;
-    const int code = Sender ? Sender->property(kTag).toInt(&ok) : -1;
-    if (!ok || code == -1)
+    QString cls, method, buttonId;
+    if (!KvTakeButtonPress(this, Component, Sender, cls, method, buttonId))
         return;
-    const TKvBillItem* item = Component->Bill.FindByCodeButton(code);
-    if (!item)
-        return;
-    if (item->Switch == QLatin1String("REQUEST") &&
-        Dialogs().MessageBox(QStringLiteral("Запрос"), item->Caption + QLatin1Char('?'), mbYes | mbNo,
-                             mtConfirmation) != mrYes)
-        return;
-    AddEvent(item->Caption, item->ButtonProcedureName, this, false);
-    const QString proc = item->ButtonProcedureName;
-    const int dot = proc.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        ShowError(QStringLiteral("Метод не определен."),
-                  QStringLiteral("Имя метода: '") + proc + QStringLiteral("'\rНевозможно определить компонент,") +
-                      QStringLiteral("к которому относится метод:\rComponent - метод компонента.\r") +
-                      QStringLiteral("Inner - внутренний метод.\rВнешний метод из dll"));
-        return;
-    }
-    const QString cls = proc.left(dot);
-    const QString method = proc.mid(dot + 1);
-    const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(code);
     QPointer<TCubeForm> self(this);
     if (cls != QLatin1String("Inner") && cls != QLatin1String("Component"))
         RunExternalMethod(cls, method, buttonId);
@@ -492,7 +343,7 @@ void TCubeForm::RunInternalMethod(const QString& AClassName, const QString& AMet
     }
     if (AClassName != QLatin1String("Inner"))
         return;
-    if (DrillDownKinds().contains(AMethodName)) {
+    if (KvDrillDownKinds().contains(AMethodName)) {
         TDataSet* ds = DataSet();
         if (!ds || !ds->Active() || ds->IsEmpty()) {
             ShowError(QStringLiteral("Данные отсутствуют."), QString());
@@ -523,39 +374,8 @@ void TCubeForm::RunInternalMethod(const QString& AClassName, const QString& AMet
 bool TCubeForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentName, const QString& AMethodName,
                                       int AButtonID)
 {
-    const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(AButtonID);
-    try {
-        if (AButtonID == -1 && AComponentName == QLatin1String("Component")) {
-            KvRunNotifyEvent(Component, AMethodName, nullptr);
-            return true;
-        }
-        if (AButtonID == -1 && AComponentName == QLatin1String("DataSource")) {
-            KvRunNotifyEvent(DataSource, AMethodName, nullptr);
-            return true;
-        }
-        if (AButtonID == -1 && AComponentName == QLatin1String("KvExtraLink")) {
-            KvRunNotifyEvent(KvExtraLink, AMethodName, nullptr);
-            KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
-            return true;
-        }
-        if (AButtonID == -1 && AComponentName == QLatin1String("ButtonsTimer")) {
-            KvRunNotifyEvent(ButtonsTimer, AMethodName, ButtonsTimer);
-            return true;
-        }
-        if (AButtonID == -1 && AComponentName == QLatin1String("SQLText")) {
-            DataSource->ShowSQLText(DataSet());
-            return true;
-        }
-        if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
-            if (TMainForm* main = MainForm()) {
-                main->Config(IniFilePath(), buttonId, AMethodName);
-                return true;
-            }
-        }
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-    }
-    return false;
+    return KvRunWindowRequest(this, Component, DataSource, KvExtraLink, ButtonsTimer, IniFilePath(), AComponentName,
+                              AMethodName, AButtonID);
 }
 
 void TCubeForm::LoadCurrentCube()
@@ -595,17 +415,7 @@ void TCubeForm::SaveDefaultLocal(QObject*)
 bool TCubeForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
                                            bool& ANullIfEmpty) const
 {
-    ANullIfEmpty = true;
-    bool found = false;
-    const QString name = AParamName.trimmed();
-    for (const TKvExtraParameters* list : {&KvExtraLink->ExtraParameters(), &KvExtraLink->OutParameters()})
-        for (int i = 0; i < list->Count(); ++i)
-            if (list->Items(i)->ParamName.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-                AParamValue = KvLinkValueText(list->Items(i)->ParamValue);
-                found = true;
-                break;
-            }
-    return found;
+    return KvLinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
 }
 
 QString TCubeForm::KvExtraLinkVariableEvent(const QString& AVarName) const

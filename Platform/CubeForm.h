@@ -88,7 +88,6 @@ protected:
 
 private:
     TMainForm* MainForm() const;
-    bool ReadLink();
     QString SourceParametersText() const;
 
     QAction* FAction = nullptr;

@@ -1,6 +1,8 @@
-// The demo's cube window: the demo configuration over its SQLite orders opens "Куб продаж" from
-// the menu; the cube holds the sales by customer with the order dates split by year, quarter and
-// month, and its configured buttons transpose it and export it.
+// The demo's cube and chart windows: the demo configuration over its SQLite orders opens "Куб
+// продаж" from the menu; the cube holds the sales by customer with the order dates split by year,
+// quarter and month, and its configured buttons transpose it and export it. "Продажи по месяцам"
+// draws the sales and quantities by order date.
+#include "Platform/ChartForm.h"
 #include "Platform/CubeForm.h"
 #include "Platform/MainForm.h"
 #include "Platform/PlatformProgram.h"
@@ -8,6 +10,7 @@
 #include "Common/UlvoSecurity.h"
 #include "cube/CubeEngine.h"
 #include "cube/CubeGrid.h"
+#include "cube/KvDBChart.h"
 #include "cube/KvDBCube.h"
 #include "foundation/KvContainer.h"
 #include "framework/core/Application.h"
@@ -31,36 +34,12 @@ class TestCubeDemo : public QObject {
 private slots:
     void salesCubeOpensFromTheMenu()
     {
-        TTestFolders folders;
-        const QString demo = folders.Root() + QStringLiteral("ulvo-demo");
-        QProcess build;
-        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR) + QStringLiteral("/demo/build-demo.sh"), demo});
-        QVERIFY(build.waitForFinished(60000));
-        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
-        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
-        folders.SetEnv("KV_DOCUMENTS", folders.Root());
-        TTestDialogService dialogs;
-        KvPlatformLogin() = [](TKvUlvoApplication* app) {
-            app->Security()->SetUserCaption(QStringLiteral("administrator"));
-            app->Security()->SetUserPass(QStringLiteral("admin"));
-            app->Security()->SetAllow_AdminMode(true);
-            return true;
-        };
-        gUlvoApp = new TKvUlvoApplication(Application());
-        gUlvoApp->Prepare();
-        Session().Reload();
-        TMainForm* form = KvStartPlatform();
+        TDemo demo;
+        TMainForm* form = demo.Start();
         QVERIFY(form);
-        form->resize(1024, 700);
-
-        QAction* item = nullptr;
-        for (QAction* top : form->menuBar()->actions())
-            if (top->text() == QStringLiteral("Анализ") && top->menu())
-                for (QAction* a : top->menu()->actions())
-                    if (a->text() == QStringLiteral("Куб продаж"))
-                        item = a;
+        TTestDialogService& dialogs = demo.Dialogs;
+        TTestFolders& folders = demo.Folders;
+        QAction* item = MenuItem(form, QStringLiteral("Куб продаж"));
         QVERIFY(item);
         item->trigger();
         auto* cube = qobject_cast<TCubeForm*>(form->FindWindow(21));
@@ -89,12 +68,98 @@ private slots:
         QVERIFY(ReadTextFile(file).contains(QStringLiteral("<td class=\"h\">Итого</td>")));
         QVERIFY(shell.Calls.isEmpty());
 
-        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
-        form->close();
-        delete form;
-        delete gUlvoApp;
-        gUlvoApp = nullptr;
-        KvPlatformLogin() = nullptr;
+    }
+
+    void salesChartOpensFromTheMenu()
+    {
+        TDemo demo;
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        QAction* item = MenuItem(form, QStringLiteral("Продажи по месяцам"));
+        QVERIFY(item);
+        item->trigger();
+        auto* chart = qobject_cast<TChartForm*>(form->FindWindow(20));
+        QVERIFY(chart);
+        QVERIFY(chart->Component->Active());
+        // Two series, amounts and quantities, over the nine dates of the orders not cancelled;
+        // the window file draws bars.
+        TKvChartView* view = chart->Component->DBChart();
+        QCOMPARE(view->SeriesCount(), 2);
+        QCOMPARE(view->Series(0)->Title, QStringLiteral("Сумма"));
+        QCOMPARE(view->Series(1)->Title, QStringLiteral("Количество"));
+        QCOMPARE(view->Series(0)->Count(), 9);
+        QCOMPARE(view->Series(0)->Kind, skBar);
+        QCOMPARE(view->Series(0)->Y.value(0), 20 * 389.0 + 100 * 18.5);
+        QCOMPARE(view->Series(1)->Y.value(0), 120.0);
+        QCOMPARE(chart->Component->Bill.Count(), 3);
+        // The configured type list turns the bars into lines.
+        TKvBillItem* type = chart->Component->Bill.FindByCodeButton(11);
+        QVERIFY(type && type->DropDown);
+        for (QAction* a : type->MenuItem->menu()->actions())
+            if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Линия"))
+                a->trigger();
+        QCOMPARE(view->Series(0)->Kind, skFastLine);
+    }
+
+private:
+    struct TDemo {
+        TTestFolders Folders;
+        TTestDialogService Dialogs;
+        TMainForm* Form = nullptr;
+
+        TMainForm* Start()
+        {
+            TTestFolders& folders = Folders;
+            const QString demo = folders.Root() + QStringLiteral("ulvo-demo");
+            QProcess build;
+            build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR) + QStringLiteral("/demo/build-demo.sh"), demo});
+            if (!build.waitForFinished(60000))
+                return nullptr;
+            if (build.exitCode() != 0) {
+                qWarning("%s", build.readAllStandardError().constData());
+                return nullptr;
+            }
+            folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
+            folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
+            folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+            folders.SetEnv("KV_DOCUMENTS", folders.Root());
+            KvPlatformLogin() = [](TKvUlvoApplication* app) {
+                app->Security()->SetUserCaption(QStringLiteral("administrator"));
+                app->Security()->SetUserPass(QStringLiteral("admin"));
+                app->Security()->SetAllow_AdminMode(true);
+                return true;
+            };
+            gUlvoApp = new TKvUlvoApplication(Application());
+            gUlvoApp->Prepare();
+            Session().Reload();
+            TMainForm* form = KvStartPlatform();
+            Form = form;
+            if (form)
+                form->resize(1024, 700);
+            return form;
+        }
+
+        ~TDemo()
+        {
+            if (Form) {
+                Dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+                Form->close();
+                delete Form;
+            }
+            delete gUlvoApp;
+            gUlvoApp = nullptr;
+            KvPlatformLogin() = nullptr;
+        }
+    };
+
+    static QAction* MenuItem(TMainForm* AForm, const QString& ACaption)
+    {
+        for (QAction* top : AForm->menuBar()->actions())
+            if (top->text() == QStringLiteral("Анализ") && top->menu())
+                for (QAction* a : top->menu()->actions())
+                    if (a->text() == ACaption)
+                        return a;
+        return nullptr;
     }
 };
 

@@ -1,0 +1,249 @@
+// The chart window over a SQLite data source: opened from its window file with its buttons, the
+// chart type from the window file winning over the user's view, the settings written when the
+// window goes, the type drop-down, drill-downs with the picked point's and the visible range's
+// values, named query parameters from the link, and a refused link dialog.
+#include "Platform/ChartForm.h"
+#include "Platform/KvWindowKinds.h"
+#include "Platform/KvWindowMetaSource.h"
+#include "cube/KvDBChart.h"
+#include "data/KvExtraLink.h"
+#include "data/KvMetaLink.h"
+#include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include "data/MetaSourceFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct TChartWindowFixture {
+    TOrdersDatabase Db;
+    QTemporaryDir Dir;
+    QString File;
+
+    TChartWindowFixture()
+    {
+        Db.Exec(QStringLiteral("CREATE TABLE SALES (ID INTEGER NOT NULL PRIMARY KEY, DAY INTEGER, "
+                               "REGION VARCHAR(20), AMOUNT DOUBLE PRECISION)"));
+        for (const char* row : {"1, 1, 'Москва', 10", "2, 2, 'Омск', 4", "3, 3, 'Москва', 1", "4, 4, 'Тверь', 100"})
+            Db.Exec(QStringLiteral("INSERT INTO SALES VALUES (%1)").arg(QString::fromUtf8(row)));
+        File = Dir.filePath(QStringLiteral("config/parameters/sales_chart.ini"));
+        QDir().mkpath(QFileInfo(File).absolutePath());
+        TKvWindowMetaSource source;
+        TKvMetaData& md = *source.MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtQuery;
+        md.DataBaseName = QStringLiteral("MAIN");
+        md.SQL.SetText(
+            QStringLiteral("SELECT DAY, REGION, AMOUNT FROM SALES WHERE AMOUNT >= :MINAMOUNT ORDER BY DAY"));
+        md.MetaFields.AddMetaField("DAY", "День", "GRAPH_X;", "", "");
+        md.MetaFields.AddMetaField("REGION", "Регион", "", "", "");
+        md.MetaFields.AddMetaField("AMOUNT", "Сумма", "GRAPH_Y;", "", "");
+        TKvIniFile ini(File);
+        source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+        WriteLink(&ini, QString());
+        const QList<QStringList> buttons{{"Тип", "CHART_TYPE", "Ctrl+T", "Component.RunGraphType", "", "1"},
+                                         {"Легенда", "CHART_LEGEND", "Ctrl+L", "Component.RunLegend", "", "2"},
+                                         {"Заказы", "GRID", "F3", "Inner.GridWindow", "", "3"},
+                                         {"Без точки", "GRID", "F4", "Broken", "", "4"}};
+        ini.WriteInteger("BUTTONS", "RecordCount", buttons.size());
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QString s = QStringLiteral("BUTTONS_%1").arg(i);
+            const QStringList& b = buttons[i];
+            ini.WriteString(s, "Caption", b[0]);
+            ini.WriteString(s, "PicName", b[1]);
+            ini.WriteString(s, "HotKey", b[2]);
+            ini.WriteString(s, "ProcName", b[3]);
+            ini.WriteString(s, "Type", b[4]);
+            ini.WriteString(s, "Code", b[5]);
+        }
+        ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(gtPoint));
+        ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtNone));
+        // The drill-down passes the region of its record and the visible range of days.
+        TKvMetaLink link;
+        link.MetaParameters().AddMetaParameter("CITY", ptFilter, "REGION", "REGION", "=", "", "");
+        link.MetaParameters().AddMetaParameter("DAY_FROM", ptFilter, "DAY", "DAY", ">=", "", "RANGE_BEGIN");
+        link.MetaParameters().AddMetaParameter("DAY_TO", ptFilter, "DAY", "DAY", "<=", "", "RANGE_END");
+        link.SaveToIni(&ini, QStringLiteral("BUTTON_ID3"));
+    }
+
+    // The link: one configured parameter named in lower case, asked for when ASwitch says so.
+    static void WriteLink(TKvIniFile* AIni, const QString& ASwitch)
+    {
+        TKvExtraLink link;
+        link.ExtraParameters().AddMetaParameter(QStringLiteral("minamount"), ptInfo, QString(), QString(),
+                                                QStringLiteral("2"), ASwitch, snEqual);
+        link.SaveToIni(AIni, QStringLiteral("EXTRA_LINK"));
+    }
+
+    std::unique_ptr<TChartForm> Open(const QString& user = QStringLiteral("user1"))
+    {
+        TKvWndowDescription d;
+        d.rWindowID = 20;
+        d.rCaption = QStringLiteral("Анализ - Продажи");
+        d.rIniFilePath = File;
+        auto form = std::make_unique<TChartForm>(nullptr, d);
+        form->UserLocalDir = Dir.filePath(user);
+        form->resize(800, 600);
+        form->InitWindow();
+        return form;
+    }
+    QString UserCopy() const { return Dir.filePath(QStringLiteral("user1/parameters/sales_chart.ini")); }
+    static QAction* Button(TChartForm& f, int code)
+    {
+        TKvBillItem* item = f.Component->Bill.FindByCodeButton(code);
+        return item ? item->Action.data() : nullptr;
+    }
+    // The value of a parameter of a drill-down's parameter text (name, type, fields, sign, value,
+    // switch: one line each, separated by tabs).
+    static QString ParamValue(const QString& AText, const QString& AName)
+    {
+        for (const QString& line : AText.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+            if (line.section(QLatin1Char('\t'), 0, 0).trimmed() == AName)
+                return line.section(QLatin1Char('\t'), 5, 5).trimmed();
+        return QStringLiteral("<none>");
+    }
+};
+
+} // namespace
+
+class TstChartWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void kindIsRegistered()
+    {
+        const TKvWindowKind* kind = KvFindWindowKind(QStringLiteral("ChartWindow"));
+        QVERIFY(kind);
+        QVERIFY(!kind->StandIn);
+        QVERIFY(!kind->PlaceNextToActive);
+    }
+
+    void opensDrawsAndRunsButtons()
+    {
+        TChartWindowFixture fx;
+        auto form = fx.Open();
+        QVERIFY(form->InitedWindow());
+        QVERIFY(form->Component->Active());
+        TKvChartView* view = form->Component->DBChart();
+        QCOMPARE(view->SeriesCount(), 1);
+        // The link's parameter (named in another case) limits the query: the day with 1 is left out.
+        QCOMPARE(view->Series(0)->Y, (QVector<double>{10, 4, 100}));
+        QCOMPARE(view->Series(0)->X, (QVector<double>{1, 2, 4}));
+        QCOMPARE(view->Series(0)->Kind, skPoint);
+        QCOMPARE(form->Component->Bill.Count(), 4);
+        QString value;
+        bool nullIfEmpty = false;
+        QVERIFY(form->DoSetNamedParamStringValue(nullptr, QStringLiteral("MinAmount"), value, nullIfEmpty));
+        QCOMPARE(value, QStringLiteral("2"));
+        QVERIFY(nullIfEmpty);
+
+        // The type button is a drop-down of the eight types; choosing one changes the chart.
+        TKvBillItem* type = form->Component->Bill.FindByCodeButton(1);
+        QVERIFY(type->DropDown);
+        QStringList entries;
+        for (QAction* a : type->MenuItem->menu()->actions())
+            entries << a->text().remove(QLatin1Char('&'));
+        QCOMPARE(entries.size(), 8);
+        QCOMPARE(entries.value(2), QStringLiteral("Пирог"));
+        type->MenuItem->menu()->actions().at(2)->trigger();
+        QCOMPARE(form->Component->GraphType(), gtPie);
+
+        // An ordinary button runs the chart's command by name.
+        const bool legend = view->LegendVisible();
+        TChartWindowFixture::Button(*form, 2)->trigger();
+        QCOMPARE(view->LegendVisible(), !legend);
+
+        // A procedure without its class word is reported.
+        TTestDialogService dialogs;
+        QString error;
+        dialogs.ExpectModal("ErrorShowWindow", [&](QDialog* d) {
+            error = d->windowTitle() + QLatin1Char('|');
+            for (QWidget* w : d->findChildren<QWidget*>())
+                error += w->property("text").toString() + w->property("plainText").toString();
+            return int(mrOk);
+        });
+        TChartWindowFixture::Button(*form, 4)->trigger();
+        QVERIFY2(error.contains(QStringLiteral("Метод не определен.")), qPrintable(error));
+    }
+
+    void settingsSavedAndTypeFromWindowFileWins()
+    {
+        TChartWindowFixture fx;
+        {
+            auto form = fx.Open();
+            form->Component->SetGraphType(gtPie);
+            form->Component->DBChart()->SetLegendVisible(true);
+        }
+        // An ordinary user's type change goes to the window file; his view to his copy.
+        QCOMPARE(TKvIniFile(fx.File).ReadString("COMPONENT", "GRAPHTYPE", ""), GraphTypeName(gtPie));
+        QVERIFY(TKvIniFile(fx.UserCopy()).ReadBool("COMPONENT", "LEGEND", false));
+        // The user's view keeps its legend, and the window file's type wins over the view's own.
+        {
+            TKvIniFile ini(fx.File);
+            ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(gtArea));
+            ini.UpdateFile();
+        }
+        auto form = fx.Open();
+        QCOMPARE(form->Component->GraphType(), gtArea);
+        QCOMPARE(form->Component->DBChart()->Series(0)->Kind, skArea);
+        QVERIFY(form->Component->DBChart()->LegendVisible());
+    }
+
+    void drillDownPassesPointAndRange()
+    {
+        TChartWindowFixture fx;
+        auto form = fx.Open();
+        QString passed, proc;
+        form->OnRunProcByName = [&](const QString& AProc, const QString& AParameters, const QString&,
+                                    const QString& AButtonID) {
+            proc = AProc;
+            passed = AParameters;
+            QCOMPARE(AButtonID, QStringLiteral("BUTTON_ID3"));
+        };
+        TDataSet* ds = form->DataSet();
+        ds->First(); // day 1, Москва
+        // Without a picked point the current record gives its values.
+        TChartWindowFixture::Button(*form, 3)->trigger();
+        QCOMPARE(TChartWindowFixture::ParamValue(passed, "CITY"), QStringLiteral("'Москва'"));
+        // The picked point (day 4, Тверь) gives its record's region, not the current record's.
+        form->Component->ChartClickSeries(form->Component->DBChart()->Series(0), 2);
+        TChartWindowFixture::Button(*form, 3)->trigger();
+        QCOMPARE(proc, QStringLiteral("GridWindow"));
+        QCOMPARE(TChartWindowFixture::ParamValue(passed, "CITY"), QStringLiteral("'Тверь'"));
+        // Without a range the range parameters come from the first and last records shown.
+        QCOMPARE(TChartWindowFixture::ParamValue(passed, "DAY_FROM"), QStringLiteral("1"));
+        QCOMPARE(TChartWindowFixture::ParamValue(passed, "DAY_TO"), QStringLiteral("4"));
+        // A narrowed bottom axis narrows them.
+        form->Component->DBChart()->SetBottomRange(1.5, 3);
+        TChartWindowFixture::Button(*form, 3)->trigger();
+        QCOMPARE(TChartWindowFixture::ParamValue(passed, "DAY_FROM"), QStringLiteral("2"));
+        QCOMPARE(TChartWindowFixture::ParamValue(passed, "DAY_TO"), QStringLiteral("2"));
+        // The filters are gone again.
+        QVERIFY(ds->Filter().isEmpty());
+        QCOMPARE(ds->RecordCount(), 3);
+    }
+
+    void refusedLinkDialogCancelsTheWindow()
+    {
+        TChartWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            TChartWindowFixture::WriteLink(&ini, QStringLiteral("INPUT_STRING"));
+        }
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("DataInputWindow", [](QDialog*) { return int(mrCancel); });
+        auto form = fx.Open();
+        QVERIFY(form->Cancel());
+        QVERIFY(!form->Component->Active());
+        QVERIFY(!form->DataSet() || !form->DataSet()->Active());
+    }
+};
+
+QTEST_MAIN(TstChartWindow)
+#include "tst_chartwindow.moc"
