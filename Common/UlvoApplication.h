@@ -100,6 +100,7 @@ public:
     QString BitmapFileName() const { return FRemotePath + LogoFileName; }
     QString AppBGPictureName() const { return FRemotePath + BgFileName; }
     const QString& HelpFile() const { return FHelpFile; }
+    void SetHelpFile(const QString& value) { FHelpFile = value; }
     const QString& Host() const { return FHost; }
     const QString& ProgrammName() const { return FProgrammName; }
     void SetProgrammName(const QString& value) { FProgrammName = value; }

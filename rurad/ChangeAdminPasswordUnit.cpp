@@ -1,0 +1,80 @@
+#include "rurad/ChangeAdminPasswordUnit.h"
+
+#include "Common/UlvoSecurity.h"
+#include "foundation/KvComPanel.h"
+#include "framework/core/DialogService.h"
+#include "rurad/RuradSecurity.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* PasswordEdit(QWidget* AParent, QVBoxLayout* ALayout, const QString& ACaption, const QString& AName)
+{
+    auto* label = new QLabel(ACaption, AParent);
+    auto* edit = new QLineEdit(AParent);
+    edit->setObjectName(AName);
+    edit->setEchoMode(QLineEdit::Password);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    edit->setFont(font);
+    label->setBuddy(edit);
+    ALayout->addWidget(label);
+    ALayout->addWidget(edit);
+    return edit;
+}
+
+} // namespace
+
+TChangeAdminPasswordForm::TChangeAdminPasswordForm(TKvUlvoSecurity* ASecurity, QWidget* AOwner)
+    : QDialog(AOwner)
+    , FSecurity(ASecurity)
+{
+    setObjectName(QStringLiteral("ChangeAdminPasswordForm"));
+    setWindowTitle(QStringLiteral("Пароль администратора"));
+    setFixedSize(280, 174);
+    auto* layout = new QVBoxLayout(this);
+    LabeledEdit1 = PasswordEdit(this, layout, QStringLiteral("Старый пароль"), QStringLiteral("LabeledEdit1"));
+    LabeledEdit2 = PasswordEdit(this, layout, QStringLiteral("Новый пароль"), QStringLiteral("LabeledEdit2"));
+    layout->addStretch();
+    KvComPanel1 = new TKvComPanel(this);
+    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    KvComPanel1->SetShowBtnAll(false);
+    KvComPanel1->setMinimumHeight(36);
+    KvComPanel1->OnOkClick = [this](QObject*) { KvComPanel1OkClick(); };
+    layout->addWidget(KvComPanel1);
+}
+
+bool TChangeAdminPasswordForm::Execute()
+{
+    return Dialogs().ExecModal(this) == mrOk;
+}
+
+void TChangeAdminPasswordForm::KvComPanel1OkClick()
+{
+    setResult(mrNone);
+    if (ChangePassword())
+        done(mrOk);
+}
+
+bool TChangeAdminPasswordForm::ChangePassword()
+{
+    const QString oldPassword = LabeledEdit1->text();
+    const QString newPassword = LabeledEdit2->text();
+    if (newPassword.trimmed().isEmpty()) {
+        Dialogs().ShowMessage(QStringLiteral("Указан пуcтой пароль пароль"));
+        return false;
+    }
+    if (!FSecurity->CompareAdminPassword(oldPassword)) {
+        Dialogs().ShowMessage(QStringLiteral("Неправильно указан пароль"));
+        return false;
+    }
+    if (!ChangeAdminPassword(FSecurity, oldPassword, newPassword))
+        return false;
+    Dialogs().ShowMessage(QStringLiteral("Смена пароля прошла успешно"));
+    return true;
+}

@@ -1,0 +1,169 @@
+#include "rurad/NewConfiguration.h"
+
+#include "Common/KvSpyLogDBAccess.h"
+#include "Common/RemoteSet.h"
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurityMSAccess.h"
+#include "foundation/KvCoolDBGrid.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Exception.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/platform/Paths.h"
+#include "rurad/RuradSecurity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+QString AsFolder(QString APath)
+{
+    if (!APath.endsWith(QLatin1Char('/')) && !APath.endsWith(QLatin1Char('\\')))
+        APath += QLatin1Char('/');
+    return KvAddPathSlash(KvResolvePath(APath));
+}
+
+// The source file when it exists (name matched without case), empty otherwise.
+QString ExistingFile(const QString& APath)
+{
+    try {
+        const QString resolved = KvResolvePath(APath);
+        return QFileInfo(resolved).isFile() ? resolved : QString();
+    } catch (const EKvException&) {
+        return QString();
+    }
+}
+
+// Copies when the source exists and the target does not.
+void CopyIfMissing(const QString& ASource, const QString& ATarget)
+{
+    const QString source = ExistingFile(ASource);
+    if (source.isEmpty() || QFileInfo::exists(ATarget))
+        return;
+    QDir().mkpath(QFileInfo(ATarget).absolutePath());
+    QFile::copy(source, ATarget);
+}
+
+} // namespace
+
+bool KvIsEmptyFolder(const QString& AFolder)
+{
+    const QDir dir(KvResolvePath(AFolder));
+    return dir.exists() && dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+}
+
+void CompactAccessDatabase(const QString& AFileName, const QString& APassword, int ASecondsToWait)
+{
+    Q_UNUSED(APassword); // SQLite stores carry no database password
+    Q_UNUSED(ASecondsToWait); // compaction runs in-process and is finished when the call returns
+    const QString file = KvResolvePath(AFileName);
+    const QString temp = KvGetTempPath() + QStringLiteral("temp_") + QFileInfo(file).fileName();
+    QFile::remove(temp);
+    const QString name = QStringLiteral("kv_compact_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("VACUUM INTO ?"));
+            q.addBindValue(temp);
+            done = q.exec();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!done || !QFileInfo::exists(temp)) {
+        QFile::remove(temp);
+        return;
+    }
+    // The compacted copy replaces the file only when it could be put in place whole.
+    const QString staged = file + QStringLiteral(".compact");
+    QFile::remove(staged);
+    if (QFile::copy(temp, staged)) {
+        QFile::remove(file);
+        QFile::rename(staged, file);
+    }
+    QFile::remove(temp);
+}
+
+void CreateNewApplication(const QString& ASource, const QString& ATarget, const QImage& ADefaultPicture,
+                          const QString& AMessageFile, const QString& ARolesDbPassword)
+{
+    const QString source = AsFolder(ASource);
+    const QString target = AsFolder(ATarget);
+    for (const char* folder : {"help", "local", "parameters", "shadow", "log"})
+        QDir().mkpath(target + QLatin1String(folder));
+
+    CopyIfMissing(source + QStringLiteral("default.ico"), target + QStringLiteral("default.ico"));
+    CopyIfMissing(source + QStringLiteral("bitmap.bin"), target + QStringLiteral("bitmap.bin"));
+    if (!AMessageFile.isEmpty())
+        CopyIfMissing(AMessageFile, target + QStringLiteral("messages.mdb"));
+    for (const char* name : {"method_names.ini", "roles.mdb", "standard_buttons.ini", "shadow/log.mdb",
+                             "shadow/profile.report", "shadow/shadow.ini", "help/platform.hlp", "help/platform.gid",
+                             "help/platform.cnt"})
+        CopyIfMissing(source + QLatin1String(name), target + QLatin1String(name));
+
+    ADefaultPicture.save(target + QStringLiteral("bitmap.bmp"), "BMP");
+
+    const QString roles = target + KvRolesFileName;
+    if (QFileInfo::exists(roles)) {
+        TMSAccessSecurityAdapter adapter;
+        adapter.SetRemotePath(target);
+        adapter.SetDatabasePassword(ARolesDbPassword);
+        adapter.EmptyRoles(roles);
+        CompactAccessDatabase(roles, ARolesDbPassword, 1);
+    }
+    const QString log = target + QStringLiteral("shadow/log.mdb");
+    if (QFileInfo::exists(log)) {
+        TKvSpyLogDBAccess logDb;
+        logDb.SetRemotePath(target);
+        logDb.Connect(true);
+        try {
+            logDb.EmptyFieldValues();
+            logDb.EmptyHistory();
+            logDb.EmptyMethods();
+        } catch (...) {
+            logDb.Disconnect();
+            throw;
+        }
+        logDb.Disconnect();
+        CompactAccessDatabase(log, QString(), 1);
+    }
+}
+
+void AddNewLink(const QString& AFileName, const QString& AName, const QString& APath)
+{
+    TfrmRemoteSet form;
+    form.Prepare(AFileName);
+    TClientDataSet* ds = form.grdRemote->DataSet();
+    if (!ds->Active())
+        ds->Open();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("REMOTENAME"))->SetAsString(AName);
+    ds->FieldByName(QStringLiteral("REMOTEPATH"))->SetAsString(APath);
+    ds->Post();
+    form.SaveToFile(AFileName);
+}
+
+QString KvNewConfigAdminPasswordSetting(TKvUlvoApplication* AApp)
+{
+    TKvIniFile ini(AApp->PlatformLocalFile());
+    const QString value = ini.ReadString(KvConfigSection, QStringLiteral("NEW_CONFIG_ADMIN_PASSWORD"), QString());
+    return value.isEmpty() ? KvNewConfigAdminPassword : value;
+}
+
+void RuradCreateNewConfiguration(TKvUlvoApplication* AApp, const QString& ATarget, const QImage& ADefaultPicture)
+{
+    CreateNewApplication(AApp->RemotePath(), ATarget, ADefaultPicture, AApp->MessageFileName(),
+                         AApp->Security()->RolesDbPassword());
+    CreateNewPassword(AsFolder(ATarget), KvNewConfigAdminPasswordSetting(AApp));
+    AddNewLink(AApp->PlatformLocalFile(), QStringLiteral("ULVO Platform"), ATarget);
+}

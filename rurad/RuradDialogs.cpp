@@ -1,0 +1,40 @@
+#include "rurad/RuradDialogs.h"
+
+#include "data/KvConnectionList.h"
+#include "rurad/KvConnectionListWriter.h"
+#include "rurad/KvConnectionsDialog.h"
+#include "rurad/KvSendMail.h"
+
+#include <QStringList>
+
+namespace {
+
+// The mail settings component of section "EMAILBOX".
+class TSendMailSettings : public IRuradMailSettings {
+public:
+    void LoadFromFile(const QString& AFileName, const QString& ASection) override { FMail.LoadFromFile(AFileName, ASection); }
+    void SaveToFile(const QString& AFileName, const QString& ASection) override { FMail.SaveToFile(AFileName, ASection); }
+    bool EditComponent(QWidget* AOwner) override { return FMail.EditComponent(AOwner); }
+
+private:
+    TKvSendMail FMail;
+};
+
+} // namespace
+
+bool RuradEditConnections(TKvConnectionList* AList, QWidget* AOwner)
+{
+    return KvEditConnectionList(AList, AOwner);
+}
+
+void RuradSaveConnections(TKvConnectionList* AList, const QString& AFileName, const QStringList& AInstallFiles)
+{
+    AList->SaveToFile(AFileName, KvAliasesSection);
+    for (const QString& file : AInstallFiles)
+        KvSaveInstallAliasInfo(AList, file, KvInstallAliasSection);
+}
+
+IRuradMailSettings* RuradCreateMailSettings()
+{
+    return new TSendMailSettings();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The dialogs that the settings window opens for the connections and the mail settings. The window
+// reaches them only through these calls, so that each dialog can be built and replaced on its own.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class TKvConnectionList;
+
+// The connection list dialog over AList; true when the user confirmed it.
+bool RuradEditConnections(TKvConnectionList* AList, QWidget* AOwner);
+// Writes the connection list: the alias section of AFileName, then the install section into each
+// of AInstallFiles (the workstation file and the configuration's "remote.ini").
+void RuradSaveConnections(TKvConnectionList* AList, const QString& AFileName, const QStringList& AInstallFiles);
+
+// The mail settings of section "EMAILBOX", kept in memory between loading and saving.
+class IRuradMailSettings {
+public:
+    virtual ~IRuradMailSettings() = default;
+    virtual void LoadFromFile(const QString& AFileName, const QString& ASection) = 0;
+    virtual void SaveToFile(const QString& AFileName, const QString& ASection) = 0;
+    // The mail settings dialog; true when confirmed (nothing is written to disk here).
+    virtual bool EditComponent(QWidget* AOwner) = 0;
+};
+IRuradMailSettings* RuradCreateMailSettings();

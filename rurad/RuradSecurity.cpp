@@ -1,0 +1,146 @@
+#include "rurad/RuradSecurity.h"
+
+#include "Common/UlvoSecurity.h"
+#include "Common/UlvoSecurityAdapter.h"
+#include "Common/UlvoSecurityMSAccess.h"
+#include "framework/core/Exception.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
+
+#include <functional>
+#include <memory>
+
+bool ChangeAdminPassword(TKvUlvoSecurity* ASecurity, const QString& AOldPassword, const QString& ANewPassword)
+{
+    if (!ASecurity->CompareAdminPassword(AOldPassword))
+        return false;
+    TKvUlvoSecurity::SetAdminPassword(ASecurity->RemotePath(), ANewPassword);
+    return true;
+}
+
+void CreateNewPassword(const QString& AFolder, const QString& APassword)
+{
+    TKvUlvoSecurity::SetAdminPassword(AFolder, APassword);
+}
+
+void EmptyRoles(TKvUlvoSecurity* ASecurity, const QString& APath)
+{
+    if (TKvUlvoSecurityAdapter* adapter = ASecurity->SecurityAdapter())
+        adapter->EmptyRoles(APath);
+}
+
+namespace {
+
+// Opens the source list, calls ARow for each row in the source's order and closes the list, also
+// when a row fails.
+void ForEachRow(TDataSet* AList, const std::function<void(TDataSet*)>& ARow)
+{
+    AList->Open();
+    try {
+        for (AList->First(); !AList->Eof(); AList->Next())
+            ARow(AList);
+    } catch (...) {
+        AList->Close();
+        throw;
+    }
+    AList->Close();
+}
+
+QString Text(TDataSet* ADataSet, const char* AName)
+{
+    return ADataSet->FieldByName(QLatin1String(AName))->AsString();
+}
+
+int Number(TDataSet* ADataSet, const char* AName)
+{
+    return ADataSet->FieldByName(QLatin1String(AName))->AsInteger();
+}
+
+} // namespace
+
+void CopyUsersFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource)
+{
+    ForEachRow(ASource->GetAllUsers(), [ATarget](TDataSet* d) {
+        ATarget->AddUser(Text(d, "NAME"), Number(d, "ENABLE") == 1, Text(d, "PASSWORD"));
+    });
+}
+
+void CopyRolesFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource)
+{
+    ForEachRow(ASource->GetAllRoles(), [ATarget](TDataSet* d) { ATarget->AddRole(Text(d, "NAME")); });
+}
+
+void CopyMatchUsersFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource)
+{
+    ForEachRow(ASource->GetAllMatchUsers(), [ATarget](TDataSet* d) {
+        ATarget->GrantRoleToUserByNames(Text(d, "ROLE_NAME"), Text(d, "USER_NAME"));
+    });
+}
+
+void CopyGrantsUsageWindowsFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource)
+{
+    ForEachRow(ASource->GetAllMatchMenuItems(), [ATarget](TDataSet* d) {
+        ATarget->GrantWindowUsageToRoleByName(Number(d, "ITEM_CODE"), Text(d, "ROLE_NAME"));
+    });
+}
+
+void CopyGrantsUsageButtonsFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource)
+{
+    ForEachRow(ASource->GetAllMatchWindowButtons(), [ATarget](TDataSet* d) {
+        ATarget->GrantButtonUsageToRoleByName(Number(d, "ITEM_CODE"), Number(d, "BUTTON_CODE"), Text(d, "ROLE_NAME"));
+    });
+}
+
+void CopyDatabaseFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecurityAdapter* ASource)
+{
+    ATarget->Connect(true);
+    try {
+        ATarget->StartTransaction();
+        try {
+            CopyUsersFromOtherSecurity(ATarget, ASource);
+            CopyRolesFromOtherSecurity(ATarget, ASource);
+            CopyMatchUsersFromOtherSecurity(ATarget, ASource);
+            CopyGrantsUsageWindowsFromOtherSecurity(ATarget, ASource);
+            CopyGrantsUsageButtonsFromOtherSecurity(ATarget, ASource);
+            ATarget->Commit();
+        } catch (...) {
+            ATarget->Rollback();
+            throw;
+        }
+    } catch (...) {
+        ATarget->Disconnect();
+        throw;
+    }
+    ATarget->Disconnect();
+}
+
+void MigrationFromMSAccess(TKvUlvoSecurity* ASecurity)
+{
+    switch (ASecurity->SecurityType()) {
+    case estNone:
+        throw EKvException(QStringLiteral("Миграция не поддерживается для плагина None"));
+    case estMSAccess:
+        throw EKvException(QStringLiteral("Миграция не поддерживается для плагина MSAccess"));
+    case estFirebird:
+        break;
+    }
+    auto source = std::make_unique<TMSAccessSecurityAdapter>();
+    source->SetConnectionAlias(ASecurity->ConnectionAlias());
+    source->SetRemotePath(ASecurity->RemotePath());
+    source->SetDatabasePassword(ASecurity->RolesDbPassword());
+    source->Prepare();
+    if (!source->Enabled())
+        throw EKvException(QStringLiteral("Миграция не возможна. Файл roles.mdb не найден."));
+    if (ASecurity->ConnectionAlias().isEmpty())
+        throw EKvException(QStringLiteral("Миграция не возможна. Не выбран псевдоним новой базы данных безопасности."));
+    source->Connect(false);
+    try {
+        TKvUlvoSecurityAdapter* target = ASecurity->SecurityAdapter();
+        target->EmptyRoles(QString());
+        CopyDatabaseFromOtherSecurity(target, source.get());
+    } catch (...) {
+        source->Disconnect();
+        throw;
+    }
+    source->Disconnect();
+}

@@ -1,0 +1,1419 @@
+#include "rurad/UlvoConfiguration.h"
+
+#include "Common/KvBitmapsBin.h"
+#include "Common/KvBitmapsBinEdit.h"
+#include "Common/KvEnvironment.h"
+#include "Common/KvSpyLog.h"
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurity.h"
+#include "data/KvConnectionList.h"
+#include "data/KvRuntimeConnections.h"
+#include "foundation/KvStringsDialog.h"
+#include "foundation/KvTextEditor.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/db/ado/AdoConnection.h"
+#include "framework/platform/Paths.h"
+#include "framework/platform/Shell.h"
+#include "rurad/ChangeAdminPasswordUnit.h"
+#include "rurad/NewConfiguration.h"
+#include "rurad/RuradDialogs.h"
+#include "rurad/RuradSecurity.h"
+#include "rurad/UpdateServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* kColorProperty = "kvColor";
+const char* kFontColorProperty = "kvFontColor";
+
+TKvUlvoApplication* App()
+{
+    if (!gUlvoApp)
+        throw EKvException(QStringLiteral("Объект приложения не создан"));
+    return gUlvoApp;
+}
+
+QString RemotePath()
+{
+    return App()->RemotePath();
+}
+
+void SetColor(QWidget* AControl, TColor AColor)
+{
+    AControl->setProperty(kColorProperty, AColor);
+    AControl->setAutoFillBackground(true);
+    QPalette p = AControl->palette();
+    const QColor c = ColorToQColor(AColor);
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Button, c);
+    AControl->setPalette(p);
+}
+
+void SetFontColor(QWidget* AControl, TColor AColor)
+{
+    AControl->setProperty(kFontColorProperty, AColor);
+    QPalette p = AControl->palette();
+    const QColor c = ColorToQColor(AColor);
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::ButtonText, c);
+    AControl->setPalette(p);
+}
+
+// The file when it exists (matched without case), empty otherwise.
+QString ExistingFile(const QString& APath)
+{
+    try {
+        const QString resolved = KvResolvePath(APath);
+        return QFileInfo(resolved).isFile() ? resolved : QString();
+    } catch (const EKvException&) {
+        return QString();
+    }
+}
+
+// Deletes a picture file named by a setting only inside the configuration folder.
+void DeleteConfigFile(const QString& APath)
+{
+    const QString file = ExistingFile(APath);
+    if (!file.isEmpty() && KvPathIsInside(file, KvResolvePath(RemotePath())))
+        QFile::remove(file);
+}
+
+int IntegerOr(const QString& AText, int ADefault)
+{
+    bool ok = false;
+    const int value = AText.trimmed().toInt(&ok);
+    return ok ? value : ADefault;
+}
+
+QPushButton* Button(QWidget* AParent, const char* AName, const QString& ACaption)
+{
+    auto* b = new QPushButton(ACaption, AParent);
+    b->setObjectName(QLatin1String(AName));
+    return b;
+}
+
+template <class T>
+T* Named(T* AWidget, const char* AName)
+{
+    AWidget->setObjectName(QLatin1String(AName));
+    return AWidget;
+}
+
+QFrame* Panel(QWidget* AParent, const char* AName)
+{
+    auto* f = Named(new QFrame(AParent), AName);
+    f->setFrameShape(QFrame::Panel);
+    f->setFrameShadow(QFrame::Raised);
+    return f;
+}
+
+// A line edit with a small button on its right that sets a fixed text.
+QLineEdit* ResetEdit(QWidget* AParent, const char* AName, const QString& AResetText)
+{
+    auto* e = Named(new QLineEdit(AParent), AName);
+    QAction* a = e->addAction(QApplication::style()->standardIcon(QStyle::SP_BrowserReload), QLineEdit::TrailingPosition);
+    a->setObjectName(QLatin1String(AName) + QStringLiteral("Execute"));
+    QObject::connect(a, &QAction::triggered, e, [e, AResetText] { e->setText(AResetText); });
+    return e;
+}
+
+} // namespace
+
+// ---- construction ----
+
+TfrmUlvoConfiguration::TfrmUlvoConfiguration(QWidget* AParent)
+    : QWidget(AParent)
+    , Environment(new TKvEnvironment(this))
+    , KvBitmapsBin1(new TKvBitmapsBin(this))
+    , DBConnections(new TKvConnectionList(this))
+    , KvSpyLog(new TKvSpyLog(this))
+    , FSendMail(RuradCreateMailSettings())
+{
+    setObjectName(QStringLiteral("frmUlvoConfiguration"));
+    setWindowTitle(QStringLiteral("Rurad"));
+    setFont(TFont().ToQFont());
+    resize(658, 414);
+
+    DBConnections->SetSeparatedSession(false);
+    DBConnections->SetRestoreConnections(true);
+    DBConnections->SetEnvironment(Environment);
+    DBConnections->OnScriptReplace = [](QObject*, QString& AScript) {
+        if (gUlvoApp)
+            AScript = gUlvoApp->RepalceInsideVariables(AScript);
+    };
+    DBConnections->OnBeforeAliasReplace = [](QObject* ASender, const QString& AAlias, QStringList& AParams) {
+        if (!gUlvoApp)
+            return;
+        gUlvoApp->ReplaceAlias(ASender, AAlias, AParams);
+        for (QString& line : AParams)
+            line = gUlvoApp->RepalceInsideVariables(line);
+    };
+
+    KvSpyLog->SetCompressionQuality(50);
+    KvSpyLog->SetForceWrite(true);
+    KvSpyLog->SetKeepImage(true);
+    KvSpyLog->SetAddCaption(true);
+    KvSpyLog->SetMaxEventsCount(30);
+    KvSpyLog->SetErrorFileName(QStringLiteral("ErrorLog.txt"));
+    KvSpyLog->SetErrorShow(false);
+    KvSpyLog->SetWriteLogLocal(false);
+
+    auto* layout = new QVBoxLayout(this);
+    pgcMain = Named(new QTabWidget(this), "pgcMain");
+    layout->addWidget(pgcMain);
+    BuildFront();
+    BuildBack();
+    BuildTune();
+    BuildPlugins();
+    BindClicks();
+}
+
+void TfrmUlvoConfiguration::BindClicks()
+{
+    using H = void (TfrmUlvoConfiguration::*)();
+    const QList<std::pair<QWidget*, H>> doubles{
+        {StrokeWindow_color, &TfrmUlvoConfiguration::StrokeWindowClick},
+        {Panel2, &TfrmUlvoConfiguration::BackgroundClick},
+        {Label5, &TfrmUlvoConfiguration::BackgroundClick},
+        {ComboBox2, &TfrmUlvoConfiguration::BackgroundClick},
+        {Background_color, &TfrmUlvoConfiguration::BackgroundClick},
+        {StrokePicture_color, &TfrmUlvoConfiguration::StrokePictureClick},
+        {LabeledEdit2, &TfrmUlvoConfiguration::EditFontColorClick},
+        {EditFontColor_color, &TfrmUlvoConfiguration::EditFontColorClick},
+        {SpeedButton2, &TfrmUlvoConfiguration::LablesColorClick},
+        {SpeedButton3, &TfrmUlvoConfiguration::LablesColorClick},
+        {Label12, &TfrmUlvoConfiguration::LablesColorClick},
+        {LablesColor_color, &TfrmUlvoConfiguration::LablesColorClick},
+        {pnlCaption, &TfrmUlvoConfiguration::btnCaptionFontClick},
+        {ApplicationIcon, &TfrmUlvoConfiguration::btnChangeAppIconClick},
+        {LogoBG, &TfrmUlvoConfiguration::btnLoadBackgroundPictureClick},
+        {Image1, &TfrmUlvoConfiguration::btnChangeBinClick},
+    };
+    for (const auto& [widget, handler] : doubles) {
+        FDoubleClicks.insert(widget, handler);
+        widget->installEventFilter(this);
+    }
+    FClicks.insert(ApplicationPicture, &TfrmUlvoConfiguration::btnPicLoadClick);
+    ApplicationPicture->installEventFilter(this);
+}
+
+bool TfrmUlvoConfiguration::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    const bool dbl = AEvent->type() == QEvent::MouseButtonDblClick;
+    const bool click = AEvent->type() == QEvent::MouseButtonRelease;
+    if (dbl && FDoubleClicks.contains(AWatched)) {
+        const auto handler = FDoubleClicks.value(AWatched);
+        KvGuard([this, handler] { (this->*handler)(); }, this);
+        return true;
+    }
+    if (click && FClicks.contains(AWatched)) {
+        const auto handler = FClicks.value(AWatched);
+        KvGuard([this, handler] { (this->*handler)(); }, this);
+        return true;
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+TfrmUlvoConfiguration::~TfrmUlvoConfiguration() = default;
+
+void TfrmUlvoConfiguration::BuildFront()
+{
+    tshFront = Named(new QWidget(), "tshFront");
+    pgcMain->addTab(tshFront, QStringLiteral("Заставка"));
+    auto* row = new QHBoxLayout(tshFront);
+
+    // The preview of the login window.
+    Panel3 = Panel(tshFront, "Panel3");
+    auto* outer = new QVBoxLayout(Panel3);
+    outer->setContentsMargins(6, 6, 6, 6);
+    Panel2 = Panel(Panel3, "Panel2");
+    outer->addWidget(Panel2);
+    auto* body = new QVBoxLayout(Panel2);
+    pnlCaption = Named(new QLabel(QStringLiteral("Заголовок"), Panel2), "pnlCaption");
+    pnlCaption->setAlignment(Qt::AlignCenter);
+    pnlCaption->setMinimumHeight(36);
+    body->addWidget(pnlCaption);
+    pnlPicture = Panel(Panel2, "pnlPicture");
+    auto* pictureLayout = new QVBoxLayout(pnlPicture);
+    ApplicationPicture = Named(new QLabel(pnlPicture), "ApplicationPicture");
+    ApplicationPicture->setAlignment(Qt::AlignCenter);
+    ApplicationPicture->setMinimumSize(200, 110);
+    pictureLayout->addWidget(ApplicationPicture);
+    body->addWidget(pnlPicture, 1);
+    auto* fields = new QGridLayout();
+    Label12 = Named(new QLabel(QStringLiteral("Имя"), Panel2), "Label12");
+    ComboBox2 = Named(new QComboBox(Panel2), "ComboBox2");
+    ComboBox2->addItems({QStringLiteral("admin"), QStringLiteral("user"), QStringLiteral("Петров"), QStringLiteral("Сидоров")});
+    LabeledEdit2Label = Named(new QLabel(QStringLiteral("Пароль"), Panel2), "LabeledEdit2Label");
+    LabeledEdit2 = Named(new QLineEdit(QStringLiteral("password"), Panel2), "LabeledEdit2");
+    LabeledEdit2->setEchoMode(QLineEdit::Password);
+    Label5 = Named(new QLabel(QStringLiteral("Запомнить"), Panel2), "Label5");
+    SpeedButton2 = Named(new QToolButton(Panel2), "SpeedButton2");
+    SpeedButton2->setText(QStringLiteral("ОК"));
+    SpeedButton3 = Named(new QToolButton(Panel2), "SpeedButton3");
+    SpeedButton3->setText(QStringLiteral("Отмена"));
+    fields->addWidget(Label12, 0, 0);
+    fields->addWidget(ComboBox2, 0, 1, 1, 2);
+    fields->addWidget(LabeledEdit2Label, 1, 0);
+    fields->addWidget(LabeledEdit2, 1, 1, 1, 2);
+    fields->addWidget(Label5, 2, 0);
+    fields->addWidget(SpeedButton2, 2, 1);
+    fields->addWidget(SpeedButton3, 2, 2);
+    body->addLayout(fields);
+    row->addWidget(Panel3, 1);
+
+    // Colours, picture and caption font.
+    auto* side = new QVBoxLayout();
+    auto* colours = new QGroupBox(QStringLiteral("Цвет"), tshFront);
+    auto* grid = new QGridLayout(colours);
+    int line = 0;
+    auto colourButton = [&](QPushButton*& AButton, QFrame*& ASwatch, const char* AName, const char* ASwatchName,
+                            const QString& ACaption, void (TfrmUlvoConfiguration::*AHandler)()) {
+        ASwatch = Panel(colours, ASwatchName);
+        ASwatch->setFixedSize(18, 18);
+        AButton = Button(colours, AName, ACaption);
+        AButton->setFlat(true);
+        KvConnect(AButton, &QPushButton::clicked, this, [this, AHandler](bool) { (this->*AHandler)(); });
+        grid->addWidget(ASwatch, line, 0);
+        grid->addWidget(AButton, line, 1);
+        ++line;
+    };
+    colourButton(StrokeWindow, StrokeWindow_color, "StrokeWindow", "StrokeWindow_color", QStringLiteral("Кромка окна"),
+                 &TfrmUlvoConfiguration::StrokeWindowClick);
+    colourButton(Background, Background_color, "Background", "Background_color", QStringLiteral("Фон панелей"),
+                 &TfrmUlvoConfiguration::BackgroundClick);
+    colourButton(StrokePicture, StrokePicture_color, "StrokePicture", "StrokePicture_color",
+                 QStringLiteral("Фон картинки"), &TfrmUlvoConfiguration::StrokePictureClick);
+    colourButton(EditColor, EditColor_color, "EditColor", "EditColor_color", QStringLiteral("Поля редактирования"),
+                 &TfrmUlvoConfiguration::EditColorClick);
+    colourButton(EditFontColor, EditFontColor_color, "EditFontColor", "EditFontColor_color",
+                 QStringLiteral("Редактируемый текст"), &TfrmUlvoConfiguration::EditFontColorClick);
+    colourButton(LablesColor, LablesColor_color, "LablesColor", "LablesColor_color", QStringLiteral("Служебные надписи"),
+                 &TfrmUlvoConfiguration::LablesColorClick);
+    side->addWidget(colours);
+
+    auto* picture = new QGroupBox(QStringLiteral("Картинка"), tshFront);
+    auto* pl = new QVBoxLayout(picture);
+    ComboBox1 = Named(new QComboBox(picture), "ComboBox1");
+    ComboBox1->addItems({QStringLiteral("Под размер окна"), QStringLiteral("По центру"), QStringLiteral("Исходный размер")});
+    KvConnect(ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Change(); });
+    cbxDefaultPicture = Named(new QCheckBox(QStringLiteral("По умолчанию"), picture), "cbxDefaultPicture");
+    KvConnect(cbxDefaultPicture, &QCheckBox::clicked, this, [this](bool) { cbxDefaultPictureClick(); });
+    btnPicLoad = Button(picture, "btnPicLoad", QStringLiteral("Загрузить"));
+    KvConnect(btnPicLoad, &QPushButton::clicked, this, [this](bool) { btnPicLoadClick(); });
+    btnPicPaste = Button(picture, "btnPicPaste", QStringLiteral("Вставить"));
+    KvConnect(btnPicPaste, &QPushButton::clicked, this, [this](bool) { btnPicPasteClick(); });
+    btnPicEdit = Button(picture, "btnPicEdit", QStringLiteral("Редактировать"));
+    KvConnect(btnPicEdit, &QPushButton::clicked, this, [this](bool) { btnPicEditClick(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, cbxDefaultPicture, btnPicLoad, btnPicPaste, btnPicEdit})
+        pl->addWidget(w);
+    side->addWidget(picture);
+
+    auto* caption = new QGroupBox(QStringLiteral("Заголовок"), tshFront);
+    auto* cl = new QVBoxLayout(caption);
+    btnCaptionFont = Button(caption, "btnCaptionFont", QStringLiteral("Шрифт"));
+    KvConnect(btnCaptionFont, &QPushButton::clicked, this, [this](bool) { btnCaptionFontClick(); });
+    cl->addWidget(btnCaptionFont);
+    side->addWidget(caption);
+    side->addStretch();
+    row->addLayout(side);
+}
+
+void TfrmUlvoConfiguration::BuildBack()
+{
+    tshBack = Named(new QWidget(), "tshBack");
+    pgcMain->addTab(tshBack, QStringLiteral("Общее"));
+    auto* grid = new QGridLayout(tshBack);
+
+    auto* params = new QGroupBox(QStringLiteral("Параметры"), tshBack);
+    auto* form = new QFormLayout(params);
+    edtProgrammName = Named(new QLineEdit(params), "edtProgrammName");
+    edtProgrammVersion = Named(new QLineEdit(params), "edtProgrammVersion");
+    memAbout = Named(new QPlainTextEdit(params), "memAbout");
+    memAbout->setMaximumHeight(70);
+    cbxHelpFile = Named(new QComboBox(params), "cbxHelpFile");
+    spbHelp = Named(new QToolButton(params), "spbHelp");
+    spbHelp->setText(QStringLiteral("?"));
+    KvConnect(spbHelp, &QToolButton::clicked, this, [this](bool) { spbHelpClick(); });
+    auto* help = new QHBoxLayout();
+    help->addWidget(cbxHelpFile, 1);
+    help->addWidget(spbHelp);
+    form->addRow(QStringLiteral("Название программы"), edtProgrammName);
+    form->addRow(QStringLiteral("Версия"), edtProgrammVersion);
+    form->addRow(QStringLiteral("О программе"), memAbout);
+    form->addRow(QStringLiteral("Основной файл помощи"), help);
+    for (QLineEdit* e : {edtProgrammName, edtProgrammVersion})
+        KvConnect(e, &QLineEdit::textChanged, this, [this](const QString&) { edtProgrammNameChange(); });
+    grid->addWidget(params, 0, 0, 1, 3);
+
+    auto* icon = new QGroupBox(QStringLiteral("Иконка приложения"), tshBack);
+    auto* il = new QVBoxLayout(icon);
+    pnlAppIcon = Panel(icon, "pnlAppIcon");
+    auto* ipl = new QVBoxLayout(pnlAppIcon);
+    ApplicationIcon = Named(new QLabel(pnlAppIcon), "ApplicationIcon");
+    ApplicationIcon->setFixedSize(40, 40);
+    ApplicationIcon->setAlignment(Qt::AlignCenter);
+    ipl->addWidget(ApplicationIcon);
+    btnChangeAppIcon = Button(icon, "btnChangeAppIcon", QStringLiteral("Изменить"));
+    KvConnect(btnChangeAppIcon, &QPushButton::clicked, this, [this](bool) { btnChangeAppIconClick(); });
+    il->addWidget(pnlAppIcon);
+    il->addWidget(btnChangeAppIcon);
+    grid->addWidget(icon, 1, 0);
+
+    auto* back = new QGroupBox(QStringLiteral("Фон приложения"), tshBack);
+    auto* bl = new QVBoxLayout(back);
+    pnlBackground = Panel(back, "pnlBackground");
+    auto* bpl = new QVBoxLayout(pnlBackground);
+    LogoBG = Named(new QLabel(pnlBackground), "LogoBG");
+    LogoBG->setToolTip(QStringLiteral("Картинка на заднем фоне приложения"));
+    LogoBG->setFixedSize(80, 50);
+    LogoBG->setAlignment(Qt::AlignCenter);
+    bpl->addWidget(LogoBG);
+    bl->addWidget(pnlBackground);
+    auto* bb = new QHBoxLayout();
+    btnLoadBackgroundPicture = Button(back, "btnLoadBackgroundPicture", QStringLiteral("Загрузить"));
+    KvConnect(btnLoadBackgroundPicture, &QPushButton::clicked, this, [this](bool) { btnLoadBackgroundPictureClick(); });
+    btnClear = Button(back, "btnClear", QStringLiteral("Очистить"));
+    KvConnect(btnClear, &QPushButton::clicked, this, [this](bool) { btnClearClick(); });
+    btnColor = Button(back, "btnColor", QStringLiteral("Цвет"));
+    KvConnect(btnColor, &QPushButton::clicked, this, [this](bool) { btnColorClick(); });
+    bb->addWidget(btnLoadBackgroundPicture);
+    bb->addWidget(btnClear);
+    bb->addWidget(btnColor);
+    bl->addLayout(bb);
+    grid->addWidget(back, 1, 1);
+
+    auto* pictures = new QGroupBox(QStringLiteral("Картинки к кнопкам"), tshBack);
+    auto* pl = new QVBoxLayout(pictures);
+    Image1 = Named(new QLabel(pictures), "Image1");
+    Image1->setToolTip(QStringLiteral("Картинки для настраиваемых кнопок"));
+    Image1->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32));
+    btnChangeBin = Button(pictures, "btnChangeBin", QStringLiteral("Изменить"));
+    KvConnect(btnChangeBin, &QPushButton::clicked, this, [this](bool) { btnChangeBinClick(); });
+    pl->addWidget(Image1);
+    pl->addWidget(btnChangeBin);
+    grid->addWidget(pictures, 1, 2);
+
+    auto* updates = new QGroupBox(QStringLiteral("Обновления"), tshBack);
+    auto* ul = new QHBoxLayout(updates);
+    ul->addWidget(new QLabel(QStringLiteral("Сервер обновлений"), updates));
+    edtUpdateServer = Named(new QLineEdit(updates), "edtUpdateServer");
+    KvConnect(edtUpdateServer, &QLineEdit::textChanged, this, [this](const QString&) { edtProgrammNameChange(); });
+    btnCheckUdateAddress = Button(updates, "btnCheckUdateAddress", QStringLiteral("Проверить"));
+    KvConnect(btnCheckUdateAddress, &QPushButton::clicked, this, [this](bool) { btnCheckUdateAddressClick(); });
+    ul->addWidget(edtUpdateServer, 1);
+    ul->addWidget(btnCheckUdateAddress);
+    grid->addWidget(updates, 2, 0, 1, 3);
+}
+
+void TfrmUlvoConfiguration::BuildTune()
+{
+    tshTune = Named(new QWidget(), "tshTune");
+    pgcMain->addTab(tshTune, QStringLiteral("Настройка"));
+    auto* grid = new QGridLayout(tshTune);
+
+    auto* trace = new QGroupBox(QStringLiteral("Трассировка"), tshTune);
+    auto* form = new QFormLayout(trace);
+    edtLogFilePath = Named(new QLineEdit(trace), "edtLogFilePath");
+    KvConnect(edtLogFilePath, &QLineEdit::textChanged, this, [this](const QString&) { edtLogFilePathChange(); });
+    btnPathVars = Named(new QToolButton(trace), "btnPathVars");
+    btnPathVars->setText(QStringLiteral("%"));
+    KvConnect(btnPathVars, &QToolButton::clicked, this, [this](bool) { btnPathVarsClick(); });
+    auto* path = new QHBoxLayout();
+    path->addWidget(edtLogFilePath, 1);
+    path->addWidget(btnPathVars);
+    form->addRow(QStringLiteral("Путь к Log-файлам "), path);
+    cbxForceWrite = Named(new QCheckBox(QStringLiteral("Моментально записывать"), trace), "cbxForceWrite");
+    KvConnect(cbxForceWrite, &QCheckBox::toggled, this, [this](bool) { cbxForceWriteClick(); });
+    form->addRow(cbxForceWrite);
+    edtLogMaxEventsCount = ResetEdit(trace, "edtLogMaxEventsCount", QStringLiteral("25"));
+    form->addRow(QStringLiteral("Буфер событий, шт"), edtLogMaxEventsCount);
+    cbxKeepImage = Named(new QCheckBox(QStringLiteral("Сохранять картинки"), trace), "cbxKeepImage");
+    form->addRow(cbxKeepImage);
+    edtLogMinFreeSpace = ResetEdit(trace, "edtLogMinFreeSpace", QStringLiteral("0"));
+    form->addRow(QStringLiteral("Мин.свободное место, Мb"), edtLogMinFreeSpace);
+    edtADOAccessString = Named(new QLineEdit(trace), "edtADOAccessString");
+    Button1 = Button(trace, "Button1", QStringLiteral("Изменить"));
+    KvConnect(Button1, &QPushButton::clicked, this, [this](bool) { Button1Click(); });
+    btnCheckAdo = Button(trace, "btnCheckAdo", QStringLiteral("Тест"));
+    KvConnect(btnCheckAdo, &QPushButton::clicked, this, [this](bool) { btnCheckAdoClick(); });
+    auto* ado = new QHBoxLayout();
+    ado->addWidget(edtADOAccessString, 1);
+    ado->addWidget(Button1);
+    ado->addWidget(btnCheckAdo);
+    form->addRow(QStringLiteral("Строка подключения к базе данных"), ado);
+    cbxCopyReports = Named(new QCheckBox(QStringLiteral("Копировать файлы отчетов"), trace), "cbxCopyReports");
+    form->addRow(cbxCopyReports);
+    grid->addWidget(trace, 0, 0, 1, 2);
+
+    auto* connections = new QGroupBox(QStringLiteral("Подключения"), tshTune);
+    auto* cl = new QHBoxLayout(connections);
+    btnConnection = Button(connections, "btnConnection", QStringLiteral("Настройка"));
+    KvConnect(btnConnection, &QPushButton::clicked, this, [this](bool) { btnConnectionClick(); });
+    cbxRestoreConnection = Named(new QCheckBox(QStringLiteral("Восстанавливать при разрыве"), connections), "cbxRestoreConnection");
+    cl->addWidget(btnConnection);
+    cl->addWidget(cbxRestoreConnection);
+    grid->addWidget(connections, 1, 0);
+
+    auto* mail = new QGroupBox(QStringLiteral("Электронная почта"), tshTune);
+    auto* ml = new QHBoxLayout(mail);
+    btnEmail = Button(mail, "btnEmail", QStringLiteral("Настройка"));
+    KvConnect(btnEmail, &QPushButton::clicked, this, [this](bool) { btnEmailClick(); });
+    ml->addWidget(btnEmail);
+    grid->addWidget(mail, 1, 1);
+
+    auto* config = new QGroupBox(QStringLiteral("Конфигурация"), tshTune);
+    auto* fl = new QHBoxLayout(config);
+    btnReport = Button(config, "btnReport", QStringLiteral("Отчет"));
+    KvConnect(btnReport, &QPushButton::clicked, this, [this](bool) { btnReportClick(); });
+    btnNewApplication = Button(config, "btnNewApplication", QStringLiteral("Создать"));
+    KvConnect(btnNewApplication, &QPushButton::clicked, this, [this](bool) { btnNewApplicationClick(); });
+    fl->addWidget(btnReport);
+    fl->addWidget(btnNewApplication);
+    grid->addWidget(config, 2, 0, 1, 2);
+}
+
+void TfrmUlvoConfiguration::BuildPlugins()
+{
+    tshPlugins = Named(new QWidget(), "tshPlugins");
+    pgcMain->addTab(tshPlugins, QStringLiteral("Плагины"));
+    auto* layout = new QVBoxLayout(tshPlugins);
+
+    auto* messages = new QGroupBox(QStringLiteral("Сообщения"), tshPlugins);
+    auto* mf = new QFormLayout(messages);
+    cbxMessagesPlugin = Named(new QComboBox(messages), "cbxMessagesPlugin");
+    KvConnect(cbxMessagesPlugin, &QComboBox::activated, this, [this](int) { cbxMessagesPluginChange(); });
+    cbxMessageConnectionAlias = Named(new QComboBox(messages), "cbxMessageConnectionAlias");
+    edtReadPeriod = ResetEdit(messages, "edtReadPeriod", QStringLiteral("300"));
+    mf->addRow(QStringLiteral("Плагин сообщений"), cbxMessagesPlugin);
+    mf->addRow(QStringLiteral("Алиас БД сообщений"), cbxMessageConnectionAlias);
+    mf->addRow(QStringLiteral("Период считывания, сек."), edtReadPeriod);
+    layout->addWidget(messages);
+
+    auto* security = new QGroupBox(QStringLiteral("Безопасность"), tshPlugins);
+    auto* sf = new QFormLayout(security);
+    cbbSecurityPlugin = Named(new QComboBox(security), "cbbSecurityPlugin");
+    KvConnect(cbbSecurityPlugin, &QComboBox::activated, this, [this](int) { cbbSecurityPluginChange(); });
+    cbbSecurityDBAlias = Named(new QComboBox(security), "cbbSecurityDBAlias");
+    KvConnect(cbbSecurityDBAlias, &QComboBox::activated, this, [this](int) { cbbSecurityDBAliasChange(); });
+    btnCopySecurityFromMSAccess = Button(security, "btnCopySecurityFromMSAccess", QStringLiteral("Мигрировать"));
+    KvConnect(btnCopySecurityFromMSAccess, &QPushButton::clicked, this, [this](bool) { btnCopySecurityFromMSAccessClick(); });
+    btnChangeAdminPassword = Button(security, "btnChangeAdminPassword", QStringLiteral("Пароль администратора"));
+    KvConnect(btnChangeAdminPassword, &QPushButton::clicked, this, [this](bool) { btnChangeAdminPasswordClick(); });
+    sf->addRow(QStringLiteral("Плагин безопасности"), cbbSecurityPlugin);
+    sf->addRow(QStringLiteral("Алиас БД ролей"), cbbSecurityDBAlias);
+    auto* sb = new QHBoxLayout();
+    sb->addWidget(btnCopySecurityFromMSAccess);
+    sb->addWidget(btnChangeAdminPassword);
+    sf->addRow(sb);
+    layout->addWidget(security);
+
+    auto* logs = new QGroupBox(QStringLiteral("Анализ журналов"), tshPlugins);
+    auto* lf = new QFormLayout(logs);
+    cbxSpyLogDBPluginName = Named(new QComboBox(logs), "cbxSpyLogDBPluginName");
+    KvConnect(cbxSpyLogDBPluginName, &QComboBox::activated, this, [this](int) { cbxSpyLogDBPluginNameChange(); });
+    cbxSpyLogDBAlias = Named(new QComboBox(logs), "cbxSpyLogDBAlias");
+    KvConnect(cbxSpyLogDBAlias, &QComboBox::activated, this, [this](int) { cbxSpyLogDBAliasChange(); });
+    lf->addRow(QStringLiteral("Плагин анализа логов"), cbxSpyLogDBPluginName);
+    lf->addRow(QStringLiteral("Алиас БД для логов"), cbxSpyLogDBAlias);
+    layout->addWidget(logs);
+    layout->addStretch();
+}
+
+// ---- showing, loading, saving ----
+
+void TfrmUlvoConfiguration::showEvent(QShowEvent* AEvent)
+{
+    QWidget::showEvent(AEvent);
+    if (FShown)
+        return;
+    FShown = true;
+    KvGuard([this] { FormShow(); }, this);
+}
+
+void TfrmUlvoConfiguration::FormShow()
+{
+    FDefaultPicture = BuiltInPicture();
+    LoadSettings();
+    pgcMain->setCurrentIndex(0);
+}
+
+QImage TfrmUlvoConfiguration::BuiltInPicture()
+{
+    QImage image(240, 120, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 240, 120);
+    g.setColorAt(0, QColor(0x1F, 0x3A, 0x68));
+    g.setColorAt(1, QColor(0x6A, 0x9B, 0xD8));
+    p.fillRect(image.rect(), g);
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(40);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("ULVO"));
+    return image;
+}
+
+void TfrmUlvoConfiguration::LoadSettings()
+{
+    FLoading = true;
+    KvGuard([this] {
+        TKvUlvoApplication* app = App();
+        LoadLook();
+        edtProgrammName->setText(app->CaptionText);
+        pnlCaption->setText(app->CaptionText);
+        edtProgrammVersion->setText(app->ApplicationVersion);
+        memAbout->setPlainText(app->AboutList().join(QLatin1Char('\n')));
+
+        cbxHelpFile->clear();
+        cbxHelpFile->addItems(FillHelpFiles());
+        cbxHelpFile->setCurrentIndex(cbxHelpFile->findText(app->HelpFile(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+
+        DBConnections->LoadFromFile(app->RemotePath() + KvAliasesFileName, KvAliasesSection);
+
+        cbxMessagesPlugin->clear();
+        cbxMessagesPlugin->addItems(KV_MESSAGE_PLUGINS());
+        cbxMessagesPlugin->setCurrentIndex(app->MessagePluginType);
+        edtReadPeriod->setText(QString::number(app->MessageReadPeriod));
+        edtReadPeriod->setEnabled(app->MessagePluginType != mptNone);
+        if (app->MessagePluginType == mptDatabase) {
+            cbxMessageConnectionAlias->setEnabled(true);
+            FillMessageAliases(false);
+        } else {
+            app->MessageConnectionAlias.clear();
+            cbxMessageConnectionAlias->clear();
+            cbxMessageConnectionAlias->setEnabled(false);
+        }
+
+        edtUpdateServer->setText(app->UpdateServerAddress);
+        edtLogFilePath->setText(app->InsideLogFilePath);
+        cbxKeepImage->setChecked(app->LogKeepImage);
+        cbxForceWrite->setChecked(app->LogForceWrite);
+        cbxForceWriteClick();
+        edtLogMinFreeSpace->setText(QString::number(app->LogMinFreeSpace));
+        edtLogMaxEventsCount->setText(QString::number(app->LogMaxEventsCount));
+        edtADOAccessString->setText(app->LogADOConnectionString);
+        cbxCopyReports->setChecked(app->CopyReports);
+        cbxRestoreConnection->setChecked(app->RestoreConnections);
+
+        app->LoadEnvironment(Environment);
+        Environment->OnCallVariable = [](TKvEnvAction* AAction, const QString& AVarName) {
+            return gUlvoApp ? gUlvoApp->EnvironmentCallVariable(AAction, AVarName) : QString();
+        };
+        KvFillConnectionListVariables(DBConnections, app);
+
+        FSendMail->LoadFromFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
+
+        TKvUlvoSecurity* security = app->Security();
+        cbbSecurityPlugin->clear();
+        cbbSecurityPlugin->addItems(ULVO_SEQURITY_PLUGINS());
+        cbbSecurityPlugin->setCurrentIndex(security->SecurityType());
+        const bool firebird = security->SecurityType() == estFirebird;
+        cbbSecurityDBAlias->setEnabled(firebird);
+        btnCopySecurityFromMSAccess->setEnabled(firebird);
+        cbbSecurityDBAlias->clear();
+        if (firebird)
+            FillIbxAliases(cbbSecurityDBAlias);
+        cbbSecurityDBAlias->setCurrentIndex(firebird ? cbbSecurityDBAlias->findText(security->ConnectionAlias()) : -1);
+
+        cbxSpyLogDBPluginName->clear();
+        cbxSpyLogDBPluginName->addItems(SPY_LOG_DB_PLUGINS());
+        cbxSpyLogDBPluginName->setCurrentIndex(app->SpyLogDBPluginType);
+        const bool logFirebird = app->SpyLogDBPluginType == ldbFirebird;
+        cbxSpyLogDBAlias->setEnabled(logFirebird);
+        cbxSpyLogDBAlias->clear();
+        if (logFirebird)
+            FillIbxAliases(cbxSpyLogDBAlias);
+        cbxSpyLogDBAlias->setCurrentIndex(logFirebird ? cbxSpyLogDBAlias->findText(app->LogDBAlias) : -1);
+    }, this);
+    FLoading = false;
+}
+
+void TfrmUlvoConfiguration::LoadLook()
+{
+    TKvUlvoApplication* app = App();
+    FCaptionFont = app->CaptionFont;
+    pnlCaption->setText(app->CaptionText);
+    pnlCaption->setFont(FCaptionFont.ToQFont());
+    SetFontColor(pnlCaption, FCaptionFont.Color);
+    SetColor(pnlCaption, app->CaptionBackgroundColor);
+    SetColor(Panel3, app->WindowColor);
+    SetColor(Panel2, app->CaptionBackgroundColor);
+    SetColor(pnlPicture, app->PictureColor);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label12, Label5, LabeledEdit2Label, SpeedButton2, SpeedButton3})
+        SetFontColor(w, app->WindowLetterColor);
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox2, LabeledEdit2}) {
+        SetColor(w, app->EditColor);
+        SetFontColor(w, app->EditFontColor);
+    }
+    SetColor(StrokeWindow_color, app->WindowColor);
+    SetColor(Background_color, app->CaptionBackgroundColor);
+    SetColor(StrokePicture_color, app->PictureColor);
+    SetColor(EditColor_color, app->EditColor);
+    SetColor(EditFontColor_color, app->EditFontColor);
+    SetColor(LablesColor_color, app->WindowLetterColor);
+
+    const QString logo = ExistingFile(app->BitmapFileName());
+    if (!logo.isEmpty()) {
+        KvLoadPixFromFile(logo, PreviewImage);
+        PreviewProportional = app->ImageProportional;
+        PreviewStretch = app->ImageStretch;
+        cbxDefaultPicture->setChecked(false);
+    } else {
+        cbxDefaultPicture->setChecked(true);
+        cbxDefaultPictureClick();
+        PreviewProportional = true;
+        PreviewStretch = false;
+    }
+    if (!PreviewProportional && PreviewStretch)
+        ComboBox1->setCurrentIndex(0);
+    else if (PreviewProportional)
+        ComboBox1->setCurrentIndex(1);
+    else
+        ComboBox1->setCurrentIndex(2);
+    ShowPreviewPicture();
+
+    SetColor(pnlBackground, app->AppBackgroundColor);
+    BackgroundImage = QImage();
+    const QString background = ExistingFile(app->AppBGPictureName());
+    if (!background.isEmpty())
+        KvLoadPixFromFile(background, BackgroundImage);
+    ShowBackgroundPicture();
+    IconData.clear();
+    const QString icon = ExistingFile(app->RemotePath() + QStringLiteral("icon.ico"));
+    if (!icon.isEmpty()) {
+        QFile f(icon);
+        if (f.open(QIODevice::ReadOnly))
+            IconData = f.readAll();
+    }
+    ShowIcon();
+}
+
+void TfrmUlvoConfiguration::SaveLook()
+{
+    TKvUlvoApplication* app = App();
+    app->CaptionFont = FCaptionFont;
+    app->CaptionBackgroundColor = ColorOf(Panel2);
+    app->WindowColor = ColorOf(Panel3);
+    app->PictureColor = ColorOf(pnlPicture);
+    app->WindowLetterColor = FontColorOf(Label12);
+    app->EditColor = ColorOf(ComboBox2);
+    app->EditFontColor = FontColorOf(ComboBox2);
+    app->ImageProportional = PreviewProportional;
+    app->ImageStretch = PreviewStretch;
+    app->AppBackgroundColor = ColorOf(pnlBackground);
+    if (!IconData.isEmpty()) {
+        QFile f(app->RemotePath() + QStringLiteral("icon.ico"));
+        if (f.open(QIODevice::WriteOnly)) // a failure leaves the old icon
+            f.write(IconData);
+    }
+}
+
+void TfrmUlvoConfiguration::SaveSettings()
+{
+    TKvUlvoApplication* app = App();
+    app->CaptionText = edtProgrammName->text();
+    app->ApplicationVersion = edtProgrammVersion->text();
+    SaveLook();
+    QStringList about = memAbout->toPlainText().split(QLatin1Char('\n'));
+    if (memAbout->toPlainText().isEmpty())
+        about.clear();
+    app->AboutList() = about;
+    app->SetHelpFile(cbxHelpFile->currentText());
+    app->MessageConnectionAlias = cbxMessageConnectionAlias->currentText();
+    app->MessageReadPeriod = IntegerOr(edtReadPeriod->text(), 300);
+    app->UpdateServerAddress = edtUpdateServer->text();
+    app->InsideLogFilePath = edtLogFilePath->text();
+    app->LogKeepImage = cbxKeepImage->isChecked();
+    app->LogForceWrite = cbxForceWrite->isChecked();
+    app->LogMinFreeSpace = IntegerOr(edtLogMinFreeSpace->text(), 0);
+    app->LogMaxEventsCount = IntegerOr(edtLogMaxEventsCount->text(), 0);
+    app->LogADOConnectionString = edtADOAccessString->text();
+    app->CopyReports = cbxCopyReports->isChecked();
+    app->RestoreConnections = cbxRestoreConnection->isChecked();
+    FSendMail->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
+    app->MetaDataVersion = KvUlvoVersion;
+}
+
+// ---- closing ----
+
+void TfrmUlvoConfiguration::closeEvent(QCloseEvent* AEvent)
+{
+    if (FClosed) {
+        AEvent->accept();
+        return;
+    }
+    bool canClose = false;
+    KvGuard([&] { canClose = FormCloseQuery(); }, this);
+    if (!canClose) {
+        AEvent->ignore();
+        return;
+    }
+    FClosed = true;
+    FormClose();
+    AEvent->accept();
+}
+
+bool TfrmUlvoConfiguration::FormCloseQuery()
+{
+    switch (Dialogs().MessageBox(QStringLiteral("Запрос"), QStringLiteral("Сохранить изменения?"),
+                                 TMsgDlgButtons(mbYes) | mbNo | mbCancel, mtConfirmation)) {
+    case mrYes:
+        break;
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+    SaveSettings();
+    SavePictures();
+    TKvUlvoApplication* app = App();
+    app->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), KvConfigSection);
+    WriteSaveEntries();
+    return true;
+}
+
+void TfrmUlvoConfiguration::WriteSaveEntries()
+{
+    TKvUlvoApplication* app = App();
+    const QString folder = app->LogFilePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    try {
+        KvSpyLog->SetLogFilePath(folder);
+        for (int i = 0; i < pgcMain->count(); ++i) {
+            pgcMain->setCurrentIndex(i);
+            KvSpyLog->AddEvent(app->Security()->UserCaption(), QStringLiteral("Сохранить настройки приложения"),
+                               QStringLiteral("Rurad.Save"), this, 0, pgcMain->tabText(i), QString(), QString());
+        }
+        KvSpyLog->SaveEventList();
+    } catch (const EKvException& e) {
+        Dialogs().ShowMessage(e.Message());
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmUlvoConfiguration::FormClose()
+{
+    if (FPictureChanged && !FPictureFile.isEmpty())
+        QFile::remove(FPictureFile);
+    if (FBackgroundChanged && !FBackgroundFile.isEmpty())
+        QFile::remove(FBackgroundFile);
+    FPictureChanged = false;
+    FBackgroundChanged = false;
+    FDefaultPicture = QImage();
+}
+
+// ---- general tab ----
+
+void TfrmUlvoConfiguration::edtProgrammNameChange()
+{
+    pnlCaption->setText(edtProgrammName->text());
+}
+
+QStringList TfrmUlvoConfiguration::FillHelpFiles()
+{
+    QStringList list;
+    KvFindFiles(RemotePath() + QStringLiteral("help/*.hlp"), list);
+    return list;
+}
+
+void TfrmUlvoConfiguration::spbHelpClick()
+{
+    const QString name = cbxHelpFile->currentText();
+    if (name.isEmpty()) {
+        Dialogs().ShowMessage(QStringLiteral("Выберите help-файл."));
+        return;
+    }
+    App()->SetHelpFile(name);
+    Shell().OpenDocument(RemotePath() + QStringLiteral("help/") + KvSafeFileName(name));
+}
+
+void TfrmUlvoConfiguration::InsertMacro(QLineEdit* AEdit, int AIndex)
+{
+    static const QStringList macros{QStringLiteral("%REMOTE_PATH%"), QStringLiteral("%APP_PATH%")};
+    if (AIndex < 0 || AIndex >= macros.size())
+        return;
+    const int caret = AEdit->cursorPosition();
+    const QString text = AEdit->text();
+    AEdit->setText(text.left(caret) + macros.at(AIndex) + text.mid(caret));
+    AEdit->setCursorPosition(caret);
+}
+
+void TfrmUlvoConfiguration::btnPathVarsClick()
+{
+    TKvStringsDialog dialog(this);
+    QStringList values{QStringLiteral("%REMOTE_PATH% - Путь к паке общих настроек"),
+                       QStringLiteral("%APP_PATH% - Путь к приложению")};
+    int index = -1;
+    if (dialog.ChooseString(index, values, QStringLiteral("Выберите переменную")))
+        InsertMacro(edtLogFilePath, index);
+}
+
+void TfrmUlvoConfiguration::edtLogFilePathChange()
+{
+    if (gUlvoApp)
+        edtLogFilePath->setToolTip(gUlvoApp->ReplaceMacro(edtLogFilePath->text()));
+}
+
+void TfrmUlvoConfiguration::cbxForceWriteClick()
+{
+    edtLogMaxEventsCount->setEnabled(!cbxForceWrite->isChecked());
+}
+
+void TfrmUlvoConfiguration::Button1Click()
+{
+    QString value = edtADOAccessString->text();
+    if (Dialogs().InputQuery(QStringLiteral("Ручной ввод строки подключения"), QStringLiteral("Строка"), value))
+        edtADOAccessString->setText(value);
+}
+
+void TfrmUlvoConfiguration::btnCheckAdoClick()
+{
+    QString text = edtADOAccessString->text();
+    const int at = text.indexOf(QStringLiteral("[PATH]"));
+    if (at >= 0)
+        text.replace(at, 6, RemotePath() + QStringLiteral("shadow/log.mdb"));
+    TADOConnection connection;
+    connection.SetConnectionString(text);
+    connection.SetLoginPrompt(false);
+    connection.Open();
+    if (connection.Connected())
+        Dialogs().ShowMessage(QStringLiteral("Успешное соединение"));
+    connection.Close();
+}
+
+QStringList TfrmUlvoConfiguration::AllAliases() const
+{
+    QStringList list;
+    for (int i = 0; i < DBConnections->Count(); ++i)
+        list << DBConnections->Descriptors(i)->Alias();
+    return list;
+}
+
+void TfrmUlvoConfiguration::FillMessageAliases(bool AWithEmpty)
+{
+    QStringList aliases = AllAliases();
+    if (AWithEmpty)
+        aliases << QString();
+    aliases.sort();
+    cbxMessageConnectionAlias->clear();
+    cbxMessageConnectionAlias->addItems(aliases);
+    if (aliases.isEmpty())
+        return;
+    const int at = cbxMessageConnectionAlias->findText(App()->MessageConnectionAlias, Qt::MatchExactly);
+    cbxMessageConnectionAlias->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+void TfrmUlvoConfiguration::FillIbxAliases(QComboBox* ACombo)
+{
+    ACombo->clear();
+    ACombo->addItems(DBConnections->GetConnectionAliases(QStringLiteral("IBX")));
+}
+
+void TfrmUlvoConfiguration::btnConnectionClick()
+{
+    TKvUlvoApplication* app = App();
+    DBConnections->SetReadyDictFileName(app->RemotePath() + KvDictionaryFileName);
+    if (!RuradEditConnections(DBConnections, this))
+        return;
+    RuradSaveConnections(DBConnections, app->RemotePath() + KvAliasesFileName,
+                         {app->PlatformLocalFile(), app->RemotePath() + QStringLiteral("remote.ini")});
+    FillMessageAliases(true);
+}
+
+void TfrmUlvoConfiguration::btnEmailClick()
+{
+    FSendMail->EditComponent(this);
+}
+
+void TfrmUlvoConfiguration::btnReportClick()
+{
+    SaveSettings();
+    TfrmTextEditor editor(this);
+    editor.setObjectName(QStringLiteral("frmTextEditor"));
+    editor.SetReadOnly(true);
+    QStringList lines;
+    App()->FillTuneReport(lines);
+    QString text = lines.join(QLatin1Char('\n'));
+    editor.InputText(text);
+}
+
+// ---- back ends ----
+
+void TfrmUlvoConfiguration::cbxMessagesPluginChange()
+{
+    TKvUlvoApplication* app = App();
+    const int index = cbxMessagesPlugin->currentIndex();
+    app->MessagePluginType = index == mptDatabase ? mptDatabase : mptNone;
+    edtReadPeriod->setEnabled(index != 0);
+    if (app->MessagePluginType == mptDatabase) {
+        cbxMessageConnectionAlias->setEnabled(true);
+        FillMessageAliases(false);
+    } else {
+        app->MessageConnectionAlias.clear();
+        cbxMessageConnectionAlias->clear();
+        cbxMessageConnectionAlias->setCurrentIndex(-1);
+        cbxMessageConnectionAlias->setEnabled(false);
+    }
+}
+
+void TfrmUlvoConfiguration::cbbSecurityPluginChange()
+{
+    TKvUlvoSecurity* security = App()->Security();
+    const int index = cbbSecurityPlugin->currentIndex();
+    try {
+        security->SetSecurityType(TKvUlvoSecurityType(index));
+    } catch (...) {
+        cbbSecurityPlugin->setCurrentIndex(security->SecurityType());
+        throw;
+    }
+    const bool firebird = security->SecurityType() == estFirebird;
+    cbbSecurityDBAlias->setEnabled(firebird);
+    btnCopySecurityFromMSAccess->setEnabled(firebird);
+    cbbSecurityDBAlias->clear();
+    if (firebird)
+        FillIbxAliases(cbbSecurityDBAlias);
+    if (cbbSecurityDBAlias->count() == 0) {
+        cbbSecurityDBAlias->setCurrentIndex(-1);
+        security->SetConnectionAlias(QString());
+    } else {
+        cbbSecurityDBAlias->setCurrentIndex(0);
+        security->SetConnectionAlias(cbbSecurityDBAlias->currentText());
+    }
+}
+
+void TfrmUlvoConfiguration::cbbSecurityDBAliasChange()
+{
+    App()->Security()->SetConnectionAlias(cbbSecurityDBAlias->currentIndex() < 0 ? QString()
+                                                                                 : cbbSecurityDBAlias->currentText());
+}
+
+void TfrmUlvoConfiguration::cbxSpyLogDBPluginNameChange()
+{
+    TKvUlvoApplication* app = App();
+    app->SpyLogDBPluginType = TKvSpyLogDBType(cbxSpyLogDBPluginName->currentIndex());
+    const bool firebird = app->SpyLogDBPluginType == ldbFirebird;
+    cbxSpyLogDBAlias->setEnabled(firebird);
+    cbxSpyLogDBAlias->clear();
+    if (firebird)
+        FillIbxAliases(cbxSpyLogDBAlias);
+    if (firebird && cbxSpyLogDBAlias->count() > 0) {
+        cbxSpyLogDBAlias->setCurrentIndex(0);
+        app->LogDBAlias = cbxSpyLogDBAlias->currentText();
+    } else {
+        cbxSpyLogDBAlias->setCurrentIndex(-1);
+    }
+}
+
+void TfrmUlvoConfiguration::cbxSpyLogDBAliasChange()
+{
+    App()->LogDBAlias = cbxSpyLogDBAlias->currentText();
+}
+
+// ---- update check, new configuration, password, migration ----
+
+void TfrmUlvoConfiguration::btnCheckUdateAddressClick()
+{
+    TKvUlvoApplication* app = App();
+    auto* server = new TUpdateServer(this);
+    try {
+        server->Check(edtUpdateServer->text(), app->CaptionText, app->ApplicationVersion);
+        Dialogs().ShowMessage(QStringLiteral("Адрес настроен верно."));
+    } catch (const EKvException& e) {
+        Dialogs().ShowMessage(e.Message());
+    } catch (const std::exception& e) {
+        Dialogs().ShowMessage(QString::fromUtf8(e.what()));
+    }
+    delete server;
+}
+
+void TfrmUlvoConfiguration::btnNewApplicationClick()
+{
+    const QString folder = Dialogs().SelectFolder(QStringLiteral("Выбор места для новой конфигурации"), QString());
+    if (folder.isEmpty())
+        return;
+    if (!KvIsEmptyFolder(folder)) {
+        Dialogs().ShowMessage(QStringLiteral("Выберите пустую папку"));
+        return;
+    }
+    const QImage picture = FDefaultPicture.isNull() ? BuiltInPicture() : FDefaultPicture;
+    RuradCreateNewConfiguration(App(), folder, picture);
+    Dialogs().ShowMessage(QStringLiteral("Создание завершено. Пароль администратора: ") +
+                          KvNewConfigAdminPasswordSetting(App()));
+}
+
+void TfrmUlvoConfiguration::btnChangeAdminPasswordClick()
+{
+    TChangeAdminPasswordForm form(App()->Security(), this);
+    form.Execute();
+}
+
+void TfrmUlvoConfiguration::btnCopySecurityFromMSAccessClick()
+{
+    TKvUlvoSecurity* security = App()->Security();
+    const QString alias = security->ConnectionAlias();
+    if (Dialogs().MessageBox(QApplication::applicationDisplayName(),
+                             QStringLiteral("Вы действительно хотите мигрировать в ") + alias +
+                                 QStringLiteral("? Внимание миграция уничтожит все учётные данные в ") + alias,
+                             TMsgDlgButtons(mbOK) | mbCancel, mtWarning) != mrOk)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        MigrationFromMSAccess(security);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    Dialogs().ShowMessage(QStringLiteral("Миграция успешно завершена"));
+}
+
+// ---- login look ----
+
+TColor TfrmUlvoConfiguration::ColorOf(const QWidget* AControl)
+{
+    const QVariant v = AControl->property(kColorProperty);
+    return v.isValid() ? TColor(v.toInt()) : QColorToColor(AControl->palette().color(QPalette::Window));
+}
+
+TColor TfrmUlvoConfiguration::FontColorOf(const QWidget* AControl)
+{
+    const QVariant v = AControl->property(kFontColorProperty);
+    return v.isValid() ? TColor(v.toInt()) : QColorToColor(AControl->palette().color(QPalette::WindowText));
+}
+
+bool TfrmUlvoConfiguration::ChooseColor(QWidget* ASeed, TColor& AColor)
+{
+    AColor = ASeed ? ColorOf(ASeed) : FLastDialogColor;
+    if (!Dialogs().ChooseColor(AColor))
+        return false;
+    FLastDialogColor = AColor;
+    return true;
+}
+
+void TfrmUlvoConfiguration::StrokeWindowClick()
+{
+    TColor c;
+    if (!ChooseColor(nullptr, c))
+        return;
+    SetColor(Panel3, c);
+    SetColor(StrokeWindow_color, c);
+}
+
+void TfrmUlvoConfiguration::BackgroundClick()
+{
+    TColor c;
+    if (!ChooseColor(Panel2, c))
+        return;
+    SetColor(Panel2, c);
+    SetColor(pnlCaption, c);
+    SetColor(Background_color, c);
+}
+
+void TfrmUlvoConfiguration::StrokePictureClick()
+{
+    TColor c;
+    if (!ChooseColor(pnlPicture, c))
+        return;
+    SetColor(pnlPicture, c);
+    SetColor(StrokePicture_color, c);
+}
+
+void TfrmUlvoConfiguration::EditColorClick()
+{
+    TColor c;
+    if (!ChooseColor(ComboBox2, c))
+        return;
+    SetColor(ComboBox2, c);
+    SetColor(LabeledEdit2, c);
+    SetColor(EditColor_color, c);
+}
+
+void TfrmUlvoConfiguration::EditFontColorClick()
+{
+    TColor c = FontColorOf(ComboBox2);
+    if (!Dialogs().ChooseColor(c))
+        return;
+    FLastDialogColor = c;
+    SetFontColor(ComboBox2, c);
+    SetFontColor(LabeledEdit2, c);
+    SetColor(EditFontColor_color, c);
+}
+
+void TfrmUlvoConfiguration::LablesColorClick()
+{
+    TColor c = FontColorOf(Label12);
+    if (!Dialogs().ChooseColor(c))
+        return;
+    FLastDialogColor = c;
+    for (QWidget* w : std::initializer_list<QWidget*>{Label12, Label5, LabeledEdit2Label, SpeedButton2, SpeedButton3})
+        SetFontColor(w, c);
+    SetColor(LablesColor_color, c);
+}
+
+void TfrmUlvoConfiguration::btnCaptionFontClick()
+{
+    TFont font = FCaptionFont;
+    if (!Dialogs().ChooseFont(font))
+        return;
+    FCaptionFont.Color = font.Color;
+    FCaptionFont.Size = font.Size;
+    FCaptionFont.Name = font.Name;
+    FCaptionFont.Style = font.Style;
+    pnlCaption->setFont(FCaptionFont.ToQFont());
+    SetFontColor(pnlCaption, FCaptionFont.Color);
+}
+
+void TfrmUlvoConfiguration::ComboBox1Change()
+{
+    switch (ComboBox1->currentIndex()) {
+    case 0:
+        PreviewStretch = true;
+        PreviewProportional = false;
+        break;
+    case 1:
+        PreviewProportional = true;
+        PreviewStretch = false;
+        break;
+    default:
+        PreviewProportional = false;
+        PreviewStretch = false;
+        break;
+    }
+    ShowPreviewPicture();
+}
+
+void TfrmUlvoConfiguration::ShowPreviewPicture()
+{
+    if (PreviewImage.isNull()) {
+        ApplicationPicture->clear();
+        return;
+    }
+    const QSize box = ApplicationPicture->size();
+    QImage shown = PreviewImage;
+    if (PreviewStretch && !PreviewProportional)
+        shown = PreviewImage.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    else if (PreviewProportional && (PreviewStretch || PreviewImage.width() > box.width() || PreviewImage.height() > box.height()))
+        shown = PreviewImage.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    ApplicationPicture->setPixmap(QPixmap::fromImage(shown));
+}
+
+void TfrmUlvoConfiguration::ShowBackgroundPicture()
+{
+    if (BackgroundImage.isNull())
+        LogoBG->clear();
+    else
+        LogoBG->setPixmap(QPixmap::fromImage(BackgroundImage.scaled(LogoBG->size(), Qt::KeepAspectRatio)));
+}
+
+void TfrmUlvoConfiguration::ShowIcon()
+{
+    QImage image;
+    if (!IconData.isEmpty())
+        image.loadFromData(IconData);
+    if (image.isNull())
+        ApplicationIcon->clear();
+    else
+        ApplicationIcon->setPixmap(QPixmap::fromImage(image.scaled(32, 32, Qt::KeepAspectRatio)));
+}
+
+bool TfrmUlvoConfiguration::CopyPictureFile(const QString& ASource, const QString& AStem, QImage& APicture,
+                                            QString& AExt, QString& AFile)
+{
+    const QFileInfo info(ASource);
+    AExt = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    AFile = RemotePath() + AStem + AExt;
+    if (QFileInfo::exists(AFile))
+        QFile::remove(AFile);
+    if (!QFile::copy(ASource, AFile))
+        throw EKvException(QStringLiteral("Не удалось скопировать файл %1").arg(ASource));
+    KvLoadPixFromFile(AFile, APicture);
+    return true;
+}
+
+bool TfrmUlvoConfiguration::ChoosePictureFile(const QString& AStem, QImage& APicture, QString& AExt, QString& AFile)
+{
+    const QString file = Dialogs().OpenFileName(QStringLiteral("Bitmaps (*.bmp)|*.bmp|Jpeg(*.jpg)|*.jpg"), QString(),
+                                                QStringLiteral("bmp"));
+    if (file.isEmpty())
+        return false;
+    return CopyPictureFile(file, AStem, APicture, AExt, AFile);
+}
+
+void TfrmUlvoConfiguration::btnPicLoadClick()
+{
+    if (!ChoosePictureFile(QStringLiteral("try_bitmap"), PreviewImage, FPictureExt, FPictureFile))
+        return;
+    FPictureChanged = true;
+    cbxDefaultPicture->setChecked(false);
+    ShowPreviewPicture();
+}
+
+void TfrmUlvoConfiguration::cbxDefaultPictureClick()
+{
+    if (cbxDefaultPicture->isChecked()) {
+        if (FDefaultPicture.isNull())
+            FDefaultPicture = BuiltInPicture();
+        const QString temp = RemotePath() + QStringLiteral("tmp_bitmap.bmp");
+        if (!FDefaultPicture.save(temp, "BMP"))
+            throw EKvException(QStringLiteral("Не удалось записать файл %1").arg(temp));
+        try {
+            CopyPictureFile(temp, QStringLiteral("try_bitmap"), PreviewImage, FPictureExt, FPictureFile);
+        } catch (...) {
+            QFile::remove(temp);
+            throw;
+        }
+        QFile::remove(temp);
+        FPictureChanged = true;
+    } else {
+        const QString logo = ExistingFile(App()->BitmapFileName());
+        if (!logo.isEmpty())
+            KvLoadPixFromFile(logo, PreviewImage);
+    }
+    ShowPreviewPicture();
+}
+
+void TfrmUlvoConfiguration::btnPicPasteClick()
+{
+    // The clipboard is read first, so that a failed paste leaves no pending file behind.
+    const QImage image = QApplication::clipboard()->image();
+    if (image.isNull())
+        throw EKvException(QStringLiteral("Буфер обмена не содержит картинки"));
+    if (FPictureChanged && QFileInfo::exists(FPictureFile))
+        QFile::remove(FPictureFile);
+    FPictureExt = QStringLiteral(".bmp");
+    FPictureFile = RemotePath() + QStringLiteral("try_bitmap.bmp");
+    QFile::remove(FPictureFile);
+    PreviewImage = image;
+    if (!PreviewImage.save(FPictureFile, "BMP"))
+        throw EKvException(QStringLiteral("Не удалось записать файл %1").arg(FPictureFile));
+    FPictureChanged = true;
+    ShowPreviewPicture();
+}
+
+void TfrmUlvoConfiguration::btnPicEditClick()
+{
+    const QString current = App()->BitmapFileName();
+    const QString file = ExistingFile(current);
+    if (file.isEmpty()) {
+        Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + current);
+        return;
+    }
+    if (FPictureChanged && QFileInfo::exists(FPictureFile))
+        QFile::remove(FPictureFile);
+    const QString suffix = QFileInfo(file).suffix();
+    FPictureExt = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    FPictureFile = RemotePath() + QStringLiteral("try_bitmap") + FPictureExt;
+    QFile::remove(FPictureFile);
+    if (!QFile::copy(file, FPictureFile))
+        throw EKvException(QStringLiteral("Не удалось скопировать файл %1").arg(file));
+    FPictureChanged = true;
+    Shell().OpenDocument(FPictureFile);
+}
+
+void TfrmUlvoConfiguration::btnChangeAppIconClick()
+{
+    const QString file = Dialogs().OpenFileName(QStringLiteral("Icons (*.ico)|*.ico"), QString(), QStringLiteral("ico"));
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EKvException(QStringLiteral("Не удалось открыть файл %1").arg(file));
+    IconData = f.readAll();
+    ShowIcon();
+}
+
+void TfrmUlvoConfiguration::btnLoadBackgroundPictureClick()
+{
+    if (!ChoosePictureFile(QStringLiteral("try_bg_bitmap"), BackgroundImage, FBackgroundExt, FBackgroundFile))
+        return;
+    FBackgroundChanged = true;
+    ShowBackgroundPicture();
+}
+
+void TfrmUlvoConfiguration::btnClearClick()
+{
+    BackgroundImage = QImage();
+    ShowBackgroundPicture();
+}
+
+void TfrmUlvoConfiguration::btnColorClick()
+{
+    TColor c;
+    if (!ChooseColor(pnlBackground, c))
+        return;
+    SetColor(pnlBackground, c);
+}
+
+void TfrmUlvoConfiguration::btnChangeBinClick()
+{
+    const QString file = RemotePath() + QStringLiteral("bitmap.bin");
+    KvBitmapsBin1->LoadFromFile(file);
+    TBitmapsBinEdit editor(this);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    editor.SetBitmapsBin(KvBitmapsBin1);
+    editor.Init(cmEdit);
+    editor.setWindowTitle(QStringLiteral("Редактирование картинок"));
+    QApplication::restoreOverrideCursor();
+    Dialogs().ExecModal(&editor);
+}
+
+void TfrmUlvoConfiguration::ApplyPendingPicture(bool AChanged, const QString& ACurrentFile, const QString& APendingFile,
+                                                const QString& AExt, const QString& AStem, QString& AKey)
+{
+    if (!AChanged)
+        return;
+    DeleteConfigFile(ACurrentFile);
+    const QString target = RemotePath() + AStem + AExt;
+    QFile::remove(target);
+    QFile::rename(APendingFile, target);
+    AKey = AStem + AExt;
+}
+
+void TfrmUlvoConfiguration::SavePictures()
+{
+    TKvUlvoApplication* app = App();
+    ApplyPendingPicture(FPictureChanged, app->BitmapFileName(), FPictureFile, FPictureExt, QStringLiteral("bitmap"),
+                        app->LogoFileName);
+    ApplyPendingPicture(FBackgroundChanged, app->AppBGPictureName(), FBackgroundFile, FBackgroundExt,
+                        QStringLiteral("background"), app->BgFileName);
+    FPictureChanged = false;
+    FBackgroundChanged = false;
+    if (BackgroundImage.isNull())
+        DeleteConfigFile(app->AppBGPictureName());
+}
+
+void TfrmUlvoConfiguration::SaveDefaultPicture(const QString& AFolder) const
+{
+    const QImage picture = FDefaultPicture.isNull() ? BuiltInPicture() : FDefaultPicture;
+    picture.save(KvAddPathSlash(AFolder) + QStringLiteral("bitmap.bmp"), "BMP");
+}

@@ -1,0 +1,246 @@
+#pragma once
+// The window of the configuration program: four tabs that edit the settings the runtime reads at
+// start (login look and pictures, title, version, about text, help file, icon, background, button
+// pictures, update server, audit log, connections, mail, back ends of messages, security and the
+// log database). Everything lives in gUlvoApp between loading and saving; "remote.ini" is written
+// only when the user answers Yes to "Сохранить изменения?", and new pictures wait in pending files
+// of the configuration folder until then.
+#include "framework/core/Graphics.h"
+
+#include <QHash>
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class IRuradMailSettings;
+class TKvBitmapsBin;
+class TKvConnectionList;
+class TKvEnvironment;
+class TKvSpyLog;
+
+class TfrmUlvoConfiguration : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmUlvoConfiguration(QWidget* AParent = nullptr);
+    ~TfrmUlvoConfiguration() override;
+
+    // Copies between gUlvoApp and the controls.
+    void LoadSettings();
+    void SaveSettings();
+    // The close question; false keeps the window open.
+    bool FormCloseQuery();
+    void FormClose();
+
+    // Handlers (bound to the controls of the same names).
+    void edtProgrammNameChange();
+    void spbHelpClick();
+    void btnPathVarsClick();
+    void edtLogFilePathChange();
+    void cbxForceWriteClick();
+    void Button1Click();
+    void btnCheckAdoClick();
+    void btnConnectionClick();
+    void btnEmailClick();
+    void btnReportClick();
+    void cbxMessagesPluginChange();
+    void cbbSecurityPluginChange();
+    void cbbSecurityDBAliasChange();
+    void cbxSpyLogDBPluginNameChange();
+    void cbxSpyLogDBAliasChange();
+    void btnCheckUdateAddressClick();
+    void btnNewApplicationClick();
+    void btnCopySecurityFromMSAccessClick();
+    void btnChangeAdminPasswordClick();
+    // Login look and pictures.
+    void btnCaptionFontClick();
+    void StrokeWindowClick();
+    void BackgroundClick();
+    void StrokePictureClick();
+    void LablesColorClick();
+    void EditColorClick();
+    void EditFontColorClick();
+    void ComboBox1Change();
+    void cbxDefaultPictureClick();
+    void btnPicLoadClick();
+    void btnPicPasteClick();
+    void btnPicEditClick();
+    void btnChangeAppIconClick();
+    void btnLoadBackgroundPictureClick();
+    void btnClearClick();
+    void btnColorClick();
+    void btnChangeBinClick();
+
+    // Pictures.
+    bool ChoosePictureFile(const QString& AStem, QImage& APicture, QString& AExt, QString& AFile);
+    bool CopyPictureFile(const QString& ASource, const QString& AStem, QImage& APicture, QString& AExt, QString& AFile);
+    // Commits the pending pictures (after SaveSettings, before the settings file is written).
+    void SavePictures();
+    void SaveDefaultPicture(const QString& AFolder) const;
+    // The built-in login picture.
+    static QImage BuiltInPicture();
+
+    // Inserts the macro of line AIndex of the macro list (0 "%REMOTE_PATH%", 1 "%APP_PATH%") at
+    // the caret of AEdit, leaving the caret where it was.
+    static void InsertMacro(QLineEdit* AEdit, int AIndex);
+    // The names of the entries "*.hlp" of the configuration's "help" folder.
+    static QStringList FillHelpFiles();
+
+    // The colour a control stands for (kept exactly as read, system colours included).
+    static TColor ColorOf(const QWidget* AControl);
+    static TColor FontColorOf(const QWidget* AControl);
+
+    QTabWidget* pgcMain;
+    QWidget* tshFront;
+    QWidget* tshBack;
+    QWidget* tshTune;
+    QWidget* tshPlugins;
+
+    // "Заставка": the preview.
+    QFrame* Panel3;
+    QFrame* Panel2;
+    QLabel* pnlCaption;
+    QFrame* pnlPicture;
+    QLabel* ApplicationPicture;
+    QLabel* Label12;
+    QLabel* Label5;
+    QLabel* LabeledEdit2Label;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QComboBox* ComboBox2;
+    QLineEdit* LabeledEdit2;
+    QPushButton* StrokeWindow;
+    QPushButton* Background;
+    QPushButton* StrokePicture;
+    QPushButton* EditColor;
+    QPushButton* EditFontColor;
+    QPushButton* LablesColor;
+    QFrame* StrokeWindow_color;
+    QFrame* Background_color;
+    QFrame* StrokePicture_color;
+    QFrame* EditColor_color;
+    QFrame* EditFontColor_color;
+    QFrame* LablesColor_color;
+    QComboBox* ComboBox1;
+    QCheckBox* cbxDefaultPicture;
+    QPushButton* btnPicLoad;
+    QPushButton* btnPicPaste;
+    QPushButton* btnPicEdit;
+    QPushButton* btnCaptionFont;
+
+    // "Общее".
+    QLineEdit* edtProgrammName;
+    QLineEdit* edtProgrammVersion;
+    QPlainTextEdit* memAbout;
+    QComboBox* cbxHelpFile;
+    QToolButton* spbHelp;
+    QFrame* pnlAppIcon;
+    QLabel* ApplicationIcon;
+    QPushButton* btnChangeAppIcon;
+    QFrame* pnlBackground;
+    QLabel* LogoBG;
+    QPushButton* btnLoadBackgroundPicture;
+    QPushButton* btnClear;
+    QPushButton* btnColor;
+    QLabel* Image1;
+    QPushButton* btnChangeBin;
+    QLineEdit* edtUpdateServer;
+    QPushButton* btnCheckUdateAddress;
+
+    // "Настройка".
+    QLineEdit* edtLogFilePath;
+    QToolButton* btnPathVars;
+    QCheckBox* cbxForceWrite;
+    QLineEdit* edtLogMaxEventsCount;
+    QCheckBox* cbxKeepImage;
+    QLineEdit* edtLogMinFreeSpace;
+    QLineEdit* edtADOAccessString;
+    QPushButton* Button1;
+    QPushButton* btnCheckAdo;
+    QCheckBox* cbxCopyReports;
+    QPushButton* btnConnection;
+    QCheckBox* cbxRestoreConnection;
+    QPushButton* btnEmail;
+    QPushButton* btnReport;
+    QPushButton* btnNewApplication;
+
+    // "Плагины".
+    QComboBox* cbxMessagesPlugin;
+    QComboBox* cbxMessageConnectionAlias;
+    QLineEdit* edtReadPeriod;
+    QComboBox* cbbSecurityPlugin;
+    QComboBox* cbbSecurityDBAlias;
+    QPushButton* btnCopySecurityFromMSAccess;
+    QPushButton* btnChangeAdminPassword;
+    QComboBox* cbxSpyLogDBPluginName;
+    QComboBox* cbxSpyLogDBAlias;
+
+    // Non-visual parts.
+    TKvEnvironment* Environment;
+    TKvBitmapsBin* KvBitmapsBin1;
+    TKvConnectionList* DBConnections;
+    TKvSpyLog* KvSpyLog;
+    IRuradMailSettings* KvSendMail() const { return FSendMail.get(); }
+
+    // Picture state.
+    QImage FDefaultPicture;
+    QString FPictureExt;
+    QString FBackgroundExt;
+    QString FPictureFile;
+    QString FBackgroundFile;
+    bool FPictureChanged = false;
+    bool FBackgroundChanged = false;
+    // The preview picture and its fit.
+    QImage PreviewImage;
+    bool PreviewProportional = true;
+    bool PreviewStretch = false;
+    // The background picture shown in LogoBG (null: cleared).
+    QImage BackgroundImage;
+    // The caption font of the preview (name, size, style and colour as chosen; the rest as read).
+    TFont FCaptionFont;
+    // The bytes of the icon shown (empty: none).
+    QByteArray IconData;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    void BuildFront();
+    void BuildBack();
+    void BuildTune();
+    void BuildPlugins();
+    // The preview's parts answer a double click (the picture a single click) with a handler.
+    void BindClicks();
+    void FormShow();
+    void LoadLook();
+    void SaveLook();
+    void ShowPreviewPicture();
+    void ShowBackgroundPicture();
+    void ShowIcon();
+    void FillMessageAliases(bool AWithEmpty);
+    void FillIbxAliases(QComboBox* ACombo);
+    void ApplyPendingPicture(bool AChanged, const QString& ACurrentFile, const QString& APendingFile,
+                             const QString& AExt, const QString& AStem, QString& AKey);
+    bool ChooseColor(QWidget* ASeed, TColor& AColor);
+    void WriteSaveEntries();
+    QStringList AllAliases() const;
+
+    std::unique_ptr<IRuradMailSettings> FSendMail;
+    QHash<QObject*, void (TfrmUlvoConfiguration::*)()> FDoubleClicks;
+    QHash<QObject*, void (TfrmUlvoConfiguration::*)()> FClicks;
+    bool FShown = false;
+    bool FClosed = false;
+    bool FLoading = false;
+    TColor FLastDialogColor = clBlack;
+};

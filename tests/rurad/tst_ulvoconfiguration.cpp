@@ -1,0 +1,729 @@
+// The settings window of the configuration program over a configuration folder: what it shows,
+// what a save writes into "remote.ini" (and what No leaves alone), the back-end choices, the
+// pictures waiting in pending files, the audit entries of a save and a new configuration.
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoRolesTool.h"
+#include "Common/UlvoSecurity.h"
+#include "data/KvAliasConnectionList.h"
+#include "foundation/KvIniFile.h"
+#include "framework/core/DialogService.h"
+#include "framework/testsupport/ConfigFolderBuilder.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/testsupport/TestSupport.h"
+#include "foundation/KvComPanel.h"
+#include "rurad/KvSendMail.h"
+#include "rurad/NewConfiguration.h"
+#include "rurad/RuradProgram.h"
+#include "rurad/UlvoConfiguration.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QToolButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kSection = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG");
+
+using TKeys = QList<std::pair<QString, QString>>;
+
+struct TAlias {
+    QString Name;
+    QString Type;
+};
+
+// A configuration folder, the workstation file pointing at it, and the window opened over it.
+struct TRuradFixture {
+    TTestFolders Folders;
+    QString Config;
+    QString Workstation;
+    std::unique_ptr<TfrmUlvoConfiguration> Form;
+
+    explicit TRuradFixture(const QList<std::pair<QString, QString>>& AKeys = {},
+                           const QList<TAlias>& AAliases = {{"B", "BDE"}, {"A", "IBX"}, {"C", "IBX"}})
+    {
+        Config = Folders.Root() + QStringLiteral("config/");
+        Workstation = Folders.Root() + QStringLiteral("common/zentrel/platform.ini");
+        QDir().mkpath(Config + QStringLiteral("log"));
+        TConfigFolderBuilder cfg(Config);
+        TConfigFile& remote = cfg.File(QStringLiteral("remote.ini"));
+        remote.Section(kSection);
+        TKeys keys{{"AUTHORIZATION_PROGRAMM_TITLE", "Склад"},
+                   {"APPLICATION_VERSION", "1.0"},
+                   {"LOGFILE_PATH", "%REMOTE_PATH%log\\"},
+                   {"MESSAGE_PLUGIN_NAME", "Database"},
+                   {"MESSAGE_CONNECTION_ALIAS", "B"},
+                   {"SPY_LOG_DB_ALIAS", "OLD_LOG"},
+                   {"APPLICATION_HELP_FILENAME", "platform.hlp"}};
+        for (const auto& [key, value] : AKeys) {
+            auto same = [&key = key](const std::pair<QString, QString>& AKey) { return AKey.first == key; };
+            keys.erase(std::remove_if(keys.begin(), keys.end(), same), keys.end());
+            keys.append({key, value});
+        }
+        for (const auto& [key, value] : keys)
+            remote.Key(key, value);
+        remote.Section(QStringLiteral("EMAILBOX")).Key(QStringLiteral("HOST"), QStringLiteral("mail.example"));
+        remote.Section(QStringLiteral("ZENTREL_ADMIN_SECSION")).Key(QStringLiteral("ZENTREL_ADMIN_PASSWORD"), QString());
+        TConfigFile& aliases = cfg.File(QStringLiteral("aliases.ini"));
+        aliases.Section(QStringLiteral("ALIASES_INFO")).Key(QStringLiteral("CONNECTION_COUNT"), QString::number(AAliases.size()));
+        for (int i = 0; i < AAliases.size(); ++i)
+            aliases.Key(QStringLiteral("ALIAS_%1").arg(i), AAliases[i].Name)
+                .Key(QStringLiteral("TYPE_%1").arg(i), AAliases[i].Type)
+                .Key(QStringLiteral("ACTIVE_%1").arg(i), QStringLiteral("0"));
+        cfg.File(QStringLiteral("help/platform.hlp")).Text(QStringLiteral("help"));
+        cfg.File(QStringLiteral("help/extra.hlp")).Text(QStringLiteral("help"));
+        cfg.File(QStringLiteral("help/notes.txt")).Text(QStringLiteral("text"));
+        cfg.Write();
+        TConfigFolderBuilder ws(Folders.Root() + QStringLiteral("common/zentrel/"));
+        ws.File(QStringLiteral("platform.ini"))
+            .Section(kSection)
+            .Key(QStringLiteral("APPLICATION_PATH_REMOTE_CFG"), Config.chopped(1))
+            .Key(QStringLiteral("APPLICATION_PATH_REMOTE_ID"), QStringLiteral("TEST"))
+            .Key(QStringLiteral("APPLICATION_REMOTE_APPS_Lines"), QStringLiteral("1"))
+            .Key(QStringLiteral("APPLICATION_REMOTE_APPS_Line_0"), QStringLiteral("Склад"))
+            .Key(QStringLiteral("APPLICATION_REMOTE_PATHS_Lines"), QStringLiteral("1"))
+            .Key(QStringLiteral("APPLICATION_REMOTE_PATHS_Line_0"), Config)
+            .Key(QStringLiteral("APPLICATION_REMOTE_ID_Lines"), QStringLiteral("1"))
+            .Key(QStringLiteral("APPLICATION_REMOTE_ID_Line_0"), QStringLiteral("1"))
+            .Key(QStringLiteral("REMOTEID"), QStringLiteral("2"));
+        ws.Write();
+        delete gUlvoApp;
+    }
+    ~TRuradFixture()
+    {
+        Form.reset();
+        delete gUlvoApp;
+        KvRuradLogin() = [](TKvUlvoApplication* AApp) { return AApp->LoginApp(true); };
+    }
+    TfrmUlvoConfiguration* Open()
+    {
+        KvRuradLogin() = [](TKvUlvoApplication* AApp) {
+            AApp->Security()->SetUserCaption(KvAdminUserName);
+            AApp->Security()->SetAllow_AdminMode(true);
+            return true;
+        };
+        Form.reset(KvStartRurad());
+        return Form.get();
+    }
+    // Closes the window answering the save question.
+    bool Close(TModalResult AAnswer)
+    {
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Сохранить изменения?"), AAnswer);
+        return Form->close();
+    }
+    QString Key(const QString& AKey, const QString& ASection = kSection) const
+    {
+        TKvIniFile ini(Config + QStringLiteral("remote.ini"));
+        return ini.ReadString(ASection, AKey, QStringLiteral("<absent>"));
+    }
+    QByteArray RemoteBytes() const
+    {
+        QFile f(Config + QStringLiteral("remote.ini"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    QStringList Pending() const
+    {
+        return QDir(Config).entryList({QStringLiteral("try_*"), QStringLiteral("tmp_*")}, QDir::Files);
+    }
+    QString Picture(const QString& AName, const char* AFormat) const
+    {
+        const QString file = Folders.Root() + AName;
+        QImage image(20, 10, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        image.save(file, AFormat);
+        return file;
+    }
+};
+
+QStringList Items(const QComboBox* ACombo)
+{
+    QStringList list;
+    for (int i = 0; i < ACombo->count(); ++i)
+        list << ACombo->itemText(i);
+    return list;
+}
+
+} // namespace
+
+class TestUlvoConfiguration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { KvInstallAliasListLoader(); }
+
+    // A refused login opens no window and writes nothing.
+    void refusedLogin()
+    {
+        TRuradFixture f;
+        const QByteArray before = f.RemoteBytes();
+        KvRuradLogin() = [](TKvUlvoApplication*) { return false; };
+        QVERIFY(KvStartRurad() == nullptr);
+        QCOMPARE(f.RemoteBytes(), before);
+    }
+
+    void showsTheConfiguration()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Rurad"));
+        QCOMPARE(gUlvoApp->ProgrammName(), QStringLiteral("ULVO Rurad 2.153"));
+        QCOMPARE(w->pgcMain->currentIndex(), 0);
+        QCOMPARE(w->edtProgrammName->text(), QStringLiteral("Склад"));
+        QCOMPARE(w->pnlCaption->text(), QStringLiteral("Склад"));
+        QCOMPARE(Items(w->cbxHelpFile), (QStringList{QStringLiteral("extra.hlp"), QStringLiteral("platform.hlp")}));
+        QCOMPARE(w->cbxHelpFile->currentText(), QStringLiteral("platform.hlp"));
+        // Messages through the database: every alias, sorted, the configured one selected.
+        QCOMPARE(Items(w->cbxMessageConnectionAlias), (QStringList{"A", "B", "C"}));
+        QCOMPARE(w->cbxMessageConnectionAlias->currentText(), QStringLiteral("B"));
+        QVERIFY(w->edtReadPeriod->isEnabled());
+        // Security "MSAccess": no alias, no migration.
+        QCOMPARE(w->cbbSecurityPlugin->currentText(), QStringLiteral("MSAccess"));
+        QVERIFY(!w->cbbSecurityDBAlias->isEnabled());
+        QVERIFY(!w->btnCopySecurityFromMSAccess->isEnabled());
+        QVERIFY(!w->cbxSpyLogDBAlias->isEnabled());
+        // The caption follows the title as typed.
+        w->edtProgrammName->setText(QStringLiteral("Новый"));
+        QCOMPARE(w->pnlCaption->text(), QStringLiteral("Новый"));
+        f.Close(mrNo);
+    }
+
+    // Yes writes the whole section, untouched keys included; the mail and password sections stay.
+    void saveWritesEveryKey()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        w->edtProgrammName->setText(QStringLiteral("Учёт"));
+        w->edtProgrammVersion->setText(QStringLiteral("2.0"));
+        w->memAbout->setPlainText(QStringLiteral("строка 1\nстрока 2"));
+        w->edtReadPeriod->setText(QStringLiteral("abc"));
+        w->edtLogMinFreeSpace->setText(QStringLiteral("x"));
+        w->edtLogMaxEventsCount->setText(QStringLiteral("40"));
+        w->edtUpdateServer->setText(QStringLiteral("http://upd.example/check"));
+        w->cbxCopyReports->setChecked(true);
+        {
+            TTestDialogService colours;
+            colours.ExpectColor(clRed);
+            w->StrokeWindow->click();
+        }
+        QVERIFY(f.Close(mrYes));
+        const QStringList keys{
+            "APPLICATION_VERSION", "AUTHORIZATION_TITLE_FONT_FontName", "AUTHORIZATION_BG_COLOR",
+            "AUTHORIZATION_STROKE_WINDOW_COLOR", "AUTHORIZATION_PROGRAMM_TITLE", "AUTHORIZATION_FONT_CAPTIONS_COLOR",
+            "AUTHORIZATION_STROKE_PICTURE_COLOR", "AUTHORIZATION_EDITS_COLOR", "AUTHORIZATION_FONT_EDITS_COLOR",
+            "LOGO_FILENAME", "AUTHORIZATION_IMAGE_PROPORTIONAL", "AUTHORIZATION_IMAGE_STRETCH", "BG_FILENAME",
+            "APPLICATION_MAINFORM_BG_COLOR", "ABOUT__DESCRIPTION_Lines", "APPLICATION_HELP_FILENAME",
+            "MESSAGE_PLUGIN_NAME", "MESSAGE_PATH", "MESSAGE_CONNECTION_ALIAS", "MESSAGE_PERIOD", "UPDATE_SERVERNAME",
+            "LOGFILE_PATH", "LOGFILE_FORCEWRITE", "LOGFILE_KEEPIMAGE", "LOGFILE_MINFREESPACE", "LOGFILE_MAXEVENTSCOUNT",
+            "SPY_LOG_DB_PLUGIN", "SPY_LOG_DB_ALIAS", "LOGFILE_ADOCONNECTION_STR", "REPORTS_COPYFILES",
+            "RESTORE_CONNECTIONS", "METADATA_VERSION"};
+        for (const QString& key : keys)
+            QVERIFY2(f.Key(key) != QLatin1String("<absent>"), qPrintable(key));
+        QCOMPARE(f.Key("AUTHORIZATION_PROGRAMM_TITLE"), QStringLiteral("Учёт"));
+        QCOMPARE(f.Key("APPLICATION_VERSION"), QStringLiteral("2.0"));
+        QCOMPARE(f.Key("ABOUT__DESCRIPTION_Line_1"), QStringLiteral("строка 2"));
+        QCOMPARE(f.Key("MESSAGE_PERIOD"), QStringLiteral("300"));
+        QCOMPARE(f.Key("LOGFILE_MINFREESPACE"), QStringLiteral("0"));
+        QCOMPARE(f.Key("LOGFILE_MAXEVENTSCOUNT"), QStringLiteral("40"));
+        QCOMPARE(f.Key("UPDATE_SERVERNAME"), QStringLiteral("http://upd.example/check"));
+        QCOMPARE(f.Key("REPORTS_COPYFILES"), QStringLiteral("1"));
+        QCOMPARE(f.Key("METADATA_VERSION"), QStringLiteral("2.153"));
+        QCOMPARE(f.Key("LOGFILE_PATH"), QStringLiteral("%REMOTE_PATH%log\\"));
+        QCOMPARE(f.Key("MESSAGE_CONNECTION_ALIAS"), QStringLiteral("B"));
+        QCOMPARE(f.Key("APPLICATION_HELP_FILENAME"), QStringLiteral("platform.hlp"));
+        QCOMPARE(f.Key("AUTHORIZATION_STROKE_WINDOW_COLOR"), QString::number(clRed));
+        // System colours stay system colours.
+        QCOMPARE(f.Key("AUTHORIZATION_BG_COLOR"), QString::number(clBtnFace));
+        QCOMPARE(f.Key("HOST", "EMAILBOX"), QStringLiteral("mail.example"));
+        QCOMPARE(f.Key("ZENTREL_ADMIN_PASSWORD", "ZENTREL_ADMIN_SECSION"), QString());
+    }
+
+    // No keeps "remote.ini" as it was; Cancel keeps the window open.
+    void noAndCancel()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        const QByteArray before = f.RemoteBytes();
+        w->edtProgrammName->setText(QStringLiteral("Другое"));
+        QVERIFY(!f.Close(mrCancel));
+        QVERIFY(w->isVisible());
+        QVERIFY(f.Close(mrNo));
+        QCOMPARE(f.RemoteBytes(), before);
+        QVERIFY(f.Pending().isEmpty());
+    }
+
+    // Four events, in tab order, each captioned with its tab; the last tab stays active.
+    void saveEntriesOfTheAuditLog()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        QVERIFY(f.Close(mrYes));
+        QCOMPARE(w->pgcMain->currentIndex(), 3);
+        const QStringList logs = QDir(f.Config + QStringLiteral("log")).entryList({QStringLiteral("*.log")}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QFile file(f.Config + QStringLiteral("log/") + logs.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.contains("Rurad.Save"))
+                lines << QString::fromLatin1(line);
+        QCOMPARE(lines.size(), 4);
+    }
+
+    void saveWithoutLogFolderWritesNoEntry()
+    {
+        TRuradFixture f(TKeys{{"LOGFILE_PATH", "%REMOTE_PATH%nolog\\"}});
+        f.Open();
+        QVERIFY(f.Close(mrYes));
+        QVERIFY(!QFileInfo::exists(f.Config + QStringLiteral("nolog")));
+        QCOMPARE(f.Key("METADATA_VERSION"), QStringLiteral("2.153"));
+    }
+
+    // The message back end "None": alias emptied and disabled, read period disabled; saved empty.
+    void messageBackEndNone()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        w->cbxMessagesPlugin->setCurrentIndex(0);
+        w->cbxMessagesPluginChange();
+        QVERIFY(!w->cbxMessageConnectionAlias->isEnabled());
+        QCOMPARE(w->cbxMessageConnectionAlias->count(), 0);
+        QVERIFY(!w->edtReadPeriod->isEnabled());
+        QVERIFY(f.Close(mrYes));
+        QCOMPARE(f.Key("MESSAGE_PLUGIN_NAME"), QStringLiteral("None"));
+        QCOMPARE(f.Key("MESSAGE_CONNECTION_ALIAS"), QString());
+    }
+
+    // Firebird back ends offer only the "IBX" connections.
+    void firebirdBackEnds_data()
+    {
+        QTest::addColumn<bool>("withIbx");
+        QTest::newRow("IBX connections") << true;
+        QTest::newRow("no IBX connection") << false;
+    }
+    void firebirdBackEnds()
+    {
+        QFETCH(bool, withIbx);
+        QList<TAlias> aliases{{"B", "BDE"}};
+        QStringList ibx;
+        if (withIbx) {
+            aliases << TAlias{"C", "IBX"} << TAlias{"A", "IBX"};
+            ibx << QStringLiteral("C") << QStringLiteral("A");
+        }
+        TRuradFixture f({}, aliases);
+        TfrmUlvoConfiguration* w = f.Open();
+        TKvUlvoSecurity* security = gUlvoApp->Security();
+
+        w->cbbSecurityPlugin->setCurrentIndex(estFirebird);
+        w->cbbSecurityPluginChange();
+        QCOMPARE(security->SecurityType(), estFirebird);
+        QVERIFY(w->cbbSecurityDBAlias->isEnabled());
+        QVERIFY(w->btnCopySecurityFromMSAccess->isEnabled());
+        QCOMPARE(Items(w->cbbSecurityDBAlias), ibx);
+        QCOMPARE(security->ConnectionAlias(), ibx.value(0));
+        if (withIbx) {
+            w->cbbSecurityDBAlias->setCurrentIndex(1);
+            w->cbbSecurityDBAliasChange();
+            QCOMPARE(security->ConnectionAlias(), QStringLiteral("A"));
+        }
+        w->cbbSecurityPlugin->setCurrentIndex(estNone);
+        w->cbbSecurityPluginChange();
+        QVERIFY(!w->btnCopySecurityFromMSAccess->isEnabled());
+        QCOMPARE(security->ConnectionAlias(), QString());
+
+        w->cbxSpyLogDBPluginName->setCurrentIndex(ldbFirebird);
+        w->cbxSpyLogDBPluginNameChange();
+        QCOMPARE(gUlvoApp->SpyLogDBPluginType, ldbFirebird);
+        QCOMPARE(w->cbxSpyLogDBAlias->currentIndex(), withIbx ? 0 : -1);
+        const QString logAlias = withIbx ? ibx.first() : QStringLiteral("OLD_LOG");
+        QCOMPARE(gUlvoApp->LogDBAlias, logAlias);
+        QVERIFY(f.Close(mrYes));
+        QCOMPARE(f.Key("SPY_LOG_DB_PLUGIN"), QStringLiteral("Firebird"));
+        QCOMPARE(f.Key("SPY_LOG_DB_ALIAS"), logAlias);
+    }
+
+    // The mail dialog changes only memory: its section is written by Yes and left by No. The
+    // connection dialog writes its files at once, whatever the answer at close.
+    void mailAndConnections_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void mailAndConnections()
+    {
+        QFETCH(bool, save);
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [](QDialog* d) -> int {
+                auto* editor = static_cast<TfrmKvSendMailEditor*>(d);
+                editor->edtHost->setText(QStringLiteral("smtp.new"));
+                editor->KvComPanel1->btnOk->click();
+                return d->result();
+            });
+            w->btnEmail->click();
+            dialogs.ExpectModal(QStringLiteral("frmConnections"), [](QDialog*) { return int(mrOk); });
+            w->btnConnection->click();
+        }
+        QCOMPARE(f.Key("HOST", "EMAILBOX"), QStringLiteral("mail.example"));
+        QVERIFY(f.Key("count", "INSTALL_ALIAS_INFO") != QLatin1String("<absent>"));
+        // The message alias list now offers an empty choice too.
+        QCOMPARE(Items(w->cbxMessageConnectionAlias), (QStringList{"", "A", "B", "C"}));
+        QCOMPARE(w->cbxMessageConnectionAlias->currentText(), QStringLiteral("B"));
+        QVERIFY(f.Close(save ? mrYes : mrNo));
+        QCOMPARE(f.Key("HOST", "EMAILBOX"), save ? QStringLiteral("smtp.new") : QStringLiteral("mail.example"));
+        QVERIFY(f.Key("count", "INSTALL_ALIAS_INFO") != QLatin1String("<absent>"));
+        TKvIniFile aliases(f.Config + QStringLiteral("aliases.ini"));
+        QCOMPARE(aliases.ReadString(QStringLiteral("ALIASES_INFO"), QStringLiteral("ALIAS_1"), QString()), QStringLiteral("A"));
+    }
+
+    // The migration asks first; Cancel changes nothing.
+    void migrationCancelled()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        w->cbbSecurityPlugin->setCurrentIndex(estFirebird);
+        w->cbbSecurityPluginChange();
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Вы действительно хотите мигрировать в A?"), mrCancel);
+        w->btnCopySecurityFromMSAccess->click();
+        dialogs.VerifyAllUsed();
+        dialogs.ExpectMessage(QStringLiteral("Сохранить изменения?"), mrNo);
+        w->close();
+    }
+
+    void helpFileNotInTheList()
+    {
+        TRuradFixture f(TKeys{{"APPLICATION_HELP_FILENAME", "other.hlp"}});
+        TfrmUlvoConfiguration* w = f.Open();
+        QCOMPARE(w->cbxHelpFile->currentIndex(), -1);
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectMessage(QStringLiteral("Выберите help-файл."));
+            w->spbHelp->click();
+        }
+        QVERIFY(f.Close(mrYes));
+        QCOMPARE(f.Key("APPLICATION_HELP_FILENAME"), QString());
+    }
+
+    void insertMacro_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("inside") << "abc" << 2 << 0 << "ab%REMOTE_PATH%c";
+        QTest::newRow("at the start") << "log" << 0 << 1 << "%APP_PATH%log";
+        QTest::newRow("at the end") << "x" << 1 << 0 << "x%REMOTE_PATH%";
+    }
+    void insertMacro()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(int, index);
+        QFETCH(QString, result);
+        QLineEdit edit(text);
+        edit.setCursorPosition(caret);
+        TfrmUlvoConfiguration::InsertMacro(&edit, index);
+        QCOMPARE(edit.text(), result);
+        QCOMPARE(edit.cursorPosition(), caret);
+    }
+
+    // Without a login picture the built-in one is pending and a save puts it in place.
+    void defaultPictureCommittedOnSave()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        QVERIFY(w->cbxDefaultPicture->isChecked());
+        QCOMPARE(f.Pending(), QStringList{QStringLiteral("try_bitmap.bmp")});
+        QVERIFY(f.Close(mrYes));
+        QVERIFY(f.Pending().isEmpty());
+        QVERIFY(!QImage(f.Config + QStringLiteral("bitmap.bmp")).isNull());
+        QCOMPARE(f.Key("LOGO_FILENAME"), QStringLiteral("bitmap.bmp"));
+    }
+
+    // A chosen ".JPG" waits as "try_bitmap.JPG" and replaces the old picture on Yes; No drops it.
+    void loadedPicture_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void loadedPicture()
+    {
+        QFETCH(bool, save);
+        TRuradFixture f(TKeys{{"LOGO_FILENAME", "logo.bmp"}});
+        f.Picture(QStringLiteral("config/logo.bmp"), "BMP");
+        const QString chosen = f.Picture(QStringLiteral("photo.JPG"), "JPG");
+        TfrmUlvoConfiguration* w = f.Open();
+        QVERIFY(!w->cbxDefaultPicture->isChecked());
+        QVERIFY(f.Pending().isEmpty());
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectFile(chosen);
+            w->btnPicLoad->click();
+        }
+        QCOMPARE(f.Pending(), QStringList{QStringLiteral("try_bitmap.JPG")});
+        QVERIFY(!w->PreviewImage.isNull());
+        QVERIFY(f.Close(save ? mrYes : mrNo));
+        QVERIFY(f.Pending().isEmpty());
+        QCOMPARE(QFileInfo::exists(f.Config + QStringLiteral("bitmap.JPG")), save);
+        QCOMPARE(QFileInfo::exists(f.Config + QStringLiteral("logo.bmp")), !save);
+        QCOMPARE(f.Key("LOGO_FILENAME"), save ? QStringLiteral("bitmap.JPG") : QStringLiteral("logo.bmp"));
+    }
+
+    // A picture setting that leads out of the configuration folder never deletes that file.
+    void pictureOutsideTheFolderIsKept()
+    {
+        TRuradFixture f(TKeys{{"LOGO_FILENAME", "../outside.bmp"}});
+        const QString outside = f.Picture(QStringLiteral("outside.bmp"), "BMP");
+        const QString chosen = f.Picture(QStringLiteral("new.bmp"), "BMP");
+        TfrmUlvoConfiguration* w = f.Open();
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectFile(chosen);
+            w->btnPicLoad->click();
+        }
+        QVERIFY(f.Close(mrYes));
+        QVERIFY(QFileInfo::exists(outside));
+        QCOMPARE(f.Key("LOGO_FILENAME"), QStringLiteral("bitmap.bmp"));
+    }
+
+    // Clearing the background deletes its file at save and keeps the key.
+    void clearedBackground()
+    {
+        TRuradFixture f(TKeys{{"BG_FILENAME", "back.bmp"}});
+        f.Picture(QStringLiteral("config/back.bmp"), "BMP");
+        TfrmUlvoConfiguration* w = f.Open();
+        QVERIFY(!w->BackgroundImage.isNull());
+        w->btnClear->click();
+        QVERIFY(f.Close(mrYes));
+        QVERIFY(!QFileInfo::exists(f.Config + QStringLiteral("back.bmp")));
+        QCOMPARE(f.Key("BG_FILENAME"), QStringLiteral("back.bmp"));
+    }
+
+    void pictureFit_data()
+    {
+        QTest::addColumn<QString>("proportional");
+        QTest::addColumn<QString>("stretch");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stretched") << "0" << "1" << "Под размер окна";
+        QTest::newRow("proportional") << "1" << "0" << "По центру";
+        QTest::newRow("both") << "1" << "1" << "По центру";
+        QTest::newRow("neither") << "0" << "0" << "Исходный размер";
+    }
+    void pictureFit()
+    {
+        QFETCH(QString, proportional);
+        QFETCH(QString, stretch);
+        QFETCH(QString, shown);
+        TRuradFixture f(TKeys{{"AUTHORIZATION_IMAGE_PROPORTIONAL", proportional}, {"AUTHORIZATION_IMAGE_STRETCH", stretch}});
+        f.Picture(QStringLiteral("config/bitmap.bmp"), "BMP");
+        TfrmUlvoConfiguration* w = f.Open();
+        QCOMPARE(w->ComboBox1->currentText(), shown);
+        w->ComboBox1->setCurrentIndex(1);
+        w->ComboBox1Change();
+        QVERIFY(f.Close(mrYes));
+        QCOMPARE(f.Key("AUTHORIZATION_IMAGE_PROPORTIONAL"), QStringLiteral("1"));
+        QCOMPARE(f.Key("AUTHORIZATION_IMAGE_STRETCH"), QStringLiteral("0"));
+    }
+
+    // The preview's parts open their dialogs: double clicks for colours and font, a click on the
+    // picture for the file dialog.
+    void previewClicks()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectColor(clYellow);
+            QTest::mouseDClick(w->Label12, Qt::LeftButton);
+            QCOMPARE(TfrmUlvoConfiguration::FontColorOf(w->SpeedButton3), clYellow);
+            QCOMPARE(TfrmUlvoConfiguration::ColorOf(w->LablesColor_color), clYellow);
+            TFont font;
+            font.Name = QStringLiteral("Arial");
+            font.Size = 22;
+            font.Color = clMaroon;
+            dialogs.ExpectFont(font);
+            QTest::mouseDClick(w->pnlCaption, Qt::LeftButton);
+            dialogs.ExpectFile(QString());
+            QTest::mouseClick(w->ApplicationPicture, Qt::LeftButton);
+        }
+        QVERIFY(f.Close(mrYes));
+        QCOMPARE(f.Key("AUTHORIZATION_FONT_CAPTIONS_COLOR"), QString::number(clYellow));
+        QCOMPARE(f.Key("AUTHORIZATION_TITLE_FONT_FontName"), QStringLiteral("Arial"));
+    }
+
+    // Editing a missing picture says so; editing an existing one opens a pending copy.
+    void editPicture()
+    {
+        TRuradFixture f(TKeys{{"LOGO_FILENAME", "logo.bmp"}});
+        TfrmUlvoConfiguration* w = f.Open();
+        TTestShell shell;
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectMessage(QStringLiteral("Файл не найден: "));
+            w->FPictureChanged = false;
+            QFile::remove(w->FPictureFile);
+            w->btnPicEdit->click();
+        }
+        QVERIFY(shell.Calls.isEmpty());
+        f.Picture(QStringLiteral("config/logo.bmp"), "BMP");
+        w->btnPicEdit->click();
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + f.Config + QStringLiteral("try_bitmap.bmp")});
+        QVERIFY(f.Close(mrNo));
+        QVERIFY(f.Pending().isEmpty());
+        QVERIFY(QFileInfo::exists(f.Config + QStringLiteral("logo.bmp")));
+    }
+
+    // A new configuration: refused in a folder that is not empty, otherwise the folders, the shared
+    // files, an emptied users store, the password and the workstation's list entry.
+    void newConfiguration()
+    {
+        TRuradFixture f;
+        TConfigFolderBuilder cfg(f.Config);
+        cfg.File(QStringLiteral("method_names.ini")).Section(QStringLiteral("M")).Key(QStringLiteral("a"), QStringLiteral("b"));
+        cfg.File(QStringLiteral("shadow/shadow.ini")).Section(QStringLiteral("S")).Key(QStringLiteral("a"), QStringLiteral("b"));
+        cfg.File(QStringLiteral("menu.ini")).Section(QStringLiteral("MAIN_MENU")).Key(QStringLiteral("RecordCount"), QStringLiteral("0"));
+        cfg.Write();
+        QString out;
+        QCOMPARE(KvRolesTool({f.Config, QStringLiteral("create")}, out), 0);
+        QCOMPARE(KvRolesTool({f.Config, QStringLiteral("add-user"), QStringLiteral("u"), QStringLiteral("p")}, out), 0);
+        TfrmUlvoConfiguration* w = f.Open();
+
+        const QString busy = f.Folders.Root() + QStringLiteral("busy");
+        QDir().mkpath(busy);
+        QFile(busy + QStringLiteral("/x")).open(QIODevice::WriteOnly);
+        const QString target = f.Folders.Root() + QStringLiteral("new");
+        QDir().mkpath(target);
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectFile(busy).ExpectMessage(QStringLiteral("Выберите пустую папку"));
+            w->btnNewApplication->click();
+            dialogs.ExpectFile(QString());
+            w->btnNewApplication->click();
+            dialogs.ExpectFile(target).ExpectMessage(QStringLiteral("Создание завершено. Пароль администратора: VoRemly"));
+            w->btnNewApplication->click();
+            dialogs.ExpectFile(target).ExpectMessage(QStringLiteral("Выберите пустую папку"));
+            w->btnNewApplication->click();
+        }
+        const QString t = target + QLatin1Char('/');
+        for (const char* folder : {"help", "local", "parameters", "shadow", "log"})
+            QVERIFY2(QFileInfo(t + QLatin1String(folder)).isDir(), folder);
+        QVERIFY(QFileInfo::exists(t + QStringLiteral("method_names.ini")));
+        QVERIFY(QFileInfo::exists(t + QStringLiteral("shadow/shadow.ini")));
+        QVERIFY(!QFileInfo::exists(t + QStringLiteral("menu.ini")));
+        QVERIFY(!QFileInfo::exists(t + QStringLiteral("aliases.ini")));
+        QVERIFY(!QImage(t + QStringLiteral("bitmap.bmp")).isNull());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newroles"));
+            db.setDatabaseName(t + QStringLiteral("roles.mdb"));
+            QVERIFY(db.open());
+            QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM USERS_DICT"), db);
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("newroles"));
+        // Only the password section; it opens with the starting password.
+        TKvIniFile remote(t + QStringLiteral("remote.ini"));
+        QCOMPARE(remote.ReadSections(), QStringList{QStringLiteral("ZENTREL_ADMIN_SECSION")});
+        TKvUlvoSecurity security;
+        security.SetRemotePath(t);
+        QVERIFY(security.CompareAdminPassword(QStringLiteral("VoRemly")));
+        // The open configuration is unchanged.
+        QString check;
+        QCOMPARE(KvRolesTool({f.Config, QStringLiteral("list")}, check), 0);
+        QVERIFY(check.contains(QStringLiteral("user u")));
+        // The workstation list gains one row with the next number.
+        TKvIniFile ws(f.Workstation);
+        QCOMPARE(ws.ReadStrings(kSection, QStringLiteral("APPLICATION_REMOTE_APPS")),
+                 (QStringList{QStringLiteral("Склад"), QStringLiteral("ULVO Platform")}));
+        QCOMPARE(ws.ReadStrings(kSection, QStringLiteral("APPLICATION_REMOTE_PATHS")).value(1), target);
+        QCOMPARE(ws.ReadStrings(kSection, QStringLiteral("APPLICATION_REMOTE_ID")), (QStringList{"1", "2"}));
+        f.Close(mrNo);
+    }
+
+    // The check asks with the saved title and version, not the unsaved texts.
+    void updateCheckButton()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QString request;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            QTcpSocket* s = server.nextPendingConnection();
+            connect(s, &QTcpSocket::readyRead, s, [&request, s] {
+                const QByteArray data = s->readAll();
+                request = QString::fromLatin1(data.left(data.indexOf("\r\n")));
+                const QByteArray body = "{\"message\":\"m\",\"status\":\"1\"}";
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                s->disconnectFromHost();
+            });
+        });
+        w->edtProgrammName->setText(QStringLiteral("Unsaved"));
+        w->edtUpdateServer->setText(QStringLiteral("http://127.0.0.1:%1/u").arg(server.serverPort()));
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectMessage(QStringLiteral("Адрес настроен верно."));
+            w->btnCheckUdateAddress->click();
+        }
+        QCOMPARE(request, QStringLiteral("GET /u?appname=%D0%A1%D0%BA%D0%BB%D0%B0%D0%B4&version=1.0 HTTP/1.1"));
+        {
+            // No server: the client's own error text is shown, and the window goes on.
+            TTestDialogService dialogs;
+            server.close();
+            w->edtUpdateServer->setText(QStringLiteral("http://127.0.0.1:1/u"));
+            dialogs.ExpectMessage(QString());
+            w->btnCheckUdateAddress->click();
+        }
+        f.Close(mrNo);
+    }
+
+    // The settings report shows what the window holds, read-only.
+    void settingsReport()
+    {
+        TRuradFixture f;
+        TfrmUlvoConfiguration* w = f.Open();
+        w->edtProgrammName->setText(QStringLiteral("Отчётный"));
+        QString text;
+        bool readOnly = false;
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [&](QDialog* d) -> int {
+                auto* editor = d->findChild<QPlainTextEdit*>();
+                text = editor ? editor->toPlainText() : QString();
+                readOnly = editor && editor->isReadOnly();
+                return mrOk;
+            });
+            w->btnReport->click();
+        }
+        QVERIFY(readOnly);
+        QVERIFY(text.contains(QStringLiteral("Отчетный")) || text.contains(QStringLiteral("Отчётный")));
+        f.Close(mrNo);
+    }
+};
+
+QTEST_MAIN(TestUlvoConfiguration)
+#include "tst_ulvoconfiguration.moc"
