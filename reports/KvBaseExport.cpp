@@ -754,41 +754,15 @@ void TKvBaseExport::FillEnd(const QString& MetaSourceName, TDataSet* aDataSet)
 
 void TKvBaseExport::FillDocument(const QString& MetaSourceName, TDataSet* aDataSet)
 {
-    const int max = GetCountTagsBySourceName(MetaSourceName);
-    if (max == 0)
-        return;
-    int current = 0;
-    for (int i = 0; i < FTags.Count(); ++i) {
-        if (!RunActive())
-            return;
-        TTag* tag = FTags.Tag(i);
-        if (tag->MetaSourceName != MetaSourceName)
-            continue;
-        ++current;
-        if (ShowTagProcessFlag)
-            DoProgress(current, max,
-                       QStringLiteral("Экспорт %1 %2").arg(MetaSourceName).arg(current * 100 / max) + QLatin1Char('%'));
-        QString value = tag->GetValueFromDataSet(aDataSet);
-        if (!tag->IsPicture()) {
-            // Values travel as code page 1251 characters; in UTF-8 mode as the characters of
-            // the value's UTF-8 bytes, which the back end writes out unchanged.
-            if (FEncodingIndex == etUTF_8)
-                value = TCp1251::Decode(value.toUtf8());
-            ReplaceTag(tag, value, true);
-        } else if (!value.isEmpty() && QFileInfo(KvResolvePath(value)).isFile()) {
-            InsertPicture(tag, value);
-        } else {
-            ReplaceTag(tag, QString(), true);
-        }
-        if ((FTypeReport == trExcel || FTypeReport == trOpenOffice) && !tag->Cell.isEmpty() && tag->Sheet >= 0)
-            InsertStringInCell(value, tag->Cell, tag->Sheet);
-    }
-    if (ShowTagProcessFlag)
-        DoProgress(0, 0, QString());
-    GroupBy(MetaSourceName);
+    FillSourceTags(MetaSourceName, aDataSet, true);
 }
 
 void TKvBaseExport::FillEmptySource(const QString& MetaSourceName)
+{
+    FillSourceTags(MetaSourceName, nullptr, false);
+}
+
+void TKvBaseExport::FillSourceTags(const QString& MetaSourceName, TDataSet* ADataSet, bool AHasValues)
 {
     const int max = GetCountTagsBySourceName(MetaSourceName);
     if (max == 0)
@@ -804,9 +778,25 @@ void TKvBaseExport::FillEmptySource(const QString& MetaSourceName)
         if (ShowTagProcessFlag)
             DoProgress(current, max,
                        QStringLiteral("Экспорт %1 %2").arg(MetaSourceName).arg(current * 100 / max) + QLatin1Char('%'));
-        ReplaceTag(tag, QString(), true);
+        QString value;
+        if (!AHasValues) {
+            ReplaceTag(tag, QString(), true);
+        } else {
+            value = tag->GetValueFromDataSet(ADataSet);
+            if (!tag->IsPicture()) {
+                // Values travel as code page 1251 characters; in UTF-8 mode as the characters of
+                // the value's UTF-8 bytes, which the back end writes out unchanged.
+                if (FEncodingIndex == etUTF_8)
+                    value = TCp1251::Decode(value.toUtf8());
+                ReplaceTag(tag, value, true);
+            } else if (!value.isEmpty() && QFileInfo(KvResolvePath(value)).isFile()) {
+                InsertPicture(tag, value);
+            } else {
+                ReplaceTag(tag, QString(), true);
+            }
+        }
         if ((FTypeReport == trExcel || FTypeReport == trOpenOffice) && !tag->Cell.isEmpty() && tag->Sheet >= 0)
-            InsertStringInCell(QString(), tag->Cell, tag->Sheet);
+            InsertStringInCell(value, tag->Cell, tag->Sheet);
     }
     if (ShowTagProcessFlag)
         DoProgress(0, 0, QString());

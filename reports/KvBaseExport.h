@@ -208,6 +208,9 @@ protected:
 
 private:
     void ResolveMasters();
+    // Fills every tag of the source with its value from ADataSet, or with an empty value when
+    // AHasValues is false (a source without data), reporting progress as it goes.
+    void FillSourceTags(const QString& MetaSourceName, TDataSet* ADataSet, bool AHasValues);
 
     TWizardSourcesList FWizardSourcesList;
     TTagList FTags;
