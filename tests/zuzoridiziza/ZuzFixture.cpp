@@ -2,6 +2,8 @@
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
+#include "Common/UlvoSecurityAdapter.h"
+#include "Common/UlvoSecurityMSAccess.h"
 #include "zuzoridiziza/MetaDataTree.h"
 
 #include <QDir>
@@ -199,7 +201,7 @@ TZuzWindow::~TZuzWindow()
     App.reset();
 }
 
-TfrmMetaDataTree* TZuzWindow::Load()
+TfrmMetaDataTree* TZuzWindow::Load(const std::function<void(TKvUlvoSecurityAdapter*)>& AFillStore)
 {
     const QString written = Cfg->Write();
     for (const char* name : {"menu.ini", "envvar.ini", "metascript.ini", "aliases.ini"}) {
@@ -212,6 +214,18 @@ TfrmMetaDataTree* TZuzWindow::Load()
     QDir().mkpath(written + QStringLiteral("parameters"));
     QFile::copy(QStringLiteral(KV_SOURCE_DIR "/demo/config/bitmap.bin"), written + QStringLiteral("bitmap.bin"));
     App = std::make_unique<TZuzApp>(written);
+    if (AFillStore) {
+        TMSAccessSecurityAdapter::CreateDatabase(written + QStringLiteral("roles.mdb"));
+        gUlvoApp->Security()->ResetSecurity();
+        gUlvoApp->Security()->SetSecurityType(estMSAccess);
+        gUlvoApp->Security()->SetRemotePath(written);
+        TKvUlvoSecurityAdapter* adapter = gUlvoApp->Security()->SecurityAdapter();
+        adapter->Connect(true);
+        adapter->StartTransaction();
+        AFillStore(adapter);
+        adapter->Commit();
+        adapter->Disconnect();
+    }
     Form = new TfrmMetaDataTree();
     Form->actRefreshTreeExecute();
     return Form;

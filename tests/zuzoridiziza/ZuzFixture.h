@@ -10,9 +10,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TfrmMetaDataTree;
+class TKvUlvoSecurityAdapter;
 class QTreeWidgetItem;
 
 struct TZuzMenuRow {
@@ -81,8 +83,9 @@ struct TZuzWindow {
     TfrmMetaDataTree* Form = nullptr;
     TZuzWindow();
     ~TZuzWindow();
-    // Writes the base files that the test has not written, then loads the window.
-    TfrmMetaDataTree* Load();
+    // Writes the base files that the test has not written, then loads the window. With AFillStore
+    // the folder gets a users-and-roles store ("roles.mdb") that the function fills first.
+    TfrmMetaDataTree* Load(const std::function<void(TKvUlvoSecurityAdapter*)>& AFillStore = {});
 };
 
 // The node at a path of texts below the root ("МЕНЮ/Группа/Окно/Кнопки"); nullptr when none.

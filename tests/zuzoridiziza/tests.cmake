@@ -3,3 +3,6 @@
 kv_test(tst_zuz_metadatatree SOURCES ${KV_TEST_DIR}/tst_zuz_metadatatree.cpp ${KV_TEST_DIR}/ZuzFixture.cpp
   LIBS kvzuzoridiziza kvframework_testsupport)
 target_compile_definitions(tst_zuz_metadatatree PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+kv_test(tst_zuz_checks SOURCES ${KV_TEST_DIR}/tst_zuz_checks.cpp ${KV_TEST_DIR}/ZuzFixture.cpp
+  LIBS kvzuzoridiziza kvframework_testsupport)
+target_compile_definitions(tst_zuz_checks PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

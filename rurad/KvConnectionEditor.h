@@ -1,0 +1,99 @@
+#pragma once
+// The connection editor "Подключение": one connection's type, alias, login, password,
+// connection string (with its chooser by type), SQL dialect, project or character set,
+// authorisation, flags and a connection test. Every control the user changes writes into the
+// editor's own working connection at once; the caller copies it out after OK.
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TKvComPanel;
+class TKvComboEdit;
+class TKvConnectionDescriptor;
+class TKvConnectionList;
+
+namespace KvConnectionEditorMsg {
+inline const QString NoBDE = QStringLiteral("BDE не установлен");
+inline const QString EmptyAlias = QStringLiteral("Поле алиас не заполнено");
+} // namespace KvConnectionEditorMsg
+
+// The stand-in of the data-link dialog for an ADO connection string; true and the new text on OK.
+bool KvPromptAdoConnectionString(QString& AConnectionString, QWidget* AParent = nullptr);
+
+class TfrmConnectionEditor : public QDialog {
+    Q_OBJECT
+public:
+    // AConnections: the list that owns the editor (its criteria for providers); may be null.
+    explicit TfrmConnectionEditor(bool ABDEExists, TKvConnectionList* AConnections = nullptr,
+                                  QWidget* AParent = nullptr);
+    ~TfrmConnectionEditor() override;
+
+    TKvConnectionDescriptor* Descriptor() const { return FDescriptor; }
+    const QString& Login() const { return FLogin; }
+    void SetLogin(const QString& AValue) { FLogin = AValue; }
+    const QString& Password() const { return FPassword; }
+    void SetPassword(const QString& AValue) { FPassword = AValue; }
+    const QString& OldAlias() const { return FOldAlias; }
+    void SetSQLDialects(const QStringList& ADialects);
+    std::function<void(TfrmConnectionEditor* Sender)> OnCheckConnection;
+    void SetOnCheckConnection(std::function<void(TfrmConnectionEditor* Sender)> AValue) { OnCheckConnection = std::move(AValue); }
+    void DoCheckConnection();
+
+    // The controls from a connection (copied into the working one). Null does nothing.
+    void Init(const TKvConnectionDescriptor* ADescriptor);
+    // The editor as a new connection starts: BDE offered when installed, else ADO chosen.
+    void InitNew();
+    void SetConnStr(const QString& AValue);
+    const QString& ConnStr() const { return FConnStr; }
+    // The BDE aliases into the alias list; "BDE не установлен" without BDE.
+    void FillAliases();
+    // What picking a type in the type list does.
+    void PickType(int AIndex);
+    // What picking an authorisation entry does.
+    void PickAuthType(int AIndex);
+    void PromtADOConnectionString();
+    void PromtCorvexConnectionString();
+    void TryConnect();
+
+    QComboBox* cbxTypeConnect;
+    QComboBox* cbxAlias;
+    QLineEdit* edtLogin;
+    QLineEdit* edtPassword;
+    TKvComboEdit* kvComboEditParam;
+    QComboBox* cbxSQLDialect;
+    QLabel* lblProject;
+    QLineEdit* edtProject;
+    QComboBox* cbxAuthType;
+    QCheckBox* cbxActive;
+    QPushButton* btnTryConnect;
+    QCheckBox* cbxAutoCreateDB;
+    TKvComPanel* KvComPanel1;
+
+public slots:
+    // OK is refused (the editor stays open, the reason shown) for an empty alias or a duplicate.
+    void done(int AResult) override;
+
+private:
+    enum TChooser { chNone, chADO, chCorvex, chFolder };
+    void SetupType(const QString& AType, bool AByUser);
+    void SetChooser(TChooser AChooser);
+    void SetEditEnabled(QWidget* AEdit, bool AEnabled);
+    void SelectDialect(const QString& ADialect);
+    void RemoveOfferedAliases();
+    void CheckClose();
+
+    TKvConnectionDescriptor* FDescriptor;
+    TKvConnectionList* FConnections;
+    bool FBDEExists;
+    QString FOldAlias;
+    QString FConnStr;
+    QString FLogin;
+    QString FPassword;
+    TChooser FChooser = chNone;
+};

@@ -1,0 +1,450 @@
+#include "rurad/KvConnectionsDialog.h"
+
+#include "Common/KvEnvironment.h"
+#include "data/KvConnectionList.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvControlTypes.h"
+#include "foundation/KvTextEditor.h"
+#include "foundation/KvUtilsUi.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/Field.h"
+#include "framework/db/bde/Session.h"
+#include "framework/platform/Shell.h"
+#include "framework/ui/DBGridLink.h"
+#include "framework/ui/DBGridModel.h"
+#include "rurad/KvConnectionEditor.h"
+#include "rurad/KvConnectionListWriter.h"
+#include "rurad/KvConnectionTest.h"
+#include "rurad/KvSQLDictionaryEdit.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+QStringList SplitLines(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+} // namespace
+
+// ---- List operations ------------------------------------------------------------------------
+
+TKvConnectionListEditor::TKvConnectionListEditor(TKvConnectionList* AList, QWidget* AParent)
+    : FList(AList), FParent(AParent)
+{
+}
+
+TfrmConnectionEditor* TKvConnectionListEditor::CreateEditor()
+{
+    auto* editor = new TfrmConnectionEditor(FList->BDEExists(), FList, FParent);
+    editor->SetSQLDialects(FList->SQLDialects());
+    editor->SetOnCheckConnection([this](TfrmConnectionEditor* Sender) { CheckConnection(Sender); });
+    editor->SetLogin(FList->Login());
+    editor->SetPassword(FList->Password());
+    TKvConnectionDescriptor* d = editor->Descriptor();
+    d->SetEnvironment(FList->Environment());
+    d->SetReadyDictFileName(FList->ReadyDictFileName());
+    return editor;
+}
+
+TKvConnectionDescriptor* TKvConnectionListEditor::AddFromEditor(TfrmConnectionEditor* AEditor)
+{
+    if (Dialogs().ExecModal(AEditor) != mrOk)
+        return nullptr;
+    auto* d = new TKvConnectionDescriptor();
+    KvCopyConnectionDescriptor(AEditor->Descriptor(), d);
+    FList->AddConnection(d); // frees d and raises on a duplicate
+    return d;
+}
+
+TKvConnectionDescriptor* TKvConnectionListEditor::AddConnection()
+{
+    if (!FList)
+        return nullptr;
+    std::unique_ptr<TfrmConnectionEditor> editor(CreateEditor());
+    editor->InitNew();
+    return AddFromEditor(editor.get());
+}
+
+TKvConnectionDescriptor* TKvConnectionListEditor::AddMaketConnection()
+{
+    if (!FList || !FList->CurrentConnection())
+        return nullptr;
+    try {
+        std::unique_ptr<TfrmConnectionEditor> editor(CreateEditor());
+        KvCopyConnectionDescriptor(FList->CurrentConnection(), editor->Descriptor());
+        editor->InitNew();
+        return AddFromEditor(editor.get());
+    } catch (const std::exception& e) {
+        Application()->HandleException(e);
+        return nullptr;
+    }
+}
+
+bool TKvConnectionListEditor::EditConnection()
+{
+    TKvConnectionDescriptor* current = FList ? FList->CurrentConnection() : nullptr;
+    if (!current)
+        return false;
+    std::unique_ptr<TfrmConnectionEditor> editor(CreateEditor());
+    editor->Init(current);
+    if (Dialogs().ExecModal(editor.get()) != mrOk)
+        return false;
+    KvCopyConnectionDescriptor(editor->Descriptor(), current);
+    return true;
+}
+
+bool TKvConnectionListEditor::DeleteConnection()
+{
+    TKvConnectionDescriptor* current = FList ? FList->CurrentConnection() : nullptr;
+    if (!current)
+        return false;
+    if (Dialogs().MessageBox(Application()->Title(), KvConnectionsMsg::DeleteQuestion + current->Alias(),
+                             mbYes | mbNo, mtConfirmation)
+        != mrYes)
+        return false;
+    // The list has no removal of one entry: it is rebuilt from copies of the others.
+    QList<TKvConnectionDescriptor*> keep;
+    for (int i = 0; i < FList->Count(); ++i)
+        if (FList->Descriptors(i) != current) {
+            auto* copy = new TKvConnectionDescriptor();
+            KvCopyConnectionDescriptor(FList->Descriptors(i), copy);
+            keep << copy;
+        }
+    FList->Clear();
+    for (TKvConnectionDescriptor* d : keep)
+        FList->AddConnection(d);
+    return true;
+}
+
+void TKvConnectionListEditor::CheckConnection(TfrmConnectionEditor* Sender)
+{
+    if (FList && Sender && FList->AliasExists(Sender->Descriptor()->Alias()))
+        throw EKvException(KvConnectionMsg::AliasExists.arg(Sender->Descriptor()->Alias()));
+}
+
+bool TKvConnectionListEditor::EditText(QString& AText, bool AListVariables)
+{
+    TfrmTextEditor editor(FParent);
+    if (TKvEnvironment* env = FList->Environment())
+        for (int i = 0; i < env->Variables().Count(); ++i) {
+            const TKvEnvVariable* v = env->Variables().Items(i);
+            editor.VarValues << QLatin1Char('[') + v->VarName + QLatin1Char(']');
+            editor.VarCaptions << v->VarActionName;
+        }
+    if (AListVariables)
+        for (int i = 0; i < FList->VarValues().size(); ++i) {
+            editor.VarValues << FList->VarValues().at(i);
+            editor.VarCaptions << FList->VarCaptions().value(i);
+        }
+    return editor.InputText(AText);
+}
+
+void TKvConnectionListEditor::EditScript(const QString& (TKvConnectionDescriptor::*AGet)() const,
+                                         void (TKvConnectionDescriptor::*ASet)(const QString&))
+{
+    TKvConnectionDescriptor* current = FList ? FList->CurrentConnection() : nullptr;
+    if (!current)
+        return;
+    QString text = (current->*AGet)();
+    if (EditText(text, true))
+        (current->*ASet)(text);
+}
+
+void TKvConnectionListEditor::EditScriptAfterConnect()
+{
+    EditScript(&TKvConnectionDescriptor::ScriptBegin, &TKvConnectionDescriptor::SetScriptBegin);
+}
+
+void TKvConnectionListEditor::EditScriptBeforeDisconnect()
+{
+    EditScript(&TKvConnectionDescriptor::ScriptEnd, &TKvConnectionDescriptor::SetScriptEnd);
+}
+
+void TKvConnectionListEditor::EditScriptStartApp()
+{
+    EditScript(&TKvConnectionDescriptor::StartAppScript, &TKvConnectionDescriptor::SetStartAppScript);
+}
+
+void TKvConnectionListEditor::EditScriptFinishApp()
+{
+    EditScript(&TKvConnectionDescriptor::FinishAppScript, &TKvConnectionDescriptor::SetFinishAppScript);
+}
+
+void TKvConnectionListEditor::EditParameters()
+{
+    TKvConnectionDescriptor* current = FList ? FList->CurrentConnection() : nullptr;
+    if (!current)
+        return;
+    if (current->ConnectionType() == KvConnectionType::BDE) {
+        TSession& session = Session();
+        QString text = session.GetAliasParams(current->Alias()).join(QStringLiteral("\r\n"));
+        if (!EditText(text, false))
+            return;
+        if (!YesNo(KvConnectionsMsg::SaveBDEQuestion))
+            return;
+        session.ModifyAlias(current->Alias(), SplitLines(text));
+        session.SaveConfigFile();
+    } else if (current->ConnectionType() == KvConnectionType::ADO) {
+        QString text = current->Param();
+        if (KvPromptAdoConnectionString(text, FParent))
+            current->SetParam(text);
+    }
+}
+
+bool TKvConnectionListEditor::EditDictionary()
+{
+    TKvConnectionDescriptor* current = FList ? FList->CurrentConnection() : nullptr;
+    return current && KvEditDictionary(current->Dictionary(), FParent);
+}
+
+void TKvConnectionListEditor::TryConnect()
+{
+    KvTryConnectCurrent(FList);
+}
+
+// ---- The dialog -----------------------------------------------------------------------------
+
+TfrmConnections::TfrmConnections(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("frmConnections"));
+    setWindowTitle(QStringLiteral("Подключения"));
+    resize(640, 400);
+    FConnections = new TClientDataSet(this);
+    FConnections->FieldDefs().Add(QStringLiteral("ACTIVE"), ftBoolean);
+    FConnections->FieldDefs().Add(QStringLiteral("ALIAS"), ftString, 50, true);
+    FConnections->FieldDefs().Add(QStringLiteral("TYPE"), ftString, 50);
+    FConnections->FieldDefs().Add(QStringLiteral("LOGIN"), ftString, 50);
+    FConnections->FieldDefs().Add(QStringLiteral("AUTH_TYPE"), ftString, 50);
+    FConnections->CreateDataSet();
+    FActiveField = FConnections->FieldByName(QStringLiteral("ACTIVE"));
+    FActiveField->SetDisplayLabel(QStringLiteral("Подключать"));
+    FActiveField->SetDisplayValues(QStringLiteral("Да;Нет"));
+    FAliasField = FConnections->FieldByName(QStringLiteral("ALIAS"));
+    FAliasField->SetDisplayLabel(QStringLiteral("Алиас"));
+    FTypeField = FConnections->FieldByName(QStringLiteral("TYPE"));
+    FTypeField->SetDisplayLabel(QStringLiteral("Тип"));
+    FLoginField = FConnections->FieldByName(QStringLiteral("LOGIN"));
+    FLoginField->SetDisplayLabel(QStringLiteral("Логин"));
+    FAuthField = FConnections->FieldByName(QStringLiteral("AUTH_TYPE"));
+    FAuthField->SetDisplayLabel(QStringLiteral("Авторизация"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToolBar = new QToolBar(this);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    layout->addWidget(ToolBar);
+    dsConnections = new TDataSource(this);
+    FModel = new TDBGridModel(this);
+    grdConnections = new QTableView(this);
+    grdConnections->setObjectName(QStringLiteral("grdConnections"));
+    grdConnections->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdConnections->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdConnections->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdConnections->setModel(FModel);
+    new TDBGridLink(grdConnections, FModel);
+    layout->addWidget(grdConnections, 1);
+    KvComPanel1 = new TKvComPanel(this);
+    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(KvComPanel1);
+    grdConnections->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdConnections, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QMenu menu;
+        for (QAction* a : FCommands)
+            menu.addAction(a);
+        menu.exec(grdConnections->viewport()->mapToGlobal(p));
+    });
+    connect(grdConnections, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
+        if (FDefault)
+            FDefault->trigger();
+    });
+}
+
+TfrmConnections::~TfrmConnections() = default;
+
+QAction* TfrmConnections::Command(const QString& ACaption) const
+{
+    for (QAction* a : FCommands)
+        if (!a->isSeparator() && a->text() == ACaption)
+            return a;
+    return nullptr;
+}
+
+void TfrmConnections::AddCommand(const QString& AButton, std::function<void()> ARun)
+{
+    const QStringList cols = AButton.split(QLatin1Char('|'));
+    auto* a = new QAction(cols.value(1).trimmed(), this);
+    a->setObjectName(QStringLiteral("cmd_") + cols.value(2).trimmed());
+    a->setIcon(KvPicture(cols.value(2).trimmed()));
+    a->setToolTip(a->text());
+    const QKeySequence key = KvHotKeyToShortCut(cols.value(0).trimmed());
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (cols.value(3).contains(QLatin1String("DEFAULT"), Qt::CaseInsensitive))
+        FDefault = a;
+    connect(a, &QAction::triggered, this, [this, ARun] { KvGuard(ARun, this); });
+    addAction(a);
+    ToolBar->addAction(a);
+    FCommands << a;
+}
+
+void TfrmConnections::AddCommandLine()
+{
+    FCommands << ToolBar->addSeparator();
+}
+
+bool TfrmConnections::FindRow()
+{
+    if (!FConnections->Active() || FConnections->RecordCount() == 0 || FAliasField->IsNull())
+        return false;
+    FConnectionList->FindByAlias(FAliasField->AsString());
+    return FConnectionList->CurrentConnection() != nullptr;
+}
+
+void TfrmConnections::WriteRow(const TKvConnectionDescriptor* d, bool AListLogin)
+{
+    FActiveField->SetAsBoolean(d->Active());
+    FAliasField->SetAsString(d->Alias());
+    FTypeField->SetAsString(d->ConnectionType());
+    FLoginField->SetAsString(AListLogin && d->AuthType() == atUserName ? FConnectionList->Login() : d->Login());
+    FAuthField->SetAsString(KvGetAuthTypeStr(d->AuthType()));
+}
+
+void TfrmConnections::AppendRow(const TKvConnectionDescriptor* d, bool AListLogin)
+{
+    FConnections->Append();
+    WriteRow(d, AListLogin);
+    FConnections->Post();
+}
+
+void TfrmConnections::StartProgram(const QString& AProgram, const QString& AMissing)
+{
+    try {
+        Shell().StartProcess(AProgram);
+    } catch (const std::exception&) {
+        Dialogs().ShowMessage(AMissing);
+    }
+}
+
+void TfrmConnections::Prepare()
+{
+    if (!FConnectionList)
+        throw EConnectionListNotAssigned(KvConnectionsMsg::NotAssigned);
+    dsConnections->SetDataSet(FConnections);
+    FModel->SetDataSource(dsConnections);
+    FConnections->EmptyDataSet();
+    FConnections->DisableControls();
+    for (int i = 0; i < FConnectionList->Count(); ++i)
+        AppendRow(FConnectionList->Descriptors(i), true);
+    FConnections->First();
+    FConnections->EnableControls();
+
+    qDeleteAll(FCommands);
+    FCommands.clear();
+    ToolBar->clear();
+    FDefault = nullptr;
+    auto* self = this;
+    auto editor = [self] { return TKvConnectionListEditor(self->FConnectionList, self); };
+    AddCommand(QStringLiteral("              | Подключать | YES_NO | |"), [self] {
+        if (!self->FindRow())
+            return;
+        TKvConnectionDescriptor* d = self->FConnectionList->CurrentConnection();
+        d->SetActive(!d->Active());
+        self->FConnections->Edit();
+        self->FActiveField->SetAsBoolean(d->Active());
+        self->FConnections->Post();
+    });
+    AddCommandLine();
+    AddCommand(QStringLiteral(" Ctrl+F2      | Добавить                 | GRID_ADD        |            |"), [self, editor] {
+        if (TKvConnectionDescriptor* d = editor().AddConnection())
+            self->AppendRow(d, false);
+    });
+    AddCommand(QStringLiteral("Ctrl+F5       | Добавить по образцу   | GRID_ADDMAKET  |      |"), [self, editor] {
+        if (!self->FindRow())
+            return;
+        if (TKvConnectionDescriptor* d = editor().AddMaketConnection())
+            self->AppendRow(d, false);
+    });
+    AddCommand(QStringLiteral(" F2           | Редактировать            | GRID_EDIT       | DEFAULT    |"), [self, editor] {
+        if (!self->FindRow())
+            return;
+        if (editor().EditConnection()) {
+            self->FConnections->Edit();
+            self->WriteRow(self->FConnectionList->CurrentConnection(), false);
+            self->FConnections->Post();
+        }
+    });
+    AddCommand(QStringLiteral(" Del          | Удалить                  | GRID_DELETE     |            |"), [self, editor] {
+        if (self->FindRow() && editor().DeleteConnection())
+            self->FConnections->Delete();
+    });
+    AddCommandLine();
+    AddCommand(QStringLiteral("          | Скрипт на старт приложения | SCRIPT_START | |"), [self, editor] {
+        if (self->FindRow())
+            editor().EditScriptStartApp();
+    });
+    AddCommand(QStringLiteral("          | Скрипт на завершение приложения | SCRIPT_FINISH | |"), [self, editor] {
+        if (self->FindRow())
+            editor().EditScriptFinishApp();
+    });
+    AddCommandLine();
+    AddCommand(QStringLiteral("              | Скрипт на подключение | SCRIPT_AFTER | |"), [self, editor] {
+        if (self->FindRow())
+            editor().EditScriptAfterConnect();
+    });
+    AddCommand(QStringLiteral("              | Скрипт на отключение  | SCRIPT_BEFORE | |"), [self, editor] {
+        if (self->FindRow())
+            editor().EditScriptBeforeDisconnect();
+    });
+    AddCommand(QStringLiteral("              | Словарь | SQL_DICT | |"), [self, editor] {
+        if (self->FindRow())
+            editor().EditDictionary();
+    });
+    AddCommand(QStringLiteral("              | Параметры подключения | OK | |"), [self, editor] {
+        if (self->FindRow())
+            editor().EditParameters();
+    });
+    AddCommandLine();
+    AddCommand(QStringLiteral("              | BDE Admin | BDEADMIN | |"),
+               [self] { self->StartProgram(QStringLiteral("bdeadmin.cpl"), QStringLiteral("BDE не установлен")); });
+    AddCommand(QStringLiteral("              | Database Explorer | DBEXPLORER | |"), [self] {
+        self->StartProgram(QStringLiteral("dbexplor.exe"), QStringLiteral("DB Explorer не установлен"));
+    });
+    AddCommand(QStringLiteral("              | ODBC Администратор | ODBCADMIN | |"), [self] {
+        self->StartProgram(QStringLiteral("Odbccp32.cpl"), QStringLiteral("ODBC администратор не установлен"));
+    });
+    AddCommandLine();
+    AddCommand(QStringLiteral("Ctrl+B        | Проверить подключение | TRY_CONNECT    |      |"), [self, editor] {
+        if (self->FindRow())
+            editor().TryConnect();
+    });
+}
+
+bool KvEditConnectionList(TKvConnectionList* AList, QWidget* AParent)
+{
+    if (!AList)
+        return false;
+    TfrmConnections form(AParent);
+    TKvConnectionList working;
+    KvCopyConnectionList(AList, &working);
+    form.SetConnectionList(&working);
+    form.Prepare();
+    if (Dialogs().ExecModal(&form) != mrOk)
+        return false;
+    KvCopyConnectionList(&working, AList);
+    return true;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The connection list dialog "Подключения" and the list operations it runs: add, add by
+// template, edit, delete, the four scripts, the dictionary, the BDE alias parameters or ADO
+// string, the administration programs and the connection test. The dialog edits a copy of the
+// program's list; OK takes the copy back.
+//
+//   if (KvEditConnectionList(&connections, this))
+//       KvSaveConnectionFiles(&connections, app->RemotePath(), app->PlatformLocalFile());
+#include "framework/core/Exception.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QAction;
+class QTableView;
+class QToolBar;
+class TClientDataSet;
+class TDataSource;
+class TDBGridModel;
+class TField;
+class TKvComPanel;
+class TKvConnectionDescriptor;
+class TKvConnectionList;
+class TfrmConnectionEditor;
+
+namespace KvConnectionsMsg {
+inline const QString NotAssigned = QStringLiteral("Список подключений не инициализирован");
+inline const QString DeleteQuestion = QStringLiteral("Вы действительно хотите удалить подключение ");
+inline const QString SaveBDEQuestion = QStringLiteral("Сохранить в BDE новые настройки на будущее");
+} // namespace KvConnectionsMsg
+
+class EConnectionListNotAssigned : public EKvException {
+public:
+    using EKvException::EKvException;
+};
+
+// The list operations that open dialogs. All but AddConnection and CheckConnection work on the
+// list's CurrentConnection and do nothing (false, null) without one.
+class TKvConnectionListEditor {
+public:
+    explicit TKvConnectionListEditor(TKvConnectionList* AList, QWidget* AParent = nullptr);
+
+    TKvConnectionList* List() const { return FList; }
+    // The editor for a new connection; the new descriptor (in the list) or null.
+    TKvConnectionDescriptor* AddConnection();
+    // The same, the working connection starting as a copy of the current one.
+    TKvConnectionDescriptor* AddMaketConnection();
+    bool EditConnection();
+    bool DeleteConnection();
+    void EditScriptAfterConnect();
+    void EditScriptBeforeDisconnect();
+    void EditScriptStartApp();
+    void EditScriptFinishApp();
+    // BDE: the alias's parameter lines (saved to the alias file after a question); ADO: the string.
+    void EditParameters();
+    bool EditDictionary();
+    // Raises "Алиас с именем %s уже существует" when the editor's alias is in the list (without case).
+    void CheckConnection(TfrmConnectionEditor* Sender);
+    void TryConnect();
+
+private:
+    TfrmConnectionEditor* CreateEditor();
+    TKvConnectionDescriptor* AddFromEditor(TfrmConnectionEditor* AEditor);
+    void EditScript(const QString& (TKvConnectionDescriptor::*AGet)() const,
+                    void (TKvConnectionDescriptor::*ASet)(const QString&));
+    // Lines edited in the text editor with the environment's (and optionally the list's) variables.
+    bool EditText(QString& AText, bool AListVariables);
+
+    TKvConnectionList* FList;
+    QWidget* FParent;
+};
+
+class TfrmConnections : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmConnections(QWidget* AParent = nullptr);
+    ~TfrmConnections() override;
+
+    TKvConnectionList* ConnectionList() const { return FConnectionList; }
+    void SetConnectionList(TKvConnectionList* AValue) { FConnectionList = AValue; }
+    // Fills the rows and builds the commands; EConnectionListNotAssigned without a list.
+    void Prepare();
+    TClientDataSet* Connections() const { return FConnections; }
+    // The command of that caption (for the tool bar, the menu and tests).
+    QAction* Command(const QString& ACaption) const;
+
+    QTableView* grdConnections;
+    QToolBar* ToolBar;
+    TKvComPanel* KvComPanel1;
+    TDataSource* dsConnections;
+
+private:
+    void AddCommand(const QString& AButton, std::function<void()> ARun);
+    void AddCommandLine();
+    // The row's connection made current; false when the grid has no row.
+    bool FindRow();
+    void AppendRow(const TKvConnectionDescriptor* ADescriptor, bool AListLogin);
+    void WriteRow(const TKvConnectionDescriptor* ADescriptor, bool AListLogin);
+    void StartProgram(const QString& AProgram, const QString& AMissing);
+
+    TKvConnectionList* FConnectionList = nullptr;
+    TClientDataSet* FConnections;
+    TDBGridModel* FModel;
+    TField* FActiveField = nullptr;
+    TField* FAliasField = nullptr;
+    TField* FTypeField = nullptr;
+    TField* FLoginField = nullptr;
+    TField* FAuthField = nullptr;
+    QList<QAction*> FCommands;
+    QAction* FDefault = nullptr;
+};
+
+// The connection list dialog on a copy of AList; true and the copy taken back on OK.
+bool KvEditConnectionList(TKvConnectionList* AList, QWidget* AParent = nullptr);

@@ -1,0 +1,335 @@
+#include "rurad/KvIniFileManager.h"
+
+#include "foundation/KvComPanel.h"
+#include "foundation/KvControlTypes.h"
+#include "foundation/KvCoolDBGrid.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvUtilsUi.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "rurad/KvBase64.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString kName = QStringLiteral("NAME");
+const QString kPrompt = QStringLiteral("Введите название");
+
+// A settings file whose flags the copy can set: the flag of pending writes is protected.
+class TIniFlags : public TKvIniFile {
+public:
+    static void SetUpdating(TKvIniFile* AIni, bool AValue)
+    {
+        auto* self = static_cast<TIniFlags*>(AIni);
+        if (AValue)
+            self->MarkUpdated();
+        else
+            self->ClearUpdated();
+    }
+};
+} // namespace
+
+void KvIniCopyInformationTo(TKvIniFile* ASource, TKvIniFile* ADest)
+{
+    if (!ASource || !ADest || ASource == ADest)
+        return;
+    ADest->SetFastSaving(ASource->FastSaving());
+    ADest->SetSafeSaving(ASource->SafeSaving());
+    TIniFlags::SetUpdating(ADest, ASource->Updating());
+    for (const QString& section : ADest->ReadSections())
+        ADest->EraseSection(section);
+    for (const QString& section : ASource->ReadSections()) {
+        const QStringList keys = ASource->ReadSection(section);
+        ADest->EraseSection(section);
+        for (const QString& key : keys)
+            ADest->WriteString(section, key, ASource->ReadString(section, key, QString()));
+    }
+}
+
+QString KvReadStringBase64(const TKvIniFile* AIni, const QString& ASection, const QString& AIdent,
+                           const QString& ADefault)
+{
+    if (!AIni)
+        return ADefault;
+    const QString value = AIni->ReadString(ASection, AIdent, ADefault);
+    return value == ADefault ? value : KvDecodeBase64(value);
+}
+
+void KvWriteStringBase64(TKvIniFile* AIni, const QString& ASection, const QString& AIdent, const QString& AValue)
+{
+    if (AIni)
+        AIni->WriteString(ASection, AIdent, KvEncodeBase64(AValue));
+}
+
+QString KvIniWorkingCopyName(const QString& AFileName)
+{
+    return AFileName + QLatin1Char('~');
+}
+
+bool KvIniFileManager(TKvIniFile* AIni, QWidget* AParent)
+{
+    if (!AIni)
+        return false;
+    TfrmKvIniFileManager form(AParent);
+    TKvIniFile copy(KvIniWorkingCopyName(AIni->FileName()));
+    form.SetIniFile(&copy);
+    KvIniCopyInformationTo(AIni, &copy);
+    form.PrepareGrid();
+    form.Tune();
+    bool result = false;
+    if (Dialogs().ExecModal(&form) == mrOk) {
+        KvIniCopyInformationTo(&copy, AIni);
+        result = true;
+    }
+    if (copy.Updating())
+        copy.UpdateFile();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TfrmKvIniFileManager::TfrmKvIniFileManager(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("frmKvIniFileManager"));
+    setWindowTitle(QStringLiteral("Управление файлом"));
+    resize(680, 460);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pgcMain = new QTabWidget(this);
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    tshSections = new QWidget;
+    tshSections->setObjectName(QStringLiteral("tshSections"));
+    tshBlock = new QWidget;
+    tshBlock->setObjectName(QStringLiteral("tshBlock"));
+    pgcMain->addTab(tshSections, QStringLiteral("Секции"));
+    pgcMain->addTab(tshBlock, QStringLiteral("Содержимое секции"));
+    layout->addWidget(pgcMain, 1);
+
+    auto* first = new QVBoxLayout(tshSections);
+    ToolBar = new QToolBar(tshSections);
+    first->addWidget(ToolBar);
+    grdMain = new TKvCoolDBGrid(tshSections);
+    grdMain->setObjectName(QStringLiteral("grdMain"));
+    grdMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    first->addWidget(grdMain, 1);
+
+    auto* second = new QVBoxLayout(tshBlock);
+    vleParameters = new QTableWidget(0, 2, tshBlock);
+    vleParameters->setObjectName(QStringLiteral("vleParameters"));
+    vleParameters->setHorizontalHeaderLabels({QStringLiteral("Название"), QStringLiteral("Значение")});
+    vleParameters->setColumnWidth(0, 150);
+    vleParameters->setColumnWidth(1, 478);
+    vleParameters->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vleParameters->verticalHeader()->hide();
+    second->addWidget(vleParameters);
+
+    frmKvIniFileManager = new TKvComPanel(this);
+    frmKvIniFileManager->setObjectName(QStringLiteral("frmKvIniFileManager"));
+    layout->addWidget(frmKvIniFileManager);
+
+    auto action = [this](const char* name, const QString& caption, const QString& hint, const QString& key) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(hint.isEmpty() ? caption : hint);
+        if (!key.isEmpty())
+            a->setShortcut(KvHotKeyToShortCut(key));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        return a;
+    };
+    actEdit = action("actEdit", QStringLiteral("actEdit"), QString(), QStringLiteral("Enter"));
+    actAdd = action("actAdd", QStringLiteral("Добавить строку"), QStringLiteral("Добавить еще строку"),
+                    QStringLiteral("Shift+F2"));
+    actAddMaket = action("actAddMaket", QStringLiteral("actAddMaket"), QString(), QString());
+    actDelete = action("actDelete", QStringLiteral("Удалить строку"), QStringLiteral("Удалить текущую строку"),
+                       QStringLiteral("F8"));
+    // Offered for symmetry with the other list editors; they do nothing here.
+    actDeleteAll = action("actDeleteAll", QStringLiteral("Удалить все"), QString(), QStringLiteral("Shift+F8"));
+    actUp = action("actUp", QStringLiteral("Строку вверх"), QString(), QStringLiteral("Ctrl+Up"));
+    actDown = action("actDown", QStringLiteral("Строку вниз"), QString(), QStringLiteral("Ctrl+Down"));
+    actExport = action("actExport", QStringLiteral("Экспорт в стандартные"), QString(), QStringLiteral("Ctrl+E"));
+    actImport = action("actImport", QStringLiteral("Импорт из стандартных"), QString(), QStringLiteral("Ctrl+I"));
+    connect(actEdit, &QAction::triggered, this, [this] { KvGuard([this] { RunEdit(); }, this); });
+    connect(actAdd, &QAction::triggered, this, [this] { KvGuard([this] { RunAdd(); }, this); });
+    connect(actAddMaket, &QAction::triggered, this, [this] { KvGuard([this] { RunAddMaket(); }, this); });
+    connect(actDelete, &QAction::triggered, this, [this] { KvGuard([this] { RunDelete(); }, this); });
+    ToolBar->addAction(actEdit);
+    ToolBar->addAction(actAdd);
+    ToolBar->addAction(actAddMaket);
+    ToolBar->addSeparator();
+    ToolBar->addAction(actDelete);
+    ToolBar->addSeparator();
+
+    auto* popup = new QMenu(this);
+    popup->addAction(actAdd);
+    popup->addAction(actDelete);
+    popup->addAction(actDeleteAll);
+    popup->addSeparator();
+    popup->addAction(actUp);
+    popup->addAction(actDown);
+    popup->addSeparator();
+    popup->addAction(actExport);
+    popup->addAction(actImport);
+    grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdMain, &QWidget::customContextMenuRequested, popup,
+            [this, popup](const QPoint& p) { popup->popup(grdMain->viewport()->mapToGlobal(p)); });
+    connect(pgcMain, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            KvGuard([this] { ShowSection(); }, this);
+    });
+}
+
+TfrmKvIniFileManager::~TfrmKvIniFileManager() = default;
+
+void TfrmKvIniFileManager::showEvent(QShowEvent* AEvent)
+{
+    pgcMain->setCurrentIndex(0);
+    QDialog::showEvent(AEvent);
+}
+
+void TfrmKvIniFileManager::PrepareGrid()
+{
+    grdMain->ClearCols();
+    grdMain->AddCol(kName, QStringLiteral("CAPTION"), 40, QString(), ctNone);
+    grdMain->Prepare();
+}
+
+void TfrmKvIniFileManager::AppendRow(const QString& AName)
+{
+    TClientDataSet* ds = grdMain->DataSet();
+    ds->Append();
+    ds->FieldByName(kName)->SetAsString(AName);
+    ds->Post();
+}
+
+void TfrmKvIniFileManager::Tune()
+{
+    TClientDataSet* ds = grdMain->DataSet();
+    if (!ds->Active())
+        ds->Open();
+    ds->DisableControls();
+    grdMain->DeleteAll();
+    if (FIniFile)
+        for (const QString& section : FIniFile->ReadSections())
+            AppendRow(section);
+    ds->First();
+    ds->EnableControls();
+}
+
+bool TfrmKvIniFileManager::HasRows() const
+{
+    TClientDataSet* ds = grdMain->DataSet();
+    return ds->Active() && !(ds->Bof() && ds->Eof());
+}
+
+QString TfrmKvIniFileManager::CurrentName() const
+{
+    return HasRows() ? grdMain->DataSet()->FieldByName(kName)->AsString() : QString();
+}
+
+QStringList TfrmKvIniFileManager::RowNames() const
+{
+    QStringList names;
+    TClientDataSet* ds = grdMain->DataSet();
+    if (!ds->Active())
+        return names;
+    ds->DisableControls();
+    const TBookmark mark = ds->Bookmark();
+    ds->First();
+    while (!ds->Eof()) {
+        names << ds->FieldByName(kName)->AsString();
+        ds->Next();
+    }
+    if (!mark.isEmpty() && ds->BookmarkValid(mark))
+        ds->GotoBookmark(mark);
+    ds->EnableControls();
+    return names;
+}
+
+void TfrmKvIniFileManager::CashSectionRead(const QString& ASection)
+{
+    FParamNames.clear();
+    FParamValues.clear();
+    if (!FIniFile)
+        return;
+    FParamNames = FIniFile->ReadSection(ASection);
+    for (const QString& name : FParamNames)
+        FParamValues << FIniFile->ReadString(ASection, name, QString());
+}
+
+void TfrmKvIniFileManager::CashSectionWrite(const QString& ASection)
+{
+    if (!FIniFile)
+        return;
+    for (int i = 0; i < FParamNames.size(); ++i)
+        FIniFile->WriteString(ASection, FParamNames.at(i), FParamValues.value(i));
+}
+
+void TfrmKvIniFileManager::ShowSection()
+{
+    if (!HasRows())
+        return;
+    CashSectionRead(CurrentName());
+    vleParameters->setRowCount(FParamNames.size());
+    for (int i = 0; i < FParamNames.size(); ++i) {
+        vleParameters->setItem(i, 0, new QTableWidgetItem(FParamNames.at(i)));
+        vleParameters->setItem(i, 1, new QTableWidgetItem(FParamValues.value(i)));
+    }
+}
+
+void TfrmKvIniFileManager::RunEdit()
+{
+    if (!HasRows() || !FIniFile)
+        return;
+    const QString old = CurrentName();
+    QString name = old;
+    if (!Dialogs().InputQuery(QStringLiteral("Изменеие секции"), kPrompt, name))
+        return;
+    CashSectionRead(old);
+    TClientDataSet* ds = grdMain->DataSet();
+    ds->Edit();
+    ds->FieldByName(kName)->SetAsString(name);
+    ds->Post();
+    FIniFile->EraseSection(old);
+    CashSectionWrite(name);
+}
+
+void TfrmKvIniFileManager::RunAdd()
+{
+    QString name;
+    if (!Dialogs().InputQuery(QStringLiteral("Добавление секции"), kPrompt, name))
+        return;
+    if (FIniFile)
+        FIniFile->WriteString(name, QStringLiteral("DUMMY"), QString());
+    AppendRow(name);
+}
+
+void TfrmKvIniFileManager::RunAddMaket()
+{
+    const QString source = CurrentName();
+    QString name;
+    if (!Dialogs().InputQuery(QStringLiteral("Добавление секции по образцу"), kPrompt, name))
+        return;
+    CashSectionRead(source);
+    AppendRow(name);
+    CashSectionWrite(name);
+}
+
+void TfrmKvIniFileManager::RunDelete()
+{
+    if (!HasRows() || !FIniFile)
+        return;
+    const QString name = CurrentName();
+    if (!YesNo(QStringLiteral("Удалить %1").arg(name)))
+        return;
+    FIniFile->EraseSection(name);
+    Tune();
+}

@@ -1,0 +1,222 @@
+#include "rurad/KvProviderConnectionEditor.h"
+
+#include "data/KvConnectionList.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/text/StringList.h"
+#include "rurad/KvClientCorvexProvider.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+void TKvDropDownComboBox::showPopup()
+{
+    if (OnDropDown)
+        OnDropDown();
+    QComboBox::showPopup();
+}
+
+QStringList KvSplitProviderConnectionString(const QString& AText)
+{
+    QStringList items;
+    QString current;
+    bool quoted = false;
+    bool any = false;
+    for (const QChar c : AText) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            any = true;
+            continue;
+        }
+        if (!quoted && (c == QLatin1Char(';') || c.isSpace())) {
+            if (any)
+                items << current;
+            current.clear();
+            any = false;
+            continue;
+        }
+        current += c;
+        any = true;
+    }
+    if (any)
+        items << current;
+    return items;
+}
+
+namespace {
+QString Without(const QString& AItem, const QString& AName)
+{
+    QString s = AItem;
+    s.remove(AName, Qt::CaseInsensitive);
+    return s.trimmed();
+}
+} // namespace
+
+TfrmProviderConnectionEditor::TfrmProviderConnectionEditor(TKvConnectionList* AConnections, QWidget* AParent)
+    : QDialog(AParent), FConnections(AConnections)
+{
+    setObjectName(QStringLiteral("frmProviderConnectionEditor"));
+    setWindowTitle(QStringLiteral("Подключение к провайдеру"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("ProgID"), this));
+    auto* row = new QHBoxLayout;
+    cbxProgID = new TKvDropDownComboBox(this);
+    cbxProgID->setObjectName(QStringLiteral("cbxProgID"));
+    cbxProgID->setEditable(true);
+    cbxProgID->setInsertPolicy(QComboBox::NoInsert);
+    cbxProgID->setMaxVisibleItems(30);
+    row->addWidget(cbxProgID, 1);
+    btnEditProviderRetrievalCriteria = new QToolButton(this);
+    btnEditProviderRetrievalCriteria->setObjectName(QStringLiteral("btnEditProviderRetrievalCriteria"));
+    btnEditProviderRetrievalCriteria->setText(QStringLiteral("..."));
+    row->addWidget(btnEditProviderRetrievalCriteria);
+    layout->addLayout(row);
+    cbxRemote = new QCheckBox(QStringLiteral("Удалённый"), this);
+    cbxRemote->setObjectName(QStringLiteral("cbxRemote"));
+    layout->addWidget(cbxRemote);
+    layout->addWidget(new QLabel(QStringLiteral("Имя удалённого компьютера"), this));
+    edtServerName = new QLineEdit(this);
+    edtServerName->setObjectName(QStringLiteral("edtServerName"));
+    layout->addWidget(edtServerName);
+    KvComPanel1 = new TKvComPanel(this);
+    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(KvComPanel1);
+    FollowRemote();
+
+    cbxProgID->OnDropDown = [this] { KvGuard([this] { cbxProgIDDropDown(); }, this); };
+    KvConnect(cbxRemote, &QCheckBox::clicked, this, [this](bool) { cbxRemoteClick(); });
+    KvConnect(btnEditProviderRetrievalCriteria, &QToolButton::clicked, this,
+              [this](bool) { btnEditProviderRetrievalCriteriaClick(); });
+}
+
+QString TfrmProviderConnectionEditor::GetConnectionString() const
+{
+    return QStringLiteral("ProgID=") + cbxProgID->currentText() + QStringLiteral("; ") + QStringLiteral("ServerName=")
+           + edtServerName->text() + QStringLiteral("; ") + QStringLiteral("Remote=")
+           + (cbxRemote->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void TfrmProviderConnectionEditor::SetConnedctionString(const QString& AValue)
+{
+    const QStringList items = KvSplitProviderConnectionString(AValue);
+    if (items.size() == 3) {
+        cbxProgID->setEditText(Without(items.at(0), QStringLiteral("ProgID=")));
+        edtServerName->setText(Without(items.at(1), QStringLiteral("ServerName=")));
+        if (Without(items.at(2), QStringLiteral("Remote=")) == QLatin1String("True"))
+            cbxRemote->setChecked(true);
+    }
+    FollowRemote();
+}
+
+void TfrmProviderConnectionEditor::FollowRemote()
+{
+    const bool remote = cbxRemote->isChecked();
+    edtServerName->setEnabled(remote);
+    QPalette p = edtServerName->palette();
+    p.setColor(QPalette::Base, QApplication::palette().color(remote ? QPalette::Base : QPalette::Button));
+    edtServerName->setPalette(p);
+}
+
+void TfrmProviderConnectionEditor::cbxRemoteClick()
+{
+    FollowRemote();
+}
+
+void TfrmProviderConnectionEditor::btnEditProviderRetrievalCriteriaClick()
+{
+    KvEditProviderRetrievalCriteria(FConnections, this);
+}
+
+void TfrmProviderConnectionEditor::cbxProgIDDropDown()
+{
+    const QString typed = cbxProgID->currentText();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = [&] {
+        QApplication::restoreOverrideCursor();
+        cbxProgID->setEditText(typed);
+    };
+    const QString key = FConnections ? FConnections->FindRegKey : QStringLiteral("ProgID");
+    const QString name = FConnections ? FConnections->FindRegName : QString();
+    const QString value = FConnections ? FConnections->FindRegValue : QStringLiteral("provider");
+    try {
+        cbxProgID->clear();
+        const QString server = edtServerName->text().trimmed();
+        QStringList found;
+        if (cbxRemote->isChecked() && server.compare(KvComputerName(), Qt::CaseInsensitive) != 0) {
+            for (const QString& id : KvRemoteRegisteredProviders(server, key, name, value).split(QLatin1Char('|')))
+                if (!id.isEmpty())
+                    found << id;
+        } else {
+            TStringList list;
+            KvFindRegisteredProgIDs(&list, key, name, value);
+            found = list.ToStringList();
+        }
+        found.sort(Qt::CaseInsensitive);
+        cbxProgID->addItems(found);
+    } catch (const std::exception& e) {
+        restore();
+        KvComPanel1->setFocus();
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        throw Exception(ex ? ex->Message() : QString::fromUtf8(e.what()));
+    }
+    restore();
+}
+
+TfrmProviderRetrievalCriteriaEditor::TfrmProviderRetrievalCriteriaEditor(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("frmProviderRetrievalCriteriaEditor"));
+    setWindowTitle(QStringLiteral("Критерий поиска библиотек провайдеров"));
+    auto* layout = new QVBoxLayout(this);
+    auto edit = [this, layout](const char* name, const QString& label) {
+        auto* l = new QLabel(label, this);
+        l->setWordWrap(true);
+        layout->addWidget(l);
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        layout->addWidget(e);
+        return e;
+    };
+    edtRegKey = edit("edtRegKey", QStringLiteral("Ключ в ветке класса, по которому вести поиск (для корневой ветки "
+                                                 "класса оставьте пустым)"));
+    edtRegName = edit("edtRegName", QStringLiteral("Параметр, по которому вести поиск (для параметра по умолчанию "
+                                                   "оставьте поле пустым)"));
+    edtRegValue = edit("edtRegValue", QStringLiteral("Подстрока для поиска в значении праметра"));
+    KvComPanel1 = new TKvComPanel(this);
+    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(KvComPanel1);
+}
+
+bool KvEditProviderRetrievalCriteria(TKvConnectionList* AConnections, QWidget* AParent)
+{
+    if (!AConnections)
+        return false;
+    TfrmProviderRetrievalCriteriaEditor form(AParent);
+    form.edtRegKey->setText(AConnections->FindRegKey);
+    form.edtRegName->setText(AConnections->FindRegName);
+    form.edtRegValue->setText(AConnections->FindRegValue);
+    if (Dialogs().ExecModal(&form) != mrOk)
+        return false;
+    AConnections->FindRegKey = form.edtRegKey->text();
+    AConnections->FindRegName = form.edtRegName->text();
+    AConnections->FindRegValue = form.edtRegValue->text();
+    return true;
+}
+
+bool KvEditProviderConnection(QString& AConnectionString, TKvConnectionList* AConnections, QWidget* AParent)
+{
+    TfrmProviderConnectionEditor form(AConnections, AParent);
+    form.SetConnedctionString(AConnectionString);
+    if (Dialogs().ExecModal(&form) != mrOk)
+        return false;
+    AConnectionString = form.GetConnectionString();
+    return true;
+}

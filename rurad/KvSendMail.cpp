@@ -1,0 +1,264 @@
+#include "rurad/KvSendMail.h"
+
+#include "foundation/KvComPanel.h"
+#include "foundation/KvIniFile.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "rurad/KvIniFileManager.h"
+#include "rurad/KvSmtpClient.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+// The implicit-TLS port; on any other port TLS starts with STARTTLS.
+constexpr quint16 kSmtpsPort = 465;
+} // namespace
+
+TKvSendMail::TKvSendMail(QObject* AOwner) : TComponent(AOwner) {}
+
+TKvSendMail::~TKvSendMail() = default;
+
+void TKvSendMail::SetFileNames(const QStringList* AValue)
+{
+    if (AValue)
+        FFileNames = *AValue;
+    else
+        FFileNames.clear();
+}
+
+void TKvSendMail::CopyInformationTo(TKvSendMail* AAcceptor) const
+{
+    if (!AAcceptor || AAcceptor == this)
+        return;
+    AAcceptor->FHost = FHost;
+    AAcceptor->FPort = FPort;
+    AAcceptor->FUserName = FUserName;
+    AAcceptor->FPassword = FPassword;
+    AAcceptor->FUseTLS = FUseTLS;
+    AAcceptor->FAddressFrom = FAddressFrom;
+    AAcceptor->FAddressTo = FAddressTo;
+    AAcceptor->FSubject = FSubject;
+    AAcceptor->FBody = FBody;
+    AAcceptor->FFileNames = FFileNames;
+}
+
+void TKvSendMail::LoadFromIni(TKvIniFile* AIniFile, const QString& ASection)
+{
+    if (!AIniFile)
+        return;
+    FHost = AIniFile->ReadString(ASection, QStringLiteral("HOST"), QString());
+    const int port = AIniFile->ReadInteger(ASection, QStringLiteral("PORT"), 25);
+    FPort = port > 0 && port <= 65535 ? quint16(port) : quint16(25);
+    FUserName = AIniFile->ReadString(ASection, QStringLiteral("USERNAME"), QString());
+    FPassword = KvReadStringBase64(AIniFile, ASection, QStringLiteral("PASSWORD"), QString());
+    FUseTLS = AIniFile->ReadBool(ASection, QStringLiteral("USE_TLS"), false);
+    FAddressFrom = AIniFile->ReadString(ASection, QStringLiteral("ADDRESS_FROM"), QString());
+}
+
+void TKvSendMail::SaveToIni(TKvIniFile* AIniFile, const QString& ASection)
+{
+    if (!AIniFile)
+        return;
+    AIniFile->WriteString(ASection, QStringLiteral("HOST"), FHost);
+    AIniFile->WriteInteger(ASection, QStringLiteral("PORT"), FPort);
+    AIniFile->WriteString(ASection, QStringLiteral("USERNAME"), FUserName);
+    KvWriteStringBase64(AIniFile, ASection, QStringLiteral("PASSWORD"), FPassword);
+    AIniFile->WriteBool(ASection, QStringLiteral("USE_TLS"), FUseTLS);
+    AIniFile->WriteString(ASection, QStringLiteral("ADDRESS_FROM"), FAddressFrom);
+}
+
+void TKvSendMail::LoadFromFile(const QString& AFileName, const QString& ASection)
+{
+    TKvIniFile ini(AFileName);
+    LoadFromIni(&ini, ASection);
+}
+
+void TKvSendMail::SaveToFile(const QString& AFileName, const QString& ASection)
+{
+    TKvIniFile ini(AFileName);
+    SaveToIni(&ini, ASection);
+    ini.UpdateFile();
+}
+
+void TKvSendMail::DoBeforeSendMail()
+{
+    if (BeforeSendMail)
+        BeforeSendMail(this);
+}
+
+QString TKvSendMail::DoMacroReplace(const QString& AText)
+{
+    QString text = AText;
+    if (OnMacroReplace)
+        text = OnMacroReplace(this, text);
+    if (OnReplaceText)
+        text = OnReplaceText(text);
+    return text;
+}
+
+void TKvSendMail::Send()
+{
+    FCancelFlag = false;
+    DoBeforeSendMail();
+    if (FCancelFlag)
+        return;
+    TKvSmtpClient client;
+    client.Host = DoMacroReplace(FHost);
+    client.Port = FPort;
+    client.UserName = DoMacroReplace(FUserName);
+    client.Password = DoMacroReplace(FPassword);
+    client.TimeoutMs = TimeoutSeconds * 1000;
+    client.TlsMode = !FUseTLS ? TKvSmtpClient::tlsNone
+                     : FPort == kSmtpsPort ? TKvSmtpClient::tlsImplicit
+                                           : TKvSmtpClient::tlsStartTls;
+    TKvSmtpMessage message;
+    message.From = DoMacroReplace(FAddressFrom);
+    message.To = DoMacroReplace(FAddressTo);
+    message.Subject = DoMacroReplace(FSubject);
+    message.Body = DoMacroReplace(FBody);
+    for (const QString& name : FFileNames) {
+        const QString file = DoMacroReplace(name);
+        if (file.trimmed().isEmpty())
+            continue;
+        if (!QFileInfo(file).isFile())
+            throw EKvException(QStringLiteral("Файл %1 не найден").arg(file));
+        message.Files << file;
+    }
+    QString error;
+    try {
+        client.Send(message);
+    } catch (const Exception& e) {
+        error = e.Message();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (client.Connected())
+        client.Disconnect();
+    if (!error.isEmpty())
+        throw EKvException(error);
+}
+
+void TKvSendMail::SendTestMail()
+{
+    const QString to = FAddressTo;
+    const QString subject = FSubject;
+    const QString body = FBody;
+    const QStringList files = FFileNames;
+    FFileNames.clear();
+    FAddressTo = FAddressFrom;
+    FSubject = QStringLiteral("Проверка отправки тестового письма");
+    FBody = QStringLiteral("Если вы видете данное сообщение, то компонент отправки почты настроен правильно.");
+    auto restore = [&] {
+        FAddressTo = to;
+        FSubject = subject;
+        FBody = body;
+        FFileNames = files;
+    };
+    try {
+        Send();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+bool TKvSendMail::EditComponent(QWidget* AParent)
+{
+    TfrmKvSendMailEditor form(AParent);
+    form.SetSendMail(this);
+    if (Dialogs().ExecModal(&form) != mrOk)
+        return false;
+    form.SendMailTest->CopyInformationTo(this);
+    return true;
+}
+
+bool KvEditSendMail(TKvSendMail* ASendMail, QWidget* AParent)
+{
+    return ASendMail && ASendMail->EditComponent(AParent);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TfrmKvSendMailEditor::TfrmKvSendMailEditor(QWidget* AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("frmKvSendMailEditor"));
+    setWindowTitle(QStringLiteral("Настройки SMTP"));
+    SendMailTest = new TKvSendMail(this);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    auto edit = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    edtHost = edit("edtHost");
+    edtPort = new QSpinBox(this);
+    edtPort->setObjectName(QStringLiteral("edtPort"));
+    edtPort->setRange(1, 32000);
+    edtPort->setValue(25);
+    edtUserName = edit("edtUserName");
+    edtPassword = edit("edtPassword");
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtAddressFrom = edit("edtAddressFrom");
+    cbxUseTLS = new QCheckBox(QStringLiteral("Использовать TLS"), this);
+    cbxUseTLS->setObjectName(QStringLiteral("cbxUseTLS"));
+    btnTest = new QPushButton(QStringLiteral("Тест"), this);
+    btnTest->setObjectName(QStringLiteral("btnTest"));
+    form->addRow(QStringLiteral("Адрес SMTP сервера"), edtHost);
+    form->addRow(QStringLiteral("Порт"), edtPort);
+    form->addRow(QStringLiteral("Имя пользователя"), edtUserName);
+    form->addRow(QStringLiteral("Пароль"), edtPassword);
+    form->addRow(QStringLiteral("Адрес отправителя"), edtAddressFrom);
+    form->addRow(cbxUseTLS);
+    form->addRow(btnTest);
+    KvComPanel1 = new TKvComPanel(this);
+    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(KvComPanel1);
+    KvComPanel1->OnOkClick = [this](QObject*) {
+        InitSendMailProperties();
+        done(mrOk);
+    };
+    KvConnect(btnTest, &QPushButton::clicked, this, [this](bool) { btnTestClick(); });
+}
+
+void TfrmKvSendMailEditor::SetSendMail(const TKvSendMail* AValue)
+{
+    if (!AValue)
+        return;
+    AValue->CopyInformationTo(SendMailTest);
+    edtHost->setText(SendMailTest->Host());
+    edtPort->setValue(SendMailTest->Port());
+    edtUserName->setText(SendMailTest->UserName());
+    edtPassword->setText(SendMailTest->Password());
+    cbxUseTLS->setChecked(SendMailTest->UseTLS());
+    edtAddressFrom->setText(SendMailTest->AddressFrom());
+}
+
+void TfrmKvSendMailEditor::InitSendMailProperties()
+{
+    SendMailTest->SetHost(edtHost->text());
+    SendMailTest->SetPort(quint16(edtPort->value()));
+    SendMailTest->SetUserName(edtUserName->text());
+    SendMailTest->SetPassword(edtPassword->text());
+    SendMailTest->SetUseTLS(cbxUseTLS->isChecked());
+    SendMailTest->SetAddressFrom(edtAddressFrom->text());
+}
+
+void TfrmKvSendMailEditor::btnTestClick()
+{
+    try {
+        InitSendMailProperties();
+        SendMailTest->SendTestMail();
+        Dialogs().ShowMessage(QStringLiteral("Тестовое письмо успешно отправлено"));
+    } catch (const std::exception& e) {
+        Application()->HandleException(e, this);
+    }
+}

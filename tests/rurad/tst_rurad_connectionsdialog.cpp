@@ -1,0 +1,465 @@
+// The connection list dialog and the connection editor: a connection typed in and saved to the
+// connection files, renames and duplicates, the type-dependent controls, authorisation, the
+// commands of an empty grid, deleting and the script editors.
+#include "Common/KvEnvironment.h"
+#include "data/KvConnectionList.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvComboEdit.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvTextEditor.h"
+#include "framework/core/Application.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/db/bde/Session.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/text/Cp1251.h"
+#include "rurad/KvConnectionEditor.h"
+#include "rurad/KvConnectionListWriter.h"
+#include "rurad/KvConnectionsDialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTemporaryDir>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QtTest>
+
+namespace {
+
+class TShownErrors {
+public:
+    TShownErrors()
+    {
+        Application()->OnException = [this](QObject*, const std::exception& e) {
+            const auto* ex = dynamic_cast<const Exception*>(&e);
+            Messages << (ex ? ex->Message() : QString::fromUtf8(e.what()));
+        };
+    }
+    ~TShownErrors() { Application()->OnException = nullptr; }
+    QStringList Messages;
+};
+
+TKvConnectionDescriptor* Connection(const QString& alias, const QString& type)
+{
+    auto* d = new TKvConnectionDescriptor();
+    d->SetAlias(alias);
+    d->SetConnectionType(type);
+    return d;
+}
+
+// The user picks an entry of a combo box.
+void Pick(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+// Typing replaces the whole text, as a user selecting all and typing would (any alphabet).
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+}
+
+int PressOk(QDialog* d)
+{
+    d->setResult(0);
+    d->findChild<TKvComPanel*>(QStringLiteral("KvComPanel1"))->btnOk->click();
+    return d->result();
+}
+
+QStringList Rows(TfrmConnections* form)
+{
+    QStringList rows;
+    TClientDataSet* ds = form->Connections();
+    ds->First();
+    while (!ds->Eof()) {
+        QStringList cells;
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            cells << ds->Fields(i)->DisplayText();
+        rows << cells.join(QLatin1Char('|'));
+        ds->Next();
+    }
+    return rows;
+}
+
+} // namespace
+
+class TRuradConnectionsDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void newConnectionTypedAndSaved();
+    void cancelLeavesTheList();
+    void renameOnlyInCaseIsADuplicate();
+    void templateWithUntouchedAliasIsADuplicate();
+    void withoutBDEANewConnectionIsADO();
+    void typesSetUpTheControls();
+    void userNameAuthorisationEmptiesTheLogin();
+    void emptyGridCommands();
+    void deleteToggleScriptsAndParameters();
+    void notAssignedList();
+
+private:
+    QTemporaryDir FDir;
+};
+
+void TRuradConnectionsDialogTest::initTestCase()
+{
+    const QString bde = FDir.filePath(QStringLiteral("bde.ini"));
+    qputenv("KV_BDE_CONFIG", bde.toUtf8());
+    QFile f(bde);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[MAIN]\r\nTYPE=STANDARD\r\nPATH=/data/main.sqlite\r\n[STOCK]\r\nTYPE=STANDARD\r\nPATH=/data/s.sqlite\r\n");
+    f.close();
+    Session().Reload();
+}
+
+void TRuradConnectionsDialogTest::newConnectionTypedAndSaved()
+{
+    TKvConnectionList list;
+    list.AddConnection(Connection(QStringLiteral("MAIN"), KvConnectionType::BDE));
+    TTestDialogService dialogs;
+    QStringList rows;
+    dialogs.ExpectModal(QStringLiteral("frmConnections"), [&rows](QDialog* d) {
+        auto* form = static_cast<TfrmConnections*>(d);
+        form->Command(QStringLiteral("Добавить"))->trigger();
+        rows = Rows(form);
+        return PressOk(d);
+    });
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* d) {
+        auto* e = static_cast<TfrmConnectionEditor*>(d);
+        // A new connection with BDE: no type chosen, the aliases offered.
+        if (e->cbxTypeConnect->currentIndex() != -1 || e->cbxAlias->count() != 2 || e->kvComboEditParam->Enabled())
+            return int(mrCancel);
+        Pick(e->cbxTypeConnect, QStringLiteral("IBX"));
+        Type(e->cbxAlias->lineEdit(), QStringLiteral("Склад"));
+        Type(e->edtLogin, QStringLiteral("SYSDBA"));
+        Type(e->edtPassword, QStringLiteral("masterkey"));
+        Type(e->kvComboEditParam->Edit(), QStringLiteral("srv:/db/stock.fdb"));
+        Type(e->edtProject, QStringLiteral("UTF8"));
+        Pick(e->cbxSQLDialect, QStringLiteral("Firebird 2.x"));
+        e->cbxActive->click();
+        return PressOk(d);
+    });
+    QVERIFY(KvEditConnectionList(&list));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(rows, (QStringList{QStringLiteral("Нет|MAIN|BDE||Под общим именем"),
+                                QStringLiteral("Да|Склад|IBX|SYSDBA|Под общим именем")}));
+    QCOMPARE(list.Count(), 2);
+
+    const QString folder = FDir.filePath(QStringLiteral("cfg/"));
+    QDir().mkpath(folder);
+    KvSaveConnectionFiles(&list, folder, FDir.filePath(QStringLiteral("platform.ini")));
+    TKvConnectionList back;
+    back.LoadFromFile(folder + QStringLiteral("aliases.ini"));
+    QCOMPARE(back.Count(), 2);
+    const TKvConnectionDescriptor* c = back.Descriptors(1);
+    QCOMPARE(c->Alias(), QStringLiteral("Склад"));
+    QCOMPARE(c->ConnectionType(), QStringLiteral("IBX"));
+    QCOMPARE(c->Login(), QStringLiteral("SYSDBA"));
+    QCOMPARE(c->Password(), QStringLiteral("masterkey"));
+    QCOMPARE(c->Param(), QStringLiteral("srv:/db/stock.fdb"));
+    QCOMPARE(c->Charset(), QStringLiteral("UTF8"));
+    QCOMPARE(c->SQLDialect(), QStringLiteral("Firebird 2.x"));
+    QCOMPARE(c->Active(), true);
+    TKvIniFile install(folder + QStringLiteral("remote.ini"));
+    QCOMPARE(install.ReadString(KvInstallAliasSection, QStringLiteral("name_0"), QString()), QStringLiteral("MAIN"));
+}
+
+void TRuradConnectionsDialogTest::cancelLeavesTheList()
+{
+    TKvConnectionList list;
+    list.AddConnection(Connection(QStringLiteral("MAIN"), KvConnectionType::BDE));
+    TKvConnectionDescriptor* before = list.Descriptors(0);
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmConnections"), [](QDialog* d) {
+        auto* form = static_cast<TfrmConnections*>(d);
+        form->Command(QStringLiteral("Подключать"))->trigger();
+        form->Command(QStringLiteral("Удалить"))->trigger();
+        return int(mrCancel);
+    });
+    dialogs.ExpectMessage(QStringLiteral("Вы действительно хотите удалить подключение MAIN"), mrYes);
+    QVERIFY(!KvEditConnectionList(&list));
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(list.Descriptors(0), before);
+    QCOMPARE(before->Active(), false);
+}
+
+void TRuradConnectionsDialogTest::renameOnlyInCaseIsADuplicate()
+{
+    TKvConnectionList list;
+    auto* d = Connection(QStringLiteral("abc"), KvConnectionType::ADO);
+    list.AddConnection(d);
+    list.AddConnection(Connection(QStringLiteral("other"), KvConnectionType::ADO));
+    list.FindByAlias(QStringLiteral("abc"));
+    TTestDialogService dialogs;
+    TShownErrors shown;
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
+        auto* e = static_cast<TfrmConnectionEditor*>(dlg);
+        Type(e->cbxAlias->lineEdit(), QStringLiteral("ABC"));
+        if (PressOk(dlg) == mrOk)
+            return int(mrOk);
+        Type(e->cbxAlias->lineEdit(), QString());
+        if (PressOk(dlg) == mrOk)
+            return int(mrOk);
+        Type(e->cbxAlias->lineEdit(), QStringLiteral("xyz"));
+        return PressOk(dlg);
+    });
+    TKvConnectionListEditor editor(&list);
+    QVERIFY(editor.EditConnection());
+    QCOMPARE(shown.Messages, (QStringList{QStringLiteral("Алиас с именем ABC уже существует"),
+                                          QStringLiteral("Поле алиас не заполнено")}));
+    QCOMPARE(d->Alias(), QStringLiteral("xyz"));
+    QVERIFY(list.AliasExists(QStringLiteral("XYZ")));
+}
+
+void TRuradConnectionsDialogTest::templateWithUntouchedAliasIsADuplicate()
+{
+    TKvConnectionList list;
+    auto* d = Connection(QStringLiteral("MAIN"), KvConnectionType::ADO);
+    d->SetParam(QStringLiteral("DSN=x"));
+    d->SetScriptBegin(QStringLiteral("SET X"));
+    list.AddConnection(d);
+    list.FindByAlias(QStringLiteral("main"));
+    TTestDialogService dialogs;
+    TShownErrors shown;
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
+        auto* e = static_cast<TfrmConnectionEditor*>(dlg);
+        if (!e->cbxAlias->currentText().isEmpty())
+            return int(mrCancel);
+        if (PressOk(dlg) == mrOk)
+            return int(mrOk);
+        Type(e->cbxAlias->lineEdit(), QStringLiteral("COPY"));
+        return PressOk(dlg);
+    });
+    TKvConnectionListEditor editor(&list);
+    TKvConnectionDescriptor* added = editor.AddMaketConnection();
+    QVERIFY(added);
+    QCOMPARE(shown.Messages, QStringList{QStringLiteral("Алиас с именем MAIN уже существует")});
+    QCOMPARE(added->Alias(), QStringLiteral("COPY"));
+    QCOMPARE(added->Param(), QStringLiteral("DSN=x"));
+    QCOMPARE(added->ScriptBegin(), QStringLiteral("SET X"));
+    QCOMPARE(list.Count(), 2);
+}
+
+void TRuradConnectionsDialogTest::withoutBDEANewConnectionIsADO()
+{
+    TKvConnectionList list;
+    list.SetBDEExists(false);
+    TTestDialogService dialogs;
+    TShownErrors shown;
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
+        auto* e = static_cast<TfrmConnectionEditor*>(dlg);
+        if (e->cbxTypeConnect->currentText() != QLatin1String("ADO") || !e->kvComboEditParam->Enabled()
+            || e->cbxSQLDialect->currentText() != QLatin1String("ANSI SQL-92"))
+            return int(mrCancel);
+        Pick(e->cbxTypeConnect, QStringLiteral("BDE"));   // "BDE не установлен", the editor stays
+        Type(e->cbxAlias->lineEdit(), QStringLiteral("NEW"));
+        Pick(e->cbxTypeConnect, QStringLiteral("ADO"));
+        return PressOk(dlg);
+    });
+    TKvConnectionListEditor editor(&list);
+    TKvConnectionDescriptor* added = editor.AddConnection();
+    QVERIFY(added);
+    QCOMPARE(added->ConnectionType(), QStringLiteral("ADO"));
+    QCOMPARE(added->SQLDialect(), QString());
+    QCOMPARE(shown.Messages, QStringList{QStringLiteral("BDE не установлен")});
+}
+
+void TRuradConnectionsDialogTest::typesSetUpTheControls()
+{
+    TKvConnectionDescriptor source;
+    source.SetAlias(QStringLiteral("W"));
+    source.SetConnectionType(KvConnectionType::IBX);
+    source.SetCharset(QStringLiteral("WIN1251"));
+    source.SetProject(QStringLiteral("proj"));
+    TfrmConnectionEditor e(true);
+    e.Init(&source);
+    QCOMPARE(e.lblProject->text(), QStringLiteral("Набор символов"));
+    QCOMPARE(e.edtProject->text(), QStringLiteral("WIN1251"));
+    QCOMPARE(e.cbxSQLDialect->currentText(), QStringLiteral("Firebird 3.0"));
+    QCOMPARE(e.cbxAlias->currentText(), QStringLiteral("W"));
+    QVERIFY(!e.cbxAutoCreateDB->isEnabled());
+    // The default dialect shown is not stored.
+    QCOMPARE(e.Descriptor()->SQLDialect(), QString());
+    Type(e.edtProject, QStringLiteral("UTF8"));
+    Pick(e.cbxTypeConnect, QStringLiteral("MINIWEB"));
+    QCOMPARE(e.lblProject->text(), QStringLiteral("Проект"));
+    QCOMPARE(e.edtProject->text(), QStringLiteral("proj"));
+    QVERIFY(e.cbxAutoCreateDB->isEnabled());
+    QCOMPARE(e.cbxSQLDialect->currentIndex(), -1);
+    Type(e.edtProject, QStringLiteral("p2"));
+    Pick(e.cbxTypeConnect, QStringLiteral("IBX"));
+    QCOMPARE(e.edtProject->text(), QStringLiteral("UTF8"));
+    QCOMPARE(e.Descriptor()->Project(), QStringLiteral("p2"));
+    QCOMPARE(e.Descriptor()->Charset(), QStringLiteral("UTF8"));
+    // BDE: the aliases come back, the parameter is emptied; other types drop them, the typed alias stays.
+    Type(e.kvComboEditParam->Edit(), QStringLiteral("srv:/x.fdb"));
+    Pick(e.cbxTypeConnect, QStringLiteral("BDE"));
+    QCOMPARE(e.cbxAlias->count(), 2);
+    QCOMPARE(e.Descriptor()->Param(), QString());
+    QVERIFY(!e.kvComboEditParam->Enabled());
+    QVERIFY(!e.edtProject->isEnabled());
+    Pick(e.cbxTypeConnect, QStringLiteral("CORVEX"));
+    QCOMPARE(e.cbxAlias->count(), 0);
+    QCOMPARE(e.cbxAlias->currentText(), QStringLiteral("W"));
+    QCOMPARE(e.Descriptor()->Param(), QStringLiteral("srv:/x.fdb"));
+    QVERIFY(e.kvComboEditParam->Button()->isVisibleTo(&e));
+    // The provider chooser writes the connection string.
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmProviderConnectionEditor"), [](QDialog*) { return int(mrOk); });
+    e.PromtCorvexConnectionString();
+    QCOMPARE(e.Descriptor()->Param(), QStringLiteral("ProgID=; ServerName=; Remote=False"));
+    // A CORVEX connection opened in the editor has its dialect list disabled.
+    TfrmConnectionEditor e2(true);
+    e2.Init(e.Descriptor());
+    QVERIFY(!e2.cbxSQLDialect->isEnabled());
+}
+
+void TRuradConnectionsDialogTest::userNameAuthorisationEmptiesTheLogin()
+{
+    TKvConnectionList list;
+    list.SetLogin(QStringLiteral("ivanov"));
+    auto* d = Connection(QStringLiteral("U"), KvConnectionType::ADO);
+    d->SetAuthType(atUserName);
+    d->SetLogin(QStringLiteral("own"));
+    list.AddConnection(d);
+    auto* s = Connection(QStringLiteral("S"), KvConnectionType::ADO);
+    s->SetLogin(QStringLiteral("sa"));
+    s->SetPassword(QStringLiteral("pw"));
+    list.AddConnection(s);
+    TTestDialogService dialogs;
+    QStringList rowsBefore, rowsAfter;
+    dialogs.ExpectModal(QStringLiteral("frmConnections"), [&](QDialog* dlg) {
+        auto* form = static_cast<TfrmConnections*>(dlg);
+        rowsBefore = Rows(form);
+        form->Connections()->First();
+        form->Command(QStringLiteral("Редактировать"))->trigger();
+        form->Connections()->Last();
+        form->Command(QStringLiteral("Редактировать"))->trigger();
+        rowsAfter = Rows(form);
+        return PressOk(dlg);
+    });
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
+        auto* e = static_cast<TfrmConnectionEditor*>(dlg);
+        // The editor shows the list's login, disabled.
+        if (e->edtLogin->isEnabled() || e->edtLogin->text() != QLatin1String("ivanov"))
+            return int(mrCancel);
+        return PressOk(dlg);
+    });
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
+        auto* e = static_cast<TfrmConnectionEditor*>(dlg);
+        Pick(e->cbxAuthType, QStringLiteral("Под именем пользователя"));
+        return PressOk(dlg);
+    });
+    QVERIFY(KvEditConnectionList(&list));
+    QCOMPARE(rowsBefore, (QStringList{QStringLiteral("Нет|U|ADO|ivanov|Под именем пользователя"),
+                                      QStringLiteral("Нет|S|ADO|sa|Под общим именем")}));
+    // After an edit the column shows the connection's own login; user-name authorisation took
+    // the list's login and password into the stored connection.
+    QCOMPARE(rowsAfter, (QStringList{QStringLiteral("Нет|U|ADO|own|Под именем пользователя"),
+                                     QStringLiteral("Нет|S|ADO|ivanov|Под именем пользователя")}));
+    QCOMPARE(list.Descriptors(1)->AuthType(), atUserName);
+    QCOMPARE(list.Descriptors(1)->Password(), QString());
+}
+
+void TRuradConnectionsDialogTest::emptyGridCommands()
+{
+    TKvConnectionList list;
+    TTestDialogService dialogs;
+    TTestShell shell;
+    dialogs.ExpectModal(QStringLiteral("frmConnections"), [](QDialog* dlg) {
+        auto* form = static_cast<TfrmConnections*>(dlg);
+        for (const QString& c : {QStringLiteral("Подключать"), QStringLiteral("Добавить по образцу"), QStringLiteral("Редактировать"),
+                                 QStringLiteral("Удалить"), QStringLiteral("Скрипт на старт приложения"), QStringLiteral("Словарь"),
+                                 QStringLiteral("Параметры подключения"), QStringLiteral("Проверить подключение")})
+            form->Command(c)->trigger();
+        form->Command(QStringLiteral("ODBC Администратор"))->trigger();
+        form->Command(QStringLiteral("Добавить"))->trigger();
+        return int(mrCancel);
+    });
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog*) { return int(mrCancel); });
+    QVERIFY(!KvEditConnectionList(&list));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(shell.Calls, QStringList{QStringLiteral("start: Odbccp32.cpl")});
+}
+
+void TRuradConnectionsDialogTest::deleteToggleScriptsAndParameters()
+{
+    TKvEnvironment env;
+    env.Variables().AddVariable(QStringLiteral("FOLDER"), QStringLiteral("Папка"), QString(), QString(), QString(), QString(), false);
+    TKvConnectionList list;
+    list.SetEnvironment(&env);
+    list.AddVariable(QStringLiteral("[USER_NAME]"), QStringLiteral("Пользователь"));
+    list.AddConnection(Connection(QStringLiteral("A"), KvConnectionType::ADO));
+    list.AddConnection(Connection(QStringLiteral("MAIN"), KvConnectionType::BDE));
+    TTestDialogService dialogs;
+    QStringList rows;
+    dialogs.ExpectModal(QStringLiteral("frmConnections"), [&rows](QDialog* dlg) {
+        auto* form = static_cast<TfrmConnections*>(dlg);
+        form->Connections()->First();
+        form->Command(QStringLiteral("Подключать"))->trigger();
+        form->Command(QStringLiteral("Скрипт на подключение"))->trigger();
+        form->Command(QStringLiteral("Параметры подключения"))->trigger();
+        form->Connections()->Last();
+        form->Command(QStringLiteral("Параметры подключения"))->trigger();
+        form->Command(QStringLiteral("Удалить"))->trigger();
+        form->Command(QStringLiteral("Удалить"))->trigger();
+        rows = Rows(form);
+        return PressOk(dlg);
+    });
+    dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog* dlg) {
+        auto* e = static_cast<TfrmTextEditor*>(dlg);
+        if (e->VarValues != QStringList{QStringLiteral("[FOLDER]"), QStringLiteral("[USER_NAME]")}
+            || e->VarCaptions != QStringList{QStringLiteral("Папка"), QStringLiteral("Пользователь")})
+            return int(mrCancel);
+        e->memText->setPlainText(QStringLiteral("SET NAMES [USER_NAME]"));
+        return int(mrOk);
+    });
+    dialogs.ExpectInput(QStringLiteral("Строка соединения"), QStringLiteral("DSN=new"));
+    dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog* dlg) {
+        auto* e = static_cast<TfrmTextEditor*>(dlg);
+        // The alias's parameters, with the environment's variables only.
+        if (e->VarValues != QStringList{QStringLiteral("[FOLDER]")} || !e->memText->toPlainText().contains(QStringLiteral("PATH=")))
+            return int(mrCancel);
+        e->memText->setPlainText(QStringLiteral("PATH=/data/other.sqlite"));
+        return int(mrOk);
+    });
+    dialogs.ExpectMessage(QStringLiteral("Сохранить в BDE новые настройки на будущее"), mrCancel);
+    dialogs.ExpectMessage(QStringLiteral("Вы действительно хотите удалить подключение MAIN"), mrNo);
+    dialogs.ExpectMessage(QStringLiteral("Вы действительно хотите удалить подключение MAIN"), mrYes);
+    QVERIFY(KvEditConnectionList(&list));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(rows, QStringList{QStringLiteral("Да|A|ADO||Под общим именем")});
+    QCOMPARE(list.Count(), 1);
+    QCOMPARE(list.Descriptors(0)->Active(), true);
+    QCOMPARE(list.Descriptors(0)->ScriptBegin(), QStringLiteral("SET NAMES [USER_NAME]"));
+    QCOMPARE(list.Descriptors(0)->Param(), QStringLiteral("DSN=new"));
+    // Not saved to the alias registry.
+    QCOMPARE(Session().GetAliasParams(QStringLiteral("MAIN")).value(0), QStringLiteral("PATH=/data/main.sqlite"));
+}
+
+void TRuradConnectionsDialogTest::notAssignedList()
+{
+    TfrmConnections form;
+    QVERIFY_THROWS_EXCEPTION(EConnectionListNotAssigned, form.Prepare());
+    QVERIFY(!KvEditConnectionList(nullptr));
+}
+
+QTEST_MAIN(TRuradConnectionsDialogTest)
+#include "tst_rurad_connectionsdialog.moc"

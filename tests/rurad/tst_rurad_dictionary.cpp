@@ -1,0 +1,266 @@
+// The SQL dictionary editor: grid edits reach the dictionary only through OK, the standard terms,
+// export and import through sections of "dictionary.ini", and its section manager.
+#include "data/KvConnectionList.h"
+#include "data/KvSQLDictionary.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvCoolDBGrid.h"
+#include "foundation/KvIniFile.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/text/Cp1251.h"
+#include "rurad/KvIniFileManager.h"
+#include "rurad/KvSQLDictionaryEdit.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QStringList Terms(const TKvSQLDictionary& d)
+{
+    QStringList out;
+    for (int i = 0; i < d.Items().Count(); ++i) {
+        const TKvSQLDictItem* t = d.Items().GetKvSQLDictItem(i);
+        out << QStringList{t->Name, t->Group, t->Value, t->Remark}.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+void Trigger(QDialog* d, const char* action)
+{
+    d->findChild<QAction*>(QLatin1String(action))->trigger();
+}
+
+void SetCell(TKvCoolDBGrid* grid, const char* field, const QString& value)
+{
+    TClientDataSet* ds = grid->DataSet();
+    ds->Edit();
+    ds->FieldByName(QLatin1String(field))->SetAsString(value);
+    ds->Post();
+}
+
+// Presses OK and gives the dialog's result.
+int PressOk(QDialog* d)
+{
+    d->findChild<TKvComPanel*>(QStringLiteral("KvComPanel1"))->btnOk->click();
+    return d->result();
+}
+
+// Picks the entry of the strings dialog named AName.
+std::function<int(QDialog*)> Pick(const QString& AName)
+{
+    return [AName](QDialog* d) {
+        auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+        const auto found = tree->findItems(AName, Qt::MatchExactly);
+        if (found.isEmpty())
+            return int(mrCancel);
+        tree->setCurrentItem(found.first());
+        return int(mrOk);
+    };
+}
+
+void WriteText(const QString& path, const QString& text)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(TCp1251::Encode(text));
+}
+
+} // namespace
+
+class TRuradDictionaryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void fillIsCaseSensitiveAndOkTakesGridRows();
+    void cancelLeavesTheDictionary();
+    void copyKeepsPresetNameOut();
+    void exportAndImportThroughSections();
+    void missingPresetsFile();
+    void dictionariesManagerCreatesThePresetsFile();
+    void connectionDictionaryReachesAliases();
+
+private:
+    QTemporaryDir FDir;
+    QString FPresets;
+};
+
+void TRuradDictionaryTest::init()
+{
+    FPresets = FDir.filePath(QStringLiteral("dictionary.ini"));
+    QFile::remove(FPresets);
+}
+
+void TRuradDictionaryTest::fillIsCaseSensitiveAndOkTakesGridRows()
+{
+    TKvSQLDictionary dict;
+    dict.Items().AddTerm(QStringLiteral("term_uppercase"), QStringLiteral("SQL"), QStringLiteral("UPPER"), QString());
+    dict.Items().AddTerm(QStringLiteral("TERM_FIELD_ASPOSTFIX"), QStringLiteral("SQL"), QStringLiteral("$"), QString());
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [](QDialog* d) {
+        auto* form = static_cast<TfrmKvSQLDictionary*>(d);
+        form->grdMain->DataSet()->First();
+        SetCell(form->grdMain, "ITEM_VALUE", QStringLiteral("LOWER"));   // edited in the grid
+        Trigger(d, "actFill");
+        Trigger(d, "actAdd");                                             // an empty row
+        form->grdMain->DataSet()->First();
+        Trigger(d, "actDown");                                            // rows 0 and 1 swapped
+        return PressOk(d);
+    });
+    dialogs.ExpectMessage(QStringLiteral("Заполнить словарь?"), mrOk);
+    QVERIFY(KvEditDictionary(&dict));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(Terms(dict),
+             (QStringList{QStringLiteral("TERM_FIELD_ASPOSTFIX|SQL|$|"), QStringLiteral("term_uppercase|SQL|LOWER|"),
+                          QStringLiteral("TERM_UPPERCASE|SQL|UpperCase|Название функции для приведения к верхнему регистру"),
+                          QStringLiteral("TERM_FIELD_LEFTBRACKET|SQL|[|Левая скобка при написании имени поля и таблиы"),
+                          QStringLiteral("TERM_FIELD_RIGHTBRACKET|SQL|]|Правая скобка при написании имени поля и таблиы"),
+                          QStringLiteral("|||")}));
+    QVERIFY(KvIsTermPresents(&dict, QStringLiteral("TERM_UPPERCASE")));
+    QVERIFY(!KvIsTermPresents(&dict, QStringLiteral("Term_Uppercase")));
+}
+
+void TRuradDictionaryTest::cancelLeavesTheDictionary()
+{
+    TKvSQLDictionary dict;
+    dict.Items().AddTerm(QStringLiteral("A"), QString(), QString(), QString());
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [](QDialog* d) {
+        Trigger(d, "actFill");
+        Trigger(d, "actDelete");   // refused
+        Trigger(d, "actClear");    // every row deleted
+        Trigger(d, "actFind");     // does nothing
+        return int(mrCancel);
+    });
+    dialogs.ExpectMessage(QStringLiteral("Заполнить словарь?"), mrOk);
+    dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrCancel);
+    dialogs.ExpectMessage(QStringLiteral("Удалить все строки?"), mrOk);
+    QVERIFY(!KvEditDictionary(&dict));
+    QCOMPARE(Terms(dict), QStringList{QStringLiteral("A|||")});
+}
+
+void TRuradDictionaryTest::copyKeepsPresetNameOut()
+{
+    WriteText(FPresets, QStringLiteral("[FB]\r\nITEM_NAME_Lines=1\r\nITEM_NAME_Line_0=X\r\n"));
+    TKvSQLDictionary source;
+    source.SetReadyDictFileName(FPresets);
+    source.SetDictName(QStringLiteral("fb"));
+    TKvSQLDictionary copy;
+    copy.Items().AddTerm(QStringLiteral("OLD"), QString(), QString(), QString());
+    KvCopyDictionary(&source, &copy);
+    QCOMPARE(Terms(copy), QStringList{QStringLiteral("X|||")});
+    QCOMPARE(copy.ReadyDictFileName(), FPresets);
+    QCOMPARE(copy.DictName(), QString());
+}
+
+void TRuradDictionaryTest::exportAndImportThroughSections()
+{
+    QString five = QStringLiteral("[MSSQL]\r\n");
+    for (const char* list : {"ITEM_NAME", "ITEM_GROUP", "ITEM_VALUE", "ITEM_REMARK"}) {
+        five += QStringLiteral("%1_Lines=5\r\n").arg(QLatin1String(list));
+        for (int i = 0; i < 5; ++i)
+            five += QStringLiteral("%1_Line_%2=old%2\r\n").arg(QLatin1String(list)).arg(i);
+    }
+    WriteText(FPresets, five + QStringLiteral("[ACCESS]\r\nITEM_NAME_Lines=1\r\nITEM_NAME_Line_0=ACC\r\n"));
+    TKvSQLDictionary dict;
+    dict.SetReadyDictFileName(FPresets);
+    dict.Items().AddTerm(QStringLiteral("T1"), QStringLiteral("SQL"), QStringLiteral("Значение"), QString());
+    dict.Items().AddTerm(QStringLiteral("T2"), QStringLiteral("MODE"), QStringLiteral(" с пробелом "), QString());
+
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [](QDialog* d) {
+        Trigger(d, "actExport");
+        Trigger(d, "actImport");
+        return PressOk(d);
+    });
+    dialogs.ExpectMessage(QStringLiteral("Вы уверены, что хотите заменить словарь?"), mrOk);
+    dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), Pick(QStringLiteral("MSSQL")));
+    dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), Pick(QStringLiteral("ACCESS")));
+    QVERIFY(KvEditDictionary(&dict));
+    QCOMPARE(Terms(dict), QStringList{QStringLiteral("ACC|||")});
+
+    // The section kept its old lines above the new count; reading it gives the two terms.
+    TKvIniFile ini(FPresets);
+    QCOMPARE(ini.ReadInteger(QStringLiteral("MSSQL"), QStringLiteral("ITEM_NAME_Lines"), 0), 2);
+    QCOMPARE(ini.ReadString(QStringLiteral("MSSQL"), QStringLiteral("ITEM_NAME_Line_4"), QString()), QStringLiteral("old4"));
+    TKvSQLDictionary back;
+    back.LoadFromIni(&ini, QStringLiteral("MSSQL"));
+    QCOMPARE(Terms(back), (QStringList{QStringLiteral("T1|SQL|Значение|"), QStringLiteral("T2|MODE| с пробелом |")}));
+
+    // Nothing picked: false, nothing changed.
+    dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog*) { return int(mrCancel); });
+    QVERIFY(!KvImportDictionary(&back, FPresets));
+    QCOMPARE(back.Items().Count(), 2);
+    QVERIFY(!KvExportDictionary(&back, FDir.filePath(QStringLiteral("none.ini"))));
+    QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("none.ini"))));
+}
+
+void TRuradDictionaryTest::missingPresetsFile()
+{
+    TKvSQLDictionary dict;
+    dict.SetReadyDictFileName(FPresets);
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [](QDialog* d) {
+        Trigger(d, "actExport");
+        Trigger(d, "actImport");
+        return int(mrCancel);
+    });
+    // The question comes first, then the message (two blanks before the name).
+    dialogs.ExpectMessage(QStringLiteral("Вы уверены, что хотите заменить словарь?"), mrOk);
+    dialogs.ExpectMessage(QStringLiteral("Не найден файл с предустановленными словарями  ") + FPresets);
+    dialogs.ExpectMessage(QStringLiteral("Не найден файл с предустановленными словарями  ") + FPresets);
+    QVERIFY(!KvEditDictionary(&dict));
+    dialogs.VerifyAllUsed();
+    QVERIFY(!QFile::exists(FPresets));
+}
+
+void TRuradDictionaryTest::dictionariesManagerCreatesThePresetsFile()
+{
+    TKvSQLDictionary dict;
+    dict.SetReadyDictFileName(FPresets);
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [](QDialog* d) {
+        Trigger(d, "actDictionaries");
+        return int(mrCancel);
+    });
+    dialogs.ExpectModal(QStringLiteral("frmKvIniFileManager"), [](QDialog* d) {
+        auto* form = static_cast<TfrmKvIniFileManager*>(d);
+        if (!form->RowNames().isEmpty())
+            return int(mrCancel);
+        Trigger(d, "actAdd");
+        return int(mrOk);
+    });
+    dialogs.ExpectInput(QStringLiteral("Добавление секции"), QStringLiteral("ORACLE"));
+    QVERIFY(!KvEditDictionary(&dict));
+    dialogs.VerifyAllUsed();
+    TKvIniFile ini(FPresets);
+    QCOMPARE(ini.ReadSections(), QStringList{QStringLiteral("ORACLE")});
+}
+
+void TRuradDictionaryTest::connectionDictionaryReachesAliases()
+{
+    TKvConnectionList list;
+    auto* d = new TKvConnectionDescriptor();
+    d->SetAlias(QStringLiteral("MAIN"));
+    list.AddConnection(d);
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [](QDialog* dlg) {
+        Trigger(dlg, "actFill");
+        return PressOk(dlg);
+    });
+    dialogs.ExpectMessage(QStringLiteral("Заполнить словарь?"), mrOk);
+    QVERIFY(KvEditDictionary(d->Dictionary()));
+    const QString file = FDir.filePath(QStringLiteral("aliases.ini"));
+    list.SaveToFile(file, KvAliasesSection);
+    TKvConnectionList back;
+    back.LoadFromFile(file);
+    QCOMPARE(back.Descriptors(0)->Dictionary()->GetTerm(QStringLiteral("TERM_FIELD_LEFTBRACKET")), QStringLiteral("["));
+}
+
+QTEST_MAIN(TRuradDictionaryTest)
+#include "tst_rurad_dictionary.moc"

@@ -1,0 +1,331 @@
+// Mail settings: the "EMAILBOX" section with its Base64 password, letters to an SMTP server on
+// this computer, the test letter, the cancel hook, missing attachments, and the settings dialog.
+#include "FakeSmtpServer.h"
+
+#include "foundation/KvComPanel.h"
+#include "foundation/KvIniFile.h"
+#include "framework/core/Application.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/text/Cp1251.h"
+#include "rurad/KvSendMail.h"
+#include "rurad/KvSmtpClient.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The decoded text part of a letter (base64 in code page 1251).
+QString BodyOf(const QByteArray& data)
+{
+    const int start = data.indexOf("Content-Transfer-Encoding: base64\r\n\r\n");
+    if (start < 0)
+        return QString();
+    const int from = start + int(qstrlen("Content-Transfer-Encoding: base64\r\n\r\n"));
+    int end = data.indexOf("\r\n--", from);
+    if (end < 0)
+        end = data.size();
+    return TCp1251::Decode(QByteArray::fromBase64(data.mid(from, end - from)));
+}
+
+class TShownErrors {
+public:
+    TShownErrors()
+    {
+        Application()->OnException = [this](QObject*, const std::exception& e) {
+            const auto* ex = dynamic_cast<const Exception*>(&e);
+            Messages << (ex ? ex->Message() : QString::fromUtf8(e.what()));
+        };
+    }
+    ~TShownErrors() { Application()->OnException = nullptr; }
+    QStringList Messages;
+};
+
+} // namespace
+
+class TRuradMailTest : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsRoundTrip_data();
+    void settingsRoundTrip();
+    void sendsALetterWithAttachment();
+    void testLetterGoesToTheSender();
+    void authLoginWhenPlainIsNotOffered();
+    void failuresAfterDisconnecting_data();
+    void failuresAfterDisconnecting();
+    void cancelAndMissingFiles();
+    void startTlsIsRequiredWhenAsked();
+    void dialogTestButtonAndOk();
+
+private:
+    QTemporaryDir FDir;
+};
+
+void TRuradMailTest::settingsRoundTrip_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("latin") << "secret" << "c2VjcmV0";
+    QTest::newRow("cyrillic") << QStringLiteral("Пароль") << "z+Dw7uv8";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TRuradMailTest::settingsRoundTrip()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, stored);
+    const QString file = FDir.filePath(QStringLiteral("remote.ini"));
+    QFile::remove(file);
+    {
+        TKvIniFile ini(file);
+        ini.WriteString(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("CAPTION"), QStringLiteral("x"));
+        ini.WriteString(KvMailSection, QStringLiteral("OTHER"), QStringLiteral("kept"));
+        ini.UpdateFile();
+    }
+    TKvSendMail mail;
+    mail.SetHost(QStringLiteral("smtp.example"));
+    mail.SetPort(587);
+    mail.SetUserName(QStringLiteral("user"));
+    mail.SetPassword(password);
+    mail.SetUseTLS(true);
+    mail.SetAddressFrom(QStringLiteral("me@example"));
+    mail.SetAddressTo(QStringLiteral("not@stored"));
+    mail.SaveToFile(file);
+    TKvIniFile ini(file);
+    QCOMPARE(ini.ReadSection(KvMailSection),
+             (QStringList{QStringLiteral("OTHER"), QStringLiteral("HOST"), QStringLiteral("PORT"), QStringLiteral("USERNAME"),
+                          QStringLiteral("PASSWORD"), QStringLiteral("USE_TLS"), QStringLiteral("ADDRESS_FROM")}));
+    QCOMPARE(ini.ReadString(KvMailSection, QStringLiteral("PASSWORD"), QStringLiteral("?")), stored);
+    QCOMPARE(ini.ReadString(KvMailSection, QStringLiteral("USE_TLS"), QString()), QStringLiteral("1"));
+    TKvSendMail back;
+    back.LoadFromFile(file);
+    QCOMPARE(back.Password(), password);
+    QCOMPARE(back.Port(), quint16(587));
+    QCOMPARE(back.Host(), QStringLiteral("smtp.example"));
+    QCOMPARE(back.UseTLS(), true);
+    QCOMPARE(back.AddressFrom(), QStringLiteral("me@example"));
+    QCOMPARE(back.AddressTo(), QString());
+    // Defaults of a missing section.
+    TKvSendMail empty;
+    empty.LoadFromFile(FDir.filePath(QStringLiteral("none.ini")));
+    QCOMPARE(empty.Port(), quint16(25));
+    QCOMPARE(empty.UseTLS(), false);
+    empty.SaveToIni(nullptr, KvMailSection);
+}
+
+void TRuradMailTest::sendsALetterWithAttachment()
+{
+    TFakeSmtpServer server;
+    server.start();
+    const QString attachment = FDir.filePath(QStringLiteral("отчёт.txt"));
+    {
+        QFile f(attachment);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("line\r\n.dot line\r\n");
+    }
+    TKvSendMail mail;
+    mail.SetHost(QStringLiteral("[HOST]"));
+    mail.SetPort(server.Port());
+    mail.SetUserName(QStringLiteral("user"));
+    mail.SetPassword(QStringLiteral("Pa55"));
+    mail.SetAddressFrom(QStringLiteral("Отдел <me@example.org>"));
+    mail.SetAddressTo(QStringLiteral("a@example.org, Кто-то <b@example.org>"));
+    mail.SetSubject(QStringLiteral("Тема [N]"));
+    mail.SetBody(QStringLiteral("Привет\n.\nКонец"));
+    const QStringList files{attachment, QStringLiteral("   ")};
+    mail.SetFileNames(&files);
+    mail.OnMacroReplace = [](QObject*, const QString& text) {
+        return QString(text).replace(QStringLiteral("[HOST]"), QStringLiteral("127.0.0.1"));
+    };
+    mail.OnReplaceText = [](const QString& text) { return QString(text).replace(QStringLiteral("[N]"), QStringLiteral("7")); };
+    mail.Send();
+    const QStringList commands = server.Commands();
+    QCOMPARE(commands.value(1), QStringLiteral("AUTH PLAIN ") + QString::fromLatin1(QByteArray("\0user\0Pa55", 10).toBase64()));
+    QCOMPARE(commands.mid(2, 3), (QStringList{QStringLiteral("MAIL FROM:<me@example.org>"), QStringLiteral("RCPT TO:<a@example.org>"),
+                                              QStringLiteral("RCPT TO:<b@example.org>")}));
+    QCOMPARE(commands.last(), QStringLiteral("QUIT"));
+    const QByteArray data = server.Data();
+    QVERIFY2(data.contains("Subject: =?UTF-8?B?" + QStringLiteral("Тема 7").toUtf8().toBase64() + "?="), data.constData());
+    QVERIFY(data.contains("Content-Type: text/plain; charset=\"windows-1251\""));
+    QVERIFY(data.contains("Content-Type:  application/octet-stream"));
+    QCOMPARE(BodyOf(data), QStringLiteral("Привет\r\n.\r\nКонец"));
+    // The attachment arrives whole; the blank file name was skipped.
+    const int at = data.indexOf("filename=");
+    QVERIFY(at > 0);
+    const int from = data.indexOf("\r\n\r\n", at) + 4;
+    QCOMPARE(QByteArray::fromBase64(data.mid(from, data.indexOf("\r\n--", from) - from)), QByteArray("line\r\n.dot line\r\n"));
+    QCOMPARE(data.count("Content-Disposition: attachment"), 1);
+}
+
+void TRuradMailTest::testLetterGoesToTheSender()
+{
+    TFakeSmtpServer server;
+    server.start();
+    TKvSendMail mail;
+    mail.SetHost(QStringLiteral("127.0.0.1"));
+    mail.SetPort(server.Port());
+    mail.SetAddressFrom(QStringLiteral("me@example.org"));
+    mail.SetAddressTo(QStringLiteral("other@example.org"));
+    mail.SetSubject(QStringLiteral("S"));
+    mail.SetBody(QStringLiteral("B"));
+    const QStringList files{FDir.filePath(QStringLiteral("missing.bin"))};
+    mail.SetFileNames(&files);
+    mail.SendTestMail();
+    const QStringList commands = server.Commands();
+    // No user name: no authentication.
+    QCOMPARE(commands.value(1), QStringLiteral("MAIL FROM:<me@example.org>"));
+    QCOMPARE(commands.value(2), QStringLiteral("RCPT TO:<me@example.org>"));
+    QVERIFY(server.Data().contains("Subject: =?UTF-8?B?" + QStringLiteral("Проверка отправки тестового письма").toUtf8().toBase64()));
+    QCOMPARE(BodyOf(server.Data()),
+             QStringLiteral("Если вы видете данное сообщение, то компонент отправки почты настроен правильно."));
+    QCOMPARE(mail.AddressTo(), QStringLiteral("other@example.org"));
+    QCOMPARE(mail.Subject(), QStringLiteral("S"));
+    QCOMPARE(mail.FileNames(), files);
+}
+
+void TRuradMailTest::authLoginWhenPlainIsNotOffered()
+{
+    TFakeSmtpServer server;
+    server.AuthLine = "250-AUTH LOGIN";
+    server.start();
+    TKvSendMail mail;
+    mail.SetHost(QStringLiteral("127.0.0.1"));
+    mail.SetPort(server.Port());
+    mail.SetUserName(QStringLiteral("имя"));
+    mail.SetPassword(QStringLiteral("секрет"));
+    mail.SetAddressFrom(QStringLiteral("me@example.org"));
+    mail.SendTestMail();
+    const QStringList commands = server.Commands();
+    QCOMPARE(commands.mid(1, 3), (QStringList{QStringLiteral("AUTH LOGIN"), QString::fromLatin1(QStringLiteral("имя").toUtf8().toBase64()),
+                                              QString::fromLatin1(QStringLiteral("секрет").toUtf8().toBase64())}));
+}
+
+void TRuradMailTest::failuresAfterDisconnecting_data()
+{
+    QTest::addColumn<QByteArray>("auth");
+    QTest::addColumn<QByteArray>("rcpt");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("authentication refused") << QByteArray("535 5.7.8 Authentication failed") << QByteArray("250 OK")
+                                            << "535 5.7.8 Authentication failed";
+    QTest::newRow("recipient refused") << QByteArray("235 OK") << QByteArray("550 No such user") << "550 No such user";
+}
+
+void TRuradMailTest::failuresAfterDisconnecting()
+{
+    QFETCH(QByteArray, auth);
+    QFETCH(QByteArray, rcpt);
+    QFETCH(QString, message);
+    TFakeSmtpServer server;
+    server.AuthAnswer = auth;
+    server.RcptAnswer = rcpt;
+    server.start();
+    TKvSendMail mail;
+    mail.SetHost(QStringLiteral("127.0.0.1"));
+    mail.SetPort(server.Port());
+    mail.SetUserName(QStringLiteral("u"));
+    mail.SetPassword(QStringLiteral("Secret-77"));
+    mail.SetAddressFrom(QStringLiteral("me@example.org"));
+    try {
+        mail.SendTestMail();
+        QFAIL("no error");
+    } catch (const Exception& e) {
+        QVERIFY2(e.Message().contains(message), qPrintable(e.Message()));
+        QVERIFY(!e.Message().contains(QStringLiteral("Secret-77")));
+    }
+    QCOMPARE(server.Commands().last(), QStringLiteral("QUIT"));
+    QCOMPARE(mail.Subject(), QString());
+}
+
+void TRuradMailTest::cancelAndMissingFiles()
+{
+    TFakeSmtpServer server;
+    server.start();
+    TKvSendMail mail;
+    mail.SetHost(QStringLiteral("127.0.0.1"));
+    mail.SetPort(server.Port());
+    mail.SetAddressTo(QStringLiteral("a@example.org"));
+    mail.BeforeSendMail = [&mail](QObject* Sender) {
+        QVERIFY(Sender == &mail);
+        mail.SetCancelFlag(true);
+    };
+    mail.Send();
+    mail.BeforeSendMail = nullptr;
+    const QString missing = FDir.filePath(QStringLiteral("нет.pdf"));
+    const QStringList files{missing};
+    mail.SetFileNames(&files);
+    KV_EXPECT_THROW(mail.Send(), Exception, QStringLiteral("Файл %1 не найден").arg(missing));
+    mail.SetFileNames(nullptr);
+    QVERIFY(mail.FileNames().isEmpty());
+    QCOMPARE(server.Connections(), 0);
+}
+
+void TRuradMailTest::startTlsIsRequiredWhenAsked()
+{
+    // A server without STARTTLS gets neither the password nor the letter.
+    TFakeSmtpServer server;
+    server.start();
+    TKvSendMail mail;
+    mail.SetHost(QStringLiteral("127.0.0.1"));
+    mail.SetPort(server.Port());
+    mail.SetUseTLS(true);
+    mail.SetUserName(QStringLiteral("u"));
+    mail.SetPassword(QStringLiteral("Secret-77"));
+    mail.SetAddressFrom(QStringLiteral("me@example.org"));
+    KV_EXPECT_THROW(mail.SendTestMail(), Exception, QStringLiteral("STARTTLS"));
+    const QStringList commands = server.Commands();
+    QCOMPARE(commands.first().left(4), QStringLiteral("EHLO"));
+    for (const QString& c : commands)
+        QVERIFY2(!c.startsWith(QLatin1String("AUTH")) && !c.startsWith(QLatin1String("MAIL")), qPrintable(c));
+}
+
+void TRuradMailTest::dialogTestButtonAndOk()
+{
+    TFakeSmtpServer server;
+    server.start();
+    TKvSendMail mail;
+    mail.SetHost(QStringLiteral("old.host"));
+    mail.SetPassword(QStringLiteral("old"));
+    TTestDialogService dialogs;
+    TShownErrors shown;
+    dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [&server](QDialog* d) {
+        auto* form = static_cast<TfrmKvSendMailEditor*>(d);
+        if (form->edtHost->text() != QLatin1String("old.host") || form->edtPassword->echoMode() != QLineEdit::Password
+            || form->edtPort->maximum() != 32000 || form->edtPort->minimum() != 1)
+            return int(mrCancel);
+        form->edtHost->setText(QStringLiteral("127.0.0.1"));
+        form->edtPort->setValue(server.Port());
+        form->edtPassword->setText(QString());
+        form->edtAddressFrom->setText(QStringLiteral("me@example.org"));
+        form->btnTest->click();                       // sent: the success message
+        form->edtHost->setText(QStringLiteral("127.0.0.1"));
+        form->edtPort->setValue(1);                   // nobody listens: shown, the dialog stays
+        form->btnTest->click();
+        form->edtPort->setValue(server.Port());
+        form->findChild<TKvComPanel*>(QStringLiteral("KvComPanel1"))->btnOk->click();
+        return d->result();
+    });
+    dialogs.ExpectMessage(QStringLiteral("Тестовое письмо успешно отправлено"));
+    QVERIFY(mail.EditComponent());
+    dialogs.VerifyAllUsed();
+    QVERIFY2(shown.Messages.size() == 1, qPrintable(shown.Messages.join(QLatin1Char(10))));
+    QCOMPARE(mail.Host(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(mail.Port(), server.Port());
+    QCOMPARE(mail.Password(), QString());
+    QCOMPARE(mail.AddressFrom(), QStringLiteral("me@example.org"));
+    // Cancel leaves the component as it was.
+    dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [](QDialog* d) {
+        static_cast<TfrmKvSendMailEditor*>(d)->edtHost->setText(QStringLiteral("changed"));
+        return int(mrCancel);
+    });
+    QVERIFY(!KvEditSendMail(&mail));
+    QCOMPARE(mail.Host(), QStringLiteral("127.0.0.1"));
+}
+
+QTEST_MAIN(TRuradMailTest)
+#include "tst_rurad_mail.moc"
