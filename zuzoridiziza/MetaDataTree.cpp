@@ -16,6 +16,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvStatusBarProgress.h"
 #include "foundation/KvUtils.h"
+#include "foundation/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/core/LongOperation.h"
@@ -969,7 +970,7 @@ void TfrmMetaDataTree::ShowProgress(QObject* Sender, int ACurrent, int AMax, con
 
 void TfrmMetaDataTree::KvStatusStop()
 {
-    if (Dialogs().YesNo(QStringLiteral("Прервать процесс?"))) {
+    if (YesNo(QStringLiteral("Прервать процесс?"))) {
         gInterrupted = true;
         if (TLongOperation* running = TLongOperation::Running(this))
             running->Interrupt();

@@ -2,8 +2,13 @@
 #include "zuzoridiziza/MetaDataTree.h"
 
 #include "Common/UlvoApplication.h"
+#include "foundation/KvStatusBarProgress.h"
 #include "foundation/KvTextEditor.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/core/LongOperation.h"
+#include "zuzoridiziza/Info.h"
+#include "zuzoridiziza/ProfileListEdit.h"
 
 void TfrmMetaDataTree::actTuneReportExecute()
 {
@@ -18,16 +23,60 @@ void TfrmMetaDataTree::actTuneReportExecute()
     editor.InputText(text);
 }
 
+namespace {
+// One document run: the status bar's process display around it; a confirmed stop ends it
+// without a message (and without a file).
+template <typename TRun>
+void RunDocument(TfrmMetaDataTree* AForm, TRun ARun)
+{
+    gInterrupted = false;
+    TLongOperation operation(AForm);
+    AForm->KvStatus->StartProcess();
+    AForm->KvStatus->TuneStatus(AForm);
+    try {
+        ARun();
+    } catch (const EAbort&) {
+        // Stopped: nothing is saved and nothing is shown.
+    } catch (...) {
+        AForm->KvStatus->FinishProcess();
+        throw;
+    }
+    AForm->KvStatus->FinishProcess();
+}
+} // namespace
+
 void TfrmMetaDataTree::actDocTuneExecute()
 {
+    TProfileList list;
+    TfrmProfileListEdit editor(this);
+    editor.ProfileList = &list;
+    list.LoadFromFile(FProfileFileName, QStringLiteral("PROFILES"), editor.SystemNodeCount(), editor.RolesNodeCount());
+    if (editor.EditProfiles() == QDialog::Accepted)
+        list.SaveToFile(FProfileFileName, QStringLiteral("PROFILES"));
+    if (editor.PrintSystem)
+        RunDocument(this, [&] { editor.PrintSystemDoc(); });
+    if (editor.PrintRoles)
+        RunDocument(this, [&] { editor.PrintRolesDoc(); });
 }
 
 void TfrmMetaDataTree::PrintDocument(int AKind)
 {
-    Q_UNUSED(AKind);
+    TProfileList list;
+    TfrmProfileListEdit editor(this);
+    editor.ProfileList = &list;
+    list.LoadFromFile(FProfileFileName, QStringLiteral("PROFILES"), editor.SystemNodeCount(), editor.RolesNodeCount());
+    RunDocument(this, [&] { editor.SelectProfileAndPrint(AKind); });
 }
 
 void TfrmMetaDataTree::ShowInfo(int AView)
 {
-    Q_UNUSED(AView);
+    TfrmInfo info(this);
+    switch (AView) {
+    case 0: info.ShowStandardButtons(); break;
+    case 1: info.ShowButtonProcedures(); break;
+    case 2: info.ShowMenuProcedures(); break;
+    case 3: info.ShowEnvironmentActions(); break;
+    case 4: info.ShowRolesAndUsers(); break;
+    default: break;
+    }
 }

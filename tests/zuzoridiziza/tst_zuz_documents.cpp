@@ -1,0 +1,442 @@
+// The documentation program's profiles, its system and roles documents (written and read back),
+// a stopped document run and the information window.
+#include "ZuzFixture.h"
+
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurityAdapter.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvPasswordHash.h"
+#include "foundation/KvStatusBarProgress.h"
+#include "framework/core/Exception.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/testsupport/TestSupport.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/text/Cp1251.h"
+#include "zuzoridiziza/Info.h"
+#include "zuzoridiziza/MetaDataTree.h"
+#include "zuzoridiziza/ProfileListEdit.h"
+#include "zuzoridiziza/Profiles.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+// The text of an RTF file: its \'hh letters decoded from code page 1251, control words left.
+QString RtfText(const QString& AFileName)
+{
+    QFile f(AFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray raw = f.readAll();
+    QByteArray bytes;
+    for (int i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 3 < raw.size() && raw[i + 1] == '\'') {
+            bytes.append(char(raw.mid(i + 2, 2).toInt(nullptr, 16)));
+            i += 3;
+        } else {
+            bytes.append(raw[i]);
+        }
+    }
+    return TCp1251::Decode(bytes);
+}
+
+// The part of a text from the last AFrom (a section heading comes after the contents that name
+// it) to the next ATo.
+QString Between(const QString& AText, const QString& AFrom, const QString& ATo)
+{
+    const int from = AText.lastIndexOf(AFrom);
+    const int to = AText.indexOf(ATo, from + 1);
+    return from < 0 ? QString() : AText.mid(from, to < 0 ? -1 : to - from);
+}
+
+// The roles fixture: a grid window and a master-detail window, users and roles.
+void WriteRolesFolder(TConfigFolderBuilder& ACfg)
+{
+    ZuzWriteMenu(ACfg, {{"Справочники", "Клиенты", "GridWindow", "a.ini", 1},
+                        {"Документы", "Заказы", "MasterDetailWindow", "b.ini", 2},
+                        {"Документы", "Потерянное", "GridWindow", "lost.ini", 3}});
+    TConfigFile& a = ACfg.File("parameters/a.ini");
+    ZuzWriteButtons(a, "BUTTONS",
+                    {{"Добавить", "Inner.Add", 1, "", "ADD"}, {"Фильтр", "Inner.Filter", 2}, {"Печатать", "Inner.Print", 3},
+                     {"-", "", 4}});
+    ZuzWriteSource(a, "DATASOURCE", {"ID|Код|"});
+    TConfigFile& b = ACfg.File("parameters/b.ini");
+    ZuzWriteButtons(b, "BUTTONS", {{"Открыть", "Inner.Edit", 1}});
+    ZuzWriteButtons(b, "BUTTONS_FOR_DETAIL", {{"Строка", "Inner.Add", 5}});
+    ZuzWriteSource(b, "DATASOURCE", {"ID|Код|"});
+    ZuzWriteSource(b, "DELTASOURCE", {"ORDER_ID|Заказ|"});
+}
+
+void FillRoles(TKvUlvoSecurityAdapter* s)
+{
+    const int alpha = s->AddUser("alpha", true, KvPasswordHash::Hash("secret-word"));
+    const int beta = s->AddUser("beta", false, QString());
+    const int gamma = s->AddUser("gamma", true, QString());
+    const int manager = s->AddRole("Менеджер");
+    const int guest = s->AddRole("Гость");
+    s->GrantRoleToUser(manager, alpha);
+    s->GrantRoleToUser(guest, alpha);
+    s->GrantRoleToUser(manager, beta);
+    s->GrantRoleToUser(guest, gamma);
+    for (int button : {1, 2, 3})
+        s->GrantButtonUsageToRoleByName(1, button, "Менеджер");
+    s->GrantWindowUsageToRoleByName(1, "Менеджер");
+    s->GrantWindowUsageToRoleByName(2, "Менеджер");
+    s->GrantButtonUsageToRoleByName(2, 1, "Менеджер");
+    s->GrantButtonUsageToRoleByName(2, 5, "Менеджер");
+    s->GrantWindowUsageToRoleByName(3, "Менеджер");
+    s->GrantButtonUsageToRoleByName(3, 1, "Менеджер");
+    s->GrantWindowUsageToRoleByName(1, "Гость");
+    s->GrantButtonUsageToRoleByName(1, 1, "Гость");
+}
+
+// Answers the print dialog with OK on the profile it shows first.
+void ExpectPrintDialog(TTestDialogService& ADialogs)
+{
+    ADialogs.ExpectModal("frmProfileListEdit", [](QDialog* d) {
+        auto* f = static_cast<TfrmProfileListEdit*>(d);
+        f->KvComPanel1->btnOk->click();
+        return int(QDialog::Accepted);
+    });
+}
+} // namespace
+
+class TestZuzDocuments : public QObject {
+    Q_OBJECT
+
+private slots:
+    void profileFileRoundTrip()
+    {
+        TTestFolders folders;
+        const QString file = folders.Root() + "zuzoridiziza.ini";
+        TProfileList list;
+        list.LoadFromFile(file, "PROFILES", 31, 12);
+        QCOMPARE(list.Count(), 1);
+        TProfile* d = list.Items(0);
+        QCOMPARE(d->Name, KvDefaultProfileName);
+        QCOMPARE(d->SysItems.size(), 30);
+        QCOMPARE(d->SysItems.first(), QStringLiteral("1"));
+        QCOMPARE(d->SysItems.last(), QStringLiteral("30"));
+        QCOMPARE(d->RoleItems.size(), 11);
+        QCOMPARE(d->ExcButtons.size(), 38);
+        QCOMPARE(d->FileSystem, QStringLiteral("Документация по системе"));
+        QVERIFY(d->PrintImages);
+        QCOMPARE(QList<int>({d->MarginLeft, d->MarginRight, d->MarginTop, d->MarginBottom}), QList<int>({1300, 500, 500, 500}));
+
+        TProfile* first = list.AddProfile("Полный");
+        first->FileSystem = "/tmp/сис тема.rtf";
+        first->SysItems = QStringList({"1", "7"});
+        first->ExcButtons = QStringList({"Белый фон", "С пробелом внутри"});
+        first->MarginLeft = 900;
+        TProfile* second = list.AddProfile("Краткий");
+        second->PrintImages = false;
+        {
+            TKvIniFile ini(file);
+            ini.WriteString("OTHER", "KEEP", "да");
+        }
+        list.SaveToFile(file, "PROFILES");
+        {
+            TKvIniFile ini(file);
+            QCOMPARE(ini.ReadInteger("PROFILES", "COUNT", -1), 2);
+            QCOMPARE(ini.ReadString("PROFILES_0", "NAME", ""), QStringLiteral("Полный"));
+            QCOMPARE(ini.ReadString("PROFILES_1", "NAME", ""), QStringLiteral("Краткий"));
+            QCOMPARE(ini.ReadString("PROFILES_1", "PRINT_IMAGES", ""), QStringLiteral("0"));
+            QCOMPARE(ini.ReadString("PROFILES_0", "SYS_ITEMS_Lines", ""), QStringLiteral("2"));
+            QCOMPARE(ini.ReadString("OTHER", "KEEP", ""), QStringLiteral("да"));
+            QVERIFY(!ini.SectionExists("PROFILES_2"));
+        }
+        TProfileList back;
+        back.LoadFromFile(file, "PROFILES", 31, 12);
+        QCOMPARE(back.Count(), 3);
+        QCOMPARE(back.Items(0)->Name, KvDefaultProfileName);
+        QCOMPARE(back.Items(1)->FileSystem, first->FileSystem);
+        QCOMPARE(back.Items(1)->SysItems, first->SysItems);
+        QCOMPARE(back.Items(1)->ExcButtons, first->ExcButtons);
+        QCOMPARE(back.Items(1)->MarginLeft, 900);
+        QVERIFY(!back.Items(2)->PrintImages);
+        QVERIFY(back.Exists("краткий"));
+        // Missing keys take their defaults.
+        {
+            TKvIniFile ini(file);
+            ini.WriteInteger("PROFILES", "COUNT", 3);
+            ini.WriteString("PROFILES_2", "X", "1");
+        }
+        back.LoadFromFile(file, "PROFILES", 31, 12);
+        TProfile* bare = back.Items(3);
+        QCOMPARE(bare->Name, QStringLiteral("noname"));
+        QVERIFY(bare->FileRoles.endsWith("Документация по ролям"));
+        QVERIFY(bare->FileRoles.size() > QStringLiteral("Документация по ролям").size());
+        QCOMPARE(bare->MarginLeft, 1300);
+        QVERIFY(bare->PrintImages);
+        QVERIFY(bare->SysItems.isEmpty());
+    }
+
+    void exclusionFilter()
+    {
+        TProfile p;
+        QCOMPARE(TfrmProfileListEdit::BuildExcludeFilter(&p), QString());
+        p.SetDefaults(31, 12);
+        const QString filter = TfrmProfileListEdit::BuildExcludeFilter(&p);
+        QVERIFY(filter.startsWith("Caption<>'Белый фон' AND Caption<>'В конец'"));
+        QVERIFY(filter.endsWith("Caption<>'Экспорт в MS Word'"));
+        QCOMPARE(filter.count("Caption<>"), 38);
+    }
+
+    void profileEditor()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        TProfileList list;
+        TfrmProfileListEdit editor(form);
+        editor.ProfileList = &list;
+        QCOMPARE(editor.SystemNodeCount(), 31);
+        QCOMPARE(editor.RolesNodeCount(), 12);
+        list.LoadFromFile(w.Folders.Root() + "p.ini", "PROFILES", 31, 12);
+        editor.PrepareForm();
+        // The button filter: every caption once, sorted, the default profile's exclusions marked.
+        QStringList captions;
+        for (QTreeWidgetItem* n : TfrmProfileListEdit::TreeNodes(editor.trvButtons))
+            captions << n->text(0) + (TfrmProfileListEdit::NodeState(n) ? "-" : "+");
+        QCOMPARE(captions, QStringList({"Добавить+", "Открыть+", "Печатать+", "Строка+", "Фильтр-"}));
+        // The default profile is read-only.
+        QCOMPARE(editor.CurrentProfile->Name, KvDefaultProfileName);
+        QVERIFY(!editor.actEditProfile->isEnabled());
+        QVERIFY(!editor.actDelProfile->isEnabled());
+        QVERIFY(!editor.btnSetDefaultTunes->isEnabled());
+        QVERIFY(editor.actAddProfile->isEnabled());
+        // A name that differs only in letter case is refused; a new profile starts as stated.
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectInput("Имя профиля", "  ")
+                .ExpectMessage("Имя не задано.")
+                .ExpectInput("Имя профиля", "<по умолчанию>")
+                .ExpectMessage("Уже есть профиль с именем <по умолчанию>")
+                .ExpectInput("Имя профиля", "Мой");
+            editor.actAddProfile->trigger();
+        }
+        QCOMPARE(editor.CurrentProfile->Name, QStringLiteral("Мой"));
+        QVERIFY(editor.actDelProfile->isEnabled());
+        editor.edtMarginLeft->clear();
+        editor.edtMarginTop->clear();
+        editor.KvComPanel1OkClick();
+        TProfile* mine = list.FindByName("мой");
+        QCOMPARE(mine->MarginLeft, 1300);
+        QCOMPARE(mine->MarginTop, 500);
+        QVERIFY(!mine->PrintImages);
+        QVERIFY(mine->ExcButtons.isEmpty());
+        QCOMPARE(mine->SysItems.size(), 30);
+        QVERIFY(mine->FileSystem.endsWith("/Документация по системе"));
+        // Excluding a section in the tree reaches the profile when the form is stored.
+        editor.trvSystem->setCurrentItem(TfrmProfileListEdit::NodeByNumber(editor.trvSystem, 28));
+        editor.ToggleSelected(editor.trvSystem);
+        editor.StoreProfile();
+        QVERIFY(!mine->SysItems.contains("28"));
+        // Cancel on the delete question still moves the chooser to its first entry.
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectMessage("Удалить профиль?", mrCancel);
+            editor.actDelProfile->trigger();
+        }
+        QCOMPARE(editor.cbxProfiles->currentIndex(), 0);
+        QCOMPARE(list.Count(), 2);
+    }
+
+    // The system document of the demo with the default profile, written and read back.
+    void systemDocumentOfTheDemo()
+    {
+        TTestFolders folders;
+        const QString demo = folders.Root() + QStringLiteral("demo");
+        QProcess build;
+        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
+        QVERIFY(build.waitForFinished(60000));
+        QCOMPARE(build.exitCode(), 0);
+        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
+        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
+        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+        delete gUlvoApp;
+        gUlvoApp = new TKvUlvoApplication();
+        gUlvoApp->Prepare();
+        const QString out = folders.Root() + "system.rtf";
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(out);
+            form.PrintDocument(0);
+            QCOMPARE(shell.Calls, QStringList({"document: " + out}));
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        const QString text = RtfText(out);
+        QVERIFY(text.startsWith("{\\rtf1"));
+        for (const char* part :
+             {"Канцтовары", "Содержание", "Общие настройки системы", "Алиасы (жирным выделены активные)", "ORDERS",
+              "Переменные окружения", "РЕГИОН", "Разделы главного меню", "Подменю GridWindow", "customers.ini",
+              "Невидим", "Недоступен", "Полный список подменю", "Настройки окон", "Справочники - Клиенты",
+              "Параметры источника", "(Детализирующий)", "Текст запроса", "Функции (кнопки)", "Общий перечень функций",
+              "Подключаемые модули", "dll\\", "Описание меню", "Список клиентов", "Описание кнопок"})
+            QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+        // The default profile leaves "Фильтр" out of both function tables.
+        const QString functions = Between(text, "Общий перечень функций", "Подключаемые модули");
+        QVERIFY(!functions.isEmpty());
+        QVERIFY(!functions.contains("Фильтр"));
+        QVERIFY(functions.contains("Снять фильтр"));
+        // The archive window's file is missing: no data source description for it.
+        QVERIFY(!Between(text, "Настройки окон", "Функции (кнопки)").contains("Архив заказов"));
+    }
+
+    void missingLibraryFolderEndsTheRun()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        w.Folders.SetEnv("KV_LIBRARY_PATH", w.Folders.Root() + "no-such-dll/");
+        TProfileList list;
+        list.LoadFromFile(QString(), "PROFILES", 31, 12);
+        TfrmProfileListEdit editor(form);
+        editor.ProfileList = &list;
+        editor.CurrentProfile = list.Items(0);
+        TTestDialogService dialogs;
+        KV_EXPECT_THROW(editor.PrintSystemDoc(), EKvException, "Не найден каталог с подключаемыми модулями:");
+    }
+
+    // A stop confirmed during a run ends it without a file; the next run goes to its end.
+    void stoppedRunLeavesNoDocument()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        const QString out = w.Folders.Root() + "system.rtf";
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectMessage("Прервать процесс?", mrOk);
+            QTimer::singleShot(0, form, [form] { form->KvStatus->FBtnStop->click(); });
+            form->PrintDocument(0);
+            QVERIFY(gInterrupted);
+            QVERIFY(!QFile::exists(out));
+            QVERIFY(shell.Calls.isEmpty());
+        }
+        QVERIFY(form->actDocTune->isEnabled());
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(out);
+            form->PrintDocument(0);
+            QVERIFY(QFile::exists(out));
+        }
+    }
+
+    // The roles document: users, roles and what each active user may use.
+    void rolesDocument()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load(FillRoles);
+        const QString out = w.Folders.Root() + "roles.rtf";
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(out);
+            form->PrintDocument(1);
+        }
+        const QString text = RtfText(out);
+        QVERIFY(!text.contains("secret-word"));
+        QVERIFY(!text.contains("pbkdf2"));
+        const QString roleList = Between(text, "Перечень ролей", "Описание ролей");
+        const QString descriptions = Between(text, "Описание ролей", "Перечень пользователей");
+        const QString userList = Between(text, "Перечень пользователей", "Роли пользователей");
+        const QString userRoles = Between(text, "Роли пользователей", "Пункты меню и функции пользователей");
+        const QString userFunctions = text.mid(text.lastIndexOf("Пункты меню и функции пользователей"));
+        for (const char* part : {"Менеджер", "Гость"})
+            QVERIFY2(roleList.contains(QString::fromUtf8(part)), part);
+        QVERIFY(descriptions.contains("Справочники - Клиенты"));
+        QVERIFY(descriptions.contains("Строка (детализирующий)"));
+        QVERIFY(!descriptions.contains("Фильтр"));
+        QVERIFY(descriptions.contains("Печатать"));
+        QVERIFY(!descriptions.contains("Потерянное"));
+        QVERIFY(userList.contains("alpha") && userList.contains("Есть"));
+        QVERIFY(userList.contains("beta") && userList.contains("Выключен"));
+        QCOMPARE(userList.count("Нет"), 2);
+        QVERIFY(userRoles.contains("beta"));
+        QVERIFY(userFunctions.contains("alpha"));
+        QVERIFY(userFunctions.contains("gamma"));
+        QVERIFY(!userFunctions.contains("beta"));
+        QVERIFY(userFunctions.contains("(Детализирующий)Строка"));
+        QVERIFY(userFunctions.contains("(Детализирующий)Открыть"));
+        // alpha has "Добавить" of window 1 through both roles: one row.
+        QCOMPARE(Between(userFunctions, "alpha", "gamma").count("Добавить"), 1);
+    }
+
+    // Roles by users, and transposing twice gives the first layout back.
+    void rolesAndUsersGrid()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load(FillRoles);
+        TfrmInfo info(form);
+        TTestDialogService dialogs;
+        QStringList cells;
+        auto read = [&](QTableWidget* g) {
+            QStringList r;
+            for (int row = 0; row < g->rowCount(); ++row) {
+                QStringList line;
+                for (int col = 0; col < g->columnCount(); ++col)
+                    line << (g->item(row, col) ? g->item(row, col)->text() : QString());
+                r << line.join('|');
+            }
+            return r;
+        };
+        dialogs.ExpectModal("frmInfo", [&](QDialog*) {
+            cells = read(info.RolesGrid);
+            return int(QDialog::Accepted);
+        });
+        info.ShowRolesAndUsers();
+        // Roles and users in the order of the tree (by name).
+        QCOMPARE(cells, QStringList({"|alpha|beta|gamma", "Гость|+||+", "Менеджер|+|+|"}));
+        const int header = info.RolesGrid->rowHeight(0);
+        info.tbtnTransposeRolesClick();
+        QCOMPARE(read(info.RolesGrid).first(), QStringLiteral("|Гость|Менеджер"));
+        QCOMPARE(info.RolesGrid->columnWidth(0), header);
+        info.tbtnTransposeRolesClick();
+        QCOMPARE(read(info.RolesGrid), cells);
+        QCOMPARE(info.RolesGrid->rowHeight(0), header);
+    }
+
+    void tableViews()
+    {
+        TZuzWindow w;
+        ZuzWriteVariables(*w.Cfg, {{"V", "Выбор", "INPUTLIST"}});
+        TfrmMetaDataTree* form = w.Load();
+        TTestDialogService dialogs;
+        QString caption;
+        int rows = -1;
+        dialogs.ExpectModal("frmInfo", [&](QDialog* d) {
+            caption = d->windowTitle();
+            rows = static_cast<TfrmInfo*>(d)->cdsInfo->RecordCount();
+            return int(QDialog::Accepted);
+        });
+        form->actAvailableActions->trigger();
+        QCOMPARE(caption, QStringLiteral("Действия для переменных, доступные в системе"));
+        QCOMPARE(rows, 1);
+    }
+};
+
+QTEST_MAIN(TestZuzDocuments)
+#include "tst_zuz_documents.moc"

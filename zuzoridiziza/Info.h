@@ -1,0 +1,43 @@
+#pragma once
+// TfrmInfo: the information window of the documentation program: one of four tables (standard
+// buttons, procedures for buttons, procedures for menu items, environment actions) or the grid of
+// roles by users with a "+" where a user holds a role.
+#include <QDialog>
+
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+class TClientDataSet;
+class TDataSource;
+class TKvComPanel;
+class TKvDBGrid;
+class TfrmMetaDataTree;
+
+class TfrmInfo : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmInfo(TfrmMetaDataTree* AOwner);
+
+    int ShowStandardButtons();
+    int ShowButtonProcedures();
+    int ShowMenuProcedures();
+    int ShowEnvironmentActions();
+    int ShowRolesAndUsers();
+    // The rows (among the roles node's children) of the roles of a user.
+    QList<int> GetUserRoleRows(int AUserCode) const;
+    void tbtnTransposeRolesClick();
+
+    QStackedWidget* pgcInfo = nullptr;
+    QWidget* tbsInfo = nullptr;
+    QWidget* tbsRoles = nullptr;
+    TKvDBGrid* grdInfo = nullptr;
+    QTableWidget* RolesGrid = nullptr;
+    QToolButton* tbtnTransposeRoles = nullptr;
+    TClientDataSet* cdsInfo = nullptr;
+    TDataSource* srcInfo = nullptr;
+    TKvComPanel* KvComPanel1 = nullptr;
+
+private:
+    int ShowTable(const QString& ACaption);
+    TfrmMetaDataTree* FMainForm;
+};

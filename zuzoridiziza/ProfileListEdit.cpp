@@ -1,0 +1,574 @@
+// The profile editor and the print dialog.
+#include "zuzoridiziza/ProfileListEdit.h"
+
+#include "foundation/KvComPanel.h"
+#include "foundation/KvUtilsUi.h"
+#include "framework/core/DialogService.h"
+#include "reports/KvRTFExport.h"
+#include "zuzoridiziza/MetaDataTree.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSet>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int StateRole = Qt::UserRole + 2;
+
+struct TSectionNode {
+    const char* Text;
+    QList<const char*> Items;
+};
+
+const QList<TSectionNode>& SystemSections()
+{
+    static const QList<TSectionNode> sections = {
+        {"Титульный лист", {"Название системы", "Заставка", "Компания - разработчик", "Дата"}},
+        {"Содержание", {}},
+        {"Общие настройки",
+         {"Основной файл помощи", "Каталог удаленного конфигурирования", "Алиасы", "Скрипты загрузки",
+          "Скрипты выгрузки", "Переменные подстановок", "Переменные окружения"}},
+        {"Меню",
+         {"Разделы главного меню", "Подменю GridWindow", "Подменю CubeWindow", "Подменю ReportWindow",
+          "Подменю MasterDetailWindow", "Подменю PlanWindow", "Подменю ChartWindow", "Полный список подменю"}},
+        {"Настройки окон", {}},
+        {"Функции (кнопки)", {"Общий перечень функций", "Функции по пунктам меню"}},
+        {"Подключаемые модули", {}},
+        {"Описание меню", {}},
+        {"Описание кнопок", {}}};
+    return sections;
+}
+
+const QList<TSectionNode>& RolesSections()
+{
+    static const QList<TSectionNode> sections = {
+        {"Титульный лист", {"Название системы", "Заставка", "Компания разработчик", "Дата"}},
+        {"Содержание", {}},
+        {"Перечень ролей", {}},
+        {"Описание ролей", {}},
+        {"Перечень пользователей", {}},
+        {"Роли пользователей", {}},
+        {"Пункты меню и функции пользователей", {}}};
+    return sections;
+}
+
+QTreeWidget* MakeTree(QWidget* AParent, const QString& AName)
+{
+    auto* tree = new QTreeWidget(AParent);
+    tree->setObjectName(AName);
+    tree->setHeaderHidden(true);
+    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setRootIsDecorated(true);
+    return tree;
+}
+
+void FillSectionTree(QTreeWidget* ATree, const QString& ARootText, const QList<TSectionNode>& ASections)
+{
+    ATree->clear();
+    auto* root = new QTreeWidgetItem(ATree, {ARootText});
+    root->setData(0, StateRole, -1);
+    for (const TSectionNode& s : ASections) {
+        auto* section = new QTreeWidgetItem(root, {QString::fromUtf8(s.Text)});
+        section->setData(0, StateRole, 0);
+        for (const char* item : s.Items)
+            (new QTreeWidgetItem(section, {QString::fromUtf8(item)}))->setData(0, StateRole, 0);
+    }
+}
+
+QLineEdit* MarginEdit(QWidget* AParent, QVBoxLayout* ALayout, const QString& ALabel, const QString& AName)
+{
+    ALayout->addWidget(new QLabel(ALabel, AParent));
+    auto* edit = new QLineEdit(AParent);
+    edit->setObjectName(AName);
+    // Only the keys 0 to 9 (and backspace).
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    ALayout->addWidget(edit);
+    return edit;
+}
+
+int MarginValue(const QLineEdit* AEdit, int ADefault)
+{
+    bool ok = false;
+    const int value = AEdit->text().trimmed().toInt(&ok);
+    return ok ? value : ADefault;
+}
+} // namespace
+
+TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner)
+{
+    setObjectName(QStringLiteral("frmProfileListEdit"));
+    setWindowTitle(QStringLiteral("Security."));
+    resize(489, 496);
+    gProgressTotal = 0;
+    gProgressDone = 0;
+    for (int i = 0; i < 2; ++i) {
+        FStateImages[i] = QImage(16, 16, QImage::Format_ARGB32);
+        FStateImages[i].fill(Qt::transparent);
+        QPainter p(&FStateImages[i]);
+        p.setPen(Qt::black);
+        p.drawRect(2, 2, 11, 11);
+        if (i == 0) {
+            p.drawLine(4, 8, 7, 11);
+            p.drawLine(7, 11, 12, 4);
+        }
+    }
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Профиль"), this));
+    cbxProfiles = new QComboBox(this);
+    cbxProfiles->setObjectName(QStringLiteral("cbxProfiles"));
+    top->addWidget(cbxProfiles, 1);
+    tlbProfiles = new QToolBar(this);
+    actAddProfile = tlbProfiles->addAction(QStringLiteral("Добавить профиль"), this, [this] { actAddProfileExecute(); });
+    actEditProfile =
+        tlbProfiles->addAction(QStringLiteral("Переименовать профиль"), this, [this] { actEditProfileExecute(); });
+    actDelProfile = tlbProfiles->addAction(QStringLiteral("Удалить профиль"), this, [this] { actDelProfileExecute(); });
+    top->addWidget(tlbProfiles);
+    layout->addLayout(top);
+    connect(cbxProfiles, qOverload<int>(&QComboBox::activated), this, [this](int) { cbxProfilesChange(); });
+
+    pgcProfile = new QTabWidget(this);
+    tbsCommon = new QWidget(pgcProfile);
+    {
+        auto* l = new QVBoxLayout(tbsCommon);
+        auto* files = new QGroupBox(QStringLiteral("  Файлы  "), tbsCommon);
+        auto* fl = new QVBoxLayout(files);
+        fl->addWidget(new QLabel(QStringLiteral("Имя файла документации по системе"), files));
+        edtFileSystem = new QLineEdit(files);
+        edtFileSystem->setToolTip(QStringLiteral("В этот файл будет сохранен экспорт"));
+        fl->addWidget(edtFileSystem);
+        fl->addWidget(new QLabel(QStringLiteral("Имя файла документации по ролям"), files));
+        edtFileRoles = new QLineEdit(files);
+        edtFileRoles->setToolTip(QStringLiteral("В этот файл будет сохранен экспорт"));
+        fl->addWidget(edtFileRoles);
+        l->addWidget(files);
+        auto* margins = new QGroupBox(QStringLiteral("  Отступы  "), tbsCommon);
+        auto* ml = new QVBoxLayout(margins);
+        edtMarginTop = MarginEdit(margins, ml, QStringLiteral("Отступ сверху"), QStringLiteral("edtMarginTop"));
+        edtMarginLeft = MarginEdit(margins, ml, QStringLiteral("Отступ слева"), QStringLiteral("edtMarginLeft"));
+        edtMarginRight = MarginEdit(margins, ml, QStringLiteral("Отступ справа"), QStringLiteral("edtMarginRight"));
+        edtMarginBottom = MarginEdit(margins, ml, QStringLiteral("Отступ снизу"), QStringLiteral("edtMarginBottom"));
+        l->addWidget(margins);
+        chbPrintImages = new QCheckBox(QStringLiteral("Печатать картинки"), tbsCommon);
+        l->addWidget(chbPrintImages);
+        l->addStretch();
+    }
+    pgcProfile->addTab(tbsCommon, QStringLiteral("Общее"));
+
+    auto treePage = [this](QTreeWidget*& ATree, const QString& AName, const QString& ATitle, const QString& ADocCaption,
+                           int AKind) {
+        auto* page = new QWidget(pgcProfile);
+        auto* l = new QVBoxLayout(page);
+        auto* bar = new QToolBar(page);
+        ATree = MakeTree(page, AName);
+        QTreeWidget* tree = ATree;
+        TreeActions << bar->addAction(QStringLiteral("Включить/выключить"), this, [this, tree] { ToggleSelected(tree); })
+                    << bar->addAction(QStringLiteral("Включить выделенные"), this,
+                                      [this, tree] { SetSelectedState(tree, 0); })
+                    << bar->addAction(QStringLiteral("Выключить выделенные"), this,
+                                      [this, tree] { SetSelectedState(tree, 1); });
+        if (AKind >= 0) {
+            bar->addAction(QStringLiteral("Распахнуть все"), tree, &QTreeWidget::expandAll)->setShortcut(Qt::Key_F7);
+            bar->addAction(QStringLiteral("Свернуть все"), this, [tree] {
+                   tree->collapseAll();
+                   if (tree->topLevelItemCount())
+                       tree->topLevelItem(0)->setExpanded(true);
+               })->setShortcut(Qt::Key_F8);
+            bar->addSeparator();
+            bar->addAction(ADocCaption, this, [this, AKind] { AskForDocument(AKind); });
+        }
+        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, tree] { ToggleSelected(tree); });
+        l->addWidget(bar);
+        l->addWidget(tree);
+        pgcProfile->addTab(page, ATitle);
+    };
+    treePage(trvSystem, QStringLiteral("trvSystem"), QStringLiteral("Документация по системе"),
+             QStringLiteral("Подготовить документацию по настройке системы"), 0);
+    treePage(trvRoles, QStringLiteral("trvRoles"), QStringLiteral("Документация по ролям"),
+             QStringLiteral("Подготовить документацию по настройке ролей"), 1);
+    treePage(trvButtons, QStringLiteral("trvButtons"), QStringLiteral("Фильтр"), QString(), -1);
+    layout->addWidget(pgcProfile, 1);
+
+    auto* bottom = new QHBoxLayout;
+    btnSetDefaultTunes = new QPushButton(QStringLiteral("Установить по умолчанию"), this);
+    connect(btnSetDefaultTunes, &QPushButton::clicked, this, [this] { btnSetDefaultTunesClick(); });
+    bottom->addWidget(btnSetDefaultTunes);
+    KvComPanel1 = new TKvComPanel(this);
+    KvComPanel1->OnOkClick = [this](QObject*) {
+        KvComPanel1OkClick();
+        accept();
+    };
+    bottom->addWidget(KvComPanel1, 1);
+    layout->addLayout(bottom);
+    BuildTrees();
+}
+
+TfrmProfileListEdit::~TfrmProfileListEdit() = default;
+
+void TfrmProfileListEdit::BuildTrees()
+{
+    FillSectionTree(trvSystem, QStringLiteral("Документация по системе"), SystemSections());
+    FillSectionTree(trvRoles, QStringLiteral("Документация по ролям"), RolesSections());
+    for (QTreeWidget* tree : {trvSystem, trvRoles})
+        for (QTreeWidgetItem* node : TreeNodes(tree))
+            SetNodeState(node, NodeState(node));
+}
+
+int TfrmProfileListEdit::SystemNodeCount() const
+{
+    return TreeNodes(trvSystem).size();
+}
+
+int TfrmProfileListEdit::RolesNodeCount() const
+{
+    return TreeNodes(trvRoles).size();
+}
+
+QList<QTreeWidgetItem*> TfrmProfileListEdit::TreeNodes(QTreeWidget* ATree)
+{
+    QList<QTreeWidgetItem*> result;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* node) {
+        result << node;
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i));
+    };
+    for (int i = 0; i < ATree->topLevelItemCount(); ++i)
+        walk(ATree->topLevelItem(i));
+    return result;
+}
+
+QTreeWidgetItem* TfrmProfileListEdit::NodeByNumber(QTreeWidget* ATree, int ANumber)
+{
+    const QList<QTreeWidgetItem*> nodes = TreeNodes(ATree);
+    return ANumber >= 0 && ANumber < nodes.size() ? nodes[ANumber] : nullptr;
+}
+
+int TfrmProfileListEdit::NodeState(const QTreeWidgetItem* ANode)
+{
+    return ANode ? ANode->data(0, StateRole).toInt() : -1;
+}
+
+void TfrmProfileListEdit::SetNodeState(QTreeWidgetItem* ANode, int AState)
+{
+    if (!ANode || NodeState(ANode) < 0)
+        return;
+    ANode->setData(0, StateRole, AState);
+    auto* form = ANode->treeWidget() ? qobject_cast<TfrmProfileListEdit*>(ANode->treeWidget()->window()) : nullptr;
+    if (form)
+        ANode->setIcon(0, QIcon(QPixmap::fromImage(form->FStateImages[AState ? 1 : 0])));
+}
+
+void TfrmProfileListEdit::BuildButtonFilter()
+{
+    trvButtons->clear();
+    QMap<QString, QString> captions; // lower-cased, without duplicates, sorted
+    for (QTreeWidgetItem* window : FMainForm->WindowNodes()) {
+        for (bool detail : {false, true}) {
+            QTreeWidgetItem* folder = TfrmMetaDataTree::FindChildByKind(window, nkButtons, detail);
+            for (int i = 0; folder && i < folder->childCount(); ++i) {
+                const QString caption = folder->child(i)->text(0);
+                if (!captions.contains(caption.toLower()))
+                    captions.insert(caption.toLower(), caption);
+            }
+        }
+    }
+    QStringList sorted = captions.values();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString& caption : sorted) {
+        auto* node = new QTreeWidgetItem(trvButtons, {caption});
+        node->setData(0, StateRole, 0);
+        SetNodeState(node, 0);
+    }
+}
+
+void TfrmProfileListEdit::PrepareForm()
+{
+    BuildButtonFilter();
+    pgcProfile->setCurrentIndex(0);
+    cbxProfiles->clear();
+    if (ProfileList) {
+        QList<QPair<QString, TProfile*>> entries;
+        for (int i = 0; i < ProfileList->Count(); ++i)
+            entries.append({ProfileList->Items(i)->Name, ProfileList->Items(i)});
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+        for (const auto& e : entries)
+            cbxProfiles->addItem(e.first, QVariant::fromValue(reinterpret_cast<quintptr>(e.second)));
+    }
+    if (cbxProfiles->count() > 0)
+        cbxProfiles->setCurrentIndex(0);
+    cbxProfilesChange();
+}
+
+void TfrmProfileListEdit::cbxProfilesChange()
+{
+    if (CurrentProfile)
+        StoreProfile();
+    const int index = cbxProfiles->currentIndex();
+    CurrentProfile = index >= 0 ? reinterpret_cast<TProfile*>(cbxProfiles->itemData(index).value<quintptr>()) : nullptr;
+    ShowProfile();
+}
+
+void TfrmProfileListEdit::ShowTreeStates(QTreeWidget* ATree, const QStringList& AItems)
+{
+    const QList<QTreeWidgetItem*> nodes = TreeNodes(ATree);
+    for (QTreeWidgetItem* node : nodes)
+        SetNodeState(node, 1);
+    for (const QString& line : AItems) {
+        bool ok = false;
+        const int n = line.trimmed().toInt(&ok);
+        if (ok && n >= 0 && n < nodes.size())
+            SetNodeState(nodes[n], 0);
+    }
+}
+
+void TfrmProfileListEdit::ShowProfile()
+{
+    if (!CurrentProfile) {
+        pgcProfile->hide();
+        ActionListUpdate();
+        return;
+    }
+    pgcProfile->show();
+    edtFileSystem->setText(CurrentProfile->FileSystem);
+    edtFileRoles->setText(CurrentProfile->FileRoles);
+    edtMarginLeft->setText(QString::number(CurrentProfile->MarginLeft));
+    edtMarginRight->setText(QString::number(CurrentProfile->MarginRight));
+    edtMarginTop->setText(QString::number(CurrentProfile->MarginTop));
+    edtMarginBottom->setText(QString::number(CurrentProfile->MarginBottom));
+    chbPrintImages->setChecked(CurrentProfile->PrintImages);
+    ShowTreeStates(trvSystem, CurrentProfile->SysItems);
+    ShowTreeStates(trvRoles, CurrentProfile->RoleItems);
+    for (QTreeWidgetItem* node : TreeNodes(trvButtons)) {
+        bool excluded = false;
+        for (const QString& caption : CurrentProfile->ExcButtons)
+            if (caption.compare(node->text(0), Qt::CaseInsensitive) == 0)
+                excluded = true;
+        SetNodeState(node, excluded ? 1 : 0);
+    }
+    ActionListUpdate();
+}
+
+QStringList TfrmProfileListEdit::IncludedNumbers(QTreeWidget* ATree) const
+{
+    QStringList result;
+    const QList<QTreeWidgetItem*> nodes = TreeNodes(ATree);
+    for (int i = 0; i < nodes.size(); ++i)
+        if (NodeState(nodes[i]) == 0)
+            result << QString::number(i);
+    return result;
+}
+
+void TfrmProfileListEdit::StoreProfile()
+{
+    if (!CurrentProfile)
+        return;
+    CurrentProfile->FileSystem = edtFileSystem->text();
+    CurrentProfile->FileRoles = edtFileRoles->text();
+    CurrentProfile->MarginLeft = MarginValue(edtMarginLeft, 1300);
+    CurrentProfile->MarginRight = MarginValue(edtMarginRight, 500);
+    CurrentProfile->MarginTop = MarginValue(edtMarginTop, 500);
+    CurrentProfile->MarginBottom = MarginValue(edtMarginBottom, 500);
+    CurrentProfile->PrintImages = chbPrintImages->isChecked();
+    CurrentProfile->SysItems = IncludedNumbers(trvSystem);
+    CurrentProfile->RoleItems = IncludedNumbers(trvRoles);
+    CurrentProfile->ExcButtons.clear();
+    for (QTreeWidgetItem* node : TreeNodes(trvButtons))
+        if (NodeState(node) == 1)
+            CurrentProfile->ExcButtons << node->text(0);
+}
+
+bool TfrmProfileListEdit::Editable() const
+{
+    return CurrentProfile && CurrentProfile->Name != KvDefaultProfileName;
+}
+
+void TfrmProfileListEdit::ActionListUpdate()
+{
+    const bool editable = Editable();
+    actEditProfile->setEnabled(editable);
+    actDelProfile->setEnabled(editable);
+    for (QAction* a : TreeActions)
+        a->setEnabled(editable);
+    chbPrintImages->setEnabled(editable);
+    tbsCommon->setEnabled(editable);
+    btnSetDefaultTunes->setEnabled(editable);
+    actAddProfile->setEnabled(true);
+}
+
+void TfrmProfileListEdit::actAddProfileExecute()
+{
+    QString name = FLastName;
+    for (;;) {
+        if (!Dialogs().InputQuery(QStringLiteral("Новый профиль"), QStringLiteral("Имя профиля"), name))
+            return;
+        FLastName = name;
+        if (name.trimmed().isEmpty()) {
+            Dialogs().ShowMessage(QStringLiteral("Имя не задано."));
+            continue;
+        }
+        if (ProfileList->Exists(name)) {
+            Dialogs().ShowMessage(QStringLiteral("Уже есть профиль с именем ") + name);
+            continue;
+        }
+        break;
+    }
+    TProfile* profile = ProfileList->AddProfile(name);
+    cbxProfiles->addItem(name, QVariant::fromValue(reinterpret_cast<quintptr>(profile)));
+    cbxProfiles->setCurrentIndex(cbxProfiles->count() - 1);
+    cbxProfilesChange();
+    for (QTreeWidget* tree : {trvSystem, trvRoles})
+        for (QTreeWidgetItem* node : TreeNodes(tree))
+            SetNodeState(node, 0);
+    edtFileSystem->setText(TProfileList::ProgramFolder() + QStringLiteral("Документация по системе"));
+    edtFileRoles->setText(TProfileList::ProgramFolder() + QStringLiteral("Документация по ролям"));
+    edtMarginTop->setText(QStringLiteral("500"));
+    edtMarginBottom->setText(QStringLiteral("500"));
+    edtMarginLeft->setText(QStringLiteral("1300"));
+    edtMarginRight->setText(QStringLiteral("500"));
+    ActionListUpdate();
+}
+
+void TfrmProfileListEdit::actEditProfileExecute()
+{
+    const int index = cbxProfiles->currentIndex();
+    if (index < 0)
+        return;
+    auto* profile = reinterpret_cast<TProfile*>(cbxProfiles->itemData(index).value<quintptr>());
+    QString name = profile->Name;
+    for (;;) {
+        if (!Dialogs().InputQuery(QStringLiteral("Изменить имя"), QStringLiteral("Имя профиля"), name))
+            return;
+        if (!name.trimmed().isEmpty())
+            break;
+        Dialogs().ShowMessage(QStringLiteral("Имя не задано."));
+    }
+    profile->Name = name;
+    cbxProfiles->setItemText(index, name);
+    ActionListUpdate();
+}
+
+void TfrmProfileListEdit::actDelProfileExecute()
+{
+    if (cbxProfiles->count() == 0)
+        return;
+    if (YesNo(QStringLiteral("Удалить профиль?"))) {
+        const int index = cbxProfiles->currentIndex();
+        auto* profile = reinterpret_cast<TProfile*>(cbxProfiles->itemData(index).value<quintptr>());
+        if (profile == CurrentProfile)
+            CurrentProfile = nullptr;
+        ProfileList->DeleteProfile(profile);
+        cbxProfiles->removeItem(index);
+    }
+    if (cbxProfiles->count() > 0)
+        cbxProfiles->setCurrentIndex(0);
+    CurrentProfile = nullptr;
+    cbxProfilesChange();
+}
+
+void TfrmProfileListEdit::btnSetDefaultTunesClick()
+{
+    if (!Editable())
+        return;
+    if (!YesNo(QStringLiteral("Установить для текущего профиля настройки по умолчанию?")))
+        return;
+    CurrentProfile->SetDefaults(SystemNodeCount(), RolesNodeCount());
+    ShowProfile();
+}
+
+void TfrmProfileListEdit::KvComPanel1OkClick()
+{
+    StoreProfile();
+}
+
+void TfrmProfileListEdit::AskForDocument(int AKind)
+{
+    const QString question = AKind == 0 ? QStringLiteral("Подготовить документацию по системе?")
+                                        : QStringLiteral("Подготовить документацию по ролям?");
+    if (!YesNo(question))
+        return;
+    StoreProfile();
+    (AKind == 0 ? PrintSystem : PrintRoles) = true;
+    accept();
+}
+
+void TfrmProfileListEdit::ToggleSelected(QTreeWidget* ATree)
+{
+    if (!Editable())
+        return;
+    if (QTreeWidgetItem* node = ATree->currentItem()) {
+        const int state = NodeState(node);
+        if (state >= 0)
+            SetNodeState(node, state == 0 ? 1 : 0);
+    }
+}
+
+void TfrmProfileListEdit::SetSelectedState(QTreeWidget* ATree, int AState)
+{
+    if (!Editable())
+        return;
+    for (QTreeWidgetItem* node : ATree->selectedItems())
+        SetNodeState(node, AState);
+}
+
+int TfrmProfileListEdit::EditProfiles()
+{
+    PrepareForm();
+    trvSystem->topLevelItem(0)->setExpanded(true);
+    trvRoles->topLevelItem(0)->setExpanded(true);
+    return Dialogs().ExecModal(this);
+}
+
+QString TfrmProfileListEdit::BuildExcludeFilter(const TProfile* AProfile)
+{
+    if (!AProfile)
+        return QString();
+    QString text;
+    for (const QString& line : AProfile->ExcButtons)
+        text += line + QStringLiteral("\r\n");
+    // Trimmed of blanks and control characters at both ends.
+    int begin = 0;
+    int end = text.size();
+    while (begin < end && text.at(begin) <= QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) <= QLatin1Char(' '))
+        --end;
+    text = text.mid(begin, end - begin);
+    if (text.isEmpty())
+        return QString();
+    return QStringLiteral("Caption<>'") + text.replace(QStringLiteral("\r\n"), QStringLiteral("' AND Caption<>'")) +
+           QLatin1Char('\'');
+}
+
+void TfrmProfileListEdit::SelectProfileAndPrint(int AKind)
+{
+    setWindowTitle(QStringLiteral("Печать документации ") +
+                   (AKind == 0 ? QStringLiteral("по системе") : QStringLiteral("по ролям")));
+    btnSetDefaultTunes->hide();
+    PrepareForm();
+    pgcProfile->setVisible(false);
+    tlbProfiles->hide();
+    pgcProfile->setMaximumHeight(0);
+    adjustSize();
+    if (Dialogs().ExecModal(this) != QDialog::Accepted)
+        return;
+    if (AKind == 0)
+        PrintSystemDoc();
+    else if (AKind == 1)
+        PrintRolesDoc();
+}

@@ -1,0 +1,149 @@
+#pragma once
+// TfrmProfileListEdit: the editor of the documentation profiles and, reduced to its profile
+// chooser, the print dialog that starts a document. It also runs the two documents (the system
+// document and the roles document) for the chosen profile, writing them through TKvRTFExport.
+#include "zuzoridiziza/Profiles.h"
+
+#include <QDialog>
+#include <QImage>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDataSet;
+class TKvComPanel;
+class TKvIniClientDataSet;
+class TKvMenuDataSet;
+class TKvMetaSource;
+class TKvRTFExport;
+class TfrmMetaDataTree;
+
+class TfrmProfileListEdit : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmProfileListEdit(TfrmMetaDataTree* AOwner);
+    ~TfrmProfileListEdit() override;
+
+    TProfileList* ProfileList = nullptr; // not owned
+    TProfile* CurrentProfile = nullptr;  // not owned
+    QString SystemFilter;
+    QString RolesFilter;
+    bool PrintSystem = false;
+    bool PrintRoles = false;
+
+    // Node counts of the two section trees (31 and 12).
+    int SystemNodeCount() const;
+    int RolesNodeCount() const;
+
+    int EditProfiles();
+    void SelectProfileAndPrint(int AKind);
+    static QString BuildExcludeFilter(const TProfile* AProfile);
+
+    void PrepareForm();
+    void ShowProfile();
+    void StoreProfile();
+    void cbxProfilesChange();
+    void ActionListUpdate();
+    void actAddProfileExecute();
+    void actEditProfileExecute();
+    void actDelProfileExecute();
+    void btnSetDefaultTunesClick();
+    void KvComPanel1OkClick();
+    // The document buttons: asks, stores the profile, sets the flag and closes with OK.
+    void AskForDocument(int AKind);
+    // The tree actions over one of the three trees.
+    void ToggleSelected(QTreeWidget* ATree);
+    void SetSelectedState(QTreeWidget* ATree, int AState);
+
+    // The documents, for CurrentProfile.
+    void PrintSystemDoc();
+    void PrintRolesDoc();
+
+    // 0 included, 1 excluded; -1 for a root.
+    static int NodeState(const QTreeWidgetItem* ANode);
+    static void SetNodeState(QTreeWidgetItem* ANode, int AState);
+    // A node of a section tree by its number (tree order, the root 0).
+    static QTreeWidgetItem* NodeByNumber(QTreeWidget* ATree, int ANumber);
+    static QList<QTreeWidgetItem*> TreeNodes(QTreeWidget* ATree);
+
+    QComboBox* cbxProfiles = nullptr;
+    QToolBar* tlbProfiles = nullptr;
+    QTabWidget* pgcProfile = nullptr;
+    QWidget* tbsCommon = nullptr;
+    QLineEdit* edtFileSystem = nullptr;
+    QLineEdit* edtFileRoles = nullptr;
+    QLineEdit* edtMarginTop = nullptr;
+    QLineEdit* edtMarginLeft = nullptr;
+    QLineEdit* edtMarginRight = nullptr;
+    QLineEdit* edtMarginBottom = nullptr;
+    QCheckBox* chbPrintImages = nullptr;
+    QTreeWidget* trvSystem = nullptr;
+    QTreeWidget* trvRoles = nullptr;
+    QTreeWidget* trvButtons = nullptr;
+    TKvComPanel* KvComPanel1 = nullptr;
+    QPushButton* btnSetDefaultTunes = nullptr;
+    QAction* actAddProfile = nullptr;
+    QAction* actEditProfile = nullptr;
+    QAction* actDelProfile = nullptr;
+    QList<QAction*> TreeActions;
+
+private:
+    // ---- Document writing ----
+    struct TDocRun;
+    void WriteEmptyLines(int ACount);
+    int PercentOfWidth(int APercent) const;
+    int TextWidth() const;
+    void Bold(bool AOn);
+    void FontSize(int APoints);
+    void Align(int AAlign);
+    void Heading(const QString& AText);
+    void BeginTable(const QList<int>& AWidths, const QStringList& AHeaders, int ARows = 1);
+    void Row(const QStringList& ACells);
+    void PictureCell(int ACol, const QString& APicName);
+    void Progress(int ACurrent, int AMax, const QString& AText);
+    void Check();
+    QString SectionText(QTreeWidgetItem* ASection) const;
+    bool Included(QTreeWidgetItem* ANode) const { return NodeState(ANode) == 0; }
+    void StartSection(QTreeWidgetItem* ASection);
+    QString ParametersFile(const QString& AFile) const;
+    void LoadMenu(TKvMenuDataSet* AMenu) const;
+    void WriteTitlePage(QTreeWidgetItem* ASection);
+    void WriteSystemContents(QTreeWidgetItem* ASection);
+    void WriteCommonSettings(QTreeWidgetItem* ASection);
+    void WriteMenuSection(QTreeWidgetItem* ASection);
+    void WriteSubmenuTable(TKvMenuDataSet* AMenu, const QString& ARunType, const QString& ACaption);
+    void WriteWindowSettings(QTreeWidgetItem* ASection);
+    void WriteDataSourceDescription(TKvMetaSource* ASource, const QString& AFileName, const QString& ACaption,
+                                    const QString& ASection);
+    void WriteFunctions(QTreeWidgetItem* ASection, const QString& AFilter, bool APrintImages);
+    void WritePlugins(QTreeWidgetItem* ASection);
+    void WriteMenuDescriptions(QTreeWidgetItem* ASection);
+    void WriteButtonDescriptions(QTreeWidgetItem* ASection);
+    void WriteRolesContents(QTreeWidgetItem* ASection);
+    void WriteRoleList(QTreeWidgetItem* ASection, TDataSet* ARoles);
+    void WriteRoleDescriptions(QTreeWidgetItem* ASection, TDataSet* ARoles, const QString& AFilter, bool APrintImages);
+    void WriteUserList(QTreeWidgetItem* ASection, TDataSet* AUsers);
+    void WriteUserRoles(QTreeWidgetItem* ASection, TDataSet* AUsers);
+    void WriteUserFunctions(QTreeWidgetItem* ASection, const QString& AFilter, bool APrintImages);
+    void FinishDocument(const QString& AFileName);
+    // The button rows of a section without the excluded captions (and without separators).
+    bool ButtonExcluded(const QString& ACaption) const;
+
+    void BuildTrees();
+    void BuildButtonFilter();
+    void ShowTreeStates(QTreeWidget* ATree, const QStringList& AItems);
+    QStringList IncludedNumbers(QTreeWidget* ATree) const;
+    bool Editable() const;
+
+    TfrmMetaDataTree* FMainForm;
+    TKvRTFExport* FWriter = nullptr;
+    QStringList FExcluded;
+    QString FLastName;
+    QImage FStateImages[2];
+};

@@ -1,0 +1,394 @@
+// The roles document of the profile editor.
+#include "zuzoridiziza/ProfileListEdit.h"
+
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurity.h"
+#include "Common/UlvoSecurityAdapter.h"
+#include "Platform/KvMenuDataSet.h"
+#include "data/KvIniClientDataSet.h"
+#include "framework/core/Exception.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/Field.h"
+#include "reports/KvRTFExport.h"
+#include "zuzoridiziza/DocUtils.h"
+#include "zuzoridiziza/MetaDataTree.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTreeWidget>
+
+namespace {
+QString FieldText(TDataSet* ADataSet, const char* AName)
+{
+    return ADataSet->FieldByName(QString::fromLatin1(AName))->AsString();
+}
+
+int FieldInt(TDataSet* ADataSet, const char* AName)
+{
+    return ADataSet->FieldByName(QString::fromLatin1(AName))->AsInteger();
+}
+
+bool LocateMenuCode(TKvMenuDataSet* AMenu, int ACode)
+{
+    for (AMenu->First(); !AMenu->Eof(); AMenu->Next())
+        if (AMenu->Code() == ACode)
+            return true;
+    return false;
+}
+
+bool LocateButton(TDataSet* AButtons, int ACode)
+{
+    for (AButtons->First(); !AButtons->Eof(); AButtons->Next())
+        if (FieldInt(AButtons, "Code") == ACode)
+            return true;
+    return false;
+}
+
+// Closes an adapter's data set when the scope ends.
+struct TCloser {
+    TDataSet* DataSet;
+    ~TCloser()
+    {
+        if (DataSet)
+            DataSet->Close();
+    }
+};
+} // namespace
+
+void TfrmProfileListEdit::WriteRolesContents(QTreeWidgetItem* ASection)
+{
+    if (!Included(ASection))
+        return;
+    StartSection(ASection);
+    Progress(50, 100, SectionText(ASection));
+    Check();
+    Heading(ASection->text(0));
+    FWriter->StrWriteLn();
+    Align(raLeft);
+    FontSize(9);
+    for (const char* line : {"Перечень ролей", "Описание ролей", "Перечень пользователей", "Роли пользователей",
+                             "Пункты меню и функции пользователей"})
+        FWriter->StrWriteLn(QString::fromUtf8(line));
+    WriteEmptyLines(4);
+}
+
+void TfrmProfileListEdit::WriteRoleList(QTreeWidgetItem* ASection, TDataSet* ARoles)
+{
+    if (!Included(ASection))
+        return;
+    StartSection(ASection);
+    Progress(50, 100, SectionText(ASection));
+    Check();
+    Heading(ASection->text(0));
+    Bold(true);
+    FontSize(9);
+    Align(raCenter);
+    BeginTable({TextWidth()}, {QStringLiteral("Описание")});
+    Bold(false);
+    Align(raLeft);
+    for (ARoles->First(); !ARoles->Eof(); ARoles->Next()) {
+        Row({FieldText(ARoles, "NAME")});
+        Check();
+    }
+    FWriter->EndTable();
+    WriteEmptyLines(2);
+}
+
+void TfrmProfileListEdit::WriteRoleDescriptions(QTreeWidgetItem* ASection, TDataSet* ARoles, const QString& AFilter,
+                                                bool APrintImages)
+{
+    Q_UNUSED(AFilter);
+    if (!Included(ASection))
+        return;
+    TKvUlvoSecurityAdapter* adapter = gUlvoApp->Security()->SecurityAdapter();
+    StartSection(ASection);
+    FWriter->PageBreak();
+    TKvMenuDataSet menu;
+    LoadMenu(&menu);
+    TKvIniClientDataSet buttons;
+    DefineButtonFields(&buttons, true, false);
+    FontSize(12);
+    Bold(true);
+    Align(raCenter);
+    FWriter->StrWriteLn(ASection->text(0));
+    FWriter->StrWriteLn();
+    const int roles = ARoles->RecordCount();
+    int done = 0;
+    for (ARoles->First(); !ARoles->Eof(); ARoles->Next()) {
+        Check();
+        Bold(true);
+        FontSize(9);
+        Align(raLeft);
+        FWriter->StrWriteLn(FieldText(ARoles, "NAME"));
+        const int role = FieldInt(ARoles, "CODE");
+        TDataSet* items = adapter->GetMenuItemsForRole(role);
+        TCloser closeItems{items};
+        FontSize(9);
+        Align(raCenter);
+        if (APrintImages)
+            BeginTable({PercentOfWidth(45), PercentOfWidth(45), PercentOfWidth(10)},
+                       {QStringLiteral("Группа меню - пункт меню"), QStringLiteral("Функция"), QStringLiteral("Картинка")});
+        else
+            BeginTable({PercentOfWidth(50), PercentOfWidth(50)},
+                       {QStringLiteral("Группа меню - пункт меню"), QStringLiteral("Функция")});
+        Bold(false);
+        Align(raLeft);
+        QList<int> itemCodes;
+        for (items->First(); !items->Eof(); items->Next())
+            itemCodes << FieldInt(items, "ITEM_CODE");
+        for (int itemCode : itemCodes) {
+            Check();
+            if (!LocateMenuCode(&menu, itemCode))
+                continue;
+            QList<int> granted;
+            {
+                TDataSet* roleButtons = adapter->GetButtonsForRole(role, itemCode);
+                TCloser closeButtons{roleButtons};
+                for (roleButtons->First(); !roleButtons->Eof(); roleButtons->Next())
+                    granted << FieldInt(roleButtons, "BUTTON_CODE");
+            }
+            const QString file = ParametersFile(menu.File());
+            if (menu.File().isEmpty() || !QFileInfo(file).isFile())
+                continue;
+            const QString menuText = menu.Group() + QStringLiteral(" - ") + menu.Name();
+            auto writeSection = [&](const QString& ASectionName, const QString& ASuffix) {
+                buttons.LoadFromFile(file, ASectionName);
+                for (int code : granted) {
+                    Check();
+                    if (!LocateButton(&buttons, code))
+                        continue;
+                    const QString caption = FieldText(&buttons, "Caption");
+                    if (caption == QLatin1String("-") || ButtonExcluded(caption))
+                        continue;
+                    Row({menuText, caption + ASuffix});
+                    if (APrintImages)
+                        PictureCell(2, FieldText(&buttons, "PicName"));
+                }
+            };
+            const bool masterDetail = menu.RunType() == QLatin1String("MasterDetailWindow");
+            writeSection(QStringLiteral("BUTTONS"), QString());
+            if (masterDetail)
+                writeSection(QStringLiteral("BUTTONS_FOR_DETAIL"), QStringLiteral(" (детализирующий)"));
+        }
+        FWriter->EndTable();
+        WriteEmptyLines(2);
+        Progress(++done, roles, SectionText(ASection));
+        Check();
+    }
+    WriteEmptyLines(2);
+}
+
+void TfrmProfileListEdit::WriteUserList(QTreeWidgetItem* ASection, TDataSet* AUsers)
+{
+    if (!Included(ASection))
+        return;
+    Heading(ASection->text(0));
+    FontSize(9);
+    Align(raCenter);
+    const int w = TextWidth();
+    BeginTable({(w + 2) / 3, (w + 2) / 3, (w + 2) / 3},
+               {QStringLiteral("Имя пользователя"), QStringLiteral("Включен/Выключен"), QStringLiteral("Пароль")});
+    Bold(false);
+    Align(raLeft);
+    StartSection(ASection);
+    const int users = AUsers->RecordCount();
+    int done = 0;
+    for (AUsers->First(); !AUsers->Eof(); AUsers->Next()) {
+        // Only whether there is a password, never the password.
+        Row({FieldText(AUsers, "NAME"),
+             FieldInt(AUsers, "ENABLE") == 1 ? QStringLiteral("Включен") : QStringLiteral("Выключен"),
+             FieldText(AUsers, "PASSWORD").isEmpty() ? QStringLiteral("Нет") : QStringLiteral("Есть")});
+        Progress(++done, users, SectionText(ASection));
+        Check();
+    }
+    FWriter->EndTable();
+    WriteEmptyLines(2);
+}
+
+void TfrmProfileListEdit::WriteUserRoles(QTreeWidgetItem* ASection, TDataSet* AUsers)
+{
+    if (!Included(ASection))
+        return;
+    TKvUlvoSecurityAdapter* adapter = gUlvoApp->Security()->SecurityAdapter();
+    Heading(ASection->text(0));
+    FontSize(9);
+    const int w = TextWidth();
+    BeginTable({(w + 1) / 2, (w + 1) / 2}, {QStringLiteral("Пользователь"), QStringLiteral("Роль")});
+    Bold(false);
+    Align(raLeft);
+    StartSection(ASection);
+    const int users = AUsers->RecordCount();
+    int done = 0;
+    for (AUsers->First(); !AUsers->Eof(); AUsers->Next()) {
+        TDataSet* roles = adapter->GetRolesForUser(FieldInt(AUsers, "CODE"));
+        {
+            TCloser closeRoles{roles};
+            for (roles->First(); !roles->Eof(); roles->Next()) {
+                Check();
+                Row({FieldText(AUsers, "NAME"), FieldText(roles, "NAME")});
+            }
+        }
+        Progress(++done, users, SectionText(ASection));
+        Check();
+    }
+    FWriter->EndTable();
+    WriteEmptyLines(2);
+}
+
+void TfrmProfileListEdit::WriteUserFunctions(QTreeWidgetItem* ASection, const QString& AFilter, bool APrintImages)
+{
+    Q_UNUSED(AFilter);
+    if (!Included(ASection))
+        return;
+    TKvUlvoSecurityAdapter* adapter = gUlvoApp->Security()->SecurityAdapter();
+    StartSection(ASection);
+    FWriter->PageBreak();
+    FontSize(12);
+    Bold(true);
+    Align(raCenter);
+    FWriter->StrWriteLn(ASection->text(0));
+    FWriter->StrWriteLn();
+    TKvMenuDataSet menu;
+    LoadMenu(&menu);
+    TClientDataSet functions;
+    functions.FieldDefs().Add(QStringLiteral("Menu_code"), ftInteger);
+    functions.FieldDefs().Add(QStringLiteral("Button_code"), ftInteger);
+    functions.FieldDefs().Add(QStringLiteral("Group"), ftString, 100);
+    functions.FieldDefs().Add(QStringLiteral("Name"), ftString, 100);
+    functions.FieldDefs().Add(QStringLiteral("Caption"), ftString, 150);
+    functions.FieldDefs().Add(QStringLiteral("PicName"), ftString, 100);
+    functions.CreateDataSet();
+    functions.AddIndex(QStringLiteral("main_unique_index"), QStringLiteral("Menu_code;Button_code"), ixUnique);
+    functions.SetIndexName(QStringLiteral("main_unique_index"));
+    TKvIniClientDataSet buttons;
+    DefineButtonFields(&buttons, true, false);
+
+    TDataSet* users = adapter->GetActiveUsers();
+    users->Open();
+    TCloser closeUsers{users};
+    QList<QPair<int, QString>> active;
+    for (users->First(); !users->Eof(); users->Next())
+        active.append({FieldInt(users, "CODE"), FieldText(users, "NAME")});
+    int done = 0;
+    for (const auto& user : active) {
+        functions.EmptyDataSet();
+        QList<int> itemCodes;
+        {
+            TDataSet* items = adapter->GetMenuItems(user.first);
+            TCloser closeItems{items};
+            for (items->First(); !items->Eof(); items->Next())
+                itemCodes << FieldInt(items, "ITEM_CODE");
+        }
+        for (int itemCode : itemCodes) {
+            Check();
+            QList<int> granted;
+            {
+                TDataSet* userButtons = adapter->GetButtons(user.first, itemCode);
+                TCloser closeButtons{userButtons};
+                for (userButtons->First(); !userButtons->Eof(); userButtons->Next())
+                    granted << FieldInt(userButtons, "CODE");
+            }
+            if (!LocateMenuCode(&menu, itemCode))
+                continue;
+            const QString file = ParametersFile(menu.File());
+            if (menu.File().isEmpty() || !QFileInfo(file).isFile())
+                continue;
+            const bool masterDetail = menu.RunType() == QLatin1String("MasterDetailWindow");
+            const QString prefix = masterDetail ? QStringLiteral("(Детализирующий)") : QString();
+            auto collect = [&](const QString& ASectionName) {
+                buttons.LoadFromFile(file, ASectionName);
+                for (int code : granted) {
+                    Check();
+                    if (!LocateButton(&buttons, code))
+                        continue;
+                    const QString caption = FieldText(&buttons, "Caption");
+                    if (caption == QLatin1String("-") || ButtonExcluded(caption))
+                        continue;
+                    try {
+                        functions.AppendRecord({menu.Code(), code, menu.Group(), menu.Name(), prefix + caption,
+                                                FieldText(&buttons, "PicName")});
+                    } catch (const EAbort&) {
+                        throw;
+                    } catch (const std::exception&) {
+                        // The same menu item and button once: the second is dropped.
+                        if (functions.State() != dsBrowse)
+                            functions.Cancel();
+                    }
+                }
+            };
+            collect(QStringLiteral("BUTTONS"));
+            if (masterDetail)
+                collect(QStringLiteral("BUTTONS_FOR_DETAIL"));
+        }
+        // The table of the user.
+        functions.SetIndexFieldNames(QStringLiteral("Group;Name"));
+        FontSize(9);
+        Align(raLeft);
+        Bold(true);
+        FWriter->StrWriteLn(user.second);
+        Align(raCenter);
+        if (APrintImages)
+            BeginTable({PercentOfWidth(30), PercentOfWidth(30), PercentOfWidth(30), PercentOfWidth(10)},
+                       {QStringLiteral("Раздел меню"), QStringLiteral("Пункт меню"), QStringLiteral("Кнопка"),
+                        QStringLiteral("Картинка")});
+        else
+            BeginTable({PercentOfWidth(30), PercentOfWidth(30), PercentOfWidth(40)},
+                       {QStringLiteral("Раздел меню"), QStringLiteral("Пункт меню"), QStringLiteral("Кнопка")});
+        Align(raLeft);
+        Bold(false);
+        for (functions.First(); !functions.Eof(); functions.Next()) {
+            Check();
+            Row({FieldText(&functions, "Group"), FieldText(&functions, "Name"), FieldText(&functions, "Caption")});
+            if (APrintImages)
+                PictureCell(3, FieldText(&functions, "PicName"));
+        }
+        FWriter->EndTable();
+        WriteEmptyLines(2);
+        functions.SetIndexName(QStringLiteral("main_unique_index"));
+        Progress(++done, active.size(), SectionText(ASection));
+        Check();
+    }
+}
+
+void TfrmProfileListEdit::PrintRolesDoc()
+{
+    if (!CurrentProfile)
+        return;
+    TKvUlvoSecurityAdapter* adapter = gUlvoApp->Security()->SecurityAdapter();
+    if (!adapter)
+        return;
+    RolesFilter = BuildExcludeFilter(CurrentProfile);
+    FExcluded = CurrentProfile->ExcButtons;
+    QCoreApplication::processEvents();
+    std::unique_ptr<TKvRTFExport> writer(new TKvRTFExport(this));
+    FWriter = writer.get();
+    struct TReset {
+        TKvRTFExport*& Writer;
+        ~TReset() { Writer = nullptr; }
+    } reset{FWriter};
+    TRTFPage& page = FWriter->Page();
+    page.MarginLeft = CurrentProfile->MarginLeft;
+    page.MarginRight = CurrentProfile->MarginRight;
+    page.MarginTop = CurrentProfile->MarginTop;
+    page.MarginBottom = CurrentProfile->MarginBottom;
+    TDataSet* users = adapter->GetAllUsers();
+    users->Open();
+    TDataSet* roles = adapter->GetAllRoles();
+    roles->Open();
+    TCloser closeUsers{users};
+    TCloser closeRoles{roles};
+    ShowTreeStates(trvRoles, CurrentProfile->RoleItems);
+    QTreeWidgetItem* root = trvRoles->topLevelItem(0);
+    gProgressDone = 0;
+    gProgressTotal = 0;
+    for (int i = 0; i < root->childCount(); ++i)
+        gProgressTotal += Included(root->child(i)) ? 1 : 0;
+    WriteTitlePage(NodeByNumber(trvRoles, 1));
+    WriteRolesContents(NodeByNumber(trvRoles, 6));
+    WriteRoleList(NodeByNumber(trvRoles, 7), roles);
+    WriteRoleDescriptions(NodeByNumber(trvRoles, 8), roles, RolesFilter, CurrentProfile->PrintImages);
+    WriteUserList(NodeByNumber(trvRoles, 9), users);
+    WriteUserRoles(NodeByNumber(trvRoles, 10), users);
+    WriteUserFunctions(NodeByNumber(trvRoles, 11), RolesFilter, CurrentProfile->PrintImages);
+    FinishDocument(CurrentProfile->FileRoles);
+}
