@@ -4,6 +4,7 @@
 #include "data/KvConnectionList.h"
 #include "foundation/KvComPanel.h"
 #include "foundation/KvComboEdit.h"
+#include "foundation/KvTextEditor.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/bde/Session.h"
@@ -24,10 +25,14 @@
 
 bool KvPromptAdoConnectionString(QString& AConnectionString, QWidget* AParent)
 {
-    Q_UNUSED(AParent);
+    // A text editor: connection strings may run over several lines.
+    TfrmTextEditor editor(AParent);
+    editor.setWindowTitle(QStringLiteral("Строка соединения ADO"));
     QString text = AConnectionString;
-    if (!Dialogs().InputQuery(QStringLiteral("Строка соединения"), QStringLiteral("Строка соединения ADO"), text))
+    if (!editor.InputText(text))
         return false;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     AConnectionString = text;
     return true;
 }

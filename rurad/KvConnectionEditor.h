@@ -23,7 +23,8 @@ inline const QString NoBDE = QStringLiteral("BDE не установлен");
 inline const QString EmptyAlias = QStringLiteral("Поле алиас не заполнено");
 } // namespace KvConnectionEditorMsg
 
-// The stand-in of the data-link dialog for an ADO connection string; true and the new text on OK.
+// The data-link dialog's stand-in: the ADO connection string in the text editor (lines kept,
+// CR LF between them); true and the new text on OK.
 bool KvPromptAdoConnectionString(QString& AConnectionString, QWidget* AParent = nullptr);
 
 class TfrmConnectionEditor : public QDialog {

@@ -20,8 +20,8 @@
 
 void TKvDropDownComboBox::showPopup()
 {
-    if (OnDropDown)
-        OnDropDown();
+    if (OnDropDown && !OnDropDown())
+        return;
     QComboBox::showPopup();
 }
 
@@ -92,7 +92,7 @@ TfrmProviderConnectionEditor::TfrmProviderConnectionEditor(TKvConnectionList* AC
     layout->addWidget(KvComPanel1);
     FollowRemote();
 
-    cbxProgID->OnDropDown = [this] { KvGuard([this] { cbxProgIDDropDown(); }, this); };
+    cbxProgID->OnDropDown = [this] { return KvGuard([this] { cbxProgIDDropDown(); }, this); };
     KvConnect(cbxRemote, &QCheckBox::clicked, this, [this](bool) { cbxRemoteClick(); });
     KvConnect(btnEditProviderRetrievalCriteria, &QToolButton::clicked, this,
               [this](bool) { btnEditProviderRetrievalCriteriaClick(); });

@@ -14,12 +14,13 @@ class QToolButton;
 class TKvComPanel;
 class TKvConnectionList;
 
-// A combo box that tells before its list drops down.
+// A combo box that tells before its list drops down; the list stays closed when the handler
+// answers false.
 class TKvDropDownComboBox : public QComboBox {
     Q_OBJECT
 public:
     using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
+    std::function<bool()> OnDropDown;
     void showPopup() override;
 };
 

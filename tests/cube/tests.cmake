@@ -20,3 +20,8 @@ kv_test(tst_cubedialogs SOURCES ${KV_TEST_DIR}/tst_cubedialogs.cpp ${KV_TEST_DIR
 kv_test(tst_cubechart SOURCES ${KV_TEST_DIR}/tst_cubechart.cpp ${KV_TEST_DIR}/CubeFixture.h
         LIBS kvcube kvframework_testsupport)
 kv_test(tst_kvdbcube SOURCES ${KV_TEST_DIR}/tst_kvdbcube.cpp LIBS kvcube kvdata kvframework_testsupport)
+kv_test(tst_kvdbchart SOURCES ${KV_TEST_DIR}/tst_kvdbchart.cpp LIBS kvcube kvdata kvframework_testsupport)
+# The cube window of the runtime.
+kv_test(tst_cubewindow SOURCES ${KV_TEST_DIR}/tst_cubewindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
+kv_test(tst_cubedemo SOURCES ${KV_TEST_DIR}/tst_cubedemo.cpp LIBS kvplatform kvcube kvframework_testsupport)
+target_compile_definitions(tst_cubedemo PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

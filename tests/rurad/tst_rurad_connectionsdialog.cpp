@@ -406,7 +406,9 @@ void TRuradConnectionsDialogTest::deleteToggleScriptsAndParameters()
     TKvConnectionList list;
     list.SetEnvironment(&env);
     list.AddVariable(QStringLiteral("[USER_NAME]"), QStringLiteral("Пользователь"));
-    list.AddConnection(Connection(QStringLiteral("A"), KvConnectionType::ADO));
+    auto* ado = Connection(QStringLiteral("A"), KvConnectionType::ADO);
+    ado->SetParam(QStringLiteral("Provider=MSDASQL.1;\r\nDSN=old"));
+    list.AddConnection(ado);
     list.AddConnection(Connection(QStringLiteral("MAIN"), KvConnectionType::BDE));
     TTestDialogService dialogs;
     QStringList rows;
@@ -431,7 +433,13 @@ void TRuradConnectionsDialogTest::deleteToggleScriptsAndParameters()
         e->memText->setPlainText(QStringLiteral("SET NAMES [USER_NAME]"));
         return int(mrOk);
     });
-    dialogs.ExpectInput(QStringLiteral("Строка соединения"), QStringLiteral("DSN=new"));
+    dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog* dlg) {
+        auto* e = static_cast<TfrmTextEditor*>(dlg);
+        if (e->memText->toPlainText() != QLatin1String("Provider=MSDASQL.1;\nDSN=old"))
+            return int(mrCancel);
+        e->memText->setPlainText(QStringLiteral("Provider=MSDASQL.1;\nDSN=new"));
+        return int(mrOk);
+    });
     dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmTextEditor*>(dlg);
         // The alias's parameters, with the environment's variables only.
@@ -449,7 +457,7 @@ void TRuradConnectionsDialogTest::deleteToggleScriptsAndParameters()
     QCOMPARE(list.Count(), 1);
     QCOMPARE(list.Descriptors(0)->Active(), true);
     QCOMPARE(list.Descriptors(0)->ScriptBegin(), QStringLiteral("SET NAMES [USER_NAME]"));
-    QCOMPARE(list.Descriptors(0)->Param(), QStringLiteral("DSN=new"));
+    QCOMPARE(list.Descriptors(0)->Param(), QStringLiteral("Provider=MSDASQL.1;\r\nDSN=new"));
     // Not saved to the alias registry.
     QCOMPARE(Session().GetAliasParams(QStringLiteral("MAIN")).value(0), QStringLiteral("PATH=/data/main.sqlite"));
 }

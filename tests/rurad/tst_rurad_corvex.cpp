@@ -4,6 +4,7 @@
 
 #include "data/KvConnectionList.h"
 #include "foundation/KvComPanel.h"
+#include "framework/core/Application.h"
 #include "foundation/KvUtils.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
@@ -11,6 +12,7 @@
 #include "rurad/KvClientCorvexProvider.h"
 #include "rurad/KvProviderConnectionEditor.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -251,6 +253,15 @@ void TRuradCorvexTest::dropDownListsProviders()
     });
     KV_EXPECT_THROW(form.cbxProgIDDropDown(), Exception, QStringLiteral("RPC server unavailable"));
     QCOMPARE(form.cbxProgID->currentText(), QStringLiteral("typed"));
+    // Dropped down by the user: the error is shown and the list stays closed.
+    QStringList shown;
+    Application()->OnException = [&shown](QObject*, const std::exception& e) {
+        shown << static_cast<const Exception&>(e).Message();
+    };
+    form.cbxProgID->showPopup();
+    Application()->OnException = nullptr;
+    QCOMPARE(shown, QStringList{QStringLiteral("RPC server unavailable")});
+    QVERIFY(!form.cbxProgID->view()->isVisible());
     KvSetCorvexRemoteRegistry(nullptr);
 }
 

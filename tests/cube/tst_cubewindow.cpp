@@ -1,0 +1,197 @@
+// The cube window over a SQLite data source: opened from its window file with its buttons, the
+// cube laid out from the default copy or the user's own, the layout written back when the window
+// goes, the saved-layout drop-down, named query parameters from the link, and a reload.
+#include "Platform/CubeForm.h"
+#include "Platform/KvWindowKinds.h"
+#include "Platform/KvWindowMetaSource.h"
+#include "cube/CubeEngine.h"
+#include "cube/KvDBCube.h"
+#include "data/KvExtraLink.h"
+#include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include "data/MetaSourceFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct TCubeWindowFixture {
+    TOrdersDatabase Db;
+    QTemporaryDir Dir;
+    QString File;
+
+    TCubeWindowFixture()
+    {
+        Db.Exec(QStringLiteral("CREATE TABLE SALES (ID INTEGER NOT NULL PRIMARY KEY, REGION VARCHAR(20), "
+                               "PRODUCT VARCHAR(20), AMOUNT DOUBLE PRECISION)"));
+        for (const char* row : {"1, 'Москва', 'Чай', 10", "2, 'Омск', 'Чай', 4", "3, 'Москва', 'Кофе', 1",
+                                "4, 'Тверь', 'Кофе', 100"})
+            Db.Exec(QStringLiteral("INSERT INTO SALES VALUES (%1)").arg(QString::fromUtf8(row)));
+        File = Dir.filePath(QStringLiteral("config/parameters/sales_cube.ini"));
+        QDir().mkpath(QFileInfo(File).absolutePath());
+        {
+            TKvWindowMetaSource source;
+            TKvMetaData& md = *source.MetaData();
+            md.DataTechnology = dtBDE;
+            md.DataType = dtQuery;
+            md.DataBaseName = QStringLiteral("MAIN");
+            md.SQL.SetText(QStringLiteral("SELECT REGION, PRODUCT, AMOUNT FROM SALES WHERE AMOUNT >= :MINAMOUNT"));
+            md.MetaFields.AddMetaField("REGION", "Регион", "CUBE_DIM", "", "");
+            md.MetaFields.AddMetaField("PRODUCT", "Товар", "CUBE_DIM", "", "");
+            md.MetaFields.AddMetaField("AMOUNT", "Сумма", "CUBE_SUM; CUBE_FORMAT 0.#;", "", "");
+            TKvIniFile ini(File);
+            source.SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+            WriteLink(&ini, QString());
+            const QList<QStringList> buttons{
+                {"Транспонировать", "CUBE_TRANSPOSE", "Ctrl+T", "Component.RunTranspose", "", "1"},
+                {"Предпочтение", "CUBE_PREFER", "F9", "Component.RunPrefer", "", "2"},
+                {"Обновить", "REFRESH", "F5", "Inner.ReloadWindow", "", "3"}};
+            ini.WriteInteger("BUTTONS", "RecordCount", buttons.size());
+            for (int i = 0; i < buttons.size(); ++i) {
+                const QString s = QStringLiteral("BUTTONS_%1").arg(i);
+                const QStringList& b = buttons[i];
+                ini.WriteString(s, "Caption", b[0]);
+                ini.WriteString(s, "PicName", b[1]);
+                ini.WriteString(s, "HotKey", b[2]);
+                ini.WriteString(s, "ProcName", b[3]);
+                ini.WriteString(s, "Type", b[4]);
+                ini.WriteString(s, "Code", b[5]);
+            }
+        }
+    }
+
+    // The link: one configured parameter named in lower case, asked for when ASwitch says so.
+    static void WriteLink(TKvIniFile* AIni, const QString& ASwitch)
+    {
+        TKvExtraLink link;
+        link.ExtraParameters().AddMetaParameter(QStringLiteral("minamount"), ptInfo, QString(), QString(),
+                                                QStringLiteral("2"), ASwitch, snEqual);
+        link.SaveToIni(AIni, QStringLiteral("EXTRA_LINK"));
+    }
+
+    std::unique_ptr<TCubeForm> Open(bool admin, const QString& user = QStringLiteral("user1"))
+    {
+        TKvWndowDescription d;
+        d.rWindowID = 21;
+        d.rCaption = QStringLiteral("Анализ - Куб продаж");
+        d.rIniFilePath = File;
+        auto form = std::make_unique<TCubeForm>(nullptr, d);
+        form->AdminRightOverride = admin;
+        form->UserLocalDir = Dir.filePath(user);
+        form->DefaultLocalDir = Dir.filePath(QStringLiteral("config/local"));
+        form->resize(800, 600);
+        form->InitWindow();
+        return form;
+    }
+    static QStringList Rows(TCubeForm& f) { return f.Component->CubeEngine()->Rows().Names(); }
+    static QStringList Cols(TCubeForm& f) { return f.Component->CubeEngine()->Cols().Names(); }
+    static QAction* Button(TCubeForm& f, int code)
+    {
+        TKvBillItem* item = f.Component->Bill.FindByCodeButton(code);
+        return item ? item->Action.data() : nullptr;
+    }
+};
+
+} // namespace
+
+class TstCubeWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void kindIsRegistered()
+    {
+        const TKvWindowKind* kind = KvFindWindowKind(QStringLiteral("CubeWindow"));
+        QVERIFY(kind);
+        QVERIFY(!kind->StandIn);
+        QVERIFY(!kind->PlaceNextToActive);
+    }
+
+    void opensBuildsAndRunsButtons()
+    {
+        TCubeWindowFixture fx;
+        auto form = fx.Open(false);
+        QVERIFY(form->InitedWindow());
+        QVERIFY(form->Component->Active());
+        QCOMPARE(TCubeWindowFixture::Rows(*form), QStringList{"REGION"});
+        // The link's parameter (named in another case) limits the query: the row of 1 is left out.
+        QCOMPARE(form->Component->CubeEngine()->RecordCount(), 3);
+        QCOMPARE(form->Component->ExportFileName(), QStringLiteral("Анализ - Куб продаж"));
+        QCOMPARE(form->Component->Bill.Count(), 3);
+        // The saved-layout button is a drop-down with a separator and the save entry.
+        TKvBillItem* prefer = form->Component->Bill.FindByCodeButton(2);
+        QVERIFY(prefer->DropDown);
+        QStringList entries;
+        for (QAction* a : prefer->MenuItem->menu()->actions())
+            entries << a->text();
+        QVERIFY2(entries.endsWith(QStringLiteral("Сохранить...")), qPrintable(entries.join('|')));
+        // A button runs the component's command by name.
+        TCubeWindowFixture::Button(*form, 1)->trigger();
+        QCOMPARE(TCubeWindowFixture::Cols(*form), QStringList{"REGION"});
+        QVERIFY(TCubeWindowFixture::Rows(*form).isEmpty());
+        QString value;
+        bool nullIfEmpty = false;
+        QVERIFY(form->DoSetNamedParamStringValue(nullptr, QStringLiteral("MinAmount"), value, nullIfEmpty));
+        QCOMPARE(value, QStringLiteral("2"));
+        QVERIFY(nullIfEmpty);
+        QVERIFY(!form->DoSetNamedParamStringValue(nullptr, QStringLiteral("OTHER"), value, nullIfEmpty));
+    }
+
+    void layoutCopies()
+    {
+        TCubeWindowFixture fx;
+        const QString defaultCopy = fx.Dir.filePath("config/local/sales_cube.ini");
+        // The administrator's closing writes the default copy.
+        {
+            auto admin = fx.Open(true, "admin");
+            admin->Component->RunTranspose(nullptr);
+        }
+        QVERIFY(QFile::exists(defaultCopy));
+        QCOMPARE(TKvIniFile(defaultCopy).ReadString("COMPONENT", "REGION", ""), QStringLiteral("CUBE_VER"));
+        // A user without a copy of his own sees the default layout; his closing writes his copy.
+        const QString userCopy = fx.Dir.filePath("user1/parameters/sales_cube.ini");
+        {
+            auto user = fx.Open(false);
+            QCOMPARE(TCubeWindowFixture::Cols(*user), QStringList{"REGION"});
+            user->Component->CubeEngine()->Cols().Clear();
+            user->Component->CubeEngine()->Rows().Clear();
+            user->Component->CubeEngine()->Rows().AddName("PRODUCT");
+            user->Component->CubeEngine()->Build();
+        }
+        QVERIFY(QFile::exists(userCopy));
+        // From then on his own copy is used.
+        {
+            auto user = fx.Open(false);
+            QCOMPARE(TCubeWindowFixture::Rows(*user), QStringList{"PRODUCT"});
+            QVERIFY(TCubeWindowFixture::Cols(*user).isEmpty());
+            // A reload keeps the layout.
+            user->ReloadWindow(nullptr);
+            QCOMPARE(TCubeWindowFixture::Rows(*user), QStringList{"PRODUCT"});
+            QVERIFY(user->Component->Active());
+        }
+        // The default copy was not touched by the user.
+        QCOMPARE(TKvIniFile(defaultCopy).ReadString("COMPONENT", "REGION", ""), QStringLiteral("CUBE_VER"));
+    }
+
+    void refusedLinkDialogWritesNoLayout()
+    {
+        TCubeWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            TCubeWindowFixture::WriteLink(&ini, QStringLiteral("INPUT_STRING"));
+        }
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("DataInputWindow", [](QDialog*) { return int(mrCancel); });
+        auto form = fx.Open(false);
+        QVERIFY(form->Cancel());
+        QVERIFY(!form->Component->Active());
+        form.reset();
+        QVERIFY(!TKvIniFile(fx.Dir.filePath("user1/parameters/sales_cube.ini")).SectionExists("COMPONENT"));
+    }
+};
+
+QTEST_MAIN(TstCubeWindow)
+#include "tst_cubewindow.moc"

@@ -1,0 +1,307 @@
+// The chart component over a small SQLite meta source: series from the field switches, colours,
+// types, Gantt charts, picking points, the point and range filters, settings, and the commands that
+// show records and open a record's file.
+#include "cube/KvDBChart.h"
+#include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/text/FormatSettings.h"
+
+#include "data/MetaSourceFixture.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct TField4 {
+    const char* Name;
+    const char* Caption;
+    const char* Switch;
+};
+
+struct TChartSource {
+    TOrdersDatabase Db;
+    QWidget Window;
+    TKvMetaSource* Meta;
+    TKvDBChart* Chart;
+
+    explicit TChartSource(const QList<TField4>& fields)
+    {
+        Db.Exec(QStringLiteral("CREATE TABLE PTS (ID INTEGER NOT NULL PRIMARY KEY, DAY DATE, NAME VARCHAR(20), "
+                               "A DOUBLE PRECISION, B DOUBLE PRECISION, DOC VARCHAR(80), FIN DATE, CLR INTEGER)"));
+        for (const char* row : {"1, '2021-01-01', 'первый', 10, 1, '/tmp/a b.txt', '2021-01-05', 255",
+                                "2, '2021-01-02', 'второй', 20, 2, '', '2021-01-03', 65280",
+                                "3, '2021-01-03', 'третий', 30, 3, NULL, '2021-01-09', 16711680"})
+            Db.Exec(QStringLiteral("INSERT INTO PTS VALUES (%1)").arg(QString::fromUtf8(row)));
+        Meta = new TKvMetaSource(&Window);
+        TKvMetaData& md = *Meta->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtQuery;
+        md.DataBaseName = QStringLiteral("MAIN");
+        md.SQL.SetText(QStringLiteral("SELECT ID, DAY, NAME, A, B, DOC, FIN, CLR FROM PTS ORDER BY ID"));
+        for (const TField4& f : fields)
+            md.MetaFields.AddMetaField(QString::fromUtf8(f.Name), QString::fromUtf8(f.Caption),
+                                       QString::fromUtf8(f.Switch), "", "");
+        Meta->Prepare();
+        Chart = new TKvDBChart(&Window);
+        Chart->SetMetaSource(Meta);
+        Chart->resize(800, 400);
+    }
+    TKvChartView* View() const { return Chart->DBChart(); }
+    QAction* Entry(const QString& picture, const QString& caption) const
+    {
+        for (int i = 0; i < Chart->Bill.Count(); ++i)
+            if (Chart->Bill.Items(i)->BitmapName == picture)
+                for (QAction* a : Chart->Bill.Items(i)->MenuItem->menu()->actions())
+                    if (a->text() == caption)
+                        return a;
+        return nullptr;
+    }
+    int VisibleRecords() const
+    {
+        TDataSet* ds = Meta->DataSet();
+        int n = 0;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            ++n;
+        return n;
+    }
+};
+
+const QList<TField4> kTwoSeries{{"DAY", "День", "GRAPH_X"},
+                                {"NAME", "Имя", "GRAPH_CAPTION; GRAPH_TITLE"},
+                                {"A", "Сумма", "GRAPH_Y"},
+                                {"B", "Штук", "GRAPH_Y"},
+                                {"DOC", "Файл", "FILENAME"}};
+
+} // namespace
+
+class TstKvDBChart : public QObject {
+    Q_OBJECT
+
+private slots:
+    void seriesFromSwitches()
+    {
+        TChartSource s(kTwoSeries);
+        s.Chart->FormButtons();
+        s.Chart->Prepare();
+        QVERIFY(s.Chart->Active());
+        TKvChartView* v = s.View();
+        QCOMPARE(v->SeriesCount(), 2);
+        QCOMPARE(v->Series(0)->Title, QStringLiteral("Сумма"));
+        QCOMPARE(v->Series(0)->Color, clBlue);
+        QCOMPARE(v->Series(1)->Color, clGreen);
+        QCOMPARE(v->Series(0)->Kind, skLine);
+        QCOMPARE(v->Series(0)->LineWidth, 2);
+        QCOMPARE(v->Series(0)->Y, (QVector<double>{10, 20, 30}));
+        QCOMPARE(v->Series(1)->Labels, (QStringList{"первый", "второй", "третий"}));
+        QVERIFY(v->Series(0)->XDateTime);
+        QCOMPARE(v->Series(0)->X.first(), double(EncodeDate(2021, 1, 1)));
+        QCOMPARE(v->BottomTitle(), QStringLiteral("День"));
+        QCOMPARE(v->Title(), QStringLiteral("первый")); // the current record's value
+        QVERIFY(!s.Chart->IsGuntt());
+    }
+
+    void nextColor_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("colour");
+        const QList<QPair<int, TColor>> cases{{1, clBlue},   {2, clGreen}, {3, clRed},     {4, clTeal},
+                                              {5, clMaroon}, {6, clPurple}, {7, clNavy},   {8, clOlive},
+                                              {9, clBlack},  {10, clFuchsia}, {11, clBlue}, {13, clRed},
+                                              {20, clFuchsia}, {21, clBlue}, {0, clBlue},  {-3, clBlue}};
+        for (const auto& c : cases)
+            QTest::newRow(qPrintable(QString::number(c.first))) << c.first << int(c.second);
+    }
+    void nextColor()
+    {
+        QFETCH(int, index);
+        QFETCH(int, colour);
+        QCOMPARE(int(TKvDBChart::NextColor(index)), colour);
+    }
+
+    void ownTypesAndColours()
+    {
+        TChartSource s({{"A", "Сумма", "GRAPH_Y; GRAPH_TYPE 6"},
+                        {"B", "Штук", "GRAPH_Y; GRAPH_TYPE 1; GRAPH_COLOR 255"},
+                        {"A", "Ещё", "GRAPH_Y; GRAPH_TYPE x"}});
+        s.Chart->SetGraphType(gtBar);
+        TKvChartView* v = s.View();
+        QCOMPARE(v->Series(0)->Kind, skBar); // 6 keeps the chart's type
+        QCOMPARE(v->Series(1)->Kind, skPie);
+        QCOMPARE(v->Series(1)->Color, clRed);
+        QCOMPARE(v->Series(2)->Kind, skBar);
+        QCOMPARE(v->Series(2)->Color, clRed); // NextColor(3)
+        // Without a GRAPH_X field the bottom title is empty and the points stand at their places.
+        QVERIFY(v->BottomTitle().isEmpty());
+        QVERIFY(v->Series(0)->X.isEmpty());
+    }
+
+    void ganttCharts()
+    {
+        TChartSource s({{"DAY", "Начало", "GRAPH_START"},
+                        {"FIN", "Конец", "GRAPH_END"},
+                        {"NAME", "Имя", "GRAPH_CAPTION"},
+                        {"CLR", "Цвет", "GRAPH_COLOR"},
+                        {"ID", "Строка", "GRAPH_Y"}});
+        TKvDBChart* c = s.Chart;
+        c->SetGraphType(gtBar); // a saved type gives way to the Gantt chart on Prepare
+        c->Prepare();
+        QCOMPARE(c->GraphType(), gtGantt);
+        const TKvChartSeries* g = s.View()->Series(0);
+        QCOMPARE(s.View()->SeriesCount(), 1);
+        QCOMPARE(g->Kind, skGantt);
+        QCOMPARE(g->XEnd.value(2), double(EncodeDate(2021, 1, 9)));
+        QCOMPARE(g->PointColor(1), TColor(65280));
+        QCOMPARE(g->Labels.value(2), QStringLiteral("третий"));
+
+        // "Отрезки" on a source without start and end still builds one Gantt series.
+        TChartSource plain(kTwoSeries);
+        plain.Chart->FormButtons();
+        plain.Chart->Prepare();
+        plain.Entry("CHART_TYPE", "Отрезки")->trigger();
+        QCOMPARE(plain.Chart->GraphType(), gtGantt);
+        QCOMPARE(plain.View()->SeriesCount(), 1);
+        QVERIFY(plain.View()->Series(0)->XSource.isEmpty());
+        QVERIFY(plain.Chart->Modified);
+    }
+
+    void pickingAndPointFilter()
+    {
+        TChartSource s(kTwoSeries);
+        s.Chart->FormButtons();
+        s.Chart->Prepare();
+        s.Chart->SetGraphType(gtBar);
+        TKvChartView* v = s.View();
+        TKvChartSeries* a = v->Series(0);
+        s.Chart->ChartClickSeries(a, 1);
+        QCOMPARE(a->Tag, 1);
+        QCOMPARE(a->PointColor(1), TColor(8421504));
+        // A second point restores the first one's colour.
+        TKvChartSeries* b = v->Series(1);
+        s.Chart->ChartClickSeries(b, 2);
+        QCOMPARE(a->PointColor(1), clBlue);
+        QCOMPARE(a->Tag, -1);
+        QCOMPARE(s.Chart->SelectedSeries(), b);
+
+        s.Chart->ChartClickSeries(a, 1);
+        const bool filtered = s.Meta->DataSet()->Filtered();
+        TTestDialogService dialogs;
+        int rows = -1;
+        dialogs.ExpectModal("frmKvMetaSourceShow", [&rows](QDialog* d) {
+            rows = d->findChild<QTableView*>("grdView")->model()->rowCount();
+            return int(mrOk);
+        });
+        s.Chart->ExecuteDefaultAction(nullptr); // the records of the picked point
+        QCOMPARE(rows, 1);
+        QCOMPARE(s.Meta->DataSet()->Filtered(), filtered);
+        QVERIFY(s.Meta->DataSet()->Filter().isEmpty());
+        QCOMPARE(s.VisibleRecords(), 3);
+    }
+
+    void rangeFilterWithDates()
+    {
+        TChartSource s(kTwoSeries);
+        s.Chart->Prepare();
+        s.View()->SetBottomRange(EncodeDate(2021, 1, 2), EncodeDate(2021, 1, 3));
+        s.View()->SetLeftRange(0, 100);
+        const bool filtered = s.Meta->DataSet()->Filtered();
+        s.Chart->FilterForRange();
+        const QString text = s.Meta->DataSet()->Filter();
+        const QString from = "'" + DateToStr(EncodeDate(2021, 1, 2)) + "'";
+        QVERIFY2(text.startsWith("DAY >= " + from + " AND DAY <= '"), qPrintable(text));
+        QVERIFY(text.contains(" AND A >= 0 AND A <= 100 AND B >= 0 AND B <= 100"));
+        QCOMPARE(s.Meta->DataSet()->Filtered(), filtered); // the filtered state is the caller's
+        s.Chart->UnFilterForRange();
+        QVERIFY(s.Meta->DataSet()->Filter().isEmpty());
+    }
+
+    void settings()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("chart.ini");
+        {
+            TChartSource s(kTwoSeries);
+            s.Chart->SetAPIProgram("viewer --x");
+            s.Chart->SetGraphType(gtHorizBar);
+            s.Chart->SetMarkType(mtPercent);
+            s.Chart->SaveToFile(file, "COMPONENT");
+            s.Chart->SaveToFile(dir.path() + "/", "COMPONENT"); // no file part: nothing
+        }
+        TKvIniFile ini(file);
+        QCOMPARE(ini.ReadString("COMPONENT", "GRAPHTYPE", ""), QStringLiteral("Горизонтальный блок"));
+        QCOMPARE(ini.ReadString("COMPONENT", "MARKTYPE", ""), QStringLiteral("Процент"));
+        TChartSource s(kTwoSeries);
+        s.Chart->LoadFromFile(file, "COMPONENT");
+        QCOMPARE(s.Chart->GraphType(), gtHorizBar);
+        QCOMPARE(s.Chart->MarkType(), mtPercent);
+        QCOMPARE(s.Chart->APIProgram(), QStringLiteral("viewer --x"));
+        QVERIFY(s.View()->Series(0)->MarksVisible);
+        // An unknown type name leaves the line chart.
+        ini.WriteString("COMPONENT", "GRAPHTYPE", "Спираль");
+        s.Chart->LoadFromIni(&ini, "COMPONENT");
+        QCOMPARE(s.Chart->GraphType(), gtLine);
+
+        // A user file without keys: 3D, axes, vertical labels, no legend, no spreading.
+        s.Chart->LoadUserTuneFromFile(dir.filePath("none.ini"), "COMPONENT");
+        QVERIFY(s.View()->View3D());
+        QVERIFY(s.View()->AxisVisible());
+        QVERIFY(s.Chart->Angel());
+        QVERIFY(!s.View()->LegendVisible());
+        QVERIFY(!s.Chart->ScalingX() && !s.Chart->ScalingY());
+        QCOMPARE(s.Chart->GraphType(), gtPie); // "TYPE" 1, stored without a rebuild
+        s.Chart->RunWhite(nullptr);
+        s.Chart->SetScaleX(true);
+        s.Chart->SaveUserTuneToFile(dir.filePath("user.ini"), "COMPONENT");
+        TKvIniFile user(dir.filePath("user.ini"));
+        QCOMPARE(user.ReadString("COMPONENT", "WHITE", ""), QStringLiteral("1"));
+        QCOMPARE(user.ReadString("COMPONENT", "SCALEX", ""), QStringLiteral("1"));
+        QCOMPARE(user.ReadString("COMPONENT", "TYPE", ""), QStringLiteral("1"));
+    }
+
+    void scaleAndToggles()
+    {
+        TChartSource s(kTwoSeries);
+        s.Chart->FormButtons();
+        s.Chart->Prepare();
+        s.Chart->RunScaleX(nullptr);
+        QVERIFY(s.Chart->ScalingX());
+        QVERIFY(s.Chart->ScrollHorPanel()->isVisibleTo(s.Chart));
+        QCOMPARE(s.View()->BottomMax() - s.View()->BottomMin(), s.View()->width() / 20.0);
+        s.Chart->RunScaleX(nullptr);
+        QVERIFY(!s.Chart->ScrollHorPanel()->isVisibleTo(s.Chart));
+        const bool angle = s.Chart->Angel();
+        s.Chart->RunAngel(nullptr);
+        QCOMPARE(s.Chart->Angel(), !angle);
+        const QString first = s.View()->Series(0)->Title;
+        s.Chart->RunBack(nullptr);
+        QCOMPARE(s.View()->Series(1)->Title, first);
+    }
+
+    void openFileOfThePickedRecord()
+    {
+        TChartSource s(kTwoSeries);
+        s.Chart->SetGraphType(gtBar);
+        TTestDialogService dialogs;
+        TTestShell shell;
+        dialogs.ExpectMessage("Не выбран фрагмент графика.");
+        s.Chart->RunOpenFile(nullptr);
+        s.Chart->ChartClickSeries(s.View()->Series(0), 0);
+        dialogs.ExpectMessage("Не указана внешняя программа обработки.");
+        s.Chart->RunOpenFile(nullptr);
+        s.Chart->SetAPIProgram("viewer --x");
+        s.Chart->RunOpenFile(nullptr);
+        QCOMPARE(shell.Calls, QStringList{"start: viewer|--x|/tmp/a b.txt"});
+        s.Chart->ChartClickSeries(s.View()->Series(0), 1); // an empty file name
+        dialogs.ExpectMessage("Не указан путь к файлу.");
+        s.Chart->RunOpenFile(nullptr);
+        QVERIFY(s.Meta->DataSet()->Filter().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstKvDBChart)
+#include "tst_kvdbchart.moc"
