@@ -11,6 +11,7 @@
 #include "Platform/GridFormPlugin.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvGridRecordEditor.h"
+#include "Platform/KvGridWindowParts.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
@@ -206,17 +207,7 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     ButtonsTimer->SetInterval(0);
     ButtonsTimer->ButtonProcedure = KvBind(this, &TGridForm::OnComponentButtonClick);
 
-    ButtonsParams = new TKvIniClientDataSet(this);
-    ButtonsParams->setObjectName(QStringLiteral("ButtonsParams"));
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Caption"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("PicName"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("HotKey"), ftString, 20);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("ProcName"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Type"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Code"), ftInteger);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Description"), ftMemo);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Parameters"), ftString, 20);
-    ButtonsParams->SetActive(true);
+    ButtonsParams = KvCreateButtonTable(this, QStringLiteral("ButtonsParams"), true);
     ButtonsParams->BeforeInsert = [this](TDataSet*) { ++FCurrentRecord; };
     ButtonsParams->BeforeCancel = [this](TDataSet*) { --FCurrentRecord; };
     ButtonsParams->BeforePost = [this](TDataSet* ds) {
@@ -395,21 +386,17 @@ bool TGridForm::AdminRight() const
 {
     if (AdminRightOverride)
         return *AdminRightOverride;
-    return gUlvoApp && gUlvoApp->Security() && gUlvoApp->Security()->Allow_AdminMode();
+    return KvUserMayAdminister();
 }
 
 QString TGridForm::UserCopyFile() const
 {
-    if (UserLocalDir.isEmpty() || IniFilePath().isEmpty())
-        return QString();
-    return IncludeTrailingPathDelimiter(UserLocalDir) + QStringLiteral("parameters/") + ExtractFileName(IniFilePath());
+    return KvUserCopyFile(UserLocalDir, IniFilePath());
 }
 
 QString TGridForm::DefaultCopyFile() const
 {
-    if (DefaultLocalDir.isEmpty() || IniFilePath().isEmpty())
-        return QString();
-    return IncludeTrailingPathDelimiter(DefaultLocalDir) + ExtractFileName(IniFilePath());
+    return KvDefaultCopyFile(DefaultLocalDir, IniFilePath());
 }
 
 void TGridForm::SetDataParameters(const QString& AValue)
@@ -428,24 +415,8 @@ void TGridForm::InitWindow()
     FilterButtons(ButtonsParams);
 
     // A modal pick: "_show_modal_|FIELD|VALUE|_show_modal_" names the record to position on.
-    const QString open = KvModalMarker + QLatin1Char('|');
-    const QString close = QLatin1Char('|') + KvModalMarker;
-    const int p = FDataParameters.indexOf(open);
-    if (p >= 0) {
-        const int e = FDataParameters.indexOf(close, p + open.size());
-        const int end = e < 0 ? FDataParameters.size() : e;
-        const QString inner = FDataParameters.mid(p + open.size(), end - p - open.size());
-        FDataParameters = FDataParameters.left(p) + QLatin1Char(' ') +
-                          (e < 0 ? QString() : FDataParameters.mid(e + close.size()));
-        const int bar = inner.indexOf(QLatin1Char('|'));
-        FPositionField = (bar < 0 ? inner : inner.left(bar)).trimmed();
-        QString value = bar < 0 ? QString() : inner.mid(bar + 1);
-        const int bar2 = value.indexOf(QLatin1Char('|'));
-        if (bar2 >= 0)
-            value = value.left(bar2);
-        FPositionValue = value.trimmed();
+    if (KvTakeModalMarker(FDataParameters, FPositionField, FPositionValue))
         FModalPick = true;
-    }
 
     if (MainForm())
         Component->OnShowMemoText = [form = QPointer<TMainForm>(MainForm())](QObject* s, const QString& t) {
@@ -532,10 +503,7 @@ void TGridForm::LoadParameters()
         FEnableAutoIncr = false;
         ButtonsParams->LoadFromIni(&ini, QStringLiteral("BUTTONS"));
         FEnableAutoIncr = true;
-        FCurrentRecord = 0;
-        for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next())
-            FCurrentRecord = qMax(FCurrentRecord, ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger());
-        ButtonsParams->First();
+        FCurrentRecord = KvMaxButtonCode(ButtonsParams);
         if (DataSource)
             DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
         if (KvExtraLink)
@@ -650,45 +618,13 @@ void TGridForm::SaveInputDialogValues()
 
 void TGridForm::BuildButtons()
 {
-    Component->ClearButtons();
-    FAction = nullptr;
-    for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next()) {
-        auto text = [&](const char* name) { return ButtonsParams->FieldByName(QString::fromLatin1(name))->AsString(); };
-        const QString type = text("Type");
-        const QString proc = text("ProcName");
-        const int code = ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger();
-        const QString buttonString =
-            text("HotKey") + QStringLiteral(" | ") + text("Caption") + QStringLiteral(" | ") + text("PicName") +
-            QStringLiteral(" | ") + type;
-        if (type == QLatin1String("AUTO") && !FAction) {
-            FAction = new QAction(this);
-            FAction->setProperty(kTag, code);
-        }
-        QPointer<TGridForm> self(this);
-        TNotifyEvent click = [self](QObject* s) {
-            if (self)
-                self->OnComponentButtonClick(s);
-        };
-        try {
-            if (proc == QLatin1String("Component.RunSort"))
-                Component->AddDropButton(buttonString,
-                                         QStringLiteral("Без сортировки.;-;") + Component->KnowIndexFieldCaptions(),
-                                         click, 0);
-            else if (proc == QLatin1String("Component.RunNamedFilter"))
-                Component->AddDropButton(buttonString, QStringLiteral("Без фильтра;-;") + KnowNamedFilters(), click, 0);
-            else
-                Component->AddButton(buttonString, click);
-        } catch (const std::exception& e) {
-            qWarning("Grid window %d: button %d skipped: %s", Tag(), code, e.what());
-            continue;
-        }
-        TKvBillItem* item = Component->Bill.Items(Component->Bill.Count() - 1);
-        item->CodeButton = code;
-        item->ButtonProcedureName = proc;
-        item->ButtonDescription = text("Description");
-    }
-    ButtonsParams->First();
-    Component->Prepare();
+    QPointer<TGridForm> self(this);
+    const TNotifyEvent click = [self](QObject* s) {
+        if (self)
+            self->OnComponentButtonClick(s);
+    };
+    const QStringList filters = DataSource ? DataSource->GetNamedFilters() : QStringList();
+    FAction = KvBuildGridButtons(Component, ButtonsParams, this, click, &filters, Tag());
     if (DataSource)
         Component->SetKeyFields(DataSource->GetKeyFields());
     TMainForm* main = MainForm();
@@ -704,26 +640,12 @@ void TGridForm::BuildButtons()
 
 void TGridForm::RefreshMenuDataSet()
 {
-    // The "Parameters" column is no command's: it stays with the button's code.
-    QHash<int, QString> parameters;
-    for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next())
-        parameters.insert(ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger(),
-                          ButtonsParams->FieldByName(QStringLiteral("Parameters"))->AsString());
     FEnableAutoIncr = false;
     struct TRestore {
         bool& Flag;
         ~TRestore() { Flag = true; }
     } restore{FEnableAutoIncr};
-    ButtonsParams->EmptyDataSet();
-    FCurrentRecord = 0;
-    for (int i = 0; i < Component->Bill.Count(); ++i) {
-        const TKvBillItem* item = Component->Bill.Items(i);
-        ButtonsParams->AppendRecord({item->Caption, item->BitmapName, item->ShortCut, item->ButtonProcedureName,
-                                     item->Switch, item->CodeButton, item->ButtonDescription,
-                                     parameters.value(item->CodeButton)});
-        FCurrentRecord = qMax(FCurrentRecord, item->CodeButton);
-    }
-    ButtonsParams->First();
+    FCurrentRecord = KvRefreshButtonTable(Component, ButtonsParams);
 }
 
 QString TGridForm::KnowNamedFilters() const
@@ -1210,22 +1132,6 @@ void TGridForm::FormClose(TCloseAction& Action)
 
 // ---- user filter ----
 
-namespace {
-
-QStringList FilteredFields(TKvMetaFilter* AFilter, TDataSet* ADataSet)
-{
-    QStringList r;
-    if (!AFilter || !ADataSet)
-        return r;
-    for (int i = 0; i < ADataSet->FieldCount(); ++i) {
-        const QString name = ADataSet->Fields(i)->FieldName();
-        if (AFilter->ColumnTitleColor(name, clBlack, clRed) == clRed)
-            r << name;
-    }
-    return r;
-}
-
-} // namespace
 
 void TGridForm::RefreshAfterFilter()
 {
@@ -1246,7 +1152,7 @@ void TGridForm::SetUserFilter(QObject*)
         return;
     RefreshAfterFilter();
     Component->LoadColumnsFromMemory();
-    Component->PaintColumns(FilteredFields(MetaFilter, DataSet()));
+    Component->PaintColumns(KvFilteredFields(MetaFilter, DataSet()));
 }
 
 void TGridForm::SetUserFilterByField(QObject*)

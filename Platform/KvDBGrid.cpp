@@ -1241,7 +1241,14 @@ void TKvDBGrid::SetShowFastPanel(bool AValue)
         AddFastPanelField(names.at(i), kind, i);
     }
     QPointer<TKvDBGrid> self(this);
-    DataSource()->OnDataChange = [self](QObject*, TField*) {
+    TDataSource* source = DataSource();
+    if (FHookedSource != source) {
+        FHookedSource = source;
+        FSourceDataChange = source->OnDataChange;
+    }
+    source->OnDataChange = [self, previous = FSourceDataChange](QObject* Sender, TField* Field) {
+        if (previous)
+            previous(Sender, Field);
         if (self)
             self->DataChange(nullptr);
     };

@@ -236,4 +236,7 @@ private:
     QWidget* FFastPanel = nullptr;
     QSplitter* FSplitter = nullptr;
     int FFastPanelHeight = 20;
+    // The data source's own change handler (a master's detail link), kept and called first.
+    QPointer<TDataSource> FHookedSource;
+    TDataChangeEvent FSourceDataChange;
 };

@@ -60,6 +60,9 @@ kv_test(tst_kvbuttonstimer SOURCES ${KV_TEST_DIR}/tst_kvbuttonstimer.cpp LIBS kv
 # The template report of a grid window's button over SQLite.
 kv_test(tst_gridreport SOURCES ${KV_TEST_DIR}/tst_gridreport.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvreports kvframework_testsupport)
+# The master-detail window in the running program over SQLite.
+kv_test(tst_masterdetail SOURCES ${KV_TEST_DIR}/tst_masterdetail.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvframework_testsupport)
 # The menu editor and the admin window.
 kv_test(tst_kvmenuconfig SOURCES ${KV_TEST_DIR}/tst_kvmenuconfig.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)

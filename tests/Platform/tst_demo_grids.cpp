@@ -7,6 +7,7 @@
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvDBGrid.h"
+#include "Platform/MasterDetailForm.h"
 #include "data/KvMetaSource.h"
 #include "framework/core/Application.h"
 #include "foundation/KvIniFile.h"
@@ -19,6 +20,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -236,6 +239,78 @@ private slots:
         QVERIFY(log->DataSet() && log->DataSet()->Active() && !log->DataSet()->IsEmpty());
         SearchFindsTheCurrentRow(log);
         FDialogs->VerifyAllUsed();
+    }
+
+    // The orders window (opened at start-up): the lines follow the order, and a line changes
+    // through the edit dialog down to the database.
+    void ordersAndTheirLines()
+    {
+        QFETCH_GLOBAL(QString, backend);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        TDataSet* ds = f->DataSet();
+        TDataSet* lines = f->DetailDataSet();
+        QVERIFY(ds && ds->Active() && lines && lines->Active());
+        auto lineIds = [f]() {
+            QStringList r;
+            QAbstractItemModel* model = f->DetailDataView->DBGrid->model();
+            TDataSet* l = f->DetailDataSet();
+            l->DisableControls();
+            for (l->First(); !l->Eof(); l->Next())
+                r << l->FieldByName(QStringLiteral("ID"))->AsString();
+            l->First();
+            l->EnableControls();
+            if (model->rowCount() != r.size())
+                r << QStringLiteral("grid shows %1 rows").arg(model->rowCount());
+            return r;
+        };
+        QVERIFY(ds->Locate(QStringLiteral("ID"), 1));
+        QCOMPARE(lineIds(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+        QVERIFY(ds->Locate(QStringLiteral("ID"), 2));
+        QCOMPARE(lineIds(), QStringList({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
+        QVERIFY(lines->Locate(QStringLiteral("ID"), 4));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            f->DetailMetaSource()->EditDataSet()->FieldByName(QStringLiteral("QUANTITY"))->SetAsInteger(6);
+            d->done(mrOk);
+            return d->result();
+        });
+        QObject edit;
+        edit.setProperty("Tag", 22);
+        f->OnDetailDataButtonClick(&edit);
+        FDialogs->VerifyAllUsed();
+        lines = f->DetailDataSet();
+        QCOMPARE(lines->FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
+        QCOMPARE(lines->FieldByName(QStringLiteral("QUANTITY"))->AsInteger(), 6);
+        QCOMPARE(lines->FieldByName(QStringLiteral("TOTAL"))->AsFloat(), 1860.0);
+        QString stored;
+        if (backend == QLatin1String("Firebird")) {
+            stored = FFb->Rows(QStringLiteral("SELECT QUANTITY FROM ORDER_LINES WHERE ID = 4")).value(0);
+        } else {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo"));
+            db.setDatabaseName(FFolders->Root() + QStringLiteral("ulvo-demo/data/orders.sqlite"));
+            QVERIFY(db.open());
+            QSqlQuery q(QStringLiteral("SELECT QUANTITY FROM ORDER_LINES WHERE ID = 4"), db);
+            if (q.next())
+                stored = q.value(0).toString();
+        }
+        if (backend != QLatin1String("Firebird"))
+            QSqlDatabase::removeDatabase(QStringLiteral("demo"));
+        QCOMPARE(stored.toDouble(), 6.0);
+        // The order itself changes through the master's dialog; its lines stay shown.
+        QVERIFY(ds->Locate(QStringLiteral("ID"), 2));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            f->MetaSource()->EditDataSet()->FieldByName(QStringLiteral("STATE"))->SetAsString(QStringLiteral("Закрыт"));
+            d->done(mrOk);
+            return d->result();
+        });
+        QObject editOrder;
+        editOrder.setProperty("Tag", 2);
+        f->OnComponentButtonClick(&editOrder);
+        FDialogs->VerifyAllUsed();
+        ds = f->DataSet();
+        QCOMPARE(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+        QCOMPARE(ds->FieldByName(QStringLiteral("STATE"))->AsString(), QStringLiteral("Закрыт"));
+        QCOMPARE(lineIds(), QStringList({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
     }
 
     // Every meta field of every data section of the demo's window files names a field of the

@@ -12,6 +12,7 @@
 #include "script/meta/KvMetaScript.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/KvWindowKinds.h"
+#include "Platform/MasterDetailForm.h"
 #include "FbTestDatabase.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
@@ -95,10 +96,9 @@ private slots:
         QCOMPARE(children.size(), 1);
         QCOMPARE(children[0]->Tag(), 10);
         QCOMPARE(children[0]->Caption(), QStringLiteral("Документы - Заказы"));
-        auto* standIn = qobject_cast<TKvStandInWindow*>(children[0]);
-        QVERIFY(standIn);
-        QCOMPARE(standIn->Kind(), QStringLiteral("MasterDetailWindow"));
-        QCOMPARE(standIn->IniFilePath(), fx.Config + QStringLiteral("parameters/orders.ini"));
+        auto* orders = qobject_cast<TMasterDetailForm*>(children[0]);
+        QVERIFY(orders);
+        QCOMPARE(orders->IniFilePath(), fx.Config + QStringLiteral("parameters/orders.ini"));
         // The title takes the first occurrence of an environment variable only.
         QCOMPARE(form->windowTitle(), QStringLiteral("Учёт заказов Север [РЕГИОН] 1.0"));
         // Named links of the configured scripts are window links.

@@ -1,0 +1,155 @@
+#include "Platform/KvGridWindowParts.h"
+
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurity.h"
+#include "Platform/KvDBGrid.h"
+#include "data/KvIniClientDataSet.h"
+#include "data/KvMetaFilter.h"
+#include "framework/db/DataSet.h"
+#include "framework/platform/Paths.h"
+
+#include <QAction>
+#include <QHash>
+
+TKvIniClientDataSet* KvCreateButtonTable(QObject* AOwner, const QString& AName, bool AWithParameters)
+{
+    auto* table = new TKvIniClientDataSet(AOwner);
+    table->setObjectName(AName);
+    table->FieldDefs().Add(QStringLiteral("Caption"), ftString, 100);
+    table->FieldDefs().Add(QStringLiteral("PicName"), ftString, 100);
+    table->FieldDefs().Add(QStringLiteral("HotKey"), ftString, 20);
+    table->FieldDefs().Add(QStringLiteral("ProcName"), ftString, 100);
+    table->FieldDefs().Add(QStringLiteral("Type"), ftString, 100);
+    table->FieldDefs().Add(QStringLiteral("Code"), ftInteger);
+    table->FieldDefs().Add(QStringLiteral("Description"), ftMemo);
+    if (AWithParameters)
+        table->FieldDefs().Add(QStringLiteral("Parameters"), ftString, 20);
+    table->SetActive(true);
+    return table;
+}
+
+int KvMaxButtonCode(TKvIniClientDataSet* ATable)
+{
+    int code = 0;
+    for (ATable->First(); !ATable->Eof(); ATable->Next())
+        code = qMax(code, ATable->FieldByName(QStringLiteral("Code"))->AsInteger());
+    ATable->First();
+    return code;
+}
+
+QAction* KvBuildGridButtons(TKvDBGrid* AGrid, TKvIniClientDataSet* ATable, QObject* AActionOwner,
+                            const TNotifyEvent& AClick, const QStringList* ANamedFilters, int AWindowTag)
+{
+    AGrid->ClearButtons();
+    QAction* autoAction = nullptr;
+    for (ATable->First(); !ATable->Eof(); ATable->Next()) {
+        auto text = [&](const char* name) { return ATable->FieldByName(QString::fromLatin1(name))->AsString(); };
+        const QString type = text("Type");
+        const QString proc = text("ProcName");
+        const int code = ATable->FieldByName(QStringLiteral("Code"))->AsInteger();
+        const QString buttonString = text("HotKey") + QStringLiteral(" | ") + text("Caption") + QStringLiteral(" | ") +
+                                     text("PicName") + QStringLiteral(" | ") + type;
+        if (type == QLatin1String("AUTO") && !autoAction) {
+            autoAction = new QAction(AActionOwner);
+            autoAction->setProperty("Tag", code);
+        }
+        try {
+            if (proc == QLatin1String("Component.RunSort"))
+                AGrid->AddDropButton(buttonString, QStringLiteral("Без сортировки.;-;") + AGrid->KnowIndexFieldCaptions(),
+                                     AClick, 0);
+            else if (proc == QLatin1String("Component.RunNamedFilter") && ANamedFilters)
+                AGrid->AddDropButton(buttonString,
+                                     QStringLiteral("Без фильтра;-;") + ANamedFilters->join(QLatin1Char(';')), AClick, 0);
+            else
+                AGrid->AddButton(buttonString, AClick);
+        } catch (const std::exception& e) {
+            qWarning("Window %d: button %d skipped: %s", AWindowTag, code, e.what());
+            continue;
+        }
+        TKvBillItem* item = AGrid->Bill.Items(AGrid->Bill.Count() - 1);
+        item->CodeButton = code;
+        item->ButtonProcedureName = proc;
+        item->ButtonDescription = text("Description");
+    }
+    ATable->First();
+    AGrid->Prepare();
+    return autoAction;
+}
+
+int KvRefreshButtonTable(TKvDBGrid* AGrid, TKvIniClientDataSet* ATable)
+{
+    // The "Parameters" column is no command's: it stays with the button's code.
+    const bool withParameters = ATable->FindField(QStringLiteral("Parameters")) != nullptr;
+    QHash<int, QString> parameters;
+    if (withParameters)
+        for (ATable->First(); !ATable->Eof(); ATable->Next())
+            parameters.insert(ATable->FieldByName(QStringLiteral("Code"))->AsInteger(),
+                              ATable->FieldByName(QStringLiteral("Parameters"))->AsString());
+    ATable->EmptyDataSet();
+    int maxCode = 0;
+    for (int i = 0; i < AGrid->Bill.Count(); ++i) {
+        const TKvBillItem* item = AGrid->Bill.Items(i);
+        QVariantList row{item->Caption,  item->BitmapName,       item->ShortCut,         item->ButtonProcedureName,
+                         item->Switch,   item->CodeButton,       item->ButtonDescription};
+        if (withParameters)
+            row << parameters.value(item->CodeButton);
+        ATable->AppendRecord(row);
+        maxCode = qMax(maxCode, item->CodeButton);
+    }
+    ATable->First();
+    return maxCode;
+}
+
+bool KvTakeModalMarker(QString& AParameters, QString& AField, QString& AValue)
+{
+    const QString marker = QStringLiteral("_show_modal_");
+    const QString open = marker + QLatin1Char('|');
+    const QString close = QLatin1Char('|') + marker;
+    const int p = AParameters.indexOf(open);
+    if (p < 0)
+        return false;
+    const int e = AParameters.indexOf(close, p + open.size());
+    const int end = e < 0 ? AParameters.size() : e;
+    const QString inner = AParameters.mid(p + open.size(), end - p - open.size());
+    AParameters = AParameters.left(p) + QLatin1Char(' ') + (e < 0 ? QString() : AParameters.mid(e + close.size()));
+    const int bar = inner.indexOf(QLatin1Char('|'));
+    AField = (bar < 0 ? inner : inner.left(bar)).trimmed();
+    QString value = bar < 0 ? QString() : inner.mid(bar + 1);
+    const int bar2 = value.indexOf(QLatin1Char('|'));
+    if (bar2 >= 0)
+        value = value.left(bar2);
+    AValue = value.trimmed();
+    return true;
+}
+
+QStringList KvFilteredFields(TKvMetaFilter* AFilter, TDataSet* ADataSet)
+{
+    QStringList r;
+    if (!AFilter || !ADataSet)
+        return r;
+    for (int i = 0; i < ADataSet->FieldCount(); ++i) {
+        const QString name = ADataSet->Fields(i)->FieldName();
+        if (AFilter->ColumnTitleColor(name, clBlack, clRed) == clRed)
+            r << name;
+    }
+    return r;
+}
+
+QString KvUserCopyFile(const QString& AUserLocalDir, const QString& AIniFile)
+{
+    if (AUserLocalDir.isEmpty() || AIniFile.isEmpty())
+        return QString();
+    return IncludeTrailingPathDelimiter(AUserLocalDir) + QStringLiteral("parameters/") + ExtractFileName(AIniFile);
+}
+
+QString KvDefaultCopyFile(const QString& ADefaultLocalDir, const QString& AIniFile)
+{
+    if (ADefaultLocalDir.isEmpty() || AIniFile.isEmpty())
+        return QString();
+    return IncludeTrailingPathDelimiter(ADefaultLocalDir) + ExtractFileName(AIniFile);
+}
+
+bool KvUserMayAdminister()
+{
+    return gUlvoApp && gUlvoApp->Security() && gUlvoApp->Security()->Allow_AdminMode();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What the grid window and the master-detail window share about a data grid with its button
+// table: the table's columns, building the grid's commands from it and writing them back, the
+// modal pick's marker in the window parameters, the user filter's coloured columns and the layout
+// copies of the window file.
+#include "framework/core/Events.h"
+
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QObject;
+class TDataSet;
+class TKvDBGrid;
+class TKvIniClientDataSet;
+class TKvMetaFilter;
+
+// A button table (the rows of a "BUTTONS" section): Caption, PicName, HotKey, ProcName, Type,
+// Code, Description and, with AWithParameters, Parameters. It is open and empty.
+TKvIniClientDataSet* KvCreateButtonTable(QObject* AOwner, const QString& AName, bool AWithParameters);
+
+// The highest "Code" of the table's rows (0 for none); the table stands on its first row after.
+int KvMaxButtonCode(TKvIniClientDataSet* ATable);
+
+// Builds the grid's commands from the table's rows in order and prepares the grid. The first
+// "AUTO" row gets a new action (owned by AActionOwner, its "Tag" the code), which is returned;
+// "Component.RunSort" becomes a drop-down of the sortable columns and, when ANamedFilters is
+// given, "Component.RunNamedFilter" a drop-down of those filters. A row the grid cannot take is
+// skipped with a warning naming AWindowTag.
+QAction* KvBuildGridButtons(TKvDBGrid* AGrid, TKvIniClientDataSet* ATable, QObject* AActionOwner,
+                            const TNotifyEvent& AClick, const QStringList* ANamedFilters, int AWindowTag);
+
+// The grid's commands (as the button editor left them) back into the table; a "Parameters" column
+// keeps each code's value. Returns the highest code.
+int KvRefreshButtonTable(TKvDBGrid* AGrid, TKvIniClientDataSet* ATable);
+
+// Takes "_show_modal_|FIELD|VALUE|_show_modal_" out of AParameters (replaced by one space) and
+// gives its field and value (the value up to a further "|"); false when there is no marker.
+bool KvTakeModalMarker(QString& AParameters, QString& AField, QString& AValue);
+
+// The data set's fields the user filter filters on (their titles show red).
+QStringList KvFilteredFields(TKvMetaFilter* AFilter, TDataSet* ADataSet);
+
+// The user's copy of a window file (in the user's local "parameters" folder) and the default
+// copy (in the configuration's "local" folder); empty when a folder or the file is unknown.
+QString KvUserCopyFile(const QString& AUserLocalDir, const QString& AIniFile);
+QString KvDefaultCopyFile(const QString& ADefaultLocalDir, const QString& AIniFile);
+// The logged-in user may administer (layouts then go to the default copy).
+bool KvUserMayAdminister();

@@ -1,0 +1,217 @@
+#pragma once
+// TMasterDetailForm: the master-detail window. Two meta sources of one window file, a master
+// ("DATASOURCE") and a detail ("DELTASOURCE") that follows the master's current record, each in
+// its own data grid with its own buttons, edit dialog, stored procedure, user filter and button
+// timer; the grids stand side by side or one above the other. A modal pick returns a detail record.
+#include "Platform/KvDataWindow.h"
+#include "Platform/KvGridWindowSource.h"
+
+#include <QFont>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QSplitter;
+class TDataSet;
+class TKvBillItem;
+class TKvButtonsConfig;
+class TKvButtonsTimer;
+class TKvContainer;
+class TKvDataInputDlg;
+class TKvDBGrid;
+class TKvExtraLink;
+class TKvIniClientDataSet;
+class TKvMetaFilter;
+class TKvMetaLink;
+class TKvStoredProc;
+class TMainForm;
+
+enum TKvMDUGridsLayout { loHorizontal = 0, loVertical = 1 };
+
+class TMasterDetailForm : public TKvDataWindow {
+    Q_OBJECT
+public:
+    TMasterDetailForm(QObject* AOwner, const TKvWndowDescription& ADescription);
+    ~TMasterDetailForm() override;
+
+    // The master and the detail (the master names the detail as its DetailSource).
+    IKvWindowSource* DataSource = nullptr;
+    IKvWindowSource* DetailDataSource = nullptr;
+    // The two button tables ("BUTTONS", "BUTTONS_FOR_DETAIL").
+    TKvIniClientDataSet* ButtonsParams = nullptr;
+    TKvIniClientDataSet* DetailButtonsParams = nullptr;
+    // Drill-down parameters of master and detail buttons.
+    TKvMetaLink* KvMetaLink1 = nullptr;
+    TKvMetaLink* KvMetaLink2 = nullptr;
+    // Edit dialogs of master and detail.
+    std::unique_ptr<IKvRecordEditor> KvDBEditDlg1;
+    std::unique_ptr<IKvRecordEditor> KvDBEditDlg2;
+    // The admin-mode button editors under the grids (master left, detail right).
+    QWidget* Panel1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QSplitter* Splitter3 = nullptr;
+    TKvButtonsConfig* ButtonsConfigComponent = nullptr;
+    TKvButtonsConfig* ButtonsConfigDetailData = nullptr;
+    // Stored procedures of master and detail buttons.
+    TKvStoredProc* KvStoredProc1 = nullptr;
+    TKvStoredProc* KvStoredProc2 = nullptr;
+    TKvButtonsTimer* ButtonsTimerMaster = nullptr;
+    TKvButtonsTimer* ButtonsTimerDetail = nullptr;
+    // The grids and the splitter between them.
+    QSplitter* sptHalfWindow = nullptr;
+    TKvDBGrid* Component = nullptr;
+    TKvDBGrid* DetailDataView = nullptr;
+    // The window's received parameters (one link for both sources) and their input dialog.
+    TKvExtraLink* KvExtraLink = nullptr;
+    TKvDataInputDlg* KvDataInputDlg1 = nullptr;
+    TKvMetaFilter* MetaFilter = nullptr;
+    TKvMetaFilter* DetailMetaFilter = nullptr;
+    QFont EditFont;
+
+    TKvMetaSource* MetaSource() const override;
+    TKvMetaSource* DetailMetaSource() const;
+    TDataSet* DataSet() const;
+    TDataSet* DetailDataSet() const;
+
+    void InitWindow() override;
+    void RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
+                           QObject* Sender) override;
+    void RunInternalMethodForDetailData(const QString& AClassName, const QString& AMethodName,
+                                        const QString& AButtonID, QObject* Sender) override;
+    void UpdateFonts() override;
+    void LoadLocationWindow(TKvIniFile* AIniFile, const QString& ASection) override;
+    void SaveLocationWindow(TKvIniFile* AIniFile, const QString& ASection) override;
+
+    // Arrangement of the grids.
+    TKvMDUGridsLayout GridsLayout() const { return FGridsLayout; }
+    void SetGridsLayout(TKvMDUGridsLayout Value);
+    void Transpose(QObject* Sender);
+    // The splitter between the grids was dragged to APos (pixels from the left or top edge).
+    void sptHalfWindowMoved(int APos);
+    // The master grid's size along the arrangement (width side by side, height one above the other).
+    int MasterWidth() const;
+    int MasterHeight() const;
+
+    // Button presses of the two grids (Sender's "Tag" is the button code).
+    void OnComponentButtonClick(QObject* Sender);
+    void OnDetailDataButtonClick(QObject* Sender);
+    void RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID);
+
+    void LoadParameters();
+    void SaveParameters();
+    void BuildButtons();
+    // Both grids' commands back into their tables.
+    void RefreshMenuDataSet();
+    // The button editors' run requests; false when nothing ran.
+    bool RunRequestedProcedure(TKvContainer* AEditedComponent, const QString& AComponentName,
+                               const QString& AMethodName, int AButtonID);
+    // The set-up of a many-buttons button over one of the tables; true on OK.
+    bool AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID);
+    // Runs the procedure once for the current record, or once per marked record of the grid.
+    void RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc);
+
+    // Inner methods (published); Sender is the grid to act on.
+    void Add(QObject* Sender);
+    void AddMaket(QObject* Sender);
+    void Edit(QObject* Sender);
+    void Delete(QObject* Sender);
+    void RecordHistory(QObject* Sender);
+    void SetUserFilter(QObject* Sender);
+    void SetUserFilterByField(QObject* Sender);
+    void UnSetUserFilter(QObject* Sender);
+    void SaveGrid(QObject* Sender);
+    void LoadGrid(QObject* Sender);
+    void SaveDefaultLocal(QObject* Sender);
+    void LoadDefaultLocal(QObject* Sender);
+    void ReloadWindow(QObject* Sender);
+    void ReloadWindowSafe(QObject* Sender);
+    void ReturnModal(QObject* Sender);
+
+    // Event handlers.
+    QString KvExtraLinkVariableEvent(const QString& AVarName) const;
+    QString DataSourceSQLTextEvent(QObject* Sender, const QString& AText) const;
+    QString DetailDataSourceSQLTextEvent(QObject* Sender, const QString& AText) const;
+    QString KvDBEditDlg1ReplaceVariables(const QString& AText) const;
+    bool DoSetNamedParamStringValue(QObject* Sender, const QString& AParamName, QString& AParamValue,
+                                    bool& ANullIfEmpty) const;
+    bool DoSetNamedParamStringValueDetail(QObject* Sender, const QString& AParamName, QString& AParamValue,
+                                          bool& ANullIfEmpty) const;
+    void DoBeforeRefreshDetail(QObject* Sender);
+    void DoAfterRefreshDetail(QObject* Sender);
+    bool ButtonsConfigComponentGrantButtonRole(QObject* Sender, int AWindowId, int AButtonId, const QString& ACaption);
+    bool ButtonsConfigDetailDataGrantButtonRole(QObject* Sender, int AWindowId, int AButtonId,
+                                                const QString& ACaption);
+
+    // The role filter of the two button tables: restraint texts of 7 or more characters are
+    // detail codes (less 1000000), shorter ones master codes.
+    void FilterButtonTables();
+
+    // The user's copy and the default copy of the window file.
+    QString UserCopyFile() const;
+    QString DefaultCopyFile() const;
+    bool AdminRight() const;
+    // Test hooks: the folders of the two copies and the admin right without an application object.
+    QString UserLocalDir;
+    QString DefaultLocalDir;
+    std::optional<bool> AdminRightOverride;
+    // Procedure runners the main window provides (drill-down, plug-in procedures, set-up).
+    std::function<void(const QString& AProcName, const QString& AParameters, const QString& AIniFile,
+                       const QString& AButtonID)>
+        OnRunProcByName;
+    std::function<void(const QString& AClassName, const QString& AMethodName, const QString& AButtonID)>
+        OnRunExternalMethod;
+    std::function<bool(const QString& AIniFile, const QString& AButtonID, const QString& AMethodName)> OnConfig;
+
+    // The parameters the master opens with: the link's configured ones, then the received ones.
+    QString SourceParametersText() const;
+    // The master's link field names (its own definition's, else the detail's).
+    QString LinkFieldFrom() const;
+    QString LinkFieldTo() const;
+
+protected:
+    void FormActivate() override;
+    void FormClose(TCloseAction& Action) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+
+private:
+    TMainForm* MainForm() const;
+    void ButtonClick(bool ADetail, QObject* Sender);
+    void DrillDown(bool ADetail, const QString& AMethodName, const QString& AButtonID);
+    void RunStoredProc(bool ADetail, const QString& AButtonID);
+    void RunGridMethod(const QString& AMethodName, TKvDBGrid* AGrid);
+    // The grid Sender names ("Component" or "DetailDataView"), else nullptr.
+    TKvDBGrid* GridOf(QObject* Sender) const;
+    bool IsDetail(TKvDBGrid* AGrid) const { return AGrid == DetailDataView; }
+    IKvWindowSource* SourceOf(TKvDBGrid* AGrid) const;
+    IKvRecordEditor* EditorOf(TKvDBGrid* AGrid) const;
+    TKvMetaFilter* FilterOf(TKvDBGrid* AGrid) const;
+    void RefreshAfterFilter(TKvDBGrid* AGrid);
+    void ApplyMasterSize();
+    // The detail link taken from the detail's definition when the master's has none; undone for
+    // saving, so the window file keeps what it had.
+    void AdoptDetailLink();
+    void ForgetAdoptedLink();
+    bool ReadLink();
+    void LoadSource(bool ADetail, TKvIniFile* AIniFile);
+    void SetupEditor(IKvRecordEditor* AEditor);
+
+    TKvMDUGridsLayout FGridsLayout = loHorizontal;
+    int FMasterWidth = -1;
+    int FMasterHeight = -1;
+    int FCurrentRecord = 0;
+    int FCurrentRecordDetail = 0;
+    bool FEnableAutoIncr = true;
+    QAction* FAction = nullptr;
+    QAction* FActionDetail = nullptr;
+    QString FLastButtonCaption;
+    bool FSaved = false;
+    bool FWasMdiChild = false;
+    bool FLinkAdopted = false;
+    bool FApplyingLayout = false;
+};
+
+// The master-detail window's kind for the main window's openers.
+bool KvRegisterMasterDetailWindow();
