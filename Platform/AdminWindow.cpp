@@ -71,7 +71,8 @@ TAdminForm::~TAdminForm()
 {
     // Freed while hidden (never shown): the close steps run here, without a picture of the form.
     FormDestroy(false);
-    if (TMainForm* main = MainWindow(); main && main->actAdminWnd)
+    // A window that closed before is deleted later, maybe after a new admin window opened.
+    if (TMainForm* main = MainWindow(); main && main->actAdminWnd && !main->AdminMode())
         main->actAdminWnd->setChecked(false);
 }
 
@@ -80,7 +81,7 @@ void TAdminForm::FormDestroy(bool AImage)
     // Freed without having closed (the admin command or the main window frees it): the close
     // steps still save what was edited. Nothing may leave here.
     TMainForm* main = MainWindow();
-    if (!main || !main->AdminMode())
+    if (FClosed || !main || !main->AdminMode())
         return;
     TCloseAction action = caFree;
     try {
@@ -89,6 +90,7 @@ void TAdminForm::FormDestroy(bool AImage)
         ShowException(KvAdminWindowCaption, e);
     } catch (...) {
     }
+    FClosed = true;
     main->SetAdminMode(false);
 }
 
@@ -200,8 +202,11 @@ void TAdminForm::CloseSteps(TCloseAction& Action, bool AImage)
             endAdmin = false;
         }
     }
-    if (endAdmin && main)
-        main->SetAdminMode(false);
+    if (endAdmin) {
+        FClosed = true;
+        if (main)
+            main->SetAdminMode(false);
+    }
 }
 
 void TAdminForm::KvMenuConfig1StartFormMenu(QObject*)

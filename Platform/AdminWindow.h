@@ -42,4 +42,5 @@ private:
     void CloseSteps(TCloseAction& Action, bool AImage);
 
     bool FShown = false;
+    bool FClosed = false; // its close steps ended admin mode
 };

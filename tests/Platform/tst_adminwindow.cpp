@@ -7,10 +7,12 @@
 #include "Common/CommonProcedures.h"
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoSecurity.h"
+#include "Common/UlvoUserProfile.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/KvMenuConfig.h"
 #include "Platform/KvMenuDataSet.h"
 #include "foundation/KvComboEdit.h"
+#include "script/meta/KvMetaScript.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
 
@@ -147,7 +149,19 @@ private slots:
         Toggle();
         Main()->CLOSE_ALL(nullptr, QString());
         QVERIFY(Admin());
+        // With the profile's close-on-call option the second press closes it and opens a new one.
+        Main()->Profile()->CloseWindowOnCall = true;
+        QPointer<TAdminForm> first = Admin();
         Toggle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QVERIFY(Admin());
+        QVERIFY(Main()->AdminMode());
+        QVERIFY(Main()->actAdminWnd->isChecked());
+        QCOMPARE(Main()->MdiChildren().size(), 1);
+        Main()->Profile()->CloseWindowOnCall = false;
+        Toggle();
+        QVERIFY(!Admin());
     }
 
     // Edits made in the window reach "menu.ini" and the main menu when the administrator agrees on
@@ -250,8 +264,8 @@ private slots:
         QCOMPARE(f.readAll(), menuBefore);
     }
 
-    // Editing only the environment asks nothing about the menu on closing.
-    void environmentOnlyClosesWithoutAQuestion()
+    // Editing only the environment and the scripts saves them and asks nothing about the menu.
+    void storesOnlyCloseWithoutAQuestion()
     {
         Start();
         Toggle();
@@ -260,9 +274,18 @@ private slots:
         editor->Action(QStringLiteral("ActionRunEnvironment"))->trigger();
         Main()->Environment()->Variables().AddVariable(QStringLiteral("ДРУГАЯ"), QString(), QString(), QString(),
                                                        KvEnvVarType::Local, QString(), false);
+        FDialogs->ExpectModal(QStringLiteral("frmMetaScriptEditor"), [](QDialog*) { return int(mrOk); });
+        editor->Action(QStringLiteral("ActionRunMetaScript"))->trigger();
+        QVERIFY(editor->MetaScriptChanged());
+        auto script = std::make_unique<TScript>(QStringLiteral("CHECK_ONE"));
+        script->SetText(QStringLiteral("X := 1;"));
+        QVERIFY(Main()->MetaScript()->AddScript(std::move(script)));
         QVERIFY(editor->Changed());
         QVERIFY(!editor->MenuChanged());
         QVERIFY(Admin()->Close());
+        const TKvIniFile scripts(FFx->Config + QStringLiteral("metascript.ini"));
+        QCOMPARE(scripts.ReadString(QStringLiteral("METASCRIPT"), QStringLiteral("SCRIPT0_NAME"), QString()),
+                 QStringLiteral("CHECK_ONE"));
         QVERIFY(!Admin());
         const TKvIniFile env(FFx->Config + QStringLiteral("envvar.ini"));
         QCOMPARE(env.ReadString(QStringLiteral("ENVIRONMENT"), QStringLiteral("VARNAME_Line_1"), QString()),
