@@ -68,3 +68,6 @@ kv_test(tst_kvmenuconfig SOURCES ${KV_TEST_DIR}/tst_kvmenuconfig.cpp ${KV_TEST_D
         LIBS kvplatform kvframework_testsupport)
 kv_test(tst_adminwindow SOURCES ${KV_TEST_DIR}/tst_adminwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+# The quick panel of the main window and its editor.
+kv_test(tst_quickpanel SOURCES ${KV_TEST_DIR}/tst_quickpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvframework_testsupport)
