@@ -632,8 +632,7 @@ void TCubeForm::ReloadWindowSafe(QObject*)
         bool& Flag;
         ~TReset() { Flag = false; }
     } reset{FDoReload};
-    if (!AdminRight())
-        SaveCurrentCube();
+    SaveCurrentCube();
     FormActivate();
 }
 
@@ -661,16 +660,10 @@ void TCubeForm::FormActivate()
     const TDataType type = DataSource->DataType();
     if (LaunchType() != ltDesign && (type == dtQueryTable || type == dtQuery))
         DataSource->Prepare(SourceParametersText());
-    // Administrators work on the default layout; everyone else passes through his own copy.
-    if (AdminRight()) {
-        SaveDefaultLocal(nullptr);
-        Component->Build();
-        LoadDefaultLocal(nullptr);
-    } else {
-        SaveCurrentCube();
-        Component->Build();
-        LoadCurrentCube();
-    }
+    // Every reload passes the layout through the user's copy.
+    SaveCurrentCube();
+    Component->Build();
+    LoadCurrentCube();
     Component->Tune();
     FOldDataParameters = FDataParameters;
 }

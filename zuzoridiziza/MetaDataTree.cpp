@@ -41,6 +41,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTableWidget>
@@ -60,6 +61,39 @@ QString ProgressCountText()
 
 namespace {
 constexpr int NodeDataRole = Qt::UserRole + 1;
+
+// Draws a node, then, for the folders, the number of their children in blue beside the text;
+// hidden items are grey, and silver while selected.
+class TMetaDataTreeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        QStyleOptionViewItem option(AOption);
+        const auto* d = reinterpret_cast<const TNodeData*>(AIndex.data(NodeDataRole).value<quintptr>());
+        if (d && (d->FNodeType == nkWindow || d->FNodeType == nkField || d->FNodeType == nkButton) &&
+            (d->FSwitches.contains(QLatin1String("HIDE"), Qt::CaseInsensitive) || d->FSwitches == QLatin1String("DISABLE")) &&
+            (option.state & QStyle::State_Selected))
+            option.palette.setColor(QPalette::HighlightedText, QColor(0xC0, 0xC0, 0xC0));
+        QStyledItemDelegate::paint(APainter, option, AIndex);
+        static const QList<int> folders = {nkMenu, nkVariables, nkScripts, nkRoles, nkUsers, nkMenuGroup,
+                                           nkTables, nkFields, nkButtons, nkLinks, nkConnections};
+        if (!d || !folders.contains(d->FNodeType))
+            return;
+        const int count = AIndex.model()->rowCount(AIndex);
+        QStyleOptionViewItem measured(AOption);
+        initStyleOption(&measured, AIndex);
+        const QFontMetrics metrics(measured.font);
+        const int iconWidth = measured.icon.isNull() ? 0 : measured.decorationSize.width() + 4;
+        const int x = AOption.rect.left() + iconWidth + metrics.horizontalAdvance(measured.text) + 5 + 4;
+        APainter->save();
+        APainter->setFont(AOption.font);
+        APainter->setPen(QColor(0, 0, 255));
+        APainter->drawText(QRect(x, AOption.rect.top(), AOption.rect.width(), AOption.rect.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("[%1]").arg(count));
+        APainter->restore();
+    }
+};
 
 TKvDBGrid* MakeGrid(QWidget* AParent, TDataSource* ASource)
 {
@@ -171,6 +205,7 @@ void TfrmMetaDataTree::CreateComponents()
     trvMetaData->setObjectName(QStringLiteral("trvMetaData"));
     trvMetaData->setHeaderHidden(true);
     trvMetaData->setColumnCount(1);
+    trvMetaData->setItemDelegate(new TMetaDataTreeDelegate(trvMetaData));
     panTreeContainer->addWidget(loading);
     panTreeContainer->addWidget(trvMetaData);
     panTreeContainer->setCurrentWidget(trvMetaData);
@@ -324,7 +359,8 @@ void TfrmMetaDataTree::CreateComponents()
         connect(lbxResult, &QListWidget::itemDoubleClicked, this, [this] { lbxResultDblClick(); });
     }
     vertical->addWidget(panResult);
-    vertical->setSizes({600, 1});
+    // Collapsed until a search shows results.
+    panResult->hide();
 
     KvStatus = new TKvStatusBarProgress(this);
     KvStatus->SetProgressCaptionWidth(250);

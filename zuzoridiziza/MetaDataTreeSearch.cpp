@@ -129,6 +129,7 @@ TSearchHit TfrmMetaDataTree::LocateSearchHit(const QString& AFileName, QTreeWidg
 int TfrmMetaDataTree::RunSearch(const QString& AText, bool AButtons, bool ALinks, bool AFields, bool ATables, bool ASQL)
 {
     TLongOperation operation(this);
+    panResult->show();
     if (panResult->height() < 100) {
         if (auto* splitter = qobject_cast<QSplitter*>(panResult->parentWidget())) {
             const int total = splitter->height();

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <tuple>
 
 namespace {
 QString YesNoText(bool AValue)
@@ -214,6 +215,18 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
             cdsList->Post();
         }
         cdsList->First();
+        const QList<std::tuple<const char*, const char*, int>> labels = {
+            {"Group", "Группа", 15},     {"Name", "Имя", 40},          {"RunType", "Процедура", 15},
+            {"File", "Параметры", 0},    {"Switches", "Досупность", 10}, {"Code", "Код пункта", 0}};
+        for (const auto& [name, label, width] : labels) {
+            if (TField* f = cdsList->FindField(QString::fromLatin1(name))) {
+                f->SetDisplayLabel(QString::fromUtf8(label));
+                if (width > 0)
+                    f->SetDisplayWidth(width);
+            }
+        }
+        if (TField* f = cdsList->FindField(QStringLiteral("Description")))
+            f->SetVisible(false);
         listOf(cdsList);
         break;
     }
@@ -270,10 +283,22 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         memSQL->setPlainText(KvMetaSource->SQL().Text());
         pgcProperties->setCurrentWidget(tbsSQL);
         break;
-    case nkButtons:
+    case nkButtons: {
         ButtonsParams->LoadFromFile(file, d->FIsDetail ? QStringLiteral("BUTTONS_FOR_DETAIL") : QStringLiteral("BUTTONS"));
+        const QList<std::tuple<const char*, const char*, int>> labels = {
+            {"Caption", "Подпись", 35}, {"ProcName", "Процедура", 27}, {"PicName", "Картинка", 25},
+            {"HotKey", "Клавиша", 12},  {"Type", "Тип", 12},          {"Code", "Код", 6}};
+        for (const auto& [name, label, width] : labels) {
+            if (TField* f = ButtonsParams->FindField(QString::fromLatin1(name))) {
+                f->SetDisplayLabel(QString::fromUtf8(label));
+                f->SetDisplayWidth(width);
+            }
+        }
+        if (TField* f = ButtonsParams->FindField(QStringLiteral("Description")))
+            f->SetVisible(false);
         listOf(ButtonsParams);
         break;
+    }
     case nkButton:
         ShowProps({{QStringLiteral("Процедура"), d->FRunType},
                    {QStringLiteral("Тип"), d->FSwitches},

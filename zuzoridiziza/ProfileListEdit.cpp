@@ -2,6 +2,7 @@
 #include "zuzoridiziza/ProfileListEdit.h"
 
 #include "foundation/KvComPanel.h"
+#include "framework/core/Exception.h"
 #include "foundation/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
 #include "reports/KvRTFExport.h"
@@ -190,6 +191,20 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
                })->setShortcut(Qt::Key_F8);
             bar->addSeparator();
             bar->addAction(ADocCaption, this, [this, AKind] { AskForDocument(AKind); });
+            // Hidden entries of the tree's menu whose keys work while the tree has the focus.
+            auto* settings = new QAction(QStringLiteral("Настройка документации"), tree);
+            settings->setShortcut(Qt::Key_F12);
+            settings->setShortcutContext(Qt::WidgetShortcut);
+            settings->setVisible(false);
+            connect(settings, &QAction::triggered, this, [this, AKind] {
+                EditDocumentSettings(AKind == 0 ? QStringLiteral("DOC__SYSTEM") : QStringLiteral("DOC__ROLES"));
+            });
+            auto* print = new QAction(QStringLiteral("Печать"), tree);
+            print->setShortcut(Qt::Key_F5);
+            print->setShortcutContext(Qt::WidgetShortcut);
+            print->setVisible(false);
+            connect(print, &QAction::triggered, this, [this, AKind] { AskForDocument(AKind); });
+            tree->addActions({settings, print});
         }
         connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, tree] { ToggleSelected(tree); });
         l->addWidget(bar);
@@ -505,6 +520,21 @@ void TfrmProfileListEdit::AskForDocument(int AKind)
     StoreProfile();
     (AKind == 0 ? PrintSystem : PrintRoles) = true;
     accept();
+}
+
+void TfrmProfileListEdit::EditDocumentSettings(const QString& ASection)
+{
+    const QString file = FMainForm->ProfileFileName();
+    TKvRTFExport writer(this);
+    writer.LoadFromFile(file, ASection);
+    if (!writer.EditComponent())
+        return;
+    try {
+        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
+        writer.SaveToFile(file, ASection);
+    } catch (const std::exception& e) {
+        throw EKvException(QStringLiteral("Ошиибка при сохранении.\r") + QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmProfileListEdit::ToggleSelected(QTreeWidget* ATree)

@@ -55,6 +55,8 @@ public:
     void actDelProfileExecute();
     void btnSetDefaultTunesClick();
     void KvComPanel1OkClick();
+    // The RTF writer's settings of a document ("DOC__SYSTEM" or "DOC__ROLES" of the profile file).
+    void EditDocumentSettings(const QString& ASection);
     // The document buttons: asks, stores the profile, sets the flag and closes with OK.
     void AskForDocument(int AKind);
     // The tree actions over one of the three trees.

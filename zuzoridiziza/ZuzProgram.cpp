@@ -22,7 +22,7 @@ TfrmMetaDataTree* KvStartZuzoridiziza()
     gUlvoApp->SetProgrammName(QString::fromUtf8(KvZuzProgramName));
     if (!KvZuzLogin() || !KvZuzLogin()(gUlvoApp))
         return nullptr;
-    QCoreApplication::setApplicationName(QStringLiteral("Документация по системе"));
+    Application()->SetTitle(QStringLiteral("Документация по системе"));
     auto* form = new TfrmMetaDataTree();
     form->showMaximized();
     return form;

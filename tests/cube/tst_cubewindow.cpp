@@ -148,6 +148,8 @@ private slots:
         {
             auto admin = fx.Open(true, "admin");
             admin->Component->RunTranspose(nullptr);
+            admin->ReloadWindow(nullptr); // the layout survives the reload
+            QCOMPARE(TCubeWindowFixture::Cols(*admin), QStringList{"REGION"});
         }
         QVERIFY(QFile::exists(defaultCopy));
         QCOMPARE(TKvIniFile(defaultCopy).ReadString("COMPONENT", "REGION", ""), QStringLiteral("CUBE_VER"));
