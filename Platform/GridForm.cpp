@@ -24,6 +24,7 @@
 #include "data/KvMetaFilter.h"
 #include "data/KvMetaSource.h"
 #include "data/KvMetaFilterSource.h"
+#include "data/KvSqlMacros.h"
 #include "data/KvStoredProc.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/MainForm.h"
@@ -269,6 +270,12 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
                 return AText;
             return self->KvBaseExport1ParamReplace(
                 AText, self->KvExtraLink ? self->KvExtraLink->SpecialDataSet() : nullptr);
+        };
+        KvBaseExport1->OnSqlParamReplace = [self](QObject*, const QString& ASql) {
+            if (!self)
+                return ASql;
+            return self->KvBaseExport1SqlReplace(
+                ASql, self->KvExtraLink ? self->KvExtraLink->SpecialDataSet() : nullptr);
         };
         KvBaseExport1->OnSetNamedParamStringValue = [self](QObject*, const QString& AName, QString& AValue,
                                                            bool& ANullIfEmpty) {
@@ -1424,6 +1431,58 @@ QString TGridForm::KvBaseExport1ParamReplace(const QString& AText, TDataSet* ASp
     if (ASpecialDataSet)
         result = KvChangeTextFromDataSet(ASpecialDataSet, QStringLiteral("SpecialClientDataSet"), result);
     return ReplaceStringFromGrid(result);
+}
+
+QString TGridForm::KvBaseExport1SqlReplace(const QString& ASql, TDataSet* ASpecialDataSet) const
+{
+    TDataSet* ds = DataSet();
+    TField* selected = Component->DBGrid->SelectedField();
+    auto fieldOf = [](TDataSet* ADataSet, const QString& AName) -> TField* {
+        if (!ADataSet || !ADataSet->Active())
+            return nullptr;
+        for (int i = 0; i < ADataSet->FieldCount(); ++i)
+            if (ADataSet->Fields(i)->FieldName() == AName)
+                return ADataSet->Fields(i);
+        return nullptr;
+    };
+    return KvReplaceSqlMacros(ASql, [&](const QString& AName, TKvSqlContext AContext, QString& AValue,
+                                        bool& AIsText) {
+        AIsText = false;
+        auto fromField = [&](TField* AField) {
+            if (AField->IsNull() || IsBlobType(AField->DataType()))
+                AValue = AContext == scCode && AField->IsNull() ? QStringLiteral("NULL") : QString();
+            else
+                AValue = AField->Text();
+            return true;
+        };
+        if (KvExtraLink) {
+            QString value;
+            if (KvExtraLink->FindValue(AName, value)) {
+                AValue = AContext == scCode ? value : KvLinkValueText(value);
+                return true;
+            }
+        }
+        for (const char* set : {"MainQuery.", "SpecialClientDataSet."}) {
+            const QString head = QLatin1String(set);
+            if (AName.startsWith(head))
+                if (TField* f = fieldOf(head.startsWith(QLatin1Char('M')) ? ds : ASpecialDataSet,
+                                        AName.mid(head.size())))
+                    return fromField(f);
+        }
+        if (selected && ds && ds->Active()) {
+            if (AName.compare(QLatin1String("$SelectedFieldName$"), Qt::CaseInsensitive) == 0) {
+                // A field name of the window's own query: configuration text.
+                AValue = selected->FieldName();
+                AIsText = true;
+                return true;
+            }
+            if (AName.compare(QLatin1String("$SelectedFieldValue$"), Qt::CaseInsensitive) == 0)
+                return fromField(selected);
+            if (TField* f = ds->FindField(AName))
+                return fromField(f);
+        }
+        return false;
+    });
 }
 
 bool TGridForm::DoBaseExportSetNamedParamValue(const QString& AParamName, TDataSet* ASpecialDataSet,

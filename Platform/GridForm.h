@@ -120,6 +120,10 @@ public:
     // The texts of a template report: the link's macros, "[MainQuery.FIELD]" from the window's data,
     // "[SpecialClientDataSet.FIELD]" from ASpecialDataSet, then the grid's macros.
     QString KvBaseExport1ParamReplace(const QString& AText, TDataSet* ASpecialDataSet) const;
+    // The same macros in the SQL of a report's sources, by the SQL value rules: inside a literal
+    // the value with its quotes doubled, outside one a number, NULL, a date or a literal, anything
+    // else refused (EKvSqlMacroError naming the macro).
+    QString KvBaseExport1SqlReplace(const QString& ASql, TDataSet* ASpecialDataSet) const;
     // A named parameter of a template report's queries: a field of the window's data, a
     // "MainQuery." or "SpecialClientDataSet." field, else the window link's parameters.
     bool DoBaseExportSetNamedParamValue(const QString& AParamName, TDataSet* ASpecialDataSet, QString& AParamValue,

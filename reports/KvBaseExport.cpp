@@ -308,7 +308,7 @@ TExtKvMetaSource* TKvBaseExport::AddMetaSource(const QString& AName)
     if (FDataSourceList.FindByName(AName))
         throw EKvDuplicateSourceName(QStringLiteral("Дублирование имени источника"));
     auto* source = new TExtKvMetaSource(this);
-    source->OnReplaceSQL = OnParamReplace;
+    source->OnReplaceSQL = SqlReplaceEvent();
     source->OnSetNamedParamStringValue = KvBind(this, &TKvBaseExport::DoSetNamedParamStringValue);
     source->OnDBConnect = FOnDBConnect;
     source->SetDataSetPrefix(QStringLiteral("Source_%1_").arg(FDataSourceList.Count()));
@@ -372,6 +372,7 @@ void TKvBaseExport::CopyInformationTo(TKvBaseExport* AAcceptor) const
     AAcceptor->FActive = FActive;
     AAcceptor->OnRecordExport = OnRecordExport;
     AAcceptor->OnParamReplace = OnParamReplace;
+    AAcceptor->OnSqlParamReplace = OnSqlParamReplace;
     AAcceptor->FVisibleExport = FVisibleExport;
     AAcceptor->FFileName = FFileName;
     AAcceptor->FNewFileName = FNewFileName;
@@ -381,9 +382,9 @@ void TKvBaseExport::CopyInformationTo(TKvBaseExport* AAcceptor) const
     for (int i = 0; i < FDataSourceList.Count(); ++i) {
         TExtKvMetaSource* own = FDataSourceList.Items(i);
         auto* copy = new TExtKvMetaSource(AAcceptor);
-        copy->OnReplaceSQL = AAcceptor->OnParamReplace;
-        copy->OnDBConnect = FOnDBConnect;
         own->CopyInformationTo(copy);
+        copy->OnReplaceSQL = AAcceptor->SqlReplaceEvent();
+        copy->OnDBConnect = FOnDBConnect;
         copy->SetDataSetPrefix(own->DataSetPrefix());
         AAcceptor->FDataSourceList.Add(copy);
     }

@@ -100,6 +100,11 @@ public:
     TProgressNotifyEvent OnRecordExport;
     TNotifyEvent OnEndExport;
     TMacroReplaceEvent OnParamReplace;
+    // Macros in the SQL of the report's sources; values go in by the SQL value rules. Without it the
+    // sources use OnParamReplace.
+    TMacroReplaceEvent OnSqlParamReplace;
+    // The replacement a source's SQL gets: OnSqlParamReplace, else OnParamReplace.
+    TMacroReplaceEvent SqlReplaceEvent() const { return OnSqlParamReplace ? OnSqlParamReplace : OnParamReplace; }
     TSetNamedParamStringValueEvent OnSetNamedParamStringValue;
     const TDBConnectEvent& OnDBConnect() const { return FOnDBConnect; }
     // Stores the handler and hands it to every source.

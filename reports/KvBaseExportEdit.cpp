@@ -916,7 +916,7 @@ void TfrmBaseExport::SourceSubordinateExecute()
         return;
     source->MasterSource = list.FindByName(chosen);
     source->MasterName = chosen;
-    source->OnReplaceSQL = BaseExport->OnParamReplace;
+    source->OnReplaceSQL = BaseExport->SqlReplaceEvent();
     grdSources->item(row, 1)->setText(chosen);
 }
 

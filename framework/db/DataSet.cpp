@@ -5,6 +5,7 @@
 #include "framework/db/DbCompare_p.h"
 #include "framework/db/FilterExpression.h"
 #include "framework/db/DataSet_p.h"
+#include "framework/text/FormatSettings.h"
 
 #include <QCollator>
 #include <QLoggingCategory>
@@ -140,7 +141,7 @@ void TDataSet::Open()
             FState = dsBrowse;
             MasterChanged();
         } else {
-            RebuildView(NoRecord);
+            RebuildView(NoRecord, !InternalOrderedByIndex());
         }
     } catch (...) {
         if (FStore)
@@ -645,7 +646,7 @@ bool TDataSet::RecordPasses(TRecordId id)
     return true;
 }
 
-void TDataSet::RebuildView(TRecordId keep)
+void TDataSet::RebuildView(TRecordId keep, bool sort)
 {
     Q_UNUSED(keep);
     FView.clear();
@@ -658,7 +659,7 @@ void TDataSet::RebuildView(TRecordId keep)
             if (RecordPasses(id))
                 FView.push_back(id);
     }
-    if (!FIndexKeys.empty())
+    if (sort && !FIndexKeys.empty())
         SortView();
 }
 
@@ -1199,7 +1200,7 @@ void TDataSet::Refresh()
         FetchRows(FPacketRecords);
     if (!FIndexKeys.empty() && !InternalOrderedByIndex())
         EnsureAllFetchedForSort();
-    RebuildView(NoRecord);
+    RebuildView(NoRecord, !InternalOrderedByIndex());
     int found = -1;
     if (!keyFields.isEmpty() && recNo > 0) {
         QStringList names;
@@ -1294,6 +1295,37 @@ QString TDataSet::RecordDisplayText(int row, TField* field)
     const int index = FState == dsInsert && row > FInsertRow ? row - 1 : row;
     if (index < 0 || index >= int(FView.size()))
         return {};
+    // A stored field without a text handler: straight from the store.
+    if (!field->OnGetText && field->FFieldKind == fkData && field->FColumn >= 0 && FStore) {
+        const TRecordId id = FView[size_t(index)];
+        const int col = field->FColumn;
+        if (FStore->IsNull(id, col))
+            return {};
+        if (field->FDataType == ftMemo || field->FDataType == ftFmtMemo)
+            return QStringLiteral("(MEMO)");
+        // The common plain formats without a value object in between.
+        const TValueKind kind = ValueKindOf(field->FDataType);
+        if (field->FDisplayFormat.isEmpty() && kind == ValueKindOf(FStore->ColumnType(col))) {
+            switch (kind) {
+            case TValueKind::Int32:
+            case TValueKind::Int64:
+                return QString::number(FStore->IntValue(id, col));
+            case TValueKind::Float:
+                if (!field->Currency())
+                    return FloatToStr(FStore->FloatValue(id, col));
+                break;
+            case TValueKind::DateTime:
+                if (field->FDataType == ftDate)
+                    return DateToStr(FStore->FloatValue(id, col));
+                break;
+            case TValueKind::String:
+                return FStore->StringValue(id, col);
+            default:
+                break;
+            }
+        }
+        return field->FormatValue(FStore->Value(id, col), true);
+    }
     // Read the row as if it were current, for OnGetText handlers.
     TDataSetTempState temp(FTempStates, FTempData, FTempId, FTempCalc, dsBrowse, nullptr, NoRecord, nullptr);
     const TRecordId saved = FTempBrowseId;

@@ -307,7 +307,8 @@ private:
 
     // View.
     bool RecordPasses(TRecordId id);
-    void RebuildView(TRecordId keep);
+    // sort = false: the records already stand in index order (fetched from an ordered cursor).
+    void RebuildView(TRecordId keep, bool sort = true);
     void SortView();
     bool ViewLess(TRecordId a, TRecordId b) const;
     int ViewIndexOf(TRecordId id) const;

@@ -79,12 +79,24 @@ constexpr quint64 EmptyRef = ~quint64(0);
 // Strings and blobs: a varint header (byte length * 2 + wide flag) then the bytes.
 class TRecordStore::Arena {
 public:
+    // Blocks grow from a page-sized first one (a screenful of rows) to 1 MB.
+    static constexpr size_t FirstBlockSize = size_t(1) << 14;
     static constexpr size_t BlockSize = size_t(1) << 20;
 
     quint64 Put(const char* data, size_t n, bool wide)
     {
         if (n == 0 && !wide)
             return EmptyRef;
+        quint64 ref = EmptyRef;
+        char* p = Alloc(n, wide, ref);
+        if (n)
+            std::memcpy(p, data, n);
+        return ref;
+    }
+
+    // Room for n bytes of a value (n > 0 or wide); the caller fills them.
+    char* Alloc(size_t n, bool wide, quint64& ref)
+    {
         char header[10];
         size_t h = 0;
         quint64 v = (quint64(n) << 1) | (wide ? 1 : 0);
@@ -95,19 +107,18 @@ public:
         } while (v);
         const size_t need = h + n;
         if (FBlocks.empty() || FUsed + need > FSizes.back()) {
-            const size_t size = std::max(BlockSize, need);
+            const size_t next = FSizes.empty() ? FirstBlockSize : std::min(BlockSize, FSizes.back() * 2);
+            const size_t size = std::max(next, need);
             FBlocks.push_back(std::unique_ptr<char[]>(new char[size])); // only written bytes are read
             FSizes.push_back(size);
             FUsed = 0;
         }
         char* p = FBlocks.back().get() + FUsed;
         std::memcpy(p, header, h);
-        if (n)
-            std::memcpy(p + h, data, n);
-        const quint64 ref = (quint64(FBlocks.size() - 1) << 32) | quint64(FUsed);
+        ref = (quint64(FBlocks.size() - 1) << 32) | quint64(FUsed);
         FUsed += need;
         FLive += need;
-        return ref;
+        return p + h;
     }
 
     // Returns the data pointer, its byte length and whether it is UTF-16.
@@ -208,6 +219,48 @@ struct TRecordStore::Column {
 
 namespace {
 
+// Walks well-formed UTF-8, giving each code point to take; false at anything else (a
+// malformed sequence, a byte order mark), which the caller leaves to Qt's decoder and its
+// replacement rules.
+template <typename Take>
+bool WalkUtf8(const unsigned char* p, size_t n, Take take)
+{
+    size_t i = 0;
+    auto cont = [p](size_t k) { return (p[k] & 0xC0) == 0x80; };
+    while (i < n) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            take(c);
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (i + 1 >= n || !cont(i + 1))
+                return false;
+            take(((c & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (i + 2 >= n || !cont(i + 1) || !cont(i + 2))
+                return false;
+            const unsigned cp = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF)
+                return false;
+            take(cp);
+            i += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (i + 3 >= n || !cont(i + 1) || !cont(i + 2) || !cont(i + 3))
+                return false;
+            const unsigned cp = ((c & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6)
+                                | (p[i + 3] & 0x3F);
+            if (cp < 0x10000 || cp > 0x10FFFF)
+                return false;
+            take(cp);
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool FitsLatin1(const QString& s)
 {
     for (QChar c : s)
@@ -249,46 +302,132 @@ TRecordId TRecordStore::NewSlot()
 
 void TRecordStore::WriteValues(TRecordId id, const TRecordValues& values)
 {
-    for (size_t col = 0; col < FColumns.size(); ++col) {
-        Column& c = *FColumns[col];
-        const QVariant v = int(col) < values.size() ? values[int(col)] : QVariant();
-        const bool null = !v.isValid() || v.isNull();
-        if (c.kind == TValueKind::String || c.kind == TValueKind::Bytes) {
-            if (!c.isNull(id) && c.ref.at(id) != EmptyRef)
-                FArena->Free(c.ref.at(id));
-            c.ref.at(id) = EmptyRef;
-        }
-        c.setNull(id, null);
-        if (null) {
-            if (c.kind == TValueKind::Variant)
-                c.var[id] = QVariant();
-            continue;
-        }
-        switch (c.kind) {
-        case TValueKind::Int32: c.i32.at(id) = v.toInt(); break;
-        case TValueKind::Int64: c.i64.at(id) = v.toLongLong(); break;
-        case TValueKind::Bool: c.i8.at(id) = v.toBool() ? 1 : 0; break;
-        case TValueKind::Float:
-        case TValueKind::DateTime: c.f64.at(id) = v.toDouble(); break;
-        case TValueKind::String: {
-            const QString s = v.toString();
-            if (FitsLatin1(s)) {
-                const QByteArray b = s.toLatin1();
-                c.ref.at(id) = FArena->Put(b.constData(), size_t(b.size()), false);
-            } else {
-                c.ref.at(id) = FArena->Put(reinterpret_cast<const char*>(s.utf16()),
-                                           size_t(s.size()) * 2, true);
-            }
-            break;
-        }
-        case TValueKind::Bytes: {
-            const QByteArray b = v.toByteArray();
-            c.ref.at(id) = FArena->Put(b.constData(), size_t(b.size()), false);
-            break;
-        }
-        case TValueKind::Variant: c.var[id] = v; break;
-        }
+    for (size_t col = 0; col < FColumns.size(); ++col)
+        WriteCell(id, int(col), int(col) < values.size() ? values[int(col)] : QVariant());
+}
+
+void TRecordStore::WriteCell(TRecordId id, int col, const QVariant& v)
+{
+    Column& c = *FColumns[size_t(col)];
+    const bool null = !v.isValid() || v.isNull();
+    if (c.kind == TValueKind::String || c.kind == TValueKind::Bytes) {
+        if (!c.isNull(id) && c.ref.at(id) != EmptyRef)
+            FArena->Free(c.ref.at(id));
+        c.ref.at(id) = EmptyRef;
     }
+    c.setNull(id, null);
+    if (null) {
+        if (c.kind == TValueKind::Variant)
+            c.var[id] = QVariant();
+        return;
+    }
+    switch (c.kind) {
+    case TValueKind::Int32: c.i32.at(id) = v.toInt(); break;
+    case TValueKind::Int64: c.i64.at(id) = v.toLongLong(); break;
+    case TValueKind::Bool: c.i8.at(id) = v.toBool() ? 1 : 0; break;
+    case TValueKind::Float:
+    case TValueKind::DateTime: c.f64.at(id) = v.toDouble(); break;
+    case TValueKind::String: PutString(c, id, v.toString()); break;
+    case TValueKind::Bytes: {
+        const QByteArray b = v.toByteArray();
+        c.ref.at(id) = FArena->Put(b.constData(), size_t(b.size()), false);
+        break;
+    }
+    case TValueKind::Variant: c.var[id] = v; break;
+    }
+}
+
+void TRecordStore::PutString(Column& c, TRecordId id, const QString& s)
+{
+    if (FitsLatin1(s)) {
+        const QByteArray b = s.toLatin1();
+        c.ref.at(id) = FArena->Put(b.constData(), size_t(b.size()), false);
+    } else {
+        c.ref.at(id) = FArena->Put(reinterpret_cast<const char*>(s.utf16()), size_t(s.size()) * 2, true);
+    }
+}
+
+void TRecordStore::SetInt64(TRecordId id, int col, qint64 v)
+{
+    Column& c = *FColumns[size_t(col)];
+    c.setNull(id, false);
+    if (c.kind == TValueKind::Int64)
+        c.i64.at(id) = v;
+    else
+        c.i32.at(id) = qint32(v);
+}
+
+void TRecordStore::SetDouble(TRecordId id, int col, double v)
+{
+    Column& c = *FColumns[size_t(col)];
+    c.setNull(id, false);
+    c.f64.at(id) = v;
+}
+
+void TRecordStore::SetUtf8(TRecordId id, int col, const char* data, size_t n)
+{
+    Column& c = *FColumns[size_t(col)];
+    if (!c.isNull(id) && c.ref.at(id) != EmptyRef)
+        FArena->Free(c.ref.at(id));
+    c.setNull(id, false);
+    size_t i = 0;
+    while (i < n && quint8(data[i]) < 0x80)
+        ++i;
+    if (i == n) {
+        c.ref.at(id) = FArena->Put(data, n, false);
+        return;
+    }
+    // Measured first, then decoded straight into the arena: no string is made per value.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    size_t units = 0;
+    unsigned widest = 0;
+    if (!WalkUtf8(bytes, n, [&](unsigned cp) {
+            units += cp > 0xFFFF ? 2 : 1;
+            widest = std::max(widest, cp);
+        })) {
+        PutString(c, id, QString::fromUtf8(data, qsizetype(n)));
+        return;
+    }
+    quint64 ref = EmptyRef;
+    if (widest <= 0xFF) {
+        char* out = FArena->Alloc(units, false, ref);
+        WalkUtf8(bytes, n, [&out](unsigned cp) { *out++ = char(cp); });
+    } else {
+        char16_t buffer[256];
+        char16_t* out = units <= 256 ? buffer : nullptr;
+        std::vector<char16_t> big;
+        if (!out) {
+            big.resize(units);
+            out = big.data();
+        }
+        char16_t* w = out;
+        WalkUtf8(bytes, n, [&w](unsigned cp) {
+            if (cp > 0xFFFF) {
+                *w++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                *w++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                *w++ = char16_t(cp);
+            }
+        });
+        char* dst = FArena->Alloc(units * 2, true, ref);
+        std::memcpy(dst, out, units * 2);
+    }
+    c.ref.at(id) = ref;
+}
+
+void TRecordStore::SetValue(TRecordId id, int col, const QVariant& converted)
+{
+    WriteCell(id, col, converted);
+}
+
+void TRecordStore::EndRow(TRecordId id, TRecordStoreListener* origin)
+{
+    FOrder.push_back(id);
+    if (FLogChanges) {
+        FStatus[id] = usInserted;
+        FLog.push_back({LogEntry::Inserted, id, {}, int(FOrder.size()) - 1, usUnmodified});
+    }
+    NotifyInserted(id, origin);
 }
 
 void TRecordStore::ReleaseSlot(TRecordId id)
@@ -422,6 +561,27 @@ QVariant TRecordStore::Value(TRecordId id, int col) const
         return c.var[id];
     }
     return {};
+}
+
+qint64 TRecordStore::IntValue(TRecordId id, int col) const
+{
+    const Column& c = *FColumns[size_t(col)];
+    return c.kind == TValueKind::Int64 ? c.i64.at(id) : qint64(c.i32.at(id));
+}
+
+double TRecordStore::FloatValue(TRecordId id, int col) const
+{
+    return FColumns[size_t(col)]->f64.at(id);
+}
+
+QString TRecordStore::StringValue(TRecordId id, int col) const
+{
+    size_t n;
+    bool wide;
+    const char* p = FArena->Get(FColumns[size_t(col)]->ref.at(id), n, wide);
+    if (wide)
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(p), qsizetype(n / 2));
+    return QString::fromLatin1(p, qsizetype(n));
 }
 
 bool TRecordStore::IsNull(TRecordId id, int col) const

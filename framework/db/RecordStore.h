@@ -48,12 +48,29 @@ public:
     void Remove(TRecordId id, TRecordStoreListener* origin = nullptr);
     void Clear(TRecordStoreListener* origin = nullptr); // all records and the log; ids start anew
 
+    // Appending fetched rows cell by cell, without a value list: BeginRow gives a new record with
+    // every column Null, outside the natural order; the Set calls fill it with values already of
+    // the column's kind; EndRow puts it at the end of the natural order (AbandonRow drops it).
+    TRecordId BeginRow() { return NewSlot(); }
+    void SetInt64(TRecordId id, int col, qint64 v);  // Int32 (value in range) and Int64 columns
+    void SetDouble(TRecordId id, int col, double v); // Float and DateTime columns
+    // A String column from UTF-8 bytes; ASCII is copied as it is.
+    void SetUtf8(TRecordId id, int col, const char* data, size_t n);
+    void SetValue(TRecordId id, int col, const QVariant& converted);
+    void EndRow(TRecordId id, TRecordStoreListener* origin = nullptr);
+    void AbandonRow(TRecordId id) { ReleaseSlot(id); }
+
     bool IsLive(TRecordId id) const;
     int Count() const { return int(FOrder.size()); }
     const std::vector<TRecordId>& Order() const { return FOrder; } // live records, natural order
     int NaturalPos(TRecordId id) const; // -1 when not live
 
     QVariant Value(TRecordId id, int col) const;
+    // Typed reads of a live cell that is not Null, by the column's kind: Int32/Int64, Float and
+    // DateTime, String.
+    qint64 IntValue(TRecordId id, int col) const;
+    double FloatValue(TRecordId id, int col) const;
+    QString StringValue(TRecordId id, int col) const;
     bool IsNull(TRecordId id, int col) const;
     TRecordValues Values(TRecordId id) const;
     // Typed comparison of one column of two records: Null first; strings by code point, or without
@@ -96,6 +113,8 @@ private:
 
     TRecordId NewSlot();
     void WriteValues(TRecordId id, const TRecordValues& values);
+    void WriteCell(TRecordId id, int col, const QVariant& v);
+    void PutString(Column& c, TRecordId id, const QString& s);
     void ReleaseSlot(TRecordId id);
     void NotifyInserted(TRecordId id, TRecordStoreListener* origin);
     void NotifyRemoved(TRecordId id, TRecordStoreListener* origin);

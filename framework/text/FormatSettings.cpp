@@ -60,9 +60,23 @@ int ScientificDigits(double value, int significant, char* digits, int& exponent)
 {
     // "d.ddddde+XX" with correct rounding, independent of the C locale.
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                 significant - 1);
-    const char* e = std::find(buf, r.ptr, 'e');
+    std::to_chars_result r;
+    const char* e = nullptr;
+    // Up to 15 digits, a value whose shortest exact form is no longer than asked already has
+    // those digits: half a unit of a double is below half a unit of the 15th digit. Finding the
+    // shortest form is much cheaper than rounding to a precision.
+    if (significant <= 15) {
+        r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+        e = std::find(buf, r.ptr, 'e');
+        const int shortest = int(e - buf) - (e - buf > 1 ? 1 : 0);
+        if (shortest > significant)
+            e = nullptr;
+    }
+    if (!e) {
+        r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                          significant - 1);
+        e = std::find(buf, r.ptr, 'e');
+    }
     int count = 0;
     for (const char* p = buf; p < e; ++p)
         if (*p != '.')
@@ -145,12 +159,46 @@ QString GeneralFormat(double value, int precision)
         precision = 17;
     if (value == 0)
         return QStringLiteral("0");
+    const char16_t dec = FormatSettings().DecimalSeparator.unicode();
+    // Amounts with up to four decimals: when n / 10^4 gives back the value exactly, that decimal
+    // is the value's shortest form and, having at most 15 digits, also its 15-digit rounding.
+    if (precision == 15 && std::fabs(value) < 1E10) {
+        const long long n = std::llround(value * 1E4);
+        if (n != 0 && double(n) / 1E4 == value) {
+            char16_t out[40];
+            int len = 0;
+            unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+            char tmp[24];
+            int t = 0;
+            while (u) {
+                tmp[t++] = char('0' + u % 10);
+                u /= 10;
+            }
+            while (t < 5)
+                tmp[t++] = '0'; // at least one integer digit before the four decimals
+            int frac = 0; // significant decimals: the lowest zeros are dropped
+            for (int i = 0; i < 4; ++i)
+                if (tmp[i] != '0') {
+                    frac = 4 - i;
+                    break;
+                }
+            if (n < 0)
+                out[len++] = u'-';
+            for (int i = t - 1; i >= 4; --i)
+                out[len++] = char16_t(tmp[i]);
+            if (frac) {
+                out[len++] = dec;
+                for (int i = 3; i >= 4 - frac; --i)
+                    out[len++] = char16_t(tmp[i]);
+            }
+            return QString(reinterpret_cast<const QChar*>(out), len);
+        }
+    }
     char digits[32];
     int exponent = 0;
     const int count = ScientificDigits(value, precision, digits, exponent);
     if (count == 0)
         return QStringLiteral("0");
-    const char16_t dec = FormatSettings().DecimalSeparator.unicode();
     char16_t out[64];
     int n = 0;
     if (std::signbit(value))
@@ -626,6 +674,22 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day)
     qint64 d = 0;
     int ms = 0;
     SplitDateTime(value, d, ms);
+    // Days to the proleptic Gregorian calendar in integers (days since 1970-01-01 shifted to an
+    // era starting 0000-03-01); the calendar has a year 0, so years before 1 go through QDate.
+    const qint64 z = d - 25569 + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int m = int(mp < 10 ? mp + 3 : mp - 9);
+    const qint64 y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    if (y >= 1 && y <= 9999) {
+        year = int(y);
+        month = m;
+        day = int(doy - (153 * mp + 2) / 5 + 1);
+        return;
+    }
     DayToDate(d).getDate(&year, &month, &day);
 }
 

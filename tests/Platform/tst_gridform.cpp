@@ -11,10 +11,12 @@
 #include "Common/UlvoSecurity.h"
 #include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
+#include "data/KvSqlMacros.h"
 #include "framework/db/ClientDataSet.h"
 #include "foundation/ErrorWindow.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -137,6 +139,8 @@ private slots:
     void replaceStringFromClientDataSet_data();
     void replaceStringFromClientDataSet();
     void reportTextsAndParameters();
+    void reportSqlMacrosFollowValueRules_data();
+    void reportSqlMacrosFollowValueRules();
     void markWithoutKeyField_data();
     void markWithoutKeyField();
     void innerMethodsWithoutAction();
@@ -599,6 +603,47 @@ void TGridFormTest::reportTextsAndParameters()
         if (c.Found)
             QCOMPARE(value, QString::fromUtf8(c.Value));
     }
+}
+
+void TGridFormTest::reportSqlMacrosFollowValueRules_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("refused"); // the macro the error names; empty when accepted
+    auto row = [](const char* AName, const char* ASql, const char* AExpected, const char* ARefused = "") {
+        QTest::newRow(AName) << QString::fromUtf8(ASql) << QString::fromUtf8(AExpected) << QString::fromUtf8(ARefused);
+    };
+    row("number in code", "WHERE ID = [MainQuery.ID]", "WHERE ID = 4");
+    row("grid field in code", "WHERE ID = [ID]", "WHERE ID = 4");
+    row("text in literal", "WHERE N = '[MainQuery.NAME]'", "WHERE N = 'Строка 4'");
+    row("apostrophe doubled", "WHERE W = '[SpecialClientDataSet.WHO]'", "WHERE W = 'O''Brien'");
+    row("text in code refused", "WHERE N = [MainQuery.NAME]", "", "MainQuery.NAME");
+    row("injection in code refused", "WHERE ID = [SpecialClientDataSet.EVIL]", "", "SpecialClientDataSet.EVIL");
+    row("injection in literal stays a value", "WHERE N = '[SpecialClientDataSet.EVIL]'", "WHERE N = '1 OR 1=1'");
+    row("null in code", "WHERE X = [SpecialClientDataSet.NOTHING]", "WHERE X = NULL");
+    row("selected field name", "ORDER BY [$SelectedFieldName$]", "ORDER BY NAME");
+    row("unknown stays", "WHERE X = [OTHER]", "WHERE X = [OTHER]");
+}
+
+// Record values in a report's source SQL go in by the SQL value rules, never as raw SQL.
+void TGridFormTest::reportSqlMacrosFollowValueRules()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QFETCH(QString, refused);
+    std::unique_ptr<TGridForm> f(Open());
+    QVERIFY(f->DataSet()->Locate(QStringLiteral("ID"), 4));
+    f->Component->DBGrid->SetSelectedIndex(1);
+    TClientDataSet special;
+    special.FieldDefs().Add(QStringLiteral("WHO"), ftString, 20);
+    special.FieldDefs().Add(QStringLiteral("EVIL"), ftString, 20);
+    special.FieldDefs().Add(QStringLiteral("NOTHING"), ftString, 20);
+    special.CreateDataSet();
+    special.AppendRecord({QStringLiteral("O'Brien"), QStringLiteral("1 OR 1=1"), QVariant()});
+    if (!refused.isEmpty())
+        KV_EXPECT_THROW(f->KvBaseExport1SqlReplace(sql, &special), EKvSqlMacroError, refused);
+    else
+        QCOMPARE(f->KvBaseExport1SqlReplace(sql, &special), expected);
 }
 
 void TGridFormTest::markWithoutKeyField_data()

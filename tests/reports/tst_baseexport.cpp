@@ -303,6 +303,24 @@ private slots:
         QCOMPARE(connects, 1);
     }
 
+    // Source SQL takes the SQL replacement when there is one (on the report and on its run copy);
+    // the text replacement stays for texts and file names.
+    void sourceSqlUsesTheSqlReplacement()
+    {
+        TKvBaseExport r;
+        r.OnParamReplace = [](QObject*, const QString& AText) { return QString(AText).replace("[X]", "text"); };
+        TExtKvMetaSource* plain = r.AddMetaSource("Plain");
+        QCOMPARE(plain->DoSQLTextReplace("where A = [X]"), QString("where A = text"));
+        r.OnSqlParamReplace = [](QObject*, const QString& AText) { return QString(AText).replace("[X]", "sql"); };
+        TExtKvMetaSource* head = r.AddMetaSource("Head");
+        QCOMPARE(head->DoSQLTextReplace("where A = [X]"), QString("where A = sql"));
+        QCOMPARE(r.DoParamReplace("[X].txt"), QString("text.txt"));
+        TKvBaseExport copy;
+        r.CopyInformationTo(&copy);
+        for (int i = 0; i < copy.DataSourceList().Count(); ++i)
+            QCOMPARE(copy.DataSourceList().Items(i)->DoSQLTextReplace("where A = [X]"), QString("where A = sql"));
+    }
+
     void outputNameAndFolder_data()
     {
         QTest::addColumn<QString>("templateName");

@@ -298,6 +298,49 @@ private slots:
         QVERIFY(!Between(text, "Настройки окон", "Функции (кнопки)").contains("Архив заказов"));
     }
 
+    // "Подготовить документацию по системе" in the editor with the default profile chosen: the
+    // list is saved without the default profile, and the document is written with it.
+    void editorAsksForTheSystemDocument()
+    {
+        TTestFolders folders;
+        const QString demo = folders.Root() + QStringLiteral("demo");
+        QProcess build;
+        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
+        QVERIFY(build.waitForFinished(60000));
+        QCOMPARE(build.exitCode(), 0);
+        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
+        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
+        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+        delete gUlvoApp;
+        gUlvoApp = new TKvUlvoApplication();
+        gUlvoApp->Prepare();
+        const QString out = folders.Root() + "by-editor.rtf";
+        QString profileFile;
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            profileFile = form.ProfileFileName();
+            QVERIFY(profileFile.startsWith(demo));
+            dialogs.ExpectModal("frmProfileListEdit", [&](QDialog* d) {
+                auto* editor = static_cast<TfrmProfileListEdit*>(d);
+                editor->AskForDocument(0);
+                return editor->result();
+            });
+            dialogs.ExpectMessage("Подготовить документацию по системе?", mrOk);
+            dialogs.ExpectFile(out);
+            form.actDocTune->trigger();
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        TKvIniFile ini(profileFile);
+        QCOMPARE(ini.ReadInteger("PROFILES", "COUNT", -1), 0);
+        const QString text = RtfText(out);
+        QVERIFY(text.contains("Общий перечень функций"));
+        QVERIFY(!Between(text, "Общий перечень функций", "Подключаемые модули").contains("Фильтр"));
+    }
+
     void missingLibraryFolderEndsTheRun()
     {
         TZuzWindow w;

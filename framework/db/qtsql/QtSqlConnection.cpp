@@ -502,6 +502,7 @@ void TQtSqlConnection::ForgetSchema()
 {
     FColumnCache.clear();
     FKeyCache.clear();
+    ++FSchemaVersion;
 }
 
 bool TQtSqlConnection::IsOpen() const

@@ -47,6 +47,7 @@ public:
     void Detach(IQtSqlStatementLink* statement);
     // A schema statement ran: table columns and keys are read anew.
     void ForgetSchema();
+    quint64 SchemaVersion() const override { return FSchemaVersion; }
     bool InTransaction() const { return FInTransaction; }
     void SetInTransaction(bool active) { FInTransaction = active; }
     [[noreturn]] void Fail(const QString& what, const QString& sql, const QString& driverText) const;
@@ -63,5 +64,6 @@ private:
     bool FInTransaction = false;
     std::unique_ptr<ISqlTransaction> FDefaultTransaction;
     QHash<QString, TSqlColumns> FColumnCache;
+    quint64 FSchemaVersion = 0;
     QHash<QString, QStringList> FKeyCache;
 };

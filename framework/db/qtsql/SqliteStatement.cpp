@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <limits>
+
 #include <sqlite3.h>
 
 namespace {
@@ -35,6 +37,27 @@ QVariant StorageValue(sqlite3_stmt* st, int i)
     }
 }
 
+// The usual "yyyy-mm-dd" text of a column, read in place; an invalid date for anything else.
+QDate IsoDate(sqlite3_stmt* st, int i)
+{
+    if (sqlite3_column_bytes(st, i) != 10)
+        return {};
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    auto digits = [p](int from, int count) {
+        int n = 0;
+        for (int k = from; k < from + count; ++k) {
+            if (p[k] < '0' || p[k] > '9')
+                return -1;
+            n = n * 10 + (p[k] - '0');
+        }
+        return n;
+    };
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (p[4] != '-' || p[7] != '-' || y <= 0 || !QDate::isValid(y, m, d))
+        return {};
+    return QDate(y, m, d);
+}
+
 // A column of the current row in the type of its field, as every cursor of the layer gives it.
 QVariant ColumnValue(sqlite3_stmt* st, int i, TFieldType t)
 {
@@ -60,21 +83,10 @@ QVariant ColumnValue(sqlite3_stmt* st, int i, TFieldType t)
         }
         break;
     case ftDate:
-        if (storage == SQLITE_TEXT && sqlite3_column_bytes(st, i) == 10) {
-            // The usual "yyyy-mm-dd" is read in place.
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-            auto digits = [p](int from, int count) {
-                int n = 0;
-                for (int k = from; k < from + count; ++k) {
-                    if (p[k] < '0' || p[k] > '9')
-                        return -1;
-                    n = n * 10 + (p[k] - '0');
-                }
-                return n;
-            };
-            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-            if (p[4] == '-' && p[7] == '-' && y > 0 && QDate::isValid(y, m, d))
-                return QVariant(QDate(y, m, d));
+        if (storage == SQLITE_TEXT) {
+            const QDate d = IsoDate(st, i);
+            if (d.isValid())
+                return QVariant(d);
         }
         return SqlValues::ParseDateValue(StorageValue(st, i), t);
     case ftTime:
@@ -116,6 +128,68 @@ public:
         row.resize(n);
         for (int i = 0; i < n; ++i)
             row[i] = ColumnValue(st, i, FColumns[i].DataType);
+        return true;
+    }
+    bool FetchInto(ISqlRowSink& sink) override
+    {
+        if (!FOwner || FAtEnd)
+            return false;
+        if (FPending)
+            FPending = false;
+        else if (!FOwner->Step()) {
+            FAtEnd = true;
+            return false;
+        }
+        sqlite3_stmt* st = FOwner->Handle();
+        const int n = FColumns.size();
+        for (int i = 0; i < n; ++i) {
+            const TFieldType t = FColumns[i].DataType;
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL:
+                sink.SetNull(i);
+                continue;
+            case SQLITE_INTEGER:
+                if (t == ftLargeint || t == ftAutoInc) {
+                    sink.SetInt64(i, sqlite3_column_int64(st, i));
+                    continue;
+                }
+                if (t == ftInteger) {
+                    const qint64 v = sqlite3_column_int64(st, i);
+                    if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
+                        sink.SetInt64(i, v);
+                        continue;
+                    }
+                }
+                if (t == ftFloat) {
+                    sink.SetDouble(i, sqlite3_column_double(st, i));
+                    continue;
+                }
+                break;
+            case SQLITE_FLOAT:
+                if (t == ftFloat) {
+                    sink.SetDouble(i, sqlite3_column_double(st, i));
+                    continue;
+                }
+                break;
+            case SQLITE_TEXT:
+                if (t == ftString || t == ftMemo || t == ftFixedChar) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                    sink.SetUtf8(i, text, sqlite3_column_bytes(st, i));
+                    continue;
+                }
+                if (t == ftDate) {
+                    const QDate d = IsoDate(st, i);
+                    if (d.isValid()) {
+                        sink.SetDate(i, d);
+                        continue;
+                    }
+                }
+                break;
+            default:
+                break;
+            }
+            sink.SetValue(i, ColumnValue(st, i, t));
+        }
         return true;
     }
     void Close() override
@@ -174,6 +248,7 @@ void TSqliteStatement::DetachCursor()
 
 void TSqliteStatement::Release()
 {
+    FDescribed = false;
     DetachCursor();
     if (FStmt) {
         sqlite3_finalize(FStmt);
@@ -242,6 +317,12 @@ TSqlColumns TSqliteStatement::Describe()
 {
     if (!FStmt)
         Prepare(FSql);
+    // Columns that all have a declared type depend only on the statement: kept until the
+    // statement is prepared again (also by SQLite itself after a schema change).
+    const int reprepared = sqlite3_stmt_status(FStmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (FDescribed && FDescribedReprepare == reprepared && FDescribedSchema == FConnection->SchemaVersion())
+        return FColumns;
+    bool declared = true;
     TSqlColumns cols;
     const int n = sqlite3_column_count(FStmt);
     cols.reserve(n);
@@ -251,6 +332,7 @@ TSqlColumns TSqliteStatement::Describe()
         if (decl && *decl)
             c = TQtSqlConnection::MapDeclaredType(QString::fromUtf8(decl));
         if (c.DataType == ftUnknown) {
+            declared = false;
             // No declared type: the storage class of the current (first) row decides.
             switch (sqlite3_column_type(FStmt, i)) {
             case SQLITE_INTEGER: c.DataType = ftLargeint; break;
@@ -274,6 +356,12 @@ TSqlColumns TSqliteStatement::Describe()
             }
         }
         cols.append(c);
+    }
+    FDescribed = declared;
+    if (declared) {
+        FColumns = cols;
+        FDescribedReprepare = reprepared;
+        FDescribedSchema = FConnection->SchemaVersion();
     }
     return cols;
 }

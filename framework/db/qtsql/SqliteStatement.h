@@ -58,4 +58,9 @@ private:
     TSqliteCursor* FCursor = nullptr;
     // Schema statements make the connection forget what it knew of tables.
     bool FChangesSchema = false;
+    // The last description, while it holds.
+    TSqlColumns FColumns;
+    bool FDescribed = false;
+    int FDescribedReprepare = 0;
+    quint64 FDescribedSchema = 0;
 };

@@ -1,10 +1,16 @@
 #include "framework/db/sql/CustomSQLDataSet.h"
 
+#include "framework/db/RecordStore.h"
+
+#include <functional>
+#include <limits>
+
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
+#include "framework/text/FormatSettings.h"
 
 #include <QRegularExpression>
 
@@ -229,24 +235,125 @@ void TCustomSQLDataSet::InternalOpen()
         FillFieldDefs(FColumns);
 }
 
+namespace {
+
+// Puts a fetched row straight into the record store: values whose type already is the column's
+// are written as they come, anything else goes through the data set's conversion.
+class TStoreRowSink : public ISqlRowSink {
+public:
+    TStoreRowSink(TRecordStore& store, const TFieldDefs& defs,
+                  std::function<QVariant(const QVariant&, TFieldType)> convert)
+        : FStore(store), FConvert(std::move(convert))
+    {
+        for (int i = 0; i < defs.Count(); ++i) {
+            FTypes.push_back(defs[i].DataType());
+            FKinds.push_back(ValueKindOf(defs[i].DataType()));
+        }
+    }
+    // The record being filled; made on the first value of a row.
+    TRecordId Row()
+    {
+        if (FRow == NoRecord)
+            FRow = FStore.BeginRow();
+        return FRow;
+    }
+    TRecordId Take()
+    {
+        const TRecordId id = Row();
+        FRow = NoRecord;
+        return id;
+    }
+    void Abandon()
+    {
+        if (FRow != NoRecord)
+            FStore.AbandonRow(FRow);
+        FRow = NoRecord;
+    }
+
+    void SetNull(int col) override
+    {
+        if (col < int(FKinds.size()))
+            Row();
+    }
+    void SetInt64(int col, qint64 v) override
+    {
+        if (col >= int(FKinds.size()))
+            return;
+        const TValueKind k = FKinds[size_t(col)];
+        if (k == TValueKind::Int64
+            || (k == TValueKind::Int32 && v >= std::numeric_limits<qint32>::min()
+                && v <= std::numeric_limits<qint32>::max()))
+            FStore.SetInt64(Row(), col, v);
+        else
+            SetValue(col, QVariant(qlonglong(v)));
+    }
+    void SetDouble(int col, double v) override
+    {
+        if (col >= int(FKinds.size()))
+            return;
+        if (FKinds[size_t(col)] == TValueKind::Float)
+            FStore.SetDouble(Row(), col, v);
+        else
+            SetValue(col, QVariant(v));
+    }
+    void SetUtf8(int col, const char* data, int size) override
+    {
+        if (col >= int(FKinds.size()))
+            return;
+        if (FKinds[size_t(col)] == TValueKind::String)
+            FStore.SetUtf8(Row(), col, data, size_t(size));
+        else
+            SetValue(col, QVariant(QString::fromUtf8(data, size)));
+    }
+    void SetDate(int col, const QDate& d) override
+    {
+        if (col >= int(FKinds.size()))
+            return;
+        if (FKinds[size_t(col)] == TValueKind::DateTime)
+            FStore.SetDouble(Row(), col, QDateToDateTime(d));
+        else
+            SetValue(col, QVariant(d));
+    }
+    void SetValue(int col, const QVariant& v) override
+    {
+        if (col >= int(FKinds.size()))
+            return;
+        const QVariant stored = FConvert(v, FTypes[size_t(col)]);
+        const TRecordId id = Row();
+        if (stored.isValid() && !stored.isNull())
+            FStore.SetValue(id, col, stored);
+    }
+
+private:
+    TRecordStore& FStore;
+    std::function<QVariant(const QVariant&, TFieldType)> FConvert;
+    std::vector<TFieldType> FTypes;
+    std::vector<TValueKind> FKinds;
+    TRecordId FRow = NoRecord;
+};
+
+} // namespace
+
 int TCustomSQLDataSet::InternalFetch(int count)
 {
-    if (!FCursor)
+    if (!FCursor || !Store())
         return 0;
-    const int n = FColumns.size();
-    const int defs = FieldDefs().Count();
+    TStoreRowSink sink(*Store(), FieldDefs(),
+                       [this](const QVariant& v, TFieldType t) { return StoreValue(v, t); });
     int fetched = 0;
-    QVariantList row;
-    TRecordValues rec(defs);
-    while (count < 0 || fetched < count) {
-        if (!FCursor->Fetch(row)) {
-            FCursor.reset();
-            break;
+    try {
+        while (count < 0 || fetched < count) {
+            if (!FCursor->FetchInto(sink)) {
+                sink.Abandon();
+                FCursor.reset();
+                break;
+            }
+            Store()->EndRow(sink.Take(), this);
+            ++fetched;
         }
-        for (int i = 0; i < defs; ++i)
-            rec[i] = i < n && i < row.size() ? StoreValue(row[i], FieldDefs()[i].DataType()) : QVariant();
-        AppendConvertedValues(rec);
-        ++fetched;
+    } catch (...) {
+        sink.Abandon();
+        throw;
     }
     return fetched;
 }
@@ -360,8 +467,11 @@ void TCustomSQLTable::InternalInitFieldDefs()
 
 void TCustomSQLTable::InternalOpen()
 {
-    // The statement text depends on the index and the master: built anew at each open.
-    Parsed() = TParsedSql{SelectText(), {}, false};
+    // The statement text depends on the index and the master: built anew at each open, and
+    // prepared again when it differs from the last one or the schema may have changed.
+    const QString text = SelectText();
+    const bool reuse = Prepared() && Parsed().Sql == text && FPreparedSchema == SqlConnection()->SchemaVersion();
+    Parsed() = TParsedSql{text, {}, false};
     FRangeValues.clear();
     TDataSource* src = MasterSource();
     TDataSet* master = src ? src->DataSet() : nullptr;
@@ -372,7 +482,9 @@ void TCustomSQLTable::InternalOpen()
             FRangeValues.append(f ? DriverValue(f->Value(), f->DataType()) : QVariant());
         }
     }
-    Unprepare();
+    if (!reuse)
+        Unprepare();
+    FPreparedSchema = SqlConnection()->SchemaVersion();
     if (FKeyFields.isEmpty())
         FKeyFields = SqlConnection()->PrimaryKey(FTableName.startsWith(QLatin1Char('"')) ? FTableName.mid(1, FTableName.size() - 2) : FTableName);
     TCustomSQLDataSet::InternalOpen();

@@ -145,5 +145,6 @@ private:
     QString FTableName;
     bool FForcedRefresh = false;
     QStringList FKeyFields;
+    quint64 FPreparedSchema = 0;
     QVariantList FRangeValues;
 };

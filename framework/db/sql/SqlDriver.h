@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QDate>
 #include <QVariant>
 #include <QVector>
 #include <memory>
@@ -22,13 +23,39 @@ struct TSqlColumn {
 };
 using TSqlColumns = QVector<TSqlColumn>;
 
+// Takes one row column by column. A cursor gives a column typed when its storage already has the
+// column's type, and otherwise as the value Fetch would give.
+class ISqlRowSink {
+public:
+    virtual ~ISqlRowSink() = default;
+    virtual void SetNull(int col) = 0;
+    virtual void SetInt64(int col, qint64 v) = 0;
+    virtual void SetDouble(int col, double v) = 0;
+    virtual void SetUtf8(int col, const char* data, int size) = 0;
+    virtual void SetValue(int col, const QVariant& v) = 0;
+    // A valid calendar date of a date column.
+    virtual void SetDate(int col, const QDate& d) { SetValue(col, QVariant(d)); }
+};
+
 class ISqlCursor {
 public:
     virtual ~ISqlCursor() = default;
     virtual const TSqlColumns& Columns() const = 0;
     // Reads the next row into row; false at the end.
     virtual bool Fetch(QVariantList& row) = 0;
+    // Reads the next row into sink; false at the end.
+    virtual bool FetchInto(ISqlRowSink& sink)
+    {
+        if (!Fetch(FRow))
+            return false;
+        for (int i = 0; i < FRow.size(); ++i)
+            sink.SetValue(i, FRow[i]);
+        return true;
+    }
     virtual void Close() = 0;
+
+private:
+    QVariantList FRow;
 };
 
 class ISqlTransaction;
@@ -83,6 +110,9 @@ public:
     virtual TSqlColumns TableColumns(const QString& table) = 0;
     virtual QStringList PrimaryKey(const QString& table) = 0;
     QStringList GetFieldNames(const QString& table);
+    // Changes whenever this connection may have seen the schema change; statements prepared
+    // before a change are prepared again.
+    virtual quint64 SchemaVersion() const { return 0; }
 
 private:
     quint64 FSerial;

@@ -2,7 +2,9 @@
 // through the framework's data set and through the sqlite3 library on the same rows.
 #include "SqliteBigTable.h"
 
+#include "framework/db/DataSource.h"
 #include "framework/db/bde/BdeDataSets.h"
+#include "framework/ui/DBGridModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,9 +63,12 @@ void BM_Sqlite3LastRow(benchmark::State& state)
     sqlite3_close(db);
 }
 
+// A table shown through the grid model, as the data grids show it.
 struct TGridFixture {
     TDatabase Db;
     TTable Table;
+    TDataSource Source;
+    TDBGridModel Model;
     TGridFixture()
     {
         Db.SetDriverName(QStringLiteral("STANDARD"));
@@ -72,14 +77,17 @@ struct TGridFixture {
         Table.SetDatabase(&Db);
         Table.SetTableName(QStringLiteral("T"));
         Table.SetIndexFieldNames(QStringLiteral("ID"));
+        Source.SetDataSet(&Table);
+        Model.SetDataSource(&Source);
     }
-    // What a grid shows of a row: the display text of every field.
+    // What a grid shows of a row: the display text of every column.
     int64_t ShowRows(int from, int count)
     {
         int64_t sum = 0;
-        for (int r = from; r < from + count && r < Table.RecordCount(); ++r)
-            for (int f = 0; f < Table.FieldCount(); ++f)
-                sum += Table.RecordDisplayText(r, Table.Fields(f)).size();
+        const int rows = Model.rowCount(), columns = Model.columnCount();
+        for (int r = from; r < from + count && r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                sum += Model.data(Model.index(r, c)).toString().size();
         return sum;
     }
 };

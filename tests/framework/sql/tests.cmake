@@ -10,5 +10,5 @@ add_library(kv_sqlbig STATIC ${KV_TEST_DIR}/SqliteBigTable.cpp ${KV_TEST_DIR}/Sq
 target_link_libraries(kv_sqlbig PUBLIC kvframework PkgConfig::SQLITE3)
 target_include_directories(kv_sqlbig PUBLIC ${KV_TEST_DIR})
 kv_test(tst_sql_grid SOURCES ${KV_TEST_DIR}/tst_sql_grid.cpp LIBS kv_sqlbig kvframework_ui kvframework_testsupport)
-kv_bench(bench_sqlite_grid SOURCES ${KV_TEST_DIR}/bench_sqlite_grid.cpp LIBS kv_sqlbig)
+kv_bench(bench_sqlite_grid SOURCES ${KV_TEST_DIR}/bench_sqlite_grid.cpp LIBS kv_sqlbig kvframework_ui)
 kv_test(tst_sqlite_statement SOURCES ${KV_TEST_DIR}/tst_sqlite_statement.cpp LIBS kvframework)

@@ -1,10 +1,33 @@
 // SQLite statements on the sqlite3 library: one statement per text, schema changes seen by
 // later statements, values in and out with their types, a cursor that lets go of its lock.
 #include "framework/db/DatabaseError.h"
+#include "framework/db/bde/BdeDataSets.h"
+#include "framework/db/bde/Database.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/db/sql/SqlMessages.h"
 
 #include <QtTest>
+
+// What a column of the record store keeps of a cursor's value: converted to the field's type
+// when it can be, else taken as the column's kind takes it.
+QVariant Stored(const QVariant& value, TFieldType type)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    QVariant c;
+    if (!ConvertToFieldType(value, type, c))
+        c = value;
+    if (!c.isValid() || c.isNull())
+        return {};
+    switch (ValueKindOf(type)) {
+    case TValueKind::Int32: return c.toInt();
+    case TValueKind::Int64: return c.toLongLong();
+    case TValueKind::Float:
+    case TValueKind::DateTime: return c.toDouble();
+    case TValueKind::String: return c.toString();
+    default: return c;
+    }
+}
 
 class TSqliteStatementTest : public QObject {
     Q_OBJECT
@@ -78,6 +101,73 @@ private slots:
         QCOMPARE(row[2].metaType().id(), int(QMetaType::QDate)); // a null keeps its column's type
         QVERIFY(!cur->Fetch(row));
         QVERIFY(!cur->Fetch(row));
+    }
+
+    // A data set reads rows straight into its store; every value must come out as the cursor's
+    // own row would give it, whatever the bytes in the file.
+    void dataSetRowsMatchCursorRows_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::newRow("plain") << "1, 'Anna', '2024-02-29', 1.25";
+        QTest::newRow("cyrillic") << "2, 'Ёлка в лесу', '1999-12-31', -0.1";
+        QTest::newRow("latin-1 letters") << "3, 'Café Müller', NULL, 3";
+        QTest::newRow("astral") << "4, 'a😀b', '2024-13-01', NULL";
+        QTest::newRow("byte order mark") << "5, CAST(X'EFBBBF41' AS TEXT), '24-1-1', 1e300";
+        QTest::newRow("malformed utf-8") << "6, CAST(X'41C328FF42E282' AS TEXT), 20240101, 7";
+        QTest::newRow("overlong and surrogate") << "7, CAST(X'C0AFEDA080' AS TEXT), '', 'x'";
+        QTest::newRow("empty and big") << "8, '', '2024-01-01 10:00:00', 123456789012.5";
+        QTest::newRow("integer out of range") << "5000000000, 'big key', NULL, 1";
+    }
+    void dataSetRowsMatchCursorRows()
+    {
+        QFETCH(QString, values);
+        FDb->ExecDirect(QStringLiteral("INSERT INTO T (ID, NAME, D, X) VALUES (") + values + QStringLiteral(")"));
+        auto sel = FDb->CreateStatement();
+        sel->Prepare(QStringLiteral("SELECT ID, NAME, D, X FROM T"));
+        auto cur = sel->Open({});
+        QVariantList row;
+        QVERIFY(cur->Fetch(row));
+        cur->Close();
+
+        TDatabase db;
+        db.SetDriverName(QStringLiteral("STANDARD"));
+        db.Params().Add(QStringLiteral("PATH=") + FFile);
+        db.Open();
+        TQuery q;
+        q.SetDatabase(&db);
+        q.SQL().SetText(QStringLiteral("SELECT ID, NAME, D, X FROM T"));
+        q.Open();
+        QCOMPARE(q.RecordCount(), 1);
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            TField* f = q.Fields(i);
+            const QVariant expected = Stored(row[i], f->DataType());
+            QCOMPARE(f->IsNull(), !expected.isValid());
+            QCOMPARE(f->Value().toString(), expected.toString());
+        }
+    }
+
+    void tableSeesItsNewColumnAfterReopen()
+    {
+        FDb->ExecDirect(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (1, 'a')"));
+        TDatabase db;
+        db.SetDriverName(QStringLiteral("STANDARD"));
+        db.Params().Add(QStringLiteral("PATH=") + FFile);
+        db.Open();
+        TTable t;
+        t.SetDatabase(&db);
+        t.SetTableName(QStringLiteral("T"));
+        t.Open();
+        QCOMPARE(t.FieldCount(), 4);
+        t.Close();
+        FDb->ExecDirect(QStringLiteral("ALTER TABLE T ADD COLUMN NOTE TEXT")); // another connection
+        FDb->ExecDirect(QStringLiteral("UPDATE T SET NOTE = 'n'"));
+        t.Open();
+        QCOMPARE(t.FieldCount(), 5);
+        QCOMPARE(t.FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("n"));
+        t.Close();
+        t.SetIndexFieldNames(QStringLiteral("NAME"));
+        t.Open();
+        QCOMPARE(t.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("a"));
     }
 
     void closedCursorReleasesTheFile()

@@ -25,6 +25,11 @@ private slots:
         QTest::newRow("two thirds rounds") << 2.0 / 3 << "0,666666666666667";
         QTest::newRow("integer") << 100.0 << "100";
         QTest::newRow("small fixed") << 0.0001 << "0,0001";
+        QTest::newRow("two decimals") << 0.15 << "0,15";
+        QTest::newRow("leading decimal zero") << -0.05 << "-0,05";
+        QTest::newRow("four decimals") << 123.4567 << "123,4567";
+        QTest::newRow("ten integer digits") << 9999999999.9999 << "9999999999,9999";
+        QTest::newRow("five decimals") << 1.00001 << "1,00001";
         QTest::newRow("tiny") << 1.5E-6 << "1,5E-6";
         QTest::newRow("tiny negative") << -2E-9 << "-2E-9";
         QTest::newRow("15 digits fixed") << 123456789012345.0 << "123456789012345";
@@ -39,6 +44,23 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(FloatToStr(value), text);
+    }
+
+    // Amounts with few decimals take a short road; it must agree with the general rounding.
+    void floatToStrAmounts()
+    {
+        quint64 seed = 12345;
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            const qint64 n = qint64(seed >> 20) % 100000000000000LL - 50000000000000LL;
+            const int scale = int(seed % 5);
+            const double value = double(n) / std::pow(10.0, scale + (i % 3) * 2);
+            QString expected = QString::number(value, 'g', 15);
+            if (expected.contains(QLatin1Char('e')))
+                continue;
+            expected.replace(QLatin1Char('.'), QLatin1Char(','));
+            QCOMPARE(FloatToStr(value), expected);
+        }
     }
 
     void floatToStrF()
@@ -254,6 +276,21 @@ private slots:
         int yy, mm, dd;
         DecodeDate(value, yy, mm, dd);
         QCOMPARE(QList<int>({yy, mm, dd}), QList<int>({y, m, d}));
+    }
+
+    // The calendar arithmetic of DecodeDate agrees with QDate on every day from year 1 to 9999
+    // and around both ends.
+    void decodeDateAgreesWithQDate()
+    {
+        const qint64 base = QDate(1899, 12, 30).toJulianDay();
+        for (qint64 jd = QDate(1, 1, 1).toJulianDay() - 400; jd <= QDate(9999, 12, 31).toJulianDay() + 400; ++jd) {
+            int y, m, d;
+            DecodeDate(double(jd - base), y, m, d);
+            int ey, em, ed;
+            QDate::fromJulianDay(jd).getDate(&ey, &em, &ed);
+            if (y != ey || m != em || d != ed)
+                QFAIL(qPrintable(QStringLiteral("day %1: %2-%3-%4, expected %5-%6-%7").arg(jd).arg(y).arg(m).arg(d).arg(ey).arg(em).arg(ed)));
+        }
     }
 
     void timeParts()
