@@ -1,4 +1,5 @@
 #include "Platform/MainForm.h"
+#include "Platform/KvQuickPanel.h"
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
@@ -95,6 +96,13 @@ QString ConfigFile(const QString& AName)
 QString PlatformIni()
 {
     return gUlvoApp ? gUlvoApp->PlatformLocalFile() : QString();
+}
+
+// The quick panel's section of the workstation file: per user.
+QString QuickPanelSection()
+{
+    const TKvUlvoSecurity* security = gUlvoApp ? gUlvoApp->Security() : nullptr;
+    return KvConfigSection + (security ? security->UserId() : QString());
 }
 
 std::unique_ptr<TFileLock>& ConfigLock()
@@ -274,6 +282,9 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     FStatusBar->FollowLongOperations(nullptr);
 
     FProfile = new TKvUlvoUserProfile(this);
+    FQuickPanel = new TKvQuickPanel(this);
+    addToolBar(Qt::TopToolBarArea, FQuickPanel);
+    FQuickPanel->hide();
     // F1 runs the help command.
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence(Qt::Key_F1));
@@ -337,7 +348,7 @@ void TMainForm::SetInfoPanelHeight(int AValue)
 void TMainForm::Init()
 {
     ShowStatus(QStringLiteral(" Инициализация..."));
-    FProfile->QuickPanel = nullptr;
+    FProfile->QuickPanel = FQuickPanel;
     FProfile->LoadFromFile(PlatformIni(), KvConfigSection);
     FProfile->ActivateSets();
     PrepareEnvironment();
@@ -377,6 +388,19 @@ void TMainForm::Init()
     FCashedWindow = nullptr;
     MakeApplicationTitle();
     MakeBackgroundPicture();
+    // The user's quick panel: the menu rows it runs, then the main window's own commands.
+    FQuickPanel->AddActionList = {actIntefaceDlg, actDateDlg, actAdminWnd, actChangeUser};
+    FQuickPanel->SetMainMenu(FMainMenu);
+    FQuickPanel->SetBitmapsBin(gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr);
+    FQuickPanel->LoadFromFile(PlatformIni(), QuickPanelSection());
+    FQuickPanel->Prepare();
+    FQuickPanel->SetShowCaptions(FProfile->ShowButtonCaptions);
+    FQuickPanel->setVisible(FProfile->QuickPanelMode);
+    if (FQuickPanel->contextMenuPolicy() != Qt::CustomContextMenu) {
+        FQuickPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(FQuickPanel, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& p) { popMain->popup(FQuickPanel->mapToGlobal(p)); });
+    }
 }
 
 void TMainForm::PrepareEnvironment()
@@ -1020,6 +1044,8 @@ QObject* TMainForm::INTERFACESET(QObject*, const QString&)
 {
     if (!FProfile->EditComponent())
         return nullptr;
+    FQuickPanel->SetShowCaptions(FProfile->ShowButtonCaptions);
+    FQuickPanel->setVisible(FProfile->QuickPanelMode);
     RebuildOpenedWindows();
     SetShowInfoPanel(FProfile->ShowEnvPanel);
     FProfile->ActivateSets();
@@ -1365,6 +1391,7 @@ bool TMainForm::FormClose()
         gUlvoApp->SaveEnvironment(FEnvironment, AllowAdmin());
     if (AllowAdmin())
         FMetaScript->SaveToFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
+    FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
     FProfile->SaveToFile(PlatformIni(), KvConfigSection);
     FConnector->ExecFinishScript();
     FConnector->Disconnect();

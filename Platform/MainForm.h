@@ -32,6 +32,7 @@ class TKvConnectionListAliases;
 class TKvRangeDialog;
 class TKvStatusBarProgress;
 class TKvUlvoUserProfile;
+class TKvQuickPanel;
 class TMainForm;
 struct TKvWindowKind;
 
@@ -91,6 +92,7 @@ public:
     TKvRangeDialog* RangeDialog() const { return FRangeDialog; }
     TKvStatusBarProgress* StatusBar() const { return FStatusBar; }
     TKvUlvoUserProfile* Profile() const { return FProfile; }
+    TKvQuickPanel* QuickPanel() const { return FQuickPanel; }
     QLabel* StatusPanel(int AIndex) const;
     QAction* actAdminWnd = nullptr;
     QAction* actChangeUser = nullptr;
@@ -229,6 +231,7 @@ private:
     QList<QLabel*> FPanels;
     QWidget* FInfoPanel = nullptr;
     TKvUlvoUserProfile* FProfile = nullptr;
+    TKvQuickPanel* FQuickPanel = nullptr;
     QPointer<TKvDataWindow> FCashedWindow;
     QPointer<TKvDataWindow> FLastOpened; // the window the last opener created
     QStringList FWindowTabs;

@@ -42,4 +42,9 @@ if [[ ! -f "$workstation" ]]; then
   mkdir -p "$(dirname "$workstation")"
   printf '[AUTHORIZATION_PROGRAMM_CONFIG]\r\nAPPLICATION_PATH_REMOTE_CFG=%s\r\nAPPLICATION_PATH_REMOTE_ID=DEMO\r\n' \
     "$target/config" > "$workstation"
+  # The quick panels of the administrator (no user code) and of the manager (code 1): orders,
+  # then the customers and the goods.
+  quick='APP_QUICK_PANEL_LAYOUT=0\r\nCOUNT=4\r\nITEM_CODE_0=10\r\nITEM_CODE_1=-1\r\nITEM_CODE_2=1\r\nITEM_CODE_3=2\r\nDOCKABLE=1\r\n'
+  printf "$quick" >> "$workstation"
+  printf "\r\n[AUTHORIZATION_PROGRAMM_CONFIG1]\r\n$quick" >> "$workstation"
 fi

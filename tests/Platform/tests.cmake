@@ -71,3 +71,6 @@ kv_test(tst_adminwindow SOURCES ${KV_TEST_DIR}/tst_adminwindow.cpp ${KV_TEST_DIR
 # The planning grid, tree and component.
 kv_test(tst_planning SOURCES ${KV_TEST_DIR}/tst_planning.cpp LIBS kvplatform kvframework_testsupport)
 kv_test(tst_planwindow SOURCES ${KV_TEST_DIR}/tst_planwindow.cpp LIBS kvplatform kvdata kvframework_testsupport)
+# The quick panel of the main window and its editor.
+kv_test(tst_quickpanel SOURCES ${KV_TEST_DIR}/tst_quickpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvframework_testsupport)

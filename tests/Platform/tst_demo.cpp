@@ -3,6 +3,7 @@
 #include "PlatformFixture.h"
 
 #include "Common/KvEnvironment.h"
+#include "Platform/KvQuickPanel.h"
 #include "Platform/KvWindowKinds.h"
 #include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -94,6 +95,20 @@ private slots:
         // The orders window opens at start-up ("AUTO").
         QCOMPARE(form->MdiChildren().size(), 1);
         QCOMPARE(form->MdiChildren()[0]->Caption(), QStringLiteral("Документы - Заказы"));
+        // The quick panel of the workstation: orders, then customers and goods, then the main
+        // window's own commands.
+        TKvQuickPanel* bar = form->QuickPanel();
+        QVERIFY(bar && bar->isVisible());
+        QList<int> codes;
+        QStringList captions;
+        for (QAction* a : bar->Buttons())
+            if (!bar->IsActionButton(a)) {
+                codes << TKvQuickPanel::ButtonCode(a);
+                captions << a->text();
+            }
+        QCOMPARE(codes, QList<int>({10, -1, 1, 2, -1}));
+        QCOMPARE(captions.first(), QStringLiteral("Документы - Заказы"));
+        QVERIFY(bar->IsActionButton(form->actIntefaceDlg));
         CloseForm(form);
     }
 

@@ -1,0 +1,367 @@
+#include "Platform/QuickPanelEdit.h"
+
+#include "Common/KvBitmapsBin.h"
+#include "Common/UlvoUserProfileEdit.h"
+#include "Platform/ChooseMenuItem.h"
+#include "Platform/KvMenuDataSet.h"
+#include "foundation/KvComPanel.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCodeRole = Qt::UserRole;
+constexpr int kPictureRole = Qt::UserRole + 1;
+const QString kSeparatorText = QStringLiteral("Разделитель");
+
+} // namespace
+
+// ---- the tree ----
+
+TKvQuickPanelTree::TKvQuickPanelTree(QWidget* AParent) : QTreeWidget(AParent)
+{
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+}
+
+void TKvQuickPanelTree::MoveNode(QTreeWidgetItem* ADragged, QTreeWidgetItem* ATarget)
+{
+    if (!ADragged || !ATarget || ADragged == ATarget)
+        return;
+    const int from = indexOfTopLevelItem(ADragged);
+    const int to = indexOfTopLevelItem(ATarget);
+    if (from < 0 || to < 0)
+        return;
+    if (to == from + 1) {
+        // The target directly follows: it goes before the dragged node.
+        takeTopLevelItem(to);
+        insertTopLevelItem(from, ATarget);
+    } else {
+        takeTopLevelItem(from);
+        insertTopLevelItem(indexOfTopLevelItem(ATarget), ADragged);
+    }
+    setCurrentItem(ADragged);
+}
+
+void TKvQuickPanelTree::dragMoveEvent(QDragMoveEvent* AEvent)
+{
+    AEvent->acceptProposedAction();
+}
+
+void TKvQuickPanelTree::dropEvent(QDropEvent* AEvent)
+{
+    AEvent->setDropAction(Qt::IgnoreAction);
+    AEvent->accept();
+    MoveNode(currentItem(), itemAt(AEvent->position().toPoint()));
+}
+
+// ---- the editor ----
+
+TfrmQuickPanelEdit::TfrmQuickPanelEdit(QWidget* AOwner) : QDialog(AOwner)
+{
+    setObjectName(QStringLiteral("frmQuickPanelEdit"));
+    setWindowTitle(QStringLiteral("Настройка панели быстрого доступа"));
+    resize(696, 480);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto action = [this](const char* name, const QString& caption, const QString& hint, const QKeySequence& key) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        addAction(a);
+        return a;
+    };
+    ChooseMenuItemAction = action("ChooseMenuItemAction", QStringLiteral("Пункт меню"),
+                                  QStringLiteral("Выбрать ссылку на пункт меню"), QKeySequence(Qt::Key_F3));
+    ChoosePictureAction = action("ChoosePictureAction", QStringLiteral("Картинка"),
+                                 QStringLiteral("Выбрать картинку для кнопки"), QKeySequence(Qt::Key_F4));
+    AddButtonAction =
+        action("AddButton", QStringLiteral("Добавить"), QStringLiteral("Добавить кнопку"), QKeySequence(Qt::Key_F2));
+    ActionAddDelimiter = action("ActionAddDelimiter", QStringLiteral("Добавить разделитель"),
+                                QStringLiteral("Добавить разделитель"), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    DellButon = action("DellButon", QStringLiteral("Удалить"), QStringLiteral("Удалить кнопку"), QKeySequence(Qt::Key_F8));
+    actDragMode = action("actDragMode", QStringLiteral("Перетаскивание"), QStringLiteral("Разрешить перетаскивать панель"),
+                         QKeySequence());
+    actDragMode->setCheckable(true);
+    actAlign = action("actAlign", QStringLiteral("Выравнивание"), QStringLiteral("Выравнивание"),
+                      QKeySequence(Qt::CTRL | Qt::Key_T));
+    actTop = action("actTop", QStringLiteral("Сверху"), QStringLiteral("Сверху"), QKeySequence());
+    actRight = action("actRight", QStringLiteral("Справа"), QStringLiteral("Справа"), QKeySequence());
+    actBottom = action("actBottom", QStringLiteral("Снизу "), QStringLiteral("Снизу "), QKeySequence());
+    actLeft = action("actLeft", QStringLiteral("Слева"), QStringLiteral("Слева"), QKeySequence());
+    for (QAction* a : {actTop, actRight, actBottom, actLeft})
+        a->setCheckable(true);
+
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar->addActions({ChooseMenuItemAction, ChoosePictureAction, AddButtonAction, ActionAddDelimiter, DellButon});
+    ToolBar->addSeparator();
+    ToolBar->addActions({actDragMode, actAlign});
+    layout->addWidget(ToolBar);
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    PopupMenu->addActions({ChooseMenuItemAction, ChoosePictureAction, AddButtonAction, ActionAddDelimiter, DellButon});
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(actDragMode);
+    QMenu* placement = PopupMenu->addMenu(QStringLiteral("Расположение"));
+    placement->addActions({actTop, actRight, actBottom, actLeft});
+
+    TreeView = new TKvQuickPanelTree(this);
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(TreeView, 1);
+    ComPanel = new TKvComPanel(this);
+    ComPanel->setObjectName(QStringLiteral("ComPanel"));
+    layout->addWidget(ComPanel);
+
+    KvConnect(TreeView, &QWidget::customContextMenuRequested, this,
+              [this](const QPoint& p) { PopupMenu->popup(TreeView->viewport()->mapToGlobal(p)); });
+    KvConnect(TreeView, &QTreeWidget::currentItemChanged, this, [this](auto&&...) { UpdateActions(); });
+    KvConnect(ChooseMenuItemAction, &QAction::triggered, this, [this](bool) { ChooseMenuItem(); });
+    KvConnect(ChoosePictureAction, &QAction::triggered, this, [this](bool) { ChoosePicture(); });
+    KvConnect(AddButtonAction, &QAction::triggered, this, [this](bool) { AddButton(); });
+    KvConnect(ActionAddDelimiter, &QAction::triggered, this, [this](bool) { AddDelimiter(); });
+    KvConnect(DellButon, &QAction::triggered, this, [this](bool) { DeleteButton(); });
+    KvConnect(actDragMode, &QAction::triggered, this, [this](bool) { ToggleDragMode(); });
+    KvConnect(actAlign, &QAction::triggered, this, [this](bool) { RotateAlign(); });
+    KvConnect(actTop, &QAction::triggered, this, [this](bool) { SetAlign(qaTop); });
+    KvConnect(actRight, &QAction::triggered, this, [this](bool) { SetAlign(qaRight); });
+    KvConnect(actBottom, &QAction::triggered, this, [this](bool) { SetAlign(qaBottom); });
+    KvConnect(actLeft, &QAction::triggered, this, [this](bool) { SetAlign(qaLeft); });
+    UpdateActions();
+}
+
+int TfrmQuickPanelEdit::NodeCode(const QTreeWidgetItem* ANode)
+{
+    return ANode ? ANode->data(0, kCodeRole).toInt() : -1;
+}
+
+int TfrmQuickPanelEdit::NodePicture(const QTreeWidgetItem* ANode)
+{
+    bool ok = false;
+    const int index = ANode ? ANode->data(0, kPictureRole).toInt(&ok) : -1;
+    return ok ? index : -1;
+}
+
+void TfrmQuickPanelEdit::SetNodePicture(QTreeWidgetItem* ANode, int APicture)
+{
+    ANode->setData(0, kPictureRole, APicture);
+    if (FBitmapsBin && APicture >= 0 && APicture < FBitmapsBin->Count())
+        ANode->setIcon(0, QIcon(FBitmapsBin->GetPixmap(APicture)));
+    else
+        ANode->setIcon(0, QIcon());
+}
+
+QTreeWidgetItem* TfrmQuickPanelEdit::NewNode(const QString& AText, int ACode, int APicture)
+{
+    auto* node = new QTreeWidgetItem(QStringList{AText});
+    node->setFlags((node->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled) & ~Qt::ItemIsEditable);
+    node->setData(0, kCodeRole, ACode);
+    SetNodePicture(node, APicture);
+    TreeView->addTopLevelItem(node);
+    return node;
+}
+
+void TfrmQuickPanelEdit::UpdateActions()
+{
+    QTreeWidgetItem* node = TreeView->currentItem();
+    const bool entry = node && node->text(0) != kSeparatorText;
+    ChooseMenuItemAction->setEnabled(entry);
+    ChoosePictureAction->setEnabled(entry);
+}
+
+void TfrmQuickPanelEdit::SetAlign(TKvQuickPanelAlign AValue)
+{
+    FAlign = AValue;
+    actTop->setChecked(AValue == qaTop);
+    actRight->setChecked(AValue == qaRight);
+    actBottom->setChecked(AValue == qaBottom);
+    actLeft->setChecked(AValue == qaLeft);
+}
+
+void TfrmQuickPanelEdit::RotateAlign()
+{
+    switch (FAlign) {
+    case qaTop:
+        SetAlign(qaRight);
+        break;
+    case qaRight:
+        SetAlign(qaBottom);
+        break;
+    case qaBottom:
+        SetAlign(qaLeft);
+        break;
+    case qaLeft:
+        SetAlign(qaTop);
+        break;
+    }
+}
+
+void TfrmQuickPanelEdit::ToggleDragMode()
+{
+    FDockable = !FDockable;
+    actDragMode->setChecked(FDockable);
+}
+
+void TfrmQuickPanelEdit::Tune()
+{
+    TreeView->clear();
+    if (!FQuickPanel)
+        return;
+    FBitmapsBin = FQuickPanel->BitmapsBin();
+    for (QAction* button : FQuickPanel->Buttons()) {
+        if (FQuickPanel->IsActionButton(button))
+            continue;
+        if (button->isSeparator())
+            NewNode(kSeparatorText, -1, -1);
+        else
+            NewNode(button->text(), TKvQuickPanel::ButtonCode(button), TKvQuickPanel::ButtonPicture(button));
+    }
+    FDockable = FQuickPanel->Dockable();
+    actDragMode->setChecked(FDockable);
+    SetAlign(FQuickPanel->Align());
+    UpdateActions();
+}
+
+bool TfrmQuickPanelEdit::RunEdit()
+{
+    if (FQuickPanel) {
+        FMenu = FQuickPanel->MainMenu();
+        FBitmapsBin = FQuickPanel->BitmapsBin();
+        QPointer<TKvQuickPanel> bar(FQuickPanel);
+        FButtonProcedrue = [bar](QObject* Sender) {
+            if (bar)
+                bar->UserButtonClick(Sender);
+        };
+    }
+    return Dialogs().ExecModal(this) == mrOk;
+}
+
+void TfrmQuickPanelEdit::Apply()
+{
+    if (!FQuickPanel)
+        return;
+    FQuickPanel->ClearButtons();
+    const int count = TreeView->topLevelItemCount();
+    // The nodes from the last to the first, each before those already there: in tree order.
+    QList<QTreeWidgetItem*> kept;
+    for (int i = count - 1; i >= 0; --i) {
+        QTreeWidgetItem* node = TreeView->topLevelItem(i);
+        if (NodeCode(node) == -1 && (i == 0 || i == count - 1))
+            continue;
+        kept.prepend(node);
+    }
+    for (QTreeWidgetItem* node : kept) {
+        if (NodeCode(node) == -1)
+            FQuickPanel->AddSeparatorButton();
+        else
+            FQuickPanel->AddMenuButton(NodeCode(node), node->text(0), NodePicture(node), FButtonProcedrue);
+    }
+    FQuickPanel->SetAlign(FAlign);
+    FQuickPanel->SetDockable(FDockable);
+    FQuickPanel->Prepare();
+}
+
+void TfrmQuickPanelEdit::AddButton()
+{
+    QTreeWidgetItem* node = NewNode(QString(), 0, -1);
+    TreeView->setCurrentItem(node);
+    if (!ChooseMenuItem())
+        delete node;
+}
+
+bool TfrmQuickPanelEdit::ChooseMenuItem()
+{
+    QTreeWidgetItem* node = TreeView->currentItem();
+    if (!node || !FMenu)
+        return false;
+    int code = NodeCode(node);
+    if (!TChooseMenuItem::Choose(code, FMenu, QString(), false, this))
+        return false;
+    if (!FMenu->LocateCode(code))
+        return false;
+    node->setData(0, kCodeRole, code);
+    node->setText(0, FMenu->Group() + QStringLiteral(" - ") + FMenu->Name());
+    SetNodePicture(node, FBitmapsBin ? FBitmapsBin->GetIndexByName(QStringLiteral("MAIN_MENU_PIC_") + FMenu->RunType())
+                                     : -1);
+    UpdateActions();
+    return true;
+}
+
+void TfrmQuickPanelEdit::ChoosePicture()
+{
+    QTreeWidgetItem* node = TreeView->currentItem();
+    if (!node || !FBitmapsBin)
+        return;
+    QString name = FBitmapsBin->GetName(NodePicture(node));
+    if (FBitmapsBin->ChoosePicture(name))
+        SetNodePicture(node, FBitmapsBin->GetIndexByName(name));
+}
+
+void TfrmQuickPanelEdit::AddDelimiter()
+{
+    NewNode(kSeparatorText, -1, -1);
+}
+
+void TfrmQuickPanelEdit::DeleteButton()
+{
+    QTreeWidgetItem* node = TreeView->currentItem();
+    if (!node)
+        return;
+    if (Dialogs().MessageBox(windowTitle(), QStringLiteral("Удалить кнопку '") + node->text(0) + QStringLiteral("'?"),
+                             mbYes | mbNo, mtConfirmation) == mrYes)
+        delete node;
+    UpdateActions();
+}
+
+// ---- the profile editor's seam ----
+
+namespace {
+
+class TQuickPanelEditorAdapter : public TKvQuickPanelEditor {
+public:
+    TQuickPanelEditorAdapter(TKvQuickPanel* APanel, QWidget* AParent) : FForm(new TfrmQuickPanelEdit(AParent))
+    {
+        FForm->SetQuickPanel(APanel);
+        FForm->Tune();
+    }
+    ~TQuickPanelEditorAdapter() override { delete FForm.data(); }
+    bool Execute() override { return FForm && FForm->RunEdit(); }
+    void Apply() override
+    {
+        if (FForm)
+            FForm->Apply();
+    }
+
+private:
+    QPointer<TfrmQuickPanelEdit> FForm;
+};
+
+const bool kvQuickPanelEditorRegistered [[maybe_unused]] = [] {
+    KvSetQuickPanelEditorFactory([](QObject* APanel, QWidget* AParent) -> std::unique_ptr<TKvQuickPanelEditor> {
+        auto* panel = qobject_cast<TKvQuickPanel*>(APanel);
+        if (!panel)
+            return nullptr;
+        return std::make_unique<TQuickPanelEditorAdapter>(panel, AParent);
+    });
+    return true;
+}();
+
+} // namespace

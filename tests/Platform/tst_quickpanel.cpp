@@ -1,0 +1,318 @@
+// The quick panel: its saved entries against the menu table (missing, hidden and disabled rows,
+// separators at the edges), saving and loading again, the click of a button, the edge a drop
+// docks to, the editor's tree (drag and drop, apply) reached through the user profile's editor,
+// and the bar of the running main window kept in the workstation file.
+#include "PlatformFixture.h"
+
+#include "Common/UlvoSecurity.h"
+#include "Common/UlvoUserProfile.h"
+#include "Common/UlvoUserProfileEdit.h"
+#include "Platform/KvMenuDataSet.h"
+#include "Platform/KvQuickPanel.h"
+#include "Platform/QuickPanelEdit.h"
+#include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kSection = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG1");
+
+// The bar's entries as codes (-1 for a separator).
+QList<int> Codes(const TKvQuickPanel& bar, bool withActions = false)
+{
+    QList<int> r;
+    for (QAction* a : bar.Buttons())
+        if (withActions || !bar.IsActionButton(a))
+            r << TKvQuickPanel::ButtonCode(a);
+    return r;
+}
+
+} // namespace
+
+class TestQuickPanel : public QObject {
+    Q_OBJECT
+    QTemporaryDir FDir;
+    TKvMenuDataSet FMenu;
+    QString FFile;
+
+    void WriteEntries(const QList<int>& codes)
+    {
+        QFile::remove(FFile);
+        TKvIniFile ini(FFile);
+        ini.WriteInteger(kSection, "COUNT", codes.size());
+        for (int i = 0; i < codes.size(); ++i)
+            ini.WriteInteger(kSection, "ITEM_CODE_" + QString::number(i), codes[i]);
+        ini.UpdateFile();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TConfigFolderBuilder cfg(FDir.path() + QStringLiteral("/cfg/"));
+        WriteMenu(cfg, {{"Справочники", "Клиенты", "GridWindow", "", 5, "", ""},
+                        {"Документы", "Заказы", "MasterDetailWindow", "", 7, "", ""},
+                        {"Документы", "Скрытый", "GridWindow", "", 8, "HIDE", ""},
+                        {"Документы", "Закрытый", "GridWindow", "", 9, "DISABLE", ""},
+                        {"Документы", "Прочий", "GridWindow", "", 10, "hide", ""}});
+        cfg.Write();
+        FMenu.LoadFromFile(FDir.path() + QStringLiteral("/cfg/menu.ini"), QStringLiteral("MAIN_MENU"));
+        FFile = FDir.path() + QStringLiteral("/platform.ini");
+    }
+
+    void loadKeepsWhatTheMenuAllows_data()
+    {
+        QTest::addColumn<QList<int>>("saved");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("edge separators dropped") << QList<int>{-1, 5, -1, 7, -1} << QList<int>{5, -1, 7};
+        QTest::newRow("hidden row and the separator before it")
+            << QList<int>{5, -1, 8, 7} << QList<int>{5, 7};
+        QTest::newRow("disabled row") << QList<int>{9, 5} << QList<int>{5};
+        QTest::newRow("switch in another case is no switch") << QList<int>{10} << QList<int>{10};
+        QTest::newRow("missing row") << QList<int>{5, 99, 7} << QList<int>{5, 7};
+        QTest::newRow("action buttons of an earlier save") << QList<int>{5, -1, 0, 0} << QList<int>{5, -1};
+        QTest::newRow("nothing saved") << QList<int>{} << QList<int>{};
+    }
+    void loadKeepsWhatTheMenuAllows()
+    {
+        QFETCH(QList<int>, saved);
+        QFETCH(QList<int>, shown);
+        WriteEntries(saved);
+        TKvQuickPanel bar;
+        bar.SetMainMenu(&FMenu);
+        bar.LoadFromFile(FFile, kSection);
+        QCOMPARE(Codes(bar), shown);
+        if (shown.contains(7)) {
+            QAction* orders = bar.Buttons().at(shown.indexOf(7));
+            QCOMPARE(orders->text(), QStringLiteral("Документы - Заказы"));
+            QCOMPARE(orders->toolTip(), QStringLiteral("Документы - Заказы"));
+        }
+    }
+
+    void saveAndLoadAgain()
+    {
+        QMainWindow form;
+        auto* bar = new TKvQuickPanel(&form);
+        form.addToolBar(bar);
+        QAction settings(QStringLiteral("Настройка интерфейса"));
+        QAction period(QStringLiteral("Диапазон дат"));
+        bar->AddActionList = {&settings, &period};
+        bar->SetMainMenu(&FMenu);
+        bar->AddMenuButton(7, QStringLiteral("Документы - Заказы"), -1);
+        bar->AddMenuButton(5, QStringLiteral("Справочники - Клиенты"), -1);
+        bar->Prepare();
+        // A separator before the actions, which are buttons of their own.
+        QCOMPARE(Codes(*bar, true), QList<int>({7, 5, -1, 0, 0}));
+        QCOMPARE(bar->ParentForm(), &form);
+        bar->SetAlign(qaLeft);
+        QCOMPARE(form.toolBarArea(bar), Qt::LeftToolBarArea);
+        bar->SetDockable(true);
+        QFile::remove(FFile);
+        bar->SaveToFile(FFile, kSection);
+        {
+            TKvIniFile ini(FFile);
+            QCOMPARE(ini.ReadInteger(kSection, "COUNT", 0), 5);
+            QCOMPARE(ini.ReadInteger(kSection, "APP_QUICK_PANEL_LAYOUT", -1), 2);
+            QCOMPARE(ini.ReadInteger(kSection, "ITEM_CODE_3", -1), 0);
+            QVERIFY(ini.ReadBool(kSection, "DOCKABLE", false));
+        }
+        QMainWindow other;
+        auto* again = new TKvQuickPanel(&other);
+        other.addToolBar(again);
+        again->SetMainMenu(&FMenu);
+        again->AddActionList = {&settings, &period};
+        again->LoadFromFile(FFile, kSection);
+        // The actions' entries are dropped; the separator before them stays, so a prepared bar
+        // saves the same entries again.
+        QCOMPARE(Codes(*again), QList<int>({7, 5, -1}));
+        again->Prepare();
+        QCOMPARE(Codes(*again, true), QList<int>({7, 5, -1, 0, 0}));
+        QCOMPARE(again->Align(), qaLeft);
+        QCOMPARE(other.toolBarArea(again), Qt::LeftToolBarArea);
+        QVERIFY(again->Dockable() && again->isMovable());
+        // No file name: nothing is read or written.
+        again->LoadFromFile(FDir.path() + QLatin1Char('/'), kSection);
+        QCOMPARE(Codes(*again, true), QList<int>({7, 5, -1, 0, 0}));
+    }
+
+    void clickRunsTheMenuRow()
+    {
+        TKvQuickPanel bar;
+        bar.SetMainMenu(&FMenu);
+        QObject* sender = nullptr;
+        TKvMenuLaunchType launch = ltDesign;
+        FMenu.RunMenuProgram = [&](QObject* s, TKvMenuLaunchType t) {
+            sender = s;
+            launch = t;
+            return true;
+        };
+        QAction* orders = bar.AddMenuButton(7, QStringLiteral("Документы - Заказы"), -1);
+        bar.UserButtonClick(orders);
+        QCOMPARE(sender, orders);
+        QCOMPARE(launch, ltCommon);
+        QCOMPARE(FMenu.Code(), 7);
+        KV_EXPECT_THROW(bar.UserButtonClick(bar.AddMenuButton(8, "x", -1)), EKvException,
+                        QStringLiteral("Пункт меню 'Документы-Скрытый' не доступен."));
+        KV_EXPECT_THROW(bar.UserButtonClick(bar.AddMenuButton(9, "x", -1)), EKvException,
+                        QStringLiteral("Пункт меню 'Документы-Закрытый' не доступен."));
+        KV_EXPECT_THROW(bar.UserButtonClick(bar.AddMenuButton(42, "x", -1)), EKvException,
+                        QStringLiteral("Пункт меню не найден"));
+        FMenu.RunMenuProgram = nullptr;
+    }
+
+    void dropDocksAtTheNearestEdge_data()
+    {
+        QTest::addColumn<QPoint>("drop");
+        QTest::addColumn<int>("align");
+        // A form of 800 x 600: the quarter points at 200 and 600, the middle at 300.
+        QTest::newRow("upper half between the quarters") << QPoint(400, 100) << int(qaTop);
+        QTest::newRow("lower half between the quarters") << QPoint(400, 500) << int(qaBottom);
+        QTest::newRow("left of the first quarter") << QPoint(100, 100) << int(qaLeft);
+        QTest::newRow("right of the last quarter") << QPoint(700, 500) << int(qaRight);
+        QTest::newRow("on a quarter point") << QPoint(200, 100) << int(qaRight);
+        QTest::newRow("on the middle line") << QPoint(400, 300) << int(qaRight);
+    }
+    void dropDocksAtTheNearestEdge()
+    {
+        QFETCH(QPoint, drop);
+        QFETCH(int, align);
+        QCOMPARE(int(TKvQuickPanel::DockAlignAt(QSize(800, 600), drop.x(), drop.y())), align);
+    }
+
+    void treeDragAndDrop()
+    {
+        TfrmQuickPanelEdit form;
+        TKvQuickPanel bar;
+        bar.AddMenuButton(5, "a", -1);
+        bar.AddMenuButton(7, "b", -1);
+        bar.AddMenuButton(10, "c", -1);
+        form.SetQuickPanel(&bar);
+        form.Tune();
+        auto codes = [&form]() {
+            QList<int> r;
+            for (int i = 0; i < form.TreeView->topLevelItemCount(); ++i)
+                r << TfrmQuickPanelEdit::NodeCode(form.TreeView->topLevelItem(i));
+            return r;
+        };
+        QTreeWidget* tree = form.TreeView;
+        // The target right after the dragged node goes before it; any other target takes the
+        // dragged node before itself.
+        form.TreeView->MoveNode(tree->topLevelItem(0), tree->topLevelItem(1));
+        QCOMPARE(codes(), QList<int>({7, 5, 10}));
+        form.TreeView->MoveNode(tree->topLevelItem(2), tree->topLevelItem(0));
+        QCOMPARE(codes(), QList<int>({10, 7, 5}));
+        form.TreeView->MoveNode(tree->topLevelItem(0), tree->topLevelItem(2));
+        QCOMPARE(codes(), QList<int>({7, 10, 5}));
+        // The edge actions: exactly one ticked; the rotation goes top, right, bottom, left.
+        form.SetAlign(qaTop);
+        form.RotateAlign();
+        QCOMPARE(form.Align(), qaRight);
+        QVERIFY(form.actRight->isChecked() && !form.actTop->isChecked());
+        form.RotateAlign();
+        form.RotateAlign();
+        form.RotateAlign();
+        QCOMPARE(form.Align(), qaTop);
+    }
+
+    // The profile editor's "Настройка": Cancel leaves the bar as it was even after the profile's
+    // OK; OK with changes rebuilds it on the profile's OK only.
+    void editThroughTheProfileEditor()
+    {
+        TTestDialogService dialogs;
+        QMainWindow main;
+        auto* bar = new TKvQuickPanel(&main);
+        main.addToolBar(bar);
+        bar->SetMainMenu(&FMenu);
+        QAction settings(QStringLiteral("Настройка интерфейса"));
+        bar->AddActionList = {&settings};
+        bar->AddMenuButton(5, QStringLiteral("Справочники - Клиенты"), -1);
+        bar->AddMenuButton(7, QStringLiteral("Документы - Заказы"), -1);
+        bar->Prepare();
+        TKvUlvoUserProfile profile;
+        profile.QuickPanel = bar;
+        profile.QuickPanelMode = true;
+        {
+            TfrmUserProfile editor;
+            editor.Tune(&profile);
+            dialogs.ExpectModal(QStringLiteral("frmQuickPanelEdit"), [](QDialog* d) {
+                auto* form = qobject_cast<TfrmQuickPanelEdit*>(d);
+                delete form->TreeView->topLevelItem(0);
+                return int(mrCancel);
+            });
+            editor.EditQuickPanel();
+            editor.Apply(&profile);
+        }
+        QCOMPARE(Codes(*bar, true), QList<int>({5, 7, -1, 0}));
+        {
+            TfrmUserProfile editor;
+            editor.Tune(&profile);
+            dialogs.ExpectModal(QStringLiteral("frmQuickPanelEdit"), [](QDialog* d) {
+                auto* form = qobject_cast<TfrmQuickPanelEdit*>(d);
+                // The action buttons and the trailing separator are no entries of the tree.
+                if (form->TreeView->topLevelItemCount() != 3)
+                    return int(mrAbort);
+                form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0));
+                form->AddDelimiter();
+                form->TreeView->MoveNode(form->TreeView->topLevelItem(3), form->TreeView->topLevelItem(1));
+                form->SetAlign(qaBottom);
+                form->ToggleDragMode();
+                return int(mrOk);
+            });
+            editor.EditQuickPanel();
+            QCOMPARE(Codes(*bar, true), QList<int>({5, 7, -1, 0}));
+            editor.Apply(&profile);
+        }
+        dialogs.VerifyAllUsed();
+        QCOMPARE(Codes(*bar, true), QList<int>({5, -1, 7, -1, 0}));
+        QCOMPARE(main.toolBarArea(bar), Qt::BottomToolBarArea);
+        QVERIFY(bar->Dockable());
+        // A deleted entry asks first.
+        TfrmQuickPanelEdit form;
+        form.SetQuickPanel(bar);
+        form.Tune();
+        form.TreeView->setCurrentItem(form.TreeView->topLevelItem(0));
+        dialogs.ExpectMessage(QStringLiteral("Удалить кнопку 'Справочники - Клиенты'?"), mrNo);
+        form.DeleteButton();
+        QCOMPARE(form.TreeView->topLevelItemCount(), 4);
+        dialogs.ExpectMessage(QStringLiteral("Удалить кнопку 'Справочники - Клиенты'?"), mrYes);
+        form.DeleteButton();
+        QCOMPARE(form.TreeView->topLevelItemCount(), 3);
+        dialogs.VerifyAllUsed();
+    }
+
+    // The running main window: the bar is loaded for the user, shown by the profile, and saved at
+    // close with the main window's actions at its end.
+    void mainWindowKeepsTheBar()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        TKvQuickPanel* bar = form->QuickPanel();
+        QVERIFY(bar);
+        QCOMPARE(form->Profile()->QuickPanel, bar);
+        QCOMPARE(bar->MainMenu(), form->MainMenu());
+        // Nothing saved yet: only the main window's actions.
+        QCOMPARE(Codes(*bar), QList<int>());
+        QVERIFY(bar->IsActionButton(form->actIntefaceDlg));
+        bar->ClearButtons();
+        bar->AddMenuButton(1, QStringLiteral("Справочники - Клиенты"), -1);
+        bar->Prepare();
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+        const QString section = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG") + gUlvoApp->Security()->UserId();
+        TKvIniFile ini(gUlvoApp->PlatformLocalFile());
+        QCOMPARE(ini.ReadInteger(section, "ITEM_CODE_0", 0), 1);
+        QCOMPARE(ini.ReadInteger(section, "ITEM_CODE_1", 0), -1);
+        QCOMPARE(ini.ReadInteger(section, "COUNT", 0), 2 + 4);
+    }
+};
+
+QTEST_MAIN(TestQuickPanel)
+#include "tst_quickpanel.moc"
