@@ -1,6 +1,6 @@
 #pragma once
-// The small in-memory tables of the documentation program: tables defined from a field
-// specification ("NAME|15|Имя|DESCRIPTION|100|Описание": name, size, caption per field) and filled
+// The small in-memory tables of the documentation program: tables defined from a field list
+// ("NAME|15|Имя|DESCRIPTION|100|Описание": name, size, caption per field) and filled
 // from the configuration (links, tables and fields of a source, connections, standard buttons,
 // the procedure catalogue, environment actions), the button table of a window file, and the copy
 // routines between data sets. Every routine leaves the table it is given open.
@@ -18,7 +18,7 @@ class TKvIniClientDataSet;
 // The component classes that name the sections of the button catalogue files.
 const QStringList& ComponentClasses();
 
-// Field specifications in use.
+// The field lists in use.
 extern const char* const KvSpecConnections;
 extern const char* const KvSpecStandardButtons;
 extern const char* const KvSpecButtonProcedures;
@@ -26,7 +26,7 @@ extern const char* const KvSpecMenuProcedures;
 extern const char* const KvSpecActions;
 extern const char* const KvSpecScripts;
 
-// String fields from the specification (a size that is not a number gives 20), captions as labels.
+// String fields from the field list (a size that is not a number gives 20), captions as labels.
 void DefineTable(TClientDataSet* ADataSet, const QString& AFieldSpec);
 
 // The fixed tables: links (NUMBER, NAME, TYPE, FIELDFROM, FIELDTO, SIGN, VALUE, SWITCH), tables
