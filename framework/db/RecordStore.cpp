@@ -1,7 +1,9 @@
 #include "framework/db/RecordStore.h"
 #include "framework/db/DbCompare_p.h"
 
+#include <QArrayData>
 #include <QByteArray>
+#include <QString>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -54,9 +56,9 @@ public:
         FCount = 0;
     }
     size_t bytes() const { return capacity() * sizeof(T); }
+    size_t capacity() const { return FCount == 0 ? 0 : Base << (FCount - 1); }
 
 private:
-    size_t capacity() const { return FCount == 0 ? 0 : Base << (FCount - 1); }
     static int chunkOf(size_t i)
     {
         const size_t q = i >> Shift;
@@ -76,12 +78,27 @@ constexpr quint64 EmptyRef = ~quint64(0);
 
 } // namespace
 
-// Strings and blobs: a varint header (byte length * 2 + wide flag) then the bytes.
+// Strings and blobs: a varint header (byte length * 2 + wide flag) then the bytes. UTF-16
+// values start on an even byte and end with a zero unit, so that a block can hand them out as
+// QStrings sharing its memory: the blocks are Qt array data, and a string handed out holds a
+// reference to its block, which outlives the arena while the string lives. Bytes once written
+// are never written again (freed values are only counted until the next compaction).
 class TRecordStore::Arena {
 public:
     // Blocks grow from a page-sized first one (a screenful of rows) to 1 MB.
     static constexpr size_t FirstBlockSize = size_t(1) << 14;
     static constexpr size_t BlockSize = size_t(1) << 20;
+    using Data = QTypedArrayData<char16_t>;
+
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena()
+    {
+        for (const Block& b : FBlocks)
+            if (!b.header->deref())
+                Data::deallocate(b.header);
+    }
 
     quint64 Put(const char* data, size_t n, bool wide)
     {
@@ -105,19 +122,23 @@ public:
             v >>= 7;
             header[h++] = char(v ? (b | 0x80) : b);
         } while (v);
-        const size_t need = h + n;
-        if (FBlocks.empty() || FUsed + need > FSizes.back()) {
-            const size_t next = FSizes.empty() ? FirstBlockSize : std::min(BlockSize, FSizes.back() * 2);
-            const size_t size = std::max(next, need);
-            FBlocks.push_back(std::unique_ptr<char[]>(new char[size])); // only written bytes are read
-            FSizes.push_back(size);
-            FUsed = 0;
+        const size_t value = h + n + (wide ? 2 : 0);
+        const size_t need = value + 1; // with the byte that may align a UTF-16 value
+        if (FBlocks.empty() || FUsed + need > FBlocks.back().size) {
+            const size_t next = FBlocks.empty() ? FirstBlockSize : std::min(BlockSize, FBlocks.back().size * 2);
+            NewBlock(std::max(next, need));
         }
-        char* p = FBlocks.back().get() + FUsed;
+        if (wide && ((FUsed + h) & 1))
+            ++FUsed;
+        char* p = FBlocks.back().data + FUsed;
         std::memcpy(p, header, h);
+        if (wide) {
+            p[h + n] = 0;
+            p[h + n + 1] = 0;
+        }
         ref = (quint64(FBlocks.size() - 1) << 32) | quint64(FUsed);
-        FUsed += need;
-        FLive += need;
+        FUsed += value;
+        FLive += value;
         return p + h;
     }
 
@@ -129,7 +150,7 @@ public:
             wide = false;
             return "";
         }
-        const char* p = FBlocks[size_t(ref >> 32)].get() + (ref & 0xFFFFFFFFu);
+        const char* p = FBlocks[size_t(ref >> 32)].data + (ref & 0xFFFFFFFFu);
         quint64 v = 0;
         int shift = 0;
         quint8 b;
@@ -143,6 +164,21 @@ public:
         return p;
     }
 
+    // A string of the value at ref: UTF-16 values share the block's memory, Latin-1 ones are
+    // widened into a string of their own.
+    QString String(quint64 ref) const
+    {
+        size_t n;
+        bool wide;
+        const char* p = Get(ref, n, wide);
+        if (!wide)
+            return QString::fromLatin1(p, qsizetype(n));
+        Data* header = FBlocks[size_t(ref >> 32)].header;
+        header->ref();
+        auto* units = reinterpret_cast<char16_t*>(const_cast<char*>(p));
+        return QString(QString::DataPointer(header, units, qsizetype(n / 2)));
+    }
+
     void Free(quint64 ref)
     {
         if (ref == EmptyRef)
@@ -150,8 +186,8 @@ public:
         size_t n;
         bool wide;
         const char* data = Get(ref, n, wide);
-        const char* start = FBlocks[size_t(ref >> 32)].get() + (ref & 0xFFFFFFFFu);
-        const size_t total = size_t(data - start) + n;
+        const char* start = FBlocks[size_t(ref >> 32)].data + (ref & 0xFFFFFFFFu);
+        const size_t total = size_t(data - start) + n + (wide ? 2 : 0);
         FLive -= total;
         FGarbage += total;
     }
@@ -161,14 +197,29 @@ public:
     size_t Bytes() const
     {
         size_t s = 0;
-        for (size_t b : FSizes)
-            s += b;
+        for (const Block& b : FBlocks)
+            s += b.size + sizeof(QArrayData);
         return s;
     }
 
 private:
-    std::vector<std::unique_ptr<char[]>> FBlocks;
-    std::vector<size_t> FSizes;
+    struct Block {
+        Data* header;
+        char* data;
+        size_t size;
+    };
+
+    void NewBlock(size_t bytes)
+    {
+        FBlocks.reserve(FBlocks.size() + 1);
+        const auto block = Data::allocate(qsizetype((bytes + 1) / 2));
+        if (!block.first)
+            throw std::bad_alloc();
+        FBlocks.push_back({block.first, reinterpret_cast<char*>(block.second), size_t(block.first->alloc) * 2});
+        FUsed = 0;
+    }
+
+    std::vector<Block> FBlocks;
     size_t FUsed = 0;
     size_t FLive = 0;
     size_t FGarbage = 0;
@@ -184,23 +235,29 @@ struct TRecordStore::Column {
     TChunked<quint64> ref;
     std::vector<QVariant> var;
     TChunked<quint64> nulls;
+    size_t room = 0; // ids below it have their cells
 
     void ensure(size_t n)
     {
+        if (n <= room)
+            return;
         nulls.ensure((n + 63) / 64);
+        size_t cells = 0;
         switch (kind) {
-        case TValueKind::Int32: i32.ensure(n); break;
-        case TValueKind::Int64: i64.ensure(n); break;
-        case TValueKind::Bool: i8.ensure(n); break;
+        case TValueKind::Int32: i32.ensure(n); cells = i32.capacity(); break;
+        case TValueKind::Int64: i64.ensure(n); cells = i64.capacity(); break;
+        case TValueKind::Bool: i8.ensure(n); cells = i8.capacity(); break;
         case TValueKind::Float:
-        case TValueKind::DateTime: f64.ensure(n); break;
+        case TValueKind::DateTime: f64.ensure(n); cells = f64.capacity(); break;
         case TValueKind::String:
-        case TValueKind::Bytes: ref.ensure(n); break;
+        case TValueKind::Bytes: ref.ensure(n); cells = ref.capacity(); break;
         case TValueKind::Variant:
             if (var.size() < n)
                 var.resize(std::max(n, var.size() * 3 / 2 + 16));
+            cells = var.size();
             break;
         }
+        room = std::min(cells, nulls.capacity() * 64);
     }
     bool isNull(size_t id) const { return nulls.at(id >> 6) & (quint64(1) << (id & 63)); }
     void setNull(size_t id, bool v)
@@ -219,46 +276,55 @@ struct TRecordStore::Column {
 
 namespace {
 
-// Walks well-formed UTF-8, giving each code point to take; false at anything else (a
-// malformed sequence, a byte order mark), which the caller leaves to Qt's decoder and its
-// replacement rules.
-template <typename Take>
-bool WalkUtf8(const unsigned char* p, size_t n, Take take)
+// Decodes well-formed UTF-8 into UTF-16 units (room for n), the first `ascii` bytes being
+// ASCII: the count of units, and in `widest` a value above 0xFF when any code point is; -1 at anything else (a malformed
+// sequence, a byte order mark), which the caller leaves to Qt's decoder and its replacement rules.
+ptrdiff_t DecodeUtf8(const unsigned char* p, size_t n, size_t ascii, char16_t* out, unsigned& widest)
 {
-    size_t i = 0;
+    for (size_t k = 0; k < ascii; ++k)
+        out[k] = p[k];
+    char16_t* w = out + ascii;
+    unsigned wide = 0x7F;
+    size_t i = ascii;
     auto cont = [p](size_t k) { return (p[k] & 0xC0) == 0x80; };
     while (i < n) {
         const unsigned c = p[i];
         if (c < 0x80) {
-            take(c);
+            *w++ = char16_t(c);
             ++i;
         } else if (c >= 0xC2 && c <= 0xDF) {
             if (i + 1 >= n || !cont(i + 1))
-                return false;
-            take(((c & 0x1F) << 6) | (p[i + 1] & 0x3F));
+                return -1;
+            const unsigned cp = ((c & 0x1F) << 6) | (p[i + 1] & 0x3F);
+            wide |= cp;
+            *w++ = char16_t(cp);
             i += 2;
         } else if (c >= 0xE0 && c <= 0xEF) {
             if (i + 2 >= n || !cont(i + 1) || !cont(i + 2))
-                return false;
+                return -1;
             const unsigned cp = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
             if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF)
-                return false;
-            take(cp);
+                return -1;
+            wide |= cp;
+            *w++ = char16_t(cp);
             i += 3;
         } else if (c >= 0xF0 && c <= 0xF4) {
             if (i + 3 >= n || !cont(i + 1) || !cont(i + 2) || !cont(i + 3))
-                return false;
+                return -1;
             const unsigned cp = ((c & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6)
                                 | (p[i + 3] & 0x3F);
             if (cp < 0x10000 || cp > 0x10FFFF)
-                return false;
-            take(cp);
+                return -1;
+            wide |= cp;
+            *w++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            *w++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
             i += 4;
         } else {
-            return false;
+            return -1;
         }
     }
-    return true;
+    widest = wide;
+    return w - out;
 }
 
 bool FitsLatin1(const QString& s)
@@ -289,6 +355,12 @@ int TRecordStore::ColumnSize(int col) const { return FDefs[col].Size(); }
 TRecordId TRecordStore::NewSlot()
 {
     const TRecordId id = TRecordId(FSlots.size());
+    if (FSlots.size() == FSlots.capacity()) {
+        // A first packet of rows in one allocation, then doubling.
+        const size_t room = std::max<size_t>(64, FSlots.capacity() * 2);
+        FSlots.reserve(room);
+        FStatus.reserve(room);
+    }
     FSlots.push_back(slLive);
     FStatus.push_back(usUnmodified);
     for (auto& c : FColumns) {
@@ -377,40 +449,28 @@ void TRecordStore::SetUtf8(TRecordId id, int col, const char* data, size_t n)
         c.ref.at(id) = FArena->Put(data, n, false);
         return;
     }
-    // Measured first, then decoded straight into the arena: no string is made per value.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    size_t units = 0;
+    // Decoded in one pass (never more UTF-16 units than bytes), then stored narrow or wide.
+    char16_t small[256];
+    std::unique_ptr<char16_t[]> large;
+    char16_t* units = small;
+    if (n > 256) {
+        large.reset(new char16_t[n]);
+        units = large.get();
+    }
     unsigned widest = 0;
-    if (!WalkUtf8(bytes, n, [&](unsigned cp) {
-            units += cp > 0xFFFF ? 2 : 1;
-            widest = std::max(widest, cp);
-        })) {
+    const ptrdiff_t count = DecodeUtf8(reinterpret_cast<const unsigned char*>(data), n, i, units, widest);
+    if (count < 0) {
         PutString(c, id, QString::fromUtf8(data, qsizetype(n)));
         return;
     }
     quint64 ref = EmptyRef;
     if (widest <= 0xFF) {
-        char* out = FArena->Alloc(units, false, ref);
-        WalkUtf8(bytes, n, [&out](unsigned cp) { *out++ = char(cp); });
+        char* out = FArena->Alloc(size_t(count), false, ref);
+        for (ptrdiff_t k = 0; k < count; ++k)
+            out[k] = char(units[k]);
     } else {
-        char16_t buffer[256];
-        char16_t* out = units <= 256 ? buffer : nullptr;
-        std::vector<char16_t> big;
-        if (!out) {
-            big.resize(units);
-            out = big.data();
-        }
-        char16_t* w = out;
-        WalkUtf8(bytes, n, [&w](unsigned cp) {
-            if (cp > 0xFFFF) {
-                *w++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                *w++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-            } else {
-                *w++ = char16_t(cp);
-            }
-        });
-        char* dst = FArena->Alloc(units * 2, true, ref);
-        std::memcpy(dst, out, units * 2);
+        char* out = FArena->Alloc(size_t(count) * 2, true, ref);
+        std::memcpy(out, units, size_t(count) * 2);
     }
     c.ref.at(id) = ref;
 }
@@ -422,6 +482,8 @@ void TRecordStore::SetValue(TRecordId id, int col, const QVariant& converted)
 
 void TRecordStore::EndRow(TRecordId id, TRecordStoreListener* origin)
 {
+    if (FOrder.size() == FOrder.capacity())
+        FOrder.reserve(std::max<size_t>(64, FOrder.capacity() * 2));
     FOrder.push_back(id);
     if (FLogChanges) {
         FStatus[id] = usInserted;
@@ -574,14 +636,12 @@ double TRecordStore::FloatValue(TRecordId id, int col) const
     return FColumns[size_t(col)]->f64.at(id);
 }
 
+// A non-Latin-1 text shares the store's memory rather than copying it: it stays valid after the
+// cell changes or the store goes, but while it lives it keeps that block (up to a megabyte), so it
+// is for display, not for keeping. Value() copies.
 QString TRecordStore::StringValue(TRecordId id, int col) const
 {
-    size_t n;
-    bool wide;
-    const char* p = FArena->Get(FColumns[size_t(col)]->ref.at(id), n, wide);
-    if (wide)
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(p), qsizetype(n / 2));
-    return QString::fromLatin1(p, qsizetype(n));
+    return FArena->String(FColumns[size_t(col)]->ref.at(id));
 }
 
 bool TRecordStore::IsNull(TRecordId id, int col) const
@@ -721,6 +781,8 @@ void TRecordStore::RemoveListener(TRecordStoreListener* l)
 
 void TRecordStore::NotifyInserted(TRecordId id, TRecordStoreListener* origin)
 {
+    if (FListeners.empty() || (FListeners.size() == 1 && FListeners[0] == origin))
+        return; // a fetch into a store of its own: nobody else to tell
     const auto ls = FListeners;
     for (auto* l : ls)
         if (l != origin)
@@ -729,6 +791,8 @@ void TRecordStore::NotifyInserted(TRecordId id, TRecordStoreListener* origin)
 
 void TRecordStore::NotifyRemoved(TRecordId id, TRecordStoreListener* origin)
 {
+    if (FListeners.empty() || (FListeners.size() == 1 && FListeners[0] == origin))
+        return; // a fetch into a store of its own: nobody else to tell
     const auto ls = FListeners;
     for (auto* l : ls)
         if (l != origin)
@@ -737,6 +801,8 @@ void TRecordStore::NotifyRemoved(TRecordId id, TRecordStoreListener* origin)
 
 void TRecordStore::NotifyChanged(TRecordId id, TRecordStoreListener* origin)
 {
+    if (FListeners.empty() || (FListeners.size() == 1 && FListeners[0] == origin))
+        return; // a fetch into a store of its own: nobody else to tell
     const auto ls = FListeners;
     for (auto* l : ls)
         if (l != origin)

@@ -754,9 +754,10 @@ TDateTime QDateTimeToDateTime(const QDateTime& value)
 QString DateToStr(TDateTime value)
 {
     // Grids show a date per row: the profile's "dd.MM.yyyy" is written directly.
-    const TFormatSettings& fs = FormatSettings();
+    static const bool plain = FormatSettings().ShortDateFormat == QLatin1String("dd.MM.yyyy")
+                              && FormatSettings().DateSeparator == QLatin1Char('.');
     int year = 0, month = 0, day = 0;
-    if (fs.ShortDateFormat == QLatin1String("dd.MM.yyyy") && fs.DateSeparator == QLatin1Char('.')) {
+    if (plain) {
         DecodeDate(value, year, month, day);
         if (year >= 1 && year <= 9999) {
             QChar buf[10];

@@ -1,6 +1,19 @@
 #include "framework/ui/DBGridModel.h"
 #include "framework/db/DatabaseError.h"
 
+namespace {
+
+// A variant taking the string over: QVariant has no move constructor for strings, and a copy
+// costs two atomic reference counts per cell.
+QVariant TextVariant(QString&& text)
+{
+    QVariant v(QMetaType::fromType<QString>());
+    *static_cast<QString*>(const_cast<void*>(v.constData())) = std::move(text); // not shared yet
+    return v;
+}
+
+} // namespace
+
 class TDBGridModel::Link : public TDataLink {
 public:
     explicit Link(TDBGridModel* model) : FModel(model) {}
@@ -170,11 +183,10 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
     TField* field = FieldAt(index.column());
     if (!field)
         return {};
-    const TColumn* column = ColumnAt(index.column());
     try {
         switch (role) {
         case Qt::DisplayRole:
-            return ds->RecordDisplayText(index.row(), field);
+            return TextVariant(ds->RecordDisplayText(index.row(), field));
         case Qt::EditRole:
             if (index.row() == ds->CurrentRow())
                 return field->Text();
@@ -188,6 +200,7 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
         case Qt::FontRole: {
+            const TColumn* column = ColumnAt(index.column());
             TCellStyle style;
             if (column) {
                 style.Background = column->Color();

@@ -53,9 +53,14 @@ QDate IsoDate(sqlite3_stmt* st, int i)
         return n;
     };
     const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-    if (p[4] != '-' || p[7] != '-' || y <= 0 || !QDate::isValid(y, m, d))
+    if (p[4] != '-' || p[7] != '-' || y <= 0 || m < 1 || m > 12 || d < 1)
         return {};
-    return QDate(y, m, d);
+    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d > kDays[m - 1] || (m == 2 && d == 29 && !QDate::isLeapYear(y)))
+        return {};
+    // The Julian day of a Gregorian date in integers (years 1..9999 here).
+    const int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+    return QDate::fromJulianDay(d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045);
 }
 
 // A column of the current row in the type of its field, as every cursor of the layer gives it.

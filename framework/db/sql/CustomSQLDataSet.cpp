@@ -403,19 +403,46 @@ void TCustomSQLTable::SetTableName(const QString& name)
     FieldDefs().Clear();
 }
 
+namespace {
+
+// A table name that needs no quotes: a Latin or Cyrillic letter or "_", then letters, digits, "_"
+// and "$", optionally followed by "." and a Latin name (the owner's prefix form).
+bool IsPlainTableName(const QString& name)
+{
+    auto latin = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    auto cyrillic = [](char16_t c) { return c >= 0x0400 && c <= 0x04FF; };
+    auto tail = [latin](char16_t c) { return latin(c) || (c >= u'0' && c <= u'9') || c == u'$'; };
+    const qsizetype n = name.size();
+    if (n == 0 || !(latin(name[0].unicode()) || cyrillic(name[0].unicode())))
+        return false;
+    qsizetype i = 1;
+    for (; i < n && name[i] != QLatin1Char('.'); ++i)
+        if (!tail(name[i].unicode()) && !cyrillic(name[i].unicode()))
+            return false;
+    if (i == n)
+        return true;
+    if (++i >= n || !latin(name[i].unicode()))
+        return false;
+    for (++i; i < n; ++i)
+        if (!tail(name[i].unicode()))
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString TCustomSQLTable::QuotedTable()
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_\\x{0400}-\\x{04FF}][A-Za-z0-9_$\\x{0400}-\\x{04FF}]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
     static const QRegularExpression quoted(QStringLiteral("^\"[^\"]+\"$|^\\[[^\\]]+\\]$"));
     if (FTableName.isEmpty())
         throw EDatabaseError(msg::SqlTableNameEmpty);
+    if (IsPlainTableName(FTableName))
+        return FTableName;
     if (quoted.match(FTableName).hasMatch()) {
         const QString inner = FTableName.mid(1, FTableName.size() - 2);
         return SqlConnection()->Traits().Quote(inner);
     }
-    if (!plain.match(FTableName).hasMatch())
-        throw EDatabaseError(msg::SqlBadIdentifier.arg(FTableName));
-    return FTableName;
+    throw EDatabaseError(msg::SqlBadIdentifier.arg(FTableName));
 }
 
 QString TCustomSQLTable::Quote(const QString& column)

@@ -65,10 +65,13 @@ QString TBackendTraits::Quote(const QString& identifier) const
 
 QString TBackendTraits::QuoteIfNeeded(const QString& identifier) const
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
-    if (plain.match(identifier).hasMatch())
-        return identifier;
-    return Quote(identifier);
+    bool plain = !identifier.isEmpty();
+    for (qsizetype i = 0; plain && i < identifier.size(); ++i) {
+        const char16_t c = identifier[i].unicode();
+        plain = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'
+                || (i > 0 && ((c >= u'0' && c <= u'9') || c == u'$'));
+    }
+    return plain ? identifier : Quote(identifier);
 }
 
 void TBackendTraits::Register(const TBackendTraits& traits)

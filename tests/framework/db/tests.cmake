@@ -5,3 +5,4 @@ kv_bench(bench_dataset SOURCES ${KV_TEST_DIR}/bench_dataset.cpp LIBS kvframework
 kv_test(tst_kvdatasetutils SOURCES ${KV_TEST_DIR}/tst_kvdatasetutils.cpp ${KV_TEST_DIR}/DbFixtures.h
         LIBS kvfoundation kvframework_testsupport)
 kv_test(tst_kviniclientdataset SOURCES ${KV_TEST_DIR}/tst_kviniclientdataset.cpp LIBS kvdata kvframework_testsupport)
+kv_test(tst_recordstore SOURCES ${KV_TEST_DIR}/tst_recordstore.cpp LIBS kvframework)

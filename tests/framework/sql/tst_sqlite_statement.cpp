@@ -5,6 +5,7 @@
 #include "framework/db/bde/Database.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/db/sql/SqlMessages.h"
+#include "framework/db/sql/SqlValues.h"
 
 #include <QtTest>
 
@@ -144,6 +145,32 @@ private slots:
             QCOMPARE(f->IsNull(), !expected.isValid());
             QCOMPARE(f->Value().toString(), expected.toString());
         }
+    }
+
+    // "yyyy-mm-dd" texts are read in place: calendar dates as QDate reads them, anything else as
+    // the general date parser reads it.
+    void isoDatesReadInPlace_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* t : {"2024-02-29", "2000-02-29", "1900-02-29", "2023-02-29", "2023-02-28", "0001-01-01",
+                              "9999-12-31", "2024-04-30", "2024-04-31", "2024-00-10", "2024-12-32", "1582-10-10",
+                              "0000-01-01", "2024-1-010"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+    }
+    void isoDatesReadInPlace()
+    {
+        QFETCH(QString, text);
+        auto ins = FDb->CreateStatement();
+        ins->Prepare(QStringLiteral("INSERT INTO T (ID, D) VALUES (1, ?)"));
+        ins->Execute({text});
+        auto sel = FDb->CreateStatement();
+        sel->Prepare(QStringLiteral("SELECT D FROM T"));
+        auto cur = sel->Open({});
+        QVariantList row;
+        QVERIFY(cur->Fetch(row));
+        const QDate iso = QDate::fromString(text, Qt::ISODate);
+        const QVariant expected = iso.isValid() ? QVariant(iso) : SqlValues::ParseDateValue(QVariant(text), ftDate);
+        QCOMPARE(row[0].toDate(), expected.toDate());
     }
 
     void tableSeesItsNewColumnAfterReopen()
