@@ -290,10 +290,10 @@ private slots:
         form->actSearch->trigger();
     }
 
-    void tableSpecification()
+    void tableFieldList()
     {
         TClientDataSet table;
-        DefineTable(&table, QString::fromUtf8(KvSpecConnections));
+        DefineTable(&table, QString::fromUtf8(KvFieldsConnections));
         QStringList fields;
         for (int i = 0; i < table.FieldCount(); ++i)
             fields << table.Fields(i)->FieldName() + "=" + table.Fields(i)->DisplayLabel();
