@@ -3,6 +3,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Platform/KvDBGrid.h"
+#include "Platform/KvDataWindow.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaFilter.h"
 #include "framework/db/DataSet.h"
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QHash>
+#include <QKeyEvent>
+#include <QPointer>
 
 TKvIniClientDataSet* KvCreateButtonTable(QObject* AOwner, const QString& AName, bool AWithParameters)
 {
@@ -26,6 +29,18 @@ TKvIniClientDataSet* KvCreateButtonTable(QObject* AOwner, const QString& AName, 
         table->FieldDefs().Add(QStringLiteral("Parameters"), ftString, 20);
     table->SetActive(true);
     return table;
+}
+
+void KvNumberNewButtons(TKvIniClientDataSet* ATable, int& ACounter, const bool& ANumbering)
+{
+    int* counter = &ACounter;
+    const bool* numbering = &ANumbering;
+    ATable->BeforeInsert = [counter](TDataSet*) { ++*counter; };
+    ATable->BeforeCancel = [counter](TDataSet*) { --*counter; };
+    ATable->BeforePost = [counter, numbering](TDataSet* ds) {
+        if (*numbering && ds->State() == dsInsert)
+            ds->FieldByName(QStringLiteral("Code"))->SetAsInteger(*counter);
+    };
 }
 
 int KvMaxButtonCode(TKvIniClientDataSet* ATable)
@@ -120,6 +135,29 @@ bool KvTakeModalMarker(QString& AParameters, QString& AField, QString& AValue)
         value = value.left(bar2);
     AValue = value.trimmed();
     return true;
+}
+
+void KvBindPickGrid(TKvDBGrid* AGrid, TKvDataWindow* AWindow, const TNotifyEvent& AAccept)
+{
+    QPointer<TKvDataWindow> window(AWindow);
+    AGrid->DBGrid->OnDblClick = [window, AAccept](QObject* s) {
+        if (window)
+            AAccept(s);
+    };
+    auto gridKeys = AGrid->DBGrid->OnKeyPressed;
+    AGrid->DBGrid->OnKeyPressed = [window, AAccept, gridKeys](QKeyEvent* e) {
+        if (window && e->modifiers() == Qt::NoModifier) {
+            if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                AAccept(nullptr);
+                return true;
+            }
+            if (e->key() == Qt::Key_Escape) {
+                window->Close();
+                return true;
+            }
+        }
+        return gridKeys ? gridKeys(e) : false;
+    };
 }
 
 QStringList KvFilteredFields(TKvMetaFilter* AFilter, TDataSet* ADataSet)
