@@ -3,6 +3,7 @@
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
+#include "Platform/KvContainerWindowParts.h"
 #include "Platform/KvDataWindowParts.h"
 
 #include "Common/KvBitmapsBin.h"
@@ -449,12 +450,11 @@ void TGridForm::LoadParameters()
     Component->setToolTip(Caption());
     FOldDataParameters = FDataParameters;
     ButtonsTimer->SetEnabled(false);
+    FEnableAutoIncr = false;
+    FCurrentRecord = KvLoadButtonTable(ButtonsParams, IniFilePath());
+    FEnableAutoIncr = true;
     {
         TKvIniFile ini(IniFilePath());
-        FEnableAutoIncr = false;
-        ButtonsParams->LoadFromIni(&ini, QStringLiteral("BUTTONS"));
-        FEnableAutoIncr = true;
-        FCurrentRecord = KvMaxButtonCode(ButtonsParams);
         if (DataSource)
             DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
         if (KvExtraLink)
@@ -705,12 +705,7 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
                                   QObject* Sender)
 {
     if (AClassName == QLatin1String("Component")) {
-        try {
-            KvRunNotifyEvent(Component, AMethodName, Sender);
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-        }
+        KvRunButtonMethod(Component, AMethodName, Sender);
         return;
     }
     if (AClassName != QLatin1String("Inner"))
@@ -721,12 +716,7 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
         return;
     }
     if (WindowMethods().contains(AMethodName)) {
-        try {
-            KvRunNotifyEvent(this, AMethodName, this);
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-        }
+        KvRunButtonMethod(this, AMethodName, this);
         return;
     }
     if (AMethodName == QLatin1String("RunManyButtons"))

@@ -238,12 +238,7 @@ void TKvContainerWindow::RunInternalMethod(const QString& AClassName, const QStr
                                            const QString& AButtonID, QObject* Sender)
 {
     if (AClassName == QLatin1String("Component")) {
-        try {
-            KvRunNotifyEvent(Container(), AMethodName, Sender);
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-        }
+        KvRunButtonMethod(Container(), AMethodName, Sender);
         return;
     }
     if (AClassName != QLatin1String("Inner"))

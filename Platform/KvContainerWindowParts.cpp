@@ -4,6 +4,7 @@
 #include "Common/UlvoApplication.h"
 #include "Platform/KvButtonsTimer.h"
 #include "Platform/KvDataWindow.h"
+#include "Platform/KvGridWindowParts.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "Platform/MainForm.h"
 #include "data/KvConnectionList.h"
@@ -67,11 +68,7 @@ int KvLoadButtonTable(TKvIniClientDataSet* ATable, const QString& AIniFile)
 {
     TKvIniFile ini(AIniFile);
     ATable->LoadFromIni(&ini, QStringLiteral("BUTTONS"));
-    int code = 0;
-    for (ATable->First(); !ATable->Eof(); ATable->Next())
-        code = qMax(code, ATable->FieldByName(QStringLiteral("Code"))->AsInteger());
-    ATable->First();
-    return code;
+    return KvMaxButtonCode(ATable);
 }
 
 QAction* KvBuildContainerButtons(TKvContainer* AComponent, TKvIniClientDataSet* ATable, QObject* AActionOwner,

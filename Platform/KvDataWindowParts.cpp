@@ -9,7 +9,9 @@
 #include "data/KvMetaSource.h"
 #include "foundation/ErrorWindow.h"
 #include "foundation/KvChooseMultiString.h"
+#include "foundation/KvUtils.h"
 #include "foundation/KvUtilsUi.h"
+#include "framework/core/Exception.h"
 #include "framework/platform/Paths.h"
 
 #include <QBoxLayout>
@@ -111,6 +113,16 @@ bool KvTalkWindowLink(TKvDataWindow* AWindow, TKvExtraLink* ALink, TKvMetaSource
         ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
     }
     return AResultOnError;
+}
+
+void KvRunButtonMethod(QObject* AObject, const QString& AMethodName, QObject* Sender)
+{
+    try {
+        KvRunNotifyEvent(AObject, AMethodName, Sender);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
+    }
 }
 
 bool KvSplitButtonProc(const QString& AProcName, QString& AClass, QString& AMethod)

@@ -13,6 +13,7 @@
 
 class QBoxLayout;
 class QSplitter;
+class QObject;
 class TDataSet;
 class TKvContainer;
 class TKvButtonsConfig;
@@ -55,6 +56,10 @@ bool KvAskWindowLink(TKvDataWindow* AWindow, TKvExtraLink* ALink, const std::fun
 // give AResultOnError.
 bool KvTalkWindowLink(TKvDataWindow* AWindow, TKvExtraLink* ALink, TKvMetaSource* ASource,
                       const std::function<void()>& AAfterCaption = {}, bool AResultOnError = true);
+
+// A published method of AObject run for a button: an abort passes quietly, other errors are shown
+// as "Ошибка при запуске метода.".
+void KvRunButtonMethod(QObject* AObject, const QString& AMethodName, QObject* Sender);
 
 // A button's procedure name split at its first dot into class and method; without a dot the
 // error "Метод не определен." is shown and false returned.

@@ -2,6 +2,7 @@
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
+#include "Platform/KvContainerWindowParts.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvDataWindow.h"
 #include "data/KvIniClientDataSet.h"
@@ -55,64 +56,25 @@ int KvMaxButtonCode(TKvIniClientDataSet* ATable)
 QAction* KvBuildGridButtons(TKvDBGrid* AGrid, TKvIniClientDataSet* ATable, QObject* AActionOwner,
                             const TNotifyEvent& AClick, const QStringList* ANamedFilters, int AWindowTag)
 {
-    AGrid->ClearButtons();
-    QAction* autoAction = nullptr;
-    for (ATable->First(); !ATable->Eof(); ATable->Next()) {
-        auto text = [&](const char* name) { return ATable->FieldByName(QString::fromLatin1(name))->AsString(); };
-        const QString type = text("Type");
-        const QString proc = text("ProcName");
-        const int code = ATable->FieldByName(QStringLiteral("Code"))->AsInteger();
-        const QString buttonString = text("HotKey") + QStringLiteral(" | ") + text("Caption") + QStringLiteral(" | ") +
-                                     text("PicName") + QStringLiteral(" | ") + type;
-        if (type == QLatin1String("AUTO") && !autoAction) {
-            autoAction = new QAction(AActionOwner);
-            autoAction->setProperty("Tag", code);
-        }
-        try {
-            if (proc == QLatin1String("Component.RunSort"))
-                AGrid->AddDropButton(buttonString, QStringLiteral("Без сортировки.;-;") + AGrid->KnowIndexFieldCaptions(),
-                                     AClick, 0);
-            else if (proc == QLatin1String("Component.RunNamedFilter") && ANamedFilters)
-                AGrid->AddDropButton(buttonString,
-                                     QStringLiteral("Без фильтра;-;") + ANamedFilters->join(QLatin1Char(';')), AClick, 0);
+    QAction* autoAction = KvBuildContainerButtons(
+        AGrid, ATable, AActionOwner, AClick,
+        [AGrid, ANamedFilters](const QString& AProcName, QString& AItems, TNotifyEvent&) {
+            if (AProcName == QLatin1String("Component.RunSort"))
+                AItems = QStringLiteral("Без сортировки.;-;") + AGrid->KnowIndexFieldCaptions();
+            else if (AProcName == QLatin1String("Component.RunNamedFilter") && ANamedFilters)
+                AItems = QStringLiteral("Без фильтра;-;") + ANamedFilters->join(QLatin1Char(';'));
             else
-                AGrid->AddButton(buttonString, AClick);
-        } catch (const std::exception& e) {
-            qWarning("Window %d: button %d skipped: %s", AWindowTag, code, e.what());
-            continue;
-        }
-        TKvBillItem* item = AGrid->Bill.Items(AGrid->Bill.Count() - 1);
-        item->CodeButton = code;
-        item->ButtonProcedureName = proc;
-        item->ButtonDescription = text("Description");
-    }
-    ATable->First();
+                return false;
+            return true;
+        },
+        AWindowTag);
     AGrid->Prepare();
     return autoAction;
 }
 
 int KvRefreshButtonTable(TKvDBGrid* AGrid, TKvIniClientDataSet* ATable)
 {
-    // The "Parameters" column is no command's: it stays with the button's code.
-    const bool withParameters = ATable->FindField(QStringLiteral("Parameters")) != nullptr;
-    QHash<int, QString> parameters;
-    if (withParameters)
-        for (ATable->First(); !ATable->Eof(); ATable->Next())
-            parameters.insert(ATable->FieldByName(QStringLiteral("Code"))->AsInteger(),
-                              ATable->FieldByName(QStringLiteral("Parameters"))->AsString());
-    ATable->EmptyDataSet();
-    int maxCode = 0;
-    for (int i = 0; i < AGrid->Bill.Count(); ++i) {
-        const TKvBillItem* item = AGrid->Bill.Items(i);
-        QVariantList row{item->Caption,  item->BitmapName,       item->ShortCut,         item->ButtonProcedureName,
-                         item->Switch,   item->CodeButton,       item->ButtonDescription};
-        if (withParameters)
-            row << parameters.value(item->CodeButton);
-        ATable->AppendRecord(row);
-        maxCode = qMax(maxCode, item->CodeButton);
-    }
-    ATable->First();
-    return maxCode;
+    return KvRefreshContainerTable(AGrid, ATable);
 }
 
 bool KvTakeModalMarker(QString& AParameters, QString& AField, QString& AValue)

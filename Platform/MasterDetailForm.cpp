@@ -993,58 +993,45 @@ void TMasterDetailForm::RunGridMethod(const QString& AMethodName, TKvDBGrid* AGr
 void TMasterDetailForm::RunInternalMethod(const QString& AClassName, const QString& AMethodName,
                                           const QString& AButtonID, QObject* Sender)
 {
+    RunInnerMethod(false, AClassName, AMethodName, AButtonID, Sender);
+}
+
+void TMasterDetailForm::RunInternalMethodForDetailData(const QString& AClassName, const QString& AMethodName,
+                                                       const QString& AButtonID, QObject* Sender)
+{
+    RunInnerMethod(true, AClassName, AMethodName, AButtonID, Sender);
+}
+
+void TMasterDetailForm::RunInnerMethod(bool ADetail, const QString& AClassName, const QString& AMethodName,
+                                       const QString& AButtonID, QObject* Sender)
+{
+    TKvDBGrid* grid = ADetail ? DetailDataView : Component;
     try {
         if (AClassName == QLatin1String("Component")) {
-            KvRunNotifyEvent(Component, AMethodName, Sender);
+            KvRunNotifyEvent(grid, AMethodName, Sender);
             return;
         }
         if (AClassName != QLatin1String("Inner"))
             return;
         if (DrillDownKinds().contains(AMethodName)) {
-            DrillDown(false, AMethodName, AButtonID);
-        } else if (MasterGridMethods().contains(AMethodName)) {
-            RunGridMethod(AMethodName, Component);
+            DrillDown(ADetail, AMethodName, AButtonID);
+        } else if ((ADetail ? DetailGridMethods() : MasterGridMethods()).contains(AMethodName)) {
+            RunGridMethod(AMethodName, grid);
         } else if (AMethodName == QLatin1String("RunStoredProc")) {
-            RunStoredProc(false, AButtonID);
+            RunStoredProc(ADetail, AButtonID);
         } else if (AMethodName == QLatin1String("MSWordCut")) {
             ShowError(QStringLiteral("Ошибка замены полей в документе."),
                       QStringLiteral("Эта сборка программы не содержит компонента отчётов этого вида."));
-        } else if (AMethodName == QLatin1String("Transpose")) {
+        } else if (!ADetail && AMethodName == QLatin1String("Transpose")) {
+            // The arrangement of the grids belongs to the master's buttons.
             try {
                 Transpose(this);
             } catch (const std::exception& e) {
                 ShowException(QStringLiteral("Ошибка смены расположения таблиц."), e);
             }
         } else if (AMethodName == QLatin1String("RunManyButtons")) {
-            RunManyButtons(ButtonsParams, AButtonID, rmInternal);
-        }
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-    }
-}
-
-void TMasterDetailForm::RunInternalMethodForDetailData(const QString& AClassName, const QString& AMethodName,
-                                                       const QString& AButtonID, QObject* Sender)
-{
-    try {
-        if (AClassName == QLatin1String("Component")) {
-            KvRunNotifyEvent(DetailDataView, AMethodName, Sender);
-            return;
-        }
-        if (AClassName != QLatin1String("Inner"))
-            return;
-        if (DrillDownKinds().contains(AMethodName)) {
-            DrillDown(true, AMethodName, AButtonID);
-        } else if (DetailGridMethods().contains(AMethodName)) {
-            RunGridMethod(AMethodName, DetailDataView);
-        } else if (AMethodName == QLatin1String("RunStoredProc")) {
-            RunStoredProc(true, AButtonID);
-        } else if (AMethodName == QLatin1String("MSWordCut")) {
-            ShowError(QStringLiteral("Ошибка замены полей в документе."),
-                      QStringLiteral("Эта сборка программы не содержит компонента отчётов этого вида."));
-        } else if (AMethodName == QLatin1String("RunManyButtons")) {
-            RunManyButtons(DetailButtonsParams, AButtonID, rmInternalDetail);
+            RunManyButtons(ADetail ? DetailButtonsParams : ButtonsParams, AButtonID,
+                           ADetail ? rmInternalDetail : rmInternal);
         }
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
@@ -1163,37 +1150,35 @@ TKvMetaFilter* TMasterDetailForm::FilterOf(TKvDBGrid* AGrid) const
     return IsDetail(AGrid) ? DetailMetaFilter : MetaFilter;
 }
 
+IKvRecordEditor* TMasterDetailForm::FontedEditorOf(QObject* Sender, TKvDBGrid*& AGrid) const
+{
+    AGrid = GridOf(Sender);
+    IKvRecordEditor* editor = AGrid ? EditorOf(AGrid) : nullptr;
+    if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
+        if (TKvDBEditDlg* dialog = e->Dialog())
+            dialog->SetEditFont(EditFont);
+    return editor;
+}
+
 void TMasterDetailForm::Add(QObject* Sender)
 {
-    if (TKvDBGrid* grid = GridOf(Sender))
-        if (IKvRecordEditor* editor = EditorOf(grid)) {
-            if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
-                if (TKvDBEditDlg* dialog = e->Dialog())
-                    dialog->SetEditFont(EditFont);
-            editor->Add(grid);
-        }
+    TKvDBGrid* grid = nullptr;
+    if (IKvRecordEditor* editor = FontedEditorOf(Sender, grid))
+        editor->Add(grid);
 }
 
 void TMasterDetailForm::AddMaket(QObject* Sender)
 {
-    if (TKvDBGrid* grid = GridOf(Sender))
-        if (IKvRecordEditor* editor = EditorOf(grid)) {
-            if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
-                if (TKvDBEditDlg* dialog = e->Dialog())
-                    dialog->SetEditFont(EditFont);
-            editor->AddMaket(grid);
-        }
+    TKvDBGrid* grid = nullptr;
+    if (IKvRecordEditor* editor = FontedEditorOf(Sender, grid))
+        editor->AddMaket(grid);
 }
 
 void TMasterDetailForm::Edit(QObject* Sender)
 {
-    if (TKvDBGrid* grid = GridOf(Sender))
-        if (IKvRecordEditor* editor = EditorOf(grid)) {
-            if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
-                if (TKvDBEditDlg* dialog = e->Dialog())
-                    dialog->SetEditFont(EditFont);
-            editor->Edit(grid);
-        }
+    TKvDBGrid* grid = nullptr;
+    if (IKvRecordEditor* editor = FontedEditorOf(Sender, grid))
+        editor->Edit(grid);
 }
 
 void TMasterDetailForm::Delete(QObject* Sender)

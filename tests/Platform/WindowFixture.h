@@ -95,6 +95,22 @@ inline void WriteButtons(TConfigFile& AFile, const QString& ASection, const QLis
     }
 }
 
+// A link of one parameter (sign "=", no value) in the section being written, which is returned
+// for more keys.
+inline TConfigFile& WriteLinkParam(TConfigFile& ASection, const QString& AName, const QString& AType,
+                                   const QString& AFieldFrom, const QString& AFieldTo,
+                                   const QString& ASwitch = QString())
+{
+    return ASection.Key("PARAM_COUNT", "1")
+        .Key("PARAM_NAME_Line_0", AName)
+        .Key("PARAM_TYPE_Line_0", AType)
+        .Key("PARAM_FIELDFROM_Line_0", AFieldFrom)
+        .Key("PARAM_FIELDTO_Line_0", AFieldTo)
+        .Key("PARAM_SIGN_Line_0", "=")
+        .Key("PARAM_VALUE_Line_0", "")
+        .Key("PARAM_SWITCH_Line_0", ASwitch);
+}
+
 // Presses the window's configured button of code ACode as its tool button would.
 template <class TWindow>
 void Press(TWindow* AWindow, int ACode)

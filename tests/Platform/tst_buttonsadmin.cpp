@@ -96,15 +96,7 @@ class TestButtonsAdmin : public QObject {
             .Key("DATATECHNOLOGY", technology)
             .Key("DATATYPE", "QUERY")
             .Key("ENABLED", "1");
-        f.Section("BUTTON_ID8")
-            .Key("PARAM_COUNT", "1")
-            .Key("PARAM_NAME_Line_0", "GOODS_ID")
-            .Key("PARAM_TYPE_Line_0", "FILTER")
-            .Key("PARAM_FIELDFROM_Line_0", "ID")
-            .Key("PARAM_FIELDTO_Line_0", "GOODS_ID")
-            .Key("PARAM_SIGN_Line_0", "=")
-            .Key("PARAM_VALUE_Line_0", "")
-            .Key("PARAM_SWITCH_Line_0", "");
+        WriteLinkParam(f.Section("BUTTON_ID8"), "GOODS_ID", "FILTER", "ID", "GOODS_ID");
         cfg.File(QStringLiteral("standard_buttons.ini"))
             .Section("BUTTONSCONFIG_SECTION")
             .Key("STANDARD_BUTTONS_TKVDBGRID_Lines", "1")

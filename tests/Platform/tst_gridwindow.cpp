@@ -164,16 +164,7 @@ class TestGridWindow : public QObject {
             .Key("STORED_PROC_PARAMETERS_Lines", "2")
             .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]")
             .Key("STORED_PROC_PARAMETERS_Line_1", "[$SelectedFieldValue$]");
-        f.Section("BUTTON_ID8")
-            .Key("WINDOW_ID", "3")
-            .Key("PARAM_COUNT", "1")
-            .Key("PARAM_NAME_Line_0", "GOODS_ID")
-            .Key("PARAM_TYPE_Line_0", "FILTER")
-            .Key("PARAM_FIELDFROM_Line_0", "ID")
-            .Key("PARAM_FIELDTO_Line_0", "GOODS_ID")
-            .Key("PARAM_SIGN_Line_0", "=")
-            .Key("PARAM_VALUE_Line_0", "")
-            .Key("PARAM_SWITCH_Line_0", "");
+        WriteLinkParam(f.Section("BUTTON_ID8").Key("WINDOW_ID", "3"), "GOODS_ID", "FILTER", "ID", "GOODS_ID");
         // A note for the current good: the typed note, the selected column and the window's
         // received WHO, all bound as values.
         f.Section("BUTTON_ID13")
@@ -204,16 +195,7 @@ class TestGridWindow : public QObject {
             .Key("STORED_PROC_PARAMETERS_Lines", "1")
             .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]");
         // The goods of the same name: the name reaches the called window's query as a literal.
-        f.Section("BUTTON_ID19")
-            .Key("WINDOW_ID", "4")
-            .Key("PARAM_COUNT", "1")
-            .Key("PARAM_NAME_Line_0", "P_NAME")
-            .Key("PARAM_TYPE_Line_0", "FILTER")
-            .Key("PARAM_FIELDFROM_Line_0", "NAME")
-            .Key("PARAM_FIELDTO_Line_0", "NAME")
-            .Key("PARAM_SIGN_Line_0", "=")
-            .Key("PARAM_VALUE_Line_0", "")
-            .Key("PARAM_SWITCH_Line_0", "");
+        WriteLinkParam(f.Section("BUTTON_ID19").Key("WINDOW_ID", "4"), "P_NAME", "FILTER", "NAME", "NAME");
         GoodsSource(cfg.File(QStringLiteral("parameters/goods_named.ini")),
                     "SELECT ID, NAME, PRICE FROM GOODS WHERE NAME = [P_NAME] ORDER BY ID");
         // The goods up to a price the user sets through an environment variable.
@@ -224,15 +206,7 @@ class TestGridWindow : public QObject {
                       {"Неизвестная", "Inner.CallVariable", "", 17}},
                      false);
         env.Section("ENVIRONMENT_BUTTON").Key("BUTTON_ID15", "MAXPRICE").Key("BUTTON_ID17", "NOSUCHVAR");
-        env.Section("EXTRA_LINK")
-            .Key("PARAM_COUNT", "1")
-            .Key("PARAM_NAME_Line_0", "MAXPRICE")
-            .Key("PARAM_TYPE_Line_0", "INFO")
-            .Key("PARAM_FIELDFROM_Line_0", "MAXPRICE")
-            .Key("PARAM_FIELDTO_Line_0", "")
-            .Key("PARAM_SIGN_Line_0", "=")
-            .Key("PARAM_VALUE_Line_0", "")
-            .Key("PARAM_SWITCH_Line_0", "APP_VARIABLE;")
+        WriteLinkParam(env.Section("EXTRA_LINK"), "MAXPRICE", "INFO", "MAXPRICE", "", "APP_VARIABLE;")
             .Key("CAPTION_TEMPLATE", "до [MAXPRICE]");
         GoodsSource(env, "SELECT ID, NAME, PRICE FROM GOODS WHERE PRICE <= :MAXPRICE ORDER BY ID");
         // The price log takes the goods' key as its query parameter.

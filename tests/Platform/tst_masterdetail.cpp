@@ -99,16 +99,7 @@ class TestMasterDetail : public QObject {
             .Key("SOURCECAPTION", "Строки")
             .Key("ENABLED", "1");
         // The detail line's drill-down: the line of that key.
-        f.Section("BUTTON_ID8")
-            .Key("WINDOW_ID", "4")
-            .Key("PARAM_COUNT", "1")
-            .Key("PARAM_NAME_Line_0", "LINE_ID")
-            .Key("PARAM_TYPE_Line_0", "FILTER")
-            .Key("PARAM_FIELDFROM_Line_0", "ID")
-            .Key("PARAM_FIELDTO_Line_0", "ID")
-            .Key("PARAM_SIGN_Line_0", "=")
-            .Key("PARAM_VALUE_Line_0", "")
-            .Key("PARAM_SWITCH_Line_0", "");
+        WriteLinkParam(f.Section("BUTTON_ID8").Key("WINDOW_ID", "4"), "LINE_ID", "FILTER", "ID", "ID");
         cfg.File(QStringLiteral("parameters/md_line.ini"))
             .Section("DATASOURCE")
             .Key("FIELD_COUNT", "2")
