@@ -517,8 +517,10 @@ void TKvDBChart::FilterForRange()
     QString xField = first->XSource;
     if (xField.isEmpty())
         xField = first->YSource;
-    const QString a = RangeValue(xField, FDBChart->BottomMin());
-    const QString b = RangeValue(xField, FDBChart->BottomMax());
+    double low = 0, high = 0;
+    FDBChart->BottomValues(low, high);
+    const QString a = RangeValue(xField, low);
+    const QString b = RangeValue(xField, high);
     QString text;
     if (gantt) {
         const QString& S = xField;

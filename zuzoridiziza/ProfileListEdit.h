@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -113,6 +115,10 @@ private:
     QString SectionText(QTreeWidgetItem* ASection) const;
     bool Included(QTreeWidgetItem* ANode) const { return NodeState(ANode) == 0; }
     void StartSection(QTreeWidgetItem* ASection);
+    // An included section: counted, its progress shown; false (and nothing done) when excluded.
+    bool BeginSection(QTreeWidgetItem* ASection);
+    // A contents section: its heading and the lines.
+    void WriteContents(QTreeWidgetItem* ASection, const QStringList& ALines);
     QString ParametersFile(const QString& AFile) const;
     void LoadMenu(TKvMenuDataSet* AMenu) const;
     void WriteTitlePage(QTreeWidgetItem* ASection);
@@ -136,6 +142,11 @@ private:
     void FinishDocument(const QString& AFileName);
     // The button rows of a section without the excluded captions (and without separators).
     bool ButtonExcluded(const QString& ACaption) const;
+    // The granted buttons of the window of the menu's current row, in AGranted's order: its
+    // "BUTTONS" section, then for a master-detail window "BUTTONS_FOR_DETAIL" (ADetail true);
+    // separators and excluded captions are left out. Nothing for a row without a window file.
+    void VisitGrantedButtons(TKvMenuDataSet& AMenu, TKvIniClientDataSet& AButtons, const QList<int>& AGranted,
+                             const std::function<void(int ACode, const QString& ACaption, bool ADetail)>& AVisit);
 
     void BuildTrees();
     void BuildButtonFilter();

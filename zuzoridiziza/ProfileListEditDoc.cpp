@@ -136,6 +136,16 @@ void TfrmProfileListEdit::StartSection(QTreeWidgetItem* ASection)
     Q_UNUSED(ASection);
 }
 
+bool TfrmProfileListEdit::BeginSection(QTreeWidgetItem* ASection)
+{
+    if (!Included(ASection))
+        return false;
+    StartSection(ASection);
+    Progress(50, 100, SectionText(ASection));
+    Check();
+    return true;
+}
+
 QString TfrmProfileListEdit::ParametersFile(const QString& AFile) const
 {
     return gUlvoApp->RemotePath() + QStringLiteral("parameters/") + AFile;
@@ -163,11 +173,8 @@ void TfrmProfileListEdit::FinishDocument(const QString& AFileName)
 
 void TfrmProfileListEdit::WriteTitlePage(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginSection(ASection))
         return;
-    StartSection(ASection);
-    Progress(50, 100, SectionText(ASection));
-    Check();
     Align(raCenter);
     FontSize(30);
     Bold(true);
@@ -201,29 +208,30 @@ void TfrmProfileListEdit::WriteTitlePage(QTreeWidgetItem* ASection)
 
 // ---- System document ----
 
-void TfrmProfileListEdit::WriteSystemContents(QTreeWidgetItem* ASection)
+void TfrmProfileListEdit::WriteContents(QTreeWidgetItem* ASection, const QStringList& ALines)
 {
-    if (!Included(ASection))
+    if (!BeginSection(ASection))
         return;
-    StartSection(ASection);
-    Progress(50, 100, SectionText(ASection));
-    Check();
     Heading(ASection->text(0));
     FWriter->StrWriteLn();
     Align(raLeft);
     FontSize(9);
-    for (const char* line : {"Общие настройки системы", "Меню", "Настройки окон", "Функции (кнопки)", "Подключаемые модули"})
-        FWriter->StrWriteLn(QString::fromUtf8(line));
+    for (const QString& line : ALines)
+        FWriter->StrWriteLn(line);
     WriteEmptyLines(4);
+}
+
+void TfrmProfileListEdit::WriteSystemContents(QTreeWidgetItem* ASection)
+{
+    WriteContents(ASection, {QStringLiteral("Общие настройки системы"), QStringLiteral("Меню"),
+                             QStringLiteral("Настройки окон"), QStringLiteral("Функции (кнопки)"),
+                             QStringLiteral("Подключаемые модули")});
 }
 
 void TfrmProfileListEdit::WriteCommonSettings(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginSection(ASection))
         return;
-    StartSection(ASection);
-    Progress(50, 100, SectionText(ASection));
-    Check();
     Heading(ASection->text(0));
     FWriter->StrWriteLn();
     FontSize(9);
@@ -642,11 +650,8 @@ void TfrmProfileListEdit::WriteFunctions(QTreeWidgetItem* ASection, const QStrin
 
 void TfrmProfileListEdit::WritePlugins(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginSection(ASection))
         return;
-    StartSection(ASection);
-    Progress(50, 100, SectionText(ASection));
-    Check();
     FWriter->PageBreak();
     const QString folder = TLibrary::LibraryFolder();
     if (!QFileInfo(folder).isDir())

@@ -10,27 +10,6 @@
 #include <QFile>
 #include <QTreeWidget>
 
-void ZuzWriteMenu(TConfigFolderBuilder& ACfg, const QList<TZuzMenuRow>& ARows)
-{
-    TConfigFile& f = ACfg.File(QStringLiteral("menu.ini"));
-    f.Section(QStringLiteral("MAIN_MENU")).Key(QStringLiteral("RecordCount"), QString::number(ARows.size()));
-    for (int i = 0; i < ARows.size(); ++i) {
-        const TZuzMenuRow& r = ARows[i];
-        f.Section(QStringLiteral("MAIN_MENU_%1").arg(i))
-            .Key(QStringLiteral("Group"), r.Group)
-            .Key(QStringLiteral("Name"), r.Name)
-            .Key(QStringLiteral("RunType"), r.RunType)
-            .Key(QStringLiteral("File"), r.File)
-            .Key(QStringLiteral("FileUsing"), QStringLiteral("0"))
-            .Key(QStringLiteral("Code"), QString::number(r.Code))
-            .Key(QStringLiteral("Switches"), r.Switches)
-            .Key(QStringLiteral("Description_Lines"), r.Description.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"))
-            .Key(QStringLiteral("Description"), QString())
-            .Key(QStringLiteral("Description_Line_0"), r.Description)
-            .Key(QStringLiteral("Parameter"), r.Parameter);
-    }
-}
-
 TConfigFile& ZuzWriteButtons(TConfigFile& AFile, const QString& ASection, const QList<TZuzButton>& AButtons)
 {
     AFile.Section(ASection).Key(QStringLiteral("RecordCount"), QString::number(AButtons.size()));

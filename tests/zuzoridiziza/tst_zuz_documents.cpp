@@ -62,7 +62,7 @@ QString Between(const QString& AText, const QString& AFrom, const QString& ATo)
 // The roles fixture: a grid window and a master-detail window, users and roles.
 void WriteRolesFolder(TConfigFolderBuilder& ACfg)
 {
-    ZuzWriteMenu(ACfg, {{"Справочники", "Клиенты", "GridWindow", "a.ini", 1},
+    WriteMenu(ACfg, {{"Справочники", "Клиенты", "GridWindow", "a.ini", 1},
                         {"Документы", "Заказы", "MasterDetailWindow", "b.ini", 2},
                         {"Документы", "Потерянное", "GridWindow", "lost.ini", 3}});
     TConfigFile& a = ACfg.File("parameters/a.ini");

@@ -48,7 +48,7 @@ QStringList Rows(TClientDataSet* ADataSet, const QStringList& AFields)
 // other.
 void WriteStandard(TConfigFolderBuilder& ACfg)
 {
-    ZuzWriteMenu(ACfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
+    WriteMenu(ACfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
                          QStringLiteral("clients.ini"), 1, QString(), QString(), QStringLiteral("Список клиентов")},
                         {QStringLiteral("Справочники"), QStringLiteral("Заказы"), QStringLiteral("MasterDetailWindow"),
                          QStringLiteral("orders.ini"), 2, QStringLiteral("HIDE")},
@@ -168,7 +168,7 @@ private slots:
     {
         TTestFolders folders;
         TConfigFolderBuilder cfg(folders.Root() + QStringLiteral("config"));
-        ZuzWriteMenu(cfg, {{QStringLiteral("Г"), QStringLiteral("Окно"), QStringLiteral("CALCULATOR"), QString(), 1}});
+        WriteMenu(cfg, {{QStringLiteral("Г"), QStringLiteral("Окно"), QStringLiteral("CALCULATOR"), QString(), 1}});
         const QString root = cfg.Write();
         TZuzApp app(root);
         TTestDialogService dialogs;
@@ -306,7 +306,7 @@ private slots:
         QFETCH(QString, connections);
         QFETCH(QString, text);
         TZuzWindow w;
-        ZuzWriteMenu(*w.Cfg, {{"Г", "О", "CALCULATOR", QString(), 1}});
+        WriteMenu(*w.Cfg, {{"Г", "О", "CALCULATOR", QString(), 1}});
         ZuzWriteAliases(*w.Cfg, {connections});
         TfrmMetaDataTree* form = w.Load();
         form->trvMetaData->setCurrentItem(ZuzNode(form, "ПОДКЛЮЧЕНИЯ/A"));
