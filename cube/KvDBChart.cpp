@@ -1,5 +1,6 @@
 #include "cube/KvDBChart.h"
 
+#include "cube/KvChartCommands.h"
 #include "data/KvFilterBuilder.h"
 #include "foundation/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
@@ -76,25 +77,6 @@ TKvSeriesKind KindOf(TGraphType t)
 }
 
 bool IsDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime; }
-
-// The chosen drop-down entry's caption without its first "&"; the entry ticked.
-QString ChosenCaption(QObject* Sender)
-{
-    auto* a = qobject_cast<QAction*>(Sender);
-    if (!a)
-        return QString();
-    if (a->isCheckable())
-        a->setChecked(true);
-    return KvChangeWord(a->text(), QStringLiteral("&"), QString());
-}
-
-void ShowOn(QObject* Sender, bool on)
-{
-    if (auto* a = qobject_cast<QAction*>(Sender)) {
-        a->setCheckable(true);
-        a->setChecked(on);
-    }
-}
 
 // One argument of a command line as the platform's splitter reads it back.
 QString KvQuoteArgument(QString arg)
@@ -518,7 +500,7 @@ void TKvDBChart::FilterForRange()
     if (xField.isEmpty())
         xField = first->YSource;
     double low = 0, high = 0;
-    FDBChart->BottomValues(low, high);
+    FDBChart->XValuesInView(low, high);
     const QString a = RangeValue(xField, low);
     const QString b = RangeValue(xField, high);
     QString text;
@@ -532,10 +514,11 @@ void TKvDBChart::FilterForRange()
                QStringLiteral("))");
     } else {
         text = xField + QStringLiteral(" >= ") + a + QStringLiteral(" AND ") + xField + QStringLiteral(" <= ") + b;
+        FDBChart->YValuesInView(low, high);
         for (int i = 0; i < FDBChart->SeriesCount(); ++i) {
             const QString& y = FDBChart->Series(i)->YSource;
-            text += QStringLiteral(" AND ") + y + QStringLiteral(" >= ") + RangeValue(y, FDBChart->LeftMin()) +
-                    QStringLiteral(" AND ") + y + QStringLiteral(" <= ") + RangeValue(y, FDBChart->LeftMax());
+            text += QStringLiteral(" AND ") + y + QStringLiteral(" >= ") + RangeValue(y, low) +
+                    QStringLiteral(" AND ") + y + QStringLiteral(" <= ") + RangeValue(y, high);
         }
     }
     ds->SetFilter(text);

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -99,7 +100,16 @@ public:
 
 private:
     // ---- Document writing ----
-    struct TDocRun;
+    // One document being written: the writer (FWriter while the run lives) with the profile's
+    // margins; the tree shows the profile's states and the progress counts its included sections.
+    struct TDocRun {
+        TDocRun(TfrmProfileListEdit* AForm, QTreeWidget* ATree, const QStringList& AStates);
+        ~TDocRun();
+        TDocRun(const TDocRun&) = delete;
+        TDocRun& operator=(const TDocRun&) = delete;
+        TfrmProfileListEdit* Form;
+        std::unique_ptr<TKvRTFExport> Writer;
+    };
     void WriteEmptyLines(int ACount);
     int PercentOfWidth(int APercent) const;
     int TextWidth() const;
@@ -108,6 +118,10 @@ private:
     void Align(int AAlign);
     void Heading(const QString& AText);
     void BeginTable(const QList<int>& AWidths, const QStringList& AHeaders, int ARows = 1);
+    // Two columns of half the width, or 45 % each and a picture column "Картинка" of 10 %.
+    void BeginTwoColumnTable(const QString& AFirst, const QString& ASecond, bool APictures);
+    // A name column of a third of the width and a description column of two thirds.
+    void BeginDescriptionTable(const QString& AFirst, const QString& ASecond);
     void Row(const QStringList& ACells);
     void PictureCell(int ACol, const QString& APicName);
     void Progress(int ACurrent, int AMax, const QString& AText);
@@ -117,6 +131,8 @@ private:
     void StartSection(QTreeWidgetItem* ASection);
     // An included section: counted, its progress shown; false (and nothing done) when excluded.
     bool BeginSection(QTreeWidgetItem* ASection);
+    // The same without the progress, with the section's heading and the 9-point text after it.
+    bool BeginHeadedSection(QTreeWidgetItem* ASection);
     // A contents section: its heading and the lines.
     void WriteContents(QTreeWidgetItem* ASection, const QStringList& ALines);
     QString ParametersFile(const QString& AFile) const;

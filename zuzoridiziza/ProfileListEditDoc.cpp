@@ -96,6 +96,21 @@ void TfrmProfileListEdit::BeginTable(const QList<int>& AWidths, const QStringLis
         FWriter->DefineCell(i, 0, AHeaders[i], HeaderShade, nullptr, {});
 }
 
+void TfrmProfileListEdit::BeginTwoColumnTable(const QString& AFirst, const QString& ASecond, bool APictures)
+{
+    if (APictures)
+        BeginTable({PercentOfWidth(45), PercentOfWidth(45), PercentOfWidth(10)},
+                   {AFirst, ASecond, QStringLiteral("Картинка")});
+    else
+        BeginTable({PercentOfWidth(50), PercentOfWidth(50)}, {AFirst, ASecond});
+}
+
+void TfrmProfileListEdit::BeginDescriptionTable(const QString& AFirst, const QString& ASecond)
+{
+    const int w = TextWidth();
+    BeginTable({CeilDiv(w, 3), CeilDiv(2 * qint64(w), 3)}, {AFirst, ASecond});
+}
+
 void TfrmProfileListEdit::Row(const QStringList& ACells)
 {
     const int row = FWriter->AddRow(FWriter->TBLColsCount());
@@ -134,6 +149,17 @@ void TfrmProfileListEdit::StartSection(QTreeWidgetItem* ASection)
 {
     ++gProgressDone;
     Q_UNUSED(ASection);
+}
+
+bool TfrmProfileListEdit::BeginHeadedSection(QTreeWidgetItem* ASection)
+{
+    if (!Included(ASection))
+        return false;
+    StartSection(ASection);
+    Heading(ASection->text(0));
+    FWriter->StrWriteLn();
+    FontSize(9);
+    return true;
 }
 
 bool TfrmProfileListEdit::BeginSection(QTreeWidgetItem* ASection)
@@ -342,12 +368,8 @@ void TfrmProfileListEdit::WriteSubmenuTable(TKvMenuDataSet* AMenu, const QString
 
 void TfrmProfileListEdit::WriteMenuSection(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginHeadedSection(ASection))
         return;
-    StartSection(ASection);
-    Heading(ASection->text(0));
-    FWriter->StrWriteLn();
-    FontSize(9);
     TKvMenuDataSet menu;
     LoadMenu(&menu);
     const int w = TextWidth();
@@ -508,12 +530,8 @@ void TfrmProfileListEdit::WriteDataSourceDescription(TKvMetaSource* ASource, con
 
 void TfrmProfileListEdit::WriteWindowSettings(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginHeadedSection(ASection))
         return;
-    StartSection(ASection);
-    Heading(ASection->text(0));
-    FWriter->StrWriteLn();
-    FontSize(9);
     TKvMenuDataSet menu;
     LoadMenu(&menu);
     int c = 1;
@@ -626,12 +644,7 @@ void TfrmProfileListEdit::WriteFunctions(QTreeWidgetItem* ASection, const QStrin
         Bold(true);
         FWriter->StrWriteLn(ASection->child(1)->text(0));
         Align(raCenter);
-        if (APrintImages)
-            BeginTable({PercentOfWidth(45), PercentOfWidth(45), PercentOfWidth(10)},
-                       {QStringLiteral("Раздел - пункт меню"), QStringLiteral("Название кнопки"), QStringLiteral("Картинка")});
-        else
-            BeginTable({PercentOfWidth(50), PercentOfWidth(50)},
-                       {QStringLiteral("Раздел - пункт меню"), QStringLiteral("Название кнопки")});
+        BeginTwoColumnTable(QStringLiteral("Раздел - пункт меню"), QStringLiteral("Название кнопки"), APrintImages);
         Align(raLeft);
         Bold(false);
         int r = 0;
@@ -662,8 +675,7 @@ void TfrmProfileListEdit::WritePlugins(QTreeWidgetItem* ASection)
     FWriter->StrWriteLn(ASection->text(0));
     FWriter->StrWriteLn();
     FontSize(9);
-    const int w = TextWidth();
-    BeginTable({CeilDiv(w, 3), CeilDiv(2 * qint64(w), 3)}, {QStringLiteral("Внешний модуль"), QStringLiteral("Описание")});
+    BeginDescriptionTable(QStringLiteral("Внешний модуль"), QStringLiteral("Описание"));
     Align(raLeft);
     Bold(false);
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.so"), QStringLiteral("*.dll")},
@@ -696,18 +708,13 @@ void TfrmProfileListEdit::WritePlugins(QTreeWidgetItem* ASection)
 
 void TfrmProfileListEdit::WriteMenuDescriptions(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginHeadedSection(ASection))
         return;
-    Heading(ASection->text(0));
-    FWriter->StrWriteLn();
-    FontSize(9);
     TKvMenuDataSet menu;
     LoadMenu(&menu);
-    const int w = TextWidth();
-    BeginTable({CeilDiv(w, 3), CeilDiv(2 * qint64(w), 3)}, {QStringLiteral("Пункт меню"), QStringLiteral("Описание")});
+    BeginDescriptionTable(QStringLiteral("Пункт меню"), QStringLiteral("Описание"));
     Bold(false);
     Align(raLeft);
-    StartSection(ASection);
     const int rows = menu.RecordCount();
     int n = 0;
     for (menu.First(); !menu.Eof(); menu.Next()) {
@@ -721,20 +728,15 @@ void TfrmProfileListEdit::WriteMenuDescriptions(QTreeWidgetItem* ASection)
 
 void TfrmProfileListEdit::WriteButtonDescriptions(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginHeadedSection(ASection))
         return;
-    Heading(ASection->text(0));
-    FWriter->StrWriteLn();
-    FontSize(9);
     TKvMenuDataSet menu;
     LoadMenu(&menu);
     TKvIniClientDataSet buttons;
     DefineButtonFields(&buttons, true, true);
-    const int w = TextWidth();
-    BeginTable({CeilDiv(w, 3), CeilDiv(2 * qint64(w), 3)}, {QStringLiteral("Кнопка"), QStringLiteral("Описание")});
+    BeginDescriptionTable(QStringLiteral("Кнопка"), QStringLiteral("Описание"));
     Bold(false);
     Align(raLeft);
-    StartSection(ASection);
     const int rows = menu.RecordCount();
     int n = 0;
     for (menu.First(); !menu.Eof(); menu.Next()) {
@@ -755,29 +757,35 @@ void TfrmProfileListEdit::WriteButtonDescriptions(QTreeWidgetItem* ASection)
     FWriter->EndTable();
 }
 
+TfrmProfileListEdit::TDocRun::TDocRun(TfrmProfileListEdit* AForm, QTreeWidget* ATree, const QStringList& AStates)
+    : Form(AForm), Writer(std::make_unique<TKvRTFExport>(AForm))
+{
+    Form->FWriter = Writer.get();
+    TRTFPage& page = Writer->Page();
+    page.MarginLeft = Form->CurrentProfile->MarginLeft;
+    page.MarginRight = Form->CurrentProfile->MarginRight;
+    page.MarginTop = Form->CurrentProfile->MarginTop;
+    page.MarginBottom = Form->CurrentProfile->MarginBottom;
+    Form->ShowTreeStates(ATree, AStates);
+    QTreeWidgetItem* root = ATree->topLevelItem(0);
+    gProgressDone = 0;
+    gProgressTotal = 0;
+    for (int i = 0; i < root->childCount(); ++i)
+        gProgressTotal += Form->Included(root->child(i)) ? 1 : 0;
+}
+
+TfrmProfileListEdit::TDocRun::~TDocRun()
+{
+    Form->FWriter = nullptr;
+}
+
 void TfrmProfileListEdit::PrintSystemDoc()
 {
     if (!CurrentProfile)
         return;
     SystemFilter = BuildExcludeFilter(CurrentProfile);
     FExcluded = CurrentProfile->ExcButtons;
-    std::unique_ptr<TKvRTFExport> writer(new TKvRTFExport(this));
-    FWriter = writer.get();
-    struct TReset {
-        TKvRTFExport*& Writer;
-        ~TReset() { Writer = nullptr; }
-    } reset{FWriter};
-    TRTFPage& page = FWriter->Page();
-    page.MarginLeft = CurrentProfile->MarginLeft;
-    page.MarginRight = CurrentProfile->MarginRight;
-    page.MarginTop = CurrentProfile->MarginTop;
-    page.MarginBottom = CurrentProfile->MarginBottom;
-    QTreeWidgetItem* root = trvSystem->topLevelItem(0);
-    ShowTreeStates(trvSystem, CurrentProfile->SysItems);
-    gProgressDone = 0;
-    gProgressTotal = 0;
-    for (int i = 0; i < root->childCount(); ++i)
-        gProgressTotal += Included(root->child(i)) ? 1 : 0;
+    const TDocRun run(this, trvSystem, CurrentProfile->SysItems);
     WriteTitlePage(NodeByNumber(trvSystem, 1));
     WriteSystemContents(NodeByNumber(trvSystem, 6));
     WriteCommonSettings(NodeByNumber(trvSystem, 7));

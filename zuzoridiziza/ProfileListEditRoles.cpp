@@ -145,12 +145,7 @@ void TfrmProfileListEdit::WriteRoleDescriptions(QTreeWidgetItem* ASection, TData
         const QList<int> itemCodes = TakeCodes(adapter->GetMenuItemsForRole(role), "ITEM_CODE");
         FontSize(9);
         Align(raCenter);
-        if (APrintImages)
-            BeginTable({PercentOfWidth(45), PercentOfWidth(45), PercentOfWidth(10)},
-                       {QStringLiteral("Группа меню - пункт меню"), QStringLiteral("Функция"), QStringLiteral("Картинка")});
-        else
-            BeginTable({PercentOfWidth(50), PercentOfWidth(50)},
-                       {QStringLiteral("Группа меню - пункт меню"), QStringLiteral("Функция")});
+        BeginTwoColumnTable(QStringLiteral("Группа меню - пункт меню"), QStringLiteral("Функция"), APrintImages);
         Bold(false);
         Align(raLeft);
         for (int itemCode : itemCodes) {
@@ -330,29 +325,13 @@ void TfrmProfileListEdit::PrintRolesDoc()
     RolesFilter = BuildExcludeFilter(CurrentProfile);
     FExcluded = CurrentProfile->ExcButtons;
     QCoreApplication::processEvents();
-    std::unique_ptr<TKvRTFExport> writer(new TKvRTFExport(this));
-    FWriter = writer.get();
-    struct TReset {
-        TKvRTFExport*& Writer;
-        ~TReset() { Writer = nullptr; }
-    } reset{FWriter};
-    TRTFPage& page = FWriter->Page();
-    page.MarginLeft = CurrentProfile->MarginLeft;
-    page.MarginRight = CurrentProfile->MarginRight;
-    page.MarginTop = CurrentProfile->MarginTop;
-    page.MarginBottom = CurrentProfile->MarginBottom;
+    const TDocRun run(this, trvRoles, CurrentProfile->RoleItems);
     TDataSet* users = adapter->GetAllUsers();
     users->Open();
     TDataSet* roles = adapter->GetAllRoles();
     roles->Open();
     TCloser closeUsers{users};
     TCloser closeRoles{roles};
-    ShowTreeStates(trvRoles, CurrentProfile->RoleItems);
-    QTreeWidgetItem* root = trvRoles->topLevelItem(0);
-    gProgressDone = 0;
-    gProgressTotal = 0;
-    for (int i = 0; i < root->childCount(); ++i)
-        gProgressTotal += Included(root->child(i)) ? 1 : 0;
     WriteTitlePage(NodeByNumber(trvRoles, 1));
     WriteRolesContents(NodeByNumber(trvRoles, 6));
     WriteRoleList(NodeByNumber(trvRoles, 7), roles);

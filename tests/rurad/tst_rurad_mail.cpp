@@ -1,6 +1,7 @@
 // Mail settings: the "EMAILBOX" section with its Base64 password, letters to an SMTP server on
 // this computer, the test letter, the cancel hook, missing attachments, and the settings dialog.
 #include "FakeSmtpServer.h"
+#include "ShownErrors.h"
 
 #include "foundation/KvComPanel.h"
 #include "foundation/KvIniFile.h"
@@ -34,18 +35,13 @@ QString BodyOf(const QByteArray& data)
     return TCp1251::Decode(QByteArray::fromBase64(data.mid(from, end - from)));
 }
 
-class TShownErrors {
-public:
-    TShownErrors()
-    {
-        Application()->OnException = [this](QObject*, const std::exception& e) {
-            const auto* ex = dynamic_cast<const Exception*>(&e);
-            Messages << (ex ? ex->Message() : QString::fromUtf8(e.what()));
-        };
-    }
-    ~TShownErrors() { Application()->OnException = nullptr; }
-    QStringList Messages;
-};
+// Starts the server and points the mail at it.
+void ServeMail(TFakeSmtpServer& server, TKvSendMail& mail)
+{
+    server.start();
+    mail.SetHost(QStringLiteral("127.0.0.1"));
+    mail.SetPort(server.Port());
+}
 
 } // namespace
 
@@ -166,10 +162,8 @@ void TRuradMailTest::sendsALetterWithAttachment()
 void TRuradMailTest::testLetterGoesToTheSender()
 {
     TFakeSmtpServer server;
-    server.start();
     TKvSendMail mail;
-    mail.SetHost(QStringLiteral("127.0.0.1"));
-    mail.SetPort(server.Port());
+    ServeMail(server, mail);
     mail.SetAddressFrom(QStringLiteral("me@example.org"));
     mail.SetAddressTo(QStringLiteral("other@example.org"));
     mail.SetSubject(QStringLiteral("S"));
@@ -193,10 +187,8 @@ void TRuradMailTest::authLoginWhenPlainIsNotOffered()
 {
     TFakeSmtpServer server;
     server.AuthLine = "250-AUTH LOGIN";
-    server.start();
     TKvSendMail mail;
-    mail.SetHost(QStringLiteral("127.0.0.1"));
-    mail.SetPort(server.Port());
+    ServeMail(server, mail);
     mail.SetUserName(QStringLiteral("имя"));
     mail.SetPassword(QStringLiteral("секрет"));
     mail.SetAddressFrom(QStringLiteral("me@example.org"));
@@ -224,10 +216,8 @@ void TRuradMailTest::failuresAfterDisconnecting()
     TFakeSmtpServer server;
     server.AuthAnswer = auth;
     server.RcptAnswer = rcpt;
-    server.start();
     TKvSendMail mail;
-    mail.SetHost(QStringLiteral("127.0.0.1"));
-    mail.SetPort(server.Port());
+    ServeMail(server, mail);
     mail.SetUserName(QStringLiteral("u"));
     mail.SetPassword(QStringLiteral("Secret-77"));
     mail.SetAddressFrom(QStringLiteral("me@example.org"));
@@ -245,10 +235,8 @@ void TRuradMailTest::failuresAfterDisconnecting()
 void TRuradMailTest::cancelAndMissingFiles()
 {
     TFakeSmtpServer server;
-    server.start();
     TKvSendMail mail;
-    mail.SetHost(QStringLiteral("127.0.0.1"));
-    mail.SetPort(server.Port());
+    ServeMail(server, mail);
     mail.SetAddressTo(QStringLiteral("a@example.org"));
     mail.BeforeSendMail = [&mail](QObject* Sender) {
         QVERIFY(Sender == &mail);
@@ -269,10 +257,8 @@ void TRuradMailTest::startTlsIsRequiredWhenAsked()
 {
     // A server without STARTTLS gets neither the password nor the letter.
     TFakeSmtpServer server;
-    server.start();
     TKvSendMail mail;
-    mail.SetHost(QStringLiteral("127.0.0.1"));
-    mail.SetPort(server.Port());
+    ServeMail(server, mail);
     mail.SetUseTLS(true);
     mail.SetUserName(QStringLiteral("u"));
     mail.SetPassword(QStringLiteral("Secret-77"));

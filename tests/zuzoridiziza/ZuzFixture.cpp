@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTreeWidget>
 
 TConfigFile& ZuzWriteButtons(TConfigFile& AFile, const QString& ASection, const QList<TZuzButton>& AButtons)
@@ -231,4 +232,22 @@ QStringList ZuzChildTexts(QTreeWidgetItem* ANode)
     for (int i = 0; ANode && i < ANode->childCount(); ++i)
         texts << ANode->child(i)->text(0);
     return texts;
+}
+
+QString ZuzPrepareDemo(TTestFolders& AFolders)
+{
+    const QString demo = AFolders.Root() + QStringLiteral("demo");
+    QProcess build;
+    build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
+    if (!build.waitForFinished(60000) || build.exitCode() != 0) {
+        qWarning("demo/build-demo.sh: %s", build.readAllStandardError().constData());
+        return QString();
+    }
+    AFolders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
+    AFolders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
+    AFolders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+    delete gUlvoApp;
+    gUlvoApp = new TKvUlvoApplication();
+    gUlvoApp->Prepare();
+    return demo;
 }

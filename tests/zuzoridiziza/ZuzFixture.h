@@ -45,6 +45,11 @@ struct TZuzVariable {
     QString ActionType;
 };
 
+// A fresh copy of the demo in the folder "demo" of AFolders, the workstation and BDE settings
+// pointed at it and the application object (gUlvoApp, made anew) prepared on it; the copy's
+// folder, or an empty text when the demo could not be built.
+QString ZuzPrepareDemo(TTestFolders& AFolders);
+
 // Writers of the configuration files ("menu.ini": WriteMenu).
 TConfigFile& ZuzWriteButtons(TConfigFile& AFile, const QString& ASection, const QList<TZuzButton>& AButtons);
 TConfigFile& ZuzWriteLinks(TConfigFile& AFile, const QString& ASection, const QList<TZuzLinkParam>& AParams);
