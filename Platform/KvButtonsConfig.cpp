@@ -65,19 +65,6 @@ TKvButtonDescription* TKvButtonsConfig::Description(QTreeWidgetItem* ANode) cons
     return it == FDescriptions.end() ? nullptr : it->second.get();
 }
 
-QTreeWidgetItem* TKvButtonsConfig::SelectedNode() const
-{
-    return MainTree()->currentItem();
-}
-
-QAction* TKvButtonsConfig::Action(const QString& AName) const
-{
-    for (QAction* action : MainActionList())
-        if (action->objectName() == AName)
-            return action;
-    return nullptr;
-}
-
 void TKvButtonsConfig::LoadFromFile(const QString& AFileName, const QString& ASectionName)
 {
     if (!FKvComponent)
@@ -136,27 +123,17 @@ void TKvButtonsConfig::PrepareInterface()
 void TKvButtonsConfig::PrepareMainImageList()
 {
     TKvToolsConfig::PrepareMainImageList();
-    for (const char* name :
-         {"ADMIN_EDIT_NAME", "ADMIN_ADD", "ADMIN_DELIMITER", "ADMIN_DELL", "ADMIN_DELL_EM_ALL", "ADMIN_STANDARD",
-          "ADMIN_CALL_EDITOR", "ADMIN_SOURCE_EDIT", "ADMIN_APPLY", "ADMIN_EDIT_BUTTON_DESCRIPTION",
-          "ADMIN_COPY_TO_CLIPBOARD", "ADMIN_PASTE_FROM_CLIPBOARD", "ADMIN_BUTTON_CUT", "ADMIN_WINDOW_ROLES",
-          "ADMIN_BUTTON_ROLES"})
-        MainImageList().append(KvAdminPicture(QString::fromLatin1(name)));
+    AddPictures({"ADMIN_EDIT_NAME", "ADMIN_ADD", "ADMIN_DELIMITER", "ADMIN_DELL", "ADMIN_DELL_EM_ALL",
+                 "ADMIN_STANDARD", "ADMIN_CALL_EDITOR", "ADMIN_SOURCE_EDIT", "ADMIN_APPLY",
+                 "ADMIN_EDIT_BUTTON_DESCRIPTION", "ADMIN_COPY_TO_CLIPBOARD", "ADMIN_PASTE_FROM_CLIPBOARD",
+                 "ADMIN_BUTTON_CUT", "ADMIN_WINDOW_ROLES", "ADMIN_BUTTON_ROLES"});
 }
 
 void TKvButtonsConfig::PrepareActions()
 {
     TKvToolsConfig::PrepareActions();
-    struct TDef {
-        const char* Name;
-        const char* Caption;
-        const char* Hint;
-        int Picture;
-        const char* Key;
-        void (TKvButtonsConfig::*Run)();
-    };
     // "Применить" carries F10 as "Настроить кнопку" does; the key runs the first of the two.
-    static const TDef defs[] = {
+    static const TKvToolsActionDef<TKvButtonsConfig> defs[] = {
         {"ActionAddButton", "Новая кнопка", "Добавить новую кнопку или выбрать из стандартных", 1, "F3",
          &TKvButtonsConfig::ExecuteAddButton},
         {"ActionAddStandardButtons", "Добавить группу", "Добавить стандартный набор кнопок", 5, "Shift+F3",
@@ -192,14 +169,7 @@ void TKvButtonsConfig::PrepareActions()
         {"ActionBuildButtons", "Применить", "Расположить собранные кнопки на компоненте", 8, "",
          &TKvButtonsConfig::ApplyButtons},
     };
-    for (const TDef& d : defs) {
-        QAction* action = AddAction(QString::fromLatin1(d.Name), QString::fromUtf8(d.Caption),
-                                    QString::fromUtf8(d.Hint), d.Picture, QString::fromLatin1(d.Key));
-        if (d.Run) {
-            auto run = d.Run;
-            KvConnect(action, &QAction::triggered, this, [this, run](bool) { (this->*run)(); });
-        }
-    }
+    AddActions(this, defs);
     FActionEditName = Action(QStringLiteral("ActionEditButtonCaption"));
     FActionEditDescription = Action(QStringLiteral("ActionEditButtonDescription"));
     FActionRunFuncConfig = Action(QStringLiteral("ActionFunctionConfig"));
@@ -213,9 +183,6 @@ void TKvButtonsConfig::PrepareActions()
     FActionEditName->setEnabled(false);
     FActionEditDescription->setEnabled(false);
     FActionRunFuncConfig->setEnabled(false);
-    if (Blocked())
-        for (QAction* action : MainActionList())
-            action->setEnabled(false);
 }
 
 void TKvButtonsConfig::PrepareTools()
@@ -223,29 +190,24 @@ void TKvButtonsConfig::PrepareTools()
     TKvToolsConfig::PrepareTools();
     FComponentsToolButton = nullptr;
     FComponentsItem = nullptr;
-    for (QAction* action : MainActionList()) {
-        if (action->isSeparator()) {
-            MainToolBar()->addSeparator();
-            MainPopupMenu()->addSeparator();
-            continue;
-        }
-        if (action == FActionEditComponent) {
-            FComponentsToolButton = new QToolButton(MainToolBar());
-            FComponentsToolButton->setObjectName(QStringLiteral("ComponentsToolButton"));
-            FComponentsToolButton->setDefaultAction(action);
-            FComponentsToolButton->setPopupMode(QToolButton::MenuButtonPopup);
-            MainToolBar()->addWidget(FComponentsToolButton);
-            QMenu* sub = MainPopupMenu()->addMenu(action->icon(), action->text());
-            sub->setObjectName(QStringLiteral("ComponentsItem"));
-            FComponentsItem = sub->menuAction();
-            FComponentsItem->setToolTip(action->toolTip());
-            if (Blocked())
-                FComponentsItem->setEnabled(false);
-            continue;
-        }
-        MainToolBar()->addAction(action);
-        MainPopupMenu()->addAction(action);
-    }
+    // "Настроить компонент" is a tool button with the component editors as its drop-down list,
+    // and a submenu of the popup menu.
+    PlaceActions([this](QAction* action) {
+        if (action != FActionEditComponent)
+            return false;
+        FComponentsToolButton = new QToolButton(MainToolBar());
+        FComponentsToolButton->setObjectName(QStringLiteral("ComponentsToolButton"));
+        FComponentsToolButton->setDefaultAction(action);
+        FComponentsToolButton->setPopupMode(QToolButton::MenuButtonPopup);
+        MainToolBar()->addWidget(FComponentsToolButton);
+        QMenu* sub = MainPopupMenu()->addMenu(action->icon(), action->text());
+        sub->setObjectName(QStringLiteral("ComponentsItem"));
+        FComponentsItem = sub->menuAction();
+        FComponentsItem->setToolTip(action->toolTip());
+        if (Blocked())
+            FComponentsItem->setEnabled(false);
+        return true;
+    });
     if (Active())
         PrepareEditComponentList();
 }
@@ -272,20 +234,10 @@ void TKvButtonsConfig::PrepareOptionPanel()
          &TKvButtonsConfig::ChoosePicture},
     };
     for (const TField& f : fields) {
-        auto* edit = new TKvComboEdit(panel);
-        edit->setObjectName(QStringLiteral("FOption") + QString::fromLatin1(f.Picture).section(QLatin1Char('_'), 2, 2));
-        edit->SetEditType(TKvComboEdit::etComplex);
-        edit->SetCaption(QString::fromUtf8(f.Caption));
-        edit->setToolTip(*f.Hint);
-        edit->Edit()->setReadOnly(true);
-        edit->Edit()->setBackgroundRole(QPalette::Button);
-        edit->Button()->setIcon(KvAdminPicture(QString::fromLatin1(f.Picture)));
-        edit->setGeometry(130, f.Top, 160, 21);
-        edit->setProperty(kTagProperty, -1);
         auto choose = f.Choose;
-        edit->OnExecute = [this, choose](QObject*) { (this->*choose)(); };
-        edit->show();
-        *f.Field = edit;
+        *f.Field = AddOptionField(
+            QStringLiteral("FOption") + QString::fromLatin1(f.Picture).section(QLatin1Char('_'), 2, 2), f.Top,
+            QString::fromUtf8(f.Caption), *f.Hint, QString::fromLatin1(f.Picture), [this, choose] { (this->*choose)(); });
     }
     ChangeAccess(false);
 }

@@ -108,8 +108,6 @@ public:
 
     // The node's data (null for none).
     TKvButtonDescription* Description(QTreeWidgetItem* ANode) const;
-    QTreeWidgetItem* SelectedNode() const;
-    QAction* Action(const QString& AName) const;
     // The entries of "Настроить компонент" (the drop-down list).
     QMenu* ComponentsMenu() const { return FComponentsMenu; }
     QAction* ComponentsItem() const { return FComponentsItem; }

@@ -95,19 +95,6 @@ TKvMenuItemDescription* TKvMenuConfig::Description(QTreeWidgetItem* ANode) const
     return it == FDescriptions.end() ? nullptr : it->second.get();
 }
 
-QTreeWidgetItem* TKvMenuConfig::SelectedNode() const
-{
-    return MainTree()->currentItem();
-}
-
-QAction* TKvMenuConfig::Action(const QString& AName) const
-{
-    for (QAction* action : MainActionList())
-        if (action->objectName() == AName)
-            return action;
-    return nullptr;
-}
-
 int TKvMenuConfig::Level(const QTreeWidgetItem* ANode)
 {
     int level = 0;
@@ -168,28 +155,19 @@ void TKvMenuConfig::PrepareInterface()
 void TKvMenuConfig::PrepareMainImageList()
 {
     TKvToolsConfig::PrepareMainImageList();
-    for (const char* name :
-         {"MENU_CONFIG__ADD_GROUP", "MENU_CONFIG__ADD_ITEM", "MENU_CONFIG__ADD_DELIMITER", "MENU_CONFIG__DELETE",
-          "MENU_CONFIG__STANDARD", "MENU_CONFIG__BUILD_MENU", "MENU_CONFIG__IMPORT_INI_FILE", "MENU_CONFIG__RUN",
-          "MENU_CONFIG__EDIT_NAME", "MENU_CONFIG__EDIT_DESCRIPTION", "MENU_CONFIG_ENVIRONMENT",
-          "MENU_CONFIG_METASCRIPT", "MENU_CONFIG__RUN_DESIGN", "ADMIN_WINDOW_ROLES", "MENU_CONFIG__COPY_WINDOW",
-          "MENU_CONFIG__COPY_ITEM"})
-        MainImageList().append(KvAdminPicture(QString::fromLatin1(name)));
+    AddPictures({"MENU_CONFIG__ADD_GROUP", "MENU_CONFIG__ADD_ITEM", "MENU_CONFIG__ADD_DELIMITER",
+                 "MENU_CONFIG__DELETE", "MENU_CONFIG__STANDARD", "MENU_CONFIG__BUILD_MENU",
+                 "MENU_CONFIG__IMPORT_INI_FILE", "MENU_CONFIG__RUN", "MENU_CONFIG__EDIT_NAME",
+                 "MENU_CONFIG__EDIT_DESCRIPTION", "MENU_CONFIG_ENVIRONMENT", "MENU_CONFIG_METASCRIPT",
+                 "MENU_CONFIG__RUN_DESIGN", "ADMIN_WINDOW_ROLES", "MENU_CONFIG__COPY_WINDOW",
+                 "MENU_CONFIG__COPY_ITEM"});
 }
 
 void TKvMenuConfig::PrepareActions()
 {
     TKvToolsConfig::PrepareActions();
-    struct TDef {
-        const char* Name;
-        const char* Caption;
-        const char* Hint;
-        int Picture;
-        const char* Key;
-        void (TKvMenuConfig::*Run)();
-    };
     // Ctrl+F9 and Ctrl+F10 each belong to two commands; the key runs the first of the two.
-    static const TDef defs[] = {
+    static const TKvToolsActionDef<TKvMenuConfig> defs[] = {
         {"ActionEditName", "Редактировать", "Изменить имя пункта или раздела меню", 8, "F2",
          &TKvMenuConfig::ExecuteEditName},
         {"ActionEditDescription", "Описание", "Изменить описание для пункта меню", 9, "F3",
@@ -220,14 +198,7 @@ void TKvMenuConfig::PrepareActions()
          &TKvMenuConfig::ExecuteGrantWindowRoles},
         {"ActionSave", "Сохранить", "Сохранить меню", 5, "F12", &TKvMenuConfig::SaveChanges},
     };
-    for (const TDef& d : defs) {
-        QAction* action = AddAction(QString::fromLatin1(d.Name), QString::fromUtf8(d.Caption),
-                                    QString::fromUtf8(d.Hint), d.Picture, QString::fromLatin1(d.Key));
-        if (d.Run) {
-            auto run = d.Run;
-            KvConnect(action, &QAction::triggered, this, [this, run](bool) { (this->*run)(); });
-        }
-    }
+    AddActions(this, defs);
     Action(QStringLiteral("ActionRunEnvironment"))->setToolTip(QStringLiteral("Вызвать редактор переменных окружения (Ctrl+F9)"));
     Action(QStringLiteral("ActionRunMetaScript"))->setToolTip(QStringLiteral("Вызвать редактор скриптов (Ctrl+F10)"));
     FActionEditName = Action(QStringLiteral("ActionEditName"));
@@ -240,23 +211,12 @@ void TKvMenuConfig::PrepareActions()
     FActionGrantWindowRoles = Action(QStringLiteral("ActionRunGrantWindowRoles"));
     FActionGrantWindowRoles->setEnabled(false);
     FActionSave->setEnabled(false);
-    if (Blocked())
-        for (QAction* action : MainActionList())
-            action->setEnabled(false);
 }
 
 void TKvMenuConfig::PrepareTools()
 {
     TKvToolsConfig::PrepareTools();
-    for (QAction* action : MainActionList()) {
-        if (action->isSeparator()) {
-            MainToolBar()->addSeparator();
-            MainPopupMenu()->addSeparator();
-            continue;
-        }
-        MainToolBar()->addAction(action);
-        MainPopupMenu()->addAction(action);
-    }
+    PlaceActions();
 }
 
 void TKvMenuConfig::PrepareOptionPanel()
@@ -285,23 +245,12 @@ void TKvMenuConfig::PrepareOptionPanel()
          &TKvMenuConfig::ChooseFileUsing},
     };
     for (const TField& f : fields) {
-        auto* edit = new TKvComboEdit(panel);
-        edit->setObjectName(QString::fromLatin1(f.Name));
-        edit->SetEditType(TKvComboEdit::etComplex);
-        edit->SetCaption(QString::fromUtf8(f.Caption));
-        edit->setToolTip(*f.Hint);
-        edit->Edit()->setReadOnly(true);
-        edit->Edit()->setBackgroundRole(QPalette::Button);
-        edit->Button()->setIcon(KvAdminPicture(QString::fromLatin1(f.Picture)));
-        edit->setGeometry(130, f.Top, 160, 21);
-        KvSetOptionTag(edit, -1);
         auto choose = f.Choose;
-        edit->OnExecute = [this, choose](QObject*) {
-            if (!Blocked())
-                (this->*choose)();
-        };
-        edit->show();
-        *f.Field = edit;
+        *f.Field = AddOptionField(QString::fromLatin1(f.Name), f.Top, QString::fromUtf8(f.Caption), *f.Hint,
+                                  QString::fromLatin1(f.Picture), [this, choose] {
+                                      if (!Blocked())
+                                          (this->*choose)();
+                                  });
     }
     auto* label = new QLabel(QStringLiteral("Код пункта"), panel);
     label->setGeometry(10, 143, 115, 16);

@@ -113,8 +113,6 @@ public:
     void ChooseFileUsing();
 
     TKvMenuItemDescription* Description(QTreeWidgetItem* ANode) const;
-    QTreeWidgetItem* SelectedNode() const;
-    QAction* Action(const QString& AName) const;
     // The node's level: 0 for a section, 1 for an item.
     static int Level(const QTreeWidgetItem* ANode);
 

@@ -1,8 +1,11 @@
 #include "Platform/KvToolsConfig.h"
 
 #include "Common/KvBitmapsBin.h"
+#include "Platform/KvButtonConfigDescription.h"
+#include "foundation/KvComboEdit.h"
 #include "foundation/KvComPanel.h"
 #include "foundation/KvStringsDialog.h"
+#include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 
@@ -15,6 +18,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -325,6 +329,71 @@ QAction* TKvToolsConfig::AddAction(const QString& AName, const QString& ACaption
     addAction(action);
     FMainActionList.append(action);
     return action;
+}
+
+void TKvToolsConfig::OnTriggered(QAction* AAction, const std::function<void()>& ARun)
+{
+    KvConnect(AAction, &QAction::triggered, this, [ARun](bool) { ARun(); });
+}
+
+void TKvToolsConfig::DisableActionsWhileBlocked()
+{
+    if (Blocked())
+        for (QAction* action : FMainActionList)
+            action->setEnabled(false);
+}
+
+void TKvToolsConfig::PlaceActions(const std::function<bool(QAction*)>& APlace)
+{
+    for (QAction* action : FMainActionList) {
+        if (action->isSeparator()) {
+            FMainToolBar->addSeparator();
+            FMainPopupMenu->addSeparator();
+            continue;
+        }
+        if (APlace && APlace(action))
+            continue;
+        FMainToolBar->addAction(action);
+        FMainPopupMenu->addAction(action);
+    }
+}
+
+void TKvToolsConfig::AddPictures(std::initializer_list<const char*> ANames)
+{
+    for (const char* name : ANames)
+        FMainImageList.append(KvAdminPicture(QString::fromLatin1(name)));
+}
+
+TKvComboEdit* TKvToolsConfig::AddOptionField(const QString& AName, int ATop, const QString& ACaption,
+                                             const QString& AHint, const QString& APicture,
+                                             const std::function<void()>& AChoose)
+{
+    auto* edit = new TKvComboEdit(FMainOptionPanel);
+    edit->setObjectName(AName);
+    edit->SetEditType(TKvComboEdit::etComplex);
+    edit->SetCaption(ACaption);
+    edit->setToolTip(AHint);
+    edit->Edit()->setReadOnly(true);
+    edit->Edit()->setBackgroundRole(QPalette::Button);
+    edit->Button()->setIcon(KvAdminPicture(APicture));
+    edit->setGeometry(130, ATop, 160, 21);
+    KvSetOptionTag(edit, -1);
+    edit->OnExecute = [AChoose](QObject*) { AChoose(); };
+    edit->show();
+    return edit;
+}
+
+QTreeWidgetItem* TKvToolsConfig::SelectedNode() const
+{
+    return FMainTree->currentItem();
+}
+
+QAction* TKvToolsConfig::Action(const QString& AName) const
+{
+    for (QAction* action : FMainActionList)
+        if (action->objectName() == AName)
+            return action;
+    return nullptr;
 }
 
 bool TKvToolsConfig::eventFilter(QObject* AObject, QEvent* AEvent)

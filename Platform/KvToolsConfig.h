@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include <functional>
+#include <initializer_list>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -20,7 +23,20 @@ class QSplitter;
 class QStyleOptionViewItem;
 class QToolBar;
 class TKvBitmapsBin;
+class TKvComboEdit;
 class TKvToolsConfig;
+
+// One command of an editor's action table: a caption "-" makes a delimiter (no method); the
+// picture is a position in the editor's image list (-1 none).
+template <class TEditor>
+struct TKvToolsActionDef {
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    int Picture;
+    const char* Key;
+    void (TEditor::*Run)();
+};
 
 // The tree of the editor: asks the editor before an in-place edit and routes drags inside it.
 class TKvToolsTree : public QTreeWidget {
@@ -77,6 +93,10 @@ public:
     QLabel* WarningLabel() const { return FWarningLabel; }
     // The class name in the editor's messages.
     QString ClassName() const;
+    // The selected tree node (null for none).
+    QTreeWidgetItem* SelectedNode() const;
+    // The command of that object name (null for none).
+    QAction* Action(const QString& AName) const;
 
     // A yes/no question (caption "Запрос"); true on Yes.
     bool Request(const QString& ARequest);
@@ -125,6 +145,32 @@ protected:
     // Adds an action to the list (owned by the panel); a caption "-" makes a delimiter.
     QAction* AddAction(const QString& AName, const QString& ACaption, const QString& AHint, int AImageIndex,
                        const QString& AShortCut);
+    // Adds the commands of the table in order, each running its method of AEditor; while the
+    // editor is blocked they are all disabled.
+    template <class TEditor, size_t N>
+    void AddActions(TEditor* AEditor, const TKvToolsActionDef<TEditor> (&ADefs)[N])
+    {
+        for (const TKvToolsActionDef<TEditor>& d : ADefs) {
+            QAction* action = AddAction(QString::fromLatin1(d.Name), QString::fromUtf8(d.Caption),
+                                        QString::fromUtf8(d.Hint), d.Picture, QString::fromLatin1(d.Key));
+            if (d.Run) {
+                auto run = d.Run;
+                OnTriggered(action, [AEditor, run] { (AEditor->*run)(); });
+            }
+        }
+        DisableActionsWhileBlocked();
+    }
+    void OnTriggered(QAction* AAction, const std::function<void()>& ARun);
+    void DisableActionsWhileBlocked();
+    // Puts every command on the tool bar and the popup menu, delimiters as separators on both;
+    // APlace, when given, may place a command itself (true) instead.
+    void PlaceActions(const std::function<bool(QAction*)>& APlace = nullptr);
+    // Appends the admin pictures of these names to the image list.
+    void AddPictures(std::initializer_list<const char*> ANames);
+    // A read-only option field of the option panel: caption at the left, value in the column at
+    // 130 pixels, the picture on its button, tag -1; its button runs AChoose.
+    TKvComboEdit* AddOptionField(const QString& AName, int ATop, const QString& ACaption, const QString& AHint,
+                                 const QString& APicture, const std::function<void()>& AChoose);
     bool eventFilter(QObject* AObject, QEvent* AEvent) override;
 
     QWidget* FOptionHolder = nullptr;

@@ -1,6 +1,5 @@
 #include "Platform/PlatformProgram.h"
 
-#include "Common/CommonProcedures.h"
 #include "Common/KvAuditRecorder.h"
 #include "Common/KvSpyLog.h"
 #include "Common/UlvoUserProfile.h"
@@ -12,12 +11,8 @@
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
 #include "Platform/MainForm.h"
-#include "foundation/ErrorWindow.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
-#include "framework/core/Graphics.h"
-#include "framework/platform/Library.h"
-#include "framework/ui/KvApplication.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,12 +69,7 @@ void KvInstallGridWindowFactories()
 
 TMainForm* KvStartPlatform()
 {
-    if (!gUlvoApp) {
-        gUlvoApp = new TKvUlvoApplication(Application());
-    }
-    gUlvoApp->Prepare();
-    gUlvoApp->SetProgrammName(KvUlvoProgramName);
-    if (!KvPlatformLogin() || !KvPlatformLogin()(gUlvoApp))
+    if (!KvPrepareApplication(KvUlvoProgramName, KvPlatformLogin()))
         return nullptr;
     const QString logPath = gUlvoApp->LogFilePath();
     if (logPath.isEmpty() || !QFileInfo(logPath).isDir()) {
@@ -104,26 +94,10 @@ TMainForm* KvStartPlatform()
 
 int KvPlatformMain(int argc, char** argv)
 {
-    TKvApplication app(argc, argv);
-    InstallFontSubstitutes();
-    // Plug-in libraries come from the program's own "dll" folder only.
-    TLibrary::SetLibraryFolder(ApplicationPath() + QStringLiteral("dll/"));
-    Application()->OnException = [](QObject*, const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
-    };
-    TMainForm* form = nullptr;
-    try {
-        form = KvStartPlatform();
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
-        delete MainForm;
-        return 1;
-    }
-    if (!form)
-        return 0;
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-    const int code = app.exec();
-    delete form;
-    delete gUlvoApp;
-    return code;
+    TKvProgramBlock block;
+    block.FontSubstitutes = true;
+    block.LibraryFolder = true;
+    block.Start = [] { return KvStartPlatform(); };
+    block.StartFailed = [] { delete MainForm; };
+    return KvRunProgram(argc, argv, block);
 }

@@ -1,13 +1,11 @@
 #pragma once
 // The program block of the runtime: the application object, the login, the log folder check,
 // the main window and its loading; then the message loop until the main window closes.
-#include <functional>
+#include "Common/KvProgramStart.h"
 
-class TKvUlvoApplication;
 class TMainForm;
 
 // The login step; LoginApp of the application object unless a test or the benchmark answers it.
-using TKvLoginStep = std::function<bool(TKvUlvoApplication* AApp)>;
 TKvLoginStep& KvPlatformLogin();
 
 // Start-up up to the loaded, shown main window. nullptr when the program must end (login refused

@@ -207,6 +207,7 @@ void TKvChartView::Redraw()
         c->removeAxis(a);
     FAxisX = nullptr;
     FAxisY = nullptr;
+    FBarsAlongBottom = false;
     c->setTitle(FTitle);
     c->legend()->setVisible(FLegendVisible);
     c->legend()->setAlignment(FLegendAlignment);
@@ -234,10 +235,12 @@ void TKvChartView::Redraw()
     bool horizontal = false;
     bool categories = true;
     bool dates = false;
+    bool barsAlong = false;
     int points = 0;
     QStringList labels;
     for (const auto& sp : FSeries) {
         horizontal = horizontal || sp->Kind == skHorizBar;
+        barsAlong = barsAlong || sp->Kind == skBar;
         if (sp->Kind != skGantt && !sp->X.isEmpty())
             categories = false;
         if (sp->Kind == skGantt)
@@ -248,6 +251,11 @@ void TKvChartView::Redraw()
             labels = sp->Labels;
         }
     }
+    // Bars stand at their positions 0, 1, 2 ... whatever their X values: the bottom axis then
+    // counts positions, never dates.
+    FBarsAlongBottom = barsAlong && !horizontal;
+    if (FBarsAlongBottom)
+        dates = false;
     for (int i = 0; i < points; ++i)
         if (labels.value(i).isEmpty())
             labels.insert(i, QString::number(i));
@@ -402,6 +410,35 @@ void TKvChartView::MeasureAxes()
     };
     range(FAxisX, FBottomMin, FBottomMax);
     range(FAxisY, FLeftMin, FLeftMax);
+}
+
+void TKvChartView::BottomValues(double& AMin, double& AMax) const
+{
+    AMin = FBottomMin;
+    AMax = FBottomMax;
+    if (!FBarsAlongBottom)
+        return;
+    bool inView = false;
+    bool any = false;
+    double top = 0;
+    for (const auto& sp : FSeries) {
+        if (sp->Kind != skBar || sp->X.isEmpty())
+            continue;
+        for (int i = 0; i < sp->Count(); ++i) {
+            const double x = sp->X.value(i);
+            top = any ? qMax(top, x) : x;
+            any = true;
+            if (i < FBottomMin || i > FBottomMax)
+                continue;
+            AMin = inView ? qMin(AMin, x) : x;
+            AMax = inView ? qMax(AMax, x) : x;
+            inView = true;
+        }
+    }
+    if (any && !inView) {
+        AMin = top + 1;
+        AMax = top;
+    }
 }
 
 QPixmap TKvChartView::Picture() { return grab(); }

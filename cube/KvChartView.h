@@ -91,6 +91,11 @@ public:
     double BottomMax() const { return FBottomMax; }
     double LeftMin() const { return FLeftMin; }
     double LeftMax() const { return FLeftMax; }
+    // The X values in view along the bottom axis: the axis range itself, except on bar charts,
+    // whose bottom axis counts bar positions: there the smallest and largest X value of the bars
+    // in view, or an empty range (minimum above maximum) when no bar is. Bars without X values
+    // keep the positions.
+    void BottomValues(double& AMin, double& AMax) const;
     // Sets the bottom (or left) axis range by hand until the next Redraw with automatic axes.
     void SetBottomRange(double min, double max);
     void SetLeftRange(double min, double max);
@@ -121,6 +126,7 @@ private:
     TColor FColor = clBtnFace;
     double FBottomMin = 0, FBottomMax = 0, FLeftMin = 0, FLeftMax = 0;
     bool FAutomatic = true;
+    bool FBarsAlongBottom = false;
     QAbstractAxis* FAxisX = nullptr;
     QAbstractAxis* FAxisY = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "cube/KvDBChart.h"
 
+#include "cube/KvChartCommands.h"
 #include "data/KvFilterBuilder.h"
 #include "foundation/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
@@ -76,25 +77,6 @@ TKvSeriesKind KindOf(TGraphType t)
 }
 
 bool IsDateType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime; }
-
-// The chosen drop-down entry's caption without its first "&"; the entry ticked.
-QString ChosenCaption(QObject* Sender)
-{
-    auto* a = qobject_cast<QAction*>(Sender);
-    if (!a)
-        return QString();
-    if (a->isCheckable())
-        a->setChecked(true);
-    return KvChangeWord(a->text(), QStringLiteral("&"), QString());
-}
-
-void ShowOn(QObject* Sender, bool on)
-{
-    if (auto* a = qobject_cast<QAction*>(Sender)) {
-        a->setCheckable(true);
-        a->setChecked(on);
-    }
-}
 
 // One argument of a command line as the platform's splitter reads it back.
 QString KvQuoteArgument(QString arg)
@@ -517,8 +499,10 @@ void TKvDBChart::FilterForRange()
     QString xField = first->XSource;
     if (xField.isEmpty())
         xField = first->YSource;
-    const QString a = RangeValue(xField, FDBChart->BottomMin());
-    const QString b = RangeValue(xField, FDBChart->BottomMax());
+    double low = 0, high = 0;
+    FDBChart->BottomValues(low, high);
+    const QString a = RangeValue(xField, low);
+    const QString b = RangeValue(xField, high);
     QString text;
     if (gantt) {
         const QString& S = xField;

@@ -1,5 +1,6 @@
 #include "cube/KvDBCubeChart.h"
 
+#include "cube/KvChartCommands.h"
 #include "cube/KvDBCube.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
@@ -19,28 +20,6 @@ KV_PUBLISH(TKvDBCubeChart, RunLegend);
 KV_PUBLISH(TKvDBCubeChart, RunAngel);
 KV_PUBLISH(TKvDBCubeChart, RunWhite);
 KV_PUBLISH(TKvDBCubeChart, RunSwitchCase);
-
-namespace {
-// A chosen drop-down entry: its caption without the first "&", the entry ticked. Empty for any
-// sender that is no menu entry.
-QString ChosenCaption(QObject* Sender)
-{
-    auto* a = qobject_cast<QAction*>(Sender);
-    if (!a)
-        return QString();
-    if (a->isCheckable())
-        a->setChecked(true);
-    return KvChangeWord(a->text(), QStringLiteral("&"), QString());
-}
-
-void ShowOn(QObject* Sender, bool on)
-{
-    if (auto* a = qobject_cast<QAction*>(Sender)) {
-        a->setCheckable(true);
-        a->setChecked(on);
-    }
-}
-} // namespace
 
 TKvDBCubeChart::TKvDBCubeChart(QWidget* AOwner) : TKvContainer(AOwner), FCubeChart(new TCubeChart(this))
 {

@@ -2,18 +2,15 @@
 
 #include "Common/UlvoApplication.h"
 #include "data/KvAliasConnectionList.h"
-#include "foundation/ErrorWindow.h"
 #include "framework/core/Application.h"
-#include "framework/core/Graphics.h"
-#include "framework/ui/KvApplication.h"
 #include "rurad/UlvoConfiguration.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-TRuradLoginStep& KvRuradLogin()
+TKvLoginStep& KvRuradLogin()
 {
-    static TRuradLoginStep step = [](TKvUlvoApplication* AApp) { return AApp->LoginApp(true); };
+    static TKvLoginStep step = [](TKvUlvoApplication* AApp) { return AApp->LoginApp(true); };
     return step;
 }
 
@@ -22,12 +19,8 @@ TfrmUlvoConfiguration* KvStartRurad()
     if (Application())
         Application()->SetTitle(QStringLiteral("Настройка"));
     KvInstallAliasListLoader();
-    if (!gUlvoApp)
-        gUlvoApp = new TKvUlvoApplication(Application());
-    gUlvoApp->NeedLoadRoles = false;
-    gUlvoApp->Prepare();
-    gUlvoApp->SetProgrammName(QStringLiteral("ULVO Rurad 2.153"));
-    if (!KvRuradLogin() || !KvRuradLogin()(gUlvoApp))
+    if (!KvPrepareApplication(QStringLiteral("ULVO Rurad 2.153"), KvRuradLogin(),
+                              [](TKvUlvoApplication* AApp) { AApp->NeedLoadRoles = false; }))
         return nullptr;
     auto* form = new TfrmUlvoConfiguration();
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -38,23 +31,8 @@ TfrmUlvoConfiguration* KvStartRurad()
 
 int KvRuradMain(int argc, char** argv)
 {
-    TKvApplication app(argc, argv);
-    InstallFontSubstitutes();
-    Application()->OnException = [](QObject*, const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
-    };
-    TfrmUlvoConfiguration* form = nullptr;
-    try {
-        form = KvStartRurad();
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
-        return 1;
-    }
-    if (!form)
-        return 0;
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-    const int code = app.exec();
-    delete form;
-    delete gUlvoApp;
-    return code;
+    TKvProgramBlock block;
+    block.FontSubstitutes = true;
+    block.Start = [] { return KvStartRurad(); };
+    return KvRunProgram(argc, argv, block);
 }

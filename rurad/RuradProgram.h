@@ -1,14 +1,12 @@
 #pragma once
 // The program block of the configuration program: the application object, the administrator's
 // login, then the settings window until it closes.
-#include <functional>
+#include "Common/KvProgramStart.h"
 
-class TKvUlvoApplication;
 class TfrmUlvoConfiguration;
 
 // The login step; LoginApp (administrator only) unless a test answers it.
-using TRuradLoginStep = std::function<bool(TKvUlvoApplication* AApp)>;
-TRuradLoginStep& KvRuradLogin();
+TKvLoginStep& KvRuradLogin();
 
 // Start-up up to the shown settings window; nullptr when the login was refused (nothing of the
 // settings is touched then). The application object is created in gUlvoApp when missing.

@@ -147,6 +147,29 @@ QLineEdit* ResetEdit(QWidget* AParent, const char* AName, const QString& AResetT
 
 // ---- construction ----
 
+QWidget* TfrmUlvoConfiguration::NewTab(const char* AName, const QString& ACaption)
+{
+    auto* page = Named(new QWidget(), AName);
+    pgcMain->addTab(page, ACaption);
+    return page;
+}
+
+QPushButton* TfrmUlvoConfiguration::NewButton(QWidget* AParent, const char* AName, const QString& ACaption,
+                                              void (TfrmUlvoConfiguration::*AClick)())
+{
+    QPushButton* b = Button(AParent, AName, ACaption);
+    KvConnect(b, &QPushButton::clicked, this, [this, AClick](bool) { (this->*AClick)(); });
+    return b;
+}
+
+QComboBox* TfrmUlvoConfiguration::NewCombo(QWidget* AParent, const char* AName,
+                                           void (TfrmUlvoConfiguration::*AChange)())
+{
+    auto* c = Named(new QComboBox(AParent), AName);
+    KvConnect(c, &QComboBox::activated, this, [this, AChange](int) { (this->*AChange)(); });
+    return c;
+}
+
 TfrmUlvoConfiguration::TfrmUlvoConfiguration(QWidget* AParent)
     : QWidget(AParent)
     , Environment(new TKvEnvironment(this))
@@ -244,8 +267,7 @@ TfrmUlvoConfiguration::~TfrmUlvoConfiguration() = default;
 
 void TfrmUlvoConfiguration::BuildFront()
 {
-    tshFront = Named(new QWidget(), "tshFront");
-    pgcMain->addTab(tshFront, QStringLiteral("Заставка"));
+    tshFront = NewTab("tshFront", QStringLiteral("Заставка"));
     auto* row = new QHBoxLayout(tshFront);
 
     // The preview of the login window.
@@ -325,20 +347,19 @@ void TfrmUlvoConfiguration::BuildFront()
     KvConnect(ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Change(); });
     cbxDefaultPicture = Named(new QCheckBox(QStringLiteral("По умолчанию"), picture), "cbxDefaultPicture");
     KvConnect(cbxDefaultPicture, &QCheckBox::clicked, this, [this](bool) { cbxDefaultPictureClick(); });
-    btnPicLoad = Button(picture, "btnPicLoad", QStringLiteral("Загрузить"));
-    KvConnect(btnPicLoad, &QPushButton::clicked, this, [this](bool) { btnPicLoadClick(); });
-    btnPicPaste = Button(picture, "btnPicPaste", QStringLiteral("Вставить"));
-    KvConnect(btnPicPaste, &QPushButton::clicked, this, [this](bool) { btnPicPasteClick(); });
-    btnPicEdit = Button(picture, "btnPicEdit", QStringLiteral("Редактировать"));
-    KvConnect(btnPicEdit, &QPushButton::clicked, this, [this](bool) { btnPicEditClick(); });
+    btnPicLoad = NewButton(picture, "btnPicLoad", QStringLiteral("Загрузить"), &TfrmUlvoConfiguration::btnPicLoadClick);
+    btnPicPaste = NewButton(picture, "btnPicPaste", QStringLiteral("Вставить"),
+                            &TfrmUlvoConfiguration::btnPicPasteClick);
+    btnPicEdit = NewButton(picture, "btnPicEdit", QStringLiteral("Редактировать"),
+                           &TfrmUlvoConfiguration::btnPicEditClick);
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, cbxDefaultPicture, btnPicLoad, btnPicPaste, btnPicEdit})
         pl->addWidget(w);
     side->addWidget(picture);
 
     auto* caption = new QGroupBox(QStringLiteral("Заголовок"), tshFront);
     auto* cl = new QVBoxLayout(caption);
-    btnCaptionFont = Button(caption, "btnCaptionFont", QStringLiteral("Шрифт"));
-    KvConnect(btnCaptionFont, &QPushButton::clicked, this, [this](bool) { btnCaptionFontClick(); });
+    btnCaptionFont = NewButton(caption, "btnCaptionFont", QStringLiteral("Шрифт"),
+                               &TfrmUlvoConfiguration::btnCaptionFontClick);
     cl->addWidget(btnCaptionFont);
     side->addWidget(caption);
     side->addStretch();
@@ -347,8 +368,7 @@ void TfrmUlvoConfiguration::BuildFront()
 
 void TfrmUlvoConfiguration::BuildBack()
 {
-    tshBack = Named(new QWidget(), "tshBack");
-    pgcMain->addTab(tshBack, QStringLiteral("Общее"));
+    tshBack = NewTab("tshBack", QStringLiteral("Общее"));
     auto* grid = new QGridLayout(tshBack);
 
     auto* params = new QGroupBox(QStringLiteral("Параметры"), tshBack);
@@ -380,8 +400,8 @@ void TfrmUlvoConfiguration::BuildBack()
     ApplicationIcon->setFixedSize(40, 40);
     ApplicationIcon->setAlignment(Qt::AlignCenter);
     ipl->addWidget(ApplicationIcon);
-    btnChangeAppIcon = Button(icon, "btnChangeAppIcon", QStringLiteral("Изменить"));
-    KvConnect(btnChangeAppIcon, &QPushButton::clicked, this, [this](bool) { btnChangeAppIconClick(); });
+    btnChangeAppIcon = NewButton(icon, "btnChangeAppIcon", QStringLiteral("Изменить"),
+                                 &TfrmUlvoConfiguration::btnChangeAppIconClick);
     il->addWidget(pnlAppIcon);
     il->addWidget(btnChangeAppIcon);
     grid->addWidget(icon, 1, 0);
@@ -397,12 +417,10 @@ void TfrmUlvoConfiguration::BuildBack()
     bpl->addWidget(LogoBG);
     bl->addWidget(pnlBackground);
     auto* bb = new QHBoxLayout();
-    btnLoadBackgroundPicture = Button(back, "btnLoadBackgroundPicture", QStringLiteral("Загрузить"));
-    KvConnect(btnLoadBackgroundPicture, &QPushButton::clicked, this, [this](bool) { btnLoadBackgroundPictureClick(); });
-    btnClear = Button(back, "btnClear", QStringLiteral("Очистить"));
-    KvConnect(btnClear, &QPushButton::clicked, this, [this](bool) { btnClearClick(); });
-    btnColor = Button(back, "btnColor", QStringLiteral("Цвет"));
-    KvConnect(btnColor, &QPushButton::clicked, this, [this](bool) { btnColorClick(); });
+    btnLoadBackgroundPicture = NewButton(back, "btnLoadBackgroundPicture", QStringLiteral("Загрузить"),
+                                         &TfrmUlvoConfiguration::btnLoadBackgroundPictureClick);
+    btnClear = NewButton(back, "btnClear", QStringLiteral("Очистить"), &TfrmUlvoConfiguration::btnClearClick);
+    btnColor = NewButton(back, "btnColor", QStringLiteral("Цвет"), &TfrmUlvoConfiguration::btnColorClick);
     bb->addWidget(btnLoadBackgroundPicture);
     bb->addWidget(btnClear);
     bb->addWidget(btnColor);
@@ -414,8 +432,8 @@ void TfrmUlvoConfiguration::BuildBack()
     Image1 = Named(new QLabel(pictures), "Image1");
     Image1->setToolTip(QStringLiteral("Картинки для настраиваемых кнопок"));
     Image1->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32));
-    btnChangeBin = Button(pictures, "btnChangeBin", QStringLiteral("Изменить"));
-    KvConnect(btnChangeBin, &QPushButton::clicked, this, [this](bool) { btnChangeBinClick(); });
+    btnChangeBin = NewButton(pictures, "btnChangeBin", QStringLiteral("Изменить"),
+                             &TfrmUlvoConfiguration::btnChangeBinClick);
     pl->addWidget(Image1);
     pl->addWidget(btnChangeBin);
     grid->addWidget(pictures, 1, 2);
@@ -425,8 +443,8 @@ void TfrmUlvoConfiguration::BuildBack()
     ul->addWidget(new QLabel(QStringLiteral("Сервер обновлений"), updates));
     edtUpdateServer = Named(new QLineEdit(updates), "edtUpdateServer");
     KvConnect(edtUpdateServer, &QLineEdit::textChanged, this, [this](const QString&) { edtProgrammNameChange(); });
-    btnCheckUdateAddress = Button(updates, "btnCheckUdateAddress", QStringLiteral("Проверить"));
-    KvConnect(btnCheckUdateAddress, &QPushButton::clicked, this, [this](bool) { btnCheckUdateAddressClick(); });
+    btnCheckUdateAddress = NewButton(updates, "btnCheckUdateAddress", QStringLiteral("Проверить"),
+                                     &TfrmUlvoConfiguration::btnCheckUdateAddressClick);
     ul->addWidget(edtUpdateServer, 1);
     ul->addWidget(btnCheckUdateAddress);
     grid->addWidget(updates, 2, 0, 1, 3);
@@ -434,8 +452,7 @@ void TfrmUlvoConfiguration::BuildBack()
 
 void TfrmUlvoConfiguration::BuildTune()
 {
-    tshTune = Named(new QWidget(), "tshTune");
-    pgcMain->addTab(tshTune, QStringLiteral("Настройка"));
+    tshTune = NewTab("tshTune", QStringLiteral("Настройка"));
     auto* grid = new QGridLayout(tshTune);
 
     auto* trace = new QGroupBox(QStringLiteral("Трассировка"), tshTune);
@@ -459,10 +476,8 @@ void TfrmUlvoConfiguration::BuildTune()
     edtLogMinFreeSpace = ResetEdit(trace, "edtLogMinFreeSpace", QStringLiteral("0"));
     form->addRow(QStringLiteral("Мин.свободное место, Мb"), edtLogMinFreeSpace);
     edtADOAccessString = Named(new QLineEdit(trace), "edtADOAccessString");
-    Button1 = Button(trace, "Button1", QStringLiteral("Изменить"));
-    KvConnect(Button1, &QPushButton::clicked, this, [this](bool) { Button1Click(); });
-    btnCheckAdo = Button(trace, "btnCheckAdo", QStringLiteral("Тест"));
-    KvConnect(btnCheckAdo, &QPushButton::clicked, this, [this](bool) { btnCheckAdoClick(); });
+    Button1 = NewButton(trace, "Button1", QStringLiteral("Изменить"), &TfrmUlvoConfiguration::Button1Click);
+    btnCheckAdo = NewButton(trace, "btnCheckAdo", QStringLiteral("Тест"), &TfrmUlvoConfiguration::btnCheckAdoClick);
     auto* ado = new QHBoxLayout();
     ado->addWidget(edtADOAccessString, 1);
     ado->addWidget(Button1);
@@ -474,8 +489,8 @@ void TfrmUlvoConfiguration::BuildTune()
 
     auto* connections = new QGroupBox(QStringLiteral("Подключения"), tshTune);
     auto* cl = new QHBoxLayout(connections);
-    btnConnection = Button(connections, "btnConnection", QStringLiteral("Настройка"));
-    KvConnect(btnConnection, &QPushButton::clicked, this, [this](bool) { btnConnectionClick(); });
+    btnConnection = NewButton(connections, "btnConnection", QStringLiteral("Настройка"),
+                              &TfrmUlvoConfiguration::btnConnectionClick);
     cbxRestoreConnection = Named(new QCheckBox(QStringLiteral("Восстанавливать при разрыве"), connections), "cbxRestoreConnection");
     cl->addWidget(btnConnection);
     cl->addWidget(cbxRestoreConnection);
@@ -483,17 +498,15 @@ void TfrmUlvoConfiguration::BuildTune()
 
     auto* mail = new QGroupBox(QStringLiteral("Электронная почта"), tshTune);
     auto* ml = new QHBoxLayout(mail);
-    btnEmail = Button(mail, "btnEmail", QStringLiteral("Настройка"));
-    KvConnect(btnEmail, &QPushButton::clicked, this, [this](bool) { btnEmailClick(); });
+    btnEmail = NewButton(mail, "btnEmail", QStringLiteral("Настройка"), &TfrmUlvoConfiguration::btnEmailClick);
     ml->addWidget(btnEmail);
     grid->addWidget(mail, 1, 1);
 
     auto* config = new QGroupBox(QStringLiteral("Конфигурация"), tshTune);
     auto* fl = new QHBoxLayout(config);
-    btnReport = Button(config, "btnReport", QStringLiteral("Отчет"));
-    KvConnect(btnReport, &QPushButton::clicked, this, [this](bool) { btnReportClick(); });
-    btnNewApplication = Button(config, "btnNewApplication", QStringLiteral("Создать"));
-    KvConnect(btnNewApplication, &QPushButton::clicked, this, [this](bool) { btnNewApplicationClick(); });
+    btnReport = NewButton(config, "btnReport", QStringLiteral("Отчет"), &TfrmUlvoConfiguration::btnReportClick);
+    btnNewApplication = NewButton(config, "btnNewApplication", QStringLiteral("Создать"),
+                                  &TfrmUlvoConfiguration::btnNewApplicationClick);
     fl->addWidget(btnReport);
     fl->addWidget(btnNewApplication);
     grid->addWidget(config, 2, 0, 1, 2);
@@ -501,14 +514,12 @@ void TfrmUlvoConfiguration::BuildTune()
 
 void TfrmUlvoConfiguration::BuildPlugins()
 {
-    tshPlugins = Named(new QWidget(), "tshPlugins");
-    pgcMain->addTab(tshPlugins, QStringLiteral("Плагины"));
+    tshPlugins = NewTab("tshPlugins", QStringLiteral("Плагины"));
     auto* layout = new QVBoxLayout(tshPlugins);
 
     auto* messages = new QGroupBox(QStringLiteral("Сообщения"), tshPlugins);
     auto* mf = new QFormLayout(messages);
-    cbxMessagesPlugin = Named(new QComboBox(messages), "cbxMessagesPlugin");
-    KvConnect(cbxMessagesPlugin, &QComboBox::activated, this, [this](int) { cbxMessagesPluginChange(); });
+    cbxMessagesPlugin = NewCombo(messages, "cbxMessagesPlugin", &TfrmUlvoConfiguration::cbxMessagesPluginChange);
     cbxMessageConnectionAlias = Named(new QComboBox(messages), "cbxMessageConnectionAlias");
     edtReadPeriod = ResetEdit(messages, "edtReadPeriod", QStringLiteral("300"));
     mf->addRow(QStringLiteral("Плагин сообщений"), cbxMessagesPlugin);
@@ -518,14 +529,12 @@ void TfrmUlvoConfiguration::BuildPlugins()
 
     auto* security = new QGroupBox(QStringLiteral("Безопасность"), tshPlugins);
     auto* sf = new QFormLayout(security);
-    cbbSecurityPlugin = Named(new QComboBox(security), "cbbSecurityPlugin");
-    KvConnect(cbbSecurityPlugin, &QComboBox::activated, this, [this](int) { cbbSecurityPluginChange(); });
-    cbbSecurityDBAlias = Named(new QComboBox(security), "cbbSecurityDBAlias");
-    KvConnect(cbbSecurityDBAlias, &QComboBox::activated, this, [this](int) { cbbSecurityDBAliasChange(); });
-    btnCopySecurityFromMSAccess = Button(security, "btnCopySecurityFromMSAccess", QStringLiteral("Мигрировать"));
-    KvConnect(btnCopySecurityFromMSAccess, &QPushButton::clicked, this, [this](bool) { btnCopySecurityFromMSAccessClick(); });
-    btnChangeAdminPassword = Button(security, "btnChangeAdminPassword", QStringLiteral("Пароль администратора"));
-    KvConnect(btnChangeAdminPassword, &QPushButton::clicked, this, [this](bool) { btnChangeAdminPasswordClick(); });
+    cbbSecurityPlugin = NewCombo(security, "cbbSecurityPlugin", &TfrmUlvoConfiguration::cbbSecurityPluginChange);
+    cbbSecurityDBAlias = NewCombo(security, "cbbSecurityDBAlias", &TfrmUlvoConfiguration::cbbSecurityDBAliasChange);
+    btnCopySecurityFromMSAccess = NewButton(security, "btnCopySecurityFromMSAccess", QStringLiteral("Мигрировать"),
+                                            &TfrmUlvoConfiguration::btnCopySecurityFromMSAccessClick);
+    btnChangeAdminPassword = NewButton(security, "btnChangeAdminPassword", QStringLiteral("Пароль администратора"),
+                                       &TfrmUlvoConfiguration::btnChangeAdminPasswordClick);
     sf->addRow(QStringLiteral("Плагин безопасности"), cbbSecurityPlugin);
     sf->addRow(QStringLiteral("Алиас БД ролей"), cbbSecurityDBAlias);
     auto* sb = new QHBoxLayout();
@@ -536,10 +545,9 @@ void TfrmUlvoConfiguration::BuildPlugins()
 
     auto* logs = new QGroupBox(QStringLiteral("Анализ журналов"), tshPlugins);
     auto* lf = new QFormLayout(logs);
-    cbxSpyLogDBPluginName = Named(new QComboBox(logs), "cbxSpyLogDBPluginName");
-    KvConnect(cbxSpyLogDBPluginName, &QComboBox::activated, this, [this](int) { cbxSpyLogDBPluginNameChange(); });
-    cbxSpyLogDBAlias = Named(new QComboBox(logs), "cbxSpyLogDBAlias");
-    KvConnect(cbxSpyLogDBAlias, &QComboBox::activated, this, [this](int) { cbxSpyLogDBAliasChange(); });
+    cbxSpyLogDBPluginName = NewCombo(logs, "cbxSpyLogDBPluginName",
+                                     &TfrmUlvoConfiguration::cbxSpyLogDBPluginNameChange);
+    cbxSpyLogDBAlias = NewCombo(logs, "cbxSpyLogDBAlias", &TfrmUlvoConfiguration::cbxSpyLogDBAliasChange);
     lf->addRow(QStringLiteral("Плагин анализа логов"), cbxSpyLogDBPluginName);
     lf->addRow(QStringLiteral("Алиас БД для логов"), cbxSpyLogDBAlias);
     layout->addWidget(logs);
@@ -1120,64 +1128,47 @@ bool TfrmUlvoConfiguration::ChooseColor(QWidget* ASeed, TColor& AColor)
     return true;
 }
 
-void TfrmUlvoConfiguration::StrokeWindowClick()
+void TfrmUlvoConfiguration::PaintWithChosenColor(QWidget* ASeed, std::initializer_list<QWidget*> AControls)
 {
     TColor c;
-    if (!ChooseColor(nullptr, c))
+    if (!ChooseColor(ASeed, c))
         return;
-    SetColor(Panel3, c);
-    SetColor(StrokeWindow_color, c);
+    for (QWidget* w : AControls)
+        SetColor(w, c);
 }
 
-void TfrmUlvoConfiguration::BackgroundClick()
+void TfrmUlvoConfiguration::PaintWithChosenFontColor(QWidget* ASeed, std::initializer_list<QWidget*> AControls,
+                                                     QWidget* ASample)
 {
-    TColor c;
-    if (!ChooseColor(Panel2, c))
+    TColor c = FontColorOf(ASeed);
+    if (!Dialogs().ChooseColor(c))
         return;
-    SetColor(Panel2, c);
-    SetColor(pnlCaption, c);
-    SetColor(Background_color, c);
+    FLastDialogColor = c;
+    for (QWidget* w : AControls)
+        SetFontColor(w, c);
+    SetColor(ASample, c);
 }
 
-void TfrmUlvoConfiguration::StrokePictureClick()
-{
-    TColor c;
-    if (!ChooseColor(pnlPicture, c))
-        return;
-    SetColor(pnlPicture, c);
-    SetColor(StrokePicture_color, c);
-}
+void TfrmUlvoConfiguration::StrokeWindowClick() { PaintWithChosenColor(nullptr, {Panel3, StrokeWindow_color}); }
+
+void TfrmUlvoConfiguration::BackgroundClick() { PaintWithChosenColor(Panel2, {Panel2, pnlCaption, Background_color}); }
+
+void TfrmUlvoConfiguration::StrokePictureClick() { PaintWithChosenColor(pnlPicture, {pnlPicture, StrokePicture_color}); }
 
 void TfrmUlvoConfiguration::EditColorClick()
 {
-    TColor c;
-    if (!ChooseColor(ComboBox2, c))
-        return;
-    SetColor(ComboBox2, c);
-    SetColor(LabeledEdit2, c);
-    SetColor(EditColor_color, c);
+    PaintWithChosenColor(ComboBox2, {ComboBox2, LabeledEdit2, EditColor_color});
 }
 
 void TfrmUlvoConfiguration::EditFontColorClick()
 {
-    TColor c = FontColorOf(ComboBox2);
-    if (!Dialogs().ChooseColor(c))
-        return;
-    FLastDialogColor = c;
-    SetFontColor(ComboBox2, c);
-    SetFontColor(LabeledEdit2, c);
-    SetColor(EditFontColor_color, c);
+    PaintWithChosenFontColor(ComboBox2, {ComboBox2, LabeledEdit2}, EditFontColor_color);
 }
 
 void TfrmUlvoConfiguration::LablesColorClick()
 {
-    TColor c = FontColorOf(Label12);
-    if (!Dialogs().ChooseColor(c))
-        return;
-    FLastDialogColor = c;
-    for (QWidget* w : std::initializer_list<QWidget*>{Label12, Label5, LabeledEdit2Label, SpeedButton2, SpeedButton3})
-        SetFontColor(w, c);
-    SetColor(LablesColor_color, c);
+    PaintWithChosenFontColor(Label12, {Label12, Label5, LabeledEdit2Label, SpeedButton2, SpeedButton3},
+                             LablesColor_color);
 }
 
 void TfrmUlvoConfiguration::btnCaptionFontClick()
@@ -1366,13 +1357,7 @@ void TfrmUlvoConfiguration::btnClearClick()
     ShowBackgroundPicture();
 }
 
-void TfrmUlvoConfiguration::btnColorClick()
-{
-    TColor c;
-    if (!ChooseColor(pnlBackground, c))
-        return;
-    SetColor(pnlBackground, c);
-}
+void TfrmUlvoConfiguration::btnColorClick() { PaintWithChosenColor(pnlBackground, {pnlBackground}); }
 
 void TfrmUlvoConfiguration::btnChangeBinClick()
 {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <initializer_list>
 #include <memory>
 
 class QCheckBox;
@@ -232,7 +233,19 @@ private:
     void FillIbxAliases(QComboBox* ACombo);
     void ApplyPendingPicture(bool AChanged, const QString& ACurrentFile, const QString& APendingFile,
                              const QString& AExt, const QString& AStem, QString& AKey);
+    // A named page of the settings' tabs.
+    QWidget* NewTab(const char* AName, const QString& ACaption);
+    // A named push button (or combo box) whose click (or choice) runs the handler.
+    QPushButton* NewButton(QWidget* AParent, const char* AName, const QString& ACaption,
+                           void (TfrmUlvoConfiguration::*AClick)());
+    QComboBox* NewCombo(QWidget* AParent, const char* AName, void (TfrmUlvoConfiguration::*AChange)());
     bool ChooseColor(QWidget* ASeed, TColor& AColor);
+    // Asks for a colour (seeded by ASeed's, or the last one chosen without a seed) and paints the
+    // controls with it.
+    void PaintWithChosenColor(QWidget* ASeed, std::initializer_list<QWidget*> AControls);
+    // Asks for a text colour seeded by ASeed's, writes the controls' text in it and shows it on
+    // the sample.
+    void PaintWithChosenFontColor(QWidget* ASeed, std::initializer_list<QWidget*> AControls, QWidget* ASample);
     void WriteSaveEntries();
     QStringList AllAliases() const;
 

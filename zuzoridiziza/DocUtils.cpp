@@ -11,15 +11,15 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 
-const char* const KvSpecConnections =
+const char* const KvFieldsConnections =
     "ACTIVE   |10|Подключать|ALIAS    |20|Алиас|TYPE     |20|Тип|LOGIN    |20|Логин|AUTH_TYPE|20|Авторизация|";
-const char* const KvSpecStandardButtons =
+const char* const KvFieldsStandardButtons =
     "CLASS|15|Класс|HOTKEY|15|Клавиша|NAME|25|Название|PICKNAME|15|Картинка|TYPE|15|Тип|PROC|40|Процедура";
-const char* const KvSpecButtonProcedures = "CLASS|15|Класс|PROC|35|Процедура|NAME|27|Название|DESCRIPTION|200|Описание";
-const char* const KvSpecMenuProcedures = "PROC|25|Процедура|NAME|27|Название|DESCRIPTION|200|Описание";
-const char* const KvSpecActions =
+const char* const KvFieldsButtonProcedures = "CLASS|15|Класс|PROC|35|Процедура|NAME|27|Название|DESCRIPTION|200|Описание";
+const char* const KvFieldsMenuProcedures = "PROC|25|Процедура|NAME|27|Название|DESCRIPTION|200|Описание";
+const char* const KvFieldsActions =
     "ACTNAME|20|Название|ACTTYPE|30|Тип|ACTFIELDNAMES|30|Выходные поля|ACTREMARK|60|Описание|";
-const char* const KvSpecScripts = "NAME|15|Имя|DESCRIPTION|100|Описание";
+const char* const KvFieldsScripts = "NAME|15|Имя|DESCRIPTION|100|Описание";
 
 const QStringList& ComponentClasses()
 {
@@ -30,7 +30,7 @@ const QStringList& ComponentClasses()
 }
 
 namespace {
-struct TFieldSpec {
+struct TFixedField {
     QString Name;
     TFieldType Type;
     int Size;
@@ -39,14 +39,14 @@ struct TFieldSpec {
     bool Visible;
 };
 
-void DefineFixed(TClientDataSet* ADataSet, const QList<TFieldSpec>& ASpecs)
+void DefineFixed(TClientDataSet* ADataSet, const QList<TFixedField>& AFields)
 {
     ADataSet->Close();
     ADataSet->FieldDefs().Clear();
-    for (const TFieldSpec& s : ASpecs)
+    for (const TFixedField& s : AFields)
         ADataSet->FieldDefs().Add(s.Name, s.Type, s.Size);
     ADataSet->CreateDataSet();
-    for (const TFieldSpec& s : ASpecs) {
+    for (const TFixedField& s : AFields) {
         TField* f = ADataSet->FieldByName(s.Name);
         f->SetDisplayLabel(s.Caption);
         if (s.Width > 0)
@@ -66,17 +66,17 @@ void FillLinks(const TKvExtraParameters& AParameters, TClientDataSet* ADataSet)
 }
 } // namespace
 
-void DefineTable(TClientDataSet* ADataSet, const QString& AFieldSpec)
+void DefineTable(TClientDataSet* ADataSet, const QString& AFieldList)
 {
     ADataSet->Close();
     ADataSet->FieldDefs().Clear();
-    QString spec = AFieldSpec;
+    QString rest = AFieldList;
     QStringList captions;
     QStringList names;
-    while (!spec.isEmpty()) {
-        const QString name = KvCutWord(spec, QChar('|'));
-        const QString sizeText = KvCutWord(spec, QChar('|'));
-        const QString caption = KvCutWord(spec, QChar('|'));
+    while (!rest.isEmpty()) {
+        const QString name = KvCutWord(rest, QChar('|'));
+        const QString sizeText = KvCutWord(rest, QChar('|'));
+        const QString caption = KvCutWord(rest, QChar('|'));
         bool ok = false;
         int size = sizeText.toInt(&ok);
         if (!ok)
@@ -163,7 +163,7 @@ void FillLinksTableFromText(const QString& AText, TClientDataSet* ADataSet)
 
 void FillConnectionsTable(const TKvConnectionList* AConnectionList, TClientDataSet* ADataSet)
 {
-    DefineTable(ADataSet, QString::fromUtf8(KvSpecConnections));
+    DefineTable(ADataSet, QString::fromUtf8(KvFieldsConnections));
     if (AConnectionList) {
         for (int i = 0; i < AConnectionList->Count(); ++i) {
             const TKvConnectionDescriptor* d = AConnectionList->Descriptors(i);
@@ -177,7 +177,7 @@ void FillConnectionsTable(const TKvConnectionList* AConnectionList, TClientDataS
 
 void FillStandardButtonsTable(const QString& AConfigFolder, TClientDataSet* ADataSet)
 {
-    DefineTable(ADataSet, QString::fromUtf8(KvSpecStandardButtons));
+    DefineTable(ADataSet, QString::fromUtf8(KvFieldsStandardButtons));
     TKvIniFile ini(AConfigFolder + QStringLiteral("standard_buttons.ini"));
     for (const QString& cls : ComponentClasses()) {
         const QStringList lines =
@@ -216,7 +216,7 @@ void AppendProcedures(const TKvIniFile& AIni, const QString& ASection, const QSt
 
 void FillButtonProceduresTable(const QString& AConfigFolder, TClientDataSet* ADataSet)
 {
-    DefineTable(ADataSet, QString::fromUtf8(KvSpecButtonProcedures));
+    DefineTable(ADataSet, QString::fromUtf8(KvFieldsButtonProcedures));
     TKvIniFile ini(AConfigFolder + QStringLiteral("method_names.ini"));
     for (const QString& cls : ComponentClasses())
         AppendProcedures(ini, QStringLiteral("PROCEDURES_") + cls, cls, ADataSet);
@@ -225,7 +225,7 @@ void FillButtonProceduresTable(const QString& AConfigFolder, TClientDataSet* ADa
 
 void FillMenuProceduresTable(const QString& AConfigFolder, TClientDataSet* ADataSet)
 {
-    DefineTable(ADataSet, QString::fromUtf8(KvSpecMenuProcedures));
+    DefineTable(ADataSet, QString::fromUtf8(KvFieldsMenuProcedures));
     TKvIniFile ini(AConfigFolder + QStringLiteral("method_names.ini"));
     AppendProcedures(ini, QStringLiteral("PROCEDURES_TKVMENUCONFIG"), QString(), ADataSet);
     ADataSet->First();
@@ -233,7 +233,7 @@ void FillMenuProceduresTable(const QString& AConfigFolder, TClientDataSet* AData
 
 void FillActionsTable(const TKvEnvironment* AEnvironment, TClientDataSet* ADataSet)
 {
-    DefineTable(ADataSet, QString::fromUtf8(KvSpecActions));
+    DefineTable(ADataSet, QString::fromUtf8(KvFieldsActions));
     if (AEnvironment) {
         const TKvEnvActions& actions = AEnvironment->Actions();
         for (int i = 0; i < actions.Count(); ++i) {

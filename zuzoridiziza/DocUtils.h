@@ -19,15 +19,15 @@ class TKvIniClientDataSet;
 const QStringList& ComponentClasses();
 
 // The field lists in use.
-extern const char* const KvSpecConnections;
-extern const char* const KvSpecStandardButtons;
-extern const char* const KvSpecButtonProcedures;
-extern const char* const KvSpecMenuProcedures;
-extern const char* const KvSpecActions;
-extern const char* const KvSpecScripts;
+extern const char* const KvFieldsConnections;
+extern const char* const KvFieldsStandardButtons;
+extern const char* const KvFieldsButtonProcedures;
+extern const char* const KvFieldsMenuProcedures;
+extern const char* const KvFieldsActions;
+extern const char* const KvFieldsScripts;
 
 // String fields from the field list (a size that is not a number gives 20), captions as labels.
-void DefineTable(TClientDataSet* ADataSet, const QString& AFieldSpec);
+void DefineTable(TClientDataSet* ADataSet, const QString& AFieldList);
 
 // The fixed tables: links (NUMBER, NAME, TYPE, FIELDFROM, FIELDTO, SIGN, VALUE, SWITCH), tables
 // (DATABASE, NAME, ALIAS, INDEX, RELATION) and fields (NAME, CAPTION, SWITCH).

@@ -148,7 +148,7 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
                   0);
         break;
     case nkScripts:
-        DefineTable(cdsList, QString::fromUtf8(KvSpecScripts));
+        DefineTable(cdsList, QString::fromUtf8(KvFieldsScripts));
         for (int i = 0; i < ANode->childCount(); ++i) {
             const TNodeData* s = NodeData(ANode->child(i));
             cdsList->AppendRecord({s->FName, s->FDescription});

@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QImage>
 
+#include <functional>
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -97,7 +100,16 @@ public:
 
 private:
     // ---- Document writing ----
-    struct TDocRun;
+    // One document being written: the writer (FWriter while the run lives) with the profile's
+    // margins; the tree shows the profile's states and the progress counts its included sections.
+    struct TDocRun {
+        TDocRun(TfrmProfileListEdit* AForm, QTreeWidget* ATree, const QStringList& AStates);
+        ~TDocRun();
+        TDocRun(const TDocRun&) = delete;
+        TDocRun& operator=(const TDocRun&) = delete;
+        TfrmProfileListEdit* Form;
+        std::unique_ptr<TKvRTFExport> Writer;
+    };
     void WriteEmptyLines(int ACount);
     int PercentOfWidth(int APercent) const;
     int TextWidth() const;
@@ -113,6 +125,12 @@ private:
     QString SectionText(QTreeWidgetItem* ASection) const;
     bool Included(QTreeWidgetItem* ANode) const { return NodeState(ANode) == 0; }
     void StartSection(QTreeWidgetItem* ASection);
+    // An included section: counted, its progress shown; false (and nothing done) when excluded.
+    bool BeginSection(QTreeWidgetItem* ASection);
+    // The same without the progress, with the section's heading and the 9-point text after it.
+    bool BeginHeadedSection(QTreeWidgetItem* ASection);
+    // A contents section: its heading and the lines.
+    void WriteContents(QTreeWidgetItem* ASection, const QStringList& ALines);
     QString ParametersFile(const QString& AFile) const;
     void LoadMenu(TKvMenuDataSet* AMenu) const;
     void WriteTitlePage(QTreeWidgetItem* ASection);
@@ -136,6 +154,11 @@ private:
     void FinishDocument(const QString& AFileName);
     // The button rows of a section without the excluded captions (and without separators).
     bool ButtonExcluded(const QString& ACaption) const;
+    // The granted buttons of the window of the menu's current row, in AGranted's order: its
+    // "BUTTONS" section, then for a master-detail window "BUTTONS_FOR_DETAIL" (ADetail true);
+    // separators and excluded captions are left out. Nothing for a row without a window file.
+    void VisitGrantedButtons(TKvMenuDataSet& AMenu, TKvIniClientDataSet& AButtons, const QList<int>& AGranted,
+                             const std::function<void(int ACode, const QString& ACaption, bool ADetail)>& AVisit);
 
     void BuildTrees();
     void BuildButtonFilter();

@@ -136,6 +136,27 @@ void TfrmProfileListEdit::StartSection(QTreeWidgetItem* ASection)
     Q_UNUSED(ASection);
 }
 
+bool TfrmProfileListEdit::BeginHeadedSection(QTreeWidgetItem* ASection)
+{
+    if (!Included(ASection))
+        return false;
+    StartSection(ASection);
+    Heading(ASection->text(0));
+    FWriter->StrWriteLn();
+    FontSize(9);
+    return true;
+}
+
+bool TfrmProfileListEdit::BeginSection(QTreeWidgetItem* ASection)
+{
+    if (!Included(ASection))
+        return false;
+    StartSection(ASection);
+    Progress(50, 100, SectionText(ASection));
+    Check();
+    return true;
+}
+
 QString TfrmProfileListEdit::ParametersFile(const QString& AFile) const
 {
     return gUlvoApp->RemotePath() + QStringLiteral("parameters/") + AFile;
@@ -163,11 +184,8 @@ void TfrmProfileListEdit::FinishDocument(const QString& AFileName)
 
 void TfrmProfileListEdit::WriteTitlePage(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginSection(ASection))
         return;
-    StartSection(ASection);
-    Progress(50, 100, SectionText(ASection));
-    Check();
     Align(raCenter);
     FontSize(30);
     Bold(true);
@@ -201,29 +219,30 @@ void TfrmProfileListEdit::WriteTitlePage(QTreeWidgetItem* ASection)
 
 // ---- System document ----
 
-void TfrmProfileListEdit::WriteSystemContents(QTreeWidgetItem* ASection)
+void TfrmProfileListEdit::WriteContents(QTreeWidgetItem* ASection, const QStringList& ALines)
 {
-    if (!Included(ASection))
+    if (!BeginSection(ASection))
         return;
-    StartSection(ASection);
-    Progress(50, 100, SectionText(ASection));
-    Check();
     Heading(ASection->text(0));
     FWriter->StrWriteLn();
     Align(raLeft);
     FontSize(9);
-    for (const char* line : {"Общие настройки системы", "Меню", "Настройки окон", "Функции (кнопки)", "Подключаемые модули"})
-        FWriter->StrWriteLn(QString::fromUtf8(line));
+    for (const QString& line : ALines)
+        FWriter->StrWriteLn(line);
     WriteEmptyLines(4);
+}
+
+void TfrmProfileListEdit::WriteSystemContents(QTreeWidgetItem* ASection)
+{
+    WriteContents(ASection, {QStringLiteral("Общие настройки системы"), QStringLiteral("Меню"),
+                             QStringLiteral("Настройки окон"), QStringLiteral("Функции (кнопки)"),
+                             QStringLiteral("Подключаемые модули")});
 }
 
 void TfrmProfileListEdit::WriteCommonSettings(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginSection(ASection))
         return;
-    StartSection(ASection);
-    Progress(50, 100, SectionText(ASection));
-    Check();
     Heading(ASection->text(0));
     FWriter->StrWriteLn();
     FontSize(9);
@@ -334,12 +353,8 @@ void TfrmProfileListEdit::WriteSubmenuTable(TKvMenuDataSet* AMenu, const QString
 
 void TfrmProfileListEdit::WriteMenuSection(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginHeadedSection(ASection))
         return;
-    StartSection(ASection);
-    Heading(ASection->text(0));
-    FWriter->StrWriteLn();
-    FontSize(9);
     TKvMenuDataSet menu;
     LoadMenu(&menu);
     const int w = TextWidth();
@@ -500,12 +515,8 @@ void TfrmProfileListEdit::WriteDataSourceDescription(TKvMetaSource* ASource, con
 
 void TfrmProfileListEdit::WriteWindowSettings(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginHeadedSection(ASection))
         return;
-    StartSection(ASection);
-    Heading(ASection->text(0));
-    FWriter->StrWriteLn();
-    FontSize(9);
     TKvMenuDataSet menu;
     LoadMenu(&menu);
     int c = 1;
@@ -642,11 +653,8 @@ void TfrmProfileListEdit::WriteFunctions(QTreeWidgetItem* ASection, const QStrin
 
 void TfrmProfileListEdit::WritePlugins(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginSection(ASection))
         return;
-    StartSection(ASection);
-    Progress(50, 100, SectionText(ASection));
-    Check();
     FWriter->PageBreak();
     const QString folder = TLibrary::LibraryFolder();
     if (!QFileInfo(folder).isDir())
@@ -691,18 +699,14 @@ void TfrmProfileListEdit::WritePlugins(QTreeWidgetItem* ASection)
 
 void TfrmProfileListEdit::WriteMenuDescriptions(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginHeadedSection(ASection))
         return;
-    Heading(ASection->text(0));
-    FWriter->StrWriteLn();
-    FontSize(9);
     TKvMenuDataSet menu;
     LoadMenu(&menu);
     const int w = TextWidth();
     BeginTable({CeilDiv(w, 3), CeilDiv(2 * qint64(w), 3)}, {QStringLiteral("Пункт меню"), QStringLiteral("Описание")});
     Bold(false);
     Align(raLeft);
-    StartSection(ASection);
     const int rows = menu.RecordCount();
     int n = 0;
     for (menu.First(); !menu.Eof(); menu.Next()) {
@@ -716,11 +720,8 @@ void TfrmProfileListEdit::WriteMenuDescriptions(QTreeWidgetItem* ASection)
 
 void TfrmProfileListEdit::WriteButtonDescriptions(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
+    if (!BeginHeadedSection(ASection))
         return;
-    Heading(ASection->text(0));
-    FWriter->StrWriteLn();
-    FontSize(9);
     TKvMenuDataSet menu;
     LoadMenu(&menu);
     TKvIniClientDataSet buttons;
@@ -729,7 +730,6 @@ void TfrmProfileListEdit::WriteButtonDescriptions(QTreeWidgetItem* ASection)
     BeginTable({CeilDiv(w, 3), CeilDiv(2 * qint64(w), 3)}, {QStringLiteral("Кнопка"), QStringLiteral("Описание")});
     Bold(false);
     Align(raLeft);
-    StartSection(ASection);
     const int rows = menu.RecordCount();
     int n = 0;
     for (menu.First(); !menu.Eof(); menu.Next()) {
@@ -750,29 +750,35 @@ void TfrmProfileListEdit::WriteButtonDescriptions(QTreeWidgetItem* ASection)
     FWriter->EndTable();
 }
 
+TfrmProfileListEdit::TDocRun::TDocRun(TfrmProfileListEdit* AForm, QTreeWidget* ATree, const QStringList& AStates)
+    : Form(AForm), Writer(std::make_unique<TKvRTFExport>(AForm))
+{
+    Form->FWriter = Writer.get();
+    TRTFPage& page = Writer->Page();
+    page.MarginLeft = Form->CurrentProfile->MarginLeft;
+    page.MarginRight = Form->CurrentProfile->MarginRight;
+    page.MarginTop = Form->CurrentProfile->MarginTop;
+    page.MarginBottom = Form->CurrentProfile->MarginBottom;
+    Form->ShowTreeStates(ATree, AStates);
+    QTreeWidgetItem* root = ATree->topLevelItem(0);
+    gProgressDone = 0;
+    gProgressTotal = 0;
+    for (int i = 0; i < root->childCount(); ++i)
+        gProgressTotal += Form->Included(root->child(i)) ? 1 : 0;
+}
+
+TfrmProfileListEdit::TDocRun::~TDocRun()
+{
+    Form->FWriter = nullptr;
+}
+
 void TfrmProfileListEdit::PrintSystemDoc()
 {
     if (!CurrentProfile)
         return;
     SystemFilter = BuildExcludeFilter(CurrentProfile);
     FExcluded = CurrentProfile->ExcButtons;
-    std::unique_ptr<TKvRTFExport> writer(new TKvRTFExport(this));
-    FWriter = writer.get();
-    struct TReset {
-        TKvRTFExport*& Writer;
-        ~TReset() { Writer = nullptr; }
-    } reset{FWriter};
-    TRTFPage& page = FWriter->Page();
-    page.MarginLeft = CurrentProfile->MarginLeft;
-    page.MarginRight = CurrentProfile->MarginRight;
-    page.MarginTop = CurrentProfile->MarginTop;
-    page.MarginBottom = CurrentProfile->MarginBottom;
-    QTreeWidgetItem* root = trvSystem->topLevelItem(0);
-    ShowTreeStates(trvSystem, CurrentProfile->SysItems);
-    gProgressDone = 0;
-    gProgressTotal = 0;
-    for (int i = 0; i < root->childCount(); ++i)
-        gProgressTotal += Included(root->child(i)) ? 1 : 0;
+    const TDocRun run(this, trvSystem, CurrentProfile->SysItems);
     WriteTitlePage(NodeByNumber(trvSystem, 1));
     WriteSystemContents(NodeByNumber(trvSystem, 6));
     WriteCommonSettings(NodeByNumber(trvSystem, 7));

@@ -53,32 +53,53 @@ struct TCloser {
             DataSet->Close();
     }
 };
+
+// The integer field of every record of an adapter's data set, which is closed afterwards.
+QList<int> TakeCodes(TDataSet* ADataSet, const char* AField)
+{
+    TCloser close{ADataSet};
+    QList<int> codes;
+    for (ADataSet->First(); !ADataSet->Eof(); ADataSet->Next())
+        codes << FieldInt(ADataSet, AField);
+    return codes;
+}
 } // namespace
+
+void TfrmProfileListEdit::VisitGrantedButtons(TKvMenuDataSet& AMenu, TKvIniClientDataSet& AButtons,
+                                              const QList<int>& AGranted,
+                                              const std::function<void(int, const QString&, bool)>& AVisit)
+{
+    const QString file = ParametersFile(AMenu.File());
+    if (AMenu.File().isEmpty() || !QFileInfo(file).isFile())
+        return;
+    auto visit = [&](const QString& ASectionName, bool ADetail) {
+        AButtons.LoadFromFile(file, ASectionName);
+        for (int code : AGranted) {
+            Check();
+            if (!LocateButton(&AButtons, code))
+                continue;
+            const QString caption = FieldText(&AButtons, "Caption");
+            if (caption == QLatin1String("-") || ButtonExcluded(caption))
+                continue;
+            AVisit(code, caption, ADetail);
+        }
+    };
+    visit(QStringLiteral("BUTTONS"), false);
+    if (AMenu.RunType() == QLatin1String("MasterDetailWindow"))
+        visit(QStringLiteral("BUTTONS_FOR_DETAIL"), true);
+}
 
 void TfrmProfileListEdit::WriteRolesContents(QTreeWidgetItem* ASection)
 {
-    if (!Included(ASection))
-        return;
-    StartSection(ASection);
-    Progress(50, 100, SectionText(ASection));
-    Check();
-    Heading(ASection->text(0));
-    FWriter->StrWriteLn();
-    Align(raLeft);
-    FontSize(9);
-    for (const char* line : {"Перечень ролей", "Описание ролей", "Перечень пользователей", "Роли пользователей",
-                             "Пункты меню и функции пользователей"})
-        FWriter->StrWriteLn(QString::fromUtf8(line));
-    WriteEmptyLines(4);
+    WriteContents(ASection, {QStringLiteral("Перечень ролей"), QStringLiteral("Описание ролей"),
+                             QStringLiteral("Перечень пользователей"), QStringLiteral("Роли пользователей"),
+                             QStringLiteral("Пункты меню и функции пользователей")});
 }
 
 void TfrmProfileListEdit::WriteRoleList(QTreeWidgetItem* ASection, TDataSet* ARoles)
 {
-    if (!Included(ASection))
+    if (!BeginSection(ASection))
         return;
-    StartSection(ASection);
-    Progress(50, 100, SectionText(ASection));
-    Check();
     Heading(ASection->text(0));
     Bold(true);
     FontSize(9);
@@ -121,8 +142,7 @@ void TfrmProfileListEdit::WriteRoleDescriptions(QTreeWidgetItem* ASection, TData
         Align(raLeft);
         FWriter->StrWriteLn(FieldText(ARoles, "NAME"));
         const int role = FieldInt(ARoles, "CODE");
-        TDataSet* items = adapter->GetMenuItemsForRole(role);
-        TCloser closeItems{items};
+        const QList<int> itemCodes = TakeCodes(adapter->GetMenuItemsForRole(role), "ITEM_CODE");
         FontSize(9);
         Align(raCenter);
         if (APrintImages)
@@ -133,42 +153,17 @@ void TfrmProfileListEdit::WriteRoleDescriptions(QTreeWidgetItem* ASection, TData
                        {QStringLiteral("Группа меню - пункт меню"), QStringLiteral("Функция")});
         Bold(false);
         Align(raLeft);
-        QList<int> itemCodes;
-        for (items->First(); !items->Eof(); items->Next())
-            itemCodes << FieldInt(items, "ITEM_CODE");
         for (int itemCode : itemCodes) {
             Check();
             if (!LocateMenuCode(&menu, itemCode))
                 continue;
-            QList<int> granted;
-            {
-                TDataSet* roleButtons = adapter->GetButtonsForRole(role, itemCode);
-                TCloser closeButtons{roleButtons};
-                for (roleButtons->First(); !roleButtons->Eof(); roleButtons->Next())
-                    granted << FieldInt(roleButtons, "BUTTON_CODE");
-            }
-            const QString file = ParametersFile(menu.File());
-            if (menu.File().isEmpty() || !QFileInfo(file).isFile())
-                continue;
+            const QList<int> granted = TakeCodes(adapter->GetButtonsForRole(role, itemCode), "BUTTON_CODE");
             const QString menuText = menu.Group() + QStringLiteral(" - ") + menu.Name();
-            auto writeSection = [&](const QString& ASectionName, const QString& ASuffix) {
-                buttons.LoadFromFile(file, ASectionName);
-                for (int code : granted) {
-                    Check();
-                    if (!LocateButton(&buttons, code))
-                        continue;
-                    const QString caption = FieldText(&buttons, "Caption");
-                    if (caption == QLatin1String("-") || ButtonExcluded(caption))
-                        continue;
-                    Row({menuText, caption + ASuffix});
-                    if (APrintImages)
-                        PictureCell(2, FieldText(&buttons, "PicName"));
-                }
-            };
-            const bool masterDetail = menu.RunType() == QLatin1String("MasterDetailWindow");
-            writeSection(QStringLiteral("BUTTONS"), QString());
-            if (masterDetail)
-                writeSection(QStringLiteral("BUTTONS_FOR_DETAIL"), QStringLiteral(" (детализирующий)"));
+            VisitGrantedButtons(menu, buttons, granted, [&](int, const QString& ACaption, bool ADetail) {
+                Row({menuText, ADetail ? ACaption + QStringLiteral(" (детализирующий)") : ACaption});
+                if (APrintImages)
+                    PictureCell(2, FieldText(&buttons, "PicName"));
+            });
         }
         FWriter->EndTable();
         WriteEmptyLines(2);
@@ -272,53 +267,28 @@ void TfrmProfileListEdit::WriteUserFunctions(QTreeWidgetItem* ASection, const QS
     int done = 0;
     for (const auto& user : active) {
         functions.EmptyDataSet();
-        QList<int> itemCodes;
-        {
-            TDataSet* items = adapter->GetMenuItems(user.first);
-            TCloser closeItems{items};
-            for (items->First(); !items->Eof(); items->Next())
-                itemCodes << FieldInt(items, "ITEM_CODE");
-        }
+        const QList<int> itemCodes = TakeCodes(adapter->GetMenuItems(user.first), "ITEM_CODE");
         for (int itemCode : itemCodes) {
             Check();
-            QList<int> granted;
-            {
-                TDataSet* userButtons = adapter->GetButtons(user.first, itemCode);
-                TCloser closeButtons{userButtons};
-                for (userButtons->First(); !userButtons->Eof(); userButtons->Next())
-                    granted << FieldInt(userButtons, "CODE");
-            }
+            const QList<int> granted = TakeCodes(adapter->GetButtons(user.first, itemCode), "CODE");
             if (!LocateMenuCode(&menu, itemCode))
                 continue;
-            const QString file = ParametersFile(menu.File());
-            if (menu.File().isEmpty() || !QFileInfo(file).isFile())
-                continue;
-            const bool masterDetail = menu.RunType() == QLatin1String("MasterDetailWindow");
-            const QString prefix = masterDetail ? QStringLiteral("(Детализирующий)") : QString();
-            auto collect = [&](const QString& ASectionName) {
-                buttons.LoadFromFile(file, ASectionName);
-                for (int code : granted) {
-                    Check();
-                    if (!LocateButton(&buttons, code))
-                        continue;
-                    const QString caption = FieldText(&buttons, "Caption");
-                    if (caption == QLatin1String("-") || ButtonExcluded(caption))
-                        continue;
-                    try {
-                        functions.AppendRecord({menu.Code(), code, menu.Group(), menu.Name(), prefix + caption,
-                                                FieldText(&buttons, "PicName")});
-                    } catch (const EAbort&) {
-                        throw;
-                    } catch (const std::exception&) {
-                        // The same menu item and button once: the second is dropped.
-                        if (functions.State() != dsBrowse)
-                            functions.Cancel();
-                    }
+            // Every button of a master-detail window is marked, those of its master too.
+            const QString prefix = menu.RunType() == QLatin1String("MasterDetailWindow")
+                                       ? QStringLiteral("(Детализирующий)")
+                                       : QString();
+            VisitGrantedButtons(menu, buttons, granted, [&](int ACode, const QString& ACaption, bool) {
+                try {
+                    functions.AppendRecord({menu.Code(), ACode, menu.Group(), menu.Name(), prefix + ACaption,
+                                            FieldText(&buttons, "PicName")});
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception&) {
+                    // The same menu item and button once: the second is dropped.
+                    if (functions.State() != dsBrowse)
+                        functions.Cancel();
                 }
-            };
-            collect(QStringLiteral("BUTTONS"));
-            if (masterDetail)
-                collect(QStringLiteral("BUTTONS_FOR_DETAIL"));
+            });
         }
         // The table of the user.
         functions.SetIndexFieldNames(QStringLiteral("Group;Name"));
@@ -360,29 +330,13 @@ void TfrmProfileListEdit::PrintRolesDoc()
     RolesFilter = BuildExcludeFilter(CurrentProfile);
     FExcluded = CurrentProfile->ExcButtons;
     QCoreApplication::processEvents();
-    std::unique_ptr<TKvRTFExport> writer(new TKvRTFExport(this));
-    FWriter = writer.get();
-    struct TReset {
-        TKvRTFExport*& Writer;
-        ~TReset() { Writer = nullptr; }
-    } reset{FWriter};
-    TRTFPage& page = FWriter->Page();
-    page.MarginLeft = CurrentProfile->MarginLeft;
-    page.MarginRight = CurrentProfile->MarginRight;
-    page.MarginTop = CurrentProfile->MarginTop;
-    page.MarginBottom = CurrentProfile->MarginBottom;
+    const TDocRun run(this, trvRoles, CurrentProfile->RoleItems);
     TDataSet* users = adapter->GetAllUsers();
     users->Open();
     TDataSet* roles = adapter->GetAllRoles();
     roles->Open();
     TCloser closeUsers{users};
     TCloser closeRoles{roles};
-    ShowTreeStates(trvRoles, CurrentProfile->RoleItems);
-    QTreeWidgetItem* root = trvRoles->topLevelItem(0);
-    gProgressDone = 0;
-    gProgressTotal = 0;
-    for (int i = 0; i < root->childCount(); ++i)
-        gProgressTotal += Included(root->child(i)) ? 1 : 0;
     WriteTitlePage(NodeByNumber(trvRoles, 1));
     WriteRolesContents(NodeByNumber(trvRoles, 6));
     WriteRoleList(NodeByNumber(trvRoles, 7), roles);

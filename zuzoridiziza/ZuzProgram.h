@@ -1,16 +1,14 @@
 #pragma once
 // The program block of the documentation program: the application object, the login, the main
 // window and the search dialog; then the message loop until the main window closes.
-#include <functional>
+#include "Common/KvProgramStart.h"
 
-class TKvUlvoApplication;
 class TfrmMetaDataTree;
 
 inline constexpr const char* KvZuzProgramName = "ULVO Documentation 2.153";
 
 // The login step; LoginApp of the application object unless a test answers it.
-using TKvZuzLoginStep = std::function<bool(TKvUlvoApplication* AApp)>;
-TKvZuzLoginStep& KvZuzLogin();
+TKvLoginStep& KvZuzLogin();
 // Start-up up to the shown main window (the tree loads at its first paint); nullptr when the
 // login was refused. The application object is created (in gUlvoApp) when missing.
 TfrmMetaDataTree* KvStartZuzoridiziza();

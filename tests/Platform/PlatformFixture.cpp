@@ -12,26 +12,6 @@
 #include <QMenuBar>
 #include <QtTest>
 
-void WriteMenu(TConfigFolderBuilder& ACfg, const QList<TFixtureMenuRow>& ARows)
-{
-    TConfigFile& f = ACfg.File(QStringLiteral("menu.ini"));
-    f.Section(QStringLiteral("MAIN_MENU")).Key(QStringLiteral("RecordCount"), QString::number(ARows.size()));
-    for (int i = 0; i < ARows.size(); ++i) {
-        const TFixtureMenuRow& r = ARows[i];
-        f.Section(QStringLiteral("MAIN_MENU_%1").arg(i))
-            .Key(QStringLiteral("Group"), r.Group)
-            .Key(QStringLiteral("Name"), r.Name)
-            .Key(QStringLiteral("RunType"), r.RunType)
-            .Key(QStringLiteral("File"), r.File)
-            .Key(QStringLiteral("FileUsing"), QStringLiteral("0"))
-            .Key(QStringLiteral("Code"), QString::number(r.Code))
-            .Key(QStringLiteral("Switches"), r.Switches)
-            .Key(QStringLiteral("Description_Lines"), QStringLiteral("0"))
-            .Key(QStringLiteral("Description"), QString())
-            .Key(QStringLiteral("Parameter"), r.Parameter);
-    }
-}
-
 TPlatformFixture::TPlatformFixture()
 {
     Folders.SetEnv("KV_HOSTNAME", QStringLiteral("testhost"));

@@ -4,6 +4,7 @@
 #include "Common/UlvoApplication.h"
 #include "Platform/MainForm.h"
 #include "Platform/PlatformProgram.h"
+#include "Platform/MenuFixture.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
 #include "framework/testsupport/TestFolders.h"
 
@@ -11,20 +12,6 @@
 #include <QStringList>
 
 #include <memory>
-
-// One menu row of a fixture "menu.ini".
-struct TFixtureMenuRow {
-    QString Group;
-    QString Name;
-    QString RunType;
-    QString File;
-    int Code = 0;
-    QString Switches;
-    QString Parameter;
-};
-
-// Writes "menu.ini" with the rows in order.
-void WriteMenu(TConfigFolderBuilder& ACfg, const QList<TFixtureMenuRow>& ARows);
 
 // The fixture configuration: "remote.ini", "menu.ini", window files, "aliases.ini" over SQLite
 // (and Firebird when AFirebirdAlias names a database), the environment; the workstation file

@@ -3,6 +3,8 @@
 #include "PlatformFixture.h"
 
 #include "Common/KvEnvironment.h"
+#include "Platform/KvButtonConfigDescription.h"
+#include "Platform/KvMenuConfig.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/KvWindowKinds.h"
 #include "framework/core/Application.h"
@@ -109,6 +111,22 @@ private slots:
         QCOMPARE(codes, QList<int>({10, -1, 1, 2, -1}));
         QCOMPARE(captions.first(), QStringLiteral("Документы - Заказы"));
         QVERIFY(bar->IsActionButton(form->actIntefaceDlg));
+        // The menu editor's choosers: its first six procedures are the window openers (the ones
+        // given a parameter file), and a menu row's switches are those the menu understands.
+        QStringList lines;
+        QList<int> tags;
+        TKvButtonsConfigItems* procedures = form->GetButtonsConfigProceduresList();
+        procedures->ChooserLines(QString(), true, lines, tags);
+        QVERIFY(tags.size() > 6);
+        for (int i = 0; i < tags.size(); ++i)
+            QVERIFY2(TKvMenuConfig::IsWindowMethod(procedures->NickNameAt(tags[i])) == (i < 6),
+                     qPrintable(procedures->NickNameAt(tags[i])));
+        TKvButtonsConfigItems* switches = form->GetButtonsConfigSwitchesList();
+        switches->ChooserLines(QString(), true, lines, tags);
+        QStringList menuSwitches;
+        for (int tag : tags)
+            menuSwitches << switches->NickNameAt(tag);
+        QCOMPARE(menuSwitches, QStringList({"HIDE", "DISABLE", "AUTO"}));
         CloseForm(form);
     }
 

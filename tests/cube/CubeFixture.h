@@ -6,21 +6,21 @@
 #include <QVariant>
 #include <memory>
 
-struct TCubeFieldSpec {
+struct TCubeField {
     QString Name;
     TFieldType Type;
     QString Label = QString();
 };
 
 // A client data set with the given fields and rows (QVariant() is Null).
-inline std::unique_ptr<TClientDataSet> MakeCubeDataSet(const QList<TCubeFieldSpec>& fields,
+inline std::unique_ptr<TClientDataSet> MakeCubeDataSet(const QList<TCubeField>& fields,
                                                        const QList<QVariantList>& rows)
 {
     auto ds = std::make_unique<TClientDataSet>();
-    for (const TCubeFieldSpec& f : fields)
+    for (const TCubeField& f : fields)
         ds->FieldDefs().Add(f.Name, f.Type, f.Type == ftString ? 40 : 0);
     ds->CreateDataSet();
-    for (const TCubeFieldSpec& f : fields)
+    for (const TCubeField& f : fields)
         if (!f.Label.isEmpty())
             ds->FieldByName(f.Name)->SetDisplayLabel(f.Label);
     for (const QVariantList& r : rows)

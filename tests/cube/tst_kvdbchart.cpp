@@ -220,6 +220,47 @@ private slots:
         QVERIFY(s.Meta->DataSet()->Filter().isEmpty());
     }
 
+    // Bars stand at their positions whatever their X values; the range filter still speaks of
+    // the X values of the bars in view.
+    void rangeFilterOnBars_data()
+    {
+        QTest::addColumn<QString>("xField");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("records");
+        const QString d2 = "'" + DateToStr(EncodeDate(2021, 1, 2)) + "'";
+        const QString d3 = "'" + DateToStr(EncodeDate(2021, 1, 3)) + "'";
+        QTest::newRow("whole chart, dates") << "DAY" << -1.0 << -1.0 << QString() << 3;
+        QTest::newRow("last two bars, dates") << "DAY" << 0.6 << 2.4 << "DAY >= " + d2 + " AND DAY <= " + d3 << 2;
+        QTest::newRow("middle bar, numbers") << "ID" << 0.5 << 1.5 << "ID >= 2 AND ID <= 2" << 1;
+        QTest::newRow("no bar in view") << "ID" << 3.2 << 5.0 << "ID >= 4 AND ID <= 3" << 0;
+    }
+    void rangeFilterOnBars()
+    {
+        QFETCH(QString, xField);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(QString, condition);
+        QFETCH(int, records);
+        const QByteArray x = xField.toLatin1();
+        TChartSource s({{x.constData(), "X", "GRAPH_X"}, {"NAME", "Имя", "GRAPH_CAPTION"}, {"A", "Сумма", "GRAPH_Y"}});
+        s.Chart->Prepare();
+        s.Chart->SetGraphType(gtBar);
+        QCOMPARE(s.View()->Series(0)->Kind, skBar);
+        if (from >= 0)
+            s.View()->SetBottomRange(from, to);
+        s.View()->SetLeftRange(0, 100);
+        s.Chart->FilterForRange();
+        const QString text = s.Meta->DataSet()->Filter();
+        if (!condition.isEmpty())
+            QVERIFY2(text.startsWith(condition + " AND A >= 0"), qPrintable(text));
+        s.Meta->DataSet()->SetFiltered(true);
+        QCOMPARE(s.VisibleRecords(), records);
+        s.Chart->UnFilterForRange();
+        QCOMPARE(s.VisibleRecords(), 3);
+    }
+
     void settings()
     {
         QTemporaryDir dir;

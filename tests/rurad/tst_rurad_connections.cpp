@@ -2,6 +2,7 @@
 // the BDE alias summary), copies of connections and lists, and the connection test on SQLite,
 // on the Firebird test server, on a data provider and with failures whose passwords are masked.
 #include "FakeCorvexProvider.h"
+#include "ShownErrors.h"
 #include "FbTestDatabase.h"
 
 #include "data/KvConnectionList.h"
@@ -60,20 +61,6 @@ TKvConnectionDescriptor* Connection(const QString& alias, const QString& type, c
     d->SetParam(param);
     return d;
 }
-
-// Errors that would reach the program's exception display.
-class TShownErrors {
-public:
-    TShownErrors()
-    {
-        Application()->OnException = [this](QObject*, const std::exception& e) {
-            const auto* ex = dynamic_cast<const Exception*>(&e);
-            Messages << (ex ? ex->Message() : QString::fromUtf8(e.what()));
-        };
-    }
-    ~TShownErrors() { Application()->OnException = nullptr; }
-    QStringList Messages;
-};
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // The connection list dialog and the connection editor: a connection typed in and saved to the
 // connection files, renames and duplicates, the type-dependent controls, authorisation, the
 // commands of an empty grid, deleting and the script editors.
+#include "ShownErrors.h"
+
 #include "Common/KvEnvironment.h"
 #include "data/KvConnectionList.h"
 #include "foundation/KvComPanel.h"
@@ -33,19 +35,6 @@
 #include <QtTest>
 
 namespace {
-
-class TShownErrors {
-public:
-    TShownErrors()
-    {
-        Application()->OnException = [this](QObject*, const std::exception& e) {
-            const auto* ex = dynamic_cast<const Exception*>(&e);
-            Messages << (ex ? ex->Message() : QString::fromUtf8(e.what()));
-        };
-    }
-    ~TShownErrors() { Application()->OnException = nullptr; }
-    QStringList Messages;
-};
 
 TKvConnectionDescriptor* Connection(const QString& alias, const QString& type)
 {

@@ -1,6 +1,7 @@
 // Mail settings: the "EMAILBOX" section with its Base64 password, letters to an SMTP server on
 // this computer, the test letter, the cancel hook, missing attachments, and the settings dialog.
 #include "FakeSmtpServer.h"
+#include "ShownErrors.h"
 
 #include "foundation/KvComPanel.h"
 #include "foundation/KvIniFile.h"
@@ -33,19 +34,6 @@ QString BodyOf(const QByteArray& data)
         end = data.size();
     return TCp1251::Decode(QByteArray::fromBase64(data.mid(from, end - from)));
 }
-
-class TShownErrors {
-public:
-    TShownErrors()
-    {
-        Application()->OnException = [this](QObject*, const std::exception& e) {
-            const auto* ex = dynamic_cast<const Exception*>(&e);
-            Messages << (ex ? ex->Message() : QString::fromUtf8(e.what()));
-        };
-    }
-    ~TShownErrors() { Application()->OnException = nullptr; }
-    QStringList Messages;
-};
 
 } // namespace
 

@@ -8,28 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTreeWidget>
-
-void ZuzWriteMenu(TConfigFolderBuilder& ACfg, const QList<TZuzMenuRow>& ARows)
-{
-    TConfigFile& f = ACfg.File(QStringLiteral("menu.ini"));
-    f.Section(QStringLiteral("MAIN_MENU")).Key(QStringLiteral("RecordCount"), QString::number(ARows.size()));
-    for (int i = 0; i < ARows.size(); ++i) {
-        const TZuzMenuRow& r = ARows[i];
-        f.Section(QStringLiteral("MAIN_MENU_%1").arg(i))
-            .Key(QStringLiteral("Group"), r.Group)
-            .Key(QStringLiteral("Name"), r.Name)
-            .Key(QStringLiteral("RunType"), r.RunType)
-            .Key(QStringLiteral("File"), r.File)
-            .Key(QStringLiteral("FileUsing"), QStringLiteral("0"))
-            .Key(QStringLiteral("Code"), QString::number(r.Code))
-            .Key(QStringLiteral("Switches"), r.Switches)
-            .Key(QStringLiteral("Description_Lines"), r.Description.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"))
-            .Key(QStringLiteral("Description"), QString())
-            .Key(QStringLiteral("Description_Line_0"), r.Description)
-            .Key(QStringLiteral("Parameter"), r.Parameter);
-    }
-}
 
 TConfigFile& ZuzWriteButtons(TConfigFile& AFile, const QString& ASection, const QList<TZuzButton>& AButtons)
 {
@@ -252,4 +232,22 @@ QStringList ZuzChildTexts(QTreeWidgetItem* ANode)
     for (int i = 0; ANode && i < ANode->childCount(); ++i)
         texts << ANode->child(i)->text(0);
     return texts;
+}
+
+QString ZuzPrepareDemo(TTestFolders& AFolders)
+{
+    const QString demo = AFolders.Root() + QStringLiteral("demo");
+    QProcess build;
+    build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
+    if (!build.waitForFinished(60000) || build.exitCode() != 0) {
+        qWarning("demo/build-demo.sh: %s", build.readAllStandardError().constData());
+        return QString();
+    }
+    AFolders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
+    AFolders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
+    AFolders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+    delete gUlvoApp;
+    gUlvoApp = new TKvUlvoApplication();
+    gUlvoApp->Prepare();
+    return demo;
 }

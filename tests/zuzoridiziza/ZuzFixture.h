@@ -4,6 +4,7 @@
 // Configuration folders for the documentation program's tests: small folders written by a test
 // (window files, menu, variables, scripts, connections) and a fresh copy of the demo, with the
 // application object pointed at them and the main window loaded.
+#include "Platform/MenuFixture.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
 #include "framework/testsupport/TestFolders.h"
 
@@ -17,16 +18,7 @@ class TfrmMetaDataTree;
 class TKvUlvoSecurityAdapter;
 class QTreeWidgetItem;
 
-struct TZuzMenuRow {
-    QString Group;
-    QString Name;
-    QString RunType;
-    QString File;
-    int Code = 0;
-    QString Switches;
-    QString Parameter;
-    QString Description;
-};
+using TZuzMenuRow = TFixtureMenuRow;
 
 struct TZuzButton {
     QString Caption;
@@ -53,8 +45,12 @@ struct TZuzVariable {
     QString ActionType;
 };
 
-// Writers of the configuration files.
-void ZuzWriteMenu(TConfigFolderBuilder& ACfg, const QList<TZuzMenuRow>& ARows);
+// A fresh copy of the demo in the folder "demo" of AFolders, the workstation and BDE settings
+// pointed at it and the application object (gUlvoApp, made anew) prepared on it; the copy's
+// folder, or an empty text when the demo could not be built.
+QString ZuzPrepareDemo(TTestFolders& AFolders);
+
+// Writers of the configuration files ("menu.ini": WriteMenu).
 TConfigFile& ZuzWriteButtons(TConfigFile& AFile, const QString& ASection, const QList<TZuzButton>& AButtons);
 TConfigFile& ZuzWriteLinks(TConfigFile& AFile, const QString& ASection, const QList<TZuzLinkParam>& AParams);
 // A query source: fields "name|caption|switch", tables "name|alias", SQL lines, event scripts

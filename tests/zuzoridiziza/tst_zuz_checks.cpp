@@ -74,14 +74,14 @@ private slots:
         QTest::addColumn<QStringList>("findings");
         const QString root = QStringLiteral("МЕТАДАННЫЕ - ");
         QTest::newRow("shared hot key") << TWriter([](TConfigFolderBuilder& c) {
-            ZuzWriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}});
+            WriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}});
             GridWindow(c, "w.ini",
                        {{"A", "Inner.Add", 1, "F2"}, {"B", "Inner.Edit", 2, "F2"}, {"C", "Inner.Delete", 3, "F3"},
                         {"D", "Inner.X", 4}, {"E", "Inner.Y", 5}});
         }) << "ПОВТОРЯЮЩИХСЯ СОЧЕТАНИЙ КЛАВИШ: "
            << QStringList({"  Окно: Г - О   Клавиша: F2   Повторений: 2 (A, B)"});
         QTest::newRow("hot key differs from the standard") << TWriter([](TConfigFolderBuilder& c) {
-            ZuzWriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}, {"Г", "К", "CubeWindow", "w.ini", 2}});
+            WriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}, {"Г", "К", "CubeWindow", "w.ini", 2}});
             GridWindow(c, "w.ini", {{"Добавить", "Inner.Add", 1, "F9"}, {"Править", "Inner.Edit", 2, "Enter"}});
             c.File("standard_buttons.ini")
                 .Section("BUTTONSCONFIG_SECTION")
@@ -92,7 +92,7 @@ private slots:
         }) << "РАЗЛИЧАЮЩИХСЯ СОЧЕТАНИЙ КЛАВИШ: "
            << QStringList({"  Окно: Г - О   Кнопка: Добавить   Действие: Inner.Add   Клавиша: F9   Стандарт: Ins"});
         QTest::newRow("window files nothing uses") << TWriter([](TConfigFolderBuilder& c) {
-            ZuzWriteMenu(c, {{"Г", "О", "GridWindow", "Used.ini", 1}});
+            WriteMenu(c, {{"Г", "О", "GridWindow", "Used.ini", 1}});
             GridWindow(c, "used.ini", {});
             GridWindow(c, "spare.ini", {});
             c.Folder("parameters/folder.ini");
@@ -100,17 +100,17 @@ private slots:
         }) << "НЕИСПОЛЬЗУЕМЫХ ФАЙЛОВ: "
            << QStringList({"     folder.ini", "     spare.ini", "     used.ini"});
         QTest::newRow("reference to a window that does not exist") << TWriter([](TConfigFolderBuilder& c) {
-            ZuzWriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}});
+            WriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}});
             GridWindow(c, "w.ini", {{"Куда-то", "Inner.GridWindow", 3}});
             c.File("parameters/w.ini").Section("BUTTON_ID3").Key("WINDOW_ID", "77");
         }) << "ССЫЛОК НА НЕСУЩЕСТВУЮЩИЕ ОКНА: "
            << QStringList({"     Код: 77  узел: " + root + " \\ МЕНЮ \\ Г \\ О \\ Кнопки \\ Куда-то"});
         QTest::newRow("menu item without its file") << TWriter([](TConfigFolderBuilder& c) {
-            ZuzWriteMenu(c, {{"Г", "О", "GridWindow", "none.ini", 1}, {"Г", "Команда", "CALCULATOR", "x.ini", 2}});
+            WriteMenu(c, {{"Г", "О", "GridWindow", "none.ini", 1}, {"Г", "Команда", "CALCULATOR", "x.ini", 2}});
         }) << "ССЫЛОК НА НЕСУЩЕСТВУЮЩИЕ ФАЙЛЫ: "
            << QStringList({"     Файл: none.ini  узел: " + root + " \\ МЕНЮ \\ Г \\ О"});
         QTest::newRow("variables nothing uses") << TWriter([](TConfigFolderBuilder& c) {
-            ZuzWriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}});
+            WriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}});
             TConfigFile& f = c.File("parameters/w.ini");
             ZuzWriteSource(f, "DATASOURCE", {"ID|Код|[USED]"});
             ZuzWriteVariables(c, {{"USED", "", ""}, {"SPARE", "", ""}, {"used2", "", ""}});
@@ -118,7 +118,7 @@ private slots:
         }) << "НЕИСПОЛЬЗУЕМЫХ ПЕРЕМЕННЫХ: "
            << QStringList({"     SPARE", "     used2"});
         QTest::newRow("hidden windows nothing opens") << TWriter([](TConfigFolderBuilder& c) {
-            ZuzWriteMenu(c, {{"Г", "Открытое", "GridWindow", "a.ini", 1},
+            WriteMenu(c, {{"Г", "Открытое", "GridWindow", "a.ini", 1},
                              {"Г", "Скрытое", "GridWindow", "b.ini", 2, "HIDE"},
                              {"Г", "Вызываемое", "GridWindow", "c.ini", 3, "DISABLE"},
                              {"Г", "Смешанное", "GridWindow", "b.ini", 4, "HIDE;AUTO"}});
@@ -129,7 +129,7 @@ private slots:
         }) << "НЕИСПОЛЬЗУЕМЫХ ОКОН: "
            << QStringList({"     Окно: Г - Скрытое   Код: 2   Файл: b.ini"});
         QTest::newRow("security none has no role findings") << TWriter([](TConfigFolderBuilder& c) {
-            ZuzWriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}});
+            WriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}});
             GridWindow(c, "w.ini", {{"Туда", "Inner.GridWindow", 1}});
             c.File("parameters/w.ini").Section("BUTTON_ID1").Key("WINDOW_ID", "1");
         }) << "ОШИБОК ПОДКЛЮЧЕНИЯ РОЛЕЙ: " << QStringList();
@@ -163,7 +163,7 @@ private slots:
     void roleMayPressAButtonToAWindowItCannotOpen()
     {
         TZuzWindow w;
-        ZuzWriteMenu(*w.Cfg, {{"Г", "Главное", "GridWindow", "a.ini", 1}, {"Г", "Вложенное", "GridWindow", "b.ini", 12}});
+        WriteMenu(*w.Cfg, {{"Г", "Главное", "GridWindow", "a.ini", 1}, {"Г", "Вложенное", "GridWindow", "b.ini", 12}});
         GridWindow(*w.Cfg, "a.ini", {{"Туда", "Inner.GridWindow", 5}, {"Ещё", "Inner.GridWindow", 6}});
         w.Cfg->File("parameters/a.ini").Section("BUTTON_ID5").Key("WINDOW_ID", "12");
         w.Cfg->File("parameters/a.ini").Section("BUTTON_ID6").Key("WINDOW_ID", "12");
@@ -187,7 +187,7 @@ private slots:
     void diagnosticsWindowShowsTheReport()
     {
         TZuzWindow w;
-        ZuzWriteMenu(*w.Cfg, {{"Г", "О", "GridWindow", "none.ini", 1}});
+        WriteMenu(*w.Cfg, {{"Г", "О", "GridWindow", "none.ini", 1}});
         TfrmMetaDataTree* form = w.Load();
         TTestDialogService dialogs;
         QString shown;
@@ -230,7 +230,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, hits);
         TZuzWindow w;
-        ZuzWriteMenu(*w.Cfg, {{"Г", "О", "GridWindow", "w.ini", 1}});
+        WriteMenu(*w.Cfg, {{"Г", "О", "GridWindow", "w.ini", 1}});
         TConfigFile& f = w.Cfg->File("parameters/w.ini");
         ZuzWriteButtons(f, "BUTTONS", {{"Добавить", "Inner.Add", 1}, {"Печатать", "Inner.Report", 7}});
         f.Section("BUTTON_ID7").Key("REPORT", "ОТЧЕТ_1");
@@ -260,7 +260,7 @@ private slots:
     void searchDialogScope()
     {
         TZuzWindow w;
-        ZuzWriteMenu(*w.Cfg, {{"Г", "О", "GridWindow", "w.ini", 1}});
+        WriteMenu(*w.Cfg, {{"Г", "О", "GridWindow", "w.ini", 1}});
         TConfigFile& f = w.Cfg->File("parameters/w.ini");
         ZuzWriteButtons(f, "BUTTONS", {{"ZZ кнопка", "Inner.Add", 1}});
         ZuzWriteSource(f, "DATASOURCE", {"ZZ|ZZ поле|"}, {"ZZ_TABLE|"}, {"SELECT ZZ"});
@@ -290,10 +290,10 @@ private slots:
         form->actSearch->trigger();
     }
 
-    void tableSpecification()
+    void tableFieldList()
     {
         TClientDataSet table;
-        DefineTable(&table, QString::fromUtf8(KvSpecConnections));
+        DefineTable(&table, QString::fromUtf8(KvFieldsConnections));
         QStringList fields;
         for (int i = 0; i < table.FieldCount(); ++i)
             fields << table.Fields(i)->FieldName() + "=" + table.Fields(i)->DisplayLabel();

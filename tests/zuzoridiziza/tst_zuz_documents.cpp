@@ -62,7 +62,7 @@ QString Between(const QString& AText, const QString& AFrom, const QString& ATo)
 // The roles fixture: a grid window and a master-detail window, users and roles.
 void WriteRolesFolder(TConfigFolderBuilder& ACfg)
 {
-    ZuzWriteMenu(ACfg, {{"Справочники", "Клиенты", "GridWindow", "a.ini", 1},
+    WriteMenu(ACfg, {{"Справочники", "Клиенты", "GridWindow", "a.ini", 1},
                         {"Документы", "Заказы", "MasterDetailWindow", "b.ini", 2},
                         {"Документы", "Потерянное", "GridWindow", "lost.ini", 3}});
     TConfigFile& a = ACfg.File("parameters/a.ini");
@@ -256,17 +256,8 @@ private slots:
     void systemDocumentOfTheDemo()
     {
         TTestFolders folders;
-        const QString demo = folders.Root() + QStringLiteral("demo");
-        QProcess build;
-        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
-        QVERIFY(build.waitForFinished(60000));
-        QCOMPARE(build.exitCode(), 0);
-        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
-        delete gUlvoApp;
-        gUlvoApp = new TKvUlvoApplication();
-        gUlvoApp->Prepare();
+        const QString demo = ZuzPrepareDemo(folders);
+        QVERIFY(!demo.isEmpty());
         const QString out = folders.Root() + "system.rtf";
         {
             TTestDialogService dialogs;
@@ -303,17 +294,8 @@ private slots:
     void editorAsksForTheSystemDocument()
     {
         TTestFolders folders;
-        const QString demo = folders.Root() + QStringLiteral("demo");
-        QProcess build;
-        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
-        QVERIFY(build.waitForFinished(60000));
-        QCOMPARE(build.exitCode(), 0);
-        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
-        delete gUlvoApp;
-        gUlvoApp = new TKvUlvoApplication();
-        gUlvoApp->Prepare();
+        const QString demo = ZuzPrepareDemo(folders);
+        QVERIFY(!demo.isEmpty());
         const QString out = folders.Root() + "by-editor.rtf";
         QString profileFile;
         {

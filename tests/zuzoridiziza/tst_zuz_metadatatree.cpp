@@ -10,7 +10,6 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -48,7 +47,7 @@ QStringList Rows(TClientDataSet* ADataSet, const QStringList& AFields)
 // other.
 void WriteStandard(TConfigFolderBuilder& ACfg)
 {
-    ZuzWriteMenu(ACfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
+    WriteMenu(ACfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
                          QStringLiteral("clients.ini"), 1, QString(), QString(), QStringLiteral("Список клиентов")},
                         {QStringLiteral("Справочники"), QStringLiteral("Заказы"), QStringLiteral("MasterDetailWindow"),
                          QStringLiteral("orders.ini"), 2, QStringLiteral("HIDE")},
@@ -168,7 +167,7 @@ private slots:
     {
         TTestFolders folders;
         TConfigFolderBuilder cfg(folders.Root() + QStringLiteral("config"));
-        ZuzWriteMenu(cfg, {{QStringLiteral("Г"), QStringLiteral("Окно"), QStringLiteral("CALCULATOR"), QString(), 1}});
+        WriteMenu(cfg, {{QStringLiteral("Г"), QStringLiteral("Окно"), QStringLiteral("CALCULATOR"), QString(), 1}});
         const QString root = cfg.Write();
         TZuzApp app(root);
         TTestDialogService dialogs;
@@ -306,7 +305,7 @@ private slots:
         QFETCH(QString, connections);
         QFETCH(QString, text);
         TZuzWindow w;
-        ZuzWriteMenu(*w.Cfg, {{"Г", "О", "CALCULATOR", QString(), 1}});
+        WriteMenu(*w.Cfg, {{"Г", "О", "CALCULATOR", QString(), 1}});
         ZuzWriteAliases(*w.Cfg, {connections});
         TfrmMetaDataTree* form = w.Load();
         form->trvMetaData->setCurrentItem(ZuzNode(form, "ПОДКЛЮЧЕНИЯ/A"));
@@ -333,17 +332,8 @@ private slots:
     void demoConfiguration()
     {
         TTestFolders folders;
-        const QString demo = folders.Root() + QStringLiteral("demo");
-        QProcess build;
-        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
-        QVERIFY(build.waitForFinished(60000));
-        QCOMPARE(build.exitCode(), 0);
-        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
-        delete gUlvoApp;
-        gUlvoApp = new TKvUlvoApplication();
-        gUlvoApp->Prepare();
+        const QString demo = ZuzPrepareDemo(folders);
+        QVERIFY(!demo.isEmpty());
         {
             TTestDialogService dialogs;
             TfrmMetaDataTree form;

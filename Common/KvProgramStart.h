@@ -1,0 +1,31 @@
+#pragma once
+// The start-up steps the programs of the system share: the application object and the login, and
+// the program block around a program's own start-up (the framework's application object, the
+// error handler, the message loop until the last window closes).
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TKvUlvoApplication;
+
+// The login step of a program; the program's own login unless a test answers it.
+using TKvLoginStep = std::function<bool(TKvUlvoApplication* AApp)>;
+
+// Creates the application object in gUlvoApp when missing, lets ASetUp adjust it, prepares it,
+// gives it the program name and runs the login step. False when there is no login step or the
+// login was refused.
+bool KvPrepareApplication(const QString& AProgramName, const TKvLoginStep& ALogin,
+                          const std::function<void(TKvUlvoApplication*)>& ASetUp = nullptr);
+
+struct TKvProgramBlock {
+    bool FontSubstitutes = false;  // install the substitutes of the Windows font names
+    bool LibraryFolder = false;    // plug-in libraries come from the program's own "dll" folder only
+    std::function<QWidget*()> Start;   // the program's start-up; nullptr: the program ends at once
+    std::function<void()> StartFailed; // clean-up after a start-up that raised
+};
+
+// The whole program around ABlock.Start; the exit code: 1 when the start-up raised (the error is
+// shown), 0 when it returned no window, else the message loop's. The window and the application
+// object are freed at the end.
+int KvRunProgram(int argc, char** argv, const TKvProgramBlock& ABlock);
