@@ -128,7 +128,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("grouped") << 1234567.891 << 2 << QStringLiteral("   1\u00A0234\u00A0567,89");
         QTest::newRow("negative whole") << -5.0 << 0 << QStringLiteral("             -5");
-        QTest::newRow("rounds up a group") << 999999.996 << 2 << QStringLiteral("  1\u00A0000\u00A0000,00");
+        QTest::newRow("rounds up a group") << 999999.996 << 2 << QStringLiteral("   1\u00A0000\u00A0000,00");
         QTest::newRow("negative zero after rounding") << -0.004 << 2 << QStringLiteral("           0,00");
         QTest::newRow("small negative") << -0.5 << 1 << QStringLiteral("           -0,5");
         QTest::newRow("three digits") << 125.0 << 2 << QStringLiteral("         125,00");

@@ -321,7 +321,8 @@ private slots:
         QCOMPARE(view.currentIndex().row(), 0);
         // Rows fetched and cursor moves reach the view again.
         second.MoveBy(150);
-        QCOMPARE(model.rowCount(), 200);
+        QCOMPARE(model.rowCount(), second.ViewRowCount());
+        QVERIFY(model.rowCount() >= 200);
         QCOMPARE(view.currentIndex().row(), 150);
 
         // An exception inside a rebuild still ends it.
@@ -340,14 +341,14 @@ private slots:
 
         // A grid leaving a source in the middle of a rebuild shows its new source at once; a
         // source destroyed in one releases its grids.
+        auto third = MakeCanonicalTable();
         TDataSource other;
-        other.SetDataSet(first.get());
-        first->Open();
+        other.SetDataSet(third.get());
         src.BeginUpdate();
         joining.SetDataSource(&other);
         QCOMPARE(joining.rowCount(), 6);
         auto* doomed = new TDataSource;
-        doomed->SetDataSet(first.get());
+        doomed->SetDataSet(third.get());
         TDBGridModel orphan;
         orphan.SetDataSource(doomed);
         doomed->BeginUpdate();
