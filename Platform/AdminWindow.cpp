@@ -5,6 +5,7 @@
 #include "Common/KvSpyLog.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
+#include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvMenuConfig.h"
 #include "Platform/KvMenuDataSet.h"
 #include "Platform/MainForm.h"
@@ -189,6 +190,14 @@ void TAdminForm::CloseSteps(TCloseAction& Action, bool AImage)
         editor->MetaScript()->SaveToFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
         editor->SetMetaScriptChanged(false);
     }
+    TKvEnvironmentPanel* panel = main ? main->EnvPanel() : nullptr;
+    if (panel && panel->PanelChanged()) {
+        panel->SaveToFile(ConfigFile(QStringLiteral("remote.ini")), QStringLiteral("ENVIRONMENT_PANEL"));
+        panel->SetPanelChanged(false);
+    }
+    // The info panel leaves admin mode (and its bar hides) whatever is answered below.
+    if (main)
+        main->SetInfoPanelAdminMode(false);
     bool endAdmin = true;
     // The environment and the scripts are saved above: the question is about the menu only.
     if (editor->MenuChanged()) {

@@ -2,8 +2,8 @@
 // TAdminForm: the MDI window of admin mode (code 999999999, caption "Администрирование"). It holds
 // the menu editor and an audit recorder. Showing it puts the main window into admin mode (the data
 // windows then show their button editors) and sets the save-changes flag for the rest of the run;
-// closing it saves the edited environment variables and configured scripts, asks about the menu
-// and ends admin mode, unless the administrator cancels.
+// closing it saves the edited environment variables, configured scripts and info-panel layout, asks
+// about the menu and ends admin mode, unless the administrator cancels.
 #include "Platform/KvWindow.h"
 
 class TKvMenuConfig;

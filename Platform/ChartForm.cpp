@@ -1,35 +1,25 @@
 #include "Platform/ChartForm.h"
 
-#include "Common/KvBitmapsBin.h"
-#include "Platform/GridFormPlugin.h"
-#include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
-#include "Platform/KvContainerWindowParts.h"
-#include "Platform/KvGridWindowParts.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "Platform/MainForm.h"
-#include "Common/UlvoApplication.h"
 #include "cube/KvDBChart.h"
 #include "data/KvExtraLink.h"
-#include "data/KvIniClientDataSet.h"
 #include "data/KvMetaLink.h"
 #include "data/KvStoredProc.h"
 #include "foundation/ErrorWindow.h"
 #include "foundation/KvDataInput.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvUtils.h"
-#include "foundation/KvUtilsUi.h"
 #include "framework/core/Published.h"
+#include "framework/db/DataSet.h"
+
+#include <QSplitter>
 #include "script/meta/KvMetaScript.h"
 
-#include <QAction>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSplitter>
-#include <QVBoxLayout>
+#include <QPointer>
 
 KV_PUBLISH(TChartForm, ReloadWindow);
 static const bool kvPublished_TChartForm_ReloadWindowSafe [[maybe_unused]] = KvPublish<TChartForm>(
@@ -65,76 +55,17 @@ private:
 
 } // namespace
 
-TChartForm::TChartForm(QObject* AOwner, const TKvWndowDescription& ADescription) : TKvDataWindow(AOwner, ADescription)
+TChartForm::TChartForm(QObject* AOwner, const TKvWndowDescription& ADescription)
+    : TKvContainerWindow(AOwner, ADescription, true)
 {
     setObjectName(QStringLiteral("ChartForm"));
     resize(800, 600);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QPointer<TChartForm> self(this);
-
-    DataSource = new TKvWindowMetaSource(this);
-    DataSource->setObjectName(QStringLiteral("DataSource"));
-
     Component = new TKvDBChart(this);
     Component->setObjectName(QStringLiteral("Component"));
     Component->SetShowCaptions(false);
     Component->SetShowButtonsLine(true);
     Component->SetMetaSource(DataSource);
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(2);
-    Splitter1->setChildrenCollapsible(false);
-    layout->addWidget(Splitter1);
-    Splitter1->addWidget(Component);
-    KvButtonsConfig1 = new TKvButtonsConfig(Splitter1);
-    KvButtonsConfig1->SetParent(Splitter1);
-    KvButtonsConfig1->setToolTip(QStringLiteral("Настройка кнопок компонента"));
-    Splitter1->addWidget(KvButtonsConfig1);
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setSizes({400, 200});
-    KvButtonsConfig1->hide();
-    KvButtonsConfig1->SetKvComponent(Component);
-    KvButtonsConfig1->ButtonProcedure = [self](QObject* s) {
-        if (self)
-            self->OnComponentButtonClick(s);
-    };
-    KvButtonsConfig1->ParentRunMethod = [self](TKvContainer* c, const QString& comp, const QString& method, int code) {
-        return self && self->RunRequestedProcedure(c, comp, method, code);
-    };
-
-    ButtonsParams = KvCreateButtonTable(this, QStringLiteral("ButtonsParams"), true);
-    ButtonsParams->BeforeInsert = [this](TDataSet*) { ++FCurrentRecord; };
-    ButtonsParams->BeforeCancel = [this](TDataSet*) { --FCurrentRecord; };
-    ButtonsParams->BeforePost = [this](TDataSet* ds) {
-        if (FEnableAutoIncr && ds->State() == dsInsert)
-            ds->FieldByName(QStringLiteral("Code"))->SetAsInteger(FCurrentRecord);
-    };
-
-    KvMetaLink1 = new TKvMetaLink(this);
-    KvMetaLink1->SetMetaSource(DataSource);
-    KvStoredProc1 = new TKvStoredProc(this);
-    KvStoredProc1->SetDataSource(DataSource);
-
-    ButtonsTimer = new TKvButtonsTimer(this);
-    ButtonsTimer->setObjectName(QStringLiteral("ButtonsTimer"));
-    ButtonsTimer->SetKvComponent(Component);
-    ButtonsTimer->SetInterval(5000);
-    ButtonsTimer->ButtonProcedure = [self](QObject* s) {
-        if (self)
-            self->OnComponentButtonClick(s);
-    };
-
-    KvDataInputDlg1 = new TKvDataInputDlg(this);
-    KvExtraLink = new TKvExtraLink(this);
-    KvExtraLink->SetMetaSource(DataSource);
-    KvExtraLink->SetDataInputDlg(KvDataInputDlg1);
-    KvExtraLink->OnVariableEvent = [self](const QString& AName) {
-        return self ? self->KvExtraLinkVariableEvent(AName) : QString();
-    };
-    KvBindWindowSource(this, DataSource, KvExtraLink);
-    if (gUlvoApp)
-        UserLocalDir = gUlvoApp->AppLocalDir();
+    PlaceComponent(Component, true);
 }
 
 TChartForm::~TChartForm()
@@ -149,65 +80,11 @@ TChartForm::~TChartForm()
     Component = nullptr;
 }
 
-TMainForm* TChartForm::MainForm() const { return KvOwnerMainForm(this); }
-
-TKvMetaSource* TChartForm::MetaSource() const { return DataSource; }
-
-TDataSet* TChartForm::DataSet() const { return DataSource ? DataSource->DataSet() : nullptr; }
-
-bool TChartForm::AdminRight() const { return KvUserMayAdminister(); }
-
-QString TChartForm::UserCopyFile() const { return KvUserCopyFile(UserLocalDir, IniFilePath()); }
-
-QString TChartForm::SourceParametersText() const { return KvExtraLink->GetAllParametersText(); }
-
-void TChartForm::InitWindow()
-{
-    TKvDataWindow::InitWindow();
-    if (AdminRight())
-        KvBindButtonsEditor(KvButtonsConfig1, this, MainForm(), gUlvoApp ? gUlvoApp->RemotePath() : QString());
-    if (BitmapBin())
-        Component->SetBitmapsBin(BitmapBin());
-    try {
-        FilterButtons(ButtonsParams);
-    } catch (...) {
-    }
-    KvBindSourceReconnect(this, DataSource);
-    try {
-        LoadParameters();
-    } catch (const std::exception& e) {
-        qWarning("Chart window %d: loading its settings failed: %s", Tag(), e.what());
-    }
-    if (Cancel()) {
-        Close();
-        return;
-    }
-    try {
-        BuildButtons();
-    } catch (const std::exception& e) {
-        qWarning("Chart window %d: building its buttons failed: %s", Tag(), e.what());
-    }
-    if (AdminRight())
-        KvActivateButtonsEditor(KvButtonsConfig1, MainForm());
-    FInitedWindow = true;
-    if (FAction)
-        OnComponentButtonClick(FAction);
-    AddEventOpenWindow();
-}
+TKvContainer* TChartForm::Container() const { return Component; }
 
 void TChartForm::LoadParameters()
 {
-    if (TMainForm* main = MainForm()) {
-        QPointer<TMainForm> form(main);
-        KvDataInputDlg1->OnCallWindow = [form](const TAskWindowRec& AWindow) {
-            return form ? form->CallModal(AWindow) : AWindow;
-        };
-    }
-    Component->setToolTip(Caption());
-    FOldDataParameters = FDataParameters;
-    FEnableAutoIncr = false;
-    FCurrentRecord = KvLoadButtonTable(ButtonsParams, IniFilePath());
-    FEnableAutoIncr = true;
+    StartLoading();
     {
         TKvIniFile ini(IniFilePath());
         DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
@@ -248,109 +125,41 @@ void TChartForm::LoadParameters()
 
 void TChartForm::SaveParameters()
 {
-    if (FSaved)
+    if (!SaveWindowFile())
         return;
-    FSaved = true;
-    TMainForm* main = MainForm();
-    if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
-        const bool partial = ButtonsParams->Filtered();
-        if (!partial)
-            RefreshMenuDataSet();
-        KvSaveWindowFile(IniFilePath(), ButtonsParams, !partial, DataSource, ButtonsTimer);
-    }
-    const QString user = UserCopyFile();
-    if (!user.isEmpty()) {
-        QDir().mkpath(QFileInfo(user).absolutePath());
-        KvDataInputDlg1->SaveValuesToFile(user, QStringLiteral("DATA_INPUTDIALOG"));
-    }
+    SaveInputValues();
     if (!IniFilePath().isEmpty() && QFile::exists(IniFilePath()))
         Component->SaveToFile(IniFilePath(), kComponent);
+    const QString user = UserCopyFile();
     if (!user.isEmpty())
         Component->SaveUserTuneToFile(user, kComponent);
 }
 
 void TChartForm::BuildButtons()
 {
-    QPointer<TChartForm> self(this);
-    const TNotifyEvent click = [self](QObject* s) {
-        if (self)
-            self->OnComponentButtonClick(s);
-    };
     QPointer<TKvDBChart> chart(Component);
     // The type and mark lists change the chart directly, without the press of an ordinary button.
-    FAction = KvBuildContainerButtons(
-        Component, ButtonsParams, this, click,
-        [chart](const QString& AProcName, QString& AItems, TNotifyEvent& AProcedure) {
-            void (TKvDBChart::*method)(QObject*) = nullptr;
-            if (AProcName == QLatin1String("Component.RunGraphType")) {
-                AItems = QStringLiteral("Полоса;Область;Пирог;Блок;Горизонтальный блок;Точка;Линия;Отрезки");
-                method = &TKvDBChart::RunGraphType;
-            } else if (AProcName == QLatin1String("Component.RunMarkType")) {
-                AItems = QStringLiteral("Без меток;-;Подпись;Значение;Процент;");
-                method = &TKvDBChart::RunMarkType;
-            } else
-                return false;
-            AProcedure = [chart, method](QObject* s) {
-                if (chart)
-                    (chart.data()->*method)(s);
-            };
-            return true;
-        },
-        Tag());
-    if (LaunchType() != ltDesign)
-        Component->Prepare();
-    TMainForm* main = MainForm();
-    if (ButtonsParams->IsEmpty() && main && main->AdminMode() &&
-        YesNo(QStringLiteral("Загрузить стандартный набор кнопок?"))) {
-        try {
-            KvButtonsConfig1->BuildStandardButtons();
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Стандартный набор кнопок не построен."), e);
-        }
-    }
+    BuildContainerButtons([chart](const QString& AProcName, QString& AItems, TNotifyEvent& AProcedure) {
+        void (TKvDBChart::*method)(QObject*) = nullptr;
+        if (AProcName == QLatin1String("Component.RunGraphType")) {
+            AItems = QStringLiteral("Полоса;Область;Пирог;Блок;Горизонтальный блок;Точка;Линия;Отрезки");
+            method = &TKvDBChart::RunGraphType;
+        } else if (AProcName == QLatin1String("Component.RunMarkType")) {
+            AItems = QStringLiteral("Без меток;-;Подпись;Значение;Процент;");
+            method = &TKvDBChart::RunMarkType;
+        } else
+            return false;
+        AProcedure = [chart, method](QObject* s) {
+            if (chart)
+                (chart.data()->*method)(s);
+        };
+        return true;
+    });
 }
 
-void TChartForm::RefreshMenuDataSet()
-{
-    FEnableAutoIncr = false;
-    struct TRestore {
-        bool& Flag;
-        ~TRestore() { Flag = true; }
-    } restore{FEnableAutoIncr};
-    FCurrentRecord = KvRefreshContainerTable(Component, ButtonsParams);
-}
-
-void TChartForm::OnComponentButtonClick(QObject* Sender)
-{
-    QString cls, method, buttonId;
-    if (!KvTakeButtonPress(this, Component, Sender, cls, method, buttonId))
-        return;
-    QPointer<TChartForm> self(this);
-    if (cls == QLatin1String("Inner") || cls == QLatin1String("Component"))
-        RunInternalMethod(cls, method, buttonId, Sender);
-    else
-        RunExternalMethod(cls, method, buttonId);
-    if (self && DataSource->DataTechnology() == dtClient) {
-        try {
-            DataSource->BuildCaptions();
-        } catch (...) {
-        }
-    }
-}
-
-void TChartForm::RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID)
-{
-    QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
-    KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters);
-}
-
-void TChartForm::RunDrillDown(const QString& AMethodName, const QString& AButtonID)
+QString TChartForm::DrillDownParameters(const QString& AButtonID)
 {
     TDataSet* ds = DataSet();
-    if (!ds || !ds->Active() || ds->IsEmpty()) {
-        ShowError(QStringLiteral("Данные отсутствуют."), QString());
-        return;
-    }
     {
         // The current record, or the record of the picked point while the data set shows it.
         TChartFilterGuard point(Component, &TKvDBChart::FilterForPoint, &TKvDBChart::UnFilterForPoint);
@@ -368,60 +177,13 @@ void TChartForm::RunDrillDown(const QString& AMethodName, const QString& AButton
         ds->Last();
         KvMetaLink1->PrepareParameters(QStringLiteral("RANGE_END"));
     }
-    const QString parameters = KvMetaLink1->GetParametersText();
-    if (OnRunProcByName)
-        OnRunProcByName(AMethodName, parameters, IniFilePath(), AButtonID);
-    else if (TMainForm* main = MainForm())
-        main->RunProcByName(AMethodName, parameters, IniFilePath(), AButtonID);
+    return KvMetaLink1->GetParametersText();
 }
 
-void TChartForm::RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
-                                   QObject* Sender)
+void TChartForm::RunLoadedStoredProc()
 {
-    if (AClassName == QLatin1String("Component")) {
-        try {
-            KvRunNotifyEvent(Component, AMethodName, Sender);
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-        }
-        return;
-    }
-    if (AClassName != QLatin1String("Inner"))
-        return;
-    if (KvDrillDownKinds().contains(AMethodName))
-        RunDrillDown(AMethodName, AButtonID);
-    else if (AMethodName == QLatin1String("RunStoredProc")) {
-        try {
-            KvStoredProc1->LoadFromFile(IniFilePath(), AButtonID);
-            TChartFilterGuard point(Component, &TKvDBChart::FilterForPoint, &TKvDBChart::UnFilterForPoint);
-            KvStoredProc1->RunStoredProc();
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
-        }
-    } else if (AMethodName == QLatin1String("ReloadWindow"))
-        ReloadWindow(Sender);
-    else if (AMethodName == QLatin1String("RunManyButtons"))
-        RunManyButtons(ButtonsParams, AButtonID, rmInternal);
-}
-
-bool TChartForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentName, const QString& AMethodName,
-                                       int AButtonID)
-{
-    return KvRunWindowRequest(this, Component, DataSource, KvExtraLink, ButtonsTimer, IniFilePath(), AComponentName,
-                              AMethodName, AButtonID);
-}
-
-bool TChartForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
-                                            bool& ANullIfEmpty) const
-{
-    return KvLinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
-}
-
-QString TChartForm::KvExtraLinkVariableEvent(const QString& AVarName) const
-{
-    TMainForm* main = MainForm();
-    return main ? main->EnvironmentVariable(AVarName) : QString();
+    TChartFilterGuard point(Component, &TKvDBChart::FilterForPoint, &TKvDBChart::UnFilterForPoint);
+    KvStoredProc1->RunStoredProc();
 }
 
 void TChartForm::DataSourceBeforeExecuteScript(QObject*)
@@ -430,32 +192,6 @@ void TChartForm::DataSourceBeforeExecuteScript(QObject*)
     if (TKvMetaScript* scripts = main ? main->MetaScript() : nullptr) {
         scripts->SetExtraLink(KvExtraLink);
         scripts->SetMetaSource(DataSource);
-    }
-}
-
-void TChartForm::ReloadWindow(QObject* Sender)
-{
-    if (KvExtraLink->TalkToUser())
-        ReloadWindowSafe(Sender);
-}
-
-void TChartForm::ReloadWindowSafe(QObject*)
-{
-    FDoReload = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{FDoReload};
-    FormActivate();
-}
-
-void TChartForm::ReloadWindowSafe()
-{
-    try {
-        KvExtraLink->ReadOutside();
-        ReloadWindowSafe(nullptr);
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
     }
 }
 
@@ -469,28 +205,11 @@ void TChartForm::FormActivate()
         if (self)
             self->DataSourceBeforeExecuteScript(Sender);
     };
-    if (DataSource->DataTechnology() == dtClient)
+    if (!TakeNewParameters())
         return;
-    if (!FDoReload && (!FInitedWindow || FDataParameters.isEmpty() || FDataParameters == FOldDataParameters))
-        return;
-    if (!FDataParameters.trimmed().isEmpty())
-        KvExtraLink->OutParameters().SetParametersText(FDataParameters);
-    KvExtraLink->ActivateParameters();
-    const TDataType type = DataSource->DataType();
-    if (LaunchType() != ltDesign && (type == dtQueryTable || type == dtQuery))
-        DataSource->Prepare(SourceParametersText());
+    PrepareQueryAgain();
     Component->BuildGraph();
     FOldDataParameters = FDataParameters;
-}
-
-void TChartForm::FormClose(TCloseAction& Action)
-{
-    if (!KvAskSaveButtons(KvButtonsConfig1, Caption())) {
-        Action = caNone;
-        return;
-    }
-    Action = caFree;
-    TKvDataWindow::FormClose(Action);
 }
 
 bool KvRegisterChartWindow()

@@ -3,6 +3,8 @@
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
+#include "Platform/KvContainerWindowParts.h"
+#include "Platform/KvDataWindowParts.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
@@ -178,29 +180,17 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     Component->ColorSelected = clSilver;
     Component->FindColumnType = fcLast;
     // The grid over the admin-mode button editor (hidden outside admin mode).
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(2);
-    Splitter1->setChildrenCollapsible(false);
-    layout->addWidget(Splitter1);
-    Splitter1->addWidget(Component);
-    KvButtonsConfig1 = new TKvButtonsConfig(Splitter1);
-    KvButtonsConfig1->SetParent(Splitter1);
-    Splitter1->addWidget(KvButtonsConfig1);
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setSizes({401, 199});
-    KvButtonsConfig1->hide();
-    KvButtonsConfig1->SetKvComponent(Component);
     {
         QPointer<TGridForm> self(this);
-        KvButtonsConfig1->ButtonProcedure = [self](QObject* s) {
-            if (self)
-                self->OnComponentButtonClick(s);
-        };
-        KvButtonsConfig1->ParentRunMethod = [self](TKvContainer* c, const QString& comp, const QString& method,
-                                                   int code) {
-            return self && self->RunRequestedProcedure(c, comp, method, code);
-        };
+        Splitter1 = KvPlaceButtonsEditor(
+            layout, Component, KvButtonsConfig1, {401, 199}, QString(),
+            [self](QObject* s) {
+                if (self)
+                    self->OnComponentButtonClick(s);
+            },
+            [self](TKvContainer* c, const QString& comp, const QString& method, int code) {
+                return self && self->RunRequestedProcedure(c, comp, method, code);
+            });
     }
     ButtonsTimer = new TKvButtonsTimer(this);
     ButtonsTimer->setObjectName(QStringLiteral("ButtonsTimer"));
@@ -209,12 +199,7 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     ButtonsTimer->ButtonProcedure = KvBind(this, &TGridForm::OnComponentButtonClick);
 
     ButtonsParams = KvCreateButtonTable(this, QStringLiteral("ButtonsParams"), true);
-    ButtonsParams->BeforeInsert = [this](TDataSet*) { ++FCurrentRecord; };
-    ButtonsParams->BeforeCancel = [this](TDataSet*) { --FCurrentRecord; };
-    ButtonsParams->BeforePost = [this](TDataSet* ds) {
-        if (FEnableAutoIncr && ds->State() == dsInsert)
-            ds->FieldByName(QStringLiteral("Code"))->SetAsInteger(FCurrentRecord);
-    };
+    KvNumberNewButtons(ButtonsParams, FCurrentRecord, FEnableAutoIncr);
 
     if (Factories().Source) {
         DataSource = Factories().Source(this);
@@ -354,34 +339,8 @@ bool TGridForm::ReadLink()
 {
     if (!KvExtraLink)
         return true;
-    try {
-        TKvMetaSource* meta = MetaSource();
-        if (!FDataParameters.trimmed().isEmpty() && !FDataParameters.contains(KvModalMarker + QLatin1Char('|')) &&
-            meta && meta->DataTechnology() != dtClient)
-            KvExtraLink->OutParameters().SetParametersText(FDataParameters);
-        SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());
-        // The main window's environment variables, one "name=value" line each.
-        TStringList& variables = KvExtraLink->VariablesList();
-        variables.Clear();
-        if (TMainForm* main = MainForm())
-            if (TKvEnvironment* env = main->Environment())
-                for (int i = 0; i < env->Variables().Count(); ++i) {
-                    const TKvEnvVariable* v = env->Variables().Items(i);
-                    variables.Add(v->VarName + QLatin1Char('=') + v->VarValue);
-                }
-        KvExtraLink->ReplaceDefault();
-        KvExtraLink->ReadOutside();
-        SetCancel(false);
-        KvExtraLink->CaptionDialog = MenuCaption();
-        if (!KvExtraLink->TalkToUser()) {
-            SetCancel(true);
-            return false;
-        }
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
-        return false;
-    }
-    return true;
+    // A link that fails stops the loading.
+    return KvTalkWindowLink(this, KvExtraLink, MetaSource(), {}, false);
 }
 
 TDataSet* TGridForm::DataSet() const
@@ -452,24 +411,10 @@ void TGridForm::InitWindow()
     if (!IsMdiChild()) {
         // A modal pick: a double click or Enter accepts the record, Escape closes.
         QPointer<TGridForm> self(this);
-        Component->DBGrid->OnDblClick = [self](QObject* s) {
+        KvBindPickGrid(Component, this, [self](QObject* s) {
             if (self)
                 self->ReturnModal(s);
-        };
-        auto gridKeys = Component->DBGrid->OnKeyPressed;
-        Component->DBGrid->OnKeyPressed = [self, gridKeys](QKeyEvent* e) {
-            if (self && e->modifiers() == Qt::NoModifier) {
-                if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-                    self->ReturnModal(nullptr);
-                    return true;
-                }
-                if (e->key() == Qt::Key_Escape) {
-                    self->Close();
-                    return true;
-                }
-            }
-            return gridKeys ? gridKeys(e) : false;
-        };
+        });
     }
     TDataSet* ds = DataSet();
     if (FModalPick && !IsMdiChild() && ds && ds->Active()) {
@@ -505,12 +450,11 @@ void TGridForm::LoadParameters()
     Component->setToolTip(Caption());
     FOldDataParameters = FDataParameters;
     ButtonsTimer->SetEnabled(false);
+    FEnableAutoIncr = false;
+    FCurrentRecord = KvLoadButtonTable(ButtonsParams, IniFilePath());
+    FEnableAutoIncr = true;
     {
         TKvIniFile ini(IniFilePath());
-        FEnableAutoIncr = false;
-        ButtonsParams->LoadFromIni(&ini, QStringLiteral("BUTTONS"));
-        FEnableAutoIncr = true;
-        FCurrentRecord = KvMaxButtonCode(ButtonsParams);
         if (DataSource)
             DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
         if (KvExtraLink)
@@ -566,11 +510,7 @@ void TGridForm::SaveParameters()
         if (!partial)
             RefreshMenuDataSet();
         const QString file = IniFilePath();
-        if (QFile::exists(file)) {
-            const QString backup = ChangeFileExt(file, QStringLiteral(".~ini"));
-            QFile::remove(backup);
-            QFile::copy(file, backup);
-        }
+        KvBackupWindowFile(file);
         TKvIniFile ini(file);
         if (!partial)
             ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
@@ -634,15 +574,7 @@ void TGridForm::BuildButtons()
     FAction = KvBuildGridButtons(Component, ButtonsParams, this, click, &filters, Tag());
     if (DataSource)
         Component->SetKeyFields(DataSource->GetKeyFields());
-    TMainForm* main = MainForm();
-    if (ButtonsParams->IsEmpty() && main && main->AdminMode() &&
-        YesNo(QStringLiteral("Загрузить стандартный набор кнопок?"))) {
-        try {
-            KvButtonsConfig1->BuildStandardButtons();
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Стандартный набор кнопок не построен."), e);
-        }
-    }
+    KvOfferStandardButtons(MainForm(), ButtonsParams, KvButtonsConfig1);
 }
 
 void TGridForm::RefreshMenuDataSet()
@@ -707,16 +639,9 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
         return;
     AuditButton(item);
     const QString proc = item->ButtonProcedureName;
-    const int dot = proc.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        ShowError(QStringLiteral("Метод не определен."),
-                  QStringLiteral("Имя метода: '") + proc + QStringLiteral("'\rНевозможно определить компонент,") +
-                      QStringLiteral("к которому относится метод:\rComponent - метод компонента.\r") +
-                      QStringLiteral("Inner - внутренний метод.\rВнешний метод из dll"));
+    QString cls, method;
+    if (!KvSplitButtonProc(proc, cls, method))
         return;
-    }
-    const QString cls = proc.left(dot);
-    const QString method = proc.mid(dot + 1);
     FLastButtonCaption = item->Caption;
     if (KvExtraLink) {
         KvExtraLink->AddAnyValue(QStringLiteral("CURRENT_BUTTON"), QStringLiteral("CODE"), QString::number(code));
@@ -780,36 +705,18 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
                                   QObject* Sender)
 {
     if (AClassName == QLatin1String("Component")) {
-        try {
-            KvRunNotifyEvent(Component, AMethodName, Sender);
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-        }
+        KvRunButtonMethod(Component, AMethodName, Sender);
         return;
     }
     if (AClassName != QLatin1String("Inner"))
         return;
     if (DrillDownKinds().contains(AMethodName)) {
-        TDataSet* ds = DataSet();
-        if (!ds || !ds->Active() || ds->IsEmpty()) {
-            ShowError(QStringLiteral("Данные отсутствуют."), QString());
-            return;
-        }
-        const QString parameters = DrillDownParameters(AButtonID);
-        if (OnRunProcByName)
-            OnRunProcByName(AMethodName, parameters, IniFilePath(), AButtonID);
-        else if (TMainForm* main = MainForm())
-            main->RunProcByName(AMethodName, parameters, IniFilePath(), AButtonID);
+        KvRunDrillDown(this, DataSet(), OnRunProcByName, AMethodName, AButtonID,
+                       [this, &AButtonID] { return DrillDownParameters(AButtonID); });
         return;
     }
     if (WindowMethods().contains(AMethodName)) {
-        try {
-            KvRunNotifyEvent(this, AMethodName, this);
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-        }
+        KvRunButtonMethod(this, AMethodName, this);
         return;
     }
     if (AMethodName == QLatin1String("RunManyButtons"))
@@ -1616,20 +1523,7 @@ QString TGridForm::KvDBEditDlg1ReplaceVariables(const QString& AText) const
 bool TGridForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
                                            bool& ANullIfEmpty) const
 {
-    ANullIfEmpty = true;
-    if (!KvExtraLink)
-        return false;
-    bool found = false;
-    const QString name = AParamName.trimmed();
-    // The configured parameters first; a received one of the same name overrides.
-    for (const TKvExtraParameters* list : {&KvExtraLink->ExtraParameters(), &KvExtraLink->OutParameters()})
-        for (int i = 0; i < list->Count(); ++i)
-            if (list->Items(i)->ParamName.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-                AParamValue = KvLinkValueText(list->Items(i)->ParamValue);
-                found = true;
-                break;
-            }
-    return found;
+    return KvLinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
 }
 
 void TGridForm::DataSourceBeforeExecuteScript(QObject*)
@@ -1715,33 +1609,7 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
 bool TGridForm::AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID,
                                    const QString&)
 {
-    if (!AButtonParams || !AButtonParams->Active())
-        return false;
-    QStringList all;
-    QMap<int, QString> captions;
-    for (AButtonParams->First(); !AButtonParams->Eof(); AButtonParams->Next()) {
-        const QString caption = AButtonParams->FieldByName(QStringLiteral("Caption"))->AsString();
-        all << caption;
-        captions.insert(AButtonParams->FieldByName(QStringLiteral("Code"))->AsInteger(), caption);
-    }
-    QStringList chosen;
-    for (const QString& code : LoadButtonParameters(AButtonID).split(QLatin1Char('|'), Qt::SkipEmptyParts))
-        if (captions.contains(code.trimmed().toInt()))
-            chosen << captions.value(code.trimmed().toInt());
-    TKvMultiStringDialog dialog(this);
-    if (!dialog.ChooseMultiString(all, chosen, QStringLiteral("Выбор действий"), QStringLiteral("Возможно"),
-                                  QStringLiteral("Выбрано")))
-        return false;
-    // The chosen buttons replace the list (they include those listed before).
-    QStringList codes;
-    for (const QString& caption : chosen) {
-        if (caption == QLatin1String("-"))
-            continue;
-        if (AButtonParams->Locate(QStringLiteral("Caption"), caption))
-            codes << AButtonParams->FieldByName(QStringLiteral("Code"))->AsString();
-    }
-    SaveButtonParameters(AButtonID, codes.join(QLatin1Char('|')));
-    return true;
+    return KvAppointManyButtons(this, AButtonParams, AButtonID);
 }
 
 bool KvRegisterGridWindow()

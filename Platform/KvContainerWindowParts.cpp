@@ -4,6 +4,7 @@
 #include "Common/UlvoApplication.h"
 #include "Platform/KvButtonsTimer.h"
 #include "Platform/KvDataWindow.h"
+#include "Platform/KvGridWindowParts.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "Platform/MainForm.h"
 #include "data/KvConnectionList.h"
@@ -26,21 +27,7 @@ namespace {
 const char* const kTag = "Tag";
 }
 
-const QStringList& KvDrillDownKinds()
-{
-    static const QStringList kinds{QStringLiteral("CubeWindow"),  QStringLiteral("GridWindow"),
-                                   QStringLiteral("ChartWindow"), QStringLiteral("ReportWindow"),
-                                   QStringLiteral("MasterDetailWindow"), QStringLiteral("PrintReport"),
-                                   QStringLiteral("PlanWindow")};
-    return kinds;
-}
-
-TMainForm* KvOwnerMainForm(const TKvDataWindow* AWindow)
-{
-    return AWindow ? qobject_cast<TMainForm*>(AWindow->Owner()) : nullptr;
-}
-
-void KvBindWindowSource(TKvDataWindow* AWindow, TKvWindowMetaSource* ASource, TKvExtraLink* ALink)
+void KvBindWindowSource(TKvDataWindow* AWindow, TKvWindowMetaSource* ASource, TKvExtraLink* ALink, bool ANamedParams)
 {
     QPointer<TKvDataWindow> window(AWindow);
     QPointer<TKvWindowMetaSource> source(ASource);
@@ -58,9 +45,11 @@ void KvBindWindowSource(TKvDataWindow* AWindow, TKvWindowMetaSource* ASource, TK
     ASource->OnSQLTextEvent = [window, link](QObject*, const QString& AText) {
         return window && link ? link->ReplaceTextInSql(AText) : AText;
     };
-    ASource->OnNamedParam = [window, link](QObject*, const QString& AName, QString& AValue, bool& ANullIfEmpty) {
-        return window && link && KvLinkNamedParam(link, AName, AValue, ANullIfEmpty);
-    };
+    if (ANamedParams)
+        ASource->OnNamedParam = [window, link](QObject*, const QString& AName, QString& AValue,
+                                               bool& ANullIfEmpty) {
+            return window && link && KvLinkNamedParam(link, AName, AValue, ANullIfEmpty);
+        };
     if (TMainForm* main = KvOwnerMainForm(AWindow))
         ASource->SetEnvironment(main->Environment());
 }
@@ -75,60 +64,11 @@ void KvBindSourceReconnect(TKvDataWindow* AWindow, TKvWindowMetaSource* ASource)
     };
 }
 
-bool KvLinkNamedParam(const TKvExtraLink* ALink, const QString& AParamName, QString& AValue, bool& ANullIfEmpty)
-{
-    ANullIfEmpty = true;
-    bool found = false;
-    const QString name = AParamName.trimmed();
-    for (const TKvExtraParameters* list : {&ALink->ExtraParameters(), &ALink->OutParameters()})
-        for (int i = 0; i < list->Count(); ++i)
-            if (list->Items(i)->ParamName.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-                AValue = KvLinkValueText(list->Items(i)->ParamValue);
-                found = true;
-                break;
-            }
-    return found;
-}
-
-bool KvTalkWindowLink(TKvDataWindow* AWindow, TKvExtraLink* ALink, TKvMetaSource* ASource)
-{
-    try {
-        const QString parameters = AWindow->DataParameters();
-        if (!parameters.trimmed().isEmpty() && !parameters.contains(KvModalMarker + QLatin1Char('|')) &&
-            ASource->DataTechnology() != dtClient)
-            ALink->OutParameters().SetParametersText(parameters);
-        AWindow->SetCaption(AWindow->InitialCaption() + ALink->GetCaptionString());
-        TStringList& variables = ALink->VariablesList();
-        variables.Clear();
-        if (TMainForm* main = KvOwnerMainForm(AWindow))
-            if (TKvEnvironment* env = main->Environment())
-                for (int i = 0; i < env->Variables().Count(); ++i) {
-                    const TKvEnvVariable* v = env->Variables().Items(i);
-                    variables.Add(v->VarName + QLatin1Char('=') + v->VarValue);
-                }
-        ALink->ReplaceDefault();
-        ALink->ReadOutside();
-        AWindow->SetCancel(false);
-        ALink->CaptionDialog = AWindow->MenuCaption();
-        if (!ALink->TalkToUser()) {
-            AWindow->SetCancel(true);
-            return false;
-        }
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
-    }
-    return true;
-}
-
 int KvLoadButtonTable(TKvIniClientDataSet* ATable, const QString& AIniFile)
 {
     TKvIniFile ini(AIniFile);
     ATable->LoadFromIni(&ini, QStringLiteral("BUTTONS"));
-    int code = 0;
-    for (ATable->First(); !ATable->Eof(); ATable->Next())
-        code = qMax(code, ATable->FieldByName(QStringLiteral("Code"))->AsInteger());
-    ATable->First();
-    return code;
+    return KvMaxButtonCode(ATable);
 }
 
 QAction* KvBuildContainerButtons(TKvContainer* AComponent, TKvIniClientDataSet* ATable, QObject* AActionOwner,
@@ -205,17 +145,8 @@ bool KvTakeButtonPress(TKvDataWindow* AWindow, TKvContainer* AComponent, QObject
                              mtConfirmation) != mrYes)
         return false;
     AWindow->AddEvent(item->Caption, item->ButtonProcedureName, AWindow, false);
-    const QString proc = item->ButtonProcedureName;
-    const int dot = proc.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        ShowError(QStringLiteral("Метод не определен."),
-                  QStringLiteral("Имя метода: '") + proc + QStringLiteral("'\rНевозможно определить компонент,") +
-                      QStringLiteral("к которому относится метод:\rComponent - метод компонента.\r") +
-                      QStringLiteral("Inner - внутренний метод.\rВнешний метод из dll"));
+    if (!KvSplitButtonProc(item->ButtonProcedureName, AClass, AMethod))
         return false;
-    }
-    AClass = proc.left(dot);
-    AMethod = proc.mid(dot + 1);
     AButtonID = QStringLiteral("BUTTON_ID") + QString::number(code);
     return true;
 }
@@ -263,11 +194,7 @@ bool KvRunWindowRequest(TKvDataWindow* AWindow, QObject* AComponent, TKvWindowMe
 void KvSaveWindowFile(const QString& AIniFile, TKvIniClientDataSet* ATable, bool AWithButtons,
                       TKvMetaSource* ASource, TKvButtonsTimer* ATimer)
 {
-    if (QFile::exists(AIniFile)) {
-        const QString backup = ChangeFileExt(AIniFile, QStringLiteral(".~ini"));
-        QFile::remove(backup);
-        QFile::copy(AIniFile, backup);
-    }
+    KvBackupWindowFile(AIniFile);
     TKvIniFile ini(AIniFile);
     if (AWithButtons)
         ATable->SaveToIni(&ini, QStringLiteral("BUTTONS"));

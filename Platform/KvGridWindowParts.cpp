@@ -2,7 +2,9 @@
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
+#include "Platform/KvContainerWindowParts.h"
 #include "Platform/KvDBGrid.h"
+#include "Platform/KvDataWindow.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaFilter.h"
 #include "framework/db/DataSet.h"
@@ -10,6 +12,8 @@
 
 #include <QAction>
 #include <QHash>
+#include <QKeyEvent>
+#include <QPointer>
 
 TKvIniClientDataSet* KvCreateButtonTable(QObject* AOwner, const QString& AName, bool AWithParameters)
 {
@@ -28,6 +32,18 @@ TKvIniClientDataSet* KvCreateButtonTable(QObject* AOwner, const QString& AName, 
     return table;
 }
 
+void KvNumberNewButtons(TKvIniClientDataSet* ATable, int& ACounter, const bool& ANumbering)
+{
+    int* counter = &ACounter;
+    const bool* numbering = &ANumbering;
+    ATable->BeforeInsert = [counter](TDataSet*) { ++*counter; };
+    ATable->BeforeCancel = [counter](TDataSet*) { --*counter; };
+    ATable->BeforePost = [counter, numbering](TDataSet* ds) {
+        if (*numbering && ds->State() == dsInsert)
+            ds->FieldByName(QStringLiteral("Code"))->SetAsInteger(*counter);
+    };
+}
+
 int KvMaxButtonCode(TKvIniClientDataSet* ATable)
 {
     int code = 0;
@@ -40,64 +56,25 @@ int KvMaxButtonCode(TKvIniClientDataSet* ATable)
 QAction* KvBuildGridButtons(TKvDBGrid* AGrid, TKvIniClientDataSet* ATable, QObject* AActionOwner,
                             const TNotifyEvent& AClick, const QStringList* ANamedFilters, int AWindowTag)
 {
-    AGrid->ClearButtons();
-    QAction* autoAction = nullptr;
-    for (ATable->First(); !ATable->Eof(); ATable->Next()) {
-        auto text = [&](const char* name) { return ATable->FieldByName(QString::fromLatin1(name))->AsString(); };
-        const QString type = text("Type");
-        const QString proc = text("ProcName");
-        const int code = ATable->FieldByName(QStringLiteral("Code"))->AsInteger();
-        const QString buttonString = text("HotKey") + QStringLiteral(" | ") + text("Caption") + QStringLiteral(" | ") +
-                                     text("PicName") + QStringLiteral(" | ") + type;
-        if (type == QLatin1String("AUTO") && !autoAction) {
-            autoAction = new QAction(AActionOwner);
-            autoAction->setProperty("Tag", code);
-        }
-        try {
-            if (proc == QLatin1String("Component.RunSort"))
-                AGrid->AddDropButton(buttonString, QStringLiteral("Без сортировки.;-;") + AGrid->KnowIndexFieldCaptions(),
-                                     AClick, 0);
-            else if (proc == QLatin1String("Component.RunNamedFilter") && ANamedFilters)
-                AGrid->AddDropButton(buttonString,
-                                     QStringLiteral("Без фильтра;-;") + ANamedFilters->join(QLatin1Char(';')), AClick, 0);
+    QAction* autoAction = KvBuildContainerButtons(
+        AGrid, ATable, AActionOwner, AClick,
+        [AGrid, ANamedFilters](const QString& AProcName, QString& AItems, TNotifyEvent&) {
+            if (AProcName == QLatin1String("Component.RunSort"))
+                AItems = QStringLiteral("Без сортировки.;-;") + AGrid->KnowIndexFieldCaptions();
+            else if (AProcName == QLatin1String("Component.RunNamedFilter") && ANamedFilters)
+                AItems = QStringLiteral("Без фильтра;-;") + ANamedFilters->join(QLatin1Char(';'));
             else
-                AGrid->AddButton(buttonString, AClick);
-        } catch (const std::exception& e) {
-            qWarning("Window %d: button %d skipped: %s", AWindowTag, code, e.what());
-            continue;
-        }
-        TKvBillItem* item = AGrid->Bill.Items(AGrid->Bill.Count() - 1);
-        item->CodeButton = code;
-        item->ButtonProcedureName = proc;
-        item->ButtonDescription = text("Description");
-    }
-    ATable->First();
+                return false;
+            return true;
+        },
+        AWindowTag);
     AGrid->Prepare();
     return autoAction;
 }
 
 int KvRefreshButtonTable(TKvDBGrid* AGrid, TKvIniClientDataSet* ATable)
 {
-    // The "Parameters" column is no command's: it stays with the button's code.
-    const bool withParameters = ATable->FindField(QStringLiteral("Parameters")) != nullptr;
-    QHash<int, QString> parameters;
-    if (withParameters)
-        for (ATable->First(); !ATable->Eof(); ATable->Next())
-            parameters.insert(ATable->FieldByName(QStringLiteral("Code"))->AsInteger(),
-                              ATable->FieldByName(QStringLiteral("Parameters"))->AsString());
-    ATable->EmptyDataSet();
-    int maxCode = 0;
-    for (int i = 0; i < AGrid->Bill.Count(); ++i) {
-        const TKvBillItem* item = AGrid->Bill.Items(i);
-        QVariantList row{item->Caption,  item->BitmapName,       item->ShortCut,         item->ButtonProcedureName,
-                         item->Switch,   item->CodeButton,       item->ButtonDescription};
-        if (withParameters)
-            row << parameters.value(item->CodeButton);
-        ATable->AppendRecord(row);
-        maxCode = qMax(maxCode, item->CodeButton);
-    }
-    ATable->First();
-    return maxCode;
+    return KvRefreshContainerTable(AGrid, ATable);
 }
 
 bool KvTakeModalMarker(QString& AParameters, QString& AField, QString& AValue)
@@ -120,6 +97,29 @@ bool KvTakeModalMarker(QString& AParameters, QString& AField, QString& AValue)
         value = value.left(bar2);
     AValue = value.trimmed();
     return true;
+}
+
+void KvBindPickGrid(TKvDBGrid* AGrid, TKvDataWindow* AWindow, const TNotifyEvent& AAccept)
+{
+    QPointer<TKvDataWindow> window(AWindow);
+    AGrid->DBGrid->OnDblClick = [window, AAccept](QObject* s) {
+        if (window)
+            AAccept(s);
+    };
+    auto gridKeys = AGrid->DBGrid->OnKeyPressed;
+    AGrid->DBGrid->OnKeyPressed = [window, AAccept, gridKeys](QKeyEvent* e) {
+        if (window && e->modifiers() == Qt::NoModifier) {
+            if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                AAccept(nullptr);
+                return true;
+            }
+            if (e->key() == Qt::Key_Escape) {
+                window->Close();
+                return true;
+            }
+        }
+        return gridKeys ? gridKeys(e) : false;
+    };
 }
 
 QStringList KvFilteredFields(TKvMetaFilter* AFilter, TDataSet* ADataSet)

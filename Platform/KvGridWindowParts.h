@@ -12,12 +12,18 @@ class QAction;
 class QObject;
 class TDataSet;
 class TKvDBGrid;
+class TKvDataWindow;
 class TKvIniClientDataSet;
 class TKvMetaFilter;
 
 // A button table (the rows of a "BUTTONS" section): Caption, PicName, HotKey, ProcName, Type,
 // Code, Description and, with AWithParameters, Parameters. It is open and empty.
 TKvIniClientDataSet* KvCreateButtonTable(QObject* AOwner, const QString& AName, bool AWithParameters);
+
+// New rows of the table take the next code: ACounter counts up as a row is inserted (down when the
+// insert is cancelled) and is posted as the row's "Code" while ANumbering is on. Both belong to
+// the table's owner, which they must outlive.
+void KvNumberNewButtons(TKvIniClientDataSet* ATable, int& ACounter, const bool& ANumbering);
 
 // The highest "Code" of the table's rows (0 for none); the table stands on its first row after.
 int KvMaxButtonCode(TKvIniClientDataSet* ATable);
@@ -37,6 +43,10 @@ int KvRefreshButtonTable(TKvDBGrid* AGrid, TKvIniClientDataSet* ATable);
 // Takes "_show_modal_|FIELD|VALUE|_show_modal_" out of AParameters (replaced by one space) and
 // gives its field and value (the value up to a further "|"); false when there is no marker.
 bool KvTakeModalMarker(QString& AParameters, QString& AField, QString& AValue);
+
+// The grid of a modal pick: a double click (with its Sender) or Enter (nullptr) calls AAccept,
+// Escape closes AWindow; other keys go to the grid's own key handler.
+void KvBindPickGrid(TKvDBGrid* AGrid, TKvDataWindow* AWindow, const TNotifyEvent& AAccept);
 
 // The data set's fields the user filter filters on (their titles show red).
 QStringList KvFilteredFields(TKvMetaFilter* AFilter, TDataSet* ADataSet);

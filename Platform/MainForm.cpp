@@ -1,5 +1,6 @@
 #include "Platform/MainForm.h"
 #include "Platform/KvQuickPanel.h"
+#include "Platform/KvEnvironmentPanel.h"
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
@@ -57,7 +58,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -104,6 +107,21 @@ QString QuickPanelSection()
     const TKvUlvoSecurity* security = gUlvoApp ? gUlvoApp->Security() : nullptr;
     return KvConfigSection + (security ? security->UserId() : QString());
 }
+
+// Hands every status tip of the program to the main window's hint handler.
+class THintFilter : public QObject {
+public:
+    explicit THintFilter(TMainForm* AForm) : FForm(AForm) {}
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::StatusTip && FForm)
+            FForm->ShowHint(static_cast<QStatusTipEvent*>(AEvent)->tip());
+        return QObject::eventFilter(AObject, AEvent);
+    }
+
+private:
+    QPointer<TMainForm> FForm;
+};
 
 std::unique_ptr<TFileLock>& ConfigLock()
 {
@@ -189,11 +207,18 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FMdiArea->Color = ColorToQColor(TColor(12632256));
     layout->addWidget(FMdiArea, 1);
-    FInfoPanel = new QWidget(central);
+    FInfoSplitter = new TKvPanelSplitter(Qt::Horizontal, central);
+    FInfoSplitter->setObjectName(QStringLiteral("splInfoPanel"));
+    FInfoSplitter->MinSize = 20;
+    FInfoSplitter->MaxSize = 200;
+    FInfoSplitter->hide();
+    layout->addWidget(FInfoSplitter);
+    FInfoPanel = new TKvEnvironmentPanel(central);
     FInfoPanel->setObjectName(QStringLiteral("pnlEnvPanel"));
-    FInfoPanel->setMinimumHeight(20);
     FInfoPanel->hide();
     layout->addWidget(FInfoPanel);
+    FInfoSplitter->Control = FInfoPanel;
+    FInfoPanel->OnShowWindow = [this](const QString& ACaption) { pnlEnvPanelShowWindow(ACaption); };
     setCentralWidget(central);
 
     FMainMenu = new TKvMenuDataSet(this);
@@ -244,6 +269,7 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     FEnvironment->Caption = QStringLiteral("Переменные окружения");
     FEnvironment->OnCallWindow = [this](const TAskWindowRec& w) { return EnvironmentCallWindow(w); };
     FEnvironment->OnRestartApplication = [this](QObject*) { RestartPlatform(); };
+    FInfoPanel->SetEnvironment(FEnvironment);
 
     FMetaScript = new TKvMetaScript(this);
     FMetaScript->setObjectName(QStringLiteral("MetaScript"));
@@ -334,12 +360,38 @@ void TMainForm::SetShowInfoPanel(bool AValue)
 {
     FShowInfoPanel = AValue;
     FInfoPanel->setVisible(AValue);
+    FInfoSplitter->setVisible(AValue && FInfoPanel->AdminMode());
+}
+
+void TMainForm::SetInfoPanelAdminMode(bool AValue)
+{
+    FInfoPanel->SetAdminMode(AValue);
+    FInfoSplitter->setVisible(AValue && FShowInfoPanel);
+}
+
+void TMainForm::ShowHint(const QString& AHint)
+{
+    // The long part of a "short|long" hint; an empty one leaves the memo as it is.
+    const int bar = AHint.indexOf(QLatin1Char('|'));
+    const QString text = bar < 0 ? AHint : AHint.mid(bar + 1);
+    if (!text.isEmpty())
+        FInfoPanel->HintIfo->setPlainText(text);
+}
+
+void TMainForm::ShowPanelVariables()
+{
+    // A chosen variable that no longer exists is reported; the work goes on.
+    try {
+        FInfoPanel->ShowVariables();
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Панель переменных"), e);
+    }
 }
 
 void TMainForm::SetInfoPanelHeight(int AValue)
 {
     FInfoPanelHeight = std::clamp(AValue, 20, 200);
-    FInfoPanel->setFixedHeight(FInfoPanelHeight);
+    FInfoPanel->SetPanelHeight(FInfoPanelHeight);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -348,6 +400,10 @@ void TMainForm::SetInfoPanelHeight(int AValue)
 void TMainForm::Init()
 {
     ShowStatus(QStringLiteral(" Инициализация..."));
+    if (!FHintFilter) {
+        FHintFilter = std::make_unique<THintFilter>(this);
+        qApp->installEventFilter(FHintFilter.get());
+    }
     FProfile->QuickPanel = FQuickPanel;
     FProfile->LoadFromFile(PlatformIni(), KvConfigSection);
     FProfile->ActivateSets();
@@ -374,6 +430,8 @@ void TMainForm::Init()
     FMainMenu->LoadFromFile(ConfigFile(QStringLiteral("menu.ini")), QStringLiteral("MAIN_MENU"));
     FStatusBar->FinishProcess();
 
+    FInfoPanel->LoadFromFile(ConfigFile(QStringLiteral("remote.ini")), QStringLiteral("ENVIRONMENT_PANEL"));
+    ShowPanelVariables();
     SetShowInfoPanel(FProfile->ShowEnvPanel);
     ShowStatus(QStringLiteral(" Загрузка панели пользователя..."));
     FillActions();
@@ -480,7 +538,7 @@ void TMainForm::ShowRangeInStatus()
 void TMainForm::SaveParameters()
 {
     TKvIniFile ini(PlatformIni());
-    const int height = std::clamp(FInfoPanel->isVisible() ? FInfoPanel->height() : FInfoPanelHeight, 20, 200);
+    const int height = std::clamp(FInfoPanel->isVisible() ? FInfoPanel->PanelHeight() : FInfoPanelHeight, 20, 200);
     ini.WriteInteger(KvConfigSection, QStringLiteral("APPLICATION_HINT_INFO_HEIGHT"), height);
     ini.WriteString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("ULVO Platform"), KvUlvoVersion);
     ini.WriteString(QStringLiteral("APPLICATION_VERSION"), QStringLiteral("LASTDATE"), DateToStr(Date()));
@@ -589,11 +647,19 @@ void TMainForm::PrepareUserMessages(bool)
     FMessageReader = new TKvMessageReader(this);
     FMessageAliases = std::make_unique<TKvConnectionListAliases>(FConnector);
     try {
-        if (!KvStartMessages(FMessageAdapter, FMessageReader, FMessageAliases.get(), *gUlvoApp, *Security()))
-            FMessageReader->SetAdapter(nullptr);
+        if (KvStartMessages(FMessageAdapter, FMessageReader, FMessageAliases.get(), *gUlvoApp, *Security())) {
+            FInfoPanel->SetAdminMessages(AllowAdmin());
+            FInfoPanel->UsersList = Security()->UserList();
+            FInfoPanel->RolesList = Security()->RolesList();
+            FInfoPanel->SetMessageReader(FMessageReader);
+            return;
+        }
+        FMessageReader->SetAdapter(nullptr);
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Внутренние сообщения недоступны"), e);
     }
+    FInfoPanel->SetAdminMessages(false);
+    FInfoPanel->SetMessageReader(nullptr);
 }
 
 void TMainForm::MainMenuLoadFromFileProcess(int ACurrent, int ATotal)
@@ -768,7 +834,7 @@ QObject* TMainForm::OpenWindow(const QString& AKind, QObject* Sender, const QStr
         return nullptr;
     }
     if (window->isVisible())
-        AddUniqueTab(d.rCaption);
+        FInfoPanel->AddUniqueTab(d.rCaption, window);
     if (kind->AfterInit)
         kind->AfterInit(this, window);
     return kind->Result ? kind->Result(window) : nullptr;
@@ -864,7 +930,7 @@ bool TMainForm::UnCashWindow(int AID, const QString& AParameters, const QString&
     w->SetWindowState(wsNormal);
     w->BringToFront();
     if (w->isVisible())
-        AddUniqueTab(w->InitialCaption());
+        FInfoPanel->AddUniqueTab(w->InitialCaption(), w);
     return true;
 }
 
@@ -1005,6 +1071,7 @@ QObject* TMainForm::CALLVARMETHOD(QObject*, const QString&)
 {
     FEnvironment->CallVariable(FMainMenu->Parameter());
     MakeApplicationTitle();
+    ShowPanelVariables();
     ReloadCurrentWindows();
     return nullptr;
 }
@@ -1318,6 +1385,7 @@ void TMainForm::actChangeUserExecute()
         }
     }
     RestartMenu();
+    ShowPanelVariables();
 }
 
 void TMainForm::RestartPlatform()
@@ -1325,6 +1393,7 @@ void TMainForm::RestartPlatform()
     RestartConnections();
     RestartMenu();
     CLOSE_ALL(this, QString());
+    ShowPanelVariables();
 }
 
 void TMainForm::ShowProgress(QObject*, int ACurrent, int AMax, const QString& AMessage)
@@ -1334,7 +1403,7 @@ void TMainForm::ShowProgress(QObject*, int ACurrent, int AMax, const QString& AM
 
 void TMainForm::ShowMemoTextOnPanel(QObject*, const QString& AText)
 {
-    FInfoMemoText = AText;
+    FInfoPanel->HintIfo->setPlainText(AText);
 }
 
 void TMainForm::pnlEnvPanelShowWindow(const QString& ACaption)
@@ -1346,18 +1415,32 @@ void TMainForm::pnlEnvPanelShowWindow(const QString& ACaption)
 
 void TMainForm::AddUniqueTab(const QString& ACaption)
 {
-    if (!FWindowTabs.contains(ACaption))
-        FWindowTabs.append(ACaption);
+    FInfoPanel->AddUniqueTab(ACaption, nullptr);
 }
 
 void TMainForm::DeleteUniqueTab(const QString& ACaption)
 {
-    FWindowTabs.removeAll(ACaption);
+    FInfoPanel->DeleteUniqueTab(ACaption);
 }
 
 void TMainForm::SelectTab(const QString& ACaption)
 {
-    FSelectedTab = ACaption;
+    FInfoPanel->SelectTab(ACaption);
+}
+
+QStringList TMainForm::WindowTabs() const
+{
+    return FInfoPanel->TabCaptions();
+}
+
+QString TMainForm::SelectedTab() const
+{
+    return FInfoPanel->CurrentTab();
+}
+
+QString TMainForm::InfoMemoText() const
+{
+    return FInfoPanel->HintIfo->toPlainText();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1492,7 +1575,8 @@ void TMainForm::ShowAdminWindow(QObject*)
     form->KvMenuConfig1->OnGrantWindowRole = [self](QObject* Sender, int AWindowId, const QString& ACaption) {
         return self ? self->GrantWindowRoles(Sender, AWindowId, ACaption) : false;
     };
-    AddUniqueTab(KvAdminWindowCaption);
+    FInfoPanel->AddUniqueTab(KvAdminWindowCaption, form);
+    SetInfoPanelAdminMode(true);
     form->SetMdiChild(true);
     SetShowInfoPanel(FShowInfoPanel);
 }

@@ -27,6 +27,8 @@ class TKvMenuDataSet;
 class TKvMetaScript;
 class TKvMessageAdapter;
 class TKvDataInputDlg;
+class TKvEnvironmentPanel;
+class TKvPanelSplitter;
 class TKvMessageReader;
 class TKvConnectionListAliases;
 class TKvRangeDialog;
@@ -75,6 +77,13 @@ public:
     void SetShowInfoPanel(bool AValue);
     int InfoPanelHeight() const { return FInfoPanelHeight; }
     void SetInfoPanelHeight(int AValue);
+    // The info panel at the bottom and the bar above it (shown in admin mode only).
+    TKvEnvironmentPanel* EnvPanel() const { return FInfoPanel; }
+    TKvPanelSplitter* InfoPanelSplitter() const { return FInfoSplitter; }
+    // Admin mode of the info panel: its splitters and variable chooser, and the bar above it.
+    void SetInfoPanelAdminMode(bool AValue);
+    // The application's hint handler: the long part of a hint goes into the info panel's memo.
+    void ShowHint(const QString& AHint);
     bool Inited() const { return FInited; }
     bool ShowHelpContext() const { return FShowHelpContext; }
     bool AdminMode() const { return FAdminMode; }
@@ -159,9 +168,9 @@ public:
     void ShowMemoTextOnPanel(QObject* Sender, const QString& AText);
     void pnlEnvPanelShowWindow(const QString& ACaption);
     // The texts of the info panel's window tabs and its memo.
-    const QStringList& WindowTabs() const { return FWindowTabs; }
-    QString SelectedTab() const { return FSelectedTab; }
-    QString InfoMemoText() const { return FInfoMemoText; }
+    QStringList WindowTabs() const;
+    QString SelectedTab() const;
+    QString InfoMemoText() const;
     // Writes a text into the third status panel and processes pending messages.
     void ShowStatus(const QString& AText);
 
@@ -215,6 +224,7 @@ private:
     void MainMenuLoadFromFileProcess(int ACurrent, int ATotal);
     void ShowRangeInStatus();
     void CloseChildren();
+    void ShowPanelVariables();
 
     TKvMdiArea* FMdiArea = nullptr;
     TKvMenuDataSet* FMainMenu = nullptr;
@@ -229,14 +239,13 @@ private:
     TKvRangeDialog* FRangeDialog = nullptr;
     TKvStatusBarProgress* FStatusBar = nullptr;
     QList<QLabel*> FPanels;
-    QWidget* FInfoPanel = nullptr;
+    TKvEnvironmentPanel* FInfoPanel = nullptr;
+    TKvPanelSplitter* FInfoSplitter = nullptr;
+    std::unique_ptr<QObject> FHintFilter;
     TKvUlvoUserProfile* FProfile = nullptr;
     TKvQuickPanel* FQuickPanel = nullptr;
     QPointer<TKvDataWindow> FCashedWindow;
     QPointer<TKvDataWindow> FLastOpened; // the window the last opener created
-    QStringList FWindowTabs;
-    QString FSelectedTab;
-    QString FInfoMemoText;
     bool FInited = false;
     bool FShowInfoPanel = false;
     int FInfoPanelHeight = 50;

@@ -8,6 +8,7 @@
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
+#include "Platform/KvDataWindowParts.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvGridRecordEditor.h"
 #include "Platform/KvGridWindowParts.h"
@@ -214,19 +215,9 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
 
     // New buttons of either table take the next code of that table.
     ButtonsParams = KvCreateButtonTable(this, QStringLiteral("ButtonsParams"), false);
-    ButtonsParams->BeforeInsert = [this](TDataSet*) { ++FCurrentRecord; };
-    ButtonsParams->BeforeCancel = [this](TDataSet*) { --FCurrentRecord; };
-    ButtonsParams->BeforePost = [this](TDataSet* ds) {
-        if (FEnableAutoIncr && ds->State() == dsInsert)
-            ds->FieldByName(QStringLiteral("Code"))->SetAsInteger(FCurrentRecord);
-    };
+    KvNumberNewButtons(ButtonsParams, FCurrentRecord, FEnableAutoIncr);
     DetailButtonsParams = KvCreateButtonTable(this, QStringLiteral("DetailButtonsParams"), false);
-    DetailButtonsParams->BeforeInsert = [this](TDataSet*) { ++FCurrentRecordDetail; };
-    DetailButtonsParams->BeforeCancel = [this](TDataSet*) { --FCurrentRecordDetail; };
-    DetailButtonsParams->BeforePost = [this](TDataSet* ds) {
-        if (FEnableAutoIncr && ds->State() == dsInsert)
-            ds->FieldByName(QStringLiteral("Code"))->SetAsInteger(FCurrentRecordDetail);
-    };
+    KvNumberNewButtons(DetailButtonsParams, FCurrentRecordDetail, FEnableAutoIncr);
 
     const TKvGridWindowFactories& factories = KvGridWindowFactories();
     if (factories.Source) {
@@ -539,24 +530,10 @@ void TMasterDetailForm::InitWindow()
 
     if (!IsMdiChild()) {
         // A modal pick returns a detail record: a double click or Enter accepts it.
-        DetailDataView->DBGrid->OnDblClick = [self](QObject* s) {
+        KvBindPickGrid(DetailDataView, this, [self](QObject* s) {
             if (self)
                 self->ReturnModal(s);
-        };
-        auto gridKeys = DetailDataView->DBGrid->OnKeyPressed;
-        DetailDataView->DBGrid->OnKeyPressed = [self, gridKeys](QKeyEvent* e) {
-            if (self && e->modifiers() == Qt::NoModifier) {
-                if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-                    self->ReturnModal(nullptr);
-                    return true;
-                }
-                if (e->key() == Qt::Key_Escape) {
-                    self->Close();
-                    return true;
-                }
-            }
-            return gridKeys ? gridKeys(e) : false;
-        };
+        });
     }
     TDataSet* ds = DataSet();
     TDataSet* dds = DetailDataSet();
@@ -593,23 +570,8 @@ bool TMasterDetailForm::ReadLink()
         KvExtraLink->LoadFromFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
         if (!FDataParameters.isEmpty() && master && master->DataTechnology() != dtClient)
             KvExtraLink->OutParameters().SetParametersText(FDataParameters);
-        SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());
-        TStringList& variables = KvExtraLink->VariablesList();
-        variables.Clear();
-        if (TMainForm* main = MainForm())
-            if (TKvEnvironment* env = main->Environment())
-                for (int i = 0; i < env->Variables().Count(); ++i) {
-                    const TKvEnvVariable* v = env->Variables().Items(i);
-                    variables.Add(v->VarName + QLatin1Char('=') + v->VarValue);
-                }
-        KvExtraLink->ReplaceDefault();
-        KvExtraLink->ReadOutside();
-        SetCancel(false);
-        KvExtraLink->CaptionDialog = MenuCaption();
-        if (!KvExtraLink->TalkToUser()) {
-            SetCancel(true);
+        if (!KvAskWindowLink(this, KvExtraLink))
             return false;
-        }
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
     }
@@ -718,11 +680,7 @@ void TMasterDetailForm::SaveParameters()
         if (!partialMaster && !partialDetail)
             RefreshMenuDataSet();
         const QString file = IniFilePath();
-        if (QFile::exists(file)) {
-            const QString backup = ChangeFileExt(file, QStringLiteral(".~ini"));
-            QFile::remove(backup);
-            QFile::copy(file, backup);
-        }
+        KvBackupWindowFile(file);
         TKvIniFile ini(file);
         if (!partialMaster)
             ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
@@ -779,20 +737,8 @@ void TMasterDetailForm::BuildButtons()
         Component->SetKeyFields(DataSource->GetKeyFields());
     if (DetailDataSource)
         DetailDataView->SetKeyFields(DetailDataSource->GetKeyFields());
-    TMainForm* main = MainForm();
-    if (!main || !main->AdminMode())
-        return;
-    for (auto [table, editor] : {std::pair<TKvIniClientDataSet*, TKvButtonsConfig*>{ButtonsParams, ButtonsConfigComponent},
-                                 std::pair<TKvIniClientDataSet*, TKvButtonsConfig*>{DetailButtonsParams,
-                                                                                    ButtonsConfigDetailData}}) {
-        if (!table->IsEmpty() || !YesNo(QStringLiteral("Загрузить стандартный набор кнопок?")))
-            continue;
-        try {
-            editor->BuildStandardButtons();
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Стандартный набор кнопок не построен."), e);
-        }
-    }
+    KvOfferStandardButtons(MainForm(), ButtonsParams, ButtonsConfigComponent);
+    KvOfferStandardButtons(MainForm(), DetailButtonsParams, ButtonsConfigDetailData);
 }
 
 void TMasterDetailForm::RefreshMenuDataSet()
@@ -980,16 +926,9 @@ void TMasterDetailForm::ButtonClick(bool ADetail, QObject* Sender)
     }
     if (item && proc != QLatin1String("Inner.Delete"))
         AddEvent(caption, proc, this, true, QString());
-    const int dot = proc.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        ShowError(QStringLiteral("Метод не определен."),
-                  QStringLiteral("Имя метода: '") + proc + QStringLiteral("'\rНевозможно определить компонент,") +
-                      QStringLiteral("к которому относится метод:\rComponent - метод компонента.\r") +
-                      QStringLiteral("Inner - внутренний метод.\rВнешний метод из dll"));
+    QString cls, method;
+    if (!KvSplitButtonProc(proc, cls, method))
         return;
-    }
-    const QString cls = proc.left(dot);
-    const QString method = proc.mid(dot + 1);
     FLastButtonCaption = caption;
     const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(code);
     QPointer<TMasterDetailForm> self(this);
@@ -1054,58 +993,45 @@ void TMasterDetailForm::RunGridMethod(const QString& AMethodName, TKvDBGrid* AGr
 void TMasterDetailForm::RunInternalMethod(const QString& AClassName, const QString& AMethodName,
                                           const QString& AButtonID, QObject* Sender)
 {
+    RunInnerMethod(false, AClassName, AMethodName, AButtonID, Sender);
+}
+
+void TMasterDetailForm::RunInternalMethodForDetailData(const QString& AClassName, const QString& AMethodName,
+                                                       const QString& AButtonID, QObject* Sender)
+{
+    RunInnerMethod(true, AClassName, AMethodName, AButtonID, Sender);
+}
+
+void TMasterDetailForm::RunInnerMethod(bool ADetail, const QString& AClassName, const QString& AMethodName,
+                                       const QString& AButtonID, QObject* Sender)
+{
+    TKvDBGrid* grid = ADetail ? DetailDataView : Component;
     try {
         if (AClassName == QLatin1String("Component")) {
-            KvRunNotifyEvent(Component, AMethodName, Sender);
+            KvRunNotifyEvent(grid, AMethodName, Sender);
             return;
         }
         if (AClassName != QLatin1String("Inner"))
             return;
         if (DrillDownKinds().contains(AMethodName)) {
-            DrillDown(false, AMethodName, AButtonID);
-        } else if (MasterGridMethods().contains(AMethodName)) {
-            RunGridMethod(AMethodName, Component);
+            DrillDown(ADetail, AMethodName, AButtonID);
+        } else if ((ADetail ? DetailGridMethods() : MasterGridMethods()).contains(AMethodName)) {
+            RunGridMethod(AMethodName, grid);
         } else if (AMethodName == QLatin1String("RunStoredProc")) {
-            RunStoredProc(false, AButtonID);
+            RunStoredProc(ADetail, AButtonID);
         } else if (AMethodName == QLatin1String("MSWordCut")) {
             ShowError(QStringLiteral("Ошибка замены полей в документе."),
                       QStringLiteral("Эта сборка программы не содержит компонента отчётов этого вида."));
-        } else if (AMethodName == QLatin1String("Transpose")) {
+        } else if (!ADetail && AMethodName == QLatin1String("Transpose")) {
+            // The arrangement of the grids belongs to the master's buttons.
             try {
                 Transpose(this);
             } catch (const std::exception& e) {
                 ShowException(QStringLiteral("Ошибка смены расположения таблиц."), e);
             }
         } else if (AMethodName == QLatin1String("RunManyButtons")) {
-            RunManyButtons(ButtonsParams, AButtonID, rmInternal);
-        }
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-    }
-}
-
-void TMasterDetailForm::RunInternalMethodForDetailData(const QString& AClassName, const QString& AMethodName,
-                                                       const QString& AButtonID, QObject* Sender)
-{
-    try {
-        if (AClassName == QLatin1String("Component")) {
-            KvRunNotifyEvent(DetailDataView, AMethodName, Sender);
-            return;
-        }
-        if (AClassName != QLatin1String("Inner"))
-            return;
-        if (DrillDownKinds().contains(AMethodName)) {
-            DrillDown(true, AMethodName, AButtonID);
-        } else if (DetailGridMethods().contains(AMethodName)) {
-            RunGridMethod(AMethodName, DetailDataView);
-        } else if (AMethodName == QLatin1String("RunStoredProc")) {
-            RunStoredProc(true, AButtonID);
-        } else if (AMethodName == QLatin1String("MSWordCut")) {
-            ShowError(QStringLiteral("Ошибка замены полей в документе."),
-                      QStringLiteral("Эта сборка программы не содержит компонента отчётов этого вида."));
-        } else if (AMethodName == QLatin1String("RunManyButtons")) {
-            RunManyButtons(DetailButtonsParams, AButtonID, rmInternalDetail);
+            RunManyButtons(ADetail ? DetailButtonsParams : ButtonsParams, AButtonID,
+                           ADetail ? rmInternalDetail : rmInternal);
         }
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
@@ -1224,37 +1150,35 @@ TKvMetaFilter* TMasterDetailForm::FilterOf(TKvDBGrid* AGrid) const
     return IsDetail(AGrid) ? DetailMetaFilter : MetaFilter;
 }
 
+IKvRecordEditor* TMasterDetailForm::FontedEditorOf(QObject* Sender, TKvDBGrid*& AGrid) const
+{
+    AGrid = GridOf(Sender);
+    IKvRecordEditor* editor = AGrid ? EditorOf(AGrid) : nullptr;
+    if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
+        if (TKvDBEditDlg* dialog = e->Dialog())
+            dialog->SetEditFont(EditFont);
+    return editor;
+}
+
 void TMasterDetailForm::Add(QObject* Sender)
 {
-    if (TKvDBGrid* grid = GridOf(Sender))
-        if (IKvRecordEditor* editor = EditorOf(grid)) {
-            if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
-                if (TKvDBEditDlg* dialog = e->Dialog())
-                    dialog->SetEditFont(EditFont);
-            editor->Add(grid);
-        }
+    TKvDBGrid* grid = nullptr;
+    if (IKvRecordEditor* editor = FontedEditorOf(Sender, grid))
+        editor->Add(grid);
 }
 
 void TMasterDetailForm::AddMaket(QObject* Sender)
 {
-    if (TKvDBGrid* grid = GridOf(Sender))
-        if (IKvRecordEditor* editor = EditorOf(grid)) {
-            if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
-                if (TKvDBEditDlg* dialog = e->Dialog())
-                    dialog->SetEditFont(EditFont);
-            editor->AddMaket(grid);
-        }
+    TKvDBGrid* grid = nullptr;
+    if (IKvRecordEditor* editor = FontedEditorOf(Sender, grid))
+        editor->AddMaket(grid);
 }
 
 void TMasterDetailForm::Edit(QObject* Sender)
 {
-    if (TKvDBGrid* grid = GridOf(Sender))
-        if (IKvRecordEditor* editor = EditorOf(grid)) {
-            if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
-                if (TKvDBEditDlg* dialog = e->Dialog())
-                    dialog->SetEditFont(EditFont);
-            editor->Edit(grid);
-        }
+    TKvDBGrid* grid = nullptr;
+    if (IKvRecordEditor* editor = FontedEditorOf(Sender, grid))
+        editor->Edit(grid);
 }
 
 void TMasterDetailForm::Delete(QObject* Sender)
@@ -1452,20 +1376,7 @@ QString TMasterDetailForm::KvDBEditDlg1ReplaceVariables(const QString& AText) co
 bool TMasterDetailForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
                                                    bool& ANullIfEmpty) const
 {
-    ANullIfEmpty = true;
-    if (!KvExtraLink)
-        return false;
-    bool found = false;
-    const QString name = AParamName.trimmed();
-    // The configured parameters first; a received one of the same name overrides.
-    for (const TKvExtraParameters* list : {&KvExtraLink->ExtraParameters(), &KvExtraLink->OutParameters()})
-        for (int i = 0; i < list->Count(); ++i)
-            if (list->Items(i)->ParamName.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-                AParamValue = KvLinkValueText(list->Items(i)->ParamValue);
-                found = true;
-                break;
-            }
-    return found;
+    return KvLinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
 }
 
 bool TMasterDetailForm::DoSetNamedParamStringValueDetail(QObject* Sender, const QString& AParamName,
@@ -1563,33 +1474,7 @@ bool TMasterDetailForm::RunRequestedProcedure(TKvContainer* AEditedComponent, co
 
 bool TMasterDetailForm::AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID)
 {
-    if (!AButtonParams || !AButtonParams->Active())
-        return false;
-    QStringList all;
-    QMap<int, QString> captions;
-    for (AButtonParams->First(); !AButtonParams->Eof(); AButtonParams->Next()) {
-        const QString caption = AButtonParams->FieldByName(QStringLiteral("Caption"))->AsString();
-        all << caption;
-        captions.insert(AButtonParams->FieldByName(QStringLiteral("Code"))->AsInteger(), caption);
-    }
-    QStringList chosen;
-    for (const QString& code : LoadButtonParameters(AButtonID).split(QLatin1Char('|'), Qt::SkipEmptyParts))
-        if (captions.contains(code.trimmed().toInt()))
-            chosen << captions.value(code.trimmed().toInt());
-    TKvMultiStringDialog dialog(this);
-    if (!dialog.ChooseMultiString(all, chosen, QStringLiteral("Выбор действий"), QStringLiteral("Возможно"),
-                                  QStringLiteral("Выбрано")))
-        return false;
-    // The chosen buttons replace the list (they include those listed before).
-    QStringList codes;
-    for (const QString& caption : chosen) {
-        if (caption == QLatin1String("-"))
-            continue;
-        if (AButtonParams->Locate(QStringLiteral("Caption"), caption))
-            codes << AButtonParams->FieldByName(QStringLiteral("Code"))->AsString();
-    }
-    SaveButtonParameters(AButtonID, codes.join(QLatin1Char('|')));
-    return true;
+    return KvAppointManyButtons(this, AButtonParams, AButtonID);
 }
 
 bool KvRegisterMasterDetailWindow()

@@ -179,6 +179,9 @@ protected:
 private:
     TMainForm* MainForm() const;
     void ButtonClick(bool ADetail, QObject* Sender);
+    // An inner method of a master or detail button (the two grids' own lists of methods).
+    void RunInnerMethod(bool ADetail, const QString& AClassName, const QString& AMethodName,
+                        const QString& AButtonID, QObject* Sender);
     void DrillDown(bool ADetail, const QString& AMethodName, const QString& AButtonID);
     void RunStoredProc(bool ADetail, const QString& AButtonID);
     void RunGridMethod(const QString& AMethodName, TKvDBGrid* AGrid);
@@ -187,6 +190,8 @@ private:
     bool IsDetail(TKvDBGrid* AGrid) const { return AGrid == DetailDataView; }
     IKvWindowSource* SourceOf(TKvDBGrid* AGrid) const;
     IKvRecordEditor* EditorOf(TKvDBGrid* AGrid) const;
+    // The editor of Sender's grid (AGrid), its dialog in the window's edit font; nullptr without.
+    IKvRecordEditor* FontedEditorOf(QObject* Sender, TKvDBGrid*& AGrid) const;
     TKvMetaFilter* FilterOf(TKvDBGrid* AGrid) const;
     void RefreshAfterFilter(TKvDBGrid* AGrid);
     void ApplyMasterSize();

@@ -1,39 +1,24 @@
 #include "Platform/PlanForm.h"
 
-#include "Common/KvBitmapsBin.h"
-#include "Common/KvEnvironment.h"
-#include "Common/UlvoApplication.h"
-#include "Common/UlvoSecurity.h"
-#include "Platform/GridFormPlugin.h"
-#include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
+#include "Platform/KvDBPlanGrid.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "Platform/MainForm.h"
-#include "Platform/KvDBPlanGrid.h"
-#include "foundation/KvStatusBarProgress.h"
-#include "data/KvConnectionList.h"
 #include "data/KvExtraLink.h"
-#include "data/KvIniClientDataSet.h"
-#include "data/KvMetaLink.h"
-#include "data/KvStoredProc.h"
 #include "foundation/ErrorWindow.h"
 #include "foundation/KvDataInput.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvUtils.h"
-#include "foundation/KvUtilsUi.h"
-#include "framework/core/DialogService.h"
+#include "foundation/KvStatusBarProgress.h"
 #include "framework/core/Published.h"
+#include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QPointer>
 #include <QSplitter>
-#include <QVBoxLayout>
 
 KV_PUBLISH(TPlanForm, ReloadWindow);
 static const bool kvPublished_TPlanForm_ReloadWindowSafe [[maybe_unused]] = KvPublish<TPlanForm>(
@@ -42,46 +27,16 @@ static const bool kvPublished_TPlanForm_ReloadWindowSafe [[maybe_unused]] = KvPu
 namespace {
 
 const QString kComponent = QStringLiteral("COMPONENT");
-const char* const kTag = "Tag";
-
-const QStringList& DrillDownKinds()
-{
-    static const QStringList kinds{QStringLiteral("CubeWindow"),  QStringLiteral("GridWindow"),
-                                   QStringLiteral("ChartWindow"), QStringLiteral("ReportWindow"),
-                                   QStringLiteral("MasterDetailWindow"), QStringLiteral("PrintReport"),
-                                   QStringLiteral("PlanWindow")};
-    return kinds;
-}
 
 } // namespace
 
-TPlanForm::TPlanForm(QObject* AOwner, const TKvWndowDescription& ADescription) : TKvDataWindow(AOwner, ADescription)
+// The plan's source takes no named parameters from the link.
+TPlanForm::TPlanForm(QObject* AOwner, const TKvWndowDescription& ADescription)
+    : TKvContainerWindow(AOwner, ADescription, false)
 {
     setObjectName(QStringLiteral("PlanForm"));
     resize(696, 466);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    DataSource = new TKvWindowMetaSource(this);
-    DataSource->setObjectName(QStringLiteral("DataSource"));
     QPointer<TPlanForm> self(this);
-    DataSource->OnDBConnect = [self](QObject*, const QString& ADatabaseName) {
-        if (!self)
-            return;
-        if (TMainForm* main = self->MainForm()) {
-            main->OrganizeConnection(self->DataSource, ADatabaseName);
-            if (TKvConnectionList* list = main->Connector())
-                if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(ADatabaseName))
-                    if (d->Dictionary())
-                        self->DataSource->SetSQLDictionary(d->Dictionary());
-        }
-    };
-    DataSource->OnSQLTextEvent = [self](QObject* Sender, const QString& AText) {
-        return self ? self->DataSourceSQLTextEvent(Sender, AText) : AText;
-    };
-    if (TMainForm* main = MainForm())
-        DataSource->SetEnvironment(main->Environment());
-
     Component = new TKvDBPlanGrid(this);
     Component->SetShowCaptions(false);
     Component->SetShowButtonsLine(false);
@@ -101,66 +56,9 @@ TPlanForm::TPlanForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
         if (self)
             self->ComponentProcess(s, ACurrent, AMax, AMessage);
     };
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(2);
-    Splitter1->setChildrenCollapsible(false);
-    layout->addWidget(Splitter1);
-    Splitter1->addWidget(Component);
-    KvButtonsConfig1 = new TKvButtonsConfig(Splitter1);
-    KvButtonsConfig1->SetParent(Splitter1);
-    KvButtonsConfig1->setToolTip(QStringLiteral("Настройка кнопок компонента"));
-    Splitter1->addWidget(KvButtonsConfig1);
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setSizes({400, 200});
-    KvButtonsConfig1->hide();
-    KvButtonsConfig1->SetKvComponent(Component);
-    KvButtonsConfig1->ButtonProcedure = [self](QObject* s) {
-        if (self)
-            self->OnComponentButtonClick(s);
-    };
-    KvButtonsConfig1->ParentRunMethod = [self](TKvContainer* c, const QString& comp, const QString& method, int code) {
-        return self && self->RunRequestedProcedure(c, comp, method, code);
-    };
-
-    ButtonsTimer = new TKvButtonsTimer(this);
-    ButtonsTimer->setObjectName(QStringLiteral("ButtonsTimer"));
-    ButtonsTimer->SetKvComponent(Component);
-    ButtonsTimer->SetInterval(5000);
-    // No button procedure: the plan window's timer presses nothing.
-
-    ButtonsParams = new TKvIniClientDataSet(this);
-    ButtonsParams->setObjectName(QStringLiteral("ButtonsParams"));
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Caption"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("PicName"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("HotKey"), ftString, 20);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("ProcName"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Type"), ftString, 100);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Code"), ftInteger);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Description"), ftMemo);
-    ButtonsParams->FieldDefs().Add(QStringLiteral("Parameters"), ftString, 20);
-    ButtonsParams->SetActive(true);
-    ButtonsParams->BeforeInsert = [this](TDataSet*) { ++FCurrentRecord; };
-    ButtonsParams->BeforeCancel = [this](TDataSet*) { --FCurrentRecord; };
-    ButtonsParams->BeforePost = [this](TDataSet* ds) {
-        if (FEnableAutoIncr && ds->State() == dsInsert)
-            ds->FieldByName(QStringLiteral("Code"))->SetAsInteger(FCurrentRecord);
-    };
-
-    KvDataInputDlg1 = new TKvDataInputDlg(this);
-    KvExtraLink = new TKvExtraLink(this);
-    KvExtraLink->SetMetaSource(DataSource);
-    KvExtraLink->SetDataInputDlg(KvDataInputDlg1);
+    // The plan window's timer presses nothing.
+    PlaceComponent(Component, false);
     Component->SetExtraLink(KvExtraLink);
-    KvExtraLink->OnVariableEvent = [self](const QString& AName) {
-        return self ? self->KvExtraLinkVariableEvent(AName) : QString();
-    };
-    KvMetaLink1 = new TKvMetaLink(this);
-    KvMetaLink1->SetMetaSource(DataSource);
-    KvStoredProc1 = new TKvStoredProc(this);
-    KvStoredProc1->SetDataSource(DataSource);
-    if (gUlvoApp)
-        UserLocalDir = gUlvoApp->AppLocalDir();
 }
 
 TPlanForm::~TPlanForm()
@@ -175,120 +73,22 @@ TPlanForm::~TPlanForm()
     Component = nullptr;
 }
 
-TMainForm* TPlanForm::MainForm() const { return qobject_cast<TMainForm*>(Owner()); }
-
-TKvMetaSource* TPlanForm::MetaSource() const { return DataSource; }
-
-TDataSet* TPlanForm::DataSet() const { return DataSource ? DataSource->DataSet() : nullptr; }
-
-bool TPlanForm::AdminRight() const
-{
-    if (AdminRightOverride)
-        return *AdminRightOverride;
-    return gUlvoApp && gUlvoApp->Security() && gUlvoApp->Security()->Allow_AdminMode();
-}
-
-QString TPlanForm::UserCopyFile() const
-{
-    if (UserLocalDir.isEmpty() || IniFilePath().isEmpty())
-        return QString();
-    return IncludeTrailingPathDelimiter(UserLocalDir) + QStringLiteral("parameters/") + ExtractFileName(IniFilePath());
-}
-
-QString TPlanForm::SourceParametersText() const
-{
-    return KvExtraLink ? KvExtraLink->GetAllParametersText() : FDataParameters;
-}
-
-void TPlanForm::InitWindow()
-{
-    TKvDataWindow::InitWindow();
-    if (AdminRight())
-        KvBindButtonsEditor(KvButtonsConfig1, this, MainForm(), gUlvoApp ? gUlvoApp->RemotePath() : QString());
-    if (BitmapBin())
-        Component->SetBitmapsBin(BitmapBin());
-    try {
-        FilterButtons(ButtonsParams);
-    } catch (...) {
-    }
-    if (gUlvoApp && gUlvoApp->RestoreConnections)
-        DataSource->OnDBReconnect = [self = QPointer<TPlanForm>(this)](QObject* ASender, const QString& AName) {
-            if (self)
-                if (TMainForm* main = self->MainForm())
-                    main->OrganizeReconnection(ASender, AName);
-        };
-    try {
-        LoadParameters();
-    } catch (const std::exception& e) {
-        qWarning("Plan window %d: loading its settings failed: %s", Tag(), e.what());
-    }
-    if (Cancel()) {
-        Close();
-        return;
-    }
-    try {
-        BuildButtons();
-    } catch (const std::exception& e) {
-        qWarning("Plan window %d: building its buttons failed: %s", Tag(), e.what());
-    }
-    if (AdminRight())
-        KvActivateButtonsEditor(KvButtonsConfig1, MainForm());
-    FInitedWindow = true;
-    if (FAction)
-        OnComponentButtonClick(FAction);
-    AddEventOpenWindow();
-}
+TKvContainer* TPlanForm::Container() const { return Component; }
 
 bool TPlanForm::ReadLink()
 {
-    try {
-        if (!FDataParameters.trimmed().isEmpty() && !FDataParameters.contains(KvModalMarker + QLatin1Char('|')) &&
-            DataSource->DataTechnology() != dtClient)
-            KvExtraLink->OutParameters().SetParametersText(FDataParameters);
-        SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());
+    // The link's special data set goes to the component before the link asks its questions.
+    return KvTalkWindowLink(this, KvExtraLink, DataSource, [this] {
         KvExtraLink->CreateSpecialClientDataSet(this);
         Component->SetSpecialDataSet(KvExtraLink->SpecialDataSet());
-        TStringList& variables = KvExtraLink->VariablesList();
-        variables.Clear();
-        if (TMainForm* main = MainForm())
-            if (TKvEnvironment* env = main->Environment())
-                for (int i = 0; i < env->Variables().Count(); ++i) {
-                    const TKvEnvVariable* v = env->Variables().Items(i);
-                    variables.Add(v->VarName + QLatin1Char('=') + v->VarValue);
-                }
-        KvExtraLink->ReplaceDefault();
-        KvExtraLink->ReadOutside();
-        SetCancel(false);
-        KvExtraLink->CaptionDialog = MenuCaption();
-        if (!KvExtraLink->TalkToUser()) {
-            SetCancel(true);
-            return false;
-        }
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
-    }
-    return true;
+    });
 }
 
 void TPlanForm::LoadParameters()
 {
-    if (TMainForm* main = MainForm()) {
-        QPointer<TMainForm> form(main);
-        KvDataInputDlg1->OnCallWindow = [form](const TAskWindowRec& AWindow) {
-            return form ? form->CallModal(AWindow) : AWindow;
-        };
-    }
-    Component->setToolTip(Caption());
-    FOldDataParameters = FDataParameters;
+    StartLoading();
     {
         TKvIniFile ini(IniFilePath());
-        FEnableAutoIncr = false;
-        ButtonsParams->LoadFromIni(&ini, QStringLiteral("BUTTONS"));
-        FEnableAutoIncr = true;
-        FCurrentRecord = 0;
-        for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next())
-            FCurrentRecord = qMax(FCurrentRecord, ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger());
-        ButtonsParams->First();
         DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
         try {
             KvExtraLink->LoadFromIni(&ini, QStringLiteral("EXTRA_LINK"));
@@ -331,232 +131,25 @@ void TPlanForm::LoadParameters()
 
 void TPlanForm::SaveParameters()
 {
-    if (FSaved)
+    if (!SaveWindowFile())
         return;
-    FSaved = true;
     TMainForm* main = MainForm();
-    if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
-        const bool partial = ButtonsParams->Filtered();
-        if (!partial)
-            RefreshMenuDataSet();
-        const QString file = IniFilePath();
-        if (QFile::exists(file)) {
-            const QString backup = ChangeFileExt(file, QStringLiteral(".~ini"));
-            QFile::remove(backup);
-            QFile::copy(file, backup);
-        }
-        TKvIniFile ini(file);
-        if (!partial)
-            ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
-        ini.EraseSection(QStringLiteral("DATASOURCE"));
-        DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
-        ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
-        ini.UpdateFile();
-    }
     if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty())
         Component->BrainTree()->SaveToFile(IniFilePath(), kComponent);
-    const QString user = UserCopyFile();
-    if (!user.isEmpty()) {
-        QDir().mkpath(QFileInfo(user).absolutePath());
-        KvDataInputDlg1->SaveValuesToFile(user, QStringLiteral("DATA_INPUTDIALOG"));
-    }
+    SaveInputValues();
 }
 
 void TPlanForm::BuildButtons()
 {
-    Component->ClearButtons();
-    FAction = nullptr;
-    for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next()) {
-        auto text = [&](const char* name) { return ButtonsParams->FieldByName(QString::fromLatin1(name))->AsString(); };
-        const QString type = text("Type");
-        const QString proc = text("ProcName");
-        const int code = ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger();
-        const QString buttonString = text("HotKey") + QStringLiteral(" | ") + text("Caption") + QStringLiteral(" | ") +
-                                     text("PicName") + QStringLiteral(" | ") + type;
-        if (type == QLatin1String("AUTO") && !FAction) {
-            FAction = new QAction(this);
-            FAction->setProperty(kTag, code);
-        }
-        QPointer<TPlanForm> self(this);
-        TNotifyEvent click = [self](QObject* s) {
-            if (self)
-                self->OnComponentButtonClick(s);
-        };
-        try {
-            Component->AddButton(buttonString, click);
-        } catch (const std::exception& e) {
-            qWarning("Plan window %d: button %d skipped: %s", Tag(), code, e.what());
-            continue;
-        }
-        TKvBillItem* item = Component->Bill.Items(Component->Bill.Count() - 1);
-        item->CodeButton = code;
-        item->ButtonProcedureName = proc;
-        item->ButtonDescription = text("Description");
-    }
-    ButtonsParams->First();
-    if (LaunchType() != ltDesign)
-        Component->Prepare();
-    TMainForm* main = MainForm();
-    if (ButtonsParams->IsEmpty() && main && main->AdminMode() &&
-        YesNo(QStringLiteral("Загрузить стандартный набор кнопок?"))) {
-        try {
-            KvButtonsConfig1->BuildStandardButtons();
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Стандартный набор кнопок не построен."), e);
-        }
-    }
+    BuildContainerButtons({});
 }
 
-void TPlanForm::RefreshMenuDataSet()
+void TPlanForm::RefreshAfterProcedure()
 {
-    QHash<int, QString> parameters;
-    for (ButtonsParams->First(); !ButtonsParams->Eof(); ButtonsParams->Next())
-        parameters.insert(ButtonsParams->FieldByName(QStringLiteral("Code"))->AsInteger(),
-                          ButtonsParams->FieldByName(QStringLiteral("Parameters"))->AsString());
-    FEnableAutoIncr = false;
-    struct TRestore {
-        bool& Flag;
-        ~TRestore() { Flag = true; }
-    } restore{FEnableAutoIncr};
-    ButtonsParams->EmptyDataSet();
-    FCurrentRecord = 0;
-    for (int i = 0; i < Component->Bill.Count(); ++i) {
-        const TKvBillItem* item = Component->Bill.Items(i);
-        ButtonsParams->AppendRecord({item->Caption, item->BitmapName, item->ShortCut, item->ButtonProcedureName,
-                                     item->Switch, item->CodeButton, item->ButtonDescription,
-                                     parameters.value(item->CodeButton)});
-        FCurrentRecord = qMax(FCurrentRecord, item->CodeButton);
-    }
-    ButtonsParams->First();
-}
-
-void TPlanForm::OnComponentButtonClick(QObject* Sender)
-{
-    bool ok = false;
-    const int code = Sender ? Sender->property(kTag).toInt(&ok) : -1;
-    if (!ok || code == -1)
-        return;
-    const TKvBillItem* item = Component->Bill.FindByCodeButton(code);
-    if (!item)
-        return;
-    if (item->Switch == QLatin1String("REQUEST") &&
-        Dialogs().MessageBox(QStringLiteral("Запрос"), item->Caption + QLatin1Char('?'), mbYes | mbNo,
-                             mtConfirmation) != mrYes)
-        return;
-    AddEvent(item->Caption, item->ButtonProcedureName, this, false);
-    const QString proc = item->ButtonProcedureName;
-    const int dot = proc.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        ShowError(QStringLiteral("Метод не определен."),
-                  QStringLiteral("Имя метода: '") + proc + QStringLiteral("'\rНевозможно определить компонент,") +
-                      QStringLiteral("к которому относится метод:\rComponent - метод компонента.\r") +
-                      QStringLiteral("Inner - внутренний метод.\rВнешний метод из dll"));
-        return;
-    }
-    const QString cls = proc.left(dot);
-    const QString method = proc.mid(dot + 1);
-    const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(code);
-    QPointer<TPlanForm> self(this);
-    if (cls != QLatin1String("Inner") && cls != QLatin1String("Component"))
-        RunExternalMethod(cls, method, buttonId);
-    else
-        RunInternalMethod(cls, method, buttonId, Sender);
-    if (self && DataSource->DataTechnology() == dtClient) {
-        try {
-            DataSource->BuildCaptions();
-        } catch (...) {
-        }
-    }
-}
-
-void TPlanForm::RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID)
-{
-    QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
-    KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters);
     try {
         Component->RunRefresh(nullptr);
     } catch (...) {
     }
-}
-
-void TPlanForm::RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
-                                  QObject* Sender)
-{
-    if (AClassName == QLatin1String("Component")) {
-        try {
-            KvRunNotifyEvent(Component, AMethodName, Sender);
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-        }
-        return;
-    }
-    if (AClassName != QLatin1String("Inner"))
-        return;
-    if (DrillDownKinds().contains(AMethodName)) {
-        TDataSet* ds = DataSet();
-        if (!ds || !ds->Active() || ds->IsEmpty()) {
-            ShowError(QStringLiteral("Данные отсутствуют."), QString());
-            return;
-        }
-        const QString parameters =
-            KvMetaLink1->DrillDownText(IniFilePath(), AButtonID, SourceParametersText(), QString(), QString());
-        if (OnRunProcByName)
-            OnRunProcByName(AMethodName, parameters, IniFilePath(), AButtonID);
-        else if (TMainForm* main = MainForm())
-            main->RunProcByName(AMethodName, parameters, IniFilePath(), AButtonID);
-        return;
-    }
-    if (AMethodName == QLatin1String("ReloadWindow"))
-        ReloadWindow(Sender);
-    else if (AMethodName == QLatin1String("RunManyButtons"))
-        RunManyButtons(ButtonsParams, AButtonID, rmInternal);
-    else if (AMethodName == QLatin1String("RunStoredProc")) {
-        try {
-            KvStoredProc1->LoadFromFile(IniFilePath(), AButtonID);
-            KvStoredProc1->RunStoredProc();
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
-        }
-    }
-}
-
-bool TPlanForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentName, const QString& AMethodName,
-                                      int AButtonID)
-{
-    const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(AButtonID);
-    try {
-        if (AButtonID == -1 && AComponentName == QLatin1String("Component")) {
-            KvRunNotifyEvent(Component, AMethodName, nullptr);
-            return true;
-        }
-        if (AButtonID == -1 && AComponentName == QLatin1String("DataSource")) {
-            KvRunNotifyEvent(DataSource, AMethodName, nullptr);
-            return true;
-        }
-        if (AButtonID == -1 && AComponentName == QLatin1String("KvExtraLink")) {
-            KvRunNotifyEvent(KvExtraLink, AMethodName, nullptr);
-            KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
-            return true;
-        }
-        if (AButtonID == -1 && AComponentName == QLatin1String("ButtonsTimer")) {
-            KvRunNotifyEvent(ButtonsTimer, AMethodName, ButtonsTimer);
-            return true;
-        }
-        if (AButtonID == -1 && AComponentName == QLatin1String("SQLText")) {
-            DataSource->ShowSQLText(DataSet());
-            return true;
-        }
-        if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
-            if (TMainForm* main = MainForm()) {
-                main->Config(IniFilePath(), buttonId, AMethodName);
-                return true;
-            }
-        }
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
-    }
-    return false;
 }
 
 void TPlanForm::LoadPlanSettings()
@@ -596,54 +189,12 @@ void TPlanForm::ComponentEndProgress(QObject*)
     main->StatusBar()->FinishProcess();
 }
 
-QString TPlanForm::KvExtraLinkVariableEvent(const QString& AVarName) const
-{
-    TMainForm* main = MainForm();
-    return main ? main->EnvironmentVariable(AVarName) : QString();
-}
-
-QString TPlanForm::DataSourceSQLTextEvent(QObject*, const QString& AText) const
-{
-    return KvExtraLink ? KvExtraLink->ReplaceTextInSql(AText) : AText;
-}
-
-void TPlanForm::ReloadWindow(QObject* Sender)
-{
-    if (KvExtraLink->TalkToUser())
-        ReloadWindowSafe(Sender);
-}
-
-void TPlanForm::ReloadWindowSafe(QObject*)
-{
-    FDoReload = true;
-    struct TReset {
-        bool& Flag;
-        ~TReset() { Flag = false; }
-    } reset{FDoReload};
-    FormActivate();
-}
-
-void TPlanForm::ReloadWindowSafe()
-{
-    try {
-        KvExtraLink->ReadOutside();
-        ReloadWindowSafe(nullptr);
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
-    }
-}
-
 void TPlanForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
     KvShowButtonsEditor(KvButtonsConfig1, Splitter1, MainForm(), FInitedWindow && AdminRight());
-    if (DataSource->DataTechnology() == dtClient)
+    if (!TakeNewParameters())
         return;
-    if (!FDoReload && (!FInitedWindow || FDataParameters.isEmpty() || FDataParameters == FOldDataParameters))
-        return;
-    if (!FDataParameters.trimmed().isEmpty())
-        KvExtraLink->OutParameters().SetParametersText(FDataParameters);
-    KvExtraLink->ActivateParameters();
     SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());
     KvExtraLink->CreateSpecialClientDataSet(this);
     Component->SetSpecialDataSet(KvExtraLink->SpecialDataSet());
@@ -655,16 +206,6 @@ void TPlanForm::FormActivate()
     FOldDataParameters = FDataParameters;
     // The refresh keeps the period read when the component was prepared.
     Component->RunRefresh(nullptr);
-}
-
-void TPlanForm::FormClose(TCloseAction& Action)
-{
-    if (!KvAskSaveButtons(KvButtonsConfig1, Caption())) {
-        Action = caNone;
-        return;
-    }
-    Action = caFree;
-    TKvDataWindow::FormClose(Action);
 }
 
 bool KvRegisterPlanWindow()

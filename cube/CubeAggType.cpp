@@ -1,11 +1,11 @@
 #include "cube/CubeAggType.h"
 
 #include "cube/CubeEngine.h"
-#include "framework/core/DialogService.h"
+#include "foundation/KvDialogButtons.h"
 #include "foundation/TsSearch.h"
+#include "framework/core/DialogService.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,17 +63,7 @@ TfrmCubeAggType::TfrmCubeAggType(QWidget* AOwner) : QDialog(AOwner)
     top->addWidget(ListView, 1);
     top->addWidget(RadioGroup, 0, Qt::AlignTop);
     outer->addLayout(top, 1);
-    auto* bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    outer->addWidget(bevel);
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("Ок"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    outer->addWidget(buttons);
+    outer->addWidget(new TKvDialogButtons(this));
     connect(ListView, &QListWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(ListView, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { StepAggregation(ListView->row(item)); });

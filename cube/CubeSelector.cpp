@@ -4,11 +4,11 @@
 #include "cube/CubeSelectorDim.h"
 #include "framework/core/DialogService.h"
 #include "framework/text/FormatSettings.h"
+#include "foundation/KvDialogButtons.h"
 #include "foundation/TsSearch.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -124,14 +124,8 @@ TfrmCubeSelector::TfrmCubeSelector(QWidget* AOwner) : QDialog(AOwner)
     pnlCases->resize(283, pnlCases->height());
     outer->addWidget(splitter, 1);
 
-    auto* pnlBottom = new QDialogButtonBox(this);
+    auto* pnlBottom = new TKvDialogButtons(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-    auto* ok = pnlBottom->addButton(QStringLiteral("Ок"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    pnlBottom->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-    connect(pnlBottom, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(pnlBottom, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(pnlBottom);
 
     auto makeAction = [this](const QString& name, const QString& text, const QList<QKeySequence>& keys,

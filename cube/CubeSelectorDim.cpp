@@ -1,10 +1,10 @@
 #include "cube/CubeSelectorDim.h"
 
+#include "foundation/KvDialogButtons.h"
 #include "foundation/TsReg.h"
 #include "foundation/TsSearch.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,17 +43,7 @@ TfrmCubeSelectorDim::TfrmCubeSelectorDim(QWidget* AOwner) : QDialog(AOwner)
     grid->addWidget(cbxSearchList, 0, 1);
     grid->addWidget(rgrUse, 1, 0);
     grid->addWidget(rgrRegister, 1, 1);
-    auto* bevel = new QFrame(this);
-    bevel->setFrameShape(QFrame::HLine);
-    grid->addWidget(bevel, 2, 0, 1, 2);
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = buttons->addButton(QStringLiteral("Ок"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnOk"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    grid->addWidget(buttons, 3, 0, 1, 2);
+    grid->addWidget(new TKvDialogButtons(this), 2, 0, 1, 2);
 }
 
 void TfrmCubeSelectorDim::showEvent(QShowEvent* e)

@@ -207,7 +207,8 @@ void TKvChartView::Redraw()
         c->removeAxis(a);
     FAxisX = nullptr;
     FAxisY = nullptr;
-    FBarsAlongBottom = false;
+    FBars = false;
+    FHorizontal = false;
     c->setTitle(FTitle);
     c->legend()->setVisible(FLegendVisible);
     c->legend()->setAlignment(FLegendAlignment);
@@ -235,12 +236,12 @@ void TKvChartView::Redraw()
     bool horizontal = false;
     bool categories = true;
     bool dates = false;
-    bool barsAlong = false;
+    bool anyBars = false;
     int points = 0;
     QStringList labels;
     for (const auto& sp : FSeries) {
         horizontal = horizontal || sp->Kind == skHorizBar;
-        barsAlong = barsAlong || sp->Kind == skBar;
+        anyBars = anyBars || sp->Kind == skBar || sp->Kind == skHorizBar;
         if (sp->Kind != skGantt && !sp->X.isEmpty())
             categories = false;
         if (sp->Kind == skGantt)
@@ -251,10 +252,11 @@ void TKvChartView::Redraw()
             labels = sp->Labels;
         }
     }
-    // Bars stand at their positions 0, 1, 2 ... whatever their X values: the bottom axis then
+    // Bars stand at their positions 0, 1, 2 ... whatever their X values: the axis along them
     // counts positions, never dates.
-    FBarsAlongBottom = barsAlong && !horizontal;
-    if (FBarsAlongBottom)
+    FBars = anyBars;
+    FHorizontal = horizontal;
+    if (FBars)
         dates = false;
     for (int i = 0; i < points; ++i)
         if (labels.value(i).isEmpty())
@@ -412,23 +414,25 @@ void TKvChartView::MeasureAxes()
     range(FAxisY, FLeftMin, FLeftMax);
 }
 
-void TKvChartView::BottomValues(double& AMin, double& AMax) const
+void TKvChartView::XValuesInView(double& AMin, double& AMax) const
 {
     AMin = FBottomMin;
     AMax = FBottomMax;
-    if (!FBarsAlongBottom)
+    if (!FBars)
         return;
+    const double from = FHorizontal ? FLeftMin : FBottomMin;
+    const double to = FHorizontal ? FLeftMax : FBottomMax;
     bool inView = false;
     bool any = false;
     double top = 0;
     for (const auto& sp : FSeries) {
-        if (sp->Kind != skBar || sp->X.isEmpty())
+        if ((sp->Kind != skBar && sp->Kind != skHorizBar) || sp->X.isEmpty())
             continue;
         for (int i = 0; i < sp->Count(); ++i) {
             const double x = sp->X.value(i);
             top = any ? qMax(top, x) : x;
             any = true;
-            if (i < FBottomMin || i > FBottomMax)
+            if (i < from || i > to)
                 continue;
             AMin = inView ? qMin(AMin, x) : x;
             AMax = inView ? qMax(AMax, x) : x;
@@ -439,6 +443,12 @@ void TKvChartView::BottomValues(double& AMin, double& AMax) const
         AMin = top + 1;
         AMax = top;
     }
+}
+
+void TKvChartView::YValuesInView(double& AMin, double& AMax) const
+{
+    AMin = FBars && FHorizontal ? FBottomMin : FLeftMin;
+    AMax = FBars && FHorizontal ? FBottomMax : FLeftMax;
 }
 
 QPixmap TKvChartView::Picture() { return grab(); }

@@ -91,11 +91,13 @@ public:
     double BottomMax() const { return FBottomMax; }
     double LeftMin() const { return FLeftMin; }
     double LeftMax() const { return FLeftMax; }
-    // The X values in view along the bottom axis: the axis range itself, except on bar charts,
-    // whose bottom axis counts bar positions: there the smallest and largest X value of the bars
-    // in view, or an empty range (minimum above maximum) when no bar is. Bars without X values
-    // keep the positions.
-    void BottomValues(double& AMin, double& AMax) const;
+    // The values in view, for the range filter. X: the bottom axis range, except where bars
+    // with X values stand at their positions along an axis (the bottom one, or the left one for
+    // horizontal bars): there the smallest and largest X value of the bars in view, or an empty
+    // range (minimum above maximum) when no bar is. Y: the value axis range (the left one, or the
+    // bottom one for horizontal bars).
+    void XValuesInView(double& AMin, double& AMax) const;
+    void YValuesInView(double& AMin, double& AMax) const;
     // Sets the bottom (or left) axis range by hand until the next Redraw with automatic axes.
     void SetBottomRange(double min, double max);
     void SetLeftRange(double min, double max);
@@ -126,7 +128,8 @@ private:
     TColor FColor = clBtnFace;
     double FBottomMin = 0, FBottomMax = 0, FLeftMin = 0, FLeftMax = 0;
     bool FAutomatic = true;
-    bool FBarsAlongBottom = false;
+    bool FBars = false;       // bars stand at their positions along the bottom (or left) axis
+    bool FHorizontal = false; // ... along the left axis
     QAbstractAxis* FAxisX = nullptr;
     QAbstractAxis* FAxisY = nullptr;
 };

@@ -500,7 +500,7 @@ void TKvDBChart::FilterForRange()
     if (xField.isEmpty())
         xField = first->YSource;
     double low = 0, high = 0;
-    FDBChart->BottomValues(low, high);
+    FDBChart->XValuesInView(low, high);
     const QString a = RangeValue(xField, low);
     const QString b = RangeValue(xField, high);
     QString text;
@@ -514,10 +514,11 @@ void TKvDBChart::FilterForRange()
                QStringLiteral("))");
     } else {
         text = xField + QStringLiteral(" >= ") + a + QStringLiteral(" AND ") + xField + QStringLiteral(" <= ") + b;
+        FDBChart->YValuesInView(low, high);
         for (int i = 0; i < FDBChart->SeriesCount(); ++i) {
             const QString& y = FDBChart->Series(i)->YSource;
-            text += QStringLiteral(" AND ") + y + QStringLiteral(" >= ") + RangeValue(y, FDBChart->LeftMin()) +
-                    QStringLiteral(" AND ") + y + QStringLiteral(" <= ") + RangeValue(y, FDBChart->LeftMax());
+            text += QStringLiteral(" AND ") + y + QStringLiteral(" >= ") + RangeValue(y, low) +
+                    QStringLiteral(" AND ") + y + QStringLiteral(" <= ") + RangeValue(y, high);
         }
     }
     ds->SetFilter(text);

@@ -118,6 +118,10 @@ private:
     void Align(int AAlign);
     void Heading(const QString& AText);
     void BeginTable(const QList<int>& AWidths, const QStringList& AHeaders, int ARows = 1);
+    // Two columns of half the width, or 45 % each and a picture column "Картинка" of 10 %.
+    void BeginTwoColumnTable(const QString& AFirst, const QString& ASecond, bool APictures);
+    // A name column of a third of the width and a description column of two thirds.
+    void BeginDescriptionTable(const QString& AFirst, const QString& ASecond);
     void Row(const QStringList& ACells);
     void PictureCell(int ACol, const QString& APicName);
     void Progress(int ACurrent, int AMax, const QString& AText);

@@ -96,6 +96,21 @@ void TfrmProfileListEdit::BeginTable(const QList<int>& AWidths, const QStringLis
         FWriter->DefineCell(i, 0, AHeaders[i], HeaderShade, nullptr, {});
 }
 
+void TfrmProfileListEdit::BeginTwoColumnTable(const QString& AFirst, const QString& ASecond, bool APictures)
+{
+    if (APictures)
+        BeginTable({PercentOfWidth(45), PercentOfWidth(45), PercentOfWidth(10)},
+                   {AFirst, ASecond, QStringLiteral("Картинка")});
+    else
+        BeginTable({PercentOfWidth(50), PercentOfWidth(50)}, {AFirst, ASecond});
+}
+
+void TfrmProfileListEdit::BeginDescriptionTable(const QString& AFirst, const QString& ASecond)
+{
+    const int w = TextWidth();
+    BeginTable({CeilDiv(w, 3), CeilDiv(2 * qint64(w), 3)}, {AFirst, ASecond});
+}
+
 void TfrmProfileListEdit::Row(const QStringList& ACells)
 {
     const int row = FWriter->AddRow(FWriter->TBLColsCount());
@@ -629,12 +644,7 @@ void TfrmProfileListEdit::WriteFunctions(QTreeWidgetItem* ASection, const QStrin
         Bold(true);
         FWriter->StrWriteLn(ASection->child(1)->text(0));
         Align(raCenter);
-        if (APrintImages)
-            BeginTable({PercentOfWidth(45), PercentOfWidth(45), PercentOfWidth(10)},
-                       {QStringLiteral("Раздел - пункт меню"), QStringLiteral("Название кнопки"), QStringLiteral("Картинка")});
-        else
-            BeginTable({PercentOfWidth(50), PercentOfWidth(50)},
-                       {QStringLiteral("Раздел - пункт меню"), QStringLiteral("Название кнопки")});
+        BeginTwoColumnTable(QStringLiteral("Раздел - пункт меню"), QStringLiteral("Название кнопки"), APrintImages);
         Align(raLeft);
         Bold(false);
         int r = 0;
@@ -665,8 +675,7 @@ void TfrmProfileListEdit::WritePlugins(QTreeWidgetItem* ASection)
     FWriter->StrWriteLn(ASection->text(0));
     FWriter->StrWriteLn();
     FontSize(9);
-    const int w = TextWidth();
-    BeginTable({CeilDiv(w, 3), CeilDiv(2 * qint64(w), 3)}, {QStringLiteral("Внешний модуль"), QStringLiteral("Описание")});
+    BeginDescriptionTable(QStringLiteral("Внешний модуль"), QStringLiteral("Описание"));
     Align(raLeft);
     Bold(false);
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.so"), QStringLiteral("*.dll")},
@@ -703,8 +712,7 @@ void TfrmProfileListEdit::WriteMenuDescriptions(QTreeWidgetItem* ASection)
         return;
     TKvMenuDataSet menu;
     LoadMenu(&menu);
-    const int w = TextWidth();
-    BeginTable({CeilDiv(w, 3), CeilDiv(2 * qint64(w), 3)}, {QStringLiteral("Пункт меню"), QStringLiteral("Описание")});
+    BeginDescriptionTable(QStringLiteral("Пункт меню"), QStringLiteral("Описание"));
     Bold(false);
     Align(raLeft);
     const int rows = menu.RecordCount();
@@ -726,8 +734,7 @@ void TfrmProfileListEdit::WriteButtonDescriptions(QTreeWidgetItem* ASection)
     LoadMenu(&menu);
     TKvIniClientDataSet buttons;
     DefineButtonFields(&buttons, true, true);
-    const int w = TextWidth();
-    BeginTable({CeilDiv(w, 3), CeilDiv(2 * qint64(w), 3)}, {QStringLiteral("Кнопка"), QStringLiteral("Описание")});
+    BeginDescriptionTable(QStringLiteral("Кнопка"), QStringLiteral("Описание"));
     Bold(false);
     Align(raLeft);
     const int rows = menu.RecordCount();

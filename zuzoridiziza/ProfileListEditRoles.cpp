@@ -145,12 +145,7 @@ void TfrmProfileListEdit::WriteRoleDescriptions(QTreeWidgetItem* ASection, TData
         const QList<int> itemCodes = TakeCodes(adapter->GetMenuItemsForRole(role), "ITEM_CODE");
         FontSize(9);
         Align(raCenter);
-        if (APrintImages)
-            BeginTable({PercentOfWidth(45), PercentOfWidth(45), PercentOfWidth(10)},
-                       {QStringLiteral("Группа меню - пункт меню"), QStringLiteral("Функция"), QStringLiteral("Картинка")});
-        else
-            BeginTable({PercentOfWidth(50), PercentOfWidth(50)},
-                       {QStringLiteral("Группа меню - пункт меню"), QStringLiteral("Функция")});
+        BeginTwoColumnTable(QStringLiteral("Группа меню - пункт меню"), QStringLiteral("Функция"), APrintImages);
         Bold(false);
         Align(raLeft);
         for (int itemCode : itemCodes) {

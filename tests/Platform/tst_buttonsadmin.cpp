@@ -2,7 +2,7 @@
 // and on the Firebird test server (an IBX connection): the stored-procedure set-up writes the
 // button's section and the grid window then runs that procedure; the window link dialog writes
 // "WINDOW_ID" with the link; the other set-ups and the catalogue of "method_names.ini".
-#include "PlatformFixture.h"
+#include "WindowFixture.h"
 
 #include "FbTestDatabase.h"
 #include "Platform/ConfigInnerProcForm.h"
@@ -45,23 +45,6 @@ QByteArray ReadAll(const QString& AFile)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList SqliteRows(const QString& AFile, const QString& ASql)
-{
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(AFile);
-        db.open();
-        QSqlQuery q(db);
-        if (!q.exec(ASql))
-            rows << q.lastError().text();
-        while (q.next())
-            rows.append(q.value(0).toString());
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return rows;
-}
-
 } // namespace
 
 class TestButtonsAdmin : public QObject {
@@ -80,20 +63,13 @@ class TestButtonsAdmin : public QObject {
             FFb->Exec(ASql);
             return;
         }
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-            db.setDatabaseName(FFx->Config + QStringLiteral("data/orders.sqlite"));
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(ASql), qPrintable(ASql));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+        SqliteExec(FixtureDatabase(*FFx), ASql);
     }
 
     QStringList Rows(const QString& ASql)
     {
         if (!FFb)
-            return SqliteRows(FFx->Config + QStringLiteral("data/orders.sqlite"), ASql);
+            return SqliteRows(FixtureDatabase(*FFx), ASql);
         QStringList rows;
         for (const QString& r : FFb->Rows(ASql))
             rows << r.section(QLatin1Char('|'), 0, 0);
@@ -105,19 +81,8 @@ class TestButtonsAdmin : public QObject {
         const QString alias = FFb ? QStringLiteral("FB") : QStringLiteral("ORDERS");
         const QString technology = FFb ? QStringLiteral("IBX_TYPE") : QStringLiteral("BDE_TYPE");
         TConfigFile& f = cfg.File(QStringLiteral("parameters/goods.ini"));
-        const QList<QStringList> buttons{{"Пересчитать", "Inner.RunStoredProc", "4"},
-                                         {"Журнал", "Inner.GridWindow", "8"}};
-        f.Section("BUTTONS").Key("RecordCount", QString::number(buttons.size()));
-        for (int i = 0; i < buttons.size(); ++i)
-            f.Section(QStringLiteral("BUTTONS_%1").arg(i))
-                .Key("Caption", buttons[i][0])
-                .Key("PicName", "")
-                .Key("HotKey", "")
-                .Key("ProcName", buttons[i][1])
-                .Key("Type", "")
-                .Key("Code", buttons[i][2])
-                .Key("Description_Lines", "0")
-                .Key("Parameters", "");
+        WriteButtons(f, QStringLiteral("BUTTONS"),
+                     {{"Пересчитать", "Inner.RunStoredProc", "", 4}, {"Журнал", "Inner.GridWindow", "", 8}});
         f.Section("DATASOURCE")
             .Key("FIELD_COUNT", "2")
             .Key("FIELDNAME_Line_0", "ID")
@@ -131,15 +96,7 @@ class TestButtonsAdmin : public QObject {
             .Key("DATATECHNOLOGY", technology)
             .Key("DATATYPE", "QUERY")
             .Key("ENABLED", "1");
-        f.Section("BUTTON_ID8")
-            .Key("PARAM_COUNT", "1")
-            .Key("PARAM_NAME_Line_0", "GOODS_ID")
-            .Key("PARAM_TYPE_Line_0", "FILTER")
-            .Key("PARAM_FIELDFROM_Line_0", "ID")
-            .Key("PARAM_FIELDTO_Line_0", "GOODS_ID")
-            .Key("PARAM_SIGN_Line_0", "=")
-            .Key("PARAM_VALUE_Line_0", "")
-            .Key("PARAM_SWITCH_Line_0", "");
+        WriteLinkParam(f.Section("BUTTON_ID8"), "GOODS_ID", "FILTER", "ID", "GOODS_ID");
         cfg.File(QStringLiteral("standard_buttons.ini"))
             .Section("BUTTONSCONFIG_SECTION")
             .Key("STANDARD_BUTTONS_TKVDBGRID_Lines", "1")
@@ -154,12 +111,7 @@ class TestButtonsAdmin : public QObject {
 
     TGridForm* OpenGoods()
     {
-        QAction* goods = nullptr;
-        for (QAction* top : FFx->Form->menuBar()->actions())
-            if (top->menu())
-                for (QAction* a : top->menu()->actions())
-                    if (a->text() == QStringLiteral("Товары"))
-                        goods = a;
+        QAction* goods = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Товары"));
         if (!goods)
             return nullptr;
         goods->trigger();
@@ -167,29 +119,7 @@ class TestButtonsAdmin : public QObject {
     }
 
     // The error window with a message that holds AText.
-    void ExpectError(const QString& AText)
-    {
-        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [AText](QDialog* d) {
-            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
-            if (!label || !label->text().contains(AText))
-                qWarning("error window: %s", label ? qPrintable(label->text()) : "?");
-            return label && label->text().contains(AText) ? int(mrOk) : int(mrAbort);
-        });
-    }
-
-    static void Press(TGridForm* f, int code)
-    {
-        QObject sender;
-        sender.setProperty("Tag", code);
-        f->OnComponentButtonClick(&sender);
-    }
-
-    void Backends()
-    {
-        QTest::addColumn<int>("dummy");
-        QTest::newRow("SQLite") << 0;
-        QTest::newRow("Firebird") << 0;
-    }
+    void ExpectError(const QString& AText) { ExpectErrorWindow(*FDialogs, AText); }
 
 private slots:
     void init()
@@ -198,14 +128,7 @@ private slots:
         if (Firebird()) {
             KV_REQUIRE_FB_SERVER();
             FFb = std::make_unique<TFbTestDatabase>();
-            FFx->ExtraConnections = 1;
-            FFx->AliasKeys = {
-                {QStringLiteral("ALIAS_1"), QStringLiteral("FB")},
-                {QStringLiteral("TYPE_1"), QStringLiteral("IBX")},
-                {QStringLiteral("PARAM_1"), FFb->DatabaseName()},
-                {QStringLiteral("CHARSET_1"), QStringLiteral("WIN1251")},
-                {QStringLiteral("LOGIN_1"), qEnvironmentVariable("KV_TEST_FB_USER", QStringLiteral("SYSDBA"))},
-                {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(qEnvironmentVariable("KV_TEST_FB_PASSWORD"))}};
+            UseFirebirdAlias(*FFx, FFb->DatabaseName());
         }
         FFx->WriteStandard();
         Exec(QStringLiteral("CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60))"));
@@ -235,16 +158,13 @@ private slots:
 
     void cleanup()
     {
-        if (FFx && FFx->Form) {
-            FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
-            FFx->Close();
-        }
+        CloseMainWindow(FFx.get(), FDialogs.get());
         FDialogs.reset();
         FFx.reset();
         FFb.reset();
     }
 
-    void storedProcedureSetUpRunsInTheWindow_data() { Backends(); }
+    void storedProcedureSetUpRunsInTheWindow_data() { AddBackendRows(); }
     void storedProcedureSetUpRunsInTheWindow()
     {
         TMainForm* main = FFx->Form;

@@ -2,7 +2,7 @@
 // Firebird database: it opens over its rows from the menu (or from the price list's drill-down),
 // a search with filtering by a text column finds the current row, and the editable ones change
 // their rows through the record edit dialog.
-#include "PlatformFixture.h"
+#include "WindowFixture.h"
 
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
@@ -29,16 +29,6 @@
 namespace {
 
 const QString kSource = QStringLiteral(KV_SOURCE_DIR);
-
-QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
-{
-    for (QAction* top : bar->actions())
-        if (top->text() == group && top->menu())
-            for (QAction* a : top->menu()->actions())
-                if (a->text() == item)
-                    return a;
-    return nullptr;
-}
 
 // The statements of the demo's SQL script (comments dropped, split at the ";" ending a line).
 QStringList ScriptStatements(const QString& file)

@@ -3,7 +3,7 @@
 // ("MainQuery"), the received parameters ("SpecialClientDataSet") and a source of its own whose
 // query takes a parameter of the window's link and a field of the current record. Errors, the stop
 // button of the main window's status bar and the set-up through the report editor.
-#include "PlatformFixture.h"
+#include "WindowFixture.h"
 
 #include "Platform/GridForm.h"
 #include "Platform/KvDBGrid.h"
@@ -46,16 +46,6 @@ const char* kTemplate = "<html><body><p>Для [SpecialClientDataSet.WHO]</p><ta
                         "[/ROLLTEXT.MainQuery]</table>"
                         "<p>Дороже: [ROLLTEXT.Big][Big.NAME];[/ROLLTEXT.Big]</p></body></html>";
 
-QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
-{
-    for (QAction* top : bar->actions())
-        if (top->text() == group && top->menu())
-            for (QAction* a : top->menu()->actions())
-                if (a->text() == item)
-                    return a;
-    return nullptr;
-}
-
 } // namespace
 
 class TGridReportTest : public QObject {
@@ -67,17 +57,7 @@ class TGridReportTest : public QObject {
     QString FWindowFile;
     QString FOut;
 
-    void Exec(const QString& sql)
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-            db.setDatabaseName(FFx->Config + QStringLiteral("data/orders.sqlite"));
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(sql), qPrintable(sql));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    }
+    void Exec(const QString& sql) { SqliteExec(FixtureDatabase(*FFx), sql); }
 
     // The report section of button 1 as the report editor writes it.
     void WriteReport(TTypeReport AType, const QString& AOutPath)
@@ -113,13 +93,6 @@ class TGridReportTest : public QObject {
                 KvLinkParameterLine({"MINPRICE", "INFO", "", "", "=", "150", ""}) +
                 KvLinkParameterLine({"WHO", "INFO", "", "", "=", "Иванов & сын", ""}));
         return f;
-    }
-
-    static void Press(TGridForm* f, int code)
-    {
-        QObject sender;
-        sender.setProperty("Tag", code);
-        f->OnComponentButtonClick(&sender);
     }
 
     QString Output() const
@@ -185,10 +158,7 @@ private slots:
 
     void cleanup()
     {
-        if (FFx && FFx->Form) {
-            FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
-            FFx->Close();
-        }
+        CloseMainWindow(FFx.get(), FDialogs.get());
         FDialogs.reset();
         FShell.reset();
         FFx.reset();

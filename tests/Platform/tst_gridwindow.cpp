@@ -2,7 +2,7 @@
 // Firebird test server (an IBX connection): a "GridWindow" menu row opens it with its buttons,
 // the "AUTO" button runs once, search, sorting, named filters, the user filter by field, marks
 // with sums, stored procedures with bound values, drill-down, the layout copies and the audit log.
-#include "PlatformFixture.h"
+#include "WindowFixture.h"
 
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
@@ -52,16 +52,6 @@ const QStringList kGoods{
     "CREATE TABLE PRICE_LOG (GOODS_ID INTEGER, PRICE DOUBLE PRECISION)",
     "CREATE TABLE NOTE_LOG (GOODS_ID INTEGER, NOTE VARCHAR(100), M VARCHAR(100), WHO VARCHAR(60))"};
 
-QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
-{
-    for (QAction* top : bar->actions())
-        if (top->text() == group && top->menu())
-            for (QAction* a : top->menu()->actions())
-                if (a->text() == item)
-                    return a;
-    return nullptr;
-}
-
 // One back end: where the goods live and how the window file names them.
 class TBackend {
 public:
@@ -81,31 +71,8 @@ public:
         Alias = QStringLiteral("ORDERS");
         ProcMode = QStringLiteral("bde");
     }
-    void Exec(const QString& sql) override
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-            db.setDatabaseName(FFile);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(sql), qPrintable(sql));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    }
-    QStringList Rows(const QString& sql) override
-    {
-        QStringList rows;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-            db.setDatabaseName(FFile);
-            db.open();
-            QSqlQuery q(sql, db);
-            while (q.next())
-                rows.append(q.value(0).toString());
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
-        return rows;
-    }
+    void Exec(const QString& sql) override { SqliteExec(FFile, sql); }
+    QStringList Rows(const QString& sql) override { return SqliteRows(FFile, sql); }
 
 private:
     QString FFile;
@@ -142,11 +109,7 @@ class TestGridWindow : public QObject {
     void WriteGoodsWindow(TConfigFolderBuilder& cfg)
     {
         TConfigFile& f = cfg.File(QStringLiteral("parameters/goods.ini"));
-        struct TButton {
-            QString Caption, Proc, Type;
-            int Code;
-        };
-        const QList<TButton> buttons{
+        WriteButtons(f, QStringLiteral("BUTTONS"), {
             {"Добавить", "Inner.Add", "", 1},
             {"Изменить", "Inner.Edit", "DEFAULT", 2},
             {"Удалить", "Inner.Delete", "", 3},
@@ -162,18 +125,7 @@ class TestGridWindow : public QObject {
             {"Заметка", "Inner.RunStoredProc", "", 13},
             {"Нет процедуры", "Inner.RunStoredProc", "", 14},
             {"По имени", "Inner.GridWindow", "", 19},
-        };
-        f.Section("BUTTONS").Key("RecordCount", QString::number(buttons.size()));
-        for (int i = 0; i < buttons.size(); ++i)
-            f.Section(QStringLiteral("BUTTONS_%1").arg(i))
-                .Key("Caption", buttons[i].Caption)
-                .Key("PicName", "")
-                .Key("HotKey", "")
-                .Key("ProcName", buttons[i].Proc)
-                .Key("Type", buttons[i].Type)
-                .Key("Code", QString::number(buttons[i].Code))
-                .Key("Description_Lines", "0")
-                .Key("Parameters", "");
+        });
         f.Section("DATASOURCE")
             .Key("FIELD_COUNT", "3")
             .Key("FIELDNAME_Line_0", "ID")
@@ -212,16 +164,7 @@ class TestGridWindow : public QObject {
             .Key("STORED_PROC_PARAMETERS_Lines", "2")
             .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]")
             .Key("STORED_PROC_PARAMETERS_Line_1", "[$SelectedFieldValue$]");
-        f.Section("BUTTON_ID8")
-            .Key("WINDOW_ID", "3")
-            .Key("PARAM_COUNT", "1")
-            .Key("PARAM_NAME_Line_0", "GOODS_ID")
-            .Key("PARAM_TYPE_Line_0", "FILTER")
-            .Key("PARAM_FIELDFROM_Line_0", "ID")
-            .Key("PARAM_FIELDTO_Line_0", "GOODS_ID")
-            .Key("PARAM_SIGN_Line_0", "=")
-            .Key("PARAM_VALUE_Line_0", "")
-            .Key("PARAM_SWITCH_Line_0", "");
+        WriteLinkParam(f.Section("BUTTON_ID8").Key("WINDOW_ID", "3"), "GOODS_ID", "FILTER", "ID", "GOODS_ID");
         // A note for the current good: the typed note, the selected column and the window's
         // received WHO, all bound as values.
         f.Section("BUTTON_ID13")
@@ -252,41 +195,18 @@ class TestGridWindow : public QObject {
             .Key("STORED_PROC_PARAMETERS_Lines", "1")
             .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]");
         // The goods of the same name: the name reaches the called window's query as a literal.
-        f.Section("BUTTON_ID19")
-            .Key("WINDOW_ID", "4")
-            .Key("PARAM_COUNT", "1")
-            .Key("PARAM_NAME_Line_0", "P_NAME")
-            .Key("PARAM_TYPE_Line_0", "FILTER")
-            .Key("PARAM_FIELDFROM_Line_0", "NAME")
-            .Key("PARAM_FIELDTO_Line_0", "NAME")
-            .Key("PARAM_SIGN_Line_0", "=")
-            .Key("PARAM_VALUE_Line_0", "")
-            .Key("PARAM_SWITCH_Line_0", "");
+        WriteLinkParam(f.Section("BUTTON_ID19").Key("WINDOW_ID", "4"), "P_NAME", "FILTER", "NAME", "NAME");
         GoodsSource(cfg.File(QStringLiteral("parameters/goods_named.ini")),
                     "SELECT ID, NAME, PRICE FROM GOODS WHERE NAME = [P_NAME] ORDER BY ID");
         // The goods up to a price the user sets through an environment variable.
         TConfigFile& env = cfg.File(QStringLiteral("parameters/goods_env.ini"));
-        const QList<TButton> envButtons{{"Цена", "Inner.CallVariable", "", 15},
-                                        {"Без переменной", "Inner.CallVariable", "", 16},
-                                        {"Неизвестная", "Inner.CallVariable", "", 17}};
-        env.Section("BUTTONS").Key("RecordCount", QString::number(envButtons.size()));
-        for (int i = 0; i < envButtons.size(); ++i)
-            env.Section(QStringLiteral("BUTTONS_%1").arg(i))
-                .Key("Caption", envButtons[i].Caption)
-                .Key("ProcName", envButtons[i].Proc)
-                .Key("Type", envButtons[i].Type)
-                .Key("Code", QString::number(envButtons[i].Code))
-                .Key("Description_Lines", "0");
+        WriteButtons(env, QStringLiteral("BUTTONS"),
+                     {{"Цена", "Inner.CallVariable", "", 15},
+                      {"Без переменной", "Inner.CallVariable", "", 16},
+                      {"Неизвестная", "Inner.CallVariable", "", 17}},
+                     false);
         env.Section("ENVIRONMENT_BUTTON").Key("BUTTON_ID15", "MAXPRICE").Key("BUTTON_ID17", "NOSUCHVAR");
-        env.Section("EXTRA_LINK")
-            .Key("PARAM_COUNT", "1")
-            .Key("PARAM_NAME_Line_0", "MAXPRICE")
-            .Key("PARAM_TYPE_Line_0", "INFO")
-            .Key("PARAM_FIELDFROM_Line_0", "MAXPRICE")
-            .Key("PARAM_FIELDTO_Line_0", "")
-            .Key("PARAM_SIGN_Line_0", "=")
-            .Key("PARAM_VALUE_Line_0", "")
-            .Key("PARAM_SWITCH_Line_0", "APP_VARIABLE;")
+        WriteLinkParam(env.Section("EXTRA_LINK"), "MAXPRICE", "INFO", "MAXPRICE", "", "APP_VARIABLE;")
             .Key("CAPTION_TEMPLATE", "до [MAXPRICE]");
         GoodsSource(env, "SELECT ID, NAME, PRICE FROM GOODS WHERE PRICE <= :MAXPRICE ORDER BY ID");
         // The price log takes the goods' key as its query parameter.
@@ -348,13 +268,6 @@ class TestGridWindow : public QObject {
         return r;
     }
 
-    static void Press(TGridForm* f, int code)
-    {
-        QObject sender;
-        sender.setProperty("Tag", code);
-        f->OnComponentButtonClick(&sender);
-    }
-
 private slots:
     void init()
     {
@@ -363,14 +276,7 @@ private slots:
         if (backend.startsWith(QLatin1String("Firebird"))) {
             KV_REQUIRE_FB_SERVER();
             auto fb = std::make_unique<TFirebirdBackend>();
-            FFx->ExtraConnections = 1;
-            FFx->AliasKeys = {
-                {QStringLiteral("ALIAS_1"), QStringLiteral("FB")},
-                {QStringLiteral("TYPE_1"), QStringLiteral("IBX")},
-                {QStringLiteral("PARAM_1"), fb->Fb.DatabaseName()},
-                {QStringLiteral("CHARSET_1"), QStringLiteral("WIN1251")},
-                {QStringLiteral("LOGIN_1"), qEnvironmentVariable("KV_TEST_FB_USER", QStringLiteral("SYSDBA"))},
-                {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(qEnvironmentVariable("KV_TEST_FB_PASSWORD"))}};
+            UseFirebirdAlias(*FFx, fb->Fb.DatabaseName());
             FDb = std::move(fb);
         }
         FFx->WriteStandard();
@@ -402,16 +308,13 @@ private slots:
 
     void cleanup()
     {
-        if (FFx && FFx->Form) {
-            FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
-            FFx->Close();
-        }
+        CloseMainWindow(FFx.get(), FDialogs.get());
         FDialogs.reset();
         FFx.reset();
         FDb.reset();
     }
 
-    void opensOverRealRows_data() { Backends(); }
+    void opensOverRealRows_data() { AddBackendRows(); }
     void opensOverRealRows()
     {
         TGridForm* f = OpenGoods();
@@ -471,7 +374,7 @@ private slots:
             QVERIFY(!meta->QueryText().contains(value));
     }
 
-    void sortFilterAndMarks_data() { Backends(); }
+    void sortFilterAndMarks_data() { AddBackendRows(); }
     void sortFilterAndMarks()
     {
         TGridForm* f = OpenGoods();
@@ -500,7 +403,7 @@ private slots:
         QCOMPARE(Column(f->DataSet(), "ID").size(), 7);
     }
 
-    void userFilterByField_data() { Backends(); }
+    void userFilterByField_data() { AddBackendRows(); }
     void userFilterByField()
     {
         TGridForm* f = OpenGoods();
@@ -549,7 +452,7 @@ private slots:
         FDialogs->VerifyAllUsed();
     }
 
-    void drillDownOpensTheTarget_data() { Backends(); }
+    void drillDownOpensTheTarget_data() { AddBackendRows(); }
     void drillDownOpensTheTarget()
     {
         FDb->Exec("INSERT INTO PRICE_LOG VALUES (3, 1)");
@@ -565,7 +468,7 @@ private slots:
         QCOMPARE(Column(log->DataSet(), "PRICE"), QStringList({"1", "2"}));
     }
 
-    void modalPickReturnsTheKey_data() { Backends(); }
+    void modalPickReturnsTheKey_data() { AddBackendRows(); }
     void modalPickReturnsTheKey()
     {
         // The pick window opens on the record with the given key; OK hands back the current one.
@@ -591,7 +494,7 @@ private slots:
         FDialogs->VerifyAllUsed();
     }
 
-    void editThroughTheDialog_data() { Backends(); }
+    void editThroughTheDialog_data() { AddBackendRows(); }
     void editThroughTheDialog()
     {
         TGridForm* f = OpenGoods();
@@ -646,7 +549,7 @@ private slots:
         QVERIFY2(lines.filter(QStringLiteral("Удаление")).size() >= 2, qPrintable(all));
     }
 
-    void layoutAndAudit_data() { Backends(); }
+    void layoutAndAudit_data() { AddBackendRows(); }
     void layoutAndAudit()
     {
         TGridForm* f = OpenGoods();
@@ -673,7 +576,7 @@ private slots:
 
     // A drill-down on a string key: the name with its apostrophe reaches the called window's query
     // macro and filter as a well-formed literal.
-    void drillDownQuotesStringKeys_data() { Backends(); }
+    void drillDownQuotesStringKeys_data() { AddBackendRows(); }
     void drillDownQuotesStringKeys()
     {
         TGridForm* f = OpenGoods();
@@ -993,14 +896,6 @@ private slots:
         QTest::qWait(150);
         QCOMPARE(errors.size(), 2);
         FDialogs->VerifyAllUsed();
-    }
-
-private:
-    void Backends()
-    {
-        QTest::addColumn<int>("dummy");
-        QTest::newRow("SQLite") << 0;
-        QTest::newRow("Firebird") << 0;
     }
 };
 

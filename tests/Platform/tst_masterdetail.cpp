@@ -3,7 +3,7 @@
 // (the link fields kept in either definition), detail rows change through the edit dialog, the
 // grids' arrangement (transpose, splitter dragged to the edge, saved keys), the role filter of the
 // two button tables and the detail's drill-down.
-#include "PlatformFixture.h"
+#include "WindowFixture.h"
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
@@ -26,41 +26,6 @@
 
 #include <memory>
 
-namespace {
-
-QAction* MenuAction(QMenuBar* bar, const QString& group, const QString& item)
-{
-    for (QAction* top : bar->actions())
-        if (top->text() == group && top->menu())
-            for (QAction* a : top->menu()->actions())
-                if (a->text() == item)
-                    return a;
-    return nullptr;
-}
-
-struct TButton {
-    const char* Caption;
-    const char* Proc;
-    const char* Type;
-    int Code;
-};
-
-void WriteButtons(TConfigFile& f, const QString& section, const QList<TButton>& buttons)
-{
-    f.Section(section).Key("RecordCount", QString::number(buttons.size()));
-    for (int i = 0; i < buttons.size(); ++i)
-        f.Section(section + QStringLiteral("_%1").arg(i))
-            .Key("Caption", QString::fromUtf8(buttons[i].Caption))
-            .Key("PicName", "")
-            .Key("HotKey", "")
-            .Key("ProcName", QString::fromUtf8(buttons[i].Proc))
-            .Key("Type", QString::fromUtf8(buttons[i].Type))
-            .Key("Code", QString::number(buttons[i].Code))
-            .Key("Description_Lines", "0");
-}
-
-} // namespace
-
 class TestMasterDetail : public QObject {
     Q_OBJECT
 
@@ -68,32 +33,8 @@ class TestMasterDetail : public QObject {
     std::unique_ptr<TTestDialogService> FDialogs;
     QString FDataFile;
 
-    void Exec(const QString& sql)
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("md"));
-            db.setDatabaseName(FDataFile);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY2(q.exec(sql), qPrintable(sql));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("md"));
-    }
-
-    QStringList Rows(const QString& sql)
-    {
-        QStringList rows;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("md"));
-            db.setDatabaseName(FDataFile);
-            db.open();
-            QSqlQuery q(sql, db);
-            while (q.next())
-                rows << q.value(0).toString();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("md"));
-        return rows;
-    }
+    void Exec(const QString& sql) { SqliteExec(FDataFile, sql); }
+    QStringList Rows(const QString& sql) { return SqliteRows(FDataFile, sql); }
 
     // The window file: orders (master) and their lines (detail), linked ID -> ORDER_ID in the
     // section ALinkIn names ("DATASOURCE" or "DELTASOURCE").
@@ -104,13 +45,15 @@ class TestMasterDetail : public QObject {
                      {{"Добавить", "Inner.Add", "", 1},
                       {"Изменить", "Inner.Edit", "DEFAULT", 2},
                       {"Расположение", "Inner.Transpose", "", 3},
-                      {"В конец", "Component.RunEnd", "", 4}});
+                      {"В конец", "Component.RunEnd", "", 4}},
+                     false);
         WriteButtons(f, QStringLiteral("BUTTONS_FOR_DETAIL"),
                      {{"Добавить строку", "Inner.Add", "", 5},
                       {"Изменить строку", "Inner.Edit", "DEFAULT", 6},
                       {"Удалить строку", "Inner.Delete", "", 7},
                       {"Строка", "Inner.GridWindow", "", 8},
-                      {"Пустая", "", "", 9}});
+                      {"Пустая", "", "", 9}},
+                     false);
         // The link fields, in the section that keeps them.
         auto link = [&ALinkIn](TConfigFile& section, const char* name) -> TConfigFile& {
             if (ALinkIn == QLatin1String(name))
@@ -156,16 +99,7 @@ class TestMasterDetail : public QObject {
             .Key("SOURCECAPTION", "Строки")
             .Key("ENABLED", "1");
         // The detail line's drill-down: the line of that key.
-        f.Section("BUTTON_ID8")
-            .Key("WINDOW_ID", "4")
-            .Key("PARAM_COUNT", "1")
-            .Key("PARAM_NAME_Line_0", "LINE_ID")
-            .Key("PARAM_TYPE_Line_0", "FILTER")
-            .Key("PARAM_FIELDFROM_Line_0", "ID")
-            .Key("PARAM_FIELDTO_Line_0", "ID")
-            .Key("PARAM_SIGN_Line_0", "=")
-            .Key("PARAM_VALUE_Line_0", "")
-            .Key("PARAM_SWITCH_Line_0", "");
+        WriteLinkParam(f.Section("BUTTON_ID8").Key("WINDOW_ID", "4"), "LINE_ID", "FILTER", "ID", "ID");
         cfg.File(QStringLiteral("parameters/md_line.ini"))
             .Section("DATASOURCE")
             .Key("FIELD_COUNT", "2")
@@ -242,21 +176,12 @@ class TestMasterDetail : public QObject {
             f->OnComponentButtonClick(&sender);
     }
 
-    void ExpectError(const QString& AText)
-    {
-        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [AText](QDialog* d) {
-            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
-            return label && label->text().contains(AText) ? int(mrOk) : int(mrAbort);
-        });
-    }
+    void ExpectError(const QString& AText) { ExpectErrorWindow(*FDialogs, AText); }
 
 private slots:
     void cleanup()
     {
-        if (FFx && FFx->Form) {
-            FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
-            FFx->Close();
-        }
+        CloseMainWindow(FFx.get(), FDialogs.get());
         FDialogs.reset();
         FFx.reset();
     }

@@ -224,6 +224,7 @@ private slots:
     // the X values of the bars in view.
     void rangeFilterOnBars_data()
     {
+        QTest::addColumn<int>("type");
         QTest::addColumn<QString>("xField");
         QTest::addColumn<double>("from");
         QTest::addColumn<double>("to");
@@ -231,13 +232,16 @@ private slots:
         QTest::addColumn<int>("records");
         const QString d2 = "'" + DateToStr(EncodeDate(2021, 1, 2)) + "'";
         const QString d3 = "'" + DateToStr(EncodeDate(2021, 1, 3)) + "'";
-        QTest::newRow("whole chart, dates") << "DAY" << -1.0 << -1.0 << QString() << 3;
-        QTest::newRow("last two bars, dates") << "DAY" << 0.6 << 2.4 << "DAY >= " + d2 + " AND DAY <= " + d3 << 2;
-        QTest::newRow("middle bar, numbers") << "ID" << 0.5 << 1.5 << "ID >= 2 AND ID <= 2" << 1;
-        QTest::newRow("no bar in view") << "ID" << 3.2 << 5.0 << "ID >= 4 AND ID <= 3" << 0;
+        QTest::newRow("whole chart, dates") << int(gtBar) << "DAY" << -1.0 << -1.0 << QString() << 3;
+        QTest::newRow("last two bars, dates") << int(gtBar) << "DAY" << 0.6 << 2.4 << "DAY >= " + d2 + " AND DAY <= " + d3 << 2;
+        QTest::newRow("middle bar, numbers") << int(gtBar) << "ID" << 0.5 << 1.5 << "ID >= 2 AND ID <= 2" << 1;
+        QTest::newRow("no bar in view") << int(gtBar) << "ID" << 3.2 << 5.0 << "ID >= 4 AND ID <= 3" << 0;
+        // Horizontal bars stand along the left axis; the bottom one carries the values.
+        QTest::newRow("horizontal, middle bar") << int(gtHorizBar) << "ID" << 0.5 << 1.5 << "ID >= 2 AND ID <= 2" << 1;
     }
     void rangeFilterOnBars()
     {
+        QFETCH(int, type);
         QFETCH(QString, xField);
         QFETCH(double, from);
         QFETCH(double, to);
@@ -246,11 +250,17 @@ private slots:
         const QByteArray x = xField.toLatin1();
         TChartSource s({{x.constData(), "X", "GRAPH_X"}, {"NAME", "Имя", "GRAPH_CAPTION"}, {"A", "Сумма", "GRAPH_Y"}});
         s.Chart->Prepare();
-        s.Chart->SetGraphType(gtBar);
-        QCOMPARE(s.View()->Series(0)->Kind, skBar);
-        if (from >= 0)
-            s.View()->SetBottomRange(from, to);
-        s.View()->SetLeftRange(0, 100);
+        s.Chart->SetGraphType(TGraphType(type));
+        const bool horizontal = type == gtHorizBar;
+        QCOMPARE(s.View()->Series(0)->Kind, horizontal ? skHorizBar : skBar);
+        if (horizontal) {
+            s.View()->SetLeftRange(from, to);
+            s.View()->SetBottomRange(0, 100);
+        } else {
+            if (from >= 0)
+                s.View()->SetBottomRange(from, to);
+            s.View()->SetLeftRange(0, 100);
+        }
         s.Chart->FilterForRange();
         const QString text = s.Meta->DataSet()->Filter();
         if (!condition.isEmpty())

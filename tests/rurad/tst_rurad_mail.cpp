@@ -35,6 +35,14 @@ QString BodyOf(const QByteArray& data)
     return TCp1251::Decode(QByteArray::fromBase64(data.mid(from, end - from)));
 }
 
+// Starts the server and points the mail at it.
+void ServeMail(TFakeSmtpServer& server, TKvSendMail& mail)
+{
+    server.start();
+    mail.SetHost(QStringLiteral("127.0.0.1"));
+    mail.SetPort(server.Port());
+}
+
 } // namespace
 
 class TRuradMailTest : public QObject {
@@ -154,10 +162,8 @@ void TRuradMailTest::sendsALetterWithAttachment()
 void TRuradMailTest::testLetterGoesToTheSender()
 {
     TFakeSmtpServer server;
-    server.start();
     TKvSendMail mail;
-    mail.SetHost(QStringLiteral("127.0.0.1"));
-    mail.SetPort(server.Port());
+    ServeMail(server, mail);
     mail.SetAddressFrom(QStringLiteral("me@example.org"));
     mail.SetAddressTo(QStringLiteral("other@example.org"));
     mail.SetSubject(QStringLiteral("S"));
@@ -181,10 +187,8 @@ void TRuradMailTest::authLoginWhenPlainIsNotOffered()
 {
     TFakeSmtpServer server;
     server.AuthLine = "250-AUTH LOGIN";
-    server.start();
     TKvSendMail mail;
-    mail.SetHost(QStringLiteral("127.0.0.1"));
-    mail.SetPort(server.Port());
+    ServeMail(server, mail);
     mail.SetUserName(QStringLiteral("имя"));
     mail.SetPassword(QStringLiteral("секрет"));
     mail.SetAddressFrom(QStringLiteral("me@example.org"));
@@ -212,10 +216,8 @@ void TRuradMailTest::failuresAfterDisconnecting()
     TFakeSmtpServer server;
     server.AuthAnswer = auth;
     server.RcptAnswer = rcpt;
-    server.start();
     TKvSendMail mail;
-    mail.SetHost(QStringLiteral("127.0.0.1"));
-    mail.SetPort(server.Port());
+    ServeMail(server, mail);
     mail.SetUserName(QStringLiteral("u"));
     mail.SetPassword(QStringLiteral("Secret-77"));
     mail.SetAddressFrom(QStringLiteral("me@example.org"));
@@ -233,10 +235,8 @@ void TRuradMailTest::failuresAfterDisconnecting()
 void TRuradMailTest::cancelAndMissingFiles()
 {
     TFakeSmtpServer server;
-    server.start();
     TKvSendMail mail;
-    mail.SetHost(QStringLiteral("127.0.0.1"));
-    mail.SetPort(server.Port());
+    ServeMail(server, mail);
     mail.SetAddressTo(QStringLiteral("a@example.org"));
     mail.BeforeSendMail = [&mail](QObject* Sender) {
         QVERIFY(Sender == &mail);
@@ -257,10 +257,8 @@ void TRuradMailTest::startTlsIsRequiredWhenAsked()
 {
     // A server without STARTTLS gets neither the password nor the letter.
     TFakeSmtpServer server;
-    server.start();
     TKvSendMail mail;
-    mail.SetHost(QStringLiteral("127.0.0.1"));
-    mail.SetPort(server.Port());
+    ServeMail(server, mail);
     mail.SetUseTLS(true);
     mail.SetUserName(QStringLiteral("u"));
     mail.SetPassword(QStringLiteral("Secret-77"));

@@ -1,0 +1,208 @@
+#include "Platform/KvDataWindowParts.h"
+
+#include "Common/KvEnvironment.h"
+#include "Platform/KvButtonsConfig.h"
+#include "Platform/KvDataWindow.h"
+#include "Platform/MainForm.h"
+#include "data/KvExtraLink.h"
+#include "data/KvIniClientDataSet.h"
+#include "data/KvMetaSource.h"
+#include "foundation/ErrorWindow.h"
+#include "foundation/KvChooseMultiString.h"
+#include "foundation/KvUtils.h"
+#include "foundation/KvUtilsUi.h"
+#include "framework/core/Exception.h"
+#include "framework/platform/Paths.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QMap>
+#include <QSplitter>
+
+QSplitter* KvPlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* AComponent, TKvButtonsConfig*& AEditor,
+                                const QList<int>& ASizes, const QString& AToolTip, const TNotifyEvent& AClick,
+                                const TKvRunRequest& ARun)
+{
+    auto* splitter = new QSplitter(Qt::Vertical, ALayout->parentWidget());
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setHandleWidth(2);
+    splitter->setChildrenCollapsible(false);
+    ALayout->addWidget(splitter);
+    splitter->addWidget(AComponent);
+    AEditor = new TKvButtonsConfig(splitter);
+    AEditor->SetParent(splitter);
+    if (!AToolTip.isEmpty())
+        AEditor->setToolTip(AToolTip);
+    splitter->addWidget(AEditor);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes(ASizes);
+    AEditor->hide();
+    AEditor->SetKvComponent(AComponent);
+    AEditor->ButtonProcedure = AClick;
+    AEditor->ParentRunMethod = ARun;
+    return splitter;
+}
+
+const QStringList& KvDrillDownKinds()
+{
+    static const QStringList kinds{QStringLiteral("CubeWindow"),  QStringLiteral("GridWindow"),
+                                   QStringLiteral("ChartWindow"), QStringLiteral("ReportWindow"),
+                                   QStringLiteral("MasterDetailWindow"), QStringLiteral("PrintReport"),
+                                   QStringLiteral("PlanWindow")};
+    return kinds;
+}
+
+TMainForm* KvOwnerMainForm(const TKvDataWindow* AWindow)
+{
+    return AWindow ? qobject_cast<TMainForm*>(AWindow->Owner()) : nullptr;
+}
+
+bool KvLinkNamedParam(const TKvExtraLink* ALink, const QString& AParamName, QString& AValue, bool& ANullIfEmpty)
+{
+    ANullIfEmpty = true;
+    if (!ALink)
+        return false;
+    bool found = false;
+    const QString name = AParamName.trimmed();
+    // The configured parameters first; a received one of the same name overrides.
+    for (const TKvExtraParameters* list : {&ALink->ExtraParameters(), &ALink->OutParameters()})
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Items(i)->ParamName.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                AValue = KvLinkValueText(list->Items(i)->ParamValue);
+                found = true;
+                break;
+            }
+    return found;
+}
+
+bool KvAskWindowLink(TKvDataWindow* AWindow, TKvExtraLink* ALink, const std::function<void()>& AAfterCaption)
+{
+    AWindow->SetCaption(AWindow->InitialCaption() + ALink->GetCaptionString());
+    if (AAfterCaption)
+        AAfterCaption();
+    // The main window's environment variables, one "name=value" line each.
+    TStringList& variables = ALink->VariablesList();
+    variables.Clear();
+    if (TMainForm* main = KvOwnerMainForm(AWindow))
+        if (TKvEnvironment* env = main->Environment())
+            for (int i = 0; i < env->Variables().Count(); ++i) {
+                const TKvEnvVariable* v = env->Variables().Items(i);
+                variables.Add(v->VarName + QLatin1Char('=') + v->VarValue);
+            }
+    ALink->ReplaceDefault();
+    ALink->ReadOutside();
+    AWindow->SetCancel(false);
+    ALink->CaptionDialog = AWindow->MenuCaption();
+    if (!ALink->TalkToUser()) {
+        AWindow->SetCancel(true);
+        return false;
+    }
+    return true;
+}
+
+bool KvTalkWindowLink(TKvDataWindow* AWindow, TKvExtraLink* ALink, TKvMetaSource* ASource,
+                      const std::function<void()>& AAfterCaption, bool AResultOnError)
+{
+    try {
+        const QString parameters = AWindow->DataParameters();
+        if (!parameters.trimmed().isEmpty() && !parameters.contains(KvModalMarker + QLatin1Char('|')) && ASource &&
+            ASource->DataTechnology() != dtClient)
+            ALink->OutParameters().SetParametersText(parameters);
+        return KvAskWindowLink(AWindow, ALink, AAfterCaption);
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
+    }
+    return AResultOnError;
+}
+
+void KvRunButtonMethod(QObject* AObject, const QString& AMethodName, QObject* Sender)
+{
+    try {
+        KvRunNotifyEvent(AObject, AMethodName, Sender);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
+    }
+}
+
+bool KvSplitButtonProc(const QString& AProcName, QString& AClass, QString& AMethod)
+{
+    const int dot = AProcName.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        ShowError(QStringLiteral("Метод не определен."),
+                  QStringLiteral("Имя метода: '") + AProcName + QStringLiteral("'\rНевозможно определить компонент,") +
+                      QStringLiteral("к которому относится метод:\rComponent - метод компонента.\r") +
+                      QStringLiteral("Inner - внутренний метод.\rВнешний метод из dll"));
+        return false;
+    }
+    AClass = AProcName.left(dot);
+    AMethod = AProcName.mid(dot + 1);
+    return true;
+}
+
+void KvRunDrillDown(TKvDataWindow* AWindow, TDataSet* ADataSet, const TKvRunProcByName& AHook,
+                    const QString& AMethodName, const QString& AButtonID, const std::function<QString()>& AParameters)
+{
+    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty()) {
+        ShowError(QStringLiteral("Данные отсутствуют."), QString());
+        return;
+    }
+    const QString parameters = AParameters();
+    const QString file = AWindow->IniFilePath();
+    if (AHook)
+        AHook(AMethodName, parameters, file, AButtonID);
+    else if (TMainForm* main = KvOwnerMainForm(AWindow))
+        main->RunProcByName(AMethodName, parameters, file, AButtonID);
+}
+
+void KvOfferStandardButtons(TMainForm* AMain, TKvIniClientDataSet* ATable, TKvButtonsConfig* AEditor)
+{
+    if (!ATable->IsEmpty() || !AMain || !AMain->AdminMode() ||
+        !YesNo(QStringLiteral("Загрузить стандартный набор кнопок?")))
+        return;
+    try {
+        AEditor->BuildStandardButtons();
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Стандартный набор кнопок не построен."), e);
+    }
+}
+
+bool KvAppointManyButtons(TKvDataWindow* AWindow, TKvIniClientDataSet* ATable, const QString& AButtonID)
+{
+    if (!ATable || !ATable->Active())
+        return false;
+    QStringList all;
+    QMap<int, QString> captions;
+    for (ATable->First(); !ATable->Eof(); ATable->Next()) {
+        const QString caption = ATable->FieldByName(QStringLiteral("Caption"))->AsString();
+        all << caption;
+        captions.insert(ATable->FieldByName(QStringLiteral("Code"))->AsInteger(), caption);
+    }
+    QStringList chosen;
+    for (const QString& code : AWindow->LoadButtonParameters(AButtonID).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (captions.contains(code.trimmed().toInt()))
+            chosen << captions.value(code.trimmed().toInt());
+    TKvMultiStringDialog dialog(AWindow);
+    if (!dialog.ChooseMultiString(all, chosen, QStringLiteral("Выбор действий"), QStringLiteral("Возможно"),
+                                  QStringLiteral("Выбрано")))
+        return false;
+    // The chosen buttons replace the list (they include those listed before).
+    QStringList codes;
+    for (const QString& caption : chosen) {
+        if (caption == QLatin1String("-"))
+            continue;
+        if (ATable->Locate(QStringLiteral("Caption"), caption))
+            codes << ATable->FieldByName(QStringLiteral("Code"))->AsString();
+    }
+    AWindow->SaveButtonParameters(AButtonID, codes.join(QLatin1Char('|')));
+    return true;
+}
+
+void KvBackupWindowFile(const QString& AIniFile)
+{
+    if (!QFile::exists(AIniFile))
+        return;
+    const QString backup = ChangeFileExt(AIniFile, QStringLiteral(".~ini"));
+    QFile::remove(backup);
+    QFile::copy(AIniFile, backup);
+}

@@ -1,0 +1,163 @@
+#pragma once
+// What the data window tests over the running program share: the menu item that opens a window,
+// statements and rows of the fixture's SQLite database, a window file's button table, the press
+// of a configured button, the Firebird connection of the fixture, the two back ends as data rows,
+// the error window and the close of the main window at the end of a test.
+#include "PlatformFixture.h"
+
+#include "foundation/KvEncoding.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+// The item AItem of the main menu's group AGroup (nullptr when there is none).
+inline QAction* MenuAction(QMenuBar* ABar, const QString& AGroup, const QString& AItem)
+{
+    for (QAction* top : ABar->actions())
+        if (top->text() == AGroup && top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == AItem)
+                    return a;
+    return nullptr;
+}
+
+// The fixture's SQLite database (the connection ORDERS).
+inline QString FixtureDatabase(const TPlatformFixture& AFx)
+{
+    return AFx.Config + QStringLiteral("data/orders.sqlite");
+}
+
+// Runs one statement on the SQLite database AFile; a failing one fails the test.
+inline void SqliteExec(const QString& AFile, const QString& ASql)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(AFile);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(ASql), qPrintable(ASql));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+// The first column of a query's rows on the SQLite database AFile; a failing query gives its
+// error text as the only row.
+inline QStringList SqliteRows(const QString& AFile, const QString& ASql)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(AFile);
+        db.open();
+        QSqlQuery q(db);
+        if (!q.exec(ASql))
+            rows << q.lastError().text();
+        while (q.next())
+            rows.append(q.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+// One row of a window file's button table.
+struct TFixtureButton {
+    QString Caption;
+    QString Proc;
+    QString Type;
+    int Code = 0;
+};
+
+// The button table ASection ("BUTTONS", "BUTTONS_FOR_DETAIL") with its rows in order, with an
+// empty "Parameters" key each when AWithParameters.
+inline void WriteButtons(TConfigFile& AFile, const QString& ASection, const QList<TFixtureButton>& AButtons,
+                         bool AWithParameters = true)
+{
+    AFile.Section(ASection).Key("RecordCount", QString::number(AButtons.size()));
+    for (int i = 0; i < AButtons.size(); ++i) {
+        TConfigFile& row = AFile.Section(ASection + QStringLiteral("_%1").arg(i))
+                               .Key("Caption", AButtons[i].Caption)
+                               .Key("PicName", "")
+                               .Key("HotKey", "")
+                               .Key("ProcName", AButtons[i].Proc)
+                               .Key("Type", AButtons[i].Type)
+                               .Key("Code", QString::number(AButtons[i].Code))
+                               .Key("Description_Lines", "0");
+        if (AWithParameters)
+            row.Key("Parameters", "");
+    }
+}
+
+// A link of one parameter (sign "=", no value) in the section being written, which is returned
+// for more keys.
+inline TConfigFile& WriteLinkParam(TConfigFile& ASection, const QString& AName, const QString& AType,
+                                   const QString& AFieldFrom, const QString& AFieldTo,
+                                   const QString& ASwitch = QString())
+{
+    return ASection.Key("PARAM_COUNT", "1")
+        .Key("PARAM_NAME_Line_0", AName)
+        .Key("PARAM_TYPE_Line_0", AType)
+        .Key("PARAM_FIELDFROM_Line_0", AFieldFrom)
+        .Key("PARAM_FIELDTO_Line_0", AFieldTo)
+        .Key("PARAM_SIGN_Line_0", "=")
+        .Key("PARAM_VALUE_Line_0", "")
+        .Key("PARAM_SWITCH_Line_0", ASwitch);
+}
+
+// Presses the window's configured button of code ACode as its tool button would.
+template <class TWindow>
+void Press(TWindow* AWindow, int ACode)
+{
+    QObject sender;
+    sender.setProperty("Tag", ACode);
+    AWindow->OnComponentButtonClick(&sender);
+}
+
+// The fixture's second connection "FB" (an IBX connection in code page 1251) over the Firebird
+// test database ADatabaseName, with the test server's login.
+inline void UseFirebirdAlias(TPlatformFixture& AFx, const QString& ADatabaseName)
+{
+    AFx.ExtraConnections = 1;
+    AFx.AliasKeys = {
+        {QStringLiteral("ALIAS_1"), QStringLiteral("FB")},
+        {QStringLiteral("TYPE_1"), QStringLiteral("IBX")},
+        {QStringLiteral("PARAM_1"), ADatabaseName},
+        {QStringLiteral("CHARSET_1"), QStringLiteral("WIN1251")},
+        {QStringLiteral("LOGIN_1"), qEnvironmentVariable("KV_TEST_FB_USER", QStringLiteral("SYSDBA"))},
+        {QStringLiteral("PASSWORD_1"), KvEncoding::Encode(qEnvironmentVariable("KV_TEST_FB_PASSWORD"))}};
+}
+
+// The data rows of a test over both back ends (the row's name tells which).
+inline void AddBackendRows()
+{
+    QTest::addColumn<int>("dummy");
+    QTest::newRow("SQLite") << 0;
+    QTest::newRow("Firebird") << 0;
+}
+
+// The error window, answered OK when its message holds AText (else aborted, which fails).
+inline void ExpectErrorWindow(TTestDialogService& ADialogs, const QString& AText)
+{
+    ADialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [AText](QDialog* d) {
+        auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+        if (!label || !label->text().contains(AText))
+            qWarning("error window: %s", label ? qPrintable(label->text()) : "?");
+        return label && label->text().contains(AText) ? int(mrOk) : int(mrAbort);
+    });
+}
+
+// The end of a test: the main window closes, its question answered yes.
+inline void CloseMainWindow(TPlatformFixture* AFx, TTestDialogService* ADialogs)
+{
+    if (AFx && AFx->Form) {
+        ADialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        AFx->Close();
+    }
+}
