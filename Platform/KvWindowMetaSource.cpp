@@ -166,6 +166,8 @@ void TKvWindowMetaSource::ReopenWithSQL(const QString& ASql)
     if (!main)
         return;
     TKvDataTechnology* tech = GetInternalDataTechnology();
+    // The grid takes the reopened query as one change and keeps its columns.
+    const TDataSourceUpdate reopen(this);
     main->Close();
     tech->SetQuerySQL(main, ASql);
     tech->RestartTransactionForDataSet(main);

@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 #include "data/KvIBXDataTechnology.h"
 // The client-dataset technology comes with the tunnels; until then CDE sources use the custom one.
@@ -284,6 +285,9 @@ bool TKvMetaSource::Prepare()
     GatherSQLDictionary();
     ClearReferenceCache();
 
+    // The grids over the source take the whole rebuild (the data set replaced, reopened and
+    // relabelled) as one change.
+    std::optional<TDataSourceUpdate> rebuild(std::in_place, this);
     if (IsDbTechnology()) {
         MetaSourceClear();
         switch (DataType()) {
@@ -345,6 +349,7 @@ bool TKvMetaSource::Prepare()
         FEditDataSet->AfterPost = [this](TDataSet*) { Commit(); };
         FEditDataSet->AfterDelete = [this](TDataSet*) { Commit(); };
     }
+    rebuild.reset();
     if (OnAfterPrepare)
         OnAfterPrepare(this);
     FPreparedFlag = true;
@@ -1085,6 +1090,7 @@ void TKvMetaSource::RefreshDataSet()
             main->Refresh();
         return;
     }
+    const TDataSourceUpdate reopen(this);
     main->Close();
     if (t == dtIBX)
         AskParameters(main, true);
@@ -1106,6 +1112,7 @@ void TKvMetaSource::RefreshWithBookmark()
         return;
     }
     const TBookmark bookmark = main->Active() ? main->Bookmark() : TBookmark();
+    const TDataSourceUpdate reopen(this);
     main->Close();
     TKvDataTechnology* tech = GetInternalDataTechnology();
     tech->RestartTransactionForDataSet(main);
@@ -1127,6 +1134,7 @@ void TKvMetaSource::RefreshSQLInQuery()
     if (!main)
         return;
     const QString sql = DoSQLTextReplace(SQL().ToStringList().join(QStringLiteral("\r\n")));
+    const TDataSourceUpdate reopen(this);
     if (main->Active())
         main->Close();
     TKvDataTechnology* tech = GetInternalDataTechnology();
@@ -1313,6 +1321,7 @@ void TKvMetaSource::OrderByFieldName(const QString& AFieldName)
             for (const QString& key : KeyFieldNames())
                 expr += QStringLiteral(", ") + key;
         const bool active = main->Active();
+        const TDataSourceUpdate reopen(this);
         tech->SetQuerySQL(main, MakeSQLOrder(tech->GetQuerySQL(main), expr));
         FChangeSQLFlag = true;
         if (active) {
@@ -1348,6 +1357,7 @@ void TKvMetaSource::OrderByFieldNumber(int AFieldNumber)
         sql = MakeSQLOrderByNumber(tech->GetQuerySQL(main), AFieldNumber);
     }
     const bool active = main->Active();
+    const TDataSourceUpdate reopen(this);
     tech->SetQuerySQL(main, sql);
     FChangeSQLFlag = true;
     if (active) {

@@ -13,12 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -354,27 +357,31 @@ QString KvFormatFloatToString(double AValue, int ANumber)
     if (!std::isfinite(AValue))
         return QStringLiteral("%1").arg(QString::number(AValue), 15);
     const int decimals = qBound(0, ANumber, 18);
-    QString digits = QString::number(std::fabs(AValue), 'f', decimals);
-    QString frac;
-    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        frac = digits.mid(dot + 1);
-        digits.truncate(dot);
+    // The digits without a locale (the largest double has 309 before the point).
+    char digits[400];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, std::fabs(AValue), std::chars_format::fixed, decimals);
+    const char* begin = digits;
+    const char* end = written.ec == std::errc() ? written.ptr : begin;
+    const char* dot = std::find(begin, end, '.');
+    const qsizetype whole = dot - begin;
+    const bool zero = std::all_of(begin, end, [](char c) { return c == '0' || c == '.'; });
+    QString r;
+    r.reserve(qMax<qsizetype>(15, whole + whole / 3 + (end - dot) + 1));
+    if (AValue < 0 && !zero)
+        r += QLatin1Char('-');
+    for (qsizetype i = 0; i < whole; ++i) {
+        if (i > 0 && (whole - i) % 3 == 0)
+            r += QChar(0x00A0);
+        r += QLatin1Char(digits[i]);
     }
-    QString grouped;
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += QChar(0x00A0);
-        grouped += digits.at(i);
+    if (dot != end) {
+        r += QLatin1Char(',');
+        r += QLatin1String(dot + 1, end);
     }
-    bool zero = true;
-    for (const QChar c : digits + frac)
-        if (c != QLatin1Char('0'))
-            zero = false;
-    QString r = (AValue < 0 && !zero ? QStringLiteral("-") : QString()) + grouped;
-    if (!frac.isEmpty())
-        r += QLatin1Char(',') + frac;
-    return QStringLiteral("%1").arg(r, 15);
+    if (r.size() < 15)
+        r.prepend(QString(15 - r.size(), QLatin1Char(' ')));
+    return r;
 }
 
 int ExtractYear(double ADate)
@@ -496,7 +503,11 @@ QString KvStrToLatin(const QString& AString)
     return r;
 }
 
-QString KvTransLiterate(const QString& AString, TKvTranslitereationType AType)
+namespace {
+
+// One direction of the transliteration: a letter (either case) and what it becomes; the first
+// pair of the table that names a letter wins.
+QHash<QChar, QString> TransLiterationMap(TKvTranslitereationType AType)
 {
     struct Pair {
         const char16_t* cyr;
@@ -508,25 +519,39 @@ QString KvTransLiterate(const QString& AString, TKvTranslitereationType AType)
         {u"н", "n"}, {u"о", "o"}, {u"п", "p"}, {u"р", "r"}, {u"с", "s"}, {u"т", "t"}, {u"у", "u"},
         {u"ф", "f"}, {u"х", "h"}, {u"ц", "c"}, {u"ч", "ch"}, {u"ш", "sh"}, {u"щ", "shh"}, {u"ь", "\""},
         {u"ы", "y"}, {u"ъ", "'"}, {u"э", "eh"}, {u"ю", "yu"}, {u"я", "ya"}};
+    QHash<QChar, QString> map;
+    for (const Pair& p : pairs) {
+        const QString cyr = QString::fromUtf16(p.cyr);
+        const QString lat = QString::fromLatin1(p.lat);
+        const QString src = AType == tltLatinic ? cyr : lat;
+        const QString dst = AType == tltLatinic ? lat : cyr;
+        // Only a single letter can match one character of the text.
+        if (src.size() != 1)
+            continue;
+        if (!map.contains(src.at(0)))
+            map.insert(src.at(0), dst);
+        const QString upper = src.toUpper();
+        if (upper.size() == 1 && !map.contains(upper.at(0)))
+            map.insert(upper.at(0), dst.toUpper());
+    }
+    return map;
+}
+
+} // namespace
+
+QString KvTransLiterate(const QString& AString, TKvTranslitereationType AType)
+{
+    static const QHash<QChar, QString> toLatin = TransLiterationMap(tltLatinic);
+    static const QHash<QChar, QString> toCyrillic = TransLiterationMap(tltCyrillic);
+    const QHash<QChar, QString>& map = AType == tltLatinic ? toLatin : toCyrillic;
     QString r;
     r.reserve(AString.size() * 2);
     for (const QChar c : AString) {
-        QString out(c);
-        for (const Pair& p : pairs) {
-            const QString cyr = QString::fromUtf16(p.cyr);
-            const QString lat = QString::fromLatin1(p.lat);
-            const QString src = AType == tltLatinic ? cyr : lat;
-            const QString dst = AType == tltLatinic ? lat : cyr;
-            if (out == src) {
-                out = dst;
-                break;
-            }
-            if (out == src.toUpper()) {
-                out = dst.toUpper();
-                break;
-            }
-        }
-        r += out;
+        const auto it = map.constFind(c);
+        if (it == map.constEnd())
+            r += c;
+        else
+            r += it.value();
     }
     return r;
 }

@@ -40,6 +40,36 @@ TDataSource::~TDataSource()
     for (TDataLink* l : links)
         l->FDataSource = nullptr;
     FLinks.clear();
+    // Links left in a rebuild end it: the source is gone.
+    if (FUpdateCount > 0)
+        for (TDataLink* l : links)
+            l->SourceUpdateEnded();
+}
+
+void TDataSource::BeginUpdate()
+{
+    if (FUpdateCount++ > 0)
+        return;
+    const QList<TDataLink*> links = FLinks;
+    for (TDataLink* l : links)
+        if (FLinks.contains(l))
+            l->SourceUpdateBegun();
+}
+
+void TDataSource::EndUpdate()
+{
+    if (FUpdateCount == 0 || --FUpdateCount > 0)
+        return;
+    const QList<TDataLink*> links = FLinks;
+    for (TDataLink* l : links) {
+        if (!FLinks.contains(l))
+            continue;
+        try {
+            l->SourceUpdateEnded();
+        } catch (const std::exception& e) {
+            HandleDataLinkError(e);
+        }
+    }
 }
 
 void TDataSource::SetDataSet(TDataSet* dataSet)
@@ -180,11 +210,19 @@ void TDataLink::SetDataSource(TDataSource* source)
 {
     if (FDataSource == source)
         return;
-    if (FDataSource)
-        FDataSource->RemoveLink(this);
+    TDataSource* old = FDataSource;
+    if (old)
+        old->RemoveLink(this);
     FDataSource = source;
     if (source)
         source->AddLink(this);
+    // A link leaving or joining a source in the middle of a rebuild keeps its calls balanced.
+    const bool wasUpdating = old && old->Updating();
+    const bool nowUpdating = source && source->Updating();
+    if (wasUpdating && !nowUpdating)
+        SourceUpdateEnded();
+    else if (!wasUpdating && nowUpdating)
+        SourceUpdateBegun();
     UpdateState();
 }
 

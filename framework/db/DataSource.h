@@ -35,6 +35,13 @@ public:
     void Edit();
     bool IsLinkedTo(TDataSet* dataSet) const;
     QList<TDataLink*> DataLinks() const { return FLinks; }
+    // Brackets a rebuild of the source's data (its data set closed, replaced or reopened, its
+    // fields relabelled): links that present the whole data set (grids) may hold their updates
+    // and take the change as one at the outermost EndUpdate. Calls nest; every link still gets
+    // every data event.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return FUpdateCount > 0; }
 
     TDataChangeEvent OnDataChange; // null field: scroll or whole-record change
     TNotifyEvent OnStateChange;
@@ -53,6 +60,27 @@ private:
     bool FAutoEdit = true;
     TDataSetState FState = dsInactive;
     QList<TDataLink*> FLinks;
+    int FUpdateCount = 0;
+};
+
+// TDataSource::BeginUpdate for a scope: EndUpdate comes also when an exception leaves it.
+class TDataSourceUpdate {
+public:
+    explicit TDataSourceUpdate(TDataSource* source) : FSource(source)
+    {
+        if (FSource)
+            FSource->BeginUpdate();
+    }
+    ~TDataSourceUpdate()
+    {
+        if (FSource)
+            FSource->EndUpdate();
+    }
+    TDataSourceUpdate(const TDataSourceUpdate&) = delete;
+    TDataSourceUpdate& operator=(const TDataSourceUpdate&) = delete;
+
+private:
+    QPointer<TDataSource> FSource;
 };
 
 class TDataLink {
@@ -87,6 +115,10 @@ protected:
     virtual void LayoutChanged() { DataSetChanged(); }
     virtual void RecordChanged(TField* field) { Q_UNUSED(field); }
     virtual void UpdateData() {}
+    // The source began or ended a rebuild (TDataSource::BeginUpdate): calls are balanced for
+    // each link, also when it joins or leaves the source in the middle of one.
+    virtual void SourceUpdateBegun() {}
+    virtual void SourceUpdateEnded() {}
 
 private:
     void DataEvent(TDataEvent event, qintptr info);

@@ -30,11 +30,15 @@ protected:
     void RecordChanged(TField* field) override
     {
         Q_UNUSED(field);
+        if (FModel->FHeld)
+            return;
         const int row = FModel->CursorRow();
         if (row >= 0 && row < FModel->FRowCount && FModel->columnCount() > 0)
             emit FModel->dataChanged(FModel->index(row, 0), FModel->index(row, FModel->columnCount() - 1));
     }
     void EditingChanged() override { FModel->HeaderRowChanged(FModel->CursorRow()); }
+    void SourceUpdateBegun() override { FModel->HoldUpdates(); }
+    void SourceUpdateEnded() override { FModel->ReleaseUpdates(); }
 
 private:
     TDBGridModel* FModel;
@@ -84,10 +88,38 @@ void TDBGridModel::RebuildColumns()
 
 void TDBGridModel::Reset()
 {
-    if (FInReset)
+    if (FInReset || FHeld)
         return;
     FInReset = true;
     beginResetModel();
+    RebuildColumns();
+    TDataSet* ds = DataSet();
+    FRowCount = ds ? ds->ViewRowCount() : 0;
+    FLastCursorRow = CursorRow();
+    endResetModel();
+    FInReset = false;
+    emit CursorMoved(FLastCursorRow);
+}
+
+// The data source rebuilds: the view's reset begins now and every change until the release is
+// taken in one. The model shows nothing in between.
+void TDBGridModel::HoldUpdates()
+{
+    if (FHeld || FInReset)
+        return;
+    FHeld = true;
+    beginResetModel();
+    FShown.clear();
+    FRowCount = 0;
+    FLastCursorRow = -1;
+}
+
+void TDBGridModel::ReleaseUpdates()
+{
+    if (!FHeld)
+        return;
+    FHeld = false;
+    FInReset = true;
     RebuildColumns();
     TDataSet* ds = DataSet();
     FRowCount = ds ? ds->ViewRowCount() : 0;
@@ -101,6 +133,8 @@ void TDBGridModel::Reset()
 // change of the row count resets (resetOnChange) or is applied at the end.
 void TDBGridModel::SyncRows(bool resetOnChange)
 {
+    if (FHeld)
+        return;
     TDataSet* ds = DataSet();
     const int n = ds ? ds->ViewRowCount() : 0;
     if (n != FRowCount && resetOnChange) {
@@ -129,12 +163,14 @@ void TDBGridModel::SyncRows(bool resetOnChange)
 
 void TDBGridModel::HeaderRowChanged(int row)
 {
-    if (row >= 0 && row < FRowCount)
+    if (!FHeld && row >= 0 && row < FRowCount)
         emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 void TDBGridModel::CurrentRowChanged()
 {
+    if (FHeld)
+        return;
     const int row = CursorRow();
     if (row == FLastCursorRow)
         return;
@@ -302,13 +338,13 @@ bool TDBGridModel::setData(const QModelIndex& index, const QVariant& value, int 
 bool TDBGridModel::canFetchMore(const QModelIndex& parent) const
 {
     TDataSet* ds = DataSet();
-    return !parent.isValid() && !FInReset && ds && !ds->AllFetched();
+    return !parent.isValid() && !FInReset && !FHeld && ds && !ds->AllFetched();
 }
 
 void TDBGridModel::fetchMore(const QModelIndex& parent)
 {
     TDataSet* ds = DataSet();
-    if (parent.isValid() || FInReset || !ds || ds->AllFetched())
+    if (parent.isValid() || FInReset || FHeld || !ds || ds->AllFetched())
         return;
     try {
         ds->FetchMore(ds->PacketRecords() > 0 ? ds->PacketRecords() : 100);

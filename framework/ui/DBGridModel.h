@@ -4,7 +4,9 @@
 // Rows are the data set's fetched view (its index, filter and range decide the order, never a
 // proxy model), so the rows shown are the rows the cursor walks. fetchMore takes PacketRecords
 // more rows, so a large table opens with one packet. The model keeps its own row count and brings
-// it in line with the data set on each data event, so the row signals stay consistent.
+// it in line with the data set on each data event, so the row signals stay consistent. While its
+// data source rebuilds (TDataSource::BeginUpdate) the model holds its changes and the view sees
+// one reset at the end, so a reopened data set keeps the view's columns.
 #include "framework/db/DataSource.h"
 #include "framework/ui/DBGridColumns.h"
 
@@ -67,6 +69,8 @@ private:
     void RebuildColumns();
     void SyncRows(bool resetOnChange);
     void Reset();
+    void HoldUpdates();
+    void ReleaseUpdates();
     void CurrentRowChanged();
     void HeaderRowChanged(int row);
     bool MoveCursorTo(int row);
@@ -83,4 +87,5 @@ private:
     int FLastCursorRow = -1;
     bool FReadOnly = false;
     bool FInReset = false; // a reset or row change is being signalled
+    bool FHeld = false;    // inside a reset held while the data source rebuilds
 };

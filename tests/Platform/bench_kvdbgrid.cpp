@@ -1,8 +1,9 @@
 // The grid window's data over a 1,000,000-row table on SQLite and on the Firebird test server:
-// the window's meta source opens the configured query and the grid paints its first rows,
-// measured against the time the back end itself needs to return those rows; going to the end;
-// a search with filtering by a column without an index. Counters: rows fetched, the process
-// memory the fetched rows took against their raw size, and the rows a search found.
+// the window's meta source opens the configured query and the grid shows its first rows,
+// measured against the time the back end itself needs to return those rows (the whole view with
+// Qt's painting, and the data path alone); going to the end; a search with filtering by a column
+// without an index. Counters: rows fetched and shown, the heap the fetched rows took against
+// their raw size, and the rows a search found.
 // Argument 0 is SQLite, 1 Firebird (skipped when no Firebird test server is reachable).
 #include "FbTestDatabase.h"
 #include "Platform/KvDBGrid.h"
@@ -13,16 +14,18 @@
 #include "framework/db/firebird/FbConnection.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <sqlite3.h>
 
 namespace {
 
 constexpr int kRows = 1000000;
-constexpr int kPage = 40; // the rows a window shows first
+constexpr int kGridWidth = 800, kGridHeight = 600;
 const char* const kSql = "SELECT ID, NAME, AMOUNT, D, NOTE FROM T WHERE 1 = 1 ORDER BY ID";
 
 // One back end with the big table, its BDE database (named after the back end) and a direct
@@ -32,8 +35,8 @@ public:
     virtual ~TBigBackend() = default;
     TDatabase Db;
     QString Name() const { return Db.DatabaseName(); }
-    // Prepares, opens and reads kPage rows without the framework.
-    virtual int64_t DirectFirstRows() = 0;
+    // Prepares, opens and reads ARows rows without the framework.
+    virtual int64_t DirectFirstRows(int ARows) = 0;
 };
 
 class TSqliteBig : public TBigBackend {
@@ -49,12 +52,12 @@ public:
         sqlite3_open(FFile.toUtf8().constData(), &FRaw);
     }
     ~TSqliteBig() override { sqlite3_close(FRaw); }
-    int64_t DirectFirstRows() override
+    int64_t DirectFirstRows(int ARows) override
     {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(FRaw, kSql, -1, &st, nullptr);
         int64_t sum = 0;
-        for (int n = 0; n < kPage && sqlite3_step(st) == SQLITE_ROW; ++n)
+        for (int n = 0; n < ARows && sqlite3_step(st) == SQLITE_ROW; ++n)
             sum += sqlite3_column_int64(st, 0) + sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 4);
         sqlite3_finalize(st);
         return sum;
@@ -91,7 +94,7 @@ public:
         FRaw.reset();
         Db.Close(); // before the database is dropped
     }
-    int64_t DirectFirstRows() override
+    int64_t DirectFirstRows(int ARows) override
     {
         auto t = FRaw->CreateTransaction({QStringLiteral("read"), QStringLiteral("read_committed"),
                                           QStringLiteral("rec_version")});
@@ -102,7 +105,7 @@ public:
             st->Prepare(QString::fromLatin1(kSql));
             auto cursor = st->Open({});
             QVariantList row;
-            for (int n = 0; n < kPage && cursor->Fetch(row); ++n)
+            for (int n = 0; n < ARows && cursor->Fetch(row); ++n)
                 sum += row.value(0).toLongLong() + row.value(1).toString().size() + row.value(4).toString().size();
         }
         t->Commit();
@@ -148,7 +151,8 @@ double Rss()
     return double(resident) * 4096.0;
 }
 
-// A grid window's data part: the meta source over the big table and the grid showing it.
+// A grid window's data part: the meta source over the big table, configured as a window's is
+// (captions, widths, a key, a money column with a sum), and the grid showing it.
 struct TGridWindowBench {
     TKvWindowMetaSource Source;
     TKvDBGrid Grid;
@@ -158,7 +162,17 @@ struct TGridWindowBench {
         Source.MetaData()->DataType = dtQuery;
         Source.MetaData()->DataBaseName = ABackend->Name();
         Source.SQL().SetText(QString::fromLatin1(kSql));
-        Grid.resize(800, 600);
+        Source.MetaFields().AddMetaField(QStringLiteral("ID"), QStringLiteral("Номер"), QStringLiteral("KEY;"),
+                                         QString(), QStringLiteral("8"));
+        Source.MetaFields().AddMetaField(QStringLiteral("NAME"), QStringLiteral("Название"), QString(), QString(),
+                                         QStringLiteral("25"));
+        Source.MetaFields().AddMetaField(QStringLiteral("AMOUNT"), QStringLiteral("Сумма"),
+                                         QStringLiteral("CURRENCY;CUBE_SUM;"), QString(), QStringLiteral("12"));
+        Source.MetaFields().AddMetaField(QStringLiteral("D"), QStringLiteral("Дата"), QString(), QString(),
+                                         QStringLiteral("10"));
+        Source.MetaFields().AddMetaField(QStringLiteral("NOTE"), QStringLiteral("Примечание"), QString(), QString(),
+                                         QStringLiteral("20"));
+        Grid.resize(kGridWidth, kGridHeight);
         Grid.SetDataSource(&Source);
         Grid.FormButtons();
         Grid.show();
@@ -173,12 +187,18 @@ struct TGridWindowBench {
     }
     bool FPrepared = false;
     TDataSet* Data() const { return Source.DataSet(); }
-    // The rows the view paints: the model's text of every cell of the visible rows.
-    int64_t Paint()
+    // The rows the grid shows at once (its viewport's height in rows).
+    int VisibleRows() const
+    {
+        const QTableView* v = Grid.DBGrid;
+        return qMax(1, v->viewport()->height() / qMax(1, v->verticalHeader()->defaultSectionSize()));
+    }
+    // The text of every cell of the first ARows rows, as the view asks the model for it.
+    int64_t CellsText(int ARows)
     {
         int64_t sum = 0;
         QAbstractItemModel* m = Grid.DBGrid->model();
-        for (int r = 0; r < qMin(m->rowCount(), kPage); ++r)
+        for (int r = 0; r < qMin(m->rowCount(), ARows); ++r)
             for (int c = 0; c < m->columnCount(); ++c)
                 sum += m->data(m->index(r, c)).toString().size();
         return sum;
@@ -192,57 +212,118 @@ bool Have(benchmark::State& state, TBigBackend* b)
     return b != nullptr;
 }
 
+// The rows a window's grid shows at once: the back end reads as many in its own figure.
+int ShownRows()
+{
+    static int rows = 0;
+    if (rows == 0) {
+        TKvDBGrid grid;
+        grid.resize(kGridWidth, kGridHeight);
+        grid.FormButtons();
+        grid.show();
+        QCoreApplication::processEvents();
+        rows = qMax(1, grid.DBGrid->viewport()->height() / qMax(1, grid.DBGrid->verticalHeader()->defaultSectionSize()));
+    }
+    return rows;
+}
+
+// Heap bytes in use (the allocator's own count, so memory freed by earlier cases and reused
+// does not hide what the rows take).
+double HeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+}
+
+// The back end alone: prepare, open and read the rows a grid shows.
 void BM_BackendFirstRows(benchmark::State& state)
 {
     TBigBackend* b = Backend(int(state.range(0)));
     if (!Have(state, b))
         return;
+    const int rows = ShownRows();
     for (auto _ : state)
-        benchmark::DoNotOptimize(b->DirectFirstRows());
+        benchmark::DoNotOptimize(b->DirectFirstRows(rows));
+    state.counters["rows"] = rows;
 }
 
+// The whole first view of a window: the meta source reopens, the grid follows and Qt paints the
+// offscreen grid; then the text of the shown cells is read.
 void BM_GridWindowFirstRows(benchmark::State& state)
 {
     TBigBackend* b = Backend(int(state.range(0)));
     if (!Have(state, b))
         return;
     TGridWindowBench w(b);
+    const int rows = ShownRows();
     for (auto _ : state) {
         w.Open();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(w.Paint());
+        benchmark::DoNotOptimize(w.CellsText(rows));
     }
-    state.counters["rows"] = w.Data() ? w.Data()->RecordCount() : 0;
+    state.counters["fetched"] = w.Data() ? w.Data()->RecordCount() : 0;
+    state.counters["shown"] = rows;
 }
 
+// The data path of the same view, on like terms with the back end's figure: the meta source
+// reopens (the grid's model and view follow it) and the model gives the text of the shown cells,
+// without Qt's painting (the window is painted between the timed runs, as on a screen).
+void BM_GridWindowDataPath(benchmark::State& state)
+{
+    TBigBackend* b = Backend(int(state.range(0)));
+    if (!Have(state, b))
+        return;
+    TGridWindowBench w(b);
+    const int rows = ShownRows();
+    for (auto _ : state) {
+        w.Open();
+        benchmark::DoNotOptimize(w.CellsText(rows));
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["fetched"] = w.Data() ? w.Data()->RecordCount() : 0;
+    state.counters["shown"] = rows;
+}
+
+// Going to the last of the million rows. Counters: rows fetched, and the heap the fetched rows
+// took (growth from the open to the end) per byte of their raw size, the values as UTF-8 text
+// (sampled every 1000th row); rss_per_raw_byte is the same growth in resident memory.
 void BM_GridWindowToEnd(benchmark::State& state)
 {
     TBigBackend* b = Backend(int(state.range(0)));
     if (!Have(state, b))
         return;
+    const int rows = ShownRows();
     for (auto _ : state) {
         state.PauseTiming();
         auto w = std::make_unique<TGridWindowBench>(b);
         w->Open();
-        const double before = Rss();
+        QCoreApplication::processEvents();
+        const double heapBefore = HeapInUse();
+        const double rssBefore = Rss();
         state.ResumeTiming();
         w->Grid.RunEnd(nullptr);
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(w->Paint());
+        benchmark::DoNotOptimize(w->CellsText(rows));
         state.PauseTiming();
+        const double heap = HeapInUse() - heapBefore;
+        const double rss = Rss() - rssBefore;
         TDataSet* ds = w->Data();
         state.counters["rows"] = ds->RecordCount();
-        // Memory taken by the fetched rows against their raw size (the values as text).
         int64_t raw = 0;
         for (int r = 0; r < ds->RecordCount(); r += 1000)
             for (int c = 0; c < ds->FieldCount(); ++c)
                 raw += ds->RecordValue(r, ds->Fields(c)).toString().toUtf8().size() * 1000;
-        state.counters["memory_per_raw_byte"] = raw > 0 ? (Rss() - before) / double(raw) : 0;
+        state.counters["heap_per_raw_byte"] = raw > 0 ? heap / double(raw) : 0;
+        state.counters["rss_per_raw_byte"] = raw > 0 ? rss / double(raw) : 0;
         w.reset();
         state.ResumeTiming();
     }
 }
 
+// A search with filtering by NAME (no index): the query reopens with the condition and the only
+// matching row is read to the end.
 void BM_GridWindowSearchNonIndexed(benchmark::State& state)
 {
     TBigBackend* b = Backend(int(state.range(0)));
@@ -250,11 +331,12 @@ void BM_GridWindowSearchNonIndexed(benchmark::State& state)
         return;
     TGridWindowBench w(b);
     w.Open();
+    const int rows = ShownRows();
     int found = 0;
     for (auto _ : state) {
         w.Grid.InsertLikeSQL(QStringLiteral("NAME"), QStringLiteral("NAME"), 1, 2, QStringLiteral("номер 999999"));
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(w.Paint());
+        benchmark::DoNotOptimize(w.CellsText(rows));
         w.Data()->Last();
         found = w.Data()->RecordCount();
         state.PauseTiming();
@@ -268,6 +350,7 @@ void BM_GridWindowSearchNonIndexed(benchmark::State& state)
 
 BENCHMARK(BM_BackendFirstRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridWindowFirstRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridWindowDataPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridWindowToEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GridWindowSearchNonIndexed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -120,6 +120,30 @@ private slots:
         QCOMPARE(KvUpperCase(QStringLiteral("abcабвё")), QStringLiteral("ABCАБВё"));
     }
 
+    // Money text: digits grouped by a no-break space, a comma before the decimals, padded to 15.
+    void formatFloat_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("grouped") << 1234567.891 << 2 << QStringLiteral("   1\u00A0234\u00A0567,89");
+        QTest::newRow("negative whole") << -5.0 << 0 << QStringLiteral("             -5");
+        QTest::newRow("rounds up a group") << 999999.996 << 2 << QStringLiteral("   1\u00A0000\u00A0000,00");
+        QTest::newRow("negative zero after rounding") << -0.004 << 2 << QStringLiteral("           0,00");
+        QTest::newRow("small negative") << -0.5 << 1 << QStringLiteral("           -0,5");
+        QTest::newRow("three digits") << 125.0 << 2 << QStringLiteral("         125,00");
+        QTest::newRow("longer than the pad") << 1e15 << 2
+                                             << QStringLiteral("1\u00A0000\u00A0000\u00A0000\u00A0000\u00A0000,00");
+        QTest::newRow("decimals bounded") << 1.5 << -3 << QStringLiteral("              2");
+    }
+    void formatFloat()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(KvFormatFloatToString(value, decimals), text);
+    }
+
     void fieldTypes()
     {
         QCOMPARE(StrToFieldType(QStringLiteral("ftString")), ftString);

@@ -10,6 +10,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
 
@@ -274,6 +276,87 @@ private slots:
         delete ds;
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(!src.DataSet());
+    }
+
+    // A source rebuilding its data (the set closed, replaced by another, reopened and relabelled)
+    // reaches the view as one reset, also when the rebuilds nest, a grid joins in the middle or
+    // an exception ends one.
+    void sourceRebuildIsOneReset()
+    {
+        auto first = MakeCanonicalTable();
+        TDataSource src;
+        src.SetDataSet(first.get());
+        TDBGridModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.SetDataSource(&src);
+        QTableView view;
+        view.setModel(&model);
+        TDBGridLink link(&view, &model);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        TPagedDataSet second(1000);
+        TDBGridModel joining;
+        {
+            src.BeginUpdate();
+            src.BeginUpdate();
+            first->Close();
+            src.SetDataSet(&second);
+            second.Open();
+            second.FieldByName("NAME")->SetDisplayLabel(QStringLiteral("Имя"));
+            second.FieldByName("NAME")->SetDisplayWidth(12);
+            joining.SetDataSource(&src);
+            src.EndUpdate();
+            QCOMPARE(resets.count(), 0);
+            QCOMPARE(model.rowCount(), 0); // nothing shown while held
+            QVERIFY(!model.data(model.index(0, 0)).isValid());
+            src.EndUpdate();
+        }
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.rowCount(), 100);
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Имя"));
+        QCOMPARE(model.data(model.index(2, 1)).toString(), QStringLiteral("row 3"));
+        QCOMPARE(view.horizontalHeader()->count(), 2);
+        QCOMPARE(joining.rowCount(), 100);
+        QCOMPARE(view.currentIndex().row(), 0);
+        // Rows fetched and cursor moves reach the view again.
+        second.MoveBy(150);
+        QCOMPARE(model.rowCount(), second.ViewRowCount());
+        QVERIFY(model.rowCount() >= 200);
+        QCOMPARE(view.currentIndex().row(), 150);
+
+        // An exception inside a rebuild still ends it.
+        resets.clear();
+        try {
+            const TDataSourceUpdate update(&src);
+            second.Close();
+            throw EDatabaseError("lost");
+        } catch (const EDatabaseError&) {
+        }
+        QVERIFY(!src.Updating());
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model.columnCount(), 0);
+        second.Open();
+        QCOMPARE(model.rowCount(), 100);
+
+        // A grid leaving a source in the middle of a rebuild shows its new source at once; a
+        // source destroyed in one releases its grids.
+        auto third = MakeCanonicalTable();
+        TDataSource other;
+        other.SetDataSet(third.get());
+        src.BeginUpdate();
+        joining.SetDataSource(&other);
+        QCOMPARE(joining.rowCount(), 6);
+        auto* doomed = new TDataSource;
+        doomed->SetDataSet(third.get());
+        TDBGridModel orphan;
+        orphan.SetDataSource(doomed);
+        doomed->BeginUpdate();
+        QCOMPARE(orphan.rowCount(), 0);
+        delete doomed;
+        QCOMPARE(orphan.columnCount(), 0);
+        src.EndUpdate();
+        QCOMPARE(model.rowCount(), 100);
     }
 
     void delegateEditors()
