@@ -9,8 +9,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -114,8 +117,41 @@ void BM_GridLastRow(benchmark::State& state)
     }
 }
 
+// The first page through the grid and through the sqlite3 library, taking turns in short batches
+// so that a change of machine load between the two cannot tilt the comparison. The time is the
+// grid's; "ratio" is the median of the batches' grid-to-library ratios.
+void BM_GridFirstPageAgainstSqlite3(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBatch = 20;
+    sqlite3* db = nullptr;
+    sqlite3_open(BigFile().toUtf8().constData(), &db);
+    TGridFixture g;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            benchmark::DoNotOptimize(ReadRaw(db, kPage));
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            g.Table.Open();
+            benchmark::DoNotOptimize(g.ShowRows(0, kPage));
+            g.Table.Close();
+        }
+        const auto t2 = Clock::now();
+        const double raw = std::chrono::duration<double>(t1 - t0).count();
+        const double grid = std::chrono::duration<double>(t2 - t1).count();
+        ratios.push_back(raw > 0 ? grid / raw : 0);
+        state.SetIterationTime(grid / kBatch);
+    }
+    sqlite3_close(db);
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+
 } // namespace
 
+BENCHMARK(BM_GridFirstPageAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_Sqlite3FirstPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridFirstPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sqlite3LastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
