@@ -215,7 +215,32 @@ void TKvPanelSplitter::mouseReleaseEvent(QMouseEvent* AEvent)
     QFrame::mouseReleaseEvent(AEvent);
 }
 
+namespace {
+
+// A list's background and text colours.
+void ColourList(QListWidget* AList, const QColor& ABase, const QColor& AText)
+{
+    QPalette pal = AList->palette();
+    pal.setColor(QPalette::Base, ABase);
+    pal.setColor(QPalette::Text, AText);
+    AList->setPalette(pal);
+}
+
+} // namespace
+
 // ---- TKvEnvironmentPanel --------------------------------------------------------------------
+
+// A hidden bar that resizes AControl, a column of the panel.
+TKvPanelSplitter* TKvEnvironmentPanel::ColumnSplitter(const QString& AName, QWidget* AControl)
+{
+    auto* splitter = new TKvPanelSplitter(Qt::Vertical, this);
+    splitter->setObjectName(AName);
+    splitter->Control = AControl;
+    splitter->MinSize = 40 + ButtonColumnWidth;
+    splitter->OnMoved = [this] { LayoutChanged(); };
+    splitter->setVisible(false);
+    return splitter;
+}
 
 TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
     : QFrame(AParent)
@@ -245,12 +270,7 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
     QVBoxLayout* messagesButtons = nullptr;
     MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), Messages, messagesColumn, messagesButtons);
     Messages->setObjectName(QStringLiteral("Messages"));
-    {
-        QPalette pal = Messages->palette();
-        pal.setColor(QPalette::Base, palette().color(QPalette::Base));
-        pal.setColor(QPalette::Text, Qt::red);
-        Messages->setPalette(pal);
-    }
+    ColourList(Messages, palette().color(QPalette::Base), Qt::red);
     btnSend = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnSend"), QStringLiteral("ENVPANEL_SEND"),
                            QStringLiteral("Отправить"));
     btnDelete = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnDelete"),
@@ -265,35 +285,20 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
     btnAll->setVisible(false);
     row->addWidget(MessagesPanel);
 
-    MessagesSplitter = new TKvPanelSplitter(Qt::Vertical, this);
-    MessagesSplitter->setObjectName(QStringLiteral("MessagesSplitter"));
-    MessagesSplitter->Control = MessagesPanel;
-    MessagesSplitter->MinSize = 40 + ButtonColumnWidth;
-    MessagesSplitter->OnMoved = [this] { LayoutChanged(); };
-    MessagesSplitter->setVisible(false);
+    MessagesSplitter = ColumnSplitter(QStringLiteral("MessagesSplitter"), MessagesPanel);
     row->addWidget(MessagesSplitter);
 
     QVBoxLayout* variablesButtons = nullptr;
     VariablesPanel = SubPanel(this, QStringLiteral("pnlVariables"), Variables, VariablesButtons, variablesButtons);
     Variables->setObjectName(QStringLiteral("Variables"));
-    {
-        QPalette pal = Variables->palette();
-        pal.setColor(QPalette::Base, palette().color(QPalette::Button));
-        pal.setColor(QPalette::Text, Qt::black);
-        Variables->setPalette(pal);
-    }
+    ColourList(Variables, palette().color(QPalette::Button), Qt::black);
     btnTune = ColumnButton(VariablesButtons, variablesButtons, QStringLiteral("btnTune"), QStringLiteral("ENVPANEL_TUNE"),
                            QStringLiteral("Выбор переменных"));
     variablesButtons->addStretch(1);
     VariablesButtons->setVisible(false);
     row->addWidget(VariablesPanel);
 
-    VariablesSplitter = new TKvPanelSplitter(Qt::Vertical, this);
-    VariablesSplitter->setObjectName(QStringLiteral("VariablesSplitter"));
-    VariablesSplitter->Control = VariablesPanel;
-    VariablesSplitter->MinSize = 40 + ButtonColumnWidth;
-    VariablesSplitter->OnMoved = [this] { LayoutChanged(); };
-    VariablesSplitter->setVisible(false);
+    VariablesSplitter = ColumnSplitter(QStringLiteral("VariablesSplitter"), VariablesPanel);
     row->addWidget(VariablesSplitter);
 
     HintIfo = new QPlainTextEdit(this);

@@ -176,6 +176,7 @@ private:
     // Moves the unread set onto the message of a line; false when it is not there any more.
     bool LocateLine(TDataSet* AUnread, int ALine) const;
     void LayoutChanged();
+    TKvPanelSplitter* ColumnSplitter(const QString& AName, QWidget* AControl);
     void TabChanged(int AIndex);
     static TKvDBGrid* FindGrid(QObject* ASender);
 
