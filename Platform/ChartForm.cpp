@@ -70,11 +70,7 @@ TChartForm::TChartForm(QObject* AOwner, const TKvWndowDescription& ADescription)
 
 TChartForm::~TChartForm()
 {
-    try {
-        SaveParameters();
-    } catch (const std::exception& e) {
-        qWarning("Chart window %d: saving its settings failed: %s", Tag(), e.what());
-    }
+    SaveParametersOnClose();
     // The chart goes before the data source it reads.
     delete Component;
     Component = nullptr;

@@ -48,11 +48,7 @@ TCubeForm::TCubeForm(QObject* AOwner, const TKvWndowDescription& ADescription)
 
 TCubeForm::~TCubeForm()
 {
-    try {
-        SaveParameters();
-    } catch (const std::exception& e) {
-        qWarning("Cube window %d: saving its settings failed: %s", Tag(), e.what());
-    }
+    SaveParametersOnClose();
     // The cube goes before the data source it reads.
     delete Component;
     Component = nullptr;

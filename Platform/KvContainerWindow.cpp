@@ -81,6 +81,15 @@ void TKvContainerWindow::PlaceComponent(TKvContainer* AComponent, bool ATimerPre
 
 TMainForm* TKvContainerWindow::MainForm() const { return KvOwnerMainForm(this); }
 
+void TKvContainerWindow::SaveParametersOnClose()
+{
+    try {
+        SaveParameters();
+    } catch (const std::exception& e) {
+        qWarning("%s %d: saving its settings failed: %s", KindName(), Tag(), e.what());
+    }
+}
+
 TKvMetaSource* TKvContainerWindow::MetaSource() const { return DataSource; }
 
 TDataSet* TKvContainerWindow::DataSet() const { return DataSource ? DataSource->DataSet() : nullptr; }

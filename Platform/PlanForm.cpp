@@ -63,11 +63,7 @@ TPlanForm::TPlanForm(QObject* AOwner, const TKvWndowDescription& ADescription)
 
 TPlanForm::~TPlanForm()
 {
-    try {
-        SaveParameters();
-    } catch (const std::exception& e) {
-        qWarning("Plan window %d: saving its settings failed: %s", Tag(), e.what());
-    }
+    SaveParametersOnClose();
     // The component goes before the data source it reads.
     delete Component;
     Component = nullptr;
