@@ -1,6 +1,7 @@
 // The plan window over a SQLite plan table: opened from its window file with its planning
 // settings and buttons, the period from the link, a save through a button, the settings written
 // back, and its kind registered for the openers.
+#include "Platform/ButtonTableFixture.h"
 #include "Platform/KvDBPlanGrid.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
@@ -54,17 +55,7 @@ struct TPlanWindowFixture {
         const QList<QStringList> buttons{{"Сохранить", "PLAN_SAVE", "Ctrl+S", "Component.RunSaveData", "", "1"},
                                          {"Ничего", "NONE", "", "Inner.NoSuchMethod", "", "2"},
                                          {"Без точки", "NONE", "", "RunSaveData", "", "3"}};
-        ini.WriteInteger("BUTTONS", "RecordCount", buttons.size());
-        for (int i = 0; i < buttons.size(); ++i) {
-            const QString s = QStringLiteral("BUTTONS_%1").arg(i);
-            const QStringList& b = buttons[i];
-            ini.WriteString(s, "Caption", b[0]);
-            ini.WriteString(s, "PicName", b[1]);
-            ini.WriteString(s, "HotKey", b[2]);
-            ini.WriteString(s, "ProcName", b[3]);
-            ini.WriteString(s, "Type", b[4]);
-            ini.WriteString(s, "Code", b[5]);
-        }
+        WriteButtonTable(ini, buttons);
     }
 
     std::unique_ptr<TPlanForm> Open()

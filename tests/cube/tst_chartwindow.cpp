@@ -2,6 +2,7 @@
 // chart type from the window file winning over the user's view, the settings written when the
 // window goes, the type drop-down, drill-downs with the picked point's and the visible range's
 // values, named query parameters from the link, and a refused link dialog.
+#include "Platform/ButtonTableFixture.h"
 #include "Platform/ChartForm.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
@@ -51,17 +52,7 @@ struct TChartWindowFixture {
                                          {"Легенда", "CHART_LEGEND", "Ctrl+L", "Component.RunLegend", "", "2"},
                                          {"Заказы", "GRID", "F3", "Inner.GridWindow", "", "3"},
                                          {"Без точки", "GRID", "F4", "Broken", "", "4"}};
-        ini.WriteInteger("BUTTONS", "RecordCount", buttons.size());
-        for (int i = 0; i < buttons.size(); ++i) {
-            const QString s = QStringLiteral("BUTTONS_%1").arg(i);
-            const QStringList& b = buttons[i];
-            ini.WriteString(s, "Caption", b[0]);
-            ini.WriteString(s, "PicName", b[1]);
-            ini.WriteString(s, "HotKey", b[2]);
-            ini.WriteString(s, "ProcName", b[3]);
-            ini.WriteString(s, "Type", b[4]);
-            ini.WriteString(s, "Code", b[5]);
-        }
+        WriteButtonTable(ini, buttons);
         ini.WriteString("COMPONENT", "GRAPHTYPE", GraphTypeName(gtPoint));
         ini.WriteString("COMPONENT", "MARKTYPE", MarkTypeName(mtNone));
         // The drill-down passes the region of its record and the visible range of days.

@@ -1,6 +1,7 @@
 // The cube window over a SQLite data source: opened from its window file with its buttons, the
 // cube laid out from the default copy or the user's own, the layout written back when the window
 // goes, the saved-layout drop-down, named query parameters from the link, and a reload.
+#include "Platform/ButtonTableFixture.h"
 #include "Platform/CubeForm.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
@@ -50,17 +51,7 @@ struct TCubeWindowFixture {
                 {"Транспонировать", "CUBE_TRANSPOSE", "Ctrl+T", "Component.RunTranspose", "", "1"},
                 {"Предпочтение", "CUBE_PREFER", "F9", "Component.RunPrefer", "", "2"},
                 {"Обновить", "REFRESH", "F5", "Inner.ReloadWindow", "", "3"}};
-            ini.WriteInteger("BUTTONS", "RecordCount", buttons.size());
-            for (int i = 0; i < buttons.size(); ++i) {
-                const QString s = QStringLiteral("BUTTONS_%1").arg(i);
-                const QStringList& b = buttons[i];
-                ini.WriteString(s, "Caption", b[0]);
-                ini.WriteString(s, "PicName", b[1]);
-                ini.WriteString(s, "HotKey", b[2]);
-                ini.WriteString(s, "ProcName", b[3]);
-                ini.WriteString(s, "Type", b[4]);
-                ini.WriteString(s, "Code", b[5]);
-            }
+            WriteButtonTable(ini, buttons);
         }
     }
 
