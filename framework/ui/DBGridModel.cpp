@@ -92,6 +92,13 @@ void TDBGridModel::Reset()
         return;
     FInReset = true;
     beginResetModel();
+    EndReset();
+}
+
+// Ends a reset begun by Reset or HoldUpdates: columns, row count and cursor from the data set.
+void TDBGridModel::EndReset()
+{
+    FInReset = true;
     RebuildColumns();
     TDataSet* ds = DataSet();
     FRowCount = ds ? ds->ViewRowCount() : 0;
@@ -119,14 +126,7 @@ void TDBGridModel::ReleaseUpdates()
     if (!FHeld)
         return;
     FHeld = false;
-    FInReset = true;
-    RebuildColumns();
-    TDataSet* ds = DataSet();
-    FRowCount = ds ? ds->ViewRowCount() : 0;
-    FLastCursorRow = CursorRow();
-    endResetModel();
-    FInReset = false;
-    emit CursorMoved(FLastCursorRow);
+    EndReset();
 }
 
 // Brings the row count in line with the data set: rows fetched at the end are inserted; any other

@@ -69,6 +69,7 @@ private:
     void RebuildColumns();
     void SyncRows(bool resetOnChange);
     void Reset();
+    void EndReset();
     void HoldUpdates();
     void ReleaseUpdates();
     void CurrentRowChanged();
