@@ -22,7 +22,7 @@ bool KvMayObeyShutdown(const TKvMessage& AMessage)
 
 namespace {
 
-struct TFieldSpec {
+struct TMessageField {
     const char* Name;
     TFieldType Type;
     int Size;
@@ -31,7 +31,7 @@ struct TFieldSpec {
     const char* Column;
 };
 
-const TFieldSpec kFields[] = {
+const TMessageField kFields[] = {
     {"Code_Message", ftInteger, 0, true, nullptr, "CODE_MESSAGE"},
     {"Code_Importance", ftInteger, 0, true, nullptr, "CODE_IMPORTANCE"},
     {"Code_AimType", ftInteger, 0, true, nullptr, "CODE_AIMTYPE"},
@@ -92,10 +92,10 @@ TKvMessageSQLDialect* TKvCustomMessageAdapter::GetMessageSQLDialect()
 TClientDataSet* TKvCustomMessageAdapter::CreateMessagesDataSet()
 {
     auto* ds = new TClientDataSet(this);
-    for (const TFieldSpec& f : kFields)
+    for (const TMessageField& f : kFields)
         ds->FieldDefs().Add(QString::fromLatin1(f.Name), f.Type, f.Size, f.Required);
     ds->CreateDataSet();
-    for (const TFieldSpec& f : kFields) {
+    for (const TMessageField& f : kFields) {
         TField* field = ds->FieldByName(QString::fromLatin1(f.Name));
         field->SetRequired(f.Required);
         if (f.Label)
@@ -165,7 +165,7 @@ void TKvCustomMessageAdapter::ReadRows(TDataSet* ASource, QList<QVariantList>& A
             continue;
         ASeen.insert(code);
         QVariantList row;
-        for (const TFieldSpec& f : kFields) {
+        for (const TMessageField& f : kFields) {
             TField* src = ASource->FieldByName(QString::fromLatin1(f.Column));
             if (f.Type == ftBoolean)
                 row << QVariant(!src->IsNull() && src->AsInteger() == 1);

@@ -32,7 +32,7 @@ namespace {
 
 // ---- An in-memory source ----
 
-struct TFieldSpec {
+struct TFieldLine {
     QString Name;
     TFieldType Type = ftString;
     QString Switch;
@@ -42,10 +42,10 @@ struct TFieldSpec {
 };
 
 // A client-technology TABLE source over a fresh data set with one row.
-TKvMetaSource* MakeClientSource(QObject* AOwner, const QList<TFieldSpec>& AFields, bool AWithRow = true)
+TKvMetaSource* MakeClientSource(QObject* AOwner, const QList<TFieldLine>& AFields, bool AWithRow = true)
 {
     auto* ds = new TClientDataSet(AOwner);
-    for (const TFieldSpec& f : AFields)
+    for (const TFieldLine& f : AFields)
         if (f.Name != "<none>")
             ds->FieldDefs().Add(f.Name, f.Type, f.Type == ftString ? 60 : 0, f.Required);
     ds->CreateDataSet();
@@ -53,10 +53,10 @@ TKvMetaSource* MakeClientSource(QObject* AOwner, const QList<TFieldSpec>& AField
         ds->Open();
     if (AWithRow) {
         ds->Append();
-        for (const TFieldSpec& f : AFields)
+        for (const TFieldLine& f : AFields)
             if (f.Type == ftString && f.Name != "<none>" && !f.Required)
                 ds->FieldByName(f.Name)->SetAsString("v");
-        for (const TFieldSpec& f : AFields)
+        for (const TFieldLine& f : AFields)
             if (f.Required)
                 ds->FieldByName(f.Name)->SetAsString("r");
         ds->Post();
@@ -64,7 +64,7 @@ TKvMetaSource* MakeClientSource(QObject* AOwner, const QList<TFieldSpec>& AField
     auto* ms = new TKvMetaSource(AOwner);
     ms->MetaData()->DataTechnology = dtClient;
     ms->MetaData()->DataType = dtTable;
-    for (const TFieldSpec& f : AFields)
+    for (const TFieldLine& f : AFields)
         ms->MetaData()->MetaFields.AddMetaField(f.Name == "<none>" ? "MISSING" : f.Name, "Поле " + f.Name, f.Switch,
                                                 f.Order, f.Width);
     ms->SetClientDataSet(ds);
