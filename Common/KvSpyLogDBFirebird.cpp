@@ -1,6 +1,7 @@
 #include "Common/KvSpyLogDBFirebird.h"
 
 #include "Common/KvSpyLog.h"
+#include "Common/KvSqlLines.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSource.h"
@@ -10,16 +11,7 @@
 
 namespace {
 
-QString Sql(const char* AText)
-{
-    QString text = QString::fromUtf8(AText);
-    if (text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
-}
+const auto Sql = KvSqlLines;
 
 const char* kEditingResult = R"(
 SELECT
