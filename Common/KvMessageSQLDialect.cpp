@@ -1,18 +1,10 @@
 #include "Common/KvMessageSQLDialect.h"
 
+#include "Common/KvSqlLines.h"
+
 namespace {
 
-// Lines joined by CR LF, without one after the last.
-QString Sql(const char* AText)
-{
-    QString text = QString::fromUtf8(AText);
-    if (text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
-}
+const auto Sql = KvSqlLines;
 
 const char* kColumns = R"(
 SELECT

@@ -1,5 +1,40 @@
 #include "Common/KvSpyLogDB.h"
 
+#include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
+
+TDataSet* TKvSpyLogDB::GetEditingResult(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return OpenPeriodQuery(QStringLiteral("qryEditingResultAll"), QStringLiteral("qryEditingResultByDate"), ADateBegin,
+                           ADateEnd);
+}
+
+int TKvSpyLogDB::GetEditingCount(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return PeriodCount(QStringLiteral("qryEditingCountAll"), QStringLiteral("qryEditingCountByDate"), ADateBegin,
+                       ADateEnd);
+}
+
+TDataSet* TKvSpyLogDB::GetDeleteOrProcedureResult(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return OpenPeriodQuery(QStringLiteral("qryDelOrProcResultAll"), QStringLiteral("qryDelOrProcResultByDate"),
+                           ADateBegin, ADateEnd);
+}
+
+int TKvSpyLogDB::GetDeleteOrProcedureCount(TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    return PeriodCount(QStringLiteral("qryDelOrProcCountAll"), QStringLiteral("qryDelOrProcCountByDate"), ADateBegin,
+                       ADateEnd);
+}
+
+int TKvSpyLogDB::PeriodCount(const QString& AAll, const QString& AByDate, TDateTime ADateBegin, TDateTime ADateEnd)
+{
+    TDataSet* q = OpenPeriodQuery(AAll, AByDate, ADateBegin, ADateEnd);
+    const int count = q->FieldByName(QStringLiteral("REC_COUNT"))->AsInteger();
+    q->Close();
+    return count;
+}
+
 QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter)
 {
     QStringList result;

@@ -54,11 +54,11 @@ public:
     // DATA of the HISTORY row with that code; empty when there is none.
     virtual QString GetHistoryDataByCode(int ACode) = 0;
     // The closing events of record edits (all, or with BYDATE in the period), open.
-    virtual TDataSet* GetEditingResult(TDateTime ADateBegin, TDateTime ADateEnd) = 0;
-    virtual int GetEditingCount(TDateTime ADateBegin, TDateTime ADateEnd) = 0;
+    virtual TDataSet* GetEditingResult(TDateTime ADateBegin, TDateTime ADateEnd);
+    virtual int GetEditingCount(TDateTime ADateBegin, TDateTime ADateEnd);
     // The events "Inner.Delete" and "Inner.RunStoredProc" (all, or in the period), open.
-    virtual TDataSet* GetDeleteOrProcedureResult(TDateTime ADateBegin, TDateTime ADateEnd) = 0;
-    virtual int GetDeleteOrProcedureCount(TDateTime ADateBegin, TDateTime ADateEnd) = 0;
+    virtual TDataSet* GetDeleteOrProcedureResult(TDateTime ADateBegin, TDateTime ADateEnd);
+    virtual int GetDeleteOrProcedureCount(TDateTime ADateBegin, TDateTime ADateEnd);
     // One HISTORY row from an event read from the day file ALogFileName.
     virtual void WriteEvent(const QString& ALogFileName, const TKvLogEvent& AEvent) = 0;
     // One HISTORY row per row of a data set with the event columns (the recorder's table layout).
@@ -73,7 +73,17 @@ public:
     virtual void EmptyFieldValues() = 0;
     virtual void EmptyMethods() = 0;
 
+protected:
+    // The period statements behind the four operations above (named alike in every store): both
+    // the statement of all dates AAll and the one of a period AByDate are closed, then AByDate
+    // bound to the period when ADateBegin is above 0, else AAll, is opened and returned.
+    virtual TDataSet* OpenPeriodQuery(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,
+                                      TDateTime ADateEnd) = 0;
+
 private:
+    // REC_COUNT of a period count statement; the statement is closed.
+    int PeriodCount(const QString& AAll, const QString& AByDate, TDateTime ADateBegin, TDateTime ADateEnd);
+
     QString FLogFilePath;
     QString FRemotePath;
 };

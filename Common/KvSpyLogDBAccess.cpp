@@ -1,6 +1,7 @@
 #include "Common/KvSpyLogDBAccess.h"
 
 #include "Common/KvSpyLog.h"
+#include "Common/KvSpyLogDBParams.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/db/Field.h"
@@ -21,9 +22,7 @@ QString Lines(std::initializer_list<const char*> ALines)
     return list.join(QStringLiteral("\r\n"));
 }
 
-const QString HistoryColumns = Lines({"SELECT", "  CODE,", "  ACTIONNAME,", "  BYDATE,", "  BYTIME,", "  [USER],",
-                                      "  CODEWINDOW,", "  FORMCAPTION,", "  FORMINITCAPTION,", "  COMPUTERNAME,",
-                                      "  RUNNAME,", "  REMARK,", "  LOGFILENAME,", "  PICFILENAME,", "  DATA"});
+const QString HistoryColumns = KvSpyLogHistorySelect(QString(), QStringLiteral("[USER]"));
 const QString DelOrProcWhere =
     Lines({"WHERE ", "  (HISTORY.RUNNAME ='Inner.Delete' OR HISTORY.RUNNAME ='Inner.RunStoredProc')"});
 
@@ -36,11 +35,7 @@ const QHash<QString, QString>& Statements()
         {QStringLiteral("qryDeleteHistory"),
          Lines({"DELETE FROM HISTORY", "WHERE ByDate BETWEEN :ADateBegin AND :ADateEnd"})},
         {QStringLiteral("qryAddHistory"),
-         Lines({"INSERT INTO HISTORY (", "  ACTIONNAME,", "  BYDATE,", "  BYTIME,", "  [USER],", "  CODEWINDOW,",
-                "  FORMCAPTION,", "  FORMINITCAPTION,", "  COMPUTERNAME,", "  RUNNAME,", "  REMARK,", "  LOGFILENAME,",
-                "  PICFILENAME,", "  DATA)", "VALUES (", "  :ACTIONNAME,", "  :BYDATE,", "  :BYTIME,", "  :USER,",
-                "  :CODEWINDOW,", "  :FORMCAPTION,", "  :FORMINITCAPTION,", "  :COMPUTERNAME,", "  :RUNNAME,",
-                "  :REMARK,", "  :LOGFILENAME,", "  :PICFILENAME,", "  :DATA)"})},
+         KvSpyLogHistoryInsert(QStringLiteral("HISTORY"), QStringLiteral("[USER]"), QStringLiteral("USER"))},
         {QStringLiteral("qryAddMethodName"),
          Lines({"INSERT INTO METHOD_NAMES (", "  NAME_ENG,", "  NAME_RUS)", "VALUES (", "  :NAME_ENG,", "  :NAME_RUS)"})},
         {QStringLiteral("qryAddFieldValues"),
@@ -68,8 +63,6 @@ const QHash<QString, QString>& Statements()
     };
     return sql;
 }
-
-QString Cut50(const QString& AText) { return AText.left(50); }
 
 } // namespace
 
@@ -249,12 +242,7 @@ void TKvSpyLogDBAccess::AddFieldValues(int ACodeHistory, const QString& AFieldNa
                                        const QString& AFieldCaption)
 {
     TADOQuery* q = FDataModule->Query(QStringLiteral("qryAddFieldValues"));
-    q->ParamByName(QStringLiteral("CODE_HISTORY")).SetAsInteger(ACodeHistory);
-    q->ParamByName(QStringLiteral("FIELDNAME_FULL")).SetAsString(AFieldNameFull);
-    q->ParamByName(QStringLiteral("OLDVALUE")).SetAsString(AOldValue);
-    q->ParamByName(QStringLiteral("NEWVALUE")).SetAsString(ANewValue);
-    q->ParamByName(QStringLiteral("FIELDNAME")).SetAsString(AFieldName);
-    q->ParamByName(QStringLiteral("FIELDCAPTION")).SetAsString(AFieldCaption);
+    KvSpyLogBindFieldValues(q, ACodeHistory, AFieldNameFull, AOldValue, ANewValue, AFieldName, AFieldCaption);
     q->Prepare();
     q->ExecSQL();
 }
@@ -281,63 +269,17 @@ TDataSet* TKvSpyLogDBAccess::OpenPeriodQuery(const QString& AAll, const QString&
     TADOQuery* q = all;
     if (ADateBegin > 0) {
         q = byDate;
-        q->ParamByName(QStringLiteral("ADateBegin")).SetAsDate(ADateBegin);
-        q->ParamByName(QStringLiteral("ADateEnd")).SetAsDate(ADateEnd);
+        KvSpyLogBindPeriod(q, ADateBegin, ADateEnd);
     }
     q->Prepare();
     q->Open();
     return q;
 }
 
-int TKvSpyLogDBAccess::PeriodCount(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,
-                                   TDateTime ADateEnd)
-{
-    TDataSet* q = OpenPeriodQuery(AAll, AByDate, ADateBegin, ADateEnd);
-    const int count = q->FieldByName(QStringLiteral("REC_COUNT"))->AsInteger();
-    q->Close();
-    return count;
-}
-
-TDataSet* TKvSpyLogDBAccess::GetEditingResult(TDateTime ADateBegin, TDateTime ADateEnd)
-{
-    return OpenPeriodQuery(QStringLiteral("qryEditingResultAll"), QStringLiteral("qryEditingResultByDate"), ADateBegin,
-                           ADateEnd);
-}
-
-int TKvSpyLogDBAccess::GetEditingCount(TDateTime ADateBegin, TDateTime ADateEnd)
-{
-    return PeriodCount(QStringLiteral("qryEditingCountAll"), QStringLiteral("qryEditingCountByDate"), ADateBegin,
-                       ADateEnd);
-}
-
-TDataSet* TKvSpyLogDBAccess::GetDeleteOrProcedureResult(TDateTime ADateBegin, TDateTime ADateEnd)
-{
-    return OpenPeriodQuery(QStringLiteral("qryDelOrProcResultAll"), QStringLiteral("qryDelOrProcResultByDate"),
-                           ADateBegin, ADateEnd);
-}
-
-int TKvSpyLogDBAccess::GetDeleteOrProcedureCount(TDateTime ADateBegin, TDateTime ADateEnd)
-{
-    return PeriodCount(QStringLiteral("qryDelOrProcCountAll"), QStringLiteral("qryDelOrProcCountByDate"), ADateBegin,
-                       ADateEnd);
-}
-
 void TKvSpyLogDBAccess::WriteEvent(const QString& ALogFileName, const TKvLogEvent& AEvent)
 {
     TADOQuery* q = FDataModule->Query(QStringLiteral("qryAddHistory"));
-    q->ParamByName(QStringLiteral("ACTIONNAME")).SetAsString(Cut50(AEvent.ActionName));
-    q->ParamByName(QStringLiteral("BYDATE")).SetAsDate(AEvent.ByDate);
-    q->ParamByName(QStringLiteral("BYTIME")).SetAsTime(AEvent.ByTime);
-    q->ParamByName(QStringLiteral("USER")).SetAsString(AEvent.User);
-    q->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(AEvent.CodeWindow);
-    q->ParamByName(QStringLiteral("FORMCAPTION")).SetAsString(AEvent.FormCaption);
-    q->ParamByName(QStringLiteral("FORMINITCAPTION")).SetAsString(AEvent.FormInitCaption);
-    q->ParamByName(QStringLiteral("COMPUTERNAME")).SetAsString(AEvent.ComputerName);
-    q->ParamByName(QStringLiteral("RUNNAME")).SetAsString(AEvent.RunName);
-    q->ParamByName(QStringLiteral("REMARK")).SetAsString(Cut50(AEvent.Remark));
-    q->ParamByName(QStringLiteral("LOGFILENAME")).SetAsString(ALogFileName);
-    q->ParamByName(QStringLiteral("PICFILENAME")).SetAsString(LogFilePath() + AEvent.PicFileName);
-    q->ParamByName(QStringLiteral("DATA")).SetAsMemo(AEvent.Data);
+    KvSpyLogBindEvent(q, QStringLiteral("USER"), ALogFileName, LogFilePath(), AEvent);
     q->Prepare();
     q->ExecSQL();
 }
@@ -345,34 +287,9 @@ void TKvSpyLogDBAccess::WriteEvent(const QString& ALogFileName, const TKvLogEven
 void TKvSpyLogDBAccess::CopyEventsFromDataSet(TDataSet* ADataSet)
 {
     TADOQuery* q = FDataModule->Query(QStringLiteral("qryAddHistory"));
-    auto text = [ADataSet](const char* name) { return ADataSet->FieldByName(QString::fromLatin1(name))->AsString(); };
     ADataSet->First();
     while (!ADataSet->Eof()) {
-        TDateTime date = 0;
-        TDateTime time = 0;
-        TParam& byDate = q->ParamByName(QStringLiteral("BYDATE"));
-        TParam& byTime = q->ParamByName(QStringLiteral("BYTIME"));
-        if (TryStrToDate(text("BYDATE"), date))
-            byDate.SetAsDate(date);
-        else
-            byDate.Clear();
-        try {
-            time = StrToTime(text("BYTIME"));
-            byTime.SetAsTime(time);
-        } catch (const std::exception&) {
-            byTime.Clear();
-        }
-        q->ParamByName(QStringLiteral("ACTIONNAME")).SetAsString(Cut50(text("ACTIONNAME")));
-        q->ParamByName(QStringLiteral("USER")).SetAsString(text("USER"));
-        q->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(ADataSet->FieldByName(QStringLiteral("CODEWINDOW"))->AsInteger());
-        q->ParamByName(QStringLiteral("FORMCAPTION")).SetAsString(text("FORMCAPTION"));
-        q->ParamByName(QStringLiteral("FORMINITCAPTION")).SetAsString(text("FORMINITCAPTION"));
-        q->ParamByName(QStringLiteral("COMPUTERNAME")).SetAsString(text("COMPUTERNAME"));
-        q->ParamByName(QStringLiteral("RUNNAME")).SetAsString(text("RUNNAME"));
-        q->ParamByName(QStringLiteral("REMARK")).SetAsString(Cut50(text("REMARK")));
-        q->ParamByName(QStringLiteral("LOGFILENAME")).SetAsString(text("LOGFILENAME"));
-        q->ParamByName(QStringLiteral("PICFILENAME")).SetAsString(text("PICFILENAME"));
-        q->ParamByName(QStringLiteral("DATA")).SetAsMemo(text("DATA"));
+        KvSpyLogBindEventRow(q, QStringLiteral("USER"), ADataSet);
         q->Prepare();
         q->ExecSQL();
         ADataSet->Next();
@@ -382,8 +299,7 @@ void TKvSpyLogDBAccess::CopyEventsFromDataSet(TDataSet* ADataSet)
 void TKvSpyLogDBAccess::DeleteHistory(TDateTime ADateBegin, TDateTime ADateEnd)
 {
     TADOQuery* q = FDataModule->Query(QStringLiteral("qryDeleteHistory"));
-    q->ParamByName(QStringLiteral("ADateBegin")).SetAsDate(ADateBegin);
-    q->ParamByName(QStringLiteral("ADateEnd")).SetAsDate(ADateEnd);
+    KvSpyLogBindPeriod(q, ADateBegin, ADateEnd);
     q->Prepare();
     q->ExecSQL();
 }

@@ -1,6 +1,8 @@
 #include "Common/KvSpyLogDBFirebird.h"
 
 #include "Common/KvSpyLog.h"
+#include "Common/KvSpyLogDBParams.h"
+#include "Common/KvSqlLines.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSource.h"
@@ -10,57 +12,24 @@
 
 namespace {
 
-QString Sql(const char* AText)
+const auto Sql = KvSqlLines;
+
+// The history columns and where they come from: Sql(AFrom) after the column list.
+QString HistorySelect(const QString& APrefix, const char* AFrom)
 {
-    QString text = QString::fromUtf8(AText);
-    if (text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
+    return KvSpyLogHistorySelect(APrefix, QStringLiteral("ULVO_USER")) + QStringLiteral("\r\n") + Sql(AFrom);
 }
 
-const char* kEditingResult = R"(
-SELECT
-  CODE,
-  ACTIONNAME,
-  BYDATE,
-  BYTIME,
-  ULVO_USER,
-  CODEWINDOW,
-  FORMCAPTION,
-  FORMINITCAPTION,
-  COMPUTERNAME,
-  RUNNAME,
-  REMARK,
-  LOGFILENAME,
-  PICFILENAME,
-  DATA
+const QString kEditingResult = HistorySelect(QString(), R"(
 FROM
   ULVO_V_EDITING_RESULT
-)";
+)");
 
-const char* kDelOrProcResult = R"(
-SELECT
-  H.CODE,
-  H.ACTIONNAME,
-  H.BYDATE,
-  H.BYTIME,
-  H.ULVO_USER,
-  H.CODEWINDOW,
-  H.FORMCAPTION,
-  H.FORMINITCAPTION,
-  H.COMPUTERNAME,
-  H.RUNNAME,
-  H.REMARK,
-  H.LOGFILENAME,
-  H.PICFILENAME,
-  H.DATA
+const QString kDelOrProcResult = HistorySelect(QStringLiteral("H."), R"(
 FROM
   ULVO_HISTORY H
 WHERE (H.RUNNAME ='Inner.Delete' OR H.RUNNAME ='Inner.RunStoredProc')
-)";
+)");
 
 const char* kFieldValuesDetail = R"(
 SELECT 
@@ -83,36 +52,8 @@ const QHash<QString, QString>& Statements()
 DELETE FROM ULVO_HISTORY
 WHERE ByDate BETWEEN :ADateBegin AND :ADateEnd
 )")},
-        {QStringLiteral("qryAddHistory"), Sql(R"(
-INSERT INTO ULVO_HISTORY (
-  ACTIONNAME,
-  BYDATE,
-  BYTIME,
-  ULVO_USER,
-  CODEWINDOW,
-  FORMCAPTION,
-  FORMINITCAPTION,
-  COMPUTERNAME,
-  RUNNAME,
-  REMARK,
-  LOGFILENAME,
-  PICFILENAME,
-  DATA)
-VALUES (
-  :ACTIONNAME,
-  :BYDATE,
-  :BYTIME,
-  :ULVO_USER,
-  :CODEWINDOW,
-  :FORMCAPTION,
-  :FORMINITCAPTION,
-  :COMPUTERNAME,
-  :RUNNAME,
-  :REMARK,
-  :LOGFILENAME,
-  :PICFILENAME,
-  :DATA)
-)")},
+        {QStringLiteral("qryAddHistory"),
+         KvSpyLogHistoryInsert(QStringLiteral("ULVO_HISTORY"), QStringLiteral("ULVO_USER"), QStringLiteral("ULVO_USER"))},
         {QStringLiteral("qryAddMethodName"), Sql(R"(
 MERGE INTO ULVO_METHOD_NAMES M
 USING (
@@ -151,9 +92,9 @@ FROM
   ULVO_HISTORY
 WHERE CODE = :CODE
 )")},
-        {QStringLiteral("qryEditingResultAll"), Sql(kEditingResult)},
+        {QStringLiteral("qryEditingResultAll"), kEditingResult},
         {QStringLiteral("qryEditingResultByDate"),
-         Sql(kEditingResult) + QStringLiteral("\r\nWHERE BYDATE BETWEEN :ADateBegin AND :ADateEnd")},
+         kEditingResult + QStringLiteral("\r\nWHERE BYDATE BETWEEN :ADateBegin AND :ADateEnd")},
         {QStringLiteral("qryEditingCountAll"), Sql(R"(
 SELECT
   COUNT(*) AS REC_COUNT
@@ -167,9 +108,9 @@ FROM
   ULVO_V_EDITING_RESULT
 WHERE BYDATE BETWEEN :ADateBegin AND :ADateEnd
 )")},
-        {QStringLiteral("qryDelOrProcResultAll"), Sql(kDelOrProcResult)},
+        {QStringLiteral("qryDelOrProcResultAll"), kDelOrProcResult},
         {QStringLiteral("qryDelOrProcResultByDate"),
-         Sql(kDelOrProcResult) + QStringLiteral("\r\n  AND H.BYDATE BETWEEN :ADateBegin AND :ADateEnd")},
+         kDelOrProcResult + QStringLiteral("\r\n  AND H.BYDATE BETWEEN :ADateBegin AND :ADateEnd")},
         {QStringLiteral("qryDelOrProcCountAll"), Sql(R"(
 SELECT
   COUNT(*) AS REC_COUNT
@@ -281,8 +222,6 @@ ORDER BY H.CODE DESC
     };
     return texts;
 }
-
-QString Cut50(const QString& AText) { return AText.left(50); }
 
 const QString kFilterBegin = QStringLiteral("/* FILTER_BEGIN */");
 const QString kFilterEnd = QStringLiteral("/* FILTER_END */");
@@ -459,12 +398,7 @@ void TKvSpyLogDBFirebird::AddFieldValues(int ACodeHistory, const QString& AField
                                          const QString& AFieldCaption)
 {
     TIBQuery* q = Write(QStringLiteral("qryAddFieldValues"));
-    q->ParamByName(QStringLiteral("CODE_HISTORY")).SetAsInteger(ACodeHistory);
-    q->ParamByName(QStringLiteral("FIELDNAME_FULL")).SetAsString(AFieldNameFull);
-    q->ParamByName(QStringLiteral("OLDVALUE")).SetAsString(AOldValue);
-    q->ParamByName(QStringLiteral("NEWVALUE")).SetAsString(ANewValue);
-    q->ParamByName(QStringLiteral("FIELDNAME")).SetAsString(AFieldName);
-    q->ParamByName(QStringLiteral("FIELDCAPTION")).SetAsString(AFieldCaption);
+    KvSpyLogBindFieldValues(q, ACodeHistory, AFieldNameFull, AOldValue, ANewValue, AFieldName, AFieldCaption);
     q->ExecSQL();
 }
 
@@ -487,95 +421,25 @@ TDataSet* TKvSpyLogDBFirebird::OpenPeriodQuery(const QString& AAll, const QStrin
     FDataModule->Query(AByDate)->Close();
     TIBQuery* q = FDataModule->ReadQuery(ADateBegin > 0 ? AByDate : AAll);
     q->Prepare();
-    if (ADateBegin > 0) {
-        q->ParamByName(QStringLiteral("ADateBegin")).SetAsDate(ADateBegin);
-        q->ParamByName(QStringLiteral("ADateEnd")).SetAsDate(ADateEnd);
-    }
+    if (ADateBegin > 0)
+        KvSpyLogBindPeriod(q, ADateBegin, ADateEnd);
     q->Open();
     return q;
-}
-
-int TKvSpyLogDBFirebird::PeriodCount(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,
-                                     TDateTime ADateEnd)
-{
-    TDataSet* q = OpenPeriodQuery(AAll, AByDate, ADateBegin, ADateEnd);
-    const int count = q->FieldByName(QStringLiteral("REC_COUNT"))->AsInteger();
-    q->Close();
-    return count;
-}
-
-TDataSet* TKvSpyLogDBFirebird::GetEditingResult(TDateTime ADateBegin, TDateTime ADateEnd)
-{
-    return OpenPeriodQuery(QStringLiteral("qryEditingResultAll"), QStringLiteral("qryEditingResultByDate"), ADateBegin,
-                           ADateEnd);
-}
-
-int TKvSpyLogDBFirebird::GetEditingCount(TDateTime ADateBegin, TDateTime ADateEnd)
-{
-    return PeriodCount(QStringLiteral("qryEditingCountAll"), QStringLiteral("qryEditingCountByDate"), ADateBegin,
-                       ADateEnd);
-}
-
-TDataSet* TKvSpyLogDBFirebird::GetDeleteOrProcedureResult(TDateTime ADateBegin, TDateTime ADateEnd)
-{
-    return OpenPeriodQuery(QStringLiteral("qryDelOrProcResultAll"), QStringLiteral("qryDelOrProcResultByDate"),
-                           ADateBegin, ADateEnd);
-}
-
-int TKvSpyLogDBFirebird::GetDeleteOrProcedureCount(TDateTime ADateBegin, TDateTime ADateEnd)
-{
-    return PeriodCount(QStringLiteral("qryDelOrProcCountAll"), QStringLiteral("qryDelOrProcCountByDate"), ADateBegin,
-                       ADateEnd);
 }
 
 void TKvSpyLogDBFirebird::WriteEvent(const QString& ALogFileName, const TKvLogEvent& AEvent)
 {
     TIBQuery* q = Write(QStringLiteral("qryAddHistory"));
-    q->ParamByName(QStringLiteral("ACTIONNAME")).SetAsString(Cut50(AEvent.ActionName));
-    q->ParamByName(QStringLiteral("BYDATE")).SetAsDate(AEvent.ByDate);
-    q->ParamByName(QStringLiteral("BYTIME")).SetAsTime(AEvent.ByTime);
-    q->ParamByName(QStringLiteral("ULVO_USER")).SetAsString(AEvent.User);
-    q->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(AEvent.CodeWindow);
-    q->ParamByName(QStringLiteral("FORMCAPTION")).SetAsString(AEvent.FormCaption);
-    q->ParamByName(QStringLiteral("FORMINITCAPTION")).SetAsString(AEvent.FormInitCaption);
-    q->ParamByName(QStringLiteral("COMPUTERNAME")).SetAsString(AEvent.ComputerName);
-    q->ParamByName(QStringLiteral("RUNNAME")).SetAsString(AEvent.RunName);
-    q->ParamByName(QStringLiteral("REMARK")).SetAsString(Cut50(AEvent.Remark));
-    q->ParamByName(QStringLiteral("LOGFILENAME")).SetAsString(ALogFileName);
-    q->ParamByName(QStringLiteral("PICFILENAME")).SetAsString(LogFilePath() + AEvent.PicFileName);
-    q->ParamByName(QStringLiteral("DATA")).SetAsMemo(AEvent.Data);
+    KvSpyLogBindEvent(q, QStringLiteral("ULVO_USER"), ALogFileName, LogFilePath(), AEvent);
     q->ExecSQL();
 }
 
 void TKvSpyLogDBFirebird::CopyEventsFromDataSet(TDataSet* ADataSet)
 {
     TIBQuery* q = Write(QStringLiteral("qryAddHistory"));
-    auto text = [ADataSet](const char* name) { return ADataSet->FieldByName(QString::fromLatin1(name))->AsString(); };
     ADataSet->First();
     while (!ADataSet->Eof()) {
-        TParam& byDate = q->ParamByName(QStringLiteral("BYDATE"));
-        TParam& byTime = q->ParamByName(QStringLiteral("BYTIME"));
-        TDateTime date = 0;
-        if (TryStrToDate(text("BYDATE"), date))
-            byDate.SetAsDate(date);
-        else
-            byDate.Clear();
-        try {
-            byTime.SetAsTime(StrToTime(text("BYTIME")));
-        } catch (const std::exception&) {
-            byTime.Clear();
-        }
-        q->ParamByName(QStringLiteral("ACTIONNAME")).SetAsString(Cut50(text("ACTIONNAME")));
-        q->ParamByName(QStringLiteral("ULVO_USER")).SetAsString(text("USER"));
-        q->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(ADataSet->FieldByName(QStringLiteral("CODEWINDOW"))->AsInteger());
-        q->ParamByName(QStringLiteral("FORMCAPTION")).SetAsString(text("FORMCAPTION"));
-        q->ParamByName(QStringLiteral("FORMINITCAPTION")).SetAsString(text("FORMINITCAPTION"));
-        q->ParamByName(QStringLiteral("COMPUTERNAME")).SetAsString(text("COMPUTERNAME"));
-        q->ParamByName(QStringLiteral("RUNNAME")).SetAsString(text("RUNNAME"));
-        q->ParamByName(QStringLiteral("REMARK")).SetAsString(Cut50(text("REMARK")));
-        q->ParamByName(QStringLiteral("LOGFILENAME")).SetAsString(text("LOGFILENAME"));
-        q->ParamByName(QStringLiteral("PICFILENAME")).SetAsString(text("PICFILENAME"));
-        q->ParamByName(QStringLiteral("DATA")).SetAsMemo(text("DATA"));
+        KvSpyLogBindEventRow(q, QStringLiteral("ULVO_USER"), ADataSet);
         q->ExecSQL();
         ADataSet->Next();
     }
@@ -584,8 +448,7 @@ void TKvSpyLogDBFirebird::CopyEventsFromDataSet(TDataSet* ADataSet)
 void TKvSpyLogDBFirebird::DeleteHistory(TDateTime ADateBegin, TDateTime ADateEnd)
 {
     TIBQuery* q = Write(QStringLiteral("qryDeleteHistory"));
-    q->ParamByName(QStringLiteral("ADateBegin")).SetAsDate(ADateBegin);
-    q->ParamByName(QStringLiteral("ADateEnd")).SetAsDate(ADateEnd);
+    KvSpyLogBindPeriod(q, ADateBegin, ADateEnd);
     q->ExecSQL();
 }
 

@@ -80,10 +80,6 @@ public:
     void AddFieldValues(int ACodeHistory, const QString& AFieldNameFull, const QString& AOldValue,
                         const QString& ANewValue, const QString& AFieldName, const QString& AFieldCaption) override;
     QString GetHistoryDataByCode(int ACode) override;
-    TDataSet* GetEditingResult(TDateTime ADateBegin, TDateTime ADateEnd) override;
-    int GetEditingCount(TDateTime ADateBegin, TDateTime ADateEnd) override;
-    TDataSet* GetDeleteOrProcedureResult(TDateTime ADateBegin, TDateTime ADateEnd) override;
-    int GetDeleteOrProcedureCount(TDateTime ADateBegin, TDateTime ADateEnd) override;
     void WriteEvent(const QString& ALogFileName, const TKvLogEvent& AEvent) override;
     void CopyEventsFromDataSet(TDataSet* ADataSet) override;
     void DeleteHistory(TDateTime ADateBegin, TDateTime ADateEnd) override;
@@ -96,9 +92,11 @@ public:
     void EmptyFieldValues() override;
     void EmptyMethods() override;
 
+protected:
+    TDataSet* OpenPeriodQuery(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,
+                              TDateTime ADateEnd) override;
+
 private:
-    TDataSet* OpenPeriodQuery(const QString& AAll, const QString& AByDate, TDateTime ADateBegin, TDateTime ADateEnd);
-    int PeriodCount(const QString& AAll, const QString& AByDate, TDateTime ADateBegin, TDateTime ADateEnd);
     TIBQuery* Write(const QString& AName);
     void Exec(const QString& AName);
     TDataSet* OpenMasterDetail(const QString& AMaster, const QString& ADetail, int ACodeWindow);

@@ -1,6 +1,8 @@
 #include "Common/UlvoSecurityFirebird.h"
 
 #include "Common/KvAliasConnections.h"
+#include "Common/KvSqlLines.h"
+#include "Common/UlvoSecurityQueries.h"
 #include "framework/core/Exception.h"
 #include "framework/db/Field.h"
 #include "framework/db/firebird/IBDataSets.h"
@@ -8,39 +10,32 @@
 
 namespace {
 
-// A statement written over several lines; the lines end with CR LF.
-QString Sql(const char* AText)
+const auto Sql = KvSqlLines;
+
+// A user-role pair merged into ULVO_MATCH_USERS: added only when missing. ASource selects the pair
+// as CODE_USERS_DICT and CODE_ROLES_DICT.
+QString MergeUserRoleSql(const char* ASource)
 {
-    QString text = QString::fromUtf8(AText).trimmed();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
+    return QStringList{Sql(R"(
+MERGE INTO ULVO_MATCH_USERS
+USING (
+)"), Sql(ASource), Sql(R"(
+) S ON ULVO_MATCH_USERS.CODE_USERS_DICT = S.CODE_USERS_DICT
+   AND ULVO_MATCH_USERS.CODE_ROLES_DICT = S.CODE_ROLES_DICT
+WHEN NOT MATCHED THEN
+  INSERT (CODE_USERS_DICT, CODE_ROLES_DICT)
+  VALUES (S.CODE_USERS_DICT, S.CODE_ROLES_DICT)
+)")}.join(QStringLiteral("\r\n"));
 }
 
-enum TOp {
-    opAllUsers = 1, opActiveUsers, opAllUsersDoc, opAllRoles, opAllMatchUsers, opAllMatchMenuItems,
-    opAllMatchWindowButtons,
-    opAuthUser = 16, opUserById, opUserByName, opAddUser, opRenameUser, opSetEnableUser, opChangeUserPassword,
-    opDeleteUser, opUsersForRole, opRolesForUser, opRolesAvailable, opRoleById, opRoleByName, opAddRole, opRenameRole,
-    opDeleteRole, opIsEnableRoleForUser, opGrantRoleToUser, opGrantRoleToUserByNames, opRevokeRoleFromUser,
-    opGrantAllRolesToUser, opRevokeAllRolesFromUser, opRevokeRoleFromAllUsers, opGrantWindow, opRevokeWindow,
-    opRevokeAllWindows, opGrantButton, opRevokeButton, opRevokeAllButtons, opCopyRoles, opCopyWindows, opCopyButtons,
-    opMenuItems, opMenuItemsForRole, opIsMenuItemEnableForRole, opMatchMenuItems, opButtons, opMatchButtonsForUser,
-    opButtonsForRole, opMatchButtonsForWindow, opRolesForWindow, opRevokeWindowFromAll, opRevokeWindowButtonsFromAll,
-    opRevokeNonWindowButtons, opGrantWindowByName, opRolesForButton, opRevokeButtonFromAll, opGrantButtonByName,
-    opNextUserId = 100, opNextRoleId,
-};
+// The sequence queries, kept beside those of the interface's operations.
+enum { opNextUserId = 100, opNextRoleId };
 
 const QStringList kEmptyStatements{
     QStringLiteral("DELETE FROM ULVO_MATCH_BUTTONS"), QStringLiteral("DELETE FROM ULVO_MATCH_ITEMS"),
     QStringLiteral("DELETE FROM ULVO_MATCH_USERS"),   QStringLiteral("DELETE FROM ULVO_ROLES_DICT"),
     QStringLiteral("DELETE FROM ULVO_USERS_DICT"),
 };
-
-void Labels(TDataSet* ds)
-{
-    ds->FieldByName(QStringLiteral("CODE"))->SetDisplayLabel(QStringLiteral("Код"));
-    ds->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Наименование"));
-}
 
 } // namespace
 
@@ -95,46 +90,30 @@ TIBQuery* TFirebirdSecurityAdapter::ReadQuery(int AOperation, const QString& ASq
     return q;
 }
 
-void TFirebirdSecurityAdapter::Bind(TParams& AParams, TBinds ABinds)
-{
-    for (const auto& b : ABinds) {
-        TParam& p = AParams.ParamByName(QLatin1String(b.first));
-        if (b.second.typeId() == QMetaType::Int)
-            p.SetAsInteger(b.second.toInt());
-        else
-            p.SetAsString(b.second.toString());
-    }
-}
-
 TIBQuery* TFirebirdSecurityAdapter::OpenList(int AOperation, const QString& ASql, TBinds ABinds)
 {
     TIBQuery* q = ReadQuery(AOperation, ASql);
-    if (q->Active())
-        q->Close();
-    q->Prepare();
-    Bind(q->Params(), ABinds);
-    q->Open();
+    KvSecurityOpen(q, ABinds);
     return q;
 }
 
 void TFirebirdSecurityAdapter::Exec(int AOperation, const QString& ASql, TBinds ABinds)
 {
-    TIBQuery* q = Query(AOperation, ASql);
-    q->Prepare();
-    Bind(q->Params(), ABinds);
-    q->ExecSQL();
+    KvSecurityExec(Query(AOperation, ASql), ABinds);
 }
 
 bool TFirebirdSecurityAdapter::RowExists(int AOperation, const QString& ASql, TBinds ABinds)
 {
-    TIBQuery* q = OpenList(AOperation, ASql, ABinds);
-    bool result = false;
-    if (!q->Eof()) {
-        TField* f = q->FieldByName(QStringLiteral("ENABLE"));
-        result = !f->IsNull() && f->AsInteger() == 1;
-    }
-    q->Close();
-    return result;
+    return KvSecurityEnableIsOne(OpenList(AOperation, ASql, ABinds));
+}
+
+void TFirebirdSecurityAdapter::CopyGrants(int AOperation, const QString& ASql, bool AClear,
+                                          void (TFirebirdSecurityAdapter::*ARevokeAll)(int), TBinds ABinds, int ADest)
+{
+    Query(AOperation, ASql)->Prepare();
+    if (AClear)
+        (this->*ARevokeAll)(ADest);
+    Exec(AOperation, ASql, ABinds);
 }
 
 int TFirebirdSecurityAdapter::NextValue(int AOperation, const QString& ASql)
@@ -358,7 +337,7 @@ WHERE MU.CODE_ROLES_DICT = :CODE_ROLE
 ORDER BY U.NAME
 )"),
                            {{"CODE_ROLE", ARoleId}});
-    Labels(q);
+    KvSecurityCodeNameLabels(q);
     return q;
 }
 
@@ -374,7 +353,7 @@ WHERE MU.CODE_USERS_DICT = :CODE_USER
 ORDER BY R.NAME
 )"),
                            {{"CODE_USER", AUserId}});
-    Labels(q);
+    KvSecurityCodeNameLabels(q);
     return q;
 }
 
@@ -440,27 +419,18 @@ WHERE CODE_USERS_DICT = :CODE_USER
 
 void TFirebirdSecurityAdapter::GrantRoleToUser(int ACodeRole, int ACodeUser)
 {
-    Exec(opGrantRoleToUser, Sql(R"(
-MERGE INTO ULVO_MATCH_USERS
-USING (
+    Exec(opGrantRoleToUser, MergeUserRoleSql(R"(
   SELECT
     CAST(:CODE_USER AS BIGINT) AS CODE_USERS_DICT,
     CAST(:CODE_ROLE AS BIGINT) CODE_ROLES_DICT
   FROM RDB$DATABASE
-) S ON ULVO_MATCH_USERS.CODE_USERS_DICT = S.CODE_USERS_DICT
-   AND ULVO_MATCH_USERS.CODE_ROLES_DICT = S.CODE_ROLES_DICT
-WHEN NOT MATCHED THEN
-  INSERT (CODE_USERS_DICT, CODE_ROLES_DICT)
-  VALUES (S.CODE_USERS_DICT, S.CODE_ROLES_DICT)
 )"),
          {{"CODE_USER", ACodeUser}, {"CODE_ROLE", ACodeRole}});
 }
 
 void TFirebirdSecurityAdapter::GrantRoleToUserByNames(const QString& ARoleName, const QString& AUserName)
 {
-    Exec(opGrantRoleToUserByNames, Sql(R"(
-MERGE INTO ULVO_MATCH_USERS
-USING (
+    Exec(opGrantRoleToUserByNames, MergeUserRoleSql(R"(
   SELECT
     U.CODE AS CODE_USERS_DICT,
     R.CODE AS CODE_ROLES_DICT
@@ -468,11 +438,6 @@ USING (
     ULVO_USERS_DICT U
     CROSS JOIN ULVO_ROLES_DICT R
   WHERE U.NAME = :USER_NAME AND R.NAME = :ROLE_NAME
-) S ON ULVO_MATCH_USERS.CODE_USERS_DICT = S.CODE_USERS_DICT
-   AND ULVO_MATCH_USERS.CODE_ROLES_DICT = S.CODE_ROLES_DICT
-WHEN NOT MATCHED THEN
-  INSERT (CODE_USERS_DICT, CODE_ROLES_DICT)
-  VALUES (S.CODE_USERS_DICT, S.CODE_ROLES_DICT)
 )"),
          {{"USER_NAME", AUserName}, {"ROLE_NAME", ARoleName}});
 }
@@ -591,7 +556,7 @@ void TFirebirdSecurityAdapter::RevokeAllButtonsUsageForRole(int ACodeRole)
 
 void TFirebirdSecurityAdapter::CopyRolesForUser(int ACodeSourceUser, int ACodeDestUser, bool ADestRolesClear)
 {
-    const QString sql = Sql(R"(
+    CopyGrants(opCopyRoles, Sql(R"(
 MERGE INTO ULVO_MATCH_USERS MU
 USING (
   SELECT
@@ -603,16 +568,14 @@ USING (
 WHEN NOT MATCHED THEN
   INSERT (CODE_USERS_DICT, CODE_ROLES_DICT)
   VALUES (S.CODE_DEST_USER, S.CODE_ROLES_DICT)
-)");
-    Query(opCopyRoles, sql)->Prepare();
-    if (ADestRolesClear)
-        RevokeAllRolesFromUser(ACodeDestUser);
-    Exec(opCopyRoles, sql, {{"CODE_SOURCE_USER", ACodeSourceUser}, {"CODE_DEST_USER", ACodeDestUser}});
+)"),
+               ADestRolesClear, &TFirebirdSecurityAdapter::RevokeAllRolesFromUser,
+               {{"CODE_SOURCE_USER", ACodeSourceUser}, {"CODE_DEST_USER", ACodeDestUser}}, ACodeDestUser);
 }
 
 void TFirebirdSecurityAdapter::CopyWindowsForRole(int ACodeSourceRole, int ACodeDestRole, bool ADestWindowsClear)
 {
-    const QString sql = Sql(R"(
+    CopyGrants(opCopyWindows, Sql(R"(
 MERGE INTO ULVO_MATCH_ITEMS MI
 USING (
   SELECT
@@ -624,16 +587,14 @@ USING (
 WHEN NOT MATCHED THEN
   INSERT (CODE_ROLES_DICT, ITEM_CODE)
   VALUES (S.CODE_DEST_ROLE, S.ITEM_CODE)
-)");
-    Query(opCopyWindows, sql)->Prepare();
-    if (ADestWindowsClear)
-        RevokeAllWindowsUsageForRole(ACodeDestRole);
-    Exec(opCopyWindows, sql, {{"CODE_SOURCE_ROLE", ACodeSourceRole}, {"CODE_DEST_ROLE", ACodeDestRole}});
+)"),
+               ADestWindowsClear, &TFirebirdSecurityAdapter::RevokeAllWindowsUsageForRole,
+               {{"CODE_SOURCE_ROLE", ACodeSourceRole}, {"CODE_DEST_ROLE", ACodeDestRole}}, ACodeDestRole);
 }
 
 void TFirebirdSecurityAdapter::CopyButtonsForRole(int ACodeSourceRole, int ACodeDestRole, bool ADestButtonsClear)
 {
-    const QString sql = Sql(R"(
+    CopyGrants(opCopyButtons, Sql(R"(
 MERGE INTO ULVO_MATCH_BUTTONS MB
 USING (
   SELECT
@@ -646,11 +607,9 @@ USING (
 WHEN NOT MATCHED THEN
   INSERT (CODE_ROLES_DICT, ITEM_CODE, BUTTON_CODE)
   VALUES (S.CODE_DEST_ROLE, S.ITEM_CODE, S.BUTTON_CODE)
-)");
-    Query(opCopyButtons, sql)->Prepare();
-    if (ADestButtonsClear)
-        RevokeAllButtonsUsageForRole(ACodeDestRole);
-    Exec(opCopyButtons, sql, {{"CODE_SOURCE_ROLE", ACodeSourceRole}, {"CODE_DEST_ROLE", ACodeDestRole}});
+)"),
+               ADestButtonsClear, &TFirebirdSecurityAdapter::RevokeAllButtonsUsageForRole,
+               {{"CODE_SOURCE_ROLE", ACodeSourceRole}, {"CODE_DEST_ROLE", ACodeDestRole}}, ACodeDestRole);
 }
 
 // ---- what is granted ----

@@ -20,7 +20,6 @@
 class TIBDatabase;
 class TIBTransaction;
 class TIBQuery;
-class TParams;
 
 inline const QString KvFirebirdSecurityWrongTypeText =
     QStringLiteral("Тип соединения с именем %1 не подходит для плагина безопасности Firebird");
@@ -39,13 +38,7 @@ public:
     int NextUserId();
     int NextRoleId();
 
-    TDataSet* GetAllUsers() override;
-    TDataSet* GetActiveUsers() override;
-    TDataSet* GetAllUsersDoc() override;
-    TDataSet* GetAllRoles() override;
-    TDataSet* GetAllMatchUsers() override;
-    TDataSet* GetAllMatchMenuItems() override;
-    TDataSet* GetAllMatchWindowButtons() override;
+    KV_SECURITY_STORE_OPERATIONS
     bool GetEnabled() override { return !ConnectionAlias().isEmpty(); }
     bool GetIsNeedLockWrite() override { return false; }
     // Binds the database to the connection of ConnectionAlias: "Соединение с именем %s не
@@ -57,54 +50,6 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
-    bool AuthUser(const QString& AUser, const QString& APassword) override;
-    TDataSet* GetUserById(int ACodeUser) override;
-    TDataSet* GetUserByName(const QString& AUserName) override;
-    int AddUser(const QString& AUserName, bool AEnable, const QString& APassword) override;
-    void RenameUser(int ACodeUser, const QString& ANewUserName) override;
-    void SetEnableUser(int ACodeUser, bool AEnable) override;
-    void ChangeUserPassword(int ACodeUser, const QString& ANewPassword) override;
-    void DeleteUser(int ACodeUser) override;
-    TDataSet* GetUsersForRole(int ARoleId) override;
-    TDataSet* GetRolesForUser(int AUserId) override;
-    TDataSet* GetRolesAvailable(int AUserId) override;
-    TDataSet* GetRoleById(int ACodeRole) override;
-    TDataSet* GetRoleByName(const QString& ARoleName) override;
-    int AddRole(const QString& ARoleName) override;
-    void RenameRole(int ACodeRole, const QString& ANewRoleName) override;
-    void DeleteRole(int ACodeRole) override;
-    bool IsEnableRoleForUser(int ACodeUser, int ACodeRole) override;
-    void GrantRoleToUser(int ACodeRole, int ACodeUser) override;
-    void GrantRoleToUserByNames(const QString& ARoleName, const QString& AUserName) override;
-    void RevokeRoleFromUser(int ACodeRole, int ACodeUser) override;
-    void GrantAllRolesToUser(int ACodeUser) override;
-    void RevokeAllRolesFromUser(int ACodeUser) override;
-    void RevokeRoleFromAllUsers(int ACodeRole) override;
-    void GrantWindowUsageToRole(int AWindowId, int ACodeRole) override;
-    void RevokeWindowUsageFromRole(int AWindowId, int ACodeRole) override;
-    void RevokeAllWindowsUsageForRole(int ACodeRole) override;
-    void GrantButtonUsageToRole(int AWindowId, int AButtonId, int ACodeRole) override;
-    void RevokeButtonUsageFromRole(int AWindowId, int AButtonId, int ACodeRole) override;
-    void RevokeAllButtonsUsageForRole(int ACodeRole) override;
-    void CopyRolesForUser(int ACodeSourceUser, int ACodeDestUser, bool ADestRolesClear) override;
-    void CopyWindowsForRole(int ACodeSourceRole, int ACodeDestRole, bool ADestWindowsClear) override;
-    void CopyButtonsForRole(int ACodeSourceRole, int ACodeDestRole, bool ADestButtonsClear) override;
-    TDataSet* GetMenuItems(int AUserId) override;
-    TDataSet* GetMenuItemsForRole(int ARoleId) override;
-    bool IsMenuItemEnableForRole(int ACodeItem, int ACodeRole) override;
-    TDataSet* GetMatchMenuItems() override;
-    TDataSet* GetButtons(int AUserId, int ACode_Item) override;
-    TDataSet* GetMatchButtonsForUser(int AUserId) override;
-    TDataSet* GetButtonsForRole(int ARoleId, int ACode_Item) override;
-    TDataSet* GetMatchButtonsForWindow(int ACode_Item) override;
-    TDataSet* GetRolesForWindow(int AWindowId) override;
-    void RevokeUsageWindowFromAllRoles(int AWindowId) override;
-    void RevokeUsageAllButtonsByWindowFromAllRoles(int AWindowId) override;
-    void RevokeNonWindowButtonsFromAllRoles(int AWindowId) override;
-    void GrantWindowUsageToRoleByName(int AWindowId, const QString& ARoleName) override;
-    TDataSet* GetRolesForButton(int AWindowId, int AButtonId) override;
-    void RevokeUsageButtonFromAllRoles(int AWindowId, int AButtonId) override;
-    void GrantButtonUsageToRoleByName(int AWindowId, int AButtonId, const QString& ARoleName) override;
     // Deletes every grant, role and user in one transaction; a failure rolls back and raises.
     void EmptyRoles(const QString& AFilePath) override;
 
@@ -118,7 +63,10 @@ private:
     void Exec(int AOperation, const QString& ASql, TBinds ABinds);
     bool RowExists(int AOperation, const QString& ASql, TBinds ABinds);
     int NextValue(int AOperation, const QString& ASql);
-    static void Bind(TParams& AParams, TBinds ABinds);
+    // A copy: its statement is prepared first, then the destination's grants are cleared when
+    // AClear (by ARevokeAll with ADest), then it runs with the two codes.
+    void CopyGrants(int AOperation, const QString& ASql, bool AClear, void (TFirebirdSecurityAdapter::*ARevokeAll)(int),
+                    TBinds ABinds, int ADest);
 
     TIBDatabase* FConnection;
     TIBTransaction* FReadTransaction;

@@ -1,5 +1,6 @@
 #include "Common/UlvoSecurityMSAccess.h"
 
+#include "Common/UlvoSecurityQueries.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/Field.h"
@@ -65,19 +66,6 @@ const QStringList kCreateStatements{
     QStringLiteral("CREATE INDEX MATCH_BUTTONS_ROLE ON MATCH_BUTTONS (CODE_ROLES_DICT, ITEM_CODE)"),
 };
 
-// Operation numbers of the storage interface, the keys of the kept queries.
-enum TOp {
-    opAllUsers = 1, opActiveUsers, opAllUsersDoc, opAllRoles, opAllMatchUsers, opAllMatchMenuItems,
-    opAllMatchWindowButtons,
-    opUserById = 17, opUserByName, opAddUser, opRenameUser, opSetEnableUser, opChangeUserPassword, opDeleteUser,
-    opUsersForRole, opRolesForUser, opRolesAvailable, opRoleById, opRoleByName, opAddRole, opRenameRole, opDeleteRole,
-    opIsEnableRoleForUser, opGrantRoleToUser, opGrantRoleToUserByNames, opRevokeRoleFromUser, opGrantAllRolesToUser,
-    opRevokeAllRolesFromUser, opRevokeRoleFromAllUsers, opGrantWindow, opRevokeWindow, opRevokeAllWindows,
-    opGrantButton, opRevokeButton, opRevokeAllButtons, opCopyRoles, opCopyWindows, opCopyButtons, opMenuItems,
-    opMenuItemsForRole, opIsMenuItemEnableForRole, opMatchMenuItems, opButtons, opMatchButtonsForUser,
-    opButtonsForRole, opMatchButtonsForWindow, opRolesForWindow, opRevokeWindowFromAll, opRevokeWindowButtonsFromAll,
-    opRevokeNonWindowButtons, opGrantWindowByName, opRolesForButton, opRevokeButtonFromAll, opGrantButtonByName,
-};
 
 int FirstCode(TDataSet* ds)
 {
@@ -153,46 +141,21 @@ TADOQuery* TMSAccessSecurityAdapter::Query(int AOperation, const QString& ASql)
     return q;
 }
 
-void TMSAccessSecurityAdapter::Bind(TParams& AParams, TBinds ABinds)
-{
-    for (const auto& b : ABinds) {
-        TParam& p = AParams.ParamByName(QLatin1String(b.first));
-        if (b.second.typeId() == QMetaType::Int)
-            p.SetAsInteger(b.second.toInt());
-        else
-            p.SetAsString(b.second.toString());
-    }
-}
-
 TADOQuery* TMSAccessSecurityAdapter::OpenList(int AOperation, const QString& ASql, TBinds ABinds)
 {
     TADOQuery* q = Query(AOperation, ASql);
-    if (q->Active())
-        q->Close();
-    q->Prepare();
-    Bind(q->Params(), ABinds);
-    q->Open();
+    KvSecurityOpen(q, ABinds);
     return q;
 }
 
 void TMSAccessSecurityAdapter::Exec(int AOperation, const QString& ASql, TBinds ABinds)
 {
-    TADOQuery* q = Query(AOperation, ASql);
-    q->Prepare();
-    Bind(q->Params(), ABinds);
-    q->ExecSQL();
+    KvSecurityExec(Query(AOperation, ASql), ABinds);
 }
 
 bool TMSAccessSecurityAdapter::MaxEnableIsOne(int AOperation, const QString& ASql, TBinds ABinds)
 {
-    TADOQuery* q = OpenList(AOperation, ASql, ABinds);
-    bool result = false;
-    if (!q->Eof()) {
-        TField* f = q->FieldByName(QStringLiteral("ENABLE"));
-        result = !f->IsNull() && f->AsInteger() == 1;
-    }
-    q->Close();
-    return result;
+    return KvSecurityEnableIsOne(OpenList(AOperation, ASql, ABinds));
 }
 
 // ---- lists without arguments ----
@@ -349,8 +312,7 @@ TDataSet* TMSAccessSecurityAdapter::GetUsersForRole(int ARoleId)
                                            "USERS_DICT ON USERS_DICT.CODE = MATCH_USERS.CODE_USERS_DICT WHERE "
                                            "MATCH_USERS.CODE_ROLES_DICT = :CODE_ROLE ORDER BY USERS_DICT.NAME"),
                             {{"CODE_ROLE", ARoleId}});
-    q->FieldByName(QStringLiteral("CODE"))->SetDisplayLabel(QStringLiteral("Код"));
-    q->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Наименование"));
+    KvSecurityCodeNameLabels(q);
     return q;
 }
 
@@ -362,8 +324,7 @@ TDataSet* TMSAccessSecurityAdapter::GetRolesForUser(int AUserId)
                                            "MATCH_USERS.CODE_ROLES_DICT WHERE MATCH_USERS.CODE_USERS_DICT = :CODE_USER "
                                            "ORDER BY ROLES_DICT.NAME"),
                             {{"CODE_USER", AUserId}});
-    q->FieldByName(QStringLiteral("CODE"))->SetDisplayLabel(QStringLiteral("Код"));
-    q->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Наименование"));
+    KvSecurityCodeNameLabels(q);
     TField* enable = q->FieldByName(QStringLiteral("ENABLE"));
     enable->SetDisplayLabel(QStringLiteral("Вкл./Выкл."));
     enable->SetVisible(false);

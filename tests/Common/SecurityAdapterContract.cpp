@@ -260,6 +260,12 @@ void TSecurityAdapterContract::userRoleGrantsAndRevocations()
     A()->GrantRoleToUser(r2, u);
     A()->GrantRoleToUser(r1, v);
     QVERIFY(A()->IsEnableRoleForUser(u, r1));
+    // The editor's grids show the code and name columns of both lists with captions.
+    for (TDataSet* list : {A()->GetRolesForUser(u), A()->GetUsersForRole(r1)}) {
+        QCOMPARE(list->FieldByName(QStringLiteral("CODE"))->DisplayLabel(), QStringLiteral("Код"));
+        QCOMPARE(list->FieldByName(QStringLiteral("NAME"))->DisplayLabel(), QStringLiteral("Наименование"));
+        list->Close();
+    }
     QCOMPARE(KvColumnStrings(A()->GetRolesForUser(u), QStringLiteral("NAME")),
              (QStringList{QStringLiteral("A-role"), QStringLiteral("B-role")}));
     QCOMPARE(KvColumnStrings(A()->GetUsersForRole(r1), QStringLiteral("NAME")),

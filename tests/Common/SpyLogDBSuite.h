@@ -4,6 +4,7 @@
 // names of its tables and user column. Each check starts from an empty store.
 #include "Common/KvSpyLog.h"
 #include "Common/KvSpyLogDB.h"
+#include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
@@ -51,6 +52,15 @@ struct TSpyLogDBSuite {
         return rows.isEmpty() ? -1 : rows.first().value(0).toInt();
     }
 
+    // The written events, oldest first: ACTIONNAME, REMARK, user, COMPUTERNAME, CODEWINDOW,
+    // FORMCAPTION, FORMINITCAPTION, RUNNAME, LOGFILENAME, PICFILENAME, DATA.
+    QList<QStringList> EventRows(TKvSpyLogDB* db)
+    {
+        return Select(db, QStringLiteral("SELECT ACTIONNAME, REMARK, %1, COMPUTERNAME, CODEWINDOW, FORMCAPTION, "
+                                         "FORMINITCAPTION, RUNNAME, LOGFILENAME, PICFILENAME, DATA FROM %2 ORDER BY CODE")
+                              .arg(UserColumn, History));
+    }
+
     // Rows written from events come back with their fields; the long texts are cut to 50; the
     // picture path gets the log folder in front.
     void WriteEventAndPeriods()
@@ -71,10 +81,7 @@ struct TSpyLogDBSuite {
                                                           d3, 7, QStringLiteral("ID|Код=3")));
         db->Commit();
 
-        const auto rows = Select(db.get(), QStringLiteral("SELECT ACTIONNAME, REMARK, %1, COMPUTERNAME, CODEWINDOW, "
-                                                          "FORMCAPTION, FORMINITCAPTION, RUNNAME, LOGFILENAME, PICFILENAME, DATA "
-                                                          "FROM %2 ORDER BY CODE")
-                                                .arg(UserColumn, History));
+        const auto rows = EventRows(db.get());
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[0][0], QString(50, QLatin1Char('A')));
         QCOMPARE(rows[1][1], QString(50, QLatin1Char('r')));
@@ -157,6 +164,43 @@ struct TSpyLogDBSuite {
         db->EmptyFieldValues();
         QCOMPARE(Count(db.get(), MethodNames), 0);
         QCOMPARE(Count(db.get(), FieldValues), 0);
+        db->Disconnect();
+    }
+
+    // Rows of the recorder's table go in as events: dates and times are read from their text (one
+    // that does not read is stored as NULL), the long texts are cut to 50, the picture path is kept.
+    void CopyEvents()
+    {
+        std::unique_ptr<TKvSpyLogDB> db(Create());
+        db->SetLogFilePath(QStringLiteral("/srv/log/"));
+        TClientDataSet table;
+        for (const char* name : {"ACTIONNAME", "BYDATE", "BYTIME", "USER", "FORMCAPTION", "FORMINITCAPTION",
+                                 "COMPUTERNAME", "RUNNAME", "REMARK", "LOGFILENAME", "PICFILENAME", "DATA"})
+            table.FieldDefs().Add(QString::fromLatin1(name), ftString, 100);
+        table.FieldDefs().Add(QStringLiteral("CODEWINDOW"), ftInteger, 0);
+        table.CreateDataSet();
+        const TDateTime day = EncodeDate(2024, 1, 15);
+        table.AppendRecord({QString(60, QLatin1Char('A')), DateToStr(day), QStringLiteral("10:30:00"),
+                            QStringLiteral("Иванов"), QStringLiteral("Склады"), QStringLiteral("Справочник складов"),
+                            QStringLiteral("WS-01"), QStringLiteral("Inner.Delete"), QString(70, QLatin1Char('r')),
+                            QStringLiteral("a.log"), QStringLiteral("Иванов\\1.jpg"), QStringLiteral("ID|Код=1"), 7});
+        table.AppendRecord({QStringLiteral("Окно"), QStringLiteral("не дата"), QStringLiteral("не время"),
+                            QStringLiteral("Петров"), QString(), QString(), QStringLiteral("WS-02"),
+                            QStringLiteral("ShowWindow"), QString(), QStringLiteral("b.log"), QString(), QString(), -1});
+        db->StartTransaction();
+        db->CopyEventsFromDataSet(&table);
+        db->Commit();
+
+        const auto rows = EventRows(db.get());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0], (QStringList{QString(50, QLatin1Char('A')), QString(50, QLatin1Char('r')), QStringLiteral("Иванов"),
+                                       QStringLiteral("WS-01"), QStringLiteral("7"), QStringLiteral("Склады"),
+                                       QStringLiteral("Справочник складов"), QStringLiteral("Inner.Delete"),
+                                       QStringLiteral("a.log"), QStringLiteral("Иванов\\1.jpg"), QStringLiteral("ID|Код=1")}));
+        QCOMPARE(rows[1][2], QStringLiteral("Петров"));
+        QCOMPARE(rows[1][4], QStringLiteral("-1"));
+        QCOMPARE(Count(db.get(), History, QStringLiteral("BYDATE IS NULL AND BYTIME IS NULL")), 1);
+        QCOMPARE(db->GetDeleteOrProcedureCount(day, day), 1);
         db->Disconnect();
     }
 

@@ -509,6 +509,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         suite.FieldValuesAndMethods();
+        if (QTest::currentTestFailed())
+            return;
+        suite.CopyEvents();
     }
     void accessLoader()
     {

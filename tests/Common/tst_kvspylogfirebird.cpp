@@ -111,6 +111,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         suite.FieldValuesAndMethods();
+        if (QTest::currentTestFailed())
+            return;
+        suite.CopyEvents();
     }
 
     void loader()

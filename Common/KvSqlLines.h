@@ -1,0 +1,7 @@
+#pragma once
+// Statements written over several lines in raw strings.
+#include <QString>
+
+// The text with its lines ending in CR LF: a line break right after the opening and right before
+// the closing of the raw string is dropped, so there is none after the last line.
+QString KvSqlLines(const char* AText);
