@@ -4,6 +4,7 @@
 #include "Common/KvSpyLogDB.h"
 #include "Common/KvSpyPreview.h"
 #include "Common/KvSpyScreen.h"
+#include "Common/KvSqlLines.h"
 #include "Common/UlvoApplication.h"
 #include "foundation/KvStatusBarProgress.h"
 #include "foundation/ShadowLoad.h"
@@ -29,13 +30,7 @@
 
 namespace {
 
-QString Lines(std::initializer_list<const char*> ALines)
-{
-    QStringList list;
-    for (const char* line : ALines)
-        list << QString::fromUtf8(line);
-    return list.join(QStringLiteral("\r\n"));
-}
+const auto Lines = KvSqlJoinLines;
 
 QTableView* MakeGrid(QWidget* AParent, const QString& AName)
 {

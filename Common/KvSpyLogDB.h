@@ -88,6 +88,21 @@ private:
     QString FRemotePath;
 };
 
+// The declarations of the writing operations and of the read by code in a store that implements
+// them all.
+#define KV_SPY_LOG_DB_STORE_OPERATIONS                                                                    \
+    void AddMethod(const QString& AMethodNameEng, const QString& AMethodNameRus) override;                \
+    void AddFieldValues(int ACodeHistory, const QString& AFieldNameFull, const QString& AOldValue,        \
+                        const QString& ANewValue, const QString& AFieldName, const QString& AFieldCaption) \
+        override;                                                                                         \
+    QString GetHistoryDataByCode(int ACode) override;                                                     \
+    void WriteEvent(const QString& ALogFileName, const TKvLogEvent& AEvent) override;                     \
+    void CopyEventsFromDataSet(TDataSet* ADataSet) override;                                              \
+    void DeleteHistory(TDateTime ADateBegin, TDateTime ADateEnd) override;                                \
+    void EmptyHistory() override;                                                                         \
+    void EmptyFieldValues() override;                                                                     \
+    void EmptyMethods() override;
+
 // The key names or values of a record history: pieces split at ADelimiter and at line breaks,
 // empty pieces dropped, a piece in single or double quotes kept whole (without its quotes).
 QStringList KvSplitKeyText(const QString& AText, QChar ADelimiter);

@@ -2,6 +2,7 @@
 
 #include "Common/KvSpyLog.h"
 #include "Common/KvSpyLogDBParams.h"
+#include "Common/KvSqlLines.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/db/Field.h"
@@ -14,13 +15,7 @@
 
 namespace {
 
-QString Lines(std::initializer_list<const char*> ALines)
-{
-    QStringList list;
-    for (const char* line : ALines)
-        list << QString::fromUtf8(line);
-    return list.join(QStringLiteral("\r\n"));
-}
+const auto Lines = KvSqlJoinLines;
 
 const QString HistoryColumns = KvSpyLogHistorySelect(QString(), QStringLiteral("[USER]"));
 const QString DelOrProcWhere =

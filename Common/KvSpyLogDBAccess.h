@@ -59,19 +59,10 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
-    void AddMethod(const QString& AMethodNameEng, const QString& AMethodNameRus) override;
-    void AddFieldValues(int ACodeHistory, const QString& AFieldNameFull, const QString& AOldValue,
-                        const QString& ANewValue, const QString& AFieldName, const QString& AFieldCaption) override;
-    QString GetHistoryDataByCode(int ACode) override;
-    void WriteEvent(const QString& ALogFileName, const TKvLogEvent& AEvent) override;
-    void CopyEventsFromDataSet(TDataSet* ADataSet) override;
-    void DeleteHistory(TDateTime ADateBegin, TDateTime ADateEnd) override;
+    KV_SPY_LOG_DB_STORE_OPERATIONS
     TDataSet* GetWindowAddOrEditHistory(int, const QString&, const QString&) override { return nullptr; }
     TDataSet* GetWindowDeleteHistory(int) override { return nullptr; }
     TDataSet* GetWindowSPCallHistory(int) override { return nullptr; }
-    void EmptyHistory() override;
-    void EmptyFieldValues() override;
-    void EmptyMethods() override;
 
 protected:
     TDataSet* OpenPeriodQuery(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,

@@ -14,33 +14,53 @@ namespace {
 
 const auto Sql = KvSqlLines;
 
-// The history columns and where they come from: Sql(AFrom) after the column list.
-QString HistorySelect(const QString& APrefix, const char* AFrom)
-{
-    return KvSpyLogHistorySelect(APrefix, QStringLiteral("ULVO_USER")) + QStringLiteral("\r\n") + Sql(AFrom);
-}
+const QString kCrLf = QStringLiteral("\r\n");
 
-const QString kEditingResult = HistorySelect(QString(), R"(
+// Where the events of the two period reports come from, and how a period narrows them.
+const QString kEditingFrom = Sql(R"(
 FROM
   ULVO_V_EDITING_RESULT
 )");
-
-const QString kDelOrProcResult = HistorySelect(QStringLiteral("H."), R"(
+const QString kDelOrProcFrom = Sql(R"(
 FROM
   ULVO_HISTORY H
 WHERE (H.RUNNAME ='Inner.Delete' OR H.RUNNAME ='Inner.RunStoredProc')
 )");
+const QString kWherePeriod = QStringLiteral("\r\nWHERE BYDATE BETWEEN :ADateBegin AND :ADateEnd");
+const QString kAndPeriod = QStringLiteral("\r\n  AND H.BYDATE BETWEEN :ADateBegin AND :ADateEnd");
+const QString kCount = QStringLiteral("SELECT\r\n  COUNT(*) AS REC_COUNT\r\n");
 
-const char* kFieldValuesDetail = R"(
+const QString kEditingResult = KvSpyLogHistorySelect(QString(), QStringLiteral("ULVO_USER")) + kCrLf + kEditingFrom;
+const QString kDelOrProcResult =
+    KvSpyLogHistorySelect(QStringLiteral("H."), QStringLiteral("ULVO_USER")) + kCrLf + kDelOrProcFrom;
+
+// The field values of the current history row (the detail of the history window's lists).
+const QString kFieldValuesColumns = Sql(R"(
 SELECT 
    FIELDVALUES.CODE_HISTORY, 
    FIELDVALUES.FIELDCAPTION, 
    FIELDVALUES.OLDVALUE, 
    FIELDVALUES.NEWVALUE
+)");
+const QString kFieldValuesOfHistory = Sql(R"(
 FROM ULVO_FIELDVALUES FIELDVALUES
 WHERE 
    FIELDVALUES.CODE_HISTORY = :CODE
-)";
+)");
+const QString kFieldValuesDetail = kFieldValuesColumns + kCrLf + kFieldValuesOfHistory;
+
+// The columns of the window's record and procedure histories.
+const QString kWindowHistoryColumns = Sql(R"(
+   H.CODE,
+   H.CODEWINDOW,
+   H.BYDATE,
+   H.BYTIME,
+   H.ULVO_USER,
+   H.COMPUTERNAME,
+   H.ACTIONNAME,
+   H.FORMCAPTION,
+   H.PICFILENAME
+)");
 
 const QHash<QString, QString>& Statements()
 {
@@ -93,40 +113,13 @@ FROM
 WHERE CODE = :CODE
 )")},
         {QStringLiteral("qryEditingResultAll"), kEditingResult},
-        {QStringLiteral("qryEditingResultByDate"),
-         kEditingResult + QStringLiteral("\r\nWHERE BYDATE BETWEEN :ADateBegin AND :ADateEnd")},
-        {QStringLiteral("qryEditingCountAll"), Sql(R"(
-SELECT
-  COUNT(*) AS REC_COUNT
-FROM
-  ULVO_V_EDITING_RESULT
-)")},
-        {QStringLiteral("qryEditingCountByDate"), Sql(R"(
-SELECT
-  COUNT(*) AS REC_COUNT
-FROM
-  ULVO_V_EDITING_RESULT
-WHERE BYDATE BETWEEN :ADateBegin AND :ADateEnd
-)")},
+        {QStringLiteral("qryEditingResultByDate"), kEditingResult + kWherePeriod},
+        {QStringLiteral("qryEditingCountAll"), kCount + kEditingFrom},
+        {QStringLiteral("qryEditingCountByDate"), kCount + kEditingFrom + kWherePeriod},
         {QStringLiteral("qryDelOrProcResultAll"), kDelOrProcResult},
-        {QStringLiteral("qryDelOrProcResultByDate"),
-         kDelOrProcResult + QStringLiteral("\r\n  AND H.BYDATE BETWEEN :ADateBegin AND :ADateEnd")},
-        {QStringLiteral("qryDelOrProcCountAll"), Sql(R"(
-SELECT
-  COUNT(*) AS REC_COUNT
-FROM
-  ULVO_HISTORY H
-WHERE 
-  (H.RUNNAME ='Inner.Delete' OR H.RUNNAME ='Inner.RunStoredProc')
-)")},
-        {QStringLiteral("qryDelOrProcCountByDate"), Sql(R"(
-SELECT
-  COUNT(*) AS REC_COUNT
-FROM
-  ULVO_HISTORY H
-WHERE (H.RUNNAME ='Inner.Delete' OR H.RUNNAME ='Inner.RunStoredProc')
-  AND H.BYDATE BETWEEN :ADateBegin AND :ADateEnd
-)")},
+        {QStringLiteral("qryDelOrProcResultByDate"), kDelOrProcResult + kAndPeriod},
+        {QStringLiteral("qryDelOrProcCountAll"), kCount + kDelOrProcFrom},
+        {QStringLiteral("qryDelOrProcCountByDate"), kCount + kDelOrProcFrom + kAndPeriod},
         {QStringLiteral("qryWinRecordHistory"), Sql(R"(
 WITH
   FW AS (
@@ -139,15 +132,7 @@ WITH
       /* FILTER_BEGIN */ /* FILTER_END */
   )
 SELECT
-   H.CODE,
-   H.CODEWINDOW,   
-   H.BYDATE,
-   H.BYTIME,
-   H.ULVO_USER,
-   H.COMPUTERNAME,
-   H.ACTIONNAME,
-   H.FORMCAPTION,   
-   H.PICFILENAME,
+)") + kCrLf + kWindowHistoryColumns + QStringLiteral(",\r\n") + Sql(R"(
    (
       SELECT H2.PICFILENAME
       FROM ULVO_HISTORY H2
@@ -170,17 +155,9 @@ FROM
 WHERE H.CODEWINDOW = :A_CODE_WINDOW
 ORDER BY H.CODE DESC
 )")},
-        {QStringLiteral("qryWinRecordEditValues"), Sql(R"(
-SELECT 
-   FIELDVALUES.CODE_HISTORY, 
-   FIELDVALUES.FIELDCAPTION, 
-   FIELDVALUES.OLDVALUE, 
-   FIELDVALUES.NEWVALUE, 
-   IIF(FIELDVALUES.OLDVALUE = FIELDVALUES.NEWVALUE, '', 'Да')  AS CHANGED
-FROM ULVO_FIELDVALUES FIELDVALUES
-WHERE 
-   FIELDVALUES.CODE_HISTORY = :CODE
-)")},
+        {QStringLiteral("qryWinRecordEditValues"),
+         kFieldValuesColumns + QStringLiteral(", \r\n   IIF(FIELDVALUES.OLDVALUE = FIELDVALUES.NEWVALUE, '', 'Да')  AS CHANGED\r\n")
+             + kFieldValuesOfHistory},
         {QStringLiteral("qryWinRecordDeleted"), Sql(R"(
 SELECT
    H.CODE,
@@ -199,18 +176,8 @@ WHERE
   AND H.CODEWINDOW = :CODEWINDOW
 ORDER BY H.CODE DESC
 )")},
-        {QStringLiteral("qryWinRecordDeleteValues"), Sql(kFieldValuesDetail)},
-        {QStringLiteral("qryWinSPCallHistory"), Sql(R"(
-SELECT
-   H.CODE,
-   H.CODEWINDOW,
-   H.BYDATE,
-   H.BYTIME,
-   H.ULVO_USER,
-   H.COMPUTERNAME,
-   H.ACTIONNAME,
-   H.FORMCAPTION,
-   H.PICFILENAME
+        {QStringLiteral("qryWinRecordDeleteValues"), kFieldValuesDetail},
+        {QStringLiteral("qryWinSPCallHistory"), QStringLiteral("SELECT\r\n") + kWindowHistoryColumns + kCrLf + Sql(R"(
 FROM
    ULVO_HISTORY AS H
 WHERE
@@ -218,7 +185,7 @@ WHERE
   AND H.CODEWINDOW = :CODEWINDOW
 ORDER BY H.CODE DESC
 )")},
-        {QStringLiteral("qryWinSPCallDetail"), Sql(kFieldValuesDetail)},
+        {QStringLiteral("qryWinSPCallDetail"), kFieldValuesDetail},
     };
     return texts;
 }

@@ -125,8 +125,8 @@ private:
     QString FConnectionAlias;
 };
 
-// The declarations of the lists (1-7) and of the user, role and grant operations (16-63) in a
-// store that implements them all; the store declares 8-15 and 64 itself.
+// The declarations of the operations in a store that implements them all, but for 8-10 (whether
+// it can be used, needs the lock, and binding), which the store declares itself.
 #define KV_SECURITY_STORE_OPERATIONS                                                                      \
     TDataSet* GetAllUsers() override;                                                                     \
     TDataSet* GetActiveUsers() override;                                                                  \
@@ -135,6 +135,11 @@ private:
     TDataSet* GetAllMatchUsers() override;                                                                \
     TDataSet* GetAllMatchMenuItems() override;                                                            \
     TDataSet* GetAllMatchWindowButtons() override;                                                        \
+    void Connect(bool AWriteMode) override;                                                               \
+    void Disconnect() override;                                                                           \
+    void StartTransaction() override;                                                                     \
+    void Commit() override;                                                                               \
+    void Rollback() override;                                                                             \
     bool AuthUser(const QString& AUser, const QString& APassword) override;                               \
     TDataSet* GetUserById(int ACodeUser) override;                                                        \
     TDataSet* GetUserByName(const QString& AUserName) override;                                           \
@@ -182,4 +187,5 @@ private:
     void GrantWindowUsageToRoleByName(int AWindowId, const QString& ARoleName) override;                  \
     TDataSet* GetRolesForButton(int AWindowId, int AButtonId) override;                                   \
     void RevokeUsageButtonFromAllRoles(int AWindowId, int AButtonId) override;                            \
-    void GrantButtonUsageToRoleByName(int AWindowId, int AButtonId, const QString& ARoleName) override;
+    void GrantButtonUsageToRoleByName(int AWindowId, int AButtonId, const QString& ARoleName) override;   \
+    void EmptyRoles(const QString& AFilePath) override;

@@ -28,6 +28,38 @@ WHEN NOT MATCHED THEN
 )")}.join(QStringLiteral("\r\n"));
 }
 
+// The copy of the grants of one user or role to another (ATable: the table and its alias), merged
+// so that no grant is doubled: the rows whose owner column AOwner holds :CODE_SOURCE_<AWho> are
+// added for :CODE_DEST_<AWho> with their columns AKeys, unless the destination has them.
+QString CopyMergeSql(const char* ATable, const char* AOwner, const char* AWho, std::initializer_list<const char*> AKeys)
+{
+    const QString table = QString::fromLatin1(ATable);
+    const QString name = table.section(QLatin1Char(' '), 0, 0);
+    const QString alias = table.section(QLatin1Char(' '), 1, 1);
+    const QString owner = QString::fromLatin1(AOwner);
+    const QString dest = QStringLiteral("CODE_DEST_") + QLatin1String(AWho);
+    QStringList keys, matches, values;
+    for (const char* key : AKeys) {
+        const QString k = QString::fromLatin1(key);
+        keys << k;
+        matches << QStringLiteral(" AND S.%1 = %2.%1").arg(k, alias);
+        values << QStringLiteral("S.") + k;
+    }
+    return QStringList{
+        QStringLiteral("MERGE INTO ") + table,
+        QStringLiteral("USING ("),
+        QStringLiteral("  SELECT"),
+        QStringLiteral("    CAST(:%1 AS BIGINT) AS %1,").arg(dest),
+        QStringLiteral("    ") + keys.join(QStringLiteral(",\r\n    ")),
+        QStringLiteral("  FROM ") + name,
+        QStringLiteral("  WHERE %1 = :CODE_SOURCE_%2").arg(owner, QLatin1String(AWho)),
+        QStringLiteral(") S ON S.%1 = %2.%3").arg(dest, alias, owner) + matches.join(QString()),
+        QStringLiteral("WHEN NOT MATCHED THEN"),
+        QStringLiteral("  INSERT (%1, %2)").arg(owner, keys.join(QStringLiteral(", "))),
+        QStringLiteral("  VALUES (S.%1, %2)").arg(dest, values.join(QStringLiteral(", "))),
+    }.join(QStringLiteral("\r\n"));
+}
+
 // The sequence queries, kept beside those of the interface's operations.
 enum { opNextUserId = 100, opNextRoleId };
 
@@ -556,58 +588,22 @@ void TFirebirdSecurityAdapter::RevokeAllButtonsUsageForRole(int ACodeRole)
 
 void TFirebirdSecurityAdapter::CopyRolesForUser(int ACodeSourceUser, int ACodeDestUser, bool ADestRolesClear)
 {
-    CopyGrants(opCopyRoles, Sql(R"(
-MERGE INTO ULVO_MATCH_USERS MU
-USING (
-  SELECT
-    CAST(:CODE_DEST_USER AS BIGINT) AS CODE_DEST_USER,
-    CODE_ROLES_DICT
-  FROM ULVO_MATCH_USERS
-  WHERE CODE_USERS_DICT = :CODE_SOURCE_USER
-) S ON S.CODE_DEST_USER = MU.CODE_USERS_DICT AND S.CODE_ROLES_DICT = MU.CODE_ROLES_DICT
-WHEN NOT MATCHED THEN
-  INSERT (CODE_USERS_DICT, CODE_ROLES_DICT)
-  VALUES (S.CODE_DEST_USER, S.CODE_ROLES_DICT)
-)"),
+    CopyGrants(opCopyRoles, CopyMergeSql("ULVO_MATCH_USERS MU", "CODE_USERS_DICT", "USER", {"CODE_ROLES_DICT"}),
                ADestRolesClear, &TFirebirdSecurityAdapter::RevokeAllRolesFromUser,
                {{"CODE_SOURCE_USER", ACodeSourceUser}, {"CODE_DEST_USER", ACodeDestUser}}, ACodeDestUser);
 }
 
 void TFirebirdSecurityAdapter::CopyWindowsForRole(int ACodeSourceRole, int ACodeDestRole, bool ADestWindowsClear)
 {
-    CopyGrants(opCopyWindows, Sql(R"(
-MERGE INTO ULVO_MATCH_ITEMS MI
-USING (
-  SELECT
-    CAST(:CODE_DEST_ROLE AS BIGINT) AS CODE_DEST_ROLE,
-    ITEM_CODE
-  FROM ULVO_MATCH_ITEMS
-  WHERE CODE_ROLES_DICT = :CODE_SOURCE_ROLE
-) S ON S.CODE_DEST_ROLE = MI.CODE_ROLES_DICT AND S.ITEM_CODE = MI.ITEM_CODE
-WHEN NOT MATCHED THEN
-  INSERT (CODE_ROLES_DICT, ITEM_CODE)
-  VALUES (S.CODE_DEST_ROLE, S.ITEM_CODE)
-)"),
+    CopyGrants(opCopyWindows, CopyMergeSql("ULVO_MATCH_ITEMS MI", "CODE_ROLES_DICT", "ROLE", {"ITEM_CODE"}),
                ADestWindowsClear, &TFirebirdSecurityAdapter::RevokeAllWindowsUsageForRole,
                {{"CODE_SOURCE_ROLE", ACodeSourceRole}, {"CODE_DEST_ROLE", ACodeDestRole}}, ACodeDestRole);
 }
 
 void TFirebirdSecurityAdapter::CopyButtonsForRole(int ACodeSourceRole, int ACodeDestRole, bool ADestButtonsClear)
 {
-    CopyGrants(opCopyButtons, Sql(R"(
-MERGE INTO ULVO_MATCH_BUTTONS MB
-USING (
-  SELECT
-    CAST(:CODE_DEST_ROLE AS BIGINT) AS CODE_DEST_ROLE,
-    ITEM_CODE,
-    BUTTON_CODE
-  FROM ULVO_MATCH_BUTTONS
-  WHERE CODE_ROLES_DICT = :CODE_SOURCE_ROLE
-) S ON S.CODE_DEST_ROLE = MB.CODE_ROLES_DICT AND S.ITEM_CODE = MB.ITEM_CODE AND S.BUTTON_CODE = MB.BUTTON_CODE
-WHEN NOT MATCHED THEN
-  INSERT (CODE_ROLES_DICT, ITEM_CODE, BUTTON_CODE)
-  VALUES (S.CODE_DEST_ROLE, S.ITEM_CODE, S.BUTTON_CODE)
-)"),
+    CopyGrants(opCopyButtons,
+               CopyMergeSql("ULVO_MATCH_BUTTONS MB", "CODE_ROLES_DICT", "ROLE", {"ITEM_CODE", "BUTTON_CODE"}),
                ADestButtonsClear, &TFirebirdSecurityAdapter::RevokeAllButtonsUsageForRole,
                {{"CODE_SOURCE_ROLE", ACodeSourceRole}, {"CODE_DEST_ROLE", ACodeDestRole}}, ACodeDestRole);
 }

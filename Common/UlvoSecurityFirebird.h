@@ -38,20 +38,14 @@ public:
     int NextUserId();
     int NextRoleId();
 
+    // StartTransaction: the write transaction must not be active. EmptyRoles deletes every grant,
+    // role and user in one transaction; a failure rolls back and raises.
     KV_SECURITY_STORE_OPERATIONS
     bool GetEnabled() override { return !ConnectionAlias().isEmpty(); }
     bool GetIsNeedLockWrite() override { return false; }
     // Binds the database to the connection of ConnectionAlias: "Соединение с именем %s не
     // найдено", or the wrong-type text when the connection is not "IBX".
     void Prepare() override;
-    void Connect(bool AWriteMode) override;
-    void Disconnect() override;
-    // The write transaction must not be active.
-    void StartTransaction() override;
-    void Commit() override;
-    void Rollback() override;
-    // Deletes every grant, role and user in one transaction; a failure rolls back and raises.
-    void EmptyRoles(const QString& AFilePath) override;
 
 private:
     using TBinds = std::initializer_list<std::pair<const char*, QVariant>>;

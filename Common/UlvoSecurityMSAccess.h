@@ -37,12 +37,6 @@ public:
     bool GetEnabled() override;
     bool GetIsNeedLockWrite() override { return true; }
     void Prepare() override {}
-    void Connect(bool AWriteMode) override;
-    void Disconnect() override;
-    void StartTransaction() override;
-    void Commit() override;
-    void Rollback() override;
-    void EmptyRoles(const QString& AFilePath) override;
 
 private:
     using TBinds = std::initializer_list<std::pair<const char*, QVariant>>;
