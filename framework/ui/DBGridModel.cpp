@@ -236,15 +236,7 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
         case Qt::FontRole: {
-            const TColumn* column = ColumnAt(index.column());
-            TCellStyle style;
-            if (column) {
-                style.Background = column->Color();
-                if (column->HasFont())
-                    style.Font = column->Font();
-            }
-            if (OnGetCellStyle)
-                OnGetCellStyle(index.row(), field, style);
+            const TCellStyle style = CellStyle(index);
             if (role == Qt::BackgroundRole)
                 return style.Background.isValid() ? QVariant(style.Background) : QVariant();
             if (role == Qt::ForegroundRole)
@@ -258,6 +250,50 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
         HandleDataLinkError(e);
         return {};
     }
+}
+
+void TDBGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const
+{
+    std::optional<TCellStyle> style;
+    for (QModelRoleData& roleData : roleDataSpan) {
+        const int role = roleData.role();
+        if (role != Qt::BackgroundRole && role != Qt::ForegroundRole && role != Qt::FontRole) {
+            roleData.setData(data(index, role));
+            continue;
+        }
+        if (!style) {
+            style.emplace();
+            if (index.isValid() && index.row() < FRowCount && DataSet() && index.row() < DataSet()->ViewRowCount()) {
+                try {
+                    *style = CellStyle(index);
+                } catch (const std::exception& e) {
+                    HandleDataLinkError(e);
+                }
+            }
+        }
+        if (role == Qt::BackgroundRole)
+            roleData.setData(style->Background.isValid() ? QVariant(style->Background) : QVariant());
+        else if (role == Qt::ForegroundRole)
+            roleData.setData(style->Foreground.isValid() ? QVariant(style->Foreground) : QVariant());
+        else
+            roleData.setData(style->Font ? QVariant(*style->Font) : QVariant());
+    }
+}
+
+TCellStyle TDBGridModel::CellStyle(const QModelIndex& index) const
+{
+    TCellStyle style;
+    TField* field = FieldAt(index.column());
+    if (!field || !DataSet())
+        return style;
+    if (const TColumn* column = ColumnAt(index.column())) {
+        style.Background = column->Color();
+        if (column->HasFont())
+            style.Font = column->Font();
+    }
+    if (OnGetCellStyle)
+        OnGetCellStyle(index.row(), field, style);
+    return style;
 }
 
 QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -46,10 +46,14 @@ public:
     int ColumnOfField(const QString& fieldName) const; // -1 when not shown
     // The view row of the cursor (-1 when the set is closed or empty).
     int CursorRow() const;
+    // The colours and font of a cell: its column's, then OnGetCellStyle's (the style roles of data()).
+    TCellStyle CellStyle(const QModelIndex& index) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // As data() for each role, with the cell style worked out once for its three roles.
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;

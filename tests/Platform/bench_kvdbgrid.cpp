@@ -286,6 +286,21 @@ void BM_GridWindowDataPath(benchmark::State& state)
     state.counters["shown"] = rows;
 }
 
+// Qt's painting of the same first view alone, its rows already read: the table with its headers
+// repainted, no reopen. The window's first view costs this plus the data path.
+void BM_GridWindowPaint(benchmark::State& state)
+{
+    TBigBackend* b = Backend(int(state.range(0)));
+    if (!Have(state, b))
+        return;
+    TGridWindowBench w(b);
+    w.Open();
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        w.Grid.DBGrid->repaint();
+    state.counters["shown"] = ShownRows();
+}
+
 // Going to the last of the million rows. Counters: rows fetched, and the heap the fetched rows
 // took (growth from the open to the end) per byte of their raw size, the values as UTF-8 text
 // (sampled every 1000th row); rss_per_raw_byte is the same growth in resident memory.
@@ -351,6 +366,7 @@ void BM_GridWindowSearchNonIndexed(benchmark::State& state)
 BENCHMARK(BM_BackendFirstRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridWindowFirstRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridWindowDataPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridWindowPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridWindowToEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GridWindowSearchNonIndexed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -8,6 +8,7 @@
 #include "framework/ui/DBGridModel.h"
 #include "../db/DbFixtures.h"
 
+#include <array>
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
@@ -190,6 +191,32 @@ private slots:
         };
         QCOMPARE(model.data(model.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
         QVERIFY(!model.data(model.index(0, 0), Qt::BackgroundRole).isValid());
+        {
+            // A view reads a cell's roles in one batch: the same answers, with one style call per cell
+            // (colouring rules run once, not once per style role).
+            int styleCalls = 0;
+            model.OnGetCellStyle = [&styleCalls](int row, TField*, TCellStyle& style) {
+                ++styleCalls;
+                if (row == 1) {
+                    style.Background = Qt::yellow;
+                    style.Foreground = Qt::red;
+                    style.Font = QFont(QStringLiteral("DejaVu Sans"), 14);
+                }
+            };
+            for (int row : {0, 1}) {
+                const QModelIndex cell = model.index(row, 0);
+                std::array<QModelRoleData, 5> roles{QModelRoleData(Qt::FontRole), QModelRoleData(Qt::DisplayRole),
+                                                    QModelRoleData(Qt::ForegroundRole),
+                                                    QModelRoleData(Qt::TextAlignmentRole),
+                                                    QModelRoleData(Qt::BackgroundRole)};
+                styleCalls = 0;
+                model.multiData(cell, roles);
+                QCOMPARE(styleCalls, 1);
+                for (const QModelRoleData& r : roles)
+                    QCOMPARE(r.data(), model.data(cell, r.role()));
+            }
+        }
+        model.OnGetCellStyle = nullptr;
         // The current row's marker follows the state.
         QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("▶"));
         QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QString());
