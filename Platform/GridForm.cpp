@@ -44,6 +44,7 @@
 #include "framework/platform/Paths.h"
 #include "foundation/KvStatusBarProgress.h"
 #include "reports/KvBaseExport.h"
+#include "reports/KvMSWordCut.h"
 #include "script/meta/KvMetaScript.h"
 
 #include <QAction>
@@ -206,6 +207,10 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
         if (DataSource)
             Component->SetDataSource(DataSource->AsDataSource());
     }
+    KvMSWordCut1 = new TKvMSWordCut(this);
+    KvMSWordCut1->setObjectName(QStringLiteral("KvMSWordCut1"));
+    if (DataSource)
+        KvMSWordCut1->SetDataSource(DataSource->AsDataSource());
     if (TKvMetaSource* meta = MetaSource()) {
         MetaFilter = new TKvMetaFilter(this);
         MetaFilter->SetMetaSource(new TKvMetaFilterSource(meta, MetaFilter));
@@ -727,7 +732,9 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
         CallVariable(AButtonID);
     else if (AMethodName == QLatin1String("MakeBaseReport"))
         MakeBaseReport(AButtonID);
-    else if (AMethodName == QLatin1String("MSWordCut") || AMethodName == QLatin1String("ExportOpenOffice"))
+    else if (AMethodName == QLatin1String("MSWordCut"))
+        KvRunMSWordCut(KvMSWordCut1, IniFilePath(), AButtonID);
+    else if (AMethodName == QLatin1String("ExportOpenOffice"))
         ReportNotAvailable();
 }
 

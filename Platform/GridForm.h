@@ -21,6 +21,7 @@ class TKvDataInputDlg;
 class TKvExtraLink;
 class TKvMetaLink;
 class TKvMetaFilter;
+class TKvMSWordCut;
 class TKvStoredProc;
 class TKvDBGrid;
 class TKvIniClientDataSet;
@@ -130,6 +131,9 @@ public:
                                         bool& ANullIfEmpty) const;
     // The template report of "MakeBaseReport" buttons (its settings are the button's section).
     TKvBaseExport* KvBaseExport1 = nullptr;
+    // The document filler of "MSWordCut" buttons over the window's data (its settings are the
+    // button's section).
+    TKvMSWordCut* KvMSWordCut1 = nullptr;
     // The report's data ("MainQuery" = the window's data, "SpecialClientDataSet" = the received
     // parameters) and its settings from the section AButtonID of the window file.
     void PrepareBaseReport(const QString& AButtonID);
@@ -197,7 +201,7 @@ private:
     TMainForm* MainForm() const;
     void AuditButton(const TKvBillItem* AItem);
     QString GridValues() const;
-    // The report kinds this build has no component for.
+    // The report kinds this build has no component for (the OpenOffice Calc export).
     void ReportNotAvailable();
     void RefreshAfterFilter();
     // The received parameters into the link, its outside values and questions; false when the

@@ -13,6 +13,7 @@
 #include "foundation/KvUtilsUi.h"
 #include "framework/core/Exception.h"
 #include "framework/platform/Paths.h"
+#include "reports/KvMSWordCut.h"
 
 #include <QBoxLayout>
 #include <QFile>
@@ -205,4 +206,18 @@ void KvBackupWindowFile(const QString& AIniFile)
     const QString backup = ChangeFileExt(AIniFile, QStringLiteral(".~ini"));
     QFile::remove(backup);
     QFile::copy(AIniFile, backup);
+}
+
+void KvRunMSWordCut(TKvMSWordCut* ACut, const QString& AIniFile, const QString& AButtonID)
+{
+    if (!ACut)
+        return;
+    try {
+        ACut->LoadFromFile(AIniFile, AButtonID);
+        if (!ACut->QuickCutWords())
+            ShowError(ACut->Error(), ACut->ErrorAdvanced());
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка замены полей в документе."), e);
+    }
 }

@@ -21,6 +21,7 @@ class TKvDataWindow;
 class TKvExtraLink;
 class TKvIniClientDataSet;
 class TKvMetaSource;
+class TKvMSWordCut;
 class TMainForm;
 
 // The window's component over its button editor in a vertical splitter "Splitter1" that fills the
@@ -38,6 +39,10 @@ const QStringList& KvDrillDownKinds();
 
 // The main window that owns a data window (nullptr in tests without one).
 TMainForm* KvOwnerMainForm(const TKvDataWindow* AWindow);
+
+// An "MSWordCut" button: the filler's settings from the button's section of the window file, then
+// a copy filled for the current records; a reported failure and an exception go to the error window.
+void KvRunMSWordCut(TKvMSWordCut* ACut, const QString& AIniFile, const QString& AButtonID);
 
 // A query parameter named (case ignored) as one of the link's configured parameters takes its
 // value; an output parameter of that name wins. ANullIfEmpty becomes true. False: no match (or

@@ -47,6 +47,7 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/FormatSettings.h"
+#include "reports/KvMSWordCut.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -1655,8 +1656,10 @@ void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const 
         return;
     }
     if (AMethodName == QLatin1String("MSWordCut")) {
-        ShowError(QStringLiteral("Настройка заполнения документов Word недоступна."),
-                  QStringLiteral("Компонент заполнения документов Word в этой версии программы не подключен."));
+        std::unique_ptr<TKvMSWordCut> cut(new TKvMSWordCut(this));
+        cut->LoadFromFile(AIniFile, AButtonID);
+        if (cut->Config())
+            cut->SaveToFile(AIniFile, AButtonID);
         return;
     }
     if (AMethodName == QLatin1String("ExportOpenOffice") || AMethodName == QLatin1String("MakeBaseReport"))

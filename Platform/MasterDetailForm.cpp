@@ -27,6 +27,7 @@
 #include "data/KvMetaSource.h"
 #include "data/KvStoredProc.h"
 #include "foundation/ErrorWindow.h"
+#include "reports/KvMSWordCut.h"
 #include "foundation/KvChooseMultiString.h"
 #include "foundation/KvDataInput.h"
 #include "foundation/KvIniFile.h"
@@ -230,6 +231,10 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
         Component->SetDataSource(DataSource->AsDataSource());
     if (DetailDataSource)
         DetailDataView->SetDataSource(DetailDataSource->AsDataSource());
+    KvMSWordCut1 = new TKvMSWordCut(this);
+    KvMSWordCut1->setObjectName(QStringLiteral("KvMSWordCut1"));
+    KvMSWordCut1->SetDataSource(DataSource ? DataSource->AsDataSource() : nullptr);
+    KvMSWordCut1->SetDetailSource(DetailDataSource ? DetailDataSource->AsDataSource() : nullptr);
     if (master) {
         master->setObjectName(QStringLiteral("DataSource"));
         master->SetDataSetPrefix(QStringLiteral("Master"));
@@ -1020,8 +1025,7 @@ void TMasterDetailForm::RunInnerMethod(bool ADetail, const QString& AClassName, 
         } else if (AMethodName == QLatin1String("RunStoredProc")) {
             RunStoredProc(ADetail, AButtonID);
         } else if (AMethodName == QLatin1String("MSWordCut")) {
-            ShowError(QStringLiteral("Ошибка замены полей в документе."),
-                      QStringLiteral("Эта сборка программы не содержит компонента отчётов этого вида."));
+            KvRunMSWordCut(KvMSWordCut1, IniFilePath(), AButtonID);
         } else if (!ADetail && AMethodName == QLatin1String("Transpose")) {
             // The arrangement of the grids belongs to the master's buttons.
             try {

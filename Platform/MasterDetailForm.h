@@ -26,6 +26,7 @@ class TKvExtraLink;
 class TKvIniClientDataSet;
 class TKvMetaFilter;
 class TKvMetaLink;
+class TKvMSWordCut;
 class TKvStoredProc;
 class TMainForm;
 
@@ -58,6 +59,8 @@ public:
     // Stored procedures of master and detail buttons.
     TKvStoredProc* KvStoredProc1 = nullptr;
     TKvStoredProc* KvStoredProc2 = nullptr;
+    // The document filler of "MSWordCut" buttons: master and detail records.
+    TKvMSWordCut* KvMSWordCut1 = nullptr;
     TKvButtonsTimer* ButtonsTimerMaster = nullptr;
     TKvButtonsTimer* ButtonsTimerDetail = nullptr;
     // The grids and the splitter between them.

@@ -335,8 +335,34 @@ private slots:
     void otherSetUpsAndTheCatalogue()
     {
         TMainForm* main = FFx->Form;
-        ExpectError(QStringLiteral("Word"));
+        // The document filler's form edits the button's section; Cancel writes nothing.
+        {
+            TKvIniFile ini(FGoods);
+            ini.WriteString("BUTTON_ID1", "WORDCUT__FILENAME", "act.docx");
+            ini.UpdateFile();
+        }
+        QStringList shown;
+        auto wordCut = [&shown](int AResult) {
+            return [&shown, AResult](QDialog* d) {
+                auto* document = d->findChild<TKvComboEdit*>(QStringLiteral("KvComboEdit1"));
+                auto* folder = d->findChild<TKvComboEdit*>(QStringLiteral("KvComboEdit2"));
+                shown << document->Text();
+                document->SetText(QStringLiteral("C:\\Шаблоны\\акт.odt"));
+                folder->SetText(QStringLiteral("copies\\"));
+                return AResult;
+            };
+        };
+        FDialogs->ExpectModal(QStringLiteral("FormTKvMSWordCutCGF"), wordCut(mrCancel));
         main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("MSWordCut"));
+        QCOMPARE(TKvIniFile(FGoods).ReadString("BUTTON_ID1", "WORDCUT__FILENAME", QString()), QStringLiteral("act.docx"));
+        QVERIFY(!TKvIniFile(FGoods).ValueExists("BUTTON_ID1", "WORDCUT__DEST_DIR"));
+        FDialogs->ExpectModal(QStringLiteral("FormTKvMSWordCutCGF"), wordCut(mrOk));
+        main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("MSWordCut"));
+        QCOMPARE(TKvIniFile(FGoods).ReadString("BUTTON_ID1", "WORDCUT__FILENAME", QString()),
+                 QStringLiteral("C:\\Шаблоны\\акт.odt"));
+        QCOMPARE(TKvIniFile(FGoods).ReadString("BUTTON_ID1", "WORDCUT__DEST_DIR", QString()), QStringLiteral("copies\\"));
+        QCOMPARE(shown, (QStringList{QStringLiteral("act.docx"), QStringLiteral("act.docx")}));
+        // The OpenOffice Calc export and the template report have no set-up here.
         main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("ExportOpenOffice"));
         main->Config(FGoods, QStringLiteral("BUTTON_ID1"), QStringLiteral("MakeBaseReport"));
         ExpectError(QStringLiteral("Настройка не предусмотрена."));

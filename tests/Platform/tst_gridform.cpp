@@ -16,8 +16,10 @@
 #include "foundation/ErrorWindow.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include "foundation/KvUtils.h"
@@ -144,6 +146,7 @@ private slots:
     void markWithoutKeyField_data();
     void markWithoutKeyField();
     void innerMethodsWithoutAction();
+    void wordCutFillsCurrentRecord();
     void refreshMenuDataSet();
     void pluginProcedures();
 
@@ -686,20 +689,63 @@ void TGridFormTest::innerMethodsWithoutAction()
             return int(mrOk);
         });
     };
-    for (const char* name : {"MSWordCut", "ExportOpenOffice", "MakeBaseReport"}) {
+    for (const char* name : {"ExportOpenOffice", "MakeBaseReport"}) {
         expectError();
         f->RunInternalMethod(QStringLiteral("Inner"), QString::fromLatin1(name), QStringLiteral("BUTTON_ID1"), nullptr);
     }
     expectError();
     f->RunInternalMethod(QStringLiteral("Component"), QStringLiteral("RunNothing"), QStringLiteral("BUTTON_ID1"), nullptr);
     dialogs.VerifyAllUsed();
-    QCOMPARE(shown.size(), 4);
-    for (int i = 0; i < 2; ++i)
-        QVERIFY2(shown[i].startsWith(QStringLiteral("Отчёт этого вида недоступен.|")), qPrintable(shown[i]));
+    QCOMPARE(shown.size(), 3);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("Отчёт этого вида недоступен.|")), qPrintable(shown[0]));
     // A template report button without report settings: the Word type has no back end here.
-    QVERIFY2(shown[2].startsWith(QStringLiteral("Ошибка выгрузки MakeBaseReport.|")), qPrintable(shown[2]));
-    QVERIFY2(shown[3].startsWith(QStringLiteral("Ошибка при запуске метода.|")), qPrintable(shown[3]));
-    QVERIFY2(shown[3].contains(QStringLiteral("RunNothing")), qPrintable(shown[3]));
+    QVERIFY2(shown[1].startsWith(QStringLiteral("Ошибка выгрузки MakeBaseReport.|")), qPrintable(shown[1]));
+    QVERIFY2(shown[2].startsWith(QStringLiteral("Ошибка при запуске метода.|")), qPrintable(shown[2]));
+    QVERIFY2(shown[2].contains(QStringLiteral("RunNothing")), qPrintable(shown[2]));
+}
+
+// An "MSWordCut" button fills a copy of its section's document for the current record and shows
+// it; without a document its failure goes to the error window.
+void TGridFormTest::wordCutFillsCurrentRecord()
+{
+    std::unique_ptr<TGridForm> f(Open());
+    TDataSet* ds = f->DataSet();
+    QVERIFY(ds->Locate(QStringLiteral("ID"), 3));
+    const QString document = FDir.filePath(QStringLiteral("act.rtf"));
+    {
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1 [MASTER.ID]: [MASTER.NAME] [DETAIL.ID]\\par}");
+    }
+    {
+        TKvIniFile ini(FFile);
+        ini.WriteString(QStringLiteral("BUTTON_ID20"), QStringLiteral("WORDCUT__FILENAME"), document);
+        ini.WriteString(QStringLiteral("BUTTON_ID20"), QStringLiteral("WORDCUT__DEST_DIR"), FDir.filePath(QStringLiteral("copies")));
+        ini.UpdateFile();
+    }
+    TTestDialogService dialogs;
+    TTestShell shell;
+    const QString copy = FDir.filePath(QStringLiteral("copies/_0_act.rtf"));
+    dialogs.ExpectFile(copy);
+    f->RunInternalMethod(QStringLiteral("Inner"), QStringLiteral("MSWordCut"), QStringLiteral("BUTTON_ID20"), nullptr);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + copy});
+    QFile filled(copy);
+    QVERIFY(filled.open(QIODevice::ReadOnly));
+    // "Строка 3" as Unicode escapes; a grid window has no detail record.
+    QCOMPARE(filled.readAll(), QByteArray("{\\rtf1 {3}: {\\uc1 \\u1057?\\u1090?\\u1088?\\u1086?\\u1082?\\u1072? 3} "
+                                          "[DETAIL.ID]\\par}"));
+
+    QString error;
+    dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&error](QDialog* d) {
+        auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+        error = label ? label->text() : QString();
+        return int(mrOk);
+    });
+    f->RunInternalMethod(QStringLiteral("Inner"), QStringLiteral("MSWordCut"), QStringLiteral("BUTTON_ID21"), nullptr);
+    dialogs.VerifyAllUsed();
+    QVERIFY2(error.startsWith(QStringLiteral("Документ не найден:")), qPrintable(error));
+    QCOMPARE(shell.Calls.size(), 1);
 }
 
 // The grid's commands go back into the button table in their order, with their codes; a row's

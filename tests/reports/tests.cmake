@@ -14,3 +14,5 @@ kv_test(tst_reportwizard SOURCES ${KV_TEST_DIR}/tst_reportwizard.cpp ${KV_TEST_D
         LIBS kvreports kvframework_testsupport)
 kv_test(tst_reportfill SOURCES ${KV_TEST_DIR}/tst_reportfill.cpp ${KV_TEST_DIR}/ReportFixture.h
         LIBS kvreports kvframework_testsupport)
+# The document filler: Word, OpenDocument and RTF copies filled with a record's values.
+kv_test(tst_mswordcut SOURCES ${KV_TEST_DIR}/tst_mswordcut.cpp LIBS kvreports kvframework_testsupport)

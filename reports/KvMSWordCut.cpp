@@ -1,0 +1,215 @@
+#include "reports/KvMSWordCut.h"
+
+#include "foundation/KvIniFile.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/DataSource.h"
+#include "framework/db/Field.h"
+#include "framework/platform/Paths.h"
+#include "framework/platform/Shell.h"
+#include "reports/KvMSWordCutEdit.h"
+#include "reports/KvWordDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString kFileNameKey = QStringLiteral("WORDCUT__FILENAME");
+const QString kDestDirKey = QStringLiteral("WORDCUT__DEST_DIR");
+const QChar kCR(QLatin1Char('\r'));
+
+// The tags of one data set's current record: APrefix + field name + "]" for each field in order;
+// a value longer than the limit ends the list there.
+void AddRecordTags(TKvTagValues& ATags, TDataSet* ADataSet, const QString& APrefix)
+{
+    if (!ADataSet)
+        return;
+    const bool hasRecord = ADataSet->Active() && !ADataSet->IsEmpty();
+    for (int i = 0; i < ADataSet->FieldCount(); ++i) {
+        TField* field = ADataSet->Fields(i);
+        const QString value = hasRecord && !field->IsNull() ? field->AsString() : QString();
+        if (value.size() > TKvMSWordCut::MaxValueLength)
+            break;
+        ATags.Add(APrefix + field->FieldName() + QLatin1Char(']'), value);
+    }
+}
+
+} // namespace
+
+TKvMSWordCut::TKvMSWordCut(QObject* AOwner) : TComponent(AOwner) {}
+
+TKvMSWordCut::~TKvMSWordCut() = default;
+
+void TKvMSWordCut::SetError(const QString& AError, const QString& AAdvanced)
+{
+    FError = AError;
+    FErrorAdvanced = AAdvanced;
+}
+
+void TKvMSWordCut::LoadFromFile(const QString& AFileName, const QString& ASectionName)
+{
+    const TKvIniFile ini(KvResolvePath(AFileName));
+    FDocument = ini.ReadString(ASectionName, kFileNameKey, QString());
+    FTempDir = ini.ReadString(ASectionName, kDestDirKey, QString());
+}
+
+void TKvMSWordCut::SaveToFile(const QString& AFileName, const QString& ASectionName)
+{
+    TKvIniFile ini(KvResolvePath(AFileName));
+    ini.WriteString(ASectionName, kFileNameKey, FDocument);
+    ini.WriteString(ASectionName, kDestDirKey, FTempDir);
+    ini.UpdateFile();
+}
+
+bool TKvMSWordCut::Config()
+{
+    return TFormTKvMSWordCutCGF::ShowMe(this);
+}
+
+void TKvMSWordCut::RunProc(const std::function<void(QObject*)>& AProc, QObject* Sender)
+{
+    if (!AProc)
+        throw EKvException(QStringLiteral("Метод  не найден."));
+    AProc(Sender);
+}
+
+QString TKvMSWordCut::TargetFolder() const
+{
+    const QString folder = IsAbsolutePath(FTempDir) ? FTempDir : KvAppPath() + FTempDir;
+    return ExcludeTrailingPathDelimiter(KvResolvePath(folder));
+}
+
+bool TKvMSWordCut::CopyDocument(const QString& ATarget) const
+{
+    const QString source = KvResolvePath(FDocument);
+    // The document itself chosen as the copy: filling it would spoil the source.
+    const QString canonicalTarget = QFileInfo(ATarget).canonicalFilePath();
+    if (!canonicalTarget.isEmpty() && canonicalTarget == QFileInfo(source).canonicalFilePath())
+        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // Through a temporary file: an existing file is replaced only by a complete copy.
+    QSaveFile out(ATarget);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QString TKvMSWordCut::GetTempFileName()
+{
+    QString result;
+    try {
+        const QString folder = TargetFolder();
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+            SetError(QStringLiteral("Невозможно создать каталог: ") + kCR + folder);
+            return QString();
+        }
+        const QString documentName = ExtractFileName(FDocument);
+        QString name;
+        for (int n = 0;; ++n) {
+            name = folder + QStringLiteral("/_") + QString::number(n) + QLatin1Char('_') + documentName;
+            if (!QFileInfo::exists(name))
+                break;
+        }
+        const QString chosen =
+            Dialogs().SaveFileName(QString(), ExtractFileDir(name), QString(), ExtractFileName(name), QString());
+        if (chosen.isEmpty())
+            return CancelMode();
+        if (CopyDocument(chosen)) {
+            result = chosen;
+        } else {
+            SetError(QStringLiteral("Ошибка при копировании файла:") + kCR + QStringLiteral("из - ") + FDocument + kCR
+                     + QStringLiteral("в - ") + chosen);
+        }
+    } catch (const std::exception& e) {
+        SetError(QStringLiteral("Ошибка при подготовке документа."), QString::fromUtf8(e.what()));
+        return QString();
+    }
+    return result;
+}
+
+bool TKvMSWordCut::QuickCutWords()
+{
+    bool exists = false;
+    QString resolveError;
+    try {
+        exists = !FDocument.isEmpty() && QFileInfo(KvResolvePath(FDocument)).isFile();
+    } catch (const std::exception& e) {
+        resolveError = QString::fromUtf8(e.what());
+    }
+    if (!exists) {
+        SetError(QStringLiteral("Документ не найден:") + kCR + QLatin1Char('\'') + FDocument + QLatin1Char('\''),
+                 resolveError);
+        return false;
+    }
+    if (!FDataSource && !FDataSourceDetail) {
+        SetError(QStringLiteral("Не задан источник данных."));
+        return false;
+    }
+    TDataSet* master = FDataSource ? FDataSource->DataSet() : nullptr;
+    TDataSet* detail = FDataSourceDetail ? FDataSourceDetail->DataSet() : nullptr;
+    if (FDataSourceDetail ? (!detail && !master) : !master) {
+        SetError(QStringLiteral("Не задан набор данных."));
+        return false;
+    }
+    const TKvWordDocument::TKind kind = TKvWordDocument::KindOf(FDocument);
+    if (kind == TKvWordDocument::wkUnsupported) {
+        SetError(QStringLiteral("Формат документа не поддерживается."),
+                 QStringLiteral("Документ '%1' нельзя заполнить: заполняются только документы Word (.docx), "
+                                "OpenDocument (.odt) и RTF (.rtf). Сохраните документ в формате .docx, .odt или "
+                                ".rtf и укажите его в настройке кнопки.")
+                     .arg(FDocument));
+        return false;
+    }
+
+    const QString copy = GetTempFileName();
+    if (copy.isEmpty()) {
+        FError = QStringLiteral("Критическая ошибка при замене полей.");
+        return false;
+    }
+    if (copy == CancelMode())
+        return true;
+
+    // The copy is read as a document of the source's format, whatever name it was given.
+    TKvWordDocument document(copy, kind);
+    try {
+        document.Open();
+    } catch (const std::exception& e) {
+        SetError(QStringLiteral("Ошибка при открытии документа: ") + kCR + QLatin1Char('\'') + copy + QLatin1Char('\''),
+                 QString::fromUtf8(e.what()));
+        return false;
+    }
+    TKvTagValues tags;
+    AddRecordTags(tags, master, QStringLiteral("[MASTER."));
+    AddRecordTags(tags, detail, QStringLiteral("[DETAIL."));
+    document.Replace(tags); // raises on a failure, the copy then stays unfilled
+    document.Save();
+
+    try {
+        if (OnShowDocument)
+            OnShowDocument(copy);
+        else
+            Shell().OpenDocument(copy);
+    } catch (const std::exception& e) {
+        SetError(QStringLiteral("Ошибка при открытии документа: ") + kCR + QLatin1Char('\'') + copy + QLatin1Char('\''),
+                 QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}

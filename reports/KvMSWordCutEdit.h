@@ -1,0 +1,31 @@
+#pragma once
+// TFormTKvMSWordCutCGF: the settings form of a document filler (the source document and the
+// folder of the copies).
+#include <QDialog>
+
+class QLabel;
+class TKvComboEdit;
+class TKvComPanel;
+class TKvMSWordCut;
+
+class TFormTKvMSWordCutCGF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormTKvMSWordCutCGF(QWidget* AOwner = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    TKvComboEdit* KvComboEdit1 = nullptr; // the source document
+    TKvComboEdit* KvComboEdit2 = nullptr; // the folder of the copies
+    TKvComPanel* KvComPanel1 = nullptr;
+
+    void KvComPanel1OkClick(QObject* Sender);
+    void KvComPanel1CancelClick(QObject* Sender);
+
+    // Edits the filler's two settings in a new form; true when confirmed (the texts are then taken
+    // over). An exception when there is no filler.
+    static bool ShowMe(TKvMSWordCut* AComponent);
+};
+
+// The form ShowMe has open (nullptr otherwise).
+extern TFormTKvMSWordCutCGF* FormTKvMSWordCutCGF;

@@ -1,0 +1,709 @@
+// The document filler: tags found in whole paragraphs (also when split over runs) of Word, OpenDocument
+// and RTF texts, values escaped; the copy's name, the save dialog and the copy; the failures; the
+// settings and their form.
+#include "foundation/KvComPanel.h"
+#include "foundation/KvComboEdit.h"
+#include "foundation/KvIniFile.h"
+#include "framework/core/Exception.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/DataSource.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/testsupport/TestSupport.h"
+#include "reports/KvMSWordCut.h"
+#include "reports/KvMSWordCutEdit.h"
+#include "reports/KvWordDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <zip.h>
+
+namespace {
+
+using TEntries = QVector<QPair<QString, QByteArray>>;
+
+// Writes a zip archive; "mimetype" is stored uncompressed, as OpenDocument wants it.
+bool WriteZip(const QString& APath, const TEntries& AEntries)
+{
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        return false;
+    for (const auto& e : AEntries) {
+        zip_source_t* source = zip_source_buffer(zip, e.second.constData(), zip_uint64_t(e.second.size()), 0);
+        const zip_int64_t index = zip_file_add(zip, e.first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return false;
+        }
+        if (e.first == QLatin1String("mimetype"))
+            zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    return zip_close(zip) == 0;
+}
+
+struct TZipEntry {
+    QString Name;
+    QByteArray Data;
+    int Method = -1;
+};
+
+QVector<TZipEntry> ReadZip(const QString& APath)
+{
+    QVector<TZipEntry> entries;
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_RDONLY, &code);
+    if (!zip)
+        return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(zip, zip_uint64_t(i), 0, &st);
+        TZipEntry e;
+        e.Name = QString::fromUtf8(st.name);
+        e.Method = st.comp_method;
+        e.Data.resize(qsizetype(st.size));
+        zip_file_t* f = zip_fopen_index(zip, zip_uint64_t(i), 0);
+        zip_fread(f, e.Data.data(), st.size);
+        zip_fclose(f);
+        entries.push_back(e);
+    }
+    zip_discard(zip);
+    return entries;
+}
+
+QByteArray ZipPart(const QString& APath, const QString& AName)
+{
+    for (const TZipEntry& e : ReadZip(APath))
+        if (e.Name == AName)
+            return e.Data;
+    return QByteArray();
+}
+
+QByteArray ReadFile(const QString& APath)
+{
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& APath, const QByteArray& ABytes)
+{
+    QFile f(APath);
+    return f.open(QIODevice::WriteOnly) && f.write(ABytes) == ABytes.size();
+}
+
+QByteArray WordPart(const QString& ABody)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                           "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                           "<w:body>")
+            + ABody + QStringLiteral("</w:body></w:document>"))
+        .toUtf8();
+}
+
+QByteArray WordPara(const QString& AText)
+{
+    return WordPart(QStringLiteral("<w:p><w:r><w:t>") + AText + QStringLiteral("</w:t></w:r></w:p>"));
+}
+
+// The save dialog's answers, and the names it was offered.
+class TProposalDialogs : public TTestDialogService {
+public:
+    QStringList Proposed;
+    QString SaveFileName(const QString& filter, const QString& folder, const QString& defaultExt,
+                         const QString& fileName, const QString& caption) override
+    {
+        Proposed << folder + QLatin1Char('/') + fileName;
+        return TTestDialogService::SaveFileName(filter, folder, defaultExt, fileName, caption);
+    }
+};
+
+// A filler over a master record (NAME, NOTE, SUM, EMPTY) and a detail record (ITEM), in a
+// temporary folder that is also the program's folder.
+struct TFixture {
+    TFixture()
+    {
+        qputenv("KV_APP_PATH", QFile::encodeName(Dir.filePath(QStringLiteral("app"))));
+        QDir(Dir.path()).mkpath(QStringLiteral("app"));
+        Master.FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
+        Master.FieldDefs().Add(QStringLiteral("NOTE"), ftMemo);
+        Master.FieldDefs().Add(QStringLiteral("SUM"), ftInteger);
+        Master.FieldDefs().Add(QStringLiteral("EMPTY"), ftString, 10);
+        Master.CreateDataSet();
+        Master.AppendRecord({QStringLiteral("Иванов"), QStringLiteral("a<b & c>d"), 42, QVariant()});
+        Detail.FieldDefs().Add(QStringLiteral("ITEM"), ftString, 40);
+        Detail.CreateDataSet();
+        Detail.AppendRecord({QStringLiteral("Гайка")});
+        MasterSource.SetDataSet(&Master);
+        DetailSource.SetDataSet(&Detail);
+        Cut.SetDataSource(&MasterSource);
+        Cut.SetTempDir(Dir.filePath(QStringLiteral("out")));
+        Cut.OnShowDocument = [this](const QString& AFileName) { Shown << AFileName; };
+    }
+    ~TFixture() { qunsetenv("KV_APP_PATH"); }
+
+    QString Path(const QString& AName) const { return Dir.filePath(AName); }
+    // The source document, and the dialog answered with the proposed copy name.
+    QString UseDocument(const QString& AName, const QByteArray& ABytes)
+    {
+        WriteFile(Path(AName), ABytes);
+        Cut.SetDocument(Path(AName));
+        return Path(AName);
+    }
+    QString UseDocx(const QString& AName, const TEntries& AEntries)
+    {
+        WriteZip(Path(AName), AEntries);
+        Cut.SetDocument(Path(AName));
+        return Path(AName);
+    }
+    QString OutPath(const QString& AName) const { return Dir.filePath(QStringLiteral("out/") + AName); }
+
+    QTemporaryDir Dir;
+    TProposalDialogs Dialogs;
+    TTestShell ShellRecorder;
+    TClientDataSet Master;
+    TClientDataSet Detail;
+    TDataSource MasterSource;
+    TDataSource DetailSource;
+    TKvMSWordCut Cut;
+    QStringList Shown;
+};
+
+TKvTagValues Values()
+{
+    TKvTagValues v;
+    v.Add(QStringLiteral("[MASTER.NAME]"), QStringLiteral("Иванов"));
+    v.Add(QStringLiteral("[MASTER.NOTE]"), QStringLiteral("a<b & c>d"));
+    v.Add(QStringLiteral("[MASTER.MEMO]"), QStringLiteral("one\r\ntwo"));
+    v.Add(QStringLiteral("[MASTER.SPACES]"), QStringLiteral("a   b\tc\nd"));
+    v.Add(QStringLiteral("[MASTER.LOOP]"), QStringLiteral("[MASTER.NAME]"));
+    v.Add(QStringLiteral("[MASTER.UNI]"), QStringLiteral("Иван{1}\\"));
+    v.Add(QStringLiteral("[MASTER.ИМЯ]"), QStringLiteral("x"));
+    return v;
+}
+
+} // namespace
+
+class TMSWordCutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fillWordXml_data();
+    void fillWordXml();
+    void fillOdfXml_data();
+    void fillOdfXml();
+    void fillRtf_data();
+    void fillRtf();
+    void damagedTexts_data();
+    void damagedTexts();
+
+    void fillsDocxCopy();
+    void fillsOdtCopy();
+    void fillsRtfCopy();
+    void longValueEndsItsDataSet();
+    void copyNamesAndFolders_data();
+    void copyNamesAndFolders();
+    void cancelChangesNothing();
+    void copyFailures();
+    void reportedFailures_data();
+    void reportedFailures();
+    void damagedArchiveLeavesCopyAsItWas();
+    void showFailureIsReported();
+    void settingsRoundTrip();
+    void settingsForm();
+    void runProc();
+};
+
+// ---- Word XML ----
+
+void TMSWordCutTest::fillWordXml_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("count");
+    QTest::newRow("one run") << "<w:p><w:r><w:t>[MASTER.NAME]</w:t></w:r></w:p>"
+                             << "<w:p><w:r><w:t xml:space=\"preserve\">Иванов</w:t></w:r></w:p>" << 1;
+    QTest::newRow("split over runs")
+        << "<w:p><w:r><w:t>Имя: [MAS</w:t></w:r><w:proofErr w:type=\"spellStart\"/><w:r><w:rPr><w:b/></w:rPr>"
+           "<w:t>TER.NA</w:t></w:r><w:r><w:t>ME] конец</w:t></w:r></w:p>"
+        << "<w:p><w:r><w:t xml:space=\"preserve\">Имя: Иванов</w:t></w:r><w:proofErr w:type=\"spellStart\"/><w:r>"
+           "<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\"></w:t></w:r><w:r><w:t xml:space=\"preserve\"> конец</w:t>"
+           "</w:r></w:p>"
+        << 1;
+    QTest::newRow("markup escaped, any case")
+        << "<w:p><w:r><w:t xml:space=\"preserve\">[master.Note] &amp; [MASTER.NOTE]</w:t></w:r></w:p>"
+        << "<w:p><w:r><w:t xml:space=\"preserve\">a&lt;b &amp; c&gt;d &amp; a&lt;b &amp; c&gt;d</w:t></w:r></w:p>" << 2;
+    QTest::newRow("lines become breaks")
+        << "<w:p><w:r><w:t>[MASTER.MEMO]</w:t></w:r></w:p>"
+        << "<w:p><w:r><w:t xml:space=\"preserve\">one</w:t><w:br/><w:t xml:space=\"preserve\">two</w:t></w:r></w:p>"
+        << 1;
+    QTest::newRow("a value is not searched again")
+        << "<w:p><w:r><w:t>[MASTER.LOOP][MASTER.NAME]</w:t></w:r></w:p>"
+        << "<w:p><w:r><w:t xml:space=\"preserve\">[MASTER.NAME]Иванов</w:t></w:r></w:p>" << 2;
+    const QStringList unchanged{
+        "<w:p><w:r><w:t>[MASTER.</w:t><w:tab/><w:t>NAME]</w:t></w:r></w:p>",
+        "<w:p><w:r><w:t>[MASTER.NOPE] [DETAIL.NAME] [MASTER.NAME</w:t></w:r></w:p>",
+        "<w:p><w:r><w:instrText>[MASTER.NAME]</w:instrText></w:r></w:p>",
+        "<w:p><w:r><w:t>[MASTER.</w:t></w:r></w:p><w:p><w:r><w:t>NAME]</w:t></w:r></w:p>",
+        "<w:p><w:r><w:t>[MASTER.<!-- [MASTER.NAME] -->x</w:t></w:r></w:p>",
+    };
+    for (int i = 0; i < unchanged.size(); ++i)
+        QTest::newRow(qPrintable(QStringLiteral("unchanged %1").arg(i))) << unchanged[i] << unchanged[i] << 0;
+}
+
+void TMSWordCutTest::fillWordXml()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, expected);
+    QFETCH(int, count);
+    const QString head = QStringLiteral("<?xml version=\"1.0\"?><w:document><w:body>");
+    const QString tail = QStringLiteral("</w:body></w:document>");
+    int replaced = -1;
+    QCOMPARE(TKvWordDocument::FillWordXml(head + body + tail, Values(), &replaced), head + expected + tail);
+    QCOMPARE(replaced, count);
+}
+
+// ---- OpenDocument XML ----
+
+void TMSWordCutTest::fillOdfXml_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("split over spans")
+        << "<text:p text:style-name=\"P1\">[MAS<text:span text:style-name=\"T1\">TER.NAME</text:span>] x</text:p>"
+        << "<text:p text:style-name=\"P1\">Иванов<text:span text:style-name=\"T1\"></text:span> x</text:p>";
+    QTest::newRow("escaped") << "<text:h>[MASTER.NOTE]</text:h>" << "<text:h>a&lt;b &amp; c&gt;d</text:h>";
+    QTest::newRow("spaces, tabs and lines")
+        << "<text:p>[MASTER.SPACES]</text:p>"
+        << "<text:p>a <text:s text:c=\"2\"/>b<text:tab/>c<text:line-break/>d</text:p>";
+    QTest::newRow("tag written with a character reference")
+        << "<text:p>&#91;MASTER.NAME]</text:p>" << "<text:p>Иванов</text:p>";
+    QTest::newRow("nested paragraph")
+        << "<text:p>[MASTER.<draw:frame><draw:text-box><text:p>[MASTER.NAME]</text:p></draw:text-box></draw:frame>"
+           "NAME]</text:p>"
+        << "<text:p>[MASTER.<draw:frame><draw:text-box><text:p>Иванов</text:p></draw:text-box></draw:frame>"
+           "NAME]</text:p>";
+    const QStringList unchanged{
+        "<text:p>[MASTER.<text:s/>NAME]</text:p>",
+        "<style:style style:name=\"[MASTER.NAME]\">[MASTER.NAME]</style:style>",
+    };
+    for (int i = 0; i < unchanged.size(); ++i)
+        QTest::newRow(qPrintable(QStringLiteral("unchanged %1").arg(i))) << unchanged[i] << unchanged[i];
+}
+
+void TMSWordCutTest::fillOdfXml()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, expected);
+    const QString head = QStringLiteral("<office:document-content><office:body><office:text>");
+    const QString tail = QStringLiteral("</office:text></office:body></office:document-content>");
+    QCOMPARE(TKvWordDocument::FillOdfXml(head + body + tail, Values()), head + expected + tail);
+}
+
+// ---- RTF ----
+
+void TMSWordCutTest::fillRtf_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("plain") << QByteArray("{\\rtf1\\ansi [MASTER.NOTE]\\par}")
+                           << QByteArray("{\\rtf1\\ansi {a<b & c>d}\\par}");
+    QTest::newRow("split over groups") << QByteArray("{\\rtf1 {\\b [MAS}TER.{\\i NAME}]\\par}")
+                                       << QByteArray("{\\rtf1 {\\b {\\uc1 \\u1048?\\u1074?\\u1072?\\u1085?\\u1086?\\u1074?}}{\\i }\\par}");
+    QTest::newRow("markup and letters escaped") << QByteArray("{\\rtf1 [MASTER.UNI]}")
+                                                << QByteArray("{\\rtf1 {\\uc1 \\u1048?\\u1074?\\u1072?\\u1085?\\{1\\}\\\\}}");
+    QTest::newRow("lines") << QByteArray("{\\rtf1 [MASTER.MEMO]}") << QByteArray("{\\rtf1 {one\\line two}}");
+    // Control words that end without a space must not run into the text that follows them.
+    QTest::newRow("after bare control words") << QByteArray("{\\rtf1\\b[MASTER.NOTE\\b0]x\\par}")
+                                              << QByteArray("{\\rtf1\\b{a<b & c>d}\\b0{}x\\par}");
+    QTest::newRow("bookmark inside the tag") << QByteArray("{\\rtf1 [MASTER.{\\*\\bkmkstart b}NOTE]}")
+                                             << QByteArray("{\\rtf1 {a<b & c>d}{\\*\\bkmkstart b}}");
+    QTest::newRow("font table untouched")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 [MASTER.NOTE];}}[MASTER.NOTE]}")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 [MASTER.NOTE];}}{a<b & c>d}}");
+    QTest::newRow("code page field name") << QByteArray("{\\rtf1\\ansicpg1251 [MASTER.\\'c8\\'cc\\'df]\\par}")
+                                          << QByteArray("{\\rtf1\\ansicpg1251 {x}\\par}");
+    QTest::newRow("unicode in the tag") << QByteArray("{\\rtf1 [MASTER.\\u1048?\\u1052?\\u1071?]}")
+                                        << QByteArray("{\\rtf1 {x}}");
+    QTest::newRow("paragraph ends a tag") << QByteArray("{\\rtf1 [MASTER.\\par NOTE]}")
+                                          << QByteArray("{\\rtf1 [MASTER.\\par NOTE]}");
+}
+
+void TMSWordCutTest::fillRtf()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(TKvWordDocument::FillRtf(rtf, Values()), expected);
+}
+
+void TMSWordCutTest::damagedTexts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("unclosed paragraph") << int(TKvWordDocument::wkDocx) << QByteArray("<w:body><w:p><w:t>x</w:t>");
+    QTest::newRow("unclosed tag") << int(TKvWordDocument::wkDocx) << QByteArray("<w:body><w:p a=\"1>");
+    QTest::newRow("stray paragraph end") << int(TKvWordDocument::wkOdt) << QByteArray("<x></text:p>");
+    QTest::newRow("not rtf") << int(TKvWordDocument::wkRtf) << QByteArray("hello");
+    QTest::newRow("unclosed group") << int(TKvWordDocument::wkRtf) << QByteArray("{\\rtf1 {\\b x}");
+    QTest::newRow("extra brace") << int(TKvWordDocument::wkRtf) << QByteArray("{\\rtf1 x}}");
+}
+
+void TMSWordCutTest::damagedTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, text);
+    const TKvTagValues values = Values();
+    if (kind == TKvWordDocument::wkDocx)
+        KV_EXPECT_THROW(TKvWordDocument::FillWordXml(QString::fromUtf8(text), values), EKvException, "повреждён");
+    else if (kind == TKvWordDocument::wkOdt)
+        KV_EXPECT_THROW(TKvWordDocument::FillOdfXml(QString::fromUtf8(text), values), EKvException, "повреждён");
+    else
+        KV_EXPECT_THROW(TKvWordDocument::FillRtf(text, values), EKvException, "RTF");
+}
+
+// ---- Whole documents through the filler ----
+
+// Body, header and footer filled (the tag split over runs in the body), every other entry as it
+// was; a grid window has no detail source, so "[DETAIL." stays. The copy is shown.
+void TMSWordCutTest::fillsDocxCopy()
+{
+    TFixture fx;
+    QByteArray picture;
+    for (int i = 0; i < 256; ++i)
+        picture += char(i);
+    const QByteArray types("<?xml version=\"1.0\"?><Types/>");
+    const QByteArray body = WordPart(
+        "<w:p><w:r><w:t>Клиент [MAS</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>TER.NAME]</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>[MASTER.NOTE] [MASTER.SUM] ([MASTER.EMPTY]) [DETAIL.ITEM]</w:t></w:r></w:p>");
+    const QString source = fx.UseDocx(QStringLiteral("act.docx"), {{"[Content_Types].xml", types},
+                                                                   {"word/document.xml", body},
+                                                                   {"word/header1.xml", WordPara("[MASTER.SUM]")},
+                                                                   {"word/footer2.xml", WordPara("[MASTER.NAME]")},
+                                                                   {"word/comments.xml", WordPara("[MASTER.NAME]")},
+                                                                   {"word/media/image1.png", picture}});
+    const QByteArray sourceBytes = ReadFile(source);
+    const QString copy = fx.OutPath(QStringLiteral("_0_act.docx"));
+    fx.Dialogs.ExpectFile(copy);
+    QVERIFY2(fx.Cut.QuickCutWords(), qPrintable(fx.Cut.Error() + " / " + fx.Cut.ErrorAdvanced()));
+    QCOMPARE(fx.Dialogs.Proposed, QStringList{copy});
+    QCOMPARE(fx.Shown, QStringList{copy});
+    QCOMPARE(ReadFile(source), sourceBytes);
+
+    const QString document = QString::fromUtf8(ZipPart(copy, "word/document.xml"));
+    QVERIFY2(document.contains("<w:t xml:space=\"preserve\">Клиент Иванов</w:t></w:r><w:r><w:rPr><w:i/></w:rPr>"
+                               "<w:t xml:space=\"preserve\"></w:t>"),
+             qPrintable(document));
+    QVERIFY2(document.contains(">a&lt;b &amp; c&gt;d 42 () [DETAIL.ITEM]</w:t>"), qPrintable(document));
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd())
+        xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(QString::fromUtf8(ZipPart(copy, "word/header1.xml")).contains(">42</w:t>"));
+    QVERIFY(QString::fromUtf8(ZipPart(copy, "word/footer2.xml")).contains(">Иванов</w:t>"));
+    QCOMPARE(ZipPart(copy, "word/comments.xml"), WordPara("[MASTER.NAME]"));
+    QCOMPARE(ZipPart(copy, "word/media/image1.png"), picture);
+    QCOMPARE(ZipPart(copy, "[Content_Types].xml"), types);
+    QCOMPARE(QDir(fx.Path("out")).entryList(QDir::Files), QStringList{"_0_act.docx"});
+}
+
+// content.xml and styles.xml filled with master and detail values; "mimetype" stays first and
+// stored.
+void TMSWordCutTest::fillsOdtCopy()
+{
+    TFixture fx;
+    fx.Cut.SetDetailSource(&fx.DetailSource);
+    const QByteArray content("<office:document-content><office:body><office:text><text:p>[MASTER.NAME]: "
+                             "<text:span>[DETAIL.</text:span>ITEM]</text:p></office:text></office:body>"
+                             "</office:document-content>");
+    const QByteArray styles("<office:document-styles><office:master-styles><style:master-page><style:header>"
+                            "<text:p>[master.sum]</text:p></style:header></style:master-page></office:master-styles>"
+                            "</office:document-styles>");
+    fx.UseDocx(QStringLiteral("act.odt"), {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                           {"content.xml", content},
+                                           {"styles.xml", styles},
+                                           {"META-INF/manifest.xml", "<manifest/>"}});
+    fx.Dialogs.ExpectFile(fx.OutPath("filled.odt"));
+    QVERIFY2(fx.Cut.QuickCutWords(), qPrintable(fx.Cut.Error() + " / " + fx.Cut.ErrorAdvanced()));
+    const QVector<TZipEntry> entries = ReadZip(fx.OutPath("filled.odt"));
+    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries[0].Name, QStringLiteral("mimetype"));
+    QCOMPARE(entries[0].Method, int(ZIP_CM_STORE));
+    QCOMPARE(QString::fromUtf8(entries[1].Data),
+             QStringLiteral("<office:document-content><office:body><office:text><text:p>Иванов: <text:span>Гайка"
+                            "</text:span></text:p></office:text></office:body></office:document-content>"));
+    QVERIFY(QString::fromUtf8(entries[2].Data).contains("<text:p>42</text:p>"));
+    QCOMPARE(entries[3].Data, QByteArray("<manifest/>"));
+}
+
+// RTF: a detail-only filler (the master source has no data set) fills the detail tags; letters
+// outside ASCII go in as \u escapes.
+void TMSWordCutTest::fillsRtfCopy()
+{
+    TFixture fx;
+    TDataSource empty;
+    fx.Cut.SetDataSource(&empty);
+    fx.Cut.SetDetailSource(&fx.DetailSource);
+    fx.UseDocument("act.rtf", "{\\rtf1\\ansi\\ansicpg1251 [DETAIL.ITEM] [MASTER.NAME]\\par}");
+    fx.Dialogs.ExpectFile(fx.OutPath("_0_act.rtf"));
+    QVERIFY2(fx.Cut.QuickCutWords(), qPrintable(fx.Cut.Error()));
+    QCOMPARE(ReadFile(fx.OutPath("_0_act.rtf")),
+             QByteArray("{\\rtf1\\ansi\\ansicpg1251 {\\uc1 \\u1043?\\u1072?\\u1081?\\u1082?\\u1072?} [MASTER.NAME]\\par}"));
+}
+
+// A value over 5000 characters ends the master's replacements at its field; the detail is still
+// filled.
+void TMSWordCutTest::longValueEndsItsDataSet()
+{
+    TFixture fx;
+    fx.Cut.SetDetailSource(&fx.DetailSource);
+    fx.Master.Edit();
+    fx.Master.FieldByName("NOTE")->SetAsString(QString(5001, QLatin1Char('z')));
+    fx.Master.Post();
+    fx.UseDocument("act.rtf", "{\\rtf1 [MASTER.NAME]|[MASTER.NOTE]|[MASTER.SUM]|[DETAIL.ITEM]}");
+    fx.Dialogs.ExpectFile(fx.OutPath("x.rtf"));
+    QVERIFY(fx.Cut.QuickCutWords());
+    const QByteArray filled = ReadFile(fx.OutPath("x.rtf"));
+    QVERIFY2(filled.startsWith("{\\rtf1 {\\uc1 \\u1048?"), filled.constData());
+    QVERIFY2(filled.endsWith("}|[MASTER.NOTE]|[MASTER.SUM]|{\\uc1 \\u1043?\\u1072?\\u1081?\\u1082?\\u1072?}}"),
+             filled.constData());
+}
+
+// The proposed copy: the folder (a relative one in the program's folder, an empty one the program's
+// folder itself, created when missing), "_" n "_" and the document's name, n the first free number;
+// the chosen file is overwritten.
+void TMSWordCutTest::copyNamesAndFolders_data()
+{
+    QTest::addColumn<QString>("tempDir");
+    QTest::addColumn<QString>("folder"); // relative to the test folder
+    QTest::newRow("absolute") << "@/deep/er/out" << "deep/er/out";
+    QTest::newRow("relative") << "copies\\" << "app/copies";
+    QTest::newRow("empty") << "" << "app";
+}
+
+void TMSWordCutTest::copyNamesAndFolders()
+{
+    QFETCH(QString, tempDir);
+    QFETCH(QString, folder);
+    TFixture fx;
+    fx.Cut.SetTempDir(QString(tempDir).replace(QLatin1Char('@'), fx.Dir.path()));
+    fx.UseDocument("act.rtf", "{\\rtf1 [MASTER.SUM]}");
+    const QString target = fx.Path(folder);
+    QCOMPARE(fx.Cut.TargetFolder(), target);
+    fx.Dialogs.ExpectFile(target + "/_0_act.rtf");
+    QVERIFY(fx.Cut.QuickCutWords());
+    fx.Dialogs.ExpectFile(target + "/_1_act.rtf");
+    QVERIFY(fx.Cut.QuickCutWords());
+    // A folder named like the next copy is skipped too; the user's choice of an existing file replaces it.
+    QDir(target).mkpath("_2_act.rtf");
+    WriteFile(target + "/_0_act.rtf", "old");
+    fx.Dialogs.ExpectFile(target + "/_0_act.rtf");
+    QVERIFY(fx.Cut.QuickCutWords());
+    QCOMPARE(fx.Dialogs.Proposed,
+             (QStringList{target + "/_0_act.rtf", target + "/_1_act.rtf", target + "/_3_act.rtf"}));
+    QCOMPARE(ReadFile(target + "/_0_act.rtf"), QByteArray("{\\rtf1 {42}}"));
+    QCOMPARE(fx.Shown.size(), 3);
+}
+
+// Cancelling the save dialog answers true and changes nothing.
+void TMSWordCutTest::cancelChangesNothing()
+{
+    TFixture fx;
+    fx.UseDocument("act.rtf", "{\\rtf1 [MASTER.SUM]}");
+    fx.Dialogs.ExpectFile(QString());
+    QCOMPARE(fx.Cut.GetTempFileName(), QStringLiteral("$_kv_cancel_mode$"));
+    fx.Dialogs.ExpectFile(QString());
+    QVERIFY(fx.Cut.QuickCutWords());
+    QVERIFY(fx.Shown.isEmpty());
+    QCOMPARE(QDir(fx.Path("out")).entryList(QDir::Files), QStringList());
+    QVERIFY(fx.Cut.Error().isEmpty());
+}
+
+// A folder that cannot be made, a copy that fails (no such folder, the source itself): empty
+// names with the texts; QuickCutWords then reports its own main text and keeps the details.
+void TMSWordCutTest::copyFailures()
+{
+    TFixture fx;
+    const QString source = fx.UseDocument("act.rtf", "{\\rtf1 [MASTER.SUM]}");
+    WriteFile(fx.Path("file"), "x");
+    fx.Cut.SetTempDir(fx.Path("file/sub"));
+    QCOMPARE(fx.Cut.GetTempFileName(), QString());
+    QCOMPARE(fx.Cut.Error(), QStringLiteral("Невозможно создать каталог: \r") + fx.Path("file/sub"));
+    QCOMPARE(fx.Cut.ErrorAdvanced(), QString());
+    QVERIFY(!fx.Cut.QuickCutWords());
+    QCOMPARE(fx.Cut.Error(), QStringLiteral("Критическая ошибка при замене полей."));
+
+    fx.Cut.SetTempDir(fx.Path("out"));
+    const QString nowhere = fx.Path("missing/x.rtf");
+    fx.Dialogs.ExpectFile(nowhere);
+    QCOMPARE(fx.Cut.GetTempFileName(), QString());
+    QCOMPARE(fx.Cut.Error(),
+             QStringLiteral("Ошибка при копировании файла:\rиз - ") + source + QStringLiteral("\rв - ") + nowhere);
+    // The document itself chosen as the copy: refused, the document stays as it was.
+    fx.Dialogs.ExpectFile(source);
+    QVERIFY(!fx.Cut.QuickCutWords());
+    QCOMPARE(fx.Cut.Error(), QStringLiteral("Критическая ошибка при замене полей."));
+    QCOMPARE(ReadFile(source), QByteArray("{\\rtf1 [MASTER.SUM]}"));
+    QVERIFY(fx.Shown.isEmpty());
+    fx.Dialogs.VerifyAllUsed();
+}
+
+void TMSWordCutTest::reportedFailures_data()
+{
+    QTest::addColumn<QString>("document"); // "-" none; written with some content otherwise
+    QTest::addColumn<int>("sources");      // bit 1 master source, bit 2 its data set, 4/8 the detail's
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("advanced"); // a part of it
+    QTest::newRow("missing document") << "-" << 3 << "Документ не найден:\r'@/none.docx'" << "";
+    QTest::newRow("no source") << "act.docx" << 0 << "Не задан источник данных." << "";
+    QTest::newRow("no data set") << "act.docx" << 1 << "Не задан набор данных." << "";
+    QTest::newRow("detail without data sets") << "act.docx" << 5 << "Не задан набор данных." << "";
+    QTest::newRow("binary Word") << "act.doc" << 3 << "Формат документа не поддерживается." << ".docx, .odt";
+    QTest::newRow("other type") << "act.txt" << 3 << "Формат документа не поддерживается." << "(.rtf)";
+}
+
+// Reported before any dialog: the texts, and no copy.
+void TMSWordCutTest::reportedFailures()
+{
+    QFETCH(QString, document);
+    QFETCH(int, sources);
+    QFETCH(QString, error);
+    QFETCH(QString, advanced);
+    TFixture fx;
+    TDataSource master, detail;
+    if (sources & 2)
+        master.SetDataSet(&fx.Master);
+    if (sources & 8)
+        detail.SetDataSet(&fx.Detail);
+    fx.Cut.SetDataSource(sources & 1 ? &master : nullptr);
+    fx.Cut.SetDetailSource(sources & 4 ? &detail : nullptr);
+    if (document == QLatin1String("-"))
+        fx.Cut.SetDocument(fx.Path("none.docx"));
+    else
+        fx.UseDocument(document, "{\\rtf1 x}");
+    QVERIFY(!fx.Cut.QuickCutWords());
+    QCOMPARE(fx.Cut.Error(), QString(error).replace(QLatin1Char('@'), fx.Dir.path()));
+    QVERIFY2(fx.Cut.ErrorAdvanced().contains(advanced), qPrintable(fx.Cut.ErrorAdvanced()));
+    QVERIFY(!QFileInfo::exists(fx.Path("out")));
+    QVERIFY(fx.Shown.isEmpty());
+}
+
+// A damaged archive is reported as a document that cannot be opened; the copy stays as copied.
+void TMSWordCutTest::damagedArchiveLeavesCopyAsItWas()
+{
+    TFixture fx;
+    const QByteArray notZip("PK\x03\x04 this is not really a zip archive");
+    fx.UseDocument("act.docx", notZip);
+    fx.Dialogs.ExpectFile(fx.OutPath("_0_act.docx"));
+    QVERIFY(!fx.Cut.QuickCutWords());
+    QCOMPARE(fx.Cut.Error(), QStringLiteral("Ошибка при открытии документа: \r'") + fx.OutPath("_0_act.docx") + "'");
+    QVERIFY(!fx.Cut.ErrorAdvanced().isEmpty());
+    QCOMPARE(ReadFile(fx.OutPath("_0_act.docx")), notZip);
+
+    // A zip without a Word body, and a body that is not well formed: the same, before any change.
+    fx.UseDocx("other.docx", {{"content.xml", "<x/>"}});
+    fx.Dialogs.ExpectFile(fx.OutPath("o.docx"));
+    QVERIFY(!fx.Cut.QuickCutWords());
+    QVERIFY2(fx.Cut.ErrorAdvanced().contains("word/document.xml"), qPrintable(fx.Cut.ErrorAdvanced()));
+    fx.UseDocx("bad.docx", {{"word/document.xml", WordPart("<w:p><w:r><w:t>[MASTER.NAME]</w:t></w:r>")}});
+    const QByteArray before = ReadFile(fx.Path("bad.docx"));
+    fx.Dialogs.ExpectFile(fx.OutPath("b.docx"));
+    QVERIFY(!fx.Cut.QuickCutWords());
+    QVERIFY2(fx.Cut.ErrorAdvanced().contains("повреждён"), qPrintable(fx.Cut.ErrorAdvanced()));
+    QCOMPARE(ReadFile(fx.OutPath("b.docx")), before);
+    QVERIFY(fx.Shown.isEmpty());
+}
+
+// The filled copy is shown through the desktop by default; when it cannot be, a reported failure.
+void TMSWordCutTest::showFailureIsReported()
+{
+    TFixture fx;
+    fx.Cut.OnShowDocument = nullptr;
+    fx.UseDocument("act.rtf", "{\\rtf1 [MASTER.SUM]}");
+    fx.Dialogs.ExpectFile(fx.OutPath("a.rtf"));
+    QVERIFY(fx.Cut.QuickCutWords());
+    QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.OutPath("a.rtf")});
+
+    fx.Cut.OnShowDocument = [](const QString&) { throw EKvException(QStringLiteral("Нет программы")); };
+    fx.Dialogs.ExpectFile(fx.OutPath("b.rtf"));
+    QVERIFY(!fx.Cut.QuickCutWords());
+    QCOMPARE(fx.Cut.Error(), QStringLiteral("Ошибка при открытии документа: \r'") + fx.OutPath("b.rtf") + "'");
+    QCOMPARE(fx.Cut.ErrorAdvanced(), QStringLiteral("Нет программы"));
+    QCOMPARE(ReadFile(fx.OutPath("b.rtf")), QByteArray("{\\rtf1 {42}}"));
+}
+
+void TMSWordCutTest::settingsRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("window.ini");
+    TKvMSWordCut a;
+    a.SetDocument(QStringLiteral("C:\\Документы\\акт.docx"));
+    a.SetTempDir(QStringLiteral("copies\\"));
+    a.SaveToFile(ini, QStringLiteral("BUTTON_ID7"));
+    const TKvIniFile file(ini);
+    QCOMPARE(file.ReadString("BUTTON_ID7", "WORDCUT__FILENAME", QString()), a.Document());
+    QCOMPARE(file.ReadString("BUTTON_ID7", "WORDCUT__DEST_DIR", QString()), a.TempDir());
+    TKvMSWordCut b;
+    b.SetDocument("old");
+    b.SetTempDir("old");
+    b.LoadFromFile(ini, QStringLiteral("BUTTON_ID7"));
+    QCOMPARE(b.Document(), a.Document());
+    QCOMPARE(b.TempDir(), a.TempDir());
+    b.LoadFromFile(ini, QStringLiteral("BUTTON_ID8"));
+    QCOMPARE(b.Document(), QString());
+    QCOMPARE(b.TempDir(), QString());
+}
+
+// The form shows both settings; OK takes the edited texts over, Cancel keeps the old ones.
+void TMSWordCutTest::settingsForm()
+{
+    TTestDialogService dialogs;
+    TKvMSWordCut cut;
+    cut.SetDocument("a.docx");
+    cut.SetTempDir("out");
+    QStringList seen;
+    auto edit = [&seen](QDialog* d, bool AOk) {
+        auto* form = qobject_cast<TFormTKvMSWordCutCGF*>(d);
+        seen << form->windowTitle() << form->KvComboEdit1->Text() << form->KvComboEdit2->Text();
+        if (FormTKvMSWordCutCGF != form || form->KvComPanel1->btnAll->isVisibleTo(form)
+            || form->KvComboEdit1->EditType() != TKvComboEdit::etFile
+            || form->KvComboEdit2->EditType() != TKvComboEdit::etDirectory)
+            seen << "wrong form";
+        form->KvComboEdit1->SetText("b.odt");
+        form->KvComboEdit2->SetText("/tmp/copies");
+        (AOk ? form->KvComPanel1->btnOk : form->KvComPanel1->btnCancel)->click();
+        return form->result();
+    };
+    dialogs.ExpectModal("FormTKvMSWordCutCGF", [&](QDialog* d) { return edit(d, false); });
+    QVERIFY(!cut.Config());
+    QCOMPARE(cut.Document(), QStringLiteral("a.docx"));
+    dialogs.ExpectModal("FormTKvMSWordCutCGF", [&](QDialog* d) { return edit(d, true); });
+    QVERIFY(cut.Config());
+    QCOMPARE(cut.Document(), QStringLiteral("b.odt"));
+    QCOMPARE(cut.TempDir(), QStringLiteral("/tmp/copies"));
+    QCOMPARE(seen, (QStringList{"Настройка", "a.docx", "out", "Настройка", "a.docx", "out"}));
+    QVERIFY(FormTKvMSWordCutCGF == nullptr);
+    KV_EXPECT_THROW(TFormTKvMSWordCutCGF::ShowMe(nullptr), EKvException,
+                    "Не определен компонент для конфигурирования.");
+}
+
+void TMSWordCutTest::runProc()
+{
+    TKvMSWordCut cut;
+    QObject* got = nullptr;
+    cut.RunProc([&got](QObject* Sender) { got = Sender; }, &cut);
+    QCOMPARE(got, static_cast<QObject*>(&cut));
+    KV_EXPECT_THROW(cut.RunProc(nullptr, &cut), EKvException, "Метод  не найден.");
+    // A removed source is cleared.
+    auto* source = new TDataSource;
+    cut.SetDataSource(source);
+    delete source;
+    QVERIFY(cut.DataSource() == nullptr);
+}
+
+QTEST_MAIN(TMSWordCutTest)
+#include "tst_mswordcut.moc"
