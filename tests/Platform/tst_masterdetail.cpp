@@ -15,7 +15,9 @@
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -393,6 +395,38 @@ private slots:
         ExpectError(QStringLiteral("Метод не определен."));
         Press(f, true, 9);
         FDialogs->VerifyAllUsed();
+    }
+
+    // A detail button "MSWordCut" fills the document with the current order and its current line.
+    void wordCutTakesMasterAndDetail()
+    {
+        Start();
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        QVERIFY(f->DetailDataSet()->Locate("ID", 12));
+        const QString document = FFx->Config + QStringLiteral("act.rtf");
+        {
+            QFile file(document);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\\rtf1 [MASTER.NUM] [DETAIL.NAME] [DETAIL.QUANTITY]}");
+        }
+        {
+            TKvIniFile ini(f->IniFilePath());
+            ini.WriteString("BUTTON_ID30", "WORDCUT__FILENAME", document);
+            ini.WriteString("BUTTON_ID30", "WORDCUT__DEST_DIR", FFx->Config + QStringLiteral("copies"));
+            ini.UpdateFile();
+        }
+        TTestShell shell;
+        const QString copy = FFx->Config + QStringLiteral("copies/_0_act.rtf");
+        FDialogs->ExpectFile(copy);
+        f->RunInternalMethodForDetailData("Inner", "MSWordCut", "BUTTON_ID30", nullptr);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + copy});
+        QFile filled(copy);
+        QVERIFY(filled.open(QIODevice::ReadOnly));
+        QCOMPARE(filled.readAll(),
+                 QByteArray("{\\rtf1 {A-1} {\\uc1 \\u1041?\\u1091?\\u1084?\\u1072?\\u1075?\\u1072?} {2}}"));
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -201,6 +202,8 @@ private slots:
     void fillRtf();
     void damagedTexts_data();
     void damagedTexts();
+    void fillingIsStable_data();
+    void fillingIsStable();
 
     void fillsDocxCopy();
     void fillsOdtCopy();
@@ -364,6 +367,72 @@ void TMSWordCutTest::damagedTexts()
         KV_EXPECT_THROW(TKvWordDocument::FillOdfXml(QString::fromUtf8(text), values), EKvException, "повреждён");
     else
         KV_EXPECT_THROW(TKvWordDocument::FillRtf(text, values), EKvException, "RTF");
+}
+
+// Random texts made of each format's pieces: whatever the filler accepts, its output reads again
+// (its structure intact) and has nothing left to replace; a text without "[" stays as it is.
+void TMSWordCutTest::fillingIsStable_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("pieces");
+    const QStringList tag{"[MASTER.", "NOTE", "]", "[MASTER.NOTE]", "[master.note]", "x", " ", "["};
+    QTest::newRow("word") << int(TKvWordDocument::wkDocx)
+                          << (tag + QStringList{"<w:p>", "</w:p>", "<w:r>", "</w:r>", "<w:t>", "</w:t>",
+                                                "<w:t xml:space=\"preserve\">", "<w:tab/>", "&amp;", "<!-- c -->",
+                                                "<w:proofErr/>", "<![CDATA[[MASTER.]]>"});
+    QTest::newRow("odf") << int(TKvWordDocument::wkOdt)
+                         << (tag + QStringList{"<text:p>", "</text:p>", "<text:span>", "</text:span>", "<text:s/>",
+                                               "&lt;", "<draw:frame>", "</draw:frame>"});
+    QTest::newRow("rtf") << int(TKvWordDocument::wkRtf)
+                         << (tag + QStringList{"{", "}", "\\b", "\\b0 ", "\\par ", "\\'c8", "\\u1048?", "\\uc0 ",
+                                               "\\uc2 ", "{\\*\\bkmkstart x}", "\\\\", "\\{", "\\}", "\\i", "\r\n",
+                                               "{\\fonttbl ", "\\bin2 ", "\\~"});
+}
+
+void TMSWordCutTest::fillingIsStable()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, pieces);
+    TKvTagValues values;
+    values.Add(QStringLiteral("[MASTER.NOTE]"), QStringLiteral("<&>\n{\\}\t  é\"'"));
+    QRandomGenerator random(20261214);
+    int filled = 0;
+    for (int round = 0; round < 3000; ++round) {
+        static const QStringList heads{"<w:p><w:r><w:t>", "<text:p>", "{\\rtf1 "};
+        static const QStringList tails{"</w:t></w:r></w:p>", "</text:p>", "}"};
+        const int flavor = kind == TKvWordDocument::wkDocx ? 0 : kind == TKvWordDocument::wkOdt ? 1 : 2;
+        QString text = heads.at(flavor);
+        const int count = 1 + int(random.bounded(16));
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(int(random.bounded(pieces.size())));
+        text += tails.at(flavor);
+        auto fill = [kind, &values](const QString& AText, int* ACount) {
+            if (kind == TKvWordDocument::wkDocx)
+                return TKvWordDocument::FillWordXml(AText, values, ACount);
+            if (kind == TKvWordDocument::wkOdt)
+                return TKvWordDocument::FillOdfXml(AText, values, ACount);
+            return QString::fromLatin1(TKvWordDocument::FillRtf(AText.toLatin1(), values, ACount));
+        };
+        QString once;
+        int replaced = 0;
+        try {
+            once = fill(text, &replaced);
+        } catch (const EKvException&) {
+            continue;
+        }
+        filled += replaced > 0 ? 1 : 0;
+        if (!text.contains(QLatin1Char('[')))
+            QCOMPARE(once, text);
+        int again = -1;
+        QString twice;
+        try {
+            twice = fill(once, &again);
+        } catch (const EKvException& e) {
+            QFAIL(qPrintable(QStringLiteral("%1\n-> %2\n%3").arg(text, once, e.Message())));
+        }
+        QVERIFY2(again == 0 && twice == once, qPrintable(text + QStringLiteral("\n-> ") + once));
+    }
+    QVERIFY2(filled > 100, qPrintable(QString::number(filled)));
 }
 
 // ---- Whole documents through the filler ----
