@@ -59,10 +59,10 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
-    KV_SPY_LOG_DB_STORE_OPERATIONS
     TDataSet* GetWindowAddOrEditHistory(int, const QString&, const QString&) override { return nullptr; }
     TDataSet* GetWindowDeleteHistory(int) override { return nullptr; }
     TDataSet* GetWindowSPCallHistory(int) override { return nullptr; }
+    KV_SPY_LOG_DB_STORE_OPERATIONS
 
 protected:
     TDataSet* OpenPeriodQuery(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,

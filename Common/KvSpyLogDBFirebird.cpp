@@ -62,6 +62,14 @@ const QString kWindowHistoryColumns = Sql(R"(
    H.PICFILENAME
 )");
 
+// The events of one kind (ARunName, a name of this program) of the window :CODEWINDOW, newest first.
+QString WindowEvents(const char* ARunName)
+{
+    return QStringLiteral("FROM\r\n   ULVO_HISTORY AS H\r\nWHERE\r\n  H.RUNNAME = '%1'\r\n  AND H.CODEWINDOW = :CODEWINDOW\r\n"
+                          "ORDER BY H.CODE DESC")
+        .arg(QLatin1String(ARunName));
+}
+
 const QHash<QString, QString>& Statements()
 {
     static const QHash<QString, QString> texts{
@@ -169,22 +177,10 @@ SELECT
    H.FORMCAPTION,
    H.COMPUTERNAME,
    H.PICFILENAME
-FROM
-   ULVO_HISTORY AS H
-WHERE
-  H.RUNNAME = 'Inner.Delete'
-  AND H.CODEWINDOW = :CODEWINDOW
-ORDER BY H.CODE DESC
-)")},
+)") + kCrLf + WindowEvents("Inner.Delete")},
         {QStringLiteral("qryWinRecordDeleteValues"), kFieldValuesDetail},
-        {QStringLiteral("qryWinSPCallHistory"), QStringLiteral("SELECT\r\n") + kWindowHistoryColumns + kCrLf + Sql(R"(
-FROM
-   ULVO_HISTORY AS H
-WHERE
-  H.RUNNAME='Inner.RunStoredProc'
-  AND H.CODEWINDOW = :CODEWINDOW
-ORDER BY H.CODE DESC
-)")},
+        {QStringLiteral("qryWinSPCallHistory"),
+         QStringLiteral("SELECT\r\n") + kWindowHistoryColumns + kCrLf + WindowEvents("Inner.RunStoredProc")},
         {QStringLiteral("qryWinSPCallDetail"), kFieldValuesDetail},
     };
     return texts;

@@ -76,12 +76,12 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
-    KV_SPY_LOG_DB_STORE_OPERATIONS
     // "Количество полей не совпадает с количеством значений." or "Нет ни одного ключевого поля."
     TDataSet* GetWindowAddOrEditHistory(int ACodeWindow, const QString& AKeyFieldNames,
                                         const QString& AKeyFieldValues) override;
     TDataSet* GetWindowDeleteHistory(int ACodeWindow) override;
     TDataSet* GetWindowSPCallHistory(int ACodeWindow) override;
+    KV_SPY_LOG_DB_STORE_OPERATIONS
 
 protected:
     TDataSet* OpenPeriodQuery(const QString& AAll, const QString& AByDate, TDateTime ADateBegin,

@@ -64,6 +64,17 @@ int CodeOf(const QString& id)
     return ok ? code : -1;
 }
 
+// CODE and NAME of every row of an unopened store list; the list is opened and closed.
+void ReadCodesAndNames(TDataSet* AList, QStringList& ACodes, QStringList& ANames)
+{
+    AList->Open();
+    for (AList->First(); !AList->Eof(); AList->Next()) {
+        ACodes << AList->FieldByName(QStringLiteral("CODE"))->AsString();
+        ANames << AList->FieldByName(QStringLiteral("NAME"))->AsString();
+    }
+    AList->Close();
+}
+
 } // namespace
 
 const QStringList& ULVO_SEQURITY_PLUGINS()
@@ -177,20 +188,8 @@ void TKvUlvoSecurity::LoadRoles()
         return;
     TAdapterConnection connection(adapter, false);
     QStringList codes, names, roleCodes, roleNames;
-    TDataSet* users = adapter->GetActiveUsers();
-    users->Open();
-    for (users->First(); !users->Eof(); users->Next()) {
-        codes << users->FieldByName(QStringLiteral("CODE"))->AsString();
-        names << users->FieldByName(QStringLiteral("NAME"))->AsString();
-    }
-    users->Close();
-    TDataSet* roles = adapter->GetAllRoles();
-    roles->Open();
-    for (roles->First(); !roles->Eof(); roles->Next()) {
-        roleCodes << roles->FieldByName(QStringLiteral("CODE"))->AsString();
-        roleNames << roles->FieldByName(QStringLiteral("NAME"))->AsString();
-    }
-    roles->Close();
+    ReadCodesAndNames(adapter->GetActiveUsers(), codes, names);
+    ReadCodesAndNames(adapter->GetAllRoles(), roleCodes, roleNames);
     FUserCodes = codes;
     FUserList = names;
     FRolesCodeList = roleCodes;
