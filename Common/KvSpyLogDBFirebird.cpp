@@ -62,6 +62,22 @@ const QString kWindowHistoryColumns = Sql(R"(
    H.PICFILENAME
 )");
 
+// The picture of the edit dialog event AOffset rows after a history row, when that event is the
+// dialog's AAction in the same window, as the column AName.
+QString EditPicture(int AOffset, const char* AAction, const char* AName)
+{
+    return QStringLiteral("   (\r\n"
+                          "      SELECT H2.PICFILENAME\r\n"
+                          "      FROM ULVO_HISTORY H2\r\n"
+                          "      WHERE H2.CODE = H.CODE + %1\r\n"
+                          "        AND H2.RUNNAME='Dialog.Execute'\r\n"
+                          "        AND H2.ACTIONNAME = '%2'\r\n"
+                          "        AND H2.CODEWINDOW = H.CODEWINDOW\r\n"
+                          "   ) AS %3")
+        .arg(AOffset)
+        .arg(QString::fromUtf8(AAction), QLatin1String(AName));
+}
+
 // The events of one kind (ARunName, a name of this program) of the window :CODEWINDOW, newest first.
 QString WindowEvents(const char* ARunName)
 {
@@ -140,23 +156,9 @@ WITH
       /* FILTER_BEGIN */ /* FILTER_END */
   )
 SELECT
-)") + kCrLf + kWindowHistoryColumns + QStringLiteral(",\r\n") + Sql(R"(
-   (
-      SELECT H2.PICFILENAME
-      FROM ULVO_HISTORY H2
-      WHERE H2.CODE = H.CODE + 1
-        AND H2.RUNNAME='Dialog.Execute'
-        AND H2.ACTIONNAME = 'Начать редактирование'
-        AND H2.CODEWINDOW = H.CODEWINDOW
-   ) AS PIC_EDITBEGIN,
-   (
-      SELECT H2.PICFILENAME
-      FROM ULVO_HISTORY H2
-      WHERE H2.CODE = H.CODE + 2
-        AND H2.RUNNAME='Dialog.Execute'
-        AND H2.ACTIONNAME = 'Завершить редактирование'
-        AND H2.CODEWINDOW = H.CODEWINDOW
-   ) AS PIC_EDITEND
+)") + kCrLf + kWindowHistoryColumns + QStringLiteral(",\r\n")
+             + EditPicture(1, "Начать редактирование", "PIC_EDITBEGIN") + QStringLiteral(",\r\n")
+             + EditPicture(2, "Завершить редактирование", "PIC_EDITEND") + kCrLf + Sql(R"(
 FROM
    ULVO_HISTORY H
    JOIN FW ON FW.CODE_HISTORY = H.CODE
