@@ -622,64 +622,53 @@ void TKvSpyLog::DecodeFieldValues(TKvSpyLogDB* ALogDB, QStringList* AErrorList, 
     QStringList oldValues;
     QStringList newValues;
     QString dataInHand;
+    // Each event of a report whose count is ACount: its entries are read, the progress says
+    // ACaption with the time and the user, and AWrite stores the field values of the event's CODE.
+    const auto decode = [&](int ACount, TDataSet* AEvents, const QString& ACaption,
+                            const std::function<void(int)>& AWrite) {
+        AEvents->First();
+        int row = 0;
+        while (!AEvents->Eof()) {
+            PumpLoad();
+            if (FInterruptLoad)
+                break;
+            const int code = AEvents->FieldByName(QStringLiteral("CODE"))->AsInteger();
+            dataInHand = AEvents->FieldByName(QStringLiteral("DATA"))->AsString();
+            StringToStringList(dataInHand, newValues, FieldDelimiter);
+            if (OnEventLoadFile)
+                OnEventLoadFile(this, row, ACount - 1,
+                                ACaption + AEvents->FieldByName(QStringLiteral("BYTIME"))->AsString()
+                                    + QLatin1Char(' ') + UserColumnText(AEvents));
+            AWrite(code);
+            AEvents->Next();
+            ++row;
+        }
+        AEvents->Close();
+    };
     ALogDB->StartTransaction();
     try {
         int n = ALogDB->GetEditingCount(ADateBegin, ADateEnd);
-        if (n > 0) {
-            TDataSet* ds = ALogDB->GetEditingResult(ADateBegin, ADateEnd);
-            ds->First();
-            int row = 0;
-            while (!ds->Eof()) {
-                PumpLoad();
-                if (FInterruptLoad)
-                    break;
-                const int code = ds->FieldByName(QStringLiteral("CODE"))->AsInteger();
-                dataInHand = ds->FieldByName(QStringLiteral("DATA"))->AsString();
-                StringToStringList(dataInHand, newValues, FieldDelimiter);
-                if (OnEventLoadFile)
-                    OnEventLoadFile(this, row, n - 1,
-                                    QStringLiteral("Редактирование записей:  ")
-                                        + ds->FieldByName(QStringLiteral("BYTIME"))->AsString() + QLatin1Char(' ')
-                                        + UserColumnText(ds));
-                const QString oldData = ALogDB->GetHistoryDataByCode(code - 1);
-                StringToStringList(oldData, oldValues, FieldDelimiter);
-                for (const QString& entry : newValues) {
-                    const TDataEntry e = SplitEntry(entry);
-                    ALogDB->AddFieldValues(code - 2, e.FullName, EntryValue(oldValues, e.FullName),
-                                           EntryValue(newValues, e.FullName), e.FieldName, e.Caption);
-                }
-                ds->Next();
-                ++row;
-            }
-            ds->Close();
-        }
+        if (n > 0)
+            decode(n, ALogDB->GetEditingResult(ADateBegin, ADateEnd), QStringLiteral("Редактирование записей:  "),
+                   [&](int code) {
+                       const QString oldData = ALogDB->GetHistoryDataByCode(code - 1);
+                       StringToStringList(oldData, oldValues, FieldDelimiter);
+                       for (const QString& entry : newValues) {
+                           const TDataEntry e = SplitEntry(entry);
+                           ALogDB->AddFieldValues(code - 2, e.FullName, EntryValue(oldValues, e.FullName),
+                                                  EntryValue(newValues, e.FullName), e.FieldName, e.Caption);
+                       }
+                   });
         n = ALogDB->GetDeleteOrProcedureCount(ADateBegin, ADateEnd);
-        if (n > 0) {
-            TDataSet* ds = ALogDB->GetDeleteOrProcedureResult(ADateBegin, ADateEnd);
-            ds->First();
-            int row = 0;
-            while (!ds->Eof()) {
-                PumpLoad();
-                if (FInterruptLoad)
-                    break;
-                const int code = ds->FieldByName(QStringLiteral("CODE"))->AsInteger();
-                dataInHand = ds->FieldByName(QStringLiteral("DATA"))->AsString();
-                StringToStringList(dataInHand, newValues, FieldDelimiter);
-                if (OnEventLoadFile)
-                    OnEventLoadFile(this, row, n - 1,
-                                    QStringLiteral("Удаление записей:  ")
-                                        + ds->FieldByName(QStringLiteral("BYTIME"))->AsString() + QLatin1Char(' ')
-                                        + UserColumnText(ds));
-                for (const QString& entry : newValues) {
-                    const TDataEntry e = SplitEntry(entry);
-                    ALogDB->AddFieldValues(code, e.FullName, EntryValue(newValues, e.FullName), QString(),
-                                           e.FieldName, e.Caption);
-                }
-                ds->Next();
-                ++row;
-            }
-            ds->Close();
-        }
+        if (n > 0)
+            decode(n, ALogDB->GetDeleteOrProcedureResult(ADateBegin, ADateEnd), QStringLiteral("Удаление записей:  "),
+                   [&](int code) {
+                       for (const QString& entry : newValues) {
+                           const TDataEntry e = SplitEntry(entry);
+                           ALogDB->AddFieldValues(code, e.FullName, EntryValue(newValues, e.FullName), QString(),
+                                                  e.FieldName, e.Caption);
+                       }
+                   });
     } catch (const std::exception& e) {
         if (AErrorList)
             *AErrorList << QString() << QStringLiteral("Ошибка распаковки строки данных %1: ").arg(dataInHand)

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -254,6 +255,11 @@ struct TSpyLogDBSuite {
         spy.SaveToDBDirect(db.get(), EncodeDate(2024, 1, 15), EncodeDate(2024, 1, 16));
         QCOMPARE(progress.mid(0, 2), (QStringList{QStringLiteral("1/1 Загрузка файла:  15012024 Петров.log"),
                                                   QStringLiteral("2/1 Загрузка файла:  16012024 Иванов.log")}));
+        // The decoding reports each edit and each deletion with its time and user.
+        for (const QString& caption : {QStringLiteral("Редактирование записей:  "), QStringLiteral("Удаление записей:  ")}) {
+            const QRegularExpression line(QStringLiteral("^0/0 ") + caption + QStringLiteral("\\S+ (Иванов|Петров)$"));
+            QVERIFY2(progress.indexOf(line) >= 0, qPrintable(progress.join(QLatin1Char('\n'))));
+        }
         db->Connect(false);
         QCOMPARE(Count(db.get(), History), 4);
         const auto order = Select(db.get(), QStringLiteral("SELECT RUNNAME FROM %1 ORDER BY CODE").arg(History));
