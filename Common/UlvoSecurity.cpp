@@ -14,6 +14,7 @@
 #include "framework/text/Cp1251.h"
 
 #include <QHash>
+#include <functional>
 
 namespace {
 
@@ -62,6 +63,21 @@ int CodeOf(const QString& id)
     bool ok = false;
     const int code = id.toInt(&ok);
     return ok ? code : -1;
+}
+
+// AChange on a writing connection of the store, in one transaction: committed, or rolled back and
+// raised again.
+void InWriteTransaction(TKvUlvoSecurityAdapter* AAdapter, const std::function<void()>& AChange)
+{
+    TAdapterConnection connection(AAdapter, true);
+    AAdapter->StartTransaction();
+    try {
+        AChange();
+        AAdapter->Commit();
+    } catch (...) {
+        AAdapter->Rollback();
+        throw;
+    }
 }
 
 // CODE and NAME of every row of an unopened store list; the list is opened and closed.
@@ -348,18 +364,12 @@ void TKvUlvoSecurity::DefineRolesForWindow(const QStringList& AList, int AWindow
     TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
     if (!adapter)
         return;
-    TAdapterConnection connection(adapter, true);
-    adapter->StartTransaction();
-    try {
+    InWriteTransaction(adapter, [&] {
         adapter->RevokeUsageWindowFromAllRoles(AWindowId);
         for (const QString& role : AList)
             adapter->GrantWindowUsageToRoleByName(AWindowId, role);
         adapter->RevokeNonWindowButtonsFromAllRoles(AWindowId);
-        adapter->Commit();
-    } catch (...) {
-        adapter->Rollback();
-        throw;
-    }
+    });
 }
 
 void TKvUlvoSecurity::DefineRolesForButton(const QStringList& AList, int AWindowId, int AButtonId, const QString& ACaption)
@@ -368,15 +378,9 @@ void TKvUlvoSecurity::DefineRolesForButton(const QStringList& AList, int AWindow
     TKvUlvoSecurityAdapter* adapter = SecurityAdapter();
     if (!adapter)
         return;
-    TAdapterConnection connection(adapter, true);
-    adapter->StartTransaction();
-    try {
+    InWriteTransaction(adapter, [&] {
         adapter->RevokeUsageButtonFromAllRoles(AWindowId, AButtonId);
         for (const QString& role : AList)
             adapter->GrantButtonUsageToRoleByName(AWindowId, AButtonId, role);
-        adapter->Commit();
-    } catch (...) {
-        adapter->Rollback();
-        throw;
-    }
+    });
 }
