@@ -15,8 +15,6 @@
 #include "Platform/KvGridRecordEditor.h"
 #include "Platform/KvGridWindowParts.h"
 #include "Platform/KvWindowMetaSource.h"
-#include "data/KvConnectionDescriptor.h"
-#include "data/KvConnectionList.h"
 #include "data/KvDBEditDlg.h"
 #include "data/KvExtraLink.h"
 #include "data/KvMetaLink.h"
@@ -193,11 +191,8 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
                 return self && self->RunRequestedProcedure(c, comp, method, code);
             });
     }
-    ButtonsTimer = new TKvButtonsTimer(this);
-    ButtonsTimer->setObjectName(QStringLiteral("ButtonsTimer"));
-    ButtonsTimer->SetKvComponent(Component);
-    ButtonsTimer->SetInterval(0);
-    ButtonsTimer->ButtonProcedure = KvBind(this, &TGridForm::OnComponentButtonClick);
+    ButtonsTimer = KvCreateButtonsTimer(this, QStringLiteral("ButtonsTimer"), Component, 0,
+                                        KvBind(this, &TGridForm::OnComponentButtonClick));
 
     ButtonsParams = KvCreateButtonTable(this, QStringLiteral("ButtonsParams"), true);
     KvNumberNewButtons(ButtonsParams, FCurrentRecord, FEnableAutoIncr);
@@ -287,24 +282,7 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
                 return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
             };
         }
-    if (Editor) {
-        QPointer<TGridForm> self(this);
-        Editor->OnShowDialog = [self](QWidget* dialog) {
-            if (self)
-                self->AddEvent(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), dialog,
-                               true, self->Editor->RecordValues());
-        };
-        Editor->OnCloseDialog = [self](QWidget* dialog) {
-            if (self)
-                self->AddEvent(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), dialog,
-                               true, self->Editor->RecordValues());
-        };
-        Editor->OnDeleteRecord = [self](QWidget*) {
-            if (self)
-                self->AddEvent(QStringLiteral("Удаление"), QStringLiteral("Inner.Delete"), self, true,
-                               self->Editor->RecordValues());
-        };
-    }
+    KvAuditRecordEditor(this, Editor.get());
     if (gUlvoApp) {
         UserLocalDir = gUlvoApp->AppLocalDir();
         DefaultLocalDir = gUlvoApp->DefaultLocalDir();
@@ -507,8 +485,7 @@ void TGridForm::SaveParameters()
     if (FSaved)
         return;
     FSaved = true;
-    TMainForm* main = MainForm();
-    if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
+    if (KvMayWriteWindowFile(this)) {
         // A table limited by the user's roles holds only part of the buttons: it never replaces
         // the whole set in the file.
         const bool partial = ButtonsParams->Filtered();
@@ -519,10 +496,7 @@ void TGridForm::SaveParameters()
         TKvIniFile ini(file);
         if (!partial)
             ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
-        if (DataSource) {
-            ini.EraseSection(QStringLiteral("DATASOURCE"));
-            DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
-        }
+        KvSaveWindowSource(&ini, DataSource, QStringLiteral("DATASOURCE"));
         ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
         ini.UpdateFile();
     }
@@ -584,11 +558,7 @@ void TGridForm::BuildButtons()
 
 void TGridForm::RefreshMenuDataSet()
 {
-    FEnableAutoIncr = false;
-    struct TRestore {
-        bool& Flag;
-        ~TRestore() { Flag = true; }
-    } restore{FEnableAutoIncr};
+    TKvAutoIncrPause pause(FEnableAutoIncr);
     FCurrentRecord = KvRefreshButtonTable(Component, ButtonsParams);
 }
 
@@ -1056,12 +1026,7 @@ void TGridForm::FormClose(TCloseAction& Action)
 
 void TGridForm::RefreshAfterFilter()
 {
-    // A new query text leaves the data closed: they reopen with it, keeping the current record.
-    TDataSet* ds = DataSet();
-    if (ds && !ds->Active())
-        DataSource->RefreshWithBookmark();
-    else
-        Component->Refresh();
+    KvRefreshAfterFilter(DataSource, Component);
 }
 
 void TGridForm::SetUserFilter(QObject*)
@@ -1100,13 +1065,8 @@ void TGridForm::SetUserFilterByField(QObject*)
 
 void TGridForm::UnSetUserFilter(QObject*)
 {
-    if (!MetaFilter)
-        return;
-    Component->SaveColumnsToMemory();
-    MetaFilter->UnsetFilter();
-    RefreshAfterFilter();
-    Component->LoadColumnsFromMemory();
-    Component->PaintColumns(QStringList());
+    if (MetaFilter)
+        KvUnsetUserFilter(MetaFilter, DataSource, Component);
 }
 
 void TGridForm::RecordHistory(QObject*)
@@ -1270,18 +1230,7 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         for (int i = 0; i < lnkStoredExtraLink->ExtraParameters().Count(); ++i)
             linkValues << lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
 
-        if (KvStoredProc1->ADO_BDE_Mode() == abIBX) {
-            TIBDatabase* database = nullptr;
-            if (TMainForm* main = MainForm())
-                if (TKvConnectionList* list = main->Connector()) {
-                    list->ConnectByAlias(KvStoredProc1->DataBaseName());
-                    if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(KvStoredProc1->DataBaseName()))
-                        database = d->GetIBConnection();
-                }
-            KvStoredProc1->SetIBDatabase(database);
-        } else {
-            KvStoredProc1->SetIBDatabase(nullptr);
-        }
+        KvConnectStoredProc(KvStoredProc1, MainForm());
         // Each run starts from the configured lines, so the grid's macros take the values of the
         // record it runs for.
         auto runOnce = [this, &linkValues]() {
@@ -1520,11 +1469,7 @@ QString TGridForm::DataSourceSQLTextEvent(QObject*, const QString& AText) const
 
 QString TGridForm::KvDBEditDlg1ReplaceVariables(const QString& AText) const
 {
-    QString result = KvExtraLink ? KvExtraLink->ReplaceText(AText) : AText;
-    if (TMainForm* main = MainForm())
-        if (TKvEnvironment* env = main->Environment())
-            result = env->ReplaceVariables(result);
-    return result;
+    return KvReplaceLinkVariables(MainForm(), KvExtraLink, AText);
 }
 
 bool TGridForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
@@ -1549,13 +1494,7 @@ void TGridForm::UpdateFonts()
     if (TMainForm* main = MainForm())
         if (const std::optional<QFont> font = KvProfileEditFont(main))
             EditFont = *font;
-    if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
-        if (TKvDBEditDlg* dialog = editor->Dialog())
-            dialog->SetEditFont(EditFont);
-    if (Component->LocateManager)
-        Component->LocateManager->SetEditFont(EditFont);
-    if (MetaFilter)
-        MetaFilter->EditFont() = TFont::FromQFont(EditFont);
+    KvSetGridEditFont(EditFont, Editor.get(), Component, MetaFilter);
 }
 
 // ---- the button editor's requests ----

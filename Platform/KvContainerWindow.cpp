@@ -71,12 +71,8 @@ void TKvContainerWindow::PlaceComponent(TKvContainer* AComponent, bool ATimerPre
         [self](TKvContainer* c, const QString& comp, const QString& method, int code) {
             return self && self->RunRequestedProcedure(c, comp, method, code);
         });
-    ButtonsTimer = new TKvButtonsTimer(this);
-    ButtonsTimer->setObjectName(QStringLiteral("ButtonsTimer"));
-    ButtonsTimer->SetKvComponent(AComponent);
-    ButtonsTimer->SetInterval(5000);
-    if (ATimerPresses)
-        ButtonsTimer->ButtonProcedure = click;
+    ButtonsTimer = KvCreateButtonsTimer(this, QStringLiteral("ButtonsTimer"), AComponent, 5000,
+                                        ATimerPresses ? click : TNotifyEvent());
 }
 
 TMainForm* TKvContainerWindow::MainForm() const { return KvOwnerMainForm(this); }
@@ -163,8 +159,7 @@ bool TKvContainerWindow::SaveWindowFile()
     if (FSaved)
         return false;
     FSaved = true;
-    TMainForm* main = MainForm();
-    if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
+    if (KvMayWriteWindowFile(this)) {
         // A table limited by the user's roles holds only part of the buttons: it never replaces
         // the whole set in the file.
         const bool partial = ButtonsParams->Filtered();
@@ -199,11 +194,7 @@ void TKvContainerWindow::BuildContainerButtons(const TKvDropDownRow& ADropDown)
 
 void TKvContainerWindow::RefreshMenuDataSet()
 {
-    FEnableAutoIncr = false;
-    struct TRestore {
-        bool& Flag;
-        ~TRestore() { Flag = true; }
-    } restore{FEnableAutoIncr};
+    TKvAutoIncrPause pause(FEnableAutoIncr);
     FCurrentRecord = KvRefreshContainerTable(Container(), ButtonsParams);
 }
 

@@ -2,11 +2,15 @@
 
 #include "Common/KvEnvironment.h"
 #include "Platform/KvButtonsConfig.h"
+#include "Platform/KvButtonsTimer.h"
 #include "Platform/KvDataWindow.h"
 #include "Platform/MainForm.h"
+#include "data/KvConnectionDescriptor.h"
+#include "data/KvConnectionList.h"
 #include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
+#include "data/KvStoredProc.h"
 #include "foundation/ErrorWindow.h"
 #include "foundation/KvChooseMultiString.h"
 #include "foundation/KvUtils.h"
@@ -220,4 +224,47 @@ void KvRunMSWordCut(TKvMSWordCut* ACut, const QString& AIniFile, const QString& 
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка замены полей в документе."), e);
     }
+}
+
+bool KvMayWriteWindowFile(const TKvDataWindow* AWindow)
+{
+    TMainForm* main = KvOwnerMainForm(AWindow);
+    return main && main->SaveChanges() && !AWindow->Cancel() && !AWindow->IniFilePath().isEmpty();
+}
+
+void KvConnectStoredProc(TKvStoredProc* AProc, TMainForm* AMain)
+{
+    if (AProc->ADO_BDE_Mode() != abIBX) {
+        AProc->SetIBDatabase(nullptr);
+        return;
+    }
+    TIBDatabase* database = nullptr;
+    if (AMain)
+        if (TKvConnectionList* list = AMain->Connector()) {
+            list->ConnectByAlias(AProc->DataBaseName());
+            if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(AProc->DataBaseName()))
+                database = d->GetIBConnection();
+        }
+    AProc->SetIBDatabase(database);
+}
+
+QString KvReplaceLinkVariables(TMainForm* AMain, const TKvExtraLink* ALink, const QString& AText)
+{
+    QString result = ALink ? ALink->ReplaceText(AText) : AText;
+    if (AMain)
+        if (TKvEnvironment* env = AMain->Environment())
+            result = env->ReplaceVariables(result);
+    return result;
+}
+
+TKvButtonsTimer* KvCreateButtonsTimer(QObject* AOwner, const QString& AName, TKvContainer* AComponent,
+                                      int AInterval, const TNotifyEvent& AClick)
+{
+    auto* timer = new TKvButtonsTimer(AOwner);
+    timer->setObjectName(AName);
+    timer->SetKvComponent(AComponent);
+    timer->SetInterval(AInterval);
+    if (AClick)
+        timer->ButtonProcedure = AClick;
+    return timer;
 }

@@ -3,7 +3,8 @@
 // main window, the link's questions as the window loads, the named query parameters from the
 // link, the procedure name of a pressed button, the drill-down into another window, the offer of
 // the standard buttons, the set-up of a many-buttons button and the copy of the window file kept
-// before it is written.
+// before it is written, the stored procedure's connection, the link's and environment's variables
+// in a text, the button timer and the pause of the button numbering.
 #include "framework/core/Events.h"
 
 #include <QList>
@@ -17,11 +18,13 @@ class QObject;
 class TDataSet;
 class TKvContainer;
 class TKvButtonsConfig;
+class TKvButtonsTimer;
 class TKvDataWindow;
 class TKvExtraLink;
 class TKvIniClientDataSet;
 class TKvMetaSource;
 class TKvMSWordCut;
+class TKvStoredProc;
 class TMainForm;
 
 // The window's component over its button editor in a vertical splitter "Splitter1" that fills the
@@ -87,3 +90,32 @@ bool KvAppointManyButtons(TKvDataWindow* AWindow, TKvIniClientDataSet* ATable, c
 
 // The copy of the window file (extension ".~ini") taken before the window writes it.
 void KvBackupWindowFile(const QString& AIniFile);
+
+// The window file may be written when the window closes: the main window keeps changes, the
+// window was not cancelled and has a file.
+bool KvMayWriteWindowFile(const TKvDataWindow* AWindow);
+
+// The stored procedure's database: in IBX mode the main window's connection of its alias
+// (connected first; none without a main window or that alias), else none.
+void KvConnectStoredProc(TKvStoredProc* AProc, TMainForm* AMain);
+
+// A text with the link's macros (when there is a link), then the main window's environment
+// variables (when there is one).
+QString KvReplaceLinkVariables(TMainForm* AMain, const TKvExtraLink* ALink, const QString& AText);
+
+// A button timer named AName of AOwner that presses AComponent's buttons through AClick at
+// AInterval milliseconds (an empty AClick leaves ButtonProcedure unset).
+TKvButtonsTimer* KvCreateButtonsTimer(QObject* AOwner, const QString& AName, TKvContainer* AComponent,
+                                      int AInterval, const TNotifyEvent& AClick);
+
+// Turns the numbering of new buttons off while it lives (on again after, exceptions included).
+class TKvAutoIncrPause {
+public:
+    explicit TKvAutoIncrPause(bool& AFlag) : FFlag(AFlag) { FFlag = false; }
+    ~TKvAutoIncrPause() { FFlag = true; }
+    TKvAutoIncrPause(const TKvAutoIncrPause&) = delete;
+    TKvAutoIncrPause& operator=(const TKvAutoIncrPause&) = delete;
+
+private:
+    bool& FFlag;
+};

@@ -5,9 +5,15 @@
 #include "Platform/KvContainerWindowParts.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvDataWindow.h"
+#include "Platform/KvGridRecordEditor.h"
+#include "Platform/KvGridWindowSource.h"
+#include "data/KvDBEditDlg.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaFilter.h"
+#include "data/KvMetaSource.h"
+#include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/DataSource.h"
 #include "framework/platform/Paths.h"
 
 #include <QAction>
@@ -152,4 +158,63 @@ QString KvDefaultCopyFile(const QString& ADefaultLocalDir, const QString& AIniFi
 bool KvUserMayAdminister()
 {
     return gUlvoApp && gUlvoApp->Security() && gUlvoApp->Security()->Allow_AdminMode();
+}
+
+void KvRefreshAfterFilter(IKvWindowSource* ASource, TKvDBGrid* AGrid)
+{
+    // The source's own data set: the grid shows none while it is closed.
+    TDataSource* data = ASource ? ASource->AsDataSource() : nullptr;
+    TDataSet* ds = data ? data->DataSet() : nullptr;
+    if (ds && !ds->Active())
+        ASource->RefreshWithBookmark();
+    else
+        AGrid->Refresh();
+}
+
+void KvUnsetUserFilter(TKvMetaFilter* AFilter, IKvWindowSource* ASource, TKvDBGrid* AGrid)
+{
+    AGrid->SaveColumnsToMemory();
+    AFilter->UnsetFilter();
+    KvRefreshAfterFilter(ASource, AGrid);
+    AGrid->LoadColumnsFromMemory();
+    AGrid->PaintColumns(QStringList());
+}
+
+void KvSaveWindowSource(TKvIniFile* AIniFile, IKvWindowSource* ASource, const QString& ASection)
+{
+    if (!ASource)
+        return;
+    AIniFile->EraseSection(ASection);
+    ASource->SaveToIni(AIniFile, ASection);
+}
+
+void KvAuditRecordEditor(TKvDataWindow* AWindow, IKvRecordEditor* AEditor)
+{
+    if (!AEditor)
+        return;
+    QPointer<TKvDataWindow> window(AWindow);
+    auto audit = [window, AEditor](const QString& AAction, const QString& ARunName, QWidget* AForm) {
+        if (window)
+            window->AddEvent(AAction, ARunName, AForm, true, AEditor->RecordValues());
+    };
+    AEditor->OnShowDialog = [audit](QWidget* ADialog) {
+        audit(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), ADialog);
+    };
+    AEditor->OnCloseDialog = [audit](QWidget* ADialog) {
+        audit(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), ADialog);
+    };
+    AEditor->OnDeleteRecord = [audit, window](QWidget*) {
+        audit(QStringLiteral("Удаление"), QStringLiteral("Inner.Delete"), window.data());
+    };
+}
+
+void KvSetGridEditFont(const QFont& AFont, IKvRecordEditor* AEditor, TKvDBGrid* AGrid, TKvMetaFilter* AFilter)
+{
+    if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(AEditor))
+        if (TKvDBEditDlg* dialog = editor->Dialog())
+            dialog->SetEditFont(AFont);
+    if (AGrid->LocateManager)
+        AGrid->LocateManager->SetEditFont(AFont);
+    if (AFilter)
+        AFilter->EditFont() = TFont::FromQFont(AFont);
 }

@@ -2,18 +2,22 @@
 // What the grid window and the master-detail window share about a data grid with its button
 // table: the table's columns, building the grid's commands from it and writing them back, the
 // modal pick's marker in the window parameters, the user filter's coloured columns and the layout
-// copies of the window file.
+// copies of the window file, the audit events and the edit font of a grid's record editor.
 #include "framework/core/Events.h"
 
 #include <QString>
 #include <QStringList>
 
+class IKvRecordEditor;
+class IKvWindowSource;
 class QAction;
+class QFont;
 class QObject;
 class TDataSet;
 class TKvDBGrid;
 class TKvDataWindow;
 class TKvIniClientDataSet;
+class TKvIniFile;
 class TKvMetaFilter;
 
 // A button table (the rows of a "BUTTONS" section): Caption, PicName, HotKey, ProcName, Type,
@@ -57,3 +61,21 @@ QString KvUserCopyFile(const QString& AUserLocalDir, const QString& AIniFile);
 QString KvDefaultCopyFile(const QString& ADefaultLocalDir, const QString& AIniFile);
 // The logged-in user may administer (layouts then go to the default copy).
 bool KvUserMayAdminister();
+
+// The data after the user filter changed: a source whose data the new query text left closed
+// reopens them keeping the current record; otherwise the grid refreshes.
+void KvRefreshAfterFilter(IKvWindowSource* ASource, TKvDBGrid* AGrid);
+
+// The user filter taken off the grid's data (its columns' layout kept, no column shown red).
+void KvUnsetUserFilter(TKvMetaFilter* AFilter, IKvWindowSource* ASource, TKvDBGrid* AGrid);
+
+// The source's section of the window file written anew (nothing without a source).
+void KvSaveWindowSource(TKvIniFile* AIniFile, IKvWindowSource* ASource, const QString& ASection);
+
+// The record editor's dialog shows, closes and deletes as audit events of AWindow, each with the
+// edited record's values.
+void KvAuditRecordEditor(TKvDataWindow* AWindow, IKvRecordEditor* AEditor);
+
+// The window's edit font for the editor's dialog, the grid's record search and the user filter
+// (each when present).
+void KvSetGridEditFont(const QFont& AFont, IKvRecordEditor* AEditor, TKvDBGrid* AGrid, TKvMetaFilter* AFilter);

@@ -16,8 +16,6 @@
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "Platform/MainForm.h"
-#include "data/KvConnectionDescriptor.h"
-#include "data/KvConnectionList.h"
 #include "data/KvDBEditDlg.h"
 #include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
@@ -131,6 +129,25 @@ TKvDBGrid* NewGrid(QWidget* AParent, const QString& AName, TColor ASelected)
     return grid;
 }
 
+QSplitter* NewSplitter(Qt::Orientation AOrientation, QWidget* AParent, const QString& AName)
+{
+    auto* splitter = new QSplitter(AOrientation, AParent);
+    splitter->setObjectName(AName);
+    splitter->setHandleWidth(kSplitterWidth);
+    return splitter;
+}
+
+// A button editor at the end of the splitter.
+TKvButtonsConfig* NewButtonsEditor(QSplitter* AParent, const QString& AName, const QString& AToolTip)
+{
+    auto* editor = new TKvButtonsConfig(AParent);
+    editor->setObjectName(AName);
+    editor->SetParent(AParent);
+    editor->setToolTip(AToolTip);
+    AParent->addWidget(editor);
+    return editor;
+}
+
 QString ExceptionText(const std::exception& e)
 {
     const auto* ex = dynamic_cast<const Exception*>(&e);
@@ -147,14 +164,10 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The grids above the admin-mode button editors.
-    Splitter3 = new QSplitter(Qt::Vertical, this);
-    Splitter3->setObjectName(QStringLiteral("Splitter3"));
-    Splitter3->setHandleWidth(kSplitterWidth);
+    Splitter3 = NewSplitter(Qt::Vertical, this, QStringLiteral("Splitter3"));
     Splitter3->setChildrenCollapsible(false);
     layout->addWidget(Splitter3);
-    sptHalfWindow = new QSplitter(Qt::Horizontal, Splitter3);
-    sptHalfWindow->setObjectName(QStringLiteral("sptHalfWindow"));
-    sptHalfWindow->setHandleWidth(kSplitterWidth);
+    sptHalfWindow = NewSplitter(Qt::Horizontal, Splitter3, QStringLiteral("sptHalfWindow"));
     sptHalfWindow->setOpaqueResize(true);
     Component = NewGrid(sptHalfWindow, QStringLiteral("Component"), clSilver);
     DetailDataView = NewGrid(sptHalfWindow, QStringLiteral("DetailDataView"), clBtnFace);
@@ -166,23 +179,15 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = new QSplitter(Qt::Horizontal, Panel1);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter2->setHandleWidth(kSplitterWidth);
+    Splitter2 = NewSplitter(Qt::Horizontal, Panel1, QStringLiteral("Splitter2"));
     panelLayout->addWidget(Splitter2);
     Splitter3->addWidget(Panel1);
     Splitter3->setStretchFactor(0, 1);
     Splitter3->setSizes({292, 200});
-    ButtonsConfigComponent = new TKvButtonsConfig(Splitter2);
-    ButtonsConfigComponent->setObjectName(QStringLiteral("ButtonsConfigComponent"));
-    ButtonsConfigComponent->SetParent(Splitter2);
-    ButtonsConfigComponent->setToolTip(QStringLiteral("Настройка кнопок компонента (главный)"));
-    ButtonsConfigDetailData = new TKvButtonsConfig(Splitter2);
-    ButtonsConfigDetailData->setObjectName(QStringLiteral("ButtonsConfigDetailData"));
-    ButtonsConfigDetailData->SetParent(Splitter2);
-    ButtonsConfigDetailData->setToolTip(QStringLiteral("Настройка кнопок компонента (детализирующий)"));
-    Splitter2->addWidget(ButtonsConfigComponent);
-    Splitter2->addWidget(ButtonsConfigDetailData);
+    ButtonsConfigComponent = NewButtonsEditor(Splitter2, QStringLiteral("ButtonsConfigComponent"),
+                                              QStringLiteral("Настройка кнопок компонента (главный)"));
+    ButtonsConfigDetailData = NewButtonsEditor(Splitter2, QStringLiteral("ButtonsConfigDetailData"),
+                                               QStringLiteral("Настройка кнопок компонента (детализирующий)"));
     Splitter2->setSizes({441, 450});
     Panel1->hide();
     KvConnect(sptHalfWindow, &QSplitter::splitterMoved, this, [this](int pos, int) { sptHalfWindowMoved(pos); });
@@ -203,16 +208,10 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
             return self && self->RunRequestedProcedure(c, comp, method, code);
         };
 
-    ButtonsTimerMaster = new TKvButtonsTimer(this);
-    ButtonsTimerMaster->setObjectName(QStringLiteral("ButtonsTimer"));
-    ButtonsTimerMaster->SetKvComponent(Component);
-    ButtonsTimerMaster->SetInterval(0);
-    ButtonsTimerMaster->ButtonProcedure = KvBind(this, &TMasterDetailForm::OnComponentButtonClick);
-    ButtonsTimerDetail = new TKvButtonsTimer(this);
-    ButtonsTimerDetail->setObjectName(QStringLiteral("ButtonsTimerDetail"));
-    ButtonsTimerDetail->SetKvComponent(DetailDataView);
-    ButtonsTimerDetail->SetInterval(0);
-    ButtonsTimerDetail->ButtonProcedure = KvBind(this, &TMasterDetailForm::OnDetailDataButtonClick);
+    ButtonsTimerMaster = KvCreateButtonsTimer(this, QStringLiteral("ButtonsTimer"), Component, 0,
+                                              KvBind(this, &TMasterDetailForm::OnComponentButtonClick));
+    ButtonsTimerDetail = KvCreateButtonsTimer(this, QStringLiteral("ButtonsTimerDetail"), DetailDataView, 0,
+                                              KvBind(this, &TMasterDetailForm::OnDetailDataButtonClick));
 
     // New buttons of either table take the next code of that table.
     ButtonsParams = KvCreateButtonTable(this, QStringLiteral("ButtonsParams"), false);
@@ -337,22 +336,7 @@ void TMasterDetailForm::SetupEditor(IKvRecordEditor* AEditor)
             dialog->ValueChecked = QStringLiteral("Да");
             dialog->ValueUnChecked = QStringLiteral("Нет");
         }
-    QPointer<TMasterDetailForm> self(this);
-    AEditor->OnShowDialog = [self, AEditor](QWidget* dialog) {
-        if (self)
-            self->AddEvent(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), dialog, true,
-                           AEditor->RecordValues());
-    };
-    AEditor->OnCloseDialog = [self, AEditor](QWidget* dialog) {
-        if (self)
-            self->AddEvent(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), dialog, true,
-                           AEditor->RecordValues());
-    };
-    AEditor->OnDeleteRecord = [self, AEditor](QWidget*) {
-        if (self)
-            self->AddEvent(QStringLiteral("Удаление"), QStringLiteral("Inner.Delete"), self, true,
-                           AEditor->RecordValues());
-    };
+    KvAuditRecordEditor(this, AEditor);
 }
 
 TMainForm* TMasterDetailForm::MainForm() const
@@ -676,8 +660,7 @@ void TMasterDetailForm::SaveParameters()
     if (FSaved)
         return;
     FSaved = true;
-    TMainForm* main = MainForm();
-    if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty()) {
+    if (KvMayWriteWindowFile(this)) {
         // A table limited by the user's roles holds only part of the buttons: it never replaces
         // the whole set in the file.
         const bool partialMaster = ButtonsParams->Filtered();
@@ -692,14 +675,8 @@ void TMasterDetailForm::SaveParameters()
         if (!partialDetail)
             DetailButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS_FOR_DETAIL"));
         ForgetAdoptedLink();
-        if (DataSource) {
-            ini.EraseSection(QStringLiteral("DATASOURCE"));
-            DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
-        }
-        if (DetailDataSource) {
-            ini.EraseSection(QStringLiteral("DELTASOURCE"));
-            DetailDataSource->SaveToIni(&ini, QStringLiteral("DELTASOURCE"));
-        }
+        KvSaveWindowSource(&ini, DataSource, QStringLiteral("DATASOURCE"));
+        KvSaveWindowSource(&ini, DetailDataSource, QStringLiteral("DELTASOURCE"));
         ButtonsTimerMaster->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
         ButtonsTimerDetail->SaveToIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
         ini.UpdateFile();
@@ -748,11 +725,7 @@ void TMasterDetailForm::BuildButtons()
 
 void TMasterDetailForm::RefreshMenuDataSet()
 {
-    FEnableAutoIncr = false;
-    struct TRestore {
-        bool& Flag;
-        ~TRestore() { Flag = true; }
-    } restore{FEnableAutoIncr};
+    TKvAutoIncrPause pause(FEnableAutoIncr);
     FCurrentRecord = KvRefreshButtonTable(Component, ButtonsParams);
     FCurrentRecordDetail = KvRefreshButtonTable(DetailDataView, DetailButtonsParams);
 }
@@ -1053,18 +1026,7 @@ void TMasterDetailForm::RunStoredProc(bool ADetail, const QString& AButtonID)
     TKvDBGrid* grid = ADetail ? DetailDataView : Component;
     try {
         proc->LoadFromFile(IniFilePath(), AButtonID);
-        if (proc->ADO_BDE_Mode() == abIBX) {
-            TIBDatabase* database = nullptr;
-            if (TMainForm* main = MainForm())
-                if (TKvConnectionList* list = main->Connector()) {
-                    list->ConnectByAlias(proc->DataBaseName());
-                    if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(proc->DataBaseName()))
-                        database = d->GetIBConnection();
-                }
-            proc->SetIBDatabase(database);
-        } else {
-            proc->SetIBDatabase(nullptr);
-        }
+        KvConnectStoredProc(proc, MainForm());
         RunStoredProcedure(grid, proc);
         grid->RunRefresh(nullptr);
         // A detail that does not follow the master by its link fields is refreshed as well.
@@ -1205,13 +1167,7 @@ void TMasterDetailForm::RecordHistory(QObject* Sender)
 
 void TMasterDetailForm::RefreshAfterFilter(TKvDBGrid* AGrid)
 {
-    // A new query text leaves the data closed: they reopen with it, keeping the current record.
-    IKvWindowSource* source = SourceOf(AGrid);
-    TDataSet* ds = AGrid->DataSet();
-    if (source && ds && !ds->Active())
-        source->RefreshWithBookmark();
-    else
-        AGrid->Refresh();
+    KvRefreshAfterFilter(SourceOf(AGrid), AGrid);
 }
 
 void TMasterDetailForm::SetUserFilter(QObject* Sender)
@@ -1259,13 +1215,8 @@ void TMasterDetailForm::UnSetUserFilter(QObject* Sender)
 {
     TKvDBGrid* grid = GridOf(Sender);
     TKvMetaFilter* filter = grid ? FilterOf(grid) : nullptr;
-    if (!filter)
-        return;
-    grid->SaveColumnsToMemory();
-    filter->UnsetFilter();
-    RefreshAfterFilter(grid);
-    grid->LoadColumnsFromMemory();
-    grid->PaintColumns(QStringList());
+    if (filter)
+        KvUnsetUserFilter(filter, SourceOf(grid), grid);
 }
 
 // ---- reloads and the modal pick ----
@@ -1370,11 +1321,7 @@ QString TMasterDetailForm::DetailDataSourceSQLTextEvent(QObject*, const QString&
 
 QString TMasterDetailForm::KvDBEditDlg1ReplaceVariables(const QString& AText) const
 {
-    QString result = KvExtraLink ? KvExtraLink->ReplaceText(AText) : AText;
-    if (TMainForm* main = MainForm())
-        if (TKvEnvironment* env = main->Environment())
-            result = env->ReplaceVariables(result);
-    return result;
+    return KvReplaceLinkVariables(MainForm(), KvExtraLink, AText);
 }
 
 bool TMasterDetailForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
@@ -1409,16 +1356,8 @@ void TMasterDetailForm::UpdateFonts()
     if (TMainForm* main = MainForm())
         if (const std::optional<QFont> font = KvProfileEditFont(main))
             EditFont = *font;
-    for (IKvRecordEditor* editor : {KvDBEditDlg1.get(), KvDBEditDlg2.get()})
-        if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
-            if (TKvDBEditDlg* dialog = e->Dialog())
-                dialog->SetEditFont(EditFont);
     for (TKvDBGrid* grid : {Component, DetailDataView})
-        if (grid->LocateManager)
-            grid->LocateManager->SetEditFont(EditFont);
-    for (TKvMetaFilter* filter : {MetaFilter, DetailMetaFilter})
-        if (filter)
-            filter->EditFont() = TFont::FromQFont(EditFont);
+        KvSetGridEditFont(EditFont, EditorOf(grid), grid, FilterOf(grid));
 }
 
 // ---- the button editors' requests ----

@@ -129,8 +129,7 @@ void TPlanForm::SaveParameters()
 {
     if (!SaveWindowFile())
         return;
-    TMainForm* main = MainForm();
-    if (main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty())
+    if (KvMayWriteWindowFile(this))
         Component->BrainTree()->SaveToFile(IniFilePath(), kComponent);
     SaveInputValues();
 }

@@ -2,7 +2,7 @@
 // "MasterDetailWindow" menu row opens it, the detail grid follows the master's current record
 // (the link fields kept in either definition), detail rows change through the edit dialog, the
 // grids' arrangement (transpose, splitter dragged to the edge, saved keys), the role filter of the
-// two button tables and the detail's drill-down.
+// two button tables, the reopening of either grid's data after its user filter and the detail's drill-down.
 #include "WindowFixture.h"
 
 #include "Common/UlvoApplication.h"
@@ -395,6 +395,35 @@ private slots:
         ExpectError(QStringLiteral("Метод не определен."));
         Press(f, true, 9);
         FDialogs->VerifyAllUsed();
+    }
+
+    // Taking the user filter off reopens the data of either grid that a new query text left
+    // closed (the grid itself shows no data while it is closed).
+    void userFilterReopensEitherGrid_data()
+    {
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("master") << false << 3;
+        QTest::newRow("detail") << true << 2;
+    }
+    void userFilterReopensEitherGrid()
+    {
+        QFETCH(bool, detail);
+        QFETCH(int, rows);
+        Start();
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        auto data = [f, detail] { return detail ? f->DetailDataSet() : f->DataSet(); };
+        TKvDBGrid* grid = detail ? f->DetailDataView : f->Component;
+        data()->Close();
+        QCOMPARE(grid->DBGrid->model()->rowCount(), 0);
+        // The query has no place for a filter: the window says so and opens it unchanged.
+        FDialogs->ExpectMessage(QStringLiteral("Не найдены теги вставки фильтров"));
+        f->UnSetUserFilter(grid);
+        FDialogs->VerifyAllUsed();
+        QVERIFY(data() && data()->Active());
+        QCOMPARE(grid->DBGrid->model()->rowCount(), rows);
     }
 
     // A detail button "MSWordCut" fills the document with the current order and its current line.
