@@ -865,15 +865,45 @@ void TKvDBEditDlg::CancelEdit()
     FMetaSource->Rollback();
 }
 
-bool TKvDBEditDlg::Edit(QObject* Sender)
+TDataSet* TKvDBEditDlg::BeginDialog(TEditDialogType AType, const QString& ATitle)
 {
     TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
     if (!ed)
         throw EKvException(QStringLiteral("Не указан источник"));
     if (FMetaSource->DataType() == dtQuery)
+        return nullptr;
+    FEditDialogType = AType;
+    FEditDlg->setWindowTitle(ATitle);
+    return ed;
+}
+
+bool TKvDBEditDlg::EndInsert(QObject* Sender, bool AOk, bool AQueryTable, TDataSet* AEdit,
+                             const std::function<void(TKvGoAfterInsert)>& AGoAfterInsert)
+{
+    if (AOk) {
+        FMetaSource->Commit();
+        FMetaSource->RefreshDataSet();
+        if (AQueryTable) {
+            FMetaSource->CloseRelatedTables();
+            if (OnRestoreGridLayout)
+                OnRestoreGridLayout(Sender);
+        }
+        AGoAfterInsert(FMetaSource->MetaData()->GoAfterInsert);
+    } else {
+        CancelEdit();
+        if (AQueryTable)
+            FMetaSource->CloseRelatedTables();
+    }
+    if (AQueryTable && !IsIBXEdit())
+        AEdit->SetFiltered(false);
+    return AOk;
+}
+
+bool TKvDBEditDlg::Edit(QObject* Sender)
+{
+    TDataSet* ed = BeginDialog(dtEdit, QStringLiteral("Редактирование"));
+    if (!ed)
         return false;
-    FEditDialogType = dtEdit;
-    FEditDlg->setWindowTitle(QStringLiteral("Редактирование"));
     TDataSet* main = FMetaSource->DataSet();
     if (FMetaSource->DataType() == dtTable) {
         if (ed->IsEmpty()) {
@@ -926,13 +956,9 @@ bool TKvDBEditDlg::Edit(QObject* Sender)
 
 bool TKvDBEditDlg::Add(QObject* Sender)
 {
-    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    TDataSet* ed = BeginDialog(dtAdd, QStringLiteral("Добавление"));
     if (!ed)
-        throw EKvException(QStringLiteral("Не указан источник"));
-    if (FMetaSource->DataType() == dtQuery)
         return false;
-    FEditDialogType = dtAdd;
-    FEditDlg->setWindowTitle(QStringLiteral("Добавление"));
     const bool queryTable = FMetaSource->DataType() == dtQueryTable;
     bool ok = false;
     try {
@@ -949,40 +975,23 @@ bool TKvDBEditDlg::Add(QObject* Sender)
         throw;
     }
     TDataSet* main = FMetaSource->DataSet();
-    if (ok) {
-        const QString key = queryTable ? FMetaSource->GetKeyValueInEditDataSet() : QString();
-        FMetaSource->Commit();
-        FMetaSource->RefreshDataSet();
-        if (queryTable) {
-            FMetaSource->CloseRelatedTables();
-            if (OnRestoreGridLayout)
-                OnRestoreGridLayout(Sender);
-        }
-        const TKvGoAfterInsert go = FMetaSource->MetaData()->GoAfterInsert;
-        if (go == aiLast && main)
+    const QString key = ok && queryTable ? FMetaSource->GetKeyValueInEditDataSet() : QString();
+    return EndInsert(Sender, ok, queryTable, ed, [&](TKvGoAfterInsert AGo) {
+        if (AGo == aiLast && main)
             main->Last();
-        else if (go == aiInserted) {
+        else if (AGo == aiInserted) {
             if (queryTable && !key.isEmpty())
                 FMetaSource->SetKeyValue(key);
             else
                 FMetaSource->GoInserted(FPosistionFields, PositionValues());
         }
-    } else {
-        CancelEdit();
-        if (queryTable)
-            FMetaSource->CloseRelatedTables();
-    }
-    if (queryTable && !IsIBXEdit())
-        ed->SetFiltered(false);
-    return ok;
+    });
 }
 
 bool TKvDBEditDlg::AddMaket(QObject* Sender)
 {
-    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
+    TDataSet* ed = BeginDialog(dtAddMaket, QStringLiteral("Добавление по образцу"));
     if (!ed)
-        throw EKvException(QStringLiteral("Не указан источник"));
-    if (FMetaSource->DataType() == dtQuery)
         return false;
     const bool queryTable = FMetaSource->DataType() == dtQueryTable;
     TDataSet* shown = queryTable ? FMetaSource->DataSet() : ed;
@@ -990,8 +999,6 @@ bool TKvDBEditDlg::AddMaket(QObject* Sender)
         Dialogs().ShowMessage(QStringLiteral("Нет ни одной записи для добавления по образцу."));
         return false;
     }
-    FEditDialogType = dtAddMaket;
-    FEditDlg->setWindowTitle(QStringLiteral("Добавление по образцу"));
     bool ok = false;
     try {
         if (queryTable) {
@@ -1025,27 +1032,12 @@ bool TKvDBEditDlg::AddMaket(QObject* Sender)
         CancelEdit();
         throw;
     }
-    if (ok) {
-        FMetaSource->Commit();
-        FMetaSource->RefreshDataSet();
-        if (queryTable) {
-            FMetaSource->CloseRelatedTables();
-            if (OnRestoreGridLayout)
-                OnRestoreGridLayout(Sender);
-        }
-        const TKvGoAfterInsert go = FMetaSource->MetaData()->GoAfterInsert;
-        if (go == aiLast && ed->Active())
+    return EndInsert(Sender, ok, queryTable, ed, [&](TKvGoAfterInsert AGo) {
+        if (AGo == aiLast && ed->Active())
             ed->Last();
-        else if (go == aiInserted)
+        else if (AGo == aiInserted)
             FMetaSource->GoInserted(FPosistionFields, PositionValues());
-    } else {
-        CancelEdit();
-        if (queryTable)
-            FMetaSource->CloseRelatedTables();
-    }
-    if (queryTable && !IsIBXEdit())
-        ed->SetFiltered(false);
-    return ok;
+    });
 }
 
 bool TKvDBEditDlg::Delete(QObject* Sender)
@@ -1094,6 +1086,14 @@ bool TKvDBEditDlg::Delete(QObject* Sender)
 
 // ---- Field buttons ----
 
+QString TKvDBEditDlg::OwnKeyField(TKvMetaField* AMetaField) const
+{
+    return AMetaField->DotInName() ? FMetaSource->MetaTableRelations()
+                                         .RelationByTableName(AMetaField->ExtractTableName())
+                                         ->FieldName_From
+                                   : AMetaField->FieldNameSolid().trimmed();
+}
+
 void TKvDBEditDlg::CallModalWindow(TKvDBCell* ACell)
 {
     if (!OnCallModal) {
@@ -1108,9 +1108,7 @@ void TKvDBEditDlg::CallModalWindow(TKvDBCell* ACell)
     if (!mf)
         return;
     const auto [window, windowKeyField] = CutAtDash(mf->SwitchValue(QStringLiteral("WINDOW")));
-    const QString ownKey = mf->DotInName()
-                               ? FMetaSource->MetaTableRelations().RelationByTableName(mf->ExtractTableName())->FieldName_From
-                               : mf->FieldNameSolid().trimmed();
+    const QString ownKey = OwnKeyField(mf);
     QString windowKey = windowKeyField.isEmpty() ? ownKey : windowKeyField;
     QString ownKeys = ownKey;
     QString format;
@@ -1170,9 +1168,7 @@ void TKvDBEditDlg::ResetValue(TKvDBCell* ACell)
         return;
     }
     TKvMetaField* mf = ACell->FMetaField;
-    const QString key = mf->DotInName()
-                            ? FMetaSource->MetaTableRelations().RelationByTableName(mf->ExtractTableName())->FieldName_From
-                            : mf->FieldNameSolid().trimmed();
+    const QString key = OwnKeyField(mf);
     TKvMetaField* keyField = FMetaSource->MetaFields().MetaFieldByName(key);
     TDataSet* ed = FMetaSource->EditDataSet();
     if (!Editing(ed))
@@ -1238,38 +1234,43 @@ void TKvDBEditDlg::OpenFile()
 
 void TKvDBEditDlg::CallMenu()
 {
-    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
-    TKvMetaField* mf = FMetaSource ? FirstWithSwitch(QStringLiteral("CALLMENU")) : nullptr;
-    if (!ed || !ed->Active() || !mf || !OnCallMenu)
+    TKvMetaField* mf = CallField(QStringLiteral("CALLMENU"));
+    if (!mf || !OnCallMenu)
         return;
     TAskWindowRec request;
     request.Window = ShownValue(mf);
     OnCallMenu(request);
 }
 
-void TKvDBEditDlg::CallEmail()
+TKvMetaField* TKvDBEditDlg::CallField(const QString& ASwitch) const
 {
     TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
-    TKvMetaField* mf = FMetaSource ? FirstWithSwitch(QStringLiteral("CALLEMAIL")) : nullptr;
-    if (!ed || !ed->Active() || !mf)
+    return ed && ed->Active() ? FirstWithSwitch(ASwitch) : nullptr;
+}
+
+void TKvDBEditDlg::OpenShownAddress(const QString& ASwitch, const QString& AMissing,
+                                    const std::function<QString(const QString&)>& AUrl)
+{
+    TKvMetaField* mf = CallField(ASwitch);
+    if (!mf)
         return;
     const QString value = ShownValue(mf);
     if (value.isEmpty())
-        Dialogs().ShowMessage(QStringLiteral("Не указан почтовый ящик."));
+        Dialogs().ShowMessage(AMissing);
     else
-        Shell().OpenUrl(QStringLiteral("mailto:") + value);
+        Shell().OpenUrl(AUrl(value));
+}
+
+void TKvDBEditDlg::CallEmail()
+{
+    OpenShownAddress(QStringLiteral("CALLEMAIL"), QStringLiteral("Не указан почтовый ящик."),
+                     [](const QString& AValue) { return QStringLiteral("mailto:") + AValue; });
 }
 
 void TKvDBEditDlg::CallSite()
 {
-    TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
-    TKvMetaField* mf = FMetaSource ? FirstWithSwitch(QStringLiteral("CALLSITE")) : nullptr;
-    if (!ed || !ed->Active() || !mf)
-        return;
-    const QString value = ShownValue(mf);
-    if (value.isEmpty())
-        Dialogs().ShowMessage(QStringLiteral("Не указан сайт."));
-    else
-        // An address without a scheme is a web address.
-        Shell().OpenUrl(value.contains(QStringLiteral("://")) ? value : QStringLiteral("http://") + value);
+    // An address without a scheme is a web address.
+    OpenShownAddress(QStringLiteral("CALLSITE"), QStringLiteral("Не указан сайт."), [](const QString& AValue) {
+        return AValue.contains(QStringLiteral("://")) ? AValue : QStringLiteral("http://") + AValue;
+    });
 }

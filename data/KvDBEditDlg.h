@@ -185,8 +185,24 @@ private:
     void NewRecordValues();
     void FocusFirst();
     void CancelEdit();
+    // The edit set of an edit or insert about to be shown as AType with ATitle; null for a query
+    // source, which takes neither. Raises "Не указан источник" without one.
+    TDataSet* BeginDialog(TEditDialogType AType, const QString& ATitle);
+    // Ends an insert the dialog ran: taken (AOk), it is committed, the shown set refreshed and
+    // AGoAfterInsert moves to the record; otherwise the insert is cancelled. AQueryTable: the
+    // record went in through the related tables of a query-and-table source. Returns AOk.
+    bool EndInsert(QObject* Sender, bool AOk, bool AQueryTable, TDataSet* AEdit,
+                   const std::function<void(TKvGoAfterInsert)>& AGoAfterInsert);
     TKvMetaField* FirstWithSwitch(const QString& ASwitch) const;
     QString ShownValue(TKvMetaField* AMetaField) const;
+    // The key field of the edited record behind a reference field: the relation's own field for
+    // a field of a related table, otherwise the field itself.
+    QString OwnKeyField(TKvMetaField* AMetaField) const;
+    // The field with ASwitch whose value a call button takes; null without an open edit set.
+    TKvMetaField* CallField(const QString& ASwitch) const;
+    // Opens the address AUrl makes of the shown value of the ASwitch field; AMissing when empty.
+    void OpenShownAddress(const QString& ASwitch, const QString& AMissing,
+                          const std::function<QString(const QString&)>& AUrl);
 
     TKvEditDlgWindow* FEditDlg = nullptr;
     QPointer<TKvMetaSource> FMetaSource;

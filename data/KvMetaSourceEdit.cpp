@@ -184,6 +184,161 @@ void SetCell(TDataSet* ADataSet, const char* AName, const QString& AValue)
     ADataSet->Post();
 }
 
+// Fills a grid with rows of texts in the order of its columns; an empty grid keeps one empty line.
+void FillGrid(TKvCoolDBGrid* AGrid, const TColumnDef* ACols, const QList<QStringList>& ARows)
+{
+    TClientDataSet* ds = AGrid->DataSet();
+    AGrid->DeleteAll();
+    for (const QStringList& row : ARows) {
+        ds->Append();
+        for (int c = 0; c < row.size(); ++c)
+            ds->FieldByName(QString::fromLatin1(ACols[c].Name))->SetAsString(row.at(c));
+        ds->Post();
+    }
+    if (ds->IsEmpty())
+        AGrid->AddLine();
+    ds->First();
+}
+
+// Runs AEach on every row of a grid whose AKey column holds more than blanks (a pending edit posted first).
+void ForEachFilledRow(TKvCoolDBGrid* AGrid, const char* AKey, const std::function<void(TDataSet*)>& AEach)
+{
+    TClientDataSet* ds = AGrid->DataSet();
+    PostIfEditing(ds);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (!Cell(ds, AKey).trimmed().isEmpty())
+            AEach(ds);
+}
+
+// Changes the AName field of every row of a grid.
+void ChangeEveryRow(TKvCoolDBGrid* AGrid, const char* AName, const std::function<void(TField*)>& AChange)
+{
+    TClientDataSet* ds = AGrid->DataSet();
+    PostIfEditing(ds);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ds->Edit();
+        AChange(ds->FieldByName(QString::fromLatin1(AName)));
+        ds->Post();
+    }
+}
+
+// One line chosen from ALines in the strings dialog; false when none was.
+bool ChooseLine(QWidget* AParent, const QStringList& ALines, const QString& ACaption, QString& AChosen)
+{
+    QStringList lines = ALines;
+    TKvStringsDialog dialog(AParent);
+    int index = 0;
+    if (!dialog.ChooseString(index, lines, ACaption) || index < 0 || index >= lines.size())
+        return false;
+    AChosen = lines.at(index);
+    return true;
+}
+
+// The tool bar actions of the pages with a tool bar of their own, page by page in the order of
+// their buttons.
+enum TActionPage { apTables, apSQL, apFilters, apFields, apResult };
+using TForm = TTfrmMetaSourceColumn;
+struct TPageAction {
+    TActionPage Page;
+    const char* Caption;
+    const char* Key;
+    void (*Handler)(TForm&);
+};
+const TPageAction kPageActions[] = {
+    {apTables, "Показать таблицы", "Ctrl+T", [](TForm& f) { f.ShowTables(); }},
+    {apTables, "Показать поля", "Ctrl+F", [](TForm& f) { f.ShowFields(); }},
+    {apTables, "Добавить строку", "F3", [](TForm& f) { f.AddTableRow(); }},
+    {apTables, "Удалить строку", "Ctrl+Del", [](TForm& f) { f.DeleteTableRow(); }},
+    {apTables, "Вставить таблицу", "Ctrl+T", [](TForm& f) { f.PutTable(); }},
+    {apTables, "Вставить поле", "Ctrl+F", [](TForm& f) { f.PutField(); }},
+    {apTables, "Очистить список таблиц", "", [](TForm& f) { f.ClearTables(); }},
+    {apTables, "Установить алиас таблицам", "", [](TForm& f) { f.SetTableAliases(); }},
+    {apTables, "Очистить алиасы у таблиц", "", [](TForm& f) { f.ClearTableAliases(); }},
+    {apTables, "Строку вверх", "Ctrl+Up", [](TForm& f) { f.grdTables->MoveLineUp(); }},
+    {apTables, "Строку вниз", "Ctrl+Down", [](TForm& f) { f.grdTables->MoveLineDown(); }},
+    {apSQL, "Вставить переменную", "Ctrl+I", [](TForm& f) { f.InsertVariable(); }},
+    {apSQL, "Вставить тэг", "Ctrl+T", [](TForm& f) { f.InsertTag(); }},
+    {apSQL, "Показать SQL Текст", "Ctrl+Alt+S", [](TForm& f) { f.ShowSQL(); }},
+    {apSQL, "Попробовать открыть", "Ctrl+E", [](TForm& f) { f.TryOpen(); }},
+    {apSQL, "Собрать текст запроса", "Ctrl+T", [](TForm& f) { f.CollectSQL(); }},
+    {apSQL, "Поиск", "Ctrl+F", [](TForm& f) { f.Find(); }},
+    {apSQL, "Продолжить поиск", "F3", [](TForm& f) { f.FindNext(); }},
+    {apSQL, "DB Explorer", "Ctrl+F9", [](TForm& f) { f.StartDBExplorer(); }},
+    {apSQL, "Увеличить шрифт", "Ctrl+Up", [](TForm& f) { f.FontLarger(); }},
+    {apSQL, "Уменьшить шрифт", "Ctrl+Down", [](TForm& f) { f.FontSmaller(); }},
+    {apSQL, "Выделить все", "Ctrl+A", [](TForm& f) { f.memSQL->selectAll(); }},
+    {apSQL, "Вырезать", "Ctrl+X", [](TForm& f) { f.memSQL->cut(); }},
+    {apSQL, "Копировать", "Ctrl+C", [](TForm& f) { f.memSQL->copy(); }},
+    {apSQL, "Вставить", "Ctrl+V", [](TForm& f) { f.memSQL->paste(); }},
+    {apFilters, "Добавить фильтр", "", [](TForm& f) { f.AddFilter(); }},
+    {apFilters, "Редактировать фильтр", "", [](TForm& f) { f.EditFilter(); }},
+    {apFilters, "actDeleteFilter", "", [](TForm& f) { f.DeleteFilter(); }},
+    {apFilters, "Переместить выше", "", [](TForm& f) { f.MoveFilter(-1); }},
+    {apFilters, "Переметсить ниже", "", [](TForm& f) { f.MoveFilter(1); }},
+    {apFilters, "Просмотр запроса с фильтром", "", [](TForm& f) { f.PreviewFilter(); }},
+    {apFilters, "Тест именованного фильтра", "", [](TForm& f) { f.TestFilter(); }},
+    {apFields, "Показать поля таблицы", "Ctrl+F3", [](TForm& f) { f.FillFields(); }},
+    {apFields, "Очистить список полей", "Ctrl+F8", [](TForm& f) { f.ClearFields(); }},
+    {apFields, "Добавить колонку", "F3", [](TForm& f) { f.AddFieldRow(); }},
+    {apFields, "Удалить колонку", "Ctrl+Del", [](TForm& f) { f.DeleteFieldRow(); }},
+    {apFields, "Строку вверх", "Ctrl+Up", [](TForm& f) { f.grdFields->MoveLineUp(); }},
+    {apFields, "Строку вниз", "Ctrl+Down", [](TForm& f) { f.grdFields->MoveLineDown(); }},
+    {apFields, "Добавить переключатель", "Ctrl+H", [](TForm& f) { f.AddSwitch(); }},
+    {apFields, "Окно редактирования", "F2", [](TForm& f) { f.EditWindow(); }},
+    {apResult, "Показать данные", "Ctrl+E", [](TForm& f) { f.ShowData(); }},
+    {apResult, "Добавить", "Ctrl+F2", [](TForm& f) { f.TestAdd(); }},
+    {apResult, "Добавить по образцу", "Ctrl+F2", [](TForm& f) { f.TestAddMaket(); }},
+    {apResult, "Редактировать", "F2", [](TForm& f) { f.TestEdit(); }},
+};
+
+// The script choosers and the script names of the definition they show.
+struct TScriptBinding {
+    TKvComboEdit* TForm::*Edit;
+    QString TKvMetaData::*Script;
+};
+const TScriptBinding kScriptBindings[] = {
+    {&TForm::edtBeforeEdit, &TKvMetaData::BeforeEditScript},     {&TForm::edtAfterEdit, &TKvMetaData::AfterEditScript},
+    {&TForm::edtBeforeInsert, &TKvMetaData::BeforeInsertScript}, {&TForm::edtAfterInsert, &TKvMetaData::AfterInsertScript},
+    {&TForm::edtBeforeDelete, &TKvMetaData::BeforeDeleteScript}, {&TForm::edtAfterDelete, &TKvMetaData::AfterDeleteScript},
+    {&TForm::edtOnChange, &TKvMetaData::OnChangeScript},         {&TForm::edtAfterOpen, &TKvMetaData::AfterOpenScript}};
+
+// The radio buttons of a choice and the values they stand for, in the order they are read.
+template <typename T>
+struct TRadioValue {
+    QRadioButton* TForm::*Button;
+    T Value;
+};
+const TRadioValue<TDataTechnology> kTechnologyRadios[] = {{&TForm::rbBDE, dtBDE},
+                                                         {&TForm::rbADO, dtADO},
+                                                         {&TForm::rbCDE, dtCDE},
+                                                         {&TForm::rbClientDataset, dtClient},
+                                                         {&TForm::rbIBX, dtIBX},
+                                                         {&TForm::rbCustom, dtCustom}};
+const TRadioValue<TDataType> kDataTypeRadios[] = {
+    {&TForm::rbTable, dtTable}, {&TForm::rbQuery, dtQuery}, {&TForm::rbQueryTable, dtQueryTable}};
+const TRadioValue<TFilterType> kDetailFilterRadios[] = {
+    {&TForm::rbDetailFilter, ftFilter}, {&TForm::rbDetailSQLString, ftQueryString}, {&TForm::rbDetailSQLParam, ftQueryParam}};
+
+template <typename T, size_t N>
+void CheckRadio(TForm& AForm, const TRadioValue<T> (&ARadios)[N], T AValue)
+{
+    for (const TRadioValue<T>& r : ARadios)
+        if (r.Value == AValue)
+            (AForm.*r.Button)->setChecked(true);
+}
+
+// The value of the first checked button; false when none is checked.
+template <typename T, size_t N>
+bool CheckedRadio(const TForm& AForm, const TRadioValue<T> (&ARadios)[N], T& AValue)
+{
+    for (const TRadioValue<T>& r : ARadios)
+        if ((AForm.*r.Button)->isChecked()) {
+            AValue = r.Value;
+            return true;
+        }
+    return false;
+}
+
 // The record edit dialog of the data windows, without window link, modal calls or scripts: the
 // features that need them answer with their messages.
 class TKvDBEditDlgTry : public IKvMetaSourceTestDialog {
@@ -353,6 +508,16 @@ QAction* TTfrmMetaSourceColumn::AddAction(QWidget* APage, QToolBar* ABar, const 
     return action;
 }
 
+void TTfrmMetaSourceColumn::AddPageActions(QWidget* APage, QToolBar* ABar, int APageId)
+{
+    for (const TPageAction& a : kPageActions)
+        if (a.Page == APageId) {
+            const auto handler = a.Handler;
+            AddAction(APage, ABar, QString::fromUtf8(a.Caption), QString::fromLatin1(a.Key),
+                      [this, handler] { handler(*this); });
+        }
+}
+
 QAction* TTfrmMetaSourceColumn::ActionByCaption(const QString& ACaption) const
 {
     for (const auto& pa : FActions)
@@ -509,17 +674,7 @@ QWidget* TTfrmMetaSourceColumn::MakeTablesPage()
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     tbTables = new QToolBar(page);
-    AddAction(page, tbTables, QStringLiteral("Показать таблицы"), QStringLiteral("Ctrl+T"), [this] { ShowTables(); });
-    AddAction(page, tbTables, QStringLiteral("Показать поля"), QStringLiteral("Ctrl+F"), [this] { ShowFields(); });
-    AddAction(page, tbTables, QStringLiteral("Добавить строку"), QStringLiteral("F3"), [this] { AddTableRow(); });
-    AddAction(page, tbTables, QStringLiteral("Удалить строку"), QStringLiteral("Ctrl+Del"), [this] { DeleteTableRow(); });
-    AddAction(page, tbTables, QStringLiteral("Вставить таблицу"), QStringLiteral("Ctrl+T"), [this] { PutTable(); });
-    AddAction(page, tbTables, QStringLiteral("Вставить поле"), QStringLiteral("Ctrl+F"), [this] { PutField(); });
-    AddAction(page, tbTables, QStringLiteral("Очистить список таблиц"), QString(), [this] { ClearTables(); });
-    AddAction(page, tbTables, QStringLiteral("Установить алиас таблицам"), QString(), [this] { SetTableAliases(); });
-    AddAction(page, tbTables, QStringLiteral("Очистить алиасы у таблиц"), QString(), [this] { ClearTableAliases(); });
-    AddAction(page, tbTables, QStringLiteral("Строку вверх"), QStringLiteral("Ctrl+Up"), [this] { grdTables->MoveLineUp(); });
-    AddAction(page, tbTables, QStringLiteral("Строку вниз"), QStringLiteral("Ctrl+Down"), [this] { grdTables->MoveLineDown(); });
+    AddPageActions(page, tbTables, apTables);
     layout->addWidget(tbTables);
     auto* split = new QSplitter(Qt::Vertical, page);
     auto* lists = new QSplitter(Qt::Horizontal, split);
@@ -543,20 +698,7 @@ QWidget* TTfrmMetaSourceColumn::MakeSQLPage()
     tbSQL = new QToolBar(page);
     memSQL = new TKvSQLEditor(page);
     memSQL->setObjectName(QStringLiteral("memSQL"));
-    AddAction(page, tbSQL, QStringLiteral("Вставить переменную"), QStringLiteral("Ctrl+I"), [this] { InsertVariable(); });
-    AddAction(page, tbSQL, QStringLiteral("Вставить тэг"), QStringLiteral("Ctrl+T"), [this] { InsertTag(); });
-    AddAction(page, tbSQL, QStringLiteral("Показать SQL Текст"), QStringLiteral("Ctrl+Alt+S"), [this] { ShowSQL(); });
-    AddAction(page, tbSQL, QStringLiteral("Попробовать открыть"), QStringLiteral("Ctrl+E"), [this] { TryOpen(); });
-    AddAction(page, tbSQL, QStringLiteral("Собрать текст запроса"), QStringLiteral("Ctrl+T"), [this] { CollectSQL(); });
-    AddAction(page, tbSQL, QStringLiteral("Поиск"), QStringLiteral("Ctrl+F"), [this] { Find(); });
-    AddAction(page, tbSQL, QStringLiteral("Продолжить поиск"), QStringLiteral("F3"), [this] { FindNext(); });
-    AddAction(page, tbSQL, QStringLiteral("DB Explorer"), QStringLiteral("Ctrl+F9"), [this] { StartDBExplorer(); });
-    AddAction(page, tbSQL, QStringLiteral("Увеличить шрифт"), QStringLiteral("Ctrl+Up"), [this] { FontLarger(); });
-    AddAction(page, tbSQL, QStringLiteral("Уменьшить шрифт"), QStringLiteral("Ctrl+Down"), [this] { FontSmaller(); });
-    AddAction(page, tbSQL, QStringLiteral("Выделить все"), QStringLiteral("Ctrl+A"), [this] { memSQL->selectAll(); });
-    AddAction(page, tbSQL, QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"), [this] { memSQL->cut(); });
-    AddAction(page, tbSQL, QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"), [this] { memSQL->copy(); });
-    AddAction(page, tbSQL, QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"), [this] { memSQL->paste(); });
+    AddPageActions(page, tbSQL, apSQL);
     layout->addWidget(tbSQL);
     layout->addWidget(memSQL, 1);
     return page;
@@ -567,15 +709,9 @@ QWidget* TTfrmMetaSourceColumn::MakeFiltersPage()
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     auto* bar = new QToolBar(page);
-    AddAction(page, bar, QStringLiteral("Добавить фильтр"), QString(), [this] { AddFilter(); });
-    AddAction(page, bar, QStringLiteral("Редактировать фильтр"), QString(), [this] { EditFilter(); });
-    QAction* del = AddAction(page, bar, QStringLiteral("actDeleteFilter"), QString(), [this] { DeleteFilter(); });
-    del->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    AddAction(page, bar, QStringLiteral("Переместить выше"), QString(), [this] { MoveFilter(-1); });
-    QAction* down = AddAction(page, bar, QStringLiteral("Переметсить ниже"), QString(), [this] { MoveFilter(1); });
-    down->setToolTip(QStringLiteral("Переместить ниже"));
-    AddAction(page, bar, QStringLiteral("Просмотр запроса с фильтром"), QString(), [this] { PreviewFilter(); });
-    AddAction(page, bar, QStringLiteral("Тест именованного фильтра"), QString(), [this] { TestFilter(); });
+    AddPageActions(page, bar, apFilters);
+    ActionByCaption(QStringLiteral("actDeleteFilter"))->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    ActionByCaption(QStringLiteral("Переметсить ниже"))->setToolTip(QStringLiteral("Переместить ниже"));
     layout->addWidget(bar);
     auto* split = new QSplitter(Qt::Vertical, page);
     lvFilters = new QTreeWidget(split);
@@ -595,14 +731,7 @@ QWidget* TTfrmMetaSourceColumn::MakeFieldsPage()
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     auto* bar = new QToolBar(page);
-    AddAction(page, bar, QStringLiteral("Показать поля таблицы"), QStringLiteral("Ctrl+F3"), [this] { FillFields(); });
-    AddAction(page, bar, QStringLiteral("Очистить список полей"), QStringLiteral("Ctrl+F8"), [this] { ClearFields(); });
-    AddAction(page, bar, QStringLiteral("Добавить колонку"), QStringLiteral("F3"), [this] { AddFieldRow(); });
-    AddAction(page, bar, QStringLiteral("Удалить колонку"), QStringLiteral("Ctrl+Del"), [this] { DeleteFieldRow(); });
-    AddAction(page, bar, QStringLiteral("Строку вверх"), QStringLiteral("Ctrl+Up"), [this] { grdFields->MoveLineUp(); });
-    AddAction(page, bar, QStringLiteral("Строку вниз"), QStringLiteral("Ctrl+Down"), [this] { grdFields->MoveLineDown(); });
-    AddAction(page, bar, QStringLiteral("Добавить переключатель"), QStringLiteral("Ctrl+H"), [this] { AddSwitch(); });
-    AddAction(page, bar, QStringLiteral("Окно редактирования"), QStringLiteral("F2"), [this] { EditWindow(); });
+    AddPageActions(page, bar, apFields);
     layout->addWidget(bar);
     auto* split = new QSplitter(Qt::Horizontal, page);
     grdFields = new TKvCoolDBGrid(split);
@@ -681,10 +810,7 @@ QWidget* TTfrmMetaSourceColumn::MakeResultPage()
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     auto* bar = new QToolBar(page);
-    AddAction(page, bar, QStringLiteral("Показать данные"), QStringLiteral("Ctrl+E"), [this] { ShowData(); });
-    AddAction(page, bar, QStringLiteral("Добавить"), QStringLiteral("Ctrl+F2"), [this] { TestAdd(); });
-    AddAction(page, bar, QStringLiteral("Добавить по образцу"), QStringLiteral("Ctrl+F2"), [this] { TestAddMaket(); });
-    AddAction(page, bar, QStringLiteral("Редактировать"), QStringLiteral("F2"), [this] { TestEdit(); });
+    AddPageActions(page, bar, apResult);
     layout->addWidget(bar);
     grdResult = new QTableView(page);
     grdResult->setObjectName(QStringLiteral("grdResult"));
@@ -715,38 +841,19 @@ void TTfrmMetaSourceColumn::showEvent(QShowEvent* AEvent)
 
 void TTfrmMetaSourceColumn::FillGrids()
 {
-    TKvMetaData& md = *FMetaSource->MetaData();
-    TClientDataSet* fields = grdFields->DataSet();
-    grdFields->DeleteAll();
+    const TKvMetaData& md = *FMetaSource->MetaData();
+    QList<QStringList> fields, tables;
     for (int i = 0; i < md.MetaFields.Count(); ++i) {
         const TKvMetaField* mf = md.MetaFields.GetMetaField(i);
-        fields->Append();
-        fields->FieldByName(QStringLiteral("FIELDNAME"))->SetAsString(mf->FieldName);
-        fields->FieldByName(QStringLiteral("FIELDCAPTION"))->SetAsString(mf->FieldCaption);
-        fields->FieldByName(QStringLiteral("FIELDWIDTH"))->SetAsString(mf->FieldWidth);
-        fields->FieldByName(QStringLiteral("FIELDORDER"))->SetAsString(mf->FieldOrder);
-        fields->FieldByName(QStringLiteral("FIELDSWITCH"))->SetAsString(mf->FieldSwitch);
-        fields->Post();
+        fields << QStringList{mf->FieldName, mf->FieldCaption, mf->FieldWidth, mf->FieldOrder, mf->FieldSwitch};
     }
-    if (fields->IsEmpty())
-        grdFields->AddLine();
-    fields->First();
-
-    TClientDataSet* tables = grdTables->DataSet();
-    grdTables->DeleteAll();
     for (int i = 0; i < md.MetaTables.Count(); ++i) {
         const TKvMetaTable* t = md.MetaTables.GetMetaTable(i);
-        tables->Append();
-        tables->FieldByName(QStringLiteral("TABLEDATABASENAME"))->SetAsString(t->TableDatabaseName);
-        tables->FieldByName(QStringLiteral("TABLENAME"))->SetAsString(t->TableName);
-        tables->FieldByName(QStringLiteral("TABLEALIASNAME"))->SetAsString(t->GetTableAliasName());
-        tables->FieldByName(QStringLiteral("TABLEINDEXNAME"))->SetAsString(t->TableIndexFieldName);
-        tables->FieldByName(QStringLiteral("TABLERELATION"))->SetAsString(t->TableRelation);
-        tables->Post();
+        tables << QStringList{t->TableDatabaseName, t->TableName, t->GetTableAliasName(), t->TableIndexFieldName,
+                              t->TableRelation};
     }
-    if (tables->IsEmpty())
-        grdTables->AddLine();
-    tables->First();
+    FillGrid(grdFields, kFieldColumns, fields);
+    FillGrid(grdTables, kTableColumns, tables);
 }
 
 void TTfrmMetaSourceColumn::Prepare()
@@ -760,25 +867,10 @@ void TTfrmMetaSourceColumn::Prepare()
     memSQL->setPlainText(md.SQL.Text());
     cbAlias->setEditText(md.DataBaseName);
     edtPath->SetText(md.Path);
-    switch (md.DataTechnology) {
-    case dtBDE: rbBDE->setChecked(true); break;
-    case dtADO: rbADO->setChecked(true); break;
-    case dtCDE: rbCDE->setChecked(true); break;
-    case dtClient: rbClientDataset->setChecked(true); break;
-    case dtIBX: rbIBX->setChecked(true); break;
-    case dtCustom:
-    case dtWebService: rbCustom->setChecked(true); break;
-    }
-    switch (md.DataType) {
-    case dtTable: rbTable->setChecked(true); break;
-    case dtQuery: rbQuery->setChecked(true); break;
-    case dtQueryTable: rbQueryTable->setChecked(true); break;
-    }
-    switch (md.DetailFilterType) {
-    case ftFilter: rbDetailFilter->setChecked(true); break;
-    case ftQueryString: rbDetailSQLString->setChecked(true); break;
-    case ftQueryParam: rbDetailSQLParam->setChecked(true); break;
-    }
+    // A web service shows as Custom.
+    CheckRadio(*this, kTechnologyRadios, md.DataTechnology == dtWebService ? dtCustom : md.DataTechnology);
+    CheckRadio(*this, kDataTypeRadios, md.DataType);
+    CheckRadio(*this, kDetailFilterRadios, md.DetailFilterType);
     edtDetailFrom->setText(md.DetailFieldNameFrom);
     edtDetailTo->setText(md.DetailFieldNameTo);
     chkRefreshAfterPost->setChecked(md.RefreshAfterPost);
@@ -787,14 +879,8 @@ void TTfrmMetaSourceColumn::Prepare()
     chkFetchAll->setChecked(md.FetchAllFlag);
     chkSortWithPK->setChecked(md.SortWithPrimaryKey);
     cbGoAfterInsert->setCurrentIndex(int(md.GoAfterInsert));
-    edtBeforeEdit->SetText(md.BeforeEditScript);
-    edtAfterEdit->SetText(md.AfterEditScript);
-    edtBeforeInsert->SetText(md.BeforeInsertScript);
-    edtAfterInsert->SetText(md.AfterInsertScript);
-    edtBeforeDelete->SetText(md.BeforeDeleteScript);
-    edtAfterDelete->SetText(md.AfterDeleteScript);
-    edtOnChange->SetText(md.OnChangeScript);
-    edtAfterOpen->SetText(md.AfterOpenScript);
+    for (const TScriptBinding& b : kScriptBindings)
+        (this->*b.Edit)->SetText(md.*b.Script);
     UpdateTechnology();
     UpdateDataType();
     setMinimumSize(minimumSize().expandedTo(tsDataBases->minimumSizeHint()));
@@ -807,30 +893,12 @@ void TTfrmMetaSourceColumn::ApplyScalars()
     md.SQL.SetText(memSQL->toPlainText());
     md.DataBaseName = cbAlias->currentText();
     md.Path = edtPath->Text();
-    if (rbBDE->isChecked())
-        md.DataTechnology = dtBDE;
-    else if (rbADO->isChecked())
-        md.DataTechnology = dtADO;
-    else if (rbCDE->isChecked())
-        md.DataTechnology = dtCDE;
-    else if (rbClientDataset->isChecked())
-        md.DataTechnology = dtClient;
-    else if (rbIBX->isChecked())
-        md.DataTechnology = dtIBX;
-    else if (rbCustom->isChecked() && md.DataTechnology != dtWebService)
-        md.DataTechnology = dtCustom;
-    if (rbTable->isChecked())
-        md.DataType = dtTable;
-    else if (rbQuery->isChecked())
-        md.DataType = dtQuery;
-    else if (rbQueryTable->isChecked())
-        md.DataType = dtQueryTable;
-    if (rbDetailFilter->isChecked())
-        md.DetailFilterType = ftFilter;
-    else if (rbDetailSQLString->isChecked())
-        md.DetailFilterType = ftQueryString;
-    else if (rbDetailSQLParam->isChecked())
-        md.DetailFilterType = ftQueryParam;
+    // Custom keeps a web service a web service.
+    TDataTechnology technology = md.DataTechnology;
+    if (CheckedRadio(*this, kTechnologyRadios, technology) && !(technology == dtCustom && md.DataTechnology == dtWebService))
+        md.DataTechnology = technology;
+    CheckedRadio(*this, kDataTypeRadios, md.DataType);
+    CheckedRadio(*this, kDetailFilterRadios, md.DetailFilterType);
     md.DetailFieldNameFrom = edtDetailFrom->text();
     md.DetailFieldNameTo = edtDetailTo->text();
     md.RefreshAfterPost = chkRefreshAfterPost->isChecked();
@@ -839,14 +907,8 @@ void TTfrmMetaSourceColumn::ApplyScalars()
         md.GoAfterInsert = TKvGoAfterInsert(cbGoAfterInsert->currentIndex());
     md.CheckFilter = chkCheckFilter->isChecked();
     md.Editing = chkEditing->isChecked();
-    md.BeforeEditScript = edtBeforeEdit->Text();
-    md.AfterEditScript = edtAfterEdit->Text();
-    md.BeforeInsertScript = edtBeforeInsert->Text();
-    md.AfterInsertScript = edtAfterInsert->Text();
-    md.BeforeDeleteScript = edtBeforeDelete->Text();
-    md.AfterDeleteScript = edtAfterDelete->Text();
-    md.OnChangeScript = edtOnChange->Text();
-    md.AfterOpenScript = edtAfterOpen->Text();
+    for (const TScriptBinding& b : kScriptBindings)
+        md.*b.Script = (this->*b.Edit)->Text();
 }
 
 void TTfrmMetaSourceColumn::Apply()
@@ -854,25 +916,16 @@ void TTfrmMetaSourceColumn::Apply()
     if (!FMetaSource)
         return;
     TKvMetaData& md = *FMetaSource->MetaData();
-    TClientDataSet* fields = grdFields->DataSet();
-    PostIfEditing(fields);
     md.MetaFields.Clear();
-    for (fields->First(); !fields->Eof(); fields->Next()) {
-        if (Cell(fields, "FIELDNAME").trimmed().isEmpty())
-            continue;
-        md.MetaFields.AddMetaField(Cell(fields, "FIELDNAME"), Cell(fields, "FIELDCAPTION"), Cell(fields, "FIELDSWITCH"),
-                                   Cell(fields, "FIELDORDER"), Cell(fields, "FIELDWIDTH"));
-    }
-    TClientDataSet* tables = grdTables->DataSet();
-    PostIfEditing(tables);
+    ForEachFilledRow(grdFields, "FIELDNAME", [&md](TDataSet* r) {
+        md.MetaFields.AddMetaField(Cell(r, "FIELDNAME"), Cell(r, "FIELDCAPTION"), Cell(r, "FIELDSWITCH"),
+                                   Cell(r, "FIELDORDER"), Cell(r, "FIELDWIDTH"));
+    });
     md.MetaTables.Clear();
-    for (tables->First(); !tables->Eof(); tables->Next()) {
-        if (Cell(tables, "TABLENAME").trimmed().isEmpty())
-            continue;
-        md.MetaTables.AddMetaTable(Cell(tables, "TABLEDATABASENAME"), Cell(tables, "TABLENAME"),
-                                   Cell(tables, "TABLERELATION"), Cell(tables, "TABLEINDEXNAME"),
-                                   Cell(tables, "TABLEALIASNAME"));
-    }
+    ForEachFilledRow(grdTables, "TABLENAME", [&md](TDataSet* r) {
+        md.MetaTables.AddMetaTable(Cell(r, "TABLEDATABASENAME"), Cell(r, "TABLENAME"), Cell(r, "TABLERELATION"),
+                                   Cell(r, "TABLEINDEXNAME"), Cell(r, "TABLEALIASNAME"));
+    });
     ApplyScalars();
 }
 
@@ -1107,31 +1160,17 @@ void TTfrmMetaSourceColumn::ClearTables()
 
 void TTfrmMetaSourceColumn::SetTableAliases()
 {
-    QStringList names = AliasNames();
-    TKvStringsDialog dialog(this);
-    int index = 0;
-    if (!dialog.ChooseString(index, names, QStringLiteral("Выберите алиас")) || index < 0 || index >= names.size())
+    QString alias;
+    if (!ChooseLine(this, AliasNames(), QStringLiteral("Выберите алиас"), alias))
         return;
-    TClientDataSet* ds = grdTables->DataSet();
-    PostIfEditing(ds);
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        ds->Edit();
-        ds->FieldByName(QStringLiteral("TABLEDATABASENAME"))->SetAsString(names.at(index));
-        ds->Post();
-    }
+    ChangeEveryRow(grdTables, "TABLEDATABASENAME", [&alias](TField* f) { f->SetAsString(alias); });
 }
 
 void TTfrmMetaSourceColumn::ClearTableAliases()
 {
     if (!Dialogs().YesNo(QStringLiteral("Очистить алиасы у таблиц?")))
         return;
-    TClientDataSet* ds = grdTables->DataSet();
-    PostIfEditing(ds);
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        ds->Edit();
-        ds->FieldByName(QStringLiteral("TABLEDATABASENAME"))->Clear();
-        ds->Post();
-    }
+    ChangeEveryRow(grdTables, "TABLEDATABASENAME", [](TField* f) { f->Clear(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1139,29 +1178,30 @@ void TTfrmMetaSourceColumn::ClearTableAliases()
 
 void TTfrmMetaSourceColumn::InsertVariable()
 {
-    QStringList lines = FMetaSource->VariablesList().ToStringList();
-    TKvStringsDialog dialog(this);
-    int index = 0;
-    if (!dialog.ChooseString(index, lines, QStringLiteral("Выберите переменную")) || index < 0 || index >= lines.size())
-        return;
-    memSQL->InsertText(QLatin1Char('[') + lines.at(index) + QLatin1Char(']'));
+    QString name;
+    if (ChooseLine(this, FMetaSource->VariablesList().ToStringList(), QStringLiteral("Выберите переменную"), name))
+        memSQL->InsertText(QLatin1Char('[') + name + QLatin1Char(']'));
 }
 
 void TTfrmMetaSourceColumn::InsertTag()
 {
-    QStringList lines = SqlTags();
-    TKvStringsDialog dialog(this);
-    int index = 0;
-    if (!dialog.ChooseString(index, lines, QStringLiteral("Выберите тэг")) || index < 0 || index >= lines.size())
-        return;
-    memSQL->InsertText(lines.at(index));
+    QString tag;
+    if (ChooseLine(this, SqlTags(), QStringLiteral("Выберите тэг"), tag))
+        memSQL->InsertText(tag);
 }
 
 void TTfrmMetaSourceColumn::ShowSQL()
 {
+    ShowQueryText(nullptr);
+}
+
+void TTfrmMetaSourceColumn::ShowQueryText(const QString* AFilterName)
+{
     Apply();
     ConnectAlias();
     FMetaSource->MetaSourceClear();
+    if (AFilterName)
+        FMetaSource->ApplyNamedFilter(*AFilterName);
     FMetaSource->MakeQuery();
     FMetaSource->ShowSQLText(FMetaSource->DataSet());
 }
@@ -1245,6 +1285,14 @@ int TTfrmMetaSourceColumn::SelectedFilter() const
     return item ? lvFilters->indexOfTopLevelItem(item) : -1;
 }
 
+int TTfrmMetaSourceColumn::SelectedFilterOrSay(const QString& AMessage)
+{
+    const int index = SelectedFilter();
+    if (index < 0)
+        Dialogs().ShowMessage(AMessage);
+    return index;
+}
+
 void TTfrmMetaSourceColumn::FillFilterList(int ASelect)
 {
     const QSignalBlocker block(lvFilters);
@@ -1275,11 +1323,9 @@ void TTfrmMetaSourceColumn::AddFilter()
 
 void TTfrmMetaSourceColumn::EditFilter()
 {
-    const int index = SelectedFilter();
-    if (index < 0) {
-        Dialogs().ShowMessage(QStringLiteral("Не выбран фильтр для редактирования"));
+    const int index = SelectedFilterOrSay(QStringLiteral("Не выбран фильтр для редактирования"));
+    if (index < 0)
         return;
-    }
     TKvMetaNamedFilter* filter = FMetaSource->NamedFilters().GetItem(index);
     TfrmMetaNamedFilter form(this);
     form.SetFilterName(filter->FilterName);
@@ -1293,11 +1339,9 @@ void TTfrmMetaSourceColumn::EditFilter()
 
 void TTfrmMetaSourceColumn::DeleteFilter()
 {
-    const int index = SelectedFilter();
-    if (index < 0) {
-        Dialogs().ShowMessage(QStringLiteral("Не выбран фильтр для удаления"));
+    const int index = SelectedFilterOrSay(QStringLiteral("Не выбран фильтр для удаления"));
+    if (index < 0)
         return;
-    }
     const QString name = FMetaSource->NamedFilters().GetItem(index)->FilterName;
     if (Dialogs().MessageBox(Application()->Title(),
                              QStringLiteral("Вы действительно ходтите удалить фильтр \"%1\"?").arg(name),
@@ -1324,26 +1368,18 @@ void TTfrmMetaSourceColumn::MoveFilter(int ADelta)
 
 void TTfrmMetaSourceColumn::PreviewFilter()
 {
-    const int index = SelectedFilter();
-    if (index < 0) {
-        Dialogs().ShowMessage(QStringLiteral("Не выбран фильтр для просмотра"));
+    const int index = SelectedFilterOrSay(QStringLiteral("Не выбран фильтр для просмотра"));
+    if (index < 0)
         return;
-    }
-    Apply();
-    ConnectAlias();
-    FMetaSource->MetaSourceClear();
-    FMetaSource->ApplyNamedFilter(FMetaSource->NamedFilters().GetItem(index)->FilterName);
-    FMetaSource->MakeQuery();
-    FMetaSource->ShowSQLText(FMetaSource->DataSet());
+    const QString name = FMetaSource->NamedFilters().GetItem(index)->FilterName;
+    ShowQueryText(&name);
 }
 
 void TTfrmMetaSourceColumn::TestFilter()
 {
-    const int index = SelectedFilter();
-    if (index < 0) {
-        Dialogs().ShowMessage(QStringLiteral("Не выбран фильтр для тестирования"));
+    const int index = SelectedFilterOrSay(QStringLiteral("Не выбран фильтр для тестирования"));
+    if (index < 0)
         return;
-    }
     Apply();
     FMetaSource->ApplyNamedFilter(FMetaSource->NamedFilters().GetItem(index)->FilterName);
     OpenAndShow();
@@ -1411,13 +1447,18 @@ void TTfrmMetaSourceColumn::ClearTestDialog()
     FTestDialog.reset();
 }
 
-void TTfrmMetaSourceColumn::EditWindow()
+bool TTfrmMetaSourceColumn::PrepareAfresh()
 {
     ClearTestDialog();
     FResultSource->SetDataSet(nullptr);
     FMetaSource->MetaSourceClear();
     Apply();
-    if (!FMetaSource->Prepare())
+    return FMetaSource->Prepare();
+}
+
+void TTfrmMetaSourceColumn::EditWindow()
+{
+    if (!PrepareAfresh())
         return;
     std::unique_ptr<IKvMetaSourceTestDialog> dialog = MakeTestDialog(FMetaSource, this);
     if (!dialog)
@@ -1431,11 +1472,7 @@ void TTfrmMetaSourceColumn::EditWindow()
 
 void TTfrmMetaSourceColumn::ShowData()
 {
-    ClearTestDialog();
-    FResultSource->SetDataSet(nullptr);
-    FMetaSource->MetaSourceClear();
-    Apply();
-    if (!FMetaSource->Prepare())
+    if (!PrepareAfresh())
         return;
     if (TDataSet* ds = FMetaSource->DataSet()) {
         FResultSource->SetDataSet(ds);

@@ -178,6 +178,8 @@ private:
     QWidget* MakeResultPage();
     QAction* AddAction(QWidget* APage, QToolBar* ABar, const QString& ACaption, const QString& AKey,
                        std::function<void()> AHandler);
+    // The tool bar actions of one page from the form's action table.
+    void AddPageActions(QWidget* APage, QToolBar* ABar, int APageId);
     TKvComboEdit* MakeScriptChooser(QWidget* AParent, const QString& ACaption);
     void UpdatePageActions();
     void ConnectAlias();
@@ -185,6 +187,12 @@ private:
     bool OpenAndShow();
     bool AskOpenSource();
     int SelectedFilter() const;
+    // The selected filter's index; with none, AMessage is shown and -1 returned.
+    int SelectedFilterOrSay(const QString& AMessage);
+    // Writes the form back and shows the query text, with the named filter applied when given.
+    void ShowQueryText(const QString* AFilterName);
+    // Drops the test dialog and the shown data, writes the form back and prepares the source again.
+    bool PrepareAfresh();
     void FillFilterList(int ASelect);
     void DeleteGridRow(TKvCoolDBGrid* AGrid);
     void FillGrids();

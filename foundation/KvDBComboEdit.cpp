@@ -10,24 +10,13 @@
 #include <QKeyEvent>
 #include <QToolButton>
 
-TKvDBEdit::TKvDBEdit(QWidget* AParent) : QLineEdit(AParent)
+TKvDBEdit::TKvDBEdit(QWidget* AParent) : QLineEdit(AParent), TKvDBFieldControl(this)
 {
-    FDataLink.SetControl(this);
-    FDataLink.OnDataChange = [this]() { LoadValue(); };
-    FDataLink.OnActiveChange = [this]() { LoadValue(); };
     FDataLink.OnUpdateData = [this]() {
         if (TField* f = FDataLink.Field())
             f->SetText(text());
     };
-    KvConnect(this, &QLineEdit::textEdited, this, [this](const QString&) {
-        if (FLoading)
-            return;
-        if (!FDataLink.Field() || FReadOnly || !FDataLink.Edit()) {
-            LoadValue();
-            return;
-        }
-        FDataLink.SetModified();
-    });
+    KvConnect(this, &QLineEdit::textEdited, this, [this](const QString&) { AcceptTyping(FReadOnly); });
 }
 
 void TKvDBEdit::LoadValue()
@@ -43,12 +32,6 @@ void TKvDBEdit::SetReadOnly(bool AValue)
     FReadOnly = AValue;
     FDataLink.SetReadOnly(AValue);
     setReadOnly(AValue);
-}
-
-void TKvDBEdit::UpdateRecord()
-{
-    if (FDataLink.Modified())
-        FDataLink.UpdateRecord();
 }
 
 void TKvDBEdit::keyPressEvent(QKeyEvent* AEvent)

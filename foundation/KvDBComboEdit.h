@@ -3,6 +3,7 @@
 // file dialog or the calculator, with a reset button and a fast-choose drop list of names.
 #include "foundation/KvConst.h"
 #include "foundation/KvControlTypes.h"
+#include "foundation/KvDBFieldControl.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/StringList.h"
 
@@ -36,31 +37,22 @@ public:
 };
 
 // A line edit bound to one field.
-class TKvDBEdit : public QLineEdit {
+class TKvDBEdit : public QLineEdit, public TKvDBFieldControl {
     Q_OBJECT
 public:
     explicit TKvDBEdit(QWidget* AParent = nullptr);
 
-    TDataSource* DataSource() const { return FDataLink.DataSource(); }
-    void SetDataSource(TDataSource* AValue) { FDataLink.SetDataSource(AValue); LoadValue(); }
-    QString DataField() const { return FDataLink.FieldName(); }
-    void SetDataField(const QString& AValue) { FDataLink.SetFieldName(AValue); LoadValue(); }
-    TField* Field() const { return FDataLink.Field(); }
     TFieldDataLink& DataLink() { return FDataLink; }
     bool IsReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool AValue);
-    // Writes the typed text into the field (edit mode first); false when the field refuses.
-    void UpdateRecord();
-    void LoadValue();
+    void LoadValue() override;
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
 
 private:
-    TFieldDataLink FDataLink;
     bool FReadOnly = false;
-    bool FLoading = false;
 };
 
 class TKvDBComboEdit : public QFrame {

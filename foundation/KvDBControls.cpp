@@ -8,24 +8,14 @@
 
 // ---- Memo ----
 
-TKvDBMemo::TKvDBMemo(QWidget* AParent) : QPlainTextEdit(AParent)
+TKvDBMemo::TKvDBMemo(QWidget* AParent) : QPlainTextEdit(AParent), TKvDBFieldControl(this)
 {
-    FDataLink.SetControl(this);
-    FDataLink.OnDataChange = [this]() { LoadValue(); };
-    FDataLink.OnActiveChange = [this]() { LoadValue(); };
     FDataLink.OnUpdateData = [this]() {
         if (TField* f = FDataLink.Field())
             f->SetAsString(toPlainText());
     };
     KvConnect(this, &QPlainTextEdit::textChanged, this, [this]() {
-        if (FLoading)
-            return;
-        if (!FDataLink.Field() || isReadOnly() || !FDataLink.Edit()) {
-            LoadValue();
-            return;
-        }
-        FDataLink.SetModified();
-        if (OnChange)
+        if (AcceptTyping(isReadOnly()) && OnChange)
             OnChange(this);
     });
 }
@@ -46,12 +36,6 @@ void TKvDBMemo::LoadValue()
     FLoading = false;
 }
 
-void TKvDBMemo::UpdateRecord()
-{
-    if (FDataLink.Modified())
-        FDataLink.UpdateRecord();
-}
-
 void TKvDBMemo::focusOutEvent(QFocusEvent* AEvent)
 {
     KvGuard([this] { UpdateRecord(); }, this);
@@ -60,11 +44,8 @@ void TKvDBMemo::focusOutEvent(QFocusEvent* AEvent)
 
 // ---- Check box ----
 
-TKvDBCheckBox::TKvDBCheckBox(QWidget* AParent) : QCheckBox(AParent)
+TKvDBCheckBox::TKvDBCheckBox(QWidget* AParent) : QCheckBox(AParent), TKvDBFieldControl(this)
 {
-    FDataLink.SetControl(this);
-    FDataLink.OnDataChange = [this]() { LoadValue(); };
-    FDataLink.OnActiveChange = [this]() { LoadValue(); };
     KvConnect(this, &QCheckBox::clicked, this, [this](bool) {
         if (FLoading)
             return;
@@ -101,26 +82,16 @@ void TKvDBCheckBox::WriteValue()
 
 // ---- List with free typing ----
 
-TKvDBComboBox::TKvDBComboBox(QWidget* AParent) : QComboBox(AParent)
+TKvDBComboBox::TKvDBComboBox(QWidget* AParent) : QComboBox(AParent), TKvDBFieldControl(this)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    FDataLink.SetControl(this);
-    FDataLink.OnDataChange = [this]() { LoadValue(); };
-    FDataLink.OnActiveChange = [this]() { LoadValue(); };
     FDataLink.OnUpdateData = [this]() {
         if (TField* f = FDataLink.Field())
             f->SetText(currentText());
     };
     KvConnect(this, &QComboBox::editTextChanged, this, [this](const QString&) {
-        if (FLoading)
-            return;
-        if (!FDataLink.Field() || FReadOnly || !FDataLink.Edit()) {
-            LoadValue();
-            return;
-        }
-        FDataLink.SetModified();
-        if (OnChange)
+        if (AcceptTyping(FReadOnly) && OnChange)
             OnChange(this);
     });
     KvConnect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int) { UpdateRecord(); });
@@ -142,12 +113,6 @@ void TKvDBComboBox::LoadValue()
     FLoading = false;
 }
 
-void TKvDBComboBox::UpdateRecord()
-{
-    if (FDataLink.Modified())
-        FDataLink.UpdateRecord();
-}
-
 void TKvDBComboBox::focusOutEvent(QFocusEvent* AEvent)
 {
     KvGuard([this] { UpdateRecord(); }, this);
@@ -156,12 +121,9 @@ void TKvDBComboBox::focusOutEvent(QFocusEvent* AEvent)
 
 // ---- Look-up list ----
 
-TKvDBLookupComboBox::TKvDBLookupComboBox(QWidget* AParent) : QComboBox(AParent)
+TKvDBLookupComboBox::TKvDBLookupComboBox(QWidget* AParent) : QComboBox(AParent), TKvDBFieldControl(this)
 {
     setEditable(false);
-    FDataLink.SetControl(this);
-    FDataLink.OnDataChange = [this]() { LoadValue(); };
-    FDataLink.OnActiveChange = [this]() { LoadValue(); };
     KvConnect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int AIndex) {
         if (FLoading)
             return;
