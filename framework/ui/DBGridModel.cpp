@@ -12,6 +12,16 @@ QVariant TextVariant(QString&& text)
     return v;
 }
 
+// A cell style's answer to one of the style roles (Background, Foreground, Font).
+QVariant StyleRoleValue(const TCellStyle& style, int role)
+{
+    if (role == Qt::BackgroundRole)
+        return style.Background.isValid() ? QVariant(style.Background) : QVariant();
+    if (role == Qt::ForegroundRole)
+        return style.Foreground.isValid() ? QVariant(style.Foreground) : QVariant();
+    return style.Font ? QVariant(*style.Font) : QVariant();
+}
+
 } // namespace
 
 class TDBGridModel::Link : public TDataLink {
@@ -236,12 +246,7 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
         case Qt::BackgroundRole:
         case Qt::ForegroundRole:
         case Qt::FontRole: {
-            const TCellStyle style = CellStyle(index);
-            if (role == Qt::BackgroundRole)
-                return style.Background.isValid() ? QVariant(style.Background) : QVariant();
-            if (role == Qt::ForegroundRole)
-                return style.Foreground.isValid() ? QVariant(style.Foreground) : QVariant();
-            return style.Font ? QVariant(*style.Font) : QVariant();
+            return StyleRoleValue(CellStyle(index), role);
         }
         default:
             return {};
@@ -271,12 +276,7 @@ void TDBGridModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDa
                 }
             }
         }
-        if (role == Qt::BackgroundRole)
-            roleData.setData(style->Background.isValid() ? QVariant(style->Background) : QVariant());
-        else if (role == Qt::ForegroundRole)
-            roleData.setData(style->Foreground.isValid() ? QVariant(style->Foreground) : QVariant());
-        else
-            roleData.setData(style->Font ? QVariant(*style->Font) : QVariant());
+        roleData.setData(StyleRoleValue(*style, role));
     }
 }
 
