@@ -3,15 +3,6 @@
 
 namespace {
 
-// A variant taking the string over: QVariant has no move constructor for strings, and a copy
-// costs two atomic reference counts per cell.
-QVariant TextVariant(QString&& text)
-{
-    QVariant v(QMetaType::fromType<QString>());
-    *static_cast<QString*>(const_cast<void*>(v.constData())) = std::move(text); // not shared yet
-    return v;
-}
-
 // A cell style's answer to one of the style roles (Background, Foreground, Font).
 QVariant StyleRoleValue(const TCellStyle& style, int role)
 {
@@ -232,7 +223,7 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
     try {
         switch (role) {
         case Qt::DisplayRole:
-            return TextVariant(ds->RecordDisplayText(index.row(), field));
+            return QVariant(ds->RecordDisplayText(index.row(), field));
         case Qt::EditRole:
             if (index.row() == ds->CurrentRow())
                 return field->Text();
