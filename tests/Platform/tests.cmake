@@ -82,3 +82,6 @@ kv_test(tst_kvwindowmetasource SOURCES ${KV_TEST_DIR}/tst_kvwindowmetasource.cpp
 # The info panel at the bottom of the main window (variables, window tabs, internal messages).
 kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+# Common services of the main window: built-in variables, the working period, the profile.
+kv_test(tst_mainservices SOURCES ${KV_TEST_DIR}/tst_mainservices.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvframework_testsupport)
