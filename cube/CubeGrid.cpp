@@ -250,15 +250,15 @@ void TCubeGrid::RowHeaderWidths()
 
 void TCubeGrid::FitColumnWidths()
 {
-    // The values of the first rows and the totals row stand for the column; the fact caption
-    // needs room for its icon too.
-    constexpr int kSampleRows = 100;
+    // The values of the first rows (fewer for very wide cubes) and the totals row stand for the
+    // column; the fact caption needs room for its icon too.
     const QFontMetrics values(FCases->font());
     const QFontMetrics captions(FColHeaders->font());
     const TCubeGridCasesModel* model = FCases->Model();
     const int rows = model->rowCount();
     const int factRow = FColHeaders->RowCount() - 2;
     const int cols = qMin(FCases->ColCount(), FColHeaders->ColCount());
+    const int kSampleRows = qBound(2, 50000 / qMax(1, cols), 100);
     for (int c = 0; c < cols; ++c) {
         int need = 0;
         if (factRow >= 0)
