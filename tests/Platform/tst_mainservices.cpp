@@ -2,8 +2,11 @@
 // working-period dialog (OK saves the period for the configuration, Cancel saves nothing) and the
 // user profile's quick-panel switch, which takes effect at once.
 #include "PlatformFixture.h"
+#include "WindowFixture.h"
 
+#include "Platform/GridForm.h"
 #include "Platform/KvQuickPanel.h"
+#include "framework/db/Field.h"
 #include "foundation/KvComboEdit.h"
 #include "framework/core/Exception.h"
 #include "foundation/KvIniFile.h"
@@ -94,6 +97,60 @@ private slots:
         for (QLabel* l : form->statusBar()->findChildren<QLabel*>())
             inStatus = inStatus || l->text() == shown;
         QVERIFY2(inStatus, qPrintable(shown));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // A window whose link reads the period's begin reloads after the dialog, also after Cancel,
+    // when the period differs from what it used (here changed behind the dialog's back).
+    void workingPeriodReloadsWindows()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
+                         QStringLiteral("since.ini"), 1, QString(), QString()}});
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/since.ini"));
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Клиент")
+            .Key("FIELDNAME_Line_2", "SINCE")
+            .Key("FIELDCAPTION_Line_2", "С")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, NAME, :SINCE AS SINCE FROM CUSTOMERS ORDER BY ID")
+            .Key("DATABASENAME", "ORDERS")
+            .Key("DATATECHNOLOGY", "BDE_TYPE")
+            .Key("DATATYPE", "QUERY")
+            .Key("ENABLED", "1");
+        WriteLinkParam(f.Section("EXTRA_LINK"), "SINCE", "INFO", "DATEBEGIN", "", "APP_VARIABLE;");
+        cfg.Write();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QAction* item = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"));
+        QVERIFY(item);
+        item->trigger();
+        auto* window = qobject_cast<TGridForm*>(form->FindWindow(1));
+        QVERIFY(window && window->DataSet() && window->DataSet()->Active());
+        auto since = [window]() -> QString {
+            try {
+                return window->DataSet()->FieldByName(QStringLiteral("SINCE"))->AsString();
+            } catch (const std::exception& e) {
+                return QStringLiteral("! ") + QString::fromUtf8(e.what());
+            }
+        };
+        // The begin goes into the query as a date (SQLite gives it back in ISO form).
+        auto iso = [](const QString& ADate) { return QDate::fromString(ADate, QStringLiteral("dd.MM.yyyy")).toString(Qt::ISODate); };
+        QCOMPARE(since(), iso(form->RangeDialog()->DateBegin()));
+        form->RangeDialog()->SetDateBegin(QStringLiteral("01.01.2020"));
+        dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [](QDialog*) { return int(mrCancel); });
+        form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();
+        dialogs.VerifyAllUsed();
+        QTRY_COMPARE(since(), QStringLiteral("2020-01-01"));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
