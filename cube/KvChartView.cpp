@@ -475,14 +475,18 @@ void TKvChartView::Redraw()
             s->attachAxis(FAxisX);
             s->attachAxis(right);
         }
-        QStringList titles;
+        // Each value axis names its series (the left one unless it has a title of its own).
+        QStringList titles, leftTitles;
         for (size_t k = 0; k < FSeries.size(); ++k)
-            if (small[k])
-                titles << FSeries[k]->Title;
+            if (FSeries[k]->Kind != skGantt)
+                (small[k] ? titles : leftTitles) << FSeries[k]->Title;
         right->setTitleText(titles.join(QStringLiteral(", ")));
+        if (FLeftTitle.isEmpty())
+            FAxisY->setTitleText(leftTitles.join(QStringLiteral(", ")));
     }
     FAxisX->setTitleText(FBottomTitle);
-    FAxisY->setTitleText(FLeftTitle);
+    if (!FLeftTitle.isEmpty() || addedSmall.isEmpty())
+        FAxisY->setTitleText(FLeftTitle);
     FAxisX->setLabelsAngle(-FBottomLabelsAngle);
     FAxisX->setVisible(FAxisVisible);
     FAxisY->setVisible(FAxisVisible);

@@ -296,7 +296,10 @@ private slots:
         QCOMPARE(bottom->categoriesLabels().size(), 9);
         QCOMPARE(bottom->categoriesLabels().first(), DateToStr(EncodeDate(2025, 3, 1)));
         // Both series show: each colour covers a good part of the plot, the small one on the right axis.
-        QCOMPARE(view->chart()->axes(Qt::Vertical).size(), 2);
+        const QList<QAbstractAxis*> valueAxes = view->chart()->axes(Qt::Vertical);
+        QCOMPARE(valueAxes.size(), 2);
+        QCOMPARE(valueAxes.at(0)->titleText(), QStringLiteral("Сумма"));
+        QCOMPARE(valueAxes.at(1)->titleText(), QStringLiteral("Количество"));
         const QRect plotRect = plot.toRect();
         for (int i = 0; i < 2; ++i) {
             const QColor c = ColorToQColor(view->Series(i)->Color);
