@@ -71,7 +71,9 @@ void TKvSheetReport::ResetSelectionRange()
 void TKvSheetReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
 {
     Q_UNUSED(AEscapeFlag);
-    if (FindAndReplace(FHasSelection ? &FSelection : nullptr, aTag->TagName, aValue) == 0)
+    // A tag that writes into a cell (CELL) need not stand in the sheet: disabling it would blank
+    // its value on the sheets that follow.
+    if (FindAndReplace(FHasSelection ? &FSelection : nullptr, aTag->TagName, aValue) == 0 && aTag->Cell.isEmpty())
         aTag->Disable();
 }
 
@@ -175,7 +177,7 @@ void TKvSheetReport::GroupBy(const QString& aSourceName)
 
 void TKvSheetReport::Open()
 {
-    Engine();
+    // A missing template is reported before the office engine is loaded.
     FEditing = false;
     OpenDocument(FileName());
 }

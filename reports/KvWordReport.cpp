@@ -158,7 +158,7 @@ void TKvWordReport::GroupBy(const QString& aSourceName)
 
 void TKvWordReport::Open()
 {
-    Engine();
+    // A missing template is reported before the office engine is loaded.
     FEditing = false;
     OpenDocument(FileName());
 }

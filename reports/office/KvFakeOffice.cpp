@@ -299,6 +299,9 @@ public:
         const int e = D->SelEnd;
         Insert(e, AAfter);
         Insert(s, ABefore);
+        // The selection stays on the text it held.
+        D->SelStart += int(ABefore.size());
+        D->SelEnd += int(ABefore.size());
     }
 
 private:

@@ -78,3 +78,10 @@ kv_test(tst_kvwindowmetasource SOURCES ${KV_TEST_DIR}/tst_kvwindowmetasource.cpp
 # The info panel at the bottom of the main window (variables, window tabs, internal messages).
 kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+# Word, Excel and Calc reports, the blank copy and the .doc filler of a grid window on a real
+# headless LibreOffice (where the office engine is built).
+if(KV_OFFICE_ENGINE)
+  kv_test(tst_officereport SOURCES ${KV_TEST_DIR}/tst_officereport.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+          LIBS kvplatform kvreports kvframework_testsupport LABELS office)
+  add_dependencies(tst_officereport kvoffice_uno)
+endif()

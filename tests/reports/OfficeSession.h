@@ -15,6 +15,7 @@ public:
     {
         qputenv("KV_USER_APPDATA", QFile::encodeName(Folder.path()) + "/appdata");
         KvOffice::ResetEngines();
+        KvOffice::Engine(); // the profile's folder is fixed now; the session starts on first use
     }
     // The processes whose command line names this program's pipe.
     static QStringList OwnOffices()
