@@ -36,6 +36,9 @@ TTextRange TKvWordReport::FindInterval(const QString& ATagStart, const QString& 
     TTextRange end = FDoc->Find(ATagEnd);
     if (!end)
         throw EKvEndTagNotFound(QStringLiteral("Завершаюший тэг %1 не найден").arg(ATagEnd));
+    // A start marker in a table: the table's rows (the end marker may stand after the table).
+    if (TTextRange rows = FDoc->TableRows(start, end))
+        return rows;
     return FDoc->Span(start, end);
 }
 
@@ -59,7 +62,10 @@ bool TKvWordReport::FillText(const QString& aTagStart, const QString& aTagEnd, c
         FSelectionRange = interval;
         FillEmptySource(MetaSourceName);
         FDoc->Replace(interval, aTagStart, QString());
-        FDoc->Replace(interval, aTagEnd, QString());
+        if (FDoc->Replace(interval, aTagEnd, QString()) == 0)
+            if (TTextRange end = FDoc->Find(aTagEnd)) // after the table of a table section
+                FDoc->Delete(end);
+        FSelectionRange.reset();
         DoProgress(1, 1, progress);
         return true;
     }

@@ -78,6 +78,11 @@ kv_test(tst_kvwindowmetasource SOURCES ${KV_TEST_DIR}/tst_kvwindowmetasource.cpp
 # The info panel at the bottom of the main window (variables, window tabs, internal messages).
 kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+if(KV_OFFICE_ENGINE)
+  target_compile_definitions(tst_masterdetail PRIVATE KV_OFFICE_TESTS)
+  target_link_libraries(tst_masterdetail PRIVATE kvreports)
+  add_dependencies(tst_masterdetail kvoffice_uno)
+endif()
 # Word, Excel and Calc reports, the blank copy and the .doc filler of a grid window on a real
 # headless LibreOffice (where the office engine is built).
 if(KV_OFFICE_ENGINE)

@@ -11,9 +11,12 @@
 
 class TOfficeSession {
 public:
-    TOfficeSession()
+    // AOwnProfile: the profile goes into the session's own folder (else into the user's folder
+    // as the test has set it).
+    explicit TOfficeSession(bool AOwnProfile = true)
     {
-        qputenv("KV_USER_APPDATA", QFile::encodeName(Folder.path()) + "/appdata");
+        if (AOwnProfile)
+            qputenv("KV_USER_APPDATA", QFile::encodeName(Folder.path()) + "/appdata/");
         KvOffice::ResetEngines();
         KvOffice::Engine(); // the profile's folder is fixed now; the session starts on first use
     }
