@@ -3,6 +3,9 @@
 // conversions; the session started again after it died.
 #include "OfficeSession.h"
 
+#include "reports/KvSheetReport.h"
+#include "reports/KvWordReport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -135,6 +138,44 @@ private slots:
         const QStringList left = QDir(FSession->Folder.path()).entryList({QStringLiteral(".kv*")}, QDir::Files | QDir::Hidden);
         QCOMPARE(left, QStringList());
         QVERIFY_THROWS_EXCEPTION(EKvOfficeError, ConvertFile(doc, Path("conv.xyz")));
+    }
+
+    // The wizard's templates: a Word document with a bold yellow header row and the roll markers in
+    // the table, a Calc sheet with captions, tags and the markers in the table's row.
+    void wizardTemplates()
+    {
+        TKvBaseExport r;
+        TExportSourceItem* item = r.WizardSourcesList().Add();
+        item->Name = QStringLiteral("Клиенты");
+        item->FieldsList = QStringList{"city", "name"};
+        item->FieldCaptionList = QStringList{"Город", "Имя"};
+        item->RollChecked = true;
+        TKvOfficeReport::OnShowOutput() = [](const QString&) {};
+
+        r.SetTypeReport(trWord);
+        r.SetFileName(Path("wizard.docx"));
+        TKvWordReport w(&r);
+        r.CopyInformationTo(&w);
+        w.CreateTemplate();
+        std::unique_ptr<ITextDocument> t = Engine()->OpenText(Path("wizard.docx"), false);
+        TTextRange start = t->Find(QStringLiteral("[ROLLTEXT.Клиенты][Клиенты.city]"));
+        QVERIFY(start);
+        QVERIFY(t->TableRows(start, start));
+        QVERIFY(t->Find(QStringLiteral("Город")));
+        QVERIFY(t->Find(QStringLiteral("[/ROLLTEXT.Клиенты]")));
+        t->Close();
+
+        r.SetTypeReport(trOpenOffice);
+        r.SetFileName(Path("wizard.ods"));
+        TKvOpenOfficeReport c(&r);
+        r.CopyInformationTo(&c);
+        c.CreateTemplate();
+        std::unique_ptr<ISheetDocument> d = Engine()->OpenSheet(Path("wizard.ods"));
+        QCOMPARE(d->CellText(1, 1), QStringLiteral("Город"));
+        QCOMPARE(d->CellText(1, 2), QStringLiteral("[ROLLTEXT.Клиенты][Клиенты.city]"));
+        QCOMPARE(d->CellText(2, 2), QStringLiteral("[Клиенты.name][/ROLLTEXT.Клиенты]"));
+        d->Close();
+        TKvOfficeReport::OnShowOutput() = nullptr;
     }
 
     // A session that died is started again by the next call.
