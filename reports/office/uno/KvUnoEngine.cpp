@@ -32,6 +32,9 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/document/XActionLockable.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -313,6 +316,24 @@ Reference<css::util::XSearchDescriptor> Descriptor(const Reference<css::util::XS
     return d;
 }
 
+// One search descriptor per document: its fixed properties are set once, each search sets only
+// its text (every property set is a call to the office process).
+class TSearchCache {
+public:
+    Reference<css::util::XSearchDescriptor> Get(const Reference<css::util::XSearchable>& ASearchable,
+                                                const QString& AText, bool ABySheetRows)
+    {
+        if (!FDescriptor.is())
+            FDescriptor = Descriptor(ASearchable, AText, ABySheetRows);
+        else
+            FDescriptor->setSearchString(U(AText));
+        return FDescriptor;
+    }
+
+private:
+    Reference<css::util::XSearchDescriptor> FDescriptor;
+};
+
 // ---- Documents ----
 
 class TUnoDocument {
@@ -367,14 +388,30 @@ public:
             w->setFocus();
         });
     }
+    // Views locked, and while filling no undo steps recorded and (spreadsheets) no row heights
+    // adjusted after each change.
     void Lock(bool ALock)
     {
         Guard(S, [&] {
             Reference<css::frame::XModel> model(FComponent, UNO_QUERY_THROW);
-            if (ALock)
+            Reference<css::document::XActionLockable> actions(FComponent, UNO_QUERY);
+            Reference<css::document::XUndoManagerSupplier> undo(FComponent, UNO_QUERY);
+            if (ALock) {
                 model->lockControllers();
-            else if (model->hasControllersLocked())
-                model->unlockControllers();
+                if (actions.is())
+                    actions->addActionLock();
+                if (undo.is())
+                    undo->getUndoManager()->lock();
+                FLocked = true;
+            } else if (FLocked) {
+                FLocked = false;
+                if (undo.is() && undo->getUndoManager()->isLocked())
+                    undo->getUndoManager()->unlock();
+                if (actions.is() && actions->isActionLocked())
+                    actions->removeActionLock();
+                if (model->hasControllersLocked())
+                    model->unlockControllers();
+            }
         });
     }
     bool Open()
@@ -401,6 +438,7 @@ protected:
     Reference<css::lang::XComponent> FComponent;
     QString FTempCopy;
     TDocKind FKind;
+    bool FLocked = false;
 };
 
 class TUnoSheet : public ISheetDocument, public TUnoDocument {
@@ -443,7 +481,7 @@ public:
     {
         return Guard(S, [&] {
             Reference<css::util::XSearchable> s(FSheet, UNO_QUERY_THROW);
-            Reference<css::uno::XInterface> found = s->findFirst(Descriptor(s, AText, true));
+            Reference<css::uno::XInterface> found = s->findFirst(FSearch.Get(s, AText, true));
             if (!found.is())
                 return false;
             const css::table::CellRangeAddress a =
@@ -462,7 +500,7 @@ public:
             else
                 s.set(FSheet, UNO_QUERY_THROW);
             QVector<QPoint> cells;
-            Reference<css::container::XIndexAccess> all = s->findAll(Descriptor(s, AText, true));
+            Reference<css::container::XIndexAccess> all = s->findAll(FSearch.Get(s, AText, true));
             for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i) {
                 const css::table::CellRangeAddress a =
                     Reference<css::sheet::XCellRangeAddressable>(all->getByIndex(i), UNO_QUERY_THROW)->getRangeAddress();
@@ -571,6 +609,7 @@ private:
     }
     Reference<css::table::XCell> Cell(int ACol, int ARow) { return FSheet->getCellByPosition(ACol, ARow); }
 
+    TSearchCache FSearch;
     Reference<css::sheet::XSpreadsheetDocument> FDoc;
     Reference<css::container::XIndexAccess> FSheets;
     Reference<css::sheet::XSpreadsheet> FSheet;
@@ -607,13 +646,14 @@ public:
             Reference<css::util::XSearchable> s(FDoc, UNO_QUERY_THROW);
             auto within = std::static_pointer_cast<TUnoRange>(AWithin);
             if (!within) {
-                Reference<css::text::XTextRange> r(s->findFirst(Descriptor(s, AText, false)), UNO_QUERY);
+                Reference<css::util::XSearchDescriptor> d = FSearch.Get(s, AText, false);
+                Reference<css::text::XTextRange> r(s->findFirst(d), UNO_QUERY);
                 // The body first: a header or a footer is not part of a section.
                 while (r.is() && !InBody(r))
-                    r.set(s->findNext(r, Descriptor(s, AText, false)), UNO_QUERY);
+                    r.set(s->findNext(r, d), UNO_QUERY);
                 return r.is() ? Wrap(r) : nullptr;
             }
-            Reference<css::container::XIndexAccess> all = s->findAll(Descriptor(s, AText, false));
+            Reference<css::container::XIndexAccess> all = s->findAll(FSearch.Get(s, AText, false));
             for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i) {
                 Reference<css::text::XTextRange> r(all->getByIndex(i), UNO_QUERY_THROW);
                 if (Contains(*within, r))
@@ -689,7 +729,7 @@ public:
         return Guard(S, [&] {
             auto within = std::static_pointer_cast<TUnoRange>(ARange);
             Reference<css::util::XSearchable> s(FDoc, UNO_QUERY_THROW);
-            Reference<css::container::XIndexAccess> all = s->findAll(Descriptor(s, AFind, false));
+            Reference<css::container::XIndexAccess> all = s->findAll(FSearch.Get(s, AFind, false));
             std::vector<Reference<css::text::XTextRange>> hits;
             for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i) {
                 Reference<css::text::XTextRange> r(all->getByIndex(i), UNO_QUERY_THROW);
@@ -937,6 +977,7 @@ private:
         return int(at.size());
     }
 
+    TSearchCache FSearch;
     Reference<css::text::XTextDocument> FDoc;
     Reference<css::text::XText> FBody;
     bool FStarted = false;
