@@ -480,7 +480,7 @@ std::unique_ptr<ITextDocument> TFakeEngine::NewText()
 
 void TFakeEngine::Convert(const QString& ASource, const QString& ATarget)
 {
-    FilterFor(ATarget, KindOf(ASource));
+    FilterFor(ATarget, TargetKind(ATarget));
     Conversions << ASource + QStringLiteral(" -> ") + ATarget;
     QFile::remove(ATarget);
     if (!QFile::copy(ASource, ATarget))

@@ -184,6 +184,27 @@ TDocKind KindOf(const QString& AFileName)
     return sheets.contains(QFileInfo(AFileName).suffix().toLower()) ? dkSheet : dkText;
 }
 
+TDocKind TargetKind(const QString& AFileName)
+{
+    try {
+        FilterFor(AFileName, dkSheet);
+        if (QFileInfo(AFileName).suffix().toLower() != QLatin1String("pdf"))
+            return dkSheet;
+    } catch (const EKvOfficeError&) {
+    }
+    return dkText;
+}
+
+TFilter ImportFilterFor(const QString& ASource, TDocKind AKind)
+{
+    const QString ext = QFileInfo(ASource).suffix().toLower();
+    if (AKind == dkSheet && (ext == QLatin1String("htm") || ext == QLatin1String("html")))
+        return {QStringLiteral("calc_HTML_WebQuery"), {}};
+    if (AKind == dkSheet && ext == QLatin1String("csv"))
+        return {QStringLiteral("Text - txt - csv (StarCalc)"), QStringLiteral("44,34,76,1")};
+    return {};
+}
+
 TFilter FilterFor(const QString& AFileName, TDocKind AKind)
 {
     const QString ext = QFileInfo(AFileName).suffix().toLower();
@@ -255,7 +276,7 @@ void ConvertFile(const QString& ASource, const QString& ATarget)
     const QString target = QFileInfo(ATarget).absoluteFilePath();
     if (!QFileInfo(source).isFile())
         throw EKvOfficeError(QStringLiteral("Файл %1 не найден").arg(ASource));
-    FilterFor(target, KindOf(source)); // an unknown format fails before the engine starts
+    FilterFor(target, TargetKind(target)); // an unknown format fails before the engine starts
     QString temp;
     {
         QTemporaryFile t(QFileInfo(target).absolutePath() + QStringLiteral("/.kvconvert-XXXXXX.")

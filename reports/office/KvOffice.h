@@ -177,6 +177,12 @@ struct TFilter {
 TFilter FilterFor(const QString& AFileName, TDocKind AKind);
 // The kind of document a file name's extension holds (text for anything else).
 TDocKind KindOf(const QString& AFileName);
+// The kind of document a target name is written from: a spreadsheet for the spreadsheet formats
+// (.xls, .xlsx, .ods, .csv), else text.
+TDocKind TargetKind(const QString& AFileName);
+// The import filter that loads ASource as a document of AKind where the office would choose
+// another (an HTML or CSV file as a spreadsheet); empty to let the office detect it.
+TFilter ImportFilterFor(const QString& ASource, TDocKind AKind);
 
 // Whether a value is written into a cell as a number: the whole text is one decimal number
 // (sign, digits, "." or "," before the fraction), without leading zeros and with at most 15

@@ -140,6 +140,32 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EKvOfficeError, ConvertFile(doc, Path("conv.xyz")));
     }
 
+    // An HTML table or a CSV file becomes a workbook (what an export writes as text, for .xls).
+    void convertTextTablesToWorkbooks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("html") << "t.html"
+                              << QByteArray("<html><head><meta charset=\"utf-8\"></head><body><table>"
+                                            "<tr><td>Имя</td><td>Сумма</td></tr><tr><td>Щука</td><td>12</td></tr>"
+                                            "</table></body></html>");
+        QTest::newRow("csv") << "t.csv" << QByteArray("Имя,Сумма\nЩука,12\n");
+    }
+    void convertTextTablesToWorkbooks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFile f(Path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        ConvertFile(Path(name), Path(name + ".xls"));
+        std::unique_ptr<ISheetDocument> d = Engine()->OpenSheet(Path(name + ".xls"));
+        QCOMPARE(d->CellText(0, 1), QStringLiteral("Щука"));
+        QVERIFY(d->CellIsNumber(1, 1));
+        d->Close();
+    }
+
     // The wizard's templates: a Word document with a bold yellow header row and the roll markers in
     // the table, a Calc sheet with captions, tags and the markers in the table's row.
     void wizardTemplates()

@@ -1021,7 +1021,8 @@ public:
     void Convert(const QString& ASource, const QString& ATarget) override
     {
         QString temp;
-        Reference<css::lang::XComponent> c = Load(ASource, false, &temp, true);
+        Reference<css::lang::XComponent> c =
+            Load(ASource, false, &temp, true, ImportFilterFor(ASource, TargetKind(ATarget)));
         const bool sheet = Reference<css::sheet::XSpreadsheetDocument>(c, UNO_QUERY).is();
         TUnoDocument doc(&FSession, c, temp, sheet ? dkSheet : dkText);
         doc.StoreDoc(ATarget);
@@ -1032,7 +1033,7 @@ public:
 
 private:
     Reference<css::lang::XComponent> Load(const QString& AFileName, bool AAsTemplate, QString* ATemp,
-                                          bool AAlwaysHidden = false)
+                                          bool AAlwaysHidden = false, const TFilter& AFilter = TFilter())
     {
         const QString path = QFileInfo(AFileName).absoluteFilePath();
         if (!QFileInfo(path).isFile())
@@ -1050,7 +1051,7 @@ private:
             *ATemp = load;
         }
         try {
-            return LoadUrl(Url(load), AAsTemplate, AAlwaysHidden);
+            return LoadUrl(Url(load), AAsTemplate, AAlwaysHidden, AFilter);
         } catch (...) {
             if (hidden)
                 QFile::remove(load);
@@ -1058,7 +1059,8 @@ private:
         }
     }
 
-    Reference<css::lang::XComponent> LoadUrl(const rtl::OUString& AUrl, bool AAsTemplate, bool AAlwaysHidden = false)
+    Reference<css::lang::XComponent> LoadUrl(const rtl::OUString& AUrl, bool AAsTemplate, bool AAlwaysHidden = false,
+                                             const TFilter& AFilter = TFilter())
     {
         Reference<css::frame::XDesktop2> desktop = FSession.Desktop();
         return Guard(&FSession, [&] {
@@ -1069,6 +1071,10 @@ private:
                 Prop("ReadOnly", Any(false))};
             if (AAsTemplate)
                 props.push_back(Prop("AsTemplate", Any(true)));
+            if (!AFilter.Name.isEmpty())
+                props.push_back(Prop("FilterName", Any(U(AFilter.Name))));
+            if (!AFilter.Options.isEmpty())
+                props.push_back(Prop("FilterOptions", Any(U(AFilter.Options))));
             Reference<css::lang::XComponent> c = desktop->loadComponentFromURL(
                 AUrl, U(QStringLiteral("_blank")), 0,
                 Sequence<css::beans::PropertyValue>(props.data(), sal_Int32(props.size())));
