@@ -204,6 +204,22 @@ private slots:
         TKvOfficeReport::OnShowOutput() = nullptr;
     }
 
+    // The editor's insertions at the view's selection (here the cursor after the text typed
+    // last, and the active cell A1 of a hidden document).
+    void insertAtTheSelection()
+    {
+        std::unique_ptr<ITextDocument> t = Engine()->NewText();
+        t->AppendParagraph(QStringLiteral("Сумма"));
+        t->InsertAtSelection(QStringLiteral("[Док.SUM]"));
+        t->InsertAtSelection(QStringLiteral("[ROLLTEXT.Док]"), QStringLiteral("[/ROLLTEXT.Док]"));
+        QCOMPARE(t->Text(nullptr), QStringLiteral("Сумма[Док.SUM][ROLLTEXT.Док][/ROLLTEXT.Док]"));
+        t->Close();
+        std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
+        QCOMPARE(d->Selection(), (TCellRect{0, 0, 0, 0}));
+        QCOMPARE(d->ActiveSheet(), 0);
+        d->Close();
+    }
+
     // A session that died is started again by the next call.
     void deadSessionRestarts()
     {
