@@ -7,12 +7,14 @@
 #include "Platform/GridForm.h"
 #include "data/KvExtraLink.h"
 #include "data/KvMetaData.h"
+#include "foundation/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
 #include "reports/KvBaseExport.h"
+#include "reports/KvOpenOffice.h"
 #include "reports/OfficeSession.h"
 
 #include <QAction>
@@ -369,6 +371,38 @@ private slots:
         FDialogs->VerifyAllUsed();
         QCOMPARE(FShell->Calls, QStringList{"document: " + Config("out/NEW_1.xlsx")});
         QCOMPARE(Head(Config("out/NEW_1.xlsx"), 10), QByteArray("xlsx"));
+    }
+
+    // The blank copy's set-up: the report editor over the button's section; OK writes it, Cancel
+    // leaves it as it was.
+    void blankCopySetUp_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("ok") << int(mrOk) << "new.ods";
+        QTest::newRow("cancel") << int(mrCancel) << "old.ods";
+    }
+    void blankCopySetUp()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, stored);
+        TKvBaseExport r;
+        r.SetFileName(QStringLiteral("old.ods"));
+        r.SaveToFile(FWindowFile, QStringLiteral("BUTTON_ID3"));
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        f->OnConfig = [](const QString&, const QString&, const QString&) { return true; };
+        FDialogs->ExpectModal("frmBaseExport", [answer](QDialog* d) {
+            auto* edit = d->findChild<TKvComboEdit*>("edtTemplate");
+            if (!edit)
+                return int(mrCancel);
+            edit->SetText(QStringLiteral("new.ods"));
+            return answer;
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "Inner", "ExportOpenOffice", 3));
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(TKvIniFile(FWindowFile).ReadString("BUTTON_ID3", "FILENAME", QString()), stored);
+        QCOMPARE(f->KvOpenOffice1->FileName(), stored);
     }
 };
 
