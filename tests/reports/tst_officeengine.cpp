@@ -3,11 +3,19 @@
 // conversions; the session started again after it died.
 #include "OfficeSession.h"
 
+#include "ReportFixture.h"
+
+#include "foundation/KvComPanel.h"
+#include "reports/KvBaseExportEdit.h"
 #include "reports/KvSheetReport.h"
 #include "reports/KvWordReport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace KvOffice;
@@ -218,6 +226,45 @@ private slots:
         QCOMPARE(d->Selection(), (TCellRect{0, 0, 0, 0}));
         QCOMPARE(d->ActiveSheet(), 0);
         d->Close();
+    }
+
+    // The report editor on a real template: Ctrl+N opens it in the second (visible) session, F2
+    // puts the row's tag at the cursor there; the edited file is the template itself.
+    void editorInsertsIntoTheOpenTemplate()
+    {
+        TReportFixture fx;
+        const QString tpl = Path("edit.odt");
+        {
+            std::unique_ptr<ITextDocument> d = Engine()->NewText();
+            d->AppendParagraph(QStringLiteral("Сумма: "));
+            d->Store(tpl);
+            d->Close();
+        }
+        TKvBaseExport r;
+        r.SetTypeReport(trWord);
+        r.SetFileName(tpl);
+        r.Tags().AddTag(QStringLiteral("Док|SUM|[Док.SUM]||"));
+        QString text;
+        fx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
+            auto* f = static_cast<TfrmBaseExport*>(d);
+            f->show();
+            QApplication::setActiveWindow(f);
+            [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
+            f->PageControl->setCurrentIndex(1);
+            f->grdFields->setCurrentCell(0, 1);
+            QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
+            QTest::keyClick(f, Qt::Key_F2);
+            if (auto* word = qobject_cast<TKvWordReport*>(f->OpenTemplateReport()); word && word->Document()) {
+                text = word->Document()->Text(nullptr);
+                word->Document()->Close(); // the user closes the window
+            }
+            QTest::mouseClick(f->KvComPanel1->btnCancel, Qt::LeftButton);
+            return f->result();
+        });
+        r.EditComponent();
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(EditSessionRunning());
+        QCOMPARE(text, QStringLiteral("[Док.SUM]Сумма: ")); // a document opens with the cursor at its start
     }
 
     // A session that died is started again by the next call.
