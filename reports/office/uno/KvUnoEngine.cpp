@@ -183,7 +183,9 @@ public:
         FDesktop.clear();
         FRemote.clear();
         if (FProcess) {
-            if (FProcess->state() != QProcess::NotRunning && !FProcess->waitForFinished(10000)) {
+            // In the visible session the user may first be asked whether to save an edited
+            // template: it gets time to answer.
+            if (FProcess->state() != QProcess::NotRunning && !FProcess->waitForFinished(FVisible ? 120000 : 10000)) {
                 FProcess->kill();
                 FProcess->waitForFinished(5000);
             }
