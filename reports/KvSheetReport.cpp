@@ -45,11 +45,46 @@ void TKvSheetReport::WriteValue(int ACol, int ARow, const QString& AValue)
         FDoc->SetCellText(ACol, ARow, AValue);
 }
 
+void TKvSheetReport::LoadBlock(const TCellRect& ARect)
+{
+    FlushBlock();
+    FBlock.Cells = FDoc->ReadCells(ARect);
+    FBlock.Rect = ARect;
+    FBlock.Dirty = QVector<bool>(FBlock.Cells.size(), false);
+    FBlock.Active = true;
+}
+
+void TKvSheetReport::FlushBlock()
+{
+    if (!FBlock.Active)
+        return;
+    FBlock.Active = false;
+    const int columns = FBlock.Rect.Columns();
+    for (int i = 0; i < FBlock.Cells.size(); ++i)
+        if (FBlock.Dirty[i])
+            WriteValue(FBlock.Rect.Left + i % columns, FBlock.Rect.Top + i / columns, FBlock.Cells[i].Text);
+    FBlock.Cells.clear();
+    FBlock.Dirty.clear();
+}
+
 int TKvSheetReport::FindAndReplace(const TCellRect* ARange, const QString& AFindStr, const QString& AReplaceStr)
 {
     if (AFindStr.isEmpty())
         return 0;
     int n = 0;
+    if (FBlock.Active && ARange && *ARange == FBlock.Rect) {
+        for (int i = 0; i < FBlock.Cells.size(); ++i) {
+            KvOffice::TCellContent& cell = FBlock.Cells[i];
+            // A formula of the template stays as it is.
+            if (cell.Formula || cell.Number || !cell.Text.contains(AFindStr, Qt::CaseInsensitive))
+                continue;
+            cell.Text.replace(AFindStr, AReplaceStr, Qt::CaseInsensitive);
+            FBlock.Dirty[i] = true;
+            ++n;
+        }
+        return n;
+    }
+    FlushBlock();
     for (const QPoint& cell : FDoc->FindAll(AFindStr, ARange)) {
         // A formula of the template stays as it is.
         if (FDoc->IsFormula(cell.x(), cell.y()))
@@ -87,6 +122,13 @@ void TKvSheetReport::InsertStringInCell(const QString& AStr, const QString& ACel
         Dialogs().MessageBox(Application()->Title(), QStringLiteral("Не могу найти ячеку: ") + ACell, mbOK, mtError);
         return;
     }
+    if (FBlock.Active && FBlock.Rect.Contains(col, row)) {
+        const int i = (row - FBlock.Rect.Top) * FBlock.Rect.Columns() + (col - FBlock.Rect.Left);
+        FBlock.Cells[i] = {AStr, false, false};
+        FBlock.Dirty[i] = true;
+        return;
+    }
+    FlushBlock();
     WriteValue(col, row, AStr);
 }
 
@@ -126,11 +168,13 @@ bool TKvSheetReport::FillText(const QString& aTagStart, const QString& aTagEnd, 
         FDoc->InsertRows(block.Bottom + 1, block.Rows());
         FDoc->CopyRange(block, block.Left, block.Bottom + 1);
         spare = true;
+        LoadBlock(block);
         FindAndReplace(&block, aTagStart, QString());
         FindAndReplace(&block, aTagEnd, QString());
         FSelection = block;
         FHasSelection = true;
         FillDocument(MetaSourceName, aDataSet);
+        FlushBlock();
         aDataSet->Next();
         DoProgress(i, std::max(count, i), progress);
     }
@@ -145,6 +189,7 @@ void TKvSheetReport::GroupBy(const QString& aSourceName)
 {
     if (!FDoc)
         return;
+    FlushBlock();
     const QString start = GroupStart(aSourceName);
     const QString end = GroupEnd(aSourceName);
     TCellRect range;
@@ -220,6 +265,7 @@ void TKvSheetReport::SaveDocument(const QString& AFileName)
 
 void TKvSheetReport::Close()
 {
+    FBlock = TBlockCache(); // a document closed unsaved takes its pending cells with it
     if (FDoc && !FEditing)
         FDoc->Close();
     FDoc.reset();

@@ -53,7 +53,20 @@ protected:
     // The group's text: cells row by row (Excel) or column by column (Calc).
     virtual bool GroupTextByRows() const = 0;
 
+    // The section being filled, read at once: its tags are replaced here and the changed cells
+    // written when the record is done (each call to the office process costs a round trip).
+    struct TBlockCache {
+        bool Active = false;
+        KvOffice::TCellRect Rect;
+        QVector<KvOffice::TCellContent> Cells;
+        QVector<bool> Dirty;
+    };
+    void LoadBlock(const KvOffice::TCellRect& ARect);
+    // Writes the changed cells and lets the calls go to the document again.
+    void FlushBlock();
+
     std::unique_ptr<KvOffice::ISheetDocument> FDoc;
+    TBlockCache FBlock;
     KvOffice::TCellRect FSelection;
     bool FHasSelection = false;
     QString FGroupStr;

@@ -99,6 +99,18 @@ public:
     }
     bool IsFormula(int ACol, int ARow) override { return D->Cell(D->Active, ACol, ARow).Formula; }
     bool CellIsNumber(int ACol, int ARow) override { return D->Cell(D->Active, ACol, ARow).IsNumber; }
+    QVector<TCellContent> ReadCells(const TCellRect& ARange) override
+    {
+        Tick(FFail);
+        QVector<TCellContent> cells;
+        for (int r = ARange.Top; r <= ARange.Bottom; ++r)
+            for (int c = ARange.Left; c <= ARange.Right; ++c) {
+                const TFakeCell cell = D->Cell(D->Active, c, r);
+                cells.push_back({cell.Text, cell.Formula, cell.IsNumber});
+            }
+        D->Log << QStringLiteral("read %1:%2-%3:%4").arg(ARange.Left).arg(ARange.Top).arg(ARange.Right).arg(ARange.Bottom);
+        return cells;
+    }
     void InsertRows(int ARow, int ACount) override
     {
         Tick(FFail);

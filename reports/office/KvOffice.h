@@ -70,6 +70,12 @@ struct TCellRect {
     }
 };
 
+struct TCellContent {
+    QString Text;   // a text cell's text (a number cell's text is not needed)
+    bool Formula = false;
+    bool Number = false;
+};
+
 struct TCellFormat {
     bool Bold = false;
     int Background = -1; // RGB, -1 leaves it
@@ -92,6 +98,8 @@ public:
     // A text cell (never read as a formula or a number).
     virtual void SetCellText(int ACol, int ARow, const QString& AText) = 0;
     virtual void SetCellValue(int ACol, int ARow, double AValue) = 0;
+    // The cells of a block row by row, read at once.
+    virtual QVector<TCellContent> ReadCells(const TCellRect& ARange) = 0;
     // Whether the cell holds a number.
     virtual bool CellIsNumber(int ACol, int ARow) = 0;
     // Whether the cell holds a formula (the fill leaves formulas alone).

@@ -46,7 +46,11 @@
 #include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XCellRangeMovement.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
@@ -527,6 +531,42 @@ public:
     void SetCellValue(int ACol, int ARow, double AValue) override
     {
         Guard(S, [&] { Cell(ACol, ARow)->setValue(AValue); });
+    }
+    QVector<TCellContent> ReadCells(const TCellRect& ARange) override
+    {
+        return Guard(S, [&] {
+            Reference<css::table::XCellRange> range =
+                FSheet->getCellRangeByPosition(ARange.Left, ARange.Top, ARange.Right, ARange.Bottom);
+            const Sequence<Sequence<Any>> data =
+                Reference<css::sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
+            const int columns = ARange.Columns();
+            QVector<TCellContent> cells(ARange.Rows() * columns);
+            for (sal_Int32 r = 0; r < data.getLength(); ++r)
+                for (sal_Int32 c = 0; c < data[r].getLength() && c < columns; ++c) {
+                    TCellContent& cell = cells[r * columns + c];
+                    rtl::OUString text;
+                    if (data[r][c] >>= text)
+                        cell.Text = Q(text);
+                    else
+                        cell.Number = data[r][c].getValueTypeClass() == css::uno::TypeClass_DOUBLE;
+                }
+            // Formula cells: their shown text is a result, not the template's.
+            Reference<css::sheet::XSheetCellRanges> formulas =
+                Reference<css::sheet::XCellRangesQuery>(range, UNO_QUERY_THROW)
+                    ->queryContentCells(css::sheet::CellFlags::FORMULA);
+            if (formulas.is()) {
+                const Sequence<css::table::CellRangeAddress> areas = formulas->getRangeAddresses();
+                for (const css::table::CellRangeAddress& a : areas)
+                    for (sal_Int32 r = a.StartRow; r <= a.EndRow; ++r)
+                        for (sal_Int32 c = a.StartColumn; c <= a.EndColumn; ++c)
+                            if (ARange.Contains(c, r)) {
+                                TCellContent& cell = cells[(r - ARange.Top) * columns + (c - ARange.Left)];
+                                cell.Formula = true;
+                                cell.Number = false;
+                            }
+            }
+            return cells;
+        });
     }
     bool CellIsNumber(int ACol, int ARow) override
     {
