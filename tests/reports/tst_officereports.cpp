@@ -217,6 +217,27 @@ private slots:
         QCOMPARE(doc.Cell(0, 1, 4).Text, QString());
     }
 
+    // A formula of the template is copied with its section and left alone by the fill; a CELL tag
+    // that points into the section being filled is written there too.
+    void sheetFormulasAndCellsInTheSection()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"1|Альфа|", "2|Бета|"});
+        const QString tpl = fx.WriteBytes("t.ods", "x");
+        TFakeSheetData data = Sheets({{"[ROLLTEXT.S][S.NUM]|=LEN(\"[S.NAME]\")|[/ROLLTEXT.S]"}});
+        data.Grid[0][0][1].Formula = true;
+        office.Engine.AddSheet(tpl, data);
+        TKvBaseExport r;
+        Setup(r, trOpenOffice, tpl, &ds, fx.Path("out.ods"));
+        r.Tags().AddTag(QStringLiteral("S|NAME|[нет]|CELL C1; SHEET 1;|"));
+        r.MakeReport();
+        const auto& doc = *office.Engine.OpenedSheets.first();
+        QCOMPARE(doc.Dump(0), QStringLiteral("1|=LEN(\"[S.NAME]\")|Альфа\n2|=LEN(\"[S.NAME]\")"));
+        QVERIFY(doc.Cell(0, 1, 1).Formula);
+    }
+
     // A repeated group text: its rows deleted with DELETE_GROUP, else its cells emptied. The
     // spreadsheet's group text is read cell by cell; Excel and Calc agree on one column.
     void sheetGroups_data()
