@@ -229,7 +229,11 @@ void TKvSheetReport::Open()
 
 void TKvSheetReport::OpenDoc(const QString& AFileName)
 {
-    FDoc = Engine()->OpenSheet(KvResolvePath(AFileName));
+    try {
+        FDoc = Engine()->OpenSheet(KvResolvePath(AFileName));
+    } catch (const KvOffice::EKvOfficeNotInstalled& e) {
+        RaiseNotInstalled(e.Message()); // LibreOffice's program itself is missing
+    }
     FEditing = false;
 }
 

@@ -171,7 +171,11 @@ void TKvWordReport::Open()
 
 void TKvWordReport::OpenDoc(const QString& AFileName)
 {
-    FDoc = Engine()->OpenText(KvResolvePath(AFileName), true);
+    try {
+        FDoc = Engine()->OpenText(KvResolvePath(AFileName), true);
+    } catch (const KvOffice::EKvOfficeNotInstalled& e) {
+        RaiseNotInstalled(e.Message()); // LibreOffice's program itself is missing
+    }
     FEditing = false;
 }
 
