@@ -85,3 +85,15 @@ kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/Plat
 # Common services of the main window: built-in variables, the working period, the profile.
 kv_test(tst_mainservices SOURCES ${KV_TEST_DIR}/tst_mainservices.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+if(KV_OFFICE_ENGINE)
+  target_compile_definitions(tst_masterdetail PRIVATE KV_OFFICE_TESTS)
+  target_link_libraries(tst_masterdetail PRIVATE kvreports)
+  add_dependencies(tst_masterdetail kvoffice_uno)
+endif()
+# Word, Excel and Calc reports, the blank copy and the .doc filler of a grid window on a real
+# headless LibreOffice (where the office engine is built).
+if(KV_OFFICE_ENGINE)
+  kv_test(tst_officereport SOURCES ${KV_TEST_DIR}/tst_officereport.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+          LIBS kvplatform kvreports kvframework_testsupport LABELS office)
+  add_dependencies(tst_officereport kvoffice_uno)
+endif()
