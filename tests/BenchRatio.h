@@ -29,27 +29,23 @@ inline void KvRecordRatio(benchmark::State& state, const std::string& anchor, do
 }
 
 // Runs `subject` and `anchor` once each per iteration of `state`, which should use manual time
-// (`->UseManualTime()`). Either callable may call state.SkipWithError and return false to stop.
+// (`->UseManualTime()`); each returns its cost in seconds, or a negative number after
+// state.SkipWithError to stop.
 template <class Subject, class Anchor>
-void KvSideBySide(benchmark::State& state, const std::string& anchorName, double aim, Subject&& subject, Anchor&& anchor)
+void KvSideBySideCost(benchmark::State& state, const std::string& anchorName, double aim, Subject&& subject,
+                      Anchor&& anchor)
 {
-    using Clock = std::chrono::steady_clock;
     std::vector<double> ratios;
     bool subjectFirst = false;
     for (auto _ : state) {
         double s = 0, a = 0;
-        auto time = [](auto& f) {
-            const auto t0 = Clock::now();
-            const bool ok = f();
-            return ok ? std::chrono::duration<double>(Clock::now() - t0).count() : -1.0;
-        };
         subjectFirst = !subjectFirst;
         if (subjectFirst) {
-            s = time(subject);
-            a = s < 0 ? -1 : time(anchor);
+            s = subject();
+            a = s < 0 ? -1 : anchor();
         } else {
-            a = time(anchor);
-            s = a < 0 ? -1 : time(subject);
+            a = anchor();
+            s = a < 0 ? -1 : subject();
         }
         if (s < 0 || a < 0)
             return;
@@ -58,6 +54,19 @@ void KvSideBySide(benchmark::State& state, const std::string& anchorName, double
             ratios.push_back(s / a);
     }
     KvRecordRatio(state, anchorName, KvMedian(ratios), aim);
+}
+
+// The same with wall-clock time: each callable returns false after state.SkipWithError to stop.
+template <class Subject, class Anchor>
+void KvSideBySide(benchmark::State& state, const std::string& anchorName, double aim, Subject&& subject, Anchor&& anchor)
+{
+    const auto timed = [](auto& f) {
+        using Clock = std::chrono::steady_clock;
+        const auto t0 = Clock::now();
+        return f() ? std::chrono::duration<double>(Clock::now() - t0).count() : -1.0;
+    };
+    KvSideBySideCost(
+        state, anchorName, aim, [&] { return timed(subject); }, [&] { return timed(anchor); });
 }
 
 // The console table, then every ratio again with its anchor and aim.

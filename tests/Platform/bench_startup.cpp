@@ -14,27 +14,41 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 namespace {
 
 QString gDemo;
 
-bool RunToEnd(benchmark::State& state, const QString& program)
+// Starts a program and waits for its end; its processor time (user and system), or -1.
+double RunToEnd(benchmark::State& state, const QString& program)
 {
+    struct rusage before;
+    getrusage(RUSAGE_CHILDREN, &before);
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program, {});
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        state.SkipWithError((program + QStringLiteral(" did not start and end cleanly")).toUtf8().constData());
-        return false;
+        const QString why = p.state() != QProcess::NotRunning ? QStringLiteral("still running after a minute")
+                            : p.exitStatus() != QProcess::NormalExit
+                                ? QStringLiteral("crashed")
+                                : QStringLiteral("exit code %1").arg(p.exitCode());
+        p.kill();
+        p.waitForFinished();
+        state.SkipWithError((program + QStringLiteral(": ") + why).toUtf8().constData());
+        return -1;
     }
-    return true;
+    struct rusage after;
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
 }
 
 void StartToShownAgainstTrivialWindow(benchmark::State& state)
 {
     const QString bin = QCoreApplication::applicationDirPath();
-    KvSideBySide(
-        state, "a trivial Qt window program", 1.5,
+    KvSideBySideCost(
+        state, "a trivial Qt window program, processor time", 1.5,
         [&] { return RunToEnd(state, bin + QStringLiteral("/kv_platform_autologin")); },
         [&] { return RunToEnd(state, bin + QStringLiteral("/kv_trivial_window")); });
 }

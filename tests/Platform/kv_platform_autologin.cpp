@@ -21,7 +21,11 @@ int main(int argc, char** argv)
     block.LibraryFolder = true;
     block.Start = [] {
         TMainForm* form = KvStartPlatform();
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // Ends the message loop as soon as it runs (a single zero timer could fire in an event pump
+        // of the start-up, where quitting does nothing).
+        auto* timer = new QTimer(qApp);
+        QObject::connect(timer, &QTimer::timeout, qApp, [] { QCoreApplication::exit(0); });
+        timer->start(0);
         return form;
     };
     block.StartFailed = [] { delete MainForm; };
