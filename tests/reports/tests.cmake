@@ -16,3 +16,5 @@ kv_test(tst_reportfill SOURCES ${KV_TEST_DIR}/tst_reportfill.cpp ${KV_TEST_DIR}/
         LIBS kvreports kvframework_testsupport)
 # The document filler: Word, OpenDocument and RTF copies filled with a record's values.
 kv_test(tst_mswordcut SOURCES ${KV_TEST_DIR}/tst_mswordcut.cpp LIBS kvreports kvframework_testsupport)
+# A 100,000-record report against a plain loop writing the same bytes.
+kv_bench(bench_report SOURCES ${KV_TEST_DIR}/bench_report.cpp LIBS kvreports kvframework_testsupport)
