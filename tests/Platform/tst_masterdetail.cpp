@@ -15,6 +15,7 @@
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/ScreenInk.h"
 #include "framework/testsupport/TestShell.h"
 
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -54,7 +56,8 @@ class TestMasterDetail : public QObject {
                       {"Изменить строку", "Inner.Edit", "DEFAULT", 6},
                       {"Удалить строку", "Inner.Delete", "", 7},
                       {"Строка", "Inner.GridWindow", "", 8},
-                      {"Пустая", "", "", 9}},
+                      {"Пустая", "", "", 9},
+                      {"Обновить", "Component.RunRefresh", "", 10}},
                      false);
         // The link fields, in the section that keeps them.
         auto link = [&ALinkIn](TConfigFile& section, const char* name) -> TConfigFile& {
@@ -135,7 +138,27 @@ class TestMasterDetail : public QObject {
         WriteMenu(cfg, {{QStringLiteral("Документы"), QStringLiteral("Заказы"), QStringLiteral("MasterDetailWindow"),
                          QStringLiteral("md_orders.ini"), 10, QString(), QString()},
                         {QStringLiteral("Документы"), QStringLiteral("Строка"), QStringLiteral("GridWindow"),
-                         QStringLiteral("md_line.ini"), 4, QStringLiteral("HIDE"), QString()}});
+                         QStringLiteral("md_line.ini"), 4, QStringLiteral("HIDE"), QString()},
+                        {QStringLiteral("Документы"), QStringLiteral("Суммы"), QStringLiteral("GridWindow"),
+                         QStringLiteral("md_sums.ini"), 12, QString(), QString()}});
+        // Money as the product of a count and a price: the first row's product is a whole number.
+        Exec(QStringLiteral("CREATE TABLE PRICED (ID INTEGER NOT NULL PRIMARY KEY, QUANTITY INTEGER, PRICE NUMERIC(15,2))"));
+        Exec(QStringLiteral("INSERT INTO PRICED VALUES (1, 5, 400), (2, 5, 415.5), (3, 2, 0.25)"));
+        cfg.File(QStringLiteral("parameters/md_sums.ini"))
+            .Section("DATASOURCE")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "TOTAL")
+            .Key("FIELDCAPTION_Line_1", "Сумма")
+            .Key("FIELDSWITCH_Line_1", "FORMAT #,##0.00;")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, QUANTITY * PRICE AS TOTAL FROM PRICED ORDER BY ID")
+            .Key("DATABASENAME", "ORDERS")
+            .Key("DATATECHNOLOGY", "BDE_TYPE")
+            .Key("DATATYPE", "QUERY")
+            .Key("ENABLED", "1");
         WriteOrdersWindow(cfg, ALinkIn);
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
@@ -228,6 +251,76 @@ private slots:
                                                                      : QStringLiteral("DATASOURCE");
         QCOMPARE(ini.ReadString(linkIn, "DETAIL_FIELDNAME_TO", ""), QStringLiteral("ORDER_ID"));
         QCOMPARE(ini.ReadString(other, "DETAIL_FIELDNAME_TO", ""), QString());
+    }
+
+    // A master whose lines come after several packets of other masters' lines shows them all,
+    // when its row is clicked and after "Обновить" of the detail grid, and they are painted.
+    void lateLinesOfAMasterAreShown()
+    {
+        Start();
+        Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 160) "
+             "INSERT INTO ORDER_LINES SELECT 100 + i, 1 + i % 2, 'Товар ' || i, i FROM n");
+        Exec(QStringLiteral("INSERT INTO ORDER_LINES VALUES (500, 3, 'Поздний 1', 1), (501, 3, 'Поздний 2', 2), "
+                            "(502, 3, 'Поздний 3', 3)"));
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        f->showMaximized();
+        QCoreApplication::processEvents();
+        TKvDBWeelGrid* master = f->Component->DBGrid;
+        TKvDBWeelGrid* lines = f->DetailDataView->DBGrid;
+        const QRect third = master->visualRect(master->model()->index(2, 0));
+        QVERIFY(master->viewport()->rect().contains(third.center()));
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, third.center());
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 3);
+        const QStringList late{"Поздний 1", "Поздний 2", "Поздний 3"};
+        QTRY_COMPARE(DetailColumn(f, "Товар"), late);
+        // The codes, then the names scrolled into view, are painted.
+        QStringList blank = KvCellsWithoutInk(lines);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+        lines->scrollTo(lines->model()->index(0, 2));
+        blank = KvCellsWithoutInk(lines);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+        // The detail grid's "Обновить" button reads the lines again.
+        TKvBillItem* refresh = f->DetailDataView->Bill.FindByCodeButton(10);
+        QVERIFY(refresh && refresh->ToolButton);
+        QTest::mouseClick(refresh->ToolButton.data(), Qt::LeftButton);
+        QTRY_COMPARE(DetailColumn(f, "Товар"), late);
+        blank = KvCellsWithoutInk(lines);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+        // Back on the first order: all of its 82 lines, read as the grid scrolls.
+        const QRect first = master->visualRect(master->model()->index(0, 0));
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, first.center());
+        QTRY_VERIFY(lines->model()->rowCount() > 0);
+        lines->scrollToBottom();
+        QTRY_COMPARE(lines->model()->rowCount(), 82);
+    }
+
+    // Sums of a count and a price keep their fractions and show in the field's FORMAT, painted.
+    void moneyShowsItsFractions()
+    {
+        Start();
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Суммы"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(12));
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = f->Component->DBGrid;
+        int column = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Сумма"))
+                column = c;
+        QVERIFY(column >= 0);
+        QStringList sums;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            sums << grid->model()->index(row, column).data().toString();
+        const QString nbsp(QChar(0x00A0));
+        QCOMPARE(sums, QStringList({"2" + nbsp + "000,00", "2" + nbsp + "077,50", "0,50"}));
+        const QStringList blank = KvCellsWithoutInk(grid);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
     }
 
     void detailRowsChangeThroughTheEditDialog()
