@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -49,7 +50,8 @@ class TestMasterDetail : public QObject {
                      {{"Добавить", "Inner.Add", "", 1},
                       {"Изменить", "Inner.Edit", "DEFAULT", 2},
                       {"Расположение", "Inner.Transpose", "", 3},
-                      {"В конец", "Component.RunEnd", "", 4}},
+                      {"В конец", "Component.RunEnd", "", 4},
+                      {"Сортировка", "Component.RunSort", "", 11}},
                      false);
         WriteButtons(f, QStringLiteral("BUTTONS_FOR_DETAIL"),
                      {{"Добавить строку", "Inner.Add", "", 5},
@@ -191,6 +193,17 @@ class TestMasterDetail : public QObject {
         return r;
     }
 
+    // The values of one field over the data set, in its order (moves the cursor back where it was).
+    static QStringList Column(TDataSet* ds, const char* field)
+    {
+        QStringList r;
+        const TBookmark mark = ds->Bookmark();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            r << ds->FieldByName(QString::fromLatin1(field))->AsString();
+        ds->GotoBookmark(mark);
+        return r;
+    }
+
     static void Press(TMasterDetailForm* f, bool detail, int code)
     {
         QObject sender;
@@ -321,6 +334,84 @@ private slots:
         QCOMPARE(sums, QStringList({"2" + nbsp + "000,00", "2" + nbsp + "077,50", "0,50"}));
         const QStringList blank = KvCellsWithoutInk(grid);
         QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+    }
+
+    // Sorting the master by a column from its drop-down: the master stands on a record and the
+    // detail shows that record's lines at once, the grid's current row the same record.
+    void detailFollowsASortedMaster_data()
+    {
+        QTest::addColumn<QString>("keySwitch");
+        QTest::newRow("master with a key") << "KEY;";
+        QTest::newRow("master without a key") << "";
+    }
+    void detailFollowsASortedMaster()
+    {
+        QFETCH(QString, keySwitch);
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            ini.WriteString("DATASOURCE", "FIELDSWITCH_Line_0", keySwitch);
+            ini.UpdateFile();
+        }
+        Exec(QStringLiteral("UPDATE ORDERS SET NUM = 'C' WHERE ID = 1"));
+        Exec(QStringLiteral("UPDATE ORDERS SET NUM = 'A' WHERE ID = 3"));
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        TKvDBWeelGrid* master = f->Component->DBGrid;
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {},
+                          master->visualRect(master->model()->index(1, 0)).center());
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 2);
+        QCOMPARE(DetailColumn(f, "Товар"), QStringList({"Клей"}));
+        TKvBillItem* sort = f->Component->Bill.FindByCodeButton(11);
+        QVERIFY(sort && sort->ToolButton && sort->ToolButton->menu());
+        QAction* byNumber = nullptr;
+        for (QAction* a : sort->ToolButton->menu()->actions())
+            if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Номер"))
+                byNumber = a;
+        QVERIFY(byNumber);
+        byNumber->trigger();
+        QCoreApplication::processEvents();
+        TDataSet* ds = f->DataSet();
+        const int id = ds->FieldByName("ID")->AsInteger();
+        const QStringList expected = id == 1 ? QStringList({"Ручка", "Бумага"})
+                                     : id == 2 ? QStringList({"Клей"})
+                                               : QStringList();
+        QCOMPARE(DetailColumn(f, "Товар"), expected);
+        QCOMPARE(master->currentIndex().row(), ds->RecNo() - 1);
+        QCOMPARE(master->model()->index(master->currentIndex().row(), 0).data().toString(), QString::number(id));
+        QCOMPARE(Column(ds, "ID"), QStringList({"3", "2", "1"}));
+    }
+
+    // A refusal of the database (a line another table refers to) comes in the system's error
+    // window in Russian, the driver's text among the details.
+    void refusalShowsTheErrorWindow()
+    {
+        Start();
+        Exec(QStringLiteral("CREATE TABLE LINE_NOTES (ID INTEGER PRIMARY KEY, LINE_ID INTEGER REFERENCES ORDER_LINES(ID))"));
+        Exec(QStringLiteral("INSERT INTO LINE_NOTES VALUES (1, 11)"));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        QVERIFY(f->DetailDataSet()->Locate("ID", 11));
+        QString label, details;
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+            if (auto* l = d->findChild<QLabel*>(QStringLiteral("Label1")))
+                label = l->text();
+            if (auto* m = d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+                details = m->toPlainText();
+            return int(mrOk);
+        });
+        TKvBillItem* remove = f->DetailDataView->Bill.FindByCodeButton(7);
+        QVERIFY(remove && remove->ToolButton);
+        QTest::mouseClick(remove->ToolButton.data(), Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(!label.contains(QLatin1String("constraint"), Qt::CaseInsensitive), qPrintable(label));
+        QVERIFY2(details.contains(QStringLiteral("Нарушена ссылочная целостность: запись связана с другими данными")),
+                 qPrintable(details));
+        QVERIFY2(details.contains(QLatin1String("FOREIGN KEY constraint failed")), qPrintable(details));
+        QCOMPARE(Rows("SELECT COUNT(*) FROM ORDER_LINES WHERE ID = 11"), QStringList({"1"}));
     }
 
     void detailRowsChangeThroughTheEditDialog()

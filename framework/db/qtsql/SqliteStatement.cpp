@@ -171,6 +171,23 @@ TFieldType TypeOfStorageRank(int rank)
     }
 }
 
+// A refusal of the database (a key, a reference, a required value) in words, the driver's
+// text after it; any other failure as SQLite words it.
+QString RefusalMessage(int extendedCode, const QString& text)
+{
+    if ((extendedCode & 0xff) != SQLITE_CONSTRAINT)
+        return msg::SqlError.arg(text);
+    switch (extendedCode) {
+    case SQLITE_CONSTRAINT_FOREIGNKEY: return msg::SqlRefusedForeignKey.arg(text);
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID: return msg::SqlRefusedUnique.arg(text);
+    case SQLITE_CONSTRAINT_NOTNULL: return msg::SqlRefusedNotNull.arg(text);
+    case SQLITE_CONSTRAINT_CHECK: return msg::SqlRefusedCheck.arg(text);
+    default: return msg::SqlRefused.arg(text);
+    }
+}
+
 bool ChangesSchema(const QString& sql)
 {
     static const QRegularExpression words(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
@@ -457,12 +474,12 @@ bool TSqliteStatement::Step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const int code = rc;
+    const int code = sqlite3_extended_errcode(Db());
     QString text = QString::fromUtf8(sqlite3_errmsg(Db()));
     sqlite3_reset(FStmt);
     if (text.isEmpty())
-        text = QString::fromUtf8(sqlite3_errstr(code));
-    throw EDatabaseError(msg::SqlError.arg(text), FSql, text);
+        text = QString::fromUtf8(sqlite3_errstr(rc));
+    throw EDatabaseError(RefusalMessage(code, text), FSql, text);
 }
 
 bool TSqliteStatement::Run(const QVariantList& values)

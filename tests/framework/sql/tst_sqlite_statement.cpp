@@ -285,6 +285,39 @@ private slots:
         QCOMPARE(dup->Execute({2}), qint64(1));
     }
 
+    // A refusal of the database says why in words; the driver's text follows for the details.
+    void refusalsInWords_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("reference") << "DELETE FROM T WHERE ID = 1" << msg::SqlRefusedForeignKey
+                                   << "FOREIGN KEY constraint failed";
+        QTest::newRow("key") << "INSERT INTO T (ID) VALUES (1)" << msg::SqlRefusedUnique << "UNIQUE constraint failed";
+        QTest::newRow("required") << "INSERT INTO R (ID, T_ID) VALUES (2, NULL)" << msg::SqlRefusedNotNull
+                                  << "NOT NULL constraint failed";
+        QTest::newRow("not a refusal") << "INSERT INTO MISSING VALUES (1)" << msg::SqlError << "no such table";
+    }
+    void refusalsInWords()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        QFETCH(QString, driver);
+        FDb->ExecDirect(QStringLiteral("CREATE TABLE R (ID INTEGER PRIMARY KEY, T_ID INTEGER NOT NULL REFERENCES T(ID))"));
+        FDb->ExecDirect(QStringLiteral("INSERT INTO T (ID) VALUES (1)"));
+        FDb->ExecDirect(QStringLiteral("INSERT INTO R VALUES (1, 1)"));
+        try {
+            auto st = FDb->CreateStatement();
+            st->Prepare(sql);
+            st->Execute({});
+            QFAIL("the statement ran");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().startsWith(message.section(QStringLiteral("%1"), 0, 0)), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(driver), qPrintable(e.Message()));
+            QVERIFY2(e.ServerMessage().contains(driver), qPrintable(e.ServerMessage()));
+        }
+    }
+
 private:
     QTemporaryDir FDir;
     QString FFile;
