@@ -341,16 +341,28 @@ private slots:
     void detailFollowsASortedMaster_data()
     {
         QTest::addColumn<QString>("keySwitch");
-        QTest::newRow("master with a key") << "KEY;";
-        QTest::newRow("master without a key") << "";
+        QTest::addColumn<bool>("queryTable");
+        QTest::newRow("query with a key") << "KEY;" << false;
+        QTest::newRow("query without a key") << "" << false;
+        QTest::newRow("query and table, hidden key") << "KEY;HIDE;" << true;
     }
     void detailFollowsASortedMaster()
     {
         QFETCH(QString, keySwitch);
+        QFETCH(bool, queryTable);
         Start();
         {
             TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
             ini.WriteString("DATASOURCE", "FIELDSWITCH_Line_0", keySwitch);
+            if (queryTable) {
+                ini.WriteString("DATASOURCE", "DATATYPE", "QUERYTABLE");
+                ini.WriteString("DATASOURCE", "TABLE_CNT", "1");
+                ini.WriteString("DATASOURCE", "TABLEDATABASENAME_Line_0", "ORDERS");
+                ini.WriteString("DATASOURCE", "TABLENAME_Line_0", "ORDERS");
+                ini.WriteString("DATASOURCE", "TABLEALIASNAME_Line_0", "ORDERS");
+                ini.WriteString("DATASOURCE", "TABLEINDEXNAME_Line_0", "ID");
+                ini.WriteString("DATASOURCE", "EDITING", "1");
+            }
             ini.UpdateFile();
         }
         Exec(QStringLiteral("UPDATE ORDERS SET NUM = 'C' WHERE ID = 1"));
@@ -380,7 +392,12 @@ private slots:
                                                : QStringList();
         QCOMPARE(DetailColumn(f, "Товар"), expected);
         QCOMPARE(master->currentIndex().row(), ds->RecNo() - 1);
-        QCOMPARE(master->model()->index(master->currentIndex().row(), 0).data().toString(), QString::number(id));
+        int numColumn = -1;
+        for (int c = 0; c < master->model()->columnCount(); ++c)
+            if (master->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Номер"))
+                numColumn = c;
+        QCOMPARE(master->model()->index(master->currentIndex().row(), numColumn).data().toString(),
+                 ds->FieldByName("NUM")->AsString());
         QCOMPARE(Column(ds, "ID"), QStringList({"3", "2", "1"}));
     }
 
