@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QSqlDatabase>
@@ -467,6 +469,52 @@ private slots:
         QCOMPARE(ds->FieldByName("ID")->AsInteger(), 2);
         QCOMPARE(Rows("SELECT COUNT(*) FROM ORDERS"), QStringList({"3"}));
         FDialogs->VerifyAllUsed();
+    }
+
+    // A new line typed into the edit dialog of the detail grid, where the system fills the
+    // read-only fields: the line's code (KEY;READONLY;AUTOCODE) and the master's key
+    // (HIDE;READONLY) reach the table with what was typed.
+    void newLineWithReadOnlyKeys()
+    {
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            ini.WriteString("DELTASOURCE", "FIELDSWITCH_Line_0", "KEY;READONLY;AUTOCODE;");
+            ini.WriteString("DELTASOURCE", "FIELDSWITCH_Line_1", "HIDE;READONLY;");
+            ini.WriteString("DELTASOURCE", "FIELDORDER_Line_0", "1");
+            ini.WriteString("DELTASOURCE", "FIELDORDER_Line_2", "2");
+            ini.WriteString("DELTASOURCE", "FIELDORDER_Line_3", "3");
+            ini.UpdateFile();
+        }
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        TKvDBWeelGrid* master = f->Component->DBGrid;
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {},
+                          master->visualRect(master->model()->index(1, 0)).center());
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 2);
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("edtNAME"));
+            auto* quantity = d->findChild<QLineEdit*>(QStringLiteral("edtQUANTITY"));
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("btnOk"));
+            if (!name || !quantity || !ok)
+                return int(mrCancel);
+            QTest::mouseClick(name, Qt::LeftButton);
+            QTest::keyClicks(name, QStringLiteral("Clips"));
+            QTest::mouseClick(quantity, Qt::LeftButton);
+            QTest::keyClicks(quantity, QStringLiteral("100"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return d->result();
+        });
+        TKvBillItem* add = f->DetailDataView->Bill.FindByCodeButton(5);
+        QVERIFY(add && add->ToolButton);
+        QTest::mouseClick(add->ToolButton.data(), Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Rows("SELECT ID || ':' || ORDER_ID || ':' || NAME || ':' || QUANTITY FROM ORDER_LINES WHERE NAME = 'Clips'"),
+                 QStringList({"22:2:Clips:100"}));
+        QTRY_COMPARE(DetailColumn(f, "Товар"), QStringList({"Клей", "Clips"}));
     }
 
     void arrangementOfTheGrids()
