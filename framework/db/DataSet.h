@@ -428,4 +428,3 @@ public:
 private:
     QPointer<TDataSet> FDataSet;
 };
-
