@@ -201,6 +201,7 @@ private slots:
         TProfileList list;
         TfrmProfileListEdit editor(form);
         editor.ProfileList = &list;
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Настройка документации"));
         QCOMPARE(editor.SystemNodeCount(), 31);
         QCOMPARE(editor.RolesNodeCount(), 12);
         list.LoadFromFile(w.Folders.Root() + "p.ini", "PROFILES", 31, 12);
