@@ -361,6 +361,18 @@ private slots:
         QTest::mouseClick(windows, Qt::LeftButton, {}, windows->actionGeometry(ordersEntry).center());
         QTRY_COMPARE(form->ActiveMdiChild(), orders);
         QCOMPARE(panel->CurrentTab(), orders->InitialCaption());
+        // "Горизонтально" stacks the windows, each as wide as the area; "Вертикально" puts them
+        // side by side, each as high as the area.
+        MenuAction(form->menuBar(), QStringLiteral("Окна"), QStringLiteral("Горизонтально"))->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(orders->MdiFrame()->geometry(), QRect(0, 0, client.width(), client.height() / 2));
+        QCOMPARE(customers->MdiFrame()->geometry(),
+                 QRect(0, client.height() / 2, client.width(), client.height() - client.height() / 2));
+        MenuAction(form->menuBar(), QStringLiteral("Окна"), QStringLiteral("Вертикально"))->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(orders->MdiFrame()->geometry(), QRect(0, 0, client.width() / 2, client.height()));
+        QCOMPARE(customers->MdiFrame()->geometry().height(), client.height());
+        Shot(form, QStringLiteral("tiled"));
         // A minimised window keeps its tab; every window closed, no tab is left.
         customers->SetWindowState(wsMinimized);
         QCoreApplication::processEvents();
