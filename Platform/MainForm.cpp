@@ -57,13 +57,13 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPointer>
-#include <QStyle>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
