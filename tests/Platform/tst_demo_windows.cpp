@@ -116,10 +116,12 @@ struct TDemo {
 
     QString Workstation() const { return Root + QStringLiteral("/workstation/zentrel/platform.ini"); }
 
-    // The administrator (who may enter admin mode) logs in.
-    TMainForm* Start()
+    // The administrator (who may enter admin mode) logs in, or AUser with its password.
+    TMainForm* Start(const QString& AUser = QString())
     {
-        KvPlatformLogin() = [](TKvUlvoApplication* app) {
+        KvPlatformLogin() = [AUser](TKvUlvoApplication* app) {
+            if (!AUser.isEmpty())
+                return app->Security()->AuthUser(AUser, AUser);
             app->Security()->SetUserCaption(QStringLiteral("administrator"));
             app->Security()->SetUserPass(QStringLiteral("admin"));
             app->Security()->SetAllow_AdminMode(true);
@@ -165,28 +167,34 @@ class TestDemoWindows : public QObject {
     Q_OBJECT
 
 private slots:
-    // The cube, chart and plan windows paint their component whether admin mode is on or off,
-    // with the button editor under it in admin mode only, and open without any message.
+    // The cube, chart and plan windows paint their component for a user (the manager, or the
+    // administrator outside admin mode) and in admin mode, with the button editor under it in
+    // admin mode only, and open without any message.
     void analysisWindowsArePainted_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("user");
         QTest::addColumn<bool>("admin");
         for (bool admin : {false, true}) {
             const char* mode = admin ? "admin" : "user";
-            QTest::addRow("cube %s", mode) << QStringLiteral("Куб продаж") << 21 << admin;
-            QTest::addRow("chart %s", mode) << QStringLiteral("Продажи по месяцам") << 20 << admin;
-            QTest::addRow("plan %s", mode) << QStringLiteral("План закупок") << 22 << admin;
+            QTest::addRow("cube %s", mode) << QStringLiteral("Куб продаж") << 21 << QString() << admin;
+            QTest::addRow("chart %s", mode) << QStringLiteral("Продажи по месяцам") << 20 << QString() << admin;
+            QTest::addRow("plan %s", mode) << QStringLiteral("План закупок") << 22 << QString() << admin;
         }
+        // The manager may open the cube and the chart, not the plan.
+        QTest::addRow("cube manager") << QStringLiteral("Куб продаж") << 21 << QStringLiteral("manager") << false;
+        QTest::addRow("chart manager") << QStringLiteral("Продажи по месяцам") << 20 << QStringLiteral("manager") << false;
     }
     void analysisWindowsArePainted()
     {
         QFETCH(QString, item);
         QFETCH(int, code);
+        QFETCH(QString, user);
         QFETCH(bool, admin);
         TDemo demo;
         QVERIFY(demo.Build());
-        TMainForm* form = demo.Start();
+        TMainForm* form = demo.Start(user);
         QVERIFY(form);
         if (admin) {
             form->actAdminWnd->trigger();
@@ -200,7 +208,7 @@ private slots:
         window->BringToFront();
         window->MdiFrame()->resize(800, 520);
         QCoreApplication::processEvents();
-        const QImage shot = Shot(window, QStringLiteral("%1-%2").arg(code).arg(admin ? "admin" : "user"));
+        const QImage shot = Shot(window, QStringLiteral("%1-%2").arg(code).arg(admin ? "admin" : user.isEmpty() ? "user" : user));
         TKvContainer* component = window->Container();
         QVERIFY(component->isVisibleTo(window));
         QCOMPARE(window->KvButtonsConfig1->isVisibleTo(window), admin);
