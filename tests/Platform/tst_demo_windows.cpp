@@ -91,27 +91,38 @@ QMenu* MenuGroup(QMenuBar* ABar, const QString& AGroup)
     return nullptr;
 }
 
-// A fresh demo (demo/build-demo.sh) and the runtime started on it for one user.
+// The demo is built once (demo/build-demo.sh) and kept aside; each test starts from a fresh copy
+// of it in the same place, since its files name their folders.
+std::unique_ptr<TTestFolders> gFolders;
+QString gRoot;
+
+bool BuildDemoOnce()
+{
+    gFolders = std::make_unique<TTestFolders>();
+    gRoot = gFolders->Root() + QStringLiteral("ulvo-demo");
+    QProcess build;
+    build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR) + QStringLiteral("/demo/build-demo.sh"), gRoot});
+    if (!build.waitForFinished(60000) || build.exitCode() != 0) {
+        qWarning("%s", build.readAllStandardError().constData());
+        return false;
+    }
+    gFolders->SetEnv("KV_COMMON_APPDATA", gRoot + QStringLiteral("/workstation"));
+    gFolders->SetEnv("KV_USER_APPDATA", gRoot + QStringLiteral("/workstation"));
+    gFolders->SetEnv("KV_BDE_CONFIG", gRoot + QStringLiteral("/bde.ini"));
+    gFolders->SetEnv("KV_DOCUMENTS", gFolders->Root());
+    return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), gRoot, gRoot + QStringLiteral(".built")}) == 0;
+}
+
+// A fresh copy of the demo and the runtime started on it for one user.
 struct TDemo {
-    TTestFolders Folders;
     std::unique_ptr<TTestDialogService> Dialogs = std::make_unique<TTestDialogService>();
-    QString Root;
+    QString Root = gRoot;
     TMainForm* Form = nullptr;
 
     bool Build()
     {
-        Root = Folders.Root() + QStringLiteral("ulvo-demo");
-        QProcess build;
-        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR) + QStringLiteral("/demo/build-demo.sh"), Root});
-        if (!build.waitForFinished(60000) || build.exitCode() != 0) {
-            qWarning("%s", build.readAllStandardError().constData());
-            return false;
-        }
-        Folders.SetEnv("KV_COMMON_APPDATA", Root + QStringLiteral("/workstation"));
-        Folders.SetEnv("KV_USER_APPDATA", Root + QStringLiteral("/workstation"));
-        Folders.SetEnv("KV_BDE_CONFIG", Root + QStringLiteral("/bde.ini"));
-        Folders.SetEnv("KV_DOCUMENTS", Folders.Root());
-        return true;
+        QDir(Root).removeRecursively();
+        return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), Root + QStringLiteral(".built"), Root}) == 0;
     }
 
     QString Workstation() const { return Root + QStringLiteral("/workstation/zentrel/platform.ini"); }
@@ -167,6 +178,9 @@ class TestDemoWindows : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(BuildDemoOnce()); }
+    void cleanupTestCase() { gFolders.reset(); }
+
     // The cube, chart and plan windows paint their component for a user (the manager, or the
     // administrator outside admin mode) and in admin mode, with the button editor under it in
     // admin mode only, and open without any message.
