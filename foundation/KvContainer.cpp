@@ -107,6 +107,15 @@ TKvBillItem* TKvBill::Add(std::unique_ptr<TKvBillItem> AItem)
     return FItems.back().get();
 }
 
+namespace {
+// A command without a picture shows its caption even while captions are off: an icon-only button
+// would be sized for an icon and cut the caption to its middle.
+Qt::ToolButtonStyle ButtonStyle(const QAction* AAction, Qt::ToolButtonStyle AStyle)
+{
+    return AStyle == Qt::ToolButtonIconOnly && AAction && AAction->icon().isNull() ? Qt::ToolButtonTextOnly : AStyle;
+}
+} // namespace
+
 TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
 {
     setFrameShape(QFrame::Panel);
@@ -285,9 +294,9 @@ void TKvContainer::PrepareButtons()
                 button->setObjectName(QStringLiteral("btn%1").arg(i));
                 button->setAutoRaise(true);
                 button->setMinimumSize(23, 22);
-                button->setToolButtonStyle(ToolBar->toolButtonStyle());
                 button->setProperty(TagProperty, item->CodeButton);
                 button->setDefaultAction(action);
+                button->setToolButtonStyle(ButtonStyle(action, ToolBar->toolButtonStyle()));
                 item->ToolBarItem = ToolBar->addWidget(button);
                 item->ToolButton = button;
             }
@@ -422,7 +431,7 @@ void TKvContainer::SetShowCaptions(bool AValue)
     const Qt::ToolButtonStyle style = AValue ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
     ToolBar->setToolButtonStyle(style);
     for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) {
-        b->setToolButtonStyle(style);
+        b->setToolButtonStyle(ButtonStyle(b->defaultAction(), style));
         b->setMinimumSize(23, 22);
     }
 }

@@ -82,6 +82,7 @@ private slots:
     void buttonRecordCutsFiveColumns();
     void modifiedAndDestroyEvents();
     void captionsAndButtonsLine();
+    void buttonWithoutPictureShowsItsWholeCaption();
     void comPanelPlacesOk();
     void comPanelClosesDialogWithModalResults();
 };
@@ -427,6 +428,28 @@ void TestKvContainer::captionsAndButtonsLine()
     QVERIFY(!c.ShowButtons());
     c.SetShowButtonsLine(true);
     QVERIFY(c.ShowButtonsLine());
+}
+
+// With captions off a command without a picture still shows its caption, on a button wide enough
+// for all of it; pictured commands stay icon-only.
+void TestKvContainer::buttonWithoutPictureShowsItsWholeCaption()
+{
+    TKvContainer c;
+    c.AddButton(QStringLiteral("|Транспонировать|TRANSPOSE||"), nullptr);
+    c.Prepare();
+    c.SetShowCaptions(false);
+    c.resize(600, 200);
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    QToolButton* b = c.Bill.Items(0)->ToolButton;
+    QVERIFY(b);
+    QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(QStringLiteral("Транспонировать")),
+             qPrintable(QStringLiteral("button %1 px").arg(b->width())));
+    c.SetShowCaptions(true);
+    QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    c.SetShowCaptions(false);
+    QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextOnly);
 }
 
 void TestKvContainer::comPanelPlacesOk()
