@@ -108,11 +108,18 @@ TKvBillItem* TKvBill::Add(std::unique_ptr<TKvBillItem> AItem)
 }
 
 namespace {
-// A command without a picture shows its caption even while captions are off: an icon-only button
-// would be sized for an icon and cut the caption to its middle.
-Qt::ToolButtonStyle ButtonStyle(const QAction* AAction, Qt::ToolButtonStyle AStyle)
+// Gives a tool-bar button its style and keeps it at least as wide as it wants to be: a tool bar
+// short of room squeezes its buttons (cutting captions to their middles) unless they refuse, and
+// then it moves the ones that do not fit behind its extension button. A command without a picture
+// shows its caption even while captions are off.
+void FitButton(QToolButton* AButton, Qt::ToolButtonStyle AStyle)
 {
-    return AStyle == Qt::ToolButtonIconOnly && AAction && AAction->icon().isNull() ? Qt::ToolButtonTextOnly : AStyle;
+    const QAction* action = AButton->defaultAction();
+    AButton->setToolButtonStyle(AStyle == Qt::ToolButtonIconOnly && action && action->icon().isNull()
+                                    ? Qt::ToolButtonTextOnly
+                                    : AStyle);
+    AButton->setMinimumSize(23, 22);
+    AButton->setMinimumWidth(qMax(23, AButton->sizeHint().width()));
 }
 } // namespace
 
@@ -293,10 +300,9 @@ void TKvContainer::PrepareButtons()
                 auto* button = new QToolButton(ToolBar);
                 button->setObjectName(QStringLiteral("btn%1").arg(i));
                 button->setAutoRaise(true);
-                button->setMinimumSize(23, 22);
                 button->setProperty(TagProperty, item->CodeButton);
                 button->setDefaultAction(action);
-                button->setToolButtonStyle(ButtonStyle(action, ToolBar->toolButtonStyle()));
+                FitButton(button, ToolBar->toolButtonStyle());
                 item->ToolBarItem = ToolBar->addWidget(button);
                 item->ToolButton = button;
             }
@@ -430,10 +436,8 @@ void TKvContainer::SetShowCaptions(bool AValue)
 {
     const Qt::ToolButtonStyle style = AValue ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
     ToolBar->setToolButtonStyle(style);
-    for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) {
-        b->setToolButtonStyle(ButtonStyle(b->defaultAction(), style));
-        b->setMinimumSize(23, 22);
-    }
+    for (QToolButton* b : ToolBar->findChildren<QToolButton*>())
+        FitButton(b, style);
 }
 
 void TKvContainer::SetShowButtonsLine(bool AValue)

@@ -430,26 +430,34 @@ void TestKvContainer::captionsAndButtonsLine()
     QVERIFY(c.ShowButtonsLine());
 }
 
-// With captions off a command without a picture still shows its caption, on a button wide enough
-// for all of it; pictured commands stay icon-only.
+// With captions off a command without a picture still shows its caption, and a tool bar short of
+// room moves whole buttons behind its extension instead of squeezing their captions.
 void TestKvContainer::buttonWithoutPictureShowsItsWholeCaption()
 {
     TKvContainer c;
-    c.AddButton(QStringLiteral("|Транспонировать|TRANSPOSE||"), nullptr);
+    const QStringList captions = {QStringLiteral("Транспонировать"), QStringLiteral("Отображать факты"),
+                                  QStringLiteral("Продолжить поиск"), QStringLiteral("Экспорт в HTML")};
+    for (const QString& caption : captions)
+        c.AddButton(QLatin1Char('|') + caption + QStringLiteral("|X||"), nullptr);
     c.Prepare();
     c.SetShowCaptions(false);
-    c.resize(600, 200);
+    c.resize(260, 120);
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
-    QToolButton* b = c.Bill.Items(0)->ToolButton;
-    QVERIFY(b);
-    QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextOnly);
-    QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(QStringLiteral("Транспонировать")),
-             qPrintable(QStringLiteral("button %1 px").arg(b->width())));
+    int shown = 0;
+    for (int i = 0; i < captions.size(); ++i) {
+        QToolButton* b = c.Bill.Items(i)->ToolButton;
+        QVERIFY(b);
+        QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        if (!b->isVisible())
+            continue;
+        ++shown;
+        QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(captions.at(i)),
+                 qPrintable(QStringLiteral("%1: %2 px").arg(captions.at(i)).arg(b->width())));
+    }
+    QVERIFY(shown >= 1 && shown < captions.size());
     c.SetShowCaptions(true);
-    QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    c.SetShowCaptions(false);
-    QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    QCOMPARE(c.Bill.Items(0)->ToolButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
 void TestKvContainer::comPanelPlacesOk()
