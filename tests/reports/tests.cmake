@@ -16,3 +16,10 @@ kv_test(tst_reportfill SOURCES ${KV_TEST_DIR}/tst_reportfill.cpp ${KV_TEST_DIR}/
         LIBS kvreports kvframework_testsupport)
 # The document filler: Word, OpenDocument and RTF copies filled with a record's values.
 kv_test(tst_mswordcut SOURCES ${KV_TEST_DIR}/tst_mswordcut.cpp LIBS kvreports kvframework_testsupport)
+# The export wizard and its writers: every format read back by outside readers (LibreOffice,
+# Python, sqlite3, pdftotext); the wizard's pages driven through their buttons.
+kv_test(tst_exportformats SOURCES ${KV_TEST_DIR}/tst_exportformats.cpp ${KV_TEST_DIR}/ExportFixture.h
+        LIBS kvreports kvframework_testsupport)
+kv_test(tst_exportwizard SOURCES ${KV_TEST_DIR}/tst_exportwizard.cpp ${KV_TEST_DIR}/ExportFixture.h
+        LIBS kvreports kvframework_testsupport)
+kv_bench(bench_export SOURCES ${KV_TEST_DIR}/bench_export.cpp LIBS kvreports kv_sqlbig PkgConfig::XLSXWRITER)
