@@ -22,4 +22,5 @@ kv_test(tst_exportformats SOURCES ${KV_TEST_DIR}/tst_exportformats.cpp ${KV_TEST
         LIBS kvreports kvframework_testsupport)
 kv_test(tst_exportwizard SOURCES ${KV_TEST_DIR}/tst_exportwizard.cpp ${KV_TEST_DIR}/ExportFixture.h
         LIBS kvreports kvframework_testsupport)
+kv_test(tst_exportwriters SOURCES ${KV_TEST_DIR}/tst_exportwriters.cpp LIBS kvreports kvframework_testsupport)
 kv_bench(bench_export SOURCES ${KV_TEST_DIR}/bench_export.cpp LIBS kvreports kv_sqlbig PkgConfig::XLSXWRITER)
