@@ -62,8 +62,10 @@ void TKvExportTarget::Discard()
 
 // ---- TKvTextStream ----
 
-TKvTextStream::TKvTextStream(const QString& APath, TEncoding AEncoding) : FFile(APath), FEncoding(AEncoding)
+TKvTextStream::TKvTextStream(const QString& APath, TEncoding AEncoding)
+    : FFile(APath), FEncoding(AEncoding), FUtf8(QStringConverter::Utf8)
 {
+    FBuffer.reserve(1 << 17);
     if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         KvExportFail(KvExportWriteError(APath, FFile.errorString()));
 }
@@ -72,10 +74,15 @@ TKvTextStream::~TKvTextStream() { FFile.close(); }
 
 void TKvTextStream::Write(const QString& AText)
 {
-    if (FEncoding == teCp1251)
+    if (FEncoding == teCp1251) {
         FBuffer += TCp1251::Encode(AText, FFile.fileName());
-    else
-        FBuffer += AText.toUtf8();
+    } else {
+        // Encoded straight into the buffer, without a temporary array per call.
+        const qsizetype old = FBuffer.size();
+        FBuffer.resize(old + FUtf8.requiredSpace(AText.size()));
+        char* end = FUtf8.appendToBuffer(FBuffer.data() + old, AText);
+        FBuffer.truncate(end - FBuffer.constData());
+    }
     if (FBuffer.size() >= 1 << 16)
         Flush();
 }
@@ -93,7 +100,7 @@ void TKvTextStream::Flush()
         return;
     if (FFile.write(FBuffer) != FBuffer.size())
         KvExportFail(KvExportWriteError(FFile.fileName(), FFile.errorString()));
-    FBuffer.clear();
+    FBuffer.truncate(0); // keeps the capacity
 }
 
 QIODevice* TKvTextStream::Device()

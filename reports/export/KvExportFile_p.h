@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringEncoder>
 
 #include <memory>
 
@@ -49,6 +50,7 @@ private:
     void Flush();
     QFile FFile;
     TEncoding FEncoding;
+    QStringEncoder FUtf8;
     QByteArray FBuffer;
 };
 

@@ -67,19 +67,22 @@ qint64 KvExportDataSet(TDataSet* ADataSet, const QVector<TKvExportColumn>& AColu
             for (int i = 0; i < fields.size(); ++i) {
                 TField* f = fields[i];
                 TKvExportValue& v = values[i];
-                if (f->IsNull()) {
+                // One read of the value; its text as the grid shows it (a memo's whole text).
+                v.Value = f->Value();
+                if (!v.Value.isValid() || v.Value.isNull()) {
                     v.Value = QVariant();
                     v.Text.clear();
                     continue;
                 }
-                v.Value = f->Value();
                 const TFieldType type = f->DataType();
-                if (type == ftMemo || type == ftFmtMemo || type == ftWideString)
-                    v.Text = f->AsString();
+                if (f->OnGetText && type != ftMemo && type != ftFmtMemo)
+                    v.Text = f->DisplayText();
+                else if (type == ftMemo || type == ftFmtMemo || type == ftWideString)
+                    v.Text = v.Value.toString();
                 else if (type == ftBlob || type == ftGraphic || type == ftBytes || type == ftVarBytes)
                     v.Text.clear();
                 else
-                    v.Text = f->DisplayText();
+                    v.Text = f->FormatValue(v.Value, true);
             }
             AExporter.Record(values);
             ++recNo;

@@ -33,28 +33,42 @@ TKvAsciiExporter::~TKvAsciiExporter() = default;
 
 QString TKvAsciiExporter::CsvField(const QString& AText, bool AIsString) const
 {
-    const QChar sep = FOptions.Separator;
+    QString out;
+    AppendCsvField(out, AText, AIsString);
+    return out;
+}
+
+void TKvAsciiExporter::AppendCsvField(QString& AOut, const QString& AText, bool AIsString) const
+{
+    const char16_t sep = FOptions.Separator.unicode();
     bool quote = AIsString && FOptions.QuoteStrings;
+    bool hasQuote = false;
     // A field holding the separator, a quote or a line end is always quoted, or the file would
     // not read back as the same values.
-    if (!quote)
-        for (const QChar c : AText)
-            if (c == sep || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                quote = true;
-                break;
-            }
-    if (!quote)
-        return AText;
-    QString out;
-    out.reserve(AText.size() + 2);
-    out += QLatin1Char('"');
     for (const QChar c : AText) {
-        if (c == QLatin1Char('"'))
-            out += QLatin1Char('"');
-        out += c;
+        const char16_t u = c.unicode();
+        if (u == '"') {
+            hasQuote = quote = true;
+            break;
+        }
+        if (u == sep || u == '\r' || u == '\n')
+            quote = true;
     }
-    out += QLatin1Char('"');
-    return out;
+    if (!quote) {
+        AOut += AText;
+        return;
+    }
+    AOut += QLatin1Char('"');
+    if (hasQuote) {
+        for (const QChar c : AText) {
+            if (c == QLatin1Char('"'))
+                AOut += QLatin1Char('"');
+            AOut += c;
+        }
+    } else {
+        AOut += AText;
+    }
+    AOut += QLatin1Char('"');
 }
 
 QString TKvAsciiExporter::DifString(const QString& AText)
@@ -99,16 +113,17 @@ void TKvAsciiExporter::WriteRow(const QVector<TKvExportValue>& AValues, bool ACa
     ++FRow;
     switch (FOptions.AsciiType) {
     case atCSV: {
-        QString line;
+        FLine.clear();
         for (int i = 0; i < AValues.size(); ++i) {
             if (i)
-                line += FOptions.Separator;
+                FLine += FOptions.Separator;
             const TFieldType type = FColumns[i].DataType;
             const bool isString = ACaptions || !(KvIsNumberType(type) || KvIsDateType(type) || type == ftBoolean ||
                                                  AValues[i].IsNull());
-            line += CsvField(CellText(AValues[i]), isString);
+            AppendCsvField(FLine, CellText(AValues[i]), isString);
         }
-        FStream->Write(line + kCrLf);
+        FLine += QLatin1String("\r\n");
+        FStream->Write(FLine);
         break;
     }
     case atTXT: {

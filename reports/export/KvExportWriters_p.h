@@ -27,6 +27,7 @@ public:
     // One CSV field (RFC 4180): quoted when it is a text and quoting is on, or when it holds the
     // separator, a quote or a line end; quotes inside doubled.
     QString CsvField(const QString& AText, bool AIsString) const;
+    void AppendCsvField(QString& AOut, const QString& AText, bool AIsString) const;
 
 private:
     void WriteRow(const QVector<TKvExportValue>& AValues, bool ACaptions);
@@ -38,6 +39,7 @@ private:
     QVector<TKvExportColumn> FColumns;
     QVector<int> FWidths;
     int FRow = 0;
+    QString FLine;
 };
 
 class TKvHtmlExporter : public IKvExporter {

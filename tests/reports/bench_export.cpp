@@ -210,3 +210,35 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+namespace {
+// Where the time of the CSV export goes: the data set's walk alone (fetching into its record
+// store; Arg 1 the packet size), then reading every value, then every value's text.
+void BM_WalkParts(benchmark::State& state)
+{
+    TDatabase db;
+    db.SetDriverName(QStringLiteral("STANDARD"));
+    db.Params().Add(QStringLiteral("PATH=") + BigFile());
+    db.Open();
+    TQuery q;
+    q.SetDatabase(&db);
+    q.SetSQL(QStringLiteral("SELECT * FROM T"));
+    q.SetPacketRecords(int(state.range(1)));
+    for (auto _ : state) {
+        q.Open();
+        qint64 sum = 0;
+        while (!q.Eof()) {
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                if (state.range(0) >= 1)
+                    sum += q.Fields(i)->Value().isValid();
+                if (state.range(0) >= 2)
+                    sum += q.Fields(i)->DisplayText().size();
+            }
+            q.Next();
+        }
+        benchmark::DoNotOptimize(sum);
+        q.Close();
+    }
+}
+} // namespace
+BENCHMARK(BM_WalkParts)->Args({0, 50})->Args({0, 1000})->Args({1, 50})->Args({2, 50})->Unit(benchmark::kMillisecond)->Iterations(1);
