@@ -110,6 +110,7 @@ private:
 class TKvClipboardExporter : public IKvExporter {
 public:
     explicit TKvClipboardExporter(const TKvExportOptions& AOptions) : FOptions(AOptions) {}
+    bool Threadable() const override { return false; }
     void Begin(const QVector<TKvExportColumn>& AColumns) override;
     void Record(const QVector<TKvExportValue>& AValues) override;
     void End() override;
@@ -192,6 +193,8 @@ class TKvPdfExporter : public IKvExporter {
 public:
     TKvPdfExporter(const QString& AFileName, const TKvExportOptions& AOptions);
     ~TKvPdfExporter() override;
+    // Painting stays on the thread that began the document.
+    bool Threadable() const override { return false; }
     void Begin(const QVector<TKvExportColumn>& AColumns) override;
     void Record(const QVector<TKvExportValue>& AValues) override;
     void End() override;

@@ -90,6 +90,9 @@ public:
     virtual void End() = 0;
     // Abandons the output: nothing is left under the file name.
     virtual void Stop() = 0;
+    // True when Record may run on a thread of its own (Begin, End and Stop always run on the
+    // caller's thread, never at the same time as Record).
+    virtual bool Threadable() const { return true; }
 };
 
 // The writer of a format for a file (ignored by the clipboard). Raises EKvException when the format

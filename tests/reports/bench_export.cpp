@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -41,6 +42,14 @@ QString BigFile()
 }
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Processor seconds of this process (all its threads) or of its finished children.
+double CpuSeconds(int AWho)
+{
+    rusage u{};
+    getrusage(AWho, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 long RssKb()
 {
@@ -94,16 +103,27 @@ void BM_CsvAgainstSqlite3(benchmark::State& state)
         state.SkipWithError("the sqlite3 program is not installed");
         return;
     }
-    std::vector<double> ratios;
+    // On a shared machine the wall times swing with the load: the processor time of both sides is
+    // shown too ("cpu_ratio": ours, all threads, to the sqlite3 program's).
+    std::vector<double> ratios, cpuRatios;
     for (auto _ : state) {
+        const double childCpu0 = CpuSeconds(RUSAGE_CHILDREN);
         const double anchor = Sqlite3Cli(Dir().filePath(QStringLiteral("anchor.csv")));
+        const double anchorCpu = CpuSeconds(RUSAGE_CHILDREN) - childCpu0;
+        const double selfCpu0 = CpuSeconds(RUSAGE_SELF);
         const double ours = ExportThroughDataSet(xfASCII, Dir().filePath(QStringLiteral("ours.csv")));
+        const double oursCpu = CpuSeconds(RUSAGE_SELF) - selfCpu0;
         ratios.push_back(ours / anchor);
+        cpuRatios.push_back(anchorCpu > 0 ? oursCpu / anchorCpu : 0);
         state.SetIterationTime(ours);
         state.counters["sqlite3_s"] = anchor;
+        state.counters["ours_cpu_s"] = oursCpu;
+        state.counters["sqlite3_cpu_s"] = anchorCpu;
     }
     std::sort(ratios.begin(), ratios.end());
+    std::sort(cpuRatios.begin(), cpuRatios.end());
     state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["cpu_ratio"] = cpuRatios[cpuRatios.size() / 2];
 }
 
 // libxlsxwriter writing the values of the table, held in memory, in constant-memory mode.

@@ -2,6 +2,8 @@
 // SQL literals and commits, HTML pages with their navigation, and that a stopped or failed writer
 // of any format leaves nothing under the file name (an older file of that name stays as it was).
 #include "framework/core/Exception.h"
+#include "framework/db/ClientDataSet.h"
+#include "reports/export/KvExportRun.h"
 #include "framework/testsupport/TestFolders.h"
 #include "reports/export/KvExporter.h"
 #include "reports/export/KvExportWriters_p.h"
@@ -226,6 +228,62 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EEncodingError, e->Record(Row(1, QStringLiteral("✓"))));
         e->Stop();
         QVERIFY(!QFile::exists(file));
+    }
+
+    // Many records go through the writer's own thread in batches: all arrive, in order; an error
+    // on that thread (a letter code page 1251 lacks, for the XML file in that code page) stops
+    // the export with that error, leaves no file and the data set where it was.
+    void recordsOnTheWriterThread()
+    {
+        TTestFolders folders;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
+        ds.CreateDataSet();
+        for (int i = 1; i <= 2000; ++i)
+            ds.AppendRecord({i, i == 1700 ? QStringLiteral("✓") : QStringLiteral("имя %1").arg(i)});
+        ds.First();
+        ds.MoveBy(9);
+        const auto columns = KvExportColumns(&ds, {"ID", "NAME"});
+        const QString csv = folders.Root() + QStringLiteral("many.csv");
+        {
+            auto e = KvCreateExporter(xfASCII, csv, TKvExportOptions());
+            qint64 last = 0;
+            QCOMPARE(KvExportDataSet(&ds, columns, *e, [&](qint64 n, qint64) { last = n; }), qint64(2000));
+            QCOMPARE(last, qint64(2000));
+        }
+        const QStringList lines = ReadUtf8(csv).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2001);
+        for (int i = 1; i <= 2000; i += 333)
+            QCOMPARE(lines[i].section(QLatin1Char(';'), 0, 0), QString::number(i));
+        QCOMPARE(lines.last(), QStringLiteral("2000;\"имя 2000\""));
+        QCOMPARE(ds.RecNo(), 10);
+
+        const QString xml = folders.Root() + QStringLiteral("bad.xml");
+        auto e = KvCreateExporter(xfXML, xml, TKvExportOptions());
+        QVERIFY_THROWS_EXCEPTION(EEncodingError, KvExportDataSet(&ds, columns, *e));
+        QVERIFY(!QFile::exists(xml));
+        QCOMPARE(QDir(folders.Root()).entryList({QStringLiteral("*bad*")}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(ds.RecNo(), 10);
+        QVERIFY(!ds.ControlsDisabled());
+    }
+
+    // A stop asked between records ends the writer's thread and leaves no file.
+    void stopOnTheWriterThread()
+    {
+        TTestFolders folders;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        ds.CreateDataSet();
+        for (int i = 1; i <= 3000; ++i)
+            ds.AppendRecord({i});
+        const QString file = folders.Root() + QStringLiteral("stop.xlsx");
+        auto e = KvCreateExporter(xfExcel2007, file, KvDefaultExportOptions(xfExcel2007));
+        QVERIFY_THROWS_EXCEPTION(EOperationInterrupted, KvExportDataSet(&ds, KvExportColumns(&ds, {"ID"}), *e, [](qint64 n, qint64) {
+            if (n == 1500)
+                throw EOperationInterrupted();
+        }));
+        QCOMPARE(QDir(folders.Root()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void dbaseFieldNames()
