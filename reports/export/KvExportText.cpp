@@ -113,7 +113,7 @@ void TKvAsciiExporter::WriteRow(const QVector<TKvExportValue>& AValues, bool ACa
     ++FRow;
     switch (FOptions.AsciiType) {
     case atCSV: {
-        FLine.clear();
+        FLine.truncate(0); // keeps the capacity for the next line
         for (int i = 0; i < AValues.size(); ++i) {
             if (i)
                 FLine += FOptions.Separator;

@@ -286,6 +286,20 @@ private slots:
         QCOMPARE(QDir(folders.Root()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // Without LibreOffice the .xls writer says what to install, before anything is written.
+    void xlsNeedsLibreOffice()
+    {
+        TTestFolders folders;
+        folders.SetEnv("PATH", folders.Root() + QStringLiteral("no-programs"));
+        try {
+            KvCreateExporter(xfExcel, folders.Root() + QStringLiteral("x.xls"), TKvExportOptions());
+            QFAIL("no error");
+        } catch (const EKvException& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("libreoffice-calc-nogui")), qPrintable(e.Message()));
+        }
+        QCOMPARE(QDir(folders.Root()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void dbaseFieldNames()
     {
         QVector<TKvExportColumn> cols{{"CUSTOMER_NAME_LONG", "", ftString, 10, 0},
