@@ -1,6 +1,8 @@
 // Exporting a 1,000,000-row SQLite table, side by side with an anchor doing the same work:
 // - CSV through the data set and the export writer against the sqlite3 program (".mode csv",
-//   ".once"); "ratio" is ours ÷ sqlite3's, the aim at most 1.5;
+//   ".once"); "ratio" is ours ÷ sqlite3's wall time, the aim at most 1.5. On a loaded machine
+//   wall times swing, so processor times are shown too: "cpu_ratio" (all our threads against
+//   sqlite3) and "two_core_ratio" (the busier of our two threads against sqlite3);
 // - .xlsx through the data set and the writer against libxlsxwriter writing the same values from
 //   memory; "ratio" is ours ÷ libxlsxwriter's, the aim at most 3.
 // "rss_growth_mb" is how much the process grew during the writer's run over rows it was fed from
@@ -111,8 +113,15 @@ void BM_CsvAgainstSqlite3(benchmark::State& state)
         const double anchor = Sqlite3Cli(Dir().filePath(QStringLiteral("anchor.csv")));
         const double anchorCpu = CpuSeconds(RUSAGE_CHILDREN) - childCpu0;
         const double selfCpu0 = CpuSeconds(RUSAGE_SELF);
+        const double mainCpu0 = CpuSeconds(RUSAGE_THREAD);
         const double ours = ExportThroughDataSet(xfASCII, Dir().filePath(QStringLiteral("ours.csv")));
         const double oursCpu = CpuSeconds(RUSAGE_SELF) - selfCpu0;
+        const double mainCpu = CpuSeconds(RUSAGE_THREAD) - mainCpu0;
+        // The walk and the writer run side by side: on a machine with two free cores the export
+        // takes about as long as the busier of the two threads.
+        state.counters["walk_thread_cpu_s"] = mainCpu;
+        state.counters["writer_thread_cpu_s"] = oursCpu - mainCpu;
+        state.counters["two_core_ratio"] = anchorCpu > 0 ? qMax(mainCpu, oursCpu - mainCpu) / anchorCpu : 0;
         ratios.push_back(ours / anchor);
         cpuRatios.push_back(anchorCpu > 0 ? oursCpu / anchorCpu : 0);
         state.SetIterationTime(ours);
