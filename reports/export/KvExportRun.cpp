@@ -228,9 +228,8 @@ qint64 KvExportDataSet(TDataSet* ADataSet, const QVector<TKvExportColumn>& AColu
                 std::vector<QVector<TKvExportValue>> batch;
                 batch.reserve(TWriterThread::kBatch);
                 while (!ADataSet->Eof()) {
-                    ReadRecord(fields, kinds, false, values);
-                    batch.push_back(values);
-                    values = QVector<TKvExportValue>(AColumns.size());
+                    batch.emplace_back(AColumns.size());
+                    ReadRecord(fields, kinds, false, batch.back());
                     if (batch.size() == TWriterThread::kBatch) {
                         writer.Push(std::move(batch));
                         batch = {};
