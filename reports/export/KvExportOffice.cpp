@@ -4,13 +4,11 @@
 
 #include "framework/core/Exception.h"
 #include "framework/platform/Paths.h"
+#include "reports/office/KvOffice.h"
 #include "framework/platform/SystemInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
 
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -162,31 +160,24 @@ void TKvXlsxExporter::Stop()
     FTarget->Discard();
 }
 
-// ---- XLS through LibreOffice ----
-
-QString KvOfficeProgram()
-{
-    for (const char* name : {"soffice", "libreoffice"}) {
-        const QString p = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!p.isEmpty())
-            return p;
-    }
-    return QString();
-}
+// ---- XLS through the office engine ----
 
 TKvXlsExporter::TKvXlsExporter(const QString& AFileName, const TKvExportOptions& AOptions)
     : FFileName(AFileName), FWork(QDir(SpecialFolder(sfTemp)).filePath(QStringLiteral("kv-xls-XXXXXX")))
 {
-    if (KvOfficeProgram().isEmpty())
-        KvExportFail(QStringLiteral("Для экспорта в формат Microsoft Excel 97 (.xls) нужен LibreOffice Calc: "
-                                    "установите пакет libreoffice-calc-nogui (или libreoffice-calc) либо "
-                                    "выберите формат \"Excel 2007\" (.xlsx)."));
+    // The office engine is asked first, so that a missing LibreOffice is told before any record.
+    try {
+        KvOffice::Engine();
+    } catch (const KvOffice::EKvOfficeNotInstalled& e) {
+        KvExportFail(QStringLiteral("Для экспорта в формат Microsoft Excel 97 (.xls) нужен LibreOffice Calc. ") +
+                     e.Message() + QStringLiteral(" Формат \"Excel 2007\" (.xlsx) пишется без него."));
+    }
     if (!FWork.isValid())
         KvExportFail(KvExportWriteError(AFileName, FWork.errorString()));
-    // The workbook is written in the work folder first; only the converted file goes beside the target.
-    FXlsx = std::make_unique<TKvXlsxExporter>(QDir(FWork.path()).filePath(QStringLiteral("export.xlsx")), AOptions);
     // The target's folder is checked now, not after the whole run.
     TKvExportTarget probe(AFileName);
+    // The workbook is written in the work folder first; only the converted file goes beside the target.
+    FXlsx = std::make_unique<TKvXlsxExporter>(QDir(FWork.path()).filePath(QStringLiteral("export.xlsx")), AOptions);
 }
 
 TKvXlsExporter::~TKvXlsExporter() = default;
@@ -198,28 +189,8 @@ void TKvXlsExporter::Record(const QVector<TKvExportValue>& AValues) { FXlsx->Rec
 void TKvXlsExporter::End()
 {
     FXlsx->End();
-    const QDir work(FWork.path());
-    // A profile of its own keeps the user's LibreOffice (and a running instance) out of the way.
-    const QString profile = QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(KvOfficeProgram(), {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                                QStringLiteral("--norestore"), QStringLiteral("--nologo"), QStringLiteral("--convert-to"),
-                                QStringLiteral("xls:MS Excel 97"), QStringLiteral("--outdir"), work.path(),
-                                work.filePath(QStringLiteral("export.xlsx"))});
-    const bool finished = p.waitForStarted(30000) && p.waitForFinished(300000);
-    const QString produced = work.filePath(QStringLiteral("export.xls"));
-    if (!finished || p.exitCode() != 0 || !QFileInfo::exists(produced)) {
-        const QString out = QString::fromLocal8Bit(p.readAll()).trimmed();
-        p.kill();
-        KvExportFail(KvExportWriteError(FFileName, QStringLiteral("LibreOffice не преобразовал книгу в формат .xls") +
-                                                       (out.isEmpty() ? QString() : QStringLiteral(": ") + out)));
-    }
-    TKvExportTarget target(FFileName);
-    QFile::remove(target.TempName());
-    if (!QFile::copy(produced, target.TempName()))
-        KvExportFail(KvExportWriteError(FFileName, QStringLiteral("не удалось скопировать файл")));
-    target.Commit();
+    // The engine writes through a temporary file beside the target and renames it into place.
+    KvOffice::ConvertFile(QDir(FWork.path()).filePath(QStringLiteral("export.xlsx")), FFileName);
 }
 
 void TKvXlsExporter::Stop() { FXlsx->Stop(); }

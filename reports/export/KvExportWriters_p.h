@@ -146,7 +146,7 @@ protected:
     int FRow = 0;
 };
 
-// .xls: the same workbook written as .xlsx and converted by LibreOffice.
+// .xls: the same workbook written as .xlsx and converted by the office engine (LibreOffice).
 class TKvXlsExporter : public IKvExporter {
 public:
     TKvXlsExporter(const QString& AFileName, const TKvExportOptions& AOptions);

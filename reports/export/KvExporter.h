@@ -96,7 +96,7 @@ public:
 };
 
 // The writer of a format for a file (ignored by the clipboard). Raises EKvException when the format
-// cannot be written on this system (the .xls writer without LibreOffice).
+// cannot be written on this system (.xls is converted by the office engine, which needs LibreOffice).
 std::unique_ptr<IKvExporter> KvCreateExporter(TKvExportFormat AFormat, const QString& AFileName,
                                               const TKvExportOptions& AOptions);
 
@@ -113,6 +113,3 @@ struct TKvHtmlScheme {
 };
 const TKvHtmlScheme& KvHtmlScheme(int AIndex);
 QStringList KvHtmlSchemeNames();
-
-// The LibreOffice program used to write .xls files ("" when it is not installed).
-QString KvOfficeProgram();

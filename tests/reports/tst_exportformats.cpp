@@ -7,6 +7,7 @@
 #include "framework/core/Exception.h"
 #include "reports/export/KvExportRun.h"
 #include "reports/export/KvExporter.h"
+#include "reports/office/KvOffice.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,6 +45,25 @@ TRun Run(const QString& AProgram, const QStringList& AArgs, int ATimeout = 18000
 }
 
 QString Which(const char* AName) { return QStandardPaths::findExecutable(QString::fromLatin1(AName)); }
+
+// LibreOffice's program, the reader of the office formats ("" when it is not installed).
+QString KvOfficeProgram()
+{
+    const QString p = Which("soffice");
+    return p.isEmpty() ? Which("libreoffice") : p;
+}
+
+// Whether the office engine, which writes .xls, can run here.
+bool OfficeEngineReady(QString* AWhy)
+{
+    try {
+        KvOffice::Engine();
+        return true;
+    } catch (const std::exception& e) {
+        *AWhy = QString::fromUtf8(e.what());
+        return false;
+    }
+}
 
 // Python reads CSV, XML and HTML into a JSON list of rows.
 const char* const kPyCsv = R"(
@@ -135,6 +155,7 @@ class TExportFormatsTest : public QObject {
     std::unique_ptr<TExportFixture> F;
     QTemporaryDir FWork;
     QString FOfficeError; // why LibreOffice's conversions are missing
+    QString FEngineError; // why the office engine cannot write .xls
     QList<TCase> FCases;
 
     QString Out(const QString& AName) const { return FWork.filePath(QStringLiteral("out/") + AName); }
@@ -191,7 +212,7 @@ private slots:
             }
             if (c.Format == xfXML)
                 o.XmlEncoding = QStringLiteral("WINDOWS-1251");
-            if (c.Format == xfExcel && KvOfficeProgram().isEmpty())
+            if (c.Format == xfExcel && !OfficeEngineReady(&FEngineError))
                 continue;
             std::unique_ptr<IKvExporter> e = KvCreateExporter(c.Format, Out(c.File), o);
             QCOMPARE(KvExportDataSet(&F->Data, columns, *e), qint64(3));
@@ -208,7 +229,11 @@ private slots:
         Convert(QStringLiteral("txt:Text (encoded):UTF8"), toText);
     }
 
-    void cleanupTestCase() { F.reset(); }
+    void cleanupTestCase()
+    {
+        KvOffice::Shutdown(); // the engine's session lives in the fixture's folders
+        F.reset();
+    }
 
     void roundTrip_data()
     {
@@ -221,6 +246,8 @@ private slots:
     void roundTrip()
     {
         QFETCH(TCase, c);
+        if (c.Format == xfExcel && !FEngineError.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("the office engine cannot write .xls: ") + FEngineError));
         const QString file = Out(c.File);
         const QString conv = FWork.filePath(QStringLiteral("conv/") + QFileInfo(c.File).completeBaseName());
         QList<QStringList> table;

@@ -7,6 +7,7 @@
 #include "framework/testsupport/TestFolders.h"
 #include "reports/export/KvExporter.h"
 #include "reports/export/KvExportWriters_p.h"
+#include "reports/office/KvOffice.h"
 
 #include <QDir>
 #include <QFile>
@@ -290,12 +291,15 @@ private slots:
     void xlsNeedsLibreOffice()
     {
         TTestFolders folders;
-        folders.SetEnv("PATH", folders.Root() + QStringLiteral("no-programs"));
+        KvOffice::SetEngines(nullptr, nullptr); // as on a machine without the office engine
         try {
             KvCreateExporter(xfExcel, folders.Root() + QStringLiteral("x.xls"), TKvExportOptions());
+            KvOffice::ResetEngines();
             QFAIL("no error");
         } catch (const EKvException& e) {
+            KvOffice::ResetEngines();
             QVERIFY2(e.Message().contains(QStringLiteral("libreoffice-calc-nogui")), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("Excel 2007")), qPrintable(e.Message()));
         }
         QCOMPARE(QDir(folders.Root()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
