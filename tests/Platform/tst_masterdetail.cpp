@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QSqlDatabase>
