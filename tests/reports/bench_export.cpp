@@ -1,12 +1,14 @@
-// Exporting a 1,000,000-row SQLite table, side by side with an anchor doing the same work:
+// Exporting a 1,000,000-row SQLite table, side by side with an anchor doing the same work (the
+// project's alternating rounds, BenchRatio.h):
 // - CSV through the data set and the export writer against the sqlite3 program (".mode csv",
-//   ".once"); "ratio" is ours ÷ sqlite3's wall time, the aim at most 1.5. On a loaded machine
-//   wall times swing, so processor times are shown too: "cpu_ratio" (all our threads against
-//   sqlite3) and "two_core_ratio" (the busier of our two threads against sqlite3);
+//   ".once"), aim 1.5. Wall times swing on a loaded machine, so processor times are shown too:
+//   "cpu_ratio" (all our threads against sqlite3) and "two_core_ratio" (the busier of our two
+//   threads, the walk and the writer, which run side by side, against sqlite3);
 // - .xlsx through the data set and the writer against libxlsxwriter writing the same values from
-//   memory; "ratio" is ours ÷ libxlsxwriter's, the aim at most 3.
-// "rss_growth_mb" is how much the process grew during the writer's run over rows it was fed from
-// memory: the writers buffer no rows (flat as rows grow).
+//   memory, aim 3.
+// "rss_growth_mb" is how much the process grew while a writer took 900,000 rows fed from memory:
+// the writers buffer no rows (flat as rows grow).
+#include "BenchRatio.h"
 #include "SqliteBigTable.h"
 
 #include "framework/db/bde/BdeDataSets.h"
@@ -105,34 +107,33 @@ void BM_CsvAgainstSqlite3(benchmark::State& state)
         state.SkipWithError("the sqlite3 program is not installed");
         return;
     }
-    // On a shared machine the wall times swing with the load: the processor time of both sides is
-    // shown too ("cpu_ratio": ours, all threads, to the sqlite3 program's).
-    std::vector<double> ratios, cpuRatios;
-    for (auto _ : state) {
-        const double childCpu0 = CpuSeconds(RUSAGE_CHILDREN);
-        const double anchor = Sqlite3Cli(Dir().filePath(QStringLiteral("anchor.csv")));
-        const double anchorCpu = CpuSeconds(RUSAGE_CHILDREN) - childCpu0;
-        const double selfCpu0 = CpuSeconds(RUSAGE_SELF);
-        const double mainCpu0 = CpuSeconds(RUSAGE_THREAD);
-        const double ours = ExportThroughDataSet(xfASCII, Dir().filePath(QStringLiteral("ours.csv")));
-        const double oursCpu = CpuSeconds(RUSAGE_SELF) - selfCpu0;
-        const double mainCpu = CpuSeconds(RUSAGE_THREAD) - mainCpu0;
-        // The walk and the writer run side by side: on a machine with two free cores the export
-        // takes about as long as the busier of the two threads.
-        state.counters["walk_thread_cpu_s"] = mainCpu;
-        state.counters["writer_thread_cpu_s"] = oursCpu - mainCpu;
-        state.counters["two_core_ratio"] = anchorCpu > 0 ? qMax(mainCpu, oursCpu - mainCpu) / anchorCpu : 0;
-        ratios.push_back(ours / anchor);
-        cpuRatios.push_back(anchorCpu > 0 ? oursCpu / anchorCpu : 0);
-        state.SetIterationTime(ours);
-        state.counters["sqlite3_s"] = anchor;
-        state.counters["ours_cpu_s"] = oursCpu;
-        state.counters["sqlite3_cpu_s"] = anchorCpu;
-    }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(cpuRatios.begin(), cpuRatios.end());
-    state.counters["ratio"] = ratios[ratios.size() / 2];
-    state.counters["cpu_ratio"] = cpuRatios[cpuRatios.size() / 2];
+    std::vector<double> cpuRatios, twoCoreRatios;
+    double anchorCpu = 0;
+    KvSideBySideCost(
+        state, "sqlite3 .mode csv", 1.5,
+        [&] {
+            const double selfCpu0 = CpuSeconds(RUSAGE_SELF);
+            const double mainCpu0 = CpuSeconds(RUSAGE_THREAD);
+            const double ours = ExportThroughDataSet(xfASCII, Dir().filePath(QStringLiteral("ours.csv")));
+            const double oursCpu = CpuSeconds(RUSAGE_SELF) - selfCpu0;
+            const double mainCpu = CpuSeconds(RUSAGE_THREAD) - mainCpu0;
+            if (anchorCpu > 0) {
+                cpuRatios.push_back(oursCpu / anchorCpu);
+                twoCoreRatios.push_back(qMax(mainCpu, oursCpu - mainCpu) / anchorCpu);
+            }
+            state.counters["walk_thread_cpu_s"] = mainCpu;
+            state.counters["writer_thread_cpu_s"] = oursCpu - mainCpu;
+            return ours;
+        },
+        [&] {
+            const double childCpu0 = CpuSeconds(RUSAGE_CHILDREN);
+            const double anchor = Sqlite3Cli(Dir().filePath(QStringLiteral("anchor.csv")));
+            anchorCpu = CpuSeconds(RUSAGE_CHILDREN) - childCpu0;
+            state.counters["sqlite3_cpu_s"] = anchorCpu;
+            return anchor;
+        });
+    state.counters["cpu_ratio"] = KvMedian(cpuRatios);
+    state.counters["two_core_ratio"] = KvMedian(twoCoreRatios);
 }
 
 // libxlsxwriter writing the values of the table, held in memory, in constant-memory mode.
@@ -185,16 +186,10 @@ double XlsxFromMemory(const QString& AOut)
 void BM_XlsxAgainstLibxlsxwriter(benchmark::State& state)
 {
     Values();
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        const double anchor = XlsxFromMemory(Dir().filePath(QStringLiteral("anchor.xlsx")));
-        const double ours = ExportThroughDataSet(xfExcel2007, Dir().filePath(QStringLiteral("ours.xlsx")));
-        ratios.push_back(ours / anchor);
-        state.SetIterationTime(ours);
-        state.counters["libxlsxwriter_s"] = anchor;
-    }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["ratio"] = ratios[ratios.size() / 2];
+    KvSideBySideCost(
+        state, "libxlsxwriter from memory", 3.0,
+        [&] { return ExportThroughDataSet(xfExcel2007, Dir().filePath(QStringLiteral("ours.xlsx"))); },
+        [&] { return XlsxFromMemory(Dir().filePath(QStringLiteral("anchor.xlsx"))); });
 }
 
 // The writers alone over rows made on the fly: the process does not grow with the rows.
@@ -226,48 +221,14 @@ void BM_WriterMemory(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CsvAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_XlsxAgainstLibxlsxwriter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CsvAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_XlsxAgainstLibxlsxwriter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WriterMemory)->Arg(xfASCII)->Arg(xfExcel2007)->Arg(xfODS)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     BigFile();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    KvRunBenchmarks(&argc, argv);
     return 0;
 }
-
-namespace {
-// Where the time of the CSV export goes: the data set's walk alone (fetching into its record
-// store; Arg 1 the packet size), then reading every value, then every value's text.
-void BM_WalkParts(benchmark::State& state)
-{
-    TDatabase db;
-    db.SetDriverName(QStringLiteral("STANDARD"));
-    db.Params().Add(QStringLiteral("PATH=") + BigFile());
-    db.Open();
-    TQuery q;
-    q.SetDatabase(&db);
-    q.SetSQL(QStringLiteral("SELECT * FROM T"));
-    q.SetPacketRecords(int(state.range(1)));
-    for (auto _ : state) {
-        q.Open();
-        qint64 sum = 0;
-        while (!q.Eof()) {
-            for (int i = 0; i < q.FieldCount(); ++i) {
-                if (state.range(0) >= 1)
-                    sum += q.Fields(i)->Value().isValid();
-                if (state.range(0) >= 2)
-                    sum += q.Fields(i)->DisplayText().size();
-            }
-            q.Next();
-        }
-        benchmark::DoNotOptimize(sum);
-        q.Close();
-    }
-}
-} // namespace
-BENCHMARK(BM_WalkParts)->Args({0, 50})->Args({0, 1000})->Args({1, 50})->Args({2, 50})->Unit(benchmark::kMillisecond)->Iterations(1);
