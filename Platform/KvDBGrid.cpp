@@ -13,7 +13,6 @@
 #include "framework/db/sql/CustomSQLDataSet.h"
 #include "framework/text/FormatSettings.h"
 #include "framework/platform/Paths.h"
-#include "framework/platform/SystemInfo.h"
 #include "framework/ui/DBGridLink.h"
 #include "reports/export/KvExportWizard.h"
 
@@ -1040,7 +1039,7 @@ void TKvDBGrid::RunExport(QObject*)
     // The export wizard over the inner grid: the user's documents folder, the window's name.
     TKvExportWizard wizard;
     wizard.SetDBGrid(DBGrid);
-    wizard.SetDefaultDir(SpecialFolder(sfDocuments));
+    wizard.SetDefaultDir(KvDocumentsFolder());
     wizard.SetFileName(ExportFileName);
     wizard.Execute();
 }
