@@ -60,6 +60,7 @@ public:
     void cbxSpyLogDBAliasChange();
     void btnCheckUdateAddressClick();
     void btnNewApplicationClick();
+    void btnAccessConversionClick();
     void btnCopySecurityFromMSAccessClick();
     void btnChangeAdminPasswordClick();
     // Login look and pictures.
@@ -176,6 +177,7 @@ public:
     QPushButton* btnEmail;
     QPushButton* btnReport;
     QPushButton* btnNewApplication;
+    QPushButton* btnAccessConversion;
 
     // "Плагины".
     QComboBox* cbxMessagesPlugin;
