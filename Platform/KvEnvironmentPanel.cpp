@@ -273,7 +273,7 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
 
     QWidget* messagesColumn = nullptr;
     QGridLayout* messagesButtons = nullptr;
-    MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), Messages, messagesColumn, messagesButtons, 2);
+    MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), Messages, messagesColumn, messagesButtons, 3);
     Messages->setObjectName(QStringLiteral("Messages"));
     ColourList(Messages, palette().color(QPalette::Base), Qt::red);
     btnSend = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnSend"), QStringLiteral("ENVPANEL_SEND"),

@@ -78,7 +78,8 @@ TKvDBCell::TKvDBCell(TKvDBEditDlg* ADialog, QWidget* AParent, TKvMetaField* AMet
 
 QString TKvDBCell::Caption() const
 {
-    return FLabel->text();
+    // The whole caption, also when the label shows it shortened.
+    return FMetaField ? FMetaField->FieldCaption : FLabel->text();
 }
 
 QString TKvDBCell::DataSetName() const

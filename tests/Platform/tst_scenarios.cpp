@@ -6,7 +6,9 @@
 
 #include "FbTestDatabase.h"
 #include "Common/UlvoLogin.h"
+#include "Common/KvMessageDialogs.h"
 #include "Platform/AdminWindow.h"
+#include "Platform/KvEnvironmentPanel.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvMenuConfig.h"
@@ -20,11 +22,15 @@
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
 #include "framework/testsupport/ScreenShots.h"
+#include "framework/testsupport/TestShell.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QMdiArea>
 #include <QProcess>
 #include <QTimer>
@@ -57,6 +63,13 @@ QStringList ScriptStatements(const QString& AFile)
         }
     }
     return result;
+}
+
+// The bytes of a file (empty when it cannot be read).
+QByteArray ReadAll(const QString& AFile)
+{
+    QFile f(AFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Lets posted events and paints run.
@@ -110,13 +123,17 @@ int ClickOk(QDialog* ADialog)
     return ADialog->result();
 }
 
-// Picks the entry ACaption of the drop-down menu that the next blocking popup shows.
-void PickFromNextPopup(const QString& ACaption)
+// Picks the entry ACaption of the drop-down menu that the next blocking popup shows; AEntries,
+// when given, receives the menu's entries ("-" for a separator).
+void PickFromNextPopup(const QString& ACaption, QStringList* AEntries = nullptr)
 {
-    QTimer::singleShot(200, [ACaption] {
+    QTimer::singleShot(200, [ACaption, AEntries] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
+        if (AEntries)
+            for (QAction* a : menu->actions())
+                *AEntries << (a->isSeparator() ? QStringLiteral("-") : a->text());
         for (QAction* a : menu->actions())
             if (a->text() == ACaption) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
@@ -470,6 +487,32 @@ private slots:
         QCOMPARE(sorted, expected);
     }
 
+    // The customers' named filters drop down with a separator before the last one; choosing one
+    // leaves the customers it names.
+    void namedFilter()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        QToolButton* filters = ToolButton(f->Component, QStringLiteral("Отбор"));
+        QVERIFY(filters);
+        QStringList entries;
+        PickFromNextPopup(QStringLiteral("Урал и Поволжье"), &entries);
+        QTest::mouseClick(filters, Qt::LeftButton, {}, QPoint(filters->width() - 4, filters->height() / 2));
+        Settle();
+        QCOMPARE(entries, QStringList({QStringLiteral("Без фильтра"), QStringLiteral("-"), QStringLiteral("Северо-Запад"),
+                                       QStringLiteral("Центр"), QStringLiteral("Урал и Поволжье"), QStringLiteral("-"),
+                                       QStringLiteral("Без почты")}));
+        TKvDBWeelGrid* grid = f->Component->DBGrid;
+        QStringList cities;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            cities << grid->model()->index(r, 1).data().toString();
+        cities.sort();
+        QCOMPARE(cities, QStringList({QStringLiteral("Екатеринбург"), QStringLiteral("Казань"), QStringLiteral("Самара")}));
+        QVERIFY(PaintedInGrid(grid, QStringLiteral("Город"), QStringLiteral("Казань")));
+    }
+
     // The orders window opens at start-up; choosing an order shows its lines, and a line added
     // through the detail's edit dialog is kept and painted.
     void masterAndItsLines()
@@ -507,6 +550,113 @@ private slots:
         QCOMPARE(lines->model()->rowCount(), 4);
         // Scrolled down to, it is painted.
         QVERIFY(PaintedInGrid(lines, QStringLiteral("Количество"), QStringLiteral("7")));
+    }
+
+    // The large orders ask for their parameters when they open: a counter and a list. The window
+    // shows the orders chosen.
+    void parameterDialogAtOpening()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            auto* counter = d->findChild<QSpinBox*>();
+            auto* list = d->findChild<QComboBox*>();
+            if (!counter || !list)
+                return int(mrAbort);
+            counter->setFocus();
+            QTest::keyClick(counter, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(counter, QStringLiteral("100"));
+            list->setFocus();
+            for (int i = 0; i < 5 && list->currentText() != QStringLiteral("Выполнен"); ++i)
+                QTest::keyClick(list, list->currentIndex() < list->findText(QStringLiteral("Выполнен")) ? Qt::Key_Down : Qt::Key_Up);
+            return ClickOk(d);
+        });
+        TKvWindow* w = ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы"));
+        auto* f = qobject_cast<TGridForm*>(w);
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        QStringList numbers;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            numbers << grid->model()->index(r, 0).data().toString();
+        numbers.sort();
+        QCOMPARE(numbers, QStringList({QStringLiteral("З-0001"), QStringLiteral("З-0003")}));
+        QVERIFY(PaintedInGrid(grid, QStringLiteral("Номер"), QStringLiteral("З-0003")));
+    }
+
+    // The manager writes to the viewer through the environment panel; the message is kept in the
+    // message store, and the viewer, logged in next, finds it in the panel's list.
+    void sendAndReadAMessage()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        // The panel as the interface settings show it.
+        FForm->SetShowInfoPanel(true);
+        TKvEnvironmentPanel* panel = FForm->EnvPanel();
+        QVERIFY(panel && panel->btnSend);
+        const QString text = QStringLiteral("Проверьте заказ З-0009");
+        FDialogs->ExpectModal(QStringLiteral("frmKvMessageSender"), [&](QDialog* d) {
+            auto* dlg = static_cast<TfrmKvMessageSender*>(d);
+            d->show();
+            dlg->cbxAim->setFocus();
+            for (int i = 0; i < 10 && dlg->cbxAim->currentText() != QStringLiteral("viewer"); ++i)
+                QTest::keyClick(dlg->cbxAim, Qt::Key_Down);
+            dlg->mmMessage->setFocus();
+            TypeText(dlg->mmMessage, text);
+            return ClickOk(d);
+        });
+        QTest::mouseClick(panel->btnSend, Qt::LeftButton);
+        Settle();
+        const QString store = FDemo + QStringLiteral("/data/messages.sqlite");
+        QCOMPARE(SqliteRows(store, QStringLiteral("SELECT COUNT(*) FROM ULVO_MESSAGE WHERE AIM = 'viewer' AND "
+                                                  "SENDERNAME = 'manager' AND ATEXT LIKE '%1%'").arg(text)),
+                 QStringList{QStringLiteral("1")});
+        FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        FForm->close();
+        delete FForm;
+        FForm = nullptr;
+
+        FForm = Start(QStringLiteral("viewer"), QStringLiteral("viewer"));
+        QVERIFY(FForm);
+        FForm->SetShowInfoPanel(true);
+        panel = FForm->EnvPanel();
+        QListWidget* list = panel->Messages;
+        QTest::mouseClick(panel->btnRefresh, Qt::LeftButton);
+        Settle();
+        QListWidgetItem* shown = nullptr;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().contains(QStringLiteral("Проверьте заказ")))
+                shown = list->item(i);
+        QVERIFY2(shown, "the message is in the viewer's list");
+        const QImage shot = KvShots::Grab(FForm);
+        const QRect r = list->visualItemRect(shown).adjusted(2, 2, -2, -2);
+        QVERIFY(KvShots::HasInk(shot, QRect(list->viewport()->mapTo(FForm, r.topLeft()), r.size())));
+    }
+
+    // The large orders' report buttons fill the HTML and the RTF template with the rows of the
+    // window.
+    void templateReports()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        QVERIFY(f);
+        TTestShell shell;
+        for (const auto& [caption, file] : {std::pair<const char*, const char*>{"HTML", "orders.htm"},
+                                            std::pair<const char*, const char*>{"RTF", "orders.rtf"}}) {
+            QToolButton* button = ToolButton(f->Component, QString::fromUtf8(caption));
+            QVERIFY2(button, caption);
+            QTest::mouseClick(button, Qt::LeftButton);
+            Settle();
+            const QByteArray written = ReadAll(FDemo + QStringLiteral("/config/local/") + QLatin1String(file));
+            QVERIFY2(written.contains("0003") && !written.contains("[MainQuery."), caption);
+        }
+        QVERIFY(QString::fromUtf8(ReadAll(FDemo + QStringLiteral("/config/local/orders.htm")))
+                    .contains(QStringLiteral("<td>Школа № 17</td>")));
     }
 
     // The price list's button opens the price log of the chosen goods (a drill-down).
@@ -580,7 +730,7 @@ private slots:
         QVERIFY(MenuCaptions(FForm->menuBar()).join(QLatin1Char('\n')).contains(QStringLiteral("Поставщики")));
         const QString menuFile = TKvIniFile(FDemo + QStringLiteral("/config/menu.ini")).ReadString(
             QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), QString());
-        QCOMPARE(menuFile.toInt(), 23);
+        QCOMPARE(menuFile.toInt(), 24);
 
         // Switching to the viewer.
         QToolButton* switchButton = qobject_cast<QToolButton*>(FForm->QuickPanel()->widgetForAction(FForm->actChangeUser));

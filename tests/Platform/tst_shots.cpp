@@ -16,6 +16,7 @@
 #include "Platform/KvMenuConfig.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/MasterDetailForm.h"
+#include "foundation/KvComPanel.h"
 #include "foundation/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
@@ -230,6 +231,14 @@ private slots:
         TShotDialogs dialogs;
         dialogs.Prefix = user;
         dialogs.AnswerLogin(user, password);
+        // A window's parameters asked at its opening: the proposed values are taken.
+        dialogs.Handlers.insert(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            auto* panel = d->findChild<TKvComPanel*>();
+            if (!panel)
+                return int(mrCancel);
+            QTest::mouseClick(panel->btnOk, Qt::LeftButton);
+            return d->result();
+        });
         delete gUlvoApp;
         gUlvoApp = nullptr;
         Session().Reload();
