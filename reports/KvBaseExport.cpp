@@ -9,7 +9,9 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/Cp1251.h"
+#include "reports/KvSheetReport.h"
 #include "reports/KvTextReport.h"
+#include "reports/KvWordReport.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -21,9 +23,9 @@ QHash<int, TKvBaseExport::TBackEndFactory>& BackEnds()
     return factories;
 }
 
-// The back ends of this build: text and HTML through the text back end, RTF through the RTF one.
-// Word, Excel and OpenOffice need their applications' automation and register themselves where
-// they exist.
+// The back ends of this build: text and HTML through the text back end, RTF through the RTF one;
+// Word, Excel and OpenOffice through the office engine (LibreOffice, loaded when a run needs it:
+// without it such a run names what to install).
 void RegisterBuiltInBackEnds()
 {
     static bool done = false;
@@ -34,6 +36,10 @@ void RegisterBuiltInBackEnds()
     BackEnds().insert(trHTML, text);
     BackEnds().insert(trTXT, text);
     BackEnds().insert(trRTF, [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvRTFReport(AOwner); });
+    BackEnds().insert(trWord, [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvWordReport(AOwner); });
+    BackEnds().insert(trExcel, [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvExcelReport(AOwner); });
+    BackEnds().insert(trOpenOffice,
+                      [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvOpenOfficeReport(AOwner); });
 }
 
 QString ExceptionText(const std::exception& E)
@@ -786,7 +792,7 @@ void TKvBaseExport::FillSourceTags(const QString& MetaSourceName, TDataSet* ADat
             if (!tag->IsPicture()) {
                 // Values travel as code page 1251 characters; in UTF-8 mode as the characters of
                 // the value's UTF-8 bytes, which the back end writes out unchanged.
-                if (FEncodingIndex == etUTF_8)
+                if (FEncodingIndex == etUTF_8 && UsesEncoding())
                     value = TCp1251::Decode(value.toUtf8());
                 ReplaceTag(tag, value, true);
             } else if (!value.isEmpty() && QFileInfo(KvResolvePath(value)).isFile()) {

@@ -689,19 +689,19 @@ void TGridFormTest::innerMethodsWithoutAction()
             return int(mrOk);
         });
     };
-    for (const char* name : {"ExportOpenOffice", "MakeBaseReport"}) {
-        expectError();
-        f->RunInternalMethod(QStringLiteral("Inner"), QString::fromLatin1(name), QStringLiteral("BUTTON_ID1"), nullptr);
-    }
+    // A blank copy without a template does nothing.
+    f->RunInternalMethod(QStringLiteral("Inner"), QStringLiteral("ExportOpenOffice"), QStringLiteral("BUTTON_ID1"), nullptr);
+    QCOMPARE(dialogs.Shown().size(), 0);
+    expectError();
+    f->RunInternalMethod(QStringLiteral("Inner"), QStringLiteral("MakeBaseReport"), QStringLiteral("BUTTON_ID1"), nullptr);
     expectError();
     f->RunInternalMethod(QStringLiteral("Component"), QStringLiteral("RunNothing"), QStringLiteral("BUTTON_ID1"), nullptr);
     dialogs.VerifyAllUsed();
-    QCOMPARE(shown.size(), 3);
-    QVERIFY2(shown[0].startsWith(QStringLiteral("Отчёт этого вида недоступен.|")), qPrintable(shown[0]));
-    // A template report button without report settings: the Word type has no back end here.
-    QVERIFY2(shown[1].startsWith(QStringLiteral("Ошибка выгрузки MakeBaseReport.|")), qPrintable(shown[1]));
-    QVERIFY2(shown[2].startsWith(QStringLiteral("Ошибка при запуске метода.|")), qPrintable(shown[2]));
-    QVERIFY2(shown[2].contains(QStringLiteral("RunNothing")), qPrintable(shown[2]));
+    QCOMPARE(shown.size(), 2);
+    // A template report button without report settings: there is no template.
+    QVERIFY2(shown[0].startsWith(QStringLiteral("Ошибка выгрузки MakeBaseReport.|")), qPrintable(shown[0]));
+    QVERIFY2(shown[1].startsWith(QStringLiteral("Ошибка при запуске метода.|")), qPrintable(shown[1]));
+    QVERIFY2(shown[1].contains(QStringLiteral("RunNothing")), qPrintable(shown[1]));
 }
 
 // An "MSWordCut" button fills a copy of its section's document for the current record and shows
@@ -791,18 +791,33 @@ void TGridFormTest::pluginProcedures()
     for (const QString& row : f->property("ProcRows").toStringList())
         names << row.section(QLatin1Char('='), 0, 0);
     QCOMPARE(names, (QStringList{QStringLiteral("FileName"), QStringLiteral("SecsionName"), QStringLiteral("InnerFilter")}));
+    // A procedure that was not found ran nothing and the grid is not read again; one that ran,
+    // even with errors, may have changed the data and the grid shows it.
     struct TCase {
         const char* Library;
         const char* Procedure;
         const char* Message;
         const char* Detail;
+        bool Refreshed;
     };
-    for (const TCase& c : {TCase{"nosuchlib", "Collect", "dll не найдена.", "nosuchlib.dll"},
-                           TCase{"../testproc", "Collect", "dll не найдена.", "Расположение: "},
-                           TCase{"customwnd_testwnd", "MakeWindow", "dll не найдена.", "другой версии"},
-                           TCase{"testproc", "Missing", "Процедура не найдена.", "Имя процедуры: Missing"},
-                           TCase{"testproc", "Fail", "Не удалось выгрузить.", "Нет места на диске."},
-                           TCase{"testproc", "Throw", "Ошибка при запуске процедуры.", "Сбой библиотеки"}}) {
+    int nextId = 100;
+    for (const TCase& c : {TCase{"nosuchlib", "Collect", "dll не найдена.", "nosuchlib.dll", false},
+                           TCase{"../testproc", "Collect", "dll не найдена.", "Расположение: ", false},
+                           TCase{"customwnd_testwnd", "MakeWindow", "dll не найдена.", "другой версии", false},
+                           TCase{"testproc", "Missing", "Процедура не найдена.", "Имя процедуры: Missing", false},
+                           TCase{"testproc", "Fail", "Не удалось выгрузить.", "Нет места на диске.", true},
+                           TCase{"testproc", "Throw", "Ошибка при запуске процедуры.", "Сбой библиотеки", true}}) {
+        const int before = f->Component->DBGrid->model()->rowCount();
+        {
+            // A row added behind the window's back.
+            auto con = FBackend->Connect();
+            auto tr = con->CreateTransaction();
+            tr->Start();
+            auto st = con->CreateStatement(tr.get());
+            st->Prepare(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (?, ?, ?)"));
+            st->Execute({nextId++, QStringLiteral("Извне"), 1.0});
+            tr->Commit();
+        }
         TTestDialogService dialogs;
         QString shown;
         dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
@@ -814,6 +829,10 @@ void TGridFormTest::pluginProcedures()
         dialogs.VerifyAllUsed();
         QVERIFY2(shown.startsWith(QString::fromUtf8(c.Message) + QLatin1Char('|')), qPrintable(shown));
         QVERIFY2(shown.contains(QString::fromUtf8(c.Detail)), qPrintable(shown));
+        if (c.Refreshed)
+            QCOMPARE(f->Component->DBGrid->model()->rowCount(), 5 + (nextId - 100)); // the five rows and those added
+        else
+            QCOMPARE(f->Component->DBGrid->model()->rowCount(), before);
     }
 }
 

@@ -24,6 +24,9 @@
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#ifdef KV_OFFICE_TESTS
+#include "reports/OfficeSession.h"
+#endif
 #include <QtTest>
 
 #include <memory>
@@ -457,6 +460,50 @@ private slots:
         QCOMPARE(filled.readAll(),
                  QByteArray("{\\rtf1 {A-1} {\\uc1 \\u1041?\\u1091?\\u1084?\\u1072?\\u1075?\\u1072?} {2}}"));
     }
+
+#ifdef KV_OFFICE_TESTS
+    // A binary .doc document: converted through LibreOffice, filled with the current order and
+    // its current line, converted back into the copy; the source stays as it was.
+    void wordCutFillsDocDocuments()
+    {
+        Start();
+        TOfficeSession session(false);
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        QVERIFY(f->DetailDataSet()->Locate("ID", 12));
+        const QString document = FFx->Config + QStringLiteral("act.doc");
+        {
+            std::unique_ptr<KvOffice::ITextDocument> d = KvOffice::Engine()->NewText();
+            d->AppendParagraph(QStringLiteral("Заказ [MASTER.NUM]: [DETAIL.NAME] x [DETAIL.QUANTITY]"));
+            d->Store(document);
+            d->Close();
+        }
+        QFile source(document);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray before = source.readAll();
+        source.close();
+        {
+            TKvIniFile ini(f->IniFilePath());
+            ini.WriteString("BUTTON_ID30", "WORDCUT__FILENAME", document);
+            ini.WriteString("BUTTON_ID30", "WORDCUT__DEST_DIR", FFx->Config + QStringLiteral("copies"));
+            ini.UpdateFile();
+        }
+        TTestShell shell;
+        const QString copy = FFx->Config + QStringLiteral("copies/_0_act.doc");
+        FDialogs->ExpectFile(copy);
+        f->RunInternalMethodForDetailData("Inner", "MSWordCut", "BUTTON_ID30", nullptr);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + copy});
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(source.readAll(), before);
+        std::unique_ptr<KvOffice::ITextDocument> r = KvOffice::Engine()->OpenText(copy, false);
+        const QString text = r->Text(nullptr);
+        r->Close();
+        QVERIFY2(text.contains(QStringLiteral("Заказ A-1: Бумага x 2")), qPrintable(text));
+        TOfficeSession::EndAndCheck();
+    }
+#endif
 };
 
 QTEST_MAIN(TestMasterDetail)
