@@ -65,8 +65,6 @@ const TKnownFault kKnownFaults[] = {
      "the cube, chart and plan windows start no button editor (being mended on fix-platform)"},
     {"manager", "Анализ-.*-window: the window is blank",
      "cube and chart windows are blank unless admin mode is on (being mended on fix-platform)"},
-    {"administrator", "Куб_продаж-window: QWidget/Col",
-     "the cube's column headers lie over its dimensions (being mended on review-mends)"},
 };
 
 } // namespace
