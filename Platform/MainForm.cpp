@@ -351,10 +351,12 @@ QLabel* TMainForm::StatusPanel(int AIndex) const
     return FPanels.value(AIndex);
 }
 
+// The status text is painted at once, without running the event loop: start-up steps show their
+// progress without letting user input or timers in before the window is ready.
 void TMainForm::ShowStatus(const QString& AText)
 {
     FPanels[2]->setText(AText);
-    QCoreApplication::processEvents();
+    FPanels[2]->repaint();
 }
 
 void TMainForm::SetShowInfoPanel(bool AValue)
@@ -442,7 +444,6 @@ void TMainForm::Init()
                         QStringLiteral(" Mb"));
     FInited = true;
     DrawMe();
-    QCoreApplication::processEvents();
     InitMenuProperty();
     FCashedWindow = nullptr;
     MakeApplicationTitle();
@@ -526,7 +527,6 @@ void TMainForm::LoadParameters()
     if (gUlvoApp)
         FMdiArea->Color = ColorToQColor(gUlvoApp->AppBackgroundColor);
     FMdiArea->viewport()->update();
-    QCoreApplication::processEvents();
 }
 
 void TMainForm::ShowRangeInStatus()
@@ -666,7 +666,7 @@ void TMainForm::PrepareUserMessages(bool)
 void TMainForm::MainMenuLoadFromFileProcess(int ACurrent, int ATotal)
 {
     FStatusBar->ShowProgress(nullptr, ACurrent, ATotal, QStringLiteral("Загрузка меню %1 ").arg(ACurrent));
-    QCoreApplication::processEvents();
+    FStatusBar->repaint();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

@@ -1,4 +1,5 @@
 #include "reports/KvBaseExport.h"
+#include "framework/core/LongOperation.h"
 
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
@@ -216,8 +217,15 @@ bool TKvBaseExport::RunActive() const
     return FActive && OwnerReport()->FActive;
 }
 
+// Runs the events (the stop command, repaints) at most every 50 ms of the clock: a pump on every
+// record costs a long report most of its time.
 void TKvBaseExport::ProcessMessages()
 {
+    static quint64 lastPump = 0;
+    const quint64 now = GetTickCount();
+    if (lastPump != 0 && now - lastPump < TLongOperation::PumpInterval)
+        return;
+    lastPump = now;
     Application()->ProcessMessages();
 }
 

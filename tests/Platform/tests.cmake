@@ -12,9 +12,15 @@ if(KV_XVFB_RUN)
   set_tests_properties(tst_demo_xvfb PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96" TIMEOUT 300)
 endif()
-kv_bench(bench_platform_startup SOURCES ${KV_TEST_DIR}/bench_startup.cpp LIBS kvplatform)
+kv_bench(bench_platform_startup SOURCES ${KV_TEST_DIR}/bench_startup.cpp LIBS kvcommon)
 if(TARGET bench_platform_startup)
   target_compile_definitions(bench_platform_startup PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The two programs it starts: the runtime with a remembered login, and a trivial Qt window.
+  add_executable(kv_platform_autologin ${KV_TEST_DIR}/kv_platform_autologin.cpp)
+  target_link_libraries(kv_platform_autologin PRIVATE kvplatform)
+  add_executable(kv_trivial_window ${KV_TEST_DIR}/kv_trivial_window.cpp)
+  target_link_libraries(kv_trivial_window PRIVATE Qt6::Widgets)
+  add_dependencies(bench_platform_startup kv_platform_autologin kv_trivial_window)
 endif()
 kv_test(tst_kvdatawindow SOURCES ${KV_TEST_DIR}/tst_kvdatawindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
   LIBS kvplatform kvframework_testsupport)

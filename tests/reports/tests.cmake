@@ -32,3 +32,5 @@ if(KV_OFFICE_ENGINE)
     add_dependencies(bench_officereport kvoffice_uno)
   endif()
 endif()
+# A 100,000-record report against a plain loop writing the same bytes.
+kv_bench(bench_report SOURCES ${KV_TEST_DIR}/bench_report.cpp LIBS kvreports kvframework_testsupport)
