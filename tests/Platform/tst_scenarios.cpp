@@ -15,7 +15,9 @@
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/MasterDetailForm.h"
+#include "data/KvMetaFilter.h"
 #include "foundation/KvComPanel.h"
+#include "foundation/KvDBComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvStringsDialog.h"
 #include "foundation/TsSearch.h"
@@ -487,6 +489,41 @@ private slots:
         QCOMPARE(sorted, expected);
     }
 
+    // The user filter: a city typed into the filter dialog leaves the customers of that city;
+    // "Снять фильтр" shows them all again.
+    void userFilter()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        const int all = f->Component->DBGrid->model()->rowCount();
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
+            d->show();
+            bool typed = false;
+            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
+                if (c->Caption() == QStringLiteral("Город")) {
+                    QLineEdit* e = c->ComboEdit()->DBEdit();
+                    e->setFocus();
+                    TypeText(e, QStringLiteral("Казань"));
+                    typed = true;
+                }
+            return typed ? ClickOk(d) : int(mrAbort);
+        });
+        QToolButton* filter = ToolButton(f->Component, QStringLiteral("Фильтр"));
+        QVERIFY(filter);
+        QTest::mouseClick(filter, Qt::LeftButton);
+        Settle();
+        TKvDBWeelGrid* grid = f->Component->DBGrid;
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QVERIFY(PaintedInGrid(grid, QStringLiteral("Клиент"), QStringLiteral("ИП Ахмедов Р. Ш.")));
+        QToolButton* unfilter = ToolButton(f->Component, QStringLiteral("Снять фильтр"));
+        QVERIFY(unfilter);
+        QTest::mouseClick(unfilter, Qt::LeftButton);
+        Settle();
+        QCOMPARE(f->Component->DBGrid->model()->rowCount(), all);
+    }
+
     // The customers' named filters drop down with a separator before the last one; choosing one
     // leaves the customers it names.
     void namedFilter()
@@ -546,7 +583,6 @@ private slots:
         // The new line is numbered after the 2024 archive's lines: it comes in a late packet of
         // the lines' query.
         lines = f->DetailDataView->DBGrid;
-        QEXPECT_FAIL("", "the master's filter hides lines not yet read (being mended on fix-data)", Continue);
         QCOMPARE(lines->model()->rowCount(), 4);
         // Scrolled down to, it is painted.
         QVERIFY(PaintedInGrid(lines, QStringLiteral("Количество"), QStringLiteral("7")));
