@@ -978,7 +978,7 @@ void TGridForm::ReturnModal(QObject*)
 void TGridForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, nullptr, MainForm(), FInitedWindow && AdminRight());
+    KvShowButtonsEditor(KvButtonsConfig1, MainForm(), FInitedWindow && AdminRight());
     if (!DataSource)
         return;
     // The configured scripts work on this window's data and link while it is active.

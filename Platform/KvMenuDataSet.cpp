@@ -115,6 +115,8 @@ void TKvMenuDataSet::MakeMenu(QMenuBar* AMenuBar)
         }
         FMenu->addMenu(item);
     }
+    if (OnMenuMade)
+        OnMenuMade(FMenu);
 }
 
 void TKvMenuDataSet::MakeSubMenu(QMenu* AItem, const QString& AGroup)
@@ -151,6 +153,7 @@ void TKvMenuDataSet::MakeSubMenu(QMenu* AItem, const QString& AGroup)
             connect(action, &QAction::triggered, this, [this, action] { RunMenuItem(action); });
         }
         action->setData(rowCode);
+        action->setProperty("RunType", RecordValue(row, runType).toString().trimmed().toUpper());
         action->setEnabled(sw != QLatin1String("DISABLE"));
     }
 }

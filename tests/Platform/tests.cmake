@@ -88,6 +88,16 @@ kv_test(tst_kvwindowmetasource SOURCES ${KV_TEST_DIR}/tst_kvwindowmetasource.cpp
 # The info panel at the bottom of the main window (variables, window tabs, internal messages).
 kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+# The demo's windows as a user meets them: painted components, change of user, MDI sizes, the
+# window list, the environment panel and the login (screenshots checked).
+kv_test(tst_demo_windows SOURCES ${KV_TEST_DIR}/tst_demo_windows.cpp
+        LIBS kvplatform kvframework_testsupport)
+target_compile_definitions(tst_demo_windows PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+if(KV_XVFB_RUN)
+  add_test(NAME tst_demo_windows_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_demo_windows>)
+  set_tests_properties(tst_demo_windows_xvfb PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96" TIMEOUT 300)
+endif()
 # Common services of the main window: built-in variables, the working period, the profile.
 kv_test(tst_mainservices SOURCES ${KV_TEST_DIR}/tst_mainservices.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
