@@ -17,6 +17,7 @@
 #include "Platform/MasterDetailForm.h"
 #include "data/KvMetaFilter.h"
 #include "foundation/KvComPanel.h"
+#include "foundation/KvCalculator.h"
 #include "foundation/KvDBComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvStringsDialog.h"

@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -60,12 +61,9 @@ struct TKnownFault {
     const char* Fault;
     const char* Reason;
 };
-const TKnownFault kKnownFaults[] = {
-    {"administrator", "error window: Редактор кнопок не запущен",
-     "the cube, chart and plan windows start no button editor (being mended on fix-platform)"},
-    {"manager", "Анализ-.*-window: the window is blank",
-     "cube and chart windows are blank unless admin mode is on (being mended on fix-platform)"},
-};
+// None is open now: a fault owned by a branch not yet landed goes here, e.g.
+// {"manager", "Анализ-.*-window: the window is blank", "... (being mended on <branch>)"}.
+const std::vector<TKnownFault> kKnownFaults = {};
 
 } // namespace
 
