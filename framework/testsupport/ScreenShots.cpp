@@ -52,9 +52,12 @@ bool Close(QRgb a, QRgb b)
 }
 
 // Widgets whose children may lie outside them or over each other: the contents of scroll areas and
-// the MDI area, pages of a stack.
+// the MDI area, pages of a stack, and strips whose cells scroll with a grid (property
+// "kvScrolledStrip").
 bool FreeLayout(const QWidget* AParent)
 {
+    if (AParent->property("kvScrolledStrip").toBool())
+        return true;
     if (auto* area = qobject_cast<const QAbstractScrollArea*>(AParent->parentWidget()))
         if (area->viewport() == AParent)
             return true;
