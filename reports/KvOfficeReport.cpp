@@ -99,3 +99,20 @@ bool TKvOfficeReport::EditingOpen(KvOffice::IDocument* ADocument) const
 {
     return ADocument && FEditing && KvOffice::EditSessionRunning() && ADocument->IsOpen();
 }
+
+void TKvOfficeReport::Show()
+{
+    if (KvOffice::IDocument* doc = CurrentDocument())
+        doc->Show();
+}
+
+void TKvOfficeReport::EditTemplate()
+{
+    try {
+        OpenTemplate(DoParamReplace(FileName()));
+        Show();
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+        Close();
+    }
+}

@@ -30,6 +30,10 @@ public:
 
     // Values go into the documents as text: the encoding of the text reports does not apply.
     bool UsesEncoding() const override { return false; }
+    // Shows the open document (the visible session's window).
+    void Show() override;
+    // Opens the template in the visible session for the user to edit.
+    void EditTemplate() override;
     // The desktop's program opens a finished output (tests replace it).
     static std::function<void(const QString&)>& OnShowOutput();
 
@@ -38,6 +42,8 @@ protected:
     KvOffice::IEngine* Engine();
     KvOffice::IEngine* EditEngine();
     [[noreturn]] virtual void RaiseNotInstalled(const QString& ADetails) = 0;
+    // The back end's open document (a run's output or a template being edited), or null.
+    virtual KvOffice::IDocument* CurrentDocument() const = 0;
     // Stores the document under AFileName through a temporary file of the same folder; the
     // extension chooses the format, or AFallbackExt when the name's own is not one of this kind.
     void StoreOutput(KvOffice::IDocument* ADocument, const QString& AFileName, const QString& AFallbackExt,

@@ -276,23 +276,6 @@ void TKvSheetReport::Close()
     FEditing = false;
 }
 
-void TKvSheetReport::Show()
-{
-    if (FDoc)
-        FDoc->Show();
-}
-
-void TKvSheetReport::EditTemplate()
-{
-    try {
-        OpenTemplate(DoParamReplace(FileName()));
-        Show();
-    } catch (const std::exception& e) {
-        ShowRunError(e);
-        Close();
-    }
-}
-
 void TKvSheetReport::InsertTag(const QString& ATag)
 {
     try {

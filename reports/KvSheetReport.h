@@ -34,9 +34,7 @@ public:
     void Close() override;
     void InsertTag(const QString& ATag) override;
     void InsertRollTags(const QString& ATagStart, const QString& ATagEnd) override;
-    void EditTemplate() override;
     void Execute() override;
-    void Show() override;
 
     KvOffice::ISheetDocument* Document() const { return FDoc.get(); }
     int SheetIndex() const { return FSheetIndex; }
@@ -50,6 +48,7 @@ public:
 
 protected:
     void RaiseNotInstalled(const QString& ADetails) override;
+    KvOffice::IDocument* CurrentDocument() const override { return FDoc.get(); }
     // The group's text: cells row by row (Excel) or column by column (Calc).
     virtual bool GroupTextByRows() const = 0;
 

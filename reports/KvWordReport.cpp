@@ -217,23 +217,6 @@ void TKvWordReport::Close()
     FEditing = false;
 }
 
-void TKvWordReport::Show()
-{
-    if (FDoc)
-        FDoc->Show();
-}
-
-void TKvWordReport::EditTemplate()
-{
-    try {
-        OpenTemplate(DoParamReplace(FileName()));
-        Show();
-    } catch (const std::exception& e) {
-        ShowRunError(e);
-        Close();
-    }
-}
-
 void TKvWordReport::InsertTag(const QString& ATag)
 {
     try {

@@ -38,9 +38,7 @@ public:
     void Close() override;
     void InsertTag(const QString& ATag) override;
     void InsertRollTags(const QString& ATagStart, const QString& ATagEnd) override;
-    void EditTemplate() override;
     void Execute() override;
-    void Show() override;
 
     KvOffice::ITextDocument* Document() const { return FDoc.get(); }
     // The section from the first start marker to the first end marker of the document; null
@@ -49,6 +47,7 @@ public:
 
 protected:
     void RaiseNotInstalled(const QString& ADetails) override;
+    KvOffice::IDocument* CurrentDocument() const override { return FDoc.get(); }
 
 private:
     std::unique_ptr<KvOffice::ITextDocument> FDoc;
