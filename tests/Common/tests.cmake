@@ -25,3 +25,4 @@ target_compile_definitions(tst_kvspylogfirebird PRIVATE KV_COMMON_SQL_DIR="${CMA
 kv_test(tst_kvmessages SOURCES ${KV_TEST_DIR}/tst_kvmessages.cpp ${KV_TEST_DIR}/FbStoreScripts.h
   LIBS kvcommon kvdata kv_fbtest kvframework_testsupport)
 target_compile_definitions(tst_kvmessages PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
+kv_test(tst_fulldisk SOURCES ${KV_TEST_DIR}/tst_fulldisk.cpp LIBS kvcommon kvframework_testsupport)

@@ -15,6 +15,7 @@ kv_test(tst_querybuilder SOURCES ${KV_TEST_DIR}/tst_querybuilder.cpp LIBS kvdata
 kv_test(tst_kvmetadata SOURCES ${KV_TEST_DIR}/tst_kvmetadata.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_kvmetasource SOURCES ${KV_TEST_DIR}/tst_kvmetasource.cpp
         LIBS kvdata kv_fbtest kvframework_testsupport)
+target_compile_definitions(tst_kvmetasource PRIVATE KV_FB_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/firebird/server.sh")
 kv_test(tst_ibxconnection SOURCES ${KV_TEST_DIR}/tst_ibxconnection.cpp LIBS kvdata kv_fbtest)
 kv_test(tst_technologies SOURCES ${KV_TEST_DIR}/tst_technologies.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_storedproc SOURCES ${KV_TEST_DIR}/tst_storedproc.cpp LIBS kvdata kv_fbtest kvframework_testsupport)

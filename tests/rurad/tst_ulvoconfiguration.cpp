@@ -1,6 +1,7 @@
 // The settings window of the configuration program over a configuration folder: what it shows,
 // what a save writes into "remote.ini" (and what No leaves alone), the back-end choices, the
 // pictures waiting in pending files, the audit entries of a save and a new configuration.
+#include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoRolesTool.h"
 #include "Common/UlvoSecurity.h"
@@ -8,6 +9,7 @@
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
+#include "framework/platform/FileLock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
@@ -268,6 +270,33 @@ private slots:
         QVERIFY(f.Close(mrNo));
         QCOMPARE(f.RemoteBytes(), before);
         QVERIFY(f.Pending().isEmpty());
+    }
+
+    // The configuration program takes the runtime administrators' lock: while it is open a runtime
+    // administrator cannot take it, and while a workstation holds it nothing here can be changed or
+    // saved.
+    void configurationLock()
+    {
+        TRuradFixture f;
+        const QString lockFile = KvConfigAccessFile(f.Config);
+        TfrmUlvoConfiguration* w = f.Open();
+        QVERIFY(TFileLock::IsLocked(lockFile));
+        QVERIFY(w->tshFront->isEnabled());
+        QVERIFY(f.Close(mrNo));
+        f.Form.reset();
+        QVERIFY(!TFileLock::IsLocked(lockFile));
+
+        TFileLock other;
+        QVERIFY(other.TryLock(lockFile, QStringLiteral("[ACCESS]\r\nHOST=склад-2\r\n")));
+        const QByteArray before = f.RemoteBytes();
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Конфигурация изменяется на рабочей станции"));
+        w = f.Open();
+        dialogs.VerifyAllUsed();
+        QVERIFY(!w->tshFront->isEnabled());
+        QVERIFY(!w->edtProgrammName->isEnabled());
+        QVERIFY(w->close()); // no save question
+        QCOMPARE(f.RemoteBytes(), before);
     }
 
     // Four events, in tab order, each captioned with its tab; the last tab stays active.
