@@ -10,6 +10,7 @@
 #include "framework/db/ado/AdoDataSets.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/PrivateFolder.h"
 
 #include <QFileInfo>
 
@@ -166,6 +167,7 @@ void TKvSpyLogDBAccess::CreateDatabase()
     const QString folder = QFileInfo(file).absolutePath();
     if (!DirectoryExists(folder) && !ForceDirectories(folder))
         throw EKvException(QStringLiteral("Не удалось создать папку %1").arg(folder));
+    KvCreateStoreFile(file);
     TQtSqlConnection connection(TQtSqlConnection::skSQLite, file, true);
     connection.Open();
     for (const QString& sql : TdmSpyLogMSAccess::CreateTablesSql())

@@ -78,3 +78,6 @@ kv_test(tst_kvwindowmetasource SOURCES ${KV_TEST_DIR}/tst_kvwindowmetasource.cpp
 # The info panel at the bottom of the main window (variables, window tabs, internal messages).
 kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+kv_test(tst_demostore SOURCES ${KV_TEST_DIR}/tst_demostore.cpp LIBS kvfoundation)
+target_compile_definitions(tst_demostore PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+kv_fuzzer(fuzz_menufile SOURCES ${KV_TEST_DIR}/fuzz_menufile.cpp LIBS kvplatform)

@@ -16,3 +16,4 @@ kv_test(tst_reportfill SOURCES ${KV_TEST_DIR}/tst_reportfill.cpp ${KV_TEST_DIR}/
         LIBS kvreports kvframework_testsupport)
 # The document filler: Word, OpenDocument and RTF copies filled with a record's values.
 kv_test(tst_mswordcut SOURCES ${KV_TEST_DIR}/tst_mswordcut.cpp LIBS kvreports kvframework_testsupport)
+kv_fuzzer(fuzz_documents SOURCES ${KV_TEST_DIR}/fuzz_documents.cpp LIBS kvreports)
