@@ -9,6 +9,7 @@
 #include "data/KvSqlMacros.h"
 #include "foundation/KvHostServices.h"
 #include "foundation/KvIniFile.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
 #include "framework/db/firebird/IBDataSets.h"
@@ -808,7 +809,7 @@ private slots:
 
         QCOMPARE(QProcess::execute(script, {QStringLiteral("kill"), instance}), 0);
         QCOMPARE(QProcess::execute(script, {QStringLiteral("resume"), instance}), 0);
-        ms->Refresh(); // "Обновить"
+        ms->RefreshWithBookmark(); // "Обновить"
         QCOMPARE(reconnects, 1);
         QVERIFY(ms->DataSet()->Active());
         QCOMPARE(ms->DataSet()->RecordCount(), 4);
@@ -816,15 +817,15 @@ private slots:
         // The server stays away: the refresh raises a message naming the database, not an empty grid.
         QCOMPARE(QProcess::execute(script, {QStringLiteral("kill"), instance}), 0);
         try {
-            ms->Refresh();
+            ms->RefreshWithBookmark();
             QFAIL("a refresh without a server succeeded");
         } catch (const EDatabaseError& e) {
-            QVERIFY2(e.Message().contains(QStringLiteral("восстановить не удалось")), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("восстановить её не удалось")), qPrintable(e.Message()));
             QVERIFY(!e.Message().contains(p.Password));
         }
         QCOMPARE(reconnects, 2);
         QCOMPARE(QProcess::execute(script, {QStringLiteral("resume"), instance}), 0);
-        ms->Refresh();
+        ms->RefreshWithBookmark();
         QCOMPARE(ms->DataSet()->RecordCount(), 4);
         ib.Close();
     }

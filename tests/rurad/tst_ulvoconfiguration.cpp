@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -141,9 +142,12 @@ struct TRuradFixture {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
+    // The pending pictures (the configuration's lock file, shared with the runtime, is no picture).
     QStringList Pending() const
     {
-        return QDir(Config).entryList({QStringLiteral("try_*"), QStringLiteral("tmp_*")}, QDir::Files);
+        QStringList files = QDir(Config).entryList({QStringLiteral("try_*"), QStringLiteral("tmp_*")}, QDir::Files);
+        files.removeAll(QFileInfo(KvConfigAccessFile(Config)).fileName());
+        return files;
     }
     QString Picture(const QString& AName, const char* AFormat) const
     {
@@ -297,6 +301,47 @@ private slots:
         QVERIFY(!w->edtProgrammName->isEnabled());
         QVERIFY(w->close()); // no save question
         QCOMPARE(f.RemoteBytes(), before);
+    }
+
+    // Compacting the roles store ("Создать") goes through a copy no other user can foresee or read,
+    // and the compacted store keeps the rights of the old one.
+    void compactionKeepsTheStorePrivate()
+    {
+        TTestFolders folders;
+        const QString store = folders.Root() + QStringLiteral("roles.mdb");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("compact"));
+            db.setDatabaseName(store);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE USERS_DICT (NAME VARCHAR(50), PASSWORD VARCHAR(255))")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO USERS_DICT VALUES ('manager', 'pbkdf2-sha256$1$00$11')")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("compact"));
+        QVERIFY(QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup));
+        // A name another user could have made in the shared temporary folder beforehand.
+        const QString planted = folders.Root() + QStringLiteral("temp/temp_roles.mdb");
+        QDir().mkpath(folders.Root() + QStringLiteral("temp"));
+        {
+            QFile f(planted);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("planted");
+        }
+        CompactAccessDatabase(store, QString(), 1);
+        QFile f(planted);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("planted"));
+        QCOMPARE(QFile::permissions(store),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::WriteGroup);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("compact"));
+            db.setDatabaseName(store);
+            QVERIFY(db.open());
+            QSqlQuery q(QStringLiteral("SELECT NAME FROM USERS_DICT"), db);
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("manager"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("compact"));
     }
 
     // Four events, in tab order, each captioned with its tab; the last tab stays active.
