@@ -231,7 +231,8 @@ void TRuradMailTest::failuresAfterDisconnecting()
         QVERIFY2(e.Message().contains(message), qPrintable(e.Message()));
         QVERIFY(!e.Message().contains(QStringLiteral("Secret-77")));
     }
-    QCOMPARE(server.Commands().last(), QStringLiteral("QUIT"));
+    // The server may still be writing a long reply when the client says goodbye.
+    QTRY_COMPARE(server.Commands().last(), QStringLiteral("QUIT"));
     QCOMPARE(mail.Subject(), QString());
 }
 
