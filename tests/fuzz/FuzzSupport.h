@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace kvfuzz {
 
@@ -49,10 +48,10 @@ void EnsureApplication()
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<TApp> app;
+    // Never destroyed: at exit Qt's own globals may already be gone.
     if (!QCoreApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<TApp>(argc, argv);
+        new TApp(argc, argv);
     }
 }
 
