@@ -52,7 +52,9 @@ TCustomWindowForm::TCustomWindowForm(QObject* AOwner, int AId) : TKvWindow(AOwne
 
 QString TCustomWindowForm::LibraryFile(const QString& ARunType)
 {
-    return QStringLiteral("customwnd_") + ARunType.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".dll");
+    static const QString prefix = QStringLiteral("customwnd_");
+    const QString word = ARunType.section(QLatin1Char('.'), 0, 0);
+    return (word.startsWith(prefix, Qt::CaseInsensitive) ? word : prefix + word) + QStringLiteral(".dll");
 }
 
 TCustomWindowForm* TCustomWindowForm::Open(QObject* AMainForm, int ACode, const QString& ACaption,
@@ -103,15 +105,23 @@ TCustomWindowForm* TCustomWindowForm::Open(QObject* AMainForm, int ACode, const 
 void TCustomWindowForm::InitWindow()
 {
     SetInitialCaption(Caption());
-    DeltaWidth = 3;
-    DeltaHeight = 0;
-    if (AdminModeOf(Owner())) {
-        AdminPanel->show();
-        DeltaWidth = 0;
-        DeltaHeight = AdminPanel->height();
-    }
+    ApplyAdminMode();
+}
+
+void TCustomWindowForm::ApplyAdminMode()
+{
+    const bool admin = AdminModeOf(Owner());
+    AdminPanel->setVisible(admin);
+    DeltaWidth = admin ? 0 : 3;
+    DeltaHeight = admin ? AdminPanel->height() : 0;
     if (ChildWnd)
         ChildWnd->resize(width() - DeltaWidth, height() - DeltaHeight);
+}
+
+void TCustomWindowForm::FormActivate()
+{
+    TKvWindow::FormActivate();
+    ApplyAdminMode();
 }
 
 void TCustomWindowForm::resizeEvent(QResizeEvent* event)

@@ -23,11 +23,15 @@ public:
     // a new window; errors are shown. The new window, or nullptr.
     static TCustomWindowForm* Open(QObject* AMainForm, int ACode, const QString& ACaption, const QString& ARunType,
                                    const QString& AIniFile);
-    // The library file of a run type: "customwnd_" + the text before the first "." + ".dll".
+    // The library file of a run type: "customwnd_" + the text before the first "." + ".dll" (a
+    // word that already begins with "customwnd_" does not get it twice).
     static QString LibraryFile(const QString& ARunType);
 
     void InitWindow();
     void ConfigWindow();
+    // The admin panel follows the main window's admin mode, also when it was switched after the
+    // window opened.
+    void FormActivate() override;
 
     QWidget* Panel1 = nullptr;
     QWidget* AdminPanel = nullptr;
@@ -37,4 +41,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyAdminMode();
 };

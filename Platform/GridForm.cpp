@@ -667,7 +667,10 @@ void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMet
                 }
         }
         parameters << QStringLiteral("InnerFilter=") + filter;
-        KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters);
+        bool called = false;
+        KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
+        if (!called)
+            return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
     }
     try {
         Component->RunRefresh(nullptr);

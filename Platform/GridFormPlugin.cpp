@@ -16,8 +16,10 @@ bool KvPluginLibraryFits(void* AInterfaceExport)
 }
 
 bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
-                          const QStringList& AParameters)
+                          const QStringList& AParameters, bool* ACalled)
 {
+    if (ACalled)
+        *ACalled = false;
     const QString path = TLibrary::LibraryFolder() + ALibrary + QStringLiteral(".dll");
     TPluginProcedure procedure = nullptr;
     try {
@@ -49,6 +51,8 @@ bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& AL
         parameters->InsertRow(eq < 0 ? line : line.left(eq), eq < 0 ? QString() : line.mid(eq + 1), true);
     }
     TStringList errors;
+    if (ACalled)
+        *ACalled = true;
     try {
         procedure(AWindow, ADataSet, parameters.get(), &errors);
     } catch (const std::exception& e) {

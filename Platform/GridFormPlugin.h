@@ -16,8 +16,10 @@ class QObject;
 // another contract version (or none), an exception, the library's error lines); true when it ran without errors.
 // AParameters are the rows in order, as "name=value" lines split at the first "=" (a value may
 // hold line breaks).
+// ACalled (when given) tells whether the procedure was called at all: false when the library or
+// the procedure was not found, and then the window has nothing to refresh.
 bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
-                          const QStringList& AParameters);
+                          const QStringList& AParameters, bool* ACalled = nullptr);
 
 // Whether a library is built for this contract: its KvPluginInterface export exists and gives
 // KV_PLUGIN_INTERFACE (AInterfaceExport: that export's address, nullptr when missing). Calling

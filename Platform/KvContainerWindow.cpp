@@ -220,8 +220,10 @@ void TKvContainerWindow::RunExternalMethod(const QString& AClassName, const QStr
                                            const QString& AButtonID)
 {
     QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
-    KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters);
-    RefreshAfterProcedure();
+    bool called = false;
+    KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
+    if (called)
+        RefreshAfterProcedure();
 }
 
 QString TKvContainerWindow::DrillDownParameters(const QString& AButtonID)

@@ -15,7 +15,7 @@ void KvAssistExternalProcedures(TKvButtonsConfigItems& ADestination)
                                                      QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     TValueListEditor list; // one for the whole scan
     for (const QString& file : files) {
-        const QString module = file.left(file.lastIndexOf(QLatin1Char('.')));
+        QString module = file.left(file.lastIndexOf(QLatin1Char('.')));
         TProceduresInfoProc info = nullptr;
         QString belong;
         try {
@@ -27,6 +27,12 @@ void KvAssistExternalProcedures(TKvButtonsConfigItems& ADestination)
             if (!info) {
                 info = reinterpret_cast<TProceduresInfoProc>(library.TryFunction(QStringLiteral("WindowInfo")));
                 belong = KvMenuConfigClass;
+                // A window library is named in menu rows by the word after "customwnd_", which
+                // the window opener puts back.
+                static const QString prefix = QStringLiteral("customwnd_");
+                const qsizetype at = module.indexOf(prefix, 0, Qt::CaseInsensitive);
+                if (at == 0 || (at == 3 && module.startsWith(QLatin1String("lib"))))
+                    module = module.mid(at + prefix.size());
             }
             if (!info)
                 continue;

@@ -83,6 +83,17 @@ void TCubeChart::SetShowTrend(bool v)
         BuildTrend();
 }
 
+TColor TCubeChart::SeriesColor(int AIndex) const
+{
+    // The palette's colours in turn, passing over white (the plot's own ground) and the chart's
+    // background colour: a series in either could not be seen.
+    QList<TColor> palette;
+    for (TColor c : Colors)
+        if (ColorToRgbFixed(c) != ColorToRgbFixed(Color()) && ColorToRgbFixed(c) != ColorToRgbFixed(clWhite))
+            palette << c;
+    return palette.isEmpty() ? Colors[AIndex % 16] : palette.at(AIndex % palette.size());
+}
+
 void TCubeChart::BuildGraph()
 {
     TCubeEngine* engine = CubeEngine();
@@ -107,9 +118,7 @@ void TCubeChart::BuildGraph()
         OnLimitPoints(this, p, FMaxPoints);
     p = qMin(p, FMaxPoints);
     if (FChartType == ctPie)
-        s = 1;
-    else
-        SetView3D(false); // the 3D view is made orthogonal
+        s = 1; // the user's 3D choice ("Объем") stays as it is
     static const TKvSeriesKind kinds[] = {skBar, skLine, skPoint, skArea, skPie};
     // The caption of the first dimension of the side that gives the series.
     QString sideCaption;
@@ -125,7 +134,7 @@ void TCubeChart::BuildGraph()
             if (!name.isEmpty())
                 series->Title = name;
             series->MarksVisible = false;
-            series->Color = Colors[i % 16];
+            series->Color = SeriesColor(i);
         }
         for (int j = 0; j < p; ++j) {
             double value;
@@ -138,7 +147,7 @@ void TCubeChart::BuildGraph()
                 label = info.SeriesNames(j);
             }
             if (FChartType == ctPie)
-                series->Add(value, label, Colors[j % 16]);
+                series->Add(value, label, SeriesColor(j));
             else
                 series->Add(value, label);
         }

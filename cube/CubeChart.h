@@ -28,6 +28,8 @@ class TCubeChart : public TKvChartView {
 public:
     // The series colours by series index mod 16.
     static const TColor Colors[16];
+    // The colour of series (or pie slice) AIndex: the palette in turn without white and the background.
+    TColor SeriesColor(int AIndex) const;
 
     explicit TCubeChart(QWidget* AOwner = nullptr);
     ~TCubeChart() override;

@@ -4,6 +4,9 @@
 #include "framework/core/LongOperation.h"
 #include "framework/text/TextCompare.h"
 
+#include <QVBoxLayout>
+#include <QWidget>
+
 #include <algorithm>
 
 void CubeIndexError(qint64 index)
@@ -175,3 +178,17 @@ void TCubeProgress::DoStep(qint64 current, qint64 max)
         FEvent(FSender, current, max, FText);
     FOperation->Step(current, max, FText);
 }
+
+QBoxLayout* CubeClientLayout(QWidget* AContainer)
+{
+    auto* box = qobject_cast<QBoxLayout*>(AContainer->layout());
+    if (!box) {
+        box = new QVBoxLayout(AContainer);
+        box->setContentsMargins(0, 0, 0, 0);
+        return box;
+    }
+    if (box->count() > 0 && box->itemAt(box->count() - 1)->spacerItem())
+        delete box->takeAt(box->count() - 1);
+    return box;
+}
+

@@ -271,6 +271,13 @@ struct TCubeTexts {
 
 // The texts of the process; the first call registers the localization procedure.
 TCubeTexts& CubeTexts();
+
+class QBoxLayout;
+class QWidget;
+// The box layout of a component container with its closing stretch taken away, so that the
+// component's own view added next takes all the room below the tool bar (a new one when the
+// container has none).
+QBoxLayout* CubeClientLayout(QWidget* AContainer);
 // Reads the texts from a language file (section "CubeCommon" when ASection is empty); each key is
 // AKeyPrefix + the text's key, "infCellDetail" without the prefix; a missing key keeps the text.
 void ReadCubeCommonLocalization(TTsLangFile* ALangFile, const QString& ASection, const QString& AKeyPrefix);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,6 +28,8 @@ void TCubeGridDataLink::Refresh()
 }
 
 namespace {
+
+constexpr int kBarHeight = 20;
 
 // A 16 x 16 drop-down arrow; filtered buttons are filled, hovered ones framed.
 QPixmap ButtonPicture(bool filtered, bool hover)
@@ -207,8 +210,12 @@ void TCubeGrid::Refresh()
     FAvailableDimensions->setFixedHeight(active && FAvailableDimensions->FieldCount() > 0 ? FDefaultRowHeight : 0);
     RowHeaderWidths();
     int topHeight = (FColHeaders->RowCount() - 1) * FColHeaders->DefaultRowHeight();
-    if (active && FColDimensions->FieldCount() > 0)
-        topHeight += FColDimensions->height();
+    // An empty column bar takes no room: it would squeeze the fact captions out of the frame
+    // (a dimension dropped on the column headers still reaches it).
+    const bool colFields = active && FColDimensions->FieldCount() > 0;
+    FColDimensions->setFixedHeight(colFields ? kBarHeight : 0);
+    if (colFields)
+        topHeight += kBarHeight;
     FpnlTopFrame->setFixedHeight(qMax(0, topHeight));
     FRowHeaders->SetModyfyMode(false);
     FColHeaders->SetModyfyMode(false);
@@ -216,6 +223,8 @@ void TCubeGrid::Refresh()
     FCases->Refresh1();
     for (int i = 0; i < FColHeaders->ColCount() && i < FCases->ColCount(); ++i)
         FCases->setColumnWidth(i, FColHeaders->columnWidth(i));
+    if (active)
+        FitColumnWidths();
     setUpdatesEnabled(true);
     if (AfterUpdate)
         AfterUpdate(this);
@@ -237,6 +246,33 @@ void TCubeGrid::RowHeaderWidths()
     FRowHeaders->setFixedWidth(sum);
     FpnlLeftTopFrame->setFixedWidth(sum);
     FRowDimensions->setFixedWidth(sum);
+}
+
+void TCubeGrid::FitColumnWidths()
+{
+    // The values of the first rows (fewer for very wide cubes) and the totals row stand for the
+    // column; the fact caption needs room for its icon too.
+    const QFontMetrics values(FCases->font());
+    const QFontMetrics captions(FColHeaders->font());
+    const TCubeGridCasesModel* model = FCases->Model();
+    const int rows = model->rowCount();
+    const int factRow = FColHeaders->RowCount() - 2;
+    const int cols = qMin(FCases->ColCount(), FColHeaders->ColCount());
+    const int kSampleRows = qBound(2, 50000 / qMax(1, cols), 100);
+    for (int c = 0; c < cols; ++c) {
+        int need = 0;
+        if (factRow >= 0)
+            need = captions.horizontalAdvance(FColHeaders->CellText(c, factRow)) + 16 + 6;
+        for (int r = 0; r < rows; ++r) {
+            if (r == kSampleRows && r < rows - 1)
+                r = rows - 1;
+            need = qMax(need, values.horizontalAdvance(model->CellText(c, r)) + 8);
+        }
+        if (need > FColHeaders->columnWidth(c)) {
+            FColHeaders->setColumnWidth(c, need);
+            FCases->setColumnWidth(c, need);
+        }
+    }
 }
 
 void TCubeGrid::DoResize()

@@ -103,6 +103,8 @@ protected:
 
 private:
     void RowHeaderWidths();
+    // Widens value columns (and their headers) whose values or fact caption do not fit.
+    void FitColumnWidths();
     void DoResize();
 
     TColor FColor = clBtnFace;

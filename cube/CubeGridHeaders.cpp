@@ -5,9 +5,82 @@
 #include "framework/core/Graphics.h"
 
 #include <QFontMetrics>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+
+#include <functional>
+
+namespace {
+
+// An icon drawn on a transparent 16 x 16 picture.
+QPixmap Icon(const std::function<void(QPainter&)>& ADraw)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    ADraw(p);
+    return pm;
+}
+
+// A letter sign of an aggregation on a coloured rounded square.
+QPixmap Sign(const QColor& AColor, const QString& AText)
+{
+    return Icon([&](QPainter& p) {
+        p.setPen(AColor.darker(150));
+        p.setBrush(AColor);
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(AText.size() > 1 ? 7 : 11);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(1, 1, 14, 14), Qt::AlignCenter, AText);
+    });
+}
+
+// A dark triangle pointing along a group continued from out of view.
+QPixmap Arrow(const QPolygonF& APoints)
+{
+    return Icon([&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x40, 0x40, 0x40));
+        p.drawPolygon(APoints);
+    });
+}
+
+class TCubeGridHeaderDelegate : public QStyledItemDelegate {
+public:
+    explicit TCubeGridHeaderDelegate(TCubeGridHeader* AOwner) : QStyledItemDelegate(AOwner), FOwner(AOwner) {}
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        APainter->save();
+        FOwner->DrawCell(APainter, AOption.rect, AIndex.column(), AIndex.row());
+        APainter->restore();
+    }
+
+private:
+    TCubeGridHeader* FOwner;
+};
+
+} // namespace
+
+const QList<QPixmap>& TCubeGridHeader::HeaderIcons()
+{
+    static const QList<QPixmap> icons = {
+        Sign(QColor(0x1F, 0x5F, 0xBF), QString(QChar(0x03A3))), // ICONSUM
+        Sign(QColor(0x2E, 0x8B, 0x57), QStringLiteral("min")),  // ICONMIN
+        Sign(QColor(0xC0, 0x50, 0x20), QStringLiteral("max")),  // ICONMAX
+        Sign(QColor(0x80, 0x40, 0xA0), QString(QChar(0x00D8))), // ICONAVG
+        Sign(QColor(0x60, 0x60, 0x60), QStringLiteral("N")),    // ICONCOUNT
+        Arrow(QPolygonF({QPointF(10, 3), QPointF(10, 13), QPointF(4, 8)})),  // DIMENSIONLEFT
+        Arrow(QPolygonF({QPointF(3, 5), QPointF(13, 5), QPointF(8, 11)})),   // DIMENSIONBOTTOM
+    };
+    return icons;
+}
 
 TCubeGridHeaderModel::TCubeGridHeaderModel(TCubeGridHeader* AOwner) : QAbstractTableModel(AOwner), FOwner(AOwner) {}
 
@@ -46,6 +119,8 @@ QVariant TCubeGridHeaderModel::data(const QModelIndex& index, int role) const
 TCubeGridHeader::TCubeGridHeader(QWidget* AParent) : QTableView(AParent), FModel(new TCubeGridHeaderModel(this))
 {
     setModel(FModel);
+    setItemDelegate(new TCubeGridHeaderDelegate(this));
+    setShowGrid(false);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(1);
@@ -159,6 +234,71 @@ int TCubeGridHeader::CellIcon(int ACol, int ARow) const
     if (ACol == LeftCol() && !(cell.Borders & chbLeft) && cell.IconIndex < 0)
         return 5;
     return cell.IconIndex;
+}
+
+void TCubeGridHeader::DrawCell(QPainter* APainter, const QRect& ARect, int ACol, int ARow) const
+{
+    APainter->fillRect(ARect, ColorToQColor(clBtnFace, palette()));
+    if (!Active() || ARow >= FInfoRows)
+        return;
+    const TCubeGridHeaders& headers = FEngine->CubeGridHeaders();
+    const bool vertical = FLayot == chlVertical;
+    if ((vertical ? headers.RowInfo() : headers.ColInfo()).ColCount < 1 || FInfoRows < 1)
+        return;
+    TCubeGridHeaderCell cell = vertical ? headers.RowCell(ACol, ARow) : headers.ColCell(ACol, ARow);
+    QRect box = ARect; // where the text and the icon go
+    QPoint textAt;
+    bool showText = true;
+    if (vertical) {
+        if (ARow == TopRow() && !(cell.Borders & chbTop)) {
+            cell.IconIndex = 6;
+            cell.Borders |= chbTop;
+        }
+        showText = bool(cell.Borders & chbTop);
+        textAt = QPoint(ARect.left() + 16, ARect.top() + 2);
+    } else {
+        if (ACol == LeftCol() && !(cell.Borders & chbLeft)) {
+            cell.Borders |= chbLeft;
+            if (cell.IconIndex < 0)
+                cell.IconIndex = 5;
+        }
+        // The group starts at the nearest column to the left with a left border (the first
+        // visible column counts as one); its title is written from there over the whole band.
+        int start = ACol;
+        while (start > 0 && start > LeftCol() && !(headers.ColCell(start, ARow).Borders & chbLeft))
+            --start;
+        box = QRect(QPoint(columnViewportPosition(start), ARect.top()), ARect.bottomRight());
+        textAt = QPoint(box.left() + 16, ARect.top() + 4);
+        cell.Borders |= chbLeft;
+        if (start != ACol) {
+            // Inside the band: its title and icon belong to the band's first column.
+            const TCubeGridHeaderCell first = headers.ColCell(start, ARow);
+            cell.IconIndex = start == LeftCol() && !(first.Borders & chbLeft) && first.IconIndex < 0 ? 5 : first.IconIndex;
+            cell.Borders.setFlag(chbLeft, false);
+        }
+    }
+    const bool lastCol = ACol == ColCount() - 1;
+    if (lastCol)
+        cell.Borders |= chbRight;
+    APainter->setClipRect(ARect);
+    if (showText && !cell.HeaderString.isEmpty()) {
+        APainter->setPen(Qt::black);
+        APainter->setFont(font());
+        APainter->drawText(QRect(textAt, QPoint(box.right() - 1, ARect.bottom())), Qt::AlignLeft | Qt::AlignTop,
+                           cell.HeaderString);
+    }
+    if (cell.IconIndex >= 0 && cell.IconIndex < HeaderIcons().size())
+        APainter->drawPixmap(box.left(), box.top() + 2, HeaderIcons().at(cell.IconIndex));
+    APainter->setPen(Qt::black);
+    if (cell.Borders & chbTop)
+        APainter->drawLine(ARect.left(), ARect.top(), ARect.right(), ARect.top());
+    if (cell.Borders & chbLeft)
+        APainter->drawLine(ARect.left(), ARect.top(), ARect.left(), ARect.bottom());
+    if (cell.Borders & chbBottom)
+        APainter->drawLine(ARect.left(), ARect.bottom(), ARect.right(), ARect.bottom());
+    if (cell.Borders & chbRight)
+        APainter->drawLine(ARect.right(), ARect.top(), ARect.right(), ARect.bottom());
+    APainter->setClipping(false);
 }
 
 QString TCubeGridHeader::HintAt(int ACol, int ARow) const

@@ -7,9 +7,12 @@
 #include "framework/core/Events.h"
 
 #include <QAbstractTableModel>
+#include <QList>
+#include <QPixmap>
 #include <QHeaderView>
 #include <QTableView>
 
+class QPainter;
 class TCubeEngine;
 class TCubeGridHeader;
 
@@ -68,6 +71,12 @@ public:
     QString CellText(int ACol, int ARow) const;
     int CellIcon(int ACol, int ARow) const;
     QString HintAt(int ACol, int ARow) const;
+    // Paints cell (ACol, ARow) into ARect: the face, the text (a column group's title runs from
+    // the group's first visible column over the whole band), the header icon and the borders.
+    void DrawCell(QPainter* APainter, const QRect& ARect, int ACol, int ARow) const;
+    // The header icons, 16 x 16: 0..4 the aggregation of a fact (sum, minimum, maximum, average,
+    // count), 5 a column group continued from the left, 6 a row group continued from above.
+    static const QList<QPixmap>& HeaderIcons();
 
     // Reloads sizes from the engine.
     void Refresh1();

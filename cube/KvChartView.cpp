@@ -6,6 +6,8 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
+#include <QBarLegendMarker>
 #include <QDateTimeAxis>
 #include <QHorizontalBarSeries>
 #include <QLegend>
@@ -15,6 +17,7 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -258,15 +261,59 @@ void TKvChartView::Redraw()
     FHorizontal = horizontal;
     if (FBars)
         dates = false;
-    for (int i = 0; i < points; ++i)
-        if (labels.value(i).isEmpty())
-            labels.insert(i, QString::number(i));
+    // Bars with X values are named along their axis by those values (a date as a date); other
+    // points by their labels, or by their positions.
+    const TKvChartSeries* longest = nullptr;
+    for (const auto& sp : FSeries)
+        if (sp->Count() == points && sp->Kind != skGantt && (!longest || (longest->X.isEmpty() && !sp->X.isEmpty())))
+            longest = sp.get();
+    const bool byX = FBars && longest && !longest->X.isEmpty();
     labels = labels.mid(0, points);
+    while (labels.size() < points)
+        labels << QString();
+    for (int i = 0; i < points; ++i) {
+        if (byX)
+            labels[i] = longest->XDateTime ? DateToStr(longest->X.value(i)) : FloatToStr(longest->X.value(i));
+        else if (labels.at(i).isEmpty())
+            labels[i] = QString::number(i);
+    }
 
+    // A series whose values are far smaller than the largest ones (under a tenth) would lie flat
+    // on the value axis: such series get a value axis of their own on the right.
+    std::vector<bool> small(FSeries.size(), false);
+    bool anySmall = false;
+    if (!horizontal) {
+        std::vector<double> peak(FSeries.size(), 0.0);
+        double top = 0;
+        for (size_t k = 0; k < FSeries.size(); ++k) {
+            if (FSeries[k]->Kind == skGantt)
+                continue;
+            for (double y : std::as_const(FSeries[k]->Y))
+                peak[k] = qMax(peak[k], std::fabs(y));
+            top = qMax(top, peak[k]);
+        }
+        bool anyLarge = false;
+        for (size_t k = 0; k < FSeries.size(); ++k) {
+            if (FSeries[k]->Kind == skGantt)
+                continue;
+            small[k] = peak[k] > 0 && peak[k] * 10 < top;
+            anySmall = anySmall || small[k];
+            anyLarge = anyLarge || !small[k];
+        }
+        if (!anyLarge)
+            anySmall = false;
+        if (!anySmall)
+            std::fill(small.begin(), small.end(), false);
+    }
+
+    // Bars of both axes stand side by side: each axis has a bar group holding every bar series,
+    // the other axis's ones as empty places.
     QAbstractBarSeries* bars = nullptr;
+    QAbstractBarSeries* smallBars = nullptr;
     QList<QAbstractSeries*> added;
-    for (const auto& sp : FSeries) {
-        TKvChartSeries* s = sp.get();
+    QList<QAbstractSeries*> addedSmall;
+    for (size_t k = 0; k < FSeries.size(); ++k) {
+        TKvChartSeries* s = FSeries[k].get();
         const QColor colour = ColorToQColor(s->Color);
         switch (s->Kind) {
         case skBar:
@@ -274,6 +321,11 @@ void TKvChartView::Redraw()
             if (!bars) {
                 bars = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                   : static_cast<QAbstractBarSeries*>(new QBarSeries);
+                if (anySmall)
+                    smallBars = new QBarSeries;
+                bars->setBarWidth(0.8);
+                if (smallBars)
+                    smallBars->setBarWidth(0.8);
             }
             auto* set = new QBarSet(s->Title);
             set->setColor(colour);
@@ -286,9 +338,17 @@ void TKvChartView::Redraw()
                 }
             }
             if (s->MarksVisible)
-                bars->setLabelsVisible(true);
+                (small[k] ? smallBars : bars)->setLabelsVisible(true);
             connect(set, &QBarSet::clicked, this, [this, s](int i) { PointClicked(s, i); });
-            bars->append(set);
+            (small[k] ? smallBars : bars)->append(set);
+            if (smallBars) {
+                auto* place = new QBarSet(QString());
+                place->setColor(Qt::transparent);
+                place->setBorderColor(Qt::transparent);
+                for (int i = 0; i < s->Count(); ++i)
+                    place->append(0);
+                (small[k] ? bars : smallBars)->append(place);
+            }
             break;
         }
         case skGantt: {
@@ -340,14 +400,15 @@ void TKvChartView::Redraw()
                 if (best >= 0)
                     PointClicked(s, best);
             });
+            QList<QAbstractSeries*>& to = small[k] ? addedSmall : added;
             if (s->Kind == skArea) {
                 auto* area = new QAreaSeries(static_cast<QLineSeries*>(xy));
                 area->setName(s->Title);
                 area->setColor(colour);
                 area->setBorderColor(colour.darker());
-                added << area;
+                to << area;
             } else {
-                added << xy;
+                to << xy;
             }
             break;
         }
@@ -355,13 +416,40 @@ void TKvChartView::Redraw()
     }
     if (bars)
         added.prepend(bars);
+    if (smallBars)
+        addedSmall.prepend(smallBars);
     for (QAbstractSeries* s : added)
         c->addSeries(s);
+    for (QAbstractSeries* s : addedSmall)
+        c->addSeries(s);
+    // The legend names each bar series once: the empty places stay out of it.
+    if (smallBars)
+        for (QAbstractBarSeries* group : {bars, smallBars})
+            for (QBarSet* set : group->barSets())
+                if (set->label().isEmpty())
+                    for (QLegendMarker* m : c->legend()->markers(group))
+                        if (auto* bm = qobject_cast<QBarLegendMarker*>(m); bm && bm->barset() == set)
+                            bm->setVisible(false);
 
     QAbstractAxis* along = nullptr;
     if (categories) {
         auto* axis = new QBarCategoryAxis;
         axis->append(labels.isEmpty() ? QStringList{QString()} : labels);
+        along = axis;
+    } else if (FBars) {
+        // Bars stand at positions 0, 1, 2 ...: the axis names each position by its point's label.
+        auto* axis = new QCategoryAxis;
+        axis->setStartValue(-0.5);
+        QStringList used;
+        for (int i = 0; i < points; ++i) {
+            QString label = labels.at(i);
+            while (used.contains(label))
+                label += QChar(0x200B); // the axis keeps one label per text
+            used << label;
+            axis->append(label, i + 0.5);
+        }
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        axis->setRange(-0.5, qMax(0, points - 1) + 0.5);
         along = axis;
     } else if (dates) {
         auto* axis = new QDateTimeAxis;
@@ -379,8 +467,26 @@ void TKvChartView::Redraw()
         s->attachAxis(FAxisX);
         s->attachAxis(FAxisY);
     }
+    if (!addedSmall.isEmpty()) {
+        auto* right = new QValueAxis;
+        right->setVisible(FAxisVisible);
+        c->addAxis(right, Qt::AlignRight);
+        for (QAbstractSeries* s : addedSmall) {
+            s->attachAxis(FAxisX);
+            s->attachAxis(right);
+        }
+        // Each value axis names its series (the left one unless it has a title of its own).
+        QStringList titles, leftTitles;
+        for (size_t k = 0; k < FSeries.size(); ++k)
+            if (FSeries[k]->Kind != skGantt)
+                (small[k] ? titles : leftTitles) << FSeries[k]->Title;
+        right->setTitleText(titles.join(QStringLiteral(", ")));
+        if (FLeftTitle.isEmpty())
+            FAxisY->setTitleText(leftTitles.join(QStringLiteral(", ")));
+    }
     FAxisX->setTitleText(FBottomTitle);
-    FAxisY->setTitleText(FLeftTitle);
+    if (!FLeftTitle.isEmpty() || addedSmall.isEmpty())
+        FAxisY->setTitleText(FLeftTitle);
     FAxisX->setLabelsAngle(-FBottomLabelsAngle);
     FAxisX->setVisible(FAxisVisible);
     FAxisY->setVisible(FAxisVisible);

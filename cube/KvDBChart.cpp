@@ -1,5 +1,6 @@
 #include "cube/KvDBChart.h"
 
+#include "cube/CubeCommon.h"
 #include "cube/KvChartCommands.h"
 #include "data/KvFilterBuilder.h"
 #include "foundation/KvComboEdit.h"
@@ -139,14 +140,9 @@ TKvDBChart::TKvDBChart(QWidget* AOwner) : TKvContainer(AOwner), FDBChart(new TKv
     filler->setFixedSize(17, 17);
     bottom->addWidget(filler);
     FScrollHorPanel->hide();
-    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
-        box->addWidget(middle, 1);
-        box->addWidget(FScrollHorPanel);
-    } else {
-        auto* l = new QVBoxLayout(this);
-        l->addWidget(middle, 1);
-        l->addWidget(FScrollHorPanel);
-    }
+    QBoxLayout* box = CubeClientLayout(this);
+    box->addWidget(middle, 1);
+    box->addWidget(FScrollHorPanel);
     connect(FScrollBarHor, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarHorScroll(v); });
     connect(FScrollBarVert, &QScrollBar::valueChanged, this, [this](int v) { ScrollBarVertScroll(v); });
     FLastColor = FDBChart->Color();

@@ -155,12 +155,7 @@ TKvDBCube::TKvDBCube(QWidget* AOwner)
 {
     setObjectName(QStringLiteral("Component"));
     FCubeGrid->setObjectName(QStringLiteral("CubeGrid"));
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->addWidget(FCubeGrid, 1);
-    else {
-        auto* l = new QVBoxLayout(this);
-        l->addWidget(FCubeGrid);
-    }
+    CubeClientLayout(this)->addWidget(FCubeGrid, 1);
     FCubeGrid->SetAvailableDimensionColor(clGray);
     FCubeGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FCubeGrid, &QWidget::customContextMenuRequested, this,

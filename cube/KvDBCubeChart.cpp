@@ -25,10 +25,7 @@ TKvDBCubeChart::TKvDBCubeChart(QWidget* AOwner) : TKvContainer(AOwner), FCubeCha
 {
     setObjectName(QStringLiteral("Component"));
     FCubeChart->setObjectName(QStringLiteral("CubeChart"));
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->addWidget(FCubeChart, 1);
-    else
-        (new QVBoxLayout(this))->addWidget(FCubeChart);
+    CubeClientLayout(this)->addWidget(FCubeChart, 1);
     FCubeChart->setFrameShape(QFrame::NoFrame);
     FCubeChart->SetLegendVisible(false);
     FLastColor = FCubeChart->Color();

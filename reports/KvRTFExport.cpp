@@ -273,6 +273,65 @@ void TKvRTFExport::InsertBitmap(const QImage& ABitmap)
     FBody << group;
 }
 
+QString TKvRTFExport::MetafileToRtf(const QByteArray& ABytes, int AWidth, int AHeight)
+{
+    constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
+    constexpr int kPlaceableSize = 22;
+    QByteArray metafile = ABytes;
+    double inchesW = 1.0, inchesH = 1.0; // without the placeable header: an inch square
+    if (metafile.size() >= kPlaceableSize && qFromLittleEndian<quint32>(metafile.constData()) == kPlaceableKey) {
+        const auto left = qFromLittleEndian<qint16>(metafile.constData() + 6);
+        const auto top = qFromLittleEndian<qint16>(metafile.constData() + 8);
+        const auto right = qFromLittleEndian<qint16>(metafile.constData() + 10);
+        const auto bottom = qFromLittleEndian<qint16>(metafile.constData() + 12);
+        const auto inch = qFromLittleEndian<quint16>(metafile.constData() + 14);
+        if (inch > 0 && right != left && bottom != top) {
+            inchesW = std::abs(int(right) - int(left)) / double(inch);
+            inchesH = std::abs(int(bottom) - int(top)) / double(inch);
+        }
+        metafile = metafile.mid(kPlaceableSize);
+    }
+    // The metafile's own header: type 1 (memory) or 2 (disk), nine 16-bit words.
+    if (metafile.size() < 18)
+        return QString();
+    const auto type = qFromLittleEndian<quint16>(metafile.constData());
+    const auto headerWords = qFromLittleEndian<quint16>(metafile.constData() + 2);
+    if ((type != 1 && type != 2) || headerWords != 9)
+        return QString();
+    // The shown size in pixels at 96 DPI, sized as a bitmap is.
+    double w = inchesW * 96.0, h = inchesH * 96.0;
+    if (AHeight != -1 && AWidth == -1) {
+        w = w * (double(AHeight) / h);
+        h = AHeight;
+    } else if (AWidth != -1 && AHeight == -1) {
+        h = h * (double(AWidth) / w);
+        w = AWidth;
+    } else if (AWidth != -1 && AHeight != -1) {
+        w = AWidth;
+        h = AHeight;
+    }
+    // \picw and \pich in hundredths of a millimetre, the goals in twips.
+    QString out = QStringLiteral("{\\pict\\wmetafile8\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4 ")
+                      .arg(qRound(w * 2540.0 / 96.0))
+                      .arg(qRound(h * 2540.0 / 96.0))
+                      .arg(qRound(w * 15.0))
+                      .arg(qRound(h * 15.0))
+                  + kCrLf;
+    static const char digits[] = "0123456789abcdef";
+    int inLine = 0;
+    for (char c : std::as_const(metafile)) {
+        const auto b = static_cast<unsigned char>(c);
+        out += QLatin1Char(digits[b >> 4]);
+        out += QLatin1Char(digits[b & 0xF]);
+        if (++inLine == 64) {
+            out += kCrLf;
+            inLine = 0;
+        }
+    }
+    out += QStringLiteral("}\\par") + kCrLf;
+    return out;
+}
+
 QString TKvRTFExport::BitmapToRtf(const QImage& ABitmap, const std::function<void(qint64, qint64)>& AProgress)
 {
     QByteArray bmp;
@@ -390,7 +449,7 @@ void TKvRTFExport::DefineCell(int ACol, int ARow, const QString& AText, TColor A
     if (AColor != -1)
         content += QStringLiteral("\\cbpat%1").arg(ColorNumber(AColor));
     content += QStringLiteral("\\f%1").arg(FontNumber(FFontCurrent.Name)) + FontWords(FFontCurrent)
-               + QStringLiteral("\\highlight-1") + AlignWord(FAlignCurrent) + QLatin1Char(' ') + ConvertText(AText);
+               + QStringLiteral("\\highlight0") + AlignWord(FAlignCurrent) + QLatin1Char(' ') + ConvertText(AText);
     if (ABitmap && !ABitmap->isNull())
         content += BitmapToRtf(*ABitmap);
     content += QStringLiteral("\\cell");
@@ -493,7 +552,7 @@ void TKvRTFExport::EndTable()
                 content = stored.mid(bar + 1);
             } else {
                 borders = QStringLiteral("\\clbrdrl\\brdrth \\clbrdrr\\brdrth \\clbrdrt\\brdrth \\clbrdrb\\brdrth");
-                content = QStringLiteral("\\pard\\intbl\\highlight-1") + AlignWord(FAlignCurrent) + QStringLiteral(" \\cell");
+                content = QStringLiteral("\\pard\\intbl\\highlight0") + AlignWord(FAlignCurrent) + QStringLiteral(" \\cell");
             }
             edge += FAutoSize ? 100 : FCols.at(c).toInt();
             defs << borders + QStringLiteral("\\cellx%1").arg(edge);
@@ -579,7 +638,7 @@ QString TKvRTFExport::ExchangeFields(const QString& AText) const
     QString text = AText;
     for (int i = 0; i < FOuterData->FieldCount(); ++i) {
         TField* f = FOuterData->Fields(i);
-        text.replace(QLatin1Char('[') + f->FieldName() + QLatin1Char(']'), f->AsString());
+        text.replace(QLatin1Char('[') + f->FieldName() + QLatin1Char(']'), ConvertText(f->AsString()));
     }
     return text;
 }

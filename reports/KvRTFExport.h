@@ -132,6 +132,10 @@ public:
     const QStringList& Body() const { return FBody; }
 
     // ---- Helpers shared with the RTF template back end ----
+    // A Windows metafile (.wmf, with or without its 22-byte placeable header) as a picture group
+    // "{\\pict\\wmetafile8 ...}" followed by "\\par"; AWidth and AHeight (pixels at 96 DPI, -1 for
+    // none) size it as PIC_WIDTH and PIC_HEIGHT size a bitmap. Empty when ABytes hold no metafile.
+    static QString MetafileToRtf(const QByteArray& ABytes, int AWidth = -1, int AHeight = -1);
     // The picture group of a bitmap (a metafile holding the device-independent bitmap); AProgress
     // gets the stream position and size after each block of 1024 bytes.
     static QString BitmapToRtf(const QImage& ABitmap,

@@ -597,8 +597,15 @@ void TKvRTFReport::InsertPicture(TTag* ATag, const QString& AFileName)
         image.load(path, "JPG");
     else if (ext == QLatin1String(".ico"))
         image.load(path, "ICO");
-    else if (ext == QLatin1String(".wmf"))
-        image.load(path); // no metafile reader on this platform: nothing is loaded
+    else if (ext == QLatin1String(".wmf")) {
+        // A metafile goes into the document as it is: word processors draw it.
+        QFile file(path);
+        const QString group = file.open(QIODevice::ReadOnly)
+                                  ? TKvRTFExport::MetafileToRtf(file.readAll(), ATag->PicWidth, ATag->PicHeight)
+                                  : QString();
+        TKvTextReport::ReplaceTag(ATag, group, false);
+        return;
+    }
     if (image.isNull()) {
         TKvTextReport::ReplaceTag(ATag, QString(), false);
         return;

@@ -43,9 +43,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -615,6 +618,10 @@ void TfrmUlvoConfiguration::LoadSettings()
 
         cbxHelpFile->clear();
         cbxHelpFile->addItems(FillHelpFiles());
+        // A configured help file missing from the folder is still offered: a save keeps it.
+        if (!app->HelpFile().isEmpty()
+            && cbxHelpFile->findText(app->HelpFile(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            cbxHelpFile->addItem(app->HelpFile());
         cbxHelpFile->setCurrentIndex(cbxHelpFile->findText(app->HelpFile(), Qt::MatchExactly | Qt::MatchCaseSensitive));
 
         DBConnections->LoadFromFile(app->RemotePath() + KvAliasesFileName, KvAliasesSection);
@@ -651,6 +658,7 @@ void TfrmUlvoConfiguration::LoadSettings()
         KvFillConnectionListVariables(DBConnections, app);
 
         FSendMail->LoadFromFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
+        FMailEdited = false;
 
         TKvUlvoSecurity* security = app->Security();
         cbbSecurityPlugin->clear();
@@ -675,6 +683,30 @@ void TfrmUlvoConfiguration::LoadSettings()
         cbxSpyLogDBAlias->setCurrentIndex(logFirebird ? cbxSpyLogDBAlias->findText(app->LogDBAlias) : -1);
     }, this);
     FLoading = false;
+    FLoadedState = SettingsState();
+}
+
+QStringList TfrmUlvoConfiguration::SettingsState() const
+{
+    auto colour = [](TColor AColor) { return QString::number(qint64(AColor)); };
+    auto flag = [](bool AValue) { return AValue ? QStringLiteral("1") : QStringLiteral("0"); };
+    QStringList state;
+    for (const QLineEdit* edit : {edtProgrammName, edtProgrammVersion, edtUpdateServer, edtLogFilePath, edtReadPeriod,
+                                  edtLogMinFreeSpace, edtLogMaxEventsCount, edtADOAccessString})
+        state << edit->text();
+    state << memAbout->toPlainText();
+    for (const QComboBox* combo : {cbxHelpFile, cbxMessagesPlugin, cbxMessageConnectionAlias, cbbSecurityPlugin,
+                                   cbbSecurityDBAlias, cbxSpyLogDBPluginName, cbxSpyLogDBAlias})
+        state << QString::number(combo->currentIndex()) + QLatin1Char(':') + combo->currentText();
+    for (const QCheckBox* box : {cbxKeepImage, cbxForceWrite, cbxCopyReports, cbxRestoreConnection})
+        state << flag(box->isChecked());
+    state << FCaptionFont.Name << QString::number(FCaptionFont.Size) << QString::number(int(FCaptionFont.Style))
+          << colour(FCaptionFont.Color) << colour(ColorOf(Panel2)) << colour(ColorOf(Panel3)) << colour(ColorOf(pnlPicture))
+          << colour(FontColorOf(Label12)) << colour(ColorOf(ComboBox2)) << colour(FontColorOf(ComboBox2))
+          << colour(ColorOf(pnlBackground)) << flag(PreviewProportional) << flag(PreviewStretch)
+          << flag(FPictureChanged) << flag(FBackgroundChanged) << flag(BackgroundImage.isNull()) << flag(FMailEdited)
+          << QString::fromLatin1(IconData.toBase64());
+    return state;
 }
 
 void TfrmUlvoConfiguration::LoadLook()
@@ -708,8 +740,11 @@ void TfrmUlvoConfiguration::LoadLook()
         PreviewStretch = app->ImageStretch;
         cbxDefaultPicture->setChecked(false);
     } else {
+        // Without a picture the built-in one is shown; it replaces the configured name only when
+        // the user ticks the box.
+        const QSignalBlocker quiet(cbxDefaultPicture);
         cbxDefaultPicture->setChecked(true);
-        cbxDefaultPictureClick();
+        PreviewImage = FDefaultPicture.isNull() ? BuiltInPicture() : FDefaultPicture;
         PreviewProportional = true;
         PreviewStretch = false;
     }
@@ -779,7 +814,6 @@ void TfrmUlvoConfiguration::SaveSettings()
     app->LogADOConnectionString = edtADOAccessString->text();
     app->CopyReports = cbxCopyReports->isChecked();
     app->RestoreConnections = cbxRestoreConnection->isChecked();
-    FSendMail->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
     app->MetaDataVersion = KvUlvoVersion;
 }
 
@@ -806,6 +840,8 @@ bool TfrmUlvoConfiguration::FormCloseQuery()
 {
     if (!FLockHolder.isEmpty())
         return true; // nothing could be changed
+    if (SettingsState() == FLoadedState)
+        return true; // nothing changed: nothing to ask, nothing to write
     switch (Dialogs().MessageBox(QStringLiteral("Запрос"), QStringLiteral("Сохранить изменения?"),
                                  TMsgDlgButtons(mbYes) | mbNo | mbCancel, mtConfirmation)) {
     case mrYes:
@@ -818,6 +854,9 @@ bool TfrmUlvoConfiguration::FormCloseQuery()
     SaveSettings();
     SavePictures();
     TKvUlvoApplication* app = App();
+    if (FMailEdited)
+        FSendMail->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
+    FMailEdited = false;
     app->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), KvConfigSection);
     WriteSaveEntries();
     return true;
@@ -865,7 +904,12 @@ void TfrmUlvoConfiguration::edtProgrammNameChange()
 QStringList TfrmUlvoConfiguration::FillHelpFiles()
 {
     QStringList list;
-    KvFindFiles(RemotePath() + QStringLiteral("help/*.hlp"), list);
+    for (const char* mask : {"*.hlp", "*.chm", "*.html", "*.htm", "*.pdf"})
+        KvFindFiles(RemotePath() + QStringLiteral("help/") + QLatin1String(mask), list);
+    list.removeDuplicates();
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     return list;
 }
 
@@ -975,7 +1019,8 @@ void TfrmUlvoConfiguration::btnConnectionClick()
 
 void TfrmUlvoConfiguration::btnEmailClick()
 {
-    FSendMail->EditComponent(this);
+    if (FSendMail->EditComponent(this))
+        FMailEdited = true;
 }
 
 void TfrmUlvoConfiguration::btnReportClick()

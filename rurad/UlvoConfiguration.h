@@ -94,8 +94,11 @@ public:
     // Inserts the macro of line AIndex of the macro list (0 "%REMOTE_PATH%", 1 "%APP_PATH%") at
     // the caret of AEdit, leaving the caret where it was.
     static void InsertMacro(QLineEdit* AEdit, int AIndex);
-    // The names of the entries "*.hlp" of the configuration's "help" folder.
+    // The help files of the configuration's "help" folder (.hlp, .chm, .html, .htm, .pdf), sorted.
     static QStringList FillHelpFiles();
+    // Everything a save would write, as the controls and pending files hold it now: equal to the
+    // state after loading means nothing was changed, and closing asks nothing.
+    QStringList SettingsState() const;
 
     // The colour a control stands for (kept exactly as read, system colours included).
     static TColor ColorOf(const QWidget* AControl);
@@ -211,6 +214,10 @@ public:
     TFont FCaptionFont;
     // The bytes of the icon shown (empty: none).
     QByteArray IconData;
+    // The mail settings were edited in their dialog: a save writes section "EMAILBOX".
+    bool FMailEdited = false;
+    // SettingsState() as loaded.
+    QStringList FLoadedState;
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

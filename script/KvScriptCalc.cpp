@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,19 +198,46 @@ void TKvScriptCalc::ErrorAt(const std::string& msg, int code, const TKvScriptTok
 
 namespace {
 
+// The lowest address the interpreter may use on the calling thread's stack: the stack's real end
+// (the main thread's limit or the size a thread was started with) less a reserve for the functions,
+// the library and the host code called at the deepest level. Where the thread's stack cannot be
+// asked, a conservative 3 MiB below the entry is used.
+const char* stackFloorBelow(const char* entry)
+{
+    constexpr size_t kFallback = size_t(3) << 20;
+    constexpr size_t kMinReserve = size_t(64) << 10;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* addr = nullptr;
+        size_t size = 0;
+        int rc = pthread_attr_getstack(&attr, &addr, &size);
+        pthread_attr_destroy(&attr);
+        const char* low = static_cast<const char*>(addr);
+        if (rc == 0 && addr && size && entry > low && entry <= low + size) {
+            size_t reserve = std::max(kMinReserve, size / 16);
+            size_t avail = size_t(entry - low);
+            return avail > reserve ? low + reserve : entry;
+        }
+    }
+    return uintptr_t(entry) > kFallback ? entry - kFallback : nullptr;
+}
+
 // Marks the outermost entry of the interpreter, from where the native stack is measured.
 struct StackBase {
     const char*& base;
+    const char*& floor;
     bool owner;
-    explicit StackBase(const char*& b) : base(b), owner(!b)
+    StackBase(const char*& b, const char*& f) : base(b), floor(f), owner(!b)
     {
-        if (owner)
+        if (owner) {
             base = static_cast<const char*>(__builtin_frame_address(0));
+            floor = stackFloorBelow(base);
+        }
     }
     ~StackBase()
     {
         if (owner)
-            base = nullptr;
+            base = floor = nullptr;
     }
 };
 
@@ -220,7 +248,7 @@ bool TKvScriptCalc::Execute(const QString& S) { return Execute(toCp1251(S)); }
 bool TKvScriptCalc::Execute(const std::string& S)
 {
     Clear();
-    StackBase guard(d->stackBase);
+    StackBase guard(d->stackBase, d->stackFloor);
     if (d->procDepth == 0)
         d->fastCallsOff = false;
     std::shared_ptr<TKvScriptProgram> prog = d->prog;
@@ -253,7 +281,7 @@ bool TKvScriptCalc::Execute(const std::string& S)
 bool TKvScriptCalc::Calc(const std::string& S, TVar& R)
 {
     R.Num = 0;
-    StackBase guard(d->stackBase);
+    StackBase guard(d->stackBase, d->stackFloor);
     if (!d->prog)
         d->prog = std::make_shared<TKvScriptProgram>();
     std::shared_ptr<TKvScriptProgram> prog = d->prog;

@@ -183,7 +183,7 @@ public:
     std::string GotoLabel;
 
     // Bounds that keep bad scripts from exhausting the native stack or memory.
-    int MaxRecursion = 1000;            // nested user procedure calls
+    int MaxRecursion = 1000000;         // nested user procedure calls; the native stack's room stops them first
     int MaxIncludeDepth = 16;           // nested USES and INCLUDE files
     size_t MaxStringLength = size_t(1) << 30;
 

@@ -260,6 +260,7 @@ struct TKvScriptCalc::Private {
     int procDepth = 0;
     int blockDepth = 0; // blocks nested inside the current procedure body or text
     const char* stackBase = nullptr;
+    const char* stackFloor = nullptr; // below this address the interpreter stops descending
     // Error context: the statement and the expression being run.
     const TKvScriptStmt* curStmt = nullptr;
     const TKvScriptExpr* curExpr = nullptr;
@@ -301,5 +302,5 @@ inline bool KvInSet(uint64_t set, unsigned char c) { return c < 64 && (set >> c)
 inline bool TKvScriptCalc::StackExhausted() const
 {
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
-    return d->stackBase && d->stackBase > here && size_t(d->stackBase - here) > (size_t(3) << 20);
+    return d->stackFloor && here < d->stackFloor;
 }

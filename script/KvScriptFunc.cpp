@@ -482,7 +482,8 @@ bool formatFloat(const Spec& sp, long double x, std::string& out)
 
 bool formatInt(const Spec& sp, int64_t v, std::string& out)
 {
-    int p = sp.prec < 0 ? 0 : std::min(sp.prec, 64);
+    // At least one digit: printf's precision 0 would print nothing for a zero.
+    int p = sp.prec < 1 ? 1 : std::min(sp.prec, 64);
     switch (sp.type) {
     case 'd':
         out = printfC("%.*lld", p, (long long)v);
@@ -712,7 +713,7 @@ long double roundF(long double x)
     long double v = std::nearbyint(x);
     if (!(std::fabs(v) < 9223372036854775808.0L))
         throw EScriptMathError(QStringLiteral("Invalid floating point operation"));
-    return v;
+    return v + 0.0L; // an integer has no -0: Round(-0.4) is 0
 }
 long double truncF(long double x) { return (long double)trunc64(x); }
 long double ceilF(long double x) { return (long double)truncInt(std::ceil(x)); }

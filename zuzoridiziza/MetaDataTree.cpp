@@ -746,6 +746,7 @@ void TfrmMetaDataTree::BuildTree()
         QTreeWidgetItem* node = AddNode(FVarsNode, v->VarName, std::move(d), QStringLiteral("KVMDV_VARS"));
         AddVariableDependencies(node);
     }
+    AddApplicationVariableDependencies();
     for (int i = 0; i < KvMetaScript->ScriptCount(); ++i) {
         const TScript* s = KvMetaScript->Script(i);
         auto d = std::make_unique<TNodeData>(nkScript);

@@ -102,6 +102,8 @@ public:
     void AddLinkDependencies(const QString& AFileName, const QString& ASection, QTreeWidgetItem* ANode, int AIndex);
     void AddVariableDependencies(QTreeWidgetItem* ANode);
     void AddFieldDependencies(QTreeWidgetItem* ANode);
+    // Variables used by the program's title, its about text and the environment panel.
+    void AddApplicationVariableDependencies();
     void AddTextVariableDependencies(const QString& AText, QTreeWidgetItem* ANode);
     void AddConnectionDependencies(QTreeWidgetItem* ANode, TKvConnectionDescriptor* ADescriptor);
     void AddSourceScriptDependencies(QTreeWidgetItem* ANode, TKvMetaSource* ASource);

@@ -3,10 +3,12 @@
 #include "zuzoridiziza/MetaDataTree.h"
 
 #include "Common/KvEnvironment.h"
+#include "Common/UlvoApplication.h"
 #include "Platform/KvMenuDataSet.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvExtraLink.h"
 #include "data/KvMetaSource.h"
+#include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/db/bde/Session.h"
 
@@ -115,6 +117,26 @@ void TfrmMetaDataTree::AddTextVariableDependencies(const QString& AText, QTreeWi
         if (AText.contains(QLatin1Char('[') + v->VarName + QLatin1Char(']'), Qt::CaseInsensitive))
             NodeData(ANode)->AddDependence(nkVariable, v->VarName, v->VarActionName, ANode);
     }
+}
+
+void TfrmMetaDataTree::AddApplicationVariableDependencies()
+{
+    // The program's title and its about text name variables in brackets; the environment panel of
+    // the main window lists the variables it shows.
+    if (!gUlvoApp || !FRootNode)
+        return;
+    AddTextVariableDependencies(gUlvoApp->CaptionText, FRootNode);
+    AddTextVariableDependencies(gUlvoApp->AboutList().join(QLatin1Char('\n')), FRootNode);
+    const TKvIniFile ini(gUlvoApp->RemotePath() + QStringLiteral("remote.ini"));
+    const QStringList shown = ini.ReadStrings(QStringLiteral("ENVIRONMENT_PANEL"), QStringLiteral("PANEL_VARNAME"));
+    const TKvEnvVariables& vars = KvEnvironment->Variables();
+    for (const QString& name : shown)
+        for (int i = 0; i < vars.Count(); ++i)
+            if (vars.Items(i)->VarName.compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
+                NodeData(FRootNode)->AddDependence(nkVariable, vars.Items(i)->VarName, vars.Items(i)->VarActionName,
+                                                   FRootNode);
+                break;
+            }
 }
 
 void TfrmMetaDataTree::AddConnectionDependencies(QTreeWidgetItem* ANode, TKvConnectionDescriptor* ADescriptor)

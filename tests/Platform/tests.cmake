@@ -22,9 +22,13 @@ kv_test(tst_kvdatawindow SOURCES ${KV_TEST_DIR}/tst_kvdatawindow.cpp ${KV_TEST_D
 add_library(customwnd_testwnd SHARED ${KV_TEST_DIR}/customwnd_testwnd.cpp)
 target_link_libraries(customwnd_testwnd PRIVATE Qt6::Widgets)
 set_target_properties(customwnd_testwnd PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
+# One on the plug-in contract whose catalogue lists its window procedure.
+add_library(customwnd_listed SHARED ${KV_TEST_DIR}/customwnd_listed.cpp)
+target_link_libraries(customwnd_listed PRIVATE kvframework kvplugincontract Qt6::Widgets)
+set_target_properties(customwnd_listed PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
 kv_test(tst_pluginwindow SOURCES ${KV_TEST_DIR}/tst_pluginwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
   LIBS kvplatform kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
-add_dependencies(tst_pluginwindow customwnd_testwnd)
+add_dependencies(tst_pluginwindow customwnd_testwnd customwnd_listed)
 # The data grid and the grid window.
 kv_test(tst_kvdbgrid SOURCES ${KV_TEST_DIR}/tst_kvdbgrid.cpp ${KV_TEST_DIR}/TestGridSource.h
         LIBS kvplatform kv_sqltest kvframework_testsupport)
@@ -38,7 +42,7 @@ target_link_libraries(testproc_old PRIVATE Qt6::Core)
 set_target_properties(testproc_old PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
 kv_test(tst_gridform SOURCES ${KV_TEST_DIR}/tst_gridform.cpp ${KV_TEST_DIR}/TestGridSource.h
         LIBS kvplatform kv_sqltest kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
-add_dependencies(tst_gridform testproc testproc_old customwnd_testwnd)
+add_dependencies(tst_gridform testproc testproc_old customwnd_testwnd customwnd_listed)
 kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig kv_fbtest)
 # The grid window in the running program over SQLite and Firebird.
 kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
@@ -54,7 +58,7 @@ kv_test(tst_buttonsadmin SOURCES ${KV_TEST_DIR}/tst_buttonsadmin.cpp ${KV_TEST_D
 # The library part of the button catalogue, over the test library folder.
 kv_test(tst_pluginhost SOURCES ${KV_TEST_DIR}/tst_pluginhost.cpp
         LIBS kvplatform kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
-add_dependencies(tst_pluginhost testproc testproc_old customwnd_testwnd)
+add_dependencies(tst_pluginhost testproc testproc_old customwnd_testwnd customwnd_listed)
 # The button timer of the data windows.
 kv_test(tst_kvbuttonstimer SOURCES ${KV_TEST_DIR}/tst_kvbuttonstimer.cpp LIBS kvplatform kvframework_testsupport)
 # The template report of a grid window's button over SQLite.
@@ -81,3 +85,6 @@ kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/Plat
 kv_test(tst_demostore SOURCES ${KV_TEST_DIR}/tst_demostore.cpp LIBS kvfoundation)
 target_compile_definitions(tst_demostore PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 kv_fuzzer(fuzz_menufile SOURCES ${KV_TEST_DIR}/fuzz_menufile.cpp LIBS kvplatform)
+# Common services of the main window: built-in variables, the working period, the profile.
+kv_test(tst_mainservices SOURCES ${KV_TEST_DIR}/tst_mainservices.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvframework_testsupport)

@@ -791,18 +791,33 @@ void TGridFormTest::pluginProcedures()
     for (const QString& row : f->property("ProcRows").toStringList())
         names << row.section(QLatin1Char('='), 0, 0);
     QCOMPARE(names, (QStringList{QStringLiteral("FileName"), QStringLiteral("SecsionName"), QStringLiteral("InnerFilter")}));
+    // A procedure that was not found ran nothing and the grid is not read again; one that ran,
+    // even with errors, may have changed the data and the grid shows it.
     struct TCase {
         const char* Library;
         const char* Procedure;
         const char* Message;
         const char* Detail;
+        bool Refreshed;
     };
-    for (const TCase& c : {TCase{"nosuchlib", "Collect", "dll не найдена.", "nosuchlib.dll"},
-                           TCase{"../testproc", "Collect", "dll не найдена.", "Расположение: "},
-                           TCase{"customwnd_testwnd", "MakeWindow", "dll не найдена.", "другой версии"},
-                           TCase{"testproc", "Missing", "Процедура не найдена.", "Имя процедуры: Missing"},
-                           TCase{"testproc", "Fail", "Не удалось выгрузить.", "Нет места на диске."},
-                           TCase{"testproc", "Throw", "Ошибка при запуске процедуры.", "Сбой библиотеки"}}) {
+    int nextId = 100;
+    for (const TCase& c : {TCase{"nosuchlib", "Collect", "dll не найдена.", "nosuchlib.dll", false},
+                           TCase{"../testproc", "Collect", "dll не найдена.", "Расположение: ", false},
+                           TCase{"customwnd_testwnd", "MakeWindow", "dll не найдена.", "другой версии", false},
+                           TCase{"testproc", "Missing", "Процедура не найдена.", "Имя процедуры: Missing", false},
+                           TCase{"testproc", "Fail", "Не удалось выгрузить.", "Нет места на диске.", true},
+                           TCase{"testproc", "Throw", "Ошибка при запуске процедуры.", "Сбой библиотеки", true}}) {
+        const int before = f->Component->DBGrid->model()->rowCount();
+        {
+            // A row added behind the window's back.
+            auto con = FBackend->Connect();
+            auto tr = con->CreateTransaction();
+            tr->Start();
+            auto st = con->CreateStatement(tr.get());
+            st->Prepare(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (?, ?, ?)"));
+            st->Execute({nextId++, QStringLiteral("Извне"), 1.0});
+            tr->Commit();
+        }
         TTestDialogService dialogs;
         QString shown;
         dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
@@ -814,6 +829,10 @@ void TGridFormTest::pluginProcedures()
         dialogs.VerifyAllUsed();
         QVERIFY2(shown.startsWith(QString::fromUtf8(c.Message) + QLatin1Char('|')), qPrintable(shown));
         QVERIFY2(shown.contains(QString::fromUtf8(c.Detail)), qPrintable(shown));
+        if (c.Refreshed)
+            QCOMPARE(f->Component->DBGrid->model()->rowCount(), 5 + (nextId - 100)); // the five rows and those added
+        else
+            QCOMPARE(f->Component->DBGrid->model()->rowCount(), before);
     }
 }
 

@@ -55,7 +55,7 @@ QString Code(const QString& AText)
 // A bold cell of the export's font as the RTF writer puts it.
 QString Bold(const QString& AText)
 {
-    return QStringLiteral("\\b\\i0\\ul0\\strike0\\fs14\\cf1\\highlight-1\\qc ") + AText + QStringLiteral("\\cell");
+    return QStringLiteral("\\b\\i0\\ul0\\strike0\\fs14\\cf1\\highlight0\\qc ") + AText + QStringLiteral("\\cell");
 }
 
 } // namespace

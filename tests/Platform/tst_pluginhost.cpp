@@ -1,7 +1,7 @@
 // The host side of the button libraries: the library part of the procedure catalogue and the call
 // of a button procedure with the parameter rows and the error list, over the test library folder
 // (testproc: the contract; testproc_old: another contract version; customwnd_testwnd: a window
-// library without a catalogue).
+// library without a catalogue; customwnd_listed: a window library whose catalogue lists its window).
 #include "Platform/GridFormPlugin.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvExternalProcedures.h"
@@ -54,13 +54,17 @@ private slots:
                        .arg(it->NickName(), it->ClassBelong(), it->Caption(), it->Description())
                        .arg(it->Tag());
         }
+        // A window library's procedures belong to the menu, named as menu rows name them: without
+        // the "customwnd_" of the library file.
         QCOMPARE(got, (QStringList{QStringLiteral("Inner.Delete|ANYONE|||0"),
+                                   QStringLiteral("listed.ListedWindow|TKvMenuConfig|Внешняя процедура "
+                                                  "'listed.ListedWindow'|Окно из каталога|1"),
                                    QStringLiteral("testproc.Collect|ANYONE|Внешняя процедура 'testproc.Collect'|"
-                                                  "Запоминает параметры\rи число записей|1"),
+                                                  "Запоминает параметры\rи число записей|2"),
                                    QStringLiteral("testproc.Fail|ANYONE|Внешняя процедура 'testproc.Fail'|"
-                                                  "Сообщает об ошибке|2")}));
+                                                  "Сообщает об ошибке|3")}));
         // The entries are found by nickname as the button editor looks them up.
-        QCOMPARE(items.FindShown(QStringLiteral("testproc.Fail"), QStringLiteral("TKvDBGrid")), 2);
+        QCOMPARE(items.FindShown(QStringLiteral("testproc.Fail"), QStringLiteral("TKvDBGrid")), 3);
     }
 
     // The rows arrive in the editor in order, a value may hold "=" and line breaks, the editor is

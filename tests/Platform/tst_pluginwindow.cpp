@@ -4,11 +4,15 @@
 #include "PlatformFixture.h"
 
 #include "Platform/CustomWindowForm.h"
+#include "Platform/KvButtonConfigDescription.h"
+#include "Platform/KvExternalProcedures.h"
 #include "Platform/KvMenuDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
 
 class TestPluginWindow : public QObject {
@@ -47,6 +51,70 @@ private slots:
         // The same row again brings the open window to the front.
         form->RunMenuProgram(form, ltCommon);
         QCOMPARE(form->MdiChildren().size(), before + 1);
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // A window library listed by the catalogue opens under the name the catalogue gives it; a run
+    // type that already names the library file's "customwnd_" opens it too.
+    void catalogueNamesOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("runType"); // empty: the catalogue's name
+        QTest::newRow("the catalogue's name") << QString();
+        QTest::newRow("with the library prefix") << "customwnd_listed.ListedWindow";
+    }
+    void catalogueNamesOpenTheirWindows()
+    {
+        QFETCH(QString, runType);
+        TKvButtonsConfigItems items;
+        KvAssistExternalProcedures(items);
+        QStringList menuEntries;
+        for (int i = 0; i < items.Count(); ++i)
+            if (items.Item(i)->AppliesToMenu())
+                menuEntries << items.Item(i)->NickName();
+        QCOMPARE(menuEntries, QStringList{QStringLiteral("listed.ListedWindow")});
+        if (runType.isEmpty())
+            runType = menuEntries.first();
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        RunRow(form, runType);
+        auto* window = qobject_cast<TCustomWindowForm*>(form->ActiveMdiChild());
+        QVERIFY(window);
+        auto* label = window->findChild<QLabel*>(QStringLiteral("PluginLabel"));
+        QVERIFY(label);
+        QVERIFY(label->text().startsWith(QStringLiteral("Окно из каталога: ")));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // The admin panel of a library window follows admin mode switched on or off after the window
+    // opened, when the window is activated again; the library's form makes room for it.
+    void adminPanelFollowsAdminMode()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        form->SetAdminMode(false);
+        RunRow(form, QStringLiteral("testwnd.MakeWindow"));
+        auto* window = qobject_cast<TCustomWindowForm*>(form->ActiveMdiChild());
+        QVERIFY(window);
+        RunRow(form, QStringLiteral("listed.ListedWindow"));
+        auto* other = qobject_cast<TCustomWindowForm*>(form->ActiveMdiChild());
+        QVERIFY(other && other != window);
+        QVERIFY(!window->AdminPanel->isVisible());
+        for (bool admin : {true, false}) {
+            form->SetAdminMode(admin);
+            form->MdiArea()->setActiveSubWindow(other->MdiFrame());
+            form->MdiArea()->setActiveSubWindow(window->MdiFrame());
+            QCOMPARE(form->ActiveMdiChild(), window);
+            QCOMPARE(window->AdminPanel->isVisible(), admin);
+            QCOMPARE(window->ChildWnd->height(), window->height() - (admin ? window->AdminPanel->height() : 0));
+        }
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

@@ -27,3 +27,6 @@ kv_test(tst_cubedemo SOURCES ${KV_TEST_DIR}/tst_cubedemo.cpp LIBS kvplatform kvc
 target_compile_definitions(tst_cubedemo PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 # The chart window of the runtime, and the demo's chart window opened from its menu.
 kv_test(tst_chartwindow SOURCES ${KV_TEST_DIR}/tst_chartwindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
+# What the cube grid, the cube component and the charts paint, from offscreen grabs.
+kv_test(tst_cubepaint SOURCES ${KV_TEST_DIR}/tst_cubepaint.cpp ${KV_TEST_DIR}/CubeFixture.h
+        LIBS kvcube kvdata kvframework_testsupport)

@@ -322,20 +322,35 @@ private slots:
         QTest::addColumn<int>("caseAggregation");
         QTest::addColumn<int>("caseFilter");
         QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max"); // ftInterval only
         QTest::addColumn<QString>("columns");
         QTest::addColumn<double>("total");
         const int off = -1;
-        QTest::newRow("no filter") << true << QStringList() << off << off << 0.0 << "|a1|a2|Итого" << 16.0;
-        QTest::newRow("a1 only") << true << QStringList{"A1"} << off << off << 0.0 << "|a1|Итого" << 15.0;
-        QTest::newRow("a1 only, not filtered") << false << QStringList{"a1"} << off << off << 0.0 << "|a1|a2|Итого" << 16.0;
-        QTest::newRow("nothing accepted") << true << QStringList{"zz"} << off << off << 0.0 << "" << 0.0;
-        QTest::newRow("sum above 10") << true << QStringList() << int(atSum) << int(ftGreate) << 10.0 << "|a1|Итого" << 15.0;
-        QTest::newRow("average below 5") << true << QStringList() << int(atAvg) << int(ftLess) << 5.0 << "|a2|Итого" << 1.0;
-        QTest::newRow("count equal 2") << true << QStringList() << int(atCount) << int(ftEqual) << 2.0 << "|a1|Итого" << 15.0;
-        QTest::newRow("min at most 1") << true << QStringList() << int(atMin) << int(ftLessOrEqual) << 1.0 << "|a2|Итого" << 1.0;
-        QTest::newRow("max at least 10") << true << QStringList() << int(atMax) << int(ftGreateOrEqual) << 10.0 << "|a1|Итого" << 15.0;
-        QTest::newRow("top n keeps all") << true << QStringList() << int(atSum) << int(ftTopN) << 100.0 << "|a1|a2|Итого" << 16.0;
-        QTest::newRow("fact filter, not filtered") << false << QStringList() << int(atSum) << int(ftGreate) << 10.0 << "|a1|a2|Итого" << 16.0;
+        QTest::newRow("no filter") << true << QStringList() << off << off << 0.0 << 0.0 << "|a1|a2|Итого" << 16.0;
+        QTest::newRow("a1 only") << true << QStringList{"A1"} << off << off << 0.0 << 0.0 << "|a1|Итого" << 15.0;
+        QTest::newRow("a1 only, not filtered") << false << QStringList{"a1"} << off << off << 0.0 << 0.0 << "|a1|a2|Итого" << 16.0;
+        QTest::newRow("nothing accepted") << true << QStringList{"zz"} << off << off << 0.0 << 0.0 << "" << 0.0;
+        QTest::newRow("sum above 10") << true << QStringList() << int(atSum) << int(ftGreate) << 10.0 << 0.0 << "|a1|Итого" << 15.0;
+        QTest::newRow("average below 5") << true << QStringList() << int(atAvg) << int(ftLess) << 5.0 << 0.0 << "|a2|Итого" << 1.0;
+        QTest::newRow("count equal 2") << true << QStringList() << int(atCount) << int(ftEqual) << 2.0 << 0.0 << "|a1|Итого" << 15.0;
+        QTest::newRow("min at most 1") << true << QStringList() << int(atMin) << int(ftLessOrEqual) << 1.0 << 0.0 << "|a2|Итого" << 1.0;
+        QTest::newRow("max at least 10") << true << QStringList() << int(atMax) << int(ftGreateOrEqual) << 10.0 << 0.0 << "|a1|Итого" << 15.0;
+        QTest::newRow("top n keeps all") << true << QStringList() << int(atSum) << int(ftTopN) << 100.0 << 0.0 << "|a1|a2|Итого" << 16.0;
+        // At the bounds: a1 sums to 15 (10 then 5: min 5, max 10), a2 to 1.
+        QTest::newRow("sum above a1's sum") << true << QStringList() << int(atSum) << int(ftGreate) << 15.0 << 0.0 << "" << 0.0;
+        QTest::newRow("sum above a2's sum") << true << QStringList() << int(atSum) << int(ftGreate) << 1.0 << 0.0 << "|a1|Итого" << 15.0;
+        QTest::newRow("sum at least a1's sum") << true << QStringList() << int(atSum) << int(ftGreateOrEqual) << 15.0 << 0.0 << "|a1|Итого" << 15.0;
+        QTest::newRow("sum at least a2's sum") << true << QStringList() << int(atSum) << int(ftGreateOrEqual) << 1.0 << 0.0 << "|a1|a2|Итого" << 16.0;
+        QTest::newRow("interval from a1's sum") << true << QStringList() << int(atSum) << int(ftInterval) << 15.0 << 20.0 << "|a1|Итого" << 15.0;
+        QTest::newRow("interval up to a2's sum") << true << QStringList() << int(atSum) << int(ftInterval) << 0.0 << 1.0 << "|a2|Итого" << 1.0;
+        QTest::newRow("interval of one value") << true << QStringList() << int(atSum) << int(ftInterval) << 1.0 << 1.0 << "|a2|Итого" << 1.0;
+        QTest::newRow("interval between") << true << QStringList() << int(atSum) << int(ftInterval) << 1.5 << 14.5 << "" << 0.0;
+        // The smallest and the largest value of a1 decide differently.
+        QTest::newRow("min below 6") << true << QStringList() << int(atMin) << int(ftLess) << 6.0 << 0.0 << "|a1|a2|Итого" << 16.0;
+        QTest::newRow("max below 6") << true << QStringList() << int(atMax) << int(ftLess) << 6.0 << 0.0 << "|a2|Итого" << 1.0;
+        QTest::newRow("min at least 10") << true << QStringList() << int(atMin) << int(ftGreateOrEqual) << 10.0 << 0.0 << "" << 0.0;
+        QTest::newRow("max at most 5") << true << QStringList() << int(atMax) << int(ftLessOrEqual) << 5.0 << 0.0 << "|a2|Итого" << 1.0;
+        QTest::newRow("fact filter, not filtered") << false << QStringList() << int(atSum) << int(ftGreate) << 10.0 << 0.0 << "|a1|a2|Итого" << 16.0;
     }
     void filters()
     {
@@ -344,6 +359,7 @@ private slots:
         QFETCH(int, caseAggregation);
         QFETCH(int, caseFilter);
         QFETCH(double, min);
+        QFETCH(double, max);
         QFETCH(QString, columns);
         QFETCH(double, total);
         TCube cube(SalesData(), {"A", "B"}, {"V"});
@@ -360,6 +376,7 @@ private slots:
             f.SetAggregationType(TAggregationType(caseAggregation));
             f.SetFilterType(TCubeCaseFilterType(caseFilter));
             f.SetMin(min);
+            f.SetMax(max);
         }
         cube.Engine.SetActive(true);
         const QStringList table = Table(cube.Engine);

@@ -110,10 +110,14 @@ private slots:
     void valuesTotalsAndColours();
     void percentModes_data();
     void percentModes();
+    void percentByRowOfSeveralFacts_data();
+    void percentByRowOfSeveralFacts();
     void headersAndScrolling();
     void barsFollowTheEngine();
     void dropsOnBars_data();
     void dropsOnBars();
+    void dropThirds_data();
+    void dropThirds();
     void dropsOnTheGrid();
     void refusedRearrangementIsTakenBack();
     void valueFilter();
@@ -166,6 +170,29 @@ void TstCubeGrid::percentModes()
     QCOMPARE(cube.Values(), values);
     cube.Grid.SetCaseShowAs(csmValues);
     QCOMPARE(cube.Values().first(), QString("5|20|25"));
+}
+
+// With several facts each column is divided by the row total of its own fact.
+void TstCubeGrid::percentByRowOfSeveralFacts_data()
+{
+    QTest::addColumn<QList<int>>("facts"); // aggregations after the sum
+    QTest::addColumn<QString>("moscow");
+    // Москва: X 5, Y 20; sums 5, 20 (25); counts 1, 1 (2); maxima 5, 20 (20).
+    QTest::newRow("sum, count") << QList<int>{atCount} << "20%|50%|80%|50%|100%|100%";
+    QTest::newRow("sum, count, max") << QList<int>{atCount, atMax} << "20%|50%|25%|80%|50%|100%|100%|100%|100%";
+}
+
+void TstCubeGrid::percentByRowOfSeveralFacts()
+{
+    QFETCH(QList<int>, facts);
+    QFETCH(QString, moscow);
+    TGridCube cube;
+    for (int a : facts)
+        cube.Engine.Cases().AddCase("V", TAggregationType(a));
+    cube.Engine.Build();
+    QCOMPARE(cube.Grid.Cases()->VisibleCaseCount(), 1 + facts.size());
+    cube.Grid.SetCaseShowAs(csmPercentByRow);
+    QCOMPARE(cube.Values().first(), moscow);
 }
 
 void TstCubeGrid::headersAndScrolling()
@@ -270,6 +297,39 @@ void TstCubeGrid::dropsOnBars()
     // The bars show the new arrangement.
     QCOMPARE(cube.Grid.RowDimensions()->FieldCount(), rowsAfter.size());
     QCOMPARE(cube.Grid.ColDimensions()->FieldCount(), colsAfter.size());
+}
+
+// Where on a section a drop lands: the first third (up to w div 3) before it, the middle on it,
+// from w * 2 div 3 after it; the section's width is made not divisible by 3.
+void TstCubeGrid::dropThirds_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("at"); // the offset from the section's left edge
+    QTest::addColumn<int>("position");
+    for (int w : {100, 101}) {
+        const QString tag = QString::number(w) + QStringLiteral(" px, ");
+        QTest::newRow(qPrintable(tag + "left edge")) << w << "0" << int(dpLeft);
+        QTest::newRow(qPrintable(tag + "w/3")) << w << "w/3" << int(dpLeft);
+        QTest::newRow(qPrintable(tag + "w/3 + 1")) << w << "w/3+1" << int(dpCenter);
+        QTest::newRow(qPrintable(tag + "2w/3 - 1")) << w << "2w/3-1" << int(dpCenter);
+        QTest::newRow(qPrintable(tag + "2w/3")) << w << "2w/3" << int(dpRight);
+        QTest::newRow(qPrintable(tag + "right edge")) << w << "w-1" << int(dpRight);
+    }
+}
+
+void TstCubeGrid::dropThirds()
+{
+    QFETCH(int, width);
+    QFETCH(QString, at);
+    QFETCH(int, position);
+    TGridCube cube({"A", "C"});
+    TCubeDimensionBar* bar = cube.Grid.RowDimensions();
+    bar->ResizeSection(0, width);
+    const THeaderSection& s = bar->Sections().at(0);
+    QCOMPARE(s.Width, width);
+    const QMap<QString, int> offsets{{"0", 0}, {"w/3", width / 3}, {"w/3+1", width / 3 + 1},
+                                     {"2w/3-1", width * 2 / 3 - 1}, {"2w/3", width * 2 / 3}, {"w-1", width - 1}};
+    QCOMPARE(int(bar->GetDropPosition(s.Left + offsets.value(at), 5)), position);
 }
 
 void TstCubeGrid::dropsOnTheGrid()

@@ -95,6 +95,13 @@ private slots:
         QVERIFY(!engine.Cases().Items(0)->Visible());
         QVERIFY(engine.Cases().Items(1)->Visible());
         QVERIFY(!engine.Cases().Items(2)->Visible());
+        // ... and a visible third fact stays visible.
+        engine.Cases().Items(2)->SetVisible(true);
+        list.SharePreferItem(QStringLiteral("Other"), engine);
+        QVERIFY(!engine.Cases().Items(0)->Visible());
+        QVERIFY(engine.Cases().Items(1)->Visible());
+        QVERIFY(engine.Cases().Items(2)->Visible());
+        engine.Cases().Items(2)->SetVisible(false);
         engine.Build(); // the date splits named by the layout are dimensions of the cache
         QCOMPARE(engine.RowHeaders().NodeContents(0).at(0).HeaderText, QStringLiteral("Март"));
 

@@ -7,6 +7,7 @@
 #include "reports/KvRTFExport.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TRtfExportTest : public QObject {
@@ -53,6 +54,38 @@ private slots:
                 QVERIFY2(c.unicode() < 128, qPrintable(line));
     }
 
+    // Every colour word of a document names an entry of its colour table (0 is "none"): a number
+    // outside it is drawn by word processors as black, so a table of such cells reads as black boxes.
+    void colourWordsNameTableEntries()
+    {
+        TKvRTFExport w;
+        w.StrWriteLn("до");
+        w.BeginTable(3, 2, false, raLeft);
+        w.DefineColumn(0, 1000);
+        w.DefineColumn(1, 1000);
+        w.DefineColumn(2, 1000);
+        w.DefineCell(0, 0, "шапка", clYellow, nullptr, {});
+        w.DefineCell(1, 0, "без цвета", -1, nullptr, {});
+        w.DefineCell(0, 1, "x", -1, nullptr, {});
+        w.EndTable(); // cells (2, 0), (1, 1) and (2, 1) were never defined
+        const QString doc = w.BuildRTF().join("\n");
+        const QRegularExpression table("\\{\\\\colortbl;([^}]*)\\}");
+        const QRegularExpressionMatch m = table.match(doc);
+        QVERIFY(m.hasMatch());
+        const int entries = int(m.captured(1).count(';'));
+        QRegularExpressionMatchIterator words = QRegularExpression("\\\\(highlight|cf|cbpat|cb)(-?\\d+)").globalMatch(doc);
+        int cells = 0;
+        while (words.hasNext()) {
+            const QRegularExpressionMatch word = words.next();
+            const int n = word.captured(2).toInt();
+            QVERIFY2(n >= 0 && n <= entries, qPrintable(word.captured(0) + " of " + QString::number(entries)));
+            cells += word.captured(1) == QLatin1String("highlight");
+        }
+        QCOMPARE(cells, 7); // the paragraph and six cells
+        // A cell without a colour asks for no highlight.
+        QVERIFY(doc.contains("\\highlight0\\ql \\'e1\\'e5\\'e7"));
+    }
+
     void tables()
     {
         TKvRTFExport w;
@@ -70,9 +103,9 @@ private slots:
                  "\\trowd\\trqc\\trgaph0\\trleft36\r\n" + undefined + "\\cellx500\r\n"
                      + "\\clbrdrb\\brdrth \\clbrdrr\\brdrth\\cellx500\r\n"
                      + "\\clvmgf" + undefined + "\\cellx1500\r\n"
-                     + "\\pard\\intbl\\highlight-1\\ql \\cell"
-                     + "\\pard\\intbl\\cbpat1\\f0\\b0\\i0\\ul0\\strike0\\fs24\\cf2\\highlight-1\\ql \\{\\'c1\\}\\cell"
-                     + "\\pard\\intbl\\highlight-1\\ql \\cell\\row\\pard");
+                     + "\\pard\\intbl\\highlight0\\ql \\cell"
+                     + "\\pard\\intbl\\cbpat1\\f0\\b0\\i0\\ul0\\strike0\\fs24\\cf2\\highlight0\\ql \\{\\'c1\\}\\cell"
+                     + "\\pard\\intbl\\highlight0\\ql \\cell\\row\\pard");
         QVERIFY(w.Body().at(1).startsWith("\\trowd\\trqc\\trgaph0\\trleft36\r\n\\clmgf" + undefined + "\\cellx500\r\n\\clmrg"
                                           + undefined + "\\cellx500\r\n\\clvmrg\\clmrg" + undefined + "\\cellx1500\r\n"));
         QVERIFY(!w.TableMode());
@@ -193,6 +226,30 @@ private slots:
         QVERIFY(!fx.Exists("out.rtf"));
         w.SaveRTFToFile(false, false);
         QVERIFY(fx.Exists("out.rtf"));
+    }
+
+    // Values of the outer data go into the title and the footer escaped like any other text: a
+    // brace or a backslash in a value cannot end the document's groups or start a control word.
+    void outerValuesAreEscaped()
+    {
+        TReportFixture fx;
+        fx.WriteTemplate("title.rtf", "{\\rtf1\\ansi{\\colortbl;}Кому: [NAME]}\r\n");
+        fx.WriteTemplate("footer.rtf", "{\\rtf1\\pard Подпись: [NAME]}");
+        TClientDataSet data;
+        data.FieldDefs().Add("NAME", ftString, 40);
+        data.CreateDataSet();
+        data.AppendRecord({"ООО {Ромашка}\\par\r2"});
+        TKvRTFExport w;
+        w.SetOuterData(&data);
+        w.SetTitlePath("title.rtf");
+        w.SetFooterPath("footer.rtf");
+        w.SetGlobalPath(fx.Path("") + "/");
+        w.StrWrite("тело");
+        w.SaveRTFToFile(fx.Path("doc.rtf"), false);
+        const QString text = fx.ReadText("doc.rtf");
+        const QString escaped = TKvRTFExport::ConvertText("ООО {Ромашка}\\par\r2");
+        QCOMPARE(text.count(escaped), 2);
+        QVERIFY(!text.contains("{Ромашка}"));
     }
 
     void pictureGroup()

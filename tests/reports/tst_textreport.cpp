@@ -254,6 +254,46 @@ private slots:
         QCOMPARE(TKvRTFReport::EncodeHighLetters(TKvRTFReport::DecodeHighEscapes("a\\'e0\\'41b")), QString("a\\'e0\\'41b"));
     }
 
+    // A metafile goes into an RTF document as it is, after its placeable header, sized by that
+    // header or by the tag's switches; a file that holds no metafile leaves the tag empty.
+    void rtfMetafiles_data()
+    {
+        QTest::addColumn<bool>("placeable");
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<QString>("size"); // empty: no picture
+        QTest::newRow("own size") << true << "PIC" << "\\picw2540\\pich1270\\picwgoal1440\\pichgoal720";
+        QTest::newRow("width only") << true << "PIC; PIC_WIDTH 48" << "\\picw1270\\pich635\\picwgoal720\\pichgoal360";
+        QTest::newRow("both") << true << "PIC; PIC_WIDTH 48; PIC_HEIGHT 96" << "\\picw1270\\pich2540\\picwgoal720\\pichgoal1440";
+        QTest::newRow("no placeable header") << false << "PIC" << "\\picw2540\\pich2540\\picwgoal1440\\pichgoal1440";
+    }
+    void rtfMetafiles()
+    {
+        QFETCH(bool, placeable);
+        QFETCH(QString, switches);
+        QFETCH(QString, size);
+        // The metafile: its header (memory type, 9 words, version 3, 12 words in all, the largest
+        // record 3 words) and the end record.
+        const QByteArray metafile = QByteArray::fromHex("0100090000030c0000000000030000000000" "030000000000");
+        // The placeable header: key, handle, box 0,0 - 1440,720, 1440 units an inch, reserved, checksum.
+        const QByteArray header = QByteArray::fromHex("d7cdc69a" "0000" "00000000a005d002" "a005" "00000000" "0000");
+        QCOMPARE(header.size(), 22);
+        TReportFixture fx;
+        fx.WriteBytes("p.wmf", placeable ? header + metafile : metafile);
+        fx.WriteBytes("bad.wmf", "not a metafile at all");
+        TClientDataSet ds;
+        ds.FieldDefs().Add("F", ftString, 200);
+        ds.FieldDefs().Add("G", ftString, 200);
+        ds.CreateDataSet();
+        ds.AppendRecord({fx.Path("p.wmf"), fx.Path("bad.wmf")});
+        TRun run(fx, "{\\rtf1 <[d.F]>[d.G]}", trRTF, ".rtf");
+        run.Report.Tags().AddTag("d|F|[d.F]|" + switches + "|");
+        run.Report.Tags().AddTag("d|G|[d.G]|PIC|");
+        run.Report.AddExternalDataSet("d", &ds);
+        run.Report.MakeReport();
+        QCOMPARE(run.Output(), "{\\rtf1 <{\\pict\\wmetafile8" + size + " \r\n" + QString::fromLatin1(metafile.toHex())
+                                   + "}\\par\r\n>}");
+    }
+
     void rtfPictures_data()
     {
         QTest::addColumn<QString>("file");
@@ -336,6 +376,46 @@ private slots:
         QVERIFY(run.Progress.contains("0/0 Подготовка источника Cust"));
         // The configured report's own sources are never opened by a run.
         QVERIFY(!run.Report.DataSourceList().Items(0)->Prepared());
+    }
+
+    // Three levels: regions, their customers, the customers' orders; the innermost roll is filled
+    // inside each copy of the middle one, in text and in RTF templates alike.
+    void detailOfADetail_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("text") << int(trTXT) << ".txt" << "" << "";
+        QTest::newRow("RTF") << int(trRTF) << ".rtf" << "{\\rtf1 " << "}";
+    }
+    void detailOfADetail()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, ext);
+        QFETCH(QString, head);
+        QFETCH(QString, tail);
+        TOrdersDatabase db;
+        TReportFixture fx;
+        TRun run(fx, head + "[ROLLTEXT.St]# [St.ID]\r\n[ROLLTEXT.Cust]* [Cust.ID]\r\n"
+                            "[ROLLTEXT.Ord]  - [Ord.ID] [Ord.NAME]\r\n[/ROLLTEXT.Ord][/ROLLTEXT.Cust][/ROLLTEXT.St]" + tail,
+                 TTypeReport(type), ext);
+        for (const char* t : {"St|ID|[St.ID]||", "Cust|ID|[Cust.ID]||", "Ord|ID|[Ord.ID]||", "Ord|NAME|[Ord.NAME]||"})
+            run.Report.Tags().AddTag(t);
+        TExtKvMetaSource* states = run.Report.AddMetaSource("St");
+        DefineOrders(states, "SELECT ID FROM STATES ORDER BY ID");
+        TExtKvMetaSource* customers = run.Report.AddMetaSource("Cust");
+        DefineOrders(customers, "SELECT ID FROM CUSTOMERS WHERE STATE_ID = :St.ID ORDER BY ID");
+        customers->MasterName = "St";
+        TExtKvMetaSource* orders = run.Report.AddMetaSource("Ord");
+        DefineOrders(orders, "SELECT ID, NAME FROM ORDERS WHERE CUST_ID = [Cust.ID] ORDER BY ID");
+        orders->MasterName = "Cust";
+        run.Report.SaveToFile(fx.Path("w.ini"), "BUTTON_ID1");
+        run.Report.LoadFromFile(fx.Path("w.ini"), "BUTTON_ID1");
+        run.Report.MakeReport();
+        QCOMPARE(fx.Dialogs.Shown(), QStringList());
+        QCOMPARE(run.Output(), head + "# 1\r\n* 1\r\n  - 1 O'Neil\r\n  - 2 Smith\r\n* 3\r\n  - 4 O'Neil\r\n"
+                                      "# 2\r\n* 2\r\n  - 3 O'Neil\r\n" + tail);
     }
 
     void templateFromTheWizardSelection()

@@ -286,7 +286,7 @@ private slots:
         TfrmUlvoConfiguration* w = f.Open();
         QVERIFY(TFileLock::IsLocked(lockFile));
         QVERIFY(w->tshFront->isEnabled());
-        QVERIFY(f.Close(mrNo));
+        QVERIFY(w->close()); // nothing changed: no question
         f.Form.reset();
         QVERIFY(!TFileLock::IsLocked(lockFile));
 
@@ -299,7 +299,7 @@ private slots:
         dialogs.VerifyAllUsed();
         QVERIFY(!w->tshFront->isEnabled());
         QVERIFY(!w->edtProgrammName->isEnabled());
-        QVERIFY(w->close()); // no save question
+        QVERIFY(w->close());
         QCOMPARE(f.RemoteBytes(), before);
     }
 
@@ -349,6 +349,7 @@ private slots:
     {
         TRuradFixture f;
         TfrmUlvoConfiguration* w = f.Open();
+        w->edtProgrammVersion->setText(QStringLiteral("1.1"));
         QVERIFY(f.Close(mrYes));
         QCOMPARE(w->pgcMain->currentIndex(), 3);
         const QStringList logs = QDir(f.Config + QStringLiteral("log")).entryList({QStringLiteral("*.log")}, QDir::Files);
@@ -365,7 +366,7 @@ private slots:
     void saveWithoutLogFolderWritesNoEntry()
     {
         TRuradFixture f(TKeys{{"LOGFILE_PATH", "%REMOTE_PATH%nolog\\"}});
-        f.Open();
+        f.Open()->edtProgrammVersion->setText(QStringLiteral("1.1"));
         QVERIFY(f.Close(mrYes));
         QVERIFY(!QFileInfo::exists(f.Config + QStringLiteral("nolog")));
         QCOMPARE(f.Key("METADATA_VERSION"), QStringLiteral("2.153"));
@@ -486,18 +487,99 @@ private slots:
         w->close();
     }
 
-    void helpFileNotInTheList()
+    // Help in any of the offered forms is listed; a configured file the folder lacks is offered
+    // too and kept by a save; with no help file the help button asks for one.
+    void helpFiles_data()
     {
-        TRuradFixture f(TKeys{{"APPLICATION_HELP_FILENAME", "other.hlp"}});
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList folder{"demo.html", "extra.hlp", "guide.PDF", "manual.chm", "old.htm", "platform.hlp"};
+        QTest::newRow("html") << "demo.html" << folder;
+        QTest::newRow("chm") << "manual.chm" << folder;
+        QTest::newRow("missing from the folder") << "other.hlp" << folder + QStringList{"other.hlp"};
+        QTest::newRow("none") << "" << folder;
+    }
+    void helpFiles()
+    {
+        QFETCH(QString, configured);
+        QFETCH(QStringList, listed);
+        TRuradFixture f(TKeys{{"APPLICATION_HELP_FILENAME", configured}});
+        for (const char* name : {"help/demo.html", "help/manual.chm", "help/old.htm", "help/guide.PDF"}) {
+            QFile file(f.Config + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
         TfrmUlvoConfiguration* w = f.Open();
-        QCOMPARE(w->cbxHelpFile->currentIndex(), -1);
-        {
+        QCOMPARE(Items(w->cbxHelpFile), listed);
+        QCOMPARE(w->cbxHelpFile->currentText(), configured);
+        if (configured.isEmpty()) {
             TTestDialogService dialogs;
             dialogs.ExpectMessage(QStringLiteral("Выберите help-файл."));
             w->spbHelp->click();
         }
+        w->edtProgrammVersion->setText(QStringLiteral("1.1"));
         QVERIFY(f.Close(mrYes));
-        QCOMPARE(f.Key("APPLICATION_HELP_FILENAME"), QString());
+        QCOMPARE(f.Key("APPLICATION_HELP_FILENAME"), configured);
+    }
+
+    // Opening and closing without a change asks nothing and leaves the files byte for byte, a
+    // missing login picture and a missing mail section included; No after a change does too; Yes
+    // after one change rewrites the settings without touching the help file, the picture name or
+    // the mail section.
+    void untouchedSettingsStay_data()
+    {
+        QTest::addColumn<QString>("change"); // "", "title"
+        QTest::addColumn<int>("answer");
+        QTest::newRow("nothing changed") << "" << int(mrNone);
+        QTest::newRow("changed, No") << "title" << int(mrNo);
+        QTest::newRow("changed, Yes") << "title" << int(mrYes);
+        QTest::newRow("report button, No") << "report" << int(mrNo);
+    }
+    void untouchedSettingsStay()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, answer);
+        TRuradFixture f(TKeys{{"APPLICATION_HELP_FILENAME", "demo.html"}, {"LOGO_FILENAME", "logo.bmp"}});
+        {
+            QFile file(f.Config + QStringLiteral("help/demo.html"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        // A configuration without mail settings.
+        {
+            TKvIniFile ini(f.Config + QStringLiteral("remote.ini"));
+            ini.EraseSection(QStringLiteral("EMAILBOX"));
+            ini.UpdateFile();
+        }
+        const QByteArray before = f.RemoteBytes();
+        QVERIFY(!before.contains("EMAILBOX"));
+        TfrmUlvoConfiguration* w = f.Open();
+        QVERIFY(w->cbxDefaultPicture->isChecked());
+        QVERIFY(!w->PreviewImage.isNull());
+        QVERIFY(f.Pending().isEmpty());
+        if (change == QLatin1String("title")) {
+            QTest::keyClicks(w->edtProgrammName, QStringLiteral("!"));
+        } else if (change == QLatin1String("report")) {
+            w->edtProgrammVersion->setText(QStringLiteral("1.1"));
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog*) { return int(mrCancel); });
+            w->btnReport->click();
+            QCOMPARE(f.RemoteBytes(), before);
+        }
+        if (answer == mrNone) {
+            TTestDialogService noQuestion;
+            QVERIFY(w->close());
+        } else {
+            QVERIFY(f.Close(TModalResult(answer)));
+        }
+        QVERIFY(f.Pending().isEmpty());
+        if (answer != mrYes) {
+            QCOMPARE(f.RemoteBytes(), before);
+            return;
+        }
+        QCOMPARE(f.Key("AUTHORIZATION_PROGRAMM_TITLE"), QStringLiteral("Склад!"));
+        QCOMPARE(f.Key("APPLICATION_HELP_FILENAME"), QStringLiteral("demo.html"));
+        QCOMPARE(f.Key("LOGO_FILENAME"), QStringLiteral("logo.bmp"));
+        QVERIFY(!f.RemoteBytes().contains("EMAILBOX"));
+        QVERIFY(!QFileInfo::exists(f.Config + QStringLiteral("bitmap.bmp")));
     }
 
     void insertMacro_data()
@@ -523,11 +605,15 @@ private slots:
         QCOMPARE(edit.cursorPosition(), caret);
     }
 
-    // Without a login picture the built-in one is pending and a save puts it in place.
+    // Ticking the built-in picture makes it pending and a save puts it in place.
     void defaultPictureCommittedOnSave()
     {
-        TRuradFixture f;
+        TRuradFixture f(TKeys{{"LOGO_FILENAME", "logo.bmp"}});
+        f.Picture(QStringLiteral("config/logo.bmp"), "BMP");
         TfrmUlvoConfiguration* w = f.Open();
+        QVERIFY(!w->cbxDefaultPicture->isChecked());
+        QVERIFY(f.Pending().isEmpty());
+        QTest::mouseClick(w->cbxDefaultPicture, Qt::LeftButton);
         QVERIFY(w->cbxDefaultPicture->isChecked());
         QCOMPARE(f.Pending(), QStringList{QStringLiteral("try_bitmap.bmp")});
         QVERIFY(f.Close(mrYes));
@@ -615,6 +701,7 @@ private slots:
         f.Picture(QStringLiteral("config/bitmap.bmp"), "BMP");
         TfrmUlvoConfiguration* w = f.Open();
         QCOMPARE(w->ComboBox1->currentText(), shown);
+        w->edtProgrammVersion->setText(QStringLiteral("1.1"));
         w->ComboBox1->setCurrentIndex(1);
         w->ComboBox1Change();
         QVERIFY(f.Close(mrYes));
@@ -734,7 +821,11 @@ private slots:
                  (QStringList{QStringLiteral("Склад"), QStringLiteral("ULVO Platform")}));
         QCOMPARE(ws.ReadStrings(kSection, QStringLiteral("APPLICATION_REMOTE_PATHS")).value(1), target);
         QCOMPARE(ws.ReadStrings(kSection, QStringLiteral("APPLICATION_REMOTE_ID")), (QStringList{"1", "2"}));
-        f.Close(mrNo);
+        {
+            // Making another configuration changes nothing of this one: closing asks nothing.
+            TTestDialogService noQuestion;
+            QVERIFY(w->close());
+        }
     }
 
     // The check asks with the saved title and version, not the unsaved texts.

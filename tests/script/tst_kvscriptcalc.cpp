@@ -64,6 +64,8 @@ private slots:
     void floatingPointFault();
     void badInput_data();
     void badInput();
+    void recursionFollowsTheStack_data();
+    void recursionFollowsTheStack();
     void numericCalls_data();
     void numericCalls();
 };
@@ -549,6 +551,54 @@ void TstKvScriptCalc::badInput()
     QCOMPARE(c.ErrCode, code);
 }
 
+// Recursion is stopped by the room left on the running thread's stack, not by a fixed count: a
+// recursion thousands deep runs where the stack holds it, and a small stack ends it with error 27.
+void TstKvScriptCalc::recursionFollowsTheStack_data()
+{
+    QTest::addColumn<int>("stackKiB"); // 0: the test's own thread
+    QTest::addColumn<bool>("general"); // keeps the procedure off the numeric shortcut
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("code");
+    QTest::newRow("3000 deep, numeric") << 0 << false << 3000 << 0;
+    QTest::newRow("2500 deep, general") << 0 << true << 2500 << 0;
+    QTest::newRow("64 MiB thread, 20000 deep, numeric") << 65536 << false << 20000 << 0;
+    QTest::newRow("64 MiB thread, 10000 deep, general") << 65536 << true << 10000 << 0;
+    QTest::newRow("256 KiB thread, 5000 deep, numeric") << 256 << false << 5000 << 27;
+    QTest::newRow("256 KiB thread, 5000 deep, general") << 256 << true << 5000 << 27;
+    QTest::newRow("256 KiB thread, 20 deep") << 256 << true << 20 << 0;
+}
+
+void TstKvScriptCalc::recursionFollowsTheStack()
+{
+    QFETCH(int, stackKiB);
+    QFETCH(bool, general);
+    QFETCH(int, depth);
+    QFETCH(int, code);
+    const std::string script = std::string("FUNCTION F(N); BEGIN ") + (general ? "S := 'x'; " : "")
+        + "IF N = 0 THEN RESULT := 0 ELSE RESULT := F(N - 1) + 1 END; X := F(" + std::to_string(depth) + ");";
+    int err = -1;
+    QString x;
+    auto run = [&] {
+        TKvScriptCalc c;
+        c.Execute(script);
+        err = c.ErrCode;
+        TVar v;
+        if (c.VarByName("X", v))
+            x = scriptRepr(v);
+    };
+    if (stackKiB) {
+        std::unique_ptr<QThread> t(QThread::create(run));
+        t->setStackSize(uint(stackKiB) * 1024);
+        t->start();
+        QVERIFY(t->wait(60000));
+    } else {
+        run();
+    }
+    QCOMPARE(err, code);
+    if (!code)
+        QCOMPARE(x, QString::number(depth));
+}
+
 // Numeric procedures take a shortcut; every program here runs once as written and once with a
 // statement that keeps its procedures on the general way ("@" marks where it goes), and both runs
 // must end alike: the same error, the same values of the listed variables.
@@ -562,7 +612,7 @@ void TstKvScriptCalc::numericCalls_data()
     QTest::newRow("variable argument unchanged") << "FUNCTION F(A); BEGIN @ RESULT := A * A END; V := 3; X := F(V); Y := V;" << "X,Y";
     QTest::newRow("procedure statement") << "PROCEDURE P(A); BEGIN @ RESULT := A END; RESULT := 7; P(1); X := RESULT;" << "X";
     QTest::newRow("no result on one branch") << "FUNCTION F(N); BEGIN @ IF N > 3 THEN RESULT := N END; X := F(5); Y := F(1);" << "X,Y";
-    QTest::newRow("too deep") << "FUNCTION F(N); BEGIN @ IF N = 0 THEN RESULT := 0 ELSE RESULT := F(N - 1) + 1 END; X := F(5000);" << "X";
+    QTest::newRow("too deep") << "FUNCTION F(N); BEGIN @ IF N = 0 THEN RESULT := 0 ELSE RESULT := F(N - 1) + 1 END; X := F(2000000);" << "X";
     QTest::newRow("string argument") << "FUNCTION F(N); BEGIN @ RESULT := N + 1 END; X := F(1); Y := F('a');" << "X,Y";
     QTest::newRow("global read inside") << "FUNCTION F(N); BEGIN @ RESULT := N + G END; G := 10; X := F(1); G := 'a'; Y := F(1);" << "X,Y";
     QTest::newRow("array parameter name") << "FUNCTION F(A); BEGIN @ RESULT := A END; A[1] := 5; X := F(2);" << "X";

@@ -94,6 +94,10 @@ void TstKvScriptFunc::functions_data()
     QTest::newRow("Format hex") << "Format('%x', 255)" << "'FF'";
     QTest::newRow("Format left") << "Format('%-5d|', 42)" << "'42   |'";
     QTest::newRow("Format digits") << "Format('%.3d', 7)" << "'007'";
+    QTest::newRow("Format zero") << "Format('%d', 0)" << "'0'";
+    QTest::newRow("Format hex zero") << "Format('%x', 0)" << "'0'";
+    QTest::newRow("Format zero in width") << "Format('[%3d]', 0)" << "'[  0]'";
+    QTest::newRow("Format zero, precision 0") << "Format('%.0d', 0)" << "'0'";
     QTest::newRow("Format string width") << "Format('%5s|%.2s', 'ab', 'xyz')" << "'   ab|xy'";
     QTest::newRow("Format exponent") << "Format('%e', 1234.5)" << "'1.23450000000000E+003'";
     QTest::newRow("Format thousands") << "Format('%n', 1234567.891)" << "'1,234,567.89'";
@@ -123,6 +127,8 @@ void TstKvScriptFunc::functions_data()
     QTest::newRow("Round half even up") << "Round(3.5)" << "4";
     QTest::newRow("Round negative half") << "Round(-2.5)" << "-2";
     QTest::newRow("Round") << "Round(2.6)" << "3";
+    QTest::newRow("Round to zero from below") << "IntToStr(Round(-0.4))" << "'0'";
+    QTest::newRow("Round -0.5 is zero") << "IntToStr(Round(-0.5))" << "'0'";
     QTest::newRow("Floor") << "Floor(-2.5)" << "-3";
     QTest::newRow("Ceil") << "Ceil(-2.5)" << "-2";
     QTest::newRow("Trunc") << "Trunc(-2.7)" << "-2";

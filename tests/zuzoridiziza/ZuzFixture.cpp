@@ -162,6 +162,10 @@ TZuzApp::TZuzApp(const QString& AConfigFolder)
     delete gUlvoApp;
     gUlvoApp = new TKvUlvoApplication();
     gUlvoApp->SetRemotePath(AConfigFolder);
+    // The settings as a login reads them, where the folder has them.
+    const QString remote = AConfigFolder + QStringLiteral("remote.ini");
+    if (QFile::exists(remote))
+        gUlvoApp->LoadFromFile(remote, KvConfigSection);
     gUlvoApp->Security()->SetSecurityType(estNone);
 }
 

@@ -117,6 +117,24 @@ private slots:
             ZuzWriteLinks(f, "EXTRA_LINK", {{"P", "FILTER", "USED2", "X", "=", "", "APP_VARIABLE"}});
         }) << "НЕИСПОЛЬЗУЕМЫХ ПЕРЕМЕННЫХ: "
            << QStringList({"     SPARE", "     used2"});
+        // The program's title, its about text and the environment panel use variables too.
+        QTest::newRow("variables of the title, the about text and the panel") << TWriter([](TConfigFolderBuilder& c) {
+            WriteMenu(c, {{"Г", "О", "GridWindow", "w.ini", 1}});
+            GridWindow(c, "w.ini", {});
+            ZuzWriteVariables(c, {{"РЕГИОН", "", ""}, {"ГОД", "", ""}, {"МЕНЕДЖЕР", "", ""}, {"SPARE", "", ""}});
+            c.File("remote.ini")
+                .Section("AUTHORIZATION_PROGRAMM_CONFIG")
+                .Key("AUTHORIZATION_PROGRAMM_TITLE", "Учёт [регион]")
+                .Key("ABOUT__DESCRIPTION_Lines", "2")
+                .Key("ABOUT__DESCRIPTION", "")
+                .Key("ABOUT__DESCRIPTION_Line_0", "Демо")
+                .Key("ABOUT__DESCRIPTION_Line_1", "Год: [ГОД]")
+                .Section("ENVIRONMENT_PANEL")
+                .Key("PANEL_VARNAME_Lines", "1")
+                .Key("PANEL_VARNAME", "")
+                .Key("PANEL_VARNAME_Line_0", "МЕНЕДЖЕР");
+        }) << "НЕИСПОЛЬЗУЕМЫХ ПЕРЕМЕННЫХ: "
+           << QStringList({"     SPARE"});
         QTest::newRow("hidden windows nothing opens") << TWriter([](TConfigFolderBuilder& c) {
             WriteMenu(c, {{"Г", "Открытое", "GridWindow", "a.ini", 1},
                              {"Г", "Скрытое", "GridWindow", "b.ini", 2, "HIDE"},

@@ -21,9 +21,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -407,6 +411,60 @@ private slots:
         QVERIFY(userFunctions.contains("(Детализирующий)Открыть"));
         // alpha has "Добавить" of window 1 through both roles: one row.
         QCOMPARE(Between(userFunctions, "alpha", "gamma").count("Добавить"), 1);
+    }
+
+    // The roles document opened by a word processor: LibreOffice renders its pages with dark ink
+    // only for text and borders (a cell highlight outside the colour table drew every cell's text
+    // as a black box). Runs where LibreOffice and pdftoppm are installed.
+    void rolesDocumentRendersWithoutBlackCells()
+    {
+        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (office.isEmpty() || toPng.isEmpty())
+            QSKIP("LibreOffice (soffice) or pdftoppm is not installed");
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load(FillRoles);
+        const QString out = w.Folders.Root() + "roles.rtf";
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(out);
+            form->PrintDocument(1);
+        }
+        const QString dir = w.Folders.Root();
+        QProcess convert;
+        convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir + QStringLiteral("lo-profile"),
+                               QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                               QStringLiteral("--outdir"), dir, out});
+        QVERIFY(convert.waitForFinished(120000));
+        QVERIFY2(QFile::exists(dir + "roles.pdf"), convert.readAllStandardError().constData());
+        QProcess render;
+        render.start(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-l"),
+                             QStringLiteral("6"), dir + "roles.pdf", dir + "page"});
+        QVERIFY(render.waitForFinished(60000));
+        const QStringList pages = QDir(dir).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+        QVERIFY(pages.size() >= 2); // the title page and the tables
+        for (const QString& name : pages) {
+            const QImage page(dir + name);
+            QVERIFY(!page.isNull());
+            if (const QString keep = qEnvironmentVariable("KV_GRAB_DIR"); !keep.isEmpty())
+                page.save(QDir(keep).filePath(QStringLiteral("roles-") + name));
+            // Text and borders are thin: no solid dark block of 4 x 10 pixels anywhere.
+            auto dark = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 80; };
+            QPoint box(-1, -1);
+            for (int y = 0; y + 4 <= page.height() && box.x() < 0; ++y)
+                for (int x = 0; x + 10 <= page.width() && box.x() < 0; ++x) {
+                    bool solid = true;
+                    for (int dy = 0; dy < 4 && solid; ++dy)
+                        for (int dx = 0; dx < 10 && solid; ++dx)
+                            solid = dark(x + dx, y + dy);
+                    if (solid)
+                        box = QPoint(x, y);
+                }
+            QVERIFY2(box.x() < 0, qPrintable(QStringLiteral("%1: a dark box at %2, %3").arg(name).arg(box.x()).arg(box.y())));
+        }
     }
 
     // Roles by users, and transposing twice gives the first layout back.

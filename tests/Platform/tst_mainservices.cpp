@@ -1,0 +1,195 @@
+// Common services of the main window: the built-in variables the windows' links read, the
+// working-period dialog (OK saves the period for the configuration, Cancel saves nothing) and the
+// user profile's quick-panel switch, which takes effect at once.
+#include "PlatformFixture.h"
+#include "WindowFixture.h"
+
+#include "Platform/GridForm.h"
+#include "Platform/KvQuickPanel.h"
+#include "framework/db/Field.h"
+#include "foundation/KvComboEdit.h"
+#include "framework/core/Exception.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvRangeDlg.h"
+#include "foundation/KvRangeDlgEdit.h"
+#include "framework/testsupport/TestDialogService.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QStatusBar>
+#include <QRadioButton>
+#include <QtTest>
+
+class TestMainServices : public QObject {
+    Q_OBJECT
+
+private slots:
+    // "HOST" in any case is the computer name (the fixture names it "testhost"); "hostname" is no
+    // built-in and goes to the environment, which does not know it.
+    void builtInVariables_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("host") << "host" << "testhost";
+        QTest::newRow("Host") << "Host" << "testhost";
+        QTest::newRow("HOST") << "HOST" << "testhost";
+        QTest::newRow("hostname") << "hostname" << "! Переменная не найдена hostname";
+        QTest::newRow("user caption") << "UserCaption" << "administrator";
+    }
+    void builtInVariables()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QString got;
+        try {
+            got = form->_get_enviroment_variable(name);
+        } catch (const EKvException& e) {
+            got = QStringLiteral("! ") + e.Message();
+        }
+        QCOMPARE(got, value);
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // The period chosen in the dialog: OK writes it to the workstation file's section of this
+    // configuration and the status bar shows it; Cancel writes nothing and keeps it.
+    void workingPeriod_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void workingPeriod()
+    {
+        QFETCH(bool, ok);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        const QString section = QStringLiteral("RANGE_DLG_") + gUlvoApp->RemoteId();
+        const QString before = form->RangeDialog()->RangeStr();
+        dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [ok](QDialog* d) {
+            auto* form = static_cast<TfrmRangeDialog*>(d);
+            form->rbAny->click();
+            form->cbeDateBegin->SetText(QStringLiteral("01.03.2025"));
+            form->cbeDateEnd->SetText(QStringLiteral("30.04.2025"));
+            return int(ok ? mrOk : mrCancel);
+        });
+        form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();
+        dialogs.VerifyAllUsed();
+        const TKvIniFile ini(gUlvoApp->PlatformLocalFile());
+        QCOMPARE(ini.ReadString(section, QStringLiteral("DATEBEGIN"), QString()), ok ? QStringLiteral("01.03.2025") : QString());
+        QCOMPARE(ini.ReadString(section, QStringLiteral("DATEEND"), QString()), ok ? QStringLiteral("30.04.2025") : QString());
+        QCOMPARE(form->_get_enviroment_variable(QStringLiteral("DATEBEGIN")),
+                 ok ? QStringLiteral("01.03.2025") : form->RangeDialog()->DateBegin());
+        const QString shown = form->RangeDialog()->RangeStr();
+        QCOMPARE(shown == before, !ok);
+        QVERIFY(form->statusBar()->findChildren<QLabel*>().size() > 1);
+        bool inStatus = false;
+        for (QLabel* l : form->statusBar()->findChildren<QLabel*>())
+            inStatus = inStatus || l->text() == shown;
+        QVERIFY2(inStatus, qPrintable(shown));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // A window whose link reads the period's begin reloads after the dialog, also after Cancel,
+    // when the period differs from what it used (here changed behind the dialog's back).
+    void workingPeriodReloadsWindows()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), QStringLiteral("GridWindow"),
+                         QStringLiteral("since.ini"), 1, QString(), QString()}});
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/since.ini"));
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Клиент")
+            .Key("FIELDNAME_Line_2", "SINCE")
+            .Key("FIELDCAPTION_Line_2", "С")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, NAME, :SINCE AS SINCE FROM CUSTOMERS ORDER BY ID")
+            .Key("DATABASENAME", "ORDERS")
+            .Key("DATATECHNOLOGY", "BDE_TYPE")
+            .Key("DATATYPE", "QUERY")
+            .Key("ENABLED", "1");
+        WriteLinkParam(f.Section("EXTRA_LINK"), "SINCE", "INFO", "DATEBEGIN", "", "APP_VARIABLE;");
+        cfg.Write();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QAction* item = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"));
+        QVERIFY(item);
+        item->trigger();
+        auto* window = qobject_cast<TGridForm*>(form->FindWindow(1));
+        QVERIFY(window && window->DataSet() && window->DataSet()->Active());
+        auto since = [window]() -> QString {
+            try {
+                return window->DataSet()->FieldByName(QStringLiteral("SINCE"))->AsString();
+            } catch (const std::exception& e) {
+                return QStringLiteral("! ") + QString::fromUtf8(e.what());
+            }
+        };
+        // The begin goes into the query as a date (SQLite gives it back in ISO form).
+        auto iso = [](const QString& ADate) { return QDate::fromString(ADate, QStringLiteral("dd.MM.yyyy")).toString(Qt::ISODate); };
+        QCOMPARE(since(), iso(form->RangeDialog()->DateBegin()));
+        form->RangeDialog()->SetDateBegin(QStringLiteral("01.01.2020"));
+        dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [](QDialog*) { return int(mrCancel); });
+        form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();
+        dialogs.VerifyAllUsed();
+        QTRY_COMPARE(since(), QStringLiteral("2020-01-01"));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // Switching the quick panel off in the profile editor hides it at once; Cancel changes nothing.
+    void profileHidesTheQuickPanel_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << int(mrOk);
+        QTest::newRow("Cancel") << int(mrCancel);
+    }
+    void profileHidesTheQuickPanel()
+    {
+        QFETCH(int, answer);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        form->resize(900, 600);
+        QApplication::processEvents();
+        QVERIFY(form->QuickPanel()->isVisible());
+        const QRect area = form->QuickPanel()->geometry();
+        dialogs.ExpectModal(QStringLiteral("frmUserProfile"), [answer](QDialog* d) {
+            auto* box = d->findChild<QCheckBox*>(QStringLiteral("chkQuickPanelMode"));
+            box->setChecked(false);
+            return answer;
+        });
+        form->findChild<QAction*>(QStringLiteral("actIntefaceDlg"))->trigger();
+        dialogs.VerifyAllUsed();
+        QApplication::processEvents();
+        QCOMPARE(form->QuickPanel()->isVisible(), answer != mrOk);
+        // What took the panel's place on the screen is not the panel.
+        QCOMPARE(form->childAt(area.center()) == form->QuickPanel() || form->QuickPanel()->isAncestorOf(form->childAt(area.center())),
+                 answer != mrOk);
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+};
+
+QTEST_MAIN(TestMainServices)
+#include "tst_mainservices.moc"

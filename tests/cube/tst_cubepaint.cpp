@@ -1,0 +1,359 @@
+// What the cube and the charts paint, read from offscreen grabs of the real widgets: the header
+// grids' icons, borders and group bands; value cells that show their whole text; the cube and the
+// chart filling their component below the tool bar; bars named along their axis, a small series
+// on an axis of its own and no series drawn in white. KV_GRAB_DIR=<folder> keeps the pictures.
+#include "CubeFixture.h"
+#include "cube/CubeChart.h"
+#include "cube/CubeEngine.h"
+#include "cube/CubeGrid.h"
+#include "cube/CubeGridCases.h"
+#include "cube/CubeGridHeaders.h"
+#include "cube/CubeSource.h"
+#include "cube/KvDBChart.h"
+#include "cube/KvDBCube.h"
+#include "data/MetaSourceFixture.h"
+#include "framework/core/Graphics.h"
+
+#include <QBarSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QDir>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+#include <QValueAxis>
+
+namespace {
+
+QImage Grab(QWidget* w, const QString& name)
+{
+    QApplication::processEvents();
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString dir = qEnvironmentVariable("KV_GRAB_DIR");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    return image;
+}
+
+bool Near(QRgb a, QColor b, int tolerance = 40)
+{
+    return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// Pixels of the colour inside the rectangle.
+int Count(const QImage& image, const QRect& r, const QColor& c, int tolerance = 40)
+{
+    int n = 0;
+    const QRect box = r.intersected(image.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += Near(image.pixel(x, y), c, tolerance);
+    return n;
+}
+
+bool Dark(QRgb p) { return qGray(p) < 110; }
+
+// The leftmost and rightmost columns holding dark pixels inside the rectangle (-1 when none).
+QPair<int, int> InkSpan(const QImage& image, const QRect& r)
+{
+    int lo = -1, hi = -1;
+    const QRect box = r.intersected(image.rect());
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (Dark(image.pixel(x, y))) {
+                if (lo < 0)
+                    lo = x;
+                hi = x;
+                break;
+            }
+    return {lo, hi};
+}
+
+// A vertical line of dark pixels at x over the rows of the rectangle.
+bool VerticalLine(const QImage& image, int x, const QRect& r)
+{
+    for (int y = r.top() + 2; y <= r.bottom() - 2; ++y)
+        if (!Dark(image.pixel(x, y)))
+            return false;
+    return true;
+}
+
+// Region x warehouse x product; V summed and counted.
+struct TPaintCube {
+    std::unique_ptr<TClientDataSet> Data;
+    TCubeSource Source;
+    TCubeEngine Engine;
+    TCubeGrid Grid;
+
+    explicit TPaintCube(double big = 9609.5)
+    {
+        Data = MakeCubeDataSet({{"A", ftString, "Регион"}, {"B", ftString, "Склад"}, {"C", ftString, "Товар"},
+                                {"V", ftFloat, "Сумма"}},
+                               {{"Омск", "Центральный склад", "X", big},
+                                {"Омск", "Центральный склад", "Y", 2.0},
+                                {"Москва", "Центральный склад", "X", 5.0},
+                                {"Москва", "Южный", "Y", 20.0},
+                                {"Тверь", "Южный", "X", 1.0},
+                                {"Тверь", "Южный", "Y", 3.0}});
+        Source.SetDataSet(Data.get());
+        Source.Fields().AddField("A", cftDimension, "Регион");
+        Source.Fields().AddField("B", cftDimension, "Склад");
+        Source.Fields().AddField("C", cftDimension, "Товар");
+        Source.Fields().AddField("V", cftCase, "Сумма");
+        Engine.SetCubeSource(&Source);
+        Engine.Cases().AddCase("V")->SetDisplayFormat("#,##0.00");
+        Engine.Cases().AddCase("V", atCount);
+        Engine.Rows().AddName("A");
+        Engine.Cols().AddName("B");
+        Engine.Cols().AddName("C");
+        Grid.resize(900, 300);
+        Grid.SetCubeEngine(&Engine);
+        Engine.SetActive(true);
+        Grid.show();
+    }
+};
+
+} // namespace
+
+class TstCubePaint : public QObject {
+    Q_OBJECT
+private slots:
+    // Column headers: every fact caption carries the icon of its aggregation; a group's title is
+    // written once from its first column over its whole band, with no border inside the band and
+    // one at its end; a band continued from the left shows the "continued" icon and its title.
+    void columnHeaders()
+    {
+        TPaintCube cube;
+        TCubeGridHeader* h = cube.Grid.ColHeaders();
+        const QImage image = Grab(h, QStringLiteral("col-headers"));
+        const int rowH = h->rowHeight(0);
+        auto cellRect = [&](int col, int row) {
+            return QRect(h->columnViewportPosition(col), h->rowViewportPosition(row), h->columnWidth(col), rowH);
+        };
+        // Row 2 holds the facts: columns 0 and 1 are the sum and the count of X in the first warehouse.
+        const QRect sum = cellRect(0, 2), count = cellRect(1, 2);
+        QVERIFY2(Count(image, QRect(sum.left(), sum.top() + 2, 16, 16), QColor(0x1F, 0x5F, 0xBF)) > 40, "sum icon");
+        QCOMPARE(Count(image, QRect(count.left(), count.top() + 2, 16, 16), QColor(0x1F, 0x5F, 0xBF)), 0);
+        QVERIFY2(Count(image, QRect(count.left(), count.top() + 2, 16, 16), QColor(0x60, 0x60, 0x60), 20) > 40,
+                 "count icon");
+        // Row 0: "Центральный склад" spans six columns (X, Y and their total, two facts each).
+        const QRect first = cellRect(0, 0), last = cellRect(5, 0);
+        const QString title = QStringLiteral("Центральный склад");
+        QVERIFY(h->fontMetrics().horizontalAdvance(title) + 16 > first.width()); // it cannot fit one column
+        const auto ink = InkSpan(image, QRect(first.left() + 16, first.top() + 3, last.right() - first.left() - 16,
+                                              rowH - 6));
+        QVERIFY2(ink.first >= first.left() + 16 && ink.first <= first.left() + 18, qPrintable(QString::number(ink.first)));
+        QVERIFY2(ink.second - ink.first >= h->fontMetrics().horizontalAdvance(title) - 4,
+                 qPrintable(QStringLiteral("title ink %1..%2").arg(ink.first).arg(ink.second)));
+        for (int c = 1; c <= 5; ++c)
+            QVERIFY2(!VerticalLine(image, cellRect(c, 0).left(), cellRect(c, 0)), qPrintable(QString::number(c)));
+        QVERIFY(VerticalLine(image, last.right(), last) || VerticalLine(image, cellRect(6, 0).left(), last));
+        // Scrolled right by two columns: the band goes on from the left with its icon and title.
+        cube.Grid.resize(500, 300);
+        QApplication::processEvents();
+        cube.Grid.Cases()->horizontalScrollBar()->setValue(2);
+        QCOMPARE(h->LeftCol(), 2);
+        const QImage scrolled = Grab(h, QStringLiteral("col-headers-scrolled"));
+        const QRect cont = cellRect(2, 0);
+        QVERIFY2(Count(scrolled, QRect(cont.left(), cont.top() + 2, 16, 16), QColor(0x40, 0x40, 0x40), 20) > 10,
+                 "continued icon");
+        QVERIFY(InkSpan(scrolled, QRect(cont.left() + 16, cont.top() + 3, cont.width() - 17, rowH - 6)).first >= 0);
+    }
+
+    // Row headers: the group continued from above shows the "continued" icon and its title on the
+    // first visible row; the next rows of the group show no text.
+    void rowHeaders()
+    {
+        TPaintCube cube;
+        cube.Engine.Rows().AddName("B");
+        cube.Engine.Cols().Clear();
+        cube.Engine.Cols().AddName("C");
+        cube.Engine.Build();
+        cube.Grid.resize(900, 150);
+        QApplication::processEvents();
+        cube.Grid.Cases()->verticalScrollBar()->setValue(1);
+        TCubeGridHeader* h = cube.Grid.RowHeaders();
+        QCOMPARE(h->TopRow(), 1);
+        const QImage image = Grab(h, QStringLiteral("row-headers"));
+        const QRect top(h->columnViewportPosition(0), h->rowViewportPosition(1), h->columnWidth(0), h->rowHeight(1));
+        QVERIFY2(Count(image, QRect(top.left(), top.top() + 2, 16, 16), QColor(0x40, 0x40, 0x40), 20) > 10,
+                 "continued icon");
+        QVERIFY(InkSpan(image, QRect(top.left() + 16, top.top() + 2, top.width() - 18, top.height() - 4)).first >= 0);
+    }
+
+    // A value cell shows its whole formatted value: "9 609,50" is not cut to "9 609,…".
+    void valuesAreNotCut_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("thousands") << 9609.5;
+        QTest::newRow("millions") << 12345678.25;
+    }
+    void valuesAreNotCut()
+    {
+        QFETCH(double, value);
+        TPaintCube cube(value);
+        TCubeGridCases* cases = cube.Grid.Cases();
+        const QImage image = Grab(cases, QStringLiteral("cases"));
+        // Row 1 is Омск, column 0 the sum of X in the central warehouse; the totals too.
+        for (const QPoint& cell : {QPoint(0, 1), QPoint(0, cases->RowCount() - 1)}) {
+            const QString text = cases->Model()->CellText(cell.x(), cell.y());
+            QVERIFY(!text.isEmpty());
+            const QRect r(cases->columnViewportPosition(cell.x()), cases->rowViewportPosition(cell.y()),
+                          cases->columnWidth(cell.x()), cases->rowHeight(cell.y()));
+            const auto ink = InkSpan(image, r.adjusted(2, 2, -2, -2));
+            const int advance = cases->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(ink.first >= 0 && ink.second - ink.first + 1 >= advance - 3,
+                     qPrintable(QStringLiteral("%1: ink %2..%3, text %4 px").arg(text).arg(ink.first).arg(ink.second).arg(advance)));
+        }
+        // The column headers have the same widths.
+        QCOMPARE(cube.Grid.ColHeaders()->columnWidth(0), cases->columnWidth(0));
+    }
+
+    // The cube component: the grid takes all the room under the tool bar, nothing grey above it.
+    void cubeFillsItsComponent()
+    {
+        TOrdersDatabase db;
+        db.Exec(QStringLiteral("CREATE TABLE SALES (REGION VARCHAR(20), PRODUCT VARCHAR(20), AMOUNT DOUBLE PRECISION)"));
+        db.Exec(QStringLiteral("INSERT INTO SALES VALUES ('Омск', 'Чай', 10.5)"));
+        db.Exec(QStringLiteral("INSERT INTO SALES VALUES ('Тверь', 'Кофе', 4)"));
+        QWidget window;
+        auto* meta = new TKvMetaSource(&window);
+        TKvMetaData& md = *meta->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtQuery;
+        md.DataBaseName = QStringLiteral("MAIN");
+        md.SQL.SetText(QStringLiteral("SELECT REGION, PRODUCT, AMOUNT FROM SALES"));
+        md.MetaFields.AddMetaField("REGION", "Регион", "CUBE_DIM", "", "");
+        md.MetaFields.AddMetaField("PRODUCT", "Товар", "CUBE_DIM", "", "");
+        md.MetaFields.AddMetaField("AMOUNT", "Сумма", "CUBE_SUM", "", "");
+        meta->Prepare();
+        auto* cube = new TKvDBCube(&window);
+        cube->SetMetaSource(meta);
+        cube->setGeometry(0, 0, 900, 700);
+        window.resize(900, 700);
+        window.show();
+        cube->Build();
+        cube->FormButtons();
+        cube->Prepare();
+        QApplication::processEvents();
+        const QImage image = Grab(cube, QStringLiteral("cube-component"));
+        const int below = cube->ToolBar->isVisible() ? cube->ToolBar->geometry().bottom() : cube->contentsRect().top();
+        QCOMPARE(cube->CubeGrid()->y(), below + 1);
+        QVERIFY2(cube->CubeGrid()->height() >= cube->height() - below - 4, qPrintable(QString::number(cube->CubeGrid()->height())));
+        // The value grid's white starts within a few rows of header height under the tool bar.
+        int firstWhite = -1;
+        const int x = cube->CubeGrid()->RowHeaders()->width() + 30;
+        for (int y = below + 1; y < image.height() && firstWhite < 0; ++y)
+            if (Near(image.pixel(x, y), Qt::white, 6))
+                firstWhite = y;
+        QVERIFY2(firstWhite > 0 && firstWhite < below + 120, qPrintable(QString::number(firstWhite)));
+    }
+
+    // The chart component over nine dates: the plot takes most of the height; the bars are named
+    // by their dates along the bottom; the quantities, far smaller than the amounts, get the right
+    // axis and stand as tall as the amounts' bars would.
+    void chartLayout()
+    {
+        TOrdersDatabase db;
+        db.Exec(QStringLiteral("CREATE TABLE SALES (DAY DATE, AMOUNT DOUBLE PRECISION, QTY INTEGER)"));
+        for (int d = 1; d <= 9; ++d)
+            db.Exec(QStringLiteral("INSERT INTO SALES VALUES ('2025-03-%1', %2, %3)")
+                        .arg(d, 2, 10, QLatin1Char('0'))
+                        .arg(1000.0 * d + 500)
+                        .arg(10 * d));
+        QWidget window;
+        auto* meta = new TKvMetaSource(&window);
+        TKvMetaData& md = *meta->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtQuery;
+        md.DataBaseName = QStringLiteral("MAIN");
+        md.SQL.SetText(QStringLiteral("SELECT DAY, AMOUNT, QTY FROM SALES ORDER BY DAY"));
+        md.MetaFields.AddMetaField("DAY", "День", "GRAPH_X", "", "");
+        md.MetaFields.AddMetaField("AMOUNT", "Сумма", "GRAPH_Y", "", "");
+        md.MetaFields.AddMetaField("QTY", "Количество", "GRAPH_Y", "", "");
+        meta->Prepare();
+        auto* chart = new TKvDBChart(&window);
+        chart->SetMetaSource(meta);
+        chart->setGeometry(0, 0, 900, 600);
+        window.resize(900, 600);
+        window.show();
+        chart->Prepare();
+        chart->SetGraphType(gtBar);
+        TKvChartView* view = chart->DBChart();
+        QCOMPARE(view->SeriesCount(), 2);
+        QApplication::processEvents();
+        const QImage image = Grab(view, QStringLiteral("chart"));
+        // The view fills the component below its tool bar and the plot most of the view.
+        QVERIFY2(view->height() >= chart->height() - chart->ToolBar->height() - 40, qPrintable(QString::number(view->height())));
+        const QRectF plot = view->chart()->plotArea();
+        QVERIFY2(plot.height() >= 0.6 * view->height(), qPrintable(QString::number(plot.height())));
+        // The bottom axis names the dates, not positions -0.5 ... 8.5.
+        QCategoryAxis* bottom = nullptr;
+        for (QAbstractAxis* a : view->chart()->axes(Qt::Horizontal))
+            bottom = bottom ? bottom : qobject_cast<QCategoryAxis*>(a);
+        QVERIFY(bottom);
+        QCOMPARE(bottom->categoriesLabels().size(), 9);
+        QCOMPARE(bottom->categoriesLabels().first(), DateToStr(EncodeDate(2025, 3, 1)));
+        // Both series show: each colour covers a good part of the plot, the small one on the right axis.
+        const QList<QAbstractAxis*> valueAxes = view->chart()->axes(Qt::Vertical);
+        QCOMPARE(valueAxes.size(), 2);
+        QCOMPARE(valueAxes.at(0)->titleText(), QStringLiteral("Сумма"));
+        QCOMPARE(valueAxes.at(1)->titleText(), QStringLiteral("Количество"));
+        const QRect plotRect = plot.toRect();
+        for (int i = 0; i < 2; ++i) {
+            const QColor c = ColorToQColor(view->Series(i)->Color);
+            int top = plotRect.bottom();
+            for (int y = plotRect.top(); y <= plotRect.bottom() && top == plotRect.bottom(); ++y)
+                if (Count(image, QRect(plotRect.left(), y, plotRect.width(), 1), c, 30) > 0)
+                    top = y;
+            QVERIFY2(plotRect.bottom() - top >= plotRect.height() / 2,
+                     qPrintable(QStringLiteral("series %1 reaches %2 of %3").arg(i).arg(plotRect.bottom() - top).arg(plotRect.height())));
+        }
+    }
+
+    // The cube chart draws no series in white on its white plot, and keeps the 3D choice when it
+    // is transposed or its type changes.
+    void cubeChartColoursAndView3D()
+    {
+        QList<QVariantList> rows;
+        for (int r = 0; r < 6; ++r)
+            rows << QVariantList{QStringLiteral("r%1").arg(r), QStringLiteral("c"), double(r + 1)};
+        auto data = MakeCubeDataSet({{"R", ftString}, {"M", ftString}, {"V", ftFloat}}, rows);
+        TCubeSource source;
+        source.SetDataSet(data.get());
+        source.Fields().AddField("R", cftDimension, "Ряд");
+        source.Fields().AddField("M", cftDimension, "Месяц");
+        source.Fields().AddField("V", cftCase, "Сумма");
+        TCubeEngine engine;
+        engine.SetCubeSource(&source);
+        engine.Cases().AddCase("V");
+        engine.Rows().AddName("R");
+        engine.Cols().AddName("M");
+        engine.SetActive(true);
+        TCubeChart chart;
+        chart.resize(800, 500);
+        chart.SetRowsAsSeries(true);
+        chart.SetCubeEngine(&engine);
+        chart.show();
+        QCOMPARE(chart.SeriesCount(), 6);
+        const QImage image = Grab(&chart, QStringLiteral("cube-chart"));
+        const QRect plot = chart.chart()->plotArea().toRect();
+        for (int i = 0; i < chart.SeriesCount(); ++i) {
+            const QColor c = ColorToQColor(chart.Series(i)->Color);
+            QVERIFY2(c != QColor(Qt::white), qPrintable(QString::number(i)));
+            QVERIFY2(Count(image, plot, c, 10) > 20, qPrintable(QStringLiteral("series %1 not seen").arg(i)));
+        }
+        chart.SetView3D(true);
+        chart.SetRowsAsSeries(false);
+        QVERIFY(chart.View3D());
+        chart.SetChartType(ctLines);
+        QVERIFY(chart.View3D());
+        chart.SetView3D(false);
+        chart.SetChartType(ctBars);
+        QVERIFY(!chart.View3D());
+    }
+};
+
+QTEST_MAIN(TstCubePaint)
+#include "tst_cubepaint.moc"
