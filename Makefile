@@ -9,19 +9,25 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 export CCACHE_COMPRESS := 1
 CMAKE_COMMON := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps build test demo bench fuzz asan clean
+.PHONY: deps configure build programs test demo bench fuzz asan clean
 
 deps:
 	@scripts/install-deps
 
-build: deps
+configure: deps
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_COMMON)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Only what the demo runs: the programs and the plug-in libraries.
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kv_programs
 
 test: build
 	scripts/run-tests $(BUILD)
 
-demo: build
+demo: programs
 	scripts/run-demo $(BUILD)
 
 bench: deps

@@ -374,6 +374,31 @@ QString TKvEnvironment::GetVariableValue(const QString& AVarName)
     return v ? v->VarValue : QString();
 }
 
+QString KvReplaceVariableMacros(const QString& AText, TKvEnvironment* AEnvironment, bool AAsk)
+{
+    QString text = AText;
+    if (!AEnvironment)
+        return text;
+    const TKvEnvVariables& vars = AEnvironment->Variables();
+    for (int i = 0; i < vars.Count(); ++i) {
+        const QString name = vars.Items(i)->VarName;
+        if (name.isEmpty())
+            continue;
+        const QString macro = QLatin1Char('[') + name + QLatin1Char(']');
+        const int at = text.indexOf(macro);
+        if (at < 0)
+            continue;
+        QString value;
+        try {
+            value = AAsk ? AEnvironment->GetVariableValue(name) : vars.Items(i)->VarValue;
+        } catch (const std::exception&) {
+            continue;
+        }
+        text.replace(at, macro.size(), value);
+    }
+    return text;
+}
+
 bool TKvEnvironment::CallVariable(const QString& AVarName)
 {
     TKvEnvVariable* v = FVariables.VariableByName(AVarName);

@@ -195,3 +195,9 @@ private:
 
 // The dialogs of the running program; set by the program (or a later layer) at start-up.
 void KvSetDefaultEnvironmentUi(IKvEnvironmentUi* ui);
+
+// AText with the first "[NAME]" of each variable of AEnvironment replaced by the variable's value:
+// its current value (GetVariableValue: a dynamic variable runs its action) when AAsk, otherwise
+// the value it holds (nothing is asked, as at the login before any connection). A variable whose
+// value cannot be had leaves its macro as it stands.
+QString KvReplaceVariableMacros(const QString& AText, TKvEnvironment* AEnvironment, bool AAsk);

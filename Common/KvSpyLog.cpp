@@ -235,8 +235,21 @@ void TKvLogEvents::Add(const QString& ARunName, std::unique_ptr<TKvLogEvent> AEv
 
 // ---- TKvSpyLog ----
 
+namespace {
+// The recorders alive in the program (they live on the interface thread) and the count of the
+// events they took.
+std::vector<TKvSpyLog*>& LiveRecorders()
+{
+    static std::vector<TKvSpyLog*> recorders;
+    return recorders;
+}
+quint64 gEventsTaken = 0;
+bool gFlushing = false;
+} // namespace
+
 TKvSpyLog::TKvSpyLog(QObject* AOwner) : TComponent(AOwner), FComputer(KvComputerName())
 {
+    LiveRecorders().push_back(this);
     FClientDataSet = new TClientDataSet(this);
     struct TColumnDef {
         const char* Name;
@@ -269,6 +282,8 @@ TKvSpyLog::~TKvSpyLog()
     } catch (const std::exception& e) {
         qCWarning(lcKvCore) << "Audit events could not be written:" << ErrorText(e);
     }
+    auto& recorders = LiveRecorders();
+    recorders.erase(std::remove(recorders.begin(), recorders.end(), this), recorders.end());
 }
 
 void TKvSpyLog::AddEvent(const TKvAuditEvent& AEvent)
@@ -316,6 +331,7 @@ void TKvSpyLog::AddEvent(const QString& AUser, const QString& AAction, const QSt
     event->CodeWindow = ACodeWindow;
     event->FormInitCaption = AFormInitCaption;
     event->Data = AData;
+    event->Sequence = ++gEventsTaken;
 
     FLogEvents.Add(ARunName, std::move(event));
     if (FForceWrite || FLogEvents.Count() >= FMaxEventsCount)
@@ -380,36 +396,59 @@ void TKvSpyLog::AddImageCaption(QImage& ABitMap, const TKvLogEvent& ALogEvent)
 
 void TKvSpyLog::SaveEventList()
 {
-    if (FLogEvents.Count() == 0)
+    // A write that a progress handler starts again adds to the flush under way.
+    if (FLogEvents.Count() == 0 || gFlushing)
         return;
-    // The buffer is emptied also when a local write raises.
-    struct TClearGuard {
-        TKvLogEvents& Events;
-        ~TClearGuard() { Events.EventsClear(); }
-    } guard{FLogEvents};
-
-    bool notWritten = false;
-    const int count = FLogEvents.Count();
-    for (int i = 0; i < count; ++i) {
-        TKvLogEvent* event = FLogEvents.KvLogEvent(i);
-        const QString line = event->ToString();
-        const QByteArray image = FKeepImage ? event->Image() : QByteArray();
-        try {
-            if (FLogFilePath.isEmpty())
-                throw EKvException(QStringLiteral("Не задана папка журнала"));
-            SaveEvent(FLogFilePath, event->User, event->GetImageFileName(), line, event->ByDate, image);
-        } catch (const std::exception& e) {
-            notWritten = true;
-            qCInfo(lcKvCore) << "Audit event not written to the log folder:" << ErrorText(e);
-        }
-        if (!FLogFilePathLocal.isEmpty() && (notWritten || FWriteLogLocal)) {
-            if (!DirectoryExists(FLogFilePathLocal))
-                ForceDirectories(FLogFilePathLocal);
-            SaveEvent(FLogFilePathLocal, event->User, event->GetImageFileName(), line, event->ByDate, image);
-        }
-        if (OnEventSave)
-            OnEventSave(this, i, count - 1, QStringLiteral("Сохранение события ") + event->FormCaption);
+    // The events of every recorder, in the order they were taken: each window keeps its own
+    // buffer, and a buffer written alone would put its events after later ones of other windows.
+    std::vector<std::pair<TKvSpyLog*, TKvLogEvent*>> events;
+    std::vector<std::pair<TKvSpyLog*, int>> holders;
+    for (TKvSpyLog* log : LiveRecorders()) {
+        if (log->FLogEvents.Count() == 0)
+            continue;
+        holders.emplace_back(log, log->FLogEvents.Count());
+        log->FFlushFailed = false;
+        for (int i = 0; i < log->FLogEvents.Count(); ++i)
+            events.emplace_back(log, log->FLogEvents.KvLogEvent(i));
     }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& A, const auto& B) { return A.second->Sequence < B.second->Sequence; });
+    // The buffers are emptied also when a local write raises.
+    struct TClearGuard {
+        std::vector<std::pair<TKvSpyLog*, int>>& Holders;
+        ~TClearGuard()
+        {
+            for (const auto& [log, taken] : Holders)
+                log->FLogEvents.RemoveFirst(taken);
+            gFlushing = false;
+        }
+    } guard{holders};
+    gFlushing = true;
+    const int count = int(events.size());
+    for (int i = 0; i < count; ++i)
+        events[size_t(i)].first->WriteEvent(events[size_t(i)].second, i, count);
+}
+
+void TKvSpyLog::WriteEvent(TKvLogEvent* AEvent, int AIndex, int ACount)
+{
+    const QString line = AEvent->ToString();
+    const QByteArray image = FKeepImage ? AEvent->Image() : QByteArray();
+    bool& notWritten = FFlushFailed;
+    try {
+        if (FLogFilePath.isEmpty())
+            throw EKvException(QStringLiteral("Не задана папка журнала"));
+        SaveEvent(FLogFilePath, AEvent->User, AEvent->GetImageFileName(), line, AEvent->ByDate, image);
+    } catch (const std::exception& e) {
+        notWritten = true;
+        qCInfo(lcKvCore) << "Audit event not written to the log folder:" << ErrorText(e);
+    }
+    if (!FLogFilePathLocal.isEmpty() && (notWritten || FWriteLogLocal)) {
+        if (!DirectoryExists(FLogFilePathLocal))
+            ForceDirectories(FLogFilePathLocal);
+        SaveEvent(FLogFilePathLocal, AEvent->User, AEvent->GetImageFileName(), line, AEvent->ByDate, image);
+    }
+    if (OnEventSave)
+        OnEventSave(this, AIndex, ACount - 1, QStringLiteral("Сохранение события ") + AEvent->FormCaption);
 }
 
 QString TKvSpyLog::LogFileName(const QString& APath, TDateTime ADate, const QString& AUser)

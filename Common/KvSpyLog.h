@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <utility>
@@ -45,6 +46,7 @@ public:
     int CodeWindow = -1;
     QString FormInitCaption;
     QString Data;          // "NAME|Caption=value" entries joined by "$FD$"
+    quint64 Sequence = 0;  // the order in which the program's recorders took their events
 
     // The screenshot as compressed JPEG; the compression may still run on a worker thread, and
     // the bytes wait for it. Empty when no picture is kept.
@@ -86,6 +88,8 @@ public:
     TKvLogEvent* Items(int AIndex) const { return KvLogEvent(AIndex); }
     void Add(const QString& ARunName, std::unique_ptr<TKvLogEvent> AEvent);
     void EventsClear() { FItems.clear(); }
+    // Drops the first ACount events (those a flush took).
+    void RemoveFirst(int ACount) { FItems.erase(FItems.begin(), FItems.begin() + std::min(size_t(ACount), FItems.size())); }
 
 private:
     std::vector<std::pair<QString, std::unique_ptr<TKvLogEvent>>> FItems;
@@ -105,9 +109,11 @@ public:
                   int ACodeWindow, const QString& AFormInitCaption, const QString& AData, const QString& ARemark);
     // IKvAuditSink.
     void AddEvent(const TKvAuditEvent& AEvent) override;
-    // Writes every buffered event and empties the buffer. A failing write to the log folder sends
-    // that event and the later ones of the batch to the local folder too; a failing local write
-    // raises after the buffer was emptied.
+    // Writes every buffered event and empties the buffer, together with the events that the
+    // program's other recorders still hold (each window has its own): all in the order they were
+    // taken, so a day file shared by the user's windows reads in time order. A failing write to
+    // the log folder sends that event and the recorder's later ones of the flush to the local
+    // folder too; a failing local write raises after the buffers were emptied.
     void SaveEventList() override;
     // Appends one line to the day file of AUser and AByDate in APath and stores the picture.
     void SaveEvent(const QString& APath, const QString& AUser, const QString& AImageFileName, const QString& AString,
@@ -185,6 +191,11 @@ private:
     void ScanCatalog(const QString& AMask, TKvSpyLogDB* ALogDB, QStringList* AErrorList, int& ACounter, int AMax);
     // Pumps the interface; a stop request of the load's long operation sets InterruptLoad.
     void PumpLoad();
+    // Writes one event of a flush (the I-th of ACount) with this recorder's folders.
+    void WriteEvent(TKvLogEvent* AEvent, int AIndex, int ACount);
+    // The log folder failed during the flush under way: this recorder's later events go to the
+    // local folder, too.
+    bool FFlushFailed = false;
 
     QString FComputer;
     TKvLogEvents FLogEvents;

@@ -1,5 +1,6 @@
 #include "Common/UlvoLogin.h"
 
+#include "Common/KvEnvironment.h"
 #include "Common/RemoteSet.h"
 #include "Common/UlvoApplication.h"
 #include "foundation/KvIniFile.h"
@@ -208,7 +209,17 @@ void TfrmUlvoLogin::ApplyLook()
 {
     TKvUlvoApplication* app = FApplication;
     pnlCaption->setFont(app->CaptionFont.ToQFont());
-    pnlCaption->setText(app->CaptionAndVersion());
+    {
+        // The title as the main window will show it: "[NAME]" of a variable becomes the value the
+        // variable holds (nothing is asked before the user is in).
+        TKvEnvironment environment;
+        try {
+            app->LoadEnvironment(&environment);
+        } catch (const std::exception& e) {
+            qWarning("Login title: %s", e.what());
+        }
+        pnlCaption->setText(KvReplaceVariableMacros(app->CaptionAndVersion(), &environment, false));
+    }
     pnlCaption->setStyleSheet(QStringLiteral("QLabel#pnlCaption { background: %1; color: %2; }")
                                   .arg(ColorCss(app->CaptionBackgroundColor), ColorCss(app->CaptionFont.Color)));
     pbProgress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: red; }"));
@@ -353,6 +364,7 @@ void TfrmUlvoLogin::ShowReport()
     FApplication->FillTuneReport(lines);
     QString text = lines.join(QStringLiteral("\r\n"));
     TfrmTextEditor editor(this);
+    editor.setWindowTitle(QStringLiteral("Отчет о настройках"));
     editor.SetReadOnly(true);
     editor.InputText(text);
 }

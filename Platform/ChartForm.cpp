@@ -194,7 +194,7 @@ void TChartForm::DataSourceBeforeExecuteScript(QObject*)
 void TChartForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, Splitter1, MainForm(), FInitedWindow && AdminRight());
+    KvShowButtonsEditor(KvButtonsConfig1, MainForm(), FInitedWindow && AdminRight());
     // The configured scripts work on this window's data and link while it is active.
     DataSourceBeforeExecuteScript(this);
     DataSource->OnBeforeExecuteScript = [self = QPointer<TChartForm>(this)](QObject* Sender) {

@@ -43,6 +43,7 @@
 #include "foundation/KvStatusBarProgress.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvMSWordCut.h"
+#include "reports/KvOpenOffice.h"
 #include "script/meta/KvMetaScript.h"
 
 #include <QAction>
@@ -243,6 +244,11 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     };
     // The template report: its texts and query parameters take the window's data and link, its
     // sources connect through the main window. The events are set before any source is loaded.
+    KvOpenOffice1 = new TKvOpenOffice(this);
+    KvOpenOffice1->setObjectName(QStringLiteral("KvOpenOffice1"));
+    KvOpenOffice1->SetTypeReport(trWord);
+    KvOpenOffice1->SetVisibleExport(false);
+    KvOpenOffice1->SetStartedSQL(false);
     KvBaseExport1 = new TKvBaseExport(this);
     KvBaseExport1->setObjectName(QStringLiteral("KvBaseExport1"));
     KvBaseExport1->SetTypeReport(trWord);
@@ -707,14 +713,14 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
         MakeBaseReport(AButtonID);
     else if (AMethodName == QLatin1String("MSWordCut"))
         KvRunMSWordCut(KvMSWordCut1, IniFilePath(), AButtonID);
-    else if (AMethodName == QLatin1String("ExportOpenOffice"))
-        ReportNotAvailable();
-}
-
-void TGridForm::ReportNotAvailable()
-{
-    ShowError(QStringLiteral("Отчёт этого вида недоступен."),
-              QStringLiteral("Эта сборка программы не содержит компонента отчётов этого вида."));
+    else if (AMethodName == QLatin1String("ExportOpenOffice")) {
+        try {
+            PrepareOpenOffice(AButtonID);
+            KvOpenOffice1->ExportToBlank();
+        } catch (const std::exception& e) {
+            ShowException(QStringLiteral("Ошибка замены полей в документе."), e);
+        }
+    }
 }
 
 QString TGridForm::DrillDownParameters(const QString& AButtonID) const
@@ -972,7 +978,7 @@ void TGridForm::ReturnModal(QObject*)
 void TGridForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, nullptr, MainForm(), FInitedWindow && AdminRight());
+    KvShowButtonsEditor(KvButtonsConfig1, MainForm(), FInitedWindow && AdminRight());
     if (!DataSource)
         return;
     // The configured scripts work on this window's data and link while it is active.
@@ -1403,6 +1409,22 @@ void TGridForm::PrepareBaseReport(const QString& AButtonID)
         KvBaseExport1->SetRecordExport(TProgressNotifyEvent());
 }
 
+void TGridForm::PrepareOpenOffice(const QString& AButtonID)
+{
+    TClientDataSet* special = nullptr;
+    if (KvExtraLink) {
+        special = KvExtraLink->SpecialDataSet();
+        if (!special || special->FieldCount() == 0) {
+            KvExtraLink->CreateSpecialClientDataSet(this);
+            special = KvExtraLink->SpecialDataSet();
+        }
+    }
+    KvOpenOffice1->DataSetList().Clear();
+    KvOpenOffice1->AddDataSet(QStringLiteral("Главный"), DataSet());
+    KvOpenOffice1->AddDataSet(QStringLiteral("Добавочный"), special);
+    KvOpenOffice1->LoadFromFile(IniFilePath(), AButtonID);
+}
+
 void TGridForm::MakeBaseReport(const QString& AButtonID)
 {
     TMainForm* main = MainForm();
@@ -1548,6 +1570,16 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
             PrepareBaseReport(buttonId);
             if (KvBaseExport1->EditComponent())
                 KvBaseExport1->SaveToFile(IniFilePath(), buttonId);
+        }
+        // The blank copy's settings: OK writes them, Cancel reads them back.
+        if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("ExportOpenOffice") &&
+            AButtonID != -1) {
+            PrepareOpenOffice(buttonId);
+            if (KvOpenOffice1->EditComponent())
+                KvOpenOffice1->SaveToFile(IniFilePath(), buttonId);
+            else
+                KvOpenOffice1->LoadFromFile(IniFilePath(), buttonId);
+            result = true;
         }
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при запуске метода."), e);

@@ -22,6 +22,7 @@ class TKvExtraLink;
 class TKvMetaLink;
 class TKvMetaFilter;
 class TKvMSWordCut;
+class TKvOpenOffice;
 class TKvStoredProc;
 class TKvDBGrid;
 class TKvIniClientDataSet;
@@ -134,9 +135,14 @@ public:
     // The document filler of "MSWordCut" buttons over the window's data (its settings are the
     // button's section).
     TKvMSWordCut* KvMSWordCut1 = nullptr;
+    // The "ExportOpenOffice" button's blank copy of a spreadsheet template (settings in the
+    // button's section).
+    TKvOpenOffice* KvOpenOffice1 = nullptr;
     // The report's data ("MainQuery" = the window's data, "SpecialClientDataSet" = the received
     // parameters) and its settings from the section AButtonID of the window file.
     void PrepareBaseReport(const QString& AButtonID);
+    // The same for the "ExportOpenOffice" button ("Главный" and "Добавочный").
+    void PrepareOpenOffice(const QString& AButtonID);
     // One run of the template report of section AButtonID with its progress on the main window's
     // status bar (whose stop button stops it); errors are shown.
     void MakeBaseReport(const QString& AButtonID);
@@ -202,7 +208,6 @@ private:
     void AuditButton(const TKvBillItem* AItem);
     QString GridValues() const;
     // The report kinds this build has no component for (the OpenOffice Calc export).
-    void ReportNotAvailable();
     void RefreshAfterFilter();
     // The received parameters into the link, its outside values and questions; false when the
     // user cancelled (the window closes) or the link failed.

@@ -56,14 +56,11 @@ void KvActivateButtonsEditor(TKvButtonsConfig* AEditor, TMainForm* AMain)
     }
 }
 
-void KvShowButtonsEditor(TKvButtonsConfig* AEditor, QWidget* ASplitter, TMainForm* AMain, bool AWindowInited)
+void KvShowButtonsEditor(TKvButtonsConfig* AEditor, TMainForm* AMain, bool AWindowInited)
 {
     if (!AEditor)
         return;
-    const bool admin = AMain && AMain->AdminMode();
-    AEditor->setVisible(admin);
-    if (ASplitter)
-        ASplitter->setVisible(admin);
+    AEditor->setVisible(AMain && AMain->AdminMode());
     if (AWindowInited)
         KvActivateButtonsEditor(AEditor, AMain);
 }

@@ -19,9 +19,10 @@ void KvBindButtonsEditor(TKvButtonsConfig* AEditor, TKvDataWindow* AWindow, TMai
 // Activates an editor that is not active yet while the main window is in admin mode; a failure
 // is shown, the window stays usable.
 void KvActivateButtonsEditor(TKvButtonsConfig* AEditor, TMainForm* AMain);
-// Shows the editor and its splitter exactly in admin mode and activates it once the window is
-// initialised.
-void KvShowButtonsEditor(TKvButtonsConfig* AEditor, QWidget* ASplitter, TMainForm* AMain, bool AWindowInited);
+// Shows the editor exactly in admin mode and activates it once the window is initialised. The
+// editor shares a splitter with the window's component: hiding the editor hides the splitter's
+// handle with it, while the splitter itself (it holds the component) always stays visible.
+void KvShowButtonsEditor(TKvButtonsConfig* AEditor, TMainForm* AMain, bool AWindowInited);
 // The close question of a window whose editor holds changes: "Сохранить настройку кнопок?"; Yes
 // applies the buttons. False when the window must stay open (Cancel). A failure counts as No.
 bool KvAskSaveButtons(TKvButtonsConfig* AEditor, const QString& AWindowCaption);

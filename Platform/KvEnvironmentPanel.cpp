@@ -497,7 +497,10 @@ void TKvEnvironmentPanel::ShowVariables()
     if (!FEnvironment)
         return;
     for (const QString& name : std::as_const(FVariableNames)) {
-        auto* item = new QListWidgetItem(FEnvironment->GetVariableValue(name));
+        // A bare value says nothing of what it is: the line names its variable.
+        const QString value = FEnvironment->GetVariableValue(name);
+        auto* item = new QListWidgetItem(name + QStringLiteral(": ") + value);
+        item->setData(Qt::UserRole, value);
         item->setToolTip(name);
         Variables->addItem(item);
     }
@@ -528,6 +531,8 @@ bool TKvEnvironmentPanel::AddUniqueTab(const QString& ACaption, QObject* AWindow
     const QScopedValueRollback<bool> updating(FUpdatingTabs, true);
     for (int i = TabSet->count() - 1; i >= 0; --i) {
         if (TabSet->tabText(i) == ACaption) {
+            if (AWindow && !FTabWindows.value(i))
+                FTabWindows[i] = AWindow;
             TabSet->setCurrentIndex(i);
             return false;
         }

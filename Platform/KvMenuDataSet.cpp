@@ -124,6 +124,8 @@ void TKvMenuDataSet::MakeMenu(QMenuBar* AMenuBar)
         }
         FMenu->addMenu(item);
     }
+    if (OnMenuMade)
+        OnMenuMade(FMenu);
 }
 
 void TKvMenuDataSet::MakeSubMenu(QMenu* AItem, const QString& AGroup)
@@ -160,6 +162,7 @@ void TKvMenuDataSet::MakeSubMenu(QMenu* AItem, const QString& AGroup)
             connect(action, &QAction::triggered, this, [this, action] { RunMenuItem(action); });
         }
         action->setData(rowCode);
+        action->setProperty("RunType", RecordValue(row, runType).toString().trimmed().toUpper());
         action->setEnabled(sw != QLatin1String("DISABLE"));
     }
 }

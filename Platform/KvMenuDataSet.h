@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QMenu;
 class QMenuBar;
 class TKvBitmapsBin;
@@ -31,6 +33,8 @@ public:
 
     // Builds (or rebuilds) the items of AMenuBar from the visible rows.
     void MakeMenu(QMenuBar* AMenuBar);
+    // After every MakeMenu, with the menu bar it filled.
+    std::function<void(QMenuBar*)> OnMenuMade;
     void MakeSubMenu(QMenu* AItem, const QString& AGroup);
     QMenuBar* Menu() const { return FMenu; }
 

@@ -16,6 +16,30 @@ const QString kTop = QStringLiteral("WND__IDENT_TOP");
 const QString kWidth = QStringLiteral("WND__IDENT_WIDTH");
 const QString kHeight = QStringLiteral("WND__IDENT_HEIGHT");
 const QString kState = QStringLiteral("WND__IDENT_STATE");
+
+// The MDI frame of a window. Qt hides a frame and shows it again while it maximises, minimises or
+// restores it: those are no closing and no opening, and must neither save nor load the placement
+// nor touch the window's tab.
+class TKvMdiFrame : public QMdiSubWindow {
+public:
+    using QMdiSubWindow::QMdiSubWindow;
+    bool StateChanging() const { return FStateChanging > 0; }
+
+protected:
+    void changeEvent(QEvent* AEvent) override
+    {
+        if (AEvent->type() != QEvent::WindowStateChange) {
+            QMdiSubWindow::changeEvent(AEvent);
+            return;
+        }
+        ++FStateChanging;
+        QMdiSubWindow::changeEvent(AEvent);
+        --FStateChanging;
+    }
+
+private:
+    int FStateChanging = 0;
+};
 } // namespace
 
 TKvWindow::TKvWindow(QObject* AOwner, int AId) : QWidget(nullptr), FOwner(AOwner), FTag(AId)
@@ -87,7 +111,9 @@ void TKvWindow::SetMdiChild(bool AValue)
         if (!area)
             return;
         const QRect wanted = geometry();
-        QMdiSubWindow* added = area->addSubWindow(this);
+        auto* created = new TKvMdiFrame;
+        created->setWidget(this);
+        QMdiSubWindow* added = area->addSubWindow(created);
         FFrame = added;
         added->setAttribute(Qt::WA_DeleteOnClose, true);
         added->setWindowTitle(windowTitle());
@@ -232,12 +258,24 @@ void TKvWindow::LoadLocationWindow(TKvIniFile* AIniFile, const QString& ASection
         width = client.width() - left - 20;
     if (top + height > client.height())
         height = client.height() - top - 30;
-    SetBounds(QRect(left, top, width, height));
+    const QRect bounds(left, top, width, height);
     const QString state = AIniFile->ReadString(ASection, kState, QStringLiteral("NORMAL"));
-    if (state == QLatin1String("MAXIMIZED"))
-        SetWindowState(wsMaximized);
-    else if (state == QLatin1String("MINIMIZED"))
-        SetWindowState(wsMinimized);
+    const TWindowState wanted = state == QLatin1String("MAXIMIZED")   ? wsMaximized
+                                : state == QLatin1String("MINIMIZED") ? wsMinimized
+                                                                      : wsNormal;
+    // While its frame is being shown the frame cannot change its state yet, and the area may
+    // have maximised it already (a new window follows a maximised one): bounds set on a
+    // maximised frame would shrink it and be lost for the normal state. Both follow the showing.
+    if (FShowing) {
+        FPendingBounds = bounds;
+        FPendingState = wanted;
+        if (WindowState() == wsNormal)
+            SetBounds(bounds);
+        return;
+    }
+    SetBounds(bounds);
+    if (wanted != wsNormal)
+        SetWindowState(wanted);
 }
 
 void TKvWindow::SaveLocationWindow(TKvIniFile* AIniFile, const QString& ASection)
@@ -261,6 +299,9 @@ void TKvWindow::WindowShown()
 {
     if (!IsMdiChild())
         return;
+    // Every shown window has its tab, whichever way it came back (the hide took it away).
+    if (IKvWindowHost* host = Host(); host && !FInitialCaption.isEmpty())
+        host->AddUniqueTab(FInitialCaption);
     const QString file = PlacementFile();
     if (file.isEmpty())
         return;
@@ -297,11 +338,31 @@ void TKvWindow::FormClose(TCloseAction& Action)
 
 bool TKvWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FFrame && !event->spontaneous()) {
-        if (event->type() == QEvent::Show)
+    const auto* frame = dynamic_cast<const TKvMdiFrame*>(FFrame.data());
+    if (watched == FFrame && !event->spontaneous() && !(frame && frame->StateChanging())) {
+        if (event->type() == QEvent::Show) {
+            FPendingBounds = QRect();
+            FPendingState = wsNormal;
+            FShowing = true;
             WindowShown();
-        else if (event->type() == QEvent::Hide)
+            FShowing = false;
+        } else if (event->type() == QEvent::ShowToParent && FPendingBounds.isValid()) {
+            // Sent once the frame is shown: the saved placement is taken now. A frame the area
+            // maximised keeps that state, over the saved normal bounds.
+            const QRect bounds = FPendingBounds;
+            const TWindowState current = WindowState();
+            const TWindowState state = current != wsNormal ? current : FPendingState;
+            FPendingBounds = QRect();
+            FPendingState = wsNormal;
+            if (current != wsNormal) {
+                SetWindowState(wsNormal);
+                SetBounds(bounds);
+            }
+            if (state != wsNormal)
+                SetWindowState(state);
+        } else if (event->type() == QEvent::Hide) {
             WindowHidden();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -104,4 +104,8 @@ private:
     int FModalResult = 0;
     bool FFreeing = false;
     bool FReleased = false;
+    // The frame's Show is being handled, and the saved state to take once it is shown.
+    bool FShowing = false;
+    QRect FPendingBounds;
+    TWindowState FPendingState = wsNormal;
 };

@@ -61,9 +61,11 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -245,6 +247,73 @@ TKvMdiArea::TKvMdiArea(QWidget* AParent) : QMdiArea(AParent)
     setObjectName(QStringLiteral("MdiArea"));
 }
 
+QList<QMdiSubWindow*> TKvMdiArea::ArrangedFrames() const
+{
+    QList<QMdiSubWindow*> frames;
+    for (QMdiSubWindow* frame : subWindowList(QMdiArea::StackingOrder))
+        if (frame->isVisible() && !frame->isMinimized())
+            frames.append(frame);
+    return frames;
+}
+
+void TKvMdiArea::Cascade()
+{
+    const QList<QMdiSubWindow*> frames = ArrangedFrames();
+    if (frames.isEmpty())
+        return;
+    QMdiSubWindow* active = activeSubWindow();
+    const QSize client = viewport()->size();
+    const int step = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frames.first()), 16) + 4;
+    const int n = int(frames.size());
+    const int width = std::max(client.width() * 2 / 3, client.width() - (n - 1) * step);
+    const int height = std::max(client.height() * 2 / 3, client.height() - (n - 1) * step);
+    // As many steps as fit before a window would leave the area; further windows start again.
+    const int fit = std::max(1, std::min(client.width() - width, client.height() - height) / step + 1);
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* frame = frames.at(i);
+        if (frame->isMaximized())
+            frame->showNormal();
+        const int at = (i % fit) * step;
+        frame->setGeometry(at, at, std::min(width, client.width() - at), std::min(height, client.height() - at));
+        frame->raise();
+    }
+    if (active && frames.contains(active))
+        active->raise();
+}
+
+void TKvMdiArea::TileRows() { Tile(true); }
+
+void TKvMdiArea::TileColumns() { Tile(false); }
+
+void TKvMdiArea::Tile(bool ARows)
+{
+    QList<QMdiSubWindow*> frames = ArrangedFrames();
+    if (frames.isEmpty())
+        return;
+    // The active window first (top or left), the others in their creation order.
+    QMdiSubWindow* active = activeSubWindow();
+    QList<QMdiSubWindow*> ordered;
+    for (QMdiSubWindow* frame : subWindowList(QMdiArea::CreationOrder))
+        if (frames.contains(frame))
+            ordered.append(frame);
+    if (active && ordered.removeOne(active))
+        ordered.prepend(active);
+    const QSize client = viewport()->size();
+    const int n = int(ordered.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* frame = ordered.at(i);
+        if (frame->isMaximized())
+            frame->showNormal();
+        if (ARows) {
+            const int top = client.height() * i / n;
+            frame->setGeometry(0, top, client.width(), client.height() * (i + 1) / n - top);
+        } else {
+            const int left = client.width() * i / n;
+            frame->setGeometry(left, 0, client.width() * (i + 1) / n - left, client.height());
+        }
+    }
+}
+
 void TKvMdiArea::paintEvent(QPaintEvent* event)
 {
     if (!Inited) {
@@ -294,15 +363,17 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
 
     FMainMenu = new TKvMenuDataSet(this);
     FMainMenu->OnLoadFromFileProcess = [this](int c, int t) { MainMenuLoadFromFileProcess(c, t); };
+    FMainMenu->OnMenuMade = [this](QMenuBar* AMenuBar) { AttachWindowList(AMenuBar); };
 
     const QStringList windowActions{QStringLiteral("Каскадом"), QStringLiteral("Горизонтально"),
                                     QStringLiteral("Вертикально"), QStringLiteral("Свернуть все"),
                                     QStringLiteral("Упорядочить")};
     for (const QString& caption : windowActions)
         ActionList1.append(new QAction(caption, this));
-    connect(ActionList1[0], &QAction::triggered, FMdiArea, &QMdiArea::cascadeSubWindows);
-    connect(ActionList1[1], &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
-    connect(ActionList1[2], &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+    // Qt's own cascade sizes each window to its size hint, a title bar for most of these windows.
+    KvConnect(ActionList1[0], &QAction::triggered, this, [this](bool) { FMdiArea->Cascade(); });
+    KvConnect(ActionList1[1], &QAction::triggered, this, [this](bool) { FMdiArea->TileRows(); });
+    KvConnect(ActionList1[2], &QAction::triggered, this, [this](bool) { FMdiArea->TileColumns(); });
     KvConnect(ActionList1[3], &QAction::triggered, this, [this](bool) {
         for (TKvWindow* w : MdiChildren())
             w->SetWindowState(wsMinimized);
@@ -422,10 +493,12 @@ QLabel* TMainForm::StatusPanel(int AIndex) const
     return FPanels.value(AIndex);
 }
 
+// The status text is painted at once, without running the event loop: start-up steps show their
+// progress without letting user input or timers in before the window is ready.
 void TMainForm::ShowStatus(const QString& AText)
 {
     FPanels[2]->setText(AText);
-    QCoreApplication::processEvents();
+    FPanels[2]->repaint();
 }
 
 void TMainForm::SetShowInfoPanel(bool AValue)
@@ -514,7 +587,6 @@ void TMainForm::Init()
                         QStringLiteral(" Mb"));
     FInited = true;
     DrawMe();
-    QCoreApplication::processEvents();
     InitMenuProperty();
     FCashedWindow = nullptr;
     MakeApplicationTitle();
@@ -598,7 +670,6 @@ void TMainForm::LoadParameters()
     if (gUlvoApp)
         FMdiArea->Color = ColorToQColor(gUlvoApp->AppBackgroundColor);
     FMdiArea->viewport()->update();
-    QCoreApplication::processEvents();
 }
 
 void TMainForm::ShowRangeInStatus()
@@ -660,24 +731,7 @@ void TMainForm::InitMenuProperty()
 
 void TMainForm::MakeApplicationTitle()
 {
-    QString title = gUlvoApp ? gUlvoApp->CaptionAndVersion() : QString();
-    const TKvEnvVariables& vars = FEnvironment->Variables();
-    for (int i = 0; i < vars.Count(); ++i) {
-        const QString name = vars.Items(i)->VarName;
-        if (name.isEmpty() || !title.contains(name))
-            continue;
-        const QString macro = QLatin1Char('[') + name + QLatin1Char(']');
-        const int at = title.indexOf(macro);
-        if (at < 0)
-            continue;
-        QString value;
-        try {
-            value = FEnvironment->GetVariableValue(name);
-        } catch (const std::exception&) {
-            continue;
-        }
-        title.replace(at, macro.size(), value);
-    }
+    const QString title = KvReplaceVariableMacros(gUlvoApp ? gUlvoApp->CaptionAndVersion() : QString(), FEnvironment, true);
     if (Application())
         Application()->SetTitle(title);
     QGuiApplication::setApplicationDisplayName(QString());
@@ -738,7 +792,7 @@ void TMainForm::PrepareUserMessages(bool)
 void TMainForm::MainMenuLoadFromFileProcess(int ACurrent, int ATotal)
 {
     FStatusBar->ShowProgress(nullptr, ACurrent, ATotal, QStringLiteral("Загрузка меню %1 ").arg(ACurrent));
-    QCoreApplication::processEvents();
+    FStatusBar->repaint();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -939,6 +993,54 @@ QObject* TMainForm::CubeWindow(QObject* Sender, const QString& AParameters)
 QObject* TMainForm::PlanWindow(QObject* Sender, const QString& AParameters)
 {
     return OpenWindow(QStringLiteral("PlanWindow"), Sender, AParameters);
+}
+
+void TMainForm::AttachWindowList(QMenuBar* AMenuBar)
+{
+    static const QStringList windowCommands{QStringLiteral("CASCADE"),      QStringLiteral("HORIZONTAL"),
+                                            QStringLiteral("VERTICAL"),     QStringLiteral("MINIMIZE_ALL"),
+                                            QStringLiteral("MAXIMIZE_ALL"), QStringLiteral("CLOSE_ALL"),
+                                            QStringLiteral("EXCHANGE")};
+    if (!AMenuBar)
+        return;
+    for (QAction* top : AMenuBar->actions()) {
+        QMenu* group = top->menu();
+        if (!group)
+            continue;
+        bool windows = false;
+        for (QAction* a : group->actions())
+            windows = windows || windowCommands.contains(a->property("RunType").toString());
+        if (!windows)
+            continue;
+        QPointer<QMenu> menu(group);
+        KvConnect(group, &QMenu::aboutToShow, this, [this, menu]() {
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions())
+                if (a->property("WindowListEntry").toBool())
+                    delete a;
+            const QList<TKvWindow*> windows = MdiChildren();
+            if (windows.isEmpty())
+                return;
+            menu->addSeparator()->setProperty("WindowListEntry", true);
+            TKvWindow* current = ActiveMdiChild();
+            for (int i = 0; i < windows.size(); ++i) {
+                QPointer<TKvWindow> w(windows.at(i));
+                QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(w->Caption()));
+                entry->setProperty("WindowListEntry", true);
+                entry->setCheckable(true);
+                entry->setChecked(w == current);
+                KvConnect(entry, &QAction::triggered, this, [w](bool) {
+                    if (!w)
+                        return;
+                    if (w->WindowState() == wsMinimized)
+                        w->SetWindowState(wsNormal);
+                    w->BringToFront();
+                });
+            }
+        });
+        return;
+    }
 }
 
 QList<TKvWindow*> TMainForm::MdiChildren() const
@@ -1446,8 +1548,12 @@ void TMainForm::actChangeUserExecute()
     if (!dialog.ChooseString(index, users, QStringLiteral("Выберите пользователя")) || index < 0 || index >= users.size())
         return;
     CLOSE_ALL(this, QString());
+    // CLOSE_ALL leaves the admin window alone: it must not stay open for the next user.
+    CloseAdminForm();
     const QString oldUser = security->UserCaption();
     const QString newUser = users[index];
+    // The quick panel is the user's own: the former user's layout is kept for them.
+    FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
     FStatusBar->StartProcess();
     KvChangeUser(security, newUser);
     FStatusBar->FinishProcess();
@@ -1465,6 +1571,10 @@ void TMainForm::actChangeUserExecute()
         }
     }
     RestartMenu();
+    // The new user's quick panel, over the menu rows that user may run.
+    FQuickPanel->LoadFromFile(PlatformIni(), QuickPanelSection());
+    FQuickPanel->Prepare();
+    FQuickPanel->SetShowCaptions(FProfile->ShowButtonCaptions);
     ShowPanelVariables();
 }
 

@@ -47,8 +47,22 @@ public:
     QPixmap Picture;
     bool Inited = false;
 
+    // "Каскадом": the shown windows (minimised ones stay where they are) each a title bar lower
+    // and to the right of the one under it, the active one on top, each keeping at least two
+    // thirds of the area; a maximised window comes back to the normal state first.
+    void Cascade();
+    // "Горизонтально": the shown windows one under another, each as wide as the area;
+    // "Вертикально": side by side, each as high as the area.
+    void TileRows();
+    void TileColumns();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The frames to arrange: shown and not minimised, the one on top last.
+    QList<QMdiSubWindow*> ArrangedFrames() const;
+    void Tile(bool ARows);
 };
 
 
@@ -114,6 +128,9 @@ public:
     bool DefineRole();
     void ReloadExtraRole();
     void RestartMenu();
+    // The group of the main menu with the window commands ("Окна") lists the open windows below
+    // them, the active one checked; choosing one brings it forward.
+    void AttachWindowList(QMenuBar* AMenuBar);
 
     // Menu dispatch: runs the menu table's current row.
     bool RunMenuProgram(QObject* Sender, TKvMenuLaunchType ALaunchType);

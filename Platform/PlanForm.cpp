@@ -187,7 +187,7 @@ void TPlanForm::ComponentEndProgress(QObject*)
 void TPlanForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, Splitter1, MainForm(), FInitedWindow && AdminRight());
+    KvShowButtonsEditor(KvButtonsConfig1, MainForm(), FInitedWindow && AdminRight());
     if (!TakeNewParameters())
         return;
     SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());

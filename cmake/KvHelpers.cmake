@@ -34,8 +34,15 @@ endfunction()
 
 # kv_test(name SOURCES file... LIBS lib... [ENV VAR=VALUE...] [LABELS l...])
 # A Qt Test executable registered with CTest, run offscreen in the fixed test environment.
+# Without KV_TESTS (benchmark and fuzz builds) the target is still declared, so the folders' test lists
+# may set its properties, but it is left out of the default build and not registered with CTest.
 function(kv_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  if(NOT KV_TESTS)
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${KV_QT_ALL} ${A_LIBS})
+    return()
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${KV_QT_ALL} ${A_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)

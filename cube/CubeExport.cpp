@@ -2,6 +2,7 @@
 
 #include "cube/CubeEngine.h"
 #include "cube/CubeEngineViews.h"
+#include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
@@ -199,8 +200,11 @@ QString TCubeExport::BuildDocument()
 
 bool TCubeExport::Execute()
 {
-    if (!FCubeEngine)
+    FLastError.clear();
+    if (!FCubeEngine) {
+        FLastError = QStringLiteral("Нет данных куба");
         return false;
+    }
     if (BeforeExport)
         BeforeExport(this);
     FVisibleCaseCount = 0;
@@ -212,7 +216,9 @@ bool TCubeExport::Execute()
         WriteFileAtomic(FFileName, TCp1251::Encode(BuildDocument()));
         ok = true;
     } catch (const std::exception& e) {
-        qCWarning(lcKvUi) << "cube export to" << FFileName << "failed:" << e.what();
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        FLastError = ex ? ex->Message() : QString::fromUtf8(e.what());
+        qCWarning(lcKvUi) << "cube export to" << FFileName << "failed:" << FLastError;
     }
     if (AfterExport)
         AfterExport(this);

@@ -45,6 +45,8 @@ public:
     // Writes FileName; false without an engine or when the file could not be written (the
     // previous file, if any, is then left as it was).
     bool Execute();
+    // Why the last Execute failed (the file and the system's reason); empty after a success.
+    const QString& LastError() const { return FLastError; }
     // The value cell (ACol, ARow) of the value view as the method shows it.
     virtual double CellByType(int ACol, int ARow, TCubeGridCasesShowMethod ACasesShowMethod) const;
 
@@ -62,6 +64,7 @@ private:
     QString BuildDocument();
 
     QString FFileName;
+    QString FLastError;
     QPointer<TCubeEngine> FCubeEngine;
     QString FTitle;
     QString FMeta;

@@ -735,7 +735,7 @@ void TKvDBChart::RunSaveToBitmapFile(QObject*)
 {
     const QString file = Dialogs().SaveFileName(
         QStringLiteral("Сжатые файлы изображений ( jpg )|*.jpg|Стандартные файлы изобажений ( bmp )|*.bmp"),
-        SpecialFolder(sfDocuments), QStringLiteral("jpg"), QStringLiteral("График"));
+        KvDocumentsFolder(), QStringLiteral("jpg"), QStringLiteral("График"));
     if (!file.isEmpty())
         SavePixToFile(file);
 }

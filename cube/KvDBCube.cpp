@@ -490,7 +490,9 @@ void TKvDBCube::RunExportHTML(QObject*) { Export(QStringLiteral("HTML"), QString
 void TKvDBCube::Export(const QString& ATypeName, const QString& AExtension)
 {
     const QString filter = ATypeName + QStringLiteral(" (*.") + AExtension + QStringLiteral(")|*.") + AExtension;
-    QString folder = FExportDir.isEmpty() ? SpecialFolder(sfDocuments) : FExportDir;
+    // The user's documents folder of the folder service, made when missing: a folder that does
+    // not exist would leave the save dialog in the current folder.
+    QString folder = FExportDir.isEmpty() ? KvDocumentsFolder() : FExportDir;
     if (FExportFileName.isEmpty())
         FExportFileName = QStringLiteral("export");
     // The proposed name comes from the window caption: no folder parts may slip into it.
@@ -507,14 +509,20 @@ void TKvDBCube::Export(const QString& ATypeName, const QString& AExtension)
     exp.SetTitle(FTitle);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
+    QString reason;
     try {
         ok = exp.Execute();
-    } catch (...) {
+        reason = exp.LastError();
+    } catch (const std::exception& e) {
         ok = false;
+        reason = QString::fromUtf8(e.what());
     }
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        Dialogs().ShowMessage(QStringLiteral("Не удалось экспортировать файл."));
+        // The system's reason names the file; one that does not gets the file put before it.
+        if (!reason.contains(file))
+            reason = file + QStringLiteral(": ") + (reason.isEmpty() ? QStringLiteral("?") : reason);
+        Dialogs().ShowError(QString(), QStringLiteral("Не удалось экспортировать файл.\n") + reason, {});
         return;
     }
     FExportDir = QFileInfo(file).absolutePath();

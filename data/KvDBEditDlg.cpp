@@ -543,6 +543,7 @@ void TKvDBEditDlg::NewRecordValues()
     TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
     if (!ed || ed->State() != dsInsert)
         return;
+    const TSystemWrite fill(ed); // READONLY fields take the new record's values too
     TKvMetaFields& fields = FMetaSource->MetaFields();
     for (int i = 0; i < fields.Count(); ++i) {
         const TKvMetaField* mf = fields.GetMetaField(i);
@@ -600,6 +601,7 @@ void TKvDBEditDlg::CellChanged(TKvDBCell* ACell)
     const QString after = ACell->FMetaField->SwitchValue(QStringLiteral("AFTERCHANGE"));
     if (!after.isEmpty()) {
         const auto [name, value] = CutAtDash(after);
+        const TSystemWrite fill(ed);
         ed->FieldByName(name)->SetAsString(value);
     }
     FChangedFieldName = ACell->DataSetName();
@@ -666,6 +668,9 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
             TKvMetaField* mf = FMetaSource->MetaFields().MetaFieldByName(f->FieldName());
             if (mf->FieldOrder.trimmed().isEmpty() || !f->IsNull())
                 continue;
+            // A new record's AUTOCODE field gets its code on this OK: nothing for the user to fill.
+            if (ed->State() == dsInsert && mf->SwitchOn(QStringLiteral("AUTOCODE")))
+                continue;
             Dialogs().ShowMessage(QStringLiteral("Не указано поле: ") + f->DisplayLabel());
             if (TKvDBCell* c = CellByName(mf->FieldNameSolid()))
                 if (QWidget* control = c->Control())
@@ -679,8 +684,10 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
             for (int i = 0; i < fields.Count(); ++i) {
                 const TKvMetaField* mf = fields.GetMetaField(i);
                 if (mf->SwitchOn(QStringLiteral("AFTEROK")))
-                    if (TField* f = ed->FindField(mf->FieldNameSolid().trimmed()))
+                    if (TField* f = ed->FindField(mf->FieldNameSolid().trimmed())) {
+                        const TSystemWrite fill(ed);
                         f->SetAsString(mf->SwitchValue(QStringLiteral("AFTEROK")));
+                    }
             }
             QStringList names;
             FPosistionValues.clear();
@@ -735,8 +742,12 @@ bool TKvDBEditDlg::BeforeOk()
         TField* f = ed->FindField(mf->FieldNameSolid().trimmed());
         if (!f)
             continue;
-        if (inserting && mf->SwitchOn(QStringLiteral("AUTOCODE")))
-            f->SetAsInteger(FMetaSource->NextCode(f->FieldName()));
+        // The values OK puts in are the system's: a READONLY field takes them as well.
+        if (inserting && mf->SwitchOn(QStringLiteral("AUTOCODE"))) {
+            const int code = FMetaSource->NextCode(f->FieldName());
+            const TSystemWrite fill(ed);
+            f->SetAsInteger(code);
+        }
         if (mf->SwitchOn(QStringLiteral("ASKOK"))) {
             const auto [askText, askValue] = CutAtDash(mf->SwitchValue(QStringLiteral("ASKOK")));
             const QString question = Replace(askText);
@@ -747,11 +758,14 @@ bool TKvDBEditDlg::BeforeOk()
                 const int answer = YesNoCancel(question);
                 if (answer == mrCancel)
                     return false;
-                if (answer == mrYes)
+                if (answer == mrYes) {
+                    const TSystemWrite fill(ed);
                     f->SetAsString(value);
+                }
             } else {
                 if (!YesNo(question))
                     return false;
+                const TSystemWrite fill(ed);
                 f->SetAsString(value);
             }
         }
@@ -759,8 +773,10 @@ bool TKvDBEditDlg::BeforeOk()
             const QString value = mf->SwitchValue(QStringLiteral("BEFOREOK"));
             if (value.contains(QLatin1Char('['))) {
                 const QString replaced = Replace(value);
-                if (!replaced.isEmpty())
+                if (!replaced.isEmpty()) {
+                    const TSystemWrite fill(ed);
                     f->SetAsString(replaced);
+                }
             }
         }
         if (mf->SwitchOn(QStringLiteral("FILENAME")) && !mf->SwitchValue(QStringLiteral("FILENAME")).isEmpty())
@@ -805,7 +821,10 @@ void TKvDBEditDlg::CopyFileOfField(TKvMetaField* AMetaField, QString& ALastTarge
     const QString target = QDir(folder).absoluteFilePath(QFileInfo(KvResolvePath(name)).fileName());
     if (QFileInfo(target).fileName().isEmpty() || !KvPathIsInside(target, folder))
         throw EKvException(QStringLiteral("Файл должен находиться в каталоге ") + folder + QStringLiteral(": ") + target);
-    f->SetAsString(name);
+    {
+        const TSystemWrite fill(ed);
+        f->SetAsString(name);
+    }
     if (QFileInfo(target).absoluteFilePath() != sourceInfo.absoluteFilePath()) {
         // The copy goes to a temporary file of the target folder first, then over the old target.
         const QString temp = QDir(folder).absoluteFilePath(QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128)
@@ -1151,6 +1170,7 @@ void TKvDBEditDlg::CallModalWindow(TKvDBCell* ACell)
         if (!Editing(ed))
             ed->Edit();
         const QStringList values = answer.Value.split(QLatin1Char('|'));
+        const TSystemWrite fill(ed); // the chosen keys, hidden and read-only ones too
         for (int i = 0; i < ownList.size(); ++i)
             ed->FieldByName(ownList.at(i).trimmed())->SetAsString(values.value(i));
         if (related)
@@ -1174,6 +1194,7 @@ void TKvDBEditDlg::ResetValue(TKvDBCell* ACell)
     if (!Editing(ed))
         ed->Edit();
     TField* f = ed->FieldByName(key);
+    const TSystemWrite fill(ed);
     if (keyField->SwitchOn(QStringLiteral("DEFAULT")))
         f->SetAsString(keyField->SwitchValue(QStringLiteral("DEFAULT")).trimmed());
     else if (keyField->SwitchOn(QStringLiteral("IFEMPTY")))

@@ -692,9 +692,38 @@ void TKvMetaSource::BuildFields()
         f->SetDataSet(ed);
         rel->RelationType = rtFindKey;
     }
+    if (ed)
+        PlaceReferenceFields(ed);
     if (DataType() == dtQueryTable && ed)
         GetInternalDataTechnology()->SetTableFieldProperties(ed);
     MakeCaclFieldsRequired();
+}
+
+// The fields made for related tables' meta fields (look-up and calculated) stand where the window
+// file places them: right after the field of the nearest shown meta field before them, not after
+// all the fields of the set.
+void TKvMetaSource::PlaceReferenceFields(TDataSet* ADataSet)
+{
+    for (int i = 0; i < MetaFields().Count(); ++i) {
+        const TKvMetaField* mf = MetaFields().GetMetaField(i);
+        if (!mf->DotInName())
+            continue;
+        TField* f = ADataSet->FindField(mf->FieldNameSolid().trimmed());
+        if (!f || f->FieldKind() == fkData)
+            continue;
+        int target = 0;
+        for (int j = i - 1; j >= 0; --j) {
+            const TKvMetaField* prior = MetaFields().GetMetaField(j);
+            if (prior->SwitchOn(QStringLiteral("HIDE")))
+                continue;
+            TField* before = ADataSet->FindField(prior->FieldNameSolid().trimmed());
+            if (before && before != f) {
+                target = before->Index() + (before->Index() < f->Index() ? 1 : 0);
+                break;
+            }
+        }
+        f->SetIndex(target);
+    }
 }
 
 void TKvMetaSource::MakeCaclFieldsRequired()
@@ -1251,8 +1280,10 @@ void TKvMetaSource::AfterInsertDetail(TDataSet* ADataSet)
         return;
     TField* source = DataSet()->FindField(from);
     TField* target = ADataSet->FindField(to);
-    if (source && target)
+    if (source && target) {
+        const TSystemWrite fill(ADataSet); // the link value goes into a read-only key too
         target->SetAsString(source->AsString());
+    }
 }
 
 bool TKvMetaSource::LocateDetail(const QString& AField, const QVariant& AValue)
@@ -1488,6 +1519,8 @@ void TKvMetaSource::InsertNewValues()
     TDataSet* ed = FEditDataSet;
     if (!ed || ed->State() != dsInsert)
         return;
+    // Technology defaults and link values are the system's: read-only fields take them too.
+    const TSystemWrite fill(ed);
     GetInternalDataTechnology()->SetDefaultTableFields(ed);
     for (int i = 0; i < MetaFields().Count(); ++i) {
         const TKvMetaField* mf = MetaFields().GetMetaField(i);

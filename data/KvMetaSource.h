@@ -98,6 +98,7 @@ public:
     void BuildDataSetCaptions(TDataSet* ADataSet);
     void BuildRelatedTablesCaptions();
     void MakeCaclFieldsRequired();
+    void PlaceReferenceFields(TDataSet* ADataSet);
     void OpenRelatedTables();
     void CloseRelatedTables();
     void MetaSourceClear();

@@ -326,6 +326,13 @@ void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
         const int p = rest.indexOf(QLatin1Char(';'));
         const QString caption = (p < 0 ? rest : rest.left(p)).trimmed();
         rest = p < 0 ? QString() : rest.mid(p + 1);
+        // "-" parts the list: a line, never an entry to choose (it keeps its place in the count).
+        if (caption == QLatin1String("-")) {
+            drop->addSeparator();
+            AMenuItem->addSeparator();
+            ++index;
+            continue;
+        }
         QAction* entry = drop->addAction(caption);
         entry->setCheckable(true);
         entry->setChecked(index == AItem->SubMenuItemIndex);
@@ -383,7 +390,7 @@ void TKvContainer::ButtonDropClick(QObject* Sender)
     QAction* chosen = nullptr;
     for (int step = 0; step < count; ++step) {
         next = (next + 1) % count;
-        if (entries.at(next)->text() != QLatin1String("-")) {
+        if (!entries.at(next)->isSeparator() && entries.at(next)->text() != QLatin1String("-")) {
             chosen = entries.at(next);
             break;
         }

@@ -39,6 +39,52 @@ QString MaskedText(const QLineEdit* AEdit)
     return AEdit->inputMask().isEmpty() ? AEdit->text() : AEdit->displayText();
 }
 
+// The counter: a spin box the user may also empty. A plain spin box puts its last number back
+// when it loses the focus with an empty text, so an emptied NOTNULL counter would pass the check.
+// Here an empty text stays empty (and reads as an empty value) until a number is typed, stepped
+// or set.
+class TKvCounterEdit : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+    bool Empty() const { return FEmpty; }
+    void SetNumber(int AValue)
+    {
+        FEmpty = false;
+        setValue(AValue);
+        // The same number again leaves the text as it was: show it.
+        lineEdit()->setText(textFromValue(value()));
+    }
+    void stepBy(int ASteps) override
+    {
+        if (FEmpty) {
+            FEmpty = false;
+            lineEdit()->setText(textFromValue(value()));
+        }
+        QSpinBox::stepBy(ASteps);
+    }
+
+protected:
+    QValidator::State validate(QString& AInput, int& APos) const override
+    {
+        if (AInput.trimmed().isEmpty())
+            return QValidator::Acceptable;
+        return QSpinBox::validate(AInput, APos);
+    }
+    int valueFromText(const QString& AText) const override
+    {
+        FEmpty = AText.trimmed().isEmpty();
+        return FEmpty ? value() : QSpinBox::valueFromText(AText);
+    }
+    QString textFromValue(int AValue) const override
+    {
+        return FEmpty ? QString() : QSpinBox::textFromValue(AValue);
+    }
+
+private:
+    mutable bool FEmpty = false;
+};
+
 // Cuts a "value|display" parameter at its first "|".
 void CutValueDisplay(const QString& AParam, QString& AValue, QString& ADisplay)
 {
@@ -68,7 +114,7 @@ TKvInputCell::TKvInputCell(QWidget* AParent, TKvDataInputDlg* ADialog) : QFrame(
     FWindow->SetEditType(TKvComboEdit::etComplex);
     FWindow->Edit()->setReadOnly(true);
     FWindow->OnExecute = [this](QObject*) { CallModalWindow(); };
-    FCounter = new QSpinBox(this);
+    FCounter = new TKvCounterEdit(this);
     FCounter->setObjectName(QStringLiteral("Counter"));
     FCounter->setRange(INT_MIN, INT_MAX);
     FCheckBox = new QCheckBox(this);
@@ -143,7 +189,7 @@ QString TKvInputCell::Value() const
     case itWindow: return FValue;
     case itEditMask: return MaskedText(FMaskEdit);
     case itList: return FComboBox->currentText();
-    case itCounter: return FCounter->text();
+    case itCounter: return static_cast<TKvCounterEdit*>(FCounter)->Empty() ? QString() : FCounter->text();
     case itMemo: return FMemo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     }
     return FValue;
@@ -166,7 +212,7 @@ void TKvInputCell::SetValue(const QString& AValue)
                 break;
             }
         break;
-    case itCounter: FCounter->setValue(IntOr(AValue, FCounter->value())); break;
+    case itCounter: static_cast<TKvCounterEdit*>(FCounter)->SetNumber(IntOr(AValue, FCounter->value())); break;
     case itMemo: {
         QString text = AValue;
         FMemo->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

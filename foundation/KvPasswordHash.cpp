@@ -2,20 +2,28 @@
 
 #include "foundation/KvEncoding.h"
 #include "foundation/KvUtils.h"
+#include "framework/core/Exception.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 
 namespace {
 
 const QString kPrefix = QStringLiteral("pbkdf2-sha256$");
 constexpr int kKeyLength = 32;
 
+// PBKDF2-HMAC-SHA256 (RFC 8018) through libcrypto.
 QByteArray Derive(const QString& normalised, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, normalised.toUtf8(), salt, iterations,
-                                              kKeyLength);
+    const QByteArray password = normalised.toUtf8();
+    QByteArray key(kKeyLength, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), iterations,
+                          EVP_sha256(), kKeyLength, reinterpret_cast<unsigned char*>(key.data()))
+        != 1)
+        return QByteArray(); // never equal to a stored key
+    return key;
 }
 
 bool ConstantTimeEqual(const QByteArray& a, const QByteArray& b)
@@ -43,8 +51,11 @@ QString KvPasswordHash::Hash(const QString& APassword, int AIterations)
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
     const int iterations = qMax(1, AIterations);
+    const QByteArray key = Derive(normalised, salt, iterations);
+    if (key.isEmpty())
+        throw Exception(QStringLiteral("Не удалось вычислить хэш пароля"));
     return kPrefix + QString::number(iterations) + QLatin1Char('$') + QString::fromLatin1(salt.toHex())
-           + QLatin1Char('$') + QString::fromLatin1(Derive(normalised, salt, iterations).toHex());
+           + QLatin1Char('$') + QString::fromLatin1(key.toHex());
 }
 
 bool KvPasswordHash::IsHash(const QString& AStored)

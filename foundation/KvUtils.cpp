@@ -717,6 +717,11 @@ QString KvGetWindowsPath(int CSIDL)
     return path;
 }
 
+QString KvDocumentsFolder()
+{
+    return KvGetWindowsPath(0x05); // CSIDL_PERSONAL
+}
+
 qint64 KvAPIFreeSpace(const QString& AResource)
 {
     try {

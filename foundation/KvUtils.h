@@ -88,6 +88,9 @@ QString KvGetApplicationData();
 QString KvGetCommonApplicationData();
 // The special folder of a Windows CSIDL number (created when missing); empty for others.
 QString KvGetWindowsPath(int CSIDL);
+// The user's documents folder of the folder service (KV_DOCUMENTS, else the desktop's one), with a
+// closing "/", created when missing: the folder save dialogs start in. Empty when it cannot be made.
+QString KvDocumentsFolder();
 qint64 KvAPIFreeSpace(const QString& AResource);
 QString KvComputerName();
 QString KvGetComputerNetName();

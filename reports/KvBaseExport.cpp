@@ -1,4 +1,5 @@
 #include "reports/KvBaseExport.h"
+#include "framework/core/LongOperation.h"
 
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
@@ -9,7 +10,9 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/Cp1251.h"
+#include "reports/KvSheetReport.h"
 #include "reports/KvTextReport.h"
+#include "reports/KvWordReport.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -21,9 +24,9 @@ QHash<int, TKvBaseExport::TBackEndFactory>& BackEnds()
     return factories;
 }
 
-// The back ends of this build: text and HTML through the text back end, RTF through the RTF one.
-// Word, Excel and OpenOffice need their applications' automation and register themselves where
-// they exist.
+// The back ends of this build: text and HTML through the text back end, RTF through the RTF one;
+// Word, Excel and OpenOffice through the office engine (LibreOffice, loaded when a run needs it:
+// without it such a run names what to install).
 void RegisterBuiltInBackEnds()
 {
     static bool done = false;
@@ -34,6 +37,10 @@ void RegisterBuiltInBackEnds()
     BackEnds().insert(trHTML, text);
     BackEnds().insert(trTXT, text);
     BackEnds().insert(trRTF, [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvRTFReport(AOwner); });
+    BackEnds().insert(trWord, [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvWordReport(AOwner); });
+    BackEnds().insert(trExcel, [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvExcelReport(AOwner); });
+    BackEnds().insert(trOpenOffice,
+                      [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvOpenOfficeReport(AOwner); });
 }
 
 QString ExceptionText(const std::exception& E)
@@ -210,8 +217,15 @@ bool TKvBaseExport::RunActive() const
     return FActive && OwnerReport()->FActive;
 }
 
+// Runs the events (the stop command, repaints) at most every 50 ms of the clock: a pump on every
+// record costs a long report most of its time.
 void TKvBaseExport::ProcessMessages()
 {
+    static quint64 lastPump = 0;
+    const quint64 now = GetTickCount();
+    if (lastPump != 0 && now - lastPump < TLongOperation::PumpInterval)
+        return;
+    lastPump = now;
     Application()->ProcessMessages();
 }
 
@@ -786,7 +800,7 @@ void TKvBaseExport::FillSourceTags(const QString& MetaSourceName, TDataSet* ADat
             if (!tag->IsPicture()) {
                 // Values travel as code page 1251 characters; in UTF-8 mode as the characters of
                 // the value's UTF-8 bytes, which the back end writes out unchanged.
-                if (FEncodingIndex == etUTF_8)
+                if (FEncodingIndex == etUTF_8 && UsesEncoding())
                     value = TCp1251::Decode(value.toUtf8());
                 ReplaceTag(tag, value, true);
             } else if (!value.isEmpty() && QFileInfo(KvResolvePath(value)).isFile()) {

@@ -170,6 +170,9 @@ public:
     virtual void Show() {}
     // True for the text back ends, which fill details inside their own roll.
     virtual bool IsTextBackEnd() const { return false; }
+    // Whether values are turned into the bytes of the report's encoding (the text back ends);
+    // documents of an office suite take them as they are.
+    virtual bool UsesEncoding() const { return true; }
 
     // ---- Used by the back ends ----
     void FillTemplate();

@@ -1,5 +1,7 @@
 #include "reports/KvBaseExportEdit.h"
 
+#include "reports/KvWordReport.h"
+
 #include "foundation/KvComPanel.h"
 #include "foundation/KvComboEdit.h"
 #include "foundation/KvStringsDialog.h"
@@ -721,7 +723,8 @@ void TfrmBaseExport::EditTemplateExecute()
 {
     delete FOpenTemplate;
     FOpenTemplate = nullptr;
-    FOpenTemplate = BaseExport->CreateReport();
+    // RTF templates are edited in the word processor, like Word ones.
+    FOpenTemplate = BaseExport->TypeReport() == trRTF ? new TKvWordReport(BaseExport) : BaseExport->CreateReport();
     BaseExport->CopyInformationTo(FOpenTemplate);
     BaseExport->SetActive(true);
     FOpenTemplate->SetActive(true);

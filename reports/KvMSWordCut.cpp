@@ -11,11 +11,14 @@
 #include "framework/text/TextFile.h"
 #include "reports/KvMSWordCutEdit.h"
 #include "reports/KvWordDocument.h"
+#include "reports/office/KvOffice.h"
+#include "framework/platform/SystemInfo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -170,14 +173,27 @@ bool TKvMSWordCut::QuickCutWords()
         SetError(QStringLiteral("Не задан набор данных."));
         return false;
     }
-    const TKvWordDocument::TKind kind = TKvWordDocument::KindOf(FDocument);
-    if (kind == TKvWordDocument::wkUnsupported) {
+    TKvWordDocument::TKind kind = TKvWordDocument::KindOf(FDocument);
+    // A binary Word document is filled as .docx: converted by the office engine, filled, and
+    // converted back into the copy.
+    const bool binaryDoc = ExtractFileExt(FDocument).compare(QLatin1String(".doc"), Qt::CaseInsensitive) == 0;
+    if (kind == TKvWordDocument::wkUnsupported && !binaryDoc) {
         SetError(QStringLiteral("Формат документа не поддерживается."),
-                 QStringLiteral("Документ '%1' нельзя заполнить: заполняются только документы Word (.docx), "
-                                "OpenDocument (.odt) и RTF (.rtf). Сохраните документ в формате .docx, .odt или "
-                                ".rtf и укажите его в настройке кнопки.")
+                 QStringLiteral("Документ '%1' нельзя заполнить: заполняются только документы Word (.doc, .docx), "
+                                "OpenDocument (.odt) и RTF (.rtf). Сохраните документ в одном из этих форматов "
+                                "и укажите его в настройке кнопки.")
                      .arg(FDocument));
         return false;
+    }
+    if (binaryDoc) {
+        try {
+            KvOffice::Engine();
+        } catch (const std::exception& e) {
+            SetError(QStringLiteral("Документы .doc заполняются через LibreOffice Writer, а он не установлен."),
+                     QString::fromUtf8(e.what()));
+            return false;
+        }
+        kind = TKvWordDocument::wkDocx;
     }
 
     const QString copy = GetTempFileName();
@@ -188,8 +204,24 @@ bool TKvMSWordCut::QuickCutWords()
     if (copy == CancelMode())
         return true;
 
+    std::unique_ptr<QTemporaryDir> work;
+    QString fillFile = copy;
+    if (binaryDoc) {
+        work = std::make_unique<QTemporaryDir>(SpecialFolder(sfTemp) + QStringLiteral("kvwordcut-XXXXXX"));
+        fillFile = work->filePath(QStringLiteral("document.docx"));
+        try {
+            if (!work->isValid())
+                throw EKvException(work->errorString());
+            KvOffice::ConvertFile(copy, fillFile);
+        } catch (const std::exception& e) {
+            SetError(QStringLiteral("Ошибка при открытии документа: ") + kCR + QLatin1Char('\'') + copy + QLatin1Char('\''),
+                     QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+
     // The copy is read as a document of the source's format, whatever name it was given.
-    TKvWordDocument document(copy, kind);
+    TKvWordDocument document(fillFile, kind);
     try {
         document.Open();
     } catch (const std::exception& e) {
@@ -202,6 +234,8 @@ bool TKvMSWordCut::QuickCutWords()
     AddRecordTags(tags, detail, QStringLiteral("[DETAIL."));
     document.Replace(tags); // raises on a failure, the copy then stays unfilled
     document.Save();
+    if (binaryDoc)
+        KvOffice::ConvertFile(fillFile, copy); // back into the copy, which is replaced whole
 
     try {
         if (OnShowDocument)

@@ -1,7 +1,9 @@
 #include "reports/KvRTFExport.h"
 
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
@@ -774,8 +776,19 @@ void TKvRTFExport::SaveRTFToFile(const QString& AFileName, bool AOpen)
         Fail({QStringLiteral("Ошибка сохранения документа в файл:"), name, QString(),
               ex ? ex->Message() : QString::fromUtf8(e.what())});
     }
-    if (AOpen && QFileInfo(KvResolvePath(name)).isFile())
+    if (!AOpen || !QFileInfo(KvResolvePath(name)).isFile())
+        return;
+    // The document is written: a desktop that cannot show it does not make the save a failure.
+    try {
         Shell().OpenDocument(KvResolvePath(name));
+    } catch (const std::exception& e) {
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        qCWarning(lcKvCore).noquote() << "RTF document saved, not opened:" << name << (ex ? ex->Message() : QString::fromUtf8(e.what()));
+        Dialogs().MessageBox(QStringLiteral("RTF - экспорт."),
+                             QStringLiteral("Документ сохранен в файл:\r%1\r\rОткрыть его не удалось: %2")
+                                 .arg(name, ex ? ex->Message() : QString::fromUtf8(e.what())),
+                             mbOK, mtWarning);
+    }
 }
 
 void TKvRTFExport::SaveRTFToFile(bool AQuery, bool AOpen)
@@ -784,7 +797,7 @@ void TKvRTFExport::SaveRTFToFile(bool AQuery, bool AOpen)
     if (!FGlobalPath.isEmpty() && !name.isEmpty())
         name = FGlobalPath + QLatin1Char('\\') + ExtractFileName(name);
     if (AQuery) {
-        const QString chosen = Dialogs().SaveFileName(QStringLiteral("RTF Формат|*.rtf"), SpecialFolder(sfDocuments),
+        const QString chosen = Dialogs().SaveFileName(QStringLiteral("RTF Формат|*.rtf"), KvDocumentsFolder(),
                                                       QStringLiteral("rtf"), ExtractFileName(name));
         if (chosen.isEmpty())
             return;

@@ -442,6 +442,17 @@ void TKvTextReport::CreateTemplate()
 
 TKvRTFReport::TKvRTFReport(QObject* AOwner) : TKvTextReport(AOwner) {}
 
+namespace {
+// Appends the RTF escape \'hh of a code page byte; AUpper chooses the letters' case.
+void AppendByteEscape(QString& AOut, int AByte, bool AUpper)
+{
+    const char* digits = AUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+    const QChar escape[4] = {QLatin1Char('\\'), QLatin1Char('\''), QLatin1Char(digits[(AByte >> 4) & 0xF]),
+                             QLatin1Char(digits[AByte & 0xF])};
+    AOut.append(escape, 4);
+}
+} // namespace
+
 QString TKvRTFReport::EncodeRTF(const QString& AStr)
 {
     QString out;
@@ -457,7 +468,7 @@ QString TKvRTFReport::EncodeRTF(const QString& AStr)
             // Outside the code page: the Unicode form with "?" for readers without it.
             out += QStringLiteral("\\u%1?").arg(int(qint16(c.unicode())));
         } else if (byte >= 128) {
-            out += QStringLiteral("\\'%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+            AppendByteEscape(out, byte, true);
         } else {
             out += c;
         }
@@ -467,6 +478,8 @@ QString TKvRTFReport::EncodeRTF(const QString& AStr)
 
 QString TKvRTFReport::EncodeEndLine(const QString& AStr)
 {
+    if (!AStr.contains(QLatin1Char('\r')) && !AStr.contains(QLatin1Char('\n')))
+        return AStr;
     QString s = AStr;
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     s.replace(QLatin1Char('\n'), QLatin1Char('\r'));
@@ -550,7 +563,7 @@ QString TKvRTFReport::EncodeHighLetters(const QString& ARtf)
         const QChar c = AText.at(AAt);
         const int byte = c.unicode() < 0x80 ? -1 : TCp1251::EncodeChar(c);
         if (byte >= 0x80)
-            AOut += QStringLiteral("\\'%1").arg(byte, 2, 16, QLatin1Char('0'));
+            AppendByteEscape(AOut, byte, false);
         else
             AOut += c;
         return 1;

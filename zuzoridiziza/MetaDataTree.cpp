@@ -17,6 +17,7 @@
 #include "foundation/KvStatusBarProgress.h"
 #include "foundation/KvUtils.h"
 #include "foundation/KvUtilsUi.h"
+#include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/core/LongOperation.h"
@@ -386,7 +387,8 @@ void TfrmMetaDataTree::CreateActions()
         auto* a = new QAction(ACaption, this);
         a->setObjectName(AName);
         a->setToolTip(AHint.isEmpty() ? ACaption : AHint);
-        connect(a, &QAction::triggered, this, [AEffect] { AEffect(); });
+        // A failing action (a document that cannot be written) is shown, never left to Qt.
+        KvConnect(a, &QAction::triggered, this, [AEffect](bool) { AEffect(); });
         ActionList << a;
         return a;
     };

@@ -16,6 +16,7 @@ void TfrmMetaDataTree::actTuneReportExecute()
         return;
     TfrmTextEditor editor(this);
     editor.setObjectName(QStringLiteral("frmTuneReport"));
+    editor.setWindowTitle(QStringLiteral("Отчет о настройках"));
     editor.SetReadOnly(true);
     QStringList lines;
     gUlvoApp->FillTuneReport(lines);

@@ -214,6 +214,7 @@ void TfrmMetaDataTree::actDiagnosticExecute()
     const QString report = DiagnosticReport();
     TfrmTextEditor editor(this);
     editor.setObjectName(QStringLiteral("frmDiagnostic"));
+    editor.setWindowTitle(QStringLiteral("Диагностика"));
     editor.resize(750, 550);
     editor.SetReadOnly(true);
     editor.memText->setPlainText(report);

@@ -112,7 +112,8 @@ int MarginValue(const QLineEdit* AEdit, int ADefault)
 TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner)
 {
     setObjectName(QStringLiteral("frmProfileListEdit"));
-    setWindowTitle(QStringLiteral("Security."));
+    // The editor is the main window's "Профили": the caption says what it sets up.
+    setWindowTitle(QStringLiteral("Настройка документации"));
     resize(489, 496);
     gProgressTotal = 0;
     gProgressDone = 0;

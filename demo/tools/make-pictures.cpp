@@ -1,5 +1,6 @@
-// Writes the demo's picture store "bitmap.bin" and its background "background.bmp":
-//   make-pictures BITMAP_BIN BACKGROUND_BMP
+// Writes the demo's picture store "bitmap.bin", its background "background.bmp" and the login
+// picture "logo.bmp":
+//   make-pictures BITMAP_BIN BACKGROUND_BMP LOGO_BMP
 // Built by hand against kvcommon when the pictures change; the results are kept in demo/config.
 #include "Common/KvBitmapsBin.h"
 #include <QGuiApplication>
@@ -103,5 +104,31 @@ int main(int argc, char** argv)
     p.drawText(QRect(20, 105, 320, 40), Qt::AlignCenter, QStringLiteral("учёт заказов · ULVO Platform"));
     p.end();
     bg.save(argv[2], "BMP");
+
+    // The login picture (LOGO_FILENAME): the emblem on the picture area, 380 x 150.
+    QImage logo(380, 150, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter l(&logo);
+    l.setRenderHint(QPainter::Antialiasing);
+    l.setPen(Qt::NoPen);
+    l.setBrush(QColor(60, 90, 160));
+    l.drawRoundedRect(16, 20, 110, 110, 16, 16);
+    l.setBrush(QColor(250, 200, 80));
+    l.drawRect(40, 44, 62, 8);
+    l.drawRect(40, 64, 62, 8);
+    l.drawRect(40, 84, 40, 8);
+    f.setPixelSize(30);
+    f.setBold(true);
+    l.setFont(f);
+    l.setPen(QColor(60, 90, 160));
+    l.drawText(QRect(140, 32, 230, 44), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Канцтовары"));
+    f.setPixelSize(15);
+    f.setBold(false);
+    l.setFont(f);
+    l.setPen(QColor(90, 90, 90));
+    l.drawText(QRect(140, 80, 230, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("учёт заказов"));
+    l.end();
+    if (argc > 3)
+        logo.save(argv[3], "BMP");
     return 0;
 }

@@ -159,6 +159,7 @@ void TDataSet::Open()
         throw;
     }
     FState = dsBrowse;
+    FillHiddenView();
     FCurrent = FView.empty() ? -1 : 0;
     FBof = true;
     FEof = FView.empty();
@@ -530,7 +531,7 @@ void TDataSet::SetFieldValue(TField* f, const QVariant& v)
         throw EDatabaseError(msg::FieldReadOnly.arg(f->DisplayName()));
     if (st != dsEdit && st != dsInsert)
         DatabaseError(msg::NotEditing, this);
-    if (f->ReadOnly())
+    if (f->ReadOnly() && FSystemWrites == 0)
         throw EDatabaseError(msg::FieldReadOnly.arg(f->DisplayName()));
     const int col = f->FColumn;
     if (col < 0)
@@ -748,7 +749,28 @@ int TDataSet::SortedPosition(TRecordId id) const
     return int(it - FView.begin());
 }
 
+bool TDataSet::ViewHidesRows() const
+{
+    return (FRangeActive || FFiltered) && !(FRangeActive && FRangeEmpty);
+}
+
 int TDataSet::FetchRows(int count)
+{
+    int added = FetchPacket(count);
+    // A filter or a range never hides rows that were not read yet: a packet that brought no
+    // visible row is followed by the next one.
+    while (added == 0 && count > 0 && FState != dsOpening && ViewHidesRows() && !FAllFetched)
+        added = FetchPacket(count);
+    return added;
+}
+
+void TDataSet::FillHiddenView()
+{
+    if (FView.empty() && FState != dsOpening && ViewHidesRows() && !FAllFetched)
+        FetchRows(FPacketRecords > 0 ? FPacketRecords : 100);
+}
+
+int TDataSet::FetchPacket(int count)
 {
     if (FAllFetched || !FStore)
         return 0;
@@ -1201,6 +1223,7 @@ void TDataSet::Refresh()
     if (!FIndexKeys.empty() && !InternalOrderedByIndex())
         EnsureAllFetchedForSort();
     RebuildView(NoRecord, !InternalOrderedByIndex());
+    FillHiddenView();
     int found = -1;
     if (!keyFields.isEmpty() && recNo > 0) {
         QStringList names;

@@ -286,6 +286,7 @@ protected:
 
 private:
     friend class TField;
+    friend class TSystemWrite;
     friend class TFieldDefs;
     friend class TDataSource;
     friend class TMasterDataLink;
@@ -313,7 +314,10 @@ private:
     bool ViewLess(TRecordId a, TRecordId b) const;
     int ViewIndexOf(TRecordId id) const;
     int SortedPosition(TRecordId id) const; // insertion point in the sorted view
-    int FetchRows(int count);
+    int FetchRows(int count);  // view rows added; a filtered view reads on until one is added
+    int FetchPacket(int count); // one packet from the back end
+    bool ViewHidesRows() const;
+    void FillHiddenView(); // an empty filtered view reads on while rows remain
     void ApplyFilterText(const QString& text, bool filtered, TFilterOptions options);
     void EnsureAllFetchedForSort();
     void ViewRecordRemoved(int index);
@@ -367,6 +371,7 @@ private:
     int FInsertRow = -1;         // view row of a pending insert
     int FInsertPrevCurrent = -1; // cursor before Insert
     bool FReadOnly = false;
+    int FSystemWrites = 0; // live TSystemWrite guards
     bool FAutoCalcFields = true;
     // The record a calculation or filter reads (dsCalcFields / dsFilter).
     const TRecordValues* FTempData = nullptr;
@@ -400,4 +405,26 @@ private:
     int FDisableCount = 0;
     TDataSetState FDisabledState = dsInactive;
     bool FInDataEvent = false;
+};
+
+// The system's own writes into a record (defaults, generated codes, a master's link value, the
+// answers of its questions): read-only fields stop the user typing, not the system filling, so
+// while a guard lives the fields of its set take values although they are read-only.
+class TSystemWrite {
+public:
+    explicit TSystemWrite(TDataSet* ADataSet) : FDataSet(ADataSet)
+    {
+        if (FDataSet)
+            ++FDataSet->FSystemWrites;
+    }
+    ~TSystemWrite()
+    {
+        if (FDataSet)
+            --FDataSet->FSystemWrites;
+    }
+    TSystemWrite(const TSystemWrite&) = delete;
+    TSystemWrite& operator=(const TSystemWrite&) = delete;
+
+private:
+    QPointer<TDataSet> FDataSet;
 };

@@ -64,6 +64,7 @@ void TDataSet::ApplyFilterText(const QString& text, bool filtered, TFilterOption
     FFilterOptions = options;
     FFilterExpr = std::move(expr);
     RebuildView(NoRecord);
+    FillHiddenView();
     FCurrent = FView.empty() ? -1 : 0;
     FBof = true;
     FEof = FView.empty();
@@ -513,6 +514,7 @@ void TDataSet::MasterChanged()
         }
     }
     RebuildView(NoRecord);
+    FillHiddenView();
     FCurrent = FView.empty() ? -1 : 0;
     FBof = true;
     FEof = FView.empty();

@@ -23,6 +23,8 @@ void TTestShell::OpenDocument(const QString& path)
     // The same checks as the desktop shell, without opening anything.
     const QString resolved = KvResolvePath(path);
     Calls << QStringLiteral("document: ") + resolved;
+    if (!OpenFailure.isEmpty())
+        throw EKvException(OpenFailure);
 }
 
 void TTestShell::OpenUrl(const QString& url)

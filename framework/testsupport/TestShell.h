@@ -16,6 +16,9 @@ public:
     QStringList Calls;
     // Exit code RunAndWait returns for a program (first argument), 0 otherwise.
     QHash<QString, int> ExitCodes;
+    // When set, OpenDocument records the call and then fails with this text, as the desktop shell
+    // does when no program opens the document.
+    QString OpenFailure;
 
     void OpenDocument(const QString& path) override;
     void OpenUrl(const QString& url) override;

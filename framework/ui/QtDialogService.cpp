@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -100,7 +101,23 @@ bool TQtDialogService::InputQuery(const QString& caption, const QString& prompt,
 static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter, const QString& folder,
                              const QString& defaultExt, const QString& fileName, const QString& caption)
 {
-    QFileDialog dialog(ActiveParent(), caption, folder, KvConvertFilter(filter));
+    // A proposed name with a folder part starts the dialog in that folder with the bare name
+    // typed: the dialog would otherwise cut the leading "/" off a path outside its folder, and the
+    // name would then count from the current folder. A folder that does not exist gives way to
+    // its nearest existing parent.
+    QString start = folder;
+    QString name = fileName;
+    if (QFileInfo(name).isAbsolute() && !QFileInfo(name).fileName().isEmpty()) {
+        start = QFileInfo(name).absolutePath();
+        name = QFileInfo(name).fileName();
+    }
+    if (!start.isEmpty()) {
+        QDir dir(QDir::cleanPath(QFileInfo(start).absoluteFilePath()));
+        while (!dir.exists() && !dir.isRoot())
+            dir.setPath(QFileInfo(dir.absolutePath()).absolutePath());
+        start = dir.absolutePath();
+    }
+    QFileDialog dialog(ActiveParent(), caption, start, KvConvertFilter(filter));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     QString ext = defaultExt;
@@ -108,8 +125,8 @@ static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter
         ext.remove(0, 1);
     if (!ext.isEmpty())
         dialog.setDefaultSuffix(ext);
-    if (!fileName.isEmpty())
-        dialog.selectFile(fileName);
+    if (!name.isEmpty())
+        dialog.selectFile(name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();

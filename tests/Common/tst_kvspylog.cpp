@@ -201,6 +201,47 @@ private slots:
         QCOMPARE(lines(), 3);
     }
 
+    // Two windows, each with its own buffering recorder, and an error written at once (the
+    // program's error recorder forces its write): the user's day file lists all of them in the
+    // order they happened, whichever recorder writes first.
+    void dayFileInTimeOrderAcrossRecorders()
+    {
+        TManualClock clock(At(9, 0, 0, 0));
+        const QString log = Root() + QStringLiteral("log/");
+        QDir().mkpath(log);
+        auto recorder = [&log](int AMax) {
+            auto spy = std::make_unique<TKvSpyLog>();
+            spy->SetLogFilePath(log);
+            spy->SetKeepImage(false);
+            spy->SetMaxEventsCount(AMax);
+            return spy;
+        };
+        auto orders = recorder(30);
+        auto goods = recorder(30);
+        int second = 0;
+        auto add = [&](TKvSpyLog* ASpy, const char* AAction) {
+            clock.SetNow(At(9, 0, ++second, 0));
+            ASpy->AddEvent(QStringLiteral("U"), QString::fromUtf8(AAction), QStringLiteral("r"), nullptr, 1, {}, {}, {});
+        };
+        add(orders.get(), "1 заказы открыты");
+        add(goods.get(), "2 товары открыты");
+        add(orders.get(), "3 заказ изменён");
+        {
+            auto error = recorder(30);
+            error->SetForceWrite(true);
+            add(error.get(), "4 ошибка");
+        }
+        add(goods.get(), "5 товар удалён");
+        goods.reset(); // the goods window closes first
+        add(orders.get(), "6 заказы закрыты");
+        orders.reset();
+        QStringList actions;
+        for (const QString& line : TCp1251::Decode(ReadAll(log + QStringLiteral("15012024 U.log"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            actions << line.section(QLatin1Char('\t'), 0, 0);
+        QCOMPARE(actions, QStringList({"1 заказы открыты", "2 товары открыты", "3 заказ изменён", "4 ошибка",
+                                       "5 товар удалён", "6 заказы закрыты"}));
+    }
+
     // An event recorded just before midnight and written after it goes to the file of its own day.
     void eventBeforeMidnight()
     {

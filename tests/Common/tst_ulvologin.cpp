@@ -346,11 +346,14 @@ private slots:
         auto dlg = NewDialog(app.get());
         TTestDialogService dialogs;
         QString shown;
+        QString caption;
         dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [&](QDialog* d) {
             shown = d->findChild<QPlainTextEdit*>()->toPlainText();
+            caption = d->windowTitle();
             return int(mrCancel);
         });
         dlg->actShowReport->trigger();
+        QCOMPARE(caption, QStringLiteral("Отчет о настройках"));
         QVERIFY(shown.contains(QStringLiteral("Список пользователей")));
         QVERIFY(shown.contains(QStringLiteral("  manager")));
     }

@@ -5,6 +5,7 @@
 // without an index. Counters: rows fetched and shown, the heap the fetched rows took against
 // their raw size, and the rows a search found.
 // Argument 0 is SQLite, 1 Firebird (skipped when no Firebird test server is reachable).
+#include "BenchRatio.h"
 #include "FbTestDatabase.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvWindowMetaSource.h"
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
@@ -58,7 +60,8 @@ public:
         sqlite3_prepare_v2(FRaw, kSql, -1, &st, nullptr);
         int64_t sum = 0;
         for (int n = 0; n < ARows && sqlite3_step(st) == SQLITE_ROW; ++n)
-            sum += sqlite3_column_int64(st, 0) + sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 4);
+            sum += sqlite3_column_int64(st, 0) + sqlite3_column_bytes(st, 1) + int64_t(sqlite3_column_double(st, 2))
+                   + sqlite3_column_bytes(st, 3) + sqlite3_column_bytes(st, 4);
         sqlite3_finalize(st);
         return sum;
     }
@@ -361,8 +364,64 @@ void BM_GridWindowSearchNonIndexed(benchmark::State& state)
     state.counters["found"] = found;
 }
 
+// The window's first view (open, rows shown and painted) against the back end reading those rows,
+// side by side.
+void BM_GridWindowFirstRowsAgainstBackend(benchmark::State& state)
+{
+    TBigBackend* b = Backend(int(state.range(0)));
+    if (!Have(state, b))
+        return;
+    TGridWindowBench w(b);
+    const int rows = ShownRows();
+    KvSideBySide(
+        state, "the back end reading the shown rows", 2.0,
+        [&] {
+            w.Open();
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(w.CellsText(rows));
+            return true;
+        },
+        [&] {
+            benchmark::DoNotOptimize(b->DirectFirstRows(rows));
+            return true;
+        });
+}
+
+// Open, the first view, then the last of the million rows, against the back end stepping through
+// every row of the same query.
+void BM_GridWindowToEndAgainstBackend(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    TBigBackend* b = Backend(int(state.range(0)));
+    if (!Have(state, b))
+        return;
+    const int rows = ShownRows();
+    std::unique_ptr<TGridWindowBench> w;
+    KvSideBySideCost(
+        state, "the back end stepping every row", 3.0,
+        [&] {
+            w.reset(); // the last round's rows are freed outside the timing
+            w = std::make_unique<TGridWindowBench>(b);
+            const auto t0 = Clock::now();
+            w->Open();
+            QCoreApplication::processEvents();
+            w->Grid.RunEnd(nullptr);
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(w->CellsText(rows));
+            return std::chrono::duration<double>(Clock::now() - t0).count();
+        },
+        [&] {
+            const auto t0 = Clock::now();
+            benchmark::DoNotOptimize(b->DirectFirstRows(kRows));
+            return std::chrono::duration<double>(Clock::now() - t0).count();
+        });
+    w.reset();
+}
+
 } // namespace
 
+BENCHMARK(BM_GridWindowFirstRowsAgainstBackend)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GridWindowToEndAgainstBackend)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BackendFirstRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridWindowFirstRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridWindowDataPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -374,9 +433,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    KvRunBenchmarks(&argc, argv);
     firebird.reset();
     sqlite.reset();
     return 0;

@@ -12,9 +12,15 @@ if(KV_XVFB_RUN)
   set_tests_properties(tst_demo_xvfb PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96" TIMEOUT 300)
 endif()
-kv_bench(bench_platform_startup SOURCES ${KV_TEST_DIR}/bench_startup.cpp LIBS kvplatform)
+kv_bench(bench_platform_startup SOURCES ${KV_TEST_DIR}/bench_startup.cpp LIBS kvcommon)
 if(TARGET bench_platform_startup)
   target_compile_definitions(bench_platform_startup PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The two programs it starts: the runtime with a remembered login, and a trivial Qt window.
+  add_executable(kv_platform_autologin ${KV_TEST_DIR}/kv_platform_autologin.cpp)
+  target_link_libraries(kv_platform_autologin PRIVATE kvplatform)
+  add_executable(kv_trivial_window ${KV_TEST_DIR}/kv_trivial_window.cpp)
+  target_link_libraries(kv_trivial_window PRIVATE Qt6::Widgets)
+  add_dependencies(bench_platform_startup kv_platform_autologin kv_trivial_window)
 endif()
 kv_test(tst_kvdatawindow SOURCES ${KV_TEST_DIR}/tst_kvdatawindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
   LIBS kvplatform kvframework_testsupport)
@@ -85,6 +91,28 @@ kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/Plat
 kv_test(tst_demostore SOURCES ${KV_TEST_DIR}/tst_demostore.cpp LIBS kvfoundation)
 target_compile_definitions(tst_demostore PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 kv_fuzzer(fuzz_menufile SOURCES ${KV_TEST_DIR}/fuzz_menufile.cpp LIBS kvplatform)
+# The demo's windows as a user meets them: painted components, change of user, MDI sizes, the
+# window list, the environment panel and the login (screenshots checked).
+kv_test(tst_demo_windows SOURCES ${KV_TEST_DIR}/tst_demo_windows.cpp
+        LIBS kvplatform kvframework_testsupport)
+target_compile_definitions(tst_demo_windows PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+if(KV_XVFB_RUN)
+  add_test(NAME tst_demo_windows_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_demo_windows>)
+  set_tests_properties(tst_demo_windows_xvfb PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96" TIMEOUT 300)
+endif()
 # Common services of the main window: built-in variables, the working period, the profile.
 kv_test(tst_mainservices SOURCES ${KV_TEST_DIR}/tst_mainservices.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+if(KV_OFFICE_ENGINE)
+  target_compile_definitions(tst_masterdetail PRIVATE KV_OFFICE_TESTS)
+  target_link_libraries(tst_masterdetail PRIVATE kvreports)
+  add_dependencies(tst_masterdetail kvoffice_uno)
+endif()
+# Word, Excel and Calc reports, the blank copy and the .doc filler of a grid window on a real
+# headless LibreOffice (where the office engine is built).
+if(KV_OFFICE_ENGINE)
+  kv_test(tst_officereport SOURCES ${KV_TEST_DIR}/tst_officereport.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+          LIBS kvplatform kvreports kvframework_testsupport LABELS office)
+  add_dependencies(tst_officereport kvoffice_uno)
+endif()

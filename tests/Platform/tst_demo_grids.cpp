@@ -258,6 +258,18 @@ private slots:
         QCOMPARE(lineIds(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
         QVERIFY(ds->Locate(QStringLiteral("ID"), 2));
         QCOMPARE(lineIds(), QStringList({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
+        // The sums of the lines in their FORMAT, the fraction of the last kept although the first
+        // rows' sums are whole numbers.
+        {
+            TKvDBWeelGrid* grid = f->DetailDataView->DBGrid;
+            const int total = grid->Model()->ColumnOfField(QStringLiteral("TOTAL"));
+            QVERIFY(total >= 0);
+            QStringList sums;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                sums << grid->model()->index(row, total).data().toString();
+            const QString nbsp(QChar(0x00A0));
+            QCOMPARE(sums, QStringList({"7" + nbsp + "560,00", "1" + nbsp + "550,00", "499,00"}));
+        }
         QVERIFY(lines->Locate(QStringLiteral("ID"), 4));
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
             f->DetailMetaSource()->EditDataSet()->FieldByName(QStringLiteral("QUANTITY"))->SetAsInteger(6);

@@ -689,19 +689,19 @@ void TGridFormTest::innerMethodsWithoutAction()
             return int(mrOk);
         });
     };
-    for (const char* name : {"ExportOpenOffice", "MakeBaseReport"}) {
-        expectError();
-        f->RunInternalMethod(QStringLiteral("Inner"), QString::fromLatin1(name), QStringLiteral("BUTTON_ID1"), nullptr);
-    }
+    // A blank copy without a template does nothing.
+    f->RunInternalMethod(QStringLiteral("Inner"), QStringLiteral("ExportOpenOffice"), QStringLiteral("BUTTON_ID1"), nullptr);
+    QCOMPARE(dialogs.Shown().size(), 0);
+    expectError();
+    f->RunInternalMethod(QStringLiteral("Inner"), QStringLiteral("MakeBaseReport"), QStringLiteral("BUTTON_ID1"), nullptr);
     expectError();
     f->RunInternalMethod(QStringLiteral("Component"), QStringLiteral("RunNothing"), QStringLiteral("BUTTON_ID1"), nullptr);
     dialogs.VerifyAllUsed();
-    QCOMPARE(shown.size(), 3);
-    QVERIFY2(shown[0].startsWith(QStringLiteral("Отчёт этого вида недоступен.|")), qPrintable(shown[0]));
-    // A template report button without report settings: the Word type has no back end here.
-    QVERIFY2(shown[1].startsWith(QStringLiteral("Ошибка выгрузки MakeBaseReport.|")), qPrintable(shown[1]));
-    QVERIFY2(shown[2].startsWith(QStringLiteral("Ошибка при запуске метода.|")), qPrintable(shown[2]));
-    QVERIFY2(shown[2].contains(QStringLiteral("RunNothing")), qPrintable(shown[2]));
+    QCOMPARE(shown.size(), 2);
+    // A template report button without report settings: there is no template.
+    QVERIFY2(shown[0].startsWith(QStringLiteral("Ошибка выгрузки MakeBaseReport.|")), qPrintable(shown[0]));
+    QVERIFY2(shown[1].startsWith(QStringLiteral("Ошибка при запуске метода.|")), qPrintable(shown[1]));
+    QVERIFY2(shown[1].contains(QStringLiteral("RunNothing")), qPrintable(shown[1]));
 }
 
 // An "MSWordCut" button fills a copy of its section's document for the current record and shows

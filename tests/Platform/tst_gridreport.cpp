@@ -208,7 +208,7 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("text");
-        QTest::newRow("type without back end") << int(trWord) << QString() << "Тип отчёта Word недоступен";
+        QTest::newRow("type without back end") << 9 << QString() << "Тип отчёта 9 недоступен";
         QTest::newRow("missing folder") << int(trHTML) << "nowhere/goods.html" << "не существует";
     }
     void errorsAreShownAndWriteNothing()

@@ -15,15 +15,23 @@
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/ScreenInk.h"
 #include "framework/testsupport/TestShell.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QToolButton>
+#ifdef KV_OFFICE_TESTS
+#include "reports/OfficeSession.h"
+#endif
 #include <QtTest>
 
 #include <memory>
@@ -47,14 +55,16 @@ class TestMasterDetail : public QObject {
                      {{"Добавить", "Inner.Add", "", 1},
                       {"Изменить", "Inner.Edit", "DEFAULT", 2},
                       {"Расположение", "Inner.Transpose", "", 3},
-                      {"В конец", "Component.RunEnd", "", 4}},
+                      {"В конец", "Component.RunEnd", "", 4},
+                      {"Сортировка", "Component.RunSort", "", 11}},
                      false);
         WriteButtons(f, QStringLiteral("BUTTONS_FOR_DETAIL"),
                      {{"Добавить строку", "Inner.Add", "", 5},
                       {"Изменить строку", "Inner.Edit", "DEFAULT", 6},
                       {"Удалить строку", "Inner.Delete", "", 7},
                       {"Строка", "Inner.GridWindow", "", 8},
-                      {"Пустая", "", "", 9}},
+                      {"Пустая", "", "", 9},
+                      {"Обновить", "Component.RunRefresh", "", 10}},
                      false);
         // The link fields, in the section that keeps them.
         auto link = [&ALinkIn](TConfigFile& section, const char* name) -> TConfigFile& {
@@ -135,7 +145,27 @@ class TestMasterDetail : public QObject {
         WriteMenu(cfg, {{QStringLiteral("Документы"), QStringLiteral("Заказы"), QStringLiteral("MasterDetailWindow"),
                          QStringLiteral("md_orders.ini"), 10, QString(), QString()},
                         {QStringLiteral("Документы"), QStringLiteral("Строка"), QStringLiteral("GridWindow"),
-                         QStringLiteral("md_line.ini"), 4, QStringLiteral("HIDE"), QString()}});
+                         QStringLiteral("md_line.ini"), 4, QStringLiteral("HIDE"), QString()},
+                        {QStringLiteral("Документы"), QStringLiteral("Суммы"), QStringLiteral("GridWindow"),
+                         QStringLiteral("md_sums.ini"), 12, QString(), QString()}});
+        // Money as the product of a count and a price: the first row's product is a whole number.
+        Exec(QStringLiteral("CREATE TABLE PRICED (ID INTEGER NOT NULL PRIMARY KEY, QUANTITY INTEGER, PRICE NUMERIC(15,2))"));
+        Exec(QStringLiteral("INSERT INTO PRICED VALUES (1, 5, 400), (2, 5, 415.5), (3, 2, 0.25)"));
+        cfg.File(QStringLiteral("parameters/md_sums.ini"))
+            .Section("DATASOURCE")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "TOTAL")
+            .Key("FIELDCAPTION_Line_1", "Сумма")
+            .Key("FIELDSWITCH_Line_1", "FORMAT #,##0.00;")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, QUANTITY * PRICE AS TOTAL FROM PRICED ORDER BY ID")
+            .Key("DATABASENAME", "ORDERS")
+            .Key("DATATECHNOLOGY", "BDE_TYPE")
+            .Key("DATATYPE", "QUERY")
+            .Key("ENABLED", "1");
         WriteOrdersWindow(cfg, ALinkIn);
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
@@ -165,6 +195,17 @@ class TestMasterDetail : public QObject {
             return {QStringLiteral("no column ") + caption};
         for (int row = 0; row < grid->model()->rowCount(); ++row)
             r << grid->model()->index(row, column).data().toString();
+        return r;
+    }
+
+    // The values of one field over the data set, in its order (moves the cursor back where it was).
+    static QStringList Column(TDataSet* ds, const char* field)
+    {
+        QStringList r;
+        const TBookmark mark = ds->Bookmark();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            r << ds->FieldByName(QString::fromLatin1(field))->AsString();
+        ds->GotoBookmark(mark);
         return r;
     }
 
@@ -230,6 +271,171 @@ private slots:
         QCOMPARE(ini.ReadString(other, "DETAIL_FIELDNAME_TO", ""), QString());
     }
 
+    // A master whose lines come after several packets of other masters' lines shows them all,
+    // when its row is clicked and after "Обновить" of the detail grid, and they are painted.
+    void lateLinesOfAMasterAreShown()
+    {
+        Start();
+        Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 160) "
+             "INSERT INTO ORDER_LINES SELECT 100 + i, 1 + i % 2, 'Товар ' || i, i FROM n");
+        Exec(QStringLiteral("INSERT INTO ORDER_LINES VALUES (500, 3, 'Поздний 1', 1), (501, 3, 'Поздний 2', 2), "
+                            "(502, 3, 'Поздний 3', 3)"));
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        f->showMaximized();
+        QCoreApplication::processEvents();
+        TKvDBWeelGrid* master = f->Component->DBGrid;
+        TKvDBWeelGrid* lines = f->DetailDataView->DBGrid;
+        const QRect third = master->visualRect(master->model()->index(2, 0));
+        QVERIFY(master->viewport()->rect().contains(third.center()));
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, third.center());
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 3);
+        const QStringList late{"Поздний 1", "Поздний 2", "Поздний 3"};
+        QTRY_COMPARE(DetailColumn(f, "Товар"), late);
+        // The codes, then the names scrolled into view, are painted.
+        QStringList blank = KvCellsWithoutInk(lines);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+        lines->scrollTo(lines->model()->index(0, 2));
+        blank = KvCellsWithoutInk(lines);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+        // The detail grid's "Обновить" button reads the lines again.
+        TKvBillItem* refresh = f->DetailDataView->Bill.FindByCodeButton(10);
+        QVERIFY(refresh && refresh->ToolButton);
+        QTest::mouseClick(refresh->ToolButton.data(), Qt::LeftButton);
+        QTRY_COMPARE(DetailColumn(f, "Товар"), late);
+        blank = KvCellsWithoutInk(lines);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+        // Back on the first order: all of its 82 lines, read as the grid scrolls.
+        const QRect first = master->visualRect(master->model()->index(0, 0));
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, first.center());
+        QTRY_VERIFY(lines->model()->rowCount() > 0);
+        lines->scrollToBottom();
+        QTRY_COMPARE(lines->model()->rowCount(), 82);
+    }
+
+    // Sums of a count and a price keep their fractions and show in the field's FORMAT, painted.
+    void moneyShowsItsFractions()
+    {
+        Start();
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Суммы"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(12));
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = f->Component->DBGrid;
+        int column = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Сумма"))
+                column = c;
+        QVERIFY(column >= 0);
+        QStringList sums;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            sums << grid->model()->index(row, column).data().toString();
+        const QString nbsp(QChar(0x00A0));
+        QCOMPARE(sums, QStringList({"2" + nbsp + "000,00", "2" + nbsp + "077,50", "0,50"}));
+        const QStringList blank = KvCellsWithoutInk(grid);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+    }
+
+    // Sorting the master by a column from its drop-down: the master stands on a record and the
+    // detail shows that record's lines at once, the grid's current row the same record.
+    void detailFollowsASortedMaster_data()
+    {
+        QTest::addColumn<QString>("keySwitch");
+        QTest::addColumn<bool>("queryTable");
+        QTest::newRow("query with a key") << "KEY;" << false;
+        QTest::newRow("query without a key") << "" << false;
+        QTest::newRow("query and table, hidden key") << "KEY;HIDE;" << true;
+    }
+    void detailFollowsASortedMaster()
+    {
+        QFETCH(QString, keySwitch);
+        QFETCH(bool, queryTable);
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            ini.WriteString("DATASOURCE", "FIELDSWITCH_Line_0", keySwitch);
+            if (queryTable) {
+                ini.WriteString("DATASOURCE", "DATATYPE", "QUERYTABLE");
+                ini.WriteString("DATASOURCE", "TABLE_CNT", "1");
+                ini.WriteString("DATASOURCE", "TABLEDATABASENAME_Line_0", "ORDERS");
+                ini.WriteString("DATASOURCE", "TABLENAME_Line_0", "ORDERS");
+                ini.WriteString("DATASOURCE", "TABLEALIASNAME_Line_0", "ORDERS");
+                ini.WriteString("DATASOURCE", "TABLEINDEXNAME_Line_0", "ID");
+                ini.WriteString("DATASOURCE", "EDITING", "1");
+            }
+            ini.UpdateFile();
+        }
+        Exec(QStringLiteral("UPDATE ORDERS SET NUM = 'C' WHERE ID = 1"));
+        Exec(QStringLiteral("UPDATE ORDERS SET NUM = 'A' WHERE ID = 3"));
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        TKvDBWeelGrid* master = f->Component->DBGrid;
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {},
+                          master->visualRect(master->model()->index(1, 0)).center());
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 2);
+        QCOMPARE(DetailColumn(f, "Товар"), QStringList({"Клей"}));
+        TKvBillItem* sort = f->Component->Bill.FindByCodeButton(11);
+        QVERIFY(sort && sort->ToolButton && sort->ToolButton->menu());
+        QAction* byNumber = nullptr;
+        for (QAction* a : sort->ToolButton->menu()->actions())
+            if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Номер"))
+                byNumber = a;
+        QVERIFY(byNumber);
+        byNumber->trigger();
+        QCoreApplication::processEvents();
+        TDataSet* ds = f->DataSet();
+        const int id = ds->FieldByName("ID")->AsInteger();
+        const QStringList expected = id == 1 ? QStringList({"Ручка", "Бумага"})
+                                     : id == 2 ? QStringList({"Клей"})
+                                               : QStringList();
+        QCOMPARE(DetailColumn(f, "Товар"), expected);
+        QCOMPARE(master->currentIndex().row(), ds->RecNo() - 1);
+        int numColumn = -1;
+        for (int c = 0; c < master->model()->columnCount(); ++c)
+            if (master->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Номер"))
+                numColumn = c;
+        QCOMPARE(master->model()->index(master->currentIndex().row(), numColumn).data().toString(),
+                 ds->FieldByName("NUM")->AsString());
+        QCOMPARE(Column(ds, "ID"), QStringList({"3", "2", "1"}));
+    }
+
+    // A refusal of the database (a line another table refers to) comes in the system's error
+    // window in Russian, the driver's text among the details.
+    void refusalShowsTheErrorWindow()
+    {
+        Start();
+        Exec(QStringLiteral("CREATE TABLE LINE_NOTES (ID INTEGER PRIMARY KEY, LINE_ID INTEGER REFERENCES ORDER_LINES(ID))"));
+        Exec(QStringLiteral("INSERT INTO LINE_NOTES VALUES (1, 11)"));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        QVERIFY(f->DetailDataSet()->Locate("ID", 11));
+        QString label, details;
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+            if (auto* l = d->findChild<QLabel*>(QStringLiteral("Label1")))
+                label = l->text();
+            if (auto* m = d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+                details = m->toPlainText();
+            return int(mrOk);
+        });
+        TKvBillItem* remove = f->DetailDataView->Bill.FindByCodeButton(7);
+        QVERIFY(remove && remove->ToolButton);
+        QTest::mouseClick(remove->ToolButton.data(), Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(!label.contains(QLatin1String("constraint"), Qt::CaseInsensitive), qPrintable(label));
+        QVERIFY2(details.contains(QStringLiteral("Нарушена ссылочная целостность: запись связана с другими данными")),
+                 qPrintable(details));
+        QVERIFY2(details.contains(QLatin1String("FOREIGN KEY constraint failed")), qPrintable(details));
+        QCOMPARE(Rows("SELECT COUNT(*) FROM ORDER_LINES WHERE ID = 11"), QStringList({"1"}));
+    }
+
     void detailRowsChangeThroughTheEditDialog()
     {
         Start();
@@ -266,6 +472,52 @@ private slots:
         QCOMPARE(ds->FieldByName("ID")->AsInteger(), 2);
         QCOMPARE(Rows("SELECT COUNT(*) FROM ORDERS"), QStringList({"3"}));
         FDialogs->VerifyAllUsed();
+    }
+
+    // A new line typed into the edit dialog of the detail grid, where the system fills the
+    // read-only fields: the line's code (KEY;READONLY;AUTOCODE) and the master's key
+    // (HIDE;READONLY) reach the table with what was typed.
+    void newLineWithReadOnlyKeys()
+    {
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            ini.WriteString("DELTASOURCE", "FIELDSWITCH_Line_0", "KEY;READONLY;AUTOCODE;");
+            ini.WriteString("DELTASOURCE", "FIELDSWITCH_Line_1", "HIDE;READONLY;");
+            ini.WriteString("DELTASOURCE", "FIELDORDER_Line_0", "1");
+            ini.WriteString("DELTASOURCE", "FIELDORDER_Line_2", "2");
+            ini.WriteString("DELTASOURCE", "FIELDORDER_Line_3", "3");
+            ini.UpdateFile();
+        }
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        TKvDBWeelGrid* master = f->Component->DBGrid;
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {},
+                          master->visualRect(master->model()->index(1, 0)).center());
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 2);
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("edtNAME"));
+            auto* quantity = d->findChild<QLineEdit*>(QStringLiteral("edtQUANTITY"));
+            auto* ok = d->findChild<QPushButton*>(QStringLiteral("btnOk"));
+            if (!name || !quantity || !ok)
+                return int(mrCancel);
+            QTest::mouseClick(name, Qt::LeftButton);
+            QTest::keyClicks(name, QStringLiteral("Clips"));
+            QTest::mouseClick(quantity, Qt::LeftButton);
+            QTest::keyClicks(quantity, QStringLiteral("100"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return d->result();
+        });
+        TKvBillItem* add = f->DetailDataView->Bill.FindByCodeButton(5);
+        QVERIFY(add && add->ToolButton);
+        QTest::mouseClick(add->ToolButton.data(), Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Rows("SELECT ID || ':' || ORDER_ID || ':' || NAME || ':' || QUANTITY FROM ORDER_LINES WHERE NAME = 'Clips'"),
+                 QStringList({"22:2:Clips:100"}));
+        QTRY_COMPARE(DetailColumn(f, "Товар"), QStringList({"Клей", "Clips"}));
     }
 
     void arrangementOfTheGrids()
@@ -457,6 +709,50 @@ private slots:
         QCOMPARE(filled.readAll(),
                  QByteArray("{\\rtf1 {A-1} {\\uc1 \\u1041?\\u1091?\\u1084?\\u1072?\\u1075?\\u1072?} {2}}"));
     }
+
+#ifdef KV_OFFICE_TESTS
+    // A binary .doc document: converted through LibreOffice, filled with the current order and
+    // its current line, converted back into the copy; the source stays as it was.
+    void wordCutFillsDocDocuments()
+    {
+        Start();
+        TOfficeSession session(false);
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        QVERIFY(f->DetailDataSet()->Locate("ID", 12));
+        const QString document = FFx->Config + QStringLiteral("act.doc");
+        {
+            std::unique_ptr<KvOffice::ITextDocument> d = KvOffice::Engine()->NewText();
+            d->AppendParagraph(QStringLiteral("Заказ [MASTER.NUM]: [DETAIL.NAME] x [DETAIL.QUANTITY]"));
+            d->Store(document);
+            d->Close();
+        }
+        QFile source(document);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray before = source.readAll();
+        source.close();
+        {
+            TKvIniFile ini(f->IniFilePath());
+            ini.WriteString("BUTTON_ID30", "WORDCUT__FILENAME", document);
+            ini.WriteString("BUTTON_ID30", "WORDCUT__DEST_DIR", FFx->Config + QStringLiteral("copies"));
+            ini.UpdateFile();
+        }
+        TTestShell shell;
+        const QString copy = FFx->Config + QStringLiteral("copies/_0_act.doc");
+        FDialogs->ExpectFile(copy);
+        f->RunInternalMethodForDetailData("Inner", "MSWordCut", "BUTTON_ID30", nullptr);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + copy});
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(source.readAll(), before);
+        std::unique_ptr<KvOffice::ITextDocument> r = KvOffice::Engine()->OpenText(copy, false);
+        const QString text = r->Text(nullptr);
+        r->Close();
+        QVERIFY2(text.contains(QStringLiteral("Заказ A-1: Бумага x 2")), qPrintable(text));
+        TOfficeSession::EndAndCheck();
+    }
+#endif
 };
 
 QTEST_MAIN(TestMasterDetail)

@@ -8,7 +8,7 @@ kv_test(tst_cubemetasource SOURCES ${KV_TEST_DIR}/tst_cubemetasource.cpp LIBS kv
 kv_test(tst_kvpreferlist SOURCES ${KV_TEST_DIR}/tst_kvpreferlist.cpp ${KV_TEST_DIR}/CubeFixture.h
         LIBS kvcube kvframework_testsupport)
 kv_test(tst_cuberesizer SOURCES ${KV_TEST_DIR}/tst_cuberesizer.cpp LIBS kvcube)
-kv_bench(bench_cube SOURCES ${KV_TEST_DIR}/bench_cube.cpp LIBS kvcube)
+kv_bench(bench_cube SOURCES ${KV_TEST_DIR}/bench_cube.cpp LIBS kvcube PkgConfig::SQLITE3)
 kv_test(tst_cubegrid SOURCES ${KV_TEST_DIR}/tst_cubegrid.cpp ${KV_TEST_DIR}/CubeFixture.h
         LIBS kvcube kvframework_testsupport)
 # The wavelet trend, the HTML export, the cube component, its dialogs and charts.

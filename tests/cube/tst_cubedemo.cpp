@@ -18,14 +18,19 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
+#include "framework/text/FormatSettings.h"
 #include "framework/text/TextFile.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 class TestCubeDemo : public QObject {
@@ -65,8 +70,27 @@ private slots:
         const QString file = folders.Root() + QStringLiteral("sales.htm");
         dialogs.ExpectFile(file).ExpectMessage(QStringLiteral("Открыть файл?"), mrCancel);
         cube->Component->Bill.FindByCodeButton(11)->Action->trigger();
-        QVERIFY(ReadTextFile(file).contains(QStringLiteral("<td class=\"h\">Итого</td>")));
+        const QString html = ReadTextFile(file);
+        QVERIFY(html.contains(QStringLiteral("<td class=\"h\">Итого</td>")));
         QVERIFY(shell.Calls.isEmpty());
+        // The grand total of the sums keeps every line's fraction (the first lines' sums are whole
+        // numbers).
+        double total = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cubedemo"));
+            db.setDatabaseName(folders.Root() + QStringLiteral("ulvo-demo/data/orders.sqlite"));
+            QVERIFY(db.open());
+            QSqlQuery q(QStringLiteral("SELECT SUM(L.QUANTITY * L.PRICE) FROM ORDER_LINES L "
+                                       "JOIN ORDERS O ON O.ID = L.ORDER_ID WHERE O.STATE <> 'Отменён'"),
+                        db);
+            QVERIFY(q.next());
+            total = q.value(0).toDouble();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cubedemo"));
+        QVERIFY(total != std::floor(total));
+        const QString expected = FormatFloat(QStringLiteral("0.00"), total);
+        const QRegularExpression lastCell(QStringLiteral("<td class=\"r\">([^<]*)</td>\\s*</tr>\\s*</table>"));
+        QCOMPARE(lastCell.match(html).captured(1), expected);
 
     }
 

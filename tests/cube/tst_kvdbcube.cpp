@@ -9,18 +9,28 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvStringsDialog.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestFolders.h"
+#include "framework/ui/QtDialogService.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/text/TextFile.h"
 
 #include "data/MetaSourceFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -307,10 +317,59 @@ private slots:
 
         dialogs.ExpectFile(dir.filePath("no/such/folder/x.htm")).ExpectMessage("Не удалось экспортировать файл.");
         s.Cube->RunExportHTML(nullptr);
+        // The failure names the file and the system's reason.
+        const QString failure = dialogs.Shown().last();
+        QVERIFY2(failure.contains(dir.filePath("no/such/folder/x.htm")) && failure.contains("No such file or directory"),
+                 qPrintable(failure));
         QCOMPARE(s.Cube->ExportDir(), dir.path());
         // A cancelled save dialog writes nothing.
         dialogs.ExpectFile(QString());
         s.Cube->RunExportWord(nullptr);
+    }
+
+    // The first export of a user whose documents folder does not exist yet, through the program's
+    // own dialogs, started from the root folder: the save dialog proposes the file in the
+    // documents folder of the folder service, and accepting it writes the file there.
+    void firstExportGoesToTheDocumentsFolder()
+    {
+        TTestFolders folders;
+        const QString documents = folders.Root() + QStringLiteral("home/Документы/");
+        folders.SetEnv("KV_DOCUMENTS", documents);
+        const QString oldCurrent = QDir::currentPath();
+        QDir::setCurrent(QStringLiteral("/"));
+        TSalesCube s;
+        s.Open();
+        s.Cube->SetExportFileName(QStringLiteral("Продажи"));
+        TQtDialogService real;
+        TDialogService* previous = InstalledDialogs();
+        SetDialogs(&real);
+        TTestShell shell;
+        QStringList seen;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                seen << QStringLiteral("dialog: ") + files->directory().absolutePath() + QStringLiteral(" | ")
+                            + (name ? name->text() : QString());
+                if (name)
+                    QTest::keyClick(name, Qt::Key_Return);
+                else
+                    files->reject();
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen << QStringLiteral("message: ") + box->text();
+                box->escapeButton() ? box->escapeButton()->click() : box->reject();
+            }
+        });
+        answer.start(50);
+        s.Cube->RunExportExcel(nullptr);
+        answer.stop();
+        SetDialogs(previous);
+        QDir::setCurrent(oldCurrent);
+        QCOMPARE(seen.value(0), QStringLiteral("dialog: ") + QDir::cleanPath(documents) + QStringLiteral(" | Продажи.xls"));
+        QCOMPARE(seen.value(1), QStringLiteral("message: Открыть файл?"));
+        QVERIFY(QFileInfo::exists(documents + QStringLiteral("Продажи.xls")));
+        QCOMPARE(s.Cube->ExportDir(), QDir::cleanPath(documents));
     }
 
     void chartFollowsTheCube()

@@ -21,6 +21,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -458,6 +460,71 @@ private slots:
         QCOMPARE(ed->FieldByName("A")->AsString(), QString("а"));
         QCOMPARE(ed->FieldByName("C")->AsString(), QString("v")); // BEFOREOK was not reached
         dialogs.VerifyAllUsed();
+    }
+
+    // READONLY stops the user typing, not the system filling: a new order whose key is
+    // KEY;READONLY;AUTOCODE, whose quantity is AUTOZERO, whose customer key is the master's link
+    // value in a HIDE;READONLY field and whose price comes from an ASKOK question is typed in
+    // through the dialog's own controls and reaches the table.
+    void systemFillsReadOnlyFields()
+    {
+        TSqliteBackend be;
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        TKvMetaData& md = *ms->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtTable;
+        md.DataBaseName = "MAIN";
+        md.MetaTables.AddMetaTable("", "ORDERS", "", "ID", "");
+        md.MetaFields.AddMetaField("ID", "Номер", "KEY;READONLY;AUTOCODE", "1", "8");
+        md.MetaFields.AddMetaField("CUST_ID", "Клиент", "HIDE;READONLY", "", "8");
+        md.MetaFields.AddMetaField("QTY", "Количество", "AUTOZERO;READONLY", "2", "8");
+        md.MetaFields.AddMetaField("PRICE", "Цена", "READONLY;ASKOK Цена по прайсу?-99,5", "2", "8");
+        md.MetaFields.AddMetaField("NOTE", "Примечание", "", "3", "20");
+        QVERIFY(ms->Prepare());
+        ms->ReplaceItemNewValue("CUST_ID", "3"); // as the master window does
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            [&] { QVERIFY(QTest::qWaitForWindowExposed(d)); }();
+            auto* id = d->findChild<QLineEdit*>("edtID");
+            auto* qty = d->findChild<QLineEdit*>("edtQTY");
+            auto* note = d->findChild<QLineEdit*>("edtNOTE");
+            auto* ok = d->findChild<QPushButton*>("btnOk");
+            [&] {
+                QVERIFY(id && qty && note && ok);
+                QCOMPARE(qty->text(), QString("0"));
+            }();
+            // The read-only key takes no typing; the note does.
+            QTest::mouseClick(id, Qt::LeftButton);
+            QTest::keyClicks(id, "77");
+            QTest::mouseClick(note, Qt::LeftButton);
+            QTest::keyClicks(note, "urgent");
+            dialogs.ExpectMessage("Цена по прайсу?", mrOk); // OK and Cancel for a READONLY field
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return d->result();
+        });
+        QVERIFY(dlg.Add());
+        dialogs.VerifyAllUsed();
+        QCOMPARE(be.Scalar("SELECT ID || '|' || CUST_ID || '|' || QTY || '|' || PRICE FROM ORDERS WHERE NOTE = 'urgent'"),
+                 QString("5|3|0|99.5"));
+        // The key stays closed to the user when the record is edited.
+        QVERIFY(ms->DataSet()->Locate("ID", 5));
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            auto* id = d->findChild<QLineEdit*>("edtID");
+            QTest::keyClicks(id, "9");
+            [&] { QCOMPARE(id->text(), QString("5")); }();
+            dialogs.ExpectMessage("Цена по прайсу?", mrOk); // OK and Cancel for a READONLY field
+            QTest::mouseClick(d->findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+            return d->result();
+        });
+        QVERIFY(dlg.Edit());
+        dialogs.VerifyAllUsed();
+        QCOMPARE(be.Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 5"), QString("1"));
     }
 
     // The commands over real databases: commits that another connection sees, and the shown

@@ -6,6 +6,7 @@
 #include "FbTestDatabase.h"
 #include "data/KvFilterBuilder.h"
 #include "data/KvMetaSource.h"
+#include "framework/ui/DBGridModel.h"
 #include "data/KvSqlMacros.h"
 #include "foundation/KvHostServices.h"
 #include "foundation/KvIniFile.h"
@@ -303,6 +304,35 @@ private slots:
         // A link value that is no well-formed literal outside quotes is refused, naming the macro.
         cust = "1 OR 1=1";
         KV_EXPECT_THROW(ms->Prepare(), EKvSqlMacroError, "[CUST]");
+    }
+
+    // The columns of related tables stand where the window file places them, a look-up among
+    // them: the grid shows them in that order.
+    void referenceColumnsStandInFileOrder()
+    {
+        std::unique_ptr<TBackend> be = MakeBackend("SQLite");
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        TKvMetaData& md = *ms->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtTable;
+        md.DataBaseName = "MAIN";
+        md.MetaTables.AddMetaTable("", "CUSTOMERS", "", "ID", "CUST");
+        md.MetaTables.AddMetaTable("", "ORDERS", "CUST_ID-CUST", "ID", "");
+        md.MetaFields.AddMetaField("ID", "Номер", "KEY", "1", "8");
+        md.MetaFields.AddMetaField("CUST.NAME", "Клиент", "SMALLREF", "1", "");
+        md.MetaFields.AddMetaField("CUST_ID", "Код клиента", "HIDE", "", "");
+        md.MetaFields.AddMetaField("CUST.PHONE", "Телефон", "", "", "");
+        md.MetaFields.AddMetaField("QTY", "Количество", "", "2", "");
+        QVERIFY(ms->Prepare());
+        TDBGridModel grid;
+        grid.SetDataSource(ms);
+        QStringList headers;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            headers << grid.headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, QStringList({"Номер", "Клиент", "Телефон", "Количество"}));
+        QVERIFY(ms->DataSet()->Locate("ID", 1));
+        QCOMPARE(grid.index(0, 1).data().toString(), QString("Иванов"));
     }
 
     void tableSourceBuildsReferences_data() { AddBackendRows(); }

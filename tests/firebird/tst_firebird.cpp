@@ -43,6 +43,8 @@ private slots:
     void initTestCase();
     void twoTransactionsOneAttachment();
     void nowaitConflict();
+    void refusalsInWords_data();
+    void refusalsInWords();
     void commitRetainingKeepsCursor();
     void transactionParameters_data();
     void transactionParameters();
@@ -102,6 +104,43 @@ void TFirebirdTest::nowaitConflict()
     }
     first->Rollback();
     second->Rollback();
+}
+
+// A refusal of the server says why in words, the server's own text after it and kept as the
+// server message; the first gds code stays the server's.
+void TFirebirdTest::refusalsInWords_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<long>("gds");
+    QTest::newRow("reference") << "DELETE FROM T WHERE ID = -900" << msg::SqlRefusedForeignKey << long(isc_foreign_key);
+    QTest::newRow("key") << "INSERT INTO T (ID) VALUES (1)" << msg::SqlRefusedUnique << long(isc_unique_key_violation);
+    QTest::newRow("required") << "INSERT INTO T (ID, NAME) VALUES (NULL, 'x')" << msg::SqlRefusedNotNull
+                              << long(isc_not_valid);
+}
+
+void TFirebirdTest::refusalsInWords()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    QFETCH(long, gds);
+    if (!FDb->Rows(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'REF_T'")).size()) {
+        FDb->Exec(QStringLiteral("CREATE TABLE REF_T (ID INTEGER NOT NULL PRIMARY KEY, T_ID INTEGER REFERENCES T(ID))"));
+        FDb->Exec(QStringLiteral("INSERT INTO T (ID) VALUES (-900)"));
+        FDb->Exec(QStringLiteral("INSERT INTO REF_T VALUES (1, -900)"));
+    }
+    auto c = FDb->Connect();
+    auto tr = c->CreateTransaction(kReadCommitted);
+    try {
+        Exec(*c, tr.get(), sql);
+        QFAIL("the server took it");
+    } catch (const EFbError& e) {
+        QVERIFY2(e.Message().startsWith(message.section(QStringLiteral("%1"), 0, 0)), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(e.ServerMessage()), qPrintable(e.Message()));
+        QVERIFY(!e.ServerMessage().isEmpty());
+        QCOMPARE(e.GdsCode(), gds);
+    }
+    tr->Rollback();
 }
 
 void TFirebirdTest::commitRetainingKeepsCursor()

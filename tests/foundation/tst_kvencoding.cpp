@@ -117,6 +117,16 @@ private slots:
         QVERIFY(!KvPasswordHash::Verify(QStringLiteral("pbkdf2-sha256$x$00$00"), QStringLiteral("x")));
     }
 
+    // A hash stored by an earlier version (computed here with another PBKDF2 implementation) still
+    // verifies: the derivation is standard PBKDF2-HMAC-SHA256 of the normalised password.
+    void storedHashesKeepVerifying()
+    {
+        const QString stored = QStringLiteral("pbkdf2-sha256$1000$00112233445566778899aabbccddeeff$"
+                                              "8ceaa7919acbebd615e9e3c57f2a0fee5cc6f43a7174fe851edd42a40e132f4b");
+        QVERIFY(KvPasswordHash::Verify(stored, QStringLiteral("manager")));
+        QVERIFY(!KvPasswordHash::Verify(stored, QStringLiteral("managers")));
+    }
+
     void hashOfEmptyAndLegacyValues()
     {
         QCOMPARE(KvPasswordHash::Hash(QStringLiteral("  ")), QString());

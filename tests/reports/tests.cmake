@@ -17,3 +17,21 @@ kv_test(tst_reportfill SOURCES ${KV_TEST_DIR}/tst_reportfill.cpp ${KV_TEST_DIR}/
 # The document filler: Word, OpenDocument and RTF copies filled with a record's values.
 kv_test(tst_mswordcut SOURCES ${KV_TEST_DIR}/tst_mswordcut.cpp LIBS kvreports kvframework_testsupport)
 kv_fuzzer(fuzz_documents SOURCES ${KV_TEST_DIR}/fuzz_documents.cpp LIBS kvreports)
+# The office back ends (Word, Excel, Calc), the blank copy and the .doc filler on the fake office
+# engine.
+kv_test(tst_officereports SOURCES ${KV_TEST_DIR}/tst_officereports.cpp ${KV_TEST_DIR}/ReportFixture.h
+        LIBS kvreports kvframework_testsupport)
+# The office engine on a real headless LibreOffice (where the engine is built).
+if(KV_OFFICE_ENGINE)
+  kv_test(tst_officeengine SOURCES ${KV_TEST_DIR}/tst_officeengine.cpp ${KV_TEST_DIR}/OfficeSession.h
+          LIBS kvreports kvframework_testsupport LABELS office)
+  add_dependencies(tst_officeengine kvoffice_uno)
+endif()
+if(KV_OFFICE_ENGINE)
+  kv_bench(bench_officereport SOURCES ${KV_TEST_DIR}/bench_officereport.cpp LIBS kvreports)
+  if(TARGET bench_officereport)
+    add_dependencies(bench_officereport kvoffice_uno)
+  endif()
+endif()
+# A 100,000-record report against a plain loop writing the same bytes.
+kv_bench(bench_report SOURCES ${KV_TEST_DIR}/bench_report.cpp LIBS kvreports kvframework_testsupport)

@@ -256,9 +256,9 @@ private slots:
         QTest::newRow("HTML") << int(trHTML) << "TKvTextReport";
         QTest::newRow("TXT") << int(trTXT) << "TKvTextReport";
         QTest::newRow("RTF") << int(trRTF) << "TKvRTFReport";
-        QTest::newRow("Word") << int(trWord) << "";
-        QTest::newRow("Excel") << int(trExcel) << "";
-        QTest::newRow("OpenOffice") << int(trOpenOffice) << "";
+        QTest::newRow("Word") << int(trWord) << "TKvWordReport";
+        QTest::newRow("Excel") << int(trExcel) << "TKvExcelReport";
+        QTest::newRow("OpenOffice") << int(trOpenOffice) << "TKvOpenOfficeReport";
         QTest::newRow("stored 9") << 9 << "";
     }
     void backEndsOfTheReportTypes()

@@ -7,6 +7,7 @@
 #include "foundation/KvComboEdit.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvBaseExportEdit.h"
+#include "reports/office/KvOffice.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -268,9 +269,10 @@ private slots:
         r.SetTypeReport(trTXT);
         r.SetFileName(fx.WriteTemplate("t.txt", "x"));
         r.Tags().AddTag("A|X|[A.X]||");
+        KvOffice::SetEngines(nullptr, nullptr); // no LibreOffice
         QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
             fx.Dialogs.ExpectMessage("Не открыт шаблон для редактирования");
-            fx.Dialogs.ExpectMessage("Тип отчёта Word недоступен");
+            fx.Dialogs.ExpectMessage("LibreOffice Writer не установлен");
             f->PageControl->setCurrentIndex(1);
             f->grdFields->setCurrentCell(0, 0);
             f->actInsertTag->trigger();
@@ -281,6 +283,7 @@ private slots:
             f->actEditTemplate->trigger();
             return false;
         }));
+        KvOffice::ResetEngines();
         QCOMPARE(fx.ShellRecorder.Calls, QStringList{"document: " + fx.Path("t.txt")});
         fx.Dialogs.VerifyAllUsed();
     }

@@ -11,6 +11,7 @@
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvMSWordCut.h"
+#include "reports/office/KvOffice.h"
 #include "reports/KvMSWordCutEdit.h"
 #include "reports/KvWordDocument.h"
 
@@ -634,7 +635,9 @@ void TMSWordCutTest::reportedFailures_data()
     QTest::newRow("no source") << "act.docx" << 0 << "Не задан источник данных." << "";
     QTest::newRow("no data set") << "act.docx" << 1 << "Не задан набор данных." << "";
     QTest::newRow("detail without data sets") << "act.docx" << 5 << "Не задан набор данных." << "";
-    QTest::newRow("binary Word") << "act.doc" << 3 << "Формат документа не поддерживается." << ".docx, .odt";
+    QTest::newRow("binary Word without LibreOffice")
+        << "act.doc" << 3 << "Документы .doc заполняются через LibreOffice Writer, а он не установлен."
+        << "libreoffice-writer";
     QTest::newRow("other type") << "act.txt" << 3 << "Формат документа не поддерживается." << "(.rtf)";
 }
 
@@ -657,7 +660,10 @@ void TMSWordCutTest::reportedFailures()
         fx.Cut.SetDocument(fx.Path("none.docx"));
     else
         fx.UseDocument(document, "{\\rtf1 x}");
-    QVERIFY(!fx.Cut.QuickCutWords());
+    KvOffice::SetEngines(nullptr, nullptr); // no LibreOffice here
+    const bool filled = fx.Cut.QuickCutWords();
+    KvOffice::ResetEngines();
+    QVERIFY(!filled);
     QCOMPARE(fx.Cut.Error(), QString(error).replace(QLatin1Char('@'), fx.Dir.path()));
     QVERIFY2(fx.Cut.ErrorAdvanced().contains(advanced), qPrintable(fx.Cut.ErrorAdvanced()));
     QVERIFY(!QFileInfo::exists(fx.Path("out")));

@@ -226,6 +226,15 @@ private slots:
         QVERIFY(!fx.Exists("out.rtf"));
         w.SaveRTFToFile(false, false);
         QVERIFY(fx.Exists("out.rtf"));
+        // A desktop that cannot open the written document: the save stands, and the user learns
+        // where the file is and why it did not open.
+        fx.ShellRecorder.OpenFailure = "Не удалось открыть '" + fx.Path("shown.rtf") + "'";
+        fx.Dialogs.ExpectMessage("Документ сохранен в файл");
+        w.SaveRTFToFile(fx.Path("shown"), true);
+        QVERIFY(fx.Exists("shown.rtf"));
+        const QString notice = fx.Dialogs.Shown().last();
+        QVERIFY2(notice.contains(fx.Path("shown.rtf")) && notice.contains("Открыть его не удалось"), qPrintable(notice));
+        fx.ShellRecorder.OpenFailure.clear();
     }
 
     // Values of the outer data go into the title and the footer escaped like any other text: a

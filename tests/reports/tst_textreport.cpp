@@ -5,6 +5,7 @@
 
 #include "data/MetaSourceFixture.h"
 #include "framework/core/Application.h"
+#include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvTextReport.h"
@@ -172,8 +173,10 @@ private slots:
         run.Report.Tags().AddTag("inv|NUM|[inv.NUM]||");
         run.Report.AddExternalDataSet("inv", &ds);
         // The stop button is pressed while the second record is filled: the handler runs inside
-        // the events the run processes.
+        // the events the run processes, which it runs every 50 ms; each record takes 100 ms here.
+        TManualClock clock;
         run.Report.OnRecordExport = [&](QObject*, int ACurrent, int, const QString& AText) {
+            clock.Advance(100);
             if (ACurrent == 1 && AText.startsWith("Экспорт источника"))
                 QMetaObject::invokeMethod(&run.Report, [&] { run.Report.StopExport(nullptr); }, Qt::QueuedConnection);
         };

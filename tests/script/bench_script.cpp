@@ -1,12 +1,16 @@
 // The interpreter against Lua 5.4 on the same three programs: a numeric loop of 10 million steps,
-// recursive Fibonacci of 27, building and scanning a 100,000-element array. Prints the ratios.
+// recursive Fibonacci of 27, building and scanning a 100,000-element array; and the heap an array
+// holds per element. Prints the ratios (medians of alternating rounds).
+#include "BenchRatio.h"
 #include "script/KvScriptCalc.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+#include <atomic>
+#include <malloc.h>
+#include <new>
 
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +35,47 @@ const Workload kWorkloads[] = {
      "local a = {} for i = 0, 99999 do a[i] = i * 2 end local s = 0 for i = 0, 99999 do s = s + a[i] end result = s"},
 };
 
+// The peak of live heap bytes while a program runs: the interpreter allocates through operator
+// new (replaced below), Lua through its allocator function (also counted).
+std::atomic<size_t> gLive{0}, gPeak{0};
+
+void countAlloc(void* p)
+{
+    if (!p)
+        return;
+    const size_t live = gLive += malloc_usable_size(p);
+    size_t peak = gPeak.load();
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+    }
+}
+
+void countFree(void* p)
+{
+    if (p)
+        gLive -= malloc_usable_size(p);
+}
+
+void* luaAlloc(void*, void* ptr, size_t, size_t nsize)
+{
+    countFree(ptr);
+    if (nsize == 0) {
+        free(ptr);
+        return nullptr;
+    }
+    void* p = realloc(ptr, nsize);
+    countAlloc(p);
+    return p;
+}
+
+template <class F>
+double peakHeapOf(F&& f)
+{
+    const size_t before = gLive.load();
+    gPeak = before;
+    f();
+    return double(gPeak.load() - before);
+}
+
 double runScript(const Workload& w)
 {
     TKvScriptCalc c;
@@ -43,7 +88,7 @@ double runScript(const Workload& w)
 
 double runLua(const Workload& w)
 {
-    lua_State* L = luaL_newstate();
+    lua_State* L = lua_newstate(luaAlloc, nullptr);
     luaL_openlibs(L);
     if (luaL_dostring(L, w.lua) != LUA_OK)
         throw std::runtime_error(lua_tostring(L, -1));
@@ -53,68 +98,75 @@ double runLua(const Workload& w)
     return r;
 }
 
-void BM_Script(benchmark::State& state, const Workload* w)
+// Each workload against Lua, alternating, from the first run of the process on (a first run that
+// is slower counts).
+void BM_ScriptAgainstLua(benchmark::State& state, const Workload* w)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(runScript(*w));
+    KvSideBySide(
+        state, std::string("Lua 5.4, ") + w->name, 2.0,
+        [w] {
+            benchmark::DoNotOptimize(runScript(*w));
+            return true;
+        },
+        [w] {
+            benchmark::DoNotOptimize(runLua(*w));
+            return true;
+        });
 }
 
-void BM_Lua(benchmark::State& state, const Workload* w)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(runLua(*w));
-}
+// The peak heap of building and scanning a 100,000-element array, per element, against Lua's table of the same values.
+double gArrayPeak[2]; // the interpreter's and Lua's, measured first thing in main
 
-// Keeps the best processor time of each benchmark over its repetitions and prints the ratios
-// after the usual table: on a shared, loaded machine the best run is the least disturbed one.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration)
-                continue;
-            double t = r.GetAdjustedCPUTime();
-            auto it = times.find(r.run_name.function_name);
-            if (it == times.end() || t < it->second)
-                times[r.run_name.function_name] = t;
-        }
+void BM_ArrayMemoryAgainstLua(benchmark::State& state, const Workload* w)
+{
+    const double script = gArrayPeak[0], lua = gArrayPeak[1];
+    for (auto _ : state) {
     }
-    std::map<std::string, double> times;
-};
+    state.counters["bytes_per_element"] = script / 100000;
+    state.counters["lua_bytes_per_element"] = lua / 100000;
+    KvRecordRatio(state, "Lua 5.4 heap per array element", lua > 0 ? script / lua : 0, 2.0);
+}
 
 } // namespace
 
+void* operator new(size_t size)
+{
+    void* p = malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    countAlloc(p);
+    return p;
+}
+
+void operator delete(void* p) noexcept
+{
+    countFree(p);
+    free(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+    operator delete(p);
+}
+
 int main(int argc, char** argv)
 {
+    // Before anything else runs: the interpreter keeps freed element blocks in a pool of the
+    // thread, which later runs reuse.
+    gArrayPeak[0] = peakHeapOf([] { runScript(kWorkloads[2]); });
+    gArrayPeak[1] = peakHeapOf([] { runLua(kWorkloads[2]); });
     for (const Workload& w : kWorkloads) {
         if (runScript(w) != runLua(w)) {
             std::fprintf(stderr, "%s: the interpreter and Lua disagree\n", w.name);
             return 1;
         }
-        benchmark::RegisterBenchmark((std::string("script/") + w.name).c_str(), BM_Script, &w)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("lua/") + w.name).c_str(), BM_Lua, &w)->Unit(benchmark::kMillisecond);
     }
-    // Five repetitions unless the command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    std::string reps = "--benchmark_repetitions=5";
-    bool given = false;
-    for (int i = 1; i < argc; ++i)
-        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-    if (!given)
-        args.push_back(reps.data());
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nInterpreter time / Lua 5.4 time, best processor time of each (target: at most 3):\n");
-    for (const Workload& w : kWorkloads) {
-        auto s = reporter.times.find(std::string("script/") + w.name);
-        auto l = reporter.times.find(std::string("lua/") + w.name);
-        if (s != reporter.times.end() && l != reporter.times.end() && l->second > 0)
-            std::printf("  %-10s %6.2f\n", w.name, s->second / l->second);
-    }
+    for (const Workload& w : kWorkloads)
+        benchmark::RegisterBenchmark((std::string("script_vs_lua/") + w.name).c_str(), BM_ScriptAgainstLua, &w)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(7);
+    benchmark::RegisterBenchmark("array_memory_vs_lua", BM_ArrayMemoryAgainstLua, &kWorkloads[2])->Iterations(1);
+    KvRunBenchmarks(&argc, argv);
     return 0;
 }

@@ -209,12 +209,22 @@ private slots:
         TfrmMetaDataTree* form = w.Load();
         TTestDialogService dialogs;
         QString shown;
+        QString caption;
         dialogs.ExpectModal("frmDiagnostic", [&](QDialog* d) {
             shown = d->findChild<QPlainTextEdit*>()->toPlainText();
+            caption = d->windowTitle();
             return int(QDialog::Accepted);
         });
         form->actDiagnostic->trigger();
         QVERIFY(shown.contains("ССЫЛОК НА НЕСУЩЕСТВУЮЩИЕ ФАЙЛЫ: 1"));
+        // The window says what it shows (the action's caption), not the editor's "Введите текст".
+        QCOMPARE(caption, QStringLiteral("Диагностика"));
+        dialogs.ExpectModal("frmTuneReport", [&](QDialog* d) {
+            caption = d->windowTitle();
+            return int(QDialog::Accepted);
+        });
+        form->actTuneReport->trigger();
+        QCOMPARE(caption, QStringLiteral("Отчет о настройках"));
     }
 
     // Where a hit in a window file leads.

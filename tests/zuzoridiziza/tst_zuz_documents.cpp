@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
@@ -204,6 +205,7 @@ private slots:
         TProfileList list;
         TfrmProfileListEdit editor(form);
         editor.ProfileList = &list;
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Настройка документации"));
         QCOMPARE(editor.SystemNodeCount(), 31);
         QCOMPARE(editor.RolesNodeCount(), 12);
         list.LoadFromFile(w.Folders.Root() + "p.ini", "PROFILES", 31, 12);
@@ -291,6 +293,39 @@ private slots:
         QVERIFY(functions.contains("Снять фильтр"));
         // The archive window's file is missing: no data source description for it.
         QVERIFY(!Between(text, "Настройки окон", "Функции (кнопки)").contains("Архив заказов"));
+    }
+
+    // The system document printed from the main window's action on a desktop that cannot open
+    // it: the file is written, the user is told it was not opened (nothing escapes the action);
+    // a document that cannot be written is reported by the action, too.
+    void printActionReportsWhatHappened()
+    {
+        TTestFolders folders;
+        const QString demo = ZuzPrepareDemo(folders);
+        QVERIFY(!demo.isEmpty());
+        const QString out = folders.Root() + "system.rtf";
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            shell.OpenFailure = "Не удалось открыть '" + out + "'";
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(out);
+            dialogs.ExpectMessage("Документ сохранен в файл");
+            form.actPrnDocSystem->trigger();
+            QCOMPARE(dialogs.Pending(), 0);
+            QVERIFY(QFileInfo::exists(out));
+            QVERIFY(!dialogs.Shown().last().contains("Ошибка"));
+            // A folder that does not exist: the save error is shown.
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(folders.Root() + "no/such/folder/system.rtf");
+            dialogs.ExpectMessage("Ошибка сохранения документа в файл");
+            form.actPrnDocSystem->trigger();
+            QCOMPARE(dialogs.Pending(), 0);
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
     }
 
     // "Подготовить документацию по системе" in the editor with the default profile chosen: the

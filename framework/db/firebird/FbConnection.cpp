@@ -78,6 +78,31 @@ void ScanStatus(const intptr_t* v, long& first, bool& lost)
     }
 }
 
+// A refusal of the server (a reference, a key, a required value, a check) in words with the
+// server's text after it; any other error as the server words it.
+QString RefusalMessage(const intptr_t* v, const QString& text)
+{
+    while (v && *v != isc_arg_end) {
+        const intptr_t kind = *v++;
+        if (kind == isc_arg_gds) {
+            switch (static_cast<ISC_STATUS>(*v)) {
+            case isc_foreign_key: return msg::SqlRefusedForeignKey.arg(text);
+            case isc_unique_key_violation:
+            case isc_no_dup: return msg::SqlRefusedUnique.arg(text);
+            case isc_not_valid: return msg::SqlRefusedNotNull.arg(text);
+            case isc_check_constraint: return msg::SqlRefusedCheck.arg(text);
+            default: break;
+            }
+            ++v;
+        } else if (kind == isc_arg_cstring) {
+            v += 2;
+        } else {
+            ++v;
+        }
+    }
+    return text;
+}
+
 unsigned BytesPerChar(unsigned cs)
 {
     cs &= 0xFF;
@@ -143,8 +168,10 @@ void WriteAt(unsigned char* buf, unsigned offset, T v)
 
 EFbError::~EFbError() = default;
 
-EFbError::EFbError(const QString& message, const QString& sql, long gdsCode, int sqlCode, bool connectionLost)
-    : EDatabaseError(message, sql, message, connectionLost), FGdsCode(gdsCode), FSqlCode(sqlCode)
+EFbError::EFbError(const QString& message, const QString& sql, long gdsCode, int sqlCode, bool connectionLost,
+                   const QString& serverMessage)
+    : EDatabaseError(message, sql, serverMessage.isEmpty() ? message : serverMessage, connectionLost),
+      FGdsCode(gdsCode), FSqlCode(sqlCode)
 {
 }
 
@@ -244,7 +271,7 @@ void TFbConnection::Raise(const FbException& e, const QString& sql)
     const int sqlCode = static_cast<int>(isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(errors)));
     if (lost)
         FLost = true;
-    throw EFbError(text, sql, first, sqlCode, lost);
+    throw EFbError(RefusalMessage(errors, text), sql, first, sqlCode, lost, text);
 }
 
 void TFbConnection::CheckOpen(const QString& sql) const

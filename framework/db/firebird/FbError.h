@@ -4,7 +4,9 @@
 
 class EFbError : public EDatabaseError {
 public:
-    EFbError(const QString& message, const QString& sql, long gdsCode, int sqlCode, bool connectionLost);
+    // The server's own text is the message unless a message in words is given with it.
+    EFbError(const QString& message, const QString& sql, long gdsCode, int sqlCode, bool connectionLost,
+             const QString& serverMessage = {});
     ~EFbError() override;
 
     long GdsCode() const { return FGdsCode; }

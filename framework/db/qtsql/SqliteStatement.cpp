@@ -103,6 +103,91 @@ QVariant ColumnValue(sqlite3_stmt* st, int i, TFieldType t)
     return SqlValues::Coerce(StorageValue(st, i), t);
 }
 
+// Binds the values in order; the first failing code, else SQLITE_OK.
+int BindValues(sqlite3_stmt* st, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        const int pos = i + 1;
+        int rc = SQLITE_OK;
+        if (SqlValues::IsNull(v)) {
+            rc = sqlite3_bind_null(st, pos);
+        } else {
+            switch (v.metaType().id()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(st, pos, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::LongLong:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(st, pos, v.toLongLong());
+                break;
+            case QMetaType::ULongLong:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(st, pos, qint64(v.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, pos, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(st, pos, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate:
+            case QMetaType::QTime:
+            case QMetaType::QDateTime: {
+                const QByteArray t = SqlValues::IsoText(v).toUtf8(); // SQLite keeps dates as ISO text
+                rc = sqlite3_bind_text(st, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+// The type that holds every value an undeclared column has in the whole result: SQLite gives
+// each value of an expression its own storage class, so the first row cannot speak for the
+// others (5 * 415 is an integer, 5 * 415.5 a fraction).
+TFieldType TypeOfStorageRank(int rank)
+{
+    switch (rank) {
+    case 1: return ftLargeint;
+    case 2: return ftFloat;
+    case 4: return ftBlob;
+    default: return ftString;
+    }
+}
+
+// A refusal of the database (a key, a reference, a required value) in words, the driver's
+// text after it; any other failure as SQLite words it.
+QString RefusalMessage(int extendedCode, const QString& text)
+{
+    if ((extendedCode & 0xff) != SQLITE_CONSTRAINT)
+        return msg::SqlError.arg(text);
+    switch (extendedCode) {
+    case SQLITE_CONSTRAINT_FOREIGNKEY: return msg::SqlRefusedForeignKey.arg(text);
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID: return msg::SqlRefusedUnique.arg(text);
+    case SQLITE_CONSTRAINT_NOTNULL: return msg::SqlRefusedNotNull.arg(text);
+    case SQLITE_CONSTRAINT_CHECK: return msg::SqlRefusedCheck.arg(text);
+    default: return msg::SqlRefused.arg(text);
+    }
+}
+
 bool ChangesSchema(const QString& sql)
 {
     static const QRegularExpression words(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
@@ -338,7 +423,8 @@ TSqlColumns TSqliteStatement::Describe()
             c = TQtSqlConnection::MapDeclaredType(QString::fromUtf8(decl));
         if (c.DataType == ftUnknown) {
             declared = false;
-            // No declared type: the storage class of the current (first) row decides.
+            // No declared type: the storage class of the current (first) row, until the whole
+            // result is looked at (TypeUndeclaredColumns).
             switch (sqlite3_column_type(FStmt, i)) {
             case SQLITE_INTEGER: c.DataType = ftLargeint; break;
             case SQLITE_FLOAT: c.DataType = ftFloat; break;
@@ -376,55 +462,9 @@ void TSqliteStatement::Bind(const QVariantList& values)
     const int expected = sqlite3_bind_parameter_count(FStmt);
     if (expected != values.size())
         throw EDatabaseError(msg::SqlParamCount.arg(expected).arg(values.size()), FSql, QString());
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
-        const int pos = i + 1;
-        int rc = SQLITE_OK;
-        if (SqlValues::IsNull(v)) {
-            rc = sqlite3_bind_null(FStmt, pos);
-        } else {
-            switch (v.metaType().id()) {
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int(FStmt, pos, v.toBool() ? 1 : 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::LongLong:
-            case QMetaType::Long:
-                rc = sqlite3_bind_int64(FStmt, pos, v.toLongLong());
-                break;
-            case QMetaType::ULongLong:
-            case QMetaType::ULong:
-                rc = sqlite3_bind_int64(FStmt, pos, qint64(v.toULongLong()));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(FStmt, pos, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(FStmt, pos, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDate:
-            case QMetaType::QTime:
-            case QMetaType::QDateTime: {
-                const QByteArray t = SqlValues::IsoText(v).toUtf8(); // SQLite keeps dates as ISO text
-                rc = sqlite3_bind_text(FStmt, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(FStmt, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            Fail(rc);
-    }
+    const int rc = BindValues(FStmt, values);
+    if (rc != SQLITE_OK)
+        Fail(rc);
 }
 
 bool TSqliteStatement::Step()
@@ -434,12 +474,12 @@ bool TSqliteStatement::Step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const int code = rc;
+    const int code = sqlite3_extended_errcode(Db());
     QString text = QString::fromUtf8(sqlite3_errmsg(Db()));
     sqlite3_reset(FStmt);
     if (text.isEmpty())
-        text = QString::fromUtf8(sqlite3_errstr(code));
-    throw EDatabaseError(msg::SqlError.arg(text), FSql, text);
+        text = QString::fromUtf8(sqlite3_errstr(rc));
+    throw EDatabaseError(RefusalMessage(code, text), FSql, text);
 }
 
 bool TSqliteStatement::Run(const QVariantList& values)
@@ -464,7 +504,10 @@ std::unique_ptr<ISqlCursor> TSqliteStatement::Open(const QVariantList& values)
         sqlite3_reset(FStmt);
         throw EDatabaseError(msg::SqlNoResultSet, FSql, QString());
     }
-    auto cursor = std::make_unique<TSqliteCursor>(this, Describe(), row);
+    TSqlColumns columns = Describe();
+    if (row)
+        TypeUndeclaredColumns(columns, values);
+    auto cursor = std::make_unique<TSqliteCursor>(this, std::move(columns), row);
     FCursor = cursor.get();
     return cursor;
 }
@@ -484,4 +527,52 @@ qint64 TSqliteStatement::Execute(const QVariantList& values, QVariantList* outpu
     }
     sqlite3_reset(FStmt);
     return affected;
+}
+
+void TSqliteStatement::TypeUndeclaredColumns(TSqlColumns& columns, const QVariantList& values)
+{
+    // Only columns whose first value may not hold the later ones: an integer or a Null.
+    QList<int> undeclared;
+    for (int i = 0; i < columns.size() && i < sqlite3_column_count(FStmt); ++i) {
+        const char* decl = sqlite3_column_decltype(FStmt, i);
+        if (decl && *decl && TQtSqlConnection::MapDeclaredType(QString::fromUtf8(decl)).DataType != ftUnknown)
+            continue;
+        const int storage = sqlite3_column_type(FStmt, i);
+        if (storage == SQLITE_INTEGER || storage == SQLITE_NULL)
+            undeclared << i;
+    }
+    // A statement that writes is never run twice.
+    if (undeclared.isEmpty() || !sqlite3_stmt_readonly(FStmt))
+        return;
+    // The statement's own text, without the ";" and blanks that may follow it.
+    QString text = QString::fromUtf8(sqlite3_sql(FStmt)).trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    QStringList names, ranks;
+    for (int i = 0; i < columns.size(); ++i)
+        names << QStringLiteral("c%1").arg(i);
+    for (int i : undeclared)
+        ranks << QStringLiteral("max(CASE typeof(c%1) WHEN 'integer' THEN 1 WHEN 'real' THEN 2 WHEN 'text' THEN 3 "
+                                "WHEN 'blob' THEN 4 ELSE 0 END)")
+                     .arg(i);
+    const QByteArray probe = QStringLiteral("WITH kv_probe(%1) AS (%2\n) SELECT %3 FROM kv_probe")
+                                 .arg(names.join(QLatin1Char(',')), text, ranks.join(QLatin1Char(',')))
+                                 .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    // A text that cannot stand inside a WITH (a PRAGMA, say) keeps the first row's types.
+    if (sqlite3_prepare_v2(Db(), probe.constData(), int(probe.size()), &st, nullptr) != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        return;
+    }
+    if (BindValues(st, values) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        for (int k = 0; k < undeclared.size(); ++k) {
+            TSqlColumn& c = columns[undeclared[k]];
+            const int rank = sqlite3_column_int(st, k);
+            if (rank == 0)
+                continue; // Null throughout: as the first row said
+            c.DataType = TypeOfStorageRank(rank);
+            c.Size = c.DataType == ftString ? 255 : 0;
+        }
+    }
+    sqlite3_finalize(st);
 }

@@ -49,6 +49,8 @@ private:
     // Resets, binds and steps to the first row; true when a row is there.
     bool Run(const QVariantList& values);
     void Bind(const QVariantList& values);
+    // Undeclared columns take the type that holds all their values, not only the first row's.
+    void TypeUndeclaredColumns(TSqlColumns& columns, const QVariantList& values);
     [[noreturn]] void Fail(int rc) const;
     void DetachCursor();
 

@@ -219,6 +219,26 @@ QVariant TCustomSQLDataSet::DriverValue(const QVariant& storeValue, TFieldType t
     return SqlValues::Coerce(storeValue, type);
 }
 
+namespace {
+
+bool SameTypes(const TFieldDefs& defs, const TSqlColumns& columns)
+{
+    for (int i = 0; i < defs.Count() && i < columns.size(); ++i)
+        if (defs[i].DataType() != (columns[i].DataType == ftUnknown ? ftString : columns[i].DataType))
+            return false;
+    return true;
+}
+
+bool HasDataFields(const TDataSet* ds)
+{
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        if (ds->Fields(i)->FieldKind() == fkData)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TCustomSQLDataSet::InternalInitFieldDefs()
 {
     ISqlStatement* st = PreparedStatement();
@@ -231,7 +251,9 @@ void TCustomSQLDataSet::InternalOpen()
     ISqlStatement* st = PreparedStatement();
     FCursor = st->Open(BindValuesFor(FParsed));
     FColumns = FCursor->Columns();
-    if (FieldDefs().Count() != FColumns.size())
+    // Definitions described before any row was read (an undeclared column's type comes from the
+    // rows) give way to the cursor's, unless fields of the set were made from them.
+    if (FieldDefs().Count() != FColumns.size() || (!HasDataFields(this) && !SameTypes(FieldDefs(), FColumns)))
         FillFieldDefs(FColumns);
 }
 

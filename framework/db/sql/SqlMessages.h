@@ -13,6 +13,13 @@ inline const QString SqlDatabaseFileNotFound = QStringLiteral("Файл базы
 inline const QString SqlNotConnected = QStringLiteral("Нет соединения с базой данных");
 inline const QString SqlCannotConnect = QStringLiteral("Не удалось подключиться к базе данных '%1': %2");
 inline const QString SqlError = QStringLiteral("Ошибка выполнения SQL: %1");
+// Refusals of the database: the reason in words, the driver's own text after it.
+inline const QString SqlRefusedForeignKey =
+    QStringLiteral("Нарушена ссылочная целостность: запись связана с другими данными (%1)");
+inline const QString SqlRefusedUnique = QStringLiteral("Такая запись уже есть: нарушена уникальность ключа (%1)");
+inline const QString SqlRefusedNotNull = QStringLiteral("Не заполнено обязательное поле (%1)");
+inline const QString SqlRefusedCheck = QStringLiteral("Значение не прошло проверку базы данных (%1)");
+inline const QString SqlRefused = QStringLiteral("База данных отказала в изменении данных (%1)");
 inline const QString SqlTransactionActive = QStringLiteral("Транзакция уже активна");
 inline const QString SqlTransactionNotActive = QStringLiteral("Транзакция не активна");
 inline const QString SqlUnknownDriver = QStringLiteral("Неизвестный драйвер базы данных '%1'");

@@ -75,6 +75,7 @@ private slots:
     void dropDownStepsThroughItsList();
     void dropDownSkipsSeparatorsAndHonoursNoSelect();
     void dropClickRefusesOtherSenders();
+    void dashInADropListIsALine();
     void picturesFromResourcesAndStore();
     void clearButtonsEmptiesEverything();
     void commandWithoutProcedureSaysSo();
@@ -281,6 +282,39 @@ void TestKvContainer::dropDownSkipsSeparatorsAndHonoursNoSelect()
     c.Bill.Items(1)->ToolButton->click();
     c.Bill.Items(2)->ToolButton->click();
     QCOMPARE(senders, QStringList({"Б"}));
+}
+
+// A sort or filter list "Без сортировки.;-;…": the "-" is drawn as a line in the drop-down and in
+// the popup menu's sub-menu, the keys step over it, and the checked entry keeps its place.
+void TestKvContainer::dashInADropListIsALine()
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* c = new TKvContainer(&window);
+    c->resize(300, 200);
+    QStringList senders;
+    c->AddDropButton(QStringLiteral("|Сортировка|NONE||"), QStringLiteral("Без сортировки.;-;Имя;Город"),
+                     [&senders](QObject* s) { senders << qobject_cast<QAction*>(s)->text(); }, 2);
+    c->Prepare();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TKvBillItem* item = c->Bill.Items(0);
+    QMenu* drop = item->ToolButton->menu();
+    QCOMPARE(MenuTexts(drop), QStringList({"Без сортировки.", "|", "Имя", "Город"}));
+    QCOMPARE(MenuTexts(item->MenuItem->menu()), QStringList({"Без сортировки.", "|", "Имя", "Город"}));
+    QVERIFY(drop->actions().at(2)->isChecked());
+
+    // The user opens the list and goes one down from the first entry: the next name, not "-".
+    drop->popup(item->ToolButton->mapToGlobal(QPoint(0, item->ToolButton->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(drop));
+    drop->setActiveAction(drop->actions().at(0));
+    QTest::keyClick(drop, Qt::Key_Down);
+    QTest::keyClick(drop, Qt::Key_Return);
+    QTRY_COMPARE(senders, QStringList({"Имя"}));
+    // The line is painted as a line: its row holds no text, so it is far thinner than an entry.
+    const QRect line = drop->actionGeometry(drop->actions().at(1));
+    const QRect entry = drop->actionGeometry(drop->actions().at(2));
+    QVERIFY2(line.height() * 2 < entry.height(), qPrintable(QStringLiteral("%1 vs %2").arg(line.height()).arg(entry.height())));
 }
 
 void TestKvContainer::dropClickRefusesOtherSenders()

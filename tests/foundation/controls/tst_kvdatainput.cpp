@@ -41,6 +41,7 @@ private slots:
     void windowCellCallsWindow();
     void prepareFocusesFirstCell();
     void executeAsModalForm();
+    void emptiedCounterIsRefused();
     void windowCellWithoutHandlerSaysSo();
 };
 
@@ -366,6 +367,43 @@ void TestKvDataInput::executeAsModalForm()
     QVERIFY(dlg.Execute());
     QCOMPARE(dlg.InputCells()->Items(0)->Value(), QStringLiteral("123"));
     QCOMPARE(dlg.FLastValueList, QStringList({"123", "Да"}));
+}
+
+// A NOTNULL counter the user empties with the keys: OK is refused while it is empty (the spin
+// box must not put its last number back when the focus leaves it), a typed number is taken, and
+// the arrow key brings a number back into an emptied counter.
+void TestKvDataInput::emptiedCounterIsRefused()
+{
+    TTestDialogService dialogs;
+    TKvDataInputDlg dlg;
+    dlg.InputCells()->AddCell("Количество", "5", "INPUT_COUNTER 0-100;NOTNULL");
+    QStringList shown;
+    dialogs.ExpectModal(QStringLiteral("DataInputWindow"), [&](QDialog* form) {
+        form->show();
+        if (!QTest::qWaitForWindowActive(form))
+            return 0;
+        QSpinBox* counter = dlg.InputCells()->Items(0)->FCounter;
+        counter->setFocus();
+        QTest::keyClick(counter, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(counter, Qt::Key_Backspace);
+        dialogs.ExpectMessage(QStringLiteral("Необходимо ввести поле Количество"));
+        QTest::mouseClick(dlg.ComPanel()->btnOk, Qt::LeftButton);
+        shown << counter->text() << QString::number(form->result()) << QString::number(dialogs.Pending());
+        if (form->result() != 0)
+            return form->result();
+        // Up steps from the last number.
+        counter->setFocus();
+        QTest::keyClick(counter, Qt::Key_Up);
+        shown << counter->text();
+        QTest::keyClick(counter, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(counter, "42");
+        QTest::mouseClick(dlg.ComPanel()->btnOk, Qt::LeftButton);
+        return form->result();
+    });
+    dlg.Prepare();
+    QVERIFY(dlg.Execute());
+    QCOMPARE(shown, QStringList({"", "0", "0", "6"}));
+    QCOMPARE(dlg.InputCells()->Items(0)->Value(), QStringLiteral("42"));
 }
 
 void TestKvDataInput::windowCellWithoutHandlerSaysSo()

@@ -1,6 +1,7 @@
 // Opening a 1,000,000-row SQLite table for a grid: the first 50 rows, then the last row,
 // through the framework's data set and through the sqlite3 library on the same rows.
 #include "SqliteBigTable.h"
+#include "BenchRatio.h"
 
 #include "framework/db/DataSource.h"
 #include "framework/db/bde/BdeDataSets.h"
@@ -9,9 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <sqlite3.h>
 #include <vector>
 
@@ -48,24 +47,6 @@ int64_t ReadRaw(sqlite3* db, int limit)
     return sum;
 }
 
-void BM_Sqlite3FirstPage(benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(BigFile().toUtf8().constData(), &db);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReadRaw(db, kPage));
-    sqlite3_close(db);
-}
-
-void BM_Sqlite3LastRow(benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(BigFile().toUtf8().constData(), &db);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReadRaw(db, -1));
-    sqlite3_close(db);
-}
-
 // A table shown through the grid model, as the data grids show it.
 struct TGridFixture {
     TDatabase Db;
@@ -95,74 +76,64 @@ struct TGridFixture {
     }
 };
 
-void BM_GridFirstPage(benchmark::State& state)
-{
-    TGridFixture g;
-    for (auto _ : state) {
-        g.Table.Open();
-        benchmark::DoNotOptimize(g.ShowRows(0, kPage));
-        g.Table.Close();
-    }
-}
-
-void BM_GridLastRow(benchmark::State& state)
-{
-    TGridFixture g;
-    for (auto _ : state) {
-        g.Table.Open();
-        g.ShowRows(0, kPage);
-        g.Table.Last();
-        benchmark::DoNotOptimize(g.ShowRows(g.Table.RecordCount() - 1, 1));
-        g.Table.Close();
-    }
-}
-
-// The first page through the grid and through the sqlite3 library, taking turns in short batches
-// so that a change of machine load between the two cannot tilt the comparison. The time is the
-// grid's; "ratio" is the median of the batches' grid-to-library ratios.
+// The first page through the grid and through the sqlite3 library, in batches of 20 opens.
 void BM_GridFirstPageAgainstSqlite3(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     constexpr int kBatch = 20;
     sqlite3* db = nullptr;
     sqlite3_open(BigFile().toUtf8().constData(), &db);
     TGridFixture g;
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            benchmark::DoNotOptimize(ReadRaw(db, kPage));
-        const auto t1 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) {
-            g.Table.Open();
-            benchmark::DoNotOptimize(g.ShowRows(0, kPage));
-            g.Table.Close();
-        }
-        const auto t2 = Clock::now();
-        const double raw = std::chrono::duration<double>(t1 - t0).count();
-        const double grid = std::chrono::duration<double>(t2 - t1).count();
-        ratios.push_back(raw > 0 ? grid / raw : 0);
-        state.SetIterationTime(grid / kBatch);
-    }
+    KvSideBySide(
+        state, "sqlite3, first page", 2.0,
+        [&] {
+            for (int i = 0; i < kBatch; ++i) {
+                g.Table.Open();
+                benchmark::DoNotOptimize(g.ShowRows(0, kPage));
+                g.Table.Close();
+            }
+            return true;
+        },
+        [&] {
+            for (int i = 0; i < kBatch; ++i)
+                benchmark::DoNotOptimize(ReadRaw(db, kPage));
+            return true;
+        });
     sqlite3_close(db);
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+}
+
+// Open, show the first page, go to the last row: every row read, against the sqlite3 library
+// stepping through the same rows.
+void BM_GridToEndAgainstSqlite3(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(BigFile().toUtf8().constData(), &db);
+    TGridFixture g;
+    KvSideBySide(
+        state, "sqlite3 stepping every row", 3.0,
+        [&] {
+            g.Table.Open();
+            g.ShowRows(0, kPage);
+            g.Table.Last();
+            benchmark::DoNotOptimize(g.ShowRows(g.Table.RecordCount() - 1, 1));
+            g.Table.Close();
+            return true;
+        },
+        [&] {
+            benchmark::DoNotOptimize(ReadRaw(db, -1));
+            return true;
+        });
+    sqlite3_close(db);
 }
 
 } // namespace
 
-BENCHMARK(BM_GridFirstPageAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
-BENCHMARK(BM_Sqlite3FirstPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GridFirstPage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sqlite3LastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GridLastRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridFirstPageAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_GridToEndAgainstSqlite3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     BigFile();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    KvRunBenchmarks(&argc, argv);
     return 0;
 }

@@ -147,6 +147,57 @@ private slots:
         }
     }
 
+    // A column without a declared type holds every row's value: its type comes from all the rows,
+    // not from the first (5 * 400 is an integer, 5 * 415.5 a fraction); a declared column keeps
+    // its declaration.
+    void undeclaredColumnsHoldEveryRow_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("integer first, fraction later")
+            << "SELECT QUANTITY * PRICE AS TOTAL FROM L ORDER BY ID" << int(ftFloat)
+            << QStringList{"2\u00a0000,00", "2\u00a0077,50", "0,50"};
+        QTest::newRow("bound value") << "SELECT QUANTITY * PRICE FROM L WHERE ID >= ? ORDER BY ID -- a comment ends the text" << int(ftFloat)
+                                     << QStringList{"2\u00a0000,00", "2\u00a0077,50", "0,50"};
+        QTest::newRow("integers only") << "SELECT QUANTITY * 2 AS Q2 FROM L ORDER BY ID" << int(ftLargeint)
+                                       << QStringList{"10", "10", "4"};
+        QTest::newRow("null first") << "SELECT CASE WHEN ID = 1 THEN NULL ELSE PRICE END AS P FROM L ORDER BY ID;"
+                                    << int(ftFloat) << QStringList{"", "415,50", "0,25"};
+        QTest::newRow("number and text") << "SELECT CASE WHEN ID = 1 THEN 7 ELSE NAME END AS V FROM L ORDER BY ID"
+                                         << int(ftString) << QStringList{"7", "b", "c"};
+        QTest::newRow("declared") << "SELECT QUANTITY FROM L ORDER BY ID -- the column's own type" << int(ftInteger)
+                                  << QStringList{"5", "5", "2"};
+    }
+    void undeclaredColumnsHoldEveryRow()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, type);
+        QFETCH(QStringList, texts);
+        FDb->ExecDirect(QStringLiteral("CREATE TABLE L (ID INTEGER PRIMARY KEY, QUANTITY INTEGER, PRICE NUMERIC(15,2), "
+                                       "NAME VARCHAR(10))"));
+        FDb->ExecDirect(QStringLiteral("INSERT INTO L VALUES (1, 5, 400, 'a'), (2, 5, 415.5, 'b'), (3, 2, 0.25, 'c')"));
+        TDatabase db;
+        db.SetDriverName(QStringLiteral("STANDARD"));
+        db.Params().Add(QStringLiteral("PATH=") + FFile);
+        db.Open();
+        TQuery q;
+        q.SetDatabase(&db);
+        q.SQL().SetText(sql);
+        if (q.Params().Count() > 0)
+            q.Params().Items(0).SetValue(1);
+        q.SetPacketRecords(1); // the first packet holds the first row only
+        q.Open();
+        TField* f = q.Fields(0);
+        QCOMPARE(int(f->DataType()), type);
+        if (type == ftFloat)
+            f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        QStringList shown;
+        for (; !q.Eof(); q.Next())
+            shown << f->DisplayText();
+        QCOMPARE(shown, texts);
+    }
+
     // "yyyy-mm-dd" texts are read in place: calendar dates as QDate reads them, anything else as
     // the general date parser reads it.
     void isoDatesReadInPlace_data()
@@ -232,6 +283,39 @@ private slots:
         dup->Execute({1});
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, dup->Execute({1}));
         QCOMPARE(dup->Execute({2}), qint64(1));
+    }
+
+    // A refusal of the database says why in words; the driver's text follows for the details.
+    void refusalsInWords_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("reference") << "DELETE FROM T WHERE ID = 1" << msg::SqlRefusedForeignKey
+                                   << "FOREIGN KEY constraint failed";
+        QTest::newRow("key") << "INSERT INTO T (ID) VALUES (1)" << msg::SqlRefusedUnique << "UNIQUE constraint failed";
+        QTest::newRow("required") << "INSERT INTO R (ID, T_ID) VALUES (2, NULL)" << msg::SqlRefusedNotNull
+                                  << "NOT NULL constraint failed";
+        QTest::newRow("not a refusal") << "INSERT INTO MISSING VALUES (1)" << msg::SqlError << "no such table";
+    }
+    void refusalsInWords()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        QFETCH(QString, driver);
+        FDb->ExecDirect(QStringLiteral("CREATE TABLE R (ID INTEGER PRIMARY KEY, T_ID INTEGER NOT NULL REFERENCES T(ID))"));
+        FDb->ExecDirect(QStringLiteral("INSERT INTO T (ID) VALUES (1)"));
+        FDb->ExecDirect(QStringLiteral("INSERT INTO R VALUES (1, 1)"));
+        try {
+            auto st = FDb->CreateStatement();
+            st->Prepare(sql);
+            st->Execute({});
+            QFAIL("the statement ran");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().startsWith(message.section(QStringLiteral("%1"), 0, 0)), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(driver), qPrintable(e.Message()));
+            QVERIFY2(e.ServerMessage().contains(driver), qPrintable(e.ServerMessage()));
+        }
     }
 
 private:

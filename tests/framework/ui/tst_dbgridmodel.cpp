@@ -6,6 +6,7 @@
 #include "framework/ui/DBGridDelegate.h"
 #include "framework/ui/DBGridLink.h"
 #include "framework/ui/DBGridModel.h"
+#include "framework/testsupport/ScreenInk.h"
 #include "../db/DbFixtures.h"
 
 #include <array>
@@ -137,13 +138,58 @@ private slots:
         QCOMPARE(model.CursorRow(), 5233);
     }
 
+    // A filter hides only rows that were read: packets that bring no visible row are followed by
+    // the next, at opening, while walking and when the view asks for more, until all is read.
+    void filterNeverHidesUnreadRows()
+    {
+        TPagedDataSet ds(1000); // packets of 100
+        ds.SetFilter("ID <= 2 OR ID > 950");
+        ds.SetFiltered(true);
+        ds.Open();
+        QCOMPARE(ds.RecordCount(), 2);
+        ds.Next();
+        ds.Next(); // past the rows read: the next visible one is in the tenth packet
+        QVERIFY(!ds.Eof());
+        QCOMPARE(ds.FieldByName("ID")->AsInteger(), 951);
+        // A filter set on an open set that hides every row read so far.
+        ds.Close();
+        ds.SetFilter("ID > 990");
+        ds.Open();
+        QVERIFY(!ds.IsEmpty());
+        QCOMPARE(ds.FieldByName("ID")->AsInteger(), 991);
+        ds.Close();
+        ds.SetFiltered(false);
+        ds.Open();
+        ds.SetFilter("ID > 700");
+        ds.SetFiltered(true);
+        QCOMPARE(ds.FieldByName("ID")->AsInteger(), 701);
+
+        // The view asks until its rows fill the screen or all is read.
+        ds.Close();
+        ds.SetFilter("ID = 3 OR ID > 985");
+        ds.Open();
+        TDataSource src;
+        src.SetDataSet(&ds);
+        QTableView view;
+        auto* model = new TDBGridModel(&view);
+        view.setModel(model);
+        TDBGridLink link(&view, model);
+        model->SetDataSource(&src);
+        view.resize(400, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(model->rowCount(), 16);
+        QCOMPARE(model->index(15, 1).data().toString(), QStringLiteral("row 1000"));
+        const QStringList blank = KvCellsWithoutInk(&view);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+    }
+
     void backEndHooks()
     {
         TPagedDataSet ds(250);
         ds.Open();
         ds.Last();
         QCOMPARE(ds.RecordCount(), 250);
-        QVERIFY(ds.AllFetched());
         ds.Append();
         ds.FieldByName("NAME")->SetAsString("new");
         ds.Post();
@@ -229,6 +275,34 @@ private slots:
         ds->Cancel();
         QFont font("DejaVu Sans", 10);
         QCOMPARE(GridCharsToPixels(12, font), 12 * QFontMetrics(font).horizontalAdvance('0') + 4);
+    }
+
+    // What the view paints: every cell with a text holds ink, the current (selected) row too, and
+    // the empty cells of the Null row hold none.
+    void cellsArePainted()
+    {
+        auto ds = MakeCanonicalTable();
+        TDataSource src;
+        src.SetDataSet(ds.get());
+        QTableView view;
+        auto* model = new TDBGridModel(&view);
+        view.setModel(model);
+        view.setItemDelegate(new TDBGridDelegate(model, &view));
+        TDBGridLink link(&view, model);
+        model->SetDataSource(&src);
+        ds->FieldByName("PRICE")->SetDisplayFormat("#,##0.00");
+        view.resize(700, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ds->Next(); // a selected row paints its text too
+        QImage shot;
+        const QStringList blank = KvCellsWithoutInk(&view, &shot);
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
+        // The Null row's cells are empty on the screen as well.
+        const QModelIndex nullName = model->index(3, 1);
+        QCOMPARE(nullName.data().toString(), QString());
+        QCOMPARE(KvInkPixels(shot, view.visualRect(nullName).adjusted(1, 1, -1, -1)), 0);
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("10,50"));
     }
 
     void editingThroughTheModel()

@@ -1,0 +1,101 @@
+#include "reports/KvOfficeReport.h"
+
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/platform/Paths.h"
+#include "framework/platform/Shell.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+TKvOfficeReport::TKvOfficeReport(QObject* AOwner) : TKvBaseExport(AOwner) {}
+
+TKvOfficeReport::~TKvOfficeReport() = default;
+
+std::function<void(const QString&)>& TKvOfficeReport::OnShowOutput()
+{
+    static std::function<void(const QString&)> show;
+    return show;
+}
+
+KvOffice::IEngine* TKvOfficeReport::Engine()
+{
+    try {
+        return KvOffice::Engine();
+    } catch (const KvOffice::EKvOfficeNotInstalled& e) {
+        RaiseNotInstalled(e.Message());
+    }
+    return nullptr; // not reached: RaiseNotInstalled throws
+}
+
+KvOffice::IEngine* TKvOfficeReport::EditEngine()
+{
+    try {
+        return KvOffice::EditEngine();
+    } catch (const KvOffice::EKvOfficeNotInstalled& e) {
+        RaiseNotInstalled(e.Message());
+    }
+    return nullptr; // not reached: RaiseNotInstalled throws
+}
+
+void TKvOfficeReport::StoreOutput(KvOffice::IDocument* ADocument, const QString& AFileName,
+                                  const QString& AFallbackExt, KvOffice::TDocKind AKind)
+{
+    const QString target = QFileInfo(KvResolvePath(AFileName)).absoluteFilePath();
+    QString ext = QFileInfo(target).suffix();
+    try {
+        KvOffice::FilterFor(target, AKind);
+    } catch (const KvOffice::EKvOfficeError&) {
+        ext = AFallbackExt;
+    }
+    QString temp;
+    {
+        QTemporaryFile t(QFileInfo(target).absolutePath() + QStringLiteral("/.kvreport-XXXXXX.") + ext);
+        if (!t.open())
+            throw EKvException(QStringLiteral("Не удалось создать файл в папке %1: %2")
+                                   .arg(QFileInfo(target).absolutePath(), t.errorString()));
+        temp = t.fileName();
+    }
+    try {
+        ADocument->Store(temp);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        throw EKvException(QStringLiteral("Не удалось записать файл %1").arg(AFileName));
+    }
+}
+
+void TKvOfficeReport::TagToClipboard(const QString& ATag)
+{
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        app->clipboard()->setText(ATag);
+    Dialogs().MessageBox(Application()->Title(),
+                         QStringLiteral("Шаблон не открыт в LibreOffice, поэтому тег %1 помещён в буфер обмена. "
+                                        "Откройте шаблон командой \"Редактирование шаблона\" (Ctrl+N) или вставьте "
+                                        "тег в шаблон сами (Ctrl+V).")
+                             .arg(ATag),
+                         mbOK, mtInformation);
+}
+
+void TKvOfficeReport::ShowOutput(const QString& AFileName)
+{
+    const QString path = KvResolvePath(AFileName);
+    if (OnShowOutput())
+        OnShowOutput()(path);
+    else
+        Shell().OpenDocument(path);
+}
+
+bool TKvOfficeReport::EditingOpen(KvOffice::IDocument* ADocument) const
+{
+    return ADocument && FEditing && KvOffice::EditSessionRunning() && ADocument->IsOpen();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The common part of the report back ends that work through the office engine (Word, Excel and
+// OpenOffice Calc): the output written through a temporary file, the engines, and the editor's tag
+// commands when no template is open in an office window.
+//
+// A run fills a copy of the template loaded in the engine's hidden session; the filled document is
+// stored under the output name and then closed, and the output opens in the desktop's program. A
+// run that is stopped or fails closes its document without saving and writes nothing.
+#include "reports/KvBaseExport.h"
+#include "reports/office/KvOffice.h"
+
+class EWordNotInstalled : public EKvException {
+public:
+    using EKvException::EKvException;
+};
+class EExcelNotInstalled : public EKvException {
+public:
+    using EKvException::EKvException;
+};
+class EKvEndTagNotFound : public EKvException {
+public:
+    using EKvException::EKvException;
+};
+
+class TKvOfficeReport : public TKvBaseExport {
+    Q_OBJECT
+public:
+    explicit TKvOfficeReport(QObject* AOwner = nullptr);
+    ~TKvOfficeReport() override;
+
+    // Values go into the documents as text: the encoding of the text reports does not apply.
+    bool UsesEncoding() const override { return false; }
+    // The desktop's program opens a finished output (tests replace it).
+    static std::function<void(const QString&)>& OnShowOutput();
+
+protected:
+    // The headless engine; when it is missing, the back end's own "not installed" error.
+    KvOffice::IEngine* Engine();
+    KvOffice::IEngine* EditEngine();
+    [[noreturn]] virtual void RaiseNotInstalled(const QString& ADetails) = 0;
+    // Stores the document under AFileName through a temporary file of the same folder; the
+    // extension chooses the format, or AFallbackExt when the name's own is not one of this kind.
+    void StoreOutput(KvOffice::IDocument* ADocument, const QString& AFileName, const QString& AFallbackExt,
+                     KvOffice::TDocKind AKind);
+    // The tag for the user to paste, with a hint, when no template is open for editing.
+    void TagToClipboard(const QString& ATag);
+    // Opens the output in the desktop's program.
+    void ShowOutput(const QString& AFileName);
+    // True when a template is open in the visible session (the document is still there).
+    bool EditingOpen(KvOffice::IDocument* ADocument) const;
+
+    bool FEditing = false; // the document is a template open for editing
+};

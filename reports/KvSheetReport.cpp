@@ -1,0 +1,455 @@
+#include "reports/KvSheetReport.h"
+
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/db/DataSet.h"
+#include "framework/platform/Paths.h"
+
+#include <QFileInfo>
+
+using KvOffice::TCellRect;
+
+TKvSheetReport::TKvSheetReport(QObject* AOwner) : TKvOfficeReport(AOwner) {}
+
+TKvSheetReport::~TKvSheetReport()
+{
+    Close();
+}
+
+void TKvSheetReport::RaiseNotInstalled(const QString& ADetails)
+{
+    throw EExcelNotInstalled(QStringLiteral("LibreOffice Calc не установлен на вашем компьютере. ") + ADetails);
+}
+
+// ---- Cells ----
+
+bool TKvSheetReport::FindInterval(const QString& ATagStart, const QString& ATagEnd, TCellRect* ARect)
+{
+    QPoint start;
+    QPoint finish;
+    if (!FDoc->FindFirst(ATagStart, &start) || !FDoc->FindFirst(ATagEnd, &finish))
+        return false;
+    ARect->Left = std::min(start.x(), finish.x());
+    ARect->Right = std::max(start.x(), finish.x());
+    ARect->Top = std::min(start.y(), finish.y());
+    ARect->Bottom = std::max(start.y(), finish.y());
+    return true;
+}
+
+void TKvSheetReport::WriteValue(int ACol, int ARow, const QString& AValue)
+{
+    double number = 0;
+    if (KvOffice::IsCellNumber(AValue, &number))
+        FDoc->SetCellValue(ACol, ARow, number);
+    else
+        FDoc->SetCellText(ACol, ARow, AValue);
+}
+
+void TKvSheetReport::LoadBlock(const TCellRect& ARect)
+{
+    FlushBlock();
+    FBlock.Cells = FDoc->ReadCells(ARect);
+    FBlock.Rect = ARect;
+    FBlock.Dirty = QVector<bool>(FBlock.Cells.size(), false);
+    FBlock.Active = true;
+}
+
+void TKvSheetReport::FlushBlock()
+{
+    if (!FBlock.Active)
+        return;
+    FBlock.Active = false;
+    const int columns = FBlock.Rect.Columns();
+    for (int i = 0; i < FBlock.Cells.size(); ++i)
+        if (FBlock.Dirty[i])
+            WriteValue(FBlock.Rect.Left + i % columns, FBlock.Rect.Top + i / columns, FBlock.Cells[i].Text);
+    FBlock.Cells.clear();
+    FBlock.Dirty.clear();
+}
+
+int TKvSheetReport::FindAndReplace(const TCellRect* ARange, const QString& AFindStr, const QString& AReplaceStr)
+{
+    if (AFindStr.isEmpty())
+        return 0;
+    int n = 0;
+    if (FBlock.Active && ARange && *ARange == FBlock.Rect) {
+        for (int i = 0; i < FBlock.Cells.size(); ++i) {
+            KvOffice::TCellContent& cell = FBlock.Cells[i];
+            // A formula of the template stays as it is.
+            if (cell.Formula || cell.Number || !cell.Text.contains(AFindStr, Qt::CaseInsensitive))
+                continue;
+            cell.Text.replace(AFindStr, AReplaceStr, Qt::CaseInsensitive);
+            FBlock.Dirty[i] = true;
+            ++n;
+        }
+        return n;
+    }
+    FlushBlock();
+    for (const QPoint& cell : FDoc->FindAll(AFindStr, ARange)) {
+        // A formula of the template stays as it is.
+        if (FDoc->IsFormula(cell.x(), cell.y()))
+            continue;
+        const QString text = FDoc->CellText(cell.x(), cell.y());
+        if (!text.contains(AFindStr, Qt::CaseInsensitive))
+            continue;
+        WriteValue(cell.x(), cell.y(), QString(text).replace(AFindStr, AReplaceStr, Qt::CaseInsensitive));
+        ++n;
+    }
+    return n;
+}
+
+void TKvSheetReport::ResetSelectionRange()
+{
+    FHasSelection = false;
+}
+
+void TKvSheetReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
+{
+    Q_UNUSED(AEscapeFlag);
+    // A tag that writes into a cell (CELL) need not stand in the sheet: disabling it would blank
+    // its value on the sheets that follow.
+    if (FindAndReplace(FHasSelection ? &FSelection : nullptr, aTag->TagName, aValue) == 0 && aTag->Cell.isEmpty())
+        aTag->Disable();
+}
+
+void TKvSheetReport::InsertStringInCell(const QString& AStr, const QString& ACell, int ANumSheet)
+{
+    if (FSheetIndex != ANumSheet)
+        return;
+    int col = 0;
+    int row = 0;
+    if (!KvOffice::ParseCellName(ACell, &col, &row)) {
+        Dialogs().MessageBox(Application()->Title(), QStringLiteral("Не могу найти ячеку: ") + ACell, mbOK, mtError);
+        return;
+    }
+    if (FBlock.Active && FBlock.Rect.Contains(col, row)) {
+        const int i = (row - FBlock.Rect.Top) * FBlock.Rect.Columns() + (col - FBlock.Rect.Left);
+        FBlock.Cells[i] = {AStr, false, false};
+        FBlock.Dirty[i] = true;
+        return;
+    }
+    FlushBlock();
+    WriteValue(col, row, AStr);
+}
+
+// ---- Roll and groups ----
+
+bool TKvSheetReport::FillText(const QString& aTagStart, const QString& aTagEnd, const QString& MetaSourceName,
+                              TDataSet* aDataSet)
+{
+    TCellRect block;
+    if (!FindInterval(aTagStart, aTagEnd, &block))
+        return false;
+    const QString progress = QStringLiteral("Экспорт источника %1").arg(MetaSourceName);
+    if (!aDataSet || !aDataSet->Active() || aDataSet->IsEmpty()) {
+        FSelection = block;
+        FHasSelection = true;
+        FillEmptySource(MetaSourceName);
+        FindAndReplace(&block, aTagStart, QString());
+        FindAndReplace(&block, aTagEnd, QString());
+        DoProgress(1, 1, progress);
+        return true;
+    }
+    const bool external = ExternalDataSetList().Contains(aDataSet);
+    const TBookmark bookmark = external ? aDataSet->Bookmark() : TBookmark();
+    const int count = aDataSet->RecordCount();
+    aDataSet->First();
+    int i = 0;
+    bool spare = false;
+    while (!aDataSet->Eof() && RunActive()) {
+        ProcessMessages();
+        ++i;
+        if (!FindInterval(aTagStart, aTagEnd, &block)) {
+            spare = false;
+            break;
+        }
+        // The section, tags and markers included, copied below for a record that may follow;
+        // the copy is removed again when none does.
+        FDoc->InsertRows(block.Bottom + 1, block.Rows());
+        FDoc->CopyRange(block, block.Left, block.Bottom + 1);
+        spare = true;
+        LoadBlock(block);
+        FindAndReplace(&block, aTagStart, QString());
+        FindAndReplace(&block, aTagEnd, QString());
+        FSelection = block;
+        FHasSelection = true;
+        FillDocument(MetaSourceName, aDataSet);
+        FlushBlock();
+        aDataSet->Next();
+        DoProgress(i, std::max(count, i), progress);
+    }
+    if (spare && aDataSet->Eof() && FindInterval(aTagStart, aTagEnd, &block))
+        FDoc->RemoveRows(block.Top, block.Rows());
+    if (external && !bookmark.isEmpty() && aDataSet->BookmarkValid(bookmark))
+        aDataSet->GotoBookmark(bookmark);
+    return true;
+}
+
+void TKvSheetReport::GroupBy(const QString& aSourceName)
+{
+    if (!FDoc)
+        return;
+    FlushBlock();
+    const QString start = GroupStart(aSourceName);
+    const QString end = GroupEnd(aSourceName);
+    TCellRect range;
+    if (!FindInterval(start, end, &range))
+        return;
+    QString text;
+    if (GroupTextByRows()) {
+        for (int r = range.Top; r <= range.Bottom; ++r)
+            for (int c = range.Left; c <= range.Right; ++c)
+                text += FDoc->CellText(c, r);
+    } else {
+        for (int c = range.Left; c <= range.Right; ++c)
+            for (int r = range.Top; r <= range.Bottom; ++r)
+                text += FDoc->CellText(c, r);
+    }
+    if (text != FGroupStr) {
+        FGroupStr = text;
+        FindAndReplace(&range, start, QString());
+        FindAndReplace(&range, end, QString());
+    } else if (EnableDeleteGroup) {
+        FDoc->RemoveRows(range.Top, range.Rows());
+    } else {
+        for (int r = range.Top; r <= range.Bottom; ++r)
+            for (int c = range.Left; c <= range.Right; ++c)
+                FDoc->SetCellText(c, r, QString());
+    }
+}
+
+// ---- Documents ----
+
+void TKvSheetReport::Open()
+{
+    // A missing template is reported before the office engine is loaded.
+    FEditing = false;
+    OpenDocument(FileName());
+}
+
+void TKvSheetReport::OpenDoc(const QString& AFileName)
+{
+    try {
+        FDoc = Engine()->OpenSheet(KvResolvePath(AFileName));
+    } catch (const KvOffice::EKvOfficeNotInstalled& e) {
+        RaiseNotInstalled(e.Message()); // LibreOffice's program itself is missing
+    }
+    FEditing = false;
+}
+
+void TKvSheetReport::OpenTemplateDoc(const QString& AFileName)
+{
+    const QString path = KvResolvePath(AFileName);
+    KvOffice::IEngine* edit = EditEngine();
+    if (!QFileInfo(path).isFile()) {
+        std::unique_ptr<KvOffice::ISheetDocument> empty = Engine()->NewSheet();
+        StoreOutput(empty.get(), AFileName, QStringLiteral("xls"), KvOffice::dkSheet);
+        empty->Close();
+    }
+    FDoc = edit->OpenSheet(path);
+    FEditing = true;
+}
+
+void TKvSheetReport::OpenEditTemplate()
+{
+    EditEngine();
+    OpenTemplate(FileName());
+}
+
+void TKvSheetReport::SaveDocument(const QString& AFileName)
+{
+    if (!FDoc)
+        return;
+    DoProgress(0, 0, QStringLiteral("Сохранение файла"));
+    QString fallback = QFileInfo(FileName()).suffix();
+    if (fallback.isEmpty())
+        fallback = TypeReport() == trOpenOffice ? QStringLiteral("ods") : QStringLiteral("xls");
+    StoreOutput(FDoc.get(), PrepareFileName(AFileName), fallback, KvOffice::dkSheet);
+}
+
+void TKvSheetReport::Close()
+{
+    FBlock = TBlockCache(); // a document closed unsaved takes its pending cells with it
+    if (FDoc && !FEditing)
+        FDoc->Close();
+    FDoc.reset();
+    FEditing = false;
+}
+
+void TKvSheetReport::Show()
+{
+    if (FDoc)
+        FDoc->Show();
+}
+
+void TKvSheetReport::EditTemplate()
+{
+    try {
+        OpenTemplate(DoParamReplace(FileName()));
+        Show();
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+        Close();
+    }
+}
+
+void TKvSheetReport::InsertTag(const QString& ATag)
+{
+    try {
+        if (EditingOpen(FDoc.get())) {
+            const TCellRect sel = FDoc->Selection();
+            if (sel.Rows() == 1 && sel.Columns() == 1)
+                FDoc->SetCellText(sel.Left, sel.Top, ATag + FDoc->CellText(sel.Left, sel.Top));
+            return;
+        }
+    } catch (const KvOffice::EKvOfficeError&) {
+        // The window was closed meanwhile: the tag goes to the clipboard.
+    }
+    TagToClipboard(ATag);
+}
+
+void TKvSheetReport::InsertRollTags(const QString& ATagStart, const QString& ATagEnd)
+{
+    try {
+        if (EditingOpen(FDoc.get())) {
+            const TCellRect sel = FDoc->Selection();
+            if (sel.IsEmpty())
+                return;
+            FDoc->SetCellText(sel.Left, sel.Top, ATagStart + FDoc->CellText(sel.Left, sel.Top));
+            FDoc->SetCellText(sel.Right, sel.Bottom, FDoc->CellText(sel.Right, sel.Bottom) + ATagEnd);
+            return;
+        }
+    } catch (const KvOffice::EKvOfficeError&) {
+    }
+    TagToClipboard(ATagStart + ATagEnd);
+}
+
+// ---- Run ----
+
+void TKvSheetReport::Execute()
+{
+    TKvBaseExport::Execute();
+    bool saved = false;
+    try {
+        Open();
+        FDoc->LockControllers(true);
+        SetStartedSQL(false);
+        SetIsEndPage(false);
+        const int last = FDoc->SheetCount();
+        for (int i = 1; i <= last; ++i) {
+            if (i == last)
+                SetIsEndPage(true);
+            if (ExportedSheets().any() && (i > 255 || !ExportedSheets().test(size_t(i))))
+                continue;
+            FSheetIndex = i;
+            FDoc->SetActiveSheet(i - 1);
+            FillTemplate();
+            if (!RunActive())
+                break;
+            SetStartedSQL(true);
+        }
+        if (RunActive()) {
+            FDoc->SetActiveSheet(0);
+            FDoc->LockControllers(false);
+            Save();
+            saved = RunActive();
+        }
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+    }
+    // The filled copy was stored (or, stopped or failed, is dropped): the session keeps nothing.
+    Close();
+    if (saved)
+        ShowOutput(PrepareFileName(NewFileName()));
+}
+
+// ---- The wizard's template ----
+
+void TKvSheetReport::CreateTemplate()
+{
+    try {
+        FDoc = Engine()->NewSheet();
+        FEditing = false;
+        int line = 0;
+        int maxcol = 3;
+        TWizardSourcesList& items = WizardSourcesList();
+        auto tagOf = [](const QString& AName, const QString& AField) { return QStringLiteral("[%1.%2]").arg(AName, AField); };
+        auto caption = [](const TExportSourceItem* AItem, int AIndex) {
+            return AIndex < AItem->FieldCaptionList.size() ? AItem->FieldCaptionList.at(AIndex) : QString();
+        };
+        auto fieldLines = [&](const TExportSourceItem* AItem) {
+            for (int f = 0; f < AItem->FieldsList.size(); ++f) {
+                const QString field = AItem->FieldsList.at(f);
+                FDoc->FormatCells({1, line, 1, line}, {true, -1, false});
+                if (field == AItem->GroupField && !field.isEmpty()) {
+                    FDoc->SetCellText(1, line, GroupStart(AItem->Name) + caption(AItem, f));
+                    FDoc->SetCellText(2, line, tagOf(AItem->Name, field) + GroupEnd(AItem->Name));
+                } else {
+                    FDoc->SetCellText(1, line, caption(AItem, f));
+                    FDoc->SetCellText(2, line, tagOf(AItem->Name, field));
+                }
+                ++line;
+            }
+        };
+        auto table = [&](const TExportSourceItem* AItem, int AAt, bool ARolled) {
+            const int n = int(AItem->FieldsList.size());
+            if (n == 0)
+                return;
+            maxcol = std::max(maxcol, n + 1);
+            FDoc->FormatCells({1, AAt, n, AAt}, {true, 0xFFFF00, true});
+            for (int j = 0; j < n; ++j)
+                FDoc->SetCellText(j + 1, AAt, caption(AItem, j));
+            line = AAt + 1;
+            FDoc->FormatCells({1, line, n, line}, {false, -1, true});
+            for (int j = 0; j < n; ++j) {
+                const QString field = AItem->FieldsList.at(j);
+                QString text = tagOf(AItem->Name, field);
+                if (field == AItem->GroupField && !field.isEmpty())
+                    text = GroupStart(AItem->Name) + text + GroupEnd(AItem->Name);
+                if (ARolled && j == 0)
+                    text = RollStart(AItem->Name) + text;
+                if (ARolled && j == n - 1)
+                    text += RollEnd(AItem->Name);
+                FDoc->SetCellText(j + 1, line, text);
+            }
+        };
+        for (int i = 0; i < items.Count(); ++i) {
+            const TExportSourceItem* item = items.GetExportSource(i);
+            TExtKvMetaSource* source = DataSourceList().FindByName(item->Name);
+            if (source && source->MasterSource)
+                continue;
+            const bool master = source && IsMaster(source);
+            if (master) {
+                if (item->RollChecked) {
+                    FDoc->SetCellText(0, line, RollStart(item->Name));
+                    ++line;
+                }
+                fieldLines(item);
+            } else if (item->RollChecked) {
+                ++line;
+                table(item, line, true);
+            } else {
+                fieldLines(item);
+            }
+            if (source) {
+                for (int d = 0; d < items.Count(); ++d) {
+                    const TExportSourceItem* detail = items.GetExportSource(d);
+                    TExtKvMetaSource* ds = DataSourceList().FindByName(detail->Name);
+                    if (ds && ds->MasterSource == source) {
+                        ++line;
+                        table(detail, line, detail->RollChecked);
+                    }
+                }
+            }
+            ++line;
+            if (item->RollChecked && master)
+                FDoc->SetCellText(maxcol, line, RollEnd(item->Name));
+        }
+        SaveDocument(FileName());
+        Close();
+        ShowOutput(PrepareFileName(FileName()));
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+        Close();
+    }
+}

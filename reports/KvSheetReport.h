@@ -1,0 +1,92 @@
+#pragma once
+// The spreadsheet back ends of the template reports: TKvExcelReport (report type Excel: .xls and
+// .xlsx workbooks) and TKvOpenOfficeReport (report type OpenOffice: .ods documents), both served by
+// LibreOffice Calc through the office engine. They differ only in how a group's text is read.
+//
+// The sheets are filled one after another (all, or those of ExportedSheets). A roll section is the
+// rectangle from the cell holding "[ROLLTEXT.S]" to the cell holding "[/ROLLTEXT.S]"; for each
+// record the section's rows are copied (with formats and formulas) into new rows right below it
+// before it is filled, and the copy left over after the last record is removed again, so the
+// number of copies follows the records that really come, not a record count. A value is written
+// as a number when the whole cell becomes one, else as text; never as a formula. Tags with CELL
+// and SHEET write their value into that cell of that sheet.
+#include "reports/KvOfficeReport.h"
+
+class TKvSheetReport : public TKvOfficeReport {
+    Q_OBJECT
+public:
+    explicit TKvSheetReport(QObject* AOwner = nullptr);
+    ~TKvSheetReport() override;
+
+    void ResetSelectionRange() override;
+    bool FillText(const QString& aTagStart, const QString& aTagEnd, const QString& MetaSourceName,
+                  TDataSet* aDataSet) override;
+    void ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag) override;
+    void GroupBy(const QString& aSourceName) override;
+    void ResetGroup() override { FGroupStr.clear(); }
+    void InsertStringInCell(const QString& AStr, const QString& ACell, int ANumSheet) override;
+    void CreateTemplate() override;
+    void Open() override;
+    void OpenDoc(const QString& AFileName) override;
+    void OpenTemplateDoc(const QString& AFileName) override;
+    void OpenEditTemplate() override;
+    void SaveDocument(const QString& AFileName) override;
+    void Close() override;
+    void InsertTag(const QString& ATag) override;
+    void InsertRollTags(const QString& ATagStart, const QString& ATagEnd) override;
+    void EditTemplate() override;
+    void Execute() override;
+    void Show() override;
+
+    KvOffice::ISheetDocument* Document() const { return FDoc.get(); }
+    int SheetIndex() const { return FSheetIndex; }
+    // The rectangle between the first cells holding the two markers; false when one is missing.
+    bool FindInterval(const QString& ATagStart, const QString& ATagEnd, KvOffice::TCellRect* ARect);
+    // Replaces AFindStr in every text cell of ARange (the active sheet when null); the number of
+    // cells changed.
+    int FindAndReplace(const KvOffice::TCellRect* ARange, const QString& AFindStr, const QString& AReplaceStr);
+    // Writes a value: a number when the whole text is one, else text.
+    void WriteValue(int ACol, int ARow, const QString& AValue);
+
+protected:
+    void RaiseNotInstalled(const QString& ADetails) override;
+    // The group's text: cells row by row (Excel) or column by column (Calc).
+    virtual bool GroupTextByRows() const = 0;
+
+    // The section being filled, read at once: its tags are replaced here and the changed cells
+    // written when the record is done (each call to the office process costs a round trip).
+    struct TBlockCache {
+        bool Active = false;
+        KvOffice::TCellRect Rect;
+        QVector<KvOffice::TCellContent> Cells;
+        QVector<bool> Dirty;
+    };
+    void LoadBlock(const KvOffice::TCellRect& ARect);
+    // Writes the changed cells and lets the calls go to the document again.
+    void FlushBlock();
+
+    std::unique_ptr<KvOffice::ISheetDocument> FDoc;
+    TBlockCache FBlock;
+    KvOffice::TCellRect FSelection;
+    bool FHasSelection = false;
+    QString FGroupStr;
+    int FSheetIndex = 1;
+};
+
+class TKvExcelReport : public TKvSheetReport {
+    Q_OBJECT
+public:
+    explicit TKvExcelReport(QObject* AOwner = nullptr) : TKvSheetReport(AOwner) {}
+
+protected:
+    bool GroupTextByRows() const override { return true; }
+};
+
+class TKvOpenOfficeReport : public TKvSheetReport {
+    Q_OBJECT
+public:
+    explicit TKvOpenOfficeReport(QObject* AOwner = nullptr) : TKvSheetReport(AOwner) {}
+
+protected:
+    bool GroupTextByRows() const override { return false; }
+};

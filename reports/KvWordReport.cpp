@@ -1,0 +1,357 @@
+#include "reports/KvWordReport.h"
+
+#include "framework/db/DataSet.h"
+#include "framework/platform/Paths.h"
+
+#include <QFileInfo>
+
+using KvOffice::TTextRange;
+
+TKvWordReport::TKvWordReport(QObject* AOwner) : TKvOfficeReport(AOwner)
+{
+    if (auto* owner = qobject_cast<TKvBaseExport*>(AOwner))
+        FileFormat = owner->TypeReport() == trRTF ? 6 : 0;
+}
+
+TKvWordReport::~TKvWordReport()
+{
+    Close();
+}
+
+void TKvWordReport::RaiseNotInstalled(const QString& ADetails)
+{
+    throw EWordNotInstalled(QStringLiteral("LibreOffice Writer не установлен на вашем компьютере. ") + ADetails);
+}
+
+void TKvWordReport::ResetSelectionRange()
+{
+    FSelectionRange.reset();
+}
+
+TTextRange TKvWordReport::FindInterval(const QString& ATagStart, const QString& ATagEnd)
+{
+    TTextRange start = FDoc->Find(ATagStart);
+    if (!start)
+        return nullptr;
+    TTextRange end = FDoc->Find(ATagEnd);
+    if (!end)
+        throw EKvEndTagNotFound(QStringLiteral("Завершаюший тэг %1 не найден").arg(ATagEnd));
+    // A start marker in a table: the table's rows (the end marker may stand after the table).
+    if (TTextRange rows = FDoc->TableRows(start, end))
+        return rows;
+    return FDoc->Span(start, end);
+}
+
+void TKvWordReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
+{
+    Q_UNUSED(AEscapeFlag);
+    int found = FDoc->Replace(FSelectionRange, aTag->TagName, aValue);
+    found += FDoc->ReplaceInHeaderFooter(aTag->TagName, aValue);
+    if (found == 0)
+        aTag->Disable();
+}
+
+bool TKvWordReport::FillText(const QString& aTagStart, const QString& aTagEnd, const QString& MetaSourceName,
+                             TDataSet* aDataSet)
+{
+    TTextRange interval = FindInterval(aTagStart, aTagEnd);
+    if (!interval)
+        return false;
+    const QString progress = QStringLiteral("Экспорт источника %1").arg(MetaSourceName);
+    if (!aDataSet || !aDataSet->Active() || aDataSet->IsEmpty()) {
+        FSelectionRange = interval;
+        FillEmptySource(MetaSourceName);
+        FDoc->Replace(interval, aTagStart, QString());
+        if (FDoc->Replace(interval, aTagEnd, QString()) == 0)
+            if (TTextRange end = FDoc->Find(aTagEnd)) // after the table of a table section
+                FDoc->Delete(end);
+        FSelectionRange.reset();
+        DoProgress(1, 1, progress);
+        return true;
+    }
+    // The section as it stands now: table rows or text between the markers.
+    struct TSection {
+        TTextRange Work;
+        bool Rows = false;
+        bool EndInside = true;
+    };
+    int rowCount = 0; // table mode: the section's rows, counted in the template
+    auto section = [&]() -> TSection {
+        TSection s;
+        TTextRange start = FDoc->Find(aTagStart);
+        if (!start)
+            return s;
+        TTextRange end = FDoc->Find(aTagEnd);
+        if (!end)
+            throw EKvEndTagNotFound(QStringLiteral("Завершаюший тэг %1 не найден").arg(aTagEnd));
+        if (TTextRange rows = FDoc->TableRows(start, end, rowCount)) {
+            s.Work = rows;
+            s.Rows = true;
+            s.EndInside = FDoc->InTable(rows, end);
+            rowCount = FDoc->RowCount(rows);
+        } else {
+            s.Work = FDoc->Span(start, end);
+        }
+        return s;
+    };
+
+    const bool external = ExternalDataSetList().Contains(aDataSet);
+    const TBookmark bookmark = external ? aDataSet->Bookmark() : TBookmark();
+    const int count = aDataSet->RecordCount();
+    aDataSet->First();
+    int i = 0;
+    bool spare = false;
+    while (!aDataSet->Eof() && RunActive()) {
+        ProcessMessages();
+        ++i;
+        TSection s = section();
+        if (!s.Work) {
+            spare = false;
+            break;
+        }
+        // A copy for a record that may follow, markers and tags included.
+        FDoc->CopyAfter(s.Work);
+        spare = true;
+        // The section to fill is again the first one of the document.
+        s = section();
+        FDoc->Replace(s.Work, aTagStart, QString());
+        if (s.EndInside)
+            FDoc->Replace(s.Work, aTagEnd, QString());
+        FSelectionRange = s.Work;
+        FillDocument(MetaSourceName, aDataSet);
+        aDataSet->Next();
+        DoProgress(i, std::max(count, i), progress);
+    }
+    if (spare && aDataSet->Eof()) {
+        TSection s = section();
+        if (s.Work) {
+            FDoc->Delete(s.Work);
+            if (!s.EndInside)
+                if (TTextRange end = FDoc->Find(aTagEnd))
+                    FDoc->Delete(end);
+        }
+    }
+    FSelectionRange.reset();
+    if (external && !bookmark.isEmpty() && aDataSet->BookmarkValid(bookmark))
+        aDataSet->GotoBookmark(bookmark);
+    return true;
+}
+
+void TKvWordReport::GroupBy(const QString& aSourceName)
+{
+    if (!FDoc || !FSelectionRange)
+        return;
+    const QString start = GroupStart(aSourceName);
+    const QString end = GroupEnd(aSourceName);
+    TTextRange s = FDoc->Find(start, FSelectionRange);
+    if (!s)
+        return;
+    TTextRange e = FDoc->Find(end, FSelectionRange);
+    if (!e)
+        return;
+    TTextRange range = FDoc->Span(s, e);
+    const QString text = FDoc->Text(range);
+    if (text != FGroupStr) {
+        FGroupStr = text;
+        FDoc->Replace(range, start, QString());
+        FDoc->Replace(range, end, QString());
+    } else {
+        FDoc->Delete(range);
+    }
+}
+
+// ---- Documents ----
+
+void TKvWordReport::Open()
+{
+    // A missing template is reported before the office engine is loaded.
+    FEditing = false;
+    OpenDocument(FileName());
+}
+
+void TKvWordReport::OpenDoc(const QString& AFileName)
+{
+    try {
+        FDoc = Engine()->OpenText(KvResolvePath(AFileName), true);
+    } catch (const KvOffice::EKvOfficeNotInstalled& e) {
+        RaiseNotInstalled(e.Message()); // LibreOffice's program itself is missing
+    }
+    FEditing = false;
+}
+
+void TKvWordReport::OpenTemplateDoc(const QString& AFileName)
+{
+    const QString path = KvResolvePath(AFileName);
+    KvOffice::IEngine* edit = EditEngine();
+    if (!QFileInfo(path).isFile()) {
+        std::unique_ptr<KvOffice::ITextDocument> empty = Engine()->NewText();
+        StoreOutput(empty.get(), AFileName, FileFormat == 6 ? QStringLiteral("rtf") : QStringLiteral("doc"),
+                    KvOffice::dkText);
+        empty->Close();
+    }
+    FDoc = edit->OpenText(path, false);
+    FEditing = true;
+}
+
+void TKvWordReport::OpenEditTemplate()
+{
+    EditEngine();
+    OpenTemplate(FileName());
+}
+
+void TKvWordReport::SaveDocument(const QString& AFileName)
+{
+    if (!FDoc)
+        return;
+    DoProgress(0, 0, QStringLiteral("Сохранение файла"));
+    StoreOutput(FDoc.get(), PrepareFileName(AFileName), FileFormat == 6 ? QStringLiteral("rtf") : QStringLiteral("doc"),
+                KvOffice::dkText);
+}
+
+void TKvWordReport::Close()
+{
+    if (FDoc && !FEditing)
+        FDoc->Close();
+    FSelectionRange.reset();
+    FDoc.reset();
+    FEditing = false;
+}
+
+void TKvWordReport::Show()
+{
+    if (FDoc)
+        FDoc->Show();
+}
+
+void TKvWordReport::EditTemplate()
+{
+    try {
+        OpenTemplate(DoParamReplace(FileName()));
+        Show();
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+        Close();
+    }
+}
+
+void TKvWordReport::InsertTag(const QString& ATag)
+{
+    try {
+        if (EditingOpen(FDoc.get())) {
+            FDoc->InsertAtSelection(ATag);
+            return;
+        }
+    } catch (const KvOffice::EKvOfficeError&) {
+        // The window was closed meanwhile: the tag goes to the clipboard.
+    }
+    TagToClipboard(ATag);
+}
+
+void TKvWordReport::InsertRollTags(const QString& ATagStart, const QString& ATagEnd)
+{
+    try {
+        if (EditingOpen(FDoc.get())) {
+            FDoc->InsertAtSelection(ATagStart, ATagEnd);
+            return;
+        }
+    } catch (const KvOffice::EKvOfficeError&) {
+    }
+    TagToClipboard(ATagStart + ATagEnd);
+}
+
+// ---- Run ----
+
+void TKvWordReport::Execute()
+{
+    TKvBaseExport::Execute();
+    bool saved = false;
+    try {
+        Open();
+        SetIsEndPage(true);
+        FillTemplate();
+        if (RunActive()) {
+            Save();
+            saved = RunActive();
+        }
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+    }
+    Close();
+    if (saved)
+        ShowOutput(PrepareFileName(NewFileName()));
+}
+
+// ---- The wizard's template ----
+
+void TKvWordReport::CreateTemplate()
+{
+    try {
+        FDoc = Engine()->NewText();
+        FEditing = false;
+        TWizardSourcesList& items = WizardSourcesList();
+        auto tagOf = [](const QString& AName, const QString& AField) { return QStringLiteral("[%1.%2]").arg(AName, AField); };
+        auto caption = [](const TExportSourceItem* AItem, int AIndex) {
+            return AIndex < AItem->FieldCaptionList.size() ? AItem->FieldCaptionList.at(AIndex) : QString();
+        };
+        auto isGroup = [](const TExportSourceItem* AItem, const QString& AField) {
+            return !AItem->GroupField.isEmpty() && AItem->GroupField == AField;
+        };
+        auto fieldLines = [&](const TExportSourceItem* AItem) {
+            for (int f = 0; f < AItem->FieldsList.size(); ++f) {
+                const QString field = AItem->FieldsList.at(f);
+                const QString line = caption(AItem, f) + QStringLiteral(": ") + tagOf(AItem->Name, field);
+                FDoc->AppendParagraph(isGroup(AItem, field) ? GroupStart(AItem->Name) + line + GroupEnd(AItem->Name) : line);
+            }
+        };
+        auto table = [&](const TExportSourceItem* AItem, bool ARollStart) {
+            QStringList head;
+            QStringList row;
+            for (int f = 0; f < AItem->FieldsList.size(); ++f) {
+                const QString field = AItem->FieldsList.at(f);
+                head << caption(AItem, f);
+                QString cell = tagOf(AItem->Name, field);
+                if (isGroup(AItem, field))
+                    cell = GroupStart(AItem->Name) + cell + GroupEnd(AItem->Name);
+                if (f == 0 && ARollStart)
+                    cell = RollStart(AItem->Name) + cell;
+                row << cell;
+            }
+            if (!head.isEmpty())
+                FDoc->AppendTable({head, row});
+        };
+        for (int i = 0; i < items.Count(); ++i) {
+            const TExportSourceItem* item = items.GetExportSource(i);
+            TExtKvMetaSource* source = DataSourceList().FindByName(item->Name);
+            if (source && source->MasterSource)
+                continue;
+            if (source && IsMaster(source)) {
+                if (item->RollChecked)
+                    FDoc->AppendParagraph(RollStart(item->Name));
+                fieldLines(item);
+            } else if (item->RollChecked) {
+                table(item, true);
+            } else {
+                fieldLines(item);
+            }
+            if (source) {
+                for (int d = 0; d < items.Count(); ++d) {
+                    const TExportSourceItem* detail = items.GetExportSource(d);
+                    TExtKvMetaSource* ds = DataSourceList().FindByName(detail->Name);
+                    if (ds && ds->MasterSource == source) {
+                        table(detail, detail->RollChecked);
+                        if (detail->RollChecked)
+                            FDoc->AppendParagraph(RollEnd(detail->Name));
+                    }
+                }
+            }
+            if (item->RollChecked)
+                FDoc->AppendParagraph(RollEnd(item->Name));
+        }
+        SaveDocument(FileName());
+        Close();
+        ShowOutput(PrepareFileName(FileName()));
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+        Close();
+    }
+}

@@ -1,0 +1,1156 @@
+// The office engine on LibreOffice, through its C++ UNO API. Built into its own library
+// (libkvoffice_uno.so), which KvOffice.cpp loads the first time a document is needed.
+//
+// A session: soffice.bin started with a private profile and a named pipe; the client connects with
+// the URL resolver. A session that has died is started again by the next call. Hidden sessions
+// load a copy of each file from the engine's own temporary folder, so that neither the file nor
+// its folder is touched (LibreOffice writes lock files beside what it loads).
+#include "reports/office/KvOffice.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/prctl.h>
+
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/document/XActionLockable.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XCellRangeMovement.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/table/BorderLine.hpp>
+#include <com/sun/star/table/CellContentType.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+#include <com/sun/star/util/XSearchDescriptor.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
+
+namespace css = com::sun::star;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace KvOffice {
+namespace {
+
+QString Q(const rtl::OUString& A)
+{
+    return QString(reinterpret_cast<const QChar*>(A.getStr()), int(A.getLength()));
+}
+
+rtl::OUString U(const QString& A)
+{
+    return rtl::OUString(reinterpret_cast<const sal_Unicode*>(A.utf16()), sal_Int32(A.size()));
+}
+
+rtl::OUString Url(const QString& AFileName)
+{
+    return U(QUrl::fromLocalFile(QFileInfo(AFileName).absoluteFilePath()).toString(QUrl::FullyEncoded));
+}
+
+css::beans::PropertyValue Prop(const char* AName, const Any& AValue)
+{
+    css::beans::PropertyValue p;
+    p.Name = rtl::OUString::createFromAscii(AName);
+    p.Value = AValue;
+    return p;
+}
+
+QString ProgramFolder()
+{
+    const QString env = qEnvironmentVariable("KV_OFFICE_PROGRAM");
+    return env.isEmpty() ? QStringLiteral("/usr/lib/libreoffice/program") : env;
+}
+
+class TSession;
+
+// Runs a UNO call: its exceptions become EKvOfficeError; a lost connection marks the session dead.
+template <typename F>
+auto Guard(TSession* ASession, F AFunc) -> decltype(AFunc());
+
+class TSession {
+public:
+    TSession(QString AProfile, QString APipe, bool AVisible)
+        : FProfile(std::move(AProfile)), FPipe(std::move(APipe)), FVisible(AVisible)
+    {
+    }
+    ~TSession() { Stop(); }
+
+    bool Visible() const { return FVisible; }
+    const QString& TempFolder()
+    {
+        if (!FTemp) {
+            FTemp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ulvo-office-XXXXXX"));
+            if (!FTemp->isValid())
+                throw EKvOfficeError(QStringLiteral("Не удалось создать временную папку: %1").arg(FTemp->errorString()));
+            FTempPath = FTemp->path();
+        }
+        return FTempPath;
+    }
+
+    Reference<css::frame::XDesktop2> Desktop()
+    {
+        Ensure();
+        return FDesktop;
+    }
+    Reference<css::uno::XComponentContext> Context()
+    {
+        Ensure();
+        return FRemote;
+    }
+
+    bool Alive()
+    {
+        if (!FDesktop.is() || !FProcess || FProcess->state() != QProcess::Running)
+            return false;
+        try {
+            FDesktop->getCurrentFrame();
+            return true;
+        } catch (const css::uno::Exception&) {
+            MarkDead();
+            return false;
+        }
+    }
+
+    void MarkDead()
+    {
+        FDesktop.clear();
+        FRemote.clear();
+        if (FProcess && FProcess->state() != QProcess::NotRunning) {
+            FProcess->kill();
+            FProcess->waitForFinished(5000);
+        }
+    }
+
+    void Stop()
+    {
+        if (FDesktop.is()) {
+            try {
+                FDesktop->terminate();
+            } catch (...) {
+            }
+        }
+        FDesktop.clear();
+        FRemote.clear();
+        if (FProcess) {
+            // In the visible session the user may first be asked whether to save an edited
+            // template: it gets time to answer.
+            if (FProcess->state() != QProcess::NotRunning && !FProcess->waitForFinished(FVisible ? 120000 : 10000)) {
+                FProcess->kill();
+                FProcess->waitForFinished(5000);
+            }
+            FProcess.reset();
+        }
+    }
+
+private:
+    static Reference<css::uno::XComponentContext> Local()
+    {
+        static Reference<css::uno::XComponentContext> local;
+        if (!local.is()) {
+            const QString program = ProgramFolder();
+            rtl::Bootstrap::set(U(QStringLiteral("URE_MORE_TYPES")),
+                                Url(program + QStringLiteral("/types/offapi.rdb")));
+            local = cppu::defaultBootstrap_InitialComponentContext(Url(program + QStringLiteral("/unorc")));
+        }
+        return local;
+    }
+
+    void StartProcess()
+    {
+        const QString binary = ProgramFolder() + QStringLiteral("/soffice.bin");
+        if (!QFileInfo(binary).isExecutable())
+            throw EKvOfficeNotInstalled(QStringLiteral("LibreOffice не найден (%1). %2").arg(binary, InstallHint()));
+        QDir().mkpath(FProfile);
+        QStringList args;
+        if (!FVisible)
+            args << QStringLiteral("--headless") << QStringLiteral("--invisible");
+        args << QStringLiteral("--nologo") << QStringLiteral("--norestore") << QStringLiteral("--nodefault")
+             << QStringLiteral("--nolockcheck")
+             << QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(FProfile).toString(QUrl::FullyEncoded)
+             << QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(FPipe);
+        FProcess = std::make_unique<QProcess>();
+        FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess->setStandardOutputFile(QProcess::nullDevice());
+        // The session ends with the program, also when the program is killed.
+        FProcess->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        FProcess->start(binary, args);
+        if (!FProcess->waitForStarted(10000))
+            throw EKvOfficeError(QStringLiteral("Не удалось запустить LibreOffice: %1").arg(FProcess->errorString()));
+    }
+
+    void Ensure()
+    {
+        if (FDesktop.is() && FProcess && FProcess->state() == QProcess::Running)
+            return;
+        MarkDead();
+        FProcess.reset();
+        Reference<css::bridge::XUnoUrlResolver> resolver;
+        try {
+            resolver = css::bridge::UnoUrlResolver::create(Local());
+        } catch (const css::uno::Exception& e) {
+            throw EKvOfficeNotInstalled(QStringLiteral("Не удалось запустить среду UNO: %1. %2").arg(Q(e.Message), InstallHint()));
+        }
+        StartProcess();
+        const rtl::OUString url = U(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(FPipe));
+        QElapsedTimer timer;
+        timer.start();
+        int restarts = 0;
+        QString last;
+        while (timer.elapsed() < 60000) {
+            if (FProcess->state() == QProcess::NotRunning) {
+                // A fresh profile makes LibreOffice restart itself once (exit code 81).
+                if (FProcess->exitCode() == 81 && restarts++ < 3) {
+                    StartProcess();
+                    continue;
+                }
+                throw EKvOfficeError(QStringLiteral("LibreOffice завершился при запуске (код %1)").arg(FProcess->exitCode()));
+            }
+            try {
+                Reference<css::uno::XInterface> x = resolver->resolve(url);
+                Reference<css::uno::XComponentContext> ctx(x, UNO_QUERY);
+                if (ctx.is()) {
+                    FRemote = ctx;
+                    FDesktop = css::frame::Desktop::create(ctx);
+                    return;
+                }
+            } catch (const css::uno::Exception& e) {
+                last = Q(e.Message);
+            }
+            FProcess->waitForFinished(100);
+        }
+        MarkDead();
+        throw EKvOfficeError(QStringLiteral("Нет связи с LibreOffice: %1").arg(last));
+    }
+
+    QString FProfile;
+    QString FPipe;
+    bool FVisible;
+    std::unique_ptr<QProcess> FProcess;
+    std::unique_ptr<QTemporaryDir> FTemp;
+    QString FTempPath;
+    Reference<css::uno::XComponentContext> FRemote;
+    Reference<css::frame::XDesktop2> FDesktop;
+};
+
+template <typename F>
+auto Guard(TSession* ASession, F AFunc) -> decltype(AFunc())
+{
+    try {
+        return AFunc();
+    } catch (const css::lang::DisposedException& e) {
+        ASession->MarkDead();
+        throw EKvOfficeError(QStringLiteral("Сеанс LibreOffice прерван: %1").arg(Q(e.Message)));
+    } catch (const css::uno::RuntimeException& e) {
+        if (!ASession->Alive())
+            throw EKvOfficeError(QStringLiteral("Сеанс LibreOffice прерван: %1").arg(Q(e.Message)));
+        throw EKvOfficeError(QStringLiteral("Ошибка LibreOffice: %1").arg(Q(e.Message)));
+    } catch (const css::uno::Exception& e) {
+        throw EKvOfficeError(QStringLiteral("Ошибка LibreOffice: %1").arg(Q(e.Message)));
+    }
+}
+
+Reference<css::util::XSearchDescriptor> Descriptor(const Reference<css::util::XSearchable>& ASearchable,
+                                                    const QString& AText, bool ABySheetRows)
+{
+    Reference<css::util::XSearchDescriptor> d = ASearchable->createSearchDescriptor();
+    d->setSearchString(U(AText));
+    Reference<css::beans::XPropertySet> p(d, UNO_QUERY_THROW);
+    p->setPropertyValue(U(QStringLiteral("SearchCaseSensitive")), Any(false));
+    p->setPropertyValue(U(QStringLiteral("SearchRegularExpression")), Any(false));
+    p->setPropertyValue(U(QStringLiteral("SearchWords")), Any(false));
+    try {
+        p->setPropertyValue(U(QStringLiteral("SearchWildcard")), Any(false));
+    } catch (const css::uno::Exception&) {
+    }
+    if (ABySheetRows)
+        p->setPropertyValue(U(QStringLiteral("SearchByRow")), Any(true));
+    return d;
+}
+
+// One search descriptor per document: its fixed properties are set once, each search sets only
+// its text (every property set is a call to the office process).
+class TSearchCache {
+public:
+    Reference<css::util::XSearchDescriptor> Get(const Reference<css::util::XSearchable>& ASearchable,
+                                                const QString& AText, bool ABySheetRows)
+    {
+        if (!FDescriptor.is())
+            FDescriptor = Descriptor(ASearchable, AText, ABySheetRows);
+        else
+            FDescriptor->setSearchString(U(AText));
+        return FDescriptor;
+    }
+
+private:
+    Reference<css::util::XSearchDescriptor> FDescriptor;
+};
+
+// ---- Documents ----
+
+class TUnoDocument {
+public:
+    TUnoDocument(TSession* ASession, Reference<css::lang::XComponent> AComponent, QString ATempCopy, TDocKind AKind)
+        : S(ASession), FComponent(std::move(AComponent)), FTempCopy(std::move(ATempCopy)), FKind(AKind)
+    {
+    }
+    virtual ~TUnoDocument()
+    {
+        // A hidden document is ours alone; a document being edited stays open for the user.
+        if (!S->Visible())
+            CloseDoc();
+    }
+
+    void StoreDoc(const QString& AFileName)
+    {
+        const TFilter filter = FilterFor(AFileName, FKind);
+        Guard(S, [&] {
+            std::vector<css::beans::PropertyValue> props{
+                Prop("FilterName", Any(U(filter.Name))), Prop("Overwrite", Any(true))};
+            if (!filter.Options.isEmpty())
+                props.push_back(Prop("FilterOptions", Any(U(filter.Options))));
+            Reference<css::frame::XStorable>(FComponent, UNO_QUERY_THROW)
+                ->storeToURL(Url(AFileName), Sequence<css::beans::PropertyValue>(props.data(), sal_Int32(props.size())));
+        });
+    }
+    void CloseDoc()
+    {
+        if (FComponent.is()) {
+            try {
+                Reference<css::util::XCloseable> c(FComponent, UNO_QUERY);
+                if (c.is())
+                    c->close(true);
+                else
+                    FComponent->dispose();
+            } catch (...) {
+            }
+            FComponent.clear();
+        }
+        if (!FTempCopy.isEmpty()) {
+            QFile::remove(FTempCopy);
+            FTempCopy.clear();
+        }
+    }
+    void ShowDoc()
+    {
+        Guard(S, [&] {
+            Reference<css::frame::XModel> model(FComponent, UNO_QUERY_THROW);
+            Reference<css::awt::XWindow> w = model->getCurrentController()->getFrame()->getContainerWindow();
+            w->setVisible(true);
+            w->setFocus();
+        });
+    }
+    // Views locked, and while filling no undo steps recorded and (spreadsheets) no row heights
+    // adjusted after each change.
+    void Lock(bool ALock)
+    {
+        Guard(S, [&] {
+            Reference<css::frame::XModel> model(FComponent, UNO_QUERY_THROW);
+            Reference<css::document::XActionLockable> actions(FComponent, UNO_QUERY);
+            Reference<css::document::XUndoManagerSupplier> undo(FComponent, UNO_QUERY);
+            if (ALock) {
+                model->lockControllers();
+                if (actions.is())
+                    actions->addActionLock();
+                if (undo.is())
+                    undo->getUndoManager()->lock();
+                FLocked = true;
+            } else if (FLocked) {
+                FLocked = false;
+                if (undo.is() && undo->getUndoManager()->isLocked())
+                    undo->getUndoManager()->unlock();
+                if (actions.is() && actions->isActionLocked())
+                    actions->removeActionLock();
+                if (model->hasControllersLocked())
+                    model->unlockControllers();
+            }
+        });
+    }
+    bool Open()
+    {
+        if (!FComponent.is())
+            return false;
+        try {
+            Reference<css::frame::XModel> model(FComponent, UNO_QUERY_THROW);
+            return model->getCurrentController().is();
+        } catch (...) {
+            return false;
+        }
+    }
+    Reference<css::frame::XController> Controller()
+    {
+        Reference<css::frame::XController> c = Reference<css::frame::XModel>(FComponent, UNO_QUERY_THROW)->getCurrentController();
+        if (!c.is())
+            throw EKvOfficeError(QStringLiteral("У документа нет окна"));
+        return c;
+    }
+
+protected:
+    TSession* S;
+    Reference<css::lang::XComponent> FComponent;
+    QString FTempCopy;
+    TDocKind FKind;
+    bool FLocked = false;
+};
+
+class TUnoSheet : public ISheetDocument, public TUnoDocument {
+public:
+    TUnoSheet(TSession* ASession, Reference<css::lang::XComponent> AComponent, QString ATempCopy)
+        : TUnoDocument(ASession, std::move(AComponent), std::move(ATempCopy), dkSheet)
+    {
+        Guard(S, [&] {
+            FDoc.set(FComponent, UNO_QUERY_THROW);
+            FSheets.set(FDoc->getSheets(), UNO_QUERY_THROW);
+            SetSheet(0);
+        });
+    }
+
+    void Store(const QString& AFileName) override { StoreDoc(AFileName); }
+    void Close() override { CloseDoc(); }
+    void Show() override { ShowDoc(); }
+    void LockControllers(bool ALock) override { Lock(ALock); }
+    bool IsOpen() override { return Open(); }
+
+    int SheetCount() override
+    {
+        return Guard(S, [&] { return int(FSheets->getCount()); });
+    }
+    void SetActiveSheet(int AIndex) override
+    {
+        Guard(S, [&] {
+            if (AIndex < 0 || AIndex >= FSheets->getCount())
+                throw EKvOfficeError(QStringLiteral("Нет листа %1").arg(AIndex + 1));
+            SetSheet(AIndex);
+            if (S->Visible()) {
+                Reference<css::sheet::XSpreadsheetView> view(Controller(), UNO_QUERY);
+                if (view.is())
+                    view->setActiveSheet(FSheet);
+            }
+        });
+    }
+    int ActiveSheet() override { return FIndex; }
+    bool FindFirst(const QString& AText, QPoint* ACell) override
+    {
+        return Guard(S, [&] {
+            Reference<css::util::XSearchable> s(FSheet, UNO_QUERY_THROW);
+            Reference<css::uno::XInterface> found = s->findFirst(FSearch.Get(s, AText, true));
+            if (!found.is())
+                return false;
+            const css::table::CellRangeAddress a =
+                Reference<css::sheet::XCellRangeAddressable>(found, UNO_QUERY_THROW)->getRangeAddress();
+            *ACell = QPoint(a.StartColumn, a.StartRow);
+            return true;
+        });
+    }
+    QVector<QPoint> FindAll(const QString& AText, const TCellRect* AWithin) override
+    {
+        return Guard(S, [&] {
+            Reference<css::util::XSearchable> s;
+            if (AWithin)
+                s.set(FSheet->getCellRangeByPosition(AWithin->Left, AWithin->Top, AWithin->Right, AWithin->Bottom),
+                      UNO_QUERY_THROW);
+            else
+                s.set(FSheet, UNO_QUERY_THROW);
+            QVector<QPoint> cells;
+            Reference<css::container::XIndexAccess> all = s->findAll(FSearch.Get(s, AText, true));
+            for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i) {
+                const css::table::CellRangeAddress a =
+                    Reference<css::sheet::XCellRangeAddressable>(all->getByIndex(i), UNO_QUERY_THROW)->getRangeAddress();
+                for (sal_Int32 r = a.StartRow; r <= a.EndRow; ++r)
+                    for (sal_Int32 c = a.StartColumn; c <= a.EndColumn; ++c)
+                        cells << QPoint(c, r);
+            }
+            std::sort(cells.begin(), cells.end(), [](const QPoint& A, const QPoint& B) {
+                return A.y() != B.y() ? A.y() < B.y() : A.x() < B.x();
+            });
+            return cells;
+        });
+    }
+    QString CellText(int ACol, int ARow) override
+    {
+        return Guard(S, [&] { return Q(Reference<css::text::XText>(Cell(ACol, ARow), UNO_QUERY_THROW)->getString()); });
+    }
+    void SetCellText(int ACol, int ARow, const QString& AText) override
+    {
+        Guard(S, [&] { Reference<css::text::XText>(Cell(ACol, ARow), UNO_QUERY_THROW)->setString(U(AText)); });
+    }
+    void SetCellValue(int ACol, int ARow, double AValue) override
+    {
+        Guard(S, [&] { Cell(ACol, ARow)->setValue(AValue); });
+    }
+    QVector<TCellContent> ReadCells(const TCellRect& ARange) override
+    {
+        return Guard(S, [&] {
+            Reference<css::table::XCellRange> range =
+                FSheet->getCellRangeByPosition(ARange.Left, ARange.Top, ARange.Right, ARange.Bottom);
+            const Sequence<Sequence<Any>> data =
+                Reference<css::sheet::XCellRangeData>(range, UNO_QUERY_THROW)->getDataArray();
+            const int columns = ARange.Columns();
+            QVector<TCellContent> cells(ARange.Rows() * columns);
+            for (sal_Int32 r = 0; r < data.getLength(); ++r)
+                for (sal_Int32 c = 0; c < data[r].getLength() && c < columns; ++c) {
+                    TCellContent& cell = cells[r * columns + c];
+                    rtl::OUString text;
+                    if (data[r][c] >>= text)
+                        cell.Text = Q(text);
+                    else
+                        cell.Number = data[r][c].getValueTypeClass() == css::uno::TypeClass_DOUBLE;
+                }
+            // Formula cells: their shown text is a result, not the template's.
+            Reference<css::sheet::XSheetCellRanges> formulas =
+                Reference<css::sheet::XCellRangesQuery>(range, UNO_QUERY_THROW)
+                    ->queryContentCells(css::sheet::CellFlags::FORMULA);
+            if (formulas.is()) {
+                const Sequence<css::table::CellRangeAddress> areas = formulas->getRangeAddresses();
+                for (const css::table::CellRangeAddress& a : areas)
+                    for (sal_Int32 r = a.StartRow; r <= a.EndRow; ++r)
+                        for (sal_Int32 c = a.StartColumn; c <= a.EndColumn; ++c)
+                            if (ARange.Contains(c, r)) {
+                                TCellContent& cell = cells[(r - ARange.Top) * columns + (c - ARange.Left)];
+                                cell.Formula = true;
+                                cell.Number = false;
+                            }
+            }
+            return cells;
+        });
+    }
+    bool CellIsNumber(int ACol, int ARow) override
+    {
+        return Guard(S, [&] { return Cell(ACol, ARow)->getType() == css::table::CellContentType_VALUE; });
+    }
+    bool IsFormula(int ACol, int ARow) override
+    {
+        return Guard(S, [&] { return Cell(ACol, ARow)->getType() == css::table::CellContentType_FORMULA; });
+    }
+    void InsertRows(int ARow, int ACount) override
+    {
+        Guard(S, [&] {
+            Reference<css::table::XColumnRowRange>(FSheet, UNO_QUERY_THROW)->getRows()->insertByIndex(ARow, ACount);
+        });
+    }
+    void RemoveRows(int ARow, int ACount) override
+    {
+        Guard(S, [&] {
+            Reference<css::table::XColumnRowRange>(FSheet, UNO_QUERY_THROW)->getRows()->removeByIndex(ARow, ACount);
+        });
+    }
+    void CopyRange(const TCellRect& ASource, int ACol, int ARow) override
+    {
+        Guard(S, [&] {
+            css::table::CellAddress to;
+            to.Sheet = sal_Int16(FIndex);
+            to.Column = ACol;
+            to.Row = ARow;
+            css::table::CellRangeAddress from;
+            from.Sheet = sal_Int16(FIndex);
+            from.StartColumn = ASource.Left;
+            from.StartRow = ASource.Top;
+            from.EndColumn = ASource.Right;
+            from.EndRow = ASource.Bottom;
+            Reference<css::sheet::XCellRangeMovement>(FSheet, UNO_QUERY_THROW)->copyRange(to, from);
+        });
+    }
+    void FormatCells(const TCellRect& ARange, const TCellFormat& AFormat) override
+    {
+        Guard(S, [&] {
+            css::table::BorderLine line;
+            line.Color = 0;
+            line.InnerLineWidth = 0;
+            line.OuterLineWidth = 2;
+            line.LineDistance = 0;
+            for (int r = ARange.Top; r <= ARange.Bottom; ++r)
+                for (int c = ARange.Left; c <= ARange.Right; ++c) {
+                    Reference<css::beans::XPropertySet> p(Cell(c, r), UNO_QUERY_THROW);
+                    if (AFormat.Bold)
+                        p->setPropertyValue(U(QStringLiteral("CharWeight")), Any(float(150)));
+                    if (AFormat.Background >= 0)
+                        p->setPropertyValue(U(QStringLiteral("CellBackColor")), Any(sal_Int32(AFormat.Background)));
+                    if (AFormat.Borders)
+                        for (const char* side : {"TopBorder", "LeftBorder", "BottomBorder", "RightBorder"})
+                            p->setPropertyValue(rtl::OUString::createFromAscii(side), Any(line));
+                }
+        });
+    }
+    TCellRect Selection() override
+    {
+        return Guard(S, [&] {
+            Reference<css::view::XSelectionSupplier> sel(Controller(), UNO_QUERY_THROW);
+            Reference<css::sheet::XCellRangeAddressable> a(sel->getSelection(), UNO_QUERY);
+            TCellRect rect;
+            if (!a.is())
+                return rect;
+            const css::table::CellRangeAddress r = a->getRangeAddress();
+            SetSheet(r.Sheet);
+            rect.Left = r.StartColumn;
+            rect.Top = r.StartRow;
+            rect.Right = r.EndColumn;
+            rect.Bottom = r.EndRow;
+            return rect;
+        });
+    }
+
+private:
+    void SetSheet(int AIndex)
+    {
+        FSheet.set(FSheets->getByIndex(AIndex), UNO_QUERY_THROW);
+        FIndex = AIndex;
+    }
+    Reference<css::table::XCell> Cell(int ACol, int ARow) { return FSheet->getCellByPosition(ACol, ARow); }
+
+    TSearchCache FSearch;
+    Reference<css::sheet::XSpreadsheetDocument> FDoc;
+    Reference<css::container::XIndexAccess> FSheets;
+    Reference<css::sheet::XSpreadsheet> FSheet;
+    int FIndex = 0;
+};
+
+struct TUnoRange : ITextRange {
+    Reference<css::text::XTextRange> Range; // a stretch of text
+    Reference<css::text::XTextTable> Table; // or rows of a table
+    int FirstRow = -1;
+    int LastRow = -1;
+};
+
+class TUnoText : public ITextDocument, public TUnoDocument {
+public:
+    TUnoText(TSession* ASession, Reference<css::lang::XComponent> AComponent, QString ATempCopy)
+        : TUnoDocument(ASession, std::move(AComponent), std::move(ATempCopy), dkText)
+    {
+        Guard(S, [&] {
+            FDoc.set(FComponent, UNO_QUERY_THROW);
+            FBody = FDoc->getText();
+        });
+    }
+
+    void Store(const QString& AFileName) override { StoreDoc(AFileName); }
+    void Close() override { CloseDoc(); }
+    void Show() override { ShowDoc(); }
+    void LockControllers(bool ALock) override { Lock(ALock); }
+    bool IsOpen() override { return Open(); }
+
+    TTextRange Find(const QString& AText, const TTextRange& AWithin) override
+    {
+        return Guard(S, [&]() -> TTextRange {
+            Reference<css::util::XSearchable> s(FDoc, UNO_QUERY_THROW);
+            auto within = std::static_pointer_cast<TUnoRange>(AWithin);
+            if (!within) {
+                Reference<css::util::XSearchDescriptor> d = FSearch.Get(s, AText, false);
+                Reference<css::text::XTextRange> r(s->findFirst(d), UNO_QUERY);
+                // The body first: a header or a footer is not part of a section.
+                while (r.is() && !InBody(r))
+                    r.set(s->findNext(r, d), UNO_QUERY);
+                return r.is() ? Wrap(r) : nullptr;
+            }
+            Reference<css::container::XIndexAccess> all = s->findAll(FSearch.Get(s, AText, false));
+            for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i) {
+                Reference<css::text::XTextRange> r(all->getByIndex(i), UNO_QUERY_THROW);
+                if (Contains(*within, r))
+                    return Wrap(r);
+            }
+            return nullptr;
+        });
+    }
+    TTextRange Span(const TTextRange& AFrom, const TTextRange& ATo) override
+    {
+        return Guard(S, [&]() -> TTextRange {
+            auto from = std::static_pointer_cast<TUnoRange>(AFrom);
+            auto to = std::static_pointer_cast<TUnoRange>(ATo);
+            Reference<css::text::XText> text = from->Range->getText();
+            Reference<css::text::XTextCursor> c = text->createTextCursorByRange(from->Range->getStart());
+            c->gotoRange(to->Range->getEnd(), true);
+            return Wrap(Reference<css::text::XTextRange>(c, UNO_QUERY_THROW));
+        });
+    }
+    TTextRange TableRows(const TTextRange& AStart, const TTextRange& AEnd, int ARowCount) override
+    {
+        return Guard(S, [&]() -> TTextRange {
+            auto start = std::static_pointer_cast<TUnoRange>(AStart);
+            auto end = std::static_pointer_cast<TUnoRange>(AEnd);
+            int row = -1;
+            Reference<css::text::XTextTable> table = TableOf(start->Range, &row);
+            if (!table.is())
+                return nullptr;
+            auto r = std::make_shared<TUnoRange>();
+            r->Table = table;
+            r->FirstRow = row;
+            int endRow = -1;
+            Reference<css::text::XTextTable> endTable = TableOf(end->Range, &endRow);
+            const int lastRow = int(table->getRows()->getCount()) - 1;
+            if (ARowCount > 0)
+                r->LastRow = std::min(row + ARowCount - 1, lastRow);
+            else
+                r->LastRow = endTable == table ? std::max(endRow, row) : lastRow;
+            return r;
+        });
+    }
+    int RowCount(const TTextRange& ARows) override
+    {
+        auto r = std::static_pointer_cast<TUnoRange>(ARows);
+        return r->LastRow - r->FirstRow + 1;
+    }
+    bool InTable(const TTextRange& ARows, const TTextRange& AEnd) override
+    {
+        return Guard(S, [&] {
+            int row = -1;
+            return TableOf(std::static_pointer_cast<TUnoRange>(AEnd)->Range, &row)
+                   == std::static_pointer_cast<TUnoRange>(ARows)->Table;
+        });
+    }
+    QString Text(const TTextRange& ARange) override
+    {
+        return Guard(S, [&] {
+            auto r = std::static_pointer_cast<TUnoRange>(ARange);
+            if (!r)
+                return Q(FBody->getString());
+            if (!r->Table.is())
+                return Q(r->Range->getString());
+            QString text;
+            for (const Reference<css::text::XText>& cell : RowCells(*r))
+                text += Q(cell->getString()) + QLatin1Char('\t');
+            return text;
+        });
+    }
+    int Replace(const TTextRange& ARange, const QString& AFind, const QString& AWith) override
+    {
+        if (AFind.isEmpty())
+            return 0;
+        return Guard(S, [&] {
+            auto within = std::static_pointer_cast<TUnoRange>(ARange);
+            Reference<css::util::XSearchable> s(FDoc, UNO_QUERY_THROW);
+            Reference<css::container::XIndexAccess> all = s->findAll(FSearch.Get(s, AFind, false));
+            std::vector<Reference<css::text::XTextRange>> hits;
+            for (sal_Int32 i = 0; all.is() && i < all->getCount(); ++i) {
+                Reference<css::text::XTextRange> r(all->getByIndex(i), UNO_QUERY_THROW);
+                if (within ? Contains(*within, r) : InBody(r))
+                    hits.push_back(r);
+            }
+            const rtl::OUString with = U(AWith);
+            for (const auto& r : hits)
+                r->setString(with);
+            return int(hits.size());
+        });
+    }
+    int ReplaceInHeaderFooter(const QString& AFind, const QString& AWith) override
+    {
+        if (AFind.isEmpty())
+            return 0;
+        return Guard(S, [&] {
+            Reference<css::beans::XPropertySet> start(FBody->getStart(), UNO_QUERY_THROW);
+            rtl::OUString styleName;
+            start->getPropertyValue(U(QStringLiteral("PageStyleName"))) >>= styleName;
+            Reference<css::style::XStyleFamiliesSupplier> families(FDoc, UNO_QUERY_THROW);
+            Reference<css::container::XNameAccess> pages(
+                families->getStyleFamilies()->getByName(U(QStringLiteral("PageStyles"))), UNO_QUERY_THROW);
+            Reference<css::beans::XPropertySet> style(pages->getByName(styleName), UNO_QUERY_THROW);
+            int n = 0;
+            for (const char* part : {"Header", "Footer"}) {
+                bool on = false;
+                style->getPropertyValue(rtl::OUString::createFromAscii(part) + "IsOn") >>= on;
+                if (!on)
+                    continue;
+                Reference<css::text::XText> text(style->getPropertyValue(rtl::OUString::createFromAscii(part) + "Text"),
+                                                 UNO_QUERY);
+                if (text.is())
+                    n += ReplaceInText(text, AFind, AWith);
+            }
+            return n;
+        });
+    }
+    void CopyAfter(const TTextRange& ARange) override
+    {
+        Guard(S, [&] {
+            auto r = std::static_pointer_cast<TUnoRange>(ARange);
+            if (r->Table.is()) {
+                const int count = r->LastRow - r->FirstRow + 1;
+                const std::vector<Reference<css::text::XText>> source = RowCells(*r);
+                r->Table->getRows()->insertByIndex(r->LastRow + 1, count);
+                TUnoRange copy;
+                copy.Table = r->Table;
+                copy.FirstRow = r->LastRow + 1;
+                copy.LastRow = r->LastRow + count;
+                const std::vector<Reference<css::text::XText>> target = RowCells(copy);
+                for (size_t i = 0; i < source.size() && i < target.size(); ++i)
+                    target[i]->setString(source[i]->getString());
+                return;
+            }
+            // The office's own copy and paste, so that formatting, tables and pictures follow.
+            Reference<css::frame::XController> controller = Controller();
+            Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->select(Any(r->Range));
+            Reference<css::datatransfer::XTransferableSupplier> transfer(controller, UNO_QUERY_THROW);
+            Reference<css::datatransfer::XTransferable> content = transfer->getTransferable();
+            Reference<css::text::XTextViewCursor> cursor =
+                Reference<css::text::XTextViewCursorSupplier>(controller, UNO_QUERY_THROW)->getViewCursor();
+            cursor->gotoRange(r->Range->getEnd(), false);
+            transfer->insertTransferable(content);
+        });
+    }
+    void Delete(const TTextRange& ARange) override
+    {
+        Guard(S, [&] {
+            auto r = std::static_pointer_cast<TUnoRange>(ARange);
+            if (r->Table.is())
+                r->Table->getRows()->removeByIndex(r->FirstRow, r->LastRow - r->FirstRow + 1);
+            else
+                r->Range->setString(rtl::OUString());
+        });
+    }
+    void AppendParagraph(const QString& AText) override
+    {
+        Guard(S, [&] {
+            if (FStarted)
+                FBody->insertControlCharacter(FBody->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+            FStarted = true;
+            FBody->insertString(FBody->getEnd(), U(AText), false);
+        });
+    }
+    void AppendTable(const QVector<QStringList>& ARows) override
+    {
+        if (ARows.isEmpty() || ARows.first().isEmpty())
+            return;
+        Guard(S, [&] {
+            const int columns = int(ARows.first().size());
+            Reference<css::text::XTextTable> table(
+                Reference<css::lang::XMultiServiceFactory>(FDoc, UNO_QUERY_THROW)
+                    ->createInstance(U(QStringLiteral("com.sun.star.text.TextTable"))),
+                UNO_QUERY_THROW);
+            table->initialize(sal_Int32(ARows.size()), columns);
+            if (FStarted)
+                FBody->insertControlCharacter(FBody->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+            FBody->insertTextContent(FBody->getEnd(), Reference<css::text::XTextContent>(table, UNO_QUERY_THROW), false);
+            FStarted = false; // the paragraph after the table takes the next line
+            Reference<css::table::XCellRange> cells(table, UNO_QUERY_THROW);
+            for (int r = 0; r < ARows.size(); ++r)
+                for (int c = 0; c < columns && c < ARows[r].size(); ++c) {
+                    Reference<css::table::XCell> cell = cells->getCellByPosition(c, r);
+                    Reference<css::text::XText> text(cell, UNO_QUERY_THROW);
+                    text->setString(U(ARows[r][c]));
+                    if (r == 0) {
+                        Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW)
+                            ->setPropertyValue(U(QStringLiteral("BackColor")), Any(sal_Int32(0xFFFF00)));
+                        Reference<css::text::XTextCursor> cur = text->createTextCursor();
+                        cur->gotoEnd(true);
+                        Reference<css::beans::XPropertySet>(cur, UNO_QUERY_THROW)
+                            ->setPropertyValue(U(QStringLiteral("CharWeight")), Any(float(150)));
+                    }
+                }
+        });
+    }
+    void InsertAtSelection(const QString& ABefore, const QString& AAfter) override
+    {
+        Guard(S, [&] {
+            Reference<css::text::XTextViewCursor> cursor =
+                Reference<css::text::XTextViewCursorSupplier>(Controller(), UNO_QUERY_THROW)->getViewCursor();
+            Reference<css::text::XText> text = cursor->getText();
+            Reference<css::text::XTextRange> start = cursor->getStart();
+            Reference<css::text::XTextRange> end = cursor->getEnd();
+            if (!AAfter.isEmpty())
+                text->insertString(end, U(AAfter), false);
+            if (!ABefore.isEmpty())
+                text->insertString(start, U(ABefore), false);
+        });
+    }
+
+private:
+    TTextRange Wrap(const Reference<css::text::XTextRange>& ARange)
+    {
+        auto r = std::make_shared<TUnoRange>();
+        r->Range = ARange;
+        return r;
+    }
+
+    // The table a range lies in (directly in a cell), with the cell's row.
+    Reference<css::text::XTextTable> TableOf(const Reference<css::text::XTextRange>& ARange, int* ARow)
+    {
+        Reference<css::beans::XPropertySet> p(ARange, UNO_QUERY);
+        if (!p.is())
+            return nullptr;
+        Reference<css::text::XTextTable> table;
+        try {
+            p->getPropertyValue(U(QStringLiteral("TextTable"))) >>= table;
+            if (!table.is())
+                return nullptr;
+            Reference<css::beans::XPropertySet> cell;
+            p->getPropertyValue(U(QStringLiteral("Cell"))) >>= cell;
+            rtl::OUString name;
+            if (cell.is())
+                cell->getPropertyValue(U(QStringLiteral("CellName"))) >>= name;
+            int col = 0;
+            if (!ParseCellName(Q(name), &col, ARow))
+                *ARow = 0;
+        } catch (const css::beans::UnknownPropertyException&) {
+            return nullptr;
+        }
+        return table;
+    }
+
+    std::vector<Reference<css::text::XText>> RowCells(const TUnoRange& ARows)
+    {
+        std::vector<Reference<css::text::XText>> cells;
+        Reference<css::table::XCellRange> range(ARows.Table, UNO_QUERY_THROW);
+        const int columns = int(ARows.Table->getColumns()->getCount());
+        for (int r = ARows.FirstRow; r <= ARows.LastRow; ++r)
+            for (int c = 0; c < columns; ++c) {
+                try {
+                    cells.push_back(Reference<css::text::XText>(range->getCellByPosition(c, r), UNO_QUERY_THROW));
+                } catch (const css::lang::IndexOutOfBoundsException&) {
+                    break; // a row with merged cells has fewer
+                }
+            }
+        return cells;
+    }
+
+    // Whether ARange lies in AText (the comparison refuses a range of another text).
+    static bool InText(const Reference<css::text::XText>& AText, const Reference<css::text::XTextRange>& ARange,
+                       const Reference<css::text::XTextRange>& AOuter = nullptr)
+    {
+        Reference<css::text::XTextRangeCompare> cmp(AText, UNO_QUERY_THROW);
+        try {
+            if (!AOuter.is()) {
+                cmp->compareRegionStarts(AText->getStart(), ARange);
+                return true;
+            }
+            return cmp->compareRegionStarts(AOuter, ARange) >= 0 && cmp->compareRegionEnds(AOuter, ARange) <= 0;
+        } catch (const css::lang::IllegalArgumentException&) {
+            return false;
+        }
+    }
+
+    // Where a range stands in the text of AText: itself, or the anchor of the table holding it.
+    Reference<css::text::XTextRange> Lift(const Reference<css::text::XText>& AText,
+                                          const Reference<css::text::XTextRange>& ARange)
+    {
+        Reference<css::text::XTextRange> probe = ARange;
+        for (int depth = 0; depth < 8 && probe.is(); ++depth) {
+            if (InText(AText, probe))
+                return probe;
+            int row = -1;
+            Reference<css::text::XTextTable> table = TableOf(probe, &row);
+            if (!table.is())
+                return nullptr;
+            probe = Reference<css::text::XTextContent>(table, UNO_QUERY_THROW)->getAnchor();
+        }
+        return nullptr;
+    }
+
+    // Whether a found range lies in the body (directly or in a table of the body).
+    bool InBody(const Reference<css::text::XTextRange>& ARange) { return Lift(FBody, ARange).is(); }
+
+    bool Contains(const TUnoRange& AOuter, const Reference<css::text::XTextRange>& ARange)
+    {
+        if (AOuter.Table.is()) {
+            int row = -1;
+            return TableOf(ARange, &row) == AOuter.Table && row >= AOuter.FirstRow && row <= AOuter.LastRow;
+        }
+        Reference<css::text::XText> text = AOuter.Range->getText();
+        Reference<css::text::XTextRange> probe = Lift(text, ARange);
+        return probe.is() && InText(text, probe, AOuter.Range);
+    }
+
+    static int ReplaceInText(const Reference<css::text::XText>& AText, const QString& AFind, const QString& AWith)
+    {
+        const QString whole = Q(AText->getString());
+        QVector<int> at;
+        for (qsizetype p = whole.indexOf(AFind, 0, Qt::CaseInsensitive); p >= 0;
+             p = whole.indexOf(AFind, p + AFind.size(), Qt::CaseInsensitive))
+            at << int(p);
+        for (int i = int(at.size()) - 1; i >= 0; --i) {
+            Reference<css::text::XTextCursor> c = AText->createTextCursor();
+            c->gotoStart(false);
+            for (int left = at[i]; left > 0; left -= 30000)
+                c->goRight(sal_Int16(std::min(left, 30000)), false);
+            for (int left = int(AFind.size()); left > 0; left -= 30000)
+                c->goRight(sal_Int16(std::min(left, 30000)), true);
+            c->setString(U(AWith));
+        }
+        return int(at.size());
+    }
+
+    TSearchCache FSearch;
+    Reference<css::text::XTextDocument> FDoc;
+    Reference<css::text::XText> FBody;
+    bool FStarted = false;
+};
+
+// ---- Engine ----
+
+class TUnoEngine : public IEngine {
+public:
+    TUnoEngine(const QString& AProfile, const QString& APipe, bool AVisible) : FSession(AProfile, APipe, AVisible) {}
+    ~TUnoEngine() override { FSession.Stop(); }
+
+    std::unique_ptr<ISheetDocument> OpenSheet(const QString& AFileName) override
+    {
+        QString temp;
+        Reference<css::lang::XComponent> c = Load(AFileName, false, &temp);
+        if (!Reference<css::sheet::XSpreadsheetDocument>(c, UNO_QUERY).is()) {
+            CloseComponent(c, temp);
+            throw EKvOfficeError(QStringLiteral("Файл %1 не является электронной таблицей").arg(AFileName));
+        }
+        return std::make_unique<TUnoSheet>(&FSession, c, temp);
+    }
+    std::unique_ptr<ITextDocument> OpenText(const QString& AFileName, bool AAsTemplate) override
+    {
+        QString temp;
+        Reference<css::lang::XComponent> c = Load(AFileName, AAsTemplate, &temp);
+        if (!Reference<css::text::XTextDocument>(c, UNO_QUERY).is()) {
+            CloseComponent(c, temp);
+            throw EKvOfficeError(QStringLiteral("Файл %1 не является текстовым документом").arg(AFileName));
+        }
+        return std::make_unique<TUnoText>(&FSession, c, temp);
+    }
+    std::unique_ptr<ISheetDocument> NewSheet() override
+    {
+        return std::make_unique<TUnoSheet>(&FSession, LoadUrl(U(QStringLiteral("private:factory/scalc")), false), QString());
+    }
+    std::unique_ptr<ITextDocument> NewText() override
+    {
+        return std::make_unique<TUnoText>(&FSession, LoadUrl(U(QStringLiteral("private:factory/swriter")), false), QString());
+    }
+    void Convert(const QString& ASource, const QString& ATarget) override
+    {
+        QString temp;
+        Reference<css::lang::XComponent> c =
+            Load(ASource, false, &temp, true, ImportFilterFor(ASource, TargetKind(ATarget)));
+        const bool sheet = Reference<css::sheet::XSpreadsheetDocument>(c, UNO_QUERY).is();
+        TUnoDocument doc(&FSession, c, temp, sheet ? dkSheet : dkText);
+        doc.StoreDoc(ATarget);
+        doc.CloseDoc();
+    }
+    bool Alive() override { return FSession.Alive(); }
+    void Shutdown() override { FSession.Stop(); }
+
+private:
+    Reference<css::lang::XComponent> Load(const QString& AFileName, bool AAsTemplate, QString* ATemp,
+                                          bool AAlwaysHidden = false, const TFilter& AFilter = TFilter())
+    {
+        const QString path = QFileInfo(AFileName).absoluteFilePath();
+        if (!QFileInfo(path).isFile())
+            throw EKvOfficeError(QStringLiteral("Файл %1 не найден").arg(AFileName));
+        QString load = path;
+        const bool hidden = AAlwaysHidden || !FSession.Visible();
+        if (hidden) {
+            // A private copy: LibreOffice leaves its lock file beside what it loads.
+            const QString folder = FSession.TempFolder();
+            load = folder + QStringLiteral("/%1-%2").arg(++FCopies).arg(QFileInfo(path).fileName());
+            QFile::remove(load);
+            if (!QFile::copy(path, load))
+                throw EKvOfficeError(QStringLiteral("Не удалось прочитать файл %1").arg(AFileName));
+            QFile(load).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            *ATemp = load;
+        }
+        try {
+            return LoadUrl(Url(load), AAsTemplate, AAlwaysHidden, AFilter);
+        } catch (...) {
+            if (hidden)
+                QFile::remove(load);
+            throw;
+        }
+    }
+
+    Reference<css::lang::XComponent> LoadUrl(const rtl::OUString& AUrl, bool AAsTemplate, bool AAlwaysHidden = false,
+                                             const TFilter& AFilter = TFilter())
+    {
+        Reference<css::frame::XDesktop2> desktop = FSession.Desktop();
+        return Guard(&FSession, [&] {
+            std::vector<css::beans::PropertyValue> props{
+                Prop("Hidden", Any(AAlwaysHidden || !FSession.Visible())),
+                Prop("MacroExecutionMode", Any(sal_Int16(0))), // never run macros
+                Prop("UpdateDocMode", Any(sal_Int16(0))),      // no link updates
+                Prop("ReadOnly", Any(false))};
+            if (AAsTemplate)
+                props.push_back(Prop("AsTemplate", Any(true)));
+            if (!AFilter.Name.isEmpty())
+                props.push_back(Prop("FilterName", Any(U(AFilter.Name))));
+            if (!AFilter.Options.isEmpty())
+                props.push_back(Prop("FilterOptions", Any(U(AFilter.Options))));
+            Reference<css::lang::XComponent> c = desktop->loadComponentFromURL(
+                AUrl, U(QStringLiteral("_blank")), 0,
+                Sequence<css::beans::PropertyValue>(props.data(), sal_Int32(props.size())));
+            if (!c.is())
+                throw EKvOfficeError(QStringLiteral("LibreOffice не смог открыть документ %1").arg(Q(AUrl)));
+            return c;
+        });
+    }
+
+    static void CloseComponent(const Reference<css::lang::XComponent>& AComponent, const QString& ATemp)
+    {
+        try {
+            Reference<css::util::XCloseable>(AComponent, UNO_QUERY_THROW)->close(true);
+        } catch (...) {
+        }
+        if (!ATemp.isEmpty())
+            QFile::remove(ATemp);
+    }
+
+    TSession FSession;
+    int FCopies = 0;
+};
+
+} // namespace
+} // namespace KvOffice
+
+extern "C" __attribute__((visibility("default"))) KvOffice::IEngine*
+KvOfficeCreateUnoEngine(const QString* AProfileDir, const QString* APipeName, bool AVisible, QString* AError)
+{
+    try {
+        return new KvOffice::TUnoEngine(*AProfileDir, *APipeName, AVisible);
+    } catch (const std::exception& e) {
+        if (AError)
+            *AError = QString::fromUtf8(e.what());
+    }
+    return nullptr;
+}

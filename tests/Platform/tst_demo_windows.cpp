@@ -1,0 +1,443 @@
+// The runtime's windows on the demo configuration as a user meets them on the screen: the
+// analysis windows paint their component with and without admin mode, a change of user closes the
+// admin window and gives the quick panel of the new user, MDI windows keep their sizes when
+// maximised and cascaded, the "Окна" menu lists the open windows, the environment panel names its
+// variables and follows the windows with its tabs, and the login shows the configuration's title
+// and picture. Each window is grabbed (a PNG in the test's folder) and its pixels checked.
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoLogin.h"
+#include "Common/UlvoSecurity.h"
+#include "Platform/KvButtonsConfig.h"
+#include "Platform/KvContainerWindow.h"
+#include "Platform/KvEnvironmentPanel.h"
+#include "Platform/KvQuickPanel.h"
+#include "Platform/MainForm.h"
+#include "Platform/PlatformProgram.h"
+#include "foundation/KvContainer.h"
+#include "foundation/KvIniFile.h"
+#include "framework/core/Application.h"
+#include "framework/db/bde/Session.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestFolders.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSet>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Distinct colours of the image inside ARect, on a grid of every third pixel.
+int Colours(const QImage& AImage, const QRect& ARect)
+{
+    QSet<QRgb> colours;
+    const QRect r = ARect.intersected(AImage.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 3)
+        for (int x = r.left(); x <= r.right(); x += 3)
+            colours.insert(AImage.pixel(x, y));
+    return int(colours.size());
+}
+
+// The share of the image's pixels inside ARect (every third one) that differ from ABackground.
+double Ink(const QImage& AImage, const QRect& ARect, QRgb ABackground)
+{
+    int all = 0;
+    int ink = 0;
+    const QRect r = ARect.intersected(AImage.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 3)
+        for (int x = r.left(); x <= r.right(); x += 3) {
+            ++all;
+            ink += AImage.pixel(x, y) != ABackground;
+        }
+    return all ? double(ink) / all : 0;
+}
+
+// Saves a picture of AWidget beside the test for a look, and returns it.
+QImage Shot(QWidget* AWidget, const QString& AName)
+{
+    QTest::qWait(20);
+    const QImage image = AWidget->grab().toImage();
+    image.save(QDir::currentPath() + QStringLiteral("/demo-") + AName + QStringLiteral(".png"));
+    return image;
+}
+
+QAction* MenuAction(QMenuBar* ABar, const QString& AGroup, const QString& AItem)
+{
+    for (QAction* top : ABar->actions())
+        if (top->text() == AGroup && top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == AItem)
+                    return a;
+    return nullptr;
+}
+
+QMenu* MenuGroup(QMenuBar* ABar, const QString& AGroup)
+{
+    for (QAction* top : ABar->actions())
+        if (top->text() == AGroup)
+            return top->menu();
+    return nullptr;
+}
+
+// The demo is built once (demo/build-demo.sh) and kept aside; each test starts from a fresh copy
+// of it in the same place, since its files name their folders.
+std::unique_ptr<TTestFolders> gFolders;
+QString gRoot;
+
+bool BuildDemoOnce()
+{
+    gFolders = std::make_unique<TTestFolders>();
+    gRoot = gFolders->Root() + QStringLiteral("ulvo-demo");
+    QProcess build;
+    build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR) + QStringLiteral("/demo/build-demo.sh"), gRoot});
+    if (!build.waitForFinished(60000) || build.exitCode() != 0) {
+        qWarning("%s", build.readAllStandardError().constData());
+        return false;
+    }
+    gFolders->SetEnv("KV_COMMON_APPDATA", gRoot + QStringLiteral("/workstation"));
+    gFolders->SetEnv("KV_USER_APPDATA", gRoot + QStringLiteral("/workstation"));
+    gFolders->SetEnv("KV_BDE_CONFIG", gRoot + QStringLiteral("/bde.ini"));
+    gFolders->SetEnv("KV_DOCUMENTS", gFolders->Root());
+    return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), gRoot, gRoot + QStringLiteral(".built")}) == 0;
+}
+
+// A fresh copy of the demo and the runtime started on it for one user.
+struct TDemo {
+    std::unique_ptr<TTestDialogService> Dialogs = std::make_unique<TTestDialogService>();
+    QString Root = gRoot;
+    TMainForm* Form = nullptr;
+
+    bool Build()
+    {
+        QDir(Root).removeRecursively();
+        return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), Root + QStringLiteral(".built"), Root}) == 0;
+    }
+
+    QString Workstation() const { return Root + QStringLiteral("/workstation/zentrel/platform.ini"); }
+
+    // The administrator (who may enter admin mode) logs in, or AUser with its password.
+    TMainForm* Start(const QString& AUser = QString())
+    {
+        KvPlatformLogin() = [AUser](TKvUlvoApplication* app) {
+            if (!AUser.isEmpty())
+                return app->Security()->AuthUser(AUser, AUser);
+            app->Security()->SetUserCaption(QStringLiteral("administrator"));
+            app->Security()->SetUserPass(QStringLiteral("admin"));
+            app->Security()->SetAllow_AdminMode(true);
+            return true;
+        };
+        gUlvoApp = new TKvUlvoApplication(Application());
+        gUlvoApp->Prepare();
+        Session().Reload();
+        Form = KvStartPlatform();
+        if (!Form)
+            return nullptr;
+        Form->resize(1024, 700);
+        Form->show();
+        if (!QTest::qWaitForWindowExposed(Form))
+            return nullptr;
+        return Form;
+    }
+
+    ~TDemo()
+    {
+        if (Form) {
+            Dialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+            Form->close();
+            delete Form;
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        KvPlatformLogin() = nullptr;
+    }
+};
+
+QStringList Lines(QListWidget* AList)
+{
+    QStringList lines;
+    for (int i = 0; i < AList->count(); ++i)
+        lines << AList->item(i)->text();
+    return lines;
+}
+
+} // namespace
+
+class TestDemoWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(BuildDemoOnce()); }
+    void cleanupTestCase() { gFolders.reset(); }
+
+    // The cube, chart and plan windows paint their component for a user (the manager, or the
+    // administrator outside admin mode) and in admin mode, with the button editor under it in
+    // admin mode only, and open without any message.
+    void analysisWindowsArePainted_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("admin");
+        for (bool admin : {false, true}) {
+            const char* mode = admin ? "admin" : "user";
+            QTest::addRow("cube %s", mode) << QStringLiteral("Куб продаж") << 21 << QString() << admin;
+            QTest::addRow("chart %s", mode) << QStringLiteral("Продажи по месяцам") << 20 << QString() << admin;
+            QTest::addRow("plan %s", mode) << QStringLiteral("План закупок") << 22 << QString() << admin;
+        }
+        // The manager may open the cube and the chart, not the plan.
+        QTest::addRow("cube manager") << QStringLiteral("Куб продаж") << 21 << QStringLiteral("manager") << false;
+        QTest::addRow("chart manager") << QStringLiteral("Продажи по месяцам") << 20 << QStringLiteral("manager") << false;
+    }
+    void analysisWindowsArePainted()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, code);
+        QFETCH(QString, user);
+        QFETCH(bool, admin);
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start(user);
+        QVERIFY(form);
+        if (admin) {
+            form->actAdminWnd->trigger();
+            QVERIFY(form->AdminMode());
+        }
+        QAction* open = MenuAction(form->menuBar(), QStringLiteral("Анализ"), item);
+        QVERIFY(open);
+        open->trigger();
+        auto* window = qobject_cast<TKvContainerWindow*>(form->FindWindow(code));
+        QVERIFY(window);
+        window->BringToFront();
+        window->MdiFrame()->resize(800, 520);
+        QCoreApplication::processEvents();
+        const QImage shot = Shot(window, QStringLiteral("%1-%2").arg(code).arg(admin ? "admin" : user.isEmpty() ? "user" : user));
+        TKvContainer* component = window->Container();
+        QVERIFY(component->isVisibleTo(window));
+        QCOMPARE(window->KvButtonsConfig1->isVisibleTo(window), admin);
+        // The component takes the window but for the editor's 200 pixels in admin mode.
+        QVERIFY2(component->height() > window->height() - (admin ? 300 : 80),
+                 qPrintable(QStringLiteral("%1 of %2").arg(component->height()).arg(window->height())));
+        // Something is drawn over the component's area: more than the window's plain background.
+        const QRect area(component->mapTo(window, QPoint(0, 0)), component->size());
+        const double ink = Ink(shot, area, window->palette().color(QPalette::Window).rgb());
+        QVERIFY2(Colours(shot, area) > 2 && ink > 0.02,
+                 qPrintable(QStringLiteral("%1 colours, ink %2").arg(Colours(shot, area)).arg(ink)));
+        // In admin mode the editor is active over the component's buttons.
+        if (admin)
+            QVERIFY(window->KvButtonsConfig1->Active());
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+    }
+
+    // The administrator, with the admin window open, changes to the manager: the admin window
+    // closes, the quick panel shows the manager's items instead of the administrator's, and each
+    // of its buttons opens its window.
+    void changeOfUserClosesTheAdminWindowAndSwapsTheQuickPanel()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        {
+            // The administrator's quick panel holds the purchase plan, which the manager may not open.
+            TKvIniFile ini(demo.Workstation());
+            const QString s = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG");
+            ini.WriteInteger(s, QStringLiteral("COUNT"), 2);
+            ini.WriteInteger(s, QStringLiteral("ITEM_CODE_0"), 22);
+            ini.WriteInteger(s, QStringLiteral("ITEM_CODE_1"), 21);
+            ini.UpdateFile();
+        }
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        auto codes = [form]() {
+            QList<int> result;
+            for (QAction* a : form->QuickPanel()->Buttons())
+                if (!form->QuickPanel()->IsActionButton(a) && !a->isSeparator())
+                    result << TKvQuickPanel::ButtonCode(a);
+            return result;
+        };
+        QCOMPARE(codes(), QList<int>({22, 21}));
+        form->actAdminWnd->trigger();
+        QVERIFY(form->AdminMode());
+        demo.Dialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+            auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+            const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("manager"), Qt::MatchExactly);
+            if (found.isEmpty())
+                return int(mrCancel);
+            tree->setCurrentItem(found.first());
+            return int(mrOk);
+        });
+        form->actChangeUser->trigger();
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("manager"));
+        QVERIFY(!form->AdminMode());
+        QStringList captions;
+        for (TKvWindow* w : form->MdiChildren())
+            captions << w->Caption();
+        QVERIFY2(!captions.contains(QStringLiteral("Администрирование")), qPrintable(captions.join(", ")));
+        QCOMPARE(codes(), QList<int>({10, 1, 2}));
+        // The manager presses every button of the bar: each opens its window, no message.
+        form->QuickPanel()->show();
+        for (QAction* a : form->QuickPanel()->Buttons()) {
+            if (form->QuickPanel()->IsActionButton(a) || a->isSeparator())
+                continue;
+            QWidget* button = form->QuickPanel()->widgetForAction(a);
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY2(form->FindWindow(TKvQuickPanel::ButtonCode(a)), qPrintable(a->text()));
+        }
+        Shot(form, QStringLiteral("changed-user"));
+        // The administrator's own bar was kept for the next time.
+        TKvIniFile ini(demo.Workstation());
+        QCOMPARE(ini.ReadInteger(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("ITEM_CODE_0"), -1), 22);
+    }
+
+    // A window maximised fills the area and keeps its tab; restored, it has its former size
+    // again. "Каскадом" leaves every window big enough to work in, and that size is what the
+    // window reopens with. The "Окна" menu lists the open windows and brings the chosen one
+    // forward; the tabs of the environment panel follow the windows.
+    void mdiWindowsKeepTheirSizesAndAreListed()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        form->SetShowInfoPanel(true);
+        MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"))->trigger();
+        TKvWindow* orders = form->FindWindow(10);
+        TKvWindow* customers = form->FindWindow(1);
+        QVERIFY(orders && customers);
+        QMdiArea* area = form->MdiArea();
+        TKvEnvironmentPanel* panel = form->EnvPanel();
+        const QStringList tabs{orders->InitialCaption(), customers->InitialCaption()};
+        QCOMPARE(panel->TabCaptions(), tabs);
+
+        // Maximise and restore as the frame's buttons do.
+        QMdiSubWindow* frame = customers->MdiFrame();
+        frame->setGeometry(30, 20, 600, 400);
+        QCoreApplication::processEvents();
+        frame->showMaximized();
+        QCoreApplication::processEvents();
+        QCOMPARE(frame->size(), area->viewport()->size());
+        QCOMPARE(panel->TabCaptions(), tabs);
+        Shot(form, QStringLiteral("maximised"));
+        frame->showNormal();
+        QCoreApplication::processEvents();
+        QCOMPARE(frame->geometry(), QRect(30, 20, 600, 400));
+        QCOMPARE(panel->TabCaptions(), tabs);
+
+        // Cascade from the menu.
+        QAction* cascade = MenuAction(form->menuBar(), QStringLiteral("Окна"), QStringLiteral("Каскадом"));
+        QVERIFY(cascade);
+        cascade->trigger();
+        QCoreApplication::processEvents();
+        const QSize client = area->viewport()->size();
+        for (TKvWindow* w : {orders, customers}) {
+            const QRect r = w->MdiFrame()->geometry();
+            QVERIFY2(r.width() >= client.width() * 2 / 3 && r.height() >= client.height() * 2 / 3,
+                     qPrintable(QStringLiteral("%1: %2x%3 of %4x%5").arg(w->Caption()).arg(r.width()).arg(r.height())
+                                    .arg(client.width()).arg(client.height())));
+            QVERIFY(area->rect().contains(r.translated(area->viewport()->pos())));
+        }
+        QVERIFY(orders->MdiFrame()->geometry().topLeft() != customers->MdiFrame()->geometry().topLeft());
+        const QImage shot = Shot(form, QStringLiteral("cascade"));
+        QVERIFY(Colours(shot, customers->MdiFrame()->geometry().translated(area->mapTo(form, area->viewport()->pos()))) > 8);
+        // The size is saved with the window and comes back when it opens again.
+        const QSize cascaded = customers->MdiFrame()->size();
+        customers->Close();
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->TabCaptions(), QStringList{orders->InitialCaption()});
+        MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"))->trigger();
+        customers = form->FindWindow(1);
+        QVERIFY(customers);
+        QCOMPARE(customers->MdiFrame()->size(), cascaded);
+        QCOMPARE(panel->TabCaptions(), tabs);
+
+        // The "Окна" menu: its commands, then the open windows, the active one checked.
+        QMenu* windows = MenuGroup(form->menuBar(), QStringLiteral("Окна"));
+        QVERIFY(windows);
+        windows->popup(form->mapToGlobal(QPoint(100, 30)));
+        QVERIFY(QTest::qWaitForWindowExposed(windows));
+        QStringList entries;
+        QAction* ordersEntry = nullptr;
+        for (QAction* a : windows->actions()) {
+            if (a->isSeparator())
+                continue;
+            entries << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+            if (a->text().endsWith(orders->Caption()))
+                ordersEntry = a;
+        }
+        Shot(windows, QStringLiteral("windows-menu"));
+        QCOMPARE(entries, QStringList({"Каскадом", "Горизонтально", "Вертикально", "Закрыть все",
+                                       "&1 " + orders->Caption(), "&2 " + customers->Caption() + " *"}));
+        QVERIFY(ordersEntry);
+        QTest::mouseClick(windows, Qt::LeftButton, {}, windows->actionGeometry(ordersEntry).center());
+        QTRY_COMPARE(form->ActiveMdiChild(), orders);
+        QCOMPARE(panel->CurrentTab(), orders->InitialCaption());
+        // "Горизонтально" stacks the windows, each as wide as the area; "Вертикально" puts them
+        // side by side, each as high as the area.
+        MenuAction(form->menuBar(), QStringLiteral("Окна"), QStringLiteral("Горизонтально"))->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(orders->MdiFrame()->geometry(), QRect(0, 0, client.width(), client.height() / 2));
+        QCOMPARE(customers->MdiFrame()->geometry(),
+                 QRect(0, client.height() / 2, client.width(), client.height() - client.height() / 2));
+        MenuAction(form->menuBar(), QStringLiteral("Окна"), QStringLiteral("Вертикально"))->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(orders->MdiFrame()->geometry(), QRect(0, 0, client.width() / 2, client.height()));
+        QCOMPARE(customers->MdiFrame()->geometry().height(), client.height());
+        Shot(form, QStringLiteral("tiled"));
+        // A minimised window keeps its tab; every window closed, no tab is left.
+        customers->SetWindowState(wsMinimized);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->TabCaptions(), tabs);
+        form->CLOSE_ALL(nullptr, QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->TabCaptions(), QStringList());
+    }
+
+    // The environment panel names each variable it shows.
+    void environmentPanelNamesItsVariables()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        form->SetShowInfoPanel(true);
+        QCOMPARE(Lines(form->EnvPanel()->Variables), QStringList{"РЕГИОН: Северо-Запад"});
+        const QImage shot = Shot(form->EnvPanel()->Variables, QStringLiteral("variables"));
+        QVERIFY(Colours(shot, shot.rect()) > 2);
+    }
+
+    // The login of the demo: the title with the region filled in, as the main window shows it,
+    // and the configuration's picture in the picture area.
+    void loginShowsTitleAndPicture()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        auto app = std::make_unique<TKvUlvoApplication>(Application());
+        app->Prepare();
+        TfrmUlvoLogin login;
+        login.SetUlvoApplication(app.get());
+        login.Prepare(true);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        const QImage shot = Shot(&login, QStringLiteral("login"));
+        QCOMPARE(login.pnlCaption->text(), QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
+        QVERIFY(login.imgPicture->isVisible());
+        const QRect picture(login.imgPicture->mapTo(&login, QPoint(0, 0)), login.imgPicture->size());
+        QVERIFY2(Colours(shot, picture) > 8, qPrintable(QStringLiteral("%1 colours").arg(Colours(shot, picture))));
+        login.hide();
+    }
+};
+
+QTEST_MAIN(TestDemoWindows)
+#include "tst_demo_windows.moc"

@@ -1,0 +1,52 @@
+#pragma once
+// The real office engine for the integration tests: one LibreOffice session per test program, in
+// a profile under the test's temporary folder; at the end the session is ended and no soffice
+// process of this program may be left.
+#include "reports/office/KvOffice.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TOfficeSession {
+public:
+    // AOwnProfile: the profile goes into the session's own folder (else into the user's folder
+    // as the test has set it).
+    explicit TOfficeSession(bool AOwnProfile = true)
+    {
+        if (AOwnProfile)
+            qputenv("KV_USER_APPDATA", QFile::encodeName(Folder.path()) + "/appdata/");
+        KvOffice::ResetEngines();
+        KvOffice::Engine(); // the profile's folder is fixed now; the session starts on first use
+    }
+    // The processes whose command line names this program's pipe.
+    static QStringList OwnOffices()
+    {
+        QProcess ps;
+        ps.start(QStringLiteral("ps"), {QStringLiteral("-eo"), QStringLiteral("pid,args")});
+        ps.waitForFinished(10000);
+        const QString tag = QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
+        QStringList own;
+        for (const QString& line : QString::fromLocal8Bit(ps.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("soffice")) && line.contains(QLatin1String("ulvo-office-"))
+                && (line.contains(tag + QLatin1Char(';')) || line.contains(tag + QLatin1String("-edit;"))))
+                own << line.trimmed();
+        return own;
+    }
+    // Ends the sessions and checks that nothing is left running.
+    static void EndAndCheck()
+    {
+        KvOffice::Shutdown();
+        QStringList left;
+        for (int i = 0; i < 50; ++i) {
+            left = OwnOffices();
+            if (left.isEmpty())
+                break;
+            QTest::qWait(100);
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    }
+
+    QTemporaryDir Folder;
+};

@@ -1,0 +1,681 @@
+// The Word, Excel and Calc back ends on the fake office engine: the roll of sections per record
+// (decided by the records that come, not by a count), values written as data, CELL and SHEET tags,
+// exported sheets, groups, header and footer, table mode, a stop and a failure (the document closed
+// unsaved, no output), the output's format, a missing engine; the report editor's template
+// commands; the blank copy of "ExportOpenOffice"; .doc documents in the document filler.
+#include "ReportFixture.h"
+
+#include "foundation/KvComPanel.h"
+#include "framework/db/DataSource.h"
+#include "reports/KvBaseExportEdit.h"
+#include "reports/KvMSWordCut.h"
+#include "reports/KvOfficeReport.h"
+#include "reports/KvOpenOffice.h"
+#include "reports/KvSheetReport.h"
+#include "reports/KvWordReport.h"
+#include "reports/office/KvFakeOffice.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <zip.h>
+
+using namespace KvOffice;
+
+namespace {
+
+// The fake engines in place of the real ones, and the outputs shown.
+struct TOffice {
+    TFakeEngine Engine;
+    TFakeEngine Visible;
+    QStringList Shown;
+    TOffice()
+    {
+        SetEngines(&Engine, &Visible);
+        TKvOfficeReport::OnShowOutput() = [this](const QString& APath) { Shown << APath; };
+    }
+    ~TOffice()
+    {
+        ResetEngines();
+        TKvOfficeReport::OnShowOutput() = nullptr;
+    }
+};
+
+// NUM, NAME, A: a record per row of "num|name|a".
+void FillRecords(TClientDataSet& ds, const QStringList& ARows)
+{
+    ds.FieldDefs().Add(QStringLiteral("NUM"), ftInteger);
+    ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
+    ds.FieldDefs().Add(QStringLiteral("A"), ftString, 8000);
+    ds.CreateDataSet();
+    for (const QString& row : ARows) {
+        const QStringList v = row.split(QLatin1Char('|'));
+        ds.AppendRecord({v.value(0).toInt(), v.value(1), v.value(2)});
+    }
+    ds.First();
+}
+
+QStringList Numbered(int ACount)
+{
+    QStringList rows;
+    for (int i = 1; i <= ACount; ++i)
+        rows << QStringLiteral("%1|Имя %1|").arg(i);
+    return rows;
+}
+
+TFakeSheetData Sheets(const QVector<QStringList>& ASheets)
+{
+    TFakeSheetData d;
+    for (const QStringList& rows : ASheets)
+        d.Grid << TFakeSheetData::FromRows(rows);
+    return d;
+}
+
+// A report of the type over the external data set "S" with the tags NUM, NAME and A.
+void Setup(TKvBaseExport& r, TTypeReport AType, const QString& ATemplate, TDataSet* ADataSet, const QString& AOut)
+{
+    r.SetTypeReport(AType);
+    r.SetFileName(ATemplate);
+    r.SetOutPath(AOut);
+    r.EnabledQueryReplace = false;
+    r.AddExternalDataSet(QStringLiteral("S"), ADataSet);
+    for (const char* tag : {"S|NUM|[S.NUM]||", "S|NAME|[S.NAME]||", "S|A|[S.A]||"})
+        r.Tags().AddTag(QString::fromUtf8(tag));
+}
+
+// A minimal Word package with one paragraph.
+bool WriteDocx(const QString& APath, const QString& AText)
+{
+    const QByteArray part = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\""
+                                            "http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                                            "<w:p><w:r><w:t>")
+                             + AText + QStringLiteral("</w:t></w:r></w:p></w:body></w:document>"))
+                                .toUtf8();
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        return false;
+    zip_source_t* source = zip_source_buffer(zip, part.constData(), zip_uint64_t(part.size()), 0);
+    if (zip_file_add(zip, "word/document.xml", source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(source);
+        zip_discard(zip);
+        return false;
+    }
+    return zip_close(zip) == 0;
+}
+
+} // namespace
+
+class TOfficeReportsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // ---- Spreadsheets ----
+
+    // Each record gets the section's rows; rows below move down; no marker is left. An empty data
+    // set leaves the section once, its tags empty.
+    void sheetRollRepeatsTheSection_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("2-row section x 3 records")
+            << QStringList{"Шапка", "[ROLLTEXT.S][S.NUM]|[S.NAME]", "итого|[/ROLLTEXT.S]", "Подвал"} << 3
+            << "Шапка\n1|Имя 1\nитого\n2|Имя 2\nитого\n3|Имя 3\nитого\nПодвал";
+        QTest::newRow("3-row section x 4 records")
+            << QStringList{"[ROLLTEXT.S]№|[S.NUM]", "|[S.NAME]", "---|[/ROLLTEXT.S]", "Подвал"} << 4
+            << "№|1\n|Имя 1\n---\n№|2\n|Имя 2\n---\n№|3\n|Имя 3\n---\n№|4\n|Имя 4\n---\nПодвал";
+        QTest::newRow("one record") << QStringList{"[ROLLTEXT.S][S.NAME][/ROLLTEXT.S]", "Подвал"} << 1
+                                    << "Имя 1\nПодвал";
+        QTest::newRow("no records") << QStringList{"[ROLLTEXT.S]<[S.NAME]>|[/ROLLTEXT.S]", "Подвал"} << 0
+                                    << "<>\nПодвал";
+    }
+    void sheetRollRepeatsTheSection()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(int, records);
+        QFETCH(QString, expected);
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, Numbered(records));
+        const QString tpl = fx.WriteBytes("t.ods", "x");
+        office.Engine.AddSheet(tpl, Sheets({rows}));
+        TKvBaseExport r;
+        Setup(r, trOpenOffice, tpl, &ds, fx.Path("out.ods"));
+        r.MakeReport();
+        QCOMPARE(office.Engine.OpenedSheets.size(), 1);
+        const auto& doc = *office.Engine.OpenedSheets.first();
+        QCOMPARE(doc.Dump(0), expected);
+        QVERIFY(doc.Closed);
+        QCOMPARE(office.Shown, QStringList{fx.Path("out.ods")});
+        QVERIFY(fx.Exists("out.ods"));
+        QCOMPARE(fx.Files(), (QStringList{"out.ods", "t.ods"}));
+    }
+
+    // A value is data: a number when the whole cell becomes one, text otherwise, never a formula.
+    void sheetValuesAreData_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("decimal comma") << "[S.A]" << "12,5" << true << "12.5";
+        QTest::newRow("negative integer") << "[S.A]" << "-40" << true << "-40";
+        QTest::newRow("formula text") << "[S.A]" << "=1+1" << false << "=1+1";
+        QTest::newRow("leading zero") << "[S.A]" << "007" << false << "007";
+        QTest::newRow("account number") << "[S.A]" << "40702810900000001234" << false << "40702810900000001234";
+        QTest::newRow("date") << "[S.A]" << "14.12.2026" << false << "14.12.2026";
+        QTest::newRow("inside a text") << "Итого: [S.A]" << "5" << false << "Итого: 5";
+        QTest::newRow("Cyrillic") << "[s.a]" << "Щука" << false << "Щука";
+    }
+    void sheetValuesAreData()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, value);
+        QFETCH(bool, number);
+        QFETCH(QString, text);
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"1|x|" + value});
+        const QString tpl = fx.WriteBytes("t.xls", "x");
+        office.Engine.AddSheet(tpl, Sheets({{cell}}));
+        TKvBaseExport r;
+        Setup(r, trExcel, tpl, &ds, fx.Path("out.xls"));
+        r.MakeReport();
+        const TFakeCell c = office.Engine.OpenedSheets.first()->Cell(0, 0, 0);
+        QCOMPARE(c.IsNumber, number);
+        QCOMPARE(c.Text, text);
+        QVERIFY(!c.Formula);
+    }
+
+    // CELL B5 with SHEET 2 writes that cell of the second sheet only; ExportedSheets {1,2} of three
+    // fills those two and leaves the third as it was.
+    void sheetCellsAndExportedSheets()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"7|Ёлка|"});
+        const QString tpl = fx.WriteBytes("t.xlsx", "x");
+        office.Engine.AddSheet(tpl, Sheets({{"[S.NUM]"}, {"[S.NUM]"}, {"[S.NUM]"}}));
+        TKvBaseExport r;
+        Setup(r, trExcel, tpl, &ds, fx.Path("out.xlsx"));
+        r.Tags().AddTag(QStringLiteral("S|NAME|[нигде]|CELL B5; SHEET 2;|"));
+        r.ExportedSheets().set(1);
+        r.ExportedSheets().set(2);
+        r.MakeReport();
+        const auto& doc = *office.Engine.OpenedSheets.first();
+        QCOMPARE(doc.Dump(0), QStringLiteral("7"));
+        QCOMPARE(doc.Dump(1), QStringLiteral("7\n\n\n\n|Ёлка"));
+        QCOMPARE(doc.Dump(2), QStringLiteral("[S.NUM]"));
+        QCOMPARE(doc.Cell(0, 1, 4).Text, QString());
+    }
+
+    // A formula of the template is copied with its section and left alone by the fill; a CELL tag
+    // that points into the section being filled is written there too.
+    void sheetFormulasAndCellsInTheSection()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"1|Альфа|", "2|Бета|"});
+        const QString tpl = fx.WriteBytes("t.ods", "x");
+        TFakeSheetData data = Sheets({{"[ROLLTEXT.S][S.NUM]|=LEN(\"[S.NAME]\")|[/ROLLTEXT.S]"}});
+        data.Grid[0][0][1].Formula = true;
+        office.Engine.AddSheet(tpl, data);
+        TKvBaseExport r;
+        Setup(r, trOpenOffice, tpl, &ds, fx.Path("out.ods"));
+        r.Tags().AddTag(QStringLiteral("S|NAME|[нет]|CELL C1; SHEET 1;|"));
+        r.MakeReport();
+        const auto& doc = *office.Engine.OpenedSheets.first();
+        QCOMPARE(doc.Dump(0), QStringLiteral("1|=LEN(\"[S.NAME]\")|Альфа\n2|=LEN(\"[S.NAME]\")"));
+        QVERIFY(doc.Cell(0, 1, 1).Formula);
+    }
+
+    // A repeated group text: its rows deleted with DELETE_GROUP, else its cells emptied. The
+    // spreadsheet's group text is read cell by cell; Excel and Calc agree on one column.
+    void sheetGroups_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("deleteGroup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Calc, deleted") << int(trOpenOffice) << true << "Альфа\n1\n2\nБета\n3";
+        QTest::newRow("Calc, cleared") << int(trOpenOffice) << false << "Альфа\n1\n\n2\nБета\n3";
+        QTest::newRow("Excel, deleted") << int(trExcel) << true << "Альфа\n1\n2\nБета\n3";
+    }
+    void sheetGroups()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, deleteGroup);
+        QFETCH(QString, expected);
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"1|Альфа|", "2|Альфа|", "3|Бета|"});
+        const QString tpl = fx.WriteBytes(type == trExcel ? "t.xls" : "t.ods", "x");
+        office.Engine.AddSheet(tpl, Sheets({{"[ROLLTEXT.S][GROUP.S][S.NAME][/GROUP.S]", "[S.NUM][/ROLLTEXT.S]"}}));
+        TKvBaseExport r;
+        Setup(r, TTypeReport(type), tpl, &ds, fx.Path(type == trExcel ? "out.xls" : "out.ods"));
+        r.EnableDeleteGroup = deleteGroup;
+        r.MakeReport();
+        QCOMPARE(office.Engine.OpenedSheets.first()->Dump(0), expected);
+    }
+
+    // The output keeps the template's format; a name of another extension is written in it too.
+    void sheetOutputFormat_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("xls, default name") << "t.xls" << "" << ".xls";
+        QTest::newRow("xlsx") << "t.xlsx" << "o.xlsx" << ".xlsx";
+        QTest::newRow("ods") << "t.ods" << "o.ods" << ".ods";
+        QTest::newRow("unknown extension") << "t.ods" << "o.dat" << ".ods";
+        QTest::newRow("upper case") << "T.XLS" << "O.XLS" << ".XLS";
+    }
+    void sheetOutputFormat()
+    {
+        QFETCH(QString, tpl);
+        QFETCH(QString, out);
+        QFETCH(QString, stored);
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, Numbered(1));
+        const QString path = fx.WriteBytes(tpl, "x");
+        office.Engine.AddSheet(path, Sheets({{"[S.NUM]"}}));
+        TKvBaseExport r;
+        Setup(r, trOpenOffice, path, &ds, out.isEmpty() ? QString() : fx.Path(out));
+        r.MakeReport();
+        const QString target = out.isEmpty() ? "~" + tpl : out;
+        QVERIFY(fx.Exists(target));
+        const QStringList& log = office.Engine.OpenedSheets.first()->Log;
+        QVERIFY2(log.filter("store").size() == 1 && log.filter("store").first().endsWith(stored), qPrintable(log.join(',')));
+        QCOMPARE(fx.Files().size(), 2); // template and output, no temporary file
+    }
+
+    // ---- Stop, failure, missing engine (every office type) ----
+
+    // A stop during the roll, or a failing call, closes the document without saving; nothing is
+    // written or shown.
+    void stopOrFailureWritesNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("Calc stopped") << int(trOpenOffice) << true;
+        QTest::newRow("Calc failing") << int(trOpenOffice) << false;
+        QTest::newRow("Excel failing") << int(trExcel) << false;
+        QTest::newRow("Word stopped") << int(trWord) << true;
+        QTest::newRow("Word failing") << int(trWord) << false;
+    }
+    void stopOrFailureWritesNothing()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, stop);
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, Numbered(5));
+        const bool word = type == trWord;
+        const QString tpl = fx.WriteBytes(word ? "t.doc" : "t.ods", "x");
+        office.Engine.AddSheet(tpl, Sheets({{"[ROLLTEXT.S][S.NUM][/ROLLTEXT.S]"}}));
+        office.Engine.AddText(tpl, TFakeTextData{QStringLiteral("[ROLLTEXT.S][S.NUM]\n[/ROLLTEXT.S]")});
+        TKvBaseExport r;
+        Setup(r, TTypeReport(type), tpl, &ds, fx.Path(word ? "out.doc" : "out.ods"));
+        if (stop) {
+            r.OnRecordExport = [&r](QObject*, int ACurrent, int, const QString& AText) {
+                if (ACurrent == 2 && AText.startsWith(QStringLiteral("Экспорт источника")))
+                    r.StopExport(nullptr);
+            };
+        } else {
+            office.Engine.FailAfterCalls = 12;
+            fx.Dialogs.ExpectMessage("Сбой офисного пакета");
+        }
+        r.MakeReport();
+        fx.Dialogs.VerifyAllUsed();
+        const QStringList log = word ? office.Engine.OpenedTexts.first()->Log : office.Engine.OpenedSheets.first()->Log;
+        QVERIFY2(log.contains("close") && log.filter("store").isEmpty(), qPrintable(log.join(',')));
+        QCOMPARE(fx.Files(), QStringList{"t." + QString(word ? "doc" : "ods")});
+        QCOMPARE(office.Shown, QStringList());
+    }
+
+    // Without LibreOffice a run says what is missing and writes nothing.
+    void missingEngineNamesWhatToInstall_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Word") << int(trWord) << "LibreOffice Writer не установлен на вашем компьютере";
+        QTest::newRow("Excel") << int(trExcel) << "LibreOffice Calc не установлен на вашем компьютере";
+        QTest::newRow("OpenOffice") << int(trOpenOffice) << "LibreOffice Calc не установлен на вашем компьютере";
+    }
+    void missingEngineNamesWhatToInstall()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        TReportFixture fx;
+        SetEngines(nullptr, nullptr);
+        TClientDataSet ds;
+        FillRecords(ds, Numbered(1));
+        TKvBaseExport r;
+        Setup(r, TTypeReport(type), fx.WriteBytes("t.doc", "x"), &ds, fx.Path("out.doc"));
+        fx.Dialogs.ExpectMessage(text + ". Установите LibreOffice: пакеты libreoffice-core-nogui");
+        r.MakeReport();
+        ResetEngines();
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(!fx.Exists("out.doc"));
+    }
+
+    // ---- Word ----
+
+    // Plain mode copies the text between the markers; table mode the rows from the start marker's
+    // row down to the end marker (or the table's end). Records in order, no marker left.
+    void wordRolls_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain, 3 records") << "До\n[ROLLTEXT.S]Строка [S.NUM] [s.name]\n[/ROLLTEXT.S]После" << 3
+                                          << "До\nСтрока 1 Имя 1\nСтрока 2 Имя 2\nСтрока 3 Имя 3\nПосле";
+        QTest::newRow("plain, no records") << "[ROLLTEXT.S]Строка [S.NUM]\n[/ROLLTEXT.S]После" << 0
+                                           << "Строка \nПосле";
+        const QString head = TFakeTextData::Table({{"№", "Имя"}, {"[ROLLTEXT.S][S.NUM]", "[S.NAME]"}});
+        QTest::newRow("table, end marker after the table") << "До" + head + "[/ROLLTEXT.S]После" << 3
+            << "До<t><r>№|Имя</r><r>1|Имя 1</r><r>2|Имя 2</r><r>3|Имя 3</r></t>После";
+        QTest::newRow("table, end marker in the row")
+            << TFakeTextData::Table({{"№", "Имя"}, {"[ROLLTEXT.S][S.NUM]", "[S.NAME][/ROLLTEXT.S]"}, {"Итого", ""}}) << 2
+            << "<t><r>№|Имя</r><r>1|Имя 1</r><r>2|Имя 2</r><r>Итого|</r></t>";
+        QTest::newRow("table, two-row section")
+            << TFakeTextData::Table({{"[ROLLTEXT.S]№", "[S.NUM]"}, {"Имя", "[S.NAME][/ROLLTEXT.S]"}}) << 2
+            << "<t><r>№|1</r><r>Имя|Имя 1</r><r>№|2</r><r>Имя|Имя 2</r></t>";
+    }
+    void wordRolls()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, records);
+        QFETCH(QString, expected);
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, Numbered(records));
+        const QString tpl = fx.WriteBytes("t.docx", "x");
+        office.Engine.AddText(tpl, TFakeTextData{body});
+        TKvBaseExport r;
+        Setup(r, trWord, tpl, &ds, fx.Path("out.docx"));
+        r.MakeReport();
+        const auto& doc = *office.Engine.OpenedTexts.first();
+        QCOMPARE(doc.Readable(), expected);
+        QVERIFY(doc.AsTemplate); // a new document based on the template
+        QVERIFY(doc.Closed);
+        QCOMPARE(office.Shown, QStringList{fx.Path("out.docx")});
+    }
+
+    // Tags in the first page's header and footer; a repeated group deleted with its markers; a
+    // long value written whole.
+    void wordHeaderFooterAndGroups()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"1|Альфа|" + QString(300, 'x'), "2|Альфа|", "3|Бета|"});
+        TClientDataSet who;
+        FillRecords(who, {"0|Иванов|"});
+        const QString tpl = fx.WriteBytes("t.doc", "x");
+        TFakeTextData text{"[ROLLTEXT.S][GROUP.S]Клиент [S.NAME]\n[/GROUP.S][S.NUM][S.A]\n[/ROLLTEXT.S]"};
+        text.Header = "Для [P.NAME]";
+        text.Footer = "[p.name], стр. 1";
+        office.Engine.AddText(tpl, text);
+        TKvBaseExport r;
+        Setup(r, trWord, tpl, &ds, fx.Path("out.doc"));
+        r.AddExternalDataSet("P", &who);
+        r.Tags().AddTag("P|NAME|[P.NAME]||");
+        r.MakeReport();
+        const auto& doc = *office.Engine.OpenedTexts.first();
+        QCOMPARE(doc.Readable(), "Клиент Альфа\n1" + QString(300, 'x') + "\n2\nКлиент Бета\n3\n");
+        QCOMPARE(doc.Header, QStringLiteral("Для Иванов"));
+        QCOMPARE(doc.Footer, QStringLiteral("Иванов, стр. 1"));
+    }
+
+    // A start marker without its end: the run stops with the message, the document is closed.
+    void wordMissingEndMarker()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, Numbered(2));
+        const QString tpl = fx.WriteBytes("t.rtf", "x");
+        office.Engine.AddText(tpl, TFakeTextData{"[ROLLTEXT.S][S.NUM]"});
+        TKvBaseExport r;
+        Setup(r, trWord, tpl, &ds, fx.Path("out.rtf"));
+        fx.Dialogs.ExpectMessage("Завершаюший тэг [/ROLLTEXT.S] не найден");
+        r.MakeReport();
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(office.Engine.OpenedTexts.first()->Closed);
+        QVERIFY(!fx.Exists("out.rtf"));
+    }
+
+    // The output's extension chooses its format; another name takes FileFormat's: 0 a Word 97
+    // document, 6 RTF (a back end of an RTF report).
+    void wordFileFormat_data()
+    {
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("FileFormat 0") << int(trWord) << "out" << ".doc";
+        QTest::newRow("FileFormat 6") << int(trRTF) << "out" << ".rtf";
+        QTest::newRow("docx stays docx") << int(trWord) << "out.docx" << ".docx";
+        QTest::newRow("odt") << int(trRTF) << "out.odt" << ".odt";
+    }
+    void wordFileFormat()
+    {
+        QFETCH(int, owner);
+        QFETCH(QString, out);
+        QFETCH(QString, stored);
+        TReportFixture fx;
+        TOffice office;
+        const QString tpl = fx.WriteBytes("t.doc", "x");
+        office.Engine.AddText(tpl, TFakeTextData{"текст"});
+        TKvBaseExport r;
+        r.SetTypeReport(TTypeReport(owner));
+        r.SetFileName(tpl);
+        TKvWordReport w(&r);
+        QCOMPARE(w.FileFormat, owner == trRTF ? 6 : 0);
+        w.SetFileName(tpl);
+        w.Open();
+        w.SaveDocument(fx.Path(out));
+        w.Close();
+        QVERIFY(fx.Exists(out));
+        QVERIFY(office.Engine.OpenedTexts.first()->Log.filter("store").first().endsWith(stored));
+    }
+
+    // The wizard's template: field lines, a table with a bold yellow header, roll markers.
+    void wordTemplateFromTheWizard()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TKvBaseExport r;
+        r.SetTypeReport(trWord);
+        r.SetFileName(fx.Path("new.doc"));
+        TExportSourceItem* item = r.WizardSourcesList().Add();
+        item->Name = "Клиенты";
+        item->FieldsList = QStringList{"city", "name"};
+        item->FieldCaptionList = QStringList{"Город", "Имя"};
+        item->RollChecked = true;
+        TKvWordReport w(&r);
+        r.CopyInformationTo(&w);
+        w.CreateTemplate();
+        const auto& doc = *office.Engine.OpenedTexts.first();
+        QCOMPARE(doc.Readable(),
+                 QStringLiteral("<t><r>Город|Имя</r><r>[ROLLTEXT.Клиенты][Клиенты.city]|[Клиенты.name]</r></t>"
+                                "[/ROLLTEXT.Клиенты]\n"));
+        QCOMPARE(doc.BoldShadedRows, 1);
+        QVERIFY(fx.Exists("new.doc"));
+    }
+
+    // ---- The report editor's template commands ----
+
+    // Ctrl+N opens the template in the visible session; F2 puts the row's tag before the
+    // selection, Ctrl+R encloses it in the roll markers of the row's source. Without a running
+    // session the tag goes to the clipboard with a hint.
+    void editorInsertsTagsAtTheSelection()
+    {
+        TReportFixture fx;
+        TOffice office;
+        const QString tpl = fx.WriteBytes("t.docx", "x");
+        TFakeTextData text{"Сумма: ."};
+        text.SelStart = 7;
+        text.SelEnd = 8;
+        office.Visible.AddText(tpl, text);
+        TKvBaseExport r;
+        r.SetTypeReport(trWord);
+        r.SetFileName(tpl);
+        r.Tags().AddTag("Док|SUM|[Док.SUM]||");
+        fx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
+            auto* f = static_cast<TfrmBaseExport*>(d);
+            f->show();
+            QApplication::setActiveWindow(f);
+            [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
+            f->PageControl->setCurrentIndex(1);
+            f->grdFields->setCurrentCell(0, 1);
+            QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
+            [&] {
+                QCOMPARE(office.Visible.OpenedTexts.size(), 1);
+                QVERIFY(!office.Visible.OpenedTexts.first()->AsTemplate); // the file itself
+                QVERIFY(office.Visible.OpenedTexts.first()->Log.contains("show"));
+            }();
+            QTest::keyClick(f, Qt::Key_F2);
+            QTest::keyClick(f, Qt::Key_R, Qt::ControlModifier);
+            [&] {
+                QCOMPARE(office.Visible.OpenedTexts.first()->Body,
+                         QStringLiteral("Сумма: [Док.SUM][ROLLTEXT.Док].[/ROLLTEXT.Док]"));
+            }();
+            // The session has ended: the tag is offered on the clipboard.
+            office.Visible.Running = false;
+            fx.Dialogs.ExpectMessage("тег [Док.SUM] помещён в буфер обмена");
+            QTest::keyClick(f, Qt::Key_F2);
+            QTest::mouseClick(f->KvComPanel1->btnCancel, Qt::LeftButton);
+            return f->result();
+        });
+        r.EditComponent();
+        fx.Dialogs.VerifyAllUsed();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("[Док.SUM]"));
+    }
+
+    // A spreadsheet template: the tag goes in front of the active cell's text; several cells
+    // selected take nothing.
+    void sheetInsertTagAtTheActiveCell()
+    {
+        TReportFixture fx;
+        TOffice office;
+        const QString tpl = fx.WriteBytes("t.ods", "x");
+        TFakeSheetData data = Sheets({{"|100"}});
+        data.SelectionRect = {1, 0, 1, 0};
+        office.Visible.AddSheet(tpl, data);
+        TKvBaseExport r;
+        r.SetTypeReport(trOpenOffice);
+        r.SetFileName(tpl);
+        TKvOpenOfficeReport back(&r);
+        r.CopyInformationTo(&back);
+        back.OpenEditTemplate();
+        back.Show();
+        back.InsertTag("[S.X]");
+        QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("|[S.X]100"));
+        office.Visible.OpenedSheets.first()->SelectionRect = {0, 0, 1, 0};
+        back.InsertTag("[S.Y]");
+        QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("|[S.X]100"));
+        back.InsertRollTags("[ROLLTEXT.S]", "[/ROLLTEXT.S]");
+        QCOMPARE(office.Visible.OpenedSheets.first()->Dump(0), QStringLiteral("[ROLLTEXT.S]|[S.X]100[/ROLLTEXT.S]"));
+    }
+
+    // ---- The blank copy ----
+
+    void blankCopyKeepsItsExtensionAndIsNotOverwritten()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TKvOpenOffice o;
+        o.SetFileName(fx.WriteBytes("Шаблон.XLSX", "first"));
+        o.SetOutPath("\\");
+        o.ExportToBlank();
+        QCOMPARE(office.Shown, QStringList());
+        o.SetOutPath(fx.Path("out_"));
+        o.ExportToBlank();
+        QCOMPARE(office.Shown, QStringList{fx.Path("out_NEW_1.XLSX")});
+        fx.WriteBytes("Шаблон.XLSX", "second");
+        o.ExportToBlank();
+        QCOMPARE(fx.ReadBytes("out_NEW_1.XLSX"), QByteArray("first"));
+        QCOMPARE(office.Shown.size(), 2);
+        o.SetFileName(fx.Path("нет.ods"));
+        QVERIFY_THROWS_EXCEPTION(EKvTemplateNotFound, o.ExportToBlank());
+    }
+
+    // ---- The document filler on .doc ----
+
+    // A .doc document is converted, filled as .docx and converted back into the copy; the source
+    // stays as it was. Without the engine the filler says so before asking for a name.
+    void fillerConvertsDocDocuments()
+    {
+        TReportFixture fx;
+        TOffice office;
+        qputenv("KV_TEMP", QFile::encodeName(fx.Path("tmp")) + "/");
+        QDir().mkpath(fx.Path("tmp"));
+        // The fake conversion copies bytes: the ".doc" holds a .docx package.
+        QVERIFY(WriteDocx(fx.Path("act.doc"), "Акт для [MASTER.NAME]"));
+        const QByteArray package = fx.ReadBytes("act.doc");
+        const QString source = fx.Path("act.doc");
+        TClientDataSet ds;
+        FillRecords(ds, {"5|Иванов|"});
+        TDataSource src;
+        src.SetDataSet(&ds);
+        TKvMSWordCut cut;
+        cut.SetDocument(source);
+        cut.SetTempDir(fx.Path("out"));
+        cut.SetDataSource(&src);
+        cut.OnShowDocument = [](const QString&) {};
+        fx.Dialogs.ExpectFile(fx.Path("out/_0_act.doc"));
+        QVERIFY2(cut.QuickCutWords(), qPrintable(cut.Error() + " " + cut.ErrorAdvanced()));
+        QCOMPARE(office.Engine.Conversions.size(), 2);
+        QVERIFY(office.Engine.Conversions.at(0).startsWith(fx.Path("out/_0_act.doc") + " -> "));
+        // back into the copy, through a temporary file beside it
+        QVERIFY(office.Engine.Conversions.at(1).contains(" -> " + fx.Path("out/.kvconvert-")));
+        QCOMPARE(fx.ReadBytes("act.doc"), package);
+        QVERIFY(fx.ReadBytes("out/_0_act.doc") != package);
+
+        SetEngines(nullptr, nullptr);
+        QVERIFY(!cut.QuickCutWords());
+        QVERIFY2(cut.Error().contains("LibreOffice Writer"), qPrintable(cut.Error()));
+        fx.Dialogs.VerifyAllUsed();
+        qunsetenv("KV_TEMP");
+    }
+
+    // ---- Pieces ----
+
+    void numbersAndCellNames()
+    {
+        double v = 0;
+        QVERIFY(IsCellNumber("0", &v) && v == 0);
+        QVERIFY(IsCellNumber("-0,25", &v) && v == -0.25);
+        QVERIFY(IsCellNumber("123456789012345"));
+        QVERIFY(!IsCellNumber("1234567890123456"));
+        for (const char* text : {"", "1e5", "1.", ".5", "1 000", "+1", "0x10", "1,2,3", "01"})
+            QVERIFY2(!IsCellNumber(text), text);
+        int c = 0, r = 0;
+        QVERIFY(ParseCellName("B5", &c, &r) && c == 1 && r == 4);
+        QVERIFY(ParseCellName("$aa$10", &c, &r) && c == 26 && r == 9);
+        QVERIFY(!ParseCellName("B0", &c, &r));
+        QVERIFY(!ParseCellName("5B", &c, &r));
+        QCOMPARE(FilterFor("A.DOC", dkText).Name, QStringLiteral("MS Word 97"));
+        QCOMPARE(FilterFor("a.rtf", dkText).Name, QStringLiteral("Rich Text Format"));
+        QCOMPARE(FilterFor("a.xlsx", dkSheet).Name, QStringLiteral("Calc MS Excel 2007 XML"));
+        QCOMPARE(FilterFor("a.ods", dkSheet).Name, QStringLiteral("calc8"));
+        QVERIFY_THROWS_EXCEPTION(EKvOfficeError, FilterFor("a.ods", dkText));
+    }
+};
+
+QTEST_MAIN(TOfficeReportsTest)
+#include "tst_officereports.moc"
