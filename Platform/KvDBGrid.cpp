@@ -14,6 +14,7 @@
 #include "framework/text/FormatSettings.h"
 #include "framework/platform/Paths.h"
 #include "framework/ui/DBGridLink.h"
+#include "reports/export/KvExportWizard.h"
 
 #include <cmath>
 
@@ -1031,8 +1032,16 @@ void TKvDBGrid::RunShowPanel(QObject*)
 void TKvDBGrid::RunExport(QObject*)
 {
     RequireDataSet();
-    if (OnExport)
+    if (OnExport) {
         OnExport(this);
+        return;
+    }
+    // The export wizard over the inner grid: the user's documents folder, the window's name.
+    TKvExportWizard wizard;
+    wizard.SetDBGrid(DBGrid);
+    wizard.SetDefaultDir(KvDocumentsFolder());
+    wizard.SetFileName(ExportFileName);
+    wizard.Execute();
 }
 
 void TKvDBGrid::Refresh(QObject*)

@@ -148,7 +148,7 @@ public:
     std::function<QString(const QString&)> OnReplaceVariables;
     // Draws over a cell that is not focused after its colours are set (row, field, style).
     std::function<void(int row, TField* field, TCellStyle& style)> OnCustomDraw;
-    // Export of the grid's data set (the export wizard of the program).
+    // Export of the grid's data set; when not set, "Экспорт" shows the export wizard.
     std::function<void(TKvDBGrid* grid)> OnExport;
 
     TDataSource* DataSource() const { return DBGrid->DataSource(); }

@@ -1,4 +1,5 @@
 #include "Platform/KvDBPlanGrid.h"
+#include "cube/CubeCommon.h"
 
 #include "Platform/KvBrainLocateManager.h"
 #include "data/KvExtraLink.h"
@@ -56,13 +57,8 @@ TKvDBPlanGrid::TKvDBPlanGrid(QWidget* AOwner) : TKvContainer(AOwner)
     SetShowButtonsLine(false);
     FBrainTree = new TKvBrainTree(this);
     FBrainGrid = new TKvBrainGrid(this);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->addWidget(FBrainGrid, 1);
-    else {
-        auto* l = new QVBoxLayout(this);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(FBrainGrid);
-    }
+    // The grid takes all the room under the tool bar, as the cube's grid does.
+    CubeClientLayout(this)->addWidget(FBrainGrid, 1);
     FBrainGrid->Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FBrainGrid->Grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (PopupMenu)

@@ -107,6 +107,22 @@ TKvBillItem* TKvBill::Add(std::unique_ptr<TKvBillItem> AItem)
     return FItems.back().get();
 }
 
+namespace {
+// Gives a tool-bar button its style and keeps it at least as wide as it wants to be: a tool bar
+// short of room squeezes its buttons (cutting captions to their middles) unless they refuse, and
+// then it moves the ones that do not fit behind its extension button. A command without a picture
+// shows its caption even while captions are off.
+void FitButton(QToolButton* AButton, Qt::ToolButtonStyle AStyle)
+{
+    const QAction* action = AButton->defaultAction();
+    AButton->setToolButtonStyle(AStyle == Qt::ToolButtonIconOnly && action && action->icon().isNull()
+                                    ? Qt::ToolButtonTextOnly
+                                    : AStyle);
+    AButton->setMinimumSize(23, 22);
+    AButton->setMinimumWidth(qMax(23, AButton->sizeHint().width()));
+}
+} // namespace
+
 TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
 {
     setFrameShape(QFrame::Panel);
@@ -284,10 +300,9 @@ void TKvContainer::PrepareButtons()
                 auto* button = new QToolButton(ToolBar);
                 button->setObjectName(QStringLiteral("btn%1").arg(i));
                 button->setAutoRaise(true);
-                button->setMinimumSize(23, 22);
-                button->setToolButtonStyle(ToolBar->toolButtonStyle());
                 button->setProperty(TagProperty, item->CodeButton);
                 button->setDefaultAction(action);
+                FitButton(button, ToolBar->toolButtonStyle());
                 item->ToolBarItem = ToolBar->addWidget(button);
                 item->ToolButton = button;
             }
@@ -421,10 +436,8 @@ void TKvContainer::SetShowCaptions(bool AValue)
 {
     const Qt::ToolButtonStyle style = AValue ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
     ToolBar->setToolButtonStyle(style);
-    for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) {
-        b->setToolButtonStyle(style);
-        b->setMinimumSize(23, 22);
-    }
+    for (QToolButton* b : ToolBar->findChildren<QToolButton*>())
+        FitButton(b, style);
 }
 
 void TKvContainer::SetShowButtonsLine(bool AValue)

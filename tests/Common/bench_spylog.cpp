@@ -2,6 +2,7 @@
 // the user waits for (the aim: under 20 ms). Written at once (ForceWrite), with the compression on
 // the interface thread or on a worker, and buffered as the data windows do (25 events a batch);
 // besides, the parts: painting the form anew against copying its pixels, and band plus JPEG.
+#include "BenchRatio.h"
 #include "Common/KvSpyLog.h"
 
 #include <benchmark/benchmark.h>
@@ -82,6 +83,29 @@ void BM_CaptionAndJpeg(benchmark::State& state)
 }
 
 void BM_EventWrittenAtOnce(benchmark::State& state) { RunEvents(state, false, true, 30); }
+
+// One event written at once, against its unavoidable part: the window's picture taken, compressed
+// to JPEG and written to a file.
+void BM_EventAgainstPictureAlone(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    TKvSpyLog spy;
+    QDir().mkpath(dir.path() + QStringLiteral("/log"));
+    spy.SetLogFilePath(dir.path() + QStringLiteral("/log/"));
+    spy.SetForceWrite(true);
+    QWidget* form = Form();
+    int n = 0;
+    KvSideBySide(
+        state, "the window's picture grabbed and written as JPEG", 1.5,
+        [&] {
+            spy.AddEvent(QStringLiteral("Иванов"), QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), form, 12,
+                         QStringLiteral("Склады"), QStringLiteral("ID|Код=5$FD$NAME|Имя=Склад"), QString());
+            return true;
+        },
+        [&] {
+            return form->grab().toImage().save(dir.filePath(QStringLiteral("picture%1.jpg").arg(++n)), "JPEG", 50);
+        });
+}
 void BM_EventWrittenAtOnceWorker(benchmark::State& state) { RunEvents(state, true, true, 30); }
 void BM_EventBuffered(benchmark::State& state) { RunEvents(state, false, false, 25); }
 
@@ -90,6 +114,7 @@ void BM_EventBuffered(benchmark::State& state) { RunEvents(state, false, false, 
 BENCHMARK(BM_Grab)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_FormImage)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_CaptionAndJpeg)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_EventAgainstPictureAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_EventWrittenAtOnce)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_EventWrittenAtOnceWorker)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_EventBuffered)->Unit(benchmark::kMillisecond)->Iterations(100);
@@ -99,8 +124,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    KvRunBenchmarks(&argc, argv);
     return 0;
 }

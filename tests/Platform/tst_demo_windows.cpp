@@ -301,6 +301,44 @@ private slots:
         QCOMPARE(ini.ReadInteger(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("ITEM_CODE_0"), -1), 22);
     }
 
+    // The change of user offers the users and then "administrator"; choosing the administrator
+    // (after another user) gives the administrator's rights back: the admin window opens again.
+    void changeOfUserBackToTheAdministrator()
+    {
+        TDemo demo;
+        QVERIFY(demo.Build());
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        const auto choose = [&demo](const QString& AUser, QStringList* AOffered) {
+            demo.Dialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [AUser, AOffered](QDialog* d) {
+                auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+                for (int i = 0; AOffered && i < tree->topLevelItemCount(); ++i)
+                    *AOffered << tree->topLevelItem(i)->text(0);
+                const QList<QTreeWidgetItem*> found = tree->findItems(AUser, Qt::MatchExactly);
+                if (found.isEmpty())
+                    return int(mrCancel);
+                tree->setCurrentItem(found.first());
+                return int(mrOk);
+            });
+        };
+        QStringList offered;
+        choose(QStringLiteral("manager"), &offered);
+        form->actChangeUser->trigger();
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        QVERIFY2(!offered.isEmpty() && offered.last() == QStringLiteral("administrator"), qPrintable(offered.join(", ")));
+        QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("manager"));
+        QVERIFY(!gUlvoApp->Security()->IsAdminUser());
+        choose(QStringLiteral("administrator"), nullptr);
+        form->actChangeUser->trigger();
+        QCOMPARE(demo.Dialogs->Pending(), 0);
+        QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("administrator"));
+        QVERIFY(gUlvoApp->Security()->IsAdminUser());
+        form->actAdminWnd->trigger();
+        QVERIFY(form->AdminMode());
+        form->actAdminWnd->trigger();
+        QVERIFY(!form->AdminMode());
+    }
+
     // A window maximised fills the area and keeps its tab; restored, it has its former size
     // again. "Каскадом" leaves every window big enough to work in, and that size is what the
     // window reopens with. The "Окна" menu lists the open windows and brings the chosen one

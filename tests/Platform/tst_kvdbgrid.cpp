@@ -8,12 +8,16 @@
 #include "foundation/KvIniFile.h"
 #include "framework/core/Published.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestFolders.h"
+#include "reports/export/KvExportWizard.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -59,6 +63,7 @@ private slots:
     void copyMarkedRecords();
     void standardCommands();
     void commandsByName();
+    void exportByCtrlE();
 
 private:
     void CheckReady();
@@ -391,6 +396,46 @@ void TKvDBGridTest::commandsByName()
     KV_EXPECT_THROW(KvRunNotifyEvent(FGrid, QStringLiteral("NoSuchCommand"), nullptr), EKvException,
                     "Метод не найден.");
     QVERIFY(TPublished<void(QObject*)>::Has(&TKvDBGrid::staticMetaObject, QStringLiteral("Prepare")));
+}
+
+// Ctrl+E in the grid opens the export wizard over the grid's columns, proposing the window's name
+// in the documents folder; the records go out and the grid stays on its record.
+void TKvDBGridTest::exportByCtrlE()
+{
+    TTestFolders folders;
+    folders.SetEnv("XDG_CONFIG_HOME", folders.Root() + QStringLiteral("config"));
+    TTestDialogService dialogs;
+    SetDialogs(&dialogs);
+    FGrid->ExportFileName = QStringLiteral("Клиенты");
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    FQuery->First();
+    FQuery->Next();
+    QStringList offered;
+    dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmKvDataExport*>(d);
+        f->lvwFormat->setFocus();
+        QTest::keyClick(f->lvwFormat, Qt::Key_Home);
+        for (int i = 0; i < int(xfASCII); ++i)
+            QTest::keyClick(f->lvwFormat, Qt::Key_Down);
+        for (int i = 0; i < f->lvwFields->topLevelItemCount(); ++i)
+            offered << f->lvwFields->topLevelItem(i)->text(0) + QLatin1Char('=') + f->lvwFields->topLevelItem(i)->text(1);
+        QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+        return f->result();
+    });
+    FGrid->DBGrid->setFocus();
+    QTest::keyClick(FGrid->DBGrid, Qt::Key_E, Qt::ControlModifier);
+    SetDialogs(nullptr);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(offered, (QStringList{"Код=ID", "Имя=NAME", "Сумма=AMOUNT"}));
+    QFile file(folders.Root() + QStringLiteral("documents/Клиенты.csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), kRows.size() + 1);
+    QCOMPARE(lines.first(), QStringLiteral("\"Код\";\"Имя\";\"Сумма\""));
+    QCOMPARE(lines.at(4), QStringLiteral("4;\"Иванов\";-3"));
+    QCOMPARE(lines.at(5), QStringLiteral("5;\"O'Brien\";1"));
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
 }
 
 int main(int argc, char** argv)

@@ -13,22 +13,26 @@
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
 #include "framework/db/DataSet.h"
+#include "framework/platform/SystemInfo.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/ScreenInk.h"
 #include "framework/testsupport/TestShell.h"
+#include "reports/export/KvExportWizard.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <QTreeWidget>
 #ifdef KV_OFFICE_TESTS
 #include "reports/OfficeSession.h"
 #endif
@@ -269,6 +273,58 @@ private slots:
                                                                      : QStringLiteral("DATASOURCE");
         QCOMPARE(ini.ReadString(linkIn, "DETAIL_FIELDNAME_TO", ""), QStringLiteral("ORDER_ID"));
         QCOMPARE(ini.ReadString(other, "DETAIL_FIELDNAME_TO", ""), QString());
+    }
+
+    void exportFromEitherGrid_data()
+    {
+        QTest::addColumn<bool>("detail");
+        QTest::newRow("master") << false;
+        QTest::newRow("detail") << true;
+    }
+    // The export command of either grid opens the export wizard over that grid's columns and rows,
+    // proposing the window's caption in the documents folder.
+    void exportFromEitherGrid()
+    {
+        QFETCH(bool, detail);
+        Start();
+        FFx->Folders.SetEnv("XDG_CONFIG_HOME", FFx->Folders.Root() + QStringLiteral("config"));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        f->DataSet()->First();
+        TKvDBGrid* grid = detail ? f->DetailDataView : f->Component;
+        QStringList offered;
+        QString fileName;
+        FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* w = static_cast<TfrmKvDataExport*>(d);
+            w->lvwFormat->setFocus();
+            QTest::keyClick(w->lvwFormat, Qt::Key_Home);
+            for (int i = 0; i < int(xfASCII); ++i)
+                QTest::keyClick(w->lvwFormat, Qt::Key_Down);
+            for (int i = 0; i < w->lvwFields->topLevelItemCount(); ++i)
+                offered << w->lvwFields->topLevelItem(i)->text(1);
+            fileName = w->edtFileName->text();
+            QTest::mouseClick(w->btnFinish, Qt::LeftButton);
+            return w->result();
+        });
+        // The grid's export command, as a configured "Component.RunExport" button calls it.
+        KvRunNotifyEvent(grid, QStringLiteral("RunExport"), nullptr);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(QFileInfo(fileName).absolutePath(), QDir(SpecialFolder(sfDocuments)).absolutePath());
+        QCOMPARE(QFileInfo(fileName).suffix(), QStringLiteral("csv"));
+        QCOMPARE(QFileInfo(fileName).completeBaseName(), f->Caption());
+        QFile file(fileName);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(fileName));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        if (detail) {
+            QVERIFY2(offered.contains(QStringLiteral("NAME")), qPrintable(offered.join(',')));
+            QCOMPARE(lines.size(), 3); // the captions and the two lines of the first order
+            QVERIFY(lines.join('|').contains(QStringLiteral("Ручка")) && lines.join('|').contains(QStringLiteral("Бумага")));
+        } else {
+            QVERIFY2(offered.contains(QStringLiteral("NUM")), qPrintable(offered.join(',')));
+            QCOMPARE(lines.size(), 4);
+            QVERIFY(lines.join('|').contains(QStringLiteral("A-3")));
+        }
+        QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
     }
 
     // A master whose lines come after several packets of other masters' lines shows them all,

@@ -328,6 +328,19 @@ private slots:
         QCOMPARE(FPlan->BrainGrid()->CellColor(0, 2), clBtnFace);
     }
 
+    // The plan grid takes the whole room under the tool bar: no empty band below or above it.
+    void gridFillsItsComponent()
+    {
+        LoadPlan();
+        FPlan->resize(640, 480);
+        FPlan->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FPlan.get()));
+        const QRect grid = FPlan->BrainGrid()->geometry();
+        QVERIFY2(grid.bottom() >= FPlan->height() - 4,
+                 qPrintable(QStringLiteral("grid %1..%2 of %3").arg(grid.top()).arg(grid.bottom()).arg(FPlan->height())));
+        QVERIFY(grid.height() > FPlan->height() / 2);
+    }
+
     void groupStripSpansVisibleColumns()
     {
         LoadPlan();

@@ -1,11 +1,13 @@
 // Loading, saving and key reads of a 10 MB settings file of 50,000 keys: TKvIniFile against
 // QSettings in ini format on the same file.
+#include "BenchRatio.h"
 #include "foundation/KvIniFile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -53,57 +55,59 @@ Fixture& F()
     return f;
 }
 
-void BM_KvIniFile_Load(benchmark::State& state)
-{
-    for (auto _ : state) {
-        TKvIniFile ini(F().big);
-        benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("Section499"), QStringLiteral("Key99"), QString()));
-    }
-    state.SetBytesProcessed(state.iterations() * QFile(F().big).size());
-}
-
-void BM_QSettings_Load(benchmark::State& state)
+// Loading the whole file and reading a key, against QSettings parsing the same file.
+void BM_LoadAgainstQSettings(benchmark::State& state)
 {
     QFile file(F().big);
     QDateTime stamp = QDateTime::currentDateTimeUtc();
-    for (auto _ : state) {
-        // QSettings keeps parsed files in a process-wide cache; a new time stamp makes it read again.
-        state.PauseTiming();
-        stamp = stamp.addSecs(1);
-        file.open(QIODevice::ReadWrite);
-        file.setFileTime(stamp, QFileDevice::FileModificationTime);
-        file.close();
-        state.ResumeTiming();
-        QSettings ini(F().big, QSettings::IniFormat);
-        benchmark::DoNotOptimize(ini.allKeys()); // QSettings parses a section on its first use
-    }
+    KvSideBySideCost(
+        state, "QSettings loading the same file", 1.0,
+        [] {
+            QElapsedTimer t;
+            t.start();
+            TKvIniFile ini(F().big);
+            benchmark::DoNotOptimize(ini.ReadString(QStringLiteral("Section499"), QStringLiteral("Key99"), QString()));
+            return double(t.nsecsElapsed()) / 1e9;
+        },
+        [&] {
+            // QSettings keeps parsed files in a process-wide cache; a new time stamp makes it read again.
+            stamp = stamp.addSecs(1);
+            file.open(QIODevice::ReadWrite);
+            file.setFileTime(stamp, QFileDevice::FileModificationTime);
+            file.close();
+            QElapsedTimer t;
+            t.start();
+            QSettings ini(F().big, QSettings::IniFormat);
+            benchmark::DoNotOptimize(ini.allKeys()); // QSettings parses a section on its first use
+            return double(t.nsecsElapsed()) / 1e9;
+        });
     state.SetBytesProcessed(state.iterations() * QFile(F().big).size());
 }
 
-void BM_KvIniFile_LoadChangeSave(benchmark::State& state)
+// Load, change one key, save: against QSettings doing the same to a copy of the file.
+void BM_LoadChangeSaveAgainstQSettings(benchmark::State& state)
 {
-    const QString copy = F().dir.filePath(QStringLiteral("kv_save.ini"));
-    QFile::remove(copy);
-    QFile::copy(F().big, copy);
-    int n = 0;
-    for (auto _ : state) {
-        TKvIniFile ini(copy);
-        ini.WriteInteger(QStringLiteral("Section0"), QStringLiteral("Key0"), ++n);
-        ini.UpdateFile();
+    const QString kvCopy = F().dir.filePath(QStringLiteral("kv_save.ini"));
+    const QString qsCopy = F().dir.filePath(QStringLiteral("qs_save.ini"));
+    for (const QString& copy : {kvCopy, qsCopy}) {
+        QFile::remove(copy);
+        QFile::copy(F().big, copy);
     }
-}
-
-void BM_QSettings_LoadChangeSave(benchmark::State& state)
-{
-    const QString copy = F().dir.filePath(QStringLiteral("qs_save.ini"));
-    QFile::remove(copy);
-    QFile::copy(F().big, copy);
     int n = 0;
-    for (auto _ : state) {
-        QSettings ini(copy, QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Section0/Key0"), ++n);
-        ini.sync();
-    }
+    KvSideBySide(
+        state, "QSettings changing the same file", 1.0,
+        [&] {
+            TKvIniFile ini(kvCopy);
+            ini.WriteInteger(QStringLiteral("Section0"), QStringLiteral("Key0"), ++n);
+            ini.UpdateFile();
+            return true;
+        },
+        [&] {
+            QSettings ini(qsCopy, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Section0/Key0"), n);
+            ini.sync();
+            return true;
+        });
 }
 
 // Reads of random keys: the time per read stays flat as the file grows.
@@ -128,18 +132,14 @@ void BM_KvIniFile_ReadKey(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_KvIniFile_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QSettings_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_KvIniFile_LoadChangeSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_QSettings_LoadChangeSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadAgainstQSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LoadChangeSaveAgainstQSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_KvIniFile_ReadKey)->Arg(5000)->Arg(50000)->Arg(500000);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     F(); // the files are made before any timing starts
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    KvRunBenchmarks(&argc, argv);
     return 0;
 }

@@ -1,5 +1,7 @@
 // A Calc report of 1,000 records on a real headless LibreOffice: the session's start-up and the
-// report (load, fill, store) timed apart; the report's time is also given per record.
+// report (load, fill, store) timed apart; the report's time is also given per record, and set
+// against the same values written straight into a new sheet's cells through the engine and stored.
+#include "BenchRatio.h"
 #include "framework/db/ClientDataSet.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvOfficeReport.h"
@@ -55,7 +57,7 @@ void CalcReport(benchmark::State& state)
     for (int i = 1; i <= kRecords; ++i)
         ds.AppendRecord({i, QStringLiteral("Товар %1").arg(i), i * 1.25, QStringLiteral("примечание")});
     TKvOfficeReport::OnShowOutput() = [](const QString&) {};
-    for (auto _ : state) {
+    const auto report = [&] {
         TKvBaseExport r;
         r.SetTypeReport(trOpenOffice);
         r.SetFileName(tpl);
@@ -68,24 +70,41 @@ void CalcReport(benchmark::State& state)
         timer.start();
         r.MakeReport();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
         state.counters["ms_per_record"] = seconds * 1000.0 / kRecords;
-    }
+        return seconds;
+    };
+    // The anchor: the values themselves, cell by cell, into a new sheet that is then stored.
+    const auto direct = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<KvOffice::ISheetDocument> d = KvOffice::Engine()->NewSheet();
+        d->SetCellText(0, 0, QStringLiteral("Отчёт"));
+        int row = 1;
+        for (ds.First(); !ds.Eof(); ds.Next(), ++row) {
+            d->SetCellValue(0, row, ds.Fields(0)->AsFloat());
+            d->SetCellText(1, row, ds.Fields(1)->AsString());
+            d->SetCellValue(2, row, ds.Fields(2)->AsFloat());
+            d->SetCellText(3, row, ds.Fields(3)->AsString());
+        }
+        d->SetCellText(0, row, QStringLiteral("Итого"));
+        d->Store(Folder().filePath(QStringLiteral("direct.ods")));
+        d->Close();
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+    KvSideBySideCost(state, "the values written cell by cell through the engine", 2.0, report, direct);
 }
 
 } // namespace
 
 BENCHMARK(SessionStartUp)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(CalcReport)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CalcReport)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qputenv("KV_USER_APPDATA", QFile::encodeName(Folder().path()) + "/appdata/");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    KvRunBenchmarks(&argc, argv);
     KvOffice::Shutdown();
     return 0;
 }

@@ -35,3 +35,11 @@ if(KV_OFFICE_ENGINE)
 endif()
 # A 100,000-record report against a plain loop writing the same bytes.
 kv_bench(bench_report SOURCES ${KV_TEST_DIR}/bench_report.cpp LIBS kvreports kvframework_testsupport)
+# The export wizard and its writers: every format read back by outside readers (LibreOffice,
+# Python, sqlite3, pdftotext); the wizard's pages driven through their buttons.
+kv_test(tst_exportformats SOURCES ${KV_TEST_DIR}/tst_exportformats.cpp ${KV_TEST_DIR}/ExportFixture.h
+        LIBS kvreports kvframework_testsupport)
+kv_test(tst_exportwizard SOURCES ${KV_TEST_DIR}/tst_exportwizard.cpp ${KV_TEST_DIR}/ExportFixture.h
+        LIBS kvreports kvframework_testsupport)
+kv_test(tst_exportwriters SOURCES ${KV_TEST_DIR}/tst_exportwriters.cpp LIBS kvreports kvframework_testsupport)
+kv_bench(bench_export SOURCES ${KV_TEST_DIR}/bench_export.cpp LIBS kvreports kv_sqlbig PkgConfig::XLSXWRITER)

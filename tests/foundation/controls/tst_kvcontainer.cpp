@@ -82,6 +82,7 @@ private slots:
     void buttonRecordCutsFiveColumns();
     void modifiedAndDestroyEvents();
     void captionsAndButtonsLine();
+    void buttonWithoutPictureShowsItsWholeCaption();
     void comPanelPlacesOk();
     void comPanelClosesDialogWithModalResults();
 };
@@ -427,6 +428,36 @@ void TestKvContainer::captionsAndButtonsLine()
     QVERIFY(!c.ShowButtons());
     c.SetShowButtonsLine(true);
     QVERIFY(c.ShowButtonsLine());
+}
+
+// With captions off a command without a picture still shows its caption, and a tool bar short of
+// room moves whole buttons behind its extension instead of squeezing their captions.
+void TestKvContainer::buttonWithoutPictureShowsItsWholeCaption()
+{
+    TKvContainer c;
+    const QStringList captions = {QStringLiteral("Транспонировать"), QStringLiteral("Отображать факты"),
+                                  QStringLiteral("Продолжить поиск"), QStringLiteral("Экспорт в HTML")};
+    for (const QString& caption : captions)
+        c.AddButton(QLatin1Char('|') + caption + QStringLiteral("|X||"), nullptr);
+    c.Prepare();
+    c.SetShowCaptions(false);
+    c.resize(260, 120);
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    int shown = 0;
+    for (int i = 0; i < captions.size(); ++i) {
+        QToolButton* b = c.Bill.Items(i)->ToolButton;
+        QVERIFY(b);
+        QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        if (!b->isVisible())
+            continue;
+        ++shown;
+        QVERIFY2(b->width() >= b->fontMetrics().horizontalAdvance(captions.at(i)),
+                 qPrintable(QStringLiteral("%1: %2 px").arg(captions.at(i)).arg(b->width())));
+    }
+    QVERIFY(shown >= 1 && shown < captions.size());
+    c.SetShowCaptions(true);
+    QCOMPARE(c.Bill.Items(0)->ToolButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
 void TestKvContainer::comPanelPlacesOk()

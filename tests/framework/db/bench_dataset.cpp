@@ -1,5 +1,6 @@
 // The in-memory data set at a million rows: append, Locate on a non-key field, filter, sort,
 // and the memory it holds against the raw size of its values.
+#include "BenchRatio.h"
 #include "framework/db/ClientDataSet.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ void BM_Append(benchmark::State& state)
         state.counters["raw_MB"] = double(gRawBytes) / 1e6;
         state.counters["held_MB"] = double(held) / 1e6;
         state.counters["rss_MB"] = double(ResidentBytes() - rssBefore) / 1e6;
-        state.counters["ratio"] = ratio;
+        KvRecordRatio(state, "the raw size of its values", ratio, 2.0);
         if (ratio > 2.0)
             state.SkipWithError("the data set holds more than twice the raw size of its values");
     }
@@ -139,8 +140,6 @@ BENCHMARK(BM_SortByNumber)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    KvRunBenchmarks(&argc, argv);
     return 0;
 }

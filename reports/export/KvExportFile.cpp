@@ -1,0 +1,197 @@
+#include "reports/export/KvExportFile_p.h"
+
+#include "framework/core/Exception.h"
+#include "framework/text/Cp1251.h"
+#include "framework/text/FormatSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <cstdio>
+
+void KvExportFail(const QString& AText) { throw EKvException(AText); }
+
+QString KvExportWriteError(const QString& AFileName, const QString& AReason)
+{
+    return QStringLiteral("Не удалось записать файл '%1': %2").arg(QDir::toNativeSeparators(AFileName), AReason);
+}
+
+// ---- TKvExportTarget ----
+
+TKvExportTarget::TKvExportTarget(const QString& AFileName, const QString& ASuffix) : FFileName(AFileName)
+{
+    const QFileInfo info(AFileName);
+    if (AFileName.trimmed().isEmpty())
+        KvExportFail(QStringLiteral("Не указано имя файла"));
+    if (!info.absoluteDir().exists())
+        KvExportFail(KvExportWriteError(AFileName, QStringLiteral("папка не существует")));
+    QTemporaryFile tmp(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() +
+                                                   QStringLiteral(".XXXXXX") + ASuffix));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        KvExportFail(KvExportWriteError(AFileName, tmp.errorString()));
+    FTempName = tmp.fileName();
+    tmp.close();
+}
+
+TKvExportTarget::~TKvExportTarget() { Discard(); }
+
+void TKvExportTarget::Commit()
+{
+    if (FDone)
+        return;
+    // rename(2) replaces an existing file in one step: the target is either the old or the new one.
+    if (std::rename(QFile::encodeName(FTempName).constData(), QFile::encodeName(FFileName).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        Discard();
+        KvExportFail(KvExportWriteError(FFileName, reason));
+    }
+    FDone = true;
+}
+
+void TKvExportTarget::Discard()
+{
+    if (FDone)
+        return;
+    FDone = true;
+    if (!FTempName.isEmpty())
+        QFile::remove(FTempName);
+}
+
+// ---- TKvTextStream ----
+
+TKvTextStream::TKvTextStream(const QString& APath, TEncoding AEncoding)
+    : FFile(APath), FEncoding(AEncoding), FUtf8(QStringConverter::Utf8)
+{
+    FBuffer.reserve(1 << 17);
+    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        KvExportFail(KvExportWriteError(APath, FFile.errorString()));
+}
+
+TKvTextStream::~TKvTextStream() { FFile.close(); }
+
+void TKvTextStream::Write(const QString& AText)
+{
+    if (FEncoding == teCp1251) {
+        FBuffer += TCp1251::Encode(AText, FFile.fileName());
+    } else {
+        // Encoded straight into the buffer, without a temporary array per call.
+        const qsizetype old = FBuffer.size();
+        FBuffer.resize(old + FUtf8.requiredSpace(AText.size()));
+        char* end = FUtf8.appendToBuffer(FBuffer.data() + old, AText);
+        FBuffer.truncate(end - FBuffer.constData());
+    }
+    if (FBuffer.size() >= 1 << 16)
+        Flush();
+}
+
+void TKvTextStream::Write(const QByteArray& ABytes)
+{
+    FBuffer += ABytes;
+    if (FBuffer.size() >= 1 << 16)
+        Flush();
+}
+
+void TKvTextStream::Flush()
+{
+    if (FBuffer.isEmpty())
+        return;
+    if (FFile.write(FBuffer) != FBuffer.size())
+        KvExportFail(KvExportWriteError(FFile.fileName(), FFile.errorString()));
+    FBuffer.truncate(0); // keeps the capacity
+}
+
+QIODevice* TKvTextStream::Device()
+{
+    Flush();
+    return &FFile;
+}
+
+void TKvTextStream::Close()
+{
+    Flush();
+    if (!FFile.flush())
+        KvExportFail(KvExportWriteError(FFile.fileName(), FFile.errorString()));
+    FFile.close();
+}
+
+// ---- Values ----
+
+bool KvIsIntegerType(TFieldType AType)
+{
+    switch (AType) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KvIsNumberType(TFieldType AType)
+{
+    switch (AType) {
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+        return true;
+    default:
+        return KvIsIntegerType(AType);
+    }
+}
+
+bool KvIsDateType(TFieldType AType)
+{
+    return AType == ftDate || AType == ftTime || AType == ftDateTime || AType == ftTimeStamp;
+}
+
+double KvExportNumber(const TKvExportValue& AValue)
+{
+    if (AValue.Value.typeId() == QMetaType::Bool)
+        return AValue.Value.toBool() ? 1 : 0;
+    if (AValue.Value.typeId() == QMetaType::QDateTime)
+        return QDateTimeToDateTime(AValue.Value.toDateTime());
+    if (AValue.Value.typeId() == QMetaType::QDate)
+        return QDateTimeToDateTime(AValue.Value.toDate().startOfDay(Qt::UTC));
+    return AValue.Value.toDouble();
+}
+
+QString KvInvariantNumber(double AValue)
+{
+    if (std::isfinite(AValue) && AValue == std::floor(AValue) && std::fabs(AValue) < 1e15)
+        return QString::number(qint64(AValue));
+    return QString::number(AValue, 'g', 15);
+}
+
+QString KvIsoDate(double ADateTime, TFieldType AType)
+{
+    const QDateTime dt = DateTimeToQDateTime(ADateTime);
+    switch (AType) {
+    case ftDate:
+        return dt.date().toString(Qt::ISODate);
+    case ftTime:
+        return dt.time().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    }
+}
+
+QString KvExportBaseName(const QString& AFileName) { return QFileInfo(AFileName).completeBaseName(); }
+
+QString KvXmlEscape(const QString& AText)
+{
+    QString out;
+    out.reserve(AText.size() + 8);
+    for (const QChar c : AText) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\t': case '\n': case '\r': out += c; break;
+        default:
+            if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
+                out += c;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,616 @@
+// The text writers: delimited text (CSV, DIF, SYLK, Txt), HTML, XML, SQL scripts and the clipboard.
+#include "reports/export/KvExportWriters_p.h"
+
+#include "framework/core/Exception.h"
+#include "framework/text/Cp1251.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A value as the text formats write it: the data set's text, Null as empty.
+QString CellText(const TKvExportValue& v) { return v.IsNull() ? QString() : v.Text; }
+
+} // namespace
+
+// ---- ASCII ----
+
+TKvAsciiExporter::TKvAsciiExporter(const QString& AFileName, const TKvExportOptions& AOptions)
+    : FOptions(AOptions), FTarget(AFileName)
+{
+    // DIF is read in the system's ANSI code page, which is 1251 on the Russian desktops the files go to.
+    FStream = std::make_unique<TKvTextStream>(FTarget.TempName(),
+                                              AOptions.AsciiType == atDIF ? TKvTextStream::teCp1251 : TKvTextStream::teUtf8);
+}
+
+TKvAsciiExporter::~TKvAsciiExporter() = default;
+
+QString TKvAsciiExporter::CsvField(const QString& AText, bool AIsString) const
+{
+    QString out;
+    AppendCsvField(out, AText, AIsString);
+    return out;
+}
+
+void TKvAsciiExporter::AppendCsvField(QString& AOut, const QString& AText, bool AIsString) const
+{
+    const char16_t sep = FOptions.Separator.unicode();
+    bool quote = AIsString && FOptions.QuoteStrings;
+    bool hasQuote = false;
+    // A field holding the separator, a quote or a line end is always quoted, or the file would
+    // not read back as the same values.
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        if (u == '"') {
+            hasQuote = quote = true;
+            break;
+        }
+        if (u == sep || u == '\r' || u == '\n')
+            quote = true;
+    }
+    if (!quote) {
+        AOut += AText;
+        return;
+    }
+    AOut += QLatin1Char('"');
+    if (hasQuote) {
+        for (const QChar c : AText) {
+            if (c == QLatin1Char('"'))
+                AOut += QLatin1Char('"');
+            AOut += c;
+        }
+    } else {
+        AOut += AText;
+    }
+    AOut += QLatin1Char('"');
+}
+
+QString TKvAsciiExporter::DifString(const QString& AText)
+{
+    QString s = AText;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QStringLiteral("1,0") + kCrLf + QLatin1Char('"') + s + QLatin1Char('"') + kCrLf;
+}
+
+QString TKvAsciiExporter::SylkString(const QString& AText)
+{
+    QString s = AText;
+    s.replace(QLatin1Char(';'), QLatin1String(";;"));
+    s.replace(QLatin1Char('\r'), QString());
+    s.replace(QLatin1Char('\n'), QLatin1String("\x1B :"));
+    return s;
+}
+
+void TKvAsciiExporter::Begin(const QVector<TKvExportColumn>& AColumns)
+{
+    FColumns = AColumns;
+    const TKvAsciiType type = FOptions.AsciiType;
+    if (type == atCSV || type == atTXT)
+        for (const QString& line : FOptions.HeaderLines)
+            FStream->Write(line + kCrLf);
+    if (type == atTXT) {
+        FWidths.clear();
+        for (const TKvExportColumn& c : AColumns) {
+            int w = KvIsDateType(c.DataType) ? 19 : KvIsNumberType(c.DataType) ? 15 : qBound(1, c.Size, 40);
+            FWidths.append(qMax(w, int(c.Caption.size())));
+        }
+    }
+    QVector<TKvExportValue> captions;
+    for (const TKvExportColumn& c : AColumns)
+        captions.append({c.Caption, c.Caption});
+    FRow = 0;
+    WriteRow(captions, true);
+}
+
+void TKvAsciiExporter::WriteRow(const QVector<TKvExportValue>& AValues, bool ACaptions)
+{
+    ++FRow;
+    switch (FOptions.AsciiType) {
+    case atCSV: {
+        FLine.truncate(0); // keeps the capacity for the next line
+        for (int i = 0; i < AValues.size(); ++i) {
+            if (i)
+                FLine += FOptions.Separator;
+            const TFieldType type = FColumns[i].DataType;
+            const bool isString = ACaptions || !(KvIsNumberType(type) || KvIsDateType(type) || type == ftBoolean ||
+                                                 AValues[i].IsNull());
+            AppendCsvField(FLine, CellText(AValues[i]), isString);
+        }
+        FLine += QLatin1String("\r\n");
+        FStream->Write(FLine);
+        break;
+    }
+    case atTXT: {
+        QString line;
+        for (int i = 0; i < AValues.size(); ++i) {
+            if (i)
+                line += QLatin1Char(' ');
+            const QString text = CellText(AValues[i]);
+            const bool right = !ACaptions && KvIsNumberType(FColumns[i].DataType);
+            line += right ? text.rightJustified(FWidths[i]) : text.leftJustified(FWidths[i]);
+        }
+        FStream->Write(line + kCrLf);
+        break;
+    }
+    case atDIF: {
+        QString out = QStringLiteral("-1,0") + kCrLf + QStringLiteral("BOT") + kCrLf;
+        for (int i = 0; i < AValues.size(); ++i) {
+            const TKvExportValue& v = AValues[i];
+            if (!ACaptions && !v.IsNull() && KvIsNumberType(FColumns[i].DataType))
+                out += QStringLiteral("0,") + KvInvariantNumber(KvExportNumber(v)) + kCrLf + QStringLiteral("V") + kCrLf;
+            else
+                out += DifString(CellText(v));
+        }
+        FStream->Write(out);
+        break;
+    }
+    case atSYLK: {
+        QString out;
+        for (int i = 0; i < AValues.size(); ++i) {
+            const TKvExportValue& v = AValues[i];
+            if (v.IsNull() && !ACaptions)
+                continue;
+            out += QStringLiteral("C;Y%1;X%2;K").arg(FRow).arg(i + 1);
+            if (!ACaptions && KvIsNumberType(FColumns[i].DataType))
+                out += KvInvariantNumber(KvExportNumber(v));
+            else
+                out += QLatin1Char('"') + SylkString(CellText(v)) + QLatin1Char('"');
+            out += kCrLf;
+        }
+        FStream->Write(out);
+        break;
+    }
+    }
+}
+
+void TKvAsciiExporter::Record(const QVector<TKvExportValue>& AValues) { WriteRow(AValues, false); }
+
+void TKvAsciiExporter::End()
+{
+    const TKvAsciiType type = FOptions.AsciiType;
+    if (type == atCSV || type == atTXT)
+        for (const QString& line : FOptions.FooterLines)
+            FStream->Write(line + kCrLf);
+    if (type == atSYLK)
+        FStream->Write(QStringLiteral("E") + kCrLf);
+    if (type == atDIF)
+        FStream->Write(QStringLiteral("-1,0") + kCrLf + QStringLiteral("EOD") + kCrLf);
+    FStream->Close();
+    if (type == atDIF || type == atSYLK) {
+        // Both formats announce the table's size before the data: the head goes in front now that
+        // the row count is known.
+        TKvExportTarget whole(FTarget.FileName());
+        {
+            TKvTextStream out(whole.TempName(), type == atDIF ? TKvTextStream::teCp1251 : TKvTextStream::teUtf8);
+            QString head;
+            if (type == atDIF) {
+                const QString title = KvExportBaseName(FTarget.FileName()).replace(QLatin1Char('"'), QLatin1String("\"\""));
+                head = QStringLiteral("TABLE") + kCrLf + QStringLiteral("0,1") + kCrLf + QLatin1Char('"') + title +
+                       QLatin1Char('"') + kCrLf + QStringLiteral("VECTORS") + kCrLf +
+                       QStringLiteral("0,%1").arg(FColumns.size()) + kCrLf + QStringLiteral("\"\"") + kCrLf +
+                       QStringLiteral("TUPLES") + kCrLf + QStringLiteral("0,%1").arg(FRow) + kCrLf +
+                       QStringLiteral("\"\"") + kCrLf + QStringLiteral("DATA") + kCrLf + QStringLiteral("0,0") + kCrLf +
+                       QStringLiteral("\"\"") + kCrLf;
+            } else {
+                head = QStringLiteral("ID;PULVO;N;E") + kCrLf + QStringLiteral("B;Y%1;X%2;D0 0 %3 %4")
+                                                               .arg(FRow)
+                                                               .arg(FColumns.size())
+                                                               .arg(FRow - 1)
+                                                               .arg(FColumns.size() - 1) +
+                       kCrLf;
+            }
+            out.Write(head);
+            QFile body(FTarget.TempName());
+            if (!body.open(QIODevice::ReadOnly))
+                KvExportFail(KvExportWriteError(FTarget.FileName(), body.errorString()));
+            while (!body.atEnd())
+                out.Write(body.read(1 << 16));
+            out.Close();
+        }
+        FTarget.Discard();
+        whole.Commit();
+        return;
+    }
+    FTarget.Commit();
+}
+
+void TKvAsciiExporter::Stop()
+{
+    FStream.reset();
+    FTarget.Discard();
+}
+
+// ---- HTML ----
+
+const TKvHtmlScheme& KvHtmlScheme(int AIndex)
+{
+    // Name, header background, header text, table background, table text, odd rows, page, text.
+    static const TKvHtmlScheme schemes[9] = {
+        {QStringLiteral("Черно-белая"), "#000000", "#FFFFFF", "#FFFFFF", "#000000", "#E8E8E8", "#FFFFFF", "#000000"},
+        {QStringLiteral("Классическая"), "#FF0000", "#FFFFFF", "#EC7A00", "#FFFFFF", "#CE6B00", "#993333", "#FFFFFF"},
+        {QStringLiteral("Полноцветная"), "#800080", "#FFFF00", "#00FFFF", "#000080", "#00FF00", "#FFFFE0", "#000080"},
+        {QStringLiteral("Серая"), "#404040", "#FFFFFF", "#C0C0C0", "#000000", "#A0A0A0", "#E0E0E0", "#000000"},
+        {QStringLiteral("Microsoft Money"), "#336699", "#FFFFFF", "#FFFFFF", "#000000", "#E6EEF7", "#F0F0F0", "#000000"},
+        {QStringLiteral("Пасмурная"), "#4B5A6B", "#FFFFFF", "#D9DEE4", "#1E2833", "#C2CAD3", "#EEF1F4", "#1E2833"},
+        {QStringLiteral("Оливковая"), "#556B2F", "#FFFFFF", "#F0F3E0", "#2F3A1A", "#DCE3C0", "#FAFBF2", "#2F3A1A"},
+        {QStringLiteral("Светлая"), "#DDE8F5", "#000000", "#FFFFFF", "#000000", "#F5F8FC", "#FFFFFF", "#000000"},
+        {QStringLiteral("Простая"), "#FFFFFF", "#000000", "#FFFFFF", "#000000", "#FFFFFF", "#FFFFFF", "#000000"},
+    };
+    return schemes[qBound(0, AIndex, 8)];
+}
+
+QStringList KvHtmlSchemeNames()
+{
+    QStringList names;
+    for (int i = 0; i < 9; ++i)
+        names << KvHtmlScheme(i).Name;
+    return names;
+}
+
+TKvHtmlExporter::TKvHtmlExporter(const QString& AFileName, const TKvExportOptions& AOptions)
+    : FOptions(AOptions), FFileName(AFileName)
+{
+}
+
+TKvHtmlExporter::~TKvHtmlExporter() = default;
+
+QString TKvHtmlExporter::PageFileName(int APage) const
+{
+    if (APage <= 1)
+        return FFileName;
+    const QFileInfo info(FFileName);
+    return info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral("_%1.").arg(APage) + info.suffix());
+}
+
+// The last page's number is known only at the end: the navigation bar names it by this marker,
+// which no escaped value can contain, and End() puts the real name in.
+static const QString kLastPageMarker = QStringLiteral("<kv-last-page>");
+
+void TKvHtmlExporter::StartPage()
+{
+    ++FPage;
+    FTargets.push_back(std::make_unique<TKvExportTarget>(PageFileName(FPage)));
+    FStream = std::make_unique<TKvTextStream>(FTargets.back()->TempName());
+    const TKvHtmlScheme& s = KvHtmlScheme(FOptions.HtmlTemplate);
+    const TFont& f = FOptions.DataFont;
+    QString head = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>") +
+                   KvXmlEscape(KvExportBaseName(FFileName)) + QStringLiteral("</title>\r\n<style>\r\n") +
+                   QStringLiteral("body { background: %1; color: %2; font-family: '%3'; font-size: %4pt; }\r\n")
+                       .arg(s.PageBackground, s.Text, f.Name)
+                       .arg(f.Size) +
+                   QStringLiteral("table { border-collapse: collapse; background: %1; color: %2; }\r\n")
+                       .arg(s.TableBackground, s.TableText) +
+                   QStringLiteral("th { background: %1; color: %2; }\r\n").arg(s.HeadBackground, s.HeadText) +
+                   QStringLiteral("th, td { border: 1px solid %1; padding: 2px 4px; vertical-align: top; }\r\n")
+                       .arg(s.TableText) +
+                   QStringLiteral("tr.odd { background: %1; }\r\n").arg(s.OddBackground) +
+                   QStringLiteral("td.num { text-align: right; }\r\n") +
+                   QStringLiteral("a { color: %1; }\r\n</style>\r\n</head>\r\n<body>\r\n").arg(s.Text);
+    FStream->Write(head);
+    for (const QString& line : FOptions.HeaderLines)
+        FStream->Write(QStringLiteral("<p>") + KvXmlEscape(line) + QStringLiteral("</p>\r\n"));
+    if (FOptions.HtmlMaxRecords > 0)
+        FStream->Write(Navigation());
+    QString caps = QStringLiteral("<table>\r\n<tr>");
+    for (const TKvExportColumn& c : FColumns)
+        caps += QStringLiteral("<th>") + KvXmlEscape(c.Caption) + QStringLiteral("</th>");
+    FStream->Write(caps + QStringLiteral("</tr>\r\n"));
+    FPageRows = 0;
+}
+
+QString TKvHtmlExporter::Navigation() const
+{
+    auto link = [](const QString& target, const QString& title) {
+        return QStringLiteral("<a href=\"") + target + QStringLiteral("\">") + title + QStringLiteral("</a>");
+    };
+    auto name = [this](int page) { return KvXmlEscape(QFileInfo(PageFileName(page)).fileName()); };
+    QStringList items;
+    items << link(name(1), QStringLiteral("Index")) << link(name(1), QStringLiteral("First"));
+    items << (FPage > 1 ? link(name(FPage - 1), QStringLiteral("Prior")) : QStringLiteral("Prior"));
+    items << link(name(FPage + 1), QStringLiteral("Next")) << link(kLastPageMarker, QStringLiteral("Last"));
+    return QStringLiteral("<p class=\"nav\">") + items.join(QStringLiteral(" | ")) + QStringLiteral("</p>\r\n");
+}
+
+void TKvHtmlExporter::EndPage()
+{
+    FStream->Write(QStringLiteral("</table>\r\n"));
+    if (FOptions.HtmlMaxRecords > 0)
+        FStream->Write(Navigation());
+}
+
+void TKvHtmlExporter::Begin(const QVector<TKvExportColumn>& AColumns)
+{
+    FColumns = AColumns;
+    FPage = 0;
+    StartPage();
+}
+
+void TKvHtmlExporter::Record(const QVector<TKvExportValue>& AValues)
+{
+    if (FOptions.HtmlMaxRecords > 0 && FPageRows >= FOptions.HtmlMaxRecords) {
+        EndPage();
+        FStream->Write(QStringLiteral("</body>\r\n</html>\r\n"));
+        FStream->Close();
+        StartPage();
+    }
+    QString row = (FPageRows % 2) ? QStringLiteral("<tr class=\"odd\">") : QStringLiteral("<tr>");
+    for (int i = 0; i < AValues.size(); ++i) {
+        const TKvExportValue& v = AValues[i];
+        const TFieldType type = FColumns[i].DataType;
+        if (FOptions.HtmlBoolAsCheckBox && type == ftBoolean && !v.IsNull()) {
+            row += QStringLiteral("<td><input type=\"checkbox\" disabled") +
+                   (v.Value.toBool() ? QStringLiteral(" checked") : QString()) + QStringLiteral("></td>");
+            continue;
+        }
+        QString text = KvXmlEscape(CellText(v));
+        text.replace(QLatin1String("\r\n"), QLatin1String("<br>")).replace(QLatin1Char('\n'), QLatin1String("<br>"));
+        row += (KvIsNumberType(type) ? QStringLiteral("<td class=\"num\">") : QStringLiteral("<td>")) + text +
+               QStringLiteral("</td>");
+    }
+    FStream->Write(row + QStringLiteral("</tr>\r\n"));
+    ++FPageRows;
+}
+
+void TKvHtmlExporter::End()
+{
+    EndPage();
+    for (const QString& line : FOptions.FooterLines)
+        FStream->Write(QStringLiteral("<p>") + KvXmlEscape(line) + QStringLiteral("</p>\r\n"));
+    FStream->Write(QStringLiteral("</body>\r\n</html>\r\n"));
+    FStream->Close();
+    FStream.reset();
+    const QString last = KvXmlEscape(QFileInfo(PageFileName(FPage)).fileName());
+    for (int page = 1; page <= FPage; ++page) {
+        TKvExportTarget* t = FTargets[size_t(page - 1)].get();
+        if (FOptions.HtmlMaxRecords > 0) {
+            QFile in(t->TempName());
+            if (!in.open(QIODevice::ReadOnly))
+                KvExportFail(KvExportWriteError(t->FileName(), in.errorString()));
+            QString text = QString::fromUtf8(in.readAll());
+            in.close();
+            text.replace(kLastPageMarker, last);
+            if (page == FPage) // the last page has no next one
+                text.replace(QStringLiteral("<a href=\"%1\">Next</a>").arg(KvXmlEscape(QFileInfo(PageFileName(page + 1)).fileName())),
+                             QStringLiteral("Next"));
+            TKvTextStream out(t->TempName());
+            out.Write(text);
+            out.Close();
+        }
+    }
+    for (auto& t : FTargets)
+        t->Commit();
+}
+
+void TKvHtmlExporter::Stop()
+{
+    FStream.reset();
+    FTargets.clear();
+}
+
+// ---- XML ----
+
+TKvXmlExporter::TKvXmlExporter(const QString& AFileName, const TKvExportOptions& AOptions)
+    : FOptions(AOptions), FTarget(AFileName)
+{
+    FCp1251 = AOptions.XmlEncoding.compare(QLatin1String("WINDOWS-1251"), Qt::CaseInsensitive) == 0 ||
+              AOptions.XmlEncoding.compare(QLatin1String("CP1251"), Qt::CaseInsensitive) == 0;
+    FStream = std::make_unique<TKvTextStream>(FTarget.TempName(),
+                                              FCp1251 ? TKvTextStream::teCp1251 : TKvTextStream::teUtf8);
+}
+
+TKvXmlExporter::~TKvXmlExporter() = default;
+
+void TKvXmlExporter::Begin(const QVector<TKvExportColumn>& AColumns)
+{
+    FColumns = AColumns;
+    QString out = QStringLiteral("<?xml version=\"%1\" encoding=\"%2\"%3?>\r\n")
+                      .arg(KvXmlEscape(FOptions.XmlVersion.isEmpty() ? QStringLiteral("1.0") : FOptions.XmlVersion),
+                           FCp1251 ? QStringLiteral("windows-1251") : QStringLiteral("UTF-8"),
+                           FOptions.XmlStandAlone ? QStringLiteral(" standalone=\"yes\"") : QString());
+    out += QStringLiteral("<DataExport>\r\n");
+    for (const QString& line : FOptions.HeaderLines)
+        out += QStringLiteral("  <Header>") + KvXmlEscape(line) + QStringLiteral("</Header>\r\n");
+    out += QStringLiteral("  <Fields>\r\n");
+    for (const TKvExportColumn& c : AColumns)
+        out += QStringLiteral("    <Field Name=\"%1\" Caption=\"%2\"/>\r\n").arg(KvXmlEscape(c.FieldName), KvXmlEscape(c.Caption));
+    out += QStringLiteral("  </Fields>\r\n  <Records>\r\n");
+    FStream->Write(out);
+}
+
+void TKvXmlExporter::Record(const QVector<TKvExportValue>& AValues)
+{
+    QString out = QStringLiteral("    <Record>\r\n");
+    for (int i = 0; i < AValues.size(); ++i) {
+        const QString name = KvXmlEscape(FColumns[i].FieldName);
+        if (AValues[i].IsNull())
+            out += QStringLiteral("      <Value Field=\"%1\" Null=\"true\"/>\r\n").arg(name);
+        else
+            out += QStringLiteral("      <Value Field=\"%1\">%2</Value>\r\n").arg(name, KvXmlEscape(AValues[i].Text));
+    }
+    FStream->Write(out + QStringLiteral("    </Record>\r\n"));
+}
+
+void TKvXmlExporter::End()
+{
+    QString out = QStringLiteral("  </Records>\r\n");
+    for (const QString& line : FOptions.FooterLines)
+        out += QStringLiteral("  <Footer>") + KvXmlEscape(line) + QStringLiteral("</Footer>\r\n");
+    FStream->Write(out + QStringLiteral("</DataExport>\r\n"));
+    FStream->Close();
+    FTarget.Commit();
+}
+
+void TKvXmlExporter::Stop()
+{
+    FStream.reset();
+    FTarget.Discard();
+}
+
+// ---- SQL ----
+
+TKvSqlExporter::TKvSqlExporter(const QString& AFileName, const TKvExportOptions& AOptions)
+    : FOptions(AOptions), FTarget(AFileName)
+{
+    FStream = std::make_unique<TKvTextStream>(FTarget.TempName());
+}
+
+TKvSqlExporter::~TKvSqlExporter() = default;
+
+QString TKvSqlExporter::Identifier(const QString& AName)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (plain.match(AName).hasMatch())
+        return AName;
+    QString s = AName;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString TKvSqlExporter::Literal(const TKvExportValue& AValue, TFieldType AType) const
+{
+    if (AValue.IsNull())
+        return FOptions.SqlNullString.isEmpty() ? QStringLiteral("NULL") : FOptions.SqlNullString;
+    if (AType == ftBoolean)
+        return AValue.Value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (KvIsNumberType(AType))
+        return KvInvariantNumber(KvExportNumber(AValue));
+    QString s;
+    if (KvIsDateType(AType))
+        s = KvIsoDate(KvExportNumber(AValue), AType).replace(QLatin1Char('T'), QLatin1Char(' '));
+    else if (AValue.Value.typeId() == QMetaType::QByteArray && (AType == ftBlob || AType == ftGraphic))
+        return QStringLiteral("X'") + QString::fromLatin1(AValue.Value.toByteArray().toHex()) + QLatin1Char('\'');
+    else
+        s = AValue.Value.toString();
+    // Every text goes in as one quoted literal with its apostrophes doubled.
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString TKvSqlExporter::SqlType(const TKvExportColumn& AColumn)
+{
+    switch (AColumn.DataType) {
+    case ftSmallint: return QStringLiteral("SMALLINT");
+    case ftInteger: case ftWord: case ftAutoInc: return QStringLiteral("INTEGER");
+    case ftLargeint: return QStringLiteral("BIGINT");
+    case ftBoolean: return QStringLiteral("BOOLEAN");
+    case ftFloat: return QStringLiteral("DOUBLE PRECISION");
+    case ftCurrency: case ftBCD: case ftFMTBcd: return QStringLiteral("NUMERIC(18,4)");
+    case ftDate: return QStringLiteral("DATE");
+    case ftTime: return QStringLiteral("TIME");
+    case ftDateTime: case ftTimeStamp: return QStringLiteral("TIMESTAMP");
+    case ftMemo: case ftFmtMemo: return QStringLiteral("BLOB SUB_TYPE TEXT");
+    case ftBlob: case ftGraphic: return QStringLiteral("BLOB");
+    default: return QStringLiteral("VARCHAR(%1)").arg(AColumn.Size > 0 ? AColumn.Size : 255);
+    }
+}
+
+void TKvSqlExporter::Begin(const QVector<TKvExportColumn>& AColumns)
+{
+    FColumns = AColumns;
+    FCount = 0;
+    FTable = Identifier(FOptions.SqlTableName.trimmed().isEmpty() ? QStringLiteral("EXPORT")
+                                                                  : FOptions.SqlTableName.trimmed());
+    const QString term = FOptions.SqlStatementTerm.isNull() ? QStringLiteral(";") : QString(FOptions.SqlStatementTerm);
+    QString out;
+    for (const QString& line : FOptions.HeaderLines)
+        out += line + kCrLf;
+    QStringList names, defs;
+    for (const TKvExportColumn& c : AColumns) {
+        names << Identifier(c.FieldName);
+        defs << QStringLiteral("  ") + Identifier(c.FieldName) + QLatin1Char(' ') + SqlType(c);
+    }
+    if (FOptions.SqlCreateTable)
+        out += QStringLiteral("CREATE TABLE ") + FTable + QStringLiteral(" (") + kCrLf +
+               defs.join(QStringLiteral(",") + kCrLf) + kCrLf + QLatin1Char(')') + term + kCrLf;
+    FInsert = QStringLiteral("INSERT INTO ") + FTable + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+              QStringLiteral(") VALUES (");
+    FTerm = term;
+    FStream->Write(out);
+}
+
+void TKvSqlExporter::Record(const QVector<TKvExportValue>& AValues)
+{
+    QString out = FInsert;
+    for (int i = 0; i < AValues.size(); ++i) {
+        if (i)
+            out += QStringLiteral(", ");
+        out += Literal(AValues[i], FColumns[i].DataType);
+    }
+    out += QLatin1Char(')') + FTerm + kCrLf;
+    ++FCount;
+    if (FOptions.SqlCommitRecCount > 0 && FCount % FOptions.SqlCommitRecCount == 0 &&
+        !FOptions.SqlCommitStatement.trimmed().isEmpty())
+        out += FOptions.SqlCommitStatement + kCrLf;
+    FStream->Write(out);
+}
+
+void TKvSqlExporter::End()
+{
+    QString out;
+    if (FOptions.SqlCommitAfterScript && !FOptions.SqlCommitStatement.trimmed().isEmpty() &&
+        !(FOptions.SqlCommitRecCount > 0 && FCount % FOptions.SqlCommitRecCount == 0 && FCount > 0))
+        out += FOptions.SqlCommitStatement + kCrLf;
+    for (const QString& line : FOptions.FooterLines)
+        out += line + kCrLf;
+    FStream->Write(out);
+    FStream->Close();
+    FTarget.Commit();
+}
+
+void TKvSqlExporter::Stop()
+{
+    FStream.reset();
+    FTarget.Discard();
+}
+
+// ---- Clipboard ----
+
+void TKvClipboardExporter::Begin(const QVector<TKvExportColumn>& AColumns)
+{
+    FColumns = AColumns;
+    FRows.clear();
+    QStringList caps;
+    for (const TKvExportColumn& c : AColumns)
+        caps << c.Caption;
+    FRows << caps;
+}
+
+void TKvClipboardExporter::Record(const QVector<TKvExportValue>& AValues)
+{
+    QStringList row;
+    for (const TKvExportValue& v : AValues)
+        row << CellText(v);
+    FRows << row;
+}
+
+void TKvClipboardExporter::End()
+{
+    QStringList lines = FOptions.HeaderLines;
+    if (FOptions.ClipboardExportType == 1) {
+        QVector<int> widths(FColumns.size(), 0);
+        for (const QStringList& r : FRows)
+            for (int i = 0; i < r.size(); ++i)
+                widths[i] = qMax(widths[i], int(r[i].size()));
+        for (const QStringList& r : FRows) {
+            QString line;
+            for (int i = 0; i < r.size(); ++i)
+                line += (i ? QStringLiteral(" ") : QString()) + r[i].leftJustified(widths[i]);
+            lines << line;
+        }
+    } else {
+        const QString sep = FOptions.ClipboardSeparator.isNull() ? QStringLiteral(",") : QString(FOptions.ClipboardSeparator);
+        for (const QStringList& r : FRows)
+            lines << r.join(sep);
+    }
+    lines << FOptions.FooterLines;
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    FRows.clear();
+}
+
+void TKvClipboardExporter::Stop() { FRows.clear(); }

@@ -1,0 +1,115 @@
+#pragma once
+// The writers behind the export wizard: one interface (begin, one record, end, stop) and one writer
+// per format. A writer never leaves a half-written file under the chosen name: it writes into a
+// temporary file beside it and renames that over the target only when End() succeeds; Stop() and
+// the destructor of an unfinished writer remove the temporary file.
+#include "framework/core/Graphics.h"
+#include "framework/db/FieldDefs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+// The formats in the order of the wizard's format list.
+enum TKvExportFormat {
+    xfExcel, xfWord, xfHTML, xfXML, xfDBase, xfASCII, xfSQL, xfClipboard, xfWord2007, xfExcel2007, xfODT, xfODS,
+    xfPDF
+};
+constexpr int KvExportFormatCount = 13;
+
+// The text types of the ASCII writer.
+enum TKvAsciiType { atCSV, atDIF, atSYLK, atTXT };
+
+// One exported column: the field's name, the caption the user sees, its type and size.
+struct TKvExportColumn {
+    QString FieldName;
+    QString Caption;
+    TFieldType DataType = ftString;
+    int Size = 0;      // characters of a text field
+    int Precision = 0; // decimals of a number, when known
+};
+
+// One value: Null is an invalid variant; Text is the value as the data set shows it.
+struct TKvExportValue {
+    QVariant Value;
+    QString Text;
+    bool IsNull() const { return !Value.isValid() || Value.isNull(); }
+};
+
+// Everything the writers read besides the data: header and footer lines, fonts and the options of
+// the formats. The wizard fills it from its pages.
+struct TKvExportOptions {
+    QStringList HeaderLines;
+    QStringList FooterLines;
+    TFont HeaderFont; // header lines and captions
+    TFont DataFont;   // values
+
+    // HTML
+    int HtmlTemplate = 0;   // 0..8
+    int HtmlMaxRecords = 0; // records per page, 0: one page
+    bool HtmlBoolAsCheckBox = false;
+
+    // XML
+    QString XmlEncoding = QStringLiteral("WINDOWS-1251");
+    bool XmlStandAlone = false;
+    QString XmlVersion = QStringLiteral("1.0");
+
+    // ASCII
+    TKvAsciiType AsciiType = atCSV;
+    QChar Separator = QLatin1Char(';');
+    bool QuoteStrings = true;
+
+    // SQL
+    QString SqlTableName;
+    bool SqlCreateTable = false;
+    QString SqlCommitStatement = QStringLiteral("COMMIT WORK;");
+    int SqlCommitRecCount = 0;
+    bool SqlCommitAfterScript = true;
+    QString SqlNullString = QStringLiteral("NULL");
+    QChar SqlStatementTerm = QLatin1Char(';');
+
+    // Clipboard
+    int ClipboardExportType = 0; // 0 separated, 1 fixed width
+    QChar ClipboardSeparator = QLatin1Char(',');
+
+    // Sheet and table names
+    QString SheetName;
+};
+
+class IKvExporter {
+public:
+    virtual ~IKvExporter() = default;
+    // Opens the output and writes what comes before the records.
+    virtual void Begin(const QVector<TKvExportColumn>& AColumns) = 0;
+    // Writes one record: one value per column, in column order.
+    virtual void Record(const QVector<TKvExportValue>& AValues) = 0;
+    // Writes what follows the records and puts the file in place.
+    virtual void End() = 0;
+    // Abandons the output: nothing is left under the file name.
+    virtual void Stop() = 0;
+    // True when Record may run on a thread of its own (Begin, End and Stop always run on the
+    // caller's thread, never at the same time as Record).
+    virtual bool Threadable() const { return true; }
+};
+
+// The writer of a format for a file (ignored by the clipboard). Raises EKvException when the format
+// cannot be written on this system (.xls is converted by the office engine, which needs LibreOffice).
+std::unique_ptr<IKvExporter> KvCreateExporter(TKvExportFormat AFormat, const QString& AFileName,
+                                              const TKvExportOptions& AOptions);
+
+// The defaults of the formats as the wizard sets them up.
+TKvExportOptions KvDefaultExportOptions(TKvExportFormat AFormat);
+
+// The format's extension without the dot ("" for the clipboard); the text formats by their type.
+QString KvExportExtension(TKvExportFormat AFormat, TKvAsciiType AType = atCSV);
+
+// The nine HTML colour schemes: names and colours.
+struct TKvHtmlScheme {
+    QString Name;
+    QString HeadBackground, HeadText, TableBackground, TableText, OddBackground, PageBackground, Text;
+};
+const TKvHtmlScheme& KvHtmlScheme(int AIndex);
+QStringList KvHtmlSchemeNames();

@@ -1,0 +1,517 @@
+// The export wizard driven through its buttons and keys: the format list and the file name's
+// extension, the pages and their step captions, the fields page, the settings kept by "Готово" and
+// dropped by "Отмена", the error box with its details, the stop question answered Yes and No, and
+// the progress in the status bar.
+#include "ExportFixture.h"
+
+#include "foundation/KvStatusBarProgress.h"
+#include "foundation/TsMessage.h"
+#include "reports/export/KvExportWizard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// Picks a format in the list with the keyboard, as a user would: Home, then Down.
+void PickFormat(TfrmKvDataExport* f, int AFormat)
+{
+    f->lvwFormat->setFocus();
+    QTest::keyClick(f->lvwFormat, Qt::Key_Home);
+    for (int i = 0; i < AFormat; ++i)
+        QTest::keyClick(f->lvwFormat, Qt::Key_Down);
+}
+
+// Types a text of any letters (QTest::keyClicks takes Latin-1 only).
+void TypeText(QWidget* AWidget, const QString& AText)
+{
+    for (const QChar c : AText)
+        QTest::sendKeyEvent(QTest::Click, AWidget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QString PageTitle(TfrmKvDataExport* f)
+{
+    auto* l = f->pcMain->currentWidget()->findChild<QLabel*>(QStringLiteral("lblTitle"));
+    return l ? l->text() : QString();
+}
+
+QStringList FieldItems(TfrmKvDataExport* f)
+{
+    QStringList out;
+    for (int i = 0; i < f->lvwFields->topLevelItemCount(); ++i)
+        out << f->lvwFields->topLevelItem(i)->text(1);
+    return out;
+}
+
+QStringList FileLines(const QString& APath)
+{
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Files in the folder, temporary ones included.
+QStringList FolderFiles(const QString& APath)
+{
+    return QDir(APath).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class TExportWizardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void formatChangesTheExtension_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fileEnabled");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("optionsTitle");
+        QTest::newRow("Excel") << int(xfExcel) << "Окна.xls" << true << 3 << "Экспорт в MS Excel";
+        QTest::newRow("Word") << int(xfWord) << "Окна.rtf" << true << 3 << "Экспорт в MS Word";
+        QTest::newRow("HTML") << int(xfHTML) << "Окна.html" << true << 3 << "Экспорт в HTML";
+        QTest::newRow("XML") << int(xfXML) << "Окна.xml" << true << 2 << "";
+        QTest::newRow("DBase") << int(xfDBase) << "Окна.dbf" << true << 2 << "";
+        QTest::newRow("ASCII") << int(xfASCII) << "Окна.csv" << true << 3 << "Экспорт в текстовой формат";
+        QTest::newRow("SQL") << int(xfSQL) << "Окна.sql" << true << 3 << "Экспорт в SQL";
+        QTest::newRow("Clipboard") << int(xfClipboard) << "" << false << 2 << "";
+        QTest::newRow("Word 2007") << int(xfWord2007) << "Окна.docx" << true << 3 << "Экспорт в MS Word 2007";
+        QTest::newRow("Excel 2007") << int(xfExcel2007) << "Окна.xlsx" << true << 3 << "Экспорт в MS Excel 2007";
+        QTest::newRow("ODT") << int(xfODT) << "Окна.odt" << true << 3 << "Экспорт в OpenDocument Text";
+        QTest::newRow("ODS") << int(xfODS) << "Окна.ods" << true << 3 << "Экспорт в OpenDocument Spreadsheet";
+        QTest::newRow("PDF") << int(xfPDF) << "Окна.pdf" << true << 3 << "Экспорт в PDF";
+    }
+    // Every format: the file name's extension, the file controls, the pages and their captions.
+    void formatChangesTheExtension()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        QFETCH(bool, fileEnabled);
+        QFETCH(int, steps);
+        QFETCH(QString, optionsTitle);
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        w.SetFileName(QStringLiteral("Окна"));
+        bool seen = false;
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            f->show();
+            [&] {
+            // The first format is Excel, with the documents folder and the base name.
+            QCOMPARE(f->edtFileName->text(), x.Path(QStringLiteral("Окна.xls")));
+            QVERIFY(!f->btnBack->isEnabled());
+            PickFormat(f, format);
+            QCOMPARE(int(f->Format()), format);
+            QCOMPARE(f->edtFileName->isEnabled(), fileEnabled);
+            QCOMPARE(f->btnFileName->isEnabled(), fileEnabled);
+            QCOMPARE(f->lblFileName->isEnabled(), fileEnabled);
+            if (fileEnabled)
+                QCOMPARE(f->edtFileName->text(), x.Path(name));
+            QCOMPARE(w.StatusInfo(), QStringLiteral("Экспорт данных в формат ") + kvexport::FormatName(TKvExportFormat(format)));
+            const QString tail = fileEnabled ? QStringLiteral(" - ") + name : QString();
+            QCOMPARE(f->windowTitle(), QStringLiteral("Мастер экспорта (Шаг 1 из %1) - %2").arg(steps).arg(
+                                           kvexport::FormatName(TKvExportFormat(format))) + tail);
+            QTest::mouseClick(f->btnNext, Qt::LeftButton);
+            QCOMPARE(f->pcMain->currentIndex(), 1);
+            QVERIFY(f->windowTitle().contains(QStringLiteral("(Шаг 2 из %1)").arg(steps)));
+            QVERIFY(f->btnBack->isEnabled());
+            // The last step has no "Вперед >".
+            QCOMPARE(f->btnNext->isEnabled(), steps == 3);
+            if (steps == 3) {
+                QTest::mouseClick(f->btnNext, Qt::LeftButton);
+                QCOMPARE(PageTitle(f), optionsTitle);
+                QVERIFY(f->windowTitle().contains(QStringLiteral("(Шаг 3 из 3)")));
+                QVERIFY(!f->btnNext->isEnabled());
+                QTest::mouseClick(f->btnBack, Qt::LeftButton);
+                QCOMPARE(f->pcMain->currentIndex(), 1);
+                QVERIFY(f->btnNext->isEnabled());
+            }
+            QTest::mouseClick(f->btnBack, Qt::LeftButton);
+            QCOMPARE(f->pcMain->currentIndex(), 0);
+            QVERIFY(!f->btnBack->isEnabled());
+            seen = true;
+            }();
+            QTest::keyClick(f, Qt::Key_Escape);
+            return f->result();
+        });
+        QVERIFY(!w.Execute());
+        QVERIFY(seen);
+        x.Dialogs.VerifyAllUsed();
+    }
+
+    void textTypeSetsItsExtension_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("CSV") << 0 << "csv";
+        QTest::newRow("DIF") << 1 << "dif";
+        QTest::newRow("SYLK") << 2 << "syl";
+        QTest::newRow("Txt") << 3 << "txt";
+    }
+    void textTypeSetsItsExtension()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, suffix);
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        TfrmKvDataExport* f = w.Form();
+        f->Activate();
+        f->show();
+        PickFormat(f, xfASCII);
+        QTest::mouseClick(f->btnNext, Qt::LeftButton);
+        QTest::mouseClick(f->btnNext, Qt::LeftButton);
+        f->cbxASCIIType->setFocus();
+        QTest::keyClick(f->cbxASCIIType, Qt::Key_Home);
+        for (int i = 0; i < type; ++i)
+            QTest::keyClick(f->cbxASCIIType, Qt::Key_Down);
+        QCOMPARE(f->edtFileName->text(), x.Path(QStringLiteral("export.") + suffix));
+        QCOMPARE(f->Options(xfASCII).AsciiType, TKvAsciiType(type));
+    }
+
+    // Hidden columns are not offered; the ticked fields go out in the grid's order, unticked ones not.
+    void fieldsPageChoosesTheColumns()
+    {
+        TExportFixture x;
+        x.Grid.setColumnHidden(x.Model.ColumnOfField(QStringLiteral("AMOUNT")), true);
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        w.SetFileName(QStringLiteral("поля"));
+        x.Data.Last();
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            f->show();
+            PickFormat(f, xfASCII);
+            QTest::mouseClick(f->btnNext, Qt::LeftButton);
+            [&] { QCOMPARE(FieldItems(f), (QStringList{"ID", "NAME", "D", "NOTE"})); }();
+            // Untick NOTE with the keyboard.
+            f->lvwFields->setFocus();
+            f->lvwFields->setCurrentItem(f->lvwFields->topLevelItem(3));
+            QTest::keyClick(f->lvwFields->viewport(), Qt::Key_Space);
+            QTest::keyClick(f->lvwFields, Qt::Key_Space);
+            if (f->lvwFields->topLevelItem(3)->checkState(0) != Qt::Unchecked)
+                f->lvwFields->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+            QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+            return f->result();
+        });
+        QVERIFY(w.Execute());
+        const QStringList lines = FileLines(x.Path(QStringLiteral("поля.csv")));
+        QCOMPARE(lines.value(0), QStringLiteral("\"Код\";\"Наименование\";\"Дата\""));
+        QCOMPARE(lines.value(1), QStringLiteral("1;\"Ёлка «Зимняя», Иванов\";15.03.2024"));
+        QCOMPARE(lines.value(2), QStringLiteral("2;\"=1+1\";"));
+        QCOMPARE(lines.size(), 4);
+        // The data set is back on the record it was on.
+        QCOMPARE(x.Data.RecNo(), 3);
+        x.Dialogs.VerifyAllUsed();
+    }
+
+    void unselectAllExportsNoField()
+    {
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        TfrmKvDataExport* f = w.Form();
+        f->Activate();
+        f->show();
+        PickFormat(f, xfASCII);
+        QTest::mouseClick(f->btnNext, Qt::LeftButton);
+        QTest::mouseClick(f->btnUnselectAll, Qt::LeftButton);
+        for (int i = 0; i < f->lvwFields->topLevelItemCount(); ++i)
+            QCOMPARE(f->lvwFields->topLevelItem(i)->checkState(0), Qt::Unchecked);
+        QTest::mouseClick(f->btnSelectAll, Qt::LeftButton);
+        QCOMPARE(f->lvwFields->topLevelItem(0)->checkState(0), Qt::Checked);
+        QTest::mouseClick(f->btnUnselectAll, Qt::LeftButton);
+        QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+        // Three records of no value: the captions line and three empty lines.
+        QCOMPARE(FileLines(x.Path(QStringLiteral("export.csv"))), (QStringList{"", "", "", ""}));
+    }
+
+    // "Готово" keeps the settings for the next showing; "Отмена" keeps nothing.
+    void settingsKeptAfterFinishNotAfterCancel()
+    {
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        TFont chosen;
+        chosen.Name = QStringLiteral("Liberation Serif");
+        chosen.Size = 14;
+        chosen.Style = TFontStyles(fsBold);
+        chosen.Color = clBlack;
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            f->show();
+            PickFormat(f, xfSQL);
+            QTest::mouseClick(f->btnNext, Qt::LeftButton);
+            QTest::mouseClick(f->btnNext, Qt::LeftButton);
+            f->edtSQLTableName->setFocus();
+            TypeText(f->edtSQLTableName, QStringLiteral("ТАБЛИЦА"));
+            QTest::mouseClick(f->chkSQLCreateTable, Qt::LeftButton);
+            f->spnSQLCommitRecCount->setValue(2);
+            TypeText(f->HeaderMemo(xfSQL), QStringLiteral("-- первая"));
+            QTest::keyClick(f->HeaderMemo(xfSQL), Qt::Key_Return);
+            TypeText(f->HeaderMemo(xfSQL), QStringLiteral("-- вторая"));
+            // Fonts and the other pages are kept too.
+            f->Options(xfPDF).DataFont = chosen;
+            f->cbxASCIIType->setCurrentIndex(3);
+            QTest::mouseClick(f->rbSeparator[5], Qt::LeftButton);
+            f->edtOtherSeparator->setText(QStringLiteral("|"));
+            f->cbxHTMLTemplate->setCurrentIndex(4);
+            f->spnHTMLMaxRecords->setValue(50);
+            QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+            return f->result();
+        });
+        QVERIFY(w.Execute());
+        const QStringList sql = FileLines(x.Path(QStringLiteral("export.sql")));
+        QCOMPARE(sql.mid(0, 3), (QStringList{"-- первая", "-- вторая", "CREATE TABLE \"ТАБЛИЦА\" ("}));
+        QVERIFY(sql.contains(QStringLiteral("COMMIT WORK;")));
+
+        // The second showing starts on the first page with everything restored; then it is changed
+        // and cancelled.
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            f->show();
+            [&] {
+                QCOMPARE(f->pcMain->currentIndex(), 0);
+                QCOMPARE(f->Format(), xfSQL);
+                QCOMPARE(f->edtSQLTableName->text(), QStringLiteral("ТАБЛИЦА"));
+                QVERIFY(f->chkSQLCreateTable->isChecked());
+                QCOMPARE(f->spnSQLCommitRecCount->value(), 2);
+                QCOMPARE(f->HeaderMemo(xfSQL)->toPlainText(), QStringLiteral("-- первая\n-- вторая"));
+                QCOMPARE(f->Options(xfPDF).DataFont.Name, chosen.Name);
+                QCOMPARE(f->Options(xfPDF).DataFont.Size, 14);
+                QVERIFY(f->Options(xfPDF).DataFont.Style.testFlag(fsBold));
+                QVERIFY(f->DataFontBox(xfPDF).Edit->text().startsWith(chosen.Name));
+                QCOMPARE(f->cbxASCIIType->currentIndex(), 3);
+                QVERIFY(f->rbSeparator[5]->isChecked());
+                QCOMPARE(f->edtOtherSeparator->text(), QStringLiteral("|"));
+                QCOMPARE(f->Options(xfASCII).Separator, QChar(QLatin1Char('|')));
+                QCOMPARE(f->cbxHTMLTemplate->currentIndex(), 4);
+                QCOMPARE(f->spnHTMLMaxRecords->value(), 50);
+            }();
+            PickFormat(f, xfPDF);
+            f->edtSQLTableName->setText(QStringLiteral("ДРУГАЯ"));
+            QTest::mouseClick(f->btnCancel, Qt::LeftButton);
+            return f->result();
+        });
+        QVERIFY(!w.Execute());
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            [&] {
+                QCOMPARE(f->Format(), xfSQL);
+                QCOMPARE(f->edtSQLTableName->text(), QStringLiteral("ТАБЛИЦА"));
+            }();
+            return int(mrCancel);
+        });
+        QVERIFY(!w.Execute());
+        x.Dialogs.VerifyAllUsed();
+    }
+
+    // A file that cannot be written: the error box with the details, the wizard stays open, the data
+    // set is back where it was with its controls enabled, and nothing is left in the folder.
+    void errorBoxShowsTheDetails()
+    {
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        const QString missing = x.Path(QStringLiteral("нет такой папки/data.csv"));
+        x.Data.First();
+        x.Data.Next();
+        QString message, details;
+        bool stayedOpen = false;
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            f->show();
+            PickFormat(f, xfASCII);
+            QTest::mouseClick(f->btnFileName, Qt::LeftButton);
+            [&] { QCOMPARE(f->edtFileName->text(), missing); }();
+            QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+            stayedOpen = f->result() == 0 && !f->Running() && f->btnCancel->text() == QStringLiteral("Отмена") &&
+                         f->btnFinish->isEnabled() && f->lvwFormat->isEnabled();
+            QTest::mouseClick(f->btnCancel, Qt::LeftButton);
+            return f->result();
+        });
+        x.Dialogs.ExpectFile(missing);
+        x.Dialogs.ExpectModal(QStringLiteral("frmMessageForm"), [&](QDialog* d) {
+            auto* m = static_cast<TTsMessageForm*>(d);
+            message = m->lblMessage->text();
+            details = m->memDetails ? m->memDetails->toPlainText() : QString();
+            return int(mrOk);
+        });
+        QVERIFY(!w.Execute());
+        QVERIFY(stayedOpen);
+        QCOMPARE(message, QStringLiteral("Ошибка экспорта данных"));
+        QVERIFY2(details.startsWith(QStringLiteral("Возможно файл открыт или занят другим приложением, либо не существует "
+                                                   "папка куда должен сохраниться файл.")),
+                 qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("нет такой папки")), qPrintable(details));
+        QCOMPARE(x.Data.RecNo(), 2);
+        QVERIFY(!x.Data.ControlsDisabled());
+        x.Dialogs.VerifyAllUsed();
+    }
+
+    void stopAsksTheQuestion_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes stops, no file") << true;
+        QTest::newRow("No goes on") << false;
+    }
+    // "Стоп" during an export asks; Yes leaves no file (nor a temporary one) and the wizard open,
+    // No lets the export finish. The status bar shows the progress meanwhile.
+    void stopAsksTheQuestion()
+    {
+        QFETCH(bool, yes);
+        TExportFixture x(3000);
+        TKvStatusBarProgress bar;
+        bar.FollowLongOperations(nullptr);
+        bar.resize(600, 24);
+        bar.show();
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        QString statusDuring;
+        bool progressShown = false;
+        int percents = 0;
+        TfrmKvDataExport* form = w.Form();
+        w.OnPercentExport = [&](QObject* sender, int percent, const QString& text) {
+            QCOMPARE(sender, static_cast<QObject*>(&w));
+            QCOMPARE(text, QStringLiteral("Экспорт данных в формат ASCII"));
+            ++percents;
+            if (percent == 30 && statusDuring.isEmpty()) {
+                statusDuring = bar.FProgressCaptionPanel->text();
+                progressShown = bar.FProgressBar->isVisible();
+                QCOMPARE(form->btnCancel->text(), QStringLiteral("Стоп"));
+                QVERIFY(!form->btnFinish->isEnabled());
+                QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+            }
+        };
+        bool openAfter = false;
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            f->show();
+            PickFormat(f, xfASCII);
+            QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+            openAfter = f->result() == 0 && f->btnCancel->text() == QStringLiteral("Отмена");
+            if (openAfter)
+                QTest::mouseClick(f->btnCancel, Qt::LeftButton);
+            return f->result();
+        });
+        x.Dialogs.ExpectMessage(QStringLiteral("Прервать экспорт данных?"), yes ? mrYes : mrNo);
+        QCOMPARE(w.Execute(), !yes);
+        x.Dialogs.VerifyAllUsed();
+        QCOMPARE(statusDuring, QStringLiteral("Экспорт данных в формат ASCII"));
+        QVERIFY(progressShown);
+        const QString file = x.Path(QStringLiteral("export.csv"));
+        if (yes) {
+            QVERIFY(openAfter);
+            QVERIFY(!QFile::exists(file));
+            QCOMPARE(FolderFiles(x.Path(QString())), QStringList());
+            QVERIFY(w.Form()->Aborted());
+        } else {
+            QCOMPARE(FileLines(file).size(), 3004);
+            QCOMPARE(FolderFiles(x.Path(QString())), QStringList{"export.csv"});
+            QVERIFY(percents >= 99);
+        }
+    }
+
+    // A stopped export keeps the old file of the same name as it was.
+    void stoppedExportKeepsTheOldFile()
+    {
+        TExportFixture x(2000);
+        const QString file = x.Path(QStringLiteral("export.csv"));
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old content");
+        }
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        TfrmKvDataExport* form = w.Form();
+        w.OnPercentExport = [&](QObject*, int percent, const QString&) {
+            if (percent == 50 && !form->Aborted())
+                QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+        };
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            PickFormat(f, xfASCII);
+            QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+            return int(mrCancel);
+        });
+        x.Dialogs.ExpectMessage(QStringLiteral("Прервать экспорт данных?"), mrYes);
+        QVERIFY(!w.Execute());
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old content"));
+        QCOMPARE(FolderFiles(x.Path(QString())), QStringList{"export.csv"});
+    }
+
+    // The caption of a window as the base name: one safe name component in the documents folder.
+    void windowCaptionBecomesASafeName()
+    {
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        w.SetFileName(QStringLiteral("../Заказы: 2024/25"));
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            PickFormat(f, xfXML);
+            [&] { QCOMPARE(f->edtFileName->text(), x.Path(QStringLiteral("_Заказы_ 2024_25.xml"))); }();
+            return int(mrCancel);
+        });
+        QVERIFY(!w.Execute());
+    }
+
+    // The pages as the user sees them (written as PNG files when KV_EXPORT_SHOTS names a folder):
+    // every page paints its controls.
+    void pagesPaint()
+    {
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        TfrmKvDataExport* f = w.Form();
+        f->Activate();
+        f->show();
+        const QString shots = qEnvironmentVariable("KV_EXPORT_SHOTS");
+        for (int page = 0; page < f->pcMain->count(); ++page) {
+            f->pcMain->setCurrentIndex(page);
+            const QImage img = f->grab().toImage();
+            if (!shots.isEmpty())
+                img.save(QDir(shots).filePath(QStringLiteral("export-page-%1.png").arg(page)));
+            // Dark ink of the texts in the page's upper half.
+            int dark = 0;
+            for (int y = 0; y < img.height() / 2; ++y)
+                for (int xx = 0; xx < img.width(); ++xx)
+                    if (qGray(img.pixel(xx, y)) < 80)
+                        ++dark;
+            QVERIFY2(dark > 200, qPrintable(QString::number(page)));
+        }
+    }
+};
+
+QTEST_MAIN(TExportWizardTest)
+#include "tst_exportwizard.moc"
