@@ -9,7 +9,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 export CCACHE_COMPRESS := 1
 CMAKE_COMMON := -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps configure build programs test demo bench fuzz asan clean
+.PHONY: deps configure build programs test demo demo-reset shots bench fuzz asan clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,14 @@ test: build
 
 demo: programs
 	scripts/run-demo $(BUILD)
+
+# A fresh copy of the demo's data and configuration (`make demo` keeps the user's copy between runs).
+demo-reset:
+	scripts/run-demo $(BUILD) --reset-only
+
+# The screenshot gallery: every window of the programs on the demo, checked, as PNG files in $(BUILD)/shots.
+shots: build
+	QT_FONT_DPI=96 TZ=UTC ctest --test-dir $(BUILD) -L shots --output-on-failure
 
 bench: deps
 	@test -f build-bench/CMakeCache.txt || cmake -S . -B build-bench $(GENERATOR) $(CMAKE_COMMON) \

@@ -8,6 +8,7 @@
 #include "framework/db/Field.h"
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/db/ado/AdoDataSets.h"
+#include "framework/db/access/AccessConverter.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/PrivateFolder.h"
@@ -167,6 +168,8 @@ void TKvSpyLogDBAccess::CreateDatabase()
     const QString folder = QFileInfo(file).absolutePath();
     if (!DirectoryExists(folder) && !ForceDirectories(folder))
         throw EKvException(QStringLiteral("Не удалось создать папку %1").arg(folder));
+    // A log database brought from Windows is converted to SQLite first (the original is kept).
+    TAccessConverter::ConvertInPlace(file);
     KvCreateStoreFile(file);
     TQtSqlConnection connection(TQtSqlConnection::skSQLite, file, true);
     connection.Open();

@@ -192,6 +192,8 @@ TKvBrainGrid::TKvBrainGrid(QWidget* AParent) : QFrame(AParent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     FGroupPanel = new QFrame(this);
+    // The group captions scroll with the grid's columns: a caption may stand past the strip's edge.
+    FGroupPanel->setProperty("kvScrolledStrip", true);
     FGroupPanel->setFixedHeight(18);
     FGroupPanel->setFrameShape(QFrame::NoFrame);
     FFirstCell = new QFrame(FGroupPanel);

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -102,7 +103,7 @@ QIcon PanelPicture(const QString& AName)
     return icon;
 }
 
-QToolButton* ColumnButton(QWidget* AParent, QVBoxLayout* ALayout, const QString& AName, const QString& APicture,
+QToolButton* ColumnButton(QWidget* AParent, QGridLayout* ALayout, const QString& AName, const QString& APicture,
                           const QString& AHint)
 {
     auto* b = new QToolButton(AParent);
@@ -113,13 +114,17 @@ QToolButton* ColumnButton(QWidget* AParent, QVBoxLayout* ALayout, const QString&
     b->setIcon(PanelPicture(APicture));
     b->setToolTip(AHint);
     b->setFocusPolicy(Qt::NoFocus);
-    ALayout->addWidget(b);
+    // The buttons fill the column's rows left to right.
+    const int columns = std::max(1, AParent->width() / TKvEnvironmentPanel::ButtonColumnWidth);
+    const int n = ALayout->count();
+    ALayout->addWidget(b, n / columns, n % columns);
     return b;
 }
 
-// A sub-panel: the list on the left and a 16-pixel column of buttons on its right.
+// A sub-panel: the list on the left and a column of 16-pixel buttons on its right, AColumns
+// buttons wide (a panel of the default height has room for two rows of them).
 QWidget* SubPanel(QWidget* AParent, const QString& AName, QListWidget*& AList, QWidget*& AColumn,
-                  QVBoxLayout*& AColumnLayout)
+                  QGridLayout*& AColumnLayout, int AColumns = 1)
 {
     auto* panel = new QWidget(AParent);
     panel->setObjectName(AName);
@@ -131,8 +136,8 @@ QWidget* SubPanel(QWidget* AParent, const QString& AName, QListWidget*& AList, Q
     AList->setFrameShape(QFrame::NoFrame);
     layout->addWidget(AList, 1);
     AColumn = new QWidget(panel);
-    AColumn->setFixedWidth(TKvEnvironmentPanel::ButtonColumnWidth);
-    AColumnLayout = new QVBoxLayout(AColumn);
+    AColumn->setFixedWidth(AColumns * TKvEnvironmentPanel::ButtonColumnWidth);
+    AColumnLayout = new QGridLayout(AColumn);
     AColumnLayout->setContentsMargins(0, 0, 0, 0);
     AColumnLayout->setSpacing(0);
     layout->addWidget(AColumn);
@@ -267,8 +272,8 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
     outer->addLayout(row, 1);
 
     QWidget* messagesColumn = nullptr;
-    QVBoxLayout* messagesButtons = nullptr;
-    MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), Messages, messagesColumn, messagesButtons);
+    QGridLayout* messagesButtons = nullptr;
+    MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), Messages, messagesColumn, messagesButtons, 3);
     Messages->setObjectName(QStringLiteral("Messages"));
     ColourList(Messages, palette().color(QPalette::Base), Qt::red);
     btnSend = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnSend"), QStringLiteral("ENVPANEL_SEND"),
@@ -277,24 +282,24 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
                              QStringLiteral("ENVPANEL_DELETE"), QStringLiteral("Удалить"));
     btnRefresh = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnRefresh"),
                               QStringLiteral("ENVPANEL_REFRESH"), QStringLiteral("Обновить"));
-    btnAll = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnAll"), QStringLiteral("ENVPANEL_ALL"),
-                          QStringLiteral("Все сообщения"));
     btnClear = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnClear"),
                             QStringLiteral("ENVPANEL_CLEAR"), QStringLiteral("Удалить все"));
-    messagesButtons->addStretch(1);
+    btnAll = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnAll"), QStringLiteral("ENVPANEL_ALL"),
+                          QStringLiteral("Все сообщения"));
+    messagesButtons->setRowStretch(messagesButtons->rowCount(), 1);
     btnAll->setVisible(false);
     row->addWidget(MessagesPanel);
 
     MessagesSplitter = ColumnSplitter(QStringLiteral("MessagesSplitter"), MessagesPanel);
     row->addWidget(MessagesSplitter);
 
-    QVBoxLayout* variablesButtons = nullptr;
+    QGridLayout* variablesButtons = nullptr;
     VariablesPanel = SubPanel(this, QStringLiteral("pnlVariables"), Variables, VariablesButtons, variablesButtons);
     Variables->setObjectName(QStringLiteral("Variables"));
     ColourList(Variables, palette().color(QPalette::Button), Qt::black);
     btnTune = ColumnButton(VariablesButtons, variablesButtons, QStringLiteral("btnTune"), QStringLiteral("ENVPANEL_TUNE"),
                            QStringLiteral("Выбор переменных"));
-    variablesButtons->addStretch(1);
+    variablesButtons->setRowStretch(variablesButtons->rowCount(), 1);
     VariablesButtons->setVisible(false);
     row->addWidget(VariablesPanel);
 

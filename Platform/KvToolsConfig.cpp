@@ -444,8 +444,13 @@ void TKvToolsConfig::MainTreeWidthChange()
 
 void TKvToolsConfig::OptionPanelResize()
 {
-    if (FOptionHolder)
-        FOptionHolder->setFixedWidth(FMainOptionPanel->width() + 20);
+    if (!FOptionHolder)
+        return;
+    FOptionHolder->setFixedWidth(FMainOptionPanel->width() + 20);
+    // The caption stands under the option panel, however tall the panel grew, and the holder keeps
+    // room for both.
+    FCaptionLabel->setGeometry(10, FMainOptionPanel->geometry().bottom() + 6, FMainOptionPanel->width(), 20);
+    FOptionHolder->setMinimumHeight(FCaptionLabel->geometry().bottom() + 1);
 }
 
 QTreeWidgetItem* TKvToolsConfig::InsertNode(QTreeWidgetItem* AParent, int AIndex, const QString& AText)

@@ -32,12 +32,14 @@ function(kv_library)
   target_precompile_headers(${A_NAME} PRIVATE ${KV_PCH_HEADERS})
 endfunction()
 
-# kv_test(name SOURCES file... LIBS lib... [ENV VAR=VALUE...] [LABELS l...])
-# A Qt Test executable registered with CTest, run offscreen in the fixed test environment.
+# kv_test(name SOURCES file... LIBS lib... [ENV VAR=VALUE...] [LABELS l...] [DISPLAY])
+# A Qt Test executable registered with CTest, run offscreen in the fixed test environment. With
+# DISPLAY it runs on a private X display with a window manager (scripts/with-display), writes its
+# pictures to build/shots and is skipped where Xvfb or the window manager is missing.
 # Without KV_TESTS (benchmark and fuzz builds) the target is still declared, so the folders' test lists
 # may set its properties, but it is left out of the default build and not registered with CTest.
 function(kv_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(NOT KV_TESTS)
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${KV_QT_ALL} ${A_LIBS})
@@ -47,10 +49,17 @@ function(kv_test name)
   target_link_libraries(${name} PRIVATE ${KV_QT_ALL} ${A_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_precompile_headers(${name} REUSE_FROM kv_pch_test)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;QT_FONT_DPI=96;KV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;${A_ENV}"
-    TIMEOUT 300)
+  if(A_DISPLAY)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;KV_SHOTS_DIR=${CMAKE_BINARY_DIR}/shots;${A_ENV}"
+      TIMEOUT 600)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;QT_FONT_DPI=96;KV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;${A_ENV}"
+      TIMEOUT 300)
+  endif()
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
@@ -81,3 +90,4 @@ function(kv_fuzzer name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   set_property(GLOBAL APPEND PROPERTY KV_FUZZERS ${name})
 endfunction()
+

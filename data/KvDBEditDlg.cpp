@@ -78,7 +78,8 @@ TKvDBCell::TKvDBCell(TKvDBEditDlg* ADialog, QWidget* AParent, TKvMetaField* AMet
 
 QString TKvDBCell::Caption() const
 {
-    return FLabel->text();
+    // The whole caption, also when the label shows it shortened.
+    return FMetaField ? FMetaField->FieldCaption : FLabel->text();
 }
 
 QString TKvDBCell::DataSetName() const
@@ -118,8 +119,14 @@ void TKvDBCell::Fill()
     TDataSet* ed = FSource->EditDataSet();
     TField* field = ed->FindField(solid);
     const int cellWidth = IntOr(mf->FieldWidth, 20) * 8;
+    // A caption longer than the cell is shortened with "…" and shown whole as the hint.
     FLabel->setText(mf->FieldCaption);
     FLabel->adjustSize();
+    if (FLabel->width() > cellWidth - 10) {
+        FLabel->setText(FLabel->fontMetrics().elidedText(mf->FieldCaption, Qt::ElideRight, cellWidth - 10));
+        FLabel->setToolTip(mf->FieldCaption);
+        FLabel->adjustSize();
+    }
     if (field && field->Required()) {
         QPalette p = FLabel->palette();
         p.setColor(QPalette::WindowText, Qt::blue);
@@ -528,7 +535,8 @@ void TKvDBEditDlg::TuneWindow()
     QRect screen(0, 0, 1024, 768);
     if (QScreen* s = QGuiApplication::primaryScreen())
         screen = s->availableGeometry();
-    const int width = qMin(widest + 95, qRound(screen.width() * 0.9));
+    // Never narrower than its OK and Cancel buttons.
+    const int width = qMin(qMax(widest + 95, FComPanel->pnlBtn->width() + 40), qRound(screen.width() * 0.9));
     const int height = qMin((FPages.empty() ? 0 : FPages.front()->SheetHeight()) + FComPanel->sizeHint().height() + 120,
                             qRound(screen.height() * 0.8));
     FEditDlg->resize(width, height);

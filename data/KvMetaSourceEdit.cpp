@@ -604,12 +604,13 @@ QWidget* TTfrmMetaSourceColumn::MakeDataBasesPage()
     cbAlias->setEditable(true);
     connect(cbAlias, &QComboBox::editTextChanged, this, [this](const QString&) { UpdateTechnology(); });
     accessLayout->addWidget(cbAlias, 1, 1, 1, 5);
+    // The path's caption stands in the captions' column, as the alias's does.
+    accessLayout->addWidget(new QLabel(QStringLiteral("Путь к данным"), gbAccess), 2, 0);
     edtPath = new TKvComboEdit(gbAccess);
     edtPath->setObjectName(QStringLiteral("edtPath"));
-    edtPath->SetCaption(QStringLiteral("Путь к данным"));
     edtPath->SetEditType(TKvComboEdit::etComplex);
     edtPath->OnExecute = [this](QObject*) { KvGuard([this] { ChoosePath(); }, this); };
-    accessLayout->addWidget(edtPath, 2, 0, 1, 6);
+    accessLayout->addWidget(edtPath, 2, 1, 1, 5);
     auto* tbAccess = new QToolBar(gbAccess);
     actSetup = AddAction(page, tbAccess, QStringLiteral("Настроить"), QString(), [this] { SetupConnection(); });
     actTest = AddAction(page, tbAccess, QStringLiteral("Тест"), QString(), [this] { TestConnection(); });

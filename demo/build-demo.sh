@@ -3,7 +3,8 @@
 #   TARGET/config/               the configuration folder: ini files in code page 1251 with CR LF,
 #                                "roles.mdb" (users and roles, SQLite), the log folder
 #   TARGET/data/orders.sqlite    the order data
-#   TARGET/bde.ini               the BDE alias ORDERS over that database (KV_BDE_CONFIG)
+#   TARGET/data/messages.sqlite  the users' messages to each other
+#   TARGET/bde.ini               the BDE aliases ORDERS and MESSAGES over them (KV_BDE_CONFIG)
 #   TARGET/workstation/zentrel/platform.ini   the workstation file, kept between runs
 # With KV_DEMO_FIREBIRD=host/port:/path/orders.fdb the alias ORDERS points at that Firebird
 # database instead (load it with demo/load-firebird.sh; the login comes from ISC_USER and
@@ -41,12 +42,15 @@ for user in manager:manager viewer:viewer intern:viewer; do
     -kdfopt "hexsalt:$salt" -kdfopt iter:100000 PBKDF2 | tr -d ':\n' | tr A-F a-f)
   sqlite3 "$roles" "UPDATE USERS_DICT SET PASSWORD = 'pbkdf2-sha256\$100000\$$salt\$$key' WHERE NAME = '${user%%:*}';"
 done
+sqlite3 "$target/data/messages.sqlite" < "$here/sql/messages.sql"
 
 if [[ -n "${KV_DEMO_FIREBIRD:-}" ]]; then
   printf '[ORDERS]\r\nTYPE=INTRBASE\r\nSERVER NAME=%s\r\n' "$KV_DEMO_FIREBIRD" > "$target/bde.ini"
 else
   printf '[ORDERS]\r\nTYPE=STANDARD\r\nPATH=%s\r\n' "$target/data/orders.sqlite" > "$target/bde.ini"
 fi
+# The message store stays in SQLite.
+printf '[MESSAGES]\r\nTYPE=STANDARD\r\nPATH=%s\r\n' "$target/data/messages.sqlite" >> "$target/bde.ini"
 
 workstation="$target/workstation/zentrel/platform.ini"
 if [[ ! -f "$workstation" ]]; then

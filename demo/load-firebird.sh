@@ -14,7 +14,8 @@ isql=$(command -v isql-fb || command -v isql || true)
   echo "SET NAMES UTF8;"
   echo "SET SQL DIALECT 3;"
   echo "CREATE DATABASE '${database//\'/\'\'}' USER '${user//\'/\'\'}' PASSWORD '${password//\'/\'\'}' DEFAULT CHARACTER SET WIN1251;"
-  cat "$here/sql/orders.sql"
+  # isql keeps a table in use until the inserts that read it are committed.
+  sed "s/^DROP TABLE/COMMIT;\nDROP TABLE/" "$here/sql/orders.sql"
   echo "COMMIT;"
 } | "$isql" -q -bail
 echo "Loaded the demo data into $database"

@@ -8,6 +8,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
+#include "framework/db/access/AccessConverter.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
@@ -42,14 +43,18 @@ QString ExistingFile(const QString& APath)
     }
 }
 
-// Copies when the source exists and the target does not.
+// Copies when the source exists and the target does not. A store still in MS Access form is
+// written as its SQLite conversion: the new configuration gets no copy of the old MS Access file.
 void CopyIfMissing(const QString& ASource, const QString& ATarget)
 {
     const QString source = ExistingFile(ASource);
     if (source.isEmpty() || QFileInfo::exists(ATarget))
         return;
     QDir().mkpath(QFileInfo(ATarget).absolutePath());
-    QFile::copy(source, ATarget);
+    if (TAccessConverter::IsAccessFile(source))
+        TAccessConverter::ConvertFile(source, ATarget);
+    else
+        QFile::copy(source, ATarget);
 }
 
 } // namespace

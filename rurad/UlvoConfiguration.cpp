@@ -19,6 +19,7 @@
 #include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
+#include "rurad/AccessConversionDialog.h"
 #include "rurad/ChangeAdminPasswordUnit.h"
 #include "rurad/NewConfiguration.h"
 #include "rurad/RuradDialogs.h"
@@ -512,8 +513,11 @@ void TfrmUlvoConfiguration::BuildTune()
     btnReport = NewButton(config, "btnReport", QStringLiteral("Отчет"), &TfrmUlvoConfiguration::btnReportClick);
     btnNewApplication = NewButton(config, "btnNewApplication", QStringLiteral("Создать"),
                                   &TfrmUlvoConfiguration::btnNewApplicationClick);
+    btnAccessConversion = NewButton(config, "btnAccessConversion", QStringLiteral("Перенос из MS Access"),
+                                    &TfrmUlvoConfiguration::btnAccessConversionClick);
     fl->addWidget(btnReport);
     fl->addWidget(btnNewApplication);
+    fl->addWidget(btnAccessConversion);
     grid->addWidget(config, 2, 0, 1, 2);
 }
 
@@ -1137,6 +1141,12 @@ void TfrmUlvoConfiguration::btnNewApplicationClick()
     RuradCreateNewConfiguration(App(), folder, picture);
     Dialogs().ShowMessage(QStringLiteral("Создание завершено. Пароль администратора: ") +
                           KvNewConfigAdminPasswordSetting(App()));
+}
+
+void TfrmUlvoConfiguration::btnAccessConversionClick()
+{
+    TfrmAccessConversion form(App()->RemotePath(), this);
+    Dialogs().ExecModal(&form);
 }
 
 void TfrmUlvoConfiguration::btnChangeAdminPasswordClick()

@@ -61,6 +61,7 @@ public:
     void cbxSpyLogDBAliasChange();
     void btnCheckUdateAddressClick();
     void btnNewApplicationClick();
+    void btnAccessConversionClick();
     void btnCopySecurityFromMSAccessClick();
     void btnChangeAdminPasswordClick();
     // Login look and pictures.
@@ -177,6 +178,7 @@ public:
     QPushButton* btnEmail;
     QPushButton* btnReport;
     QPushButton* btnNewApplication;
+    QPushButton* btnAccessConversion;
 
     // "Плагины".
     QComboBox* cbxMessagesPlugin;

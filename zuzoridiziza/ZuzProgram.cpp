@@ -2,6 +2,7 @@
 
 #include "Common/UlvoApplication.h"
 #include "framework/core/Application.h"
+#include "framework/db/access/AccessConverter.h"
 #include "zuzoridiziza/MetaDataTree.h"
 
 TKvLoginStep& KvZuzLogin()
@@ -12,6 +13,9 @@ TKvLoginStep& KvZuzLogin()
 
 TfrmMetaDataTree* KvStartZuzoridiziza()
 {
+    // The documentation program leaves the configuration as it is: MS Access stores are read
+    // from converted copies in the temporary folder.
+    TAccessConverter::SetOpenMode(TAccessConverter::omPrivateCopy);
     if (!KvPrepareApplication(QString::fromUtf8(KvZuzProgramName), KvZuzLogin()))
         return nullptr;
     Application()->SetTitle(QStringLiteral("Документация по системе"));

@@ -8,11 +8,13 @@ kv_test(tst_kvenvironmentedit SOURCES ${KV_TEST_DIR}/tst_kvenvironmentedit.cpp L
 kv_test(tst_ulvouserprofile SOURCES ${KV_TEST_DIR}/tst_ulvouserprofile.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvosecuritymsaccess SOURCES ${KV_TEST_DIR}/tst_ulvosecuritymsaccess.cpp
   ${KV_TEST_DIR}/SecurityAdapterContract.cpp ${KV_TEST_DIR}/SecurityAdapterContract.h LIBS kvcommon kvframework_testsupport)
+target_compile_definitions(tst_ulvosecuritymsaccess PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
 kv_test(tst_ulvosecurity SOURCES ${KV_TEST_DIR}/tst_ulvosecurity.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvologin SOURCES ${KV_TEST_DIR}/tst_ulvologin.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvorolestool SOURCES ${KV_TEST_DIR}/tst_ulvorolestool.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvouserprofileedit SOURCES ${KV_TEST_DIR}/tst_ulvouserprofileedit.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_kvspylog SOURCES ${KV_TEST_DIR}/tst_kvspylog.cpp ${KV_TEST_DIR}/SpyLogDBSuite.h LIBS kvcommon kvframework_testsupport)
+target_compile_definitions(tst_kvspylog PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
 kv_bench(bench_spylog SOURCES ${KV_TEST_DIR}/bench_spylog.cpp LIBS kvcommon Qt6::Widgets)
 kv_test(tst_kvspydrilldown SOURCES ${KV_TEST_DIR}/tst_kvspydrilldown.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvosecurityfirebird SOURCES ${KV_TEST_DIR}/tst_ulvosecurityfirebird.cpp ${KV_TEST_DIR}/FbStoreScripts.h
@@ -28,3 +30,5 @@ target_compile_definitions(tst_kvmessages PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOU
 kv_test(tst_fulldisk SOURCES ${KV_TEST_DIR}/tst_fulldisk.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_storerights SOURCES ${KV_TEST_DIR}/tst_storerights.cpp LIBS kvcommon kvframework_testsupport)
 kv_fuzzer(fuzz_configfiles SOURCES ${KV_TEST_DIR}/fuzz_configfiles.cpp LIBS kvcommon)
+kv_test(tst_kvaccessmigration SOURCES ${KV_TEST_DIR}/tst_kvaccessmigration.cpp LIBS kvcommon kvframework_testsupport)
+target_compile_definitions(tst_kvaccessmigration PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")

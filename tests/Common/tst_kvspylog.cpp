@@ -4,6 +4,8 @@
 #include "Common/KvSpyLogDBAccess.h"
 #include "Common/KvSpyLogDBFactory.h"
 #include "SpyLogDBSuite.h"
+#include "fixtures/AccessFixtures.h"
+#include "framework/db/access/AccessConverter.h"
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/core/LongOperation.h"
 #include "framework/db/sql/SqlDriver.h"
@@ -553,6 +555,37 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         suite.CopyEvents();
+    }
+    // A "shadow\log.mdb" brought from Windows is an MS Access file: the first writing connection
+    // converts it by the same path (the original kept beside it), adds the log tables, and the
+    // store works as on a file it made itself.
+    void accessFileBroughtFromWindows()
+    {
+        KV_NEED_ACCESS_FIXTURES();
+        TManualClock clock(At(10, 0, 0, 0));
+        const QString folder = Root() + QStringLiteral("cfg/");
+        const QString file = folder + QStringLiteral("shadow/log.mdb");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("shadow")));
+        QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), file));
+        const QByteArray original = KvFileHash(file);
+        TSpyLogDBSuite suite;
+        suite.Create = [folder]() {
+            auto* db = new TKvSpyLogDBAccess();
+            db->SetRemotePath(folder);
+            db->Connect(true);
+            return db;
+        };
+        suite.Select = SelectRows;
+        suite.WriteEventAndPeriods();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(KvFileHash(file + QStringLiteral(".access")), original);
+        QVERIFY(!TAccessConverter::IsAccessFile(file));
+        TKvSpyLogDBAccess db;
+        db.SetRemotePath(folder);
+        db.Connect(false);
+        QCOMPARE(SelectRows(&db, QStringLiteral("SELECT COUNT(*) FROM Orders")).first(), QStringList{QStringLiteral("830")});
+        db.Disconnect();
     }
     void accessLoader()
     {

@@ -5,9 +5,13 @@
 #include "SecurityAdapterContract.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
+#include "fixtures/AccessFixtures.h"
+#include "foundation/KvEncoding.h"
+#include "framework/db/access/AccessConverter.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -170,6 +174,50 @@ private slots:
         TMSAccessSecurityAdapter b;
         b.SetRemotePath(FDir.path() + QStringLiteral("/"));
         b.EmptyRoles(other);
+    }
+
+    // A "roles.mdb" brought from Windows is an MS Access file: the store converts it by the same
+    // path when it first connects, keeps the original beside it, and logs in a user whose
+    // password is still in the old scrambled form (the Access store never held hashes).
+    void accessFileOpensByTheSamePath()
+    {
+        KV_NEED_ACCESS_FIXTURES();
+        const QString file = FDir.filePath(QStringLiteral("roles.mdb"));
+        QVERIFY(KvCopyAccessFixture(QStringLiteral("DateTestDatabase.mdb"), file));
+        const QByteArray original = KvFileHash(file);
+        TMSAccessSecurityAdapter a;
+        a.SetRemotePath(Folder());
+        QVERIFY(a.Enabled());
+        a.Connect(true);
+        a.Disconnect();
+        QCOMPARE(KvFileHash(file + QStringLiteral(".access")), original);
+        QVERIFY(!TAccessConverter::IsAccessFile(file));
+        {
+            // The tables of the Windows store as the conversion writes Access columns: CODE an
+            // AutoNumber, NAME and PASSWORD Text, ENABLE Long Integer.
+            TQtSqlConnection db(TQtSqlConnection::skSQLite, file);
+            db.Open();
+            QCOMPARE(db.GetTableNames(), QStringList{QStringLiteral("DateTest")}); // what the file held stays
+            db.ExecDirect(QStringLiteral("CREATE TABLE USERS_DICT (CODE INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(50), "
+                                         "ENABLE INTEGER, PASSWORD VARCHAR(50))"));
+            db.ExecDirect(QStringLiteral("CREATE TABLE ROLES_DICT (CODE INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(50))"));
+            db.ExecDirect(QStringLiteral("CREATE TABLE MATCH_USERS (CODE_USERS_DICT INTEGER, CODE_ROLES_DICT INTEGER, ENABLE INTEGER)"));
+            db.ExecDirect(QStringLiteral("CREATE TABLE MATCH_ITEMS (CODE_ROLES_DICT INTEGER, ITEM_CODE INTEGER, ENABLE INTEGER)"));
+            db.ExecDirect(QStringLiteral("CREATE TABLE MATCH_BUTTONS (CODE_ROLES_DICT INTEGER, ITEM_CODE INTEGER, "
+                                         "BUTTON_CODE INTEGER, ENABLE INTEGER)"));
+            QString scrambled = KvEncoding::Encode(QStringLiteral("Tiger"));
+            scrambled.replace(QLatin1Char('\''), QLatin1String("''"));
+            db.ExecDirect(QStringLiteral("INSERT INTO USERS_DICT (NAME, ENABLE, PASSWORD) VALUES ('ivan', 1, '%1')").arg(scrambled));
+            db.Close();
+        }
+        // A second connect finds SQLite and leaves both files alone.
+        TKvUlvoSecurity security;
+        security.SetRemotePath(Folder());
+        QVERIFY(security.AuthUser(QStringLiteral("ivan"), QStringLiteral("tiger")));
+        KV_EXPECT_THROW(security.AuthUser(QStringLiteral("ivan"), QStringLiteral("lion")), EKvException,
+                        QStringLiteral("Неправильно указан пароль"));
+        QCOMPARE(KvFileHash(file + QStringLiteral(".access")), original);
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".access-2")));
     }
 
     void damagedStores_data()

@@ -116,3 +116,12 @@ if(KV_OFFICE_ENGINE)
           LIBS kvplatform kvreports kvframework_testsupport LABELS office)
   add_dependencies(tst_officereport kvoffice_uno)
 endif()
+# The screenshot gallery of the runtime on the demo, on a private X display with a window manager
+# (`make shots`): its pictures go to build/shots.
+kv_test(tst_shots SOURCES ${KV_TEST_DIR}/tst_shots.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvframework_testsupport LABELS shots DISPLAY)
+target_compile_definitions(tst_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
+kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kv_fbtest kvframework_testsupport)
+target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

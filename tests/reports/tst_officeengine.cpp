@@ -270,9 +270,14 @@ private slots:
     // A session that died is started again by the next call.
     void deadSessionRestarts()
     {
-        const QStringList own = TOfficeSession::OwnOffices();
-        QVERIFY(!own.isEmpty());
-        const qint64 pid = own.first().section(QLatin1Char(' '), 0, 0).toLongLong();
+        // The hidden session of the engine, not the visible one an earlier case left for editing.
+        const QString tag = QStringLiteral("-%1;").arg(QCoreApplication::applicationPid());
+        QString session;
+        for (const QString& line : TOfficeSession::OwnOffices())
+            if (line.contains(tag))
+                session = line;
+        QVERIFY(!session.isEmpty());
+        const qint64 pid = session.section(QLatin1Char(' '), 0, 0).toLongLong();
         QVERIFY(pid > 0);
         QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-9"), QString::number(pid)});
         QTRY_VERIFY(!Engine()->Alive());

@@ -3,6 +3,9 @@
 // pictures waiting in pending files, the audit entries of a save and a new configuration.
 #include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
+#include "fixtures/AccessFixtures.h"
+#include "framework/db/access/AccessConverter.h"
+#include "rurad/AccessConversionDialog.h"
 #include "Common/UlvoRolesTool.h"
 #include "Common/UlvoSecurity.h"
 #include "data/KvAliasConnectionList.h"
@@ -34,6 +37,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QProgressBar>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -829,6 +835,125 @@ private slots:
     }
 
     // The check asks with the saved title and version, not the unsaved texts.
+// Checks inside a modal form's script, which answers a modal result: a failure ends it with Cancel.
+#define KV_VERIFY_MODAL(cond)                                                                    \
+    do {                                                                                         \
+        if (!QTest::qVerify(static_cast<bool>(cond), #cond, "", __FILE__, __LINE__))             \
+            return int(mrCancel);                                                                \
+    } while (false)
+#define KV_COMPARE_MODAL(actual, expected)                                                       \
+    do {                                                                                         \
+        if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__))          \
+            return int(mrCancel);                                                                \
+    } while (false)
+
+    // "Перенос из MS Access": the dialog lists the configuration's Access files; the stop button
+    // pressed during the run leaves the file being converted as it was; a full run converts
+    // every file, keeps the originals and shows what it did.
+    void accessConversion()
+    {
+        KV_NEED_ACCESS_FIXTURES();
+        TRuradFixture f;
+        QVERIFY(QDir().mkpath(f.Config + QStringLiteral("shadow")));
+        QVERIFY(KvCopyAccessFixture(QStringLiteral("DateTestDatabase.mdb"), f.Config + QStringLiteral("roles.mdb")));
+        QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), f.Config + QStringLiteral("shadow/log.mdb")));
+        QVERIFY(KvCopyAccessFixture(QStringLiteral("ASampleDatabase.accdb"), f.Config + QStringLiteral("data.accdb")));
+        const QStringList files{f.Config + QStringLiteral("roles.mdb"), f.Config + QStringLiteral("shadow/log.mdb"),
+                                f.Config + QStringLiteral("data.accdb")};
+        QList<QByteArray> originals;
+        for (const QString& file : files)
+            originals.append(KvFileHash(file));
+        TfrmUlvoConfiguration* w = f.Open();
+        auto cell = [](TfrmAccessConversion* form, int row, int column) { return form->grdFiles->item(row, column)->text(); };
+        TTestDialogService dialogs;
+        dialogs.ExpectModal(QStringLiteral("frmAccessConversion"), [&](QDialog* d) {
+            auto* form = qobject_cast<TfrmAccessConversion*>(d);
+            form->show();
+            if (!QTest::qWaitForWindowExposed(form))
+                return int(mrCancel);
+            KV_COMPARE_MODAL(form->grdFiles->rowCount(), 3);
+            KV_COMPARE_MODAL(cell(form, 0, 0), QStringLiteral("roles.mdb"));
+            KV_COMPARE_MODAL(cell(form, 1, 0), QStringLiteral("shadow/log.mdb"));
+            KV_COMPARE_MODAL(cell(form, 1, 1), QStringLiteral("Jet 3"));
+            KV_COMPARE_MODAL(cell(form, 2, 1), QStringLiteral("ACE 12"));
+            KV_VERIFY_MODAL(!form->btnStop->isEnabled());
+            // The stop button, pressed while the first file is being converted.
+            QTimer::singleShot(0, form, [form] { QTest::mouseClick(form->btnStop, Qt::LeftButton); });
+            QTest::mouseClick(form->btnConvert, Qt::LeftButton);
+            KV_COMPARE_MODAL(cell(form, 0, 2), QStringLiteral("остановлено, файл не изменён"));
+            KV_COMPARE_MODAL(cell(form, 2, 2), QStringLiteral("не переносилась"));
+            KV_COMPARE_MODAL(form->lblProgress->text(), QStringLiteral("Перенос остановлен"));
+            KV_VERIFY_MODAL(form->btnConvert->isEnabled());
+            return int(mrCancel);
+        });
+        w->btnAccessConversion->click();
+        for (int i = 0; i < files.size(); ++i) {
+            QCOMPARE(KvFileHash(files[i]), originals[i]);
+            QVERIFY(!QFileInfo::exists(files[i] + QStringLiteral(".access")));
+        }
+
+        dialogs.ExpectModal(QStringLiteral("frmAccessConversion"), [&](QDialog* d) {
+            auto* form = qobject_cast<TfrmAccessConversion*>(d);
+            form->show();
+            if (!QTest::qWaitForWindowExposed(form))
+                return int(mrCancel);
+            QTest::mouseClick(form->btnConvert, Qt::LeftButton);
+            KV_COMPARE_MODAL(cell(form, 0, 2), QStringLiteral("перенесено: таблиц 1, строк 6"));
+            KV_VERIFY_MODAL(cell(form, 1, 2).startsWith(QStringLiteral("перенесено: таблиц 9, строк ")));
+            KV_COMPARE_MODAL(cell(form, 2, 2), QStringLiteral("перенесено: таблиц 1, строк 65"));
+            KV_COMPARE_MODAL(form->pbProgress->value(), form->pbProgress->maximum());
+            KV_VERIFY_MODAL(!form->btnConvert->isEnabled());
+            KV_VERIFY_MODAL(form->btnClose->isEnabled());
+            // The states are painted in the grid (dark text in the state column's cells).
+            const QRect state = form->grdFiles->visualItemRect(form->grdFiles->item(1, 2));
+            const QImage cellShot = form->grdFiles->viewport()->grab(state).toImage();
+            int ink = 0;
+            for (int y = 0; y < cellShot.height(); ++y)
+                for (int x = 0; x < cellShot.width(); ++x)
+                    if (qGray(cellShot.pixel(x, y)) < 128)
+                        ++ink;
+            KV_VERIFY_MODAL(ink > 20);
+            return int(mrOk);
+        });
+        w->btnAccessConversion->click();
+        for (int i = 0; i < files.size(); ++i) {
+            QCOMPARE(KvFileHash(files[i] + QStringLiteral(".access")), originals[i]);
+            QVERIFY(!TAccessConverter::IsAccessFile(files[i]));
+        }
+    }
+
+    // A new configuration made from one whose log database is still MS Access gets its SQLite
+    // conversion, not a copy of the old file; the open configuration is not touched.
+    void newConfigurationFromAnAccessStore()
+    {
+        KV_NEED_ACCESS_FIXTURES();
+        TTestFolders folders;
+        const QString source = folders.Root() + QStringLiteral("old/");
+        const QString target = folders.Root() + QStringLiteral("new/");
+        QVERIFY(QDir().mkpath(source + QStringLiteral("shadow")));
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), source + QStringLiteral("shadow/log.mdb")));
+        const QByteArray original = KvFileHash(source + QStringLiteral("shadow/log.mdb"));
+        CreateNewApplication(source, target, QImage(), QString(), QString());
+        QCOMPARE(KvFileHash(source + QStringLiteral("shadow/log.mdb")), original);
+        QVERIFY(!QFileInfo::exists(source + QStringLiteral("shadow/log.mdb.access")));
+        const QString log = target + QStringLiteral("shadow/log.mdb");
+        QVERIFY(QFileInfo::exists(log));
+        QVERIFY(!TAccessConverter::IsAccessFile(log));
+        QVERIFY(!QFileInfo::exists(log + QStringLiteral(".access")));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newlog"));
+        db.setDatabaseName(log);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM HISTORY")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        q.finish();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("newlog"));
+    }
+
     void updateCheckButton()
     {
         TRuradFixture f;

@@ -343,7 +343,7 @@ private slots:
             QCOMPARE(ZuzChildTexts(form.RolesNode()).size(), 2);
             QVERIFY(ZuzChildTexts(form.UsersNode()).contains("manager"));
             QCOMPARE(ZuzChildTexts(form.VarsNode()), QStringList({"РЕГИОН", "МЕНЕДЖЕР"}));
-            QCOMPARE(ZuzChildTexts(form.ConnectionsNode()), QStringList({"ORDERS"}));
+            QCOMPARE(ZuzChildTexts(form.ConnectionsNode()), QStringList({"ORDERS", "MESSAGES"}));
             QVERIFY(ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Документы/Архив заказов"))[0].startsWith("Файл не найден: "));
             QVERIFY(form.actPrnDocRoles->isEnabled());
             form.trvMetaData->setCurrentItem(ZuzNode(&form, "ПОЛЬЗОВАТЕЛИ/manager"));

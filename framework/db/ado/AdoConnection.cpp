@@ -1,6 +1,7 @@
 #include "framework/db/ado/AdoConnection.h"
 
 #include "framework/db/DatabaseError.h"
+#include "framework/db/access/AccessConverter.h"
 #include "framework/db/ado/AdoConnectionString.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/db/sql/Params.h"
@@ -34,9 +35,13 @@ void TADOConnection::Open()
         return;
     if (!FConnection) {
         const auto r = TAdoConnectionString::Translate(FConnectionString);
+        // An MS Access file becomes an SQLite database under the same name, once; the original
+        // is kept beside it (or, in a program that leaves the configuration as it is, a private
+        // converted copy is opened).
+        const QString database = r.AccessFile ? TAccessConverter::PrepareForOpen(r.Database) : r.Database;
         FConnection = std::make_unique<TQtSqlConnection>(
             r.Target == TAdoConnectionString::atSQLite ? TQtSqlConnection::skSQLite : TQtSqlConnection::skODBC,
-            r.Database);
+            database);
     }
     FConnection->Open();
 }

@@ -1,9 +1,9 @@
 #include "framework/db/ado/AdoConnectionString.h"
 
 #include "framework/db/DatabaseError.h"
+#include "framework/db/access/AccessConverter.h"
 #include "framework/db/sql/SqlMessages.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -142,13 +142,8 @@ TAdoConnectionString::TResult TAdoConnectionString::Translate(const QString& tex
         if (source.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
             || source.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
             Fail(msg::AdoExcel, text);
-        QFile f(source);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray head = f.read(64);
-            if (head.contains("Standard Jet DB") || head.contains("Standard ACE DB"))
-                Fail(msg::AdoAccessFile.arg(source), text);
-        }
         result.Target = atSQLite;
+        result.AccessFile = TAccessConverter::IsAccessFile(source);
         result.Database = source;
         return result;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Translates ADO connection strings to the back ends the system runs on:
 //  - Microsoft.Jet.OLEDB.4.0 / 3.51 / ACE.OLEDB.12.0 with "Data Source" = a file: SQLite on that
-//    very file (a file still in MS Access form or an Excel source is refused);
+//    very file (a file still in MS Access form is converted when the connection opens, see
+//    TAccessConverter; an Excel source is refused);
 //  - MSDASQL, or no provider with "DSN=" / "Driver=": ODBC;
 //  - any other provider or a "File Name=...udl" reference: refused, the string masked.
 #include <QList>
@@ -15,6 +16,7 @@ public:
     struct TResult {
         TTarget Target = atSQLite;
         QString Database; // SQLite: the file path; ODBC: the ODBC connection string
+        bool AccessFile = false; // SQLite: the file is still an MS Access database
     };
 
     // EDatabaseError with a masked text when the string cannot be used.

@@ -237,9 +237,9 @@ void TQtSqlStatement::Prepare(const QString& sql)
     FQuery->setForwardOnly(true);
     // Qt reads ":name" inside comments as a placeholder: comments go before Qt sees the text.
     if (!FQuery->prepare(TSqlParamParser::StripComments(sql))) {
-        const QString text = FQuery->lastError().text();
+        const QSqlError err = FQuery->lastError();
         FQuery.reset();
-        FConnection->Fail(msg::SqlError.arg(text), sql, text);
+        FConnection->Fail(msg::SqlError.arg(err.text()), sql, err);
     }
     FPrepared = true;
 }
@@ -301,7 +301,7 @@ void TQtSqlStatement::Run(const QVariantList& values)
         FQuery->bindValue(i, values[i]);
     if (!FQuery->exec()) {
         const QSqlError err = FQuery->lastError();
-        FConnection->Fail(msg::SqlError.arg(err.text()), FSql, err.text());
+        FConnection->Fail(msg::SqlError.arg(err.text()), FSql, err);
     }
 }
 
@@ -349,8 +349,8 @@ public:
         if (!FConnection->IsOpen())
             throw EDatabaseError(msg::SqlNotConnected);
         if (!FConnection->Db().transaction()) {
-            const QString text = FConnection->Db().lastError().text();
-            FConnection->Fail(msg::SqlError.arg(text), QStringLiteral("BEGIN"), text);
+            const QSqlError err = FConnection->Db().lastError();
+            FConnection->Fail(msg::SqlError.arg(err.text()), QStringLiteral("BEGIN"), err);
         }
         FConnection->SetInTransaction(true);
     }
@@ -376,8 +376,8 @@ private:
         QSqlDatabase& db = FConnection->Db();
         const bool ok = commit ? db.commit() : db.rollback();
         if (!ok) {
-            const QString text = db.lastError().text();
-            FConnection->Fail(msg::SqlError.arg(text), commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), text);
+            const QSqlError err = db.lastError();
+            FConnection->Fail(msg::SqlError.arg(err.text()), commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), err);
         }
         FConnection->SetInTransaction(false);
     }
@@ -408,6 +408,29 @@ QString TQtSqlConnection::DriverName() const
 void TQtSqlConnection::Fail(const QString& what, const QString& sql, const QString& driverText) const
 {
     throw EDatabaseError(what, sql, driverText);
+}
+
+bool TQtSqlConnection::IsConnectionLost(const QSqlError& error)
+{
+    // ODBC gives the SQLSTATEs of the diagnostics joined by ";".
+    for (const QString& state : error.nativeErrorCode().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (state.trimmed().startsWith(QLatin1String("08")))
+            return true;
+    static const QRegularExpression words(
+        QStringLiteral("server closed the connection|no connection to the server|could not (send|receive) data|"
+                       "connection has been lost|"
+                       "terminating connection|connection (is )?(dead|broken|reset)|communication link failure"),
+        QRegularExpression::CaseInsensitiveOption);
+    return words.match(error.text()).hasMatch();
+}
+
+void TQtSqlConnection::Fail(const QString& what, const QString& sql, const QSqlError& error)
+{
+    const bool lost = FKind == skODBC && IsConnectionLost(error);
+    if (lost)
+        FInTransaction = false; // the server ended the transaction with the connection
+    throw EDatabaseError(lost ? msg::SqlConnectionLost + QStringLiteral(": ") + error.text() : what, sql,
+                         error.text(), lost);
 }
 
 void TQtSqlConnection::Open()
@@ -454,8 +477,8 @@ void TQtSqlConnection::ExecDirect(const QString& sql)
     const bool ok = q.exec(sql);
     ForgetSchema();
     if (!ok) {
-        const QString text = q.lastError().text();
-        Fail(msg::SqlError.arg(text), sql, text);
+        const QSqlError err = q.lastError();
+        Fail(msg::SqlError.arg(err.text()), sql, err);
     }
 }
 

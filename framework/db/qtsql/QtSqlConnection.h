@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QHash>
 
 class TQtSqlConnection : public ISqlConnection {
@@ -51,6 +52,10 @@ public:
     bool InTransaction() const { return FInTransaction; }
     void SetInTransaction(bool active) { FInTransaction = active; }
     [[noreturn]] void Fail(const QString& what, const QString& sql, const QString& driverText) const;
+    // The same for an error of the Qt driver; a broken link to the server (SQLSTATE class 08, or
+    // the driver's words for it) is marked as a lost connection.
+    [[noreturn]] void Fail(const QString& what, const QString& sql, const QSqlError& error);
+    static bool IsConnectionLost(const QSqlError& error);
 
 private:
     void RegisterSqliteFunctions();

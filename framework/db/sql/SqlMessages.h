@@ -37,7 +37,14 @@ inline const QString BdeAliasNotFound = QStringLiteral("Не найден али
 inline const QString BdeAliasExists = QStringLiteral("Алиас %1 уже существует");
 inline const QString BdeNoDatabase = QStringLiteral("Не задана база данных");
 
-inline const QString AdoAccessFile = QStringLiteral("Файл '%1' — база данных MS Access; нужна её копия в формате SQLite");
+
+inline const QString AccessDamaged =
+    QStringLiteral("Файл '%1' — повреждённая или неполная база данных MS Access (%2); файл не изменён");
+inline const QString AccessRow = QStringLiteral("Перенос базы данных MS Access '%1' в SQLite не выполнен: таблица '%2', "
+                                               "строка %3: %4; файл не изменён");
+inline const QString AccessStopped = QStringLiteral("Перенос базы данных MS Access '%1' в SQLite остановлен; файл не изменён");
+inline const QString AccessWrite = QStringLiteral("Не удалось записать файл '%1': %2");
+inline const QString AccessNotAccess = QStringLiteral("Файл '%1' — не база данных MS Access");
 inline const QString AdoExcel = QStringLiteral("Источник данных Excel не поддерживается");
 inline const QString AdoProvider = QStringLiteral("Провайдер ADO '%1' не поддерживается");
 inline const QString AdoBadString = QStringLiteral("Неверная строка подключения ADO: %1");

@@ -1,6 +1,7 @@
 #include "SqlTestBackends.h"
 
 #include "FbTestDatabase.h"
+#include "PgTestDatabase.h"
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/ado/AdoDataSets.h"
 #include "framework/db/bde/BdeDataSets.h"
@@ -20,6 +21,9 @@ TOdbcTestEnv::TOdbcTestEnv()
     if (!inst.open(QIODevice::WriteOnly))
         return;
     inst.write(QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\nSetup=%1\n").arg(lib).toUtf8());
+    const QString pg = TPgServer::DriverLibrary();
+    if (!pg.isEmpty())
+        inst.write(QStringLiteral("\n[PostgreSQL Unicode]\nDescription=PostgreSQL ODBC driver (Unicode)\nDriver=%1\n").arg(pg).toUtf8());
     inst.close();
     QFile ini(FDir.filePath(QStringLiteral("odbc.ini")));
     if (!ini.open(QIODevice::WriteOnly))
@@ -138,6 +142,82 @@ private:
     std::unique_ptr<TADOConnection> FAdo;
 };
 
+// PostgreSQL through unixODBC and psqlODBC: the connections of the contract and the ADO data
+// sets (MSDASQL) on a fresh database of the private test server.
+class TPostgresOdbcBackend : public TSqlTestBackend {
+public:
+    explicit TPostgresOdbcBackend(bool privateServer = false) : FPrivateServer(privateServer) {}
+    QString Name() const override { return QStringLiteral("PostgreSQL ODBC"); }
+    bool NeedsServer() const override { return true; }
+    bool Setup(QString& why) override
+    {
+        if (!FEnv.IsValid()) {
+            why = QStringLiteral("no ODBC set-up");
+            return false;
+        }
+        if (FPrivateServer) {
+            FOwnServer = TPgServer::StartPrivate(&why);
+            if (!FOwnServer)
+                return false;
+            FServer = *FOwnServer;
+        } else if (!TPgServer::Shared(FServer, &why)) {
+            return false;
+        }
+        FDb = std::make_unique<TPgTestDatabase>(FServer);
+        why = FDb->Error();
+        return FDb->IsValid();
+    }
+    std::unique_ptr<ISqlConnection> Connect() override
+    {
+        auto c = std::make_unique<TQtSqlConnection>(TQtSqlConnection::skODBC, FDb->ConnectionString());
+        c->Open();
+        return c;
+    }
+    TADOConnection& Conn()
+    {
+        if (!FAdo) {
+            FAdo = std::make_unique<TADOConnection>();
+            FAdo->SetConnectionString(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"")
+                                          .arg(FDb->ConnectionString()));
+        }
+        return *FAdo;
+    }
+    TCustomSQLTable* NewTable(QObject* owner) override
+    {
+        auto* t = new TADOTable(owner);
+        t->SetConnection(&Conn());
+        return t;
+    }
+    TCustomSQLDataSet* NewQuery(QObject* owner) override
+    {
+        auto* q = new TADOQuery(owner);
+        q->SetConnection(&Conn());
+        return q;
+    }
+    ITransactionControl& Transactions() override { return Conn(); }
+    void DropDataSetConnection() override { FAdo.reset(); }
+    std::unique_ptr<TSqlTestBackend> WithPrivateServer() override
+    {
+        return std::make_unique<TPostgresOdbcBackend>(true);
+    }
+    bool KillServer() override { return FOwnServer && FOwnServer->Kill(); }
+    bool ResumeServer() override { return FOwnServer && FOwnServer->Resume(); }
+    ~TPostgresOdbcBackend() override
+    {
+        FAdo.reset();
+        FDb.reset();
+        FOwnServer.reset();
+    }
+
+private:
+    bool FPrivateServer;
+    TOdbcTestEnv FEnv;
+    TPgServer FServer;
+    std::unique_ptr<TPgServer, void (*)(TPgServer*)> FOwnServer{nullptr, [](TPgServer* s) { delete s; }};
+    std::unique_ptr<TPgTestDatabase> FDb;
+    std::unique_ptr<TADOConnection> FAdo;
+};
+
 class TFirebirdBackend : public TSqlTestBackend {
 public:
     explicit TFirebirdBackend(const QString& charset) : FCharset(charset) {}
@@ -203,6 +283,7 @@ private:
 
 std::unique_ptr<TSqlTestBackend> MakeSqliteBackend() { return std::make_unique<TSqliteBackend>(); }
 std::unique_ptr<TSqlTestBackend> MakeOdbcBackend() { return std::make_unique<TOdbcBackend>(); }
+std::unique_ptr<TSqlTestBackend> MakePostgresOdbcBackend() { return std::make_unique<TPostgresOdbcBackend>(); }
 std::unique_ptr<TSqlTestBackend> MakeFirebirdBackend(const QString& charset)
 {
     return std::make_unique<TFirebirdBackend>(charset);

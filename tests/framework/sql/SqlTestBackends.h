@@ -1,6 +1,7 @@
 #pragma once
 // The back ends the query contract runs on: SQLite, ODBC (libsqliteodbc's "SQLite3" driver with
-// a temporary ODBCINI), Firebird with WIN1251 and UTF8 databases on the test server.
+// a temporary ODBCINI), PostgreSQL through ODBC (psqlODBC) and Firebird with WIN1251 and UTF8
+// databases on the test servers.
 #include "framework/db/sql/CustomSQLDataSet.h"
 #include "framework/db/sql/SqlDriver.h"
 #include "framework/db/sql/TransactionGuard.h"
@@ -32,14 +33,21 @@ public:
     virtual ITransactionControl& Transactions() = 0;
     // Ends the data-set connection (before the database goes away).
     virtual void DropDataSetConnection() = 0;
+
+    // The same back end on a server of its own that the test may stop at once and start again
+    // (lost connections); nullptr when the back end has no server.
+    virtual std::unique_ptr<TSqlTestBackend> WithPrivateServer() { return nullptr; }
+    virtual bool KillServer() { return false; }
+    virtual bool ResumeServer() { return false; }
 };
 
 std::unique_ptr<TSqlTestBackend> MakeSqliteBackend();
 std::unique_ptr<TSqlTestBackend> MakeOdbcBackend();
+std::unique_ptr<TSqlTestBackend> MakePostgresOdbcBackend();
 std::unique_ptr<TSqlTestBackend> MakeFirebirdBackend(const QString& charset);
 
-// A temporary ODBC set-up: odbcinst.ini naming libsqliteodbc's "SQLite3" driver and an empty
-// odbc.ini, installed through ODBCSYSINI/ODBCINI for this process.
+// A temporary ODBC set-up: odbcinst.ini naming libsqliteodbc's "SQLite3" driver and psqlODBC's
+// "PostgreSQL Unicode" and an empty odbc.ini, installed through ODBCSYSINI/ODBCINI for this process.
 class TOdbcTestEnv {
 public:
     TOdbcTestEnv();

@@ -2,6 +2,7 @@
 // file in code page 1251, and clear errors with passwords masked.
 #include "SqlTestBackends.h"
 
+#include "framework/db/ado/AdoConnection.h"
 #include "framework/db/ado/AdoConnectionString.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Session.h"
@@ -91,19 +92,26 @@ void TBdeAdoTest::adoTranslate()
 
 void TBdeAdoTest::adoAccessFile()
 {
-    // A real Access file starts with its signature at byte 4.
+    // A file that starts like an MS Access database is marked for conversion; this one is no
+    // more than the signature, so opening it is refused and the file stays as it was.
     const QString mdb = FDir.filePath(QStringLiteral("old.mdb"));
     QFile f(mdb);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20));
     f.close();
-    KV_EXPECT_THROW(TAdoConnectionString::Translate(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + mdb),
-                    EDatabaseError, msg::AdoAccessFile.arg(mdb));
+    const QString cs = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + mdb;
+    QVERIFY(TAdoConnectionString::Translate(cs).AccessFile);
+    TADOConnection c;
+    c.SetConnectionString(cs);
+    KV_EXPECT_THROW(c.Open(), EDatabaseError, QStringLiteral("повреждённая или неполная база данных MS Access"));
+    QCOMPARE(QFileInfo(mdb).size(), qint64(20));
+    QVERIFY(!QFileInfo::exists(mdb + QStringLiteral(".access")));
     // The same name holding an SQLite copy opens.
     const auto r = TAdoConnectionString::Translate(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + FSqlite);
-    TQtSqlConnection c(TQtSqlConnection::skSQLite, r.Database);
-    c.Open();
-    QCOMPARE(c.GetTableNames(), QStringList{QStringLiteral("T")});
+    QVERIFY(!r.AccessFile);
+    TQtSqlConnection sc(TQtSqlConnection::skSQLite, r.Database);
+    sc.Open();
+    QCOMPARE(sc.GetTableNames(), QStringList{QStringLiteral("T")});
 }
 
 void TBdeAdoTest::adoOdbcOpens()

@@ -1,17 +1,25 @@
 // One query contract, run unchanged on every back end: named parameters (repeated, dotted,
 // quoted, Null), dates, 64-bit integers, Cyrillic text, open and exec, prepare once and run
-// many times, transactions with commit, rollback and commit retaining, errors.
+// many times, transactions with commit, rollback and commit retaining, errors, a grid that shows
+// and edits the rows, and (on a server) a lost connection that a reconnect mends.
 #include "SqlTestBackends.h"
 
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSource.h"
+#include "framework/db/ado/AdoConnection.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/Params.h"
 #include "framework/db/sql/SqlError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/DBGridDelegate.h"
+#include "framework/ui/DBGridLink.h"
+#include "framework/ui/DBGridModel.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -78,6 +86,8 @@ private slots:
     void postConflictKeepsEdit();
     void queryParamsAndPackets();
     void masterDetailByParams();
+    void gridShowsAndEditsRows();
+    void lostConnectionAndReconnect();
 
 private:
     // Commits rows written through the driver so that the data-set connection sees them.
@@ -522,14 +532,152 @@ void TSqlContractTest::masterDetailByParams()
     FBackend->DropDataSetConnection();
 }
 
+void TSqlContractTest::gridShowsAndEditsRows()
+{
+    InsertCommitted(1, 3);
+    QObject owner;
+    TCustomSQLTable* t = FBackend->NewTable(&owner);
+    // Whatever happens, nothing of the edit stays open for the next test.
+    auto cleanup = qScopeGuard([&] {
+        if (t->Active() && t->State() != dsBrowse)
+            t->Cancel();
+        t->Close();
+        if (FBackend->Transactions().InTransaction())
+            FBackend->Transactions().Rollback();
+        FBackend->DropDataSetConnection();
+    });
+    t->SetTableName(QStringLiteral("T"));
+    t->SetIndexFieldNames(QStringLiteral("ID"));
+    std::optional<TTransactionGuard> guard;
+    guard.emplace(FBackend->Transactions());
+    t->Open();
+    TDataSource src;
+    src.SetDataSet(t);
+    TDBGridModel model;
+    model.SetDataSource(&src);
+    QTableView view;
+    TDBGridLink link(&view, &model);
+    TDBGridDelegate delegate(&model);
+    view.setItemDelegate(&delegate);
+    view.resize(640, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(model.rowCount(), 3);
+    const int nameColumn = model.ColumnOfField(QStringLiteral("NAME"));
+    QVERIFY(nameColumn >= 0);
+    QCOMPARE(model.data(model.index(1, nameColumn)).toString(), QStringLiteral("имя 2"));
+    // The cell is painted: its rectangle holds ink of the text colour.
+    const QRect cell = view.visualRect(model.index(1, nameColumn));
+    const QImage shot = view.viewport()->grab(cell).toImage();
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                ++ink;
+    QVERIFY2(ink > 10, "the name cell is blank");
+
+    // An edit typed into the grid reaches the database when the row is left.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(t->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    QTest::keyClick(view.viewport(), Qt::Key_F2);
+    auto* editor = view.viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("имя 2"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("typed in the grid"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(t->State(), dsEdit); // the delegate commits after the editor saw the key
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(0, nameColumn)).center());
+    QCOMPARE(t->State(), dsBrowse);
+    guard->Commit();
+    guard.reset();
+    t->Close();
+    FTr->Start();
+    const auto rows = TRunner{FConn.get(), FTr.get()}.Rows(QStringLiteral("SELECT NAME FROM T WHERE ID = 2"));
+    QCOMPARE(rows.value(0).value(0).toString(), QStringLiteral("typed in the grid"));
+    FBackend->DropDataSetConnection();
+}
+
+void TSqlContractTest::lostConnectionAndReconnect()
+{
+    // A server of the test's own: stopping the shared one would break the other tests.
+    std::unique_ptr<TSqlTestBackend> own = FBackend->WithPrivateServer();
+    if (!own)
+        QSKIP("this back end has no server to lose");
+    QString why;
+    QVERIFY2(own->Setup(why), qPrintable(why));
+    auto c = own->Connect();
+    auto tr = c->CreateTransaction();
+    tr->Start();
+    TRunner r{c.get(), tr.get()};
+    r.Exec(kDdl);
+    tr->Commit();
+    tr->Start();
+    Insert(r, Row(1, QStringLiteral("до обрыва")));
+    tr->Commit();
+    tr->Start();
+    QCOMPARE(r.Count(), qint64(1));
+    tr->Commit();
+
+    QVERIFY(own->KillServer());
+    bool lost = false;
+    try {
+        tr->Start();
+        r.Count();
+    } catch (const EDatabaseError& e) {
+        lost = e.IsConnectionLost();
+        QVERIFY2(lost, qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(msg::SqlConnectionLost), qPrintable(e.Message()));
+    }
+    QVERIFY(lost);
+    QVERIFY(!tr->InTransaction());
+    QVERIFY(own->ResumeServer());
+    // A reconnect mends it; nothing committed was lost.
+    tr.reset();
+    c->Close();
+    c->Open();
+    tr = c->CreateTransaction();
+    tr->Start();
+    QCOMPARE((TRunner{c.get(), tr.get()}.Count()), qint64(1));
+    tr->Commit();
+    tr.reset();
+    c.reset();
+
+    // The data-set connection (ADO over ODBC) that lost its server reconnects too.
+    QObject owner;
+    TCustomSQLDataSet* q = own->NewQuery(&owner);
+    q->SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM T"));
+    q->Open();
+    QCOMPARE(q->Fields(0)->AsInteger(), 1);
+    q->Close();
+    QVERIFY(own->KillServer());
+    QVERIFY(own->ResumeServer());
+    bool dataSetLost = false;
+    try {
+        q->Open();
+    } catch (const EDatabaseError& e) {
+        dataSetLost = e.IsConnectionLost();
+        QVERIFY2(dataSetLost, qPrintable(e.Message()));
+    }
+    QVERIFY(dataSetLost);
+    auto* ado = dynamic_cast<TADOConnection*>(&own->Transactions());
+    QVERIFY(ado);
+    ado->Reconnect();
+    q->Open();
+    QCOMPARE(q->Fields(0)->AsInteger(), 1);
+    q->Close();
+    own->DropDataSetConnection();
+}
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     int failures = 0;
     {
         std::vector<std::unique_ptr<TSqlTestBackend>> backends;
         backends.push_back(MakeSqliteBackend());
         backends.push_back(MakeOdbcBackend());
+        backends.push_back(MakePostgresOdbcBackend());
         backends.push_back(MakeFirebirdBackend(QStringLiteral("WIN1251")));
         backends.push_back(MakeFirebirdBackend(QStringLiteral("UTF8")));
         const QString only = qEnvironmentVariable("KV_SQL_BACKEND");

@@ -1,0 +1,768 @@
+#include "framework/db/access/AccessConverter.h"
+
+#include "framework/db/DatabaseError.h"
+#include "framework/db/sql/SqlMessages.h"
+#include "framework/platform/SystemInfo.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+// glib first: mdbtools.h includes it inside its extern "C" block.
+#include <glib.h>
+#include <mdbtools.h>
+
+namespace {
+
+constexpr qint64 kHeaderSize = 0x20;
+// Memo texts up to this many bytes (UTF-8) are read whole; a longer one stops the conversion
+// rather than being cut.
+constexpr size_t kMemoBindSize = 4u << 20;
+constexpr size_t kSmallBindSize = 4096;
+constexpr int kRowsPerProgress = 256;
+
+struct THeader {
+    bool Access = false;
+    int Version = -1; // byte 0x14: 0 Jet 3, 1 Jet 4, 2.. ACE
+};
+
+THeader ReadHeader(const QString& file)
+{
+    THeader h;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return h;
+    const QByteArray head = f.read(kHeaderSize);
+    const QByteArray magic = head.mid(4, 15);
+    if (magic != "Standard Jet DB" && magic != "Standard ACE DB")
+        return h;
+    h.Access = true;
+    if (head.size() > 0x14)
+        h.Version = static_cast<unsigned char>(head[0x14]);
+    return h;
+}
+
+QString Quote(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString Utf8(const char* s) { return QString::fromUtf8(s); }
+
+[[noreturn]] void Damaged(const QString& file, const QString& why)
+{
+    throw EDatabaseError(msg::AccessDamaged.arg(QDir::toNativeSeparators(file), why));
+}
+
+// The open MS Access file.
+class TMdb {
+public:
+    explicit TMdb(const QString& file) : FFile(file)
+    {
+        const QByteArray path = QFile::encodeName(file);
+        // Jet 3 text is in the code page of the file (1251 for Russian databases); libmdb
+        // takes it from MDB_JET3_CHARSET, defaulting to 1252.
+        FHandle = mdb_open(path.constData(), MDB_NOFLAGS);
+        if (!FHandle)
+            Damaged(file, QStringLiteral("файл не открывается"));
+        if (IS_JET3(FHandle) && qEnvironmentVariableIsEmpty("MDB_JET3_CHARSET") && FHandle->f->code_page != 0) {
+            const QByteArray cp = "CP" + QByteArray::number(FHandle->f->code_page);
+            mdb_iconv_close(FHandle);
+            qputenv("MDB_JET3_CHARSET", cp);
+            mdb_iconv_init(FHandle);
+            qunsetenv("MDB_JET3_CHARSET");
+        }
+        mdb_set_bind_size(FHandle, kMemoBindSize);
+        mdb_set_boolean_fmt_numbers(FHandle);
+        if (!mdb_read_catalog(FHandle, MDB_TABLE))
+            Damaged(file, QStringLiteral("не читается список таблиц"));
+    }
+    ~TMdb()
+    {
+        if (FHandle)
+            mdb_close(FHandle);
+    }
+    TMdb(const TMdb&) = delete;
+    TMdb& operator=(const TMdb&) = delete;
+
+    MdbHandle* Handle() const { return FHandle; }
+
+    std::vector<MdbCatalogEntry*> UserTables() const
+    {
+        std::vector<MdbCatalogEntry*> result;
+        for (unsigned i = 0; i < FHandle->num_catalog; ++i) {
+            auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(FHandle->catalog, i));
+            if (e->object_type == MDB_TABLE && mdb_is_user_table(e))
+                result.push_back(e);
+        }
+        return result;
+    }
+
+private:
+    QString FFile;
+    MdbHandle* FHandle = nullptr;
+};
+
+struct TTableDefDeleter {
+    void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
+};
+using TTableDefPtr = std::unique_ptr<MdbTableDef, TTableDefDeleter>;
+
+// The SQLite database being written.
+class TSqliteOut {
+public:
+    explicit TSqliteOut(const QString& file)
+    {
+        const QByteArray path = file.toUtf8();
+        if (sqlite3_open_v2(path.constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            const QString why = FDb ? Utf8(sqlite3_errmsg(FDb)) : QString();
+            sqlite3_close(FDb);
+            FDb = nullptr;
+            throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(file), why));
+        }
+        Exec(QStringLiteral("PRAGMA journal_mode=OFF"));
+        Exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    }
+    ~TSqliteOut() { Close(); }
+    TSqliteOut(const TSqliteOut&) = delete;
+    TSqliteOut& operator=(const TSqliteOut&) = delete;
+
+    void Close()
+    {
+        if (FDb)
+            sqlite3_close_v2(FDb);
+        FDb = nullptr;
+    }
+    void Exec(const QString& sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString why = err ? Utf8(err) : QString();
+            sqlite3_free(err);
+            throw EDatabaseError(msg::SqlError.arg(why), sql);
+        }
+    }
+    sqlite3* Db() const { return FDb; }
+
+private:
+    sqlite3* FDb = nullptr;
+};
+
+struct TStmt {
+    sqlite3_stmt* St = nullptr;
+    ~TStmt() { sqlite3_finalize(St); }
+};
+
+// One column as it is written.
+struct TColumnPlan {
+    MdbColumn* Col = nullptr;
+    QString Name;
+    QString Decl;
+    bool AutoKey = false;
+    std::vector<char> Buffer;
+    int Length = 0;
+};
+
+QString DefaultClause(const MdbColumn* col)
+{
+    const char* value = mdb_col_get_prop(col, "DefaultValue");
+    if (!value || !*value)
+        return QString();
+    const QString v = Utf8(value).trimmed();
+    static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    if (number.match(v).hasMatch())
+        return QStringLiteral(" DEFAULT ") + v;
+    // A quoted text literal; expressions (Now(), Date() ...) have no SQLite counterpart.
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) {
+        QString text = v.mid(1, v.size() - 2);
+        text.replace(QLatin1String("\"\""), QLatin1String("\""));
+        text.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QStringLiteral(" DEFAULT '") + text + QLatin1Char('\'');
+    }
+    return QString();
+}
+
+QString Declaration(const MdbHandle* mdb, const MdbColumn* col)
+{
+    switch (col->col_type) {
+    case MDB_BOOL: return QStringLiteral("BOOLEAN");
+    case MDB_BYTE: return QStringLiteral("TINYINT");
+    case MDB_INT: return QStringLiteral("SMALLINT");
+    case MDB_LONGINT: return QStringLiteral("INTEGER");
+    case MDB_MONEY: return QStringLiteral("CURRENCY");
+    case MDB_FLOAT: return QStringLiteral("FLOAT");
+    case MDB_DOUBLE: return QStringLiteral("DOUBLE");
+    case MDB_DATETIME: return QStringLiteral("DATETIME");
+    case MDB_BINARY: return QStringLiteral("BLOB");
+    case MDB_TEXT: {
+        // Jet 4 and ACE count the size in bytes of UCS-2.
+        const int chars = IS_JET3(mdb) ? col->col_size : col->col_size / 2;
+        return QStringLiteral("VARCHAR(%1)").arg(chars > 0 ? chars : 255);
+    }
+    case MDB_OLE: return QStringLiteral("BLOB");
+    case MDB_MEMO: return QStringLiteral("TEXT");
+    case MDB_REPID: return QStringLiteral("VARCHAR(38)");
+    case MDB_NUMERIC: return QStringLiteral("DECIMAL(%1,%2)").arg(col->col_prec).arg(col->col_scale);
+    default: return QStringLiteral("INTEGER");
+    }
+}
+
+// Days since 1899-12-30 with the time as the fraction (negative days keep a positive time).
+QString DateTimeText(double days, bool* ok)
+{
+    *ok = std::isfinite(days) && std::fabs(days) < 3.0e6;
+    if (!*ok)
+        return QString();
+    const double whole = std::trunc(days);
+    qint64 msec = std::llround(std::fabs(days - whole) * 86400000.0);
+    QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
+    if (msec >= 86400000) {
+        msec -= 86400000;
+        date = date.addDays(1);
+    }
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msec));
+    *ok = date.isValid() && date.year() > 0;
+    if (!*ok)
+        return QString();
+    QString text = QStringLiteral("%1-%2-%3 %4")
+                       .arg(date.year(), 4, 10, QLatin1Char('0'))
+                       .arg(date.month(), 2, 10, QLatin1Char('0'))
+                       .arg(date.day(), 2, 10, QLatin1Char('0'))
+                       .arg(time.toString(QStringLiteral("hh:mm:ss")));
+    if (time.msec())
+        text += QStringLiteral(".%1").arg(time.msec(), 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+// The shortest decimal that reads back as the same single, as a double (0.15f → 0.15).
+double SingleAsDouble(float f)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+}
+
+struct TRowError {
+    QString Why;
+};
+
+// Binds the current row's value of one column; TRowError when it cannot be read.
+void BindValue(MdbHandle* mdb, sqlite3_stmt* st, int index, TColumnPlan& plan, const MdbField& field)
+{
+    MdbColumn* col = plan.Col;
+    const int type = col->col_type;
+    if (type == MDB_BOOL) {
+        sqlite3_bind_int(st, index, plan.Length > 0 && plan.Buffer[0] != '0' ? 1 : 0);
+        return;
+    }
+    if (field.is_null) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    const auto* raw = static_cast<const unsigned char*>(field.value);
+    auto need = [&](int size) {
+        if (!raw || field.siz < size)
+            throw TRowError{QStringLiteral("столбец '%1': неполное значение").arg(plan.Name)};
+    };
+    switch (type) {
+    case MDB_BYTE:
+        need(1);
+        sqlite3_bind_int(st, index, raw[0]);
+        return;
+    case MDB_INT: {
+        need(2);
+        qint16 v;
+        std::memcpy(&v, raw, 2);
+        sqlite3_bind_int(st, index, qFromLittleEndian(v));
+        return;
+    }
+    case MDB_LONGINT: {
+        need(4);
+        qint32 v;
+        std::memcpy(&v, raw, 4);
+        sqlite3_bind_int64(st, index, qFromLittleEndian(v));
+        return;
+    }
+    case MDB_FLOAT: {
+        need(4);
+        quint32 bits;
+        std::memcpy(&bits, raw, 4);
+        bits = qFromLittleEndian(bits);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        sqlite3_bind_double(st, index, SingleAsDouble(f));
+        return;
+    }
+    case MDB_DOUBLE:
+    case MDB_DATETIME: {
+        need(8);
+        quint64 bits;
+        std::memcpy(&bits, raw, 8);
+        bits = qFromLittleEndian(bits);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        if (type == MDB_DOUBLE) {
+            sqlite3_bind_double(st, index, d);
+            return;
+        }
+        bool ok = false;
+        const QByteArray text = DateTimeText(d, &ok).toUtf8();
+        if (!ok)
+            throw TRowError{QStringLiteral("столбец '%1': недопустимая дата (%2)").arg(plan.Name).arg(d)};
+        sqlite3_bind_text(st, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    case MDB_MONEY:
+    case MDB_NUMERIC: {
+        // libmdb writes the exact decimal text ("18.0000"); the column's affinity makes it a number.
+        bool ok = false;
+        const double v = QByteArray(plan.Buffer.data(), plan.Length).toDouble(&ok);
+        if (!ok)
+            throw TRowError{QStringLiteral("столбец '%1': недопустимое число").arg(plan.Name)};
+        if (type == MDB_MONEY)
+            sqlite3_bind_double(st, index, v);
+        else
+            sqlite3_bind_text(st, index, plan.Buffer.data(), plan.Length, SQLITE_TRANSIENT);
+        return;
+    }
+    case MDB_OLE: {
+        size_t size = 0;
+        void* data = plan.Length > 0 ? mdb_ole_read_full(mdb, col, &size) : nullptr;
+        if (!data) {
+            sqlite3_bind_zeroblob(st, index, 0);
+            return;
+        }
+        sqlite3_bind_blob64(st, index, data, size, SQLITE_TRANSIENT);
+        g_free(data);
+        return;
+    }
+    case MDB_BINARY:
+        sqlite3_bind_blob(st, index, raw ? raw : reinterpret_cast<const unsigned char*>(""), field.siz, SQLITE_TRANSIENT);
+        return;
+    case MDB_MEMO:
+        if (size_t(plan.Length) + 1 >= kMemoBindSize)
+            throw TRowError{QStringLiteral("столбец '%1': текст длиннее %2 байт").arg(plan.Name).arg(kMemoBindSize - 1)};
+        [[fallthrough]];
+    default:
+        sqlite3_bind_text(st, index, plan.Buffer.data(), plan.Length, SQLITE_TRANSIENT);
+        return;
+    }
+}
+
+struct TTableWork {
+    QString Name;
+    qint64 Rows = 0;
+};
+
+void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString& file, int tableIndex,
+               int tableCount, const TAccessConverter::TProgressFn& progress, TTableWork& work)
+{
+    MdbHandle* h = mdb.Handle();
+    TTableDefPtr table(mdb_read_table(entry));
+    const QString tableName = Utf8(entry->object_name);
+    work.Name = tableName;
+    if (!table || !mdb_read_columns(table.get()))
+        Damaged(file, QStringLiteral("не читается описание таблицы '%1'").arg(tableName));
+    if (table->num_cols == 0 || table->num_cols > MDB_MAX_COLS)
+        Damaged(file, QStringLiteral("не читается описание таблицы '%1'").arg(tableName));
+    mdb_read_indices(table.get());
+
+    std::vector<TColumnPlan> plans(table->num_cols);
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+        plans[i].Col = col;
+        plans[i].Name = Utf8(col->name);
+        plans[i].Decl = Declaration(h, col);
+    }
+
+    // Keys and indexes: key column numbers count from 1 in the table's column order.
+    auto keyColumns = [&](const MdbIndex* idx) {
+        QStringList cols;
+        for (unsigned k = 0; k < idx->num_keys && k < MDB_MAX_IDX_COLS; ++k) {
+            const int n = idx->key_col_num[k] - 1;
+            if (n < 0 || n >= int(plans.size()))
+                return QStringList();
+            cols.append(Quote(plans[n].Name)
+                        + (idx->key_col_order[k] == MDB_DESC ? QStringLiteral(" DESC") : QString()));
+        }
+        return cols;
+    };
+    auto plainNames = [](QStringList cols) {
+        for (QString& c : cols)
+            c.remove(QStringLiteral(" DESC"));
+        return cols;
+    };
+    QStringList primary;
+    struct TIndexPlan {
+        QString Name;
+        QStringList Columns;
+        bool Unique;
+    };
+    std::vector<TIndexPlan> indexes;
+    for (unsigned i = 0; table->indices && i < table->num_idxs; ++i) {
+        const auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(table->indices, i));
+        if (idx->index_type == 2 || idx->num_keys == 0) // foreign-key references
+            continue;
+        const QStringList cols = keyColumns(idx);
+        if (cols.isEmpty())
+            continue;
+        if (idx->index_type == 1 && primary.isEmpty())
+            primary = plainNames(cols);
+        else
+            indexes.push_back({Utf8(idx->name), cols, (idx->flags & MDB_IDX_UNIQUE) != 0});
+    }
+
+    // One AutoNumber column becomes the row id; a primary key on other columns stays unique.
+    int autoColumn = -1;
+    for (int i = 0; i < int(plans.size()); ++i)
+        if (plans[i].Col->col_type == MDB_LONGINT && plans[i].Col->is_long_auto) {
+            autoColumn = i;
+            break;
+        }
+    if (autoColumn >= 0) {
+        plans[autoColumn].AutoKey = true;
+        const QString autoName = Quote(plans[autoColumn].Name);
+        if (!primary.isEmpty() && primary != QStringList{autoName})
+            indexes.push_back({QStringLiteral("PrimaryKey"), primary, true});
+        primary.clear();
+    }
+
+    QStringList defs;
+    for (const TColumnPlan& p : plans) {
+        QString def = Quote(p.Name) + QLatin1Char(' ');
+        if (p.AutoKey) {
+            def += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        } else {
+            def += p.Decl;
+            const char* required = mdb_col_get_prop(p.Col, "Required");
+            if (required && qstrcmp(required, "yes") == 0 && p.Col->col_type != MDB_BOOL)
+                def += QStringLiteral(" NOT NULL");
+            def += DefaultClause(p.Col);
+        }
+        defs.append(def);
+    }
+    if (!primary.isEmpty())
+        defs.append(QStringLiteral("PRIMARY KEY (%1)").arg(primary.join(QStringLiteral(", "))));
+    out.Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(Quote(tableName), defs.join(QStringLiteral(", "))));
+
+    QStringList names, marks;
+    for (int i = 0; i < int(plans.size()); ++i) {
+        names.append(Quote(plans[i].Name));
+        marks.append(QStringLiteral("?%1").arg(i + 1));
+    }
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(Quote(tableName), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    TStmt st;
+    if (sqlite3_prepare_v2(out.Db(), insert.toUtf8().constData(), -1, &st.St, nullptr) != SQLITE_OK)
+        throw EDatabaseError(msg::SqlError.arg(Utf8(sqlite3_errmsg(out.Db()))), insert);
+
+    for (unsigned i = 0; i < plans.size(); ++i) {
+        const int t = plans[i].Col->col_type;
+        plans[i].Buffer.assign(t == MDB_MEMO || t == MDB_OLE ? kMemoBindSize : kSmallBindSize, '\0');
+        mdb_bind_column(table.get(), int(i) + 1, plans[i].Buffer.data(), &plans[i].Length);
+    }
+
+    TAccessConverter::TProgress state;
+    state.File = file;
+    state.Table = tableName;
+    state.TableIndex = tableIndex;
+    state.TableCount = tableCount;
+    state.TableRows = table->num_rows;
+    if (progress && !progress(state))
+        throw EDatabaseError(msg::AccessStopped.arg(QDir::toNativeSeparators(file)));
+
+    std::vector<MdbField> fields(MDB_MAX_COLS);
+    mdb_rewind_table(table.get());
+    qint64 row = 0;
+    while (mdb_fetch_row(table.get())) {
+        ++row;
+        // The row just read again, for its null flags and the raw bytes of fixed columns.
+        int start = 0;
+        size_t size = 0;
+        if (mdb_find_row(h, int(table->cur_row) - 1, &start, &size) != 0)
+            Damaged(file, QStringLiteral("таблица '%1', строка %2 не читается").arg(tableName).arg(row));
+        const int cracked = mdb_crack_row(table.get(), start, size, fields.data());
+        if (cracked < int(plans.size()))
+            Damaged(file, QStringLiteral("таблица '%1', строка %2 не читается").arg(tableName).arg(row));
+        sqlite3_reset(st.St);
+        sqlite3_clear_bindings(st.St);
+        try {
+            // Fixed and text values first: reading an OLE object moves libmdb to other pages.
+            for (int pass = 0; pass < 2; ++pass)
+                for (int i = 0; i < int(plans.size()); ++i) {
+                    const bool ole = plans[i].Col->col_type == MDB_OLE;
+                    if (ole != (pass == 1))
+                        continue;
+                    // mdb_crack_row fills the fields in the order of the row's column numbers.
+                    const MdbField* f = nullptr;
+                    for (int k = 0; k < cracked; ++k)
+                        if (fields[k].colnum == plans[i].Col->col_num) {
+                            f = &fields[k];
+                            break;
+                        }
+                    if (!f)
+                        throw TRowError{QStringLiteral("столбец '%1' не найден в строке").arg(plans[i].Name)};
+                    BindValue(h, st.St, i + 1, plans[i], *f);
+                }
+        } catch (const TRowError& e) {
+            throw EDatabaseError(msg::AccessRow.arg(QDir::toNativeSeparators(file), tableName).arg(row).arg(e.Why));
+        }
+        if (sqlite3_step(st.St) != SQLITE_DONE)
+            throw EDatabaseError(msg::AccessRow.arg(QDir::toNativeSeparators(file), tableName)
+                                     .arg(row)
+                                     .arg(Utf8(sqlite3_errmsg(out.Db()))));
+        if (progress && row % kRowsPerProgress == 0) {
+            state.Rows = row;
+            if (!progress(state))
+                throw EDatabaseError(msg::AccessStopped.arg(QDir::toNativeSeparators(file)));
+        }
+    }
+    if (row < qint64(table->num_rows))
+        Damaged(file, QStringLiteral("в таблице '%1' прочитано строк %2 из %3").arg(tableName).arg(row).arg(table->num_rows));
+    work.Rows = row;
+
+    if (autoColumn >= 0) {
+        // The Access table keeps the last number it issued (deleted rows included): the next
+        // insert gets the one after it, as it would have in Access.
+        mdb_read_pg(h, entry->table_pg);
+        const qint64 issued = mdb_get_int32(h->pg_buf, h->fmt->tab_num_rows_offset + 4);
+        out.Exec(QStringLiteral("INSERT OR IGNORE INTO sqlite_sequence (name, seq) VALUES ('%1', 0)")
+                     .arg(QString(tableName).replace(QLatin1Char('\''), QLatin1String("''"))));
+        out.Exec(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, %1, (SELECT IFNULL(MAX(%2), 0) FROM %3)) "
+                                "WHERE name = '%4'")
+                     .arg(issued > 0 ? issued : 0)
+                     .arg(Quote(plans[autoColumn].Name), Quote(tableName),
+                          QString(tableName).replace(QLatin1Char('\''), QLatin1String("''"))));
+    }
+    for (const TIndexPlan& idx : indexes)
+        out.Exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                     .arg(idx.Unique ? QStringLiteral("UNIQUE ") : QString(), Quote(tableName + QLatin1Char('.') + idx.Name),
+                          Quote(tableName), idx.Columns.join(QStringLiteral(", "))));
+    state.Rows = row;
+    if (progress && !progress(state))
+        throw EDatabaseError(msg::AccessStopped.arg(QDir::toNativeSeparators(file)));
+}
+
+bool SyncFile(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool SameContent(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 16) != fb.read(1 << 16))
+            return false;
+    return true;
+}
+
+// A new file name in the folder of ANear, for a file being written.
+QString TemporaryBeside(const QString& ANear)
+{
+    const QFileInfo info(ANear);
+    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ANear), tmp.errorString()));
+    return tmp.fileName();
+}
+
+} // namespace
+
+bool TAccessConverter::IsAccessFile(const QString& AFile)
+{
+    return ReadHeader(AFile).Access;
+}
+
+QString TAccessConverter::FormatName(const QString& AFile)
+{
+    const THeader h = ReadHeader(AFile);
+    if (!h.Access)
+        return QString();
+    switch (h.Version) {
+    case MDB_VER_JET3: return QStringLiteral("Jet 3");
+    case MDB_VER_JET4: return QStringLiteral("Jet 4");
+    case MDB_VER_ACCDB_2007: return QStringLiteral("ACE 12");
+    case MDB_VER_ACCDB_2010: return QStringLiteral("ACE 14");
+    case MDB_VER_ACCDB_2013: return QStringLiteral("ACE 15");
+    case MDB_VER_ACCDB_2016: return QStringLiteral("ACE 16");
+    case MDB_VER_ACCDB_2019: return QStringLiteral("ACE 17");
+    default: return QStringLiteral("MS Access (%1)").arg(h.Version);
+    }
+}
+
+TAccessConverter::TResult TAccessConverter::ConvertFile(const QString& ASource, const QString& ATarget,
+                                                        const TProgressFn& AProgress)
+{
+    if (!QFileInfo(ASource).isFile())
+        throw EDatabaseError(msg::SqlDatabaseFileNotFound.arg(QDir::toNativeSeparators(ASource)));
+    const THeader header = ReadHeader(ASource);
+    if (!header.Access)
+        throw EDatabaseError(msg::AccessNotAccess.arg(QDir::toNativeSeparators(ASource)));
+    if (header.Version < 0 || header.Version > MDB_VER_ACCDB_2019)
+        Damaged(ASource, QStringLiteral("неизвестная версия формата %1").arg(header.Version));
+    // A copy cut short (an interrupted download or copy) ends inside a page.
+    const qint64 pageSize = header.Version == MDB_VER_JET3 ? 2048 : 4096;
+    const qint64 size = QFileInfo(ASource).size();
+    if (size < 2 * pageSize || size % pageSize != 0)
+        Damaged(ASource, QStringLiteral("размер %1 байт не кратен странице %2 байт").arg(size).arg(pageSize));
+    if (QFileInfo::exists(ATarget))
+        throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), QStringLiteral("файл уже существует")));
+
+    TMdb mdb(ASource);
+    const QString temp = TemporaryBeside(ATarget);
+    TResult result;
+    try {
+        {
+            TSqliteOut out(temp);
+            out.Exec(QStringLiteral("BEGIN"));
+            const auto tables = mdb.UserTables();
+            for (size_t i = 0; i < tables.size(); ++i) {
+                TTableWork work;
+                CopyTable(mdb, tables[i], out, ASource, int(i), int(tables.size()), AProgress, work);
+                result.Tables.append(work.Name);
+                result.Rows += work.Rows;
+            }
+            out.Exec(QStringLiteral("COMMIT"));
+            out.Close();
+        }
+        if (!SyncFile(temp))
+            throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), QStringLiteral("fsync")));
+        // rename(2) would replace a target that appeared meanwhile; link(2) refuses it.
+        if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(ATarget).constData()) != 0) {
+            const int err = errno;
+            if (err == EEXIST || !QFile::copy(temp, ATarget))
+                throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), QString::fromLocal8Bit(strerror(err))));
+        }
+        QFile::remove(temp);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    result.Converted = true;
+    return result;
+}
+
+QString TAccessConverter::KeptName(const QString& AFile)
+{
+    const QString base = AFile + QStringLiteral(".access");
+    if (!QFileInfo::exists(base) || SameContent(base, AFile))
+        return base;
+    for (int i = 2;; ++i) {
+        const QString name = base + QStringLiteral("-%1").arg(i);
+        if (!QFileInfo::exists(name) || SameContent(name, AFile))
+            return name;
+    }
+}
+
+namespace {
+std::atomic<int> gOpenMode{TAccessConverter::omConvertInPlace};
+} // namespace
+
+void TAccessConverter::SetOpenMode(TOpenMode AMode)
+{
+    gOpenMode = AMode;
+}
+
+TAccessConverter::TOpenMode TAccessConverter::OpenMode()
+{
+    return TOpenMode(gOpenMode.load());
+}
+
+QString TAccessConverter::PrepareForOpen(const QString& AFile)
+{
+    if (OpenMode() == omPrivateCopy)
+        return PrivateCopy(AFile);
+    ConvertInPlace(AFile);
+    return AFile;
+}
+
+QString TAccessConverter::PrivateCopy(const QString& AFile)
+{
+    const QFileInfo info(AFile);
+    const QByteArray version = (info.canonicalFilePath() + QLatin1Char('|') + QString::number(info.size())
+                                + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()))
+                                   .toUtf8();
+    const QString folder = SpecialFolder(sfTemp);
+    QDir().mkpath(folder);
+    const QString copy = QDir(folder).filePath(
+        QStringLiteral("kv-access-%1.sqlite")
+            .arg(QString::fromLatin1(QCryptographicHash::hash(version, QCryptographicHash::Sha256).toHex().left(24))));
+    if (!QFileInfo::exists(copy)) {
+        try {
+            ConvertFile(AFile, copy);
+        } catch (const EDatabaseError&) {
+            if (!QFileInfo::exists(copy)) // not made by another program meanwhile
+                throw;
+        }
+    }
+    return copy;
+}
+
+TAccessConverter::TResult TAccessConverter::ConvertInPlace(const QString& AFile, const TProgressFn& AProgress)
+{
+    TResult result;
+    if (!IsAccessFile(AFile))
+        return result;
+    QLockFile lock(AFile + QStringLiteral(".lock"));
+    // A holder that died frees the lock at once; a living one keeps it for hours (a conversion may
+    // take long).
+    lock.setStaleLockTime(6 * 3600 * 1000);
+    if (!lock.lock())
+        throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(AFile), QStringLiteral("файл блокировки")));
+    if (!IsAccessFile(AFile)) // another program converted it while this one waited
+        return result;
+
+    const QString converted = TemporaryBeside(AFile);
+    QFile::remove(converted); // ConvertFile wants a name that does not exist yet
+    try {
+        result = ConvertFile(AFile, converted, AProgress);
+        const QString kept = KeptName(AFile);
+        if (!QFileInfo::exists(kept)) {
+            // The original stays as it is under a second name; a copy where links are refused.
+            if (::link(QFile::encodeName(AFile).constData(), QFile::encodeName(kept).constData()) != 0) {
+                const QString staged = TemporaryBeside(kept);
+                QFile::remove(staged);
+                if (!QFile::copy(AFile, staged) || !SyncFile(staged) || !QFile::rename(staged, kept)) {
+                    QFile::remove(staged);
+                    throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(kept), QStringLiteral("копия")));
+                }
+            }
+        }
+        if (::rename(QFile::encodeName(converted).constData(), QFile::encodeName(AFile).constData()) != 0)
+            throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(AFile), QString::fromLocal8Bit(strerror(errno))));
+        result.KeptAs = kept;
+    } catch (...) {
+        QFile::remove(converted);
+        throw;
+    }
+    return result;
+}

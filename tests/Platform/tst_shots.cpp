@@ -1,0 +1,321 @@
+// The screenshot gallery of the runtime: each demo user logs in through the login window and opens
+// every window the menu lets them open, the dialogs of its buttons, the environment panel and,
+// for the administrator, the admin window, its editors and the button editors of the data windows.
+// Each window is written as a PNG under $KV_SHOTS_DIR and its picture is checked: no blank window,
+// text in every grid cell that has a value, no child widget outside its parent or over a sibling.
+// Runs on a real X server with a window manager (scripts/with-display).
+#include "PlatformFixture.h"
+#include "ShotDialogs.h"
+
+#include "Platform/AdminWindow.h"
+#include "Platform/GridForm.h"
+#include "Platform/KvButtonConfigDescription.h"
+#include "Platform/KvButtonsConfig.h"
+#include "Platform/KvDBGrid.h"
+#include "Platform/KvEnvironmentPanel.h"
+#include "Platform/KvMenuConfig.h"
+#include "Platform/KvPlatformSecurity.h"
+#include "Platform/MasterDetailForm.h"
+#include "foundation/KvComPanel.h"
+#include "foundation/KvContainer.h"
+#include "foundation/KvIniFile.h"
+#include "framework/core/Application.h"
+#include "framework/db/bde/Session.h"
+
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kSource = QStringLiteral(KV_SOURCE_DIR);
+
+// Menu commands that open no window of their own.
+const QStringList kCommands = {QStringLiteral("Каскадом"),   QStringLiteral("Горизонтально"),
+                               QStringLiteral("Вертикально"), QStringLiteral("Закрыть все"),
+                               QStringLiteral("Выход"),       QStringLiteral("Руководство")};
+
+// Button procedures whose dialogs the gallery shows, and those that open another window.
+const QStringList kDialogProcedures = {
+    QStringLiteral("Inner.Add"),          QStringLiteral("Inner.Edit"),         QStringLiteral("Inner.SetUserFilter"),
+    QStringLiteral("Component.RunFind"),  QStringLiteral("Component.RunSort"),  QStringLiteral("Component.RunExport"),
+    QStringLiteral("Component.RunNamedFilter")};
+// The grid's own commands that show dialogs.
+const QStringList kGridDialogs = {QStringLiteral("Найти"), QStringLiteral("Экспорт"), QStringLiteral("Цвета")};
+const QStringList kWindowProcedures = {QStringLiteral("Inner.GridWindow"), QStringLiteral("Inner.MasterDetailWindow"),
+                                       QStringLiteral("Inner.ChartWindow"), QStringLiteral("Inner.CubeWindow")};
+
+// Faults of the programs that are known and being mended elsewhere: for the user of the data row
+// AUser, a fault line (picture or error) matching AFault is expected, for the reason given; the
+// check fails again once the fault is gone, so that its entry is removed.
+struct TKnownFault {
+    const char* User;
+    const char* Fault;
+    const char* Reason;
+};
+// None is open now: a fault owned by a branch not yet landed goes here, e.g.
+// {"manager", "Анализ-.*-window: the window is blank", "... (being mended on <branch>)"}.
+const std::vector<TKnownFault> kKnownFaults = {};
+
+} // namespace
+
+class TestShots : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TTestFolders> FFolders;
+    QString FDemo;
+
+    // The MDI windows now open.
+    static QList<TKvWindow*> Windows(TMainForm* AForm)
+    {
+        QList<TKvWindow*> result;
+        for (TKvWindow* w : AForm->MdiChildren())
+            if (!w->Released())
+                result << w;
+        return result;
+    }
+
+    // Shows an MDI window over the whole MDI area and photographs it with its frame.
+    static void ShootWindow(TShotDialogs& ADialogs, TMainForm* AForm, TKvWindow* AWindow, const QString& APart)
+    {
+        QWidget* shown = AWindow;
+        if (QMdiSubWindow* frame = AWindow->MdiFrame()) {
+            frame->showNormal();
+            frame->setGeometry(AForm->MdiArea()->viewport()->rect());
+            AForm->MdiArea()->setActiveSubWindow(frame);
+            shown = frame;
+        }
+        ADialogs.Shoot(shown, APart);
+    }
+
+    // The button panels of a data window: the grid's, and the detail's of a master-detail window.
+    static QList<TKvContainer*> Panels(TKvWindow* AWindow)
+    {
+        QList<TKvContainer*> panels;
+        if (auto* grid = qobject_cast<TGridForm*>(AWindow))
+            panels << grid->Component;
+        else if (auto* md = qobject_cast<TMasterDetailForm*>(AWindow))
+            panels << md->Component << md->DetailDataView;
+        panels.removeAll(nullptr);
+        return panels;
+    }
+
+    // Presses the window's buttons that show dialogs or open other windows, and photographs what
+    // they show.
+    void ShootButtons(TShotDialogs& ADialogs, TMainForm* AForm, TKvWindow* AWindow)
+    {
+        for (TKvContainer* panel : Panels(AWindow)) {
+            for (int i = 0; i < panel->Bill.Count(); ++i) {
+                TKvBillItem* item = panel->Bill.Items(i);
+                if (!item->Action || !item->Action->isEnabled())
+                    continue;
+                const QString proc = item->ButtonProcedureName;
+                if (kDialogProcedures.contains(proc) || (proc.isEmpty() && kGridDialogs.contains(item->Caption))) {
+                    item->Action->trigger();
+                    QCoreApplication::processEvents();
+                } else if (kWindowProcedures.contains(proc)) {
+                    const QList<TKvWindow*> before = Windows(AForm);
+                    item->Action->trigger();
+                    QCoreApplication::processEvents();
+                    for (TKvWindow* w : Windows(AForm))
+                        if (!before.contains(w)) {
+                            ShootWindow(ADialogs, AForm, w, item->Caption);
+                            w->Close();
+                        }
+                    if (QMdiSubWindow* frame = AWindow->MdiFrame())
+                        AForm->MdiArea()->setActiveSubWindow(frame);
+                }
+            }
+        }
+    }
+
+    // The editors of the admin mode: those the button editor offers for the window's grid (its
+    // columns, data source, parameters) and the one of its first button's procedure.
+    void ShootButtonEditors(TShotDialogs& ADialogs, TKvWindow* AWindow)
+    {
+        auto* config = AWindow->findChild<TKvButtonsConfig*>();
+        if (!config || !config->isVisibleTo(AWindow)) {
+            ADialogs.Faults << ADialogs.Prefix + QStringLiteral(": no button editor in admin mode in ") + AWindow->Caption();
+            return;
+        }
+        if (auto* menu = config->findChild<QMenu*>(QStringLiteral("ComponentsMenu")))
+            for (QAction* a : menu->actions()) {
+                ADialogs.Context = AWindow->Caption() + QStringLiteral("-") + a->text();
+                a->trigger();
+                QCoreApplication::processEvents();
+            }
+        // The set-up of the first button whose procedure has one (a drill-down's link).
+        if (auto* tree = config->findChild<QTreeWidget*>())
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                TKvButtonDescription* d = config->Description(*it);
+                if (!d || !kWindowProcedures.contains(d->RunProcedure))
+                    continue;
+                tree->setCurrentItem(*it);
+                if (QAction* a = config->findChild<QAction*>(QStringLiteral("ActionFunctionConfig"))) {
+                    ADialogs.Context = AWindow->Caption() + QStringLiteral("-button");
+                    a->trigger();
+                    QCoreApplication::processEvents();
+                }
+                break;
+            }
+    }
+
+    // The admin window and the editors of its menu editor.
+    void ShootAdmin(TShotDialogs& ADialogs, TMainForm* AForm)
+    {
+        AForm->actAdminWnd->trigger();
+        auto* admin = qobject_cast<TAdminForm*>(AForm->FindWindow(KvAdminWindowId));
+        if (!admin) {
+            ADialogs.Faults << QStringLiteral("administrator: the admin window does not open");
+            return;
+        }
+        ADialogs.Context.clear();
+        ShootWindow(ADialogs, AForm, admin, QStringLiteral("admin"));
+        TKvMenuConfig* editor = admin->KvMenuConfig1;
+        if (QTreeWidget* tree = editor->MainTree())
+            for (QTreeWidgetItem* item : tree->findItems(QStringLiteral("Клиенты"), Qt::MatchRecursive))
+                tree->setCurrentItem(item);
+        for (const char* name : {"ActionRunEnvironment", "ActionRunMetaScript", "ActionRunGrantWindowRoles",
+                                 "ActionEditDescription"}) {
+            QAction* a = editor->Action(QString::fromLatin1(name));
+            if (!a || !a->isEnabled())
+                continue;
+            ADialogs.Context = QStringLiteral("admin-") + QString::fromLatin1(name).mid(6);
+            a->trigger();
+            QCoreApplication::processEvents();
+        }
+        ADialogs.Context.clear();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        FFolders = std::make_unique<TTestFolders>();
+        FDemo = FFolders->Root() + QStringLiteral("ulvo-demo");
+        QProcess build;
+        build.start(QStringLiteral("bash"), {kSource + QStringLiteral("/demo/build-demo.sh"), FDemo});
+        QVERIFY(build.waitForFinished(60000));
+        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+        FFolders->SetEnv("KV_COMMON_APPDATA", FDemo + QStringLiteral("/workstation"));
+        FFolders->SetEnv("KV_USER_APPDATA", FDemo + QStringLiteral("/workstation"));
+        FFolders->SetEnv("KV_BDE_CONFIG", FDemo + QStringLiteral("/bde.ini"));
+        KvPlatformLogin() = [](TKvUlvoApplication* app) { return KvDefaultLogin(app); };
+    }
+
+    void cleanupTestCase() { FFolders.reset(); }
+
+    void gallery_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("administrator") << "administrator" << "admin";
+        QTest::newRow("manager") << "manager" << "manager";
+        QTest::newRow("viewer") << "viewer" << "viewer";
+    }
+
+    void gallery()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        TShotDialogs dialogs;
+        dialogs.Prefix = user;
+        dialogs.AnswerLogin(user, password);
+        // A window's parameters asked at its opening: the proposed values are taken.
+        dialogs.Handlers.insert(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            auto* panel = d->findChild<TKvComPanel*>();
+            if (!panel)
+                return int(mrCancel);
+            QTest::mouseClick(panel->btnOk, Qt::LeftButton);
+            return d->result();
+        });
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        Session().Reload();
+        TMainForm* form = KvStartPlatform();
+        QVERIFY2(form, qPrintable(dialogs.Messages.join(QLatin1Char('\n'))));
+        form->showNormal();
+        form->setGeometry(0, 0, 1280, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        dialogs.Context.clear();
+        dialogs.Shoot(form, QStringLiteral("main"));
+        // The environment panel, as the interface settings switch it on.
+        if (!form->ShowInfoPanel())
+            form->SetShowInfoPanel(true);
+        if (form->EnvPanel()) {
+            dialogs.Shoot(form, QStringLiteral("main-envpanel"));
+            dialogs.Shoot(form->EnvPanel(), QStringLiteral("envpanel"));
+        }
+
+        const bool admin = user == QLatin1String("administrator");
+        if (admin)
+            ShootAdmin(dialogs, form);
+
+        // Every menu item the user may choose.
+        for (QAction* group : form->menuBar()->actions()) {
+            if (!group->menu())
+                continue;
+            for (QAction* item : group->menu()->actions()) {
+                if (item->isSeparator() || !item->isEnabled() || !item->isVisible() || kCommands.contains(item->text()))
+                    continue;
+                const QList<TKvWindow*> before = Windows(form);
+                dialogs.Context = group->text() + QLatin1Char('-') + item->text();
+                item->trigger();
+                QCoreApplication::processEvents();
+                // The window the item opened (the one already open for an item that opens at start-up).
+                TKvWindow* window = nullptr;
+                for (TKvWindow* w : Windows(form))
+                    if (!before.contains(w) || w->InitialCaption().endsWith(item->text()))
+                        window = w;
+                if (!window)
+                    continue;
+                ShootWindow(dialogs, form, window, QStringLiteral("window"));
+                ShootButtons(dialogs, form, window);
+                if (admin && !Panels(window).isEmpty())
+                    ShootButtonEditors(dialogs, window);
+                dialogs.Context.clear();
+                window->Close();
+                QCoreApplication::processEvents();
+            }
+        }
+        dialogs.Context.clear();
+        if (admin && form->FindWindow(KvAdminWindowId))
+            form->actAdminWnd->trigger();
+        form->close();
+        delete form;
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+
+        qInfo("%s: %lld pictures", qPrintable(user), qint64(dialogs.Pictures.size()));
+        for (const QString& m : dialogs.Messages)
+            qInfo("message: %s", qPrintable(m));
+        // Every fault is written to the log; those of a known fault are expected, the rest fail the
+        // test together.
+        QStringList unexpected = dialogs.Errors + dialogs.Faults;
+        for (const QString& f : unexpected)
+            qWarning("%s", qPrintable(f));
+        for (const TKnownFault& k : kKnownFaults) {
+            if (!k.User || !QRegularExpression(QString::fromUtf8(k.User)).match(user).hasMatch())
+                continue;
+            const QRegularExpression fault(QString::fromUtf8(k.Fault));
+            QStringList seen;
+            for (const QString& f : unexpected)
+                if (fault.match(f).hasMatch())
+                    seen << f;
+            for (const QString& f : seen)
+                unexpected.removeAll(f);
+            QEXPECT_FAIL("", k.Reason, Continue);
+            QVERIFY2(seen.isEmpty(), qPrintable(seen.join(QLatin1Char('\n'))));
+        }
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestShots)
+#include "tst_shots.moc"

@@ -1,0 +1,541 @@
+// MS Access files converted to SQLite: every table of three real files (Jet 3, Jet 4, ACE 12)
+// holds the rows that mdb-export reads, the types the data-set layer sees, auto-increment keys
+// that go on, and the safety of the conversion (original kept, converting twice, damaged copies,
+// a stop, the ADO connection that converts on open).
+#include "fixtures/AccessFixtures.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/db/access/AccessConverter.h"
+#include "framework/db/ado/AdoConnection.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/db/sql/SqlMessages.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+
+const QStringList kFixtures = {QStringLiteral("nwind.mdb"), QStringLiteral("DateTestDatabase.mdb"),
+                               QStringLiteral("ASampleDatabase.accdb")};
+
+QString RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// One line of mdb-export -e: fields separated by commas, text in double quotes (doubled inside),
+// \r \n \t \\ escaped; an empty unquoted field is Null (nullopt).
+QList<std::optional<QString>> ParseCsvLine(const QString& line)
+{
+    QList<std::optional<QString>> fields;
+    int i = 0;
+    const int n = line.size();
+    while (true) {
+        if (i < n && line[i] == QLatin1Char('"')) {
+            QString v;
+            ++i;
+            while (i < n) {
+                if (line[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && line[i + 1] == QLatin1Char('"')) {
+                        v += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                if (line[i] == QLatin1Char('\\') && i + 1 < n) {
+                    const QChar c = line[i + 1];
+                    v += c == QLatin1Char('r') ? QChar('\r') : c == QLatin1Char('n') ? QChar('\n') : c == QLatin1Char('t') ? QChar('\t') : c;
+                    i += 2;
+                    continue;
+                }
+                v += line[i++];
+            }
+            fields.append(v);
+        } else {
+            const int comma = line.indexOf(QLatin1Char(','), i);
+            const QString v = line.mid(i, comma < 0 ? -1 : comma - i);
+            fields.append(v.isEmpty() ? std::nullopt : std::optional<QString>(v));
+            i = comma < 0 ? n : comma;
+        }
+        if (i >= n)
+            break;
+        ++i; // the comma
+        if (i == n) {
+            fields.append(std::nullopt);
+            break;
+        }
+    }
+    return fields;
+}
+
+QString Number(double v) { return QString::number(v, 'g', 7); }
+
+// A valid "yyyy-MM-dd hh:mm:ss" (mdb-export prints day 0 for dates it cannot handle).
+bool ValidStamp(const QString& text)
+{
+    return QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid();
+}
+
+class TSqliteFile {
+public:
+    explicit TSqliteFile(const QString& file) : FName(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+        db.setDatabaseName(file);
+        db.open();
+    }
+    ~TSqliteFile()
+    {
+        QSqlDatabase::database(FName).close();
+        QSqlDatabase::removeDatabase(FName);
+    }
+    QSqlDatabase Db() const { return QSqlDatabase::database(FName); }
+    QVariant Value(const QString& sql) const
+    {
+        QSqlQuery q(Db());
+        if (!q.exec(sql) || !q.next())
+            return QVariant();
+        return q.value(0);
+    }
+    // Declared type of each column.
+    QStringList Types(const QString& table) const
+    {
+        QStringList types;
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+        while (q.next())
+            types.append(q.value(2).toString().toUpper());
+        return types;
+    }
+
+private:
+    QString FName;
+};
+
+} // namespace
+
+class TAccessConverterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void rowsMatchMdbExport_data();
+    void rowsMatchMdbExport();
+    void valuesKeepTheirMeaning_data();
+    void valuesKeepTheirMeaning();
+    void typesAsTheDataSetLayerSeesThem_data();
+    void typesAsTheDataSetLayerSeesThem();
+    void autoIncrementGoesOn_data();
+    void autoIncrementGoesOn();
+    void inPlaceKeepsTheOriginalAndRunsOnce();
+    void keptNameNeverOverwrites();
+    void damagedCopiesAreRefused_data();
+    void damagedCopiesAreRefused();
+    void stopLeavesNothing();
+    void adoConnectionConvertsOnOpen();
+    void privateCopyLeavesTheFolderAlone();
+
+private:
+    QString Converted(const QString& fixture) const { return FDir.filePath(fixture + QStringLiteral(".sqlite")); }
+
+    QTemporaryDir FDir;
+};
+
+void TAccessConverterTest::initTestCase()
+{
+    KV_NEED_ACCESS_FIXTURES();
+    QVERIFY(FDir.isValid());
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("mdb-export")).isEmpty(), "mdbtools is not installed");
+    for (const QString& f : kFixtures) {
+        QVERIFY(TAccessConverter::IsAccessFile(KvAccessFixture(f)));
+        const auto r = TAccessConverter::ConvertFile(KvAccessFixture(f), Converted(f));
+        QVERIFY(r.Converted);
+        QVERIFY(!r.Tables.isEmpty());
+    }
+    QCOMPARE(TAccessConverter::FormatName(KvAccessFixture(QStringLiteral("nwind.mdb"))), QStringLiteral("Jet 3"));
+    QCOMPARE(TAccessConverter::FormatName(KvAccessFixture(QStringLiteral("DateTestDatabase.mdb"))), QStringLiteral("Jet 4"));
+    QCOMPARE(TAccessConverter::FormatName(KvAccessFixture(QStringLiteral("ASampleDatabase.accdb"))), QStringLiteral("ACE 12"));
+    // The converted files are SQLite, not MS Access.
+    QVERIFY(!TAccessConverter::IsAccessFile(Converted(kFixtures[0])));
+}
+
+void TAccessConverterTest::rowsMatchMdbExport_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("table");
+    for (const QString& f : kFixtures) {
+        const QStringList tables = RunTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), KvAccessFixture(f)})
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(!tables.isEmpty(), qPrintable(f));
+        for (const QString& t : tables)
+            QTest::newRow(qPrintable(f + QLatin1Char('/') + t)) << f << t;
+    }
+}
+
+void TAccessConverterTest::rowsMatchMdbExport()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, table);
+    const QString csv = RunTool(QStringLiteral("mdb-export"),
+                                {QStringLiteral("-e"), QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-T"),
+                                 QStringLiteral("%Y-%m-%d %H:%M:%S"), KvAccessFixture(fixture), table});
+    QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    const QStringList header = lines.takeFirst().split(QLatin1Char(','));
+
+    TSqliteFile db(Converted(fixture));
+    const QStringList types = db.Types(table);
+    QCOMPARE(types.size(), header.size());
+    QSqlQuery q(db.Db());
+    QVERIFY(q.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table)));
+    QCOMPARE(q.record().count(), header.size());
+    for (int i = 0; i < header.size(); ++i)
+        QCOMPARE(q.record().fieldName(i), header[i]);
+
+    // Rows compared as sorted lists of canonical texts: numbers to 7 digits, blobs in hex, dates
+    // as text; cells that mdb-export cannot print (dates before 1900 or after 2099) are checked
+    // against their known values in valuesKeepTheirMeaning.
+    auto canonical = [&](int column, const std::optional<QString>& text, const QVariant& stored, bool fromSqlite) -> QString {
+        const QString& type = types[column];
+        if (fromSqlite ? stored.isNull() : !text)
+            return QStringLiteral("<null>");
+        if (type.startsWith(QLatin1String("VARCHAR")) || type == QLatin1String("TEXT"))
+            return fromSqlite ? stored.toString() : *text;
+        if (type == QLatin1String("DATETIME"))
+            return fromSqlite ? stored.toString().left(19) : *text;
+        if (type == QLatin1String("BLOB"))
+            return fromSqlite ? QString::fromLatin1(stored.toByteArray().toHex().toUpper()) : text->toUpper();
+        return Number(fromSqlite ? stored.toDouble() : text->toDouble());
+    };
+    QStringList expected, actual;
+    QSet<int> skipped; // cells mdb-export prints wrongly, by column
+    QList<QList<std::optional<QString>>> exported;
+    for (const QString& line : lines) {
+        const auto fields = ParseCsvLine(line);
+        QCOMPARE(fields.size(), header.size());
+        exported.append(fields);
+    }
+    for (const auto& fields : exported)
+        for (int c = 0; c < fields.size(); ++c)
+            if (types[c] == QLatin1String("DATETIME") && fields[c] && !ValidStamp(*fields[c]))
+                skipped.insert(c);
+    for (const auto& fields : exported) {
+        QStringList cells;
+        for (int c = 0; c < fields.size(); ++c)
+            cells.append(skipped.contains(c) ? QString() : canonical(c, fields[c], QVariant(), false));
+        expected.append(cells.join(QLatin1Char('|')));
+    }
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < header.size(); ++c)
+            cells.append(skipped.contains(c) ? QString() : canonical(c, std::nullopt, q.value(c), true));
+        actual.append(cells.join(QLatin1Char('|')));
+    }
+    expected.sort();
+    actual.sort();
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(actual[i], expected[i]);
+}
+
+void TAccessConverterTest::valuesKeepTheirMeaning_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariant>("expected");
+    const QString nwind = QStringLiteral("nwind.mdb"), dates = QStringLiteral("DateTestDatabase.mdb"),
+                  ace = QStringLiteral("ASampleDatabase.accdb");
+    QTest::newRow("memo with a line break") << nwind
+        << "SELECT Address FROM Employees WHERE EmployeeID = 1" << QVariant(QStringLiteral("507 - 20th Ave. E.\r\nApt. 2A"));
+    QTest::newRow("memo with a line break (Jet 4)") << dates
+        << "SELECT LongTextCol FROM DateTest WHERE IDCol = 6" << QVariant(QStringLiteral("New line\r\nin field"));
+    QTest::newRow("backslashes stay text") << dates
+        << "SELECT ShortTextCol FROM DateTest WHERE IDCol = 5" << QVariant(QStringLiteral("Escaped new line \\r\\n in field"));
+    QTest::newRow("date and time") << nwind
+        << "SELECT OrderDate FROM Orders WHERE OrderID = 10248" << QVariant(QStringLiteral("1994-08-04 00:00:00"));
+    QTest::newRow("year 9999") << dates
+        << "SELECT DateTimeCol FROM DateTest WHERE IDCol = 2" << QVariant(QStringLiteral("9999-01-01 00:00:00"));
+    QTest::newRow("before 1900") << dates
+        << "SELECT DateTimeCol || ' ' || DateCol || ' ' || TimeCol FROM DateTest WHERE IDCol = 3"
+        << QVariant(QStringLiteral("1898-01-01 00:00:00 1899-01-01 00:00:00 1900-01-01 00:00:00"));
+    QTest::newRow("before the year 1000") << dates
+        << "SELECT DateTimeCol || ' ' || TimeCol FROM DateTest WHERE IDCol = 4"
+        << QVariant(QStringLiteral("0632-01-01 00:00:00 0634-01-01 00:00:00"));
+    QTest::newRow("money is a number, not text") << nwind
+        << "SELECT typeof(Freight) || ' ' || Freight FROM Orders WHERE OrderID = 10248" << QVariant(QStringLiteral("real 32.38"));
+    QTest::newRow("money total to the cent") << nwind
+        << "SELECT ROUND(SUM(Freight), 2) FROM Orders" << QVariant(64942.69);
+    QTest::newRow("single keeps its decimal") << nwind
+        << "SELECT COUNT(*) FROM \"Order Details\" WHERE Discount = 0.15" << QVariant(157);
+    QTest::newRow("boolean") << nwind
+        << "SELECT COUNT(*) FROM Products WHERE Discontinued = 1" << QVariant(8);
+    QTest::newRow("picture as a blob") << nwind
+        << "SELECT typeof(Picture) || ' ' || length(Picture) FROM Categories WHERE CategoryID = 1"
+        << QVariant(QStringLiteral("blob 10746"));
+    QTest::newRow("non-ASCII table name") << nwind << "SELECT COUNT(*) FROM \"Umsätze\"" << QVariant(830);
+    QTest::newRow("text key with a space in the table name (ACE)") << ace
+        << "SELECT Make FROM \"Asset Items\" WHERE \"Asset No\" = '30050'" << QVariant(QStringLiteral("GEO Rocket"));
+    QTest::newRow("two-column primary key") << nwind
+        << "SELECT group_concat(name) FROM pragma_table_info('Order Details') WHERE pk > 0" << QVariant(QStringLiteral("OrderID,ProductID"));
+    QTest::newRow("unique index kept") << nwind
+        << "SELECT \"unique\" FROM pragma_index_list('Categories') WHERE name = 'Categories.CategoryName'" << QVariant(1);
+}
+
+void TAccessConverterTest::valuesKeepTheirMeaning()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, sql);
+    QFETCH(QVariant, expected);
+    TSqliteFile db(Converted(fixture));
+    const QVariant v = db.Value(sql);
+    QVERIFY2(v.isValid(), qPrintable(sql));
+    if (expected.typeId() == QMetaType::Double)
+        QCOMPARE(v.toDouble(), expected.toDouble());
+    else if (expected.typeId() == QMetaType::Int)
+        QCOMPARE(v.toInt(), expected.toInt());
+    else
+        QCOMPARE(v.toString(), expected.toString());
+}
+
+void TAccessConverterTest::typesAsTheDataSetLayerSeesThem_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("type");
+    QTest::newRow("auto-increment key") << "Orders" << "OrderID" << int(ftAutoInc);
+    QTest::newRow("long integer") << "Orders" << "EmployeeID" << int(ftInteger);
+    QTest::newRow("integer") << "Products" << "UnitsInStock" << int(ftSmallint);
+    QTest::newRow("date and time") << "Orders" << "OrderDate" << int(ftDateTime);
+    QTest::newRow("money") << "Orders" << "Freight" << int(ftCurrency);
+    QTest::newRow("single") << "Order Details" << "Discount" << int(ftFloat);
+    QTest::newRow("text") << "Customers" << "CompanyName" << int(ftString);
+    QTest::newRow("memo") << "Employees" << "Notes" << int(ftMemo);
+    QTest::newRow("OLE object") << "Employees" << "Photo" << int(ftBlob);
+    QTest::newRow("Boolean") << "Products" << "Discontinued" << int(ftBoolean);
+}
+
+void TAccessConverterTest::typesAsTheDataSetLayerSeesThem()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, type);
+    TQtSqlConnection c(TQtSqlConnection::skSQLite, Converted(kFixtures[0]));
+    c.Open();
+    const TSqlColumns cols = c.TableColumns(table);
+    for (const TSqlColumn& col : cols)
+        if (col.Name == column) {
+            const int actual = col.AutoIncrement ? int(ftAutoInc) : int(col.DataType);
+            QCOMPARE(actual, type);
+            if (type == ftString)
+                QCOMPARE(col.Size, 40);
+            return;
+        }
+    QFAIL("no such column");
+}
+
+void TAccessConverterTest::autoIncrementGoesOn_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<qlonglong>("next");
+    QTest::newRow("after the last row") << "Products" << "ProductName" << "'Tea'" << "ProductID" << 78LL;
+    QTest::newRow("orders") << "Orders" << "CustomerID" << "'ALFKI'" << "OrderID" << 11078LL;
+    // The last rows were deleted in Access: the numbers they had are not issued again.
+    QTest::newRow("after deleted rows") << "Umsätze" << "CustomerID" << "'ALFKI'" << "OrderID" << 11160LL;
+}
+
+void TAccessConverterTest::autoIncrementGoesOn()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, columns);
+    QFETCH(QString, values);
+    QFETCH(QString, key);
+    QFETCH(qlonglong, next);
+    const QString copy = FDir.filePath(QStringLiteral("autoinc.sqlite"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(Converted(kFixtures[0]), copy));
+    TSqliteFile db(copy);
+    QSqlQuery q(db.Db());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, columns, values)));
+    QCOMPARE(q.lastInsertId().toLongLong(), next);
+    QCOMPARE(db.Value(QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\"").arg(key, table)).toLongLong(), next);
+}
+
+void TAccessConverterTest::inPlaceKeepsTheOriginalAndRunsOnce()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("log.mdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("DateTestDatabase.mdb"), file));
+    const QByteArray original = KvFileHash(file);
+    QStringList seen;
+    const auto r = TAccessConverter::ConvertInPlace(file, [&](const TAccessConverter::TProgress& p) {
+        seen.append(p.Table);
+        return true;
+    });
+    QVERIFY(r.Converted);
+    QCOMPARE(r.KeptAs, file + QStringLiteral(".access"));
+    QCOMPARE(r.Rows, 6LL);
+    QVERIFY(seen.contains(QStringLiteral("DateTest")));
+    QCOMPARE(KvFileHash(r.KeptAs), original);
+    QVERIFY(!TAccessConverter::IsAccessFile(file));
+    {
+        TSqliteFile db(file);
+        QCOMPARE(db.Value(QStringLiteral("SELECT COUNT(*) FROM DateTest")).toInt(), 6);
+    }
+    // Nothing else is left in the folder (no temporary or lock file).
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("log.mdb"), QStringLiteral("log.mdb.access")}));
+
+    // Converting again finds SQLite and changes nothing.
+    const QByteArray converted = KvFileHash(file);
+    const QDateTime stamp = QFileInfo(file).lastModified();
+    const auto again = TAccessConverter::ConvertInPlace(file);
+    QVERIFY(!again.Converted);
+    QCOMPARE(KvFileHash(file), converted);
+    QCOMPARE(QFileInfo(file).lastModified(), stamp);
+    QCOMPARE(KvFileHash(r.KeptAs), original);
+}
+
+void TAccessConverterTest::keptNameNeverOverwrites()
+{
+    // An older kept original of different content stays; the new one gets the next name.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("roles.mdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("DateTestDatabase.mdb"), file));
+    {
+        QFile other(file + QStringLiteral(".access"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("an earlier original");
+    }
+    const auto r = TAccessConverter::ConvertInPlace(file);
+    QCOMPARE(r.KeptAs, file + QStringLiteral(".access-2"));
+    QCOMPARE(KvFileHash(r.KeptAs), KvFileHash(KvAccessFixture(QStringLiteral("DateTestDatabase.mdb"))));
+    QFile earlier(file + QStringLiteral(".access"));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("an earlier original"));
+}
+
+void TAccessConverterTest::damagedCopiesAreRefused_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<qint64>("keep");    // bytes kept from the start; -1: all
+    QTest::addColumn<qint64>("zeroFrom"); // bytes zeroed from there to the end; -1: none
+    QTest::newRow("cut inside a page") << "nwind.mdb" << qint64(1000000) << qint64(-1);
+    QTest::newRow("cut at a page boundary (Jet 3)") << "nwind.mdb" << qint64(2048 * 100) << qint64(-1);
+    QTest::newRow("cut at a page boundary (ACE)") << "ASampleDatabase.accdb" << qint64(4096 * 40) << qint64(-1);
+    QTest::newRow("header only") << "DateTestDatabase.mdb" << qint64(4096) << qint64(-1);
+    QTest::newRow("pages zeroed (Jet 4)") << "DateTestDatabase.mdb" << qint64(-1) << qint64(4096 * 2);
+}
+
+void TAccessConverterTest::damagedCopiesAreRefused()
+{
+    QFETCH(QString, fixture);
+    QFETCH(qint64, keep);
+    QFETCH(qint64, zeroFrom);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("data.mdb"));
+    QVERIFY(KvCopyAccessFixture(fixture, file));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (keep >= 0)
+            QVERIFY(f.resize(keep));
+        if (zeroFrom >= 0) {
+            f.seek(zeroFrom);
+            f.write(QByteArray(f.size() - zeroFrom, '\0'));
+        }
+    }
+    const QByteArray before = KvFileHash(file);
+    try {
+        TAccessConverter::ConvertInPlace(file);
+        QFAIL("a damaged copy was converted");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access"))
+                     || e.Message().contains(QStringLiteral("строка")),
+                 qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
+    }
+    QCOMPARE(KvFileHash(file), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+}
+
+void TAccessConverterTest::stopLeavesNothing()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("nwind.mdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), file));
+    const QByteArray before = KvFileHash(file);
+    int calls = 0;
+    KV_EXPECT_THROW(TAccessConverter::ConvertInPlace(file, [&](const TAccessConverter::TProgress& p) {
+                        ++calls;
+                        return p.TableIndex < 2; // stops in the third table
+                    }),
+                    EDatabaseError, msg::AccessStopped.arg(file));
+    QVERIFY(calls > 2);
+    QCOMPARE(KvFileHash(file), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("nwind.mdb")});
+}
+
+void TAccessConverterTest::adoConnectionConvertsOnOpen()
+{
+    // A data database named in an ADO connection string is converted the first time it opens,
+    // and later connections open the SQLite file under the same name.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Склад.accdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("ASampleDatabase.accdb"), file));
+    const QString cs = QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\"%1\";Jet OLEDB:Database Password=x").arg(file);
+    for (int round = 0; round < 2; ++round) {
+        TADOConnection c;
+        c.SetConnectionString(cs);
+        c.Open();
+        QVERIFY(c.GetTableNames().contains(QStringLiteral("Asset Items")));
+        auto st = c.SqlConnection()->CreateStatement(nullptr);
+        st->Prepare(QStringLiteral("SELECT COUNT(*) FROM \"Asset Items\""));
+        auto cur = st->Open({});
+        QVariantList row;
+        QVERIFY(cur->Fetch(row));
+        QCOMPARE(row[0].toInt(), 65);
+    }
+    QCOMPARE(KvFileHash(file + QStringLiteral(".access")), KvFileHash(KvAccessFixture(QStringLiteral("ASampleDatabase.accdb"))));
+}
+
+void TAccessConverterTest::privateCopyLeavesTheFolderAlone()
+{
+    // A program that only reads the configuration (the documentation program) opens a converted
+    // copy in the temporary folder, made once; the folder stays as it was.
+    QTemporaryDir dir, temp;
+    qputenv("KV_TEMP", temp.path().toUtf8());
+    TAccessConverter::SetOpenMode(TAccessConverter::omPrivateCopy);
+    auto restore = qScopeGuard([] {
+        TAccessConverter::SetOpenMode(TAccessConverter::omConvertInPlace);
+        qunsetenv("KV_TEMP");
+    });
+    const QString file = dir.filePath(QStringLiteral("roles.mdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("DateTestDatabase.mdb"), file));
+    const QByteArray original = KvFileHash(file);
+    for (int round = 0; round < 2; ++round) {
+        TADOConnection c;
+        c.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\"").arg(file));
+        c.Open();
+        QCOMPARE(c.GetTableNames(), QStringList{QStringLiteral("DateTest")});
+    }
+    QCOMPARE(KvFileHash(file), original);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("roles.mdb")});
+    QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TAccessConverterTest)
+#include "tst_accessconverter.moc"

@@ -1,0 +1,69 @@
+// The screenshot gallery of the configuration program on the demo: the administrator logs in
+// through the login window, every tab of the settings window is photographed, and so is each dialog
+// its buttons open (connections, mail, the administrator password, the picture bin, the tune
+// report). Pictures go to $KV_SHOTS_DIR and are checked like the runtime's.
+#include "ShotDialogs.h"
+
+#include "Common/UlvoApplication.h"
+#include "framework/testsupport/TestFolders.h"
+#include "rurad/RuradProgram.h"
+#include "rurad/UlvoConfiguration.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+class TestRuradShots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void gallery()
+    {
+        TTestFolders folders;
+        const QString demo = folders.Root() + QStringLiteral("ulvo-demo");
+        QProcess build;
+        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
+        QVERIFY(build.waitForFinished(60000));
+        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
+        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
+        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+
+        TShotDialogs dialogs;
+        dialogs.Prefix = QStringLiteral("rurad");
+        dialogs.AnswerLogin(QStringLiteral("administrator"), QStringLiteral("admin"));
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        std::unique_ptr<TfrmUlvoConfiguration> form(KvStartRurad());
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // The buttons that open dialogs, by the tab they are on.
+        const QStringList buttons = {QStringLiteral("btnConnection"), QStringLiteral("btnEmail"),
+                                     QStringLiteral("btnChangeAdminPassword"), QStringLiteral("btnChangeBin"),
+                                     QStringLiteral("btnReport"), QStringLiteral("btnPathVars")};
+        for (int tab = 0; tab < form->pgcMain->count(); ++tab) {
+            form->pgcMain->setCurrentIndex(tab);
+            dialogs.Context = form->pgcMain->tabText(tab);
+            dialogs.Shoot(form.get(), QStringLiteral("tab"));
+            for (const QString& name : buttons) {
+                auto* b = form->pgcMain->widget(tab)->findChild<QAbstractButton*>(name);
+                if (!b || !b->isVisible() || !b->isEnabled())
+                    continue;
+                const QList<QWidget*> before = TShotDialogs::TopWindows();
+                QTest::mouseClick(b, Qt::LeftButton);
+                dialogs.ShootNewWindows(before, name);
+            }
+        }
+        dialogs.Context.clear();
+        form->close();
+        form.reset();
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        QVERIFY2(dialogs.Errors.isEmpty(), qPrintable(dialogs.Errors.join(QLatin1Char('\n'))));
+        QVERIFY2(dialogs.Faults.isEmpty(), qPrintable(dialogs.Faults.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestRuradShots)
+#include "tst_rurad_shots.moc"

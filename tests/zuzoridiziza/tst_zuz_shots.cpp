@@ -1,0 +1,96 @@
+// The screenshot gallery of the documentation program on the demo: the administrator logs in
+// through the login window; the main window is photographed with the first entries of each branch
+// of the configuration tree chosen, on each page of the node's information, and so is each window
+// its commands open (diagnostics, search, roles and users, buttons, menu, the document settings).
+// Pictures go to $KV_SHOTS_DIR and are checked like the runtime's.
+#include "ShotDialogs.h"
+
+#include "Common/UlvoApplication.h"
+#include "framework/testsupport/TestFolders.h"
+#include "zuzoridiziza/MetaDataTree.h"
+#include "zuzoridiziza/ZuzProgram.h"
+
+#include <QProcess>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestZuzShots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void gallery()
+    {
+        TTestFolders folders;
+        const QString demo = folders.Root() + QStringLiteral("ulvo-demo");
+        QProcess build;
+        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
+        QVERIFY(build.waitForFinished(60000));
+        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
+        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
+        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
+        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+
+        TShotDialogs dialogs;
+        dialogs.Prefix = QStringLiteral("zuzoridiziza");
+        dialogs.AnswerLogin(QStringLiteral("administrator"), QStringLiteral("admin"));
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        const QList<QWidget*> atStart = TShotDialogs::TopWindows();
+        std::unique_ptr<TfrmMetaDataTree> form(KvStartZuzoridiziza());
+        QVERIFY(form);
+        form->showNormal();
+        form->setGeometry(0, 0, 1280, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // A window the start-up opened beside the main one (the search).
+        QList<QWidget*> others = atStart;
+        others << form.get();
+        dialogs.ShootNewWindows(others, QStringLiteral("start"));
+
+        // Each branch under the configuration's node, and its first entries two levels down (a
+        // menu group and its first window, a variable, a script, a role, a user, a connection).
+        QTreeWidget* tree = form->trvMetaData;
+        QVERIFY(tree->topLevelItemCount() > 0);
+        QList<QTreeWidgetItem*> nodes;
+        QTreeWidgetItem* top = tree->topLevelItem(0);
+        for (int i = 0; i < top->childCount(); ++i) {
+            QTreeWidgetItem* node = top->child(i);
+            for (int depth = 0; node && depth < 3; ++depth) {
+                nodes << node;
+                node->setExpanded(true);
+                node = node->childCount() > 0 ? node->child(0) : nullptr;
+            }
+        }
+        QVERIFY(nodes.size() > 6);
+        for (int n = 0; n < nodes.size(); ++n) {
+            tree->setCurrentItem(nodes[n]);
+            tree->scrollToItem(nodes[n]);
+            dialogs.Context = QStringLiteral("tree-%1").arg(n, 2, 10, QLatin1Char('0'));
+            for (int page = 0; page < form->pgcNodeInfo->count(); ++page)
+                if (form->pgcNodeInfo->isTabEnabled(page) && form->pgcNodeInfo->isTabVisible(page)) {
+                    form->pgcNodeInfo->setCurrentIndex(page);
+                    dialogs.Shoot(form.get(), QStringLiteral("page-%1").arg(page));
+                }
+        }
+        for (QAction* a : {form->actDiagnostic, form->actSearch, form->actAbout, form->actRolesAndUsers,
+                           form->actStandartButtons, form->actAvailableButtons, form->actAvailableMenu,
+                           form->actAvailableActions, form->actTuneReport, form->actDocTune}) {
+            if (!a || !a->isEnabled())
+                continue;
+            dialogs.Context = a->objectName().isEmpty() ? a->text() : a->objectName();
+            const QList<QWidget*> before = TShotDialogs::TopWindows();
+            a->trigger();
+            dialogs.ShootNewWindows(before, QStringLiteral("window"));
+        }
+        dialogs.Context.clear();
+        form->close();
+        form.reset();
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        QVERIFY2(dialogs.Errors.isEmpty(), qPrintable(dialogs.Errors.join(QLatin1Char('\n'))));
+        QVERIFY2(dialogs.Faults.isEmpty(), qPrintable(dialogs.Faults.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestZuzShots)
+#include "tst_zuz_shots.moc"
