@@ -3,12 +3,12 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/TextFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -171,9 +171,9 @@ void TKvBitmapsBin::SaveData(const QString& file)
         putInt(qint32(bmp.size()));
         out.append(bmp);
     }
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
-        throw EKvBitmapsBinError(QStringLiteral("Не удалось записать файл '%1': %2").arg(file, f.errorString()));
+    QString error;
+    if (!TryWriteFileAtomic(file, out, error))
+        throw EKvBitmapsBinError(QStringLiteral("Не удалось записать файл '%1': %2").arg(file, error));
 }
 
 bool TKvBitmapsBin::ScaleBitmap(QImage& dest, const QImage& source, bool request)

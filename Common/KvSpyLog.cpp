@@ -12,6 +12,7 @@
 #include "framework/platform/Paths.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/TextFile.h"
+#include "framework/platform/PrivateFolder.h"
 
 #include <QBackingStore>
 #include <QBuffer>
@@ -459,6 +460,12 @@ QString TKvSpyLog::LogFileName(const QString& APath, TDateTime ADate, const QStr
 void TKvSpyLog::AppendToLogFile(const QString& AFileName, const QByteArray& ALine)
 {
     QFile file(KvResolvePath(AFileName));
+    // A new day file is for the configuration's group only, like the rest of the log.
+    try {
+        KvCreateStoreFile(file.fileName());
+    } catch (const EKvException&) {
+        // Reported by the open below.
+    }
     if (!file.open(QIODevice::ReadWrite))
         throw EKvException(QStringLiteral("Не удалось открыть файл журнала %1: %2").arg(AFileName, file.errorString()));
     QByteArray bytes;
@@ -489,6 +496,11 @@ void TKvSpyLog::SaveEvent(const QString& APath, const QString& AUser, const QStr
     const QString picture = KvResolvePath(APath + AImageFileName);
     // A new file per event (only an event of the same millisecond replaces one): written directly.
     QFile file(picture);
+    try {
+        KvCreateStoreFile(picture);
+    } catch (const EKvException&) {
+        // Reported by the open below.
+    }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(AImage) != AImage.size() || !file.flush())
         throw EKvException(QStringLiteral("Не удалось сохранить снимок экрана %1: %2").arg(picture, file.errorString()));
 }

@@ -11,6 +11,7 @@
 #include "framework/db/access/AccessConverter.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/PrivateFolder.h"
 
 #include <QFileInfo>
 
@@ -169,6 +170,7 @@ void TKvSpyLogDBAccess::CreateDatabase()
         throw EKvException(QStringLiteral("Не удалось создать папку %1").arg(folder));
     // A log database brought from Windows is converted to SQLite first (the original is kept).
     TAccessConverter::ConvertInPlace(file);
+    KvCreateStoreFile(file);
     TQtSqlConnection connection(TQtSqlConnection::skSQLite, file, true);
     connection.Open();
     for (const QString& sql : TdmSpyLogMSAccess::CreateTablesSql())

@@ -7,6 +7,7 @@
 #include "framework/db/ado/AdoDataSets.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/PrivateFolder.h"
 
 #include <QFileInfo>
 
@@ -107,6 +108,8 @@ void TMSAccessSecurityAdapter::CreateDatabase(const QString& AFile)
 {
     if (QFileInfo::exists(AFile))
         throw EKvException(QStringLiteral("Файл '%1' уже существует").arg(AFile));
+    // The store holds the users' password hashes: for the configuration's group only.
+    KvCreateStoreFile(AFile);
     TQtSqlConnection db(TQtSqlConnection::skSQLite, AFile, true);
     db.Open();
     db.ExecDirect(QStringLiteral("BEGIN"));

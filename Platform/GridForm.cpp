@@ -1060,12 +1060,13 @@ void TGridForm::SetUserFilterByField(QObject*)
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по пустому полю."));
         return;
     }
+    // The filter closes the data set and frees its fields: keep the name first.
+    const QString name = field->FieldName();
     Component->SaveColumnsToMemory();
     if (!MetaFilter->SetFilterByField(field)) {
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
-    const QString name = field->FieldName();
     RefreshAfterFilter();
     Component->LoadColumnsFromMemory();
     Component->PaintColumns(QStringList{name});

@@ -50,6 +50,11 @@ void TKvMenuDataSet::FormDataSet()
 
 void TKvMenuDataSet::LoadFromFile(const QString& AFileName, const QString& ASection)
 {
+    FLoading = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{FLoading};
     TKvIniClientDataSet::LoadFromFile(AFileName, ASection);
 }
 
@@ -83,6 +88,8 @@ void TKvMenuDataSet::CollectGroup()
 
 void TKvMenuDataSet::DataSetBeforeInsert()
 {
+    if (FLoading)
+        return;
     FNextGroup = RecordCount() > 0 && !IsEmpty() ? Group() : QString();
     TField* code = FieldByName(fCode);
     int max = 0;
@@ -94,6 +101,8 @@ void TKvMenuDataSet::DataSetBeforeInsert()
 
 void TKvMenuDataSet::DataSetAfterInsert()
 {
+    if (FLoading)
+        return;
     FieldByName(fCode)->SetAsInteger(FNextCode);
     FieldByName(fGroup)->SetAsString(FNextGroup);
 }

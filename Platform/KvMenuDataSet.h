@@ -71,6 +71,8 @@ private:
     QStringList FGroups;
     QPointer<QMenuBar> FMenu;
     int FNextCode = 1;
+    // While the file loads every row brings its own code: no search for the next one per row.
+    bool FLoading = false;
     QString FNextGroup;
     TKvBitmapsBin* FBitmapsBin = nullptr;
     QString FHelpPath;

@@ -56,11 +56,21 @@ TKvWindow::TKvWindow(QObject* AOwner, int AId) : QWidget(nullptr), FOwner(AOwner
 
 TKvWindow::~TKvWindow()
 {
-    if (FFrame && FFrame->widget() == this) {
-        FFrame->removeEventFilter(this);
-        FFrame->setWidget(nullptr);
-        FFrame->deleteLater();
+    // A frame that is being destroyed deletes this window as its child: the frame's list of
+    // children has already let go of the window then, and the frame must not be called into.
+    QObject* parentObject = parent();
+    if (parentObject && !parentObject->children().contains(this))
+        return;
+    if (QMdiSubWindow* frame = MdiFrame(); frame && frame->widget() == this) {
+        frame->removeEventFilter(this);
+        frame->setWidget(nullptr);
+        frame->deleteLater();
     }
+}
+
+QMdiSubWindow* TKvWindow::MdiFrame() const
+{
+    return qobject_cast<QMdiSubWindow*>(FFrame.data());
 }
 
 IKvWindowHost* TKvWindow::Host() const
@@ -87,7 +97,8 @@ QString TKvWindow::PlacementFile()
 
 bool TKvWindow::IsMdiChild() const
 {
-    return FFrame && FFrame->widget() == this;
+    const QMdiSubWindow* frame = MdiFrame();
+    return frame && frame->widget() == this;
 }
 
 void TKvWindow::SetMdiChild(bool AValue)
@@ -100,19 +111,20 @@ void TKvWindow::SetMdiChild(bool AValue)
         if (!area)
             return;
         const QRect wanted = geometry();
-        auto* frame = new TKvMdiFrame;
-        frame->setWidget(this);
-        FFrame = area->addSubWindow(frame);
-        FFrame->setAttribute(Qt::WA_DeleteOnClose, true);
-        FFrame->setWindowTitle(windowTitle());
-        FFrame->installEventFilter(this);
-        connect(FFrame.data(), &QMdiSubWindow::aboutToActivate, this, [this] { FormActivate(); });
-        FFrame->move(wanted.topLeft());
+        auto* created = new TKvMdiFrame;
+        created->setWidget(this);
+        QMdiSubWindow* added = area->addSubWindow(created);
+        FFrame = added;
+        added->setAttribute(Qt::WA_DeleteOnClose, true);
+        added->setWindowTitle(windowTitle());
+        added->installEventFilter(this);
+        connect(added, &QMdiSubWindow::aboutToActivate, this, [this] { FormActivate(); });
+        added->move(wanted.topLeft());
         QWidget::setVisible(true);
-        FFrame->show(); // its saved placement applies here
+        added->show(); // its saved placement applies here
         return;
     }
-    QMdiSubWindow* frame = FFrame;
+    QMdiSubWindow* frame = MdiFrame();
     if (frame->isVisible())
         frame->hide(); // saves the placement
     frame->removeEventFilter(this);
@@ -147,7 +159,7 @@ TWindowState TKvWindow::WindowState() const
 
 void TKvWindow::SetWindowState(TWindowState AState)
 {
-    QWidget* w = FFrame ? static_cast<QWidget*>(FFrame.data()) : this;
+    QWidget* w = FFrame ? FFrame.data() : this;
     switch (AState) {
     case wsMaximized:
         w->showMaximized();
@@ -167,8 +179,9 @@ void TKvWindow::BringToFront()
     if (FFrame) {
         FFrame->show();
         FFrame->raise();
-        if (QMdiArea* area = FFrame->mdiArea())
-            area->setActiveSubWindow(FFrame);
+        QMdiSubWindow* frame = MdiFrame();
+        if (QMdiArea* area = frame ? frame->mdiArea() : nullptr)
+            area->setActiveSubWindow(frame);
     } else {
         show();
         raise();
@@ -188,7 +201,7 @@ void TKvWindow::Free()
         return;
     FFreeing = true;
     if (FFrame) {
-        QMdiSubWindow* frame = FFrame;
+        QWidget* frame = FFrame;
         if (frame->isVisible())
             frame->hide();
         frame->removeEventFilter(this);
@@ -228,7 +241,8 @@ void TKvWindow::SetModalResult(int AResult)
 
 void TKvWindow::LoadLocationWindow(TKvIniFile* AIniFile, const QString& ASection)
 {
-    QMdiArea* area = FFrame ? FFrame->mdiArea() : nullptr;
+    QMdiSubWindow* frame = MdiFrame();
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
     const QSize client = area ? area->viewport()->size() : QSize(800, 600);
     const int defWidth = std::max(client.width() - 200, 500);
     const int defHeight = std::max(client.height() - 200, 400);

@@ -58,7 +58,8 @@ public:
     // MDI child or a window of its own (hidden until shown; a modal pick).
     bool IsMdiChild() const;
     void SetMdiChild(bool AValue);
-    QMdiSubWindow* MdiFrame() const { return FFrame; }
+    // The frame; null while the frame is being destroyed (it is then no QMdiSubWindow any more).
+    QMdiSubWindow* MdiFrame() const;
     // Bounds relative to the MDI client area (the frame's when an MDI child).
     QRect Bounds() const;
     void SetBounds(const QRect& ARect);
@@ -93,7 +94,9 @@ protected:
 
 private:
     QPointer<QObject> FOwner;
-    QPointer<QMdiSubWindow> FFrame;
+    // Kept as a widget: a frame being destroyed deletes this window while it is only a QWidget,
+    // and no look at it may cast it to what it was.
+    QPointer<QWidget> FFrame;
     QPointer<QDialog> FModalDialog;
     int FTag = 0;
     QString FIniFilePath;

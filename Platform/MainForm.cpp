@@ -51,6 +51,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -61,9 +62,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -99,6 +102,36 @@ QString ConfigFile(const QString& AName)
     }
 }
 
+// Why a window file named in the menu may not be used: an absolute name or one that leads out of the
+// configuration folder (".."); empty when the file is fine.
+QString WindowFileRefusal(const QString& AName, const QString& APath)
+{
+    const QString shown = QStringLiteral("Файл окна \"%1\" должен лежать в папке конфигурации").arg(AName);
+    static const QRegularExpression absolute(QStringLiteral(R"(^(?:[\\/]|[A-Za-z]:))"));
+    if (absolute.match(AName.trimmed()).hasMatch())
+        return shown + QStringLiteral(": указан полный путь");
+    const QString root = RemotePath();
+    if (root.isEmpty())
+        return QString();
+    auto real = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    // The deepest part of the path that exists decides where a link leads.
+    QString path = QDir::cleanPath(QFileInfo(APath).absoluteFilePath());
+    QString tail;
+    while (!path.isEmpty() && !QFileInfo::exists(path) && path != QStringLiteral("/")) {
+        tail.prepend(QLatin1Char('/') + QFileInfo(path).fileName());
+        path = QFileInfo(path).absolutePath();
+    }
+    const QString file = real(path) + tail;
+    const QString folder = real(root);
+    if (!file.startsWith(folder + QLatin1Char('/')))
+        return shown + QStringLiteral(": путь ведёт за её пределы");
+    return QString();
+}
+
 QString PlatformIni()
 {
     return gUlvoApp ? gUlvoApp->PlatformLocalFile() : QString();
@@ -131,6 +164,43 @@ std::unique_ptr<TFileLock>& ConfigLock()
     // Held from start-up to the end of the process.
     static std::unique_ptr<TFileLock> lock;
     return lock;
+}
+
+bool HoldsConfigLock(const QString& ARemotePath)
+{
+    return ConfigLock() && ConfigLock()->Locked() && ConfigLock()->Path() == KvConfigAccessFile(ARemotePath);
+}
+
+// The configuration's shared files an administrator's exit may write: their settings image as
+// this workstation loaded them, so that only what changed here is written back.
+struct TConfigImages {
+    QString MetaScript, EnvValues, EnvLists;
+};
+
+QHash<const QObject*, TConfigImages>& ConfigImages()
+{
+    static QHash<const QObject*, TConfigImages> images;
+    return images;
+}
+
+// The text a settings file would get from AWrite, without touching any file of the configuration.
+QString SettingsImage(const std::function<void(TKvIniFile*)>& AWrite)
+{
+    QTemporaryDir dir;
+    TKvIniFile ini(dir.filePath(QStringLiteral("image.ini")));
+    AWrite(&ini);
+    return ini.ImageText();
+}
+
+TConfigImages CurrentConfigImages(TKvMetaScript* AMetaScript, TKvEnvironment* AEnvironment)
+{
+    TConfigImages images;
+    images.MetaScript = SettingsImage([&](TKvIniFile* ini) { AMetaScript->SaveToIniFile(ini, QStringLiteral("METASCRIPT")); });
+    images.EnvValues = SettingsImage([&](TKvIniFile* ini) {
+        AEnvironment->SaveVariablesToIni(ini, QStringLiteral("ENVIRONMENT_VALUES"), KvEnvVarType::Server);
+    });
+    images.EnvLists = SettingsImage([&](TKvIniFile* ini) { AEnvironment->SaveListsToIni(ini, QStringLiteral("ACT_LISTS")); });
+    return images;
 }
 } // namespace
 
@@ -394,6 +464,7 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
 
 TMainForm::~TMainForm()
 {
+    ConfigImages().remove(this);
     // The reader's thread stops before the adapter and the connections it polls go.
     delete FMessageReader;
     FMessageReader = nullptr;
@@ -488,6 +559,7 @@ void TMainForm::Init()
 
     if (AllowAdmin()) {
         gFileOwnerName = CheckUlvoAccess(KvConfigAccessFile(RemotePath()), ConfigLock());
+        ConfigImages().insert(this, CurrentConfigImages(FMetaScript, FEnvironment));
         _prepare_buttons_config();
     } else {
         gFileOwnerName.clear();
@@ -855,6 +927,13 @@ QObject* TMainForm::OpenWindow(const QString& AKind, QObject* Sender, const QStr
     if (!kind)
         return nullptr;
     TKvWndowDescription d = GetWindowDescription();
+    if (!d.rIniFilePath.isEmpty()) {
+        const QString refusal = WindowFileRefusal(FMainMenu->File(), d.rIniFilePath);
+        if (!refusal.isEmpty()) {
+            Dialogs().ShowMessage(refusal + QStringLiteral(". Окно \"") + FMainMenu->Name() + QStringLiteral("\" не открыто."));
+            return nullptr;
+        }
+    }
     d.rInitDataParams = AParameters;
     if (Sender && CheckChildFormExist(d.rWindowID, d.rCaption, AParameters))
         return nullptr;
@@ -1582,9 +1661,20 @@ bool TMainForm::FormClose()
     CloseChildren();
     SaveParameters();
     if (gUlvoApp)
-        gUlvoApp->SaveEnvironment(FEnvironment, AllowAdmin());
-    if (AllowAdmin())
-        FMetaScript->SaveToFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
+        gUlvoApp->SaveEnvironment(FEnvironment, false);
+    // The configuration's own files: only by the administrator who holds the configuration's lock,
+    // and only what changed since start-up, so that another workstation's save is not undone.
+    const TConfigImages loaded = ConfigImages().take(this);
+    if (AllowAdmin() && HoldsConfigLock(RemotePath())) {
+        const TConfigImages now = CurrentConfigImages(FMetaScript, FEnvironment);
+        if (now.MetaScript != loaded.MetaScript)
+            FMetaScript->SaveToFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
+        if (now.EnvValues != loaded.EnvValues)
+            FEnvironment->SaveVariablesToFile(ConfigFile(QStringLiteral("envval.ini")), QStringLiteral("ENVIRONMENT_VALUES"),
+                                              KvEnvVarType::Server);
+        if (now.EnvLists != loaded.EnvLists)
+            FEnvironment->SaveListsToFile(ConfigFile(QStringLiteral("envvar.ini")), QStringLiteral("ACT_LISTS"));
+    }
     FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
     FProfile->SaveToFile(PlatformIni(), KvConfigSection);
     FConnector->ExecFinishScript();
@@ -1705,6 +1795,11 @@ bool TMainForm::GrantWindowRoles(QObject*, int AWindowId, const QString& ACaptio
     TKvUlvoSecurity* security = Security();
     if (!security || security->SecurityType() == estNone)
         return false;
+    // The roles of windows and buttons are the administrator's to give, whoever asks.
+    if (!security->Allow_AdminMode()) {
+        Dialogs().ShowMessage(QStringLiteral("Назначать роли может только администратор"));
+        return false;
+    }
     const QStringList all = security->RolesList();
     QStringList chosen;
     security->FillRolesForWindow(chosen, AWindowId);
@@ -1722,6 +1817,11 @@ bool TMainForm::GrantButtonRoles(QObject*, int AWindowId, int AButtonId, const Q
     TKvUlvoSecurity* security = Security();
     if (!security || security->SecurityType() == estNone)
         return false;
+    // The roles of windows and buttons are the administrator's to give, whoever asks.
+    if (!security->Allow_AdminMode()) {
+        Dialogs().ShowMessage(QStringLiteral("Назначать роли может только администратор"));
+        return false;
+    }
     QStringList windowRoles;
     security->FillRolesForWindow(windowRoles, AWindowId);
     QStringList chosen;

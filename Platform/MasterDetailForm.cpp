@@ -1199,12 +1199,13 @@ void TMasterDetailForm::SetUserFilterByField(QObject* Sender)
     TField* field = grid->DBGrid->SelectedField();
     if (!field)
         return;
+    // The filter closes the data set and frees its fields: keep the name first.
+    const QString name = field->FieldName();
     grid->SaveColumnsToMemory();
     if (!filter->SetFilterByField(field)) {
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
-    const QString name = field->FieldName();
     RefreshAfterFilter(grid);
     grid->LoadColumnsFromMemory();
     grid->PaintColumns(QStringList{name});

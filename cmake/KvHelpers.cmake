@@ -88,5 +88,6 @@ function(kv_fuzzer name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  set_property(GLOBAL APPEND PROPERTY KV_FUZZERS ${name})
 endfunction()
 

@@ -1,9 +1,12 @@
 #include "data/KvIniClientDataSet.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,6 +100,17 @@ void TKvIniClientDataSet::LoadFromIni(TKvIniFile* AIniFile, const QString& ASect
                                  mbOK, mtWarning);
             count = FMaxItemsCount;
         }
+        // The count comes from the file: past the last record section present only empty records
+        // could follow, and a damaged count must not make the table grow without bound.
+        int present = -1;
+        const QString prefix = KvUpperCase(ASection) + QLatin1Char('_');
+        for (const QString& name : AIniFile->ReadSections()) {
+            bool ok = false;
+            const int index = KvUpperCase(name).startsWith(prefix) ? name.mid(prefix.size()).toInt(&ok) : -1;
+            if (ok && index >= 0 && index < count && index > present && name.mid(prefix.size()) == QString::number(index))
+                present = index;
+        }
+        count = std::min(count, present + 1);
         for (int i = 0; i < count; ++i) {
             if (OnLoadFromFileProcess)
                 OnLoadFromFileProcess(i + 1, count);

@@ -35,9 +35,17 @@ bool NotFilterableType(TFieldType t)
     }
 }
 
+// Every value but a number or a truth value goes into the condition as a quoted literal (times and
+// time stamps included), so no typed text becomes part of the statement.
 bool IsQuotedType(TFieldType t)
 {
-    return t == ftString || t == ftFixedChar || t == ftWideString || t == ftDate || t == ftDateTime;
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
+    case ftLargeint: case ftFMTBcd: case ftBoolean:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool IsFloatType(TFieldType t)

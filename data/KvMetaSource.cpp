@@ -38,6 +38,38 @@ namespace {
 
 const char* const kLostConnection = "Unable to complete network request to host";
 
+// A broken connection: the driver marks it by the server's error codes (network and connection
+// errors, shutdowns); the text is the sign only for back ends that give nothing else.
+bool IsLostConnection(const std::exception& AError)
+{
+    if (const auto* db = dynamic_cast<const EDatabaseError*>(&AError)) {
+        if (db->IsConnectionLost())
+            return true;
+        if (db->ServerMessage().contains(QLatin1String(kLostConnection)))
+            return true;
+    }
+    const auto* e = dynamic_cast<const Exception*>(&AError);
+    return e && e->Message().contains(QLatin1String(kLostConnection));
+}
+
+QString ErrorText(const std::exception& AError)
+{
+    const auto* e = dynamic_cast<const Exception*>(&AError);
+    return e ? e->Message() : QString::fromUtf8(AError.what());
+}
+
+// Restarts the transaction of a data set before it is opened again; on a connection that is gone
+// the commit cannot succeed, and the reopen that follows reconnects.
+void RestartTransactionOrLeaveToReconnect(TKvDataTechnology* ATechnology, TDataSet* ADataSet)
+{
+    try {
+        ATechnology->RestartTransactionForDataSet(ADataSet);
+    } catch (const std::exception& e) {
+        if (!IsLostConnection(e))
+            throw;
+    }
+}
+
 QStringList gStandardConnections{
     QStringLiteral("DBASE | ADO | Provider=MSDASQL.1;Persist Security Info=False;Data Source=Файлы dBASE;"
                    "Mode=ReadWrite;Initial Catalog=[PATH]"),
@@ -959,10 +991,16 @@ bool TKvMetaSource::DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction
     };
     try {
         run();
-    } catch (const Exception& e) {
-        if (!e.Message().contains(QLatin1String(kLostConnection)) || !OnDBReconnect)
+    } catch (const std::exception& e) {
+        if (!OnDBReconnect || !IsLostConnection(e))
             throw;
-        OnDBReconnect(this, DataBaseName());
+        try {
+            OnDBReconnect(this, DataBaseName());
+        } catch (const std::exception& again) {
+            throw EDatabaseError(QStringLiteral("Связь с базой данных %1 потеряна, восстановить её не удалось: %2")
+                                     .arg(DataBaseName(), ErrorText(again)),
+                                 QString(), QString(), true);
+        }
         run();
     }
     return true;
@@ -1123,7 +1161,7 @@ void TKvMetaSource::RefreshDataSet()
     main->Close();
     if (t == dtIBX)
         AskParameters(main, true);
-    GetInternalDataTechnology()->RestartTransactionForDataSet(main);
+    RestartTransactionOrLeaveToReconnect(GetInternalDataTechnology(), main);
     DoWithReconnect(main, rtActiveTrue);
     BuildCaptions();
 }
@@ -1144,7 +1182,7 @@ void TKvMetaSource::RefreshWithBookmark()
     const TDataSourceUpdate reopen(this);
     main->Close();
     TKvDataTechnology* tech = GetInternalDataTechnology();
-    tech->RestartTransactionForDataSet(main);
+    RestartTransactionOrLeaveToReconnect(tech, main);
     if (t == dtIBX && FChangeSQLFlag) {
         tech->SetQuerySQL(main, tech->GetQuerySQL(main));
         InternalFillQueryParamNames();

@@ -68,6 +68,18 @@ void KvXmlCheckError(const QXmlStreamReader& AReader)
                            .arg(AReader.errorString()));
 }
 
+TKvXmlElement::~TKvXmlElement()
+{
+    std::vector<std::unique_ptr<TKvXmlElement>> pending = std::move(Children);
+    while (!pending.empty()) {
+        std::unique_ptr<TKvXmlElement> e = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : e->Children)
+            pending.push_back(std::move(child));
+        e->Children.clear();
+    }
+}
+
 std::unique_ptr<TKvXmlElement> KvXmlParse(const QByteArray& AData)
 {
     QXmlStreamReader reader;
@@ -82,6 +94,10 @@ std::unique_ptr<TKvXmlElement> KvXmlParse(const QByteArray& AData)
         case QXmlStreamReader::EntityReference:
             throw EKvException(KvXmlEntityRefused);
         case QXmlStreamReader::StartElement: {
+            if (int(stack.size()) >= KvXmlMaxDepth)
+                throw EKvException(QStringLiteral("Документ XML вложен глубже %1 уровней (строка %2); такие документы не принимаются")
+                                       .arg(KvXmlMaxDepth)
+                                       .arg(reader.lineNumber()));
             auto e = std::make_unique<TKvXmlElement>();
             e->Name = reader.name().toString();
             e->Attributes = reader.attributes();

@@ -25,8 +25,17 @@ void KvXmlCheckDtd(const QXmlStreamReader& AReader);
 // Raises EKvException for a reader that stopped on an error (an undeclared entity included).
 void KvXmlCheckError(const QXmlStreamReader& AReader);
 
+// The deepest nesting of elements KvXmlParse accepts; a deeper document is refused.
+constexpr int KvXmlMaxDepth = 256;
+
 // A small element tree for short answers (login, table list, metadata, errors).
 struct TKvXmlElement {
+    TKvXmlElement() = default;
+    TKvXmlElement(const TKvXmlElement&) = delete;
+    TKvXmlElement& operator=(const TKvXmlElement&) = delete;
+    // Frees the subtree without recursion, so that no nesting can overflow the stack.
+    ~TKvXmlElement();
+
     QString Name;
     QXmlStreamAttributes Attributes;
     QString Text; // the element's own character data, joined
@@ -37,5 +46,6 @@ struct TKvXmlElement {
     const TKvXmlElement* FirstChild() const { return Children.empty() ? nullptr : Children.front().get(); }
 };
 
-// The root element of a whole document; raises on malformed XML or a refused DTD.
+// The root element of a whole document; raises on malformed XML, a refused DTD or elements nested
+// deeper than KvXmlMaxDepth.
 std::unique_ptr<TKvXmlElement> KvXmlParse(const QByteArray& AData);

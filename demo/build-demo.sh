@@ -14,7 +14,7 @@ target=${1:?target folder}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$target"
 target=$(cd "$target" && pwd)
-for tool in iconv sqlite3; do
+for tool in iconv sqlite3 openssl; do
   command -v "$tool" >/dev/null || { echo "build-demo: $tool is missing (scripts/install-deps)" >&2; exit 1; }
 done
 
@@ -30,7 +30,18 @@ done
 mkdir -p "$target/config/log" "$target/config/local"
 
 sqlite3 "$target/data/orders.sqlite" < "$here/sql/orders.sql"
-sqlite3 "$target/config/roles.mdb" < "$here/sql/roles.sql"
+roles="$target/config/roles.mdb"
+(umask 007 && sqlite3 "$roles" < "$here/sql/roles.sql")
+chmod 660 "$roles"
+# Every user's password hash gets its own random salt, made now (the password is the user's name;
+# the switched-off "intern" keeps the viewer's password). The hashes are salted PBKDF2-HMAC-SHA256
+# of the upper-case password, as the login computes them.
+for user in manager:manager viewer:viewer intern:viewer; do
+  salt=$(openssl rand -hex 16)
+  key=$(openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt "pass:$(tr a-z A-Z <<<"${user#*:}")" \
+    -kdfopt "hexsalt:$salt" -kdfopt iter:100000 PBKDF2 | tr -d ':\n' | tr A-F a-f)
+  sqlite3 "$roles" "UPDATE USERS_DICT SET PASSWORD = 'pbkdf2-sha256\$100000\$$salt\$$key' WHERE NAME = '${user%%:*}';"
+done
 sqlite3 "$target/data/messages.sqlite" < "$here/sql/messages.sql"
 
 if [[ -n "${KV_DEMO_FIREBIRD:-}" ]]; then

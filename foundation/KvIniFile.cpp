@@ -7,11 +7,12 @@
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
 #include "framework/text/StringList.h"
+#include "framework/text/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
+#include <QStringDecoder>
 
 Q_LOGGING_CATEGORY(lcKvIni, "kv.foundation.ini")
 
@@ -150,9 +151,39 @@ TKvIniFile::~TKvIniFile()
     }
 }
 
+namespace {
+
+// Settings files are code page 1251, but an editor may have saved one as UTF-8, with or without a
+// byte order mark. The mark is recognised; text without it is taken as UTF-8 when it decodes as
+// UTF-8 without an error and holds Cyrillic letters that way (a code page 1251 text of Russian
+// words is almost never valid UTF-8).
+QString DecodeSettings(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    bool ascii = true;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError()) {
+            for (const QChar c : text)
+                if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
+                    return text;
+        }
+    }
+    return TCp1251::Decode(bytes);
+}
+
+} // namespace
+
 void TKvIniFile::Load(const QByteArray& bytes)
 {
-    const QString text = TCp1251::Decode(bytes);
+    const QString text = DecodeSettings(bytes);
     const qsizetype n = text.size();
     const QChar* d = text.constData();
     TSectionData* current = nullptr;
@@ -250,11 +281,9 @@ void TKvIniFile::UpdateFile()
     if (FPath.isEmpty())
         throw EKvException(QStringLiteral("Не задано имя файла настроек"));
     const QByteArray bytes = TCp1251::Encode(ImageText(), FFileName);
-    QSaveFile f(FPath);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EKvException(QStringLiteral("Не удалось записать файл настроек %1: %2").arg(FFileName, f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw EKvException(QStringLiteral("Не удалось записать файл настроек %1: %2").arg(FFileName, f.errorString()));
+    QString error;
+    if (!TryWriteFileAtomic(FPath, bytes, error))
+        throw EKvException(QStringLiteral("Не удалось записать файл настроек %1: %2").arg(FFileName, error));
     FUpdating = false;
 }
 

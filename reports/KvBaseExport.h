@@ -23,7 +23,9 @@
 class TDataSet;
 class TIBTransaction;
 
-enum TTypeReport { trWord = 0, trExcel = 1, trHTML = 2, trTXT = 3, trOpenOffice = 4, trRTF = 5 };
+// With a fixed underlying type: a number outside the list read from a settings file is a value of
+// the type (refused by name where a report is made), not undefined behaviour.
+enum TTypeReport : int { trWord = 0, trExcel = 1, trHTML = 2, trTXT = 3, trOpenOffice = 4, trRTF = 5 };
 enum TEncodingText { etANSI = 0, etUTF_8 = 1 };
 
 using TSetNamedParamStringValueEvent = TKvSetNamedParamStringValue;

@@ -8,6 +8,7 @@
 #include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
+#include "framework/text/TextFile.h"
 #include "reports/KvMSWordCutEdit.h"
 #include "reports/KvWordDocument.h"
 #include "reports/office/KvOffice.h"
@@ -111,7 +112,8 @@ bool TKvMSWordCut::CopyDocument(const QString& ATarget) const
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    QString error;
+    return CommitSaveFile(out, error);
 }
 
 QString TKvMSWordCut::GetTempFileName()

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 #include <zip.h>
 
 // ---- Tags and values ----
@@ -734,6 +735,13 @@ struct TZipReader {
 };
 
 const zip_uint64_t kMaxPartSize = 256u * 1024u * 1024u;
+// The text parts of one document together: a template of a few pages unpacks to a few megabytes.
+// A small archive that unpacks to far more (a "zip bomb") is refused before anything is unpacked.
+const zip_uint64_t kMaxDocumentSize = 64u * 1024u * 1024u;
+// Past this much unpacked text the parts together may not be more than kMaxRatio times their
+// packed size; ordinary XML packs five to twenty times.
+const zip_uint64_t kRatioCheckedFrom = 8u * 1024u * 1024u;
+const zip_uint64_t kMaxRatio = 100;
 
 } // namespace
 
@@ -769,6 +777,10 @@ void TKvWordDocument::OpenZip()
     if (zip_name_locate(reader.Zip, main.toUtf8().constData(), 0) < 0)
         throw EKvException(QStringLiteral("В архиве нет части '%1': файл не является документом этого формата.").arg(main));
     const zip_int64_t count = zip_get_num_entries(reader.Zip, 0);
+    // The sizes of all text parts first, from the archive's directory, so that nothing is unpacked
+    // from an archive that would unpack to too much.
+    std::vector<std::pair<zip_uint64_t, QString>> textParts;
+    zip_uint64_t unpacked = 0, packed = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* rawName = zip_get_name(reader.Zip, zip_uint64_t(i), 0);
         if (!rawName)
@@ -778,11 +790,29 @@ void TKvWordDocument::OpenZip()
             continue;
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(reader.Zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(reader.Zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
+            || !(st.valid & ZIP_STAT_COMP_SIZE))
             throw EKvException(QStringLiteral("Часть '%1' документа не читается: %2")
                                    .arg(name, QString::fromLocal8Bit(zip_strerror(reader.Zip))));
         if (st.size > kMaxPartSize)
             throw EKvException(QStringLiteral("Часть '%1' документа слишком велика.").arg(name));
+        unpacked += st.size;
+        packed += st.comp_size;
+        if (unpacked > kMaxDocumentSize)
+            throw EKvException(QStringLiteral("Текст документа занимает больше %1 МБ: такой документ не открывается.")
+                                   .arg(kMaxDocumentSize / (1024 * 1024)));
+        textParts.emplace_back(zip_uint64_t(i), name);
+    }
+    if (unpacked > kRatioCheckedFrom && unpacked / std::max<zip_uint64_t>(packed, 1) > kMaxRatio)
+        throw EKvException(QStringLiteral("Текст документа сжат в %1 раз: такой документ не открывается.")
+                               .arg(unpacked / std::max<zip_uint64_t>(packed, 1)));
+    for (const auto& [index, name] : textParts) {
+        const zip_int64_t i = zip_int64_t(index);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(reader.Zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            throw EKvException(QStringLiteral("Часть '%1' документа не читается: %2")
+                                   .arg(name, QString::fromLocal8Bit(zip_strerror(reader.Zip))));
         QByteArray data(qsizetype(st.size), Qt::Uninitialized);
         zip_file_t* file = zip_fopen_index(reader.Zip, zip_uint64_t(i), 0);
         zip_int64_t got = -1;

@@ -28,11 +28,9 @@ class TIniFlags : public TKvIniFile {
 public:
     static void SetUpdating(TKvIniFile* AIni, bool AValue)
     {
-        auto* self = static_cast<TIniFlags*>(AIni);
-        if (AValue)
-            self->MarkUpdated();
-        else
-            self->ClearUpdated();
+        // Through pointers to the members: AIni is no TIniFlags, so it may not be cast to one.
+        void (TKvIniFile::*set)() = AValue ? &TIniFlags::MarkUpdated : &TIniFlags::ClearUpdated;
+        (AIni->*set)();
     }
 };
 } // namespace

@@ -132,13 +132,23 @@ void TKvSmtpClient::Command(const QByteArray& ALine)
 
 int TKvSmtpClient::Reply(std::initializer_list<int> AExpected, QStringList* ALines)
 {
+    // A reply is a few short lines; a server that sends without end is cut off.
+    constexpr qint64 kMaxReply = 64 * 1024;
     QStringList lines;
+    qint64 replySize = 0;
     int code = 0;
     for (;;) {
-        while (!FSocket->canReadLine())
+        while (!FSocket->canReadLine()) {
+            if (FSocket->bytesAvailable() > kMaxReply)
+                Fail(QStringLiteral("SMTP: ответ сервера слишком длинный"));
             if (!FSocket->waitForReadyRead(TimeoutMs))
                 Fail(QStringLiteral("SMTP: нет ответа сервера (%1)").arg(FSocket->errorString()));
-        const QString line = QString::fromUtf8(FSocket->readLine()).trimmed();
+        }
+        const QByteArray raw = FSocket->readLine(kMaxReply + 1);
+        replySize += raw.size();
+        if (replySize > kMaxReply)
+            Fail(QStringLiteral("SMTP: ответ сервера слишком длинный"));
+        const QString line = QString::fromUtf8(raw).trimmed();
         lines << line;
         code = line.left(3).toInt();
         if (line.size() < 4 || line.at(3) != QLatin1Char('-'))

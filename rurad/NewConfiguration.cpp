@@ -20,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -69,8 +70,12 @@ void CompactAccessDatabase(const QString& AFileName, const QString& APassword, i
     Q_UNUSED(APassword); // SQLite stores carry no database password
     Q_UNUSED(ASecondsToWait); // compaction runs in-process and is finished when the call returns
     const QString file = KvResolvePath(AFileName);
-    const QString temp = KvGetTempPath() + QStringLiteral("temp_") + QFileInfo(file).fileName();
-    QFile::remove(temp);
+    // The copy holds what the store holds (the users' hashes): in a folder of this user's own,
+    // under a name no one can foresee.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return;
+    const QString temp = scratch.filePath(QStringLiteral("compact_") + QFileInfo(file).fileName());
     const QString name = QStringLiteral("kv_compact_") + QUuid::createUuid().toString(QUuid::Id128);
     bool done = false;
     {
@@ -93,10 +98,11 @@ void CompactAccessDatabase(const QString& AFileName, const QString& APassword, i
     const QString staged = file + QStringLiteral(".compact");
     QFile::remove(staged);
     if (QFile::copy(temp, staged)) {
+        // The compacted store keeps the rights of the one it replaces.
+        QFile::setPermissions(staged, QFile::permissions(file));
         QFile::remove(file);
         QFile::rename(staged, file);
     }
-    QFile::remove(temp);
 }
 
 void CreateNewApplication(const QString& ASource, const QString& ATarget, const QImage& ADefaultPicture,

@@ -1,5 +1,6 @@
 #include "rurad/UlvoConfiguration.h"
 
+#include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvBitmapsBinEdit.h"
 #include "Common/KvEnvironment.h"
@@ -15,6 +16,7 @@
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/db/ado/AdoConnection.h"
+#include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "rurad/AccessConversionDialog.h"
@@ -577,6 +579,17 @@ void TfrmUlvoConfiguration::FormShow()
     FDefaultPicture = BuiltInPicture();
     LoadSettings();
     pgcMain->setCurrentIndex(0);
+    const QString remote = App() ? App()->RemotePath() : QString();
+    if (!remote.isEmpty() && !FConfigLock) {
+        FLockHolder = CheckUlvoAccess(KvConfigAccessFile(remote), FConfigLock);
+        if (!FLockHolder.isEmpty()) {
+            // Looking stays possible; changing is not.
+            for (int i = 0; i < pgcMain->count(); ++i)
+                pgcMain->widget(i)->setEnabled(false);
+            Dialogs().ShowMessage(QStringLiteral("Конфигурация изменяется на рабочей станции %1: "
+                                                 "изменения в ней сейчас сохранить нельзя").arg(FLockHolder));
+        }
+    }
 }
 
 QImage TfrmUlvoConfiguration::BuiltInPicture()
@@ -829,6 +842,8 @@ void TfrmUlvoConfiguration::closeEvent(QCloseEvent* AEvent)
 
 bool TfrmUlvoConfiguration::FormCloseQuery()
 {
+    if (!FLockHolder.isEmpty())
+        return true; // nothing could be changed
     if (SettingsState() == FLoadedState)
         return true; // nothing changed: nothing to ask, nothing to write
     switch (Dialogs().MessageBox(QStringLiteral("Запрос"), QStringLiteral("Сохранить изменения?"),

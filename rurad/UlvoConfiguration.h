@@ -28,6 +28,7 @@ class TKvBitmapsBin;
 class TKvConnectionList;
 class TKvEnvironment;
 class TKvSpyLog;
+class TFileLock;
 
 class TfrmUlvoConfiguration : public QWidget {
     Q_OBJECT
@@ -261,6 +262,10 @@ private:
     std::unique_ptr<IRuradMailSettings> FSendMail;
     QHash<QObject*, void (TfrmUlvoConfiguration::*)()> FDoubleClicks;
     QHash<QObject*, void (TfrmUlvoConfiguration::*)()> FClicks;
+    // The configuration's lock, the one the runtime's administrators take: held while this window
+    // is open; without it (another workstation holds it, named by FLockHolder) nothing is saved.
+    std::unique_ptr<TFileLock> FConfigLock;
+    QString FLockHolder;
     bool FShown = false;
     bool FClosed = false;
     bool FLoading = false;

@@ -32,12 +32,28 @@ void Abort() { throw EAbort(); }
 
 QString MaskSecrets(const QString& text)
 {
-    // key=value up to ";" or the end of the line; "key = value" and quoted values too.
-    static const QRegularExpression re(
-        QStringLiteral(R"((\b(?:password|pwd|passwd|user_password|пароль)\s*=\s*)("[^"]*"|'[^']*'|[^;\r\n]*))"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression::PatternOptions options =
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+#define KV_SECRET_KEY R"((?:(?:isc_|user_)?password(?:_\d+)?|pwd|passwd|пароль))"
+    // key=value up to ";" or the end of the line; "key = value", quoted values and ODBC's braced
+    // values ("PWD={a;b}}c}", where "}}" stands for one brace) too.
+    static const QRegularExpression assigned(
+        QStringLiteral(R"((\b)" KV_SECRET_KEY R"(\s*=\s*)(\{(?:\}\}|[^}])*\}?|"[^"]*"|'[^']*'|[^;\r\n]*))"), options);
+    // "password: x" up to the next blank, ";" or ","; a quoted value whole.
+    static const QRegularExpression colon(
+        QStringLiteral(R"((\b)" KV_SECRET_KEY R"(\s*:[ \t]*)("[^"]*"|'[^']*'|[^\s;,]+))"), options);
+    // A command line's "-password x" or "--pwd x".
+    static const QRegularExpression option(
+        QStringLiteral(R"(((?:^|\s)--?)" KV_SECRET_KEY R"([ \t]+)("[^"]*"|'[^']*'|\S+))"), options);
+#undef KV_SECRET_KEY
+    // The password of "user:pass@host" (with or without a scheme before it).
+    static const QRegularExpression userInfo(
+        QStringLiteral(R"(((?:^|[\s/'"=(<,;])(?!mailto:)[^\s:@/'"<>;,]+:)([^\s@/'"<>]+)(@[\w\[]))"), options);
     QString result = text;
-    result.replace(re, QStringLiteral("\\1*****"));
+    result.replace(assigned, QStringLiteral("\\1*****"));
+    result.replace(colon, QStringLiteral("\\1*****"));
+    result.replace(option, QStringLiteral("\\1*****"));
+    result.replace(userInfo, QStringLiteral("\\1*****\\3"));
     return result;
 }
 

@@ -3,12 +3,12 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/db/DbCompare_p.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/TextFile.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTime>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -401,9 +401,9 @@ QString TClientDataSet::XMLData() const
 void TClientDataSet::SaveToFile(const QString& fileName) const
 {
     const QByteArray data = XMLData().toUtf8();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw EDatabaseError(msg::FileWriteError.arg(fileName, file.errorString()));
+    QString error;
+    if (!TryWriteFileAtomic(fileName, data, error))
+        throw EDatabaseError(msg::FileWriteError.arg(fileName, error));
 }
 
 void TClientDataSet::LoadFromFile(const QString& fileName)

@@ -264,6 +264,7 @@ private:
 
     NodePtr ParseOr()
     {
+        const TDeeper deeper(*this);
         NodePtr left = ParseAnd();
         while (IsKeyword("OR")) {
             const int pos = FTok.pos;
@@ -288,6 +289,7 @@ private:
 
     NodePtr ParseNot()
     {
+        const TDeeper deeper(*this);
         if (IsKeyword("NOT")) {
             const int pos = FTok.pos;
             Advance();
@@ -464,6 +466,7 @@ private:
 
     NodePtr ParseUnary()
     {
+        const TDeeper deeper(*this);
         const int pos = FTok.pos;
         switch (FTok.kind) {
         case Tok::Minus: {
@@ -592,6 +595,18 @@ private:
     bool FNoPartial;
     int FPos = 0;
     int FListDepth = 0;
+    // Brackets, NOTs and signs nest by recursion: a depth past this is refused, not a stack overflow.
+    static constexpr int kMaxDepth = 300;
+    int FDepth = 0;
+    struct TDeeper {
+        Parser& P;
+        explicit TDeeper(Parser& AParser) : P(AParser)
+        {
+            if (++P.FDepth > kMaxDepth)
+                P.Fail(P.FTok.pos, QStringLiteral("выражение вложено глубже %1 уровней").arg(kMaxDepth));
+        }
+        ~TDeeper() { --P.FDepth; }
+    };
     Token FTok;
 };
 

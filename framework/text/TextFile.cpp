@@ -39,18 +39,42 @@ QString ToCrLf(const QString& text)
     return out;
 }
 
-void WriteFileAtomic(const QString& path, const QByteArray& bytes)
+bool CommitSaveFile(QSaveFile& file, QString& error)
+{
+    // QSaveFile buffers small writes and its commit() renames even when the final flush failed,
+    // which replaced a file with an empty one on a full disk: flush and check before committing.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        file.cancelWriting(); // the temporary file goes with `file`; the old file is left as it was
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool TryWriteFileAtomic(const QString& path, const QByteArray& bytes, QString& error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EKvException(msg::FileWriteError.arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        throw EKvException(msg::FileWriteError.arg(path, error));
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
     }
-    if (!file.commit())
-        throw EKvException(msg::FileWriteError.arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return CommitSaveFile(file, error);
+}
+
+void WriteFileAtomic(const QString& path, const QByteArray& bytes)
+{
+    QString error;
+    if (!TryWriteFileAtomic(path, bytes, error))
+        throw EKvException(msg::FileWriteError.arg(path, error));
 }
 
 void WriteTextFile(const QString& path, const QString& text, TTextEncoding encoding)

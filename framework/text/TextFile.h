@@ -16,5 +16,14 @@ void WriteTextFile(const QString& path, const QString& text, TTextEncoding encod
 // Every line end (CR LF, LF or CR) as CR LF.
 QString ToCrLf(const QString& text);
 
-// Writes bytes atomically (temporary file in the same folder, then rename).
+// Writes bytes atomically (temporary file in the same folder, then rename). Everything is flushed
+// and checked before the rename: a full disk or any other write error raises and keeps the old file.
 void WriteFileAtomic(const QString& path, const QByteArray& bytes);
+
+// The same without raising: false with the reason in `error` (the old file is kept).
+bool TryWriteFileAtomic(const QString& path, const QByteArray& bytes, QString& error);
+
+class QSaveFile;
+// Commits an open QSaveFile only when everything written reached the file: flushes first, and on an
+// error cancels the write (the old file stays) and answers false with the reason in `error`.
+bool CommitSaveFile(QSaveFile& file, QString& error);

@@ -18,8 +18,8 @@ TDBGridLink::TDBGridLink(QAbstractItemView* view, TDBGridModel* model)
             });
     connect(model, &TDBGridModel::CursorMoved, this, &TDBGridLink::CursorMoved);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        if (FModel)
-            CursorMoved(FModel->CursorRow());
+        if (TDBGridModel* m = Model())
+            CursorMoved(m->CursorRow());
     });
     view->installEventFilter(this);
     CursorMoved(model->CursorRow());
@@ -29,9 +29,10 @@ TDBGridLink::~TDBGridLink() = default;
 
 void TDBGridLink::ViewRowChanged(int row)
 {
-    if (FSyncing || !FModel)
+    TDBGridModel* model = Model();
+    if (FSyncing || !model)
         return;
-    TDataSet* ds = FModel->DataSet();
+    TDataSet* ds = model->DataSet();
     if (!ds || row == ds->CurrentRow())
         return;
     try {
@@ -39,32 +40,35 @@ void TDBGridLink::ViewRowChanged(int row)
     } catch (const std::exception& e) {
         HandleDataLinkError(e);
     }
-    if (FModel && FModel->CursorRow() != row)
-        CursorMoved(FModel->CursorRow()); // the view returns to the cursor's row
+    if ((model = Model()) && model->CursorRow() != row)
+        CursorMoved(model->CursorRow()); // the view returns to the cursor's row
 }
 
 void TDBGridLink::CursorMoved(int row)
 {
-    if (!FView || !FModel || row < 0 || row >= FModel->rowCount())
+    QAbstractItemView* view = View();
+    TDBGridModel* model = Model();
+    if (!view || !model || row < 0 || row >= model->rowCount())
         return;
-    const QModelIndex current = FView->currentIndex();
+    const QModelIndex current = view->currentIndex();
     if (current.isValid() && current.row() == row)
         return;
     FSyncing = true;
     const int column = current.isValid() ? current.column() : 0;
-    FView->selectionModel()->setCurrentIndex(FModel->index(row, std::max(0, column)),
+    view->selectionModel()->setCurrentIndex(model->index(row, std::max(0, column)),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     FSyncing = false;
 }
 
 bool TDBGridLink::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == FView && event->type() == QEvent::KeyPress && FModel) {
+    TDBGridModel* model = event->type() == QEvent::KeyPress && watched == FView ? Model() : nullptr;
+    if (model) {
         auto* key = static_cast<QKeyEvent*>(event);
-        TDataSet* ds = FModel->DataSet();
+        TDataSet* ds = model->DataSet();
         if (ds) { // editors get their own keys; these reach the view only outside an edit
             try {
-                if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && !FModel->ReadOnly()
+                if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier && !model->ReadOnly()
                     && ds->CanModify()) {
                     ds->Insert();
                     return true;

@@ -16,8 +16,9 @@ public:
     TDBGridLink(QAbstractItemView* view, TDBGridModel* model);
     ~TDBGridLink() override;
 
-    QAbstractItemView* View() const { return FView; }
-    TDBGridModel* Model() const { return FModel; }
+    // Null once the view or the model is gone or being destroyed.
+    QAbstractItemView* View() const { return qobject_cast<QAbstractItemView*>(FView.data()); }
+    TDBGridModel* Model() const { return qobject_cast<TDBGridModel*>(FModel.data()); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -26,7 +27,9 @@ private:
     void ViewRowChanged(int row);
     void CursorMoved(int row);
 
-    QPointer<QAbstractItemView> FView;
-    QPointer<TDBGridModel> FModel;
+    // Held by their bases: while the view or the model is being destroyed it is no longer what it
+    // was, and a look at it (an event on its way out) must not cast it to its former type.
+    QPointer<QWidget> FView;
+    QPointer<QObject> FModel;
     bool FSyncing = false;
 };

@@ -7,6 +7,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/TextFile.h"
 #include "plugins/Quillet/KvImportMoveEditor.h"
@@ -36,7 +37,8 @@ QString Inside(const QString& AFolder, const QString& ARelative, const QString& 
     return path;
 }
 
-QString TempFolder() { return QDir::cleanPath(SpecialFolder(sfTemp)); }
+// The scanner's values and settings files: a folder of this user's own, not the shared temporary one.
+QString TempFolder() { return QDir::cleanPath(KvPrivateFolder(QStringLiteral("Quillet"))); }
 
 bool IsRemovable(const QStorageInfo& AVolume)
 {

@@ -6,6 +6,7 @@
 #include "framework/core/Exception.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/StringList.h"
@@ -82,12 +83,8 @@ QStringList TKvPHPMove::DefaultReplacedSymbols()
 
 QString TKvPHPMove::WorkFolder()
 {
-    const QString folder = SpecialFolder(sfTemp) + QStringLiteral("Vantrel/");
-    if (!QDir(folder).exists()) {
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    return folder;
+    // The exchange files hold the data sent and received: a folder of this user's own.
+    return KvPrivateFolder(QStringLiteral("Vantrel"));
 }
 
 void TKvPHPMove::Fail(const QString& AName, const QString& AText)

@@ -88,6 +88,9 @@ kv_test(tst_kvwindowmetasource SOURCES ${KV_TEST_DIR}/tst_kvwindowmetasource.cpp
 # The info panel at the bottom of the main window (variables, window tabs, internal messages).
 kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
+kv_test(tst_demostore SOURCES ${KV_TEST_DIR}/tst_demostore.cpp LIBS kvfoundation)
+target_compile_definitions(tst_demostore PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+kv_fuzzer(fuzz_menufile SOURCES ${KV_TEST_DIR}/fuzz_menufile.cpp LIBS kvplatform)
 # The demo's windows as a user meets them: painted components, change of user, MDI sizes, the
 # window list, the environment panel and the login (screenshots checked).
 kv_test(tst_demo_windows SOURCES ${KV_TEST_DIR}/tst_demo_windows.cpp

@@ -805,6 +805,7 @@ private slots:
         std::unique_ptr<KvOffice::ITextDocument> r = KvOffice::Engine()->OpenText(copy, false);
         const QString text = r->Text(nullptr);
         r->Close();
+        r.reset(); // a document goes before the engine whose session it uses
         QVERIFY2(text.contains(QStringLiteral("Заказ A-1: Бумага x 2")), qPrintable(text));
         TOfficeSession::EndAndCheck();
     }

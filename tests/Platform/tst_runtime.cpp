@@ -5,6 +5,7 @@
 #include "PlatformFixture.h"
 
 #include "Common/KvEnvironment.h"
+#include "Common/UlvoSecurity.h"
 #include "Common/UlvoUserProfile.h"
 #include "Common/UlvoApplication.h"
 #include "Common/KvMessageReader.h"
@@ -18,7 +19,9 @@
 #include "data/KvConnectionList.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
+#include "framework/platform/FileLock.h"
 #include "framework/text/Cp1251.h"
+#include "Common/CommonProcedures.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
@@ -375,6 +378,130 @@ private slots:
         dialogs.VerifyAllUsed();
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
+    }
+
+    // A window file must lie in the configuration folder: a name leading out of it or a full path
+    // opens no window (and touches nothing outside) and says what is wrong.
+    void windowFileOutsideTheConfigurationRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("parent folders") << "..\\..\\outside\\x.ini" << "путь ведёт за её пределы";
+        QTest::newRow("parent folders, slashes") << "../../outside/x.ini" << "путь ведёт за её пределы";
+        QTest::newRow("full path") << "%ROOT%outside/x.ini" << "указан полный путь";
+        QTest::newRow("drive") << "C:\\outside\\x.ini" << "указан полный путь";
+        QTest::newRow("link out of the folder") << "link/x.ini" << "путь ведёт за её пределы";
+    }
+    void windowFileOutsideTheConfigurationRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        const QString outside = fx.Folders.Root() + QStringLiteral("outside/");
+        TConfigFolderBuilder out(outside);
+        out.File(QStringLiteral("x.ini")).Section(QStringLiteral("DATASOURCE")).Key(QStringLiteral("DATABASENAME"), QStringLiteral("ORDERS"));
+        out.Write();
+        QVERIFY(QFile::link(outside, fx.Config + QStringLiteral("parameters/link")));
+        file.replace(QStringLiteral("%ROOT%"), fx.Folders.Root());
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        const int before = form->MdiChildren().size();
+        form->MainMenu()->Append();
+        form->MainMenu()->FieldByName(QStringLiteral("Group"))->SetAsString(QStringLiteral("Справочники"));
+        form->MainMenu()->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Чужой"));
+        form->MainMenu()->FieldByName(QStringLiteral("RunType"))->SetAsString(QStringLiteral("GridWindow"));
+        form->MainMenu()->FieldByName(QStringLiteral("File"))->SetAsString(file);
+        form->MainMenu()->FieldByName(QStringLiteral("Code"))->SetAsInteger(77);
+        form->MainMenu()->Post();
+        dialogs.ExpectMessage(reason);
+        form->RunMenuProgram(form, ltCommon);
+        dialogs.VerifyAllUsed();
+        QCOMPARE(form->MdiChildren().size(), before);
+        QVERIFY(!form->FindWindow(77));
+        QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.ini")});
+
+        // A window file inside the folder still opens.
+        form->MainMenu()->Edit();
+        form->MainMenu()->FieldByName(QStringLiteral("File"))->SetAsString(QStringLiteral("Clients.ini"));
+        form->MainMenu()->Post();
+        form->RunMenuProgram(form, ltCommon);
+        QVERIFY(form->FindWindow(77));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // Giving a window's or a button's roles is the administrator's: anyone else gets a message and
+    // neither the role chooser nor the store is reached.
+    void onlyTheAdministratorGrantsRoles()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start(QStringLiteral("manager"));
+        QVERIFY(form);
+        QVERIFY(!gUlvoApp->Security()->Allow_AdminMode());
+        gUlvoApp->Security()->SetSecurityType(estMSAccess);
+        dialogs.ExpectMessage(QStringLiteral("Назначать роли может только администратор"));
+        QVERIFY(!form->GrantWindowRoles(form, 1, QStringLiteral("Клиенты")));
+        dialogs.ExpectMessage(QStringLiteral("Назначать роли может только администратор"));
+        QVERIFY(!form->GrantButtonRoles(form, 1, 2, QStringLiteral("Печать")));
+        dialogs.VerifyAllUsed();
+        gUlvoApp->Security()->SetSecurityType(estNone);
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // An administrator's exit writes the configuration's shared files only while holding the
+    // configuration's lock, and only what changed on this workstation: another administrator's
+    // save made meanwhile is not undone.
+    void adminExitWritesOnlyChangesUnderTheLock_data()
+    {
+        QTest::addColumn<bool>("otherHoldsLock");
+        QTest::addColumn<bool>("changeHere");
+        QTest::newRow("another holds the lock") << true << true;
+        QTest::newRow("nothing changed") << false << false;
+        QTest::newRow("changed here") << false << true;
+    }
+    void adminExitWritesOnlyChangesUnderTheLock()
+    {
+        QFETCH(bool, otherHoldsLock);
+        QFETCH(bool, changeHere);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        {
+            TKvIniFile env(fx.Config + QStringLiteral("envvar.ini"));
+            env.WriteString(QStringLiteral("ENVIRONMENT"), QStringLiteral("VAR_TYPE_Line_0"), KvEnvVarType::Server);
+        }
+        TFileLock other;
+        if (otherHoldsLock)
+            QVERIFY(other.TryLock(KvConfigAccessFile(fx.Config), QStringLiteral("[ACCESS]\r\nHOST=other\r\n")));
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        // Another workstation saves the shared files while this one runs.
+        const QByteArray theirs("[ENVIRONMENT_VALUES]\r\nTHEIRS=1\r\n\r\n[METASCRIPT]\r\nTHEIRS=1\r\n\r\n");
+        for (const char* name : {"envval.ini", "metascript.ini"}) {
+            QFile f(fx.Config + QString::fromLatin1(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(theirs);
+        }
+        if (changeHere)
+            form->Environment()->Variables().VariableByName(QStringLiteral("РЕГИОН"))->VarValue = QStringLiteral("Юг");
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+        auto bytes = [&](const char* name) {
+            QFile f(fx.Config + QString::fromLatin1(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(bytes("metascript.ini"), theirs); // nothing of the scripts changed here
+        if (changeHere && !otherHoldsLock) {
+            TKvIniFile values(fx.Config + QStringLiteral("envval.ini"));
+            QCOMPARE(values.ReadStrings(QStringLiteral("ENVIRONMENT_VALUES"), QStringLiteral("FORCE_VARVALUE")), QStringList{QStringLiteral("Юг")});
+        } else {
+            QCOMPARE(bytes("envval.ini"), theirs);
+        }
     }
 
     void unknownRunTypeShowsError()

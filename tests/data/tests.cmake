@@ -15,6 +15,7 @@ kv_test(tst_querybuilder SOURCES ${KV_TEST_DIR}/tst_querybuilder.cpp LIBS kvdata
 kv_test(tst_kvmetadata SOURCES ${KV_TEST_DIR}/tst_kvmetadata.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_kvmetasource SOURCES ${KV_TEST_DIR}/tst_kvmetasource.cpp
         LIBS kvdata kv_fbtest kvframework_testsupport)
+target_compile_definitions(tst_kvmetasource PRIVATE KV_FB_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/firebird/server.sh")
 kv_test(tst_ibxconnection SOURCES ${KV_TEST_DIR}/tst_ibxconnection.cpp LIBS kvdata kv_fbtest)
 kv_test(tst_technologies SOURCES ${KV_TEST_DIR}/tst_technologies.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_storedproc SOURCES ${KV_TEST_DIR}/tst_storedproc.cpp LIBS kvdata kv_fbtest kvframework_testsupport)
@@ -30,3 +31,4 @@ kv_test(tst_metasourceedit SOURCES ${KV_TEST_DIR}/tst_metasourceedit.cpp ${KV_TE
 kv_test(tst_kvlinks SOURCES ${KV_TEST_DIR}/tst_kvlinks.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_kvdbeditdlg SOURCES ${KV_TEST_DIR}/tst_kvdbeditdlg.cpp LIBS kvdata kv_fbtest kvframework_testsupport)
 kv_test(tst_kvdbediteditor SOURCES ${KV_TEST_DIR}/tst_kvdbediteditor.cpp LIBS kvplatform kvdata kvframework_testsupport)
+kv_fuzzer(fuzz_windowfile SOURCES ${KV_TEST_DIR}/fuzz_windowfile.cpp LIBS kvdata)

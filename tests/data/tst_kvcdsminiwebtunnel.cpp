@@ -334,6 +334,27 @@ private slots:
                         EKvException, KvXmlEntityRefused);
     }
 
+    // A hostile answer nested 400,000 deep (2.8 MB) is refused with a message instead of
+    // overflowing the stack; a deep tree is freed without recursion.
+    void deeplyNestedAnswerRefused()
+    {
+        const int depth = 400000;
+        const QByteArray deep = QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+        FService->Answer("/svc/auth", deep);
+        KV_EXPECT_THROW(FTunnel->Connect(), EKvException, "вложен глубже 256 уровней");
+        // Just within the limit is still read.
+        const QByteArray fits = QByteArray("<a>").repeated(KvXmlMaxDepth) + QByteArray("</a>").repeated(KvXmlMaxDepth);
+        QCOMPARE(KvXmlParse(fits)->Name, QStringLiteral("a"));
+        {
+            auto root = std::make_unique<TKvXmlElement>();
+            TKvXmlElement* last = root.get();
+            for (int i = 0; i < 1000000; ++i) {
+                last->Children.push_back(std::make_unique<TKvXmlElement>());
+                last = last->Children.back().get();
+            }
+        }
+    }
+
     // Through the client-dataset table in server mode: an insert reads back the key the service
     // assigned; a null field is not sent, an empty string is; the refresh after a post does not
     // reload; a failed post stays in edit.

@@ -10,6 +10,7 @@
 #include "data/KvSqlMacros.h"
 #include "foundation/KvHostServices.h"
 #include "foundation/KvIniFile.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
 #include "framework/db/firebird/IBDataSets.h"
@@ -18,6 +19,8 @@
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/FormatSettings.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -775,6 +778,86 @@ private slots:
         q.SetSQL("SELECT QTY FROM ORDERS WHERE ID = 1");
         q.Open();
         QCOMPARE(q.Fields(0)->AsInteger(), 77);
+    }
+
+    // After a restart of the server the errors speak of reading and writing the connection, not of
+    // the network request: the source still reconnects by the server's error codes, and says so
+    // clearly when the server stays away.
+    void ibxReconnectsAfterServerRestart()
+    {
+        KV_REQUIRE_FB_SERVER();
+        // A private server: stopping the shared one would break the other tests.
+        const QString script = QStringLiteral(KV_FB_SERVER_SCRIPT);
+        QProcess start;
+        start.start(script, {QStringLiteral("start")});
+        QVERIFY(start.waitForFinished(60000));
+        QCOMPARE(start.exitCode(), 0);
+        QHash<QString, QString> env;
+        for (const QString& line : QString::fromLocal8Bit(start.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QString l = line.trimmed().mid(7);
+            const int eq = l.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                env.insert(l.left(eq), l.mid(eq + 1));
+        }
+        const QString instance = env.value(QStringLiteral("KV_TEST_FB_INSTANCE"));
+        QVERIFY(!instance.isEmpty());
+        auto stopServer = qScopeGuard([&] { QProcess::execute(script, {QStringLiteral("stop"), instance}); });
+
+        TFbConnectParams p;
+        p.Database = env.value("KV_TEST_FB_HOST") + ':' + env.value("KV_TEST_FB_DATABASES") + "/restart.fdb";
+        p.User = env.value("KV_TEST_FB_USER");
+        p.Password = env.value("KV_TEST_FB_PASSWORD");
+        {
+            TFbConnection c(p);
+            c.CreateDatabase(QStringLiteral("WIN1251"));
+            for (const QString& sql : kSchema) {
+                auto tr = c.CreateTransaction({"read_committed", "rec_version", "nowait"});
+                auto st = c.CreateStatement(tr.get());
+                st->Prepare(sql);
+                st->Execute({});
+                tr->Commit();
+            }
+        }
+        TIBDatabase ib;
+        ib.SetDatabaseName(p.Database);
+        ib.Params().Add("user_name=" + p.User);
+        ib.Params().Add("password=" + p.Password);
+        ib.Params().Add("lc_ctype=WIN1251");
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtQuery);
+        ms->MetaData()->DataTechnology = dtIBX;
+        ms->SQL().SetText("SELECT ID, QTY FROM ORDERS ORDER BY ID");
+        ms->OnDBConnect = [&](QObject*, const QString&) { ms->SetConnection(&ib); };
+        int reconnects = 0;
+        ms->OnDBReconnect = [&](QObject*, const QString&) {
+            ++reconnects;
+            ib.Reconnect();
+        };
+        QVERIFY(ms->Prepare());
+        QCOMPARE(ms->DataSet()->RecordCount(), 4);
+
+        QCOMPARE(QProcess::execute(script, {QStringLiteral("kill"), instance}), 0);
+        QCOMPARE(QProcess::execute(script, {QStringLiteral("resume"), instance}), 0);
+        ms->RefreshWithBookmark(); // "Обновить"
+        QCOMPARE(reconnects, 1);
+        QVERIFY(ms->DataSet()->Active());
+        QCOMPARE(ms->DataSet()->RecordCount(), 4);
+
+        // The server stays away: the refresh raises a message naming the database, not an empty grid.
+        QCOMPARE(QProcess::execute(script, {QStringLiteral("kill"), instance}), 0);
+        try {
+            ms->RefreshWithBookmark();
+            QFAIL("a refresh without a server succeeded");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("восстановить её не удалось")), qPrintable(e.Message()));
+            QVERIFY(!e.Message().contains(p.Password));
+        }
+        QCOMPARE(reconnects, 2);
+        QCOMPARE(QProcess::execute(script, {QStringLiteral("resume"), instance}), 0);
+        ms->RefreshWithBookmark();
+        QCOMPARE(ms->DataSet()->RecordCount(), 4);
+        ib.Close();
     }
 
     void scriptTextOfTheRecord()

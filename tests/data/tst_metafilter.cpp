@@ -19,7 +19,7 @@ namespace {
 // The meta source's side: a main data set, an optional query text and the user filter set.
 class TFakeSource : public IKvMetaFilterSource {
 public:
-    TFakeSource()
+    explicit TFakeSource(bool withTimes = false)
     {
         Main.FieldDefs().Add(QStringLiteral("QTY"), ftInteger);
         Main.FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
@@ -30,6 +30,10 @@ public:
         Main.FieldDefs().Add(QStringLiteral("PIC"), ftBlob);
         Main.FieldDefs().Add(QStringLiteral("REMARK"), ftString, 40);
         Main.FieldDefs().Add(QStringLiteral("HIDDEN"), ftInteger);
+        if (withTimes) {
+            Main.FieldDefs().Add(QStringLiteral("AT"), ftTime);
+            Main.FieldDefs().Add(QStringLiteral("STAMP"), ftTimeStamp);
+        }
         Main.CreateDataSet();
         Main.FieldByName(QStringLiteral("HIDDEN"))->SetVisible(false);
         Main.FieldByName(QStringLiteral("QTY"))->SetDisplayLabel(QStringLiteral("Количество"));
@@ -97,6 +101,7 @@ private slots:
     void queryConditionBetweenTags();
     void cancelChangesNothing();
     void filterByField();
+    void timesAreQuoted();
     void withoutSource();
 };
 
@@ -261,6 +266,27 @@ void TMetaFilterTest::filterByField()
     QVERIFY(filter.SetFilterByField(src.Main.FieldByName(QStringLiteral("NAME"))));
     QCOMPARE(src.SQL, QStringLiteral("SELECT QTY, NAME, QTY * PRICE AS TOTAL FROM GOODS WHERE 1=1"
                                      "/* INSERT USERFILTER BEGIN */ AND QTY=3 AND NAME='Гвозди' /* INSERT USERFILTER END */ "));
+}
+
+// Times and time stamps go into the condition as quoted literals like dates and texts.
+void TMetaFilterTest::timesAreQuoted()
+{
+    TFakeSource src(true);
+    src.DataType = QStringLiteral("QUERY");
+    src.SQL = QStringLiteral("SELECT QTY, AT, STAMP FROM GOODS WHERE 1=1");
+    src.Main.Edit();
+    src.Main.FieldByName(QStringLiteral("AT"))->SetValue(QDateTime(QDate(1899, 12, 30), QTime(10, 30)));
+    src.Main.FieldByName(QStringLiteral("STAMP"))->SetValue(QDateTime(QDate(2026, 3, 8), QTime(9, 15, 5)));
+    src.Main.Post();
+    TKvMetaFilter filter;
+    filter.SetMetaSource(&src);
+    filter.Prepare();
+    QVERIFY(filter.SetFilterByField(src.Main.FieldByName(QStringLiteral("AT"))));
+    QVERIFY(filter.SetFilterByField(src.Main.FieldByName(QStringLiteral("STAMP"))));
+    const QString at = src.Main.FieldByName(QStringLiteral("AT"))->AsString();
+    const QString stamp = src.Main.FieldByName(QStringLiteral("STAMP"))->AsString();
+    QVERIFY(!at.isEmpty() && !stamp.isEmpty());
+    QVERIFY2(src.SQL.contains(QStringLiteral("AND AT='%1' AND STAMP='%2' ").arg(at, stamp)), qPrintable(src.SQL));
 }
 
 void TMetaFilterTest::withoutSource()

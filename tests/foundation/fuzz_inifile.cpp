@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,9 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             TKvIniFile::ReadStringFromStrings(ini.ReadSectionValues(s), QStringLiteral("A"), QString());
         }
         const QString image = ini.ImageText();
-        Put(again, TCp1251::Encode(image));
+        const QByteArray imageBytes = TCp1251::Encode(image);
+        Put(again, imageBytes);
         TKvIniFile reread(again);
-        if (reread.ImageText() != image) {
+        // An image whose bytes begin like a UTF-8 byte order mark, or that are valid UTF-8 (comments
+        // that held other bytes are not part of the image), may read back as UTF-8 by design: such a
+        // file is what an editor saved in UTF-8.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(imageBytes);
+        bool ascii = true;
+        for (const char c : imageBytes)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        const bool readAsUtf8 = imageBytes.startsWith("\xEF\xBB\xBF") || (!ascii && !utf8.hasError());
+        if (reread.ImageText() != image && !readAsUtf8) {
             std::fprintf(stderr, "image does not read back to itself\n");
             std::abort();
         }

@@ -435,7 +435,8 @@ private slots:
         QTest::newRow("nul byte") << QByteArray("[S]\r\nA=a\0b\r\n", 12) << QByteArray("[S]\r\nA=a\0b\r\nZ=1\r\n\r\n", 19);
         QTest::newRow("not cp1251 text") << QByteArray("[S]\r\nA=\x98\xff\xc0\xe9\r\n")
                                          << QByteArray("[S]\r\nA=\x98\xff\xc0\xe9\r\nZ=1\r\n\r\n");
-        QTest::newRow("utf-8 bytes") << QByteArray("[S]\r\nA=\xd0\x96\r\n") << QByteArray("[S]\r\nA=\xd0\x96\r\nZ=1\r\n\r\n");
+        // UTF-8 text is read as such and written back in the code page of settings files.
+        QTest::newRow("utf-8 bytes") << QByteArray("[S]\r\nA=\xd0\x96\r\n") << QByteArray("[S]\r\nA=\xc6\r\nZ=1\r\n\r\n");
         QTest::newRow("key without section") << QByteArray("Orphan=1\r\n[S]\r\nA=1\r\n")
                                              << QByteArray("Orphan=1\r\n[S]\r\nA=1\r\nZ=1\r\n\r\n");
         QTest::newRow("empty brackets") << QByteArray("[]\r\nA=1\r\n") << QByteArray("[]\r\nA=1\r\n\r\n[S]\r\nZ=1\r\n\r\n");
@@ -451,6 +452,30 @@ private slots:
             ini.WriteInteger(QStringLiteral("S"), QStringLiteral("Z"), 1);
         }
         QCOMPARE(ReadBytes(path), saved);
+    }
+
+    // A file an editor saved as UTF-8, with or without the byte order mark, reads as written: the
+    // mark does not swallow the first section and the Russian text is not garbled.
+    void utf8Files_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("value");
+        const QString text = QStringLiteral("[Main]\r\nName=Значение\r\n[Second]\r\nB=2\r\n");
+        QTest::newRow("cp1251") << Cp(text) << QStringLiteral("Значение");
+        QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << QStringLiteral("Значение");
+        QTest::newRow("utf-8") << text.toUtf8() << QStringLiteral("Значение");
+        // Code page 1251 bytes that happen to decode as UTF-8 without a Cyrillic letter stay 1251.
+        QTest::newRow("cp1251 looking like utf-8") << QByteArray("[Main]\r\nName=\xC2\xA8\r\n[Second]\r\n") << QStringLiteral("ВЁ");
+    }
+    void utf8Files()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, value);
+        const QString path = Path(QStringLiteral("utf8.ini"));
+        WriteBytes(path, bytes);
+        TKvIniFile ini(path);
+        QCOMPARE(ini.ReadSections(), QStringList({QStringLiteral("Main"), QStringLiteral("Second")}));
+        QCOMPARE(ini.ReadString(QStringLiteral("Main"), QStringLiteral("Name"), QString()), value);
     }
 
     void longSingleLine()

@@ -14,4 +14,5 @@ if(TARGET Quillet)
   kv_test(tst_quillet SOURCES ${KV_TEST_DIR}/tst_quillet.cpp ${KV_TEST_DIR}/PluginHost.cpp
     LIBS Quillet_core kvframework_testsupport ENV ${KV_PLUGIN_ENV})
   add_dependencies(tst_quillet Quillet)
+  kv_fuzzer(fuzz_quilletvalues SOURCES ${KV_TEST_DIR}/fuzz_quilletvalues.cpp LIBS Quillet_core)
 endif()

@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kSection = QStringLiteral("SCANNER_DLL");
@@ -80,6 +82,9 @@ public:
         return rows;
     }
 
+    // The scanner's private folder under the temporary one.
+    QString Scratch() const { return FFolders.Root() + QStringLiteral("temp/Quillet-%1/").arg(::geteuid()); }
+
     TTestFolders FFolders;
     QString FIni;
     TClientDataSet FData;
@@ -126,8 +131,8 @@ private slots:
         QCOMPARE(fx.Run(), QStringList());
         QCOMPARE(fx.Rows(), rows);
         // The program ran in the values file's folder.
-        QCOMPARE(ReadTextFile(fx.FFolders.Root() + "temp/workdir.txt", teUtf8).trimmed(),
-                 QDir::cleanPath(fx.FFolders.Root() + "temp/scan"));
+        QCOMPARE(ReadTextFile(fx.Scratch() + "workdir.txt", teUtf8).trimmed(),
+                 QDir::cleanPath(fx.Scratch() + "scan"));
     }
 
     void valuesFileFromRemovableDriveOrChosen()
@@ -189,10 +194,10 @@ private slots:
         TTestDialogService dialogs;
         dialogs.ExpectMessage("Вы действительно хотите инициализировать сканнер?", mrCancel);
         QCOMPARE(fx.Run("InitScanner"), QStringList());
-        QVERIFY(!QFile::exists(fx.FFolders.Root() + "temp/scan/params.txt"));
+        QVERIFY(!QFile::exists(fx.Scratch() + "scan/params.txt"));
         dialogs.ExpectMessage("Вы действительно хотите инициализировать сканнер?", mrOk);
         QCOMPARE(fx.Run("InitScanner"), QStringList());
-        QCOMPARE(ReadTextFile(fx.FFolders.Root() + "temp/loaded.txt"),
+        QCOMPARE(ReadTextFile(fx.Scratch() + "loaded.txt"),
                  QStringLiteral("CHIP_ID\r\nWEIGHT\r\n\r\nВес_брутто\r\n"));
     }
 

@@ -7,6 +7,7 @@
 #include "framework/core/Exception.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/text/Cp1251.h"
@@ -26,6 +27,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +149,32 @@ private slots:
         QVERIFY(TCp1251::Decode(log.readAll()).contains("Ошибка преобразования Integer"));
         // The request and answer files are removed by default.
         QVERIFY(!QFile::exists(TKvPHPMove::WorkFolder() + "xml_send_temp_file.xml"));
+    }
+
+    // Another user of the machine plants links under the names of the exchange folder in the shared
+    // temporary folder: the exchange files never go through them.
+    void exchangeFolderIsPrivate()
+    {
+        const QString temp = FFolders->Root() + "temp/";
+        const QString victim = FFolders->Root() + "victim";
+        QDir().mkpath(temp);
+        QDir().mkpath(victim);
+        QVERIFY(QFile::link(victim, temp + "Vantrel"));
+        QVERIFY(QFile::link(victim, temp + QStringLiteral("Vantrel-%1").arg(::geteuid())));
+        TScriptServer server;
+        server.Answer = [](const QString&) { return TScriptServer::ImportAnswer({{"ID", "int"}}, {{{"ID", "1"}}}); };
+        TClientDataSet target;
+        TKvPHPMove move;
+        move.Host = server.Url();
+        move.ServerDatabase = "orders";
+        move.Query = QStringList{"SELECT * FROM T"};
+        move.ServerDataSet = &target;
+        move.DeleteTempFiles = false;
+        QVERIFY2(move.Import(), qPrintable(move.ErrorName + " " + move.ErrorText));
+        const QString folder = TKvPHPMove::WorkFolder();
+        QVERIFY(KvIsPrivateFolder(folder));
+        QVERIFY(QFile::exists(folder + "xml_send_temp_file.xml"));
+        QVERIFY(QDir(victim).isEmpty());
     }
 
     void importRelation()

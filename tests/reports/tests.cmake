@@ -16,6 +16,7 @@ kv_test(tst_reportfill SOURCES ${KV_TEST_DIR}/tst_reportfill.cpp ${KV_TEST_DIR}/
         LIBS kvreports kvframework_testsupport)
 # The document filler: Word, OpenDocument and RTF copies filled with a record's values.
 kv_test(tst_mswordcut SOURCES ${KV_TEST_DIR}/tst_mswordcut.cpp LIBS kvreports kvframework_testsupport)
+kv_fuzzer(fuzz_documents SOURCES ${KV_TEST_DIR}/fuzz_documents.cpp LIBS kvreports)
 # The office back ends (Word, Excel, Calc), the blank copy and the .doc filler on the fake office
 # engine.
 kv_test(tst_officereports SOURCES ${KV_TEST_DIR}/tst_officereports.cpp ${KV_TEST_DIR}/ReportFixture.h

@@ -30,8 +30,9 @@ namespace {
 
 using TEntries = QVector<QPair<QString, QByteArray>>;
 
-// Writes a zip archive; "mimetype" is stored uncompressed, as OpenDocument wants it.
-bool WriteZip(const QString& APath, const TEntries& AEntries)
+// Writes a zip archive; "mimetype" (or, with AStoreAll, every entry) is stored uncompressed, as
+// OpenDocument wants it.
+bool WriteZip(const QString& APath, const TEntries& AEntries, bool AStoreAll = false)
 {
     int code = 0;
     zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -45,7 +46,7 @@ bool WriteZip(const QString& APath, const TEntries& AEntries)
             zip_discard(zip);
             return false;
         }
-        if (e.first == QLatin1String("mimetype"))
+        if (AStoreAll || e.first == QLatin1String("mimetype"))
             zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     return zip_close(zip) == 0;
@@ -217,6 +218,8 @@ private slots:
     void reportedFailures_data();
     void reportedFailures();
     void damagedArchiveLeavesCopyAsItWas();
+    void zipBombRefused_data();
+    void zipBombRefused();
     void showFailureIsReported();
     void settingsRoundTrip();
     void settingsForm();
@@ -691,6 +694,41 @@ void TMSWordCutTest::damagedArchiveLeavesCopyAsItWas()
     QVERIFY2(fx.Cut.ErrorAdvanced().contains("повреждён"), qPrintable(fx.Cut.ErrorAdvanced()));
     QCOMPARE(ReadFile(fx.OutPath("b.docx")), before);
     QVERIFY(fx.Shown.isEmpty());
+}
+
+// A template that unpacks to far more than it packs (a zip bomb), or whose text parts together are
+// too large, is refused from the archive's directory before anything is unpacked.
+void TMSWordCutTest::zipBombRefused_data()
+{
+    QTest::addColumn<TEntries>("entries");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("error");
+    const QByteArray filler(9 * 1024 * 1024, ' ');
+    QTest::newRow("one packed part") << TEntries{{"word/document.xml", WordPara(QString::fromLatin1(filler))}} << false
+                                     << "сжат в";
+    // Each part alone is within reason; together they are not.
+    TEntries spread{{"word/document.xml", WordPara("[MASTER.NAME]")}};
+    for (int i = 1; i <= 8; ++i)
+        spread.append({QStringLiteral("word/header%1.xml").arg(i), WordPara(QString::fromLatin1(filler))});
+    QTest::newRow("many stored parts") << spread << true << "больше 64 МБ";
+    QTest::newRow("many packed parts") << TEntries(spread.mid(0, 3)) << false << "сжат в";
+}
+
+void TMSWordCutTest::zipBombRefused()
+{
+    QFETCH(TEntries, entries);
+    QFETCH(bool, stored);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.docx"));
+    QVERIFY(WriteZip(path, entries, stored));
+    TKvWordDocument doc(path, TKvWordDocument::wkDocx);
+    KV_EXPECT_THROW(doc.Open(), EKvException, error);
+
+    // A document of ordinary size still opens.
+    QVERIFY(WriteZip(path, {{"word/document.xml", WordPara("[MASTER.NAME]")}}));
+    TKvWordDocument fine(path, TKvWordDocument::wkDocx);
+    fine.Open();
 }
 
 // The filled copy is shown through the desktop by default; when it cannot be, a reported failure.

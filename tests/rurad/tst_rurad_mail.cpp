@@ -206,6 +206,9 @@ void TRuradMailTest::failuresAfterDisconnecting_data()
     QTest::newRow("authentication refused") << QByteArray("535 5.7.8 Authentication failed") << QByteArray("250 OK")
                                             << "535 5.7.8 Authentication failed";
     QTest::newRow("recipient refused") << QByteArray("235 OK") << QByteArray("550 No such user") << "550 No such user";
+    // A hostile server's reply without end is cut off instead of filling the memory.
+    QTest::newRow("endless reply") << QByteArray("235 OK") << QByteArray("250-more\r\n").repeated(8000) + "250 OK"
+                                   << "ответ сервера слишком длинный";
 }
 
 void TRuradMailTest::failuresAfterDisconnecting()
@@ -228,7 +231,8 @@ void TRuradMailTest::failuresAfterDisconnecting()
         QVERIFY2(e.Message().contains(message), qPrintable(e.Message()));
         QVERIFY(!e.Message().contains(QStringLiteral("Secret-77")));
     }
-    QCOMPARE(server.Commands().last(), QStringLiteral("QUIT"));
+    // The server may still be writing a long reply when the client says goodbye.
+    QTRY_COMPARE(server.Commands().last(), QStringLiteral("QUIT"));
     QCOMPARE(mail.Subject(), QString());
 }
 

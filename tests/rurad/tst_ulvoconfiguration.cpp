@@ -1,6 +1,7 @@
 // The settings window of the configuration program over a configuration folder: what it shows,
 // what a save writes into "remote.ini" (and what No leaves alone), the back-end choices, the
 // pictures waiting in pending files, the audit entries of a save and a new configuration.
+#include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
 #include "fixtures/AccessFixtures.h"
 #include "framework/db/access/AccessConverter.h"
@@ -11,6 +12,7 @@
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
+#include "framework/platform/FileLock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
@@ -28,6 +30,7 @@
 #include <QToolButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -145,9 +148,12 @@ struct TRuradFixture {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
+    // The pending pictures (the configuration's lock file, shared with the runtime, is no picture).
     QStringList Pending() const
     {
-        return QDir(Config).entryList({QStringLiteral("try_*"), QStringLiteral("tmp_*")}, QDir::Files);
+        QStringList files = QDir(Config).entryList({QStringLiteral("try_*"), QStringLiteral("tmp_*")}, QDir::Files);
+        files.removeAll(QFileInfo(KvConfigAccessFile(Config)).fileName());
+        return files;
     }
     QString Picture(const QString& AName, const char* AFormat) const
     {
@@ -274,6 +280,74 @@ private slots:
         QVERIFY(f.Close(mrNo));
         QCOMPARE(f.RemoteBytes(), before);
         QVERIFY(f.Pending().isEmpty());
+    }
+
+    // The configuration program takes the runtime administrators' lock: while it is open a runtime
+    // administrator cannot take it, and while a workstation holds it nothing here can be changed or
+    // saved.
+    void configurationLock()
+    {
+        TRuradFixture f;
+        const QString lockFile = KvConfigAccessFile(f.Config);
+        TfrmUlvoConfiguration* w = f.Open();
+        QVERIFY(TFileLock::IsLocked(lockFile));
+        QVERIFY(w->tshFront->isEnabled());
+        QVERIFY(w->close()); // nothing changed: no question
+        f.Form.reset();
+        QVERIFY(!TFileLock::IsLocked(lockFile));
+
+        TFileLock other;
+        QVERIFY(other.TryLock(lockFile, QStringLiteral("[ACCESS]\r\nHOST=склад-2\r\n")));
+        const QByteArray before = f.RemoteBytes();
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Конфигурация изменяется на рабочей станции"));
+        w = f.Open();
+        dialogs.VerifyAllUsed();
+        QVERIFY(!w->tshFront->isEnabled());
+        QVERIFY(!w->edtProgrammName->isEnabled());
+        QVERIFY(w->close());
+        QCOMPARE(f.RemoteBytes(), before);
+    }
+
+    // Compacting the roles store ("Создать") goes through a copy no other user can foresee or read,
+    // and the compacted store keeps the rights of the old one.
+    void compactionKeepsTheStorePrivate()
+    {
+        TTestFolders folders;
+        const QString store = folders.Root() + QStringLiteral("roles.mdb");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("compact"));
+            db.setDatabaseName(store);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE USERS_DICT (NAME VARCHAR(50), PASSWORD VARCHAR(255))")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO USERS_DICT VALUES ('manager', 'pbkdf2-sha256$1$00$11')")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("compact"));
+        QVERIFY(QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup));
+        // A name another user could have made in the shared temporary folder beforehand.
+        const QString planted = folders.Root() + QStringLiteral("temp/temp_roles.mdb");
+        QDir().mkpath(folders.Root() + QStringLiteral("temp"));
+        {
+            QFile f(planted);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("planted");
+        }
+        CompactAccessDatabase(store, QString(), 1);
+        QFile f(planted);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("planted"));
+        QCOMPARE(QFile::permissions(store),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::WriteGroup);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("compact"));
+            db.setDatabaseName(store);
+            QVERIFY(db.open());
+            QSqlQuery q(QStringLiteral("SELECT NAME FROM USERS_DICT"), db);
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("manager"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("compact"));
     }
 
     // Four events, in tab order, each captioned with its tab; the last tab stays active.

@@ -574,6 +574,11 @@ void TstKvScriptCalc::recursionFollowsTheStack()
     QFETCH(bool, general);
     QFETCH(int, depth);
     QFETCH(int, code);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer makes every frame several times larger: a depth that must run is scaled down.
+    if (code == 0)
+        depth /= 8;
+#endif
     const std::string script = std::string("FUNCTION F(N); BEGIN ") + (general ? "S := 'x'; " : "")
         + "IF N = 0 THEN RESULT := 0 ELSE RESULT := F(N - 1) + 1 END; X := F(" + std::to_string(depth) + ");";
     int err = -1;

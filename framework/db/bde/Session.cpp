@@ -7,12 +7,12 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/TextFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -215,9 +215,9 @@ void TSession::SaveConfigFile()
     const QString name = ConfigFileName();
     QDir().mkpath(QFileInfo(name).absolutePath());
     const QByteArray bytes = TCp1251::Encode(text, name);
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EDatabaseError(QStringLiteral("Не удалось записать файл '%1': %2").arg(name, f.errorString()));
+    QString error;
+    if (!TryWriteFileAtomic(name, bytes, error))
+        throw EDatabaseError(QStringLiteral("Не удалось записать файл '%1': %2").arg(name, error));
 }
 
 std::unique_ptr<ISqlConnection> TSession::CreateConnection(const QString& alias, const QStringList& params)

@@ -6,6 +6,8 @@ kv_test(tst_kvdatasetutils SOURCES ${KV_TEST_DIR}/tst_kvdatasetutils.cpp ${KV_TE
         LIBS kvfoundation kvframework_testsupport)
 kv_test(tst_kviniclientdataset SOURCES ${KV_TEST_DIR}/tst_kviniclientdataset.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_recordstore SOURCES ${KV_TEST_DIR}/tst_recordstore.cpp LIBS kvframework)
+kv_fuzzer(fuzz_datapacket SOURCES ${KV_TEST_DIR}/fuzz_datapacket.cpp LIBS kvframework)
+kv_fuzzer(fuzz_filterexpr SOURCES ${KV_TEST_DIR}/fuzz_filterexpr.cpp LIBS kvframework)
 kv_test(tst_accessconverter SOURCES ${KV_TEST_DIR}/tst_accessconverter.cpp ${CMAKE_SOURCE_DIR}/tests/fixtures/AccessFixtures.h
         LIBS kvframework_testsupport)
 target_compile_definitions(tst_accessconverter PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")

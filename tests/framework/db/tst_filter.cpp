@@ -68,6 +68,35 @@ private slots:
         }
     }
 
+    // Found by fuzzing: brackets or NOTs nested without end overflowed the stack. A deep
+    // nesting is refused like any other error; a reasonable one still filters.
+    void deepNestingRefused_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("brackets") << "(" << ")" << 100000 << true;
+        QTest::newRow("not") << "NOT " << "" << 100000 << true;
+        QTest::newRow("some brackets") << "(" << ")" << 50 << false;
+    }
+    void deepNestingRefused()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, close);
+        QFETCH(int, depth);
+        QFETCH(bool, refused);
+        auto ds = MakeCanonicalTable();
+        ds->SetFilter(open.repeated(depth) + QStringLiteral("ID = 2") + close.repeated(depth));
+        if (refused) {
+            KV_EXPECT_THROW(ds->SetFiltered(true), EFilterError, "вложено глубже");
+            QCOMPARE(ds->RecordCount(), 6);
+        } else {
+            ds->SetFiltered(true);
+            QCOMPARE(ViewIds(ds.get()), QList<int>({2}));
+        }
+    }
+
     // A record changed to fail the filter leaves the view; changed to pass, it joins on refilter.
     void filterFollowsEdits()
     {

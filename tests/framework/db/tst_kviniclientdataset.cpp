@@ -4,6 +4,7 @@
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -120,6 +121,39 @@ private slots:
         ds.LoadFromFile(path, "M");
         QCOMPARE(ds.RecordCount(), 10);
         dialogs.VerifyAllUsed();
+    }
+
+    // A damaged count (found by fuzzing: a count of millions in a file of three lines kept the
+    // program busy) loads no more than the records whose sections are there.
+    void damagedCountIsBoundedBySections_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("loaded");
+        QTest::newRow("huge") << "2000000000" << 2;
+        QTest::newRow("padded") << "0000000000000000020312" << 2;
+        QTest::newRow("more than present") << "3" << 2;
+        QTest::newRow("fewer than present") << "1" << 1;
+        QTest::newRow("negative") << "-5" << 0;
+    }
+    void damagedCountIsBoundedBySections()
+    {
+        QFETCH(QString, count);
+        QFETCH(int, loaded);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("menu.ini");
+        // The record sections in another case and order than written.
+        WriteRaw(path, "[M]\r\nRecordCount=" + count + "\r\n\r\n[m_1]\r\nCAPTION=b\r\n\r\n[M_0]\r\nCAPTION=a\r\n\r\n[M_01]\r\nCAPTION=x\r\n");
+        TKvIniClientDataSet ds;
+        DefineMenu(ds);
+        QElapsedTimer timer;
+        timer.start();
+        ds.LoadFromFile(path, "M");
+        QVERIFY(timer.elapsed() < 5000);
+        QCOMPARE(ds.RecordCount(), loaded);
+        if (loaded == 2) {
+            ds.Last();
+            QCOMPARE(ds.FieldByName("CAPTION")->AsString(), QStringLiteral("b"));
+        }
     }
 
     void activeFailureIsShown()

@@ -1,0 +1,130 @@
+// Every settings and data file writer on a disk that fills up mid-write: the write is reported
+// and the old file stays as it was. The disk is made "full" for this process by a file size limit
+// (RLIMIT_FSIZE), so write() fails with EFBIG exactly where a full disk answers ENOSPC.
+#include "Common/KvBitmapsBin.h"
+#include "foundation/KvIniFile.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/bde/Session.h"
+#include "framework/text/TextFile.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <functional>
+#include <signal.h>
+#include <sys/resource.h>
+
+namespace {
+
+// Files written while one is alive may not grow past `limit` bytes.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit r = FOld;
+        r.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld{};
+    sighandler_t FOldHandler = nullptr;
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+using TWriter = std::function<void(const QString& path)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(TWriter)
+
+class TestFullDisk : public QObject {
+    Q_OBJECT
+private slots:
+    void writeFailsAndKeepsOldFile_data()
+    {
+        QTest::addColumn<TWriter>("writer");
+        // Each writer writes well under 16 KB (what QSaveFile keeps in its buffer until commit)
+        // and well over the 64 bytes the disk still takes.
+        QTest::newRow("WriteTextFile") << TWriter([](const QString& p) {
+            WriteTextFile(p, QStringLiteral("[Раздел]\nКлюч=%1\n").arg(QString(500, QLatin1Char('x'))));
+        });
+        QTest::newRow("WriteFileAtomic") << TWriter([](const QString& p) { WriteFileAtomic(p, QByteArray(900, 'b')); });
+        QTest::newRow("TKvIniFile::UpdateFile") << TWriter([](const QString& p) {
+            TKvIniFile ini(p);
+            for (int i = 0; i < 40; ++i)
+                ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("Key%1").arg(i), QStringLiteral("value"));
+            ini.UpdateFile();
+        });
+        QTest::newRow("TClientDataSet::SaveToFile") << TWriter([](const QString& p) {
+            TClientDataSet ds;
+            ds.FieldDefs().Add(QStringLiteral("NAME"), ftString, 100);
+            ds.CreateDataSet();
+            for (int i = 0; i < 20; ++i)
+                ds.AppendRecord({QStringLiteral("Запись %1").arg(i)});
+            ds.SaveToFile(p);
+        });
+        QTest::newRow("TSession::SaveConfigFile") << TWriter([](const QString& p) {
+            qputenv("KV_BDE_CONFIG", QFile::encodeName(p));
+            Session().Reload();
+            for (int i = 0; i < 10; ++i)
+                Session().AddAlias(QStringLiteral("ALIAS%1").arg(i), QStringLiteral("STANDARD"),
+                                   {QStringLiteral("PATH=/srv/zentrel/data/%1").arg(i)});
+            Session().SaveConfigFile();
+        });
+        QTest::newRow("TKvBitmapsBin::SaveToFile") << TWriter([](const QString& p) {
+            TKvBitmapsBin bin;
+            QImage image(16, 16, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            bin.AddPicture(QStringLiteral("red"), image);
+            bin.SaveToFile(p);
+        });
+    }
+
+    void writeFailsAndKeepsOldFile()
+    {
+        QFETCH(TWriter, writer);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("target.dat"));
+        const QByteArray old("old contents\r\n");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        bool raised = false;
+        {
+            TFileSizeLimit full(64);
+            try {
+                writer(path);
+            } catch (const std::exception&) {
+                raised = true;
+            }
+        }
+        QVERIFY2(raised, "a failed write must be reported");
+        QCOMPARE(ReadAll(path), old);
+        // No temporary file is left behind.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("target.dat")});
+
+        // With room on the disk the same writer replaces the file.
+        writer(path);
+        QVERIFY(ReadAll(path) != old);
+        QVERIFY(!ReadAll(path).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestFullDisk)
+#include "tst_fulldisk.moc"

@@ -1,0 +1,63 @@
+// Passwords are blanked out of every text that is shown, logged or kept as an audit remark, in each
+// form a driver, a connection string or a command line writes them; the rest of the text stays.
+#include "framework/core/Exception.h"
+#include "framework/db/DatabaseError.h"
+
+#include <QtTest>
+
+class TestMaskSecrets : public QObject {
+    Q_OBJECT
+private slots:
+    void masks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("key=value") << "DSN=x;PWD=secret;UID=u" << "DSN=x;PWD=*****;UID=u";
+        QTest::newRow("spaces and case") << "Password = secret" << "Password = *****";
+        QTest::newRow("double quoted") << R"(password="se;cret";x=1)" << R"(password=*****;x=1)";
+        QTest::newRow("single quoted") << "pwd='se;cret';x=1" << "pwd=*****;x=1";
+        QTest::newRow("braced ODBC") << "DSN=x;PWD={se;cr}}et};UID=u" << "DSN=x;PWD=*****;UID=u";
+        QTest::newRow("unclosed brace") << "PWD={secret;UID=u" << "PWD=*****";
+        QTest::newRow("numbered") << "USER_NAME=a\nPASSWORD_1=secret\nPASSWORD_2=other" << "USER_NAME=a\nPASSWORD_1=*****\nPASSWORD_2=*****";
+        QTest::newRow("isc_password") << "ISC_USER=SYSDBA ISC_PASSWORD=masterkey" << "ISC_USER=SYSDBA ISC_PASSWORD=*****";
+        QTest::newRow("user_password") << "user_password=secret" << "user_password=*****";
+        QTest::newRow("passwd") << "passwd=secret" << "passwd=*****";
+        QTest::newRow("russian") << "Пароль=секрет" << "Пароль=*****";
+        QTest::newRow("colon") << "login failed, password: secret for user x" << "login failed, password: ***** for user x";
+        QTest::newRow("colon quoted") << "password: \"two words\" end" << "password: ***** end";
+        QTest::newRow("option") << "gbak -user SYSDBA -password secret -b db" << "gbak -user SYSDBA -password ***** -b db";
+        QTest::newRow("long option") << "tool --pwd secret" << "tool --pwd *****";
+        QTest::newRow("option=") << "tool -password=secret" << "tool -password=*****";
+        QTest::newRow("user:pass@host") << "SYSDBA:masterkey@localhost:/db.fdb" << "SYSDBA:*****@localhost:/db.fdb";
+        QTest::newRow("url") << "connect to ftp://user:secret@files.example/x failed" << "connect to ftp://user:*****@files.example/x failed";
+        QTest::newRow("all in one line") << "PWD={a;b} user:pw@host -password p2 password: p3"
+                                         << "PWD=***** user:*****@host -password ***** password: *****";
+    }
+    void masks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(MaskSecrets(text), masked);
+        // Whatever reaches an error (and so the error window and the audit remark) is masked.
+        EDatabaseError e(text, QString(), text);
+        QCOMPARE(e.Message(), masked);
+    }
+
+    void leavesOrdinaryTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("time") << "Начало в 10:30, конец в 11:45";
+        QTest::newRow("mail") << "mailto:clerk@example.org";
+        QTest::newRow("path") << "C:\\data\\db.fdb";
+        QTest::newRow("url without password") << "http://example.org:8080/a@b";
+        QTest::newRow("field named like a password") << "SetPassword(x)";
+    }
+    void leavesOrdinaryTexts()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(MaskSecrets(text), text);
+    }
+};
+
+QTEST_MAIN(TestMaskSecrets)
+#include "tst_masksecrets.moc"
