@@ -107,6 +107,21 @@ void TDBGridModel::EndReset()
     endResetModel();
     FInReset = false;
     emit CursorMoved(FLastCursorRow);
+    // Views look for room to fetch more rows when they lay themselves out, which a reset makes
+    // them do at once: while the set could still be changing (a held grid released, a detail read
+    // anew). Once the events have run they look again, so rows of a later packet are asked for.
+    if (DataSet() && !DataSet()->AllFetched())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (canFetchMore(QModelIndex())) {
+                    FInReset = true; // no rows fetched while the layout change is in flight
+                    emit layoutAboutToBeChanged();
+                    emit layoutChanged();
+                    FInReset = false;
+                }
+            },
+            Qt::QueuedConnection);
 }
 
 // The data source rebuilds: the view's reset begins now and every change until the release is

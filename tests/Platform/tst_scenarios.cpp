@@ -595,8 +595,6 @@ private slots:
         // The grid reads on while it has room: the picture as the user sees it.
         KvShots::Grab(FForm);
         Settle();
-        QEXPECT_FAIL("", "a line added behind the archive's packets is not shown until the grid is asked for more "
-                         "(still seen after the packet mend landed; reported on the faults issue)", Continue);
         QCOMPARE(lines->model()->rowCount(), 4);
         // Scrolled down to, it is painted.
         QVERIFY(PaintedInGrid(lines, QStringLiteral("Количество"), QStringLiteral("7")));
