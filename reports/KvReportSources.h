@@ -121,6 +121,11 @@ public:
     bool RollChecked = false;
 
     void CopyInformationTo(TExportSourceItem* ADest) const;
+    // The tag of a field of this source in templates, "[SOURCE.FIELD]".
+    QString FieldTag(const QString& AField) const { return QStringLiteral("[%1.%2]").arg(Name, AField); }
+    // The caption of the chosen field AIndex (empty when it has none).
+    QString FieldCaption(int AIndex) const { return FieldCaptionList.value(AIndex); }
+    bool IsGroupField(const QString& AField) const { return !GroupField.isEmpty() && GroupField == AField; }
 };
 
 class TWizardSourcesList {

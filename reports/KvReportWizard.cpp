@@ -600,7 +600,7 @@ bool TKvBaseExport::RunWizard()
                 auto tag = std::make_unique<TTag>();
                 tag->MetaSourceName = item->Name;
                 tag->FieldName = field;
-                tag->TagName = QStringLiteral("[%1.%2]").arg(item->Name, field);
+                tag->TagName = item->FieldTag(field);
                 FTags.Add(std::move(tag));
             }
         }

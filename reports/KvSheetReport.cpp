@@ -356,20 +356,16 @@ void TKvSheetReport::CreateTemplate()
         int line = 0;
         int maxcol = 3;
         TWizardSourcesList& items = WizardSourcesList();
-        auto tagOf = [](const QString& AName, const QString& AField) { return QStringLiteral("[%1.%2]").arg(AName, AField); };
-        auto caption = [](const TExportSourceItem* AItem, int AIndex) {
-            return AIndex < AItem->FieldCaptionList.size() ? AItem->FieldCaptionList.at(AIndex) : QString();
-        };
         auto fieldLines = [&](const TExportSourceItem* AItem) {
             for (int f = 0; f < AItem->FieldsList.size(); ++f) {
                 const QString field = AItem->FieldsList.at(f);
                 FDoc->FormatCells({1, line, 1, line}, {true, -1, false});
-                if (field == AItem->GroupField && !field.isEmpty()) {
-                    FDoc->SetCellText(1, line, GroupStart(AItem->Name) + caption(AItem, f));
-                    FDoc->SetCellText(2, line, tagOf(AItem->Name, field) + GroupEnd(AItem->Name));
+                if (AItem->IsGroupField(field)) {
+                    FDoc->SetCellText(1, line, GroupStart(AItem->Name) + AItem->FieldCaption(f));
+                    FDoc->SetCellText(2, line, AItem->FieldTag(field) + GroupEnd(AItem->Name));
                 } else {
-                    FDoc->SetCellText(1, line, caption(AItem, f));
-                    FDoc->SetCellText(2, line, tagOf(AItem->Name, field));
+                    FDoc->SetCellText(1, line, AItem->FieldCaption(f));
+                    FDoc->SetCellText(2, line, AItem->FieldTag(field));
                 }
                 ++line;
             }
@@ -381,12 +377,12 @@ void TKvSheetReport::CreateTemplate()
             maxcol = std::max(maxcol, n + 1);
             FDoc->FormatCells({1, AAt, n, AAt}, {true, 0xFFFF00, true});
             for (int j = 0; j < n; ++j)
-                FDoc->SetCellText(j + 1, AAt, caption(AItem, j));
+                FDoc->SetCellText(j + 1, AAt, AItem->FieldCaption(j));
             line = AAt + 1;
             FDoc->FormatCells({1, line, n, line}, {false, -1, true});
             for (int j = 0; j < n; ++j) {
                 const QString field = AItem->FieldsList.at(j);
-                QString text = tagOf(AItem->Name, field);
+                QString text = AItem->FieldTag(field);
                 if (field == AItem->GroupField && !field.isEmpty())
                     text = GroupStart(AItem->Name) + text + GroupEnd(AItem->Name);
                 if (ARolled && j == 0)

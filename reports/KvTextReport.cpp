@@ -376,33 +376,27 @@ void TKvTextReport::CreateTemplate()
     const QString tab = QStringLiteral("\t");
     FDocument.clear();
     TWizardSourcesList& items = WizardSourcesList();
-    auto tagOf = [](const QString& ASource, const QString& AField) {
-        return QStringLiteral("[%1.%2]").arg(ASource, AField);
-    };
-    auto caption = [](const TExportSourceItem* AItem, int AIndex) {
-        return AIndex < AItem->FieldCaptionList.size() ? AItem->FieldCaptionList.at(AIndex) : QString();
-    };
     auto groupWrap = [&](const TExportSourceItem* AItem, const QString& AField, const QString& AText) {
-        if (!AItem->GroupField.isEmpty() && AItem->GroupField == AField)
+        if (AItem->IsGroupField(AField))
             return GroupStart(AItem->Name) + AText + GroupEnd(AItem->Name);
         return AText;
     };
     auto fieldLines = [&](const TExportSourceItem* AItem) {
         for (int f = 0; f < AItem->FieldsList.size(); ++f) {
             const QString field = AItem->FieldsList.at(f);
-            FDocument += groupWrap(AItem, field, caption(AItem, f) + QStringLiteral(": ") + tagOf(AItem->Name, field)) + br;
+            FDocument += groupWrap(AItem, field, AItem->FieldCaption(f) + QStringLiteral(": ") + AItem->FieldTag(field)) + br;
         }
     };
     auto tableRows = [&](const TExportSourceItem* AItem, bool ARoll, bool ACloseRoll) {
         FDocument += br;
         for (int f = 0; f < AItem->FieldsList.size(); ++f)
-            FDocument += caption(AItem, f) + tab + tab;
+            FDocument += AItem->FieldCaption(f) + tab + tab;
         FDocument += br;
         if (ARoll)
             FDocument += RollStart(AItem->Name);
         for (int f = 0; f < AItem->FieldsList.size(); ++f) {
             const QString field = AItem->FieldsList.at(f);
-            FDocument += groupWrap(AItem, field, tagOf(AItem->Name, field));
+            FDocument += groupWrap(AItem, field, AItem->FieldTag(field));
             FDocument += f + 1 < AItem->FieldsList.size() ? tab + tab : br;
         }
         if (ACloseRoll)

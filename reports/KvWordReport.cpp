@@ -272,18 +272,11 @@ void TKvWordReport::CreateTemplate()
         FDoc = Engine()->NewText();
         FEditing = false;
         TWizardSourcesList& items = WizardSourcesList();
-        auto tagOf = [](const QString& AName, const QString& AField) { return QStringLiteral("[%1.%2]").arg(AName, AField); };
-        auto caption = [](const TExportSourceItem* AItem, int AIndex) {
-            return AIndex < AItem->FieldCaptionList.size() ? AItem->FieldCaptionList.at(AIndex) : QString();
-        };
-        auto isGroup = [](const TExportSourceItem* AItem, const QString& AField) {
-            return !AItem->GroupField.isEmpty() && AItem->GroupField == AField;
-        };
         auto fieldLines = [&](const TExportSourceItem* AItem) {
             for (int f = 0; f < AItem->FieldsList.size(); ++f) {
                 const QString field = AItem->FieldsList.at(f);
-                const QString line = caption(AItem, f) + QStringLiteral(": ") + tagOf(AItem->Name, field);
-                FDoc->AppendParagraph(isGroup(AItem, field) ? GroupStart(AItem->Name) + line + GroupEnd(AItem->Name) : line);
+                const QString line = AItem->FieldCaption(f) + QStringLiteral(": ") + AItem->FieldTag(field);
+                FDoc->AppendParagraph(AItem->IsGroupField(field) ? GroupStart(AItem->Name) + line + GroupEnd(AItem->Name) : line);
             }
         };
         auto table = [&](const TExportSourceItem* AItem, bool ARollStart) {
@@ -291,9 +284,9 @@ void TKvWordReport::CreateTemplate()
             QStringList row;
             for (int f = 0; f < AItem->FieldsList.size(); ++f) {
                 const QString field = AItem->FieldsList.at(f);
-                head << caption(AItem, f);
-                QString cell = tagOf(AItem->Name, field);
-                if (isGroup(AItem, field))
+                head << AItem->FieldCaption(f);
+                QString cell = AItem->FieldTag(field);
+                if (AItem->IsGroupField(field))
                     cell = GroupStart(AItem->Name) + cell + GroupEnd(AItem->Name);
                 if (f == 0 && ARollStart)
                     cell = RollStart(AItem->Name) + cell;
