@@ -4,6 +4,7 @@
 // Each window is written as a PNG under $KV_SHOTS_DIR and its picture is checked: no blank window,
 // text in every grid cell that has a value, no child widget outside its parent or over a sibling.
 // Runs on a real X server with a window manager (scripts/with-display).
+#include "DemoCopy.h"
 #include "PlatformFixture.h"
 #include "ShotDialogs.h"
 
@@ -198,14 +199,9 @@ private slots:
     void initTestCase()
     {
         FFolders = std::make_unique<TTestFolders>();
-        FDemo = FFolders->Root() + QStringLiteral("ulvo-demo");
-        QProcess build;
-        build.start(QStringLiteral("bash"), {kSource + QStringLiteral("/demo/build-demo.sh"), FDemo});
-        QVERIFY(build.waitForFinished(60000));
-        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
-        FFolders->SetEnv("KV_COMMON_APPDATA", FDemo + QStringLiteral("/workstation"));
-        FFolders->SetEnv("KV_USER_APPDATA", FDemo + QStringLiteral("/workstation"));
-        FFolders->SetEnv("KV_BDE_CONFIG", FDemo + QStringLiteral("/bde.ini"));
+        QString error;
+        FDemo = KvBuildDemoCopy(*FFolders, kSource, &error);
+        QVERIFY2(!FDemo.isEmpty(), qPrintable(error));
         KvPlatformLogin() = [](TKvUlvoApplication* app) { return KvDefaultLogin(app); };
     }
 

@@ -2,6 +2,7 @@
 // through the login window, every tab of the settings window is photographed, and so is each dialog
 // its buttons open (connections, mail, the administrator password, the picture bin, the tune
 // report). Pictures go to $KV_SHOTS_DIR and are checked like the runtime's.
+#include "DemoCopy.h"
 #include "ShotDialogs.h"
 
 #include "Common/UlvoApplication.h"
@@ -21,14 +22,9 @@ private slots:
     void gallery()
     {
         TTestFolders folders;
-        const QString demo = folders.Root() + QStringLiteral("ulvo-demo");
-        QProcess build;
-        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
-        QVERIFY(build.waitForFinished(60000));
-        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
-        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+        QString error;
+        const QString demo = KvBuildDemoCopy(folders, QStringLiteral(KV_SOURCE_DIR), &error);
+        QVERIFY2(!demo.isEmpty(), qPrintable(error));
 
         TShotDialogs dialogs;
         dialogs.Prefix = QStringLiteral("rurad");

@@ -3,6 +3,7 @@
 // of the configuration tree chosen, on each page of the node's information, and so is each window
 // its commands open (diagnostics, search, roles and users, buttons, menu, the document settings).
 // Pictures go to $KV_SHOTS_DIR and are checked like the runtime's.
+#include "DemoCopy.h"
 #include "ShotDialogs.h"
 
 #include "Common/UlvoApplication.h"
@@ -22,14 +23,9 @@ private slots:
     void gallery()
     {
         TTestFolders folders;
-        const QString demo = folders.Root() + QStringLiteral("ulvo-demo");
-        QProcess build;
-        build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
-        QVERIFY(build.waitForFinished(60000));
-        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
-        folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
-        folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+        QString error;
+        const QString demo = KvBuildDemoCopy(folders, QStringLiteral(KV_SOURCE_DIR), &error);
+        QVERIFY2(!demo.isEmpty(), qPrintable(error));
 
         TShotDialogs dialogs;
         dialogs.Prefix = QStringLiteral("zuzoridiziza");
