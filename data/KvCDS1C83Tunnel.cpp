@@ -1,5 +1,6 @@
 #include "data/KvCDS1C83Tunnel.h"
 
+#include "data/KvDataLog.h"
 #include "framework/core/Exception.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/text/StringList.h"
@@ -186,7 +187,11 @@ void TKvCDS1C83Tunnel::LoadQueryData(TClientDataSet* ADataSet, const QString& AS
             Self->ReleaseQuery();
             try {
                 DataSet->SetFiltered(Self->FFiltered);
+            } catch (const std::exception& e) {
+                // A destructor cannot raise: the load's own error, if any, is the one reported.
+                qCWarning(lcKvData) << "Filter of the loaded data set not restored:" << e.what();
             } catch (...) {
+                qCWarning(lcKvData) << "Filter of the loaded data set not restored";
             }
         }
     } restore{this, ADataSet};

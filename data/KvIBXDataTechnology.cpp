@@ -1,5 +1,6 @@
 #include "data/KvIBXDataTechnology.h"
 
+#include "data/KvDataLog.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/text/StringList.h"
 
@@ -10,13 +11,15 @@ namespace {
 const QStringList kReadParams = {QStringLiteral("read"), QStringLiteral("read_committed"),
                                  QStringLiteral("rec_version"), QStringLiteral("nowait")};
 
-// Commits a statement's own transaction whatever happened.
+// Commits a statement's own transaction whatever happened: it only read, and after a failed read
+// the read's error is the one to report, so a failed commit is logged.
 void CommitQuietly(TIBTransaction* t)
 {
     try {
         if (t && t->InTransaction())
             t->Commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcKvData) << "Read transaction not committed:" << e.what();
     }
 }
 
@@ -39,7 +42,8 @@ TKvIBXDataTechnology::~TKvIBXDataTechnology()
     if (FIBTableTransaction && FIBTableTransaction->InTransaction()) {
         try {
             FIBTableTransaction->Rollback();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcKvData) << "Table transaction not rolled back:" << e.what();
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "Common/KvEnvironment.h"
 #include "data/KvADODataTechnology.h"
 #include "data/KvBDEDataTechnology.h"
+#include "data/KvDataLog.h"
 #include "data/KvMetaSourceEditing.h"
 #include "data/KvMetaSourceSQL.h"
 #include "data/KvSQLDictionary.h"
@@ -125,9 +126,13 @@ TKvMetaSource::TKvMetaSource(QObject* AOwner) : TDataSource(AOwner)
 
 TKvMetaSource::~TKvMetaSource()
 {
+    // A destructor cannot raise, and nobody is left to be shown the failure: it is logged.
     try {
         MetaSourceClear();
+    } catch (const std::exception& e) {
+        qCWarning(lcKvData) << "Meta source data sets not released:" << ErrorText(e);
     } catch (...) {
+        qCWarning(lcKvData) << "Meta source data sets not released";
     }
 }
 
