@@ -266,14 +266,14 @@ TDataSet* TKvCustomMessageAdapter::GetAllMessages()
 void TKvCustomMessageAdapter::Write(const std::function<void()>& AWork)
 {
     CheckConnection();
-    BeginWrite();
-    try {
+    ITransactionControl* control = WriteTransactionControl();
+    if (!control) {
         AWork();
-    } catch (...) {
-        RollbackWrite();
-        throw;
+        return;
     }
-    CommitWrite();
+    TTransactionGuard transaction(*control);
+    AWork();
+    transaction.Commit();
 }
 
 void TKvCustomMessageAdapter::ReadMessage(int ACodeMessage)
@@ -555,22 +555,9 @@ void TKvIBXMessageAdapter::EndRead()
         FReadTransaction->Commit();
 }
 
-void TKvIBXMessageAdapter::BeginWrite()
+ITransactionControl* TKvIBXMessageAdapter::WriteTransactionControl()
 {
-    if (!FWriteTransaction->InTransaction())
-        FWriteTransaction->StartTransaction();
-}
-
-void TKvIBXMessageAdapter::CommitWrite()
-{
-    if (FWriteTransaction->InTransaction())
-        FWriteTransaction->Commit();
-}
-
-void TKvIBXMessageAdapter::RollbackWrite()
-{
-    if (FWriteTransaction->InTransaction())
-        FWriteTransaction->Rollback();
+    return FWriteTransaction;
 }
 
 // ---- factories ----

@@ -12,6 +12,7 @@
 // concurrent use: the message reader and the interface thread take turns (KvMessageReader.h).
 #include "Common/KvMessage.h"
 #include "Common/KvMessageSQLDialect.h"
+#include "framework/db/sql/TransactionGuard.h"
 
 #include <QList>
 #include <QPointer>
@@ -103,9 +104,8 @@ protected:
     // The transactions of the library (nothing for the libraries that commit each statement).
     virtual void BeginRead() {}
     virtual void EndRead() {}
-    virtual void BeginWrite() {}
-    virtual void CommitWrite() {}
-    virtual void RollbackWrite() {}
+    // The transaction a write runs in (null: the library commits each statement).
+    virtual ITransactionControl* WriteTransactionControl() { return nullptr; }
     void CheckConnection() const;
 
 private:
@@ -183,9 +183,7 @@ protected:
     void ExecStatement(TStatement AStatement) override;
     void BeginRead() override;
     void EndRead() override;
-    void BeginWrite() override;
-    void CommitWrite() override;
-    void RollbackWrite() override;
+    ITransactionControl* WriteTransactionControl() override;
 
 private:
     QPointer<QObject> FConnection;

@@ -70,14 +70,9 @@ int CodeOf(const QString& id)
 void InWriteTransaction(TKvUlvoSecurityAdapter* AAdapter, const std::function<void()>& AChange)
 {
     TAdapterConnection connection(AAdapter, true);
-    AAdapter->StartTransaction();
-    try {
-        AChange();
-        AAdapter->Commit();
-    } catch (...) {
-        AAdapter->Rollback();
-        throw;
-    }
+    TTransactionGuard transaction(*AAdapter);
+    AChange();
+    transaction.Commit();
 }
 
 // CODE and NAME of every row of an unopened store list; the list is opened and closed.

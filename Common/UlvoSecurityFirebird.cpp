@@ -256,6 +256,11 @@ void TFirebirdSecurityAdapter::Disconnect()
     FConnection->Close();
 }
 
+bool TFirebirdSecurityAdapter::InTransaction() const
+{
+    return FWriteTransaction->InTransaction();
+}
+
 void TFirebirdSecurityAdapter::StartTransaction()
 {
     FWriteTransaction->StartTransaction();
@@ -773,18 +778,13 @@ void TFirebirdSecurityAdapter::EmptyRoles(const QString& AFilePath)
 {
     Q_UNUSED(AFilePath);
     Connect(false);
-    StartTransaction();
-    try {
-        TIBQuery q;
-        q.SetDatabase(FConnection);
-        q.SetTransaction(FWriteTransaction);
-        for (const QString& sql : kEmptyStatements) {
-            q.SetSQL(sql);
-            q.ExecSQL();
-        }
-    } catch (...) {
-        Rollback();
-        throw;
+    TTransactionGuard transaction(*this);
+    TIBQuery q;
+    q.SetDatabase(FConnection);
+    q.SetTransaction(FWriteTransaction);
+    for (const QString& sql : kEmptyStatements) {
+        q.SetSQL(sql);
+        q.ExecSQL();
     }
-    Commit();
+    transaction.Commit();
 }

@@ -229,6 +229,11 @@ void TMSAccessSecurityAdapter::Disconnect()
     FConnection->Close();
 }
 
+bool TMSAccessSecurityAdapter::InTransaction() const
+{
+    return FConnection->InTransaction();
+}
+
 void TMSAccessSecurityAdapter::StartTransaction()
 {
     if (!FConnection->InTransaction())
@@ -648,14 +653,11 @@ void TMSAccessSecurityAdapter::EmptyRoles(const QString& AFilePath)
     TADOConnection connection;
     connection.SetConnectionString(RolesConnectionString(file));
     connection.Open();
-    connection.BeginTrans();
-    try {
+    {
+        TTransactionGuard transaction(connection);
         for (const QString& sql : kEmptyStatements)
             connection.Execute(sql);
-        connection.CommitTrans();
-    } catch (...) {
-        connection.RollbackTrans();
-        throw;
+        transaction.Commit();
     }
     connection.Close();
 }

@@ -95,18 +95,13 @@ void CopyDatabaseFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecur
 {
     ATarget->Connect(true);
     try {
-        ATarget->StartTransaction();
-        try {
-            CopyUsersFromOtherSecurity(ATarget, ASource);
-            CopyRolesFromOtherSecurity(ATarget, ASource);
-            CopyMatchUsersFromOtherSecurity(ATarget, ASource);
-            CopyGrantsUsageWindowsFromOtherSecurity(ATarget, ASource);
-            CopyGrantsUsageButtonsFromOtherSecurity(ATarget, ASource);
-            ATarget->Commit();
-        } catch (...) {
-            ATarget->Rollback();
-            throw;
-        }
+        TTransactionGuard transaction(*ATarget);
+        CopyUsersFromOtherSecurity(ATarget, ASource);
+        CopyRolesFromOtherSecurity(ATarget, ASource);
+        CopyMatchUsersFromOtherSecurity(ATarget, ASource);
+        CopyGrantsUsageWindowsFromOtherSecurity(ATarget, ASource);
+        CopyGrantsUsageButtonsFromOtherSecurity(ATarget, ASource);
+        transaction.Commit();
     } catch (...) {
         ATarget->Disconnect();
         throw;

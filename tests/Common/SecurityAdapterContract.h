@@ -65,6 +65,7 @@ private slots:
     void documentLists();
     void emptyRolesRemovesEverything();
     void rolledBackTransactionLeavesNothing();
+    void guardOverTheStoreKeepsAChangeWhole();
     void grantChangeFailingHalfWayRollsBack();
 
 private:
