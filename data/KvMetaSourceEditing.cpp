@@ -277,32 +277,33 @@ int TKvMetaSourceEditing::NextCode(const QString& ACodeFieldName)
 
 // ---- Reference lists in alphabetical order while a record is edited ----
 
-void TKvMetaSourceEditing::SetRefsAlphabetically()
+void TKvMetaSourceEditing::ForEachSmallRef(
+    const std::function<void(const TKvMetaField*, TKvMetaTable*, TDataSet*)>& AAction)
 {
-    TKvDataTechnology* tech = FSource.GetInternalDataTechnology();
-    for (int i = 0; i < FSource.MetaFields().Count(); ++i) {
-        const TKvMetaField* mf = FSource.MetaFields().GetMetaField(i);
-        if (!mf->DotInName() || !mf->SwitchOn(QStringLiteral("SMALLREF")))
-            continue;
-        TDataSet* ref = FSource.TableDataSet(FSource.TableOf(mf));
-        if (!ref)
-            continue;
-        tech->SetTableIndex(mf->ExtractFieldName().trimmed(), ref);
-        if (ref->Active())
-            ref->Last();
-    }
-}
-
-void TKvMetaSourceEditing::UnSetRefsAlphabetically()
-{
-    TKvDataTechnology* tech = FSource.GetInternalDataTechnology();
     for (int i = 0; i < FSource.MetaFields().Count(); ++i) {
         const TKvMetaField* mf = FSource.MetaFields().GetMetaField(i);
         if (!mf->DotInName() || !mf->SwitchOn(QStringLiteral("SMALLREF")))
             continue;
         TKvMetaTable* table = FSource.TableOf(mf);
-        TDataSet* ref = FSource.TableDataSet(table);
-        if (ref)
-            tech->SetTableIndex(table->TableIndexFieldName.trimmed(), ref);
+        if (TDataSet* ref = FSource.TableDataSet(table))
+            AAction(mf, table, ref);
     }
+}
+
+void TKvMetaSourceEditing::SetRefsAlphabetically()
+{
+    TKvDataTechnology* tech = FSource.GetInternalDataTechnology();
+    ForEachSmallRef([tech](const TKvMetaField* AField, TKvMetaTable*, TDataSet* ARef) {
+        tech->SetTableIndex(AField->ExtractFieldName().trimmed(), ARef);
+        if (ARef->Active())
+            ARef->Last();
+    });
+}
+
+void TKvMetaSourceEditing::UnSetRefsAlphabetically()
+{
+    TKvDataTechnology* tech = FSource.GetInternalDataTechnology();
+    ForEachSmallRef([tech](const TKvMetaField*, TKvMetaTable* ATable, TDataSet* ARef) {
+        tech->SetTableIndex(ATable->TableIndexFieldName.trimmed(), ARef);
+    });
 }

@@ -7,8 +7,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class TDataSet;
+class TKvMetaField;
 class TKvMetaSource;
+class TKvMetaTable;
 
 class TKvMetaSourceEditing {
 public:
@@ -33,6 +37,8 @@ public:
 
 private:
     void OpenEditReferences();
+    // AAction for each "SMALLREF" meta field of a related table whose data set is built.
+    void ForEachSmallRef(const std::function<void(const TKvMetaField*, TKvMetaTable*, TDataSet*)>& AAction);
     // The parameters of a SQL edit data set named as the key fields take the shown record's values.
     void SetKeyParams(TDataSet* AEditDataSet, TDataSet* AMain);
 

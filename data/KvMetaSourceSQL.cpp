@@ -161,26 +161,25 @@ void TKvMetaSourceSQL::OrderByFieldNumber(int AFieldNumber)
     ReopenSorted(main, sql);
 }
 
-int TKvMetaSourceSQL::FieldNumberByName(const QString& AFieldName) const
+int TKvMetaSourceSQL::FieldNumber(const std::function<bool(const TField*)>& AMatch) const
 {
     TDataSet* main = FSource.DataSet();
     if (!main)
         return -1;
     for (int i = 0; i < main->FieldCount(); ++i)
-        if (main->Fields(i)->FieldName() == AFieldName)
+        if (AMatch(main->Fields(i)))
             return main->Fields(i)->FieldNo() > 0 ? main->Fields(i)->FieldNo() : i + 1;
     return -1;
 }
 
+int TKvMetaSourceSQL::FieldNumberByName(const QString& AFieldName) const
+{
+    return FieldNumber([&](const TField* AField) { return AField->FieldName() == AFieldName; });
+}
+
 int TKvMetaSourceSQL::FieldNumberByCaption(const QString& ACaption) const
 {
-    TDataSet* main = FSource.DataSet();
-    if (!main)
-        return -1;
-    for (int i = 0; i < main->FieldCount(); ++i)
-        if (main->Fields(i)->DisplayName() == ACaption)
-            return main->Fields(i)->FieldNo() > 0 ? main->Fields(i)->FieldNo() : i + 1;
-    return -1;
+    return FieldNumber([&](const TField* AField) { return AField->DisplayName() == ACaption; });
 }
 
 // ---- Filters ----

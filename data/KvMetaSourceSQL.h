@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TDataSet;
+class TField;
 class TKvMetaSource;
 class TKvMetaTable;
 struct TKvEditSQLTexts;
@@ -70,6 +73,8 @@ public:
 private:
     // Re-opens a sorted query with its parameters and captions.
     void ReopenSorted(TDataSet* AMain, const QString& ASql);
+    // The column number (1-based) of the main data set's first field that matches; -1 for none.
+    int FieldNumber(const std::function<bool(const TField*)>& AMatch) const;
 
     TKvMetaSource& FSource;
     bool FChangeSQLFlag = false;
