@@ -7,7 +7,6 @@
 #include "data/KvMetaSourceEditing.h"
 #include "data/KvMetaSourceSQL.h"
 #include "data/KvSQLDictionary.h"
-#include "data/KvSqlMacros.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
@@ -20,14 +19,10 @@
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/platform/Paths.h"
-#include "framework/text/FormatSettings.h"
 
-#include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
-#include <algorithm>
 #include <optional>
 
 #include "data/KvIBXDataTechnology.h"
