@@ -717,8 +717,7 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                     FMetaSource->ExecuteScript(FEditDialogType == dtEdit ? FMetaSource->MetaData()->AfterEditScript
                                                                          : FMetaSource->MetaData()->AfterInsertScript);
                 } catch (const std::exception& e) {
-                    const auto* kv = dynamic_cast<const Exception*>(&e);
-                    Dialogs().ShowMessage(kv ? kv->Message() : QString::fromUtf8(e.what()));
+                    Dialogs().ShowMessage(ExceptionMessage(e));
                     return false;
                 }
             }
