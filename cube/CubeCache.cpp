@@ -454,7 +454,8 @@ public:
         try {
             FDataSet->EnableControls();
         } catch (...) {
-            qCWarning(lcKvUi).noquote() << "Controls of the cube's data set not enabled again:" << CurrentExceptionMessage();
+            qCWarning(lcKvUi).noquote() << "Controls of the cube's data set not enabled again:"
+                                        << CurrentExceptionMessage();
         }
     }
 

@@ -201,7 +201,8 @@ void ShowError(const QString& AError, const QString& AAdvancedError)
         TErrorShowWindow window;
         window.ErrorShow(AError, AAdvancedError, nullptr);
     } catch (...) {
-        qCCritical(lcKvUi).noquote() << "Error window failed (" << CurrentExceptionMessage() << ") for the error:" << AError << AAdvancedError;
+        qCCritical(lcKvUi).noquote() << "Error window failed (" << CurrentExceptionMessage() << ") for the error:"
+                                     << MaskSecrets(AError) << MaskSecrets(AAdvancedError);
     }
 }
 
@@ -211,6 +212,7 @@ void ShowException(const QString& AError, const std::exception& E)
         TErrorShowWindow window;
         window.ShowException(AError, E);
     } catch (...) {
-        qCCritical(lcKvUi).noquote() << "Error window failed (" << CurrentExceptionMessage() << ") for the error:" << AError << ExceptionMessage(E);
+        qCCritical(lcKvUi).noquote() << "Error window failed (" << CurrentExceptionMessage() << ") for the error:"
+                                     << MaskSecrets(AError) << MaskSecrets(ExceptionMessage(E));
     }
 }

@@ -537,7 +537,8 @@ void TKvBaseExport::MakeReport()
                 if (transaction->InTransaction())
                     transaction->Rollback();
             } catch (...) {
-                qCWarning(lcKvCore).noquote() << "Read transaction of the report not rolled back:" << CurrentExceptionMessage();
+                qCWarning(lcKvCore).noquote() << "Read transaction of the report not rolled back:"
+                                              << CurrentExceptionMessage();
             }
             back->FDataSourceList.SetIBTransaction(nullptr);
             transaction.reset();

@@ -354,7 +354,8 @@ bool TKvPHPMove::FindErrors()
         }
         return true;
     } catch (const std::exception& e) {
-        Fail(QStringLiteral("Поиск ошибок в XML не завершен."), QStringLiteral("XML-документ поврежден.\r") + MaskSecrets(ExceptionMessage(e)));
+        Fail(QStringLiteral("Поиск ошибок в XML не завершен."),
+             QStringLiteral("XML-документ поврежден.\r") + MaskSecrets(ExceptionMessage(e)));
         return false;
     }
 }
@@ -464,7 +465,8 @@ bool TKvPHPMove::ConvertXML()
                             {"Time", "-------------------- Ошибка преобразования Time -----------------------"},
                             {"Integer", "-------------------- Ошибка преобразования Integer -----------------------"},
                             {"Float", "-------------------- Ошибка преобразования Float -----------------------"}};
-                        log += headers.value(header) + QLatin1Char('\r') + MaskSecrets(ExceptionMessage(e)) + QLatin1Char('\r');
+                        log += headers.value(header) + QLatin1Char('\r') + MaskSecrets(ExceptionMessage(e))
+                               + QLatin1Char('\r');
                         field->Clear();
                     }
                 }

@@ -155,7 +155,8 @@ bool TInsertingExport::ExportRows(TQuery* AQuery, const QString& ASourceAlias, c
                 q->ExecSQL();
                 delete q;
             } catch (const std::exception& e) {
-                throw EKvException(QStringLiteral("Ошибка при выполнении запроса перед вставкой.\r\r") + MaskSecrets(ExceptionMessage(e)));
+                throw EKvException(QStringLiteral("Ошибка при выполнении запроса перед вставкой.\r\r")
+                                   + MaskSecrets(ExceptionMessage(e)));
             }
         }
 

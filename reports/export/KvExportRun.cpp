@@ -47,7 +47,8 @@ public:
             if (!FBookmark.isEmpty() && FDataSet->BookmarkValid(FBookmark))
                 FDataSet->GotoBookmark(FBookmark);
         } catch (...) {
-            qCWarning(lcKvCore).noquote() << "Position of the exported data set not restored:" << CurrentExceptionMessage();
+            qCWarning(lcKvCore).noquote() << "Position of the exported data set not restored:"
+                                          << CurrentExceptionMessage();
         }
         FDataSet->EnableControls();
     }

@@ -16,7 +16,8 @@ TADOConnection::~TADOConnection()
     try {
         Close();
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "ADO connection not closed cleanly when destroyed:" << CurrentExceptionMessage();
+        qCWarning(lcKvCore).noquote() << "ADO connection not closed cleanly when destroyed:"
+                                      << CurrentExceptionMessage();
     }
 }
 

@@ -81,7 +81,8 @@ void TDatabase::Close()
         try {
             FTransaction->Rollback();
         } catch (...) {
-            qCWarning(lcKvCore).noquote() << "Transaction not rolled back before the database closed:" << CurrentExceptionMessage();
+            qCWarning(lcKvCore).noquote() << "Transaction not rolled back before the database closed:"
+                                          << CurrentExceptionMessage();
         }
     }
     FTransaction.reset();

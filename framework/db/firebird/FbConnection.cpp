@@ -251,7 +251,8 @@ TFbConnection::~TFbConnection()
     try {
         Close();
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "Firebird connection not closed cleanly when destroyed:" << CurrentExceptionMessage();
+        qCWarning(lcKvCore).noquote() << "Firebird connection not closed cleanly when destroyed:"
+                                      << CurrentExceptionMessage();
     }
     for (TFbStatement* s : FStatements)
         s->ConnectionGone();
@@ -549,7 +550,8 @@ TFbTransaction::~TFbTransaction()
             try {
                 Rollback();
             } catch (...) {
-                qCWarning(lcKvCore).noquote() << "Firebird transaction not rolled back when destroyed:" << CurrentExceptionMessage();
+                qCWarning(lcKvCore).noquote() << "Firebird transaction not rolled back when destroyed:"
+                                              << CurrentExceptionMessage();
             }
         }
         FConnection->Detach(this);

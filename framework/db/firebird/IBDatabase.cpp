@@ -121,7 +121,8 @@ TIBTransaction::~TIBTransaction()
             else
                 FHandle->Rollback();
         } catch (...) {
-            qCWarning(lcKvCore).noquote() << "Transaction not ended by its default action when destroyed:" << CurrentExceptionMessage();
+            qCWarning(lcKvCore).noquote() << "Transaction not ended by its default action when destroyed:"
+                                          << CurrentExceptionMessage();
         }
     }
 }
