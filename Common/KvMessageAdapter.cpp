@@ -11,6 +11,7 @@
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/db/sql/Params.h"
+#include "framework/db/sql/TransactionCalls.h"
 
 #include <QSet>
 #include <algorithm>
@@ -266,12 +267,8 @@ TDataSet* TKvCustomMessageAdapter::GetAllMessages()
 void TKvCustomMessageAdapter::Write(const std::function<void()>& AWork)
 {
     CheckConnection();
-    ITransactionControl* control = WriteTransactionControl();
-    if (!control) {
-        AWork();
-        return;
-    }
-    TTransactionGuard transaction(*control);
+    TTransactionCalls calls([this] { BeginWrite(); }, [this] { CommitWrite(); }, [this] { RollbackWrite(); });
+    TTransactionGuard transaction(calls);
     AWork();
     transaction.Commit();
 }
@@ -555,9 +552,22 @@ void TKvIBXMessageAdapter::EndRead()
         FReadTransaction->Commit();
 }
 
-ITransactionControl* TKvIBXMessageAdapter::WriteTransactionControl()
+void TKvIBXMessageAdapter::BeginWrite()
 {
-    return FWriteTransaction;
+    if (!FWriteTransaction->InTransaction())
+        FWriteTransaction->StartTransaction();
+}
+
+void TKvIBXMessageAdapter::CommitWrite()
+{
+    if (FWriteTransaction->InTransaction())
+        FWriteTransaction->Commit();
+}
+
+void TKvIBXMessageAdapter::RollbackWrite()
+{
+    if (FWriteTransaction->InTransaction())
+        FWriteTransaction->Rollback();
 }
 
 // ---- factories ----

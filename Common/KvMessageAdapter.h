@@ -12,7 +12,6 @@
 // concurrent use: the message reader and the interface thread take turns (KvMessageReader.h).
 #include "Common/KvMessage.h"
 #include "Common/KvMessageSQLDialect.h"
-#include "framework/db/sql/TransactionGuard.h"
 
 #include <QList>
 #include <QPointer>
@@ -104,8 +103,9 @@ protected:
     // The transactions of the library (nothing for the libraries that commit each statement).
     virtual void BeginRead() {}
     virtual void EndRead() {}
-    // The transaction a write runs in (null: the library commits each statement).
-    virtual ITransactionControl* WriteTransactionControl() { return nullptr; }
+    virtual void BeginWrite() {}
+    virtual void CommitWrite() {}
+    virtual void RollbackWrite() {}
     void CheckConnection() const;
 
 private:
@@ -183,7 +183,9 @@ protected:
     void ExecStatement(TStatement AStatement) override;
     void BeginRead() override;
     void EndRead() override;
-    ITransactionControl* WriteTransactionControl() override;
+    void BeginWrite() override;
+    void CommitWrite() override;
+    void RollbackWrite() override;
 
 private:
     QPointer<QObject> FConnection;

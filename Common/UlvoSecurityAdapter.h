@@ -14,11 +14,10 @@
 // take the stored form; a legacy scrambled value given to them is stored as the hash of the
 // password it holds, and a value that is neither is refused.
 #include "framework/core/Component.h"
-#include "framework/db/sql/TransactionGuard.h"
 
 class TDataSet;
 
-class TKvUlvoSecurityAdapter : public TComponent, public ITransactionControl {
+class TKvUlvoSecurityAdapter : public TComponent {
     Q_OBJECT
 public:
     explicit TKvUlvoSecurityAdapter(QObject* owner = nullptr);
@@ -49,11 +48,9 @@ public:
     virtual void Connect(bool AWriteMode) = 0;
     // Closes the store; an open write transaction is rolled back.
     virtual void Disconnect() = 0;
-    // The write transaction; a TTransactionGuard over the store keeps a change whole.
-    bool InTransaction() const override = 0;
-    void StartTransaction() override = 0;
-    void Commit() override = 0;
-    void Rollback() override = 0;
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
     // 16: whether APassword opens the enabled user AUser (exact name); no such user raises
     // "Пользователь %s не найден в системе".
     virtual bool AuthUser(const QString& AUser, const QString& APassword) = 0;
@@ -140,7 +137,6 @@ private:
     TDataSet* GetAllMatchWindowButtons() override;                                                        \
     void Connect(bool AWriteMode) override;                                                               \
     void Disconnect() override;                                                                           \
-    bool InTransaction() const override;                                                                  \
     void StartTransaction() override;                                                                     \
     void Commit() override;                                                                               \
     void Rollback() override;                                                                             \

@@ -4,9 +4,11 @@
 #include "Common/KvSqlLines.h"
 #include "Common/UlvoSecurityQueries.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/Field.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/firebird/IBDatabase.h"
+#include "framework/db/sql/TransactionGuard.h"
 
 namespace {
 
@@ -93,6 +95,7 @@ TFirebirdSecurityAdapter::~TFirebirdSecurityAdapter()
     try {
         Disconnect();
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Roles database not disconnected cleanly:" << CurrentExceptionMessage();
     }
 }
 
@@ -254,11 +257,6 @@ void TFirebirdSecurityAdapter::Disconnect()
     if (FWriteTransaction->InTransaction())
         FWriteTransaction->Rollback();
     FConnection->Close();
-}
-
-bool TFirebirdSecurityAdapter::InTransaction() const
-{
-    return FWriteTransaction->InTransaction();
 }
 
 void TFirebirdSecurityAdapter::StartTransaction()
@@ -778,13 +776,15 @@ void TFirebirdSecurityAdapter::EmptyRoles(const QString& AFilePath)
 {
     Q_UNUSED(AFilePath);
     Connect(false);
-    TTransactionGuard transaction(*this);
-    TIBQuery q;
-    q.SetDatabase(FConnection);
-    q.SetTransaction(FWriteTransaction);
-    for (const QString& sql : kEmptyStatements) {
-        q.SetSQL(sql);
-        q.ExecSQL();
+    TTransactionGuard transaction(*FWriteTransaction);
+    {
+        TIBQuery q;
+        q.SetDatabase(FConnection);
+        q.SetTransaction(FWriteTransaction);
+        for (const QString& sql : kEmptyStatements) {
+            q.SetSQL(sql);
+            q.ExecSQL();
+        }
     }
     transaction.Commit();
 }

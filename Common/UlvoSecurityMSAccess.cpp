@@ -2,10 +2,12 @@
 
 #include "Common/UlvoSecurityQueries.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/Field.h"
 #include "framework/db/ado/AdoDataSets.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/db/sql/TransactionGuard.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/PrivateFolder.h"
 
@@ -90,6 +92,7 @@ TMSAccessSecurityAdapter::~TMSAccessSecurityAdapter()
     try {
         Disconnect();
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Roles database not disconnected cleanly:" << CurrentExceptionMessage();
     }
 }
 
@@ -227,11 +230,6 @@ void TMSAccessSecurityAdapter::Disconnect()
     if (FConnection->InTransaction())
         FConnection->RollbackTrans();
     FConnection->Close();
-}
-
-bool TMSAccessSecurityAdapter::InTransaction() const
-{
-    return FConnection->InTransaction();
 }
 
 void TMSAccessSecurityAdapter::StartTransaction()

@@ -1,7 +1,7 @@
 #include "data/KvCDS1C83Tunnel.h"
 
-#include "data/KvDataLog.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/text/StringList.h"
 
@@ -187,11 +187,8 @@ void TKvCDS1C83Tunnel::LoadQueryData(TClientDataSet* ADataSet, const QString& AS
             Self->ReleaseQuery();
             try {
                 DataSet->SetFiltered(Self->FFiltered);
-            } catch (const std::exception& e) {
-                // A destructor cannot raise: the load's own error, if any, is the one reported.
-                qCWarning(lcKvData) << "Filter of the loaded data set not restored:" << e.what();
             } catch (...) {
-                qCWarning(lcKvData) << "Filter of the loaded data set not restored";
+                qCWarning(lcKvCore).noquote() << "Filter of the 1C data set not restored:" << CurrentExceptionMessage();
             }
         }
     } restore{this, ADataSet};

@@ -1,6 +1,7 @@
 #include "data/KvIBXDataTechnology.h"
 
-#include "data/KvDataLog.h"
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/text/StringList.h"
 
@@ -19,7 +20,7 @@ void CommitQuietly(TIBTransaction* t)
         if (t && t->InTransaction())
             t->Commit();
     } catch (const std::exception& e) {
-        qCWarning(lcKvData) << "Read transaction not committed:" << e.what();
+        qCWarning(lcKvCore).noquote() << "Read transaction not committed:" << ExceptionMessage(e);
     }
 }
 
@@ -43,7 +44,7 @@ TKvIBXDataTechnology::~TKvIBXDataTechnology()
         try {
             FIBTableTransaction->Rollback();
         } catch (const std::exception& e) {
-            qCWarning(lcKvData) << "Table transaction not rolled back:" << e.what();
+            qCWarning(lcKvCore).noquote() << "Table transaction not rolled back:" << ExceptionMessage(e);
         }
     }
 }

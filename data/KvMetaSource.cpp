@@ -3,7 +3,6 @@
 #include "Common/KvEnvironment.h"
 #include "data/KvADODataTechnology.h"
 #include "data/KvBDEDataTechnology.h"
-#include "data/KvDataLog.h"
 #include "data/KvMetaSourceEditing.h"
 #include "data/KvMetaSourceSQL.h"
 #include "data/KvSQLDictionary.h"
@@ -11,6 +10,7 @@
 #include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/ado/AdoConnection.h"
@@ -48,12 +48,6 @@ bool IsLostConnection(const std::exception& AError)
     }
     const auto* e = dynamic_cast<const Exception*>(&AError);
     return e && e->Message().contains(QLatin1String(kLostConnection));
-}
-
-QString ErrorText(const std::exception& AError)
-{
-    const auto* e = dynamic_cast<const Exception*>(&AError);
-    return e ? e->Message() : QString::fromUtf8(AError.what());
 }
 
 // Restarts the transaction of a data set before it is opened again; on a connection that is gone
@@ -124,10 +118,8 @@ TKvMetaSource::~TKvMetaSource()
     // A destructor cannot raise, and nobody is left to be shown the failure: it is logged.
     try {
         MetaSourceClear();
-    } catch (const std::exception& e) {
-        qCWarning(lcKvData) << "Meta source data sets not released:" << ErrorText(e);
     } catch (...) {
-        qCWarning(lcKvData) << "Meta source data sets not released";
+        qCWarning(lcKvCore).noquote() << "Meta source data sets not released:" << CurrentExceptionMessage();
     }
 }
 
@@ -968,7 +960,7 @@ bool TKvMetaSource::DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction
             OnDBReconnect(this, DataBaseName());
         } catch (const std::exception& again) {
             throw EDatabaseError(QStringLiteral("Связь с базой данных %1 потеряна, восстановить её не удалось: %2")
-                                     .arg(DataBaseName(), ErrorText(again)),
+                                     .arg(DataBaseName(), ExceptionMessage(again)),
                                  QString(), QString(), true);
         }
         run();

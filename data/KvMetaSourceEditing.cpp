@@ -8,6 +8,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/db/sql/CustomSQLDataSet.h"
+#include "framework/db/sql/TransactionCalls.h"
 #include "framework/text/FormatSettings.h"
 
 #include <QDate>
@@ -97,15 +98,18 @@ void TKvMetaSourceEditing::BeginInsert()
     ed->Insert();
     FInserting = true;
     InsertNewValues();
-    try {
+    {
+        // The edit data set began the source's transaction as it opened; when the BEFOREINSERT
+        // script refuses the new record, the record is dropped and that transaction rolled back.
+        // Past the script the record stays open for the dialog, which ends the transaction.
+        TTransactionCalls calls([] {}, [] {},
+                                [this, ed] {
+                                    ed->Cancel();
+                                    FSource.Rollback();
+                                });
+        TTransactionGuard transaction(calls);
         FSource.ExecuteScript(FSource.MetaData()->BeforeInsertScript);
-    } catch (...) {
-        // The script refused the new record: it is dropped and the technology's edit transaction
-        // rolled back. That transaction began before this step (with the edit data set), so a
-        // transaction guard, which ends only what it began, would leave it open.
-        ed->Cancel();
-        FSource.Rollback();
-        throw;
+        transaction.Commit();
     }
     SetRefsAlphabetically();
 }

@@ -6,6 +6,7 @@
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "framework/db/sql/TransactionCalls.h"
 
 #include <functional>
 #include <memory>
@@ -95,7 +96,9 @@ void CopyDatabaseFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecur
 {
     ATarget->Connect(true);
     try {
-        TTransactionGuard transaction(*ATarget);
+        TTransactionCalls calls([ATarget] { ATarget->StartTransaction(); }, [ATarget] { ATarget->Commit(); },
+                                [ATarget] { ATarget->Rollback(); });
+        TTransactionGuard transaction(calls);
         CopyUsersFromOtherSecurity(ATarget, ASource);
         CopyRolesFromOtherSecurity(ATarget, ASource);
         CopyMatchUsersFromOtherSecurity(ATarget, ASource);

@@ -568,35 +568,6 @@ void TSecurityAdapterContract::rolledBackTransactionLeavesNothing()
     QCOMPARE(Sorted(KvColumnInts(A()->GetMenuItemsForRole(r), QStringLiteral("ITEM_CODE"))), (QList<int>{1, 4}));
 }
 
-// The store is the transaction a guard keeps: a change left without Commit is rolled back,
-// a committed one stays, and the store says when its write transaction is open.
-void TSecurityAdapterContract::guardOverTheStoreKeepsAChangeWhole()
-{
-    int r = 0;
-    {
-        TConnected c(A(), true);
-        r = A()->AddRole(QStringLiteral("r"));
-    }
-    A()->Connect(true);
-    QVERIFY(!A()->InTransaction());
-    {
-        TTransactionGuard transaction(*A());
-        QVERIFY(transaction.Started());
-        QVERIFY(A()->InTransaction());
-        A()->GrantWindowUsageToRole(5, r);
-    }
-    QVERIFY(!A()->InTransaction());
-    {
-        TTransactionGuard transaction(*A());
-        A()->GrantWindowUsageToRole(6, r);
-        transaction.Commit();
-    }
-    QVERIFY(!A()->InTransaction());
-    A()->Disconnect();
-    TConnected c(A(), false);
-    QCOMPARE(KvColumnInts(A()->GetMenuItemsForRole(r), QStringLiteral("ITEM_CODE")), QList<int>{6});
-}
-
 void TSecurityAdapterContract::grantChangeFailingHalfWayRollsBack()
 {
     int r1 = 0, r2 = 0;

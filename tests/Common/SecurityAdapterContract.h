@@ -65,7 +65,6 @@ private slots:
     void documentLists();
     void emptyRolesRemovesEverything();
     void rolledBackTransactionLeavesNothing();
-    void guardOverTheStoreKeepsAChangeWhole();
     void grantChangeFailingHalfWayRollsBack();
 
 private:
