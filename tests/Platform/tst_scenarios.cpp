@@ -262,9 +262,6 @@ class TestScenarios : public QObject {
             return nullptr;
         FForm->activateWindow();
         QApplication::setActiveWindow(FForm);
-        // The menu bar laid out as it is shown.
-        for (int i = 0; i < 20 && bar->height() == 0; ++i)
-            QTest::qWait(10);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(group).center());
         Settle();
         QMenu* menu = group->menu();
@@ -407,6 +404,14 @@ private slots:
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
         QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("manager"));
+        // The menu bar shows with the window (the windows opened at start-up were laid out
+        // under it), its groups painted.
+        QMenuBar* bar = FForm->menuBar();
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->height() > 0);
+        const QImage shot = KvShots::Grab(FForm);
+        for (QAction* a : bar->actions())
+            QVERIFY2(KvShots::HasInk(shot, bar->actionGeometry(a).translated(bar->mapTo(FForm, QPoint()))), qPrintable(a->text()));
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
         QCOMPARE(f->Tag(), 1);
