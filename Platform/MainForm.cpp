@@ -266,6 +266,9 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("-"));
     MainForm = this;
+    // The menu bar is made with the window, so that it shows with it (one made later shows only
+    // once the events have run, after the windows opened at start-up).
+    menuBar();
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
