@@ -71,31 +71,10 @@ TMainForm* MainForm = nullptr;
 namespace {
 using TMethod = TPublished<QObject*(QObject*, const QString&)>;
 
-TKvUlvoSecurity* Security()
-{
-    return gUlvoApp ? gUlvoApp->Security() : nullptr;
-}
-
-bool AllowAdmin()
-{
-    return Security() && Security()->Allow_AdminMode();
-}
-
-QString RemotePath()
-{
-    return gUlvoApp ? gUlvoApp->RemotePath() : QString();
-}
-
-// A file of the configuration folder, its name found without regard to case.
-QString ConfigFile(const QString& AName)
-{
-    const QString path = RemotePath() + AName;
-    try {
-        return KvResolvePath(path);
-    } catch (const std::exception&) {
-        return path;
-    }
-}
+using KvSessionConfig::AllowAdmin;
+using KvSessionConfig::ConfigFile;
+using KvSessionConfig::RemotePath;
+using KvSessionConfig::Security;
 
 // Why a window file named in the menu may not be used: an absolute name or one that leads out of the
 // configuration folder (".."); empty when the file is fine.
