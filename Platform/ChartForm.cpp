@@ -94,7 +94,7 @@ void TChartForm::LoadParameters()
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
     }
-    if (!KvTalkWindowLink(this, KvExtraLink, DataSource))
+    if (!TalkWindowLink(KvExtraLink, DataSource))
         return;
     try {
         if (LaunchType() != ltDesign) {

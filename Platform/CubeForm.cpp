@@ -3,7 +3,6 @@
 #include "Common/UlvoApplication.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
-#include "Platform/KvGridWindowParts.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "cube/KvDBCube.h"
@@ -56,7 +55,7 @@ TCubeForm::~TCubeForm()
 
 TKvContainer* TCubeForm::Container() const { return Component; }
 
-QString TCubeForm::DefaultCopyFile() const { return KvDefaultCopyFile(DefaultLocalDir, IniFilePath()); }
+QString TCubeForm::DefaultCopyFile() const { return DefaultCopyFileOf(DefaultLocalDir, IniFilePath()); }
 
 void TCubeForm::AfterInitWindow() { Component->SetExportFileName(Caption()); }
 
@@ -76,7 +75,7 @@ void TCubeForm::LoadParameters()
     FHasUserCopy = !user.isEmpty() && QFile::exists(user);
     if (FHasUserCopy)
         KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
-    if (!KvTalkWindowLink(this, KvExtraLink, DataSource))
+    if (!TalkWindowLink(KvExtraLink, DataSource))
         return;
     try {
         if (LaunchType() != ltDesign) {

@@ -74,7 +74,7 @@ TKvContainer* TPlanForm::Container() const { return Component; }
 bool TPlanForm::ReadLink()
 {
     // The link's special data set goes to the component before the link asks its questions.
-    return KvTalkWindowLink(this, KvExtraLink, DataSource, [this] {
+    return TalkWindowLink(KvExtraLink, DataSource, [this] {
         KvExtraLink->CreateSpecialClientDataSet(this);
         Component->SetSpecialDataSet(KvExtraLink->SpecialDataSet());
     });
@@ -129,7 +129,7 @@ void TPlanForm::SaveParameters()
 {
     if (!SaveWindowFile())
         return;
-    if (KvMayWriteWindowFile(this))
+    if (MayWriteWindowFile())
         Component->BrainTree()->SaveToFile(IniFilePath(), kComponent);
     SaveInputValues();
 }
