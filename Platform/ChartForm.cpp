@@ -70,7 +70,6 @@ TChartForm::TChartForm(QObject* AOwner, const TKvWndowDescription& ADescription)
 
 TChartForm::~TChartForm()
 {
-    SaveParametersOnClose();
     // The chart goes before the data source it reads.
     delete Component;
     Component = nullptr;

@@ -47,7 +47,6 @@ TCubeForm::TCubeForm(QObject* AOwner, const TKvWndowDescription& ADescription)
 
 TCubeForm::~TCubeForm()
 {
-    SaveParametersOnClose();
     // The cube goes before the data source it reads.
     delete Component;
     Component = nullptr;

@@ -254,11 +254,6 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
 
 TGridForm::~TGridForm()
 {
-    try {
-        SaveParameters();
-    } catch (const std::exception& e) {
-        qWarning("Grid window %d: saving its settings failed: %s", Tag(), e.what());
-    }
     // The pane takes the grid and the filter before the data source they show goes.
     Pane.reset();
     Component = nullptr;
@@ -370,7 +365,8 @@ void TGridForm::InitWindow()
         if (ds->FindField(field)) {
             try {
                 ds->Locate(field, value);
-            } catch (...) {
+            } catch (const std::exception& e) {
+                qWarning("Grid window %d: the pick's record was not found: %s", Tag(), e.what());
             }
         }
     }
@@ -427,17 +423,22 @@ void TGridForm::LoadParameters()
             Component->LoadFromFile(user, kComponent);
         else
             LoadDefaultLocal(nullptr);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Grid window %d: its column layout was not read: %s", Tag(), e.what());
     }
     Pane->PrepareFilter();
     ButtonsTimer->SetEnabled(true);
+}
+
+void TGridForm::SaveSettings()
+{
+    SaveParameters();
 }
 
 void TGridForm::SaveParameters()
 {
     if (FSaved)
         return;
-    FSaved = true;
     if (MayWriteWindowFile()) {
         // A table limited by the user's roles holds only part of the buttons: it never replaces
         // the whole set in the file.
@@ -462,6 +463,7 @@ void TGridForm::SaveParameters()
     // A modal pick keeps no values (its frame is gone by now: the flag was taken while it lived).
     if (FWasMdiChild)
         SaveInputDialogValues();
+    FSaved = true;
 }
 
 void TGridForm::LoadInputDialogValues()
@@ -538,7 +540,9 @@ QString TGridForm::GridValues() const
             entries << f->FieldName() + QLatin1Char('|') + caption + QLatin1Char('=') + f->AsString();
             r = entries.join(QStringLiteral("$FD$"));
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The audit record keeps the values read so far.
+        qWarning("Grid window %d: the record's values for the audit were not read: %s", Tag(), e.what());
     }
     return r;
 }
@@ -584,7 +588,8 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
         if (Editor)
             Editor->Prepare();
         Pane->LoadLayout(UserCopyFile());
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Grid window %d: the rebuilt data's captions or layout were not taken: %s", Tag(), e.what());
     }
 }
 

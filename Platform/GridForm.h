@@ -207,6 +207,8 @@ public:
 protected:
     void FormActivate() override;
     void FormClose(TCloseAction& Action) override;
+    // The parameter files as the window goes (SaveParameters).
+    void SaveSettings() override;
 
 private:
     TMainForm* MainForm() const;

@@ -95,12 +95,13 @@ void TKvContainerWindow::PlaceComponent(TKvContainer* AComponent, bool ATimerPre
 
 TMainForm* TKvContainerWindow::MainForm() const { return OwnerMainForm(); }
 
-void TKvContainerWindow::SaveParametersOnClose()
+void TKvContainerWindow::SaveSettings()
 {
     try {
         SaveParameters();
-    } catch (const std::exception& e) {
-        qWarning("%s %d: saving its settings failed: %s", KindName(), Tag(), e.what());
+    } catch (...) {
+        FSaved = false; // written again at the next try
+        throw;
     }
 }
 
@@ -131,7 +132,8 @@ void TKvContainerWindow::InitWindow()
         Container()->SetBitmapsBin(BitmapBin());
     try {
         FilterButtons(ButtonsParams);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("%s %d: its buttons were not limited to the user's roles: %s", KindName(), Tag(), e.what());
     }
     BindSourceReconnect();
     try {
@@ -242,7 +244,8 @@ void TKvContainerWindow::OnComponentButtonClick(QObject* Sender)
     if (self && DataSource->DataTechnology() == dtClient) {
         try {
             DataSource->BuildCaptions();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qWarning("%s %d: the rebuilt data's captions were not taken: %s", KindName(), Tag(), e.what());
         }
     }
 }

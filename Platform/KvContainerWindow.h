@@ -53,9 +53,6 @@ public:
     virtual void LoadParameters() = 0;
     virtual void SaveParameters() = 0;
     virtual void BuildButtons() = 0;
-    // Saves the settings as the window closes (from the kind's destructor); a failure is only
-    // logged, since the window closes anyway.
-    void SaveParametersOnClose();
     // The component's commands (as the button editor left them) back into the button table.
     void RefreshMenuDataSet();
     // A button press (tool button, menu item, action, the timer): Sender's tag is the code.
@@ -88,6 +85,8 @@ public:
 
 protected:
     void FormClose(TCloseAction& Action) override;
+    // The kind's SaveParameters; a failed save may be tried again.
+    void SaveSettings() override;
 
     TMainForm* MainForm() const;
     // The parameters the data opens with: the link's configured ones, then the received ones.

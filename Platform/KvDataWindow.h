@@ -173,6 +173,15 @@ public:
     static bool TakeModalMarker(QString& AParameters, QString& AField, QString& AValue);
 
 protected:
+    // The kind's parameter files written as the window goes (once; a failed write may be tried
+    // again). Called as the window closes and, for a window freed without closing, just before.
+    virtual void SaveSettings() {}
+    // Closing for good (caFree) writes the parameter files first; when that fails the user is
+    // told and may keep the window open (the close is then cancelled).
+    void FormClose(TCloseAction& Action) override;
+    // A window freed without closing writes them now; a failure is shown.
+    void BeforeFree() override;
+
     // The main window that owns the window (nullptr in tests without one).
     TMainForm* OwnerMainForm() const;
     // The window's component over its button editor in a vertical splitter "Splitter1" that fills

@@ -246,11 +246,6 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
 
 TMasterDetailForm::~TMasterDetailForm()
 {
-    try {
-        SaveParameters();
-    } catch (const std::exception& e) {
-        qWarning("Master-detail window %d: saving its settings failed: %s", Tag(), e.what());
-    }
     // The panes take the grids and the filters before the sources they show go.
     Master.reset();
     Detail.reset();
@@ -562,7 +557,8 @@ void TMasterDetailForm::LoadParameters()
             LoadDefaultLocal(nullptr);
         else
             LoadGrid(nullptr);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Master-detail window %d: its column layout was not read: %s", Tag(), e.what());
     }
     Master->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
     Detail->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
@@ -572,11 +568,15 @@ void TMasterDetailForm::LoadParameters()
     Detail->Timer->SetEnabled(true);
 }
 
+void TMasterDetailForm::SaveSettings()
+{
+    SaveParameters();
+}
+
 void TMasterDetailForm::SaveParameters()
 {
     if (FSaved)
         return;
-    FSaved = true;
     if (MayWriteWindowFile()) {
         // A table limited by the user's roles holds only part of the buttons: it never replaces
         // the whole set in the file.
@@ -605,14 +605,12 @@ void TMasterDetailForm::SaveParameters()
     }
     TDataSet* ds = DataSet();
     if (ds && ds->Active()) {
-        try {
-            if (AdminRight())
-                SaveDefaultLocal(nullptr);
-            else
-                SaveGrid(nullptr);
-        } catch (...) {
-        }
+        if (AdminRight())
+            SaveDefaultLocal(nullptr);
+        else
+            SaveGrid(nullptr);
     }
+    FSaved = true;
 }
 
 void TMasterDetailForm::BuildButtons()
@@ -832,7 +830,8 @@ void TMasterDetailForm::ButtonClick(bool ADetail, QObject* Sender)
         meta->BuildCaptions();
         if (IKvRecordEditor* editor = PaneOf(ADetail).Editor.get())
             editor->Prepare();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Master-detail window %d: the rebuilt data's captions were not taken: %s", Tag(), e.what());
     }
 }
 

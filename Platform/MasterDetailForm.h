@@ -170,6 +170,8 @@ public:
 protected:
     void FormActivate() override;
     void FormClose(TCloseAction& Action) override;
+    // The parameter files as the window goes (SaveParameters).
+    void SaveSettings() override;
     void resizeEvent(QResizeEvent* AEvent) override;
 
 private:

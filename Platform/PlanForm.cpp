@@ -63,7 +63,6 @@ TPlanForm::TPlanForm(QObject* AOwner, const TKvWndowDescription& ADescription)
 
 TPlanForm::~TPlanForm()
 {
-    SaveParametersOnClose();
     // The component goes before the data source it reads.
     delete Component;
     Component = nullptr;

@@ -1,0 +1,267 @@
+// TKvDataWindow: what every data window does through its owning main window and its components:
+// the button editor and timer, the link's questions, drill-downs, the standard and chained
+// buttons, the stored procedure's connection and the window file's copy.
+#include "Platform/KvDataWindow.h"
+
+#include "Common/KvEnvironment.h"
+#include "Platform/KvButtonsConfig.h"
+#include "Platform/KvButtonsTimer.h"
+#include "Platform/MainForm.h"
+#include "data/KvConnectionDescriptor.h"
+#include "data/KvConnectionList.h"
+#include "data/KvExtraLink.h"
+#include "data/KvIniClientDataSet.h"
+#include "data/KvMetaSource.h"
+#include "data/KvStoredProc.h"
+#include "foundation/ErrorWindow.h"
+#include "foundation/KvChooseMultiString.h"
+#include "foundation/KvUtils.h"
+#include "foundation/KvUtilsUi.h"
+#include "framework/core/Published.h"
+#include "reports/KvMSWordCut.h"
+
+#include "framework/core/Exception.h"
+#include "framework/platform/Paths.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QMap>
+#include <QSplitter>
+
+QSplitter* TKvDataWindow::PlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* AComponent, TKvButtonsConfig*& AEditor,
+                                            const QList<int>& ASizes, const QString& AToolTip,
+                                            const TNotifyEvent& AClick, const TKvRunRequest& ARun)
+{
+    auto* splitter = new QSplitter(Qt::Vertical, ALayout->parentWidget());
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setHandleWidth(2);
+    splitter->setChildrenCollapsible(false);
+    ALayout->addWidget(splitter);
+    splitter->addWidget(AComponent);
+    AEditor = new TKvButtonsConfig(splitter);
+    AEditor->SetParent(splitter);
+    if (!AToolTip.isEmpty())
+        AEditor->setToolTip(AToolTip);
+    splitter->addWidget(AEditor);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes(ASizes);
+    AEditor->hide();
+    AEditor->SetKvComponent(AComponent);
+    AEditor->ButtonProcedure = AClick;
+    AEditor->ParentRunMethod = ARun;
+    return splitter;
+}
+
+TMainForm* TKvDataWindow::OwnerMainForm() const
+{
+    return qobject_cast<TMainForm*>(Owner());
+}
+
+bool TKvDataWindow::LinkNamedParam(const TKvExtraLink* ALink, const QString& AParamName, QString& AValue,
+                                   bool& ANullIfEmpty)
+{
+    ANullIfEmpty = true;
+    if (!ALink)
+        return false;
+    bool found = false;
+    const QString name = AParamName.trimmed();
+    // The configured parameters first; a received one of the same name overrides.
+    for (const TKvExtraParameters* list : {&ALink->ExtraParameters(), &ALink->OutParameters()})
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->Items(i)->ParamName.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+                AValue = KvLinkValueText(list->Items(i)->ParamValue);
+                found = true;
+                break;
+            }
+    return found;
+}
+
+bool TKvDataWindow::AskWindowLink(TKvExtraLink* ALink, const std::function<void()>& AAfterCaption)
+{
+    SetCaption(InitialCaption() + ALink->GetCaptionString());
+    if (AAfterCaption)
+        AAfterCaption();
+    // The main window's environment variables, one "name=value" line each.
+    TStringList& variables = ALink->VariablesList();
+    variables.Clear();
+    if (TMainForm* main = OwnerMainForm())
+        if (TKvEnvironment* env = main->Environment())
+            for (int i = 0; i < env->Variables().Count(); ++i) {
+                const TKvEnvVariable* v = env->Variables().Items(i);
+                variables.Add(v->VarName + QLatin1Char('=') + v->VarValue);
+            }
+    ALink->ReplaceDefault();
+    ALink->ReadOutside();
+    SetCancel(false);
+    ALink->CaptionDialog = MenuCaption();
+    if (!ALink->TalkToUser()) {
+        SetCancel(true);
+        return false;
+    }
+    return true;
+}
+
+bool TKvDataWindow::TalkWindowLink(TKvExtraLink* ALink, TKvMetaSource* ASource,
+                                   const std::function<void()>& AAfterCaption, bool AResultOnError)
+{
+    try {
+        const QString parameters = DataParameters();
+        if (!parameters.trimmed().isEmpty() && !parameters.contains(KvModalMarker + QLatin1Char('|')) && ASource &&
+            ASource->DataTechnology() != dtClient)
+            ALink->OutParameters().SetParametersText(parameters);
+        return AskWindowLink(ALink, AAfterCaption);
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
+    }
+    return AResultOnError;
+}
+
+void TKvDataWindow::RunButtonMethod(QObject* AObject, const QString& AMethodName, QObject* Sender)
+{
+    try {
+        KvRunNotifyEvent(AObject, AMethodName, Sender);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
+    }
+}
+
+bool TKvDataWindow::SplitButtonProc(const QString& AProcName, QString& AClass, QString& AMethod)
+{
+    const int dot = AProcName.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        ShowError(QStringLiteral("Метод не определен."),
+                  QStringLiteral("Имя метода: '") + AProcName + QStringLiteral("'\rНевозможно определить компонент,") +
+                      QStringLiteral("к которому относится метод:\rComponent - метод компонента.\r") +
+                      QStringLiteral("Inner - внутренний метод.\rВнешний метод из dll"));
+        return false;
+    }
+    AClass = AProcName.left(dot);
+    AMethod = AProcName.mid(dot + 1);
+    return true;
+}
+
+void TKvDataWindow::RunDrillDown(TDataSet* ADataSet, const TKvRunProcByName& AHook, const QString& AMethodName,
+                                 const QString& AButtonID, const std::function<QString()>& AParameters)
+{
+    if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty()) {
+        ShowError(QStringLiteral("Данные отсутствуют."), QString());
+        return;
+    }
+    const QString parameters = AParameters();
+    const QString file = IniFilePath();
+    if (AHook)
+        AHook(AMethodName, parameters, file, AButtonID);
+    else if (TMainForm* main = OwnerMainForm())
+        main->RunProcByName(AMethodName, parameters, file, AButtonID);
+}
+
+void TKvDataWindow::OfferStandardButtons(TKvIniClientDataSet* ATable, TKvButtonsConfig* AEditor)
+{
+    TMainForm* main = OwnerMainForm();
+    if (!ATable->IsEmpty() || !main || !main->AdminMode() ||
+        !YesNo(QStringLiteral("Загрузить стандартный набор кнопок?")))
+        return;
+    try {
+        AEditor->BuildStandardButtons();
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Стандартный набор кнопок не построен."), e);
+    }
+}
+
+bool TKvDataWindow::ChooseManyButtons(TKvIniClientDataSet* ATable, const QString& AButtonID)
+{
+    if (!ATable || !ATable->Active())
+        return false;
+    QStringList all;
+    QMap<int, QString> captions;
+    for (ATable->First(); !ATable->Eof(); ATable->Next()) {
+        const QString caption = ATable->FieldByName(QStringLiteral("Caption"))->AsString();
+        all << caption;
+        captions.insert(ATable->FieldByName(QStringLiteral("Code"))->AsInteger(), caption);
+    }
+    QStringList chosen;
+    for (const QString& code : LoadButtonParameters(AButtonID).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (captions.contains(code.trimmed().toInt()))
+            chosen << captions.value(code.trimmed().toInt());
+    TKvMultiStringDialog dialog(this);
+    if (!dialog.ChooseMultiString(all, chosen, QStringLiteral("Выбор действий"), QStringLiteral("Возможно"),
+                                  QStringLiteral("Выбрано")))
+        return false;
+    // The chosen buttons replace the list (they include those listed before).
+    QStringList codes;
+    for (const QString& caption : chosen) {
+        if (caption == QLatin1String("-"))
+            continue;
+        if (ATable->Locate(QStringLiteral("Caption"), caption))
+            codes << ATable->FieldByName(QStringLiteral("Code"))->AsString();
+    }
+    SaveButtonParameters(AButtonID, codes.join(QLatin1Char('|')));
+    return true;
+}
+
+void TKvDataWindow::BackupWindowFile(const QString& AIniFile)
+{
+    if (!QFile::exists(AIniFile))
+        return;
+    const QString backup = ChangeFileExt(AIniFile, QStringLiteral(".~ini"));
+    QFile::remove(backup);
+    QFile::copy(AIniFile, backup);
+}
+
+void TKvDataWindow::RunMSWordCut(TKvMSWordCut* ACut, const QString& AIniFile, const QString& AButtonID)
+{
+    if (!ACut)
+        return;
+    try {
+        ACut->LoadFromFile(AIniFile, AButtonID);
+        if (!ACut->QuickCutWords())
+            ShowError(ACut->Error(), ACut->ErrorAdvanced());
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка замены полей в документе."), e);
+    }
+}
+
+bool TKvDataWindow::MayWriteWindowFile() const
+{
+    TMainForm* main = OwnerMainForm();
+    return main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty();
+}
+
+void TKvDataWindow::ConnectStoredProc(TKvStoredProc* AProc) const
+{
+    if (AProc->ADO_BDE_Mode() != abIBX) {
+        AProc->SetIBDatabase(nullptr);
+        return;
+    }
+    TIBDatabase* database = nullptr;
+    if (TMainForm* main = OwnerMainForm())
+        if (TKvConnectionList* list = main->Connector()) {
+            list->ConnectByAlias(AProc->DataBaseName());
+            if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(AProc->DataBaseName()))
+                database = d->GetIBConnection();
+        }
+    AProc->SetIBDatabase(database);
+}
+
+QString TKvDataWindow::ReplaceLinkVariables(const TKvExtraLink* ALink, const QString& AText) const
+{
+    QString result = ALink ? ALink->ReplaceText(AText) : AText;
+    if (TMainForm* main = OwnerMainForm())
+        if (TKvEnvironment* env = main->Environment())
+            result = env->ReplaceVariables(result);
+    return result;
+}
+
+TKvButtonsTimer* TKvDataWindow::CreateButtonsTimer(const QString& AName, TKvContainer* AComponent, int AInterval,
+                                                   const TNotifyEvent& AClick)
+{
+    auto* timer = new TKvButtonsTimer(this);
+    timer->setObjectName(AName);
+    timer->SetKvComponent(AComponent);
+    timer->SetInterval(AInterval);
+    if (AClick)
+        timer->ButtonProcedure = AClick;
+    return timer;
+}
