@@ -13,12 +13,8 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class QSplitter;
 class TDataSet;
-class TKvBillItem;
-class TKvButtonsConfig;
-class TKvButtonsTimer;
 class TKvContainer;
 class TKvDataInputDlg;
 class TKvDBGrid;
@@ -27,8 +23,6 @@ class TKvGridPane;
 template <class TWindow>
 class TKvInnerMethods;
 class TKvIniClientDataSet;
-class TKvMetaFilter;
-class TKvMetaLink;
 class TKvMSWordCut;
 class TKvStoredProc;
 class TMainForm;
