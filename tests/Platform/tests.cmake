@@ -126,3 +126,6 @@ target_compile_definitions(tst_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
 kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kv_fbtest kvframework_testsupport)
 target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# The runtime's session without its main window: start-up, variables, the exit's saving rules.
+kv_test(tst_session SOURCES ${KV_TEST_DIR}/tst_session.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
+        LIBS kvplatform kvframework_testsupport)
