@@ -124,7 +124,8 @@ void TCubeForm::RefreshAfterProcedure()
 {
     try {
         Component->RunRefresh(nullptr);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Cube window %d: refresh after a procedure failed: %s", Tag(), e.what());
     }
 }
 

@@ -121,6 +121,7 @@ void TKvDataWindow::RunButtonMethod(QObject* AObject, const QString& AMethodName
     try {
         KvRunNotifyEvent(AObject, AMethodName, Sender);
     } catch (const EAbort&) {
+        // An abort is the user's own stop: nothing to report.
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при запуске метода."), e);
     }
@@ -218,6 +219,7 @@ void TKvDataWindow::RunMSWordCut(TKvMSWordCut* ACut, const QString& AIniFile, co
         if (!ACut->QuickCutWords())
             ShowError(ACut->Error(), ACut->ErrorAdvanced());
     } catch (const EAbort&) {
+        // An abort is the user's own stop: nothing to report.
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка замены полей в документе."), e);
     }

@@ -936,6 +936,7 @@ void TMasterDetailForm::RunInnerMethod(bool ADetail, const QString& AClassName, 
             return;
         InnerMethods().Run(*this, {AMethodName, AButtonID, Sender, ADetail}, ADetail ? ifDetail : ifMaster);
     } catch (const EAbort&) {
+        // An abort is the user's own stop: nothing to report.
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при запуске метода."), e);
     }

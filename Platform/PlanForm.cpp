@@ -142,7 +142,8 @@ void TPlanForm::RefreshAfterProcedure()
 {
     try {
         Component->RunRefresh(nullptr);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Plan window %d: refresh after a procedure failed: %s", Tag(), e.what());
     }
 }
 
