@@ -1206,8 +1206,7 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
                     try {
                         runOnce();
                     } catch (const std::exception& e) {
-                        const auto* ex = dynamic_cast<const Exception*>(&e);
-                        errors << (ex ? ex->Message() : QString::fromUtf8(e.what()));
+                        errors << ExceptionMessage(e);
                     }
                 }
             } catch (...) {

@@ -216,7 +216,7 @@ void TKvDataWindow::FormClose(TCloseAction& Action)
         SaveSettings();
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("Настройки окна не сохранены:\n") +
-                             EKvException::CreateFromException(e).Message() +
+                             ExceptionMessage(e) +
                              QStringLiteral("\n\nЗакрыть окно без сохранения настроек?");
         if (Dialogs().MessageBox(Caption(), text, mbYes | mbNo, mtError) != mrYes)
             Action = caNone;

@@ -116,12 +116,6 @@ TKvButtonsConfig* NewButtonsEditor(QSplitter* AParent, const QString& AName, con
     return editor;
 }
 
-QString ExceptionText(const std::exception& e)
-{
-    const auto* ex = dynamic_cast<const Exception*>(&e);
-    return ex ? ex->Message() : QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription& ADescription)
@@ -989,7 +983,7 @@ void TMasterDetailForm::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* ASto
                 PrepareStoredProcedure();
                 AStoredProc->RunStoredProc();
             } catch (const std::exception& e) {
-                errors += ExceptionText(e).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
+                errors += ExceptionMessage(e).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
                           QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n");
             }
             AStoredProc->RestoreStoredParameters();
