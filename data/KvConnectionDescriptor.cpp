@@ -625,22 +625,14 @@ void TKvConnectionDescriptor::ExecSQLIBX(TIBDatabase* AConnection, const QString
     TIBSQL statement;
     statement.SetDatabase(AConnection);
     statement.SetTransaction(&transaction);
-    try {
-        transaction.StartTransaction();
-        statement.SQL().SetText(sql);
-        statement.Prepare();
-        BindScriptParams(statement.Params());
-        statement.ExecQuery();
-        statement.Close();
-        transaction.Commit();
-    } catch (const EDatabaseError&) {
-        try {
-            if (transaction.InTransaction())
-                transaction.Rollback();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
+    // Whatever stops the script (the server, a parameter) rolls its transaction back.
+    TTransactionGuard guard(transaction);
+    statement.SQL().SetText(sql);
+    statement.Prepare();
+    BindScriptParams(statement.Params());
+    statement.ExecQuery();
+    statement.Close();
+    guard.Commit();
 }
 
 void TKvConnectionDescriptor::ExecAppScript(const QString& AScript)
