@@ -98,6 +98,8 @@ bool TKvDataWindow::AskWindowLink(TKvExtraLink* ALink, const std::function<void(
         SetCancel(true);
         return false;
     }
+    // The caption names the values the user has just entered.
+    AWindow->SetCaption(AWindow->InitialCaption() + ALink->GetCaptionString());
     return true;
 }
 

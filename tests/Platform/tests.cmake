@@ -124,8 +124,12 @@ kv_test(tst_shots SOURCES ${KV_TEST_DIR}/tst_shots.cpp ${KV_TEST_DIR}/PlatformFi
 target_compile_definitions(tst_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 # What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
 kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kv_fbtest kvframework_testsupport)
+        LIBS kvplatform kvreports kv_fbtest kvframework_testsupport)
 target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+if(KV_OFFICE_ENGINE)
+  target_compile_definitions(tst_scenarios PRIVATE KV_OFFICE_TESTS)
+  add_dependencies(tst_scenarios kvoffice_uno)
+endif()
 # The runtime's session without its main window: start-up, variables, the exit's saving rules.
 kv_test(tst_session SOURCES ${KV_TEST_DIR}/tst_session.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)
