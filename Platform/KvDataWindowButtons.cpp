@@ -99,7 +99,7 @@ bool TKvDataWindow::AskWindowLink(TKvExtraLink* ALink, const std::function<void(
         return false;
     }
     // The caption names the values the user has just entered.
-    AWindow->SetCaption(AWindow->InitialCaption() + ALink->GetCaptionString());
+    SetCaption(InitialCaption() + ALink->GetCaptionString());
     return true;
 }
 
