@@ -70,7 +70,6 @@ TChartForm::TChartForm(QObject* AOwner, const TKvWndowDescription& ADescription)
 
 TChartForm::~TChartForm()
 {
-    SaveParametersOnClose();
     // The chart goes before the data source it reads.
     delete Component;
     Component = nullptr;
@@ -94,7 +93,7 @@ void TChartForm::LoadParameters()
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
     }
-    if (!KvTalkWindowLink(this, KvExtraLink, DataSource))
+    if (!TalkWindowLink(KvExtraLink, DataSource))
         return;
     try {
         if (LaunchType() != ltDesign) {

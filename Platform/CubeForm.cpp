@@ -3,7 +3,6 @@
 #include "Common/UlvoApplication.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
-#include "Platform/KvGridWindowParts.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "cube/KvDBCube.h"
@@ -48,7 +47,6 @@ TCubeForm::TCubeForm(QObject* AOwner, const TKvWndowDescription& ADescription)
 
 TCubeForm::~TCubeForm()
 {
-    SaveParametersOnClose();
     // The cube goes before the data source it reads.
     delete Component;
     Component = nullptr;
@@ -56,7 +54,7 @@ TCubeForm::~TCubeForm()
 
 TKvContainer* TCubeForm::Container() const { return Component; }
 
-QString TCubeForm::DefaultCopyFile() const { return KvDefaultCopyFile(DefaultLocalDir, IniFilePath()); }
+QString TCubeForm::DefaultCopyFile() const { return DefaultCopyFileOf(DefaultLocalDir, IniFilePath()); }
 
 void TCubeForm::AfterInitWindow() { Component->SetExportFileName(Caption()); }
 
@@ -76,7 +74,7 @@ void TCubeForm::LoadParameters()
     FHasUserCopy = !user.isEmpty() && QFile::exists(user);
     if (FHasUserCopy)
         KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
-    if (!KvTalkWindowLink(this, KvExtraLink, DataSource))
+    if (!TalkWindowLink(KvExtraLink, DataSource))
         return;
     try {
         if (LaunchType() != ltDesign) {
@@ -126,7 +124,8 @@ void TCubeForm::RefreshAfterProcedure()
 {
     try {
         Component->RunRefresh(nullptr);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Cube window %d: refresh after a procedure failed: %s", Tag(), e.what());
     }
 }
 

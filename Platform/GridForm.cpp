@@ -3,8 +3,8 @@
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
-#include "Platform/KvContainerWindowParts.h"
-#include "Platform/KvDataWindowParts.h"
+#include "Platform/KvGridPane.h"
+#include "Platform/KvInnerMethods.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
@@ -12,9 +12,6 @@
 #include "Common/KvEnvironment.h"
 #include "Platform/GridFormPlugin.h"
 #include "Platform/KvDBGrid.h"
-#include "Platform/KvGridRecordEditor.h"
-#include "Platform/KvGridWindowParts.h"
-#include "Platform/KvWindowMetaSource.h"
 #include "data/KvDBEditDlg.h"
 #include "data/KvExtraLink.h"
 #include "data/KvMetaLink.h"
@@ -23,7 +20,6 @@
 #include "foundation/KvDataSetUtils.h"
 #include "data/KvMetaFilter.h"
 #include "data/KvMetaSource.h"
-#include "data/KvMetaFilterSource.h"
 #include "data/KvSqlMacros.h"
 #include "data/KvStoredProc.h"
 #include "Platform/KvWindowKinds.h"
@@ -109,30 +105,6 @@ TKvGridWindowFactories& Factories()
     return f;
 }
 
-const QStringList& DrillDownKinds()
-{
-    static const QStringList kinds{QStringLiteral("CubeWindow"),    QStringLiteral("GridWindow"),
-                                   QStringLiteral("ChartWindow"),   QStringLiteral("ReportWindow"),
-                                   QStringLiteral("Report2Window"), QStringLiteral("MasterDetailWindow"),
-                                   QStringLiteral("PrintReport"),   QStringLiteral("PlanWindow")};
-    return kinds;
-}
-
-const QStringList& WindowMethods()
-{
-    static const QStringList names{QStringLiteral("Add"),          QStringLiteral("AddMaket"),
-                                   QStringLiteral("Edit"),         QStringLiteral("Delete"),
-                                   QStringLiteral("OpenFile"),     QStringLiteral("CallMenu"),
-                                   QStringLiteral("CallEmail"),    QStringLiteral("CallSite"),
-                                   QStringLiteral("Mark"),         QStringLiteral("MarkAll"),
-                                   QStringLiteral("UnMarkAll"),    QStringLiteral("SetUserFilter"),
-                                   QStringLiteral("SetUserFilterByField"), QStringLiteral("UnSetUserFilter"),
-                                   QStringLiteral("SaveGrid"),     QStringLiteral("LoadDefaultLocal"),
-                                   QStringLiteral("RecordHistory"), QStringLiteral("RecordDeleteHistory"),
-                                   QStringLiteral("ReloadWindow")};
-    return names;
-}
-
 // Field text without TABs and line breaks (they would break the parameter text).
 QString ParameterValue(const QString& text)
 {
@@ -179,11 +151,12 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     Component->ColorNegative = clRed;
     Component->ColorSelected = clSilver;
     Component->FindColumnType = fcLast;
+    Pane = std::make_unique<TKvGridPane>(this, Component, kComponent);
     // The grid over the admin-mode button editor (hidden outside admin mode).
     {
         QPointer<TGridForm> self(this);
-        Splitter1 = KvPlaceButtonsEditor(
-            layout, Component, KvButtonsConfig1, {401, 199}, QString(),
+        Splitter1 = PlaceButtonsEditor(
+            layout, Component, Pane->ButtonsEditor, {401, 199}, QString(),
             [self](QObject* s) {
                 if (self)
                     self->OnComponentButtonClick(s);
@@ -191,25 +164,19 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
             [self](TKvContainer* c, const QString& comp, const QString& method, int code) {
                 return self && self->RunRequestedProcedure(c, comp, method, code);
             });
+        KvButtonsConfig1 = Pane->ButtonsEditor;
     }
-    ButtonsTimer = KvCreateButtonsTimer(this, QStringLiteral("ButtonsTimer"), Component, 0,
-                                        KvBind(this, &TGridForm::OnComponentButtonClick));
-
-    ButtonsParams = KvCreateButtonTable(this, QStringLiteral("ButtonsParams"), true);
-    KvNumberNewButtons(ButtonsParams, FCurrentRecord, FEnableAutoIncr);
-
-    if (Factories().Source) {
-        DataSource = Factories().Source(this);
-        if (DataSource)
-            Component->SetDataSource(DataSource->AsDataSource());
-    }
+    Pane->CreateTimer(QStringLiteral("ButtonsTimer"), 0, KvBind(this, &TGridForm::OnComponentButtonClick));
+    ButtonsTimer = Pane->Timer;
+    Pane->CreateButtonTable(QStringLiteral("ButtonsParams"), true);
+    ButtonsParams = Pane->Buttons;
+    Pane->CreateSource();
+    DataSource = Pane->Source;
     KvMSWordCut1 = new TKvMSWordCut(this);
     KvMSWordCut1->setObjectName(QStringLiteral("KvMSWordCut1"));
     if (DataSource)
         KvMSWordCut1->SetDataSource(DataSource->AsDataSource());
     if (TKvMetaSource* meta = MetaSource()) {
-        MetaFilter = new TKvMetaFilter(this);
-        MetaFilter->SetMetaSource(new TKvMetaFilterSource(meta, MetaFilter));
         // The parameters the window receives and asks for, and their macros in the query.
         KvDataInputDlg1 = new TKvDataInputDlg(this);
         KvExtraLink = new TKvExtraLink(this);
@@ -222,15 +189,10 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
         meta->OnSQLTextEvent = [self](QObject* Sender, const QString& AText) {
             return self ? self->DataSourceSQLTextEvent(Sender, AText) : AText;
         };
-        if (auto* windowSource = dynamic_cast<TKvWindowMetaSource*>(meta))
-            windowSource->OnNamedParam = [self](QObject* Sender, const QString& AName, QString& AValue,
-                                                bool& ANullIfEmpty) {
+        DataSource->SetNamedParamEvent(
+            [self](QObject* Sender, const QString& AName, QString& AValue, bool& ANullIfEmpty) {
                 return self && self->DoSetNamedParamStringValue(Sender, AName, AValue, ANullIfEmpty);
-            };
-        KvMetaLink1 = new TKvMetaLink(this);
-        KvMetaLink1->SetMetaSource(meta);
-        KvStoredProc1 = new TKvStoredProc(this);
-        KvStoredProc1->SetDataSource(meta);
+            });
         // The stored procedure's own parameters and questions.
         dlgStoredDialog = new TKvDataInputDlg(this);
         lnkStoredExtraLink = new TKvExtraLink(this);
@@ -280,15 +242,10 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
                     main->OrganizeConnection(qobject_cast<TKvMetaSource*>(Sender), ADatabaseName);
         });
     }
-    if (DataSource && Factories().Editor)
-        Editor = Factories().Editor(DataSource);
-    if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
-        if (TKvDBEditDlg* dialog = editor->Dialog()) {
-            dialog->OnReplaceVariables = [self = QPointer<TGridForm>(this)](const QString& AText) {
-                return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
-            };
-        }
-    KvAuditRecordEditor(this, Editor.get());
+    Pane->CreateEditor([self = QPointer<TGridForm>(this)](const QString& AText) {
+        return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
+    });
+    Editor = Pane->Editor.get();
     if (gUlvoApp) {
         UserLocalDir = gUlvoApp->AppLocalDir();
         DefaultLocalDir = gUlvoApp->DefaultLocalDir();
@@ -297,16 +254,10 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
 
 TGridForm::~TGridForm()
 {
-    try {
-        SaveParameters();
-    } catch (const std::exception& e) {
-        qWarning("Grid window %d: saving its settings failed: %s", Tag(), e.what());
-    }
-    // The grid and the filter go before the data source they show.
-    delete Component;
+    // The pane takes the grid and the filter before the data source they show goes.
+    Pane.reset();
     Component = nullptr;
-    delete MetaFilter;
-    MetaFilter = nullptr;
+    Editor = nullptr;
 }
 
 TMainForm* TGridForm::MainForm() const
@@ -316,7 +267,7 @@ TMainForm* TGridForm::MainForm() const
 
 TKvMetaSource* TGridForm::MetaSource() const
 {
-    return DataSource ? dynamic_cast<TKvMetaSource*>(DataSource->AsDataSource()) : nullptr;
+    return Pane->MetaSource();
 }
 
 QString TGridForm::SourceParametersText() const
@@ -329,29 +280,29 @@ bool TGridForm::ReadLink()
     if (!KvExtraLink)
         return true;
     // A link that fails stops the loading.
-    return KvTalkWindowLink(this, KvExtraLink, MetaSource(), {}, false);
+    return TalkWindowLink(KvExtraLink, MetaSource(), {}, false);
 }
 
 TDataSet* TGridForm::DataSet() const
 {
-    return DataSource && DataSource->AsDataSource() ? DataSource->AsDataSource()->DataSet() : nullptr;
+    return Pane->DataSet();
 }
 
 bool TGridForm::AdminRight() const
 {
     if (AdminRightOverride)
         return *AdminRightOverride;
-    return KvUserMayAdminister();
+    return UserMayAdminister();
 }
 
 QString TGridForm::UserCopyFile() const
 {
-    return KvUserCopyFile(UserLocalDir, IniFilePath());
+    return UserCopyFileOf(UserLocalDir, IniFilePath());
 }
 
 QString TGridForm::DefaultCopyFile() const
 {
-    return KvDefaultCopyFile(DefaultLocalDir, IniFilePath());
+    return DefaultCopyFileOf(DefaultLocalDir, IniFilePath());
 }
 
 void TGridForm::SetDataParameters(const QString& AValue)
@@ -370,7 +321,7 @@ void TGridForm::InitWindow()
     FilterButtons(ButtonsParams);
 
     // A modal pick: "_show_modal_|FIELD|VALUE|_show_modal_" names the record to position on.
-    if (KvTakeModalMarker(FDataParameters, FPositionField, FPositionValue))
+    if (TakeModalMarker(FDataParameters, FPositionField, FPositionValue))
         FModalPick = true;
 
     if (MainForm())
@@ -394,13 +345,13 @@ void TGridForm::InitWindow()
     if (AdminRight())
         KvActivateButtonsEditor(KvButtonsConfig1, MainForm());
     FInitedWindow = true;
-    if (FAction)
-        OnComponentButtonClick(FAction);
+    if (Pane->AutoAction)
+        OnComponentButtonClick(Pane->AutoAction);
 
     if (!IsMdiChild()) {
         // A modal pick: a double click or Enter accepts the record, Escape closes.
         QPointer<TGridForm> self(this);
-        KvBindPickGrid(Component, this, [self](QObject* s) {
+        Pane->BindPick([self](QObject* s) {
             if (self)
                 self->ReturnModal(s);
         });
@@ -414,7 +365,8 @@ void TGridForm::InitWindow()
         if (ds->FindField(field)) {
             try {
                 ds->Locate(field, value);
-            } catch (...) {
+            } catch (const std::exception& e) {
+                qWarning("Grid window %d: the pick's record was not found: %s", Tag(), e.what());
             }
         }
     }
@@ -439,11 +391,9 @@ void TGridForm::LoadParameters()
     Component->setToolTip(Caption());
     FOldDataParameters = FDataParameters;
     ButtonsTimer->SetEnabled(false);
-    FEnableAutoIncr = false;
-    FCurrentRecord = KvLoadButtonTable(ButtonsParams, IniFilePath());
-    FEnableAutoIncr = true;
     {
         TKvIniFile ini(IniFilePath());
+        Pane->LoadButtons(&ini, QStringLiteral("BUTTONS"));
         if (DataSource)
             DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
         if (KvExtraLink)
@@ -460,10 +410,9 @@ void TGridForm::LoadParameters()
             return;
         if (KvExtraLink)
             KvExtraLink->ActivateParameters();
-        if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
-            if (TKvDBEditDlg* dialog = editor->Dialog())
-                if (TMainForm* main = MainForm())
-                    dialog->SetMetaScript(main->MetaScript());
+        if (Editor)
+            if (TMainForm* main = MainForm())
+                Editor->SetMetaScript(main->MetaScript());
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
         return;
@@ -474,35 +423,32 @@ void TGridForm::LoadParameters()
             Component->LoadFromFile(user, kComponent);
         else
             LoadDefaultLocal(nullptr);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Grid window %d: its column layout was not read: %s", Tag(), e.what());
     }
-    if (MetaFilter) {
-        try {
-            MetaFilter->Prepare();
-        } catch (const std::exception& e) {
-            qWarning("Grid window %d: the user filter is not ready: %s", Tag(), e.what());
-        }
-    }
+    Pane->PrepareFilter();
     ButtonsTimer->SetEnabled(true);
+}
+
+void TGridForm::SaveSettings()
+{
+    SaveParameters();
 }
 
 void TGridForm::SaveParameters()
 {
     if (FSaved)
         return;
-    FSaved = true;
-    if (KvMayWriteWindowFile(this)) {
+    if (MayWriteWindowFile()) {
         // A table limited by the user's roles holds only part of the buttons: it never replaces
         // the whole set in the file.
-        const bool partial = ButtonsParams->Filtered();
-        if (!partial)
+        if (!Pane->ButtonsPartial())
             RefreshMenuDataSet();
         const QString file = IniFilePath();
-        KvBackupWindowFile(file);
+        BackupWindowFile(file);
         TKvIniFile ini(file);
-        if (!partial)
-            ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
-        KvSaveWindowSource(&ini, DataSource, QStringLiteral("DATASOURCE"));
+        Pane->SaveButtons(&ini, QStringLiteral("BUTTONS"));
+        Pane->SaveSource(&ini, QStringLiteral("DATASOURCE"));
         ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
         ini.UpdateFile();
     }
@@ -511,16 +457,13 @@ void TGridForm::SaveParameters()
         if (AdminRight()) {
             SaveDefaultLocal(nullptr);
         } else {
-            const QString user = UserCopyFile();
-            if (!user.isEmpty()) {
-                QDir().mkpath(QFileInfo(user).absolutePath());
-                Component->SaveToFile(user, kComponent);
-            }
+            Pane->SaveLayout(UserCopyFile());
         }
     }
     // A modal pick keeps no values (its frame is gone by now: the flag was taken while it lived).
     if (FWasMdiChild)
         SaveInputDialogValues();
+    FSaved = true;
 }
 
 void TGridForm::LoadInputDialogValues()
@@ -556,16 +499,13 @@ void TGridForm::BuildButtons()
             self->OnComponentButtonClick(s);
     };
     const QStringList filters = DataSource ? DataSource->GetNamedFilters() : QStringList();
-    FAction = KvBuildGridButtons(Component, ButtonsParams, this, click, &filters, Tag());
-    if (DataSource)
-        Component->SetKeyFields(DataSource->GetKeyFields());
-    KvOfferStandardButtons(MainForm(), ButtonsParams, KvButtonsConfig1);
+    Pane->BuildButtons(click, &filters);
+    OfferStandardButtons(ButtonsParams, KvButtonsConfig1);
 }
 
 void TGridForm::RefreshMenuDataSet()
 {
-    TKvAutoIncrPause pause(FEnableAutoIncr);
-    FCurrentRecord = KvRefreshButtonTable(Component, ButtonsParams);
+    Pane->RefreshButtonTable();
 }
 
 QString TGridForm::KnowNamedFilters() const
@@ -600,7 +540,9 @@ QString TGridForm::GridValues() const
             entries << f->FieldName() + QLatin1Char('|') + caption + QLatin1Char('=') + f->AsString();
             r = entries.join(QStringLiteral("$FD$"));
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The audit record keeps the values read so far.
+        qWarning("Grid window %d: the record's values for the audit were not read: %s", Tag(), e.what());
     }
     return r;
 }
@@ -621,7 +563,7 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
     AuditButton(item);
     const QString proc = item->ButtonProcedureName;
     QString cls, method;
-    if (!KvSplitButtonProc(proc, cls, method))
+    if (!SplitButtonProc(proc, cls, method))
         return;
     FLastButtonCaption = item->Caption;
     if (KvExtraLink) {
@@ -643,13 +585,11 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
         return;
     try {
         meta->BuildCaptions();
-        if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(Editor.get()))
-            if (TKvDBEditDlg* dialog = editor->Dialog())
-                dialog->Prepare();
-        const QString user = UserCopyFile();
-        if (!user.isEmpty() && QFile::exists(user))
-            Component->LoadFromFile(user, kComponent);
-    } catch (...) {
+        if (Editor)
+            Editor->Prepare();
+        Pane->LoadLayout(UserCopyFile());
+    } catch (const std::exception& e) {
+        qWarning("Grid window %d: the rebuilt data's captions or layout were not taken: %s", Tag(), e.what());
     }
 }
 
@@ -689,38 +629,50 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
                                   QObject* Sender)
 {
     if (AClassName == QLatin1String("Component")) {
-        KvRunButtonMethod(Component, AMethodName, Sender);
+        RunButtonMethod(Component, AMethodName, Sender);
         return;
     }
     if (AClassName != QLatin1String("Inner"))
         return;
-    if (DrillDownKinds().contains(AMethodName)) {
-        KvRunDrillDown(this, DataSet(), OnRunProcByName, AMethodName, AButtonID,
-                       [this, &AButtonID] { return DrillDownParameters(AButtonID); });
-        return;
-    }
-    if (WindowMethods().contains(AMethodName)) {
-        KvRunButtonMethod(this, AMethodName, this);
-        return;
-    }
-    if (AMethodName == QLatin1String("RunManyButtons"))
-        RunManyButtons(ButtonsParams, AButtonID, rmInternal);
-    else if (AMethodName == QLatin1String("RunStoredProc"))
-        RunStoredProc(AButtonID);
-    else if (AMethodName == QLatin1String("CallVariable"))
-        CallVariable(AButtonID);
-    else if (AMethodName == QLatin1String("MakeBaseReport"))
-        MakeBaseReport(AButtonID);
-    else if (AMethodName == QLatin1String("MSWordCut"))
-        KvRunMSWordCut(KvMSWordCut1, IniFilePath(), AButtonID);
-    else if (AMethodName == QLatin1String("ExportOpenOffice")) {
-        try {
-            PrepareOpenOffice(AButtonID);
-            KvOpenOffice1->ExportToBlank();
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка замены полей в документе."), e);
-        }
-    }
+    InnerMethods().Run(*this, {AMethodName, AButtonID, Sender, false});
+}
+
+const TKvInnerMethods<TGridForm>& TGridForm::InnerMethods()
+{
+    static const TKvInnerMethods<TGridForm> table = [] {
+        TKvInnerMethods<TGridForm> t;
+        t.Add({"CubeWindow", "GridWindow", "ChartWindow", "ReportWindow", "Report2Window", "MasterDetailWindow",
+               "PrintReport", "PlanWindow"},
+              ifDrillDown, [](TGridForm& w, const TKvInnerCall& c) {
+                  const QString buttonId = c.ButtonID;
+                  w.RunDrillDown(w.DataSet(), w.OnRunProcByName, c.Name, buttonId,
+                                 [&w, buttonId] { return w.DrillDownParameters(buttonId); });
+              });
+        // The window's published methods, their errors shown.
+        t.Add({"Add", "AddMaket", "Edit", "Delete", "OpenFile", "CallMenu", "CallEmail", "CallSite", "Mark",
+               "MarkAll", "UnMarkAll", "SetUserFilter", "SetUserFilterByField", "UnSetUserFilter", "SaveGrid",
+               "LoadDefaultLocal", "RecordHistory", "RecordDeleteHistory", "ReloadWindow"},
+              ifPublished, [](TGridForm& w, const TKvInnerCall& c) { RunButtonMethod(&w, c.Name, &w); });
+        t.Add({"RunManyButtons"}, 0, [](TGridForm& w, const TKvInnerCall& c) {
+            w.RunManyButtons(w.ButtonsParams, c.ButtonID, rmInternal);
+        });
+        t.Add({"RunStoredProc"}, 0, [](TGridForm& w, const TKvInnerCall& c) { w.RunStoredProc(c.ButtonID); });
+        t.Add({"CallVariable"}, 0, [](TGridForm& w, const TKvInnerCall& c) { w.CallVariable(c.ButtonID); });
+        t.Add({"MakeBaseReport"}, 0, [](TGridForm& w, const TKvInnerCall& c) { w.MakeBaseReport(c.ButtonID); });
+        t.Add({"MSWordCut"}, 0, [](TGridForm& w, const TKvInnerCall& c) {
+            RunMSWordCut(w.KvMSWordCut1, w.IniFilePath(), c.ButtonID);
+        });
+        t.Add({"ExportOpenOffice"}, 0, [](TGridForm& w, const TKvInnerCall& c) {
+            try {
+                w.PrepareOpenOffice(c.ButtonID);
+                w.KvOpenOffice1->ExportToBlank();
+            } catch (const std::exception& e) {
+                ShowException(QStringLiteral("Ошибка замены полей в документе."), e);
+            }
+        });
+        return t;
+    }();
+    return table;
 }
 
 QString TGridForm::DrillDownParameters(const QString& AButtonID) const
@@ -732,8 +684,8 @@ QString TGridForm::DrillDownParameters(const QString& AButtonID) const
     const QString selectedName = selected ? selected->FieldName() : QString();
     const QString selectedText = selected ? selected->AsString() : QString();
     // The button's link filled from the current record: string values travel as SQL literals.
-    if (KvMetaLink1)
-        return KvMetaLink1->DrillDownText(IniFilePath(), AButtonID, SourceParametersText(), selectedName,
+    if (Pane->MetaLink)
+        return Pane->MetaLink->DrillDownText(IniFilePath(), AButtonID, SourceParametersText(), selectedName,
                                           selectedText);
 
     // A data source that is no meta source: the same text built from the section directly.
@@ -887,18 +839,12 @@ void TGridForm::UnMarkAll(QObject*)
 
 void TGridForm::SaveGrid(QObject*)
 {
-    const QString user = UserCopyFile();
-    if (user.isEmpty())
-        return;
-    QDir().mkpath(QFileInfo(user).absolutePath());
-    Component->SaveToFile(user, kComponent);
+    Pane->SaveLayout(UserCopyFile());
 }
 
 void TGridForm::LoadDefaultLocal(QObject*)
 {
-    const QString file = DefaultCopyFile();
-    if (!file.isEmpty() && QFile::exists(file))
-        Component->LoadFromFile(file, kComponent);
+    Pane->LoadLayout(DefaultCopyFile());
 }
 
 void TGridForm::SaveDefaultLocal(QObject*)
@@ -910,8 +856,7 @@ void TGridForm::SaveDefaultLocal(QObject*)
     // The default copy is shared by every user of the configuration: administrators only.
     if (!AdminRight())
         return;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    Component->SaveToFile(file, kComponent);
+    Pane->SaveLayout(file);
 }
 
 void TGridForm::ReloadWindowSafe()
@@ -1035,24 +980,17 @@ void TGridForm::FormClose(TCloseAction& Action)
 
 void TGridForm::RefreshAfterFilter()
 {
-    KvRefreshAfterFilter(DataSource, Component);
+    Pane->RefreshAfterFilter();
 }
 
 void TGridForm::SetUserFilter(QObject*)
 {
-    if (!MetaFilter)
-        return;
-    Component->SaveColumnsToMemory();
-    if (!MetaFilter->SetFilter())
-        return;
-    RefreshAfterFilter();
-    Component->LoadColumnsFromMemory();
-    Component->PaintColumns(KvFilteredFields(MetaFilter, DataSet()));
+    Pane->SetUserFilter();
 }
 
 void TGridForm::SetUserFilterByField(QObject*)
 {
-    if (!MetaFilter || !DataSource)
+    if (!Pane->Filter || !DataSource)
         return;
     const QString key = DataSource->GetKeyValue();
     TField* field = Component->DBGrid->SelectedField();
@@ -1063,7 +1001,7 @@ void TGridForm::SetUserFilterByField(QObject*)
     // The filter closes the data set and frees its fields: keep the name first.
     const QString name = field->FieldName();
     Component->SaveColumnsToMemory();
-    if (!MetaFilter->SetFilterByField(field)) {
+    if (!Pane->Filter->SetFilterByField(field)) {
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
@@ -1075,8 +1013,7 @@ void TGridForm::SetUserFilterByField(QObject*)
 
 void TGridForm::UnSetUserFilter(QObject*)
 {
-    if (MetaFilter)
-        KvUnsetUserFilter(MetaFilter, DataSource, Component);
+    Pane->UnsetUserFilter();
 }
 
 void TGridForm::RecordHistory(QObject*)
@@ -1142,12 +1079,12 @@ QString TGridForm::ReplaceStringFromClientDataSet(const QString& AString, TKvExt
 
 void TGridForm::ReplaceParametersForStoredProcedure()
 {
-    if (!KvStoredProc1)
+    if (!Pane->StoredProc)
         return;
     if (KvExtraLink)
         KvExtraLink->CreateSpecialClientDataSet(this);
     TKvEnvironment* env = MainForm() ? MainForm()->Environment() : nullptr;
-    TStringList& lines = KvStoredProc1->Parameters();
+    TStringList& lines = Pane->StoredProc->Parameters();
     for (int i = 0; i < lines.Count(); ++i) {
         QString line = lines[i];
         if (line.contains(QLatin1Char('['))) {
@@ -1178,7 +1115,7 @@ bool IsFieldEntry(const QString& ALine, TDataSet* ADataSet)
 
 void TGridForm::PrepareStoredProcedure()
 {
-    if (!KvStoredProc1 || !lnkStoredExtraLink)
+    if (!Pane->StoredProc || !lnkStoredExtraLink)
         return;
     // The SPECIAL parameters from the record now current: each marked record passes its own.
     lnkStoredExtraLink->AddSpecialParameters();
@@ -1188,7 +1125,7 @@ void TGridForm::PrepareStoredProcedure()
     // The link's macros: every line is bound as one value, so a macro gives the value's own text
     // (no quotes doubled for an SQL text).
     TDataSet* ds = DataSet();
-    TStringList& lines = KvStoredProc1->Parameters();
+    TStringList& lines = Pane->StoredProc->Parameters();
     for (int i = 0; i < lines.Count(); ++i) {
         const QString line = lines[i];
         if (!line.contains(QLatin1Char('[')) || IsFieldEntry(line, ds))
@@ -1217,11 +1154,11 @@ void TGridForm::PrepareStoredProcedure()
 
 void TGridForm::RunStoredProc(const QString& AButtonID)
 {
-    if (!KvStoredProc1 || !lnkStoredExtraLink)
+    if (!Pane->StoredProc || !lnkStoredExtraLink)
         return;
     try {
         // The procedure and its own parameter link from the button's section.
-        KvStoredProc1->LoadFromFile(IniFilePath(), AButtonID);
+        Pane->StoredProc->LoadFromFile(IniFilePath(), AButtonID);
         lnkStoredExtraLink->LoadFromFile(IniFilePath(), AButtonID);
         // What the window received, the current record and the window's OVERLAY parameters.
         lnkStoredExtraLink->OutParameters().SetParametersText(KvExtraLink->OutParameters().ParametersText());
@@ -1234,24 +1171,24 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         lnkStoredExtraLink->ReadOutside();
         if (!lnkStoredExtraLink->TalkToUser())
             return;
-        FStoredLines = KvStoredProc1->Parameters().ToStringList();
+        FStoredLines = Pane->StoredProc->Parameters().ToStringList();
         // The link's values as answered: each run replaces the grid's macros in them anew.
         QStringList linkValues;
         for (int i = 0; i < lnkStoredExtraLink->ExtraParameters().Count(); ++i)
             linkValues << lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
 
-        KvConnectStoredProc(KvStoredProc1, MainForm());
+        ConnectStoredProc(Pane->StoredProc);
         // Each run starts from the configured lines, so the grid's macros take the values of the
         // record it runs for.
         auto runOnce = [this, &linkValues]() {
             TKvExtraParameters& configured = lnkStoredExtraLink->ExtraParameters();
             for (int i = 0; i < configured.Count() && i < linkValues.size(); ++i)
                 configured.Items(i)->ParamValue = linkValues.at(i);
-            KvStoredProc1->Parameters().Clear();
-            KvStoredProc1->Parameters().AddStrings(FStoredLines);
+            Pane->StoredProc->Parameters().Clear();
+            Pane->StoredProc->Parameters().AddStrings(FStoredLines);
             ReplaceParametersForStoredProcedure();
             PrepareStoredProcedure();
-            KvStoredProc1->RunStoredProc();
+            Pane->StoredProc->RunStoredProc();
         };
         TDataSet* ds = DataSet();
         const int marked = Component->Marks->Count();
@@ -1269,8 +1206,7 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
                     try {
                         runOnce();
                     } catch (const std::exception& e) {
-                        const auto* ex = dynamic_cast<const Exception*>(&e);
-                        errors << (ex ? ex->Message() : QString::fromUtf8(e.what()));
+                        errors << ExceptionMessage(e);
                     }
                 }
             } catch (...) {
@@ -1495,13 +1431,13 @@ QString TGridForm::DataSourceSQLTextEvent(QObject*, const QString& AText) const
 
 QString TGridForm::KvDBEditDlg1ReplaceVariables(const QString& AText) const
 {
-    return KvReplaceLinkVariables(MainForm(), KvExtraLink, AText);
+    return ReplaceLinkVariables(KvExtraLink, AText);
 }
 
 bool TGridForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
                                            bool& ANullIfEmpty) const
 {
-    return KvLinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
+    return LinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
 }
 
 void TGridForm::DataSourceBeforeExecuteScript(QObject*)
@@ -1520,7 +1456,7 @@ void TGridForm::UpdateFonts()
     if (TMainForm* main = MainForm())
         if (const std::optional<QFont> font = KvProfileEditFont(main))
             EditFont = *font;
-    KvSetGridEditFont(EditFont, Editor.get(), Component, MetaFilter);
+    Pane->SetEditFont(EditFont);
 }
 
 // ---- the button editor's requests ----
@@ -1591,7 +1527,7 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
 bool TGridForm::AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID,
                                    const QString&)
 {
-    return KvAppointManyButtons(this, AButtonParams, AButtonID);
+    return ChooseManyButtons(AButtonParams, AButtonID);
 }
 
 bool KvRegisterGridWindow()

@@ -13,17 +13,17 @@
 
 class QSplitter;
 class TKvBaseExport;
+class TKvGridPane;
+template <class TWindow>
+class TKvInnerMethods;
 class TKvBillItem;
 class TKvButtonsTimer;
 class TKvButtonsConfig;
 class TKvContainer;
 class TKvDataInputDlg;
 class TKvExtraLink;
-class TKvMetaLink;
-class TKvMetaFilter;
 class TKvMSWordCut;
 class TKvOpenOffice;
-class TKvStoredProc;
 class TKvDBGrid;
 class TKvIniClientDataSet;
 class TDataSet;
@@ -35,31 +35,33 @@ public:
     TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription);
     ~TGridForm() override;
 
+    // The grid with what it owns: data source, button table, button editor and timer, record
+    // editor, user filter, drill-down link and stored procedure.
+    std::unique_ptr<TKvGridPane> Pane;
+    // The window's components under their published names (parts of the pane).
     TKvDBGrid* Component = nullptr;
     // The admin-mode button editor under the grid, shown with its splitter in admin mode.
     TKvButtonsConfig* KvButtonsConfig1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     TKvIniClientDataSet* ButtonsParams = nullptr;
     IKvWindowSource* DataSource = nullptr;
-    std::unique_ptr<IKvRecordEditor> Editor;
+    IKvRecordEditor* Editor = nullptr;
     // Presses its configured button at its interval (section "KV_TIMER").
     TKvButtonsTimer* ButtonsTimer = nullptr;
 
     void InitWindow() override;
     void RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
                            QObject* Sender) override;
+    // The window's "Inner" button methods: drill-downs, its published methods and the button
+    // procedures (button chains, stored procedure, variables, reports, documents).
+    static const TKvInnerMethods<TGridForm>& InnerMethods();
     // The window's meta source when its data source is one.
     TKvMetaSource* MetaSource() const override;
-    // The user filter (present over a meta source).
-    TKvMetaFilter* MetaFilter = nullptr;
     // The parameters the window receives (present over a meta source) and their input dialog.
     TKvExtraLink* KvExtraLink = nullptr;
     TKvDataInputDlg* KvDataInputDlg1 = nullptr;
-    // The parameters passed to a drill-down window (present over a meta source).
-    TKvMetaLink* KvMetaLink1 = nullptr;
-    // The stored procedure of "Inner.RunStoredProc" buttons with its own parameter link and input
-    // dialog (present over a meta source).
-    TKvStoredProc* KvStoredProc1 = nullptr;
+    // The stored procedure's own parameter link and input dialog (present over a meta source;
+    // the procedure is the pane's).
     TKvExtraLink* lnkStoredExtraLink = nullptr;
     TKvDataInputDlg* dlgStoredDialog = nullptr;
     // The font of the edit dialog, the record search and the user filter (the profile's).
@@ -202,6 +204,8 @@ public:
 protected:
     void FormActivate() override;
     void FormClose(TCloseAction& Action) override;
+    // The parameter files as the window goes (SaveParameters).
+    void SaveSettings() override;
 
 private:
     TMainForm* MainForm() const;
@@ -213,9 +217,6 @@ private:
     // user cancelled (the window closes) or the link failed.
     bool ReadLink();
 
-    QAction* FAction = nullptr;
-    int FCurrentRecord = 0;
-    bool FEnableAutoIncr = true;
     QString FLastButtonCaption;
     QString FPositionField;
     QString FPositionValue;

@@ -6,9 +6,11 @@
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
-#include "Platform/KvGridWindowParts.h"
+#include "Platform/KvInnerMethods.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "Platform/MainForm.h"
+#include "data/KvConnectionDescriptor.h"
+#include "data/KvConnectionList.h"
 #include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaLink.h"
@@ -16,6 +18,8 @@
 #include "foundation/ErrorWindow.h"
 #include "foundation/KvContainer.h"
 #include "foundation/KvDataInput.h"
+#include "foundation/KvIniFile.h"
+#include "framework/core/DialogService.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Published.h"
@@ -27,6 +31,20 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+namespace {
+// Turns the numbering of new buttons off while it lives (on again after, exceptions included).
+class TKvAutoIncrPause {
+public:
+    explicit TKvAutoIncrPause(bool& AFlag) : FFlag(AFlag) { FFlag = false; }
+    ~TKvAutoIncrPause() { FFlag = true; }
+    TKvAutoIncrPause(const TKvAutoIncrPause&) = delete;
+    TKvAutoIncrPause& operator=(const TKvAutoIncrPause&) = delete;
+
+private:
+    bool& FFlag;
+};
+} // namespace
+
 TKvContainerWindow::TKvContainerWindow(QObject* AOwner, const TKvWndowDescription& ADescription, bool ANamedParams)
     : TKvDataWindow(AOwner, ADescription)
 {
@@ -37,8 +55,8 @@ TKvContainerWindow::TKvContainerWindow(QObject* AOwner, const TKvWndowDescriptio
     DataSource = new TKvWindowMetaSource(this);
     DataSource->setObjectName(QStringLiteral("DataSource"));
 
-    ButtonsParams = KvCreateButtonTable(this, QStringLiteral("ButtonsParams"), true);
-    KvNumberNewButtons(ButtonsParams, FCurrentRecord, FEnableAutoIncr);
+    ButtonsParams = CreateButtonTable(this, QStringLiteral("ButtonsParams"), true);
+    NumberNewButtons(ButtonsParams, FCurrentRecord, FEnableAutoIncr);
 
     KvDataInputDlg1 = new TKvDataInputDlg(this);
     KvExtraLink = new TKvExtraLink(this);
@@ -47,7 +65,7 @@ TKvContainerWindow::TKvContainerWindow(QObject* AOwner, const TKvWndowDescriptio
     KvExtraLink->OnVariableEvent = [self](const QString& AName) {
         return self ? self->KvExtraLinkVariableEvent(AName) : QString();
     };
-    KvBindWindowSource(this, DataSource, KvExtraLink, ANamedParams);
+    BindSource(ANamedParams);
     KvMetaLink1 = new TKvMetaLink(this);
     KvMetaLink1->SetMetaSource(DataSource);
     KvStoredProc1 = new TKvStoredProc(this);
@@ -65,24 +83,25 @@ void TKvContainerWindow::PlaceComponent(TKvContainer* AComponent, bool ATimerPre
         if (self)
             self->OnComponentButtonClick(s);
     };
-    Splitter1 = KvPlaceButtonsEditor(
+    Splitter1 = PlaceButtonsEditor(
         qobject_cast<QBoxLayout*>(layout()), AComponent, KvButtonsConfig1, {400, 200},
         QStringLiteral("Настройка кнопок компонента"), click,
         [self](TKvContainer* c, const QString& comp, const QString& method, int code) {
             return self && self->RunRequestedProcedure(c, comp, method, code);
         });
-    ButtonsTimer = KvCreateButtonsTimer(this, QStringLiteral("ButtonsTimer"), AComponent, 5000,
+    ButtonsTimer = CreateButtonsTimer(QStringLiteral("ButtonsTimer"), AComponent, 5000,
                                         ATimerPresses ? click : TNotifyEvent());
 }
 
-TMainForm* TKvContainerWindow::MainForm() const { return KvOwnerMainForm(this); }
+TMainForm* TKvContainerWindow::MainForm() const { return OwnerMainForm(); }
 
-void TKvContainerWindow::SaveParametersOnClose()
+void TKvContainerWindow::SaveSettings()
 {
     try {
         SaveParameters();
-    } catch (const std::exception& e) {
-        qWarning("%s %d: saving its settings failed: %s", KindName(), Tag(), e.what());
+    } catch (...) {
+        FSaved = false; // written again at the next try
+        throw;
     }
 }
 
@@ -94,10 +113,10 @@ bool TKvContainerWindow::AdminRight() const
 {
     if (AdminRightOverride)
         return *AdminRightOverride;
-    return KvUserMayAdminister();
+    return UserMayAdminister();
 }
 
-QString TKvContainerWindow::UserCopyFile() const { return KvUserCopyFile(UserLocalDir, IniFilePath()); }
+QString TKvContainerWindow::UserCopyFile() const { return UserCopyFileOf(UserLocalDir, IniFilePath()); }
 
 QString TKvContainerWindow::SourceParametersText() const
 {
@@ -113,9 +132,10 @@ void TKvContainerWindow::InitWindow()
         Container()->SetBitmapsBin(BitmapBin());
     try {
         FilterButtons(ButtonsParams);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("%s %d: its buttons were not limited to the user's roles: %s", KindName(), Tag(), e.what());
     }
-    KvBindSourceReconnect(this, DataSource);
+    BindSourceReconnect();
     try {
         LoadParameters();
     } catch (const std::exception& e) {
@@ -150,8 +170,12 @@ void TKvContainerWindow::StartLoading()
     Container()->setToolTip(Caption());
     FOldDataParameters = FDataParameters;
     FEnableAutoIncr = false;
-    FCurrentRecord = KvLoadButtonTable(ButtonsParams, IniFilePath());
+    {
+        TKvIniFile ini(IniFilePath());
+        ButtonsParams->LoadFromIni(&ini, QStringLiteral("BUTTONS"));
+    }
     FEnableAutoIncr = true;
+    FCurrentRecord = MaxButtonCode(ButtonsParams);
 }
 
 bool TKvContainerWindow::SaveWindowFile()
@@ -159,13 +183,22 @@ bool TKvContainerWindow::SaveWindowFile()
     if (FSaved)
         return false;
     FSaved = true;
-    if (KvMayWriteWindowFile(this)) {
+    if (MayWriteWindowFile()) {
         // A table limited by the user's roles holds only part of the buttons: it never replaces
         // the whole set in the file.
         const bool partial = ButtonsParams->Filtered();
         if (!partial)
             RefreshMenuDataSet();
-        KvSaveWindowFile(IniFilePath(), ButtonsParams, !partial, DataSource, ButtonsTimer);
+        // A copy with the extension ".~ini" first, then "BUTTONS", "DATASOURCE" anew and "KV_TIMER".
+        const QString file = IniFilePath();
+        BackupWindowFile(file);
+        TKvIniFile ini(file);
+        if (!partial)
+            ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
+        ini.EraseSection(QStringLiteral("DATASOURCE"));
+        DataSource->SaveToIni(&ini, QStringLiteral("DATASOURCE"));
+        ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
+        ini.UpdateFile();
     }
     return true;
 }
@@ -186,22 +219,22 @@ void TKvContainerWindow::BuildContainerButtons(const TKvDropDownRow& ADropDown)
         if (self)
             self->OnComponentButtonClick(s);
     };
-    FAction = KvBuildContainerButtons(Container(), ButtonsParams, this, click, ADropDown, Tag());
+    FAction = BuildButtonTable(Container(), ButtonsParams, this, click, ADropDown, Tag());
     if (LaunchType() != ltDesign)
         Container()->Prepare();
-    KvOfferStandardButtons(MainForm(), ButtonsParams, KvButtonsConfig1);
+    OfferStandardButtons(ButtonsParams, KvButtonsConfig1);
 }
 
 void TKvContainerWindow::RefreshMenuDataSet()
 {
     TKvAutoIncrPause pause(FEnableAutoIncr);
-    FCurrentRecord = KvRefreshContainerTable(Container(), ButtonsParams);
+    FCurrentRecord = RefreshButtonTable(Container(), ButtonsParams);
 }
 
 void TKvContainerWindow::OnComponentButtonClick(QObject* Sender)
 {
     QString cls, method, buttonId;
-    if (!KvTakeButtonPress(this, Container(), Sender, cls, method, buttonId))
+    if (!TakeButtonPress(Sender, cls, method, buttonId))
         return;
     QPointer<TKvContainerWindow> self(this);
     if (cls != QLatin1String("Inner") && cls != QLatin1String("Component"))
@@ -211,7 +244,8 @@ void TKvContainerWindow::OnComponentButtonClick(QObject* Sender)
     if (self && DataSource->DataTechnology() == dtClient) {
         try {
             DataSource->BuildCaptions();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            qWarning("%s %d: the rebuilt data's captions were not taken: %s", KindName(), Tag(), e.what());
         }
     }
 }
@@ -240,41 +274,144 @@ void TKvContainerWindow::RunInternalMethod(const QString& AClassName, const QStr
                                            const QString& AButtonID, QObject* Sender)
 {
     if (AClassName == QLatin1String("Component")) {
-        KvRunButtonMethod(Container(), AMethodName, Sender);
+        RunButtonMethod(Container(), AMethodName, Sender);
         return;
     }
     if (AClassName != QLatin1String("Inner"))
         return;
-    if (KvDrillDownKinds().contains(AMethodName)) {
-        KvRunDrillDown(this, DataSet(), OnRunProcByName, AMethodName, AButtonID,
-                       [this, &AButtonID] { return DrillDownParameters(AButtonID); });
-        return;
-    }
-    if (AMethodName == QLatin1String("ReloadWindow"))
-        ReloadWindow(Sender);
-    else if (AMethodName == QLatin1String("RunManyButtons"))
-        RunManyButtons(ButtonsParams, AButtonID, rmInternal);
-    else if (AMethodName == QLatin1String("RunStoredProc")) {
-        try {
-            KvStoredProc1->LoadFromFile(IniFilePath(), AButtonID);
-            RunLoadedStoredProc();
-        } catch (const std::exception& e) {
-            ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
-        }
-    }
+    InnerMethods().Run(*this, {AMethodName, AButtonID, Sender, false});
+}
+
+const TKvInnerMethods<TKvContainerWindow>& TKvContainerWindow::InnerMethods()
+{
+    static const TKvInnerMethods<TKvContainerWindow> table = [] {
+        TKvInnerMethods<TKvContainerWindow> t;
+        t.Add({"CubeWindow", "GridWindow", "ChartWindow", "ReportWindow", "MasterDetailWindow", "PrintReport",
+               "PlanWindow"},
+              ifDrillDown, [](TKvContainerWindow& w, const TKvInnerCall& c) {
+                  const QString buttonId = c.ButtonID;
+                  w.RunDrillDown(w.DataSet(), w.OnRunProcByName, c.Name, buttonId,
+                                 [&w, buttonId] { return w.DrillDownParameters(buttonId); });
+              });
+        t.Add({"ReloadWindow"}, 0, [](TKvContainerWindow& w, const TKvInnerCall& c) { w.ReloadWindow(c.Sender); });
+        t.Add({"RunManyButtons"}, 0, [](TKvContainerWindow& w, const TKvInnerCall& c) {
+            w.RunManyButtons(w.ButtonsParams, c.ButtonID, rmInternal);
+        });
+        t.Add({"RunStoredProc"}, 0, [](TKvContainerWindow& w, const TKvInnerCall& c) {
+            try {
+                w.KvStoredProc1->LoadFromFile(w.IniFilePath(), c.ButtonID);
+                w.RunLoadedStoredProc();
+            } catch (const std::exception& e) {
+                ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
+            }
+        });
+        return t;
+    }();
+    return table;
 }
 
 bool TKvContainerWindow::RunRequestedProcedure(TKvContainer*, const QString& AComponentName,
                                                const QString& AMethodName, int AButtonID)
 {
-    return KvRunWindowRequest(this, Container(), DataSource, KvExtraLink, ButtonsTimer, IniFilePath(),
-                              AComponentName, AMethodName, AButtonID);
+    try {
+        if (AButtonID == -1) {
+            if (AComponentName == QLatin1String("Component")) {
+                KvRunNotifyEvent(Container(), AMethodName, nullptr);
+                return true;
+            }
+            if (AComponentName == QLatin1String("DataSource")) {
+                KvRunNotifyEvent(DataSource, AMethodName, nullptr);
+                return true;
+            }
+            if (AComponentName == QLatin1String("KvExtraLink")) {
+                KvRunNotifyEvent(KvExtraLink, AMethodName, nullptr);
+                KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
+                return true;
+            }
+            if (AComponentName == QLatin1String("ButtonsTimer")) {
+                KvRunNotifyEvent(ButtonsTimer, AMethodName, ButtonsTimer);
+                return true;
+            }
+            if (AComponentName == QLatin1String("SQLText")) {
+                DataSource->ShowSQLText(DataSource->DataSet());
+                return true;
+            }
+            return false;
+        }
+        // "Inner" with a button code: the main window's set-up of that inner procedure.
+        if (AComponentName == QLatin1String("Inner"))
+            if (TMainForm* main = MainForm()) {
+                main->Config(IniFilePath(), QStringLiteral("BUTTON_ID") + QString::number(AButtonID), AMethodName);
+                return true;
+            }
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
+    }
+    return false;
+}
+
+void TKvContainerWindow::BindSource(bool ANamedParams)
+{
+    QPointer<TKvContainerWindow> window(this);
+    QPointer<TKvWindowMetaSource> source(DataSource);
+    QPointer<TKvExtraLink> link(KvExtraLink);
+    DataSource->OnDBConnect = [window, source](QObject*, const QString& ADatabaseName) {
+        TMainForm* main = window ? window->MainForm() : nullptr;
+        if (!main || !source)
+            return;
+        main->OrganizeConnection(source, ADatabaseName);
+        if (TKvConnectionList* list = main->Connector())
+            if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(ADatabaseName))
+                if (d->Dictionary())
+                    source->SetSQLDictionary(d->Dictionary());
+    };
+    DataSource->OnSQLTextEvent = [window, link](QObject*, const QString& AText) {
+        return window && link ? link->ReplaceTextInSql(AText) : AText;
+    };
+    if (ANamedParams)
+        DataSource->OnNamedParam = [window, link](QObject*, const QString& AName, QString& AValue,
+                                                  bool& ANullIfEmpty) {
+            return window && link && LinkNamedParam(link, AName, AValue, ANullIfEmpty);
+        };
+    if (TMainForm* main = MainForm())
+        DataSource->SetEnvironment(main->Environment());
+}
+
+void TKvContainerWindow::BindSourceReconnect()
+{
+    if (!gUlvoApp || !gUlvoApp->RestoreConnections)
+        return;
+    DataSource->OnDBReconnect = [window = QPointer<TKvContainerWindow>(this)](QObject* ASender,
+                                                                             const QString& AName) {
+        if (TMainForm* main = window ? window->MainForm() : nullptr)
+            main->OrganizeReconnection(ASender, AName);
+    };
+}
+
+bool TKvContainerWindow::TakeButtonPress(QObject* Sender, QString& AClass, QString& AMethod, QString& AButtonID)
+{
+    bool ok = false;
+    const int code = Sender ? Sender->property("Tag").toInt(&ok) : -1;
+    if (!ok || code == -1)
+        return false;
+    const TKvBillItem* item = Container()->Bill.FindByCodeButton(code);
+    if (!item)
+        return false;
+    if (item->Switch == QLatin1String("REQUEST") &&
+        Dialogs().MessageBox(QStringLiteral("Запрос"), item->Caption + QLatin1Char('?'), mbYes | mbNo,
+                             mtConfirmation) != mrYes)
+        return false;
+    AddEvent(item->Caption, item->ButtonProcedureName, this, false);
+    if (!SplitButtonProc(item->ButtonProcedureName, AClass, AMethod))
+        return false;
+    AButtonID = QStringLiteral("BUTTON_ID") + QString::number(code);
+    return true;
 }
 
 bool TKvContainerWindow::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
                                                     bool& ANullIfEmpty) const
 {
-    return KvLinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
+    return LinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
 }
 
 QString TKvContainerWindow::KvExtraLinkVariableEvent(const QString& AVarName) const

@@ -7,7 +7,6 @@
 // stored procedures, plug-in procedures), answers the button editor's run requests and writes
 // the window file and the user's input values when the window goes. A kind creates its component
 // and calls PlaceComponent from its constructor, and loads and builds in its own way.
-#include "Platform/KvContainerWindowParts.h"
 #include "Platform/KvDataWindow.h"
 
 #include <functional>
@@ -26,6 +25,8 @@ class TKvMetaLink;
 class TKvStoredProc;
 class TKvWindowMetaSource;
 class TMainForm;
+template <class TWindow>
+class TKvInnerMethods;
 
 class TKvContainerWindow : public TKvDataWindow {
     Q_OBJECT
@@ -52,15 +53,14 @@ public:
     virtual void LoadParameters() = 0;
     virtual void SaveParameters() = 0;
     virtual void BuildButtons() = 0;
-    // Saves the settings as the window closes (from the kind's destructor); a failure is only
-    // logged, since the window closes anyway.
-    void SaveParametersOnClose();
     // The component's commands (as the button editor left them) back into the button table.
     void RefreshMenuDataSet();
     // A button press (tool button, menu item, action, the timer): Sender's tag is the code.
     void OnComponentButtonClick(QObject* Sender);
     void RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
                            QObject* Sender) override;
+    // The kinds' "Inner" button methods: drill-downs, reload, button chains, the stored procedure.
+    static const TKvInnerMethods<TKvContainerWindow>& InnerMethods();
     void RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID);
     bool RunRequestedProcedure(TKvContainer* AEditedComponent, const QString& AComponentName,
                                const QString& AMethodName, int AButtonID);
@@ -85,6 +85,8 @@ public:
 
 protected:
     void FormClose(TCloseAction& Action) override;
+    // The kind's SaveParameters; a failed save may be tried again.
+    void SaveSettings() override;
 
     TMainForm* MainForm() const;
     // The parameters the data opens with: the link's configured ones, then the received ones.
@@ -100,7 +102,7 @@ protected:
     bool SaveWindowFile();
     // The input dialog's values in the user's copy.
     void SaveInputValues();
-    // The buttons from the table (ADropDown as in KvBuildContainerButtons), the component prepared
+    // The buttons from the table (ADropDown as in BuildButtonTable), the component prepared
     // outside design and the standard set offered for an empty table.
     void BuildContainerButtons(const TKvDropDownRow& ADropDown);
     // On activation: whether the window's parameters changed (or a reload asks); the link then
@@ -117,6 +119,19 @@ protected:
     virtual QString DrillDownParameters(const QString& AButtonID);
     virtual void RunLoadedStoredProc();
 
+private:
+    // The meta source's connections through the main window (with the alias's SQL dictionary),
+    // its SQL macros and (with ANamedParams) named query parameters through the link, the
+    // environment.
+    void BindSource(bool ANamedParams);
+    // When the application restores lost connections, the source's reconnect goes to the main window.
+    void BindSourceReconnect();
+    // The first part of a press: the command with the Sender's tag, the "REQUEST" question, the
+    // audit record and the procedure name split at its first dot ("Метод не определен." without
+    // one). False when nothing is to run.
+    bool TakeButtonPress(QObject* Sender, QString& AClass, QString& AMethod, QString& AButtonID);
+
+protected:
     QAction* FAction = nullptr;
     int FCurrentRecord = 0;
     bool FEnableAutoIncr = true;

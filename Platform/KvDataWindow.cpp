@@ -2,14 +2,21 @@
 
 #include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurity.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "data/KvIniClientDataSet.h"
+#include "foundation/KvContainer.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/ErrorWindow.h"
+#include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/db/Field.h"
 #include "framework/platform/FileLock.h"
+#include "framework/platform/Paths.h"
 
+#include <QAction>
 #include <QFile>
+#include <QHash>
 
 namespace {
 TKvAuditRecorderFactory& AuditFactory()
@@ -97,7 +104,8 @@ void TKvDataWindow::ReleaseLock()
             FAccessFileHandle.reset();
             QFile::remove(FBlockedFileName);
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Window %d: its parameter file's lock was not released: %s", Tag(), e.what());
     }
 }
 
@@ -127,7 +135,8 @@ void TKvDataWindow::FilterButtons(TKvIniClientDataSet* AButtonParams)
     try {
         AButtonParams->SetFilter(filter);
         AButtonParams->SetFiltered(true);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Window %d: its buttons were not limited to the user's roles: %s", Tag(), e.what());
     }
 }
 
@@ -146,7 +155,8 @@ void TKvDataWindow::AddEvent(const QString& AAction, const QString& ARunName, QW
         event.InitialCaption = AWithWindow ? InitialCaption() : QString();
         event.Data = AData;
         FAudit->AddEvent(event);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Window %d: the audit event \"%s\" was not recorded: %s", Tag(), qPrintable(AAction), e.what());
     }
 }
 
@@ -193,4 +203,171 @@ void TKvDataWindow::RunManyButtons(TKvIniClientDataSet* AButtonParams, const QSt
         else
             RunInternalMethodForDetailData(cls, method, section, this);
     }
+}
+
+// ---- saving as the window goes ----
+
+void TKvDataWindow::FormClose(TCloseAction& Action)
+{
+    TKvWindow::FormClose(Action);
+    if (Action != caFree)
+        return;
+    try {
+        SaveSettings();
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("Настройки окна не сохранены:\n") +
+                             ExceptionMessage(e) +
+                             QStringLiteral("\n\nЗакрыть окно без сохранения настроек?");
+        if (Dialogs().MessageBox(Caption(), text, mbYes | mbNo, mtError) != mrYes)
+            Action = caNone;
+    }
+}
+
+void TKvDataWindow::BeforeFree()
+{
+    try {
+        SaveSettings();
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Настройки окна не сохранены."), e);
+    }
+}
+
+// ---- button tables and the window file's copies ----
+
+TKvIniClientDataSet* TKvDataWindow::CreateButtonTable(QObject* AOwner, const QString& AName, bool AWithParameters)
+{
+    auto* table = new TKvIniClientDataSet(AOwner);
+    table->setObjectName(AName);
+    table->FieldDefs().Add(QStringLiteral("Caption"), ftString, 100);
+    table->FieldDefs().Add(QStringLiteral("PicName"), ftString, 100);
+    table->FieldDefs().Add(QStringLiteral("HotKey"), ftString, 20);
+    table->FieldDefs().Add(QStringLiteral("ProcName"), ftString, 100);
+    table->FieldDefs().Add(QStringLiteral("Type"), ftString, 100);
+    table->FieldDefs().Add(QStringLiteral("Code"), ftInteger);
+    table->FieldDefs().Add(QStringLiteral("Description"), ftMemo);
+    if (AWithParameters)
+        table->FieldDefs().Add(QStringLiteral("Parameters"), ftString, 20);
+    table->SetActive(true);
+    return table;
+}
+
+void TKvDataWindow::NumberNewButtons(TKvIniClientDataSet* ATable, int& ACounter, const bool& ANumbering)
+{
+    int* counter = &ACounter;
+    const bool* numbering = &ANumbering;
+    ATable->BeforeInsert = [counter](TDataSet*) { ++*counter; };
+    ATable->BeforeCancel = [counter](TDataSet*) { --*counter; };
+    ATable->BeforePost = [counter, numbering](TDataSet* ds) {
+        if (*numbering && ds->State() == dsInsert)
+            ds->FieldByName(QStringLiteral("Code"))->SetAsInteger(*counter);
+    };
+}
+
+int TKvDataWindow::MaxButtonCode(TKvIniClientDataSet* ATable)
+{
+    int code = 0;
+    for (ATable->First(); !ATable->Eof(); ATable->Next())
+        code = qMax(code, ATable->FieldByName(QStringLiteral("Code"))->AsInteger());
+    ATable->First();
+    return code;
+}
+
+bool TKvDataWindow::TakeModalMarker(QString& AParameters, QString& AField, QString& AValue)
+{
+    const QString marker = QStringLiteral("_show_modal_");
+    const QString open = marker + QLatin1Char('|');
+    const QString close = QLatin1Char('|') + marker;
+    const int p = AParameters.indexOf(open);
+    if (p < 0)
+        return false;
+    const int e = AParameters.indexOf(close, p + open.size());
+    const int end = e < 0 ? AParameters.size() : e;
+    const QString inner = AParameters.mid(p + open.size(), end - p - open.size());
+    AParameters = AParameters.left(p) + QLatin1Char(' ') + (e < 0 ? QString() : AParameters.mid(e + close.size()));
+    const int bar = inner.indexOf(QLatin1Char('|'));
+    AField = (bar < 0 ? inner : inner.left(bar)).trimmed();
+    QString value = bar < 0 ? QString() : inner.mid(bar + 1);
+    const int bar2 = value.indexOf(QLatin1Char('|'));
+    if (bar2 >= 0)
+        value = value.left(bar2);
+    AValue = value.trimmed();
+    return true;
+}
+
+QString TKvDataWindow::UserCopyFileOf(const QString& AUserLocalDir, const QString& AIniFile)
+{
+    if (AUserLocalDir.isEmpty() || AIniFile.isEmpty())
+        return QString();
+    return IncludeTrailingPathDelimiter(AUserLocalDir) + QStringLiteral("parameters/") + ExtractFileName(AIniFile);
+}
+
+QString TKvDataWindow::DefaultCopyFileOf(const QString& ADefaultLocalDir, const QString& AIniFile)
+{
+    if (ADefaultLocalDir.isEmpty() || AIniFile.isEmpty())
+        return QString();
+    return IncludeTrailingPathDelimiter(ADefaultLocalDir) + ExtractFileName(AIniFile);
+}
+
+bool TKvDataWindow::UserMayAdminister()
+{
+    return gUlvoApp && gUlvoApp->Security() && gUlvoApp->Security()->Allow_AdminMode();
+}
+
+QAction* TKvDataWindow::BuildButtonTable(TKvContainer* AComponent, TKvIniClientDataSet* ATable, QObject* AActionOwner,
+                                          const TNotifyEvent& AClick, const TKvDropDownRow& ADropDown, int AWindowTag)
+{
+    AComponent->ClearButtons();
+    QAction* action = nullptr;
+    for (ATable->First(); !ATable->Eof(); ATable->Next()) {
+        auto text = [&](const char* name) { return ATable->FieldByName(QString::fromLatin1(name))->AsString(); };
+        const QString type = text("Type");
+        const QString proc = text("ProcName");
+        const int code = ATable->FieldByName(QStringLiteral("Code"))->AsInteger();
+        const QString buttonString = text("HotKey") + QStringLiteral(" | ") + text("Caption") + QStringLiteral(" | ") +
+                                     text("PicName") + QStringLiteral(" | ") + type;
+        if (type == QLatin1String("AUTO") && !action) {
+            action = new QAction(AActionOwner);
+            action->setProperty("Tag", code);
+        }
+        QString items;
+        TNotifyEvent procedure = AClick;
+        try {
+            if (ADropDown && ADropDown(proc, items, procedure))
+                AComponent->AddDropButton(buttonString, items, procedure, 0);
+            else
+                AComponent->AddButton(buttonString, AClick);
+        } catch (const std::exception& e) {
+            qWarning("Window %d: button %d skipped: %s", AWindowTag, code, e.what());
+            continue;
+        }
+        TKvBillItem* item = AComponent->Bill.Items(AComponent->Bill.Count() - 1);
+        item->CodeButton = code;
+        item->ButtonProcedureName = proc;
+        item->ButtonDescription = text("Description");
+    }
+    ATable->First();
+    return action;
+}
+
+int TKvDataWindow::RefreshButtonTable(TKvContainer* AComponent, TKvIniClientDataSet* ATable)
+{
+    const bool withParameters = ATable->FindField(QStringLiteral("Parameters")) != nullptr;
+    QHash<int, QString> parameters;
+    if (withParameters)
+        for (ATable->First(); !ATable->Eof(); ATable->Next())
+            parameters.insert(ATable->FieldByName(QStringLiteral("Code"))->AsInteger(),
+                              ATable->FieldByName(QStringLiteral("Parameters"))->AsString());
+    ATable->EmptyDataSet();
+    int code = 0;
+    for (int i = 0; i < AComponent->Bill.Count(); ++i) {
+        const TKvBillItem* item = AComponent->Bill.Items(i);
+        QVariantList row{item->Caption,  item->BitmapName, item->ShortCut, item->ButtonProcedureName,
+                         item->Switch,   item->CodeButton, item->ButtonDescription};
+        if (withParameters)
+            row << parameters.value(item->CodeButton);
+        ATable->AppendRecord(row);
+        code = qMax(code, item->CodeButton);
+    }
+    ATable->First();
+    return code;
 }

@@ -6,12 +6,27 @@
 #include "foundation/KvConst.h"
 #include "foundation/KvHostServices.h"
 
+#include "framework/core/Events.h"
+
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QAction;
+class QBoxLayout;
+class QSplitter;
+class TDataSet;
 class TFileLock;
+class TKvButtonsConfig;
+class TKvButtonsTimer;
+class TKvContainer;
+class TKvExtraLink;
+class TKvMSWordCut;
+class TKvMetaSource;
+class TKvStoredProc;
+class TMainForm;
 class TKvBitmapsBin;
 class TKvIniClientDataSet;
 class TKvDataWindow;
@@ -35,6 +50,18 @@ inline const QString KvDesignMarker = QStringLiteral("_show_design_window_");
 inline const QString KvModalMarker = QStringLiteral("_show_modal_");
 
 enum TKvUlvoRunMethod { rmInternal, rmInternalDetail };
+
+// A row of a button table that becomes a drop-down: it gets the row's procedure name and sets the
+// menu items and, when it wants another procedure than the button's click, that procedure; false
+// for an ordinary button.
+using TKvDropDownRow = std::function<bool(const QString& AProcName, QString& AItems, TNotifyEvent& AProcedure)>;
+// The button editor's run request: a published method of a component of the window (AButtonID
+// -1) or the set-up of a button's inner procedure; true when something ran.
+using TKvRunRequest = std::function<bool(TKvContainer* AEditedComponent, const QString& AComponentName,
+                                         const QString& AMethodName, int AButtonID)>;
+// Opens another window for a drill-down (the main window's RunProcByName, or a test's).
+using TKvRunProcByName = std::function<void(const QString& AProcName, const QString& AParameters,
+                                            const QString& AIniFile, const QString& AButtonID)>;
 
 // Creates the audit recorder of a data window, a component the window owns; the program installs
 // the audit log's.
@@ -99,7 +126,106 @@ public:
     void SaveButtonParameters(const QString& AButtonID, const QString& AParameters);
     void RunManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID, TKvUlvoRunMethod ARunMethod);
 
+    // Button tables (the rows of a "BUTTONS" section): Caption, PicName, HotKey, ProcName, Type,
+    // Code, Description and, with AWithParameters, Parameters. The new table is open and empty.
+    static TKvIniClientDataSet* CreateButtonTable(QObject* AOwner, const QString& AName, bool AWithParameters);
+    // New rows of the table take the next code: ACounter counts up as a row is inserted (down when
+    // the insert is cancelled) and is posted as the row's "Code" while ANumbering is on. Both
+    // belong to the table's owner, which they must outlive.
+    static void NumberNewButtons(TKvIniClientDataSet* ATable, int& ACounter, const bool& ANumbering);
+    // The highest "Code" of the table's rows (0 for none); the table stands on its first row after.
+    static int MaxButtonCode(TKvIniClientDataSet* ATable);
+    // Builds the component's commands from the table's rows in order. The first "AUTO" row gets a
+    // new action (owned by AActionOwner, its "Tag" the code), which is returned; ADropDown may turn
+    // a row into a drop-down (empty: ordinary buttons only). A row the component cannot take is
+    // skipped with a warning naming AWindowTag.
+    static QAction* BuildButtonTable(TKvContainer* AComponent, TKvIniClientDataSet* ATable, QObject* AActionOwner,
+                                     const TNotifyEvent& AClick, const TKvDropDownRow& ADropDown, int AWindowTag);
+    // The component's commands (as the button editor left them) back into the table; a
+    // "Parameters" column keeps each code's value. Returns the highest code.
+    static int RefreshButtonTable(TKvContainer* AComponent, TKvIniClientDataSet* ATable);
+
+    // The user's copy of a window file (in the user's local "parameters" folder) and the default
+    // copy (in the configuration's "local" folder); empty when a folder or the file is unknown.
+    static QString UserCopyFileOf(const QString& AUserLocalDir, const QString& AIniFile);
+    static QString DefaultCopyFileOf(const QString& ADefaultLocalDir, const QString& AIniFile);
+    // The logged-in user may administer (layouts then go to the default copy).
+    static bool UserMayAdminister();
+    // A published method of AObject run for a button: an abort passes quietly, other errors are
+    // shown as "Ошибка при запуске метода.".
+    static void RunButtonMethod(QObject* AObject, const QString& AMethodName, QObject* Sender);
+    // A button's procedure name split at its first dot into class and method; without a dot the
+    // error "Метод не определен." is shown and false returned.
+    static bool SplitButtonProc(const QString& AProcName, QString& AClass, QString& AMethod);
+    // A query parameter named (case ignored) as one of the link's configured parameters takes its
+    // value; an output parameter of that name wins. ANullIfEmpty becomes true. False: no match
+    // (or no link).
+    static bool LinkNamedParam(const TKvExtraLink* ALink, const QString& AParamName, QString& AValue,
+                               bool& ANullIfEmpty);
+    // An "MSWordCut" button: the filler's settings from the button's section of the window file,
+    // then a copy filled for the current records; a reported failure and an exception go to the
+    // error window.
+    static void RunMSWordCut(TKvMSWordCut* ACut, const QString& AIniFile, const QString& AButtonID);
+    // The copy of the window file (extension ".~ini") taken before the window writes it.
+    static void BackupWindowFile(const QString& AIniFile);
+    // Takes "_show_modal_|FIELD|VALUE|_show_modal_" out of AParameters (replaced by one space) and
+    // gives its field and value (the value up to a further "|"); false when there is no marker.
+    static bool TakeModalMarker(QString& AParameters, QString& AField, QString& AValue);
+
 protected:
+    // The kind's parameter files written as the window goes (once; a failed write may be tried
+    // again). Called as the window closes and, for a window freed without closing, just before.
+    virtual void SaveSettings() {}
+    // Closing for good (caFree) writes the parameter files first; when that fails the user is
+    // told and may keep the window open (the close is then cancelled).
+    void FormClose(TCloseAction& Action) override;
+    // A window freed without closing writes them now; a failure is shown.
+    void BeforeFree() override;
+
+    // The main window that owns the window (nullptr in tests without one).
+    TMainForm* OwnerMainForm() const;
+    // The window's component over its button editor in a vertical splitter "Splitter1" that fills
+    // the window of ALayout. The editor (hidden until admin mode shows it) edits AComponent's
+    // buttons, its presses go to AClick and its run requests to ARun; ASizes are the splitter's
+    // first sizes and AToolTip (when given) the editor's tip.
+    static QSplitter* PlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* AComponent, TKvButtonsConfig*& AEditor,
+                                         const QList<int>& ASizes, const QString& AToolTip,
+                                         const TNotifyEvent& AClick, const TKvRunRequest& ARun);
+    // A button timer named AName that presses AComponent's buttons through AClick at AInterval
+    // milliseconds (an empty AClick leaves ButtonProcedure unset).
+    TKvButtonsTimer* CreateButtonsTimer(const QString& AName, TKvContainer* AComponent, int AInterval,
+                                        const TNotifyEvent& AClick);
+    // The link's questions once its output parameters are set: the window's caption with the
+    // link's, AAfterCaption (when given), the main window's environment variables ("name=value"
+    // lines), the defaults and outside values, then the dialog. False when the user refused (the
+    // window is marked cancelled). Errors are the caller's.
+    bool AskWindowLink(TKvExtraLink* ALink, const std::function<void()>& AAfterCaption = {});
+    // The link's step of loading: the window's parameters as its output parameters (not for a
+    // modal pick, a window without a meta source or client data sets), then AskWindowLink. False
+    // when the user refused; other errors are shown ("Ошибка при инициализации связующего
+    // источника.") and give AResultOnError.
+    bool TalkWindowLink(TKvExtraLink* ALink, TKvMetaSource* ASource, const std::function<void()>& AAfterCaption = {},
+                        bool AResultOnError = true);
+    // The drill-down of an "Inner" button: "Данные отсутствуют." without data, else the parameters
+    // AParameters gives go to AHook when set, else to the main window's RunProcByName.
+    void RunDrillDown(TDataSet* ADataSet, const TKvRunProcByName& AHook, const QString& AMethodName,
+                      const QString& AButtonID, const std::function<QString()>& AParameters);
+    // An empty button table in admin mode: the question "Загрузить стандартный набор кнопок?"
+    // and, on yes, the editor's standard buttons (errors are shown).
+    void OfferStandardButtons(TKvIniClientDataSet* ATable, TKvButtonsConfig* AEditor);
+    // The set-up of a many-buttons button over the table: the buttons it runs, in order, chosen in
+    // a dialog and stored as its parameters ("|"-separated codes). True on OK.
+    bool ChooseManyButtons(TKvIniClientDataSet* ATable, const QString& AButtonID);
+    // The window file may be written as the window goes: the main window keeps changes, the
+    // window was not cancelled and has a file.
+    bool MayWriteWindowFile() const;
+    // The stored procedure's database: in IBX mode the main window's connection of its alias
+    // (connected first; none without a main window or that alias), else none.
+    void ConnectStoredProc(TKvStoredProc* AProc) const;
+    // A text with the link's macros (when there is a link), then the main window's environment
+    // variables (when there is one).
+    QString ReplaceLinkVariables(const TKvExtraLink* ALink, const QString& AText) const;
+
     QString FDataParameters;
     QString FOldDataParameters;
     bool FInitedWindow = false;

@@ -99,3 +99,35 @@ bool TKvGridRecordEditor::RunFieldCommand(const QString& AName)
         return false;
     return true;
 }
+
+void TKvGridRecordEditor::SetReplaceVariables(const std::function<QString(const QString&)>& AReplace)
+{
+    if (FDialog)
+        FDialog->OnReplaceVariables = AReplace;
+}
+
+void TKvGridRecordEditor::SetEditFont(const QFont& AFont)
+{
+    if (FDialog)
+        FDialog->SetEditFont(AFont);
+}
+
+void TKvGridRecordEditor::SetCheckedTexts(const QString& AChecked, const QString& AUnchecked)
+{
+    if (!FDialog)
+        return;
+    FDialog->ValueChecked = AChecked;
+    FDialog->ValueUnChecked = AUnchecked;
+}
+
+void TKvGridRecordEditor::SetMetaScript(IKvScriptHost* AScripts)
+{
+    if (FDialog)
+        FDialog->SetMetaScript(AScripts);
+}
+
+void TKvGridRecordEditor::Prepare()
+{
+    if (FDialog)
+        FDialog->Prepare();
+}

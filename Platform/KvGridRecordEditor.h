@@ -25,6 +25,11 @@ public:
     // The edited record's fields: "NAME|caption=value" entries joined by "$FD$".
     QString RecordValues() const override;
     bool RunFieldCommand(const QString& AName) override;
+    void SetReplaceVariables(const std::function<QString(const QString&)>& AReplace) override;
+    void SetEditFont(const QFont& AFont) override;
+    void SetCheckedTexts(const QString& AChecked, const QString& AUnchecked) override;
+    void SetMetaScript(IKvScriptHost* AScripts) override;
+    void Prepare() override;
 
 private:
     bool Ready();

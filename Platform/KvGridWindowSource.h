@@ -8,12 +8,19 @@
 #include <functional>
 #include <memory>
 
+class QFont;
+class QObject;
+class QWidget;
 class TDataSet;
 class TDataSource;
 class TKvDBGrid;
 class TKvIniFile;
-class QObject;
-class QWidget;
+class IKvScriptHost;
+class TKvMetaSource;
+
+// A query parameter's value by name (Sender, name, value, null when empty); false: not known here.
+using TKvNamedParamEvent = std::function<bool(QObject* Sender, const QString& AParamName, QString& AParamValue,
+                                              bool& ANullIfEmpty)>;
 
 // The window's meta source: its section of the window file, its data and the grid's needs.
 class IKvWindowSource : public IKvDBGridSource {
@@ -25,6 +32,10 @@ public:
     // Opens the data with the parameters the window received (a link's parameters text); false
     // when the data did not open.
     virtual bool Prepare(const QString& AParametersText) = 0;
+    // The configured meta source behind the data (nullptr for a plain data source).
+    virtual TKvMetaSource* MetaSource() { return nullptr; }
+    // Where query parameters the source does not know take their values (the window's link).
+    virtual void SetNamedParamEvent(const TKvNamedParamEvent& AEvent) { Q_UNUSED(AEvent); }
 };
 
 // The record edit dialog of a window: new record, new record copied from the current one, edit
@@ -46,6 +57,20 @@ public:
         Q_UNUSED(AName);
         return false;
     }
+    // The dialog's texts take the window's variables through AReplace.
+    virtual void SetReplaceVariables(const std::function<QString(const QString&)>& AReplace) { Q_UNUSED(AReplace); }
+    // The dialog's edit font.
+    virtual void SetEditFont(const QFont& AFont) { Q_UNUSED(AFont); }
+    // The texts a Yes/No field stores for its two states.
+    virtual void SetCheckedTexts(const QString& AChecked, const QString& AUnchecked)
+    {
+        Q_UNUSED(AChecked);
+        Q_UNUSED(AUnchecked);
+    }
+    // The configured scripts the dialog runs (after the source has opened).
+    virtual void SetMetaScript(IKvScriptHost* AScripts) { Q_UNUSED(AScripts); }
+    // The dialog built again over the source's fields (after the source opened or was rebuilt).
+    virtual void Prepare() {}
     std::function<void(QWidget* ADialog)> OnShowDialog;
     std::function<void(QWidget* ADialog)> OnCloseDialog;
     std::function<void(QWidget* ADialog)> OnDeleteRecord;

@@ -204,11 +204,13 @@ void TKvWindow::Free()
         QWidget* frame = FFrame;
         if (frame->isVisible())
             frame->hide();
+        BeforeFree();
         frame->removeEventFilter(this);
         FFrame = nullptr;
         delete frame; // frees this window with it
         return;
     }
+    BeforeFree();
     delete this;
 }
 

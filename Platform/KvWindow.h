@@ -69,7 +69,8 @@ public:
     void BringToFront();
     // Closes the window as the user would (its close handling decides: free, hide, keep).
     bool Close();
-    // Frees the window now: its hide handling (placement) runs first, its close handling does not.
+    // Frees the window now: its hide handling (placement) runs first, then BeforeFree; its close
+    // handling does not.
     void Free();
     // Closed for good and about to be freed (it no longer counts among the MDI children).
     bool Released() const { return FReleased; }
@@ -88,6 +89,9 @@ protected:
     virtual void WindowHidden();
     virtual void FormActivate();
     virtual void FormClose(TCloseAction& Action);
+    // The window is freed without closing (the program ends, a modal pick is done, a cached
+    // window is dropped): the last moment it is whole.
+    virtual void BeforeFree() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

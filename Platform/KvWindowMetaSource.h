@@ -19,6 +19,8 @@ public:
     void SaveToIni(TKvIniFile* AIniFile, const QString& ASection) override;
     bool Prepare(const QString& AParametersText) override;
     using TKvMetaSource::Prepare;
+    TKvMetaSource* MetaSource() override { return this; }
+    void SetNamedParamEvent(const TKvNamedParamEvent& AEvent) override { OnNamedParam = AEvent; }
 
     // IKvDBGridSource
     QStringList MetaFieldNames() const override;

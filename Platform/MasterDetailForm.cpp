@@ -8,19 +8,15 @@
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
-#include "Platform/KvDataWindowParts.h"
 #include "Platform/KvDBGrid.h"
-#include "Platform/KvGridRecordEditor.h"
-#include "Platform/KvGridWindowParts.h"
+#include "Platform/KvGridPane.h"
+#include "Platform/KvInnerMethods.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvWindowKinds.h"
-#include "Platform/KvWindowMetaSource.h"
 #include "Platform/MainForm.h"
-#include "data/KvDBEditDlg.h"
 #include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaFilter.h"
-#include "data/KvMetaFilterSource.h"
 #include "data/KvMetaLink.h"
 #include "data/KvMetaSource.h"
 #include "data/KvStoredProc.h"
@@ -88,34 +84,6 @@ const QString kVertical = QStringLiteral("GRIDS_VERTICAL");
 constexpr int kDetailCodeBase = 1000000;
 constexpr int kSplitterWidth = 3;
 
-const QStringList& DrillDownKinds()
-{
-    static const QStringList kinds{QStringLiteral("CubeWindow"),    QStringLiteral("GridWindow"),
-                                   QStringLiteral("ChartWindow"),   QStringLiteral("ReportWindow"),
-                                   QStringLiteral("Report2Window"), QStringLiteral("MasterDetailWindow"),
-                                   QStringLiteral("PlanWindow")};
-    return kinds;
-}
-
-const QStringList& DetailGridMethods()
-{
-    static const QStringList names{QStringLiteral("Add"),           QStringLiteral("AddMaket"),
-                                   QStringLiteral("Edit"),          QStringLiteral("Delete"),
-                                   QStringLiteral("RecordHistory"), QStringLiteral("SetUserFilter"),
-                                   QStringLiteral("SetUserFilterByField"), QStringLiteral("UnSetUserFilter")};
-    return names;
-}
-
-const QStringList& MasterGridMethods()
-{
-    static const QStringList names = [] {
-        QStringList r = DetailGridMethods();
-        r << QStringLiteral("SaveGrid") << QStringLiteral("LoadGrid") << QStringLiteral("LoadDefaultLocal");
-        return r;
-    }();
-    return names;
-}
-
 TKvDBGrid* NewGrid(QWidget* AParent, const QString& AName, TColor ASelected)
 {
     auto* grid = new TKvDBGrid(AParent);
@@ -148,12 +116,6 @@ TKvButtonsConfig* NewButtonsEditor(QSplitter* AParent, const QString& AName, con
     return editor;
 }
 
-QString ExceptionText(const std::exception& e)
-{
-    const auto* ex = dynamic_cast<const Exception*>(&e);
-    return ex ? ex->Message() : QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription& ADescription)
@@ -184,56 +146,45 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
     Splitter3->addWidget(Panel1);
     Splitter3->setStretchFactor(0, 1);
     Splitter3->setSizes({292, 200});
-    ButtonsConfigComponent = NewButtonsEditor(Splitter2, QStringLiteral("ButtonsConfigComponent"),
-                                              QStringLiteral("Настройка кнопок компонента (главный)"));
-    ButtonsConfigDetailData = NewButtonsEditor(Splitter2, QStringLiteral("ButtonsConfigDetailData"),
-                                               QStringLiteral("Настройка кнопок компонента (детализирующий)"));
+    Master = std::make_unique<TKvGridPane>(this, Component, kComponent);
+    Detail = std::make_unique<TKvGridPane>(this, DetailDataView, kComponentDetail);
+    Master->ButtonsEditor = NewButtonsEditor(Splitter2, QStringLiteral("ButtonsConfigComponent"),
+                                             QStringLiteral("Настройка кнопок компонента (главный)"));
+    Detail->ButtonsEditor = NewButtonsEditor(Splitter2, QStringLiteral("ButtonsConfigDetailData"),
+                                             QStringLiteral("Настройка кнопок компонента (детализирующий)"));
     Splitter2->setSizes({441, 450});
     Panel1->hide();
     KvConnect(sptHalfWindow, &QSplitter::splitterMoved, this, [this](int pos, int) { sptHalfWindowMoved(pos); });
 
     QPointer<TMasterDetailForm> self(this);
-    ButtonsConfigComponent->SetKvComponent(Component);
-    ButtonsConfigDetailData->SetKvComponent(DetailDataView);
-    ButtonsConfigComponent->ButtonProcedure = [self](QObject* s) {
-        if (self)
-            self->OnComponentButtonClick(s);
-    };
-    ButtonsConfigDetailData->ButtonProcedure = [self](QObject* s) {
-        if (self)
-            self->OnDetailDataButtonClick(s);
-    };
-    for (TKvButtonsConfig* editor : {ButtonsConfigComponent, ButtonsConfigDetailData})
-        editor->ParentRunMethod = [self](TKvContainer* c, const QString& comp, const QString& method, int code) {
+    for (const bool detail : {false, true}) {
+        TKvGridPane& pane = PaneOf(detail);
+        pane.ButtonsEditor->SetKvComponent(pane.Grid);
+        pane.ButtonsEditor->ButtonProcedure = [self, detail](QObject* s) {
+            if (self)
+                self->ButtonClick(detail, s);
+        };
+        pane.ButtonsEditor->ParentRunMethod = [self](TKvContainer* c, const QString& comp, const QString& method,
+                                                     int code) {
             return self && self->RunRequestedProcedure(c, comp, method, code);
         };
-
-    ButtonsTimerMaster = KvCreateButtonsTimer(this, QStringLiteral("ButtonsTimer"), Component, 0,
-                                              KvBind(this, &TMasterDetailForm::OnComponentButtonClick));
-    ButtonsTimerDetail = KvCreateButtonsTimer(this, QStringLiteral("ButtonsTimerDetail"), DetailDataView, 0,
-                                              KvBind(this, &TMasterDetailForm::OnDetailDataButtonClick));
-
-    // New buttons of either table take the next code of that table.
-    ButtonsParams = KvCreateButtonTable(this, QStringLiteral("ButtonsParams"), false);
-    KvNumberNewButtons(ButtonsParams, FCurrentRecord, FEnableAutoIncr);
-    DetailButtonsParams = KvCreateButtonTable(this, QStringLiteral("DetailButtonsParams"), false);
-    KvNumberNewButtons(DetailButtonsParams, FCurrentRecordDetail, FEnableAutoIncr);
-
-    const TKvGridWindowFactories& factories = KvGridWindowFactories();
-    if (factories.Source) {
-        DetailDataSource = factories.Source(this);
-        DataSource = factories.Source(this);
     }
+    Master->CreateTimer(QStringLiteral("ButtonsTimer"), 0, KvBind(this, &TMasterDetailForm::OnComponentButtonClick));
+    Detail->CreateTimer(QStringLiteral("ButtonsTimerDetail"), 0,
+                        KvBind(this, &TMasterDetailForm::OnDetailDataButtonClick));
+    // New buttons of either table take the next code of that table.
+    Master->CreateButtonTable(QStringLiteral("ButtonsParams"), false);
+    Detail->CreateButtonTable(QStringLiteral("DetailButtonsParams"), false);
+
+    // The detail's source first: the master names it as its detail.
+    Detail->CreateSource();
+    Master->CreateSource();
     TKvMetaSource* master = MetaSource();
     TKvMetaSource* detail = DetailMetaSource();
-    if (DataSource)
-        Component->SetDataSource(DataSource->AsDataSource());
-    if (DetailDataSource)
-        DetailDataView->SetDataSource(DetailDataSource->AsDataSource());
     KvMSWordCut1 = new TKvMSWordCut(this);
     KvMSWordCut1->setObjectName(QStringLiteral("KvMSWordCut1"));
-    KvMSWordCut1->SetDataSource(DataSource ? DataSource->AsDataSource() : nullptr);
-    KvMSWordCut1->SetDetailSource(DetailDataSource ? DetailDataSource->AsDataSource() : nullptr);
+    KvMSWordCut1->SetDataSource(Master->Source ? Master->Source->AsDataSource() : nullptr);
+    KvMSWordCut1->SetDetailSource(Detail->Source ? Detail->Source->AsDataSource() : nullptr);
     if (master) {
         master->setObjectName(QStringLiteral("DataSource"));
         master->SetDataSetPrefix(QStringLiteral("Master"));
@@ -249,12 +200,10 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
             if (self)
                 self->DoAfterRefreshDetail(s);
         };
-        if (auto* ws = dynamic_cast<TKvWindowMetaSource*>(master))
-            ws->OnNamedParam = [self](QObject* Sender, const QString& AName, QString& AValue, bool& ANull) {
+        Master->Source->SetNamedParamEvent(
+            [self](QObject* Sender, const QString& AName, QString& AValue, bool& ANull) {
                 return self && self->DoSetNamedParamStringValue(Sender, AName, AValue, ANull);
-            };
-        MetaFilter = new TKvMetaFilter(this);
-        MetaFilter->SetMetaSource(new TKvMetaFilterSource(master, MetaFilter));
+            });
         KvDataInputDlg1 = new TKvDataInputDlg(this);
         KvExtraLink = new TKvExtraLink(this);
         KvExtraLink->setObjectName(QStringLiteral("KvExtraLink"));
@@ -264,10 +213,6 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
         KvExtraLink->OnVariableEvent = [self](const QString& AName) {
             return self ? self->KvExtraLinkVariableEvent(AName) : QString();
         };
-        KvMetaLink1 = new TKvMetaLink(this);
-        KvMetaLink1->SetMetaSource(master);
-        KvStoredProc1 = new TKvStoredProc(this);
-        KvStoredProc1->SetDataSource(master);
     }
     if (detail) {
         detail->setObjectName(QStringLiteral("DetailDataSource"));
@@ -275,29 +220,17 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
         detail->OnSQLTextEvent = [self](QObject* Sender, const QString& AText) {
             return self ? self->DetailDataSourceSQLTextEvent(Sender, AText) : AText;
         };
-        if (auto* ws = dynamic_cast<TKvWindowMetaSource*>(detail))
-            ws->OnNamedParam = [self](QObject* Sender, const QString& AName, QString& AValue, bool& ANull) {
+        Detail->Source->SetNamedParamEvent(
+            [self](QObject* Sender, const QString& AName, QString& AValue, bool& ANull) {
                 return self && self->DoSetNamedParamStringValueDetail(Sender, AName, AValue, ANull);
-            };
-        DetailMetaFilter = new TKvMetaFilter(this);
-        DetailMetaFilter->SetMetaSource(new TKvMetaFilterSource(detail, DetailMetaFilter));
-        KvMetaLink2 = new TKvMetaLink(this);
-        KvMetaLink2->SetMetaSource(detail);
-        KvStoredProc2 = new TKvStoredProc(this);
-        KvStoredProc2->SetDataSource(detail);
+            });
     }
     for (TKvDBGrid* grid : {Component, DetailDataView})
         grid->OnReplaceVariables = [self](const QString& AText) {
             return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
         };
-    if (factories.Editor) {
-        if (DataSource)
-            KvDBEditDlg1 = factories.Editor(DataSource);
-        if (DetailDataSource)
-            KvDBEditDlg2 = factories.Editor(DetailDataSource);
-    }
-    SetupEditor(KvDBEditDlg1.get());
-    SetupEditor(KvDBEditDlg2.get());
+    SetupPane(false);
+    SetupPane(true);
     if (gUlvoApp) {
         UserLocalDir = gUlvoApp->AppLocalDir();
         DefaultLocalDir = gUlvoApp->DefaultLocalDir();
@@ -307,36 +240,22 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
 
 TMasterDetailForm::~TMasterDetailForm()
 {
-    try {
-        SaveParameters();
-    } catch (const std::exception& e) {
-        qWarning("Master-detail window %d: saving its settings failed: %s", Tag(), e.what());
-    }
-    // The grids and the filters go before the sources they show.
-    delete Component;
+    // The panes take the grids and the filters before the sources they show go.
+    Master.reset();
+    Detail.reset();
     Component = nullptr;
-    delete DetailDataView;
     DetailDataView = nullptr;
-    delete MetaFilter;
-    MetaFilter = nullptr;
-    delete DetailMetaFilter;
-    DetailMetaFilter = nullptr;
 }
 
-void TMasterDetailForm::SetupEditor(IKvRecordEditor* AEditor)
+void TMasterDetailForm::SetupPane(bool ADetail)
 {
-    if (!AEditor)
-        return;
-    if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(AEditor))
-        if (TKvDBEditDlg* dialog = editor->Dialog()) {
-            dialog->OnReplaceVariables = [self = QPointer<TMasterDetailForm>(this)](const QString& AText) {
-                return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
-            };
-            // Yes/No fields of both dialogs.
-            dialog->ValueChecked = QStringLiteral("Да");
-            dialog->ValueUnChecked = QStringLiteral("Нет");
-        }
-    KvAuditRecordEditor(this, AEditor);
+    TKvGridPane& pane = PaneOf(ADetail);
+    pane.CreateEditor([self = QPointer<TMasterDetailForm>(this)](const QString& AText) {
+        return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
+    });
+    // Yes/No fields of both dialogs.
+    if (pane.Editor)
+        pane.Editor->SetCheckedTexts(QStringLiteral("Да"), QStringLiteral("Нет"));
 }
 
 TMainForm* TMasterDetailForm::MainForm() const
@@ -346,38 +265,37 @@ TMainForm* TMasterDetailForm::MainForm() const
 
 TKvMetaSource* TMasterDetailForm::MetaSource() const
 {
-    return DataSource ? dynamic_cast<TKvMetaSource*>(DataSource->AsDataSource()) : nullptr;
+    return Master->MetaSource();
 }
 
 TKvMetaSource* TMasterDetailForm::DetailMetaSource() const
 {
-    return DetailDataSource ? dynamic_cast<TKvMetaSource*>(DetailDataSource->AsDataSource()) : nullptr;
+    return Detail->MetaSource();
 }
 
 TDataSet* TMasterDetailForm::DataSet() const
 {
-    return DataSource && DataSource->AsDataSource() ? DataSource->AsDataSource()->DataSet() : nullptr;
+    return Master->DataSet();
 }
 
 TDataSet* TMasterDetailForm::DetailDataSet() const
 {
-    return DetailDataSource && DetailDataSource->AsDataSource() ? DetailDataSource->AsDataSource()->DataSet()
-                                                                : nullptr;
+    return Detail->DataSet();
 }
 
 QString TMasterDetailForm::UserCopyFile() const
 {
-    return KvUserCopyFile(UserLocalDir, IniFilePath());
+    return UserCopyFileOf(UserLocalDir, IniFilePath());
 }
 
 QString TMasterDetailForm::DefaultCopyFile() const
 {
-    return KvDefaultCopyFile(DefaultLocalDir, IniFilePath());
+    return DefaultCopyFileOf(DefaultLocalDir, IniFilePath());
 }
 
 bool TMasterDetailForm::AdminRight() const
 {
-    return AdminRightOverride ? *AdminRightOverride : KvUserMayAdminister();
+    return AdminRightOverride ? *AdminRightOverride : UserMayAdminister();
 }
 
 QString TMasterDetailForm::SourceParametersText() const
@@ -434,8 +352,8 @@ void TMasterDetailForm::ForgetAdoptedLink()
 
 void TMasterDetailForm::FilterButtonTables()
 {
-    ButtonsParams->SetFiltered(false);
-    DetailButtonsParams->SetFiltered(false);
+    Master->Buttons->SetFiltered(false);
+    Detail->Buttons->SetFiltered(false);
     if (!KvRestrictedByRoles(gUlvoApp ? gUlvoApp->Security() : nullptr))
         return;
     QStringList master, detail;
@@ -449,8 +367,8 @@ void TMasterDetailForm::FilterButtonTables()
                 detail << QStringLiteral("Code=") + QString::number((ok ? value : kDetailCodeBase) - kDetailCodeBase);
             }
         }
-    for (auto [table, parts] : {std::pair<TKvIniClientDataSet*, QStringList*>{ButtonsParams, &master},
-                                std::pair<TKvIniClientDataSet*, QStringList*>{DetailButtonsParams, &detail}}) {
+    for (auto [table, parts] : {std::pair<TKvIniClientDataSet*, QStringList*>{Master->Buttons, &master},
+                                std::pair<TKvIniClientDataSet*, QStringList*>{Detail->Buttons, &detail}}) {
         try {
             table->SetFilter(parts->isEmpty() ? QStringLiteral("Code=-1") : parts->join(QStringLiteral(" OR ")));
             table->SetFiltered(true);
@@ -467,14 +385,14 @@ void TMasterDetailForm::InitWindow()
     TMainForm* main = MainForm();
     if (AdminRight()) {
         const QString folder = gUlvoApp ? gUlvoApp->RemotePath() : QString();
-        KvBindButtonsEditor(ButtonsConfigComponent, this, main, folder);
-        KvBindButtonsEditor(ButtonsConfigDetailData, this, main, folder);
+        KvBindButtonsEditor(Master->ButtonsEditor, this, main, folder);
+        KvBindButtonsEditor(Detail->ButtonsEditor, this, main, folder);
         // Each editor grants the roles of its own grid's buttons.
         QPointer<TMasterDetailForm> self(this);
-        ButtonsConfigComponent->OnGrantButtonRole = [self](QObject* s, int w, int b, const QString& c) {
+        Master->ButtonsEditor->OnGrantButtonRole = [self](QObject* s, int w, int b, const QString& c) {
             return self && self->ButtonsConfigComponentGrantButtonRole(s, w, b, c);
         };
-        ButtonsConfigDetailData->OnGrantButtonRole = [self](QObject* s, int w, int b, const QString& c) {
+        Detail->ButtonsEditor->OnGrantButtonRole = [self](QObject* s, int w, int b, const QString& c) {
             return self && self->ButtonsConfigDetailDataGrantButtonRole(s, w, b, c);
         };
     }
@@ -505,21 +423,21 @@ void TMasterDetailForm::InitWindow()
         qWarning("Master-detail window %d: building its buttons failed: %s", Tag(), e.what());
     }
     if (AdminRight()) {
-        KvActivateButtonsEditor(ButtonsConfigComponent, main);
-        KvActivateButtonsEditor(ButtonsConfigDetailData, main);
+        KvActivateButtonsEditor(Master->ButtonsEditor, main);
+        KvActivateButtonsEditor(Detail->ButtonsEditor, main);
     }
     FInitedWindow = true;
     QPointer<TMasterDetailForm> self(this);
-    if (FAction)
-        OnComponentButtonClick(FAction);
-    if (self && FActionDetail)
-        OnDetailDataButtonClick(FActionDetail);
+    if (Master->AutoAction)
+        OnComponentButtonClick(Master->AutoAction);
+    if (self && Detail->AutoAction)
+        OnDetailDataButtonClick(Detail->AutoAction);
     if (!self)
         return;
 
     if (!IsMdiChild()) {
         // A modal pick returns a detail record: a double click or Enter accepts it.
-        KvBindPickGrid(DetailDataView, this, [self](QObject* s) {
+        Detail->BindPick([self](QObject* s) {
             if (self)
                 self->ReturnModal(s);
         });
@@ -529,7 +447,7 @@ void TMasterDetailForm::InitWindow()
     QString field, value;
     if (!IsMdiChild() && ds && ds->Active() && dds && dds->Active() &&
         FDataParameters.contains(KvModalMarker + QLatin1Char('|')) &&
-        KvTakeModalMarker(FDataParameters, field, value)) {
+        TakeModalMarker(FDataParameters, field, value)) {
         TKvMetaSource* master = MetaSource();
         if (master && KvExtraLink && master->DataTechnology() != dtClient)
             KvExtraLink->OutParameters().SetParametersText(FDataParameters);
@@ -559,7 +477,7 @@ bool TMasterDetailForm::ReadLink()
         KvExtraLink->LoadFromFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
         if (!FDataParameters.isEmpty() && master && master->DataTechnology() != dtClient)
             KvExtraLink->OutParameters().SetParametersText(FDataParameters);
-        if (!KvAskWindowLink(this, KvExtraLink))
+        if (!AskWindowLink(KvExtraLink))
             return false;
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
@@ -569,14 +487,12 @@ bool TMasterDetailForm::ReadLink()
 
 void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile)
 {
-    IKvWindowSource* source = ADetail ? DetailDataSource : DataSource;
+    TKvGridPane& pane = PaneOf(ADetail);
+    IKvWindowSource* source = pane.Source;
     if (!source)
         return;
-    TKvMetaSource* meta = ADetail ? DetailMetaSource() : MetaSource();
-    IKvRecordEditor* editor = ADetail ? KvDBEditDlg2.get() : KvDBEditDlg1.get();
-    TKvDBEditDlg* dialog = nullptr;
-    if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
-        dialog = e->Dialog();
+    TKvMetaSource* meta = pane.MetaSource();
+    IKvRecordEditor* editor = pane.Editor.get();
     TMainForm* main = MainForm();
     try {
         source->LoadFromIni(AIniFile, ADetail ? QStringLiteral("DELTASOURCE") : QStringLiteral("DATASOURCE"));
@@ -590,10 +506,10 @@ void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile)
             return;
         if (!ADetail && KvExtraLink)
             KvExtraLink->ActivateParameters();
-        if (dialog) {
+        if (editor) {
             if (main)
-                dialog->SetMetaScript(main->MetaScript());
-            dialog->Prepare();
+                editor->SetMetaScript(main->MetaScript());
+            editor->Prepare();
         }
     } catch (const std::exception& e) {
         ShowException(ADetail ? QStringLiteral("Ошибка при инициализации детализирующего источника данных.")
@@ -617,15 +533,11 @@ void TMasterDetailForm::LoadParameters()
             };
         }
     FOldDataParameters = FDataParameters;
-    ButtonsTimerMaster->SetEnabled(false);
-    ButtonsTimerDetail->SetEnabled(false);
+    Master->Timer->SetEnabled(false);
+    Detail->Timer->SetEnabled(false);
     TKvIniFile ini(IniFilePath());
-    FEnableAutoIncr = false;
-    DetailButtonsParams->LoadFromIni(&ini, QStringLiteral("BUTTONS_FOR_DETAIL"));
-    ButtonsParams->LoadFromIni(&ini, QStringLiteral("BUTTONS"));
-    FEnableAutoIncr = true;
-    FCurrentRecord = KvMaxButtonCode(ButtonsParams);
-    FCurrentRecordDetail = KvMaxButtonCode(DetailButtonsParams);
+    Detail->LoadButtons(&ini, QStringLiteral("BUTTONS_FOR_DETAIL"));
+    Master->LoadButtons(&ini, QStringLiteral("BUTTONS"));
     const QString user = UserCopyFile();
     if (KvDataInputDlg1 && !user.isEmpty() && QFile::exists(user))
         KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
@@ -639,46 +551,41 @@ void TMasterDetailForm::LoadParameters()
             LoadDefaultLocal(nullptr);
         else
             LoadGrid(nullptr);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Master-detail window %d: its column layout was not read: %s", Tag(), e.what());
     }
-    ButtonsTimerMaster->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
-    ButtonsTimerDetail->LoadFromIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
-    for (TKvMetaFilter* filter : {MetaFilter, DetailMetaFilter})
-        if (filter) {
-            try {
-                filter->Prepare();
-            } catch (const std::exception& e) {
-                qWarning("Master-detail window %d: the user filter is not ready: %s", Tag(), e.what());
-            }
-        }
-    ButtonsTimerMaster->SetEnabled(true);
-    ButtonsTimerDetail->SetEnabled(true);
+    Master->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
+    Detail->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
+    Master->PrepareFilter();
+    Detail->PrepareFilter();
+    Master->Timer->SetEnabled(true);
+    Detail->Timer->SetEnabled(true);
+}
+
+void TMasterDetailForm::SaveSettings()
+{
+    SaveParameters();
 }
 
 void TMasterDetailForm::SaveParameters()
 {
     if (FSaved)
         return;
-    FSaved = true;
-    if (KvMayWriteWindowFile(this)) {
+    if (MayWriteWindowFile()) {
         // A table limited by the user's roles holds only part of the buttons: it never replaces
         // the whole set in the file.
-        const bool partialMaster = ButtonsParams->Filtered();
-        const bool partialDetail = DetailButtonsParams->Filtered();
-        if (!partialMaster && !partialDetail)
+        if (!Master->ButtonsPartial() && !Detail->ButtonsPartial())
             RefreshMenuDataSet();
         const QString file = IniFilePath();
-        KvBackupWindowFile(file);
+        BackupWindowFile(file);
         TKvIniFile ini(file);
-        if (!partialMaster)
-            ButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS"));
-        if (!partialDetail)
-            DetailButtonsParams->SaveToIni(&ini, QStringLiteral("BUTTONS_FOR_DETAIL"));
+        Master->SaveButtons(&ini, QStringLiteral("BUTTONS"));
+        Detail->SaveButtons(&ini, QStringLiteral("BUTTONS_FOR_DETAIL"));
         ForgetAdoptedLink();
-        KvSaveWindowSource(&ini, DataSource, QStringLiteral("DATASOURCE"));
-        KvSaveWindowSource(&ini, DetailDataSource, QStringLiteral("DELTASOURCE"));
-        ButtonsTimerMaster->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
-        ButtonsTimerDetail->SaveToIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
+        Master->SaveSource(&ini, QStringLiteral("DATASOURCE"));
+        Detail->SaveSource(&ini, QStringLiteral("DELTASOURCE"));
+        Master->Timer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
+        Detail->Timer->SaveToIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
         ini.UpdateFile();
     }
     if (FWasMdiChild && KvDataInputDlg1) {
@@ -692,14 +599,12 @@ void TMasterDetailForm::SaveParameters()
     }
     TDataSet* ds = DataSet();
     if (ds && ds->Active()) {
-        try {
-            if (AdminRight())
-                SaveDefaultLocal(nullptr);
-            else
-                SaveGrid(nullptr);
-        } catch (...) {
-        }
+        if (AdminRight())
+            SaveDefaultLocal(nullptr);
+        else
+            SaveGrid(nullptr);
     }
+    FSaved = true;
 }
 
 void TMasterDetailForm::BuildButtons()
@@ -713,21 +618,16 @@ void TMasterDetailForm::BuildButtons()
         if (self)
             self->OnDetailDataButtonClick(s);
     };
-    FAction = KvBuildGridButtons(Component, ButtonsParams, this, masterClick, nullptr, Tag());
-    FActionDetail = KvBuildGridButtons(DetailDataView, DetailButtonsParams, this, detailClick, nullptr, Tag());
-    if (DataSource)
-        Component->SetKeyFields(DataSource->GetKeyFields());
-    if (DetailDataSource)
-        DetailDataView->SetKeyFields(DetailDataSource->GetKeyFields());
-    KvOfferStandardButtons(MainForm(), ButtonsParams, ButtonsConfigComponent);
-    KvOfferStandardButtons(MainForm(), DetailButtonsParams, ButtonsConfigDetailData);
+    Master->BuildButtons(masterClick, nullptr);
+    Detail->BuildButtons(detailClick, nullptr);
+    OfferStandardButtons(Master->Buttons, Master->ButtonsEditor);
+    OfferStandardButtons(Detail->Buttons, Detail->ButtonsEditor);
 }
 
 void TMasterDetailForm::RefreshMenuDataSet()
 {
-    TKvAutoIncrPause pause(FEnableAutoIncr);
-    FCurrentRecord = KvRefreshButtonTable(Component, ButtonsParams);
-    FCurrentRecordDetail = KvRefreshButtonTable(DetailDataView, DetailButtonsParams);
+    Master->RefreshButtonTable();
+    Detail->RefreshButtonTable();
 }
 
 // ---- layout of the grids ----
@@ -825,9 +725,8 @@ void TMasterDetailForm::SaveGrid(QObject*)
     const QString user = UserCopyFile();
     if (user.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(user).absolutePath());
-    Component->SaveToFile(user, kComponent);
-    DetailDataView->SaveToFile(user, kComponentDetail);
+    Master->SaveLayout(user);
+    Detail->SaveLayout(user);
     TKvIniFile ini(user);
     SaveLocationWindow(&ini, kComponent);
     ini.UpdateFile();
@@ -839,9 +738,8 @@ void TMasterDetailForm::SaveDefaultLocal(QObject*)
     // The default copy is shared by every user of the configuration: administrators only.
     if (file.isEmpty() || !AdminRight())
         return;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    Component->SaveToFile(file, kComponent);
-    DetailDataView->SaveToFile(file, kComponentDetail);
+    Master->SaveLayout(file);
+    Detail->SaveLayout(file);
     TKvIniFile ini(file);
     SaveLocationWindow(&ini, kComponent);
     ini.UpdateFile();
@@ -854,8 +752,8 @@ void TMasterDetailForm::LoadGrid(QObject* Sender)
         LoadDefaultLocal(Sender);
         return;
     }
-    Component->LoadFromFile(user, kComponent);
-    DetailDataView->LoadFromFile(user, kComponentDetail);
+    Master->LoadLayout(user);
+    Detail->LoadLayout(user);
     TKvIniFile ini(user);
     LoadLocationWindow(&ini, kComponent);
 }
@@ -865,8 +763,8 @@ void TMasterDetailForm::LoadDefaultLocal(QObject*)
     const QString file = DefaultCopyFile();
     if (file.isEmpty() || !QFile::exists(file))
         return;
-    Component->LoadFromFile(file, kComponent);
-    DetailDataView->LoadFromFile(file, kComponentDetail);
+    Master->LoadLayout(file);
+    Detail->LoadLayout(file);
     TKvIniFile ini(file);
     LoadLocationWindow(&ini, kComponent);
 }
@@ -905,7 +803,7 @@ void TMasterDetailForm::ButtonClick(bool ADetail, QObject* Sender)
     if (item && proc != QLatin1String("Inner.Delete"))
         AddEvent(caption, proc, this, true, QString());
     QString cls, method;
-    if (!KvSplitButtonProc(proc, cls, method))
+    if (!SplitButtonProc(proc, cls, method))
         return;
     FLastButtonCaption = caption;
     const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(code);
@@ -924,10 +822,10 @@ void TMasterDetailForm::ButtonClick(bool ADetail, QObject* Sender)
         return;
     try {
         meta->BuildCaptions();
-        if (auto* editor = dynamic_cast<TKvGridRecordEditor*>(ADetail ? KvDBEditDlg2.get() : KvDBEditDlg1.get()))
-            if (TKvDBEditDlg* dialog = editor->Dialog())
-                dialog->Prepare();
-    } catch (...) {
+        if (IKvRecordEditor* editor = PaneOf(ADetail).Editor.get())
+            editor->Prepare();
+    } catch (const std::exception& e) {
+        qWarning("Master-detail window %d: the rebuilt data's captions were not taken: %s", Tag(), e.what());
     }
 }
 
@@ -950,7 +848,7 @@ void TMasterDetailForm::DrillDown(bool ADetail, const QString& AMethodName, cons
         ShowError(QStringLiteral("Данные отсутствуют."), QString());
         return;
     }
-    TKvMetaLink* link = ADetail ? KvMetaLink2 : KvMetaLink1;
+    TKvMetaLink* link = PaneOf(ADetail).MetaLink;
     if (!link)
         return;
     // The master passes on what the window has; the detail what the window received.
@@ -980,6 +878,45 @@ void TMasterDetailForm::RunInternalMethodForDetailData(const QString& AClassName
     RunInnerMethod(true, AClassName, AMethodName, AButtonID, Sender);
 }
 
+const TKvInnerMethods<TMasterDetailForm>& TMasterDetailForm::InnerMethods()
+{
+    static const TKvInnerMethods<TMasterDetailForm> table = [] {
+        constexpr unsigned both = ifMaster | ifDetail;
+        TKvInnerMethods<TMasterDetailForm> t;
+        t.Add({"CubeWindow", "GridWindow", "ChartWindow", "ReportWindow", "Report2Window", "MasterDetailWindow",
+               "PlanWindow"},
+              ifDrillDown | both,
+              [](TMasterDetailForm& w, const TKvInnerCall& c) { w.DrillDown(c.Detail, c.Name, c.ButtonID); });
+        // Published methods on the button's grid.
+        const auto onGrid = [](TMasterDetailForm& w, const TKvInnerCall& c) {
+            w.RunGridMethod(c.Name, c.Detail ? w.DetailDataView : w.Component);
+        };
+        t.Add({"Add", "AddMaket", "Edit", "Delete", "RecordHistory", "SetUserFilter", "SetUserFilterByField",
+               "UnSetUserFilter"},
+              ifPublished | both, onGrid);
+        // The layout copies hold both grids: the master's buttons only.
+        t.Add({"SaveGrid", "LoadGrid", "LoadDefaultLocal"}, ifPublished | ifMaster, onGrid);
+        t.Add({"RunStoredProc"}, both,
+              [](TMasterDetailForm& w, const TKvInnerCall& c) { w.RunStoredProc(c.Detail, c.ButtonID); });
+        t.Add({"MSWordCut"}, both, [](TMasterDetailForm& w, const TKvInnerCall& c) {
+            RunMSWordCut(w.KvMSWordCut1, w.IniFilePath(), c.ButtonID);
+        });
+        // The arrangement of the grids belongs to the master's buttons.
+        t.Add({"Transpose"}, ifMaster, [](TMasterDetailForm& w, const TKvInnerCall&) {
+            try {
+                w.Transpose(&w);
+            } catch (const std::exception& e) {
+                ShowException(QStringLiteral("Ошибка смены расположения таблиц."), e);
+            }
+        });
+        t.Add({"RunManyButtons"}, both, [](TMasterDetailForm& w, const TKvInnerCall& c) {
+            w.RunManyButtons(w.PaneOf(c.Detail).Buttons, c.ButtonID, c.Detail ? rmInternalDetail : rmInternal);
+        });
+        return t;
+    }();
+    return table;
+}
+
 void TMasterDetailForm::RunInnerMethod(bool ADetail, const QString& AClassName, const QString& AMethodName,
                                        const QString& AButtonID, QObject* Sender)
 {
@@ -991,26 +928,9 @@ void TMasterDetailForm::RunInnerMethod(bool ADetail, const QString& AClassName, 
         }
         if (AClassName != QLatin1String("Inner"))
             return;
-        if (DrillDownKinds().contains(AMethodName)) {
-            DrillDown(ADetail, AMethodName, AButtonID);
-        } else if ((ADetail ? DetailGridMethods() : MasterGridMethods()).contains(AMethodName)) {
-            RunGridMethod(AMethodName, grid);
-        } else if (AMethodName == QLatin1String("RunStoredProc")) {
-            RunStoredProc(ADetail, AButtonID);
-        } else if (AMethodName == QLatin1String("MSWordCut")) {
-            KvRunMSWordCut(KvMSWordCut1, IniFilePath(), AButtonID);
-        } else if (!ADetail && AMethodName == QLatin1String("Transpose")) {
-            // The arrangement of the grids belongs to the master's buttons.
-            try {
-                Transpose(this);
-            } catch (const std::exception& e) {
-                ShowException(QStringLiteral("Ошибка смены расположения таблиц."), e);
-            }
-        } else if (AMethodName == QLatin1String("RunManyButtons")) {
-            RunManyButtons(ADetail ? DetailButtonsParams : ButtonsParams, AButtonID,
-                           ADetail ? rmInternalDetail : rmInternal);
-        }
+        InnerMethods().Run(*this, {AMethodName, AButtonID, Sender, ADetail}, ADetail ? ifDetail : ifMaster);
     } catch (const EAbort&) {
+        // An abort is the user's own stop: nothing to report.
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при запуске метода."), e);
     }
@@ -1020,13 +940,13 @@ void TMasterDetailForm::RunInnerMethod(bool ADetail, const QString& AClassName, 
 
 void TMasterDetailForm::RunStoredProc(bool ADetail, const QString& AButtonID)
 {
-    TKvStoredProc* proc = ADetail ? KvStoredProc2 : KvStoredProc1;
+    TKvStoredProc* proc = PaneOf(ADetail).StoredProc;
     if (!proc)
         return;
     TKvDBGrid* grid = ADetail ? DetailDataView : Component;
     try {
         proc->LoadFromFile(IniFilePath(), AButtonID);
-        KvConnectStoredProc(proc, MainForm());
+        ConnectStoredProc(proc);
         RunStoredProcedure(grid, proc);
         grid->RunRefresh(nullptr);
         // A detail that does not follow the master by its link fields is refreshed as well.
@@ -1063,7 +983,7 @@ void TMasterDetailForm::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* ASto
                 PrepareStoredProcedure();
                 AStoredProc->RunStoredProc();
             } catch (const std::exception& e) {
-                errors += ExceptionText(e).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
+                errors += ExceptionMessage(e).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
                           QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n");
             }
             AStoredProc->RestoreStoredParameters();
@@ -1101,28 +1021,12 @@ TKvDBGrid* TMasterDetailForm::GridOf(QObject* Sender) const
     return nullptr;
 }
 
-IKvWindowSource* TMasterDetailForm::SourceOf(TKvDBGrid* AGrid) const
-{
-    return IsDetail(AGrid) ? DetailDataSource : DataSource;
-}
-
-IKvRecordEditor* TMasterDetailForm::EditorOf(TKvDBGrid* AGrid) const
-{
-    return IsDetail(AGrid) ? KvDBEditDlg2.get() : KvDBEditDlg1.get();
-}
-
-TKvMetaFilter* TMasterDetailForm::FilterOf(TKvDBGrid* AGrid) const
-{
-    return IsDetail(AGrid) ? DetailMetaFilter : MetaFilter;
-}
-
 IKvRecordEditor* TMasterDetailForm::FontedEditorOf(QObject* Sender, TKvDBGrid*& AGrid) const
 {
     AGrid = GridOf(Sender);
-    IKvRecordEditor* editor = AGrid ? EditorOf(AGrid) : nullptr;
-    if (auto* e = dynamic_cast<TKvGridRecordEditor*>(editor))
-        if (TKvDBEditDlg* dialog = e->Dialog())
-            dialog->SetEditFont(EditFont);
+    IKvRecordEditor* editor = AGrid ? PaneOf(AGrid).Editor.get() : nullptr;
+    if (editor)
+        editor->SetEditFont(EditFont);
     return editor;
 }
 
@@ -1150,7 +1054,7 @@ void TMasterDetailForm::Edit(QObject* Sender)
 void TMasterDetailForm::Delete(QObject* Sender)
 {
     if (TKvDBGrid* grid = GridOf(Sender))
-        if (IKvRecordEditor* editor = EditorOf(grid))
+        if (IKvRecordEditor* editor = PaneOf(grid).Editor.get())
             editor->Delete(grid);
 }
 
@@ -1165,34 +1069,22 @@ void TMasterDetailForm::RecordHistory(QObject* Sender)
         main->ShowRecordHistory(IsDetail(grid) ? DetailMetaSource() : MetaSource(), WindowID());
 }
 
-void TMasterDetailForm::RefreshAfterFilter(TKvDBGrid* AGrid)
-{
-    KvRefreshAfterFilter(SourceOf(AGrid), AGrid);
-}
-
 void TMasterDetailForm::SetUserFilter(QObject* Sender)
 {
     TKvDBGrid* grid = GridOf(Sender);
-    TKvMetaFilter* filter = grid ? FilterOf(grid) : nullptr;
-    IKvWindowSource* source = grid ? SourceOf(grid) : nullptr;
-    if (!filter || !source)
+    if (!grid || !PaneOf(grid).Filter || !PaneOf(grid).Source)
         return;
-    const QString key = source->GetKeyValue();
-    grid->SaveColumnsToMemory();
-    if (!filter->SetFilter())
-        return;
-    RefreshAfterFilter(grid);
-    grid->LoadColumnsFromMemory();
-    grid->PaintColumns(KvFilteredFields(filter, grid->DataSet()));
-    if (!key.isEmpty())
-        source->SetKeyValue(key);
+    TKvGridPane& pane = PaneOf(grid);
+    const QString key = pane.Source->GetKeyValue();
+    if (pane.SetUserFilter() && !key.isEmpty())
+        pane.Source->SetKeyValue(key);
 }
 
 void TMasterDetailForm::SetUserFilterByField(QObject* Sender)
 {
     TKvDBGrid* grid = GridOf(Sender);
-    TKvMetaFilter* filter = grid ? FilterOf(grid) : nullptr;
-    IKvWindowSource* source = grid ? SourceOf(grid) : nullptr;
+    TKvMetaFilter* filter = grid ? PaneOf(grid).Filter : nullptr;
+    IKvWindowSource* source = grid ? PaneOf(grid).Source : nullptr;
     if (!filter || !source)
         return;
     const QString key = source->GetKeyValue();
@@ -1206,7 +1098,7 @@ void TMasterDetailForm::SetUserFilterByField(QObject* Sender)
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
-    RefreshAfterFilter(grid);
+    PaneOf(grid).RefreshAfterFilter();
     grid->LoadColumnsFromMemory();
     grid->PaintColumns(QStringList{name});
     source->SetKeyValue(key);
@@ -1214,10 +1106,8 @@ void TMasterDetailForm::SetUserFilterByField(QObject* Sender)
 
 void TMasterDetailForm::UnSetUserFilter(QObject* Sender)
 {
-    TKvDBGrid* grid = GridOf(Sender);
-    TKvMetaFilter* filter = grid ? FilterOf(grid) : nullptr;
-    if (filter)
-        KvUnsetUserFilter(filter, SourceOf(grid), grid);
+    if (TKvDBGrid* grid = GridOf(Sender))
+        PaneOf(grid).UnsetUserFilter();
 }
 
 // ---- reloads and the modal pick ----
@@ -1250,8 +1140,8 @@ void TMasterDetailForm::FormActivate()
     const bool admin = main && main->AdminMode();
     Panel1->setVisible(admin);
     if (FInitedWindow && AdminRight()) {
-        KvActivateButtonsEditor(ButtonsConfigComponent, main);
-        KvActivateButtonsEditor(ButtonsConfigDetailData, main);
+        KvActivateButtonsEditor(Master->ButtonsEditor, main);
+        KvActivateButtonsEditor(Detail->ButtonsEditor, main);
     }
     if (FDoReload || (FInitedWindow && !FDataParameters.isEmpty() && FDataParameters != FOldDataParameters)) {
         TKvMetaSource* master = MetaSource();
@@ -1269,7 +1159,7 @@ void TMasterDetailForm::FormClose(TCloseAction& Action)
 {
     FWasMdiChild = IsMdiChild();
     Action = caFree;
-    const bool changed = ButtonsConfigComponent->Changed() || ButtonsConfigDetailData->Changed();
+    const bool changed = Master->ButtonsEditor->Changed() || Detail->ButtonsEditor->Changed();
     if (changed) {
         TModalResult answer = mrNo;
         try {
@@ -1283,10 +1173,10 @@ void TMasterDetailForm::FormClose(TCloseAction& Action)
             return;
         }
         if (answer == mrYes) {
-            if (ButtonsConfigDetailData->Changed())
-                ButtonsConfigDetailData->ApplyButtons();
-            if (ButtonsConfigComponent->Changed())
-                ButtonsConfigComponent->ApplyButtons();
+            if (Detail->ButtonsEditor->Changed())
+                Detail->ButtonsEditor->ApplyButtons();
+            if (Master->ButtonsEditor->Changed())
+                Master->ButtonsEditor->ApplyButtons();
         }
     }
     TKvDataWindow::FormClose(Action);
@@ -1322,13 +1212,13 @@ QString TMasterDetailForm::DetailDataSourceSQLTextEvent(QObject*, const QString&
 
 QString TMasterDetailForm::KvDBEditDlg1ReplaceVariables(const QString& AText) const
 {
-    return KvReplaceLinkVariables(MainForm(), KvExtraLink, AText);
+    return ReplaceLinkVariables(KvExtraLink, AText);
 }
 
 bool TMasterDetailForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
                                                    bool& ANullIfEmpty) const
 {
-    return KvLinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
+    return LinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
 }
 
 bool TMasterDetailForm::DoSetNamedParamStringValueDetail(QObject* Sender, const QString& AParamName,
@@ -1357,8 +1247,8 @@ void TMasterDetailForm::UpdateFonts()
     if (TMainForm* main = MainForm())
         if (const std::optional<QFont> font = KvProfileEditFont(main))
             EditFont = *font;
-    for (TKvDBGrid* grid : {Component, DetailDataView})
-        KvSetGridEditFont(EditFont, EditorOf(grid), grid, FilterOf(grid));
+    Master->SetEditFont(EditFont);
+    Detail->SetEditFont(EditFont);
 }
 
 // ---- the button editors' requests ----
@@ -1379,11 +1269,11 @@ bool TMasterDetailForm::RunRequestedProcedure(TKvContainer* AEditedComponent, co
             return true;
         }
         if (AComponentName == QLatin1String("ButtonsTimer") && AButtonID == -1) {
-            KvRunNotifyEvent(ButtonsTimerMaster, AMethodName, ButtonsTimerMaster);
+            KvRunNotifyEvent(Master->Timer, AMethodName, Master->Timer);
             return true;
         }
         if (AComponentName == QLatin1String("ButtonsTimerDetail") && AButtonID == -1) {
-            KvRunNotifyEvent(ButtonsTimerDetail, AMethodName, ButtonsTimerDetail);
+            KvRunNotifyEvent(Detail->Timer, AMethodName, Detail->Timer);
             return true;
         }
         if (AComponentName == QLatin1String("KvExtraLink") && AButtonID == -1) {
@@ -1399,7 +1289,7 @@ bool TMasterDetailForm::RunRequestedProcedure(TKvContainer* AEditedComponent, co
             return true;
         }
         if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("RunManyButtons")) {
-            AppointManyButtons(detail ? DetailButtonsParams : ButtonsParams, buttonId);
+            AppointManyButtons(PaneOf(detail).Buttons, buttonId);
             return true;
         }
         if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
@@ -1418,7 +1308,7 @@ bool TMasterDetailForm::RunRequestedProcedure(TKvContainer* AEditedComponent, co
 
 bool TMasterDetailForm::AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID)
 {
-    return KvAppointManyButtons(this, AButtonParams, AButtonID);
+    return ChooseManyButtons(AButtonParams, AButtonID);
 }
 
 bool KvRegisterMasterDetailWindow()
@@ -1432,7 +1322,7 @@ bool KvRegisterMasterDetailWindow()
     // A pick hands back the detail meta source.
     kind.Result = [](TKvDataWindow* w) -> QObject* {
         auto* form = qobject_cast<TMasterDetailForm*>(w);
-        return form && form->DetailDataSource ? form->DetailDataSource->AsDataSource() : nullptr;
+        return form && form->Detail->Source ? form->Detail->Source->AsDataSource() : nullptr;
     };
     return KvRegisterWindowKind(kind);
 }

@@ -13,19 +13,16 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class QSplitter;
 class TDataSet;
-class TKvBillItem;
-class TKvButtonsConfig;
-class TKvButtonsTimer;
 class TKvContainer;
 class TKvDataInputDlg;
 class TKvDBGrid;
 class TKvExtraLink;
+class TKvGridPane;
+template <class TWindow>
+class TKvInnerMethods;
 class TKvIniClientDataSet;
-class TKvMetaFilter;
-class TKvMetaLink;
 class TKvMSWordCut;
 class TKvStoredProc;
 class TMainForm;
@@ -38,40 +35,26 @@ public:
     TMasterDetailForm(QObject* AOwner, const TKvWndowDescription& ADescription);
     ~TMasterDetailForm() override;
 
-    // The master and the detail (the master names the detail as its DetailSource).
-    IKvWindowSource* DataSource = nullptr;
-    IKvWindowSource* DetailDataSource = nullptr;
-    // The two button tables ("BUTTONS", "BUTTONS_FOR_DETAIL").
-    TKvIniClientDataSet* ButtonsParams = nullptr;
-    TKvIniClientDataSet* DetailButtonsParams = nullptr;
-    // Drill-down parameters of master and detail buttons.
-    TKvMetaLink* KvMetaLink1 = nullptr;
-    TKvMetaLink* KvMetaLink2 = nullptr;
-    // Edit dialogs of master and detail.
-    std::unique_ptr<IKvRecordEditor> KvDBEditDlg1;
-    std::unique_ptr<IKvRecordEditor> KvDBEditDlg2;
+    // The master's and the detail's grid with what each owns: the data source ("DATASOURCE",
+    // "DELTASOURCE"; the master names the detail as its DetailSource), the button table
+    // ("BUTTONS", "BUTTONS_FOR_DETAIL"), the admin-mode button editor and the button timer, the
+    // record editor, the user filter, the drill-down link and the stored procedure.
+    std::unique_ptr<TKvGridPane> Master;
+    std::unique_ptr<TKvGridPane> Detail;
+    // The two grids under their published names (the panes' grids).
+    TKvDBGrid* Component = nullptr;
+    TKvDBGrid* DetailDataView = nullptr;
+    // The splitter between the grids.
+    QSplitter* sptHalfWindow = nullptr;
     // The admin-mode button editors under the grids (master left, detail right).
     QWidget* Panel1 = nullptr;
     QSplitter* Splitter2 = nullptr;
     QSplitter* Splitter3 = nullptr;
-    TKvButtonsConfig* ButtonsConfigComponent = nullptr;
-    TKvButtonsConfig* ButtonsConfigDetailData = nullptr;
-    // Stored procedures of master and detail buttons.
-    TKvStoredProc* KvStoredProc1 = nullptr;
-    TKvStoredProc* KvStoredProc2 = nullptr;
     // The document filler of "MSWordCut" buttons: master and detail records.
     TKvMSWordCut* KvMSWordCut1 = nullptr;
-    TKvButtonsTimer* ButtonsTimerMaster = nullptr;
-    TKvButtonsTimer* ButtonsTimerDetail = nullptr;
-    // The grids and the splitter between them.
-    QSplitter* sptHalfWindow = nullptr;
-    TKvDBGrid* Component = nullptr;
-    TKvDBGrid* DetailDataView = nullptr;
     // The window's received parameters (one link for both sources) and their input dialog.
     TKvExtraLink* KvExtraLink = nullptr;
     TKvDataInputDlg* KvDataInputDlg1 = nullptr;
-    TKvMetaFilter* MetaFilter = nullptr;
-    TKvMetaFilter* DetailMetaFilter = nullptr;
     QFont EditFont;
 
     TKvMetaSource* MetaSource() const override;
@@ -84,6 +67,10 @@ public:
                            QObject* Sender) override;
     void RunInternalMethodForDetailData(const QString& AClassName, const QString& AMethodName,
                                         const QString& AButtonID, QObject* Sender) override;
+    // The window's "Inner" button methods, each for the master's buttons, the detail's or both:
+    // drill-downs, the published methods on a grid, the stored procedure, documents, the
+    // arrangement of the grids and button chains.
+    static const TKvInnerMethods<TMasterDetailForm>& InnerMethods();
     void UpdateFonts() override;
     void LoadLocationWindow(TKvIniFile* AIniFile, const QString& ASection) override;
     void SaveLocationWindow(TKvIniFile* AIniFile, const QString& ASection) override;
@@ -177,6 +164,8 @@ public:
 protected:
     void FormActivate() override;
     void FormClose(TCloseAction& Action) override;
+    // The parameter files as the window goes (SaveParameters).
+    void SaveSettings() override;
     void resizeEvent(QResizeEvent* AEvent) override;
 
 private:
@@ -191,12 +180,11 @@ private:
     // The grid Sender names ("Component" or "DetailDataView"), else nullptr.
     TKvDBGrid* GridOf(QObject* Sender) const;
     bool IsDetail(TKvDBGrid* AGrid) const { return AGrid == DetailDataView; }
-    IKvWindowSource* SourceOf(TKvDBGrid* AGrid) const;
-    IKvRecordEditor* EditorOf(TKvDBGrid* AGrid) const;
-    // The editor of Sender's grid (AGrid), its dialog in the window's edit font; nullptr without.
+    // The pane of the master (false) or the detail (true), and the pane of a grid.
+    TKvGridPane& PaneOf(bool ADetail) const { return ADetail ? *Detail : *Master; }
+    TKvGridPane& PaneOf(TKvDBGrid* AGrid) const { return PaneOf(IsDetail(AGrid)); }
+    // The editor of Sender's grid, its dialog in the window's edit font; nullptr without.
     IKvRecordEditor* FontedEditorOf(QObject* Sender, TKvDBGrid*& AGrid) const;
-    TKvMetaFilter* FilterOf(TKvDBGrid* AGrid) const;
-    void RefreshAfterFilter(TKvDBGrid* AGrid);
     void ApplyMasterSize();
     // The detail link taken from the detail's definition when the master's has none; undone for
     // saving, so the window file keeps what it had.
@@ -204,16 +192,11 @@ private:
     void ForgetAdoptedLink();
     bool ReadLink();
     void LoadSource(bool ADetail, TKvIniFile* AIniFile);
-    void SetupEditor(IKvRecordEditor* AEditor);
+    void SetupPane(bool ADetail);
 
     TKvMDUGridsLayout FGridsLayout = loHorizontal;
     int FMasterWidth = -1;
     int FMasterHeight = -1;
-    int FCurrentRecord = 0;
-    int FCurrentRecordDetail = 0;
-    bool FEnableAutoIncr = true;
-    QAction* FAction = nullptr;
-    QAction* FActionDetail = nullptr;
     QString FLastButtonCaption;
     bool FSaved = false;
     bool FWasMdiChild = false;

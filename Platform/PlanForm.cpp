@@ -63,7 +63,6 @@ TPlanForm::TPlanForm(QObject* AOwner, const TKvWndowDescription& ADescription)
 
 TPlanForm::~TPlanForm()
 {
-    SaveParametersOnClose();
     // The component goes before the data source it reads.
     delete Component;
     Component = nullptr;
@@ -74,7 +73,7 @@ TKvContainer* TPlanForm::Container() const { return Component; }
 bool TPlanForm::ReadLink()
 {
     // The link's special data set goes to the component before the link asks its questions.
-    return KvTalkWindowLink(this, KvExtraLink, DataSource, [this] {
+    return TalkWindowLink(KvExtraLink, DataSource, [this] {
         KvExtraLink->CreateSpecialClientDataSet(this);
         Component->SetSpecialDataSet(KvExtraLink->SpecialDataSet());
     });
@@ -129,7 +128,7 @@ void TPlanForm::SaveParameters()
 {
     if (!SaveWindowFile())
         return;
-    if (KvMayWriteWindowFile(this))
+    if (MayWriteWindowFile())
         Component->BrainTree()->SaveToFile(IniFilePath(), kComponent);
     SaveInputValues();
 }
@@ -143,7 +142,8 @@ void TPlanForm::RefreshAfterProcedure()
 {
     try {
         Component->RunRefresh(nullptr);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        qWarning("Plan window %d: refresh after a procedure failed: %s", Tag(), e.what());
     }
 }
 

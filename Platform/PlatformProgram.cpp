@@ -50,7 +50,7 @@ void KvInstallGridWindowFactories()
     };
     // The record edit dialog over that source, with the main window's modal calls and menu.
     factories.Editor = [](IKvWindowSource* ASource) -> std::unique_ptr<IKvRecordEditor> {
-        auto* meta = dynamic_cast<TKvMetaSource*>(ASource ? ASource->AsDataSource() : nullptr);
+        TKvMetaSource* meta = ASource ? ASource->MetaSource() : nullptr;
         if (!meta)
             return nullptr;
         auto editor = std::make_unique<TKvGridRecordEditor>(meta, meta->parent());

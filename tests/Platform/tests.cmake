@@ -46,6 +46,7 @@ set_target_properties(testproc PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${C
 add_library(testproc_old SHARED ${KV_TEST_DIR}/testproc_old.cpp)
 target_link_libraries(testproc_old PRIVATE Qt6::Core)
 set_target_properties(testproc_old PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
+kv_test(tst_kvgridrecordeditor SOURCES ${KV_TEST_DIR}/tst_kvgridrecordeditor.cpp LIBS kvplatform kvdata kvframework_testsupport)
 kv_test(tst_gridform SOURCES ${KV_TEST_DIR}/tst_gridform.cpp ${KV_TEST_DIR}/TestGridSource.h
         LIBS kvplatform kv_sqltest kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
 add_dependencies(tst_gridform testproc testproc_old customwnd_testwnd customwnd_listed)

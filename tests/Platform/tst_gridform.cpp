@@ -19,6 +19,7 @@
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -135,6 +136,7 @@ private slots:
     void procedureWithoutDot();
     void fieldCommandsGoToTheEditDialog();
     void layoutToUserAndDefaultCopies();
+    void closingWritesTheLayoutOrAsks();
     void modalPick();
     void replaceStringFromGrid_data();
     void replaceStringFromGrid();
@@ -471,6 +473,7 @@ void TGridFormTest::layoutToUserAndDefaultCopies()
     {
         std::unique_ptr<TGridForm> f(Open());
         f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayWidth(21);
+        f.release()->Free(); // the window goes as the program lets it go: its files are written
     }
     QVERIFY(QFile::exists(user));
     QVERIFY(!QFile::exists(def));
@@ -486,6 +489,7 @@ void TGridFormTest::layoutToUserAndDefaultCopies()
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->DisplayWidth(), 21);
         f->AdminRightOverride = true; // an administrator writes the default copy
         f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayWidth(9);
+        f.release()->Free();
     }
     QVERIFY(QFile::exists(def));
     {
@@ -493,6 +497,43 @@ void TGridFormTest::layoutToUserAndDefaultCopies()
         QVERIFY(ini.ReadStrings(QStringLiteral("COMPONENT"), QStringLiteral("COLUMN_PROPERTIES")).at(2).startsWith(
             QStringLiteral("AMOUNT\tСумма\t9\t")));
     }
+}
+
+void TGridFormTest::closingWritesTheLayoutOrAsks()
+{
+    // Escape closes the window and writes the user's copy as it goes.
+    const QString user = FDir.filePath(QStringLiteral("user/parameters/grid_window.ini"));
+    QFile::remove(user);
+    QPointer<TGridForm> f(Open());
+    f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayWidth(17);
+    QTest::keyClick(f->Component->DBGrid, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!f);
+    QVERIFY(QFile::exists(user));
+    QVERIFY(TKvIniFile(user)
+                .ReadStrings(QStringLiteral("COMPONENT"), QStringLiteral("COLUMN_PROPERTIES"))
+                .at(2)
+                .startsWith(QStringLiteral("AMOUNT\tСумма\t17\t")));
+
+    // A copy that cannot be written ("parameters" is a file there): the user is told and keeps
+    // the window open, or closes it without the copy.
+    QDir().mkpath(FDir.filePath(QStringLiteral("blocked")));
+    QFile blocker(FDir.filePath(QStringLiteral("blocked/parameters")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    f = Open();
+    f->UserLocalDir = FDir.filePath(QStringLiteral("blocked"));
+    TTestDialogService dialogs;
+    dialogs.ExpectMessage(QStringLiteral("Настройки окна не сохранены"), mrNo);
+    QTest::keyClick(f->Component->DBGrid, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(f);
+    QVERIFY(f->isVisible());
+    dialogs.ExpectMessage(QStringLiteral("Настройки окна не сохранены"), mrYes);
+    QTest::keyClick(f->Component->DBGrid, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!f);
+    dialogs.VerifyAllUsed();
 }
 
 void TGridFormTest::modalPick()

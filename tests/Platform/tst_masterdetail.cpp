@@ -9,6 +9,7 @@
 #include "Common/UlvoSecurity.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvDBGrid.h"
+#include "Platform/KvGridPane.h"
 #include "Platform/MasterDetailForm.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
@@ -497,7 +498,7 @@ private slots:
         Start();
         TMasterDetailForm* f = Open();
         QVERIFY(f);
-        QVERIFY(f->KvDBEditDlg2);
+        QVERIFY(f->Detail->Editor);
         TDataSet* ds = f->DataSet();
         QVERIFY(ds->Locate("ID", 1));
         TKvMetaSource* detail = f->DetailMetaSource();

@@ -72,13 +72,17 @@ struct TChartWindowFixture {
         link.SaveToIni(AIni, QStringLiteral("EXTRA_LINK"));
     }
 
-    std::unique_ptr<TChartForm> Open(const QString& user = QStringLiteral("user1"))
+    // A window goes as the program lets it go (Free): its files are written first.
+    struct TFreeWindow {
+        void operator()(TKvWindow* AWindow) const { AWindow->Free(); }
+    };
+    std::unique_ptr<TChartForm, TFreeWindow> Open(const QString& user = QStringLiteral("user1"))
     {
         TKvWndowDescription d;
         d.rWindowID = 20;
         d.rCaption = QStringLiteral("Анализ - Продажи");
         d.rIniFilePath = File;
-        auto form = std::make_unique<TChartForm>(nullptr, d);
+        std::unique_ptr<TChartForm, TFreeWindow> form(new TChartForm(nullptr, d));
         form->UserLocalDir = Dir.filePath(user);
         form->resize(800, 600);
         form->InitWindow();

@@ -64,13 +64,17 @@ struct TCubeWindowFixture {
         link.SaveToIni(AIni, QStringLiteral("EXTRA_LINK"));
     }
 
-    std::unique_ptr<TCubeForm> Open(bool admin, const QString& user = QStringLiteral("user1"))
+    // A window goes as the program lets it go (Free): its files are written first.
+    struct TFreeWindow {
+        void operator()(TKvWindow* AWindow) const { AWindow->Free(); }
+    };
+    std::unique_ptr<TCubeForm, TFreeWindow> Open(bool admin, const QString& user = QStringLiteral("user1"))
     {
         TKvWndowDescription d;
         d.rWindowID = 21;
         d.rCaption = QStringLiteral("Анализ - Куб продаж");
         d.rIniFilePath = File;
-        auto form = std::make_unique<TCubeForm>(nullptr, d);
+        std::unique_ptr<TCubeForm, TFreeWindow> form(new TCubeForm(nullptr, d));
         form->AdminRightOverride = admin;
         form->UserLocalDir = Dir.filePath(user);
         form->DefaultLocalDir = Dir.filePath(QStringLiteral("config/local"));

@@ -33,5 +33,4 @@ kv_test(tst_metasourcesql SOURCES ${KV_TEST_DIR}/tst_metasourcesql.cpp ${KV_TEST
 # Parameter links between windows and their editors; the record edit dialog.
 kv_test(tst_kvlinks SOURCES ${KV_TEST_DIR}/tst_kvlinks.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_kvdbeditdlg SOURCES ${KV_TEST_DIR}/tst_kvdbeditdlg.cpp LIBS kvdata kv_fbtest kvframework_testsupport)
-kv_test(tst_kvdbediteditor SOURCES ${KV_TEST_DIR}/tst_kvdbediteditor.cpp LIBS kvplatform kvdata kvframework_testsupport)
 kv_fuzzer(fuzz_windowfile SOURCES ${KV_TEST_DIR}/fuzz_windowfile.cpp LIBS kvdata)

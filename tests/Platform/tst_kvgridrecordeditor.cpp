@@ -2,13 +2,15 @@
 // the dialog, the window hears of its showing, closing and deleting, and the audit gets the
 // record's values.
 #include "Platform/KvDBGrid.h"
-#include "data/KvDBEditDlgEditor.h"
+#include "Platform/KvGridRecordEditor.h"
+#include "data/KvDBEditDlg.h"
+#include "data/KvMetaSource.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QtTest>
 
-class TestKvDBEditDlgEditor : public QObject {
+class TestKvGridRecordEditor : public QObject {
     Q_OBJECT
 
 private slots:
@@ -34,7 +36,7 @@ private slots:
         QVERIFY(ms->Prepare());
         TKvDBGrid grid;
         grid.SetDataSource(ms);
-        TKvDBEditDlgEditor editor(ms);
+        TKvGridRecordEditor editor(ms, &window);
         editor.Dialog()->Prepare();
         QStringList events;
         editor.OnShowDialog = [&](QWidget* d) { events << "show:" + d->objectName(); };
@@ -56,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKvDBEditDlgEditor)
-#include "tst_kvdbediteditor.moc"
+QTEST_MAIN(TestKvGridRecordEditor)
+#include "tst_kvgridrecordeditor.moc"

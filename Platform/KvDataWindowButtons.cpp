@@ -1,9 +1,11 @@
-#include "Platform/KvDataWindowParts.h"
+// TKvDataWindow: what every data window does through its owning main window and its components:
+// the button editor and timer, the link's questions, drill-downs, the standard and chained
+// buttons, the stored procedure's connection and the window file's copy.
+#include "Platform/KvDataWindow.h"
 
 #include "Common/KvEnvironment.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsTimer.h"
-#include "Platform/KvDataWindow.h"
 #include "Platform/MainForm.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
@@ -15,18 +17,20 @@
 #include "foundation/KvChooseMultiString.h"
 #include "foundation/KvUtils.h"
 #include "foundation/KvUtilsUi.h"
+#include "framework/core/Published.h"
+#include "reports/KvMSWordCut.h"
+
 #include "framework/core/Exception.h"
 #include "framework/platform/Paths.h"
-#include "reports/KvMSWordCut.h"
 
 #include <QBoxLayout>
 #include <QFile>
 #include <QMap>
 #include <QSplitter>
 
-QSplitter* KvPlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* AComponent, TKvButtonsConfig*& AEditor,
-                                const QList<int>& ASizes, const QString& AToolTip, const TNotifyEvent& AClick,
-                                const TKvRunRequest& ARun)
+QSplitter* TKvDataWindow::PlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* AComponent, TKvButtonsConfig*& AEditor,
+                                            const QList<int>& ASizes, const QString& AToolTip,
+                                            const TNotifyEvent& AClick, const TKvRunRequest& ARun)
 {
     auto* splitter = new QSplitter(Qt::Vertical, ALayout->parentWidget());
     splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -48,21 +52,13 @@ QSplitter* KvPlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* AComponent, T
     return splitter;
 }
 
-const QStringList& KvDrillDownKinds()
+TMainForm* TKvDataWindow::OwnerMainForm() const
 {
-    static const QStringList kinds{QStringLiteral("CubeWindow"),  QStringLiteral("GridWindow"),
-                                   QStringLiteral("ChartWindow"), QStringLiteral("ReportWindow"),
-                                   QStringLiteral("MasterDetailWindow"), QStringLiteral("PrintReport"),
-                                   QStringLiteral("PlanWindow")};
-    return kinds;
+    return qobject_cast<TMainForm*>(Owner());
 }
 
-TMainForm* KvOwnerMainForm(const TKvDataWindow* AWindow)
-{
-    return AWindow ? qobject_cast<TMainForm*>(AWindow->Owner()) : nullptr;
-}
-
-bool KvLinkNamedParam(const TKvExtraLink* ALink, const QString& AParamName, QString& AValue, bool& ANullIfEmpty)
+bool TKvDataWindow::LinkNamedParam(const TKvExtraLink* ALink, const QString& AParamName, QString& AValue,
+                                   bool& ANullIfEmpty)
 {
     ANullIfEmpty = true;
     if (!ALink)
@@ -80,15 +76,15 @@ bool KvLinkNamedParam(const TKvExtraLink* ALink, const QString& AParamName, QStr
     return found;
 }
 
-bool KvAskWindowLink(TKvDataWindow* AWindow, TKvExtraLink* ALink, const std::function<void()>& AAfterCaption)
+bool TKvDataWindow::AskWindowLink(TKvExtraLink* ALink, const std::function<void()>& AAfterCaption)
 {
-    AWindow->SetCaption(AWindow->InitialCaption() + ALink->GetCaptionString());
+    SetCaption(InitialCaption() + ALink->GetCaptionString());
     if (AAfterCaption)
         AAfterCaption();
     // The main window's environment variables, one "name=value" line each.
     TStringList& variables = ALink->VariablesList();
     variables.Clear();
-    if (TMainForm* main = KvOwnerMainForm(AWindow))
+    if (TMainForm* main = OwnerMainForm())
         if (TKvEnvironment* env = main->Environment())
             for (int i = 0; i < env->Variables().Count(); ++i) {
                 const TKvEnvVariable* v = env->Variables().Items(i);
@@ -96,43 +92,44 @@ bool KvAskWindowLink(TKvDataWindow* AWindow, TKvExtraLink* ALink, const std::fun
             }
     ALink->ReplaceDefault();
     ALink->ReadOutside();
-    AWindow->SetCancel(false);
-    ALink->CaptionDialog = AWindow->MenuCaption();
+    SetCancel(false);
+    ALink->CaptionDialog = MenuCaption();
     if (!ALink->TalkToUser()) {
-        AWindow->SetCancel(true);
+        SetCancel(true);
         return false;
     }
     // The caption names the values the user has just entered.
-    AWindow->SetCaption(AWindow->InitialCaption() + ALink->GetCaptionString());
+    SetCaption(InitialCaption() + ALink->GetCaptionString());
     return true;
 }
 
-bool KvTalkWindowLink(TKvDataWindow* AWindow, TKvExtraLink* ALink, TKvMetaSource* ASource,
-                      const std::function<void()>& AAfterCaption, bool AResultOnError)
+bool TKvDataWindow::TalkWindowLink(TKvExtraLink* ALink, TKvMetaSource* ASource,
+                                   const std::function<void()>& AAfterCaption, bool AResultOnError)
 {
     try {
-        const QString parameters = AWindow->DataParameters();
+        const QString parameters = DataParameters();
         if (!parameters.trimmed().isEmpty() && !parameters.contains(KvModalMarker + QLatin1Char('|')) && ASource &&
             ASource->DataTechnology() != dtClient)
             ALink->OutParameters().SetParametersText(parameters);
-        return KvAskWindowLink(AWindow, ALink, AAfterCaption);
+        return AskWindowLink(ALink, AAfterCaption);
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
     }
     return AResultOnError;
 }
 
-void KvRunButtonMethod(QObject* AObject, const QString& AMethodName, QObject* Sender)
+void TKvDataWindow::RunButtonMethod(QObject* AObject, const QString& AMethodName, QObject* Sender)
 {
     try {
         KvRunNotifyEvent(AObject, AMethodName, Sender);
     } catch (const EAbort&) {
+        // An abort is the user's own stop: nothing to report.
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при запуске метода."), e);
     }
 }
 
-bool KvSplitButtonProc(const QString& AProcName, QString& AClass, QString& AMethod)
+bool TKvDataWindow::SplitButtonProc(const QString& AProcName, QString& AClass, QString& AMethod)
 {
     const int dot = AProcName.indexOf(QLatin1Char('.'));
     if (dot < 0) {
@@ -147,24 +144,25 @@ bool KvSplitButtonProc(const QString& AProcName, QString& AClass, QString& AMeth
     return true;
 }
 
-void KvRunDrillDown(TKvDataWindow* AWindow, TDataSet* ADataSet, const TKvRunProcByName& AHook,
-                    const QString& AMethodName, const QString& AButtonID, const std::function<QString()>& AParameters)
+void TKvDataWindow::RunDrillDown(TDataSet* ADataSet, const TKvRunProcByName& AHook, const QString& AMethodName,
+                                 const QString& AButtonID, const std::function<QString()>& AParameters)
 {
     if (!ADataSet || !ADataSet->Active() || ADataSet->IsEmpty()) {
         ShowError(QStringLiteral("Данные отсутствуют."), QString());
         return;
     }
     const QString parameters = AParameters();
-    const QString file = AWindow->IniFilePath();
+    const QString file = IniFilePath();
     if (AHook)
         AHook(AMethodName, parameters, file, AButtonID);
-    else if (TMainForm* main = KvOwnerMainForm(AWindow))
+    else if (TMainForm* main = OwnerMainForm())
         main->RunProcByName(AMethodName, parameters, file, AButtonID);
 }
 
-void KvOfferStandardButtons(TMainForm* AMain, TKvIniClientDataSet* ATable, TKvButtonsConfig* AEditor)
+void TKvDataWindow::OfferStandardButtons(TKvIniClientDataSet* ATable, TKvButtonsConfig* AEditor)
 {
-    if (!ATable->IsEmpty() || !AMain || !AMain->AdminMode() ||
+    TMainForm* main = OwnerMainForm();
+    if (!ATable->IsEmpty() || !main || !main->AdminMode() ||
         !YesNo(QStringLiteral("Загрузить стандартный набор кнопок?")))
         return;
     try {
@@ -174,7 +172,7 @@ void KvOfferStandardButtons(TMainForm* AMain, TKvIniClientDataSet* ATable, TKvBu
     }
 }
 
-bool KvAppointManyButtons(TKvDataWindow* AWindow, TKvIniClientDataSet* ATable, const QString& AButtonID)
+bool TKvDataWindow::ChooseManyButtons(TKvIniClientDataSet* ATable, const QString& AButtonID)
 {
     if (!ATable || !ATable->Active())
         return false;
@@ -186,10 +184,10 @@ bool KvAppointManyButtons(TKvDataWindow* AWindow, TKvIniClientDataSet* ATable, c
         captions.insert(ATable->FieldByName(QStringLiteral("Code"))->AsInteger(), caption);
     }
     QStringList chosen;
-    for (const QString& code : AWindow->LoadButtonParameters(AButtonID).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+    for (const QString& code : LoadButtonParameters(AButtonID).split(QLatin1Char('|'), Qt::SkipEmptyParts))
         if (captions.contains(code.trimmed().toInt()))
             chosen << captions.value(code.trimmed().toInt());
-    TKvMultiStringDialog dialog(AWindow);
+    TKvMultiStringDialog dialog(this);
     if (!dialog.ChooseMultiString(all, chosen, QStringLiteral("Выбор действий"), QStringLiteral("Возможно"),
                                   QStringLiteral("Выбрано")))
         return false;
@@ -201,11 +199,11 @@ bool KvAppointManyButtons(TKvDataWindow* AWindow, TKvIniClientDataSet* ATable, c
         if (ATable->Locate(QStringLiteral("Caption"), caption))
             codes << ATable->FieldByName(QStringLiteral("Code"))->AsString();
     }
-    AWindow->SaveButtonParameters(AButtonID, codes.join(QLatin1Char('|')));
+    SaveButtonParameters(AButtonID, codes.join(QLatin1Char('|')));
     return true;
 }
 
-void KvBackupWindowFile(const QString& AIniFile)
+void TKvDataWindow::BackupWindowFile(const QString& AIniFile)
 {
     if (!QFile::exists(AIniFile))
         return;
@@ -214,7 +212,7 @@ void KvBackupWindowFile(const QString& AIniFile)
     QFile::copy(AIniFile, backup);
 }
 
-void KvRunMSWordCut(TKvMSWordCut* ACut, const QString& AIniFile, const QString& AButtonID)
+void TKvDataWindow::RunMSWordCut(TKvMSWordCut* ACut, const QString& AIniFile, const QString& AButtonID)
 {
     if (!ACut)
         return;
@@ -223,26 +221,27 @@ void KvRunMSWordCut(TKvMSWordCut* ACut, const QString& AIniFile, const QString& 
         if (!ACut->QuickCutWords())
             ShowError(ACut->Error(), ACut->ErrorAdvanced());
     } catch (const EAbort&) {
+        // An abort is the user's own stop: nothing to report.
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка замены полей в документе."), e);
     }
 }
 
-bool KvMayWriteWindowFile(const TKvDataWindow* AWindow)
+bool TKvDataWindow::MayWriteWindowFile() const
 {
-    TMainForm* main = KvOwnerMainForm(AWindow);
-    return main && main->SaveChanges() && !AWindow->Cancel() && !AWindow->IniFilePath().isEmpty();
+    TMainForm* main = OwnerMainForm();
+    return main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty();
 }
 
-void KvConnectStoredProc(TKvStoredProc* AProc, TMainForm* AMain)
+void TKvDataWindow::ConnectStoredProc(TKvStoredProc* AProc) const
 {
     if (AProc->ADO_BDE_Mode() != abIBX) {
         AProc->SetIBDatabase(nullptr);
         return;
     }
     TIBDatabase* database = nullptr;
-    if (AMain)
-        if (TKvConnectionList* list = AMain->Connector()) {
+    if (TMainForm* main = OwnerMainForm())
+        if (TKvConnectionList* list = main->Connector()) {
             list->ConnectByAlias(AProc->DataBaseName());
             if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(AProc->DataBaseName()))
                 database = d->GetIBConnection();
@@ -250,19 +249,19 @@ void KvConnectStoredProc(TKvStoredProc* AProc, TMainForm* AMain)
     AProc->SetIBDatabase(database);
 }
 
-QString KvReplaceLinkVariables(TMainForm* AMain, const TKvExtraLink* ALink, const QString& AText)
+QString TKvDataWindow::ReplaceLinkVariables(const TKvExtraLink* ALink, const QString& AText) const
 {
     QString result = ALink ? ALink->ReplaceText(AText) : AText;
-    if (AMain)
-        if (TKvEnvironment* env = AMain->Environment())
+    if (TMainForm* main = OwnerMainForm())
+        if (TKvEnvironment* env = main->Environment())
             result = env->ReplaceVariables(result);
     return result;
 }
 
-TKvButtonsTimer* KvCreateButtonsTimer(QObject* AOwner, const QString& AName, TKvContainer* AComponent,
-                                      int AInterval, const TNotifyEvent& AClick)
+TKvButtonsTimer* TKvDataWindow::CreateButtonsTimer(const QString& AName, TKvContainer* AComponent, int AInterval,
+                                                   const TNotifyEvent& AClick)
 {
-    auto* timer = new TKvButtonsTimer(AOwner);
+    auto* timer = new TKvButtonsTimer(this);
     timer->setObjectName(AName);
     timer->SetKvComponent(AComponent);
     timer->SetInterval(AInterval);

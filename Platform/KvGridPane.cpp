@@ -1,0 +1,293 @@
+#include "Platform/KvGridPane.h"
+
+#include "Platform/KvButtonsTimer.h"
+#include "Platform/KvDBGrid.h"
+#include "Platform/KvDataWindow.h"
+#include "data/KvIniClientDataSet.h"
+#include "data/KvMetaFilter.h"
+#include "data/KvMetaFilterSource.h"
+#include "data/KvMetaLink.h"
+#include "data/KvMetaSource.h"
+#include "data/KvStoredProc.h"
+#include "foundation/KvIniFile.h"
+#include "framework/core/Logging.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/DataSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+
+TKvGridPane::TKvGridPane(TKvDataWindow* AWindow, TKvDBGrid* AGrid, const QString& ALayoutSection)
+    : Grid(AGrid), LayoutSection(ALayoutSection), FWindow(AWindow)
+{
+}
+
+TKvGridPane::~TKvGridPane()
+{
+    // The grid and the filter go before the data source they show.
+    delete Grid;
+    Grid = nullptr;
+    delete Filter;
+    Filter = nullptr;
+}
+
+TKvMetaSource* TKvGridPane::MetaSource() const
+{
+    return Source ? Source->MetaSource() : nullptr;
+}
+
+TDataSet* TKvGridPane::DataSet() const
+{
+    TDataSource* data = Source ? Source->AsDataSource() : nullptr;
+    return data ? data->DataSet() : nullptr;
+}
+
+// ---- construction ----
+
+void TKvGridPane::CreateButtonTable(const QString& AName, bool AWithParameters)
+{
+    Buttons = TKvDataWindow::CreateButtonTable(FWindow, AName, AWithParameters);
+    TKvDataWindow::NumberNewButtons(Buttons, FCurrentRecord, FNumbering);
+}
+
+void TKvGridPane::CreateTimer(const QString& AName, int AInterval, const TNotifyEvent& AClick)
+{
+    Timer = new TKvButtonsTimer(FWindow);
+    Timer->setObjectName(AName);
+    Timer->SetKvComponent(Grid);
+    Timer->SetInterval(AInterval);
+    if (AClick)
+        Timer->ButtonProcedure = AClick;
+}
+
+bool TKvGridPane::CreateSource()
+{
+    const TKvGridWindowFactories& factories = KvGridWindowFactories();
+    if (!factories.Source)
+        return false;
+    Source = factories.Source(FWindow);
+    if (!Source)
+        return false;
+    Grid->SetDataSource(Source->AsDataSource());
+    if (TKvMetaSource* meta = MetaSource()) {
+        Filter = new TKvMetaFilter(FWindow);
+        Filter->SetMetaSource(new TKvMetaFilterSource(meta, Filter));
+        MetaLink = new TKvMetaLink(FWindow);
+        MetaLink->SetMetaSource(meta);
+        StoredProc = new TKvStoredProc(FWindow);
+        StoredProc->SetDataSource(meta);
+    }
+    return true;
+}
+
+void TKvGridPane::CreateEditor(const std::function<QString(const QString&)>& AReplace)
+{
+    const TKvGridWindowFactories& factories = KvGridWindowFactories();
+    if (Source && factories.Editor)
+        Editor = factories.Editor(Source);
+    if (!Editor)
+        return;
+    Editor->SetReplaceVariables(AReplace);
+    // The dialog's showing, closing and deletions are the window's audit events, each with the
+    // edited record's values.
+    IKvRecordEditor* editor = Editor.get();
+    QPointer<TKvDataWindow> window = FWindow;
+    auto audit = [window, editor](const QString& AAction, const QString& ARunName, QWidget* AForm) {
+        if (window)
+            window->AddEvent(AAction, ARunName, AForm, true, editor->RecordValues());
+    };
+    editor->OnShowDialog = [audit](QWidget* ADialog) {
+        audit(QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), ADialog);
+    };
+    editor->OnCloseDialog = [audit](QWidget* ADialog) {
+        audit(QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), ADialog);
+    };
+    editor->OnDeleteRecord = [audit, window](QWidget*) {
+        audit(QStringLiteral("Удаление"), QStringLiteral("Inner.Delete"), window.data());
+    };
+}
+
+// ---- buttons ----
+
+void TKvGridPane::LoadButtons(TKvIniFile* AIniFile, const QString& ASection)
+{
+    FNumbering = false;
+    try {
+        Buttons->LoadFromIni(AIniFile, ASection);
+    } catch (...) {
+        FNumbering = true;
+        throw;
+    }
+    FNumbering = true;
+    FCurrentRecord = TKvDataWindow::MaxButtonCode(Buttons);
+}
+
+void TKvGridPane::BuildButtons(const TNotifyEvent& AClick, const QStringList* ANamedFilters)
+{
+    TKvDBGrid* grid = Grid;
+    AutoAction = TKvDataWindow::BuildButtonTable(
+        Grid, Buttons, FWindow, AClick,
+        [grid, ANamedFilters](const QString& AProcName, QString& AItems, TNotifyEvent&) {
+            if (AProcName == QLatin1String("Component.RunSort"))
+                AItems = QStringLiteral("Без сортировки.;-;") + grid->KnowIndexFieldCaptions();
+            else if (AProcName == QLatin1String("Component.RunNamedFilter") && ANamedFilters)
+                AItems = QStringLiteral("Без фильтра;-;") + ANamedFilters->join(QLatin1Char(';'));
+            else
+                return false;
+            return true;
+        },
+        FWindow ? FWindow->Tag() : 0);
+    Grid->Prepare();
+    if (Source)
+        Grid->SetKeyFields(Source->GetKeyFields());
+}
+
+void TKvGridPane::RefreshButtonTable()
+{
+    FNumbering = false;
+    try {
+        FCurrentRecord = TKvDataWindow::RefreshButtonTable(Grid, Buttons);
+    } catch (...) {
+        FNumbering = true;
+        throw;
+    }
+    FNumbering = true;
+}
+
+bool TKvGridPane::ButtonsPartial() const
+{
+    return Buttons->Filtered();
+}
+
+bool TKvGridPane::SaveButtons(TKvIniFile* AIniFile, const QString& ASection)
+{
+    if (ButtonsPartial())
+        return false;
+    Buttons->SaveToIni(AIniFile, ASection);
+    return true;
+}
+
+// ---- data and editing ----
+
+void TKvGridPane::SaveSource(TKvIniFile* AIniFile, const QString& ASection)
+{
+    if (!Source)
+        return;
+    AIniFile->EraseSection(ASection);
+    Source->SaveToIni(AIniFile, ASection);
+}
+
+void TKvGridPane::SetEditFont(const QFont& AFont)
+{
+    if (Editor)
+        Editor->SetEditFont(AFont);
+    if (Grid->LocateManager)
+        Grid->LocateManager->SetEditFont(AFont);
+    if (Filter)
+        Filter->EditFont() = TFont::FromQFont(AFont);
+}
+
+void TKvGridPane::BindPick(const TNotifyEvent& AAccept)
+{
+    QPointer<TKvDataWindow> window = FWindow;
+    Grid->DBGrid->OnDblClick = [window, AAccept](QObject* s) {
+        if (window)
+            AAccept(s);
+    };
+    auto gridKeys = Grid->DBGrid->OnKeyPressed;
+    Grid->DBGrid->OnKeyPressed = [window, AAccept, gridKeys](QKeyEvent* e) {
+        if (window && e->modifiers() == Qt::NoModifier) {
+            if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+                AAccept(nullptr);
+                return true;
+            }
+            if (e->key() == Qt::Key_Escape) {
+                window->Close();
+                return true;
+            }
+        }
+        return gridKeys ? gridKeys(e) : false;
+    };
+}
+
+// ---- the user filter ----
+
+QStringList TKvGridPane::FilteredFields() const
+{
+    QStringList r;
+    TDataSet* ds = DataSet();
+    if (!Filter || !ds)
+        return r;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        const QString name = ds->Fields(i)->FieldName();
+        if (Filter->ColumnTitleColor(name, clBlack, clRed) == clRed)
+            r << name;
+    }
+    return r;
+}
+
+void TKvGridPane::RefreshAfterFilter()
+{
+    // The source's own data set: the grid shows none while it is closed.
+    TDataSet* ds = DataSet();
+    if (ds && !ds->Active())
+        Source->RefreshWithBookmark();
+    else
+        Grid->Refresh();
+}
+
+bool TKvGridPane::SetUserFilter()
+{
+    if (!Filter)
+        return false;
+    Grid->SaveColumnsToMemory();
+    if (!Filter->SetFilter())
+        return false;
+    RefreshAfterFilter();
+    Grid->LoadColumnsFromMemory();
+    Grid->PaintColumns(FilteredFields());
+    return true;
+}
+
+void TKvGridPane::UnsetUserFilter()
+{
+    if (!Filter)
+        return;
+    Grid->SaveColumnsToMemory();
+    Filter->UnsetFilter();
+    RefreshAfterFilter();
+    Grid->LoadColumnsFromMemory();
+    Grid->PaintColumns(QStringList());
+}
+
+void TKvGridPane::PrepareFilter()
+{
+    if (!Filter)
+        return;
+    try {
+        Filter->Prepare();
+    } catch (const std::exception& e) {
+        qWarning("Window %d: the user filter of %s is not ready: %s", FWindow ? FWindow->Tag() : 0,
+                 qPrintable(Grid->objectName()), e.what());
+    }
+}
+
+// ---- the column layout ----
+
+void TKvGridPane::SaveLayout(const QString& AFile) const
+{
+    if (AFile.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(AFile).absolutePath());
+    Grid->SaveToFile(AFile, LayoutSection);
+}
+
+bool TKvGridPane::LoadLayout(const QString& AFile) const
+{
+    if (AFile.isEmpty() || !QFile::exists(AFile))
+        return false;
+    Grid->LoadFromFile(AFile, LayoutSection);
+    return true;
+}
