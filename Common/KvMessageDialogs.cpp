@@ -1,7 +1,7 @@
 #include "Common/KvMessageDialogs.h"
 
 #include "Common/KvMessageAdapter.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Shell.h"

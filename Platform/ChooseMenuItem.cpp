@@ -2,7 +2,7 @@
 
 #include "Common/KvBitmapsBin.h"
 #include "Platform/KvMenuDataSet.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
 

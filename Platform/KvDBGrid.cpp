@@ -2,7 +2,7 @@
 
 #include "Platform/KvDBGridSource.h"
 #include "foundation/KvDataSetUtils.h"
-#include "foundation/KvGridColorDlg.h"
+#include "foundation/search/KvGridColorDlg.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvSQLUtils.h"
 #include "foundation/KvUtils.h"

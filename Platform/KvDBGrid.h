@@ -4,9 +4,9 @@
 // search and search with filtering, sorting and named filters, a fast panel of chosen fields,
 // clipboard copies, export and the column layout kept in a settings section. Every command is a
 // published method, so a configured "Component.<Method>" button reaches it by name.
-#include "foundation/KvContainer.h"
-#include "foundation/KvGridColor.h"
-#include "foundation/TsSearch.h"
+#include "foundation/controls/KvContainer.h"
+#include "foundation/search/KvGridColor.h"
+#include "foundation/search/TsSearch.h"
 #include "framework/core/Component.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/StringList.h"

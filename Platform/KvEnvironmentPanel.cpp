@@ -6,7 +6,7 @@
 #include "Common/KvMessageDialogs.h"
 #include "Common/KvMessageReader.h"
 #include "Platform/KvDBGrid.h"
-#include "foundation/KvChooseMultiString.h"
+#include "foundation/search/KvChooseMultiString.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"

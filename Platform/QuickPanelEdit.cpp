@@ -4,7 +4,7 @@
 #include "Common/UlvoUserProfileEdit.h"
 #include "Platform/ChooseMenuItem.h"
 #include "Platform/KvMenuDataSet.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 

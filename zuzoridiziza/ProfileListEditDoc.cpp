@@ -10,7 +10,7 @@
 #include "data/KvConnectionList.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
-#include "foundation/KvStatusBarProgress.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/db/Field.h"

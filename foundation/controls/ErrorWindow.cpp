@@ -1,6 +1,6 @@
-#include "foundation/ErrorWindow.h"
+#include "foundation/controls/ErrorWindow.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Exception.h"
 
 #include <QFontMetrics>

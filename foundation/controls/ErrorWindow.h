@@ -1,7 +1,7 @@
 #pragma once
 // The error window: a short main text, optional details, and an OK button that also writes the
 // error into the audit log.
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvControlTypes.h"
 
 #include <QDialog>
 #include <QStringList>

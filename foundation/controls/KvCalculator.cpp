@@ -1,7 +1,7 @@
-#include "foundation/KvCalculator.h"
+#include "foundation/controls/KvCalculator.h"
 #include "framework/core/Application.h"
 
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvControlTypes.h"
 #include "framework/text/FormatSettings.h"
 
 #include <QKeyEvent>

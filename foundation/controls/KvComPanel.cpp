@@ -1,4 +1,4 @@
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 
 #include <QDialog>

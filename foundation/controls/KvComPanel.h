@@ -1,6 +1,6 @@
 #pragma once
 // The bottom OK / Cancel / select-all button row of the dialogs and plug-in forms.
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvControlTypes.h"
 
 #include <QFrame>
 

@@ -1,8 +1,8 @@
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "framework/core/Application.h"
 
-#include "foundation/KvDateDlg.h"
-#include "foundation/KvUtilsUi.h"
+#include "foundation/controls/KvDateDlg.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "framework/text/FormatSettings.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // The labelled edit with a button: type a value or pick it with a calendar, a file or folder
 // dialog or the caller's own chooser.
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvControlTypes.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "foundation/KvComponentList.h"
+#include "foundation/controls/KvComponentList.h"
 
 TKvComponentList::~TKvComponentList()
 {

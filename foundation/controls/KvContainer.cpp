@@ -1,4 +1,4 @@
-#include "foundation/KvContainer.h"
+#include "foundation/controls/KvContainer.h"
 #include "framework/core/Application.h"
 
 #include "framework/core/Exception.h"

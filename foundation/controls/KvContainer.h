@@ -1,7 +1,7 @@
 #pragma once
 // The command container under every component of a data window: a list of commands, each
 // described by a button string, turned into a tool bar, a popup menu and actions.
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvControlTypes.h"
 
 #include <QFrame>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvControlTypes.h"
 
 #include "framework/core/ShortCut.h"
 #include "framework/ui/Pictures.h"

@@ -1,7 +1,7 @@
-#include "foundation/KvDBComboEdit.h"
+#include "foundation/controls/KvDBComboEdit.h"
 
-#include "foundation/KvCalculator.h"
-#include "foundation/KvDateDlg.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvDateDlg.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"

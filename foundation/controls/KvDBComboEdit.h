@@ -2,8 +2,8 @@
 // The data-aware edit with a button: a field of a data set typed in or picked with a calendar, a
 // file dialog or the calculator, with a reset button and a fast-choose drop list of names.
 #include "foundation/KvConst.h"
-#include "foundation/KvControlTypes.h"
-#include "foundation/KvDBFieldControl.h"
+#include "foundation/controls/KvControlTypes.h"
+#include "foundation/controls/KvDBFieldControl.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/StringList.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/KvDBControls.h"
+#include "foundation/controls/KvDBControls.h"
 
 #include "framework/core/Application.h"
 #include "framework/db/DataSet.h"

@@ -3,7 +3,7 @@
 // writes two configured texts, a list with free typing and a look-up list over the field's
 // reference set. Each writes its value into the field (edit mode first) and reports changes.
 #include "framework/core/Events.h"
-#include "foundation/KvDBFieldControl.h"
+#include "foundation/controls/KvDBFieldControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>

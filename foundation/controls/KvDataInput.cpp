@@ -1,8 +1,8 @@
-#include "foundation/KvDataInput.h"
+#include "foundation/controls/KvDataInput.h"
 #include "framework/core/Application.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The parameter input dialog: a modal window built at run time with one typed cell per value.
 #include "foundation/KvConst.h"
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvControlTypes.h"
 
 #include <QDialog>
 #include <QFrame>

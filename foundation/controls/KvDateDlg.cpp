@@ -1,7 +1,7 @@
-#include "foundation/KvDateDlg.h"
+#include "foundation/controls/KvDateDlg.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvControlTypes.h"
 
 #include <QDate>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "foundation/KvDialogButtons.h"
+#include "foundation/controls/KvDialogButtons.h"
 
 #include <QDialog>
 #include <QFrame>

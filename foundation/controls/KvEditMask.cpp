@@ -1,4 +1,4 @@
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvControlTypes.h"
 
 // Delphi masks: "0" digit required, "9" digit optional, "#" digit or sign optional, "L"/"l" letter
 // required/optional, "A"/"a" letter or digit, "C"/"c" any character, ">" "<" "<>" case, "\" next

@@ -1,7 +1,7 @@
-#include "foundation/KvRangeDlg.h"
+#include "foundation/controls/KvRangeDlg.h"
 
-#include "foundation/KvControlTypes.h"
-#include "foundation/KvRangeDlgEdit.h"
+#include "foundation/controls/KvControlTypes.h"
+#include "foundation/controls/KvRangeDlgEdit.h"
 #include "foundation/KvIniFile.h"
 
 #include <QFile>

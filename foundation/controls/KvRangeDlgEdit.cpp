@@ -1,8 +1,8 @@
-#include "foundation/KvRangeDlgEdit.h"
+#include "foundation/controls/KvRangeDlgEdit.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvComboEdit.h"
-#include "foundation/KvRangeDlg.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvRangeDlg.h"
 #include "framework/core/Application.h"
 
 #include <QComboBox>

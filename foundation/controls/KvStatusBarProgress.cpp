@@ -1,4 +1,4 @@
-#include "foundation/KvStatusBarProgress.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "framework/core/Application.h"
 
 #include "framework/core/LongOperation.h"

@@ -2,7 +2,7 @@
 // The status bar of long-running windows: a caption, a progress bar, pause/stop/continue buttons
 // and optional extra buttons at its left.
 #include "foundation/KvConst.h"
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvControlTypes.h"
 
 #include <QStatusBar>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "foundation/KvUtilsUi.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/Application.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvControlTypes.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvControlTypes.h"
 #include "foundation/KvUtils.h"
 
 #include <QFontMetrics>

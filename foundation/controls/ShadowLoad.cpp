@@ -1,7 +1,7 @@
-#include "foundation/ShadowLoad.h"
+#include "foundation/controls/ShadowLoad.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 
 #include <QGroupBox>
 #include <QLabel>

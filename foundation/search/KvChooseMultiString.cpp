@@ -1,6 +1,6 @@
-#include "foundation/KvChooseMultiString.h"
+#include "foundation/search/KvChooseMultiString.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
-#include "foundation/KvCoolDBGrid.h"
+#include "foundation/search/KvCoolDBGrid.h"
 
-#include "foundation/KvStringsDialog.h"
+#include "foundation/search/KvStringsDialog.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/FormatSettings.h"

@@ -1,4 +1,4 @@
-#include "foundation/KvCrayons.h"
+#include "foundation/search/KvCrayons.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>

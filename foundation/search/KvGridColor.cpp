@@ -1,4 +1,4 @@
-#include "foundation/KvGridColor.h"
+#include "foundation/search/KvGridColor.h"
 
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"

@@ -1,6 +1,6 @@
-#include "foundation/KvGridColorDlg.h"
+#include "foundation/search/KvGridColorDlg.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/core/Application.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The editor of a grid's colouring rules ("Настройка цветов").
-#include "foundation/KvGridColor.h"
+#include "foundation/search/KvGridColor.h"
 
 #include <QDialog>
 #include <QVector>

@@ -1,9 +1,9 @@
-#include "foundation/KvRichEdit.h"
-#include "foundation/KvUtilsUi.h"
+#include "foundation/search/KvRichEdit.h"
+#include "foundation/controls/KvUtilsUi.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvRtf.h"
-#include "foundation/KvStringsDialog.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvRtf.h"
+#include "foundation/search/KvStringsDialog.h"
 #include "framework/text/TextFile.h"
 #include "framework/core/DialogService.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The rich editor: a command container around a text edit coloured by crayons, with find, font
 // size, open and save (plain text, or RTF for ".rtf" files), insert variable and preview.
-#include "foundation/KvContainer.h"
-#include "foundation/KvCrayons.h"
+#include "foundation/controls/KvContainer.h"
+#include "foundation/search/KvCrayons.h"
 
 #include <QFont>
 

@@ -1,4 +1,4 @@
-#include "foundation/KvRtf.h"
+#include "foundation/search/KvRtf.h"
 
 #include "framework/core/Exception.h"
 #include "framework/text/Cp1251.h"

@@ -1,6 +1,6 @@
-#include "foundation/KvShortCutDialog.h"
+#include "foundation/search/KvShortCutDialog.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Exception.h"
 #include "framework/core/DialogService.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/KvStringGrid.h"
+#include "foundation/search/KvStringGrid.h"
 
 #include <QHeaderView>
 

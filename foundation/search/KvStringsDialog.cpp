@@ -1,6 +1,6 @@
-#include "foundation/KvStringsDialog.h"
+#include "foundation/search/KvStringsDialog.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
-#include "foundation/KvTextEditor.h"
-#include "foundation/KvUtilsUi.h"
+#include "foundation/search/KvTextEditor.h"
+#include "foundation/controls/KvUtilsUi.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvStringsDialog.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvStringsDialog.h"
 #include "framework/text/TextFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"

@@ -1,4 +1,4 @@
-#include "foundation/TsMessage.h"
+#include "foundation/search/TsMessage.h"
 
 #include "framework/core/DialogService.h"
 

@@ -1,6 +1,6 @@
-#include "foundation/TsSearch.h"
+#include "foundation/search/TsSearch.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "foundation/KvUtils.h"
 #include "foundation/TsReg.h"
 #include "framework/db/DataSet.h"

@@ -2,7 +2,7 @@
 // The record search of a data-bound grid: a dialog asks for a column, a value, a condition and
 // letter-case handling; the manager walks the data set and moves to the first matching record.
 // The last search, its settings and a history of searched values are kept per user.
-#include "foundation/FindColumnType.h"
+#include "foundation/search/FindColumnType.h"
 #include "framework/core/Component.h"
 #include "framework/db/DataSet.h"
 

@@ -11,7 +11,7 @@
 #include "Platform/AdminWindow.h"
 #include "Platform/KvMenuConfig.h"
 #include "Platform/KvMenuDataSet.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "script/meta/KvMetaScript.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"

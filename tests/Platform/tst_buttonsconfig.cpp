@@ -9,7 +9,7 @@
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvStandardButtonsConfig.h"
 #include "Platform/KvToolsConfig.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"

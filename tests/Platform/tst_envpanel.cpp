@@ -14,7 +14,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvDBGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
-#include "foundation/KvChooseMultiString.h"
+#include "foundation/search/KvChooseMultiString.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"

@@ -13,7 +13,7 @@
 #include "data/KvIniClientDataSet.h"
 #include "data/KvSqlMacros.h"
 #include "framework/db/ClientDataSet.h"
-#include "foundation/ErrorWindow.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"

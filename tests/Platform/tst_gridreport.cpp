@@ -10,7 +10,7 @@
 #include "data/KvExtraLink.h"
 #include "data/KvMetaData.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvStatusBarProgress.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "framework/db/DataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"

@@ -10,7 +10,7 @@
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvMenuConfig.h"
 #include "Platform/KvMenuDataSet.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Exception.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"

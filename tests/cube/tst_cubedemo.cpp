@@ -12,7 +12,7 @@
 #include "cube/CubeGrid.h"
 #include "cube/KvDBChart.h"
 #include "cube/KvDBCube.h"
-#include "foundation/KvContainer.h"
+#include "foundation/controls/KvContainer.h"
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
 #include "framework/testsupport/TestDialogService.h"
