@@ -7,7 +7,7 @@
 #include "Common/UlvoSecurity.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvMenuConfig.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "Platform/MainForm.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvStatusBarProgress.h"

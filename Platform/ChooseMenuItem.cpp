@@ -1,7 +1,7 @@
 #include "Platform/ChooseMenuItem.h"
 
 #include "Common/KvBitmapsBin.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"

@@ -11,7 +11,7 @@
 #include "Common/UlvoSecurity.h"
 #include "Common/KvEnvironment.h"
 #include "Platform/GridFormPlugin.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvGridRecordEditor.h"
 #include "Platform/KvGridWindowParts.h"
 #include "Platform/KvWindowMetaSource.h"

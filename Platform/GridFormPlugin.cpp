@@ -10,11 +10,6 @@
 
 #include <memory>
 
-bool KvPluginLibraryFits(void* AInterfaceExport)
-{
-    return AInterfaceExport && reinterpret_cast<TPluginInterfaceFunc>(AInterfaceExport)() == KV_PLUGIN_INTERFACE;
-}
-
 bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
                           const QStringList& AParameters, bool* ACalled)
 {

@@ -4,7 +4,7 @@
 #include "Common/KvBitmapsBin.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/GridFormPlugin.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvStandardButtonsConfig.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"

@@ -5,7 +5,7 @@
 #include "Common/KvMessageAdapter.h"
 #include "Common/KvMessageDialogs.h"
 #include "Common/KvMessageReader.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "foundation/search/KvChooseMultiString.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"

@@ -3,7 +3,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Platform/KvContainerWindowParts.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvGridRecordEditor.h"
 #include "Platform/KvGridWindowSource.h"

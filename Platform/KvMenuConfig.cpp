@@ -3,7 +3,7 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvEnvironment.h"
 #include "Platform/KvButtonConfigDescription.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "data/KvMetaLink.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"

@@ -21,7 +21,7 @@
 #include "script/meta/KvScriptExtraLink.h"
 #include "foundation/controls/KvDataInput.h"
 #include "data/KvRuntimeConnections.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/ChooseMenuItem.h"
 #include "Platform/KvMenuConfig.h"

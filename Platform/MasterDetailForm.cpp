@@ -9,7 +9,7 @@
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
 #include "Platform/KvDataWindowParts.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvGridRecordEditor.h"
 #include "Platform/KvGridWindowParts.h"
 #include "Platform/KvPlatformSecurity.h"

@@ -3,7 +3,7 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoUserProfileEdit.h"
 #include "Platform/ChooseMenuItem.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"

@@ -12,7 +12,7 @@
 // button press for a client-data source), with the window's link and environment on
 // Dialog()->OnReplaceVariables and the main window's CallModal / CallMenu on OnCallModal /
 // OnCallMenu, the configured scripts on SetMetaScript.
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvGridWindowSource.h"
 #include "data/KvDBEditDlg.h"
 #include "data/KvMetaSource.h"

@@ -1,4 +1,4 @@
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "framework/db/Field.h"

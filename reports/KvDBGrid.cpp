@@ -1,6 +1,6 @@
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 
-#include "Platform/KvDBGridSource.h"
+#include "reports/KvDBGridSource.h"
 #include "foundation/KvDataSetUtils.h"
 #include "foundation/search/KvGridColorDlg.h"
 #include "foundation/KvIniFile.h"

@@ -2,7 +2,7 @@
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/ClientDataSet.h"

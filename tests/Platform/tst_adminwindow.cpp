@@ -10,7 +10,7 @@
 #include "Common/UlvoUserProfile.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/KvMenuConfig.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "script/meta/KvMetaScript.h"
 #include "foundation/KvIniFile.h"

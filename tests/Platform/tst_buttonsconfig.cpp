@@ -6,7 +6,7 @@
 #include "Common/KvBitmapsBin.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvButtonsConfig.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvStandardButtonsConfig.h"
 #include "Platform/KvToolsConfig.h"
 #include "foundation/controls/KvComboEdit.h"

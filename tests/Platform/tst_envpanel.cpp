@@ -12,7 +12,7 @@
 #include "Common/KvMessageReader.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/GridForm.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "foundation/search/KvChooseMultiString.h"
 #include "foundation/KvIniFile.h"

@@ -6,7 +6,7 @@
 #include "WindowFixture.h"
 
 #include "Platform/GridForm.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "data/KvExtraLink.h"
 #include "data/KvMetaData.h"
 #include "foundation/KvIniFile.h"

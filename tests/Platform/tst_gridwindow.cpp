@@ -7,7 +7,7 @@
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonsTimer.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "Common/KvEnvironment.h"
 #include "data/KvExtraLink.h"

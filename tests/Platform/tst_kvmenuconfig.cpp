@@ -9,7 +9,7 @@
 #include "Common/KvEnvironment.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvMenuConfig.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Exception.h"

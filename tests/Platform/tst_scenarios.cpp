@@ -10,7 +10,7 @@
 #include "Platform/AdminWindow.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/GridForm.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvMenuConfig.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvQuickPanel.h"

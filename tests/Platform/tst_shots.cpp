@@ -12,7 +12,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvButtonsConfig.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvMenuConfig.h"
 #include "Platform/KvPlatformSecurity.h"

@@ -1,9 +1,14 @@
 #pragma once
-// "menu.ini" of a test configuration folder: the main menu's rows in order.
+// "menu.ini" of a test configuration folder: the main menu's rows in order; the captions of the menu
+// built from them.
 #include "framework/testsupport/ConfigFolderBuilder.h"
 
+#include <QAction>
 #include <QList>
+#include <QMenu>
+#include <QMenuBar>
 #include <QString>
+#include <QStringList>
 
 // One menu row; the description, when given, is its one line.
 struct TFixtureMenuRow {
@@ -39,4 +44,22 @@ inline void WriteMenu(TConfigFolderBuilder& ACfg, const QList<TFixtureMenuRow>& 
             row.Key(QStringLiteral("Description_Line_0"), r.Description);
         row.Key(QStringLiteral("Parameter"), r.Parameter);
     }
+}
+
+// The captions of the main menu's groups and of each group's items ("-" for a separator,
+// a "!" in front of disabled items).
+inline QStringList MenuCaptions(QMenuBar* AMenuBar)
+{
+    QStringList result;
+    if (!AMenuBar)
+        return result;
+    for (QAction* top : AMenuBar->actions()) {
+        QStringList items;
+        if (QMenu* menu = top->menu())
+            for (QAction* a : menu->actions())
+                items.append(a->isSeparator() ? QStringLiteral("-")
+                                              : (a->isEnabled() ? QString() : QStringLiteral("!")) + a->text());
+        result.append(top->text() + QStringLiteral(": ") + items.join(QStringLiteral(", ")));
+    }
+    return result;
 }

@@ -1,7 +1,7 @@
 // Fuzzes the main menu file ("menu.ini") by what it means: rows, groups, run types, files, codes,
 // switches and descriptions. Any file loads or fails with a clear error.
 #include "fuzz/FuzzSupport.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "framework/db/Field.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The menu table: loading "menu.ini", the groups in the order of their first row, the main menu
 // built from the rows (HIDE, DISABLE, separators, empty groups, the role filter), the look-up of
 // a row by code or by group and name, new rows, and saving.
-#include "PlatformFixture.h"
+#include "data/MenuFixture.h"
 
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/Field.h"
 

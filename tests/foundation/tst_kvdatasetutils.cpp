@@ -3,7 +3,7 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/DBGridModel.h"
-#include "DbFixtures.h"
+#include "framework/db/DbFixtures.h"
 
 class TestKvDataSetUtils : public QObject {
     Q_OBJECT

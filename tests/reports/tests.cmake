@@ -43,3 +43,6 @@ kv_test(tst_exportwizard SOURCES ${KV_TEST_DIR}/tst_exportwizard.cpp ${KV_TEST_D
         LIBS kvreports kvframework_testsupport)
 kv_test(tst_exportwriters SOURCES ${KV_TEST_DIR}/tst_exportwriters.cpp LIBS kvreports kvframework_testsupport)
 kv_bench(bench_export SOURCES ${KV_TEST_DIR}/bench_export.cpp LIBS kvreports kv_sqlbig PkgConfig::XLSXWRITER)
+# The data grid.
+kv_test(tst_kvdbgrid SOURCES ${KV_TEST_DIR}/tst_kvdbgrid.cpp ${KV_TEST_DIR}/TestGridSource.h
+        LIBS kvreports kv_sqltest kvframework_testsupport)

@@ -1,7 +1,8 @@
 #pragma once
 // A configured data source for the grid tests: a query with meta fields (caption and switches),
 // key fields, named filters and ordering, as a window's meta source gives them to the grid.
-#include "Platform/KvGridWindowSource.h"
+// TInterface is the grid's source interface or one derived from it (the window tests' source).
+#include "reports/KvDBGridSource.h"
 #include "foundation/KvUtils.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/sql/CustomSQLDataSet.h"
@@ -9,7 +10,8 @@
 #include <QMap>
 #include <QPointer>
 
-class TTestGridSource : public TDataSource, public IKvWindowSource {
+template <class TInterface>
+class TTestGridSourceOf : public TDataSource, public TInterface {
 public:
     struct TMeta {
         QString Name;
@@ -17,7 +19,7 @@ public:
         QString Switches;
     };
 
-    explicit TTestGridSource(TCustomSQLDataSet* query, const QString& baseSql, QObject* owner = nullptr)
+    explicit TTestGridSourceOf(TCustomSQLDataSet* query, const QString& baseSql, QObject* owner = nullptr)
         : TDataSource(owner), FQuery(query), FBaseSql(baseSql)
     {
         if (!query->parent())
@@ -25,20 +27,6 @@ public:
         SetDataSet(query);
         FQuery->SetSQL(baseSql);
     }
-
-    // IKvWindowSource: the section is not read; Prepare opens the query.
-    TDataSource* AsDataSource() override { return this; }
-    void LoadFromIni(TKvIniFile*, const QString&) override {}
-    void SaveToIni(TKvIniFile*, const QString&) override {}
-    bool Prepare(const QString& AParametersText) override
-    {
-        Parameters = AParametersText;
-        ++Prepares;
-        Open();
-        return true;
-    }
-    QString Parameters;
-    int Prepares = 0;
 
     QList<TMeta> Meta;
     QMap<QString, QString> NamedFilters; // name -> condition
@@ -165,3 +153,5 @@ private:
     int FOrder = 0;
     bool FPrepared = false;
 };
+
+using TTestGridSource = TTestGridSourceOf<IKvDBGridSource>;
