@@ -1,6 +1,7 @@
 #include "Platform/MainForm.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/KvEnvironmentPanel.h"
+#include "Platform/KvSession.h"
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
@@ -15,12 +16,9 @@
 #include "data/KvAliasConnectionList.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
-#include "data/KvMetaSource.h"
-#include "framework/db/firebird/IBDatabase.h"
 #include "script/meta/KvMetaScript.h"
 #include "script/meta/KvScriptExtraLink.h"
 #include "foundation/controls/KvDataInput.h"
-#include "data/KvRuntimeConnections.h"
 #include "data/KvMenuDataSet.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/ChooseMenuItem.h"
@@ -42,8 +40,6 @@
 #include "framework/core/Published.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
-#include "framework/db/bde/Session.h"
-#include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/FormatSettings.h"
@@ -66,7 +62,6 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -144,6 +139,19 @@ QString QuickPanelSection()
     return KvConfigSection + (security ? security->UserId() : QString());
 }
 
+// Logs the exception being handled, for the steps that must go on whatever one of them raised
+// (closing windows one after another, the close of the program).
+void LogCurrentError(const QString& AStep)
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        qWarning("%s: %s", qUtf8Printable(AStep), e.what());
+    } catch (...) {
+        qWarning("%s: unknown error", qUtf8Printable(AStep));
+    }
+}
+
 // Hands every status tip of the program to the main window's hint handler.
 class THintFilter : public QObject {
 public:
@@ -159,86 +167,7 @@ private:
     QPointer<TMainForm> FForm;
 };
 
-std::unique_ptr<TFileLock>& ConfigLock()
-{
-    // Held from start-up to the end of the process.
-    static std::unique_ptr<TFileLock> lock;
-    return lock;
-}
-
-bool HoldsConfigLock(const QString& ARemotePath)
-{
-    return ConfigLock() && ConfigLock()->Locked() && ConfigLock()->Path() == KvConfigAccessFile(ARemotePath);
-}
-
-// The configuration's shared files an administrator's exit may write: their settings image as
-// this workstation loaded them, so that only what changed here is written back.
-struct TConfigImages {
-    QString MetaScript, EnvValues, EnvLists;
-};
-
-QHash<const QObject*, TConfigImages>& ConfigImages()
-{
-    static QHash<const QObject*, TConfigImages> images;
-    return images;
-}
-
-// The text a settings file would get from AWrite, without touching any file of the configuration.
-QString SettingsImage(const std::function<void(TKvIniFile*)>& AWrite)
-{
-    QTemporaryDir dir;
-    TKvIniFile ini(dir.filePath(QStringLiteral("image.ini")));
-    AWrite(&ini);
-    return ini.ImageText();
-}
-
-TConfigImages CurrentConfigImages(TKvMetaScript* AMetaScript, TKvEnvironment* AEnvironment)
-{
-    TConfigImages images;
-    images.MetaScript = SettingsImage([&](TKvIniFile* ini) { AMetaScript->SaveToIniFile(ini, QStringLiteral("METASCRIPT")); });
-    images.EnvValues = SettingsImage([&](TKvIniFile* ini) {
-        AEnvironment->SaveVariablesToIni(ini, QStringLiteral("ENVIRONMENT_VALUES"), KvEnvVarType::Server);
-    });
-    images.EnvLists = SettingsImage([&](TKvIniFile* ini) { AEnvironment->SaveListsToIni(ini, QStringLiteral("ACT_LISTS")); });
-    return images;
-}
 } // namespace
-
-// The environment as the configured scripts see it.
-class TScriptEnvironment : public IKvScriptEnvironment {
-public:
-    explicit TScriptEnvironment(TKvEnvironment* AEnvironment) : FEnvironment(AEnvironment) {}
-    QStringList VariableNames() const override
-    {
-        QStringList names;
-        for (int i = 0; i < FEnvironment->Variables().Count(); ++i)
-            names.append(FEnvironment->Variables().Items(i)->VarName);
-        return names;
-    }
-    bool HasVariable(const QString& AName) const override
-    {
-        return FEnvironment->Variables().VariableByName(AName) != nullptr;
-    }
-    QString VariableValue(const QString& AName) const override
-    {
-        return FEnvironment->GetVariableValue(AName);
-    }
-    void SetVariableValue(const QString& AName, const QString& AValue) override
-    {
-        if (TKvEnvVariable* v = FEnvironment->Variables().VariableByName(AName))
-            v->VarValue = AValue;
-    }
-    QString VariableAction(const QString& AName) const override
-    {
-        const TKvEnvVariable* v = FEnvironment->Variables().VariableByName(AName);
-        return v ? v->VarActionName : QString();
-    }
-    void CallVariable(const QString& AName) override { FEnvironment->CallVariable(AName); }
-
-private:
-    QPointer<TKvEnvironment> FEnvironment;
-};
-
 
 // ---------------------------------------------------------------------------------------------
 
@@ -407,33 +336,20 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     connect(FMdiArea->viewport(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popMain->popup(FMdiArea->viewport()->mapToGlobal(p)); });
 
-    FEnvironment = new TKvEnvironment(this);
-    FEnvironment->Caption = QStringLiteral("Переменные окружения");
-    FEnvironment->OnCallWindow = [this](const TAskWindowRec& w) { return EnvironmentCallWindow(w); };
-    FEnvironment->OnRestartApplication = [this](QObject*) { RestartPlatform(); };
-    FInfoPanel->SetEnvironment(FEnvironment);
-
-    FMetaScript = new TKvMetaScript(this);
-    FMetaScript->setObjectName(QStringLiteral("MetaScript"));
-    FScriptEnvironment = std::make_unique<TScriptEnvironment>(FEnvironment);
-    FMetaScript->SetEnvironment(FScriptEnvironment.get());
+    // The environment, scripts and connections; what they ask of the user goes through this window.
+    FSession = new TKvSession(this);
+    Environment()->OnCallWindow = [this](const TAskWindowRec& w) { return EnvironmentCallWindow(w); };
+    Environment()->OnRestartApplication = [this](QObject*) { RestartPlatform(); };
+    FInfoPanel->SetEnvironment(Environment());
     // Named links of the scripts are window links; one asks its parameters with the main window's
     // input dialog unless a window hands its own.
-    FMetaScript->SetLinkFactory(KvScriptExtraLinkFactory([this]() {
+    MetaScript()->SetLinkFactory(KvScriptExtraLinkFactory([this]() {
         if (!FLinkInputDialog) {
             FLinkInputDialog = new TKvDataInputDlg(this);
             FLinkInputDialog->OnCallWindow = [this](const TAskWindowRec& w) { return EnvironmentCallWindow(w); };
         }
         return FLinkInputDialog;
     }));
-
-    FConnector = new TKvConnectionList(this);
-    FConnector->setObjectName(QStringLiteral("cslConnector"));
-    // Built-in macros in parameters and scripts (scripts by the SQL value rules), the
-    // command line's servers, restored connections.
-    KvSetupRuntimeConnectionList(FConnector, FEnvironment, gUlvoApp);
-    if (gUlvoApp)
-        KvFillConnectionListVariables(FConnector, gUlvoApp);
 
     FStatusBar = new TKvStatusBarProgress(this);
     FStatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -464,7 +380,6 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
 
 TMainForm::~TMainForm()
 {
-    ConfigImages().remove(this);
     // The reader's thread stops before the adapter and the connections it polls go.
     delete FMessageReader;
     FMessageReader = nullptr;
@@ -486,6 +401,21 @@ void TMainForm::FormCreate()
         const QSize s = screen->availableSize();
         resize(std::max(s.width() - 200, 700), std::max(s.height() - 200, 500));
     }
+}
+
+TKvEnvironment* TMainForm::Environment() const
+{
+    return FSession->Environment();
+}
+
+TKvConnectionList* TMainForm::Connector() const
+{
+    return FSession->Connector();
+}
+
+TKvMetaScript* TMainForm::MetaScript() const
+{
+    return FSession->MetaScript();
 }
 
 QLabel* TMainForm::StatusPanel(int AIndex) const
@@ -553,13 +483,12 @@ void TMainForm::Init()
     FProfile->LoadFromFile(PlatformIni(), KvConfigSection);
     FProfile->ActivateSets();
     PrepareEnvironment();
-    FMetaScript->LoadFromFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
+    FSession->LoadMetaScript();
     PrepareAliases();
     LoadParameters();
 
     if (AllowAdmin()) {
-        gFileOwnerName = CheckUlvoAccess(KvConfigAccessFile(RemotePath()), ConfigLock());
-        ConfigImages().insert(this, CurrentConfigImages(FMetaScript, FEnvironment));
+        FSession->OpenConfigForAdmin();
         _prepare_buttons_config();
     } else {
         gFileOwnerName.clear();
@@ -608,51 +537,17 @@ void TMainForm::Init()
 
 void TMainForm::PrepareEnvironment()
 {
-    if (!gUlvoApp)
-        return;
-    gUlvoApp->LoadEnvironment(FEnvironment);
-    TKvUlvoApplication* app = gUlvoApp;
-    FEnvironment->OnCallVariable = [app](TKvEnvAction* a, const QString& name) {
-        return app->EnvironmentCallVariable(a, name);
-    };
-    if (AllowAdmin())
-        FEnvironment->Options |= eoListEdit;
+    FSession->PrepareEnvironment();
 }
 
 void TMainForm::ChangeBDEServerName()
 {
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] != QLatin1String("-server_name") || i + 1 >= args.size())
-            continue;
-        QString pair = args[i + 1];
-        const QString alias = KvCutWord(pair, QLatin1Char('='));
-        const QString server = KvDropQuotes(pair);
-        if (alias.isEmpty())
-            continue;
-        try {
-            TSession& session = Session();
-            QStringList params = session.GetAliasParams(alias);
-            bool found = false;
-            for (QString& line : params)
-                if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("SERVER NAME"), Qt::CaseInsensitive) == 0) {
-                    line = QStringLiteral("SERVER NAME=") + server;
-                    found = true;
-                }
-            if (!found)
-                params.append(QStringLiteral("SERVER NAME=") + server);
-            session.ModifyAlias(alias, params);
-        } catch (const std::exception&) {
-            // An alias this workstation does not know is left alone.
-        }
-    }
+    FSession->ChangeBDEServerName(QCoreApplication::arguments());
 }
 
 void TMainForm::PrepareAliases()
 {
-    ChangeBDEServerName();
-    if (gUlvoApp)
-        KvPrepareAliases(FConnector, gUlvoApp, Security() ? Security()->UserPass() : QString());
+    FSession->PrepareAliases();
 }
 
 void TMainForm::LoadParameters()
@@ -731,7 +626,7 @@ void TMainForm::InitMenuProperty()
 
 void TMainForm::MakeApplicationTitle()
 {
-    const QString title = KvReplaceVariableMacros(gUlvoApp ? gUlvoApp->CaptionAndVersion() : QString(), FEnvironment, true);
+    const QString title = KvReplaceVariableMacros(gUlvoApp ? gUlvoApp->CaptionAndVersion() : QString(), Environment(), true);
     if (Application())
         Application()->SetTitle(title);
     QGuiApplication::setApplicationDisplayName(QString());
@@ -772,7 +667,7 @@ void TMainForm::PrepareUserMessages(bool)
         return;
     FMessageAdapter = new TKvMessageAdapter(this);
     FMessageReader = new TKvMessageReader(this);
-    FMessageAliases = std::make_unique<TKvConnectionListAliases>(FConnector);
+    FMessageAliases = std::make_unique<TKvConnectionListAliases>(Connector());
     try {
         if (KvStartMessages(FMessageAdapter, FMessageReader, FMessageAliases.get(), *gUlvoApp, *Security())) {
             FInfoPanel->SetAdminMessages(AllowAdmin());
@@ -829,11 +724,12 @@ void TMainForm::ReloadExtraRole()
     // The configuration's variable "USER_EXTRAROLE" names an extra role; the role is looked up and
     // the user's roles and restraints are registered again.
     TKvUlvoSecurity* security = Security();
-    if (!security || security->IsAdminUser() || !FEnvironment)
+    TKvEnvironment* environment = Environment();
+    if (!security || security->IsAdminUser() || !environment)
         return;
-    if (FEnvironment->GetVariableIndex(QStringLiteral("USER_EXTRAROLE")) < 0)
+    if (environment->GetVariableIndex(QStringLiteral("USER_EXTRAROLE")) < 0)
         return;
-    const QString value = FEnvironment->GetVariableValue(QStringLiteral("USER_EXTRAROLE")).trimmed();
+    const QString value = environment->GetVariableValue(QStringLiteral("USER_EXTRAROLE")).trimmed();
     if (value.isEmpty())
         return;
     security->GetRoleId(value);
@@ -902,6 +798,7 @@ bool TMainForm::RunMenuProgram(QObject* Sender, TKvMenuLaunchType ALaunchType)
     try {
         CallByName(runType, Sender, parameter);
     } catch (const EAbort&) {
+        // A stopped operation ends without a message.
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Произошла криттическая ошибка при запуске метода '") + runType + QLatin1Char('\''), e);
     }
@@ -1145,6 +1042,7 @@ void TMainForm::RunProcByName(const QString& AProcName, const QString& AParamete
         auto* sender = new QObject(this);
         CallByName(AProcName, sender, AParameters);
     } catch (const EAbort&) {
+        // A stopped operation ends without a message.
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при запуске метода."), e);
     }
@@ -1195,11 +1093,13 @@ QObject* TMainForm::CLOSE_ALL(QObject*, const QString&)
         QPointer<TKvWindow> w = children[i];
         if (!w || w->Caption() == QStringLiteral("Администрирование"))
             continue;
+        const QString caption = w->Caption();
         try {
             w->Close();
             if (w && w->IsMdiChild())
                 w->Free();
         } catch (...) {
+            LogCurrentError(QStringLiteral("Closing the window \"%1\"").arg(caption));
         }
     }
     return nullptr;
@@ -1223,10 +1123,11 @@ QObject* TMainForm::HELP(QObject*, const QString&)
         QString file = FMainMenu->File();
         if (file.isEmpty())
             file = QStringLiteral("platform.hlp");
-        QString path = FEnvironment->ReplaceVariables(FMainMenu->HelpPath() + file);
+        QString path = Environment()->ReplaceVariables(FMainMenu->HelpPath() + file);
         try {
             path = KvResolvePath(path);
         } catch (const std::exception&) {
+            // Not resolvable: the name as written, reported below as not found.
         }
         if (QFileInfo::exists(path))
             Shell().OpenDocument(path);
@@ -1243,7 +1144,7 @@ QObject* TMainForm::HELP(QObject*, const QString&)
 QObject* TMainForm::ABOUT(QObject*, const QString&)
 {
     QString text = gUlvoApp ? gUlvoApp->AboutList().join(QLatin1Char('\r')) : QString();
-    text = FEnvironment->ReplaceVariables(text);
+    text = Environment()->ReplaceVariables(text);
     const QString about = gUlvoApp ? gUlvoApp->ColllectTextForAbout(text) : text;
     Dialogs().MessageBox(QStringLiteral("О программе"), about, mbOK, mtInformation);
     return nullptr;
@@ -1251,7 +1152,7 @@ QObject* TMainForm::ABOUT(QObject*, const QString&)
 
 QObject* TMainForm::CALLVARMETHOD(QObject*, const QString&)
 {
-    FEnvironment->CallVariable(FMainMenu->Parameter());
+    Environment()->CallVariable(FMainMenu->Parameter());
     MakeApplicationTitle();
     ShowPanelVariables();
     ReloadCurrentWindows();
@@ -1260,7 +1161,7 @@ QObject* TMainForm::CALLVARMETHOD(QObject*, const QString&)
 
 QObject* TMainForm::CALLSHELLFILE(QObject*, const QString&)
 {
-    const QString text = FEnvironment->ReplaceVariables(FMainMenu->File());
+    const QString text = Environment()->ReplaceVariables(FMainMenu->File());
     const QString program = KvExtractFileParam(text, fpFile);
     const QString params = KvExtractFileParam(text, fpParams);
     if (program.trimmed().isEmpty()) {
@@ -1271,6 +1172,7 @@ QObject* TMainForm::CALLSHELLFILE(QObject*, const QString&)
     try {
         resolved = KvResolvePath(program);
     } catch (const std::exception&) {
+        // Not resolvable: the name as written, reported below as not found.
     }
     if (!QFileInfo::exists(resolved)) {
         Dialogs().ShowMessage(QStringLiteral("Файл не найден: ") + text);
@@ -1361,6 +1263,7 @@ TAskWindowRec TMainForm::CallModal(const TAskWindowRec& AWindow)
             try {
                 FLastOpened->Free();
             } catch (...) {
+                LogCurrentError(QStringLiteral("Freeing the window of a modal call"));
             }
         }
         FLastOpened = nullptr;
@@ -1436,33 +1339,22 @@ bool TMainForm::ChooseWindowCode(QObject*, int& ACode, const QString& AMethod)
 
 void TMainForm::OrganizeConnection(TKvMetaSource* AMetaSource, const QString& ADatabaseName)
 {
-    TKvConnectionDescriptor* descriptor = FConnector->GetDescriptorByAlias(ADatabaseName);
-    if (AMetaSource && descriptor) {
-        AMetaSource->SetADOConnection(descriptor->ADOConnection());
-        AMetaSource->SetConnection(descriptor->GetConnection());
-    }
-    FConnector->ConnectByAlias(ADatabaseName);
-    if (AMetaSource && descriptor && AMetaSource->DataTechnology() == dtIBX && AMetaSource->IBTransaction()) {
-        TIBTransaction* transaction = AMetaSource->IBTransaction();
-        transaction->SetDefaultDatabase(descriptor->GetIBConnection());
-        if (!transaction->InTransaction())
-            transaction->StartTransaction();
-    }
+    FSession->OrganizeConnection(AMetaSource, ADatabaseName);
 }
 
 void TMainForm::OrganizeReconnection(QObject*, const QString& ADatabaseName)
 {
-    FConnector->ReconnectByAlias(ADatabaseName);
+    FSession->OrganizeReconnection(ADatabaseName);
 }
 
 void TMainForm::RestartConnections()
 {
-    FConnector->Reconnect();
+    FSession->RestartConnections();
 }
 
 QString TMainForm::ReplaceInsideVariables(const QString& AText)
 {
-    return gUlvoApp ? gUlvoApp->RepalceInsideVariables(AText) : AText;
+    return FSession->ReplaceInsideVariables(AText);
 }
 
 void TMainForm::ShowRecordHistory(TKvMetaSource*, int)
@@ -1490,21 +1382,15 @@ void TMainForm::CallDateDlg()
 
 QString TMainForm::_get_enviroment_variable(const QString& AVariable)
 {
+    // The working period is this window's; the rest is the session's.
     QString result;
     const QString name = AVariable.toUpper();
-    TKvUlvoSecurity* security = Security();
     if (name == QLatin1String("DATEBEGIN"))
         result = FRangeDialog->DateBegin();
     else if (name == QLatin1String("DATEEND"))
         result = FRangeDialog->DateEnd();
-    else if (name == QLatin1String("USERCAPTION"))
-        result = security ? security->UserCaption() : QString();
-    else if (name == QLatin1String("USERROLES"))
-        result = security ? security->UserRoles() : QString();
-    else if (name == QLatin1String("HOST"))
-        result = gUlvoApp ? gUlvoApp->Host() : QString();
     if (result.isEmpty())
-        result = FEnvironment->GetVariableValue(AVariable);
+        result = FSession->EnvironmentVariable(AVariable);
     return result;
 }
 
@@ -1520,7 +1406,7 @@ void TMainForm::ReloadCurrentWindows()
         FStatusBar->ShowProgress(nullptr, i, children.size(), QStringLiteral("Обновление окна ") + w->Caption());
         QCoreApplication::processEvents();
         auto* data = qobject_cast<TKvDataWindow*>(w.data());
-        if (data && data->EnvVariablesChanged(FEnvironment))
+        if (data && data->EnvVariablesChanged(Environment()))
             data->ReloadWindowSafe();
     }
     FStatusBar->FinishProcess();
@@ -1568,6 +1454,8 @@ void TMainForm::actChangeUserExecute()
             sink->AddEvent(event);
             sink->SaveEventList();
         } catch (...) {
+            // The change of user is done; only its record in the audit log is missing.
+            LogCurrentError(QStringLiteral("Recording the change of user to %1").arg(newUser));
         }
     }
     RestartMenu();
@@ -1643,12 +1531,14 @@ void TMainForm::CloseChildren()
         try {
             children[i]->Free();
         } catch (...) {
+            LogCurrentError(QStringLiteral("Closing a window at exit"));
         }
     }
     if (FCashedWindow) {
         try {
             FCashedWindow->Free();
         } catch (...) {
+            LogCurrentError(QStringLiteral("Closing the cached window at exit"));
         }
     }
 }
@@ -1660,25 +1550,10 @@ bool TMainForm::FormClose()
         return false;
     CloseChildren();
     SaveParameters();
-    if (gUlvoApp)
-        gUlvoApp->SaveEnvironment(FEnvironment, false);
-    // The configuration's own files: only by the administrator who holds the configuration's lock,
-    // and only what changed since start-up, so that another workstation's save is not undone.
-    const TConfigImages loaded = ConfigImages().take(this);
-    if (AllowAdmin() && HoldsConfigLock(RemotePath())) {
-        const TConfigImages now = CurrentConfigImages(FMetaScript, FEnvironment);
-        if (now.MetaScript != loaded.MetaScript)
-            FMetaScript->SaveToFile(ConfigFile(QStringLiteral("metascript.ini")), QStringLiteral("METASCRIPT"));
-        if (now.EnvValues != loaded.EnvValues)
-            FEnvironment->SaveVariablesToFile(ConfigFile(QStringLiteral("envval.ini")), QStringLiteral("ENVIRONMENT_VALUES"),
-                                              KvEnvVarType::Server);
-        if (now.EnvLists != loaded.EnvLists)
-            FEnvironment->SaveListsToFile(ConfigFile(QStringLiteral("envvar.ini")), QStringLiteral("ACT_LISTS"));
-    }
+    FSession->SaveOnExit();
     FQuickPanel->SaveToFile(PlatformIni(), QuickPanelSection());
     FProfile->SaveToFile(PlatformIni(), KvConfigSection);
-    FConnector->ExecFinishScript();
-    FConnector->Disconnect();
+    FSession->CloseConnections();
     return true;
 }
 
@@ -1849,13 +1724,13 @@ void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const 
     }
     if (AMethodName == QLatin1String("RunStoredProc")) {
         auto* form = new TFormStoredProcConfig(this);
-        form->IBXAliases() = FConnector->GetConnectionAliases(QStringLiteral("IBX"));
+        form->IBXAliases() = Connector()->GetConnectionAliases(QStringLiteral("IBX"));
         QPointer<TMainForm> self(this);
         form->OnIBXAliasChange = [self](QObject* Sender) {
             if (self)
                 self->StoreProcIBXAliasChange(Sender);
         };
-        form->Environment = FEnvironment;
+        form->Environment = Environment();
         form->OnCallWindow = [self](const TAskWindowRec& AWindow) {
             return self ? self->CallModal(AWindow) : AWindow;
         };
@@ -1890,11 +1765,12 @@ void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const 
 void TMainForm::StoreProcIBXAliasChange(QObject* Sender)
 {
     auto* form = qobject_cast<TFormStoredProcConfig*>(Sender);
-    if (!form || !FConnector)
+    TKvConnectionList* connector = Connector();
+    if (!form || !connector)
         return;
-    TKvConnectionDescriptor* descriptor = FConnector->GetDescriptorByAlias(form->CurrentAlias());
+    TKvConnectionDescriptor* descriptor = connector->GetDescriptorByAlias(form->CurrentAlias());
     if (!descriptor)
         return;
-    FConnector->ConnectByAlias(form->CurrentAlias());
+    connector->ConnectByAlias(form->CurrentAlias());
     form->SetIBDatabase(descriptor->GetIBConnection());
 }

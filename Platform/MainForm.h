@@ -3,7 +3,8 @@
 // environment, scripts, connections, settings, lock, menu), builds the configured menu filtered
 // by the user's roles, runs menu rows (window openers, commands, plug-in windows), keeps the
 // common services of the data windows (working period, variables, reloads, change of user) and
-// saves the user's work when it closes.
+// saves the user's work when it closes. The environment, the scripts and the connections, with
+// their loading and saving, are its session's (TKvSession), which has no widgets.
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvWindow.h"
 #include "foundation/KvConst.h"
@@ -32,6 +33,7 @@ class TKvPanelSplitter;
 class TKvMessageReader;
 class TKvConnectionListAliases;
 class TKvRangeDialog;
+class TKvSession;
 class TKvStatusBarProgress;
 class TKvUlvoUserProfile;
 class TKvQuickPanel;
@@ -107,9 +109,11 @@ public:
 
     // Owned parts.
     TKvMenuDataSet* MainMenu() const { return FMainMenu; }
-    TKvEnvironment* Environment() const { return FEnvironment; }
-    TKvConnectionList* Connector() const { return FConnector; }
-    TKvMetaScript* MetaScript() const { return FMetaScript; }
+    // The environment, scripts and connections; the last three are the session's.
+    TKvSession* Session() const { return FSession; }
+    TKvEnvironment* Environment() const;
+    TKvConnectionList* Connector() const;
+    TKvMetaScript* MetaScript() const;
     TKvMessageAdapter* MessageAdapter() const { return FMessageAdapter; }
     TKvMessageReader* MessageReader() const { return FMessageReader; }
     TKvRangeDialog* RangeDialog() const { return FRangeDialog; }
@@ -245,10 +249,7 @@ private:
 
     TKvMdiArea* FMdiArea = nullptr;
     TKvMenuDataSet* FMainMenu = nullptr;
-    TKvEnvironment* FEnvironment = nullptr;
-    TKvConnectionList* FConnector = nullptr;
-    TKvMetaScript* FMetaScript = nullptr;
-    std::unique_ptr<IKvScriptEnvironment> FScriptEnvironment;
+    TKvSession* FSession = nullptr;
     TKvMessageAdapter* FMessageAdapter = nullptr;
     TKvDataInputDlg* FLinkInputDialog = nullptr;
     TKvMessageReader* FMessageReader = nullptr;
