@@ -11,6 +11,7 @@
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/db/sql/Params.h"
+#include "framework/db/sql/TransactionCalls.h"
 
 #include <QSet>
 #include <algorithm>
@@ -266,14 +267,10 @@ TDataSet* TKvCustomMessageAdapter::GetAllMessages()
 void TKvCustomMessageAdapter::Write(const std::function<void()>& AWork)
 {
     CheckConnection();
-    BeginWrite();
-    try {
-        AWork();
-    } catch (...) {
-        RollbackWrite();
-        throw;
-    }
-    CommitWrite();
+    TTransactionCalls calls([this] { BeginWrite(); }, [this] { CommitWrite(); }, [this] { RollbackWrite(); });
+    TTransactionGuard transaction(calls);
+    AWork();
+    transaction.Commit();
 }
 
 void TKvCustomMessageAdapter::ReadMessage(int ACodeMessage)

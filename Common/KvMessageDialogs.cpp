@@ -2,6 +2,9 @@
 
 #include "Common/KvMessageAdapter.h"
 #include "foundation/controls/KvComPanel.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Shell.h"
@@ -239,7 +242,7 @@ void TfrmKvReadMessage::OpenLink()
         else
             Shell().OpenDocument(link);
     } catch (...) {
-        // A link that cannot be opened gives no message.
+        Dialogs().MessageBox(Application()->Title(), CurrentExceptionMessage(), mbOK, mtWarning);
     }
 }
 
@@ -252,6 +255,7 @@ void TfrmKvReadMessage::OpenReport()
     try {
         Shell().OpenDocument(file);
     } catch (...) {
+        Dialogs().MessageBox(Application()->Title(), CurrentExceptionMessage(), mbOK, mtWarning);
     }
 }
 

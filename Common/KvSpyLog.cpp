@@ -40,13 +40,6 @@ QString FieldText(QString AText)
     return AText;
 }
 
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* k = dynamic_cast<const Exception*>(&e))
-        return k->Message();
-    return QString::fromUtf8(e.what());
-}
-
 QByteArray EncodeJpeg(const QImage& AImage, int AQuality)
 {
     QByteArray bytes;
@@ -280,7 +273,7 @@ TKvSpyLog::~TKvSpyLog()
     try {
         SaveEventList();
     } catch (const std::exception& e) {
-        qCWarning(lcKvCore) << "Audit events could not be written:" << ErrorText(e);
+        qCWarning(lcKvCore) << "Audit events could not be written:" << ExceptionMessage(e);
     }
     auto& recorders = LiveRecorders();
     recorders.erase(std::remove(recorders.begin(), recorders.end(), this), recorders.end());
@@ -440,7 +433,7 @@ void TKvSpyLog::WriteEvent(TKvLogEvent* AEvent, int AIndex, int ACount)
         SaveEvent(FLogFilePath, AEvent->User, AEvent->GetImageFileName(), line, AEvent->ByDate, image);
     } catch (const std::exception& e) {
         notWritten = true;
-        qCInfo(lcKvCore) << "Audit event not written to the log folder:" << ErrorText(e);
+        qCInfo(lcKvCore) << "Audit event not written to the log folder:" << ExceptionMessage(e);
     }
     if (!FLogFilePathLocal.isEmpty() && (notWritten || FWriteLogLocal)) {
         if (!DirectoryExists(FLogFilePathLocal))
@@ -557,7 +550,7 @@ void TKvSpyLog::SaveToDBDirect(TKvSpyLogDB* ALogDB, TDateTime ADateBegin, TDateT
             try {
                 Db->Disconnect();
             } catch (const std::exception& e) {
-                qCWarning(lcKvCore) << "Log database not closed:" << ErrorText(e);
+                qCWarning(lcKvCore) << "Log database not closed:" << ExceptionMessage(e);
             }
         }
     } guard{ALogDB, this};
@@ -578,9 +571,9 @@ void TKvSpyLog::SaveToDBDirect(TKvSpyLogDB* ALogDB, TDateTime ADateBegin, TDateT
             ALogDB->Rollback();
         } catch (const std::exception&) {
         }
-        errors << QString() << ErrorText(e);
+        errors << QString() << ExceptionMessage(e);
         if (FErrorShow)
-            Dialogs().ShowMessage(ErrorText(e));
+            Dialogs().ShowMessage(ExceptionMessage(e));
     }
 
     if (rangeOk) {
@@ -658,7 +651,7 @@ void TKvSpyLog::LoadLogFileToDatabase(const QString& AFileName, TKvSpyLogDB* ALo
                 *AErrorList << QString()
                             << QStringLiteral("%1   Ошибка загрузки файла: %2").arg(DateTimeToStr(Now()), AFileName)
                             << QStringLiteral("Строка %1: %2").arg(i + 1).arg(line)
-                            << QStringLiteral("Сообщение: %1").arg(ErrorText(e));
+                            << QStringLiteral("Сообщение: %1").arg(ExceptionMessage(e));
             }
         }
         if (count <= 50 || i % 10 == 0)
@@ -723,7 +716,7 @@ void TKvSpyLog::DecodeFieldValues(TKvSpyLogDB* ALogDB, QStringList* AErrorList, 
     } catch (const std::exception& e) {
         if (AErrorList)
             *AErrorList << QString() << QStringLiteral("Ошибка распаковки строки данных %1: ").arg(dataInHand)
-                        << QStringLiteral("Сообщение: %1 ").arg(ErrorText(e));
+                        << QStringLiteral("Сообщение: %1 ").arg(ExceptionMessage(e));
     }
     ALogDB->Commit();
 }
@@ -760,7 +753,7 @@ void TKvSpyLog::LoadMethodNames(TKvSpyLogDB* ALogDB, QStringList* AErrorList)
     } catch (const std::exception& e) {
         if (AErrorList)
             *AErrorList << QString() << QStringLiteral("Ошибка загрузки списка имен методов: ")
-                        << QStringLiteral("Сообщение: %1").arg(ErrorText(e));
+                        << QStringLiteral("Сообщение: %1").arg(ExceptionMessage(e));
     }
     ALogDB->Commit();
 }

@@ -5,6 +5,7 @@
 #include "Common/KvSqlLines.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
 #include "framework/db/firebird/IBDataSets.h"
@@ -273,6 +274,7 @@ TKvSpyLogDBFirebird::~TKvSpyLogDBFirebird()
     try {
         Disconnect();
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Audit log database not disconnected cleanly:" << CurrentExceptionMessage();
     }
 }
 

@@ -8,8 +8,10 @@
 #include "foundation/KvPasswordHash.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "framework/db/sql/TransactionCalls.h"
 #include "framework/platform/Paths.h"
 #include "framework/text/Cp1251.h"
 
@@ -40,6 +42,7 @@ public:
         try {
             FAdapter->Disconnect();
         } catch (...) {
+            qCWarning(lcKvCore).noquote() << "Roles store not disconnected cleanly:" << CurrentExceptionMessage();
         }
     }
     TAdapterConnection(const TAdapterConnection&) = delete;
@@ -70,14 +73,11 @@ int CodeOf(const QString& id)
 void InWriteTransaction(TKvUlvoSecurityAdapter* AAdapter, const std::function<void()>& AChange)
 {
     TAdapterConnection connection(AAdapter, true);
-    AAdapter->StartTransaction();
-    try {
-        AChange();
-        AAdapter->Commit();
-    } catch (...) {
-        AAdapter->Rollback();
-        throw;
-    }
+    TTransactionCalls calls([AAdapter] { AAdapter->StartTransaction(); }, [AAdapter] { AAdapter->Commit(); },
+                            [AAdapter] { AAdapter->Rollback(); });
+    TTransactionGuard transaction(calls);
+    AChange();
+    transaction.Commit();
 }
 
 // CODE and NAME of every row of an unopened store list; the list is opened and closed.

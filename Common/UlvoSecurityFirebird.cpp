@@ -4,9 +4,11 @@
 #include "Common/KvSqlLines.h"
 #include "Common/UlvoSecurityQueries.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/Field.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/firebird/IBDatabase.h"
+#include "framework/db/sql/TransactionGuard.h"
 
 namespace {
 
@@ -93,6 +95,7 @@ TFirebirdSecurityAdapter::~TFirebirdSecurityAdapter()
     try {
         Disconnect();
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Roles database not disconnected cleanly:" << CurrentExceptionMessage();
     }
 }
 
@@ -773,8 +776,8 @@ void TFirebirdSecurityAdapter::EmptyRoles(const QString& AFilePath)
 {
     Q_UNUSED(AFilePath);
     Connect(false);
-    StartTransaction();
-    try {
+    TTransactionGuard transaction(*FWriteTransaction);
+    {
         TIBQuery q;
         q.SetDatabase(FConnection);
         q.SetTransaction(FWriteTransaction);
@@ -782,9 +785,6 @@ void TFirebirdSecurityAdapter::EmptyRoles(const QString& AFilePath)
             q.SetSQL(sql);
             q.ExecSQL();
         }
-    } catch (...) {
-        Rollback();
-        throw;
     }
-    Commit();
+    transaction.Commit();
 }

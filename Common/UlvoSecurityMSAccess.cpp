@@ -2,10 +2,12 @@
 
 #include "Common/UlvoSecurityQueries.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/Field.h"
 #include "framework/db/ado/AdoDataSets.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/db/sql/TransactionGuard.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/PrivateFolder.h"
 
@@ -90,6 +92,7 @@ TMSAccessSecurityAdapter::~TMSAccessSecurityAdapter()
     try {
         Disconnect();
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Roles database not disconnected cleanly:" << CurrentExceptionMessage();
     }
 }
 
@@ -648,14 +651,11 @@ void TMSAccessSecurityAdapter::EmptyRoles(const QString& AFilePath)
     TADOConnection connection;
     connection.SetConnectionString(RolesConnectionString(file));
     connection.Open();
-    connection.BeginTrans();
-    try {
+    {
+        TTransactionGuard transaction(connection);
         for (const QString& sql : kEmptyStatements)
             connection.Execute(sql);
-        connection.CommitTrans();
-    } catch (...) {
-        connection.RollbackTrans();
-        throw;
+        transaction.Commit();
     }
     connection.Close();
 }

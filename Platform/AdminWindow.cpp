@@ -12,6 +12,8 @@
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/platform/Paths.h"
 #include "script/meta/KvMetaScript.h"
 
@@ -90,6 +92,7 @@ void TAdminForm::FormDestroy(bool AImage)
     } catch (const std::exception& e) {
         ShowException(KvAdminWindowCaption, e);
     } catch (...) {
+        qCWarning(lcKvPlatform).noquote() << "Admin window not closed cleanly:" << CurrentExceptionMessage();
     }
     FClosed = true;
     main->SetAdminMode(false);

@@ -15,6 +15,7 @@
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/firebird/IBDatabase.h"
+#include "framework/db/sql/TransactionGuard.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -309,17 +310,12 @@ QStringList TFormStoredProcConfig::QueryProcedureNames(const QString& AMode)
         query.SetDatabase(FIBDatabase);
         query.SetTransaction(&transaction);
         query.SetSQL(kProcedureNamesSql);
-        transaction.StartTransaction();
-        try {
-            query.Open();
-            for (; !query.Eof(); query.Next())
-                names << query.FieldByName(QStringLiteral("NAME"))->AsString();
-            query.Close();
-        } catch (...) {
-            transaction.Rollback();
-            throw;
-        }
-        transaction.Rollback();
+        // Only read: the guard rolls the transaction back however the reading ends.
+        TTransactionGuard reading(transaction);
+        query.Open();
+        for (; !query.Eof(); query.Next())
+            names << query.FieldByName(QStringLiteral("NAME"))->AsString();
+        query.Close();
     } else if (AMode == QLatin1String("bde")) {
         // Of the BDE drivers only InterBase keeps stored procedures.
         if (Session().GetAliasDriverName(FCurrentAlias).compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) == 0) {
@@ -370,8 +366,7 @@ void TFormStoredProcConfig::FillStoredProcs()
     try {
         names = QueryProcedureNames(mode);
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        ShowError(error, ex ? ex->Message() : QString::fromUtf8(e.what()));
+        ShowError(error, ExceptionMessage(e));
         return;
     }
     const QString text = StoredProc->currentText();

@@ -51,9 +51,8 @@ bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& AL
     try {
         procedure(AWindow, ADataSet, parameters.get(), &errors);
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
         ShowError(QStringLiteral("Ошибка при запуске процедуры."),
-                  where + QLatin1Char('\r') + (ex ? ex->Message() : QString::fromUtf8(e.what())));
+                  where + QLatin1Char('\r') + ExceptionMessage(e));
         return false;
     }
     if (errors.Count() > 0) {

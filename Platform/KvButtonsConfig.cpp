@@ -13,6 +13,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"
 #include "framework/platform/Library.h"
+#include "framework/text/StringList.h"
 
 #include <QAction>
 #include <QLabel>
@@ -32,14 +33,6 @@ const QString kShortCutHint = QStringLiteral("Горячая клавиша дл
 const QString kPictureHint = QStringLiteral("Картинки на кнопке");
 const char* const kTagProperty = "Tag";
 const int kPictureRole = Qt::UserRole + 1;
-
-QStringList SplitLines(const QString& AText)
-{
-    QString text = AText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text.split(QLatin1Char('\n'));
-}
 
 } // namespace
 

@@ -232,6 +232,7 @@ void TKvDBPlanGrid::RunSaveData(QObject*)
             if (db->InTransaction())
                 db->Rollback();
         } catch (...) {
+            // The write's own error is shown next; one from the clean-up would hide it.
         }
         Application()->HandleException(e, this);
     }

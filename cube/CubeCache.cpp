@@ -1,6 +1,8 @@
 #include "cube/CubeCache.h"
 
 #include "foundation/TsConst.h"
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
 #include "framework/text/FormatSettings.h"
 #include "framework/text/TextCompare.h"
@@ -452,6 +454,8 @@ public:
         try {
             FDataSet->EnableControls();
         } catch (...) {
+            qCWarning(lcKvUi).noquote() << "Controls of the cube's data set not enabled again:"
+                                        << CurrentExceptionMessage();
         }
     }
 

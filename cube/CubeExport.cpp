@@ -216,8 +216,7 @@ bool TCubeExport::Execute()
         WriteFileAtomic(FFileName, TCp1251::Encode(BuildDocument()));
         ok = true;
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        FLastError = ex ? ex->Message() : QString::fromUtf8(e.what());
+        FLastError = ExceptionMessage(e);
         qCWarning(lcKvUi) << "cube export to" << FFileName << "failed:" << FLastError;
     }
     if (AfterExport)

@@ -949,5 +949,6 @@ void TKvDBChart::ExecuteDefaultAction(QObject*)
         if (DefaultAction >= 0 && DefaultAction < ActionList.size())
             ActionList.at(DefaultAction)->trigger();
     } catch (...) {
+        // The default command's errors are ignored, as for a double click on any command.
     }
 }

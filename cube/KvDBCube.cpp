@@ -386,6 +386,7 @@ void TKvDBCube::ExecuteDefaultAction(QObject*)
         if (DefaultAction >= 0 && DefaultAction < ActionList.size())
             ActionList.at(DefaultAction)->trigger();
     } catch (...) {
+        // The default command's errors are ignored, as for a double click on any command.
     }
 }
 

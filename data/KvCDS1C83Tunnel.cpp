@@ -1,6 +1,7 @@
 #include "data/KvCDS1C83Tunnel.h"
 
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/text/StringList.h"
 
@@ -187,6 +188,7 @@ void TKvCDS1C83Tunnel::LoadQueryData(TClientDataSet* ADataSet, const QString& AS
             try {
                 DataSet->SetFiltered(Self->FFiltered);
             } catch (...) {
+                qCWarning(lcKvCore).noquote() << "Filter of the 1C data set not restored:" << CurrentExceptionMessage();
             }
         }
     } restore{this, ADataSet};

@@ -6,12 +6,15 @@
 #include "data/KvSQLDictionary.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
+#include "framework/core/Exception.h"
 #include "framework/db/DatabaseError.h"
+#include "framework/db/ado/AdoConnectionString.h"
 #include "framework/db/ado/AdoDataSets.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/firebird/IBDatabase.h"
+#include "framework/text/StringList.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -27,29 +30,6 @@ QHash<QString, TKvConnectionDescriptor::TTunnelFactory>& TunnelFactories()
 bool IsBlank(const QString& s)
 {
     return KvTrim(s).isEmpty();
-}
-
-// Lines of a multi-line setting, without their line ends.
-QStringList SplitLines(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = t.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-// An ADO connection-string value in quotes when it needs them.
-QString AdoValue(const QString& v)
-{
-    if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('"')) && !v.contains(QLatin1Char('\''))
-        && v.trimmed() == v)
-        return v;
-    QString q = v;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 } // namespace
@@ -301,13 +281,9 @@ void TKvConnectionDescriptor::ShowConnectError(const std::exception& E)
 {
     if (dynamic_cast<const EAbort*>(&E))
         return;
-    QString message;
+    const QString message = ExceptionMessage(E);
     QStringList context;
     bool lost = false;
-    if (const auto* ex = dynamic_cast<const Exception*>(&E))
-        message = ex->Message();
-    else
-        message = QString::fromUtf8(E.what());
     if (const auto* kv = dynamic_cast<const EKvException*>(&E))
         context = kv->InfoContext();
     if (const auto* db = dynamic_cast<const EDatabaseError*>(&E))
@@ -407,19 +383,7 @@ void TKvConnectionDescriptor::ConnectADO()
         // ADO's Open(user, password): the pair goes to the provider after the string's own keys.
         QString login, password;
         LogonPair(login, password);
-        // As in ADO, an empty user or password leaves the string's own keys alone.
-        QString full = text;
-        QStringList logon;
-        if (!login.isEmpty())
-            logon << QStringLiteral("User ID=") + AdoValue(login);
-        if (!password.isEmpty())
-            logon << QStringLiteral("Password=") + AdoValue(password);
-        if (!logon.isEmpty()) {
-            if (!full.trimmed().isEmpty() && !full.trimmed().endsWith(QLatin1Char(';')))
-                full = full.trimmed() + QLatin1Char(';');
-            full += logon.join(QLatin1Char(';'));
-        }
-        FADOConnection->SetConnectionString(full);
+        FADOConnection->SetConnectionString(TAdoConnectionString::WithLogon(text, login, password));
         FADOConnection->Open();
         FConnected = true;
         if (FAfterConnectInstalled)
@@ -661,22 +625,14 @@ void TKvConnectionDescriptor::ExecSQLIBX(TIBDatabase* AConnection, const QString
     TIBSQL statement;
     statement.SetDatabase(AConnection);
     statement.SetTransaction(&transaction);
-    try {
-        transaction.StartTransaction();
-        statement.SQL().SetText(sql);
-        statement.Prepare();
-        BindScriptParams(statement.Params());
-        statement.ExecQuery();
-        statement.Close();
-        transaction.Commit();
-    } catch (const EDatabaseError&) {
-        try {
-            if (transaction.InTransaction())
-                transaction.Rollback();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
+    // Whatever stops the script (the server, a parameter) rolls its transaction back.
+    TTransactionGuard guard(transaction);
+    statement.SQL().SetText(sql);
+    statement.Prepare();
+    BindScriptParams(statement.Params());
+    statement.ExecQuery();
+    statement.Close();
+    guard.Commit();
 }
 
 void TKvConnectionDescriptor::ExecAppScript(const QString& AScript)

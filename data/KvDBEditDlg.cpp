@@ -14,6 +14,7 @@
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "framework/db/sql/TransactionCalls.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/FormatSettings.h"
@@ -717,8 +718,7 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                     FMetaSource->ExecuteScript(FEditDialogType == dtEdit ? FMetaSource->MetaData()->AfterEditScript
                                                                          : FMetaSource->MetaData()->AfterInsertScript);
                 } catch (const std::exception& e) {
-                    const auto* kv = dynamic_cast<const Exception*>(&e);
-                    Dialogs().ShowMessage(kv ? kv->Message() : QString::fromUtf8(e.what()));
+                    Dialogs().ShowMessage(ExceptionMessage(e));
                     return false;
                 }
             }
@@ -1087,19 +1087,26 @@ bool TKvDBEditDlg::Delete(QObject* Sender)
         } else {
             if (OnKeepGridLayout)
                 OnKeepGridLayout(Sender);
-            try {
+            {
+                // The edit data set starts the meta source's transaction as it opens; the related
+                // tables close before it ends, either way.
+                TTransactionCalls calls([] {},
+                                        [this] {
+                                            FMetaSource->CloseRelatedTables();
+                                            FMetaSource->Commit();
+                                        },
+                                        [this] {
+                                            FMetaSource->CloseRelatedTables();
+                                            FMetaSource->Rollback();
+                                        });
+                TTransactionGuard transaction(calls);
                 FMetaSource->OpenEditDataSet(true);
                 if (!ed->IsEmpty()) {
                     ed->Delete();
                     deleted = true;
                 }
-            } catch (...) {
-                FMetaSource->CloseRelatedTables();
-                FMetaSource->Rollback();
-                throw;
+                transaction.Commit();
             }
-            FMetaSource->CloseRelatedTables();
-            FMetaSource->Commit();
             FMetaSource->RefreshWithBookmark();
             if (OnRestoreGridLayout)
                 OnRestoreGridLayout(Sender);

@@ -238,6 +238,7 @@ bool TKvFilterBuilder::ElementAccepts(TDataSet* ADataSet, const TKvFilterElement
                 v = StrToTime(value);
                 ok = true;
             } catch (const EConvertError&) {
+                // A text that is no time matches no record (ok stays false).
             }
         } else {
             ok = TryStrToDateTime(value, v);

@@ -1,5 +1,7 @@
 #include "data/KvIBXDataTechnology.h"
 
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/text/StringList.h"
 
@@ -10,13 +12,15 @@ namespace {
 const QStringList kReadParams = {QStringLiteral("read"), QStringLiteral("read_committed"),
                                  QStringLiteral("rec_version"), QStringLiteral("nowait")};
 
-// Commits a statement's own transaction whatever happened.
+// Commits a statement's own transaction whatever happened: it only read, and after a failed read
+// the read's error is the one to report, so a failed commit is logged.
 void CommitQuietly(TIBTransaction* t)
 {
     try {
         if (t && t->InTransaction())
             t->Commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcKvCore).noquote() << "Read transaction not committed:" << ExceptionMessage(e);
     }
 }
 
@@ -39,7 +43,8 @@ TKvIBXDataTechnology::~TKvIBXDataTechnology()
     if (FIBTableTransaction && FIBTableTransaction->InTransaction()) {
         try {
             FIBTableTransaction->Rollback();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcKvCore).noquote() << "Table transaction not rolled back:" << ExceptionMessage(e);
         }
     }
 }

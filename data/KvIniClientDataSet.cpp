@@ -2,6 +2,7 @@
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,9 +59,7 @@ void TKvIniClientDataSet::SetActive(bool AValue)
         CreateDataSet();
     } catch (const std::exception& e) {
         FActive = false;
-        const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).Message()
-                                                                : QString::fromUtf8(e.what());
-        Dialogs().MessageBox(Application()->Title(), text, mbOK, mtError);
+        Dialogs().MessageBox(Application()->Title(), ExceptionMessage(e), mbOK, mtError);
     }
 }
 

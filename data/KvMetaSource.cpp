@@ -3,12 +3,14 @@
 #include "Common/KvEnvironment.h"
 #include "data/KvADODataTechnology.h"
 #include "data/KvBDEDataTechnology.h"
+#include "data/KvMetaSourceEditing.h"
+#include "data/KvMetaSourceSQL.h"
 #include "data/KvSQLDictionary.h"
-#include "data/KvSqlMacros.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/ado/AdoConnection.h"
@@ -17,14 +19,10 @@
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/platform/Paths.h"
-#include "framework/text/FormatSettings.h"
 
-#include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
-#include <algorithm>
 #include <optional>
 
 #include "data/KvIBXDataTechnology.h"
@@ -50,12 +48,6 @@ bool IsLostConnection(const std::exception& AError)
     }
     const auto* e = dynamic_cast<const Exception*>(&AError);
     return e && e->Message().contains(QLatin1String(kLostConnection));
-}
-
-QString ErrorText(const std::exception& AError)
-{
-    const auto* e = dynamic_cast<const Exception*>(&AError);
-    return e ? e->Message() : QString::fromUtf8(AError.what());
 }
 
 // Restarts the transaction of a data set before it is opened again; on a connection that is gone
@@ -86,40 +78,10 @@ QString Upper(const QString& AText)
     return KvUpperCase(AText.trimmed());
 }
 
-bool SameName(const QString& A, const QString& B)
-{
-    return Upper(A) == Upper(B);
-}
-
-QString QuotedText(const QString& AValue)
-{
-    QString v = AValue;
-    v.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
-
-bool IsTextFieldType(TFieldType AType)
-{
-    return AType == ftString || AType == ftFixedChar || AType == ftWideString || AType == ftMemo
-           || AType == ftFmtMemo || AType == ftGuid;
-}
-
-bool IsDateType(TFieldType AType)
-{
-    return AType == ftDate || AType == ftTime || AType == ftDateTime || AType == ftTimeStamp;
-}
-
 bool IsFormatType(TFieldType AType)
 {
-    return AType == ftFloat || AType == ftCurrency || AType == ftBCD || AType == ftFMTBcd || IsDateType(AType);
-}
-
-// Names of tables, fields and sequences that go into SQL built here come from the configuration.
-void CheckIdentifier(const QString& AName)
-{
-    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_\\x{0400}-\\x{04FF}][A-Za-z0-9_$\\x{0400}-\\x{04FF}]*$"));
-    if (!ident.match(AName).hasMatch())
-        throw EKvException(QStringLiteral("Недопустимое имя в тексте SQL: %1").arg(AName));
+    return AType == ftFloat || AType == ftCurrency || AType == ftBCD || AType == ftFMTBcd
+           || TKvMetaSourceSQL::IsDateType(AType);
 }
 
 } // namespace
@@ -129,6 +91,8 @@ void CheckIdentifier(const QString& AName)
 TKvMetaSource::TKvMetaSource(QObject* AOwner) : TDataSource(AOwner)
 {
     FMetaData = new TKvMetaData(this);
+    FSql = std::make_unique<TKvMetaSourceSQL>(*this);
+    FEditing = std::make_unique<TKvMetaSourceEditing>(*this);
     QObject* dataSetOwner = AOwner ? AOwner : this;
     FBDEDataTechnology = new TKvBDEDataTechnology(this);
     FADODataTechnology = new TKvADODataTechnology(this);
@@ -151,9 +115,11 @@ TKvMetaSource::TKvMetaSource(QObject* AOwner) : TDataSource(AOwner)
 
 TKvMetaSource::~TKvMetaSource()
 {
+    // A destructor cannot raise, and nobody is left to be shown the failure: it is logged.
     try {
         MetaSourceClear();
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Meta source data sets not released:" << CurrentExceptionMessage();
     }
 }
 
@@ -405,10 +371,7 @@ void TKvMetaSource::MakeQuery()
         SetDataSet(nullptr);
         delete old;
     }
-    QString sql = SQL().ToStringList().join(QStringLiteral("\r\n"));
-    sql = NamedFilters().BuildSQLNamedFilter(sql, FNamedFilterName);
-    sql = DoSQLTextReplace(sql);
-    TDataSet* q = GetInternalDataTechnology()->CreateQuery(sql);
+    TDataSet* q = GetInternalDataTechnology()->CreateQuery(FSql->MainQuerySQL(FNamedFilterName));
     if (q) {
         q->SetName(MakeComponentName(FDataSetPrefix, QStringLiteral("MainQuery")));
         SetDataSet(q);
@@ -459,7 +422,7 @@ void TKvMetaSource::MakeTable()
             if (Upper(rel->TableName_From) == mainAlias) {
                 for (int k = 0; k < MetaFields().Count(); ++k) {
                     const TKvMetaField* f = MetaFields().GetMetaField(k);
-                    if (f->DotInName() && SameName(f->ExtractTableName(), t->GetTableAliasName())
+                    if (f->DotInName() && TKvMetaSourceSQL::SameName(f->ExtractTableName(), t->GetTableAliasName())
                         && (f->SwitchOn(QStringLiteral("SMALLREF")) || f->SwitchOn(QStringLiteral("COMPLEX")))) {
                         rel->RelationType = rtFindKey;
                         order = f->FieldName;
@@ -898,7 +861,7 @@ void TKvMetaSource::CalcFields(TDataSet* ADataSet)
             TField* f = from ? from->FindField(r->FieldName_From) : nullptr;
             if (!f)
                 return QString();
-            isString = IsTextFieldType(f->DataType());
+            isString = TKvMetaSourceSQL::IsTextFieldType(f->DataType());
             return f->IsNull() ? QString() : f->AsString();
         }
         const QVariant v = current.value(Upper(r->TableName_From)).value(Upper(r->FieldName_From));
@@ -927,9 +890,8 @@ void TKvMetaSource::CalcFields(TDataSet* ADataSet)
                     to->Open();
                 } else {
                     QString literal = value.isEmpty() ? QStringLiteral("null")
-                                                      : (isString ? QuotedText(value) : value);
-                    to->SetFilter(FSQLDict_Field_LeftBracket + r->FieldName_To + FSQLDict_Field_RightBracket
-                                  + QLatin1Char('=') + literal);
+                                                      : (isString ? TKvMetaSourceSQL::QuotedText(value) : value);
+                    to->SetFilter(FSql->FieldFilter(r->FieldName_To, literal));
                     to->SetFiltered(true);
                     if (!to->Active())
                         to->Open();
@@ -998,7 +960,7 @@ bool TKvMetaSource::DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction
             OnDBReconnect(this, DataBaseName());
         } catch (const std::exception& again) {
             throw EDatabaseError(QStringLiteral("Связь с базой данных %1 потеряна, восстановить её не удалось: %2")
-                                     .arg(DataBaseName(), ErrorText(again)),
+                                     .arg(DataBaseName(), ExceptionMessage(again)),
                                  QString(), QString(), true);
         }
         run();
@@ -1008,12 +970,12 @@ bool TKvMetaSource::DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction
 
 QString TKvMetaSource::GetQuerySQL(TDataSet* ADataSet)
 {
-    return GetInternalDataTechnology()->GetQuerySQL(ADataSet);
+    return FSql->GetQuerySQL(ADataSet);
 }
 
 QString TKvMetaSource::CollectSQL()
 {
-    return GetInternalDataTechnology()->CollectSQL();
+    return FSql->CollectSQL();
 }
 
 void TKvMetaSource::GetTableNames(TStringList* AList)
@@ -1030,7 +992,7 @@ void TKvMetaSource::GetFieldNames(const QString& ATableName, TStringList* AList)
 
 qint64 TKvMetaSource::GetNextSeqValue(const QString& ASequenceName)
 {
-    CheckIdentifier(ASequenceName.trimmed());
+    TKvMetaSourceSQL::CheckIdentifier(ASequenceName.trimmed());
     return GetInternalDataTechnology()->GetNextSeqValue(DataSet(), ASequenceName.trimmed());
 }
 
@@ -1046,11 +1008,7 @@ void TKvMetaSource::Rollback()
 
 void TKvMetaSource::GatherSQLDictionary()
 {
-    if (!FSQLDictionary)
-        return;
-    FSQLDict_Field_LeftBracket = FSQLDictionary->GetTerm(QStringLiteral("TERM_FIELD_LEFTBRACKET"));
-    FSQLDict_Field_RightBracket = FSQLDictionary->GetTerm(QStringLiteral("TERM_FIELD_RIGHTBRACKET"));
-    FSQLDict_Field_AsPostfix = FSQLDictionary->GetTerm(QStringLiteral("TERM_FIELD_ASPOSTFIX"));
+    FSql->GatherSQLDictionary();
 }
 
 void TKvMetaSource::FillStandardConnectionList()
@@ -1124,7 +1082,7 @@ void TKvMetaSource::AskParameters(TDataSet* ADataSet, bool AFindParam)
     Q_UNUSED(ADataSet);
     for (int i = 0; i < FParameterNames.Count(); ++i) {
         const QString name = FParameterNames.Strings(i);
-        const bool isFind = !FFindParamName.isEmpty() && SameName(name, FFindParamName);
+        const bool isFind = !FFindParamName.isEmpty() && TKvMetaSourceSQL::SameName(name, FFindParamName);
         if (isFind)
             SetQueryParamByNameString(name, FFindParamValue, true);
         if (isFind && !AFindParam)
@@ -1183,12 +1141,12 @@ void TKvMetaSource::RefreshWithBookmark()
     main->Close();
     TKvDataTechnology* tech = GetInternalDataTechnology();
     RestartTransactionOrLeaveToReconnect(tech, main);
-    if (t == dtIBX && FChangeSQLFlag) {
+    if (t == dtIBX && FSql->SQLChanged()) {
         tech->SetQuerySQL(main, tech->GetQuerySQL(main));
         InternalFillQueryParamNames();
     }
     DoSetParameterValues();
-    FChangeSQLFlag = false;
+    FSql->ResetSQLChanged();
     DoWithReconnect(main, rtActiveTrue);
     BuildCaptions();
     if (!bookmark.isEmpty() && main->BookmarkValid(bookmark))
@@ -1200,7 +1158,7 @@ void TKvMetaSource::RefreshSQLInQuery()
     TDataSet* main = DataSet();
     if (!main)
         return;
-    const QString sql = DoSQLTextReplace(SQL().ToStringList().join(QStringLiteral("\r\n")));
+    const QString sql = FSql->DefinitionSQL();
     const TDataSourceUpdate reopen(this);
     if (main->Active())
         main->Close();
@@ -1239,7 +1197,8 @@ void TKvMetaSource::RunDetailFilter(QObject* Sender, TField* Field)
             return;
         const QString text = masterText();
         // The value goes in as a quoted literal: whatever it holds, it stays one value.
-        const QString filter = text.isEmpty() ? to + QStringLiteral("=NULL") : to + QLatin1Char('=') + QuotedText(text);
+        const QString filter = text.isEmpty() ? to + QStringLiteral("=NULL")
+                                              : to + QLatin1Char('=') + TKvMetaSourceSQL::QuotedText(text);
         detail->ReplaceItemNewValue(to, text);
         dds->SetFilter(filter);
         dds->SetFiltered(true);
@@ -1333,129 +1292,29 @@ void TKvMetaSource::SetUserFilter(const QString& AValue)
 
 void TKvMetaSource::SetFilterToTable()
 {
-    TDataSet* main = DataSet();
-    QStringList conditions;
-    for (int i = 0; i < MetaFields().Count(); ++i) {
-        const TKvMetaField* mf = MetaFields().GetMetaField(i);
-        if (!mf->SwitchOn(QStringLiteral("KEY")) || !main)
-            continue;
-        TField* f = main->FieldByName(mf->FieldNameSolid().trimmed());
-        QString value;
-        if (f->IsNull())
-            value = QStringLiteral("NULL");
-        else if (IsTextFieldType(f->DataType()) || IsDateType(f->DataType()))
-            value = QuotedText(f->AsString());
-        else
-            value = f->AsString();
-        conditions.append(mf->FieldName.trimmed() + QStringLiteral(" = ") + value);
-    }
-    if (conditions.isEmpty()) {
-        Dialogs().ShowMessage(QStringLiteral("Не найдено ни одного ключевого поля."));
-        return;
-    }
-    if (!FEditDataSet)
-        return;
-    FEditDataSet->SetFilter(conditions.join(QStringLiteral(" AND ")));
-    if (FEditDataSet->Active())
-        FEditDataSet->SetFiltered(true);
+    FSql->SetFilterToTable();
 }
 
 // ---- Sorting ----
 
-QStringList TKvMetaSource::KeyFieldNames() const
-{
-    QStringList keys;
-    for (int i = 0; i < MetaFields().Count(); ++i) {
-        const TKvMetaField* mf = MetaFields().GetMetaField(i);
-        if (mf->SwitchOn(QStringLiteral("KEY")))
-            keys.append(mf->FieldNameSolid().trimmed());
-    }
-    return keys;
-}
-
 void TKvMetaSource::OrderByFieldName(const QString& AFieldName)
 {
-    TDataSet* main = DataSet();
-    if (!main)
-        return;
-    TKvDataTechnology* tech = GetInternalDataTechnology();
-    tech->SetTableIndex(AFieldName, main);
-    if (auto* cds = qobject_cast<TClientDataSet*>(main)) {
-        if (!AFieldName.trimmed().isEmpty())
-            cds->SetIndexFieldNames(AFieldName);
-    }
-    if (DataType() == dtQuery || DataType() == dtQueryTable) {
-        QString expr = AFieldName;
-        if (FMetaData->SortWithPrimaryKey && !AFieldName.trimmed().isEmpty())
-            for (const QString& key : KeyFieldNames())
-                expr += QStringLiteral(", ") + key;
-        const bool active = main->Active();
-        const TDataSourceUpdate reopen(this);
-        tech->SetQuerySQL(main, MakeSQLOrder(tech->GetQuerySQL(main), expr));
-        FChangeSQLFlag = true;
-        if (active) {
-            DoSetParameterValues();
-            DoWithReconnect(main, rtActiveTrue);
-            BuildCaptions();
-        }
-    }
+    FSql->OrderByFieldName(AFieldName);
 }
 
 void TKvMetaSource::OrderByFieldNumber(int AFieldNumber)
 {
-    TDataSet* main = DataSet();
-    if (!main)
-        return;
-    TKvDataTechnology* tech = GetInternalDataTechnology();
-    if (DataType() == dtTable) {
-        if (AFieldNumber < 0 || AFieldNumber >= main->FieldCount())
-            return;
-        const QString name = main->Fields(AFieldNumber)->FieldName();
-        if (auto* cds = qobject_cast<TClientDataSet*>(main))
-            cds->SetIndexFieldNames(name);
-        tech->SetTableIndex(name, main);
-        return;
-    }
-    QString sql;
-    if (FMetaData->SortWithPrimaryKey && AFieldNumber >= 0) {
-        QString expr = QString::number(AFieldNumber + 1);
-        for (const QString& key : KeyFieldNames())
-            expr += QStringLiteral(", ") + QString::number(FieldNumberByName(key));
-        sql = MakeSQLOrder(tech->GetQuerySQL(main), expr);
-    } else {
-        sql = MakeSQLOrderByNumber(tech->GetQuerySQL(main), AFieldNumber);
-    }
-    const bool active = main->Active();
-    const TDataSourceUpdate reopen(this);
-    tech->SetQuerySQL(main, sql);
-    FChangeSQLFlag = true;
-    if (active) {
-        DoSetParameterValues();
-        DoWithReconnect(main, rtActiveTrue);
-        BuildCaptions();
-    }
+    FSql->OrderByFieldNumber(AFieldNumber);
 }
 
 int TKvMetaSource::FieldNumberByName(const QString& AFieldName) const
 {
-    TDataSet* main = DataSet();
-    if (!main)
-        return -1;
-    for (int i = 0; i < main->FieldCount(); ++i)
-        if (main->Fields(i)->FieldName() == AFieldName)
-            return main->Fields(i)->FieldNo() > 0 ? main->Fields(i)->FieldNo() : i + 1;
-    return -1;
+    return FSql->FieldNumberByName(AFieldName);
 }
 
 int TKvMetaSource::FieldNumberByCaption(const QString& ACaption) const
 {
-    TDataSet* main = DataSet();
-    if (!main)
-        return -1;
-    for (int i = 0; i < main->FieldCount(); ++i)
-        if (main->Fields(i)->DisplayName() == ACaption)
-            return main->Fields(i)->FieldNo() > 0 ? main->Fields(i)->FieldNo() : i + 1;
-    return -1;
+    return FSql->FieldNumberByCaption(ACaption);
 }
 
 QString TKvMetaSource::FindFildNameByCaption(const QString& ACaption) const
@@ -1516,277 +1375,62 @@ QString TKvMetaSource::ReplaceFieldValues(const QString& AText, bool AEncode) co
 
 void TKvMetaSource::InsertNewValues()
 {
-    TDataSet* ed = FEditDataSet;
-    if (!ed || ed->State() != dsInsert)
-        return;
-    // Technology defaults and link values are the system's: read-only fields take them too.
-    const TSystemWrite fill(ed);
-    GetInternalDataTechnology()->SetDefaultTableFields(ed);
-    for (int i = 0; i < MetaFields().Count(); ++i) {
-        const TKvMetaField* mf = MetaFields().GetMetaField(i);
-        if (mf->NewValue.isEmpty())
-            continue;
-        if (TField* f = ed->FindField(mf->FieldNameSolid().trimmed()))
-            f->SetAsString(mf->NewValue);
-    }
-}
-
-void TKvMetaSource::OpenEditReferences()
-{
-    // The reference queries of a QUERYTABLE source's lookup fields hold whole lists (no key
-    // parameter); they open with the edit data set, before it, so its lookups find their values.
-    if (DataType() != dtQueryTable)
-        return;
-    for (int i = 0; i < FMetaTableRelations.Count(); ++i) {
-        const TKvMetaTableRelation* r = FMetaTableRelations.Items(i);
-        if (r->RelationType != rtFindKey)
-            continue;
-        TDataSet* ds = TableDataSet(MetaTables().FindByAlias(r->TableName_To));
-        if (ds && ds != FEditDataSet && !ds->Active())
-            DoWithReconnect(ds, rtActiveTrue);
-    }
+    FEditing->InsertNewValues();
 }
 
 void TKvMetaSource::OpenEditDataSet(bool AOnCurrentRecord)
 {
-    TDataSet* ed = FEditDataSet;
-    TDataSet* main = DataSet();
-    if (!ed || (AOnCurrentRecord && !main))
-        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
-    if (ed->Active())
-        ed->Close();
-    ed->SetFiltered(false);
-    OpenEditReferences();
-    if (auto* sqlSet = qobject_cast<TCustomSQLDataSet*>(ed)) {
-        for (int i = 0; i < sqlSet->Params().Count(); ++i)
-            sqlSet->Params().Items(i).Clear();
-        if (AOnCurrentRecord)
-            for (const QString& key : KeyFieldNames())
-                if (TField* f = main->FindField(key))
-                    for (int i = 0; i < sqlSet->Params().Count(); ++i)
-                        if (SameName(sqlSet->Params().Items(i).Name(), key))
-                            sqlSet->Params().Items(i).SetValue(f->Value());
-    }
-    DoWithReconnect(ed, rtActiveTrue);
-    if (AOnCurrentRecord)
-        SetFilterToTable();
+    FEditing->OpenEditDataSet(AOnCurrentRecord);
 }
 
 void TKvMetaSource::BeginInsert()
 {
-    TDataSet* ed = FEditDataSet;
-    if (!ed)
-        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
-    if (DataType() == dtQueryTable && !ed->Active())
-        OpenEditDataSet(false);
-    ed->Insert();
-    FInserting = true;
-    InsertNewValues();
-    try {
-        ExecuteScript(FMetaData->BeforeInsertScript);
-    } catch (...) {
-        ed->Cancel();
-        Rollback();
-        throw;
-    }
-    SetRefsAlphabetically();
+    FEditing->BeginInsert();
 }
 
 void TKvMetaSource::BeginEdit()
 {
-    TDataSet* ed = FEditDataSet;
-    TDataSet* main = DataSet();
-    if (!ed || !main)
-        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
-    if (DataType() == dtQueryTable)
-        OpenEditDataSet(true);
-    ed->Edit();
-    FInserting = false;
-    try {
-        ExecuteScript(FMetaData->BeforeEditScript);
-    } catch (...) {
-        ed->Cancel();
-        throw;
-    }
-    SetRefsAlphabetically();
+    FEditing->BeginEdit();
 }
 
 void TKvMetaSource::PostRecord(const QString& APositionFields, const QVariant& APositionValues)
 {
-    TDataSet* ed = FEditDataSet;
-    if (!ed)
-        return;
-    const bool inserting = ed->State() == dsInsert;
-    ExecuteScript(inserting ? FMetaData->AfterInsertScript : FMetaData->AfterEditScript);
-    if (DataType() == dtQueryTable) {
-        ed->Post();
-        UnSetRefsAlphabetically();
-    } else {
-        UnSetRefsAlphabetically();
-        ed->Post();
-    }
-    if (DataType() == dtTable && FMetaData->RefreshAfterPost)
-        RefreshDataSet();
-    Commit();
-    RefreshDataSet();
-    FInserting = false;
-    if (!inserting || !DataSet())
-        return;
-    if (FMetaData->GoAfterInsert == aiLast)
-        DataSet()->Last();
-    else if (FMetaData->GoAfterInsert == aiInserted)
-        GoInserted(APositionFields, APositionValues);
+    FEditing->PostRecord(APositionFields, APositionValues);
 }
 
 void TKvMetaSource::CancelRecord()
 {
-    if (FEditDataSet)
-        FEditDataSet->Cancel();
-    UnSetRefsAlphabetically();
-    FInserting = false;
-    Rollback();
+    FEditing->CancelRecord();
 }
 
 void TKvMetaSource::DeleteRecord()
 {
-    TDataSet* main = DataSet();
-    if (!main)
-        return;
-    ExecuteScript(FMetaData->BeforeDeleteScript);
-    if (DataType() == dtQueryTable) {
-        TDataSet* ed = FEditDataSet;
-        if (ed->Active())
-            ed->Close();
-        if (auto* sqlSet = qobject_cast<TCustomSQLDataSet*>(ed))
-            for (const QString& key : KeyFieldNames())
-                if (TField* f = main->FindField(key))
-                    for (int i = 0; i < sqlSet->Params().Count(); ++i)
-                        if (SameName(sqlSet->Params().Items(i).Name(), key))
-                            sqlSet->Params().Items(i).SetValue(f->Value());
-        DoWithReconnect(ed, rtActiveTrue);
-        if (!ed->IsEmpty())
-            ed->Delete();
-        Commit();
-        RefreshWithBookmark();
-    } else {
-        main->Delete();
-        Commit();
-        if (DataType() == dtQuery)
-            RefreshWithBookmark();
-    }
-    ExecuteScript(FMetaData->AfterDeleteScript);
+    FEditing->DeleteRecord();
 }
 
 void TKvMetaSource::GoInserted(const QString& APositionFields, const QVariant& APositionValues)
 {
-    TDataSet* main = DataSet();
-    if (!main || APositionFields.trimmed().isEmpty())
-        return;
-    if (APositionValues.typeId() != QMetaType::QVariantList) {
-        if (!main->Locate(APositionFields, APositionValues))
-            Dialogs().ShowMessage(QStringLiteral("Не найдено") + APositionValues.toString());
-        return;
-    }
-    if (!main->Locate(APositionFields, APositionValues))
-        Dialogs().ShowMessage(QStringLiteral("Не найдено") + APositionFields);
+    FEditing->GoInserted(APositionFields, APositionValues);
 }
 
 int TKvMetaSource::NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName)
 {
-    const TDataTechnology t = DataTechnology();
-    if (t != dtBDE && t != dtIBX)
-        throw EKvException(QStringLiteral("Технология доступа %1 не поддерживает переключатель NEXTNUMBER")
-                               .arg(KvDataTechnologyToString(t)));
-    CheckIdentifier(ANumberFieldName.trimmed());
-    CheckIdentifier(ADateFieldName.trimmed());
-    TKvDataTechnology* tech = GetInternalDataTechnology();
-    std::unique_ptr<TKvQueryBuilder> builder(tech->CreateQueryBuilder());
-    builder->SetMainTable(MainTable()->TableName);
-    builder->AddSelectField(QStringLiteral("MAX(") + ANumberFieldName.trimmed() + QLatin1Char(')'), QString());
-    builder->AddWhereCondition(ADateFieldName.trimmed() + QStringLiteral(" BETWEEN :BeginDate AND :EndDate"));
-    std::unique_ptr<TDataSet> query(tech->CreateQuery(builder->MakeSelectSQL()));
-    if (!query)
-        return 1;
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    tech->SetParamValue(query.get(), 0, QDate(year, 1, 1));
-    tech->SetParamValue(query.get(), 1, QDate(year, 12, 31));
-    query->Open();
-    const QVariant v = query->Fields(0)->Value();
-    const int result = v.isNull() ? 1 : query->Fields(0)->AsInteger() + 1;
-    query->Close();
-    tech->RollbackForDataSet(query.get());
-    return result;
+    return FEditing->NextNumber(ANumberFieldName, ADateFieldName);
 }
 
 int TKvMetaSource::NextCode(const QString& ACodeFieldName)
 {
-    const TDataTechnology t = DataTechnology();
-    if (t == dtCDE) {
-        TDataSet* main = DataSet();
-        TField* f = main ? main->FindField(ACodeFieldName.trimmed()) : nullptr;
-        if (!f)
-            return 1;
-        main->FetchMore(-1);
-        qint64 best = 0;
-        bool any = false;
-        for (int row = 0; row < main->ViewRowCount(); ++row) {
-            const QVariant v = main->RecordValue(row, f);
-            if (v.isNull())
-                continue;
-            const qint64 n = v.toLongLong();
-            if (!any || n > best)
-                best = n;
-            any = true;
-        }
-        return int(best) + 1;
-    }
-    if (t != dtBDE)
-        throw EKvException(QStringLiteral("Технология доступа %1 не поддерживает переключатель NEXTCODE")
-                               .arg(KvDataTechnologyToString(t)));
-    CheckIdentifier(ACodeFieldName.trimmed());
-    TKvDataTechnology* tech = GetInternalDataTechnology();
-    std::unique_ptr<TKvQueryBuilder> builder(tech->CreateQueryBuilder());
-    builder->SetMainTable(MainTable()->TableName);
-    builder->AddSelectField(QStringLiteral("MAX(") + ACodeFieldName.trimmed() + QLatin1Char(')'), QString());
-    std::unique_ptr<TDataSet> query(tech->CreateQuery(builder->MakeSelectSQL()));
-    if (!query)
-        return 1;
-    query->Open();
-    const QVariant v = query->Fields(0)->Value();
-    const int result = v.isNull() ? 1 : query->Fields(0)->AsInteger() + 1;
-    query->Close();
-    return result;
+    return FEditing->NextCode(ACodeFieldName);
 }
 
 void TKvMetaSource::SetRefsAlphabetically()
 {
-    TKvDataTechnology* tech = GetInternalDataTechnology();
-    for (int i = 0; i < MetaFields().Count(); ++i) {
-        const TKvMetaField* mf = MetaFields().GetMetaField(i);
-        if (!mf->DotInName() || !mf->SwitchOn(QStringLiteral("SMALLREF")))
-            continue;
-        TDataSet* ref = TableDataSet(TableOf(mf));
-        if (!ref)
-            continue;
-        tech->SetTableIndex(mf->ExtractFieldName().trimmed(), ref);
-        if (ref->Active())
-            ref->Last();
-    }
+    FEditing->SetRefsAlphabetically();
 }
 
 void TKvMetaSource::UnSetRefsAlphabetically()
 {
-    TKvDataTechnology* tech = GetInternalDataTechnology();
-    for (int i = 0; i < MetaFields().Count(); ++i) {
-        const TKvMetaField* mf = MetaFields().GetMetaField(i);
-        if (!mf->DotInName() || !mf->SwitchOn(QStringLiteral("SMALLREF")))
-            continue;
-        TKvMetaTable* table = TableOf(mf);
-        TDataSet* ref = TableDataSet(table);
-        if (ref)
-            tech->SetTableIndex(table->TableIndexFieldName.trimmed(), ref);
-    }
+    FEditing->UnSetRefsAlphabetically();
 }
 
 // ---- Keys ----
@@ -1797,7 +1441,7 @@ QString TKvMetaSource::GetKeyValue() const
     QStringList values;
     if (!main)
         return QString();
-    for (const QString& key : KeyFieldNames())
+    for (const QString& key : FSql->KeyFieldNames())
         values.append(main->FieldByName(key)->AsString());
     return values.join(QLatin1Char('|'));
 }
@@ -1808,20 +1452,20 @@ QString TKvMetaSource::GetKeyValueInEditDataSet() const
     QStringList values;
     if (!ed)
         return QString();
-    for (const QString& key : KeyFieldNames())
+    for (const QString& key : FSql->KeyFieldNames())
         values.append(ed->FieldByName(key)->AsString());
     return values.join(QLatin1Char('|'));
 }
 
 QString TKvMetaSource::GetKeyFields() const
 {
-    return KeyFieldNames().join(QLatin1Char(';'));
+    return FSql->KeyFieldNames().join(QLatin1Char(';'));
 }
 
 void TKvMetaSource::SetKeyValue(const QString& AValue)
 {
     TDataSet* main = DataSet();
-    const QStringList keys = KeyFieldNames();
+    const QStringList keys = FSql->KeyFieldNames();
     if (!main || keys.isEmpty())
         return;
     QStringList parts;
@@ -1858,19 +1502,7 @@ void TKvMetaSource::SetKeyValue(const QString& AValue)
 
 QString TKvMetaSource::CollectComplexLikeSQL(const QString& AFieldName) const
 {
-    const TKvMetaField* mf = nullptr;
-    for (int i = 0; i < MetaFields().Count() && !mf; ++i)
-        if (SameName(MetaFields().GetMetaField(i)->FieldNameSolid(), AFieldName))
-            mf = MetaFields().GetMetaField(i);
-    if (!mf)
-        throw EKvException(QStringLiteral("Не найдено поле: ") + AFieldName);
-    const QString alias = mf->ExtractTableName().trimmed();
-    const TKvMetaTableRelation* rel = FMetaTableRelations.RelationByTableName(alias);
-    const QString table = MetaTables().TableByAlias(alias)->TableName;
-    const QString field = mf->ExtractFieldName().trimmed();
-    const QString solid = mf->FieldNameSolid().trimmed();
-    return QStringLiteral("SELECT %1 AS %2, %3 AS %4 FROM %5 WHERE %3 LIKE'%[%4]%' ORDER BY %3")
-        .arg(rel->FieldName_To, rel->FieldName_From, field, solid, table);
+    return FSql->CollectComplexLikeSQL(AFieldName);
 }
 
 bool TKvMetaSource::FillDropList(const QString& AFieldName, const QString& ATypedText, QStringList& AItems,
@@ -1881,21 +1513,8 @@ bool TKvMetaSource::FillDropList(const QString& AFieldName, const QString& AType
     if (DataTechnology() == dtCDE)
         return false;
     const TKvMetaField* mf = MetaFields().FindMetaField(AFieldName);
-    QString sql = mf ? mf->SwitchValue(QStringLiteral("DROPSQL")) : QString();
-    if (sql.isEmpty())
-        sql = CollectComplexLikeSQL(AFieldName);
-    // The typed text is a value: inside quotes its quotes are doubled, outside them it must be
-    // a well-formed literal.
+    const QString sql = FSql->DropListSQL(AFieldName, ATypedText);
     const QString name = AFieldName.trimmed();
-    sql = KvReplaceSqlMacros(sql, [&](const QString& AName, TKvSqlContext, QString& AValue, bool& AIsText) {
-        if (AName.compare(name, Qt::CaseInsensitive) != 0)
-            return false;
-        AValue = ATypedText;
-        AIsText = false;
-        return true;
-    });
-    sql = DoSQLTextReplace(sql);
-    sql = KvReplaceSqlFromDataSet(sql, DataSet());
     TKvDataTechnology* tech = GetInternalDataTechnology();
     std::unique_ptr<TDataSet> query(tech->CreateQuery(sql));
     if (!query)
@@ -1919,142 +1538,30 @@ bool TKvMetaSource::FillDropList(const QString& AFieldName, const QString& AType
 
 // ---- Auxiliary SQL ----
 
-namespace {
-
-void SortUnique(QStringList& AList)
-{
-    std::sort(AList.begin(), AList.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    QStringList out;
-    for (const QString& s : AList)
-        if (out.isEmpty() || out.last().compare(s, Qt::CaseInsensitive) != 0)
-            out.append(s);
-    AList = out;
-}
-
-} // namespace
-
 void TKvMetaSource::CollectFieldNamesForTable(const TKvMetaTable* AMetaTable, QStringList& AFieldNames) const
 {
-    AFieldNames.clear();
-    if (!AMetaTable)
-        return;
-    const QString alias = AMetaTable->GetTableAliasName();
-    if (!AMetaTable->TableIndexFieldName.trimmed().isEmpty())
-        AFieldNames.append(AMetaTable->TableIndexFieldName.trimmed());
-    for (int i = 0; i < FMetaTableRelations.Count(); ++i)
-        if (SameName(FMetaTableRelations.Items(i)->TableName_From, alias))
-            AFieldNames.append(FMetaTableRelations.Items(i)->FieldName_From);
-    for (int i = 0; i < MetaFields().Count(); ++i) {
-        const TKvMetaField* mf = MetaFields().GetMetaField(i);
-        if (mf->DotInName() && SameName(mf->ExtractTableName(), alias))
-            AFieldNames.append(mf->ExtractFieldName().trimmed());
-    }
-    SortUnique(AFieldNames);
+    FSql->CollectFieldNamesForTable(AMetaTable, AFieldNames);
 }
 
 QString TKvMetaSource::CollectSQLForTable(const TKvMetaTable* AMetaTable, bool AUseFilterByKeyField,
                                           const QString& AOrderByExpr)
 {
-    std::unique_ptr<TKvQueryBuilder> builder(GetInternalDataTechnology()->CreateQueryBuilder());
-    const QString alias = AMetaTable->GetTableAliasName();
-    builder->SetMainTable(AMetaTable->TableName);
-    builder->SetMainTableAlias(alias);
-    QStringList names;
-    CollectFieldNamesForTable(AMetaTable, names);
-    for (const QString& n : names)
-        builder->AddSelectField(alias + QLatin1Char('.') + n, QString());
-    const QString index = AMetaTable->TableIndexFieldName.trimmed();
-    if (AUseFilterByKeyField)
-        builder->AddWhereCondition(alias + QLatin1Char('.') + index + QStringLiteral(" = :") + index);
-    if (!AOrderByExpr.isEmpty())
-        builder->AddOrderBy(AOrderByExpr);
-    return builder->MakeSelectSQL();
+    return FSql->CollectSQLForTable(AMetaTable, AUseFilterByKeyField, AOrderByExpr);
 }
 
 void TKvMetaSource::CollectFieldNamesForMainTable(QStringList& AFieldNames) const
 {
-    AFieldNames.clear();
-    const TKvMetaTable* main = MainTable();
-    for (int i = 0; i < FMetaTableRelations.Count(); ++i)
-        if (SameName(FMetaTableRelations.Items(i)->TableName_From, main->GetTableAliasName()))
-            AFieldNames.append(FMetaTableRelations.Items(i)->FieldName_From);
-    for (int i = 0; i < MetaFields().Count(); ++i) {
-        const TKvMetaField* mf = MetaFields().GetMetaField(i);
-        if (!mf->DotInName())
-            AFieldNames.append(mf->FieldName.trimmed());
-    }
-    SortUnique(AFieldNames);
+    FSql->CollectFieldNamesForMainTable(AFieldNames);
 }
 
 TKvEditSQLTexts TKvMetaSource::CollectEditSQLTexts()
 {
-    TKvDataTechnology* tech = GetInternalDataTechnology();
-    const TKvMetaTable* main = MainTable();
-    const QString alias = main->GetTableAliasName();
-    std::unique_ptr<TKvQueryBuilder> select(tech->CreateQueryBuilder()), refresh(tech->CreateQueryBuilder()),
-        insert(tech->CreateQueryBuilder()), update(tech->CreateQueryBuilder()), remove(tech->CreateQueryBuilder());
-    for (auto* b : {select.get(), refresh.get(), insert.get(), update.get(), remove.get()})
-        b->SetMainTable(main->TableName);
-    select->SetMainTableAlias(alias);
-    refresh->SetMainTableAlias(alias);
-    QStringList candidates;
-    CollectFieldNamesForMainTable(candidates);
-    TKvTableFieldInfoList columns;
-    tech->FillFieldInfoList(main->TableName, &columns);
-    bool anyKey = false;
-    for (int i = 0; i < columns.Count(); ++i) {
-        const TKvTableFieldInfo* c = columns.GetTableFieldInfo(i);
-        const QString name = c->FieldName;
-        bool candidate = false;
-        for (const QString& n : candidates)
-            if (n.compare(name, Qt::CaseInsensitive) == 0)
-                candidate = true;
-        const TKvMetaField* mf = nullptr;
-        for (int k = 0; k < MetaFields().Count() && !mf; ++k)
-            if (MetaFields().GetMetaField(k)->FieldName.trimmed() == name)
-                mf = MetaFields().GetMetaField(k);
-        if (!candidate || !mf)
-            continue;
-        const bool writable = !c->IsComputed && !mf->SwitchOn(QStringLiteral("READONLY"))
-                              && !mf->SwitchOn(QStringLiteral("CALCULATED"));
-        const bool key = mf->SwitchOn(QStringLiteral("KEY"));
-        for (auto* b : {select.get(), refresh.get()}) {
-            b->AddSelectField(alias + QLatin1Char('.') + name);
-            if (key)
-                b->AddWhereCondition(alias + QLatin1Char('.') + name + QStringLiteral(" = :") + name);
-        }
-        if (writable)
-            insert->AddInsertColumnAndValue(name, QLatin1Char(':') + name);
-        if (key) {
-            anyKey = true;
-            update->AddWhereCondition(name + QStringLiteral(" = :") + name);
-            remove->AddWhereCondition(name + QStringLiteral(" = :") + name);
-        } else if (writable) {
-            update->AddSetItem(name, QLatin1Char(':') + name);
-        }
-    }
-    if (!anyKey)
-        throw EKvException(QStringLiteral("Нет полей с переключателем KEY"));
-    TKvEditSQLTexts texts;
-    texts.Select = select->MakeSelectSQL();
-    texts.Refresh = refresh->MakeSelectSQL();
-    texts.Insert = insert->MakeInsertSQL();
-    texts.Modify = update->MakeUpdateSQL();
-    texts.Delete = remove->MakeDeleteSQL();
-    return texts;
+    return FSql->CollectEditSQLTexts();
 }
 
 void TKvMetaSource::CollectSQLForMainTable()
 {
-    const TKvEditSQLTexts texts = CollectEditSQLTexts();
-    if (auto* ed = qobject_cast<TIBDataSet*>(FEditDataSet.data())) {
-        ed->SelectSQL().SetText(texts.Select);
-        ed->RefreshSQL().SetText(texts.Refresh);
-        ed->InsertSQL().SetText(texts.Insert);
-        ed->ModifySQL().SetText(texts.Modify);
-        ed->DeleteSQL().SetText(texts.Delete);
-    }
+    FSql->CollectSQLForMainTable();
 }
 
 QObject* TKvMetaSource::ScriptLifetime()

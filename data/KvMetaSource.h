@@ -23,6 +23,8 @@ class TClientDataSet;
 class TKvBDEDataTechnology;
 class TKvADODataTechnology;
 class TKvEnvironment;
+class TKvMetaSourceEditing;
+class TKvMetaSourceSQL;
 class TKvIniFile;
 class TIBTransaction;
 class TADOConnection;
@@ -287,6 +289,10 @@ public:
     void CalcFields(TDataSet* ADataSet);
 
 private:
+    // The SQL building and the edit lifecycle live in their own classes behind this one.
+    friend class TKvMetaSourceSQL;
+    friend class TKvMetaSourceEditing;
+
     TKvMetaTable* TableOf(const TKvMetaField* AField) const;
     TDataSet* CalcDataSet() const;
     QString TableDatabaseName(const TKvMetaTable* ATable) const;
@@ -297,9 +303,7 @@ private:
     TField* MakeFieldFromDef(TDataSet* ADataSet, const QString& AName, bool AVisible);
     void MakeSameField(TDataSet* ADataSetFrom, TDataSet* ADataSetTo, const QString& AFieldName,
                        const QString& ATableName);
-    QStringList KeyFieldNames() const;
     void AskParameters(TDataSet* ADataSet, bool AFindParam);
-    void OpenEditReferences();
     void ClearReferenceCache() { FReferenceCache.clear(); }
 
     TKvMetaData* FMetaData = nullptr;
@@ -326,13 +330,12 @@ private:
     bool FPreparedFlag = false;
     QString FDataSetPrefix;
     QPointer<TKvSQLDictionary> FSQLDictionary;
-    QString FSQLDict_Field_LeftBracket, FSQLDict_Field_RightBracket, FSQLDict_Field_AsPostfix;
     QPointer<QObject> FConnection;
     QPointer<QObject> FEnvironment;
     bool FInsideADOManipulation = false;
-    bool FChangeSQLFlag = false;
-    bool FInserting = false;
     QList<QPointer<TDataSet>> FBuilt; // the tables and reference queries of the build
     // Reference values by relation and key: alias -> key text -> field -> value.
     QHash<QString, QHash<QString, QHash<QString, QVariant>>> FReferenceCache;
+    std::unique_ptr<TKvMetaSourceSQL> FSql;
+    std::unique_ptr<TKvMetaSourceEditing> FEditing;
 };

@@ -223,8 +223,7 @@ bool TKvStoredProc::DefineParametersBDE()
             marks.append(QStringLiteral("?"));
         }
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        throw EKvException(SubstitutionError + QLatin1Char('\r') + (ex ? ex->Message() : QString::fromUtf8(e.what())));
+        throw EKvException(SubstitutionError + QLatin1Char('\r') + ExceptionMessage(e));
     }
     FDisplayText = CallText(shown);
     FStoredProc->SetParamCheck(true);
@@ -299,8 +298,7 @@ bool TKvStoredProc::DefineParametersIBX()
                 p.Clear();
         }
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        throw EKvException(SubstitutionError + QLatin1Char('\r') + (ex ? ex->Message() : QString::fromUtf8(e.what())));
+        throw EKvException(SubstitutionError + QLatin1Char('\r') + ExceptionMessage(e));
     }
     return true;
 }

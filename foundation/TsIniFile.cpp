@@ -13,13 +13,6 @@
 namespace {
 const QChar kApostrophe = QLatin1Char('\'');
 const QChar CR = QLatin1Char('\r');
-
-QStringList SplitLines(const QString& text)
-{
-    TStringList l;
-    l.SetText(text);
-    return l.ToStringList();
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

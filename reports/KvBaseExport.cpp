@@ -1,4 +1,6 @@
 #include "reports/KvBaseExport.h"
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/core/LongOperation.h"
 
 #include "foundation/KvIniFile.h"
@@ -41,13 +43,6 @@ void RegisterBuiltInBackEnds()
     BackEnds().insert(trExcel, [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvExcelReport(AOwner); });
     BackEnds().insert(trOpenOffice,
                       [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvOpenOfficeReport(AOwner); });
-}
-
-QString ExceptionText(const std::exception& E)
-{
-    if (const auto* e = dynamic_cast<const Exception*>(&E))
-        return e->Message();
-    return QString::fromUtf8(E.what());
 }
 } // namespace
 
@@ -310,7 +305,7 @@ void TKvBaseExport::Save()
 
 void TKvBaseExport::ShowRunError(const std::exception& E)
 {
-    Dialogs().MessageBox(Application()->Title(), ExceptionText(E), mbOK, mtError);
+    Dialogs().MessageBox(Application()->Title(), ExceptionMessage(E), mbOK, mtError);
 }
 
 // ---- Sources ----
@@ -542,6 +537,8 @@ void TKvBaseExport::MakeReport()
                 if (transaction->InTransaction())
                     transaction->Rollback();
             } catch (...) {
+                qCWarning(lcKvCore).noquote() << "Read transaction of the report not rolled back:"
+                                              << CurrentExceptionMessage();
             }
             back->FDataSourceList.SetIBTransaction(nullptr);
             transaction.reset();

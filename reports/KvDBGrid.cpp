@@ -9,6 +9,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/core/Published.h"
 #include "framework/db/sql/CustomSQLDataSet.h"
 #include "framework/text/FormatSettings.h"
@@ -709,6 +710,7 @@ void TKvDBGrid::ExecuteDefaultAction()
     try {
         ActionList.at(DefaultAction)->trigger();
     } catch (...) {
+        // The default command's errors are ignored, as for a double click on any command.
     }
 }
 
@@ -926,6 +928,7 @@ void TKvDBGrid::RunAddFindFilter(QObject*)
             try {
                 G->LocateManager->SaveSearch(D);
             } catch (...) {
+                qCWarning(lcKvUi).noquote() << "Search history not saved:" << CurrentExceptionMessage();
             }
             while (S->ControlsDisabled())
                 S->EnableControls();

@@ -3,6 +3,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
@@ -11,6 +12,7 @@
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
+#include "framework/text/RtfText.h"
 #include "framework/text/TextFile.h"
 
 #include <QBuffer>
@@ -208,26 +210,7 @@ QString TKvRTFExport::AlignWord(TRTFAlign AAlign) const
 
 QString TKvRTFExport::ConvertText(const QString& AText)
 {
-    QString out;
-    out.reserve(AText.size() + 8);
-    for (QChar c : AText) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}')) {
-            out += QLatin1Char('\\');
-            out += c;
-        } else if (c == QLatin1Char('\r')) {
-            // The blank ends the control word, so the next letter stays text.
-            out += QStringLiteral("\\par ");
-        } else if (c.unicode() < 128) {
-            out += c;
-        } else {
-            const int byte = TCp1251::EncodeChar(c);
-            if (byte >= 0)
-                out += QStringLiteral("\\'%1").arg(byte, 2, 16, QLatin1Char('0'));
-            else
-                out += QStringLiteral("\\u%1?").arg(int(qint16(c.unicode())));
-        }
-    }
-    return out;
+    return RtfEscape(AText);
 }
 
 void TKvRTFExport::CheckNotTable() const
@@ -772,9 +755,8 @@ void TKvRTFExport::SaveRTFToFile(const QString& AFileName, bool AOpen)
             name = ChangeFileExt(name, QStringLiteral(".rtf"));
         WriteFileAtomic(KvResolvePath(name), TCp1251::Encode(lines.join(kCrLf) + kCrLf, name));
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
         Fail({QStringLiteral("Ошибка сохранения документа в файл:"), name, QString(),
-              ex ? ex->Message() : QString::fromUtf8(e.what())});
+              ExceptionMessage(e)});
     }
     if (!AOpen || !QFileInfo(KvResolvePath(name)).isFile())
         return;
@@ -782,11 +764,10 @@ void TKvRTFExport::SaveRTFToFile(const QString& AFileName, bool AOpen)
     try {
         Shell().OpenDocument(KvResolvePath(name));
     } catch (const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        qCWarning(lcKvCore).noquote() << "RTF document saved, not opened:" << name << (ex ? ex->Message() : QString::fromUtf8(e.what()));
+        qCWarning(lcKvCore).noquote() << "RTF document saved, not opened:" << name << ExceptionMessage(e);
         Dialogs().MessageBox(QStringLiteral("RTF - экспорт."),
                              QStringLiteral("Документ сохранен в файл:\r%1\r\rОткрыть его не удалось: %2")
-                                 .arg(name, ex ? ex->Message() : QString::fromUtf8(e.what())),
+                                 .arg(name, ExceptionMessage(e)),
                              mbOK, mtWarning);
     }
 }

@@ -5,6 +5,7 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/RtfText.h"
 #include "framework/text/TextFile.h"
 #include "reports/KvRTFExport.h"
 
@@ -449,36 +450,11 @@ void AppendByteEscape(QString& AOut, int AByte, bool AUpper)
 
 QString TKvRTFReport::EncodeRTF(const QString& AStr)
 {
-    QString out;
-    out.reserve(AStr.size() + 16);
-    for (QChar c : AStr) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}')) {
-            out += QLatin1Char('\\');
-            out += c;
-            continue;
-        }
-        const int byte = TCp1251::EncodeChar(c);
-        if (byte < 0) {
-            // Outside the code page: the Unicode form with "?" for readers without it.
-            out += QStringLiteral("\\u%1?").arg(int(qint16(c.unicode())));
-        } else if (byte >= 128) {
-            AppendByteEscape(out, byte, true);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-QString TKvRTFReport::EncodeEndLine(const QString& AStr)
-{
-    if (!AStr.contains(QLatin1Char('\r')) && !AStr.contains(QLatin1Char('\n')))
-        return AStr;
-    QString s = AStr;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-    s.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    s.replace(QLatin1Char('\r'), QStringLiteral("{\\par}"));
-    return s;
+    // A value can stand before any text of the template: its paragraph ends go in groups.
+    TRtfTextRules rules;
+    rules.LineEnd = TRtfLineEnd::ParGroup;
+    rules.UpperHex = true;
+    return RtfEscape(AStr, rules);
 }
 
 namespace {
@@ -590,7 +566,7 @@ void TKvRTFReport::SaveDocument(const QString& AFileName)
 
 void TKvRTFReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFlag)
 {
-    ReplaceInRange(aTag, AEscapeFlag ? EncodeEndLine(EncodeRTF(aValue)) : aValue);
+    ReplaceInRange(aTag, AEscapeFlag ? EncodeRTF(aValue) : aValue);
 }
 
 void TKvRTFReport::InsertPicture(TTag* ATag, const QString& AFileName)

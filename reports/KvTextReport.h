@@ -80,9 +80,7 @@ public:
     // Letters of code page 1251 above 127 as \'hh (the inverse of DecodeHighEscapes).
     static QString EncodeHighLetters(const QString& ARtf);
 
-    // Bytes of 128 and above as \'hh (code page 1251; a character outside it as \uN?), and a
-    // backslash before every backslash and brace.
+    // A value as RTF text: letters of code page 1251 as \'HH, any other as \uN?, a backslash before
+    // every backslash and brace, every line end as "{\par}".
     static QString EncodeRTF(const QString& AStr);
-    // Every line end as "{\par}".
-    static QString EncodeEndLine(const QString& AStr);
 };

@@ -3,6 +3,7 @@
 #include "framework/core/Exception.h"
 #include "framework/platform/Paths.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/RtfText.h"
 #include "framework/text/TextFile.h"
 
 #include <QFile>
@@ -485,25 +486,12 @@ bool IsRtfBreak(const QString& AWord)
 // characters escaped, letters outside ASCII as \uN? escapes.
 QString EncodeRtfValue(const QString& AValue)
 {
-    const QString v = CleanValue(AValue);
-    QString out;
-    bool unicode = false;
-    for (QChar c : v) {
-        const ushort u = c.unicode();
-        if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}')) {
-            out += QLatin1Char('\\');
-            out += c;
-        } else if (c == QLatin1Char('\n')) {
-            out += QStringLiteral("\\line ");
-        } else if (c == QLatin1Char('\t')) {
-            out += QStringLiteral("\\tab ");
-        } else if (u < 0x80) {
-            out += c;
-        } else {
-            unicode = true;
-            out += QStringLiteral("\\u%1?").arg(u > 32767 ? int(u) - 65536 : int(u));
-        }
-    }
+    TRtfTextRules rules;
+    rules.LineEnd = TRtfLineEnd::Line;
+    rules.Letters = TRtfLetters::Unicode;
+    const QString out = RtfEscape(AValue, rules);
+    // "\uc1": one "?" stands after each \uN for readers that do not know it.
+    const bool unicode = std::any_of(AValue.begin(), AValue.end(), [](QChar c) { return c.unicode() >= 0x80; });
     return QLatin1Char('{') + (unicode ? QStringLiteral("\\uc1 ") : QString()) + out + QLatin1Char('}');
 }
 

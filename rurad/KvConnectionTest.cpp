@@ -4,35 +4,20 @@
 #include "data/KvConnectionList.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/ado/AdoConnection.h"
+#include "framework/db/ado/AdoConnectionString.h"
 #include "framework/db/bde/Database.h"
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/FbError.h"
 #include "framework/db/firebird/IBDatabase.h"
+#include "framework/text/StringList.h"
 #include "rurad/KvClientCorvexProvider.h"
 
 #include <memory>
 
 namespace {
-
-QStringList Lines(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = t.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-QString MessageOf(const std::exception& e)
-{
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
 
 // The text with the passwords in use and every "password=" value blanked.
 QString Masked(const QString& text, const QStringList& secrets)
@@ -51,12 +36,12 @@ void ShowSuccess()
 
 void ShowFailure(const std::exception& e, const QStringList& secrets)
 {
-    Dialogs().ShowError(Application()->Title(), KvConnectionTestMsg::Failure, {Masked(MessageOf(e), secrets)});
+    Dialogs().ShowError(Application()->Title(), KvConnectionTestMsg::Failure, {Masked(ExceptionMessage(e), secrets)});
 }
 
 void ShowOwnMessage(const std::exception& e, const QStringList& secrets)
 {
-    Dialogs().MessageBox(Application()->Title(), Masked(MessageOf(e), secrets), mbOK, mtError);
+    Dialogs().MessageBox(Application()->Title(), Masked(ExceptionMessage(e), secrets), mbOK, mtError);
 }
 
 // The login pair of a try: the connection's own, or the one passed for atUserName.
@@ -70,16 +55,6 @@ void Pair(const TKvConnectionDescriptor* c, const QString& login, const QString&
         outLogin = c->Login();
         outPassword = c->Password();
     }
-}
-
-QString AdoValue(const QString& v)
-{
-    if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('"')) && !v.contains(QLatin1Char('\''))
-        && v.trimmed() == v)
-        return v;
-    QString q = v;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
 } // namespace
@@ -149,24 +124,13 @@ void KvTryConnectADO(TKvConnectionDescriptor* AConnection, const QString& ALogin
     Pair(AConnection, ALogin, APassword, login, password);
     try {
         TADOConnection connection;
-        QStringList lines = Lines(AConnection->Param());
+        QStringList lines = SplitLines(AConnection->Param());
         AConnection->DoBeforeAliasReplace(lines);
         QString text;
         for (const QString& line : lines)
             text += line + QStringLiteral("\r\n");
-        // Open(user, password): an empty one leaves the string's own key alone.
-        QStringList logon;
-        if (!login.isEmpty())
-            logon << QStringLiteral("User ID=") + AdoValue(login);
-        if (!password.isEmpty())
-            logon << QStringLiteral("Password=") + AdoValue(password);
-        if (!logon.isEmpty()) {
-            if (!text.trimmed().isEmpty() && !text.trimmed().endsWith(QLatin1Char(';')))
-                text = text.trimmed() + QLatin1Char(';');
-            text += logon.join(QLatin1Char(';'));
-        }
         connection.SetLoginPrompt(false);
-        connection.SetConnectionString(text);
+        connection.SetConnectionString(TAdoConnectionString::WithLogon(text, login, password));
         connection.Open();
         ShowSuccess();
         connection.Close();
@@ -181,7 +145,7 @@ void KvTryConnectIBX(TKvConnectionDescriptor* AConnection, const QString& ALogin
     Pair(AConnection, ALogin, APassword, login, password);
     try {
         TIBDatabase db;
-        QStringList lines = Lines(AConnection->Param());
+        QStringList lines = SplitLines(AConnection->Param());
         AConnection->DoBeforeAliasReplace(lines);
         db.SetDatabaseName(lines.join(QStringLiteral("\r\n")).trimmed());
         db.SetLoginPrompt(false);

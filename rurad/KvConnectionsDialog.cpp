@@ -13,6 +13,7 @@
 #include "framework/db/Field.h"
 #include "framework/db/bde/Session.h"
 #include "framework/platform/Shell.h"
+#include "framework/text/StringList.h"
 #include "framework/ui/DBGridLink.h"
 #include "framework/ui/DBGridModel.h"
 #include "rurad/KvConnectionEditor.h"
@@ -26,18 +27,6 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-QStringList SplitLines(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = t.split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-} // namespace
 
 // ---- List operations ------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
 #include "framework/text/StringList.h"
 #include "rurad/KvClientCorvexProvider.h"
 
@@ -165,8 +166,7 @@ void TfrmProviderConnectionEditor::cbxProgIDDropDown()
     } catch (const std::exception& e) {
         restore();
         KvComPanel1->setFocus();
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        throw Exception(ex ? ex->Message() : QString::fromUtf8(e.what()));
+        throw Exception(ExceptionMessage(e));
     }
     restore();
 }

@@ -6,6 +6,7 @@
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "framework/db/sql/TransactionCalls.h"
 
 #include <functional>
 #include <memory>
@@ -95,18 +96,15 @@ void CopyDatabaseFromOtherSecurity(TKvUlvoSecurityAdapter* ATarget, TKvUlvoSecur
 {
     ATarget->Connect(true);
     try {
-        ATarget->StartTransaction();
-        try {
-            CopyUsersFromOtherSecurity(ATarget, ASource);
-            CopyRolesFromOtherSecurity(ATarget, ASource);
-            CopyMatchUsersFromOtherSecurity(ATarget, ASource);
-            CopyGrantsUsageWindowsFromOtherSecurity(ATarget, ASource);
-            CopyGrantsUsageButtonsFromOtherSecurity(ATarget, ASource);
-            ATarget->Commit();
-        } catch (...) {
-            ATarget->Rollback();
-            throw;
-        }
+        TTransactionCalls calls([ATarget] { ATarget->StartTransaction(); }, [ATarget] { ATarget->Commit(); },
+                                [ATarget] { ATarget->Rollback(); });
+        TTransactionGuard transaction(calls);
+        CopyUsersFromOtherSecurity(ATarget, ASource);
+        CopyRolesFromOtherSecurity(ATarget, ASource);
+        CopyMatchUsersFromOtherSecurity(ATarget, ASource);
+        CopyGrantsUsageWindowsFromOtherSecurity(ATarget, ASource);
+        CopyGrantsUsageButtonsFromOtherSecurity(ATarget, ASource);
+        transaction.Commit();
     } catch (...) {
         ATarget->Disconnect();
         throw;

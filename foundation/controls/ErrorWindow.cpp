@@ -2,6 +2,7 @@
 
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -130,9 +131,7 @@ int TErrorShowWindow::ShowException(const QString& AError, const std::exception&
 {
     if (const auto* kv = dynamic_cast<const EKvException*>(&E))
         return ErrorShow(AError, kv->Message(), &kv->InfoContext());
-    if (const auto* ex = dynamic_cast<const Exception*>(&E))
-        return ErrorShow(AError, ex->Message(), nullptr);
-    return ErrorShow(AError, QString::fromUtf8(E.what()), nullptr);
+    return ErrorShow(AError, ExceptionMessage(E), nullptr);
 }
 
 void TErrorShowWindow::FormShow()
@@ -191,6 +190,7 @@ void TErrorShowWindow::Button1Click()
         }
     } catch (...) {
         // The window closes also when the record fails.
+        qCWarning(lcKvUi).noquote() << "Error not written to the audit log:" << CurrentExceptionMessage();
     }
     done(mrCancel);
 }
@@ -201,6 +201,8 @@ void ShowError(const QString& AError, const QString& AAdvancedError)
         TErrorShowWindow window;
         window.ErrorShow(AError, AAdvancedError, nullptr);
     } catch (...) {
+        qCCritical(lcKvUi).noquote() << "Error window failed (" << CurrentExceptionMessage() << ") for the error:"
+                                     << MaskSecrets(AError) << MaskSecrets(AAdvancedError);
     }
 }
 
@@ -210,5 +212,7 @@ void ShowException(const QString& AError, const std::exception& E)
         TErrorShowWindow window;
         window.ShowException(AError, E);
     } catch (...) {
+        qCCritical(lcKvUi).noquote() << "Error window failed (" << CurrentExceptionMessage() << ") for the error:"
+                                     << MaskSecrets(AError) << MaskSecrets(ExceptionMessage(E));
     }
 }

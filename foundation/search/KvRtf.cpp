@@ -2,6 +2,7 @@
 
 #include "framework/core/Exception.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/RtfText.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,33 +21,12 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Writer
 
+// Text of one paragraph: the blocks are the paragraphs, a line end inside one has no place.
 void AppendEscaped(QByteArray& out, const QString& text)
 {
-    for (QChar c : text) {
-        const ushort u = c.unicode();
-        if (u == '\\' || u == '{' || u == '}') {
-            out += '\\';
-            out += char(u);
-        } else if (u == '\t') {
-            out += "\\tab ";
-        } else if (u == 0x00A0) {
-            out += "\\~";
-        } else if (u >= 0x20 && u < 0x80) {
-            out += char(u);
-        } else if (u < 0x20) {
-            // Other control characters have no place in the text.
-        } else {
-            const int b = TCp1251::EncodeChar(c);
-            if (b >= 0x80 && u != 0x0098) {
-                out += "\\'";
-                out += QByteArray::number(b, 16).rightJustified(2, '0');
-            } else {
-                out += "\\u";
-                out += QByteArray::number(int(short(u)));
-                out += '?';
-            }
-        }
-    }
+    TRtfTextRules rules;
+    rules.LineEnd = TRtfLineEnd::Drop;
+    out += RtfEscape(text, rules).toLatin1();
 }
 
 QString FamilyOf(const QTextCharFormat& f, const QFont& deflt)

@@ -55,11 +55,13 @@ bool KvGuard(F&& f, QObject* sender = nullptr) noexcept
         try {
             Application()->HandleException(e, sender);
         } catch (...) {
+            // The error handler itself failed: nothing may escape into Qt's event loop.
         }
     } catch (...) {
         try {
             Application()->HandleUnknownException(sender);
         } catch (...) {
+            // As above: the handler failed, and this function is noexcept.
         }
     }
     return false;

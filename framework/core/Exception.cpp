@@ -21,9 +21,25 @@ EKvException EKvException::CreateFromException(const std::exception& e)
 {
     if (auto kv = dynamic_cast<const EKvException*>(&e))
         return *kv;
-    if (auto base = dynamic_cast<const Exception*>(&e))
-        return EKvException(base->Message());
-    return EKvException(QString::fromUtf8(e.what()));
+    return EKvException(ExceptionMessage(e));
+}
+
+QString ExceptionMessage(const std::exception& e)
+{
+    if (const auto* ours = dynamic_cast<const Exception*>(&e))
+        return ours->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QString CurrentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return ExceptionMessage(e);
+    } catch (...) {
+        return msg::UnknownException;
+    }
 }
 
 EOperationInterrupted::EOperationInterrupted() : EAbort(msg::OperationInterrupted) {}

@@ -68,6 +68,11 @@ public:
     using EKvException::EKvException;
 };
 
+// The message of an error for the user or the log: the text of one of ours, what() of any other.
+QString ExceptionMessage(const std::exception& e);
+// The same for the exception being handled, inside a catch block (also "catch (...)").
+QString CurrentExceptionMessage();
+
 // Throws EAbort.
 [[noreturn]] void Abort();
 

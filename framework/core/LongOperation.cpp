@@ -3,6 +3,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"
 #include "framework/core/FrameworkMessages.h"
+#include "framework/core/Logging.h"
 #include "framework/text/FormatSettings.h"
 
 #include <QHash>
@@ -62,6 +63,7 @@ TLongOperation::~TLongOperation()
         if (--gBusyCount == 0 && BusyCursorHook())
             BusyCursorHook()(false);
     } catch (...) {
+        qCWarning(lcKvUi).noquote() << "Window not enabled again after a long operation:" << CurrentExceptionMessage();
     }
 }
 

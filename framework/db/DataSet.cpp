@@ -1,10 +1,13 @@
 #include "framework/db/DataSet.h"
+
+#include "framework/core/Exception.h"
 #include "framework/core/FrameworkMessages.h"
+#include "framework/core/Logging.h"
+#include "framework/db/DataSet_p.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/DbCompare_p.h"
 #include "framework/db/FilterExpression.h"
-#include "framework/db/DataSet_p.h"
 #include "framework/text/FormatSettings.h"
 
 #include <QCollator>
@@ -30,6 +33,7 @@ TDataSet::~TDataSet()
         try {
             InternalClose();
         } catch (...) {
+            qCWarning(lcKvCore).noquote() << "Data set not closed cleanly when destroyed:" << CurrentExceptionMessage();
         }
         // Grids and editors let go of the rows before the set is gone.
         FState = dsInactive;
@@ -149,6 +153,7 @@ void TDataSet::Open()
         try {
             InternalClose();
         } catch (...) {
+            // The open's own error follows; a second one from the close would hide it.
         }
         FStore.reset();
         DestroyDefaultFields();

@@ -310,17 +310,16 @@ QString TStringList::Text() const
     return out;
 }
 
-void TStringList::SetText(const QString& text)
+QStringList SplitLines(const QString& text)
 {
-    BeginUpdate();
-    Clear();
+    QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            Add(text.mid(start, i - start));
+            lines.append(text.mid(start, i - start));
             if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             start = i + 1;
@@ -328,7 +327,16 @@ void TStringList::SetText(const QString& text)
         ++i;
     }
     if (start < n)
-        Add(text.mid(start));
+        lines.append(text.mid(start));
+    return lines;
+}
+
+void TStringList::SetText(const QString& text)
+{
+    BeginUpdate();
+    Clear();
+    for (const QString& line : SplitLines(text))
+        Add(line);
     EndUpdate();
 }
 

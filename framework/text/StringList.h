@@ -117,3 +117,7 @@ private:
     bool FStrictDelimiter = false;
     int FUpdateCount = 0;
 };
+
+// The lines of a text without their line ends: CR LF, a lone CR and a lone LF each end a line; a
+// line end at the very end adds no empty line, and an empty text has no lines (as SetText).
+QStringList SplitLines(const QString& text);

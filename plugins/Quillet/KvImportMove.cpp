@@ -9,6 +9,7 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/PrivateFolder.h"
 #include "framework/platform/SystemInfo.h"
+#include "framework/text/StringList.h"
 #include "framework/text/TextFile.h"
 #include "plugins/Quillet/KvImportMoveEditor.h"
 
@@ -178,6 +179,7 @@ void TKvImportMove::Import(TDataSet* ADataSet)
             try {
                 ADataSet->Cancel();
             } catch (...) {
+                // The row is left out either way; its own error is the one that counts.
             }
         }
     }
@@ -268,9 +270,7 @@ void TKvImportMoveTXT::Load(TClientDataSet* ADataSet)
     }
     ADataSet->Close();
     ADataSet->FieldDefs().Clear();
-    QStringList lines = ReadTextFile(values, teCp1251).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QStringList lines = SplitLines(ReadTextFile(values, teCp1251));
     if (lines.isEmpty())
         throw EKvException(QStringLiteral("Файл значений пуст: %1").arg(values));
     const QString separator = FSeparatorIndex == 1 ? QStringLiteral(" ")

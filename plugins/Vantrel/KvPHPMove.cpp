@@ -4,6 +4,7 @@
 #include "data/KvSqlMacros.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/PrivateFolder.h"
@@ -22,13 +23,6 @@ const char* const kSendFile = "xml_send_temp_file.xml";
 const char* const kBringFile = "xml_bring_temp_file.xml";
 const char* const kHeaderFile = "HTTPHeader.out";
 const char* const kLogFile = "convert_status_temp_file.log";
-
-QString Msg(const std::exception& e)
-{
-    if (auto* k = dynamic_cast<const Exception*>(&e))
-        return MaskSecrets(k->Message());
-    return QString::fromUtf8(e.what());
-}
 
 QString Path(const char* AName) { return TKvPHPMove::WorkFolder() + QLatin1String(AName); }
 
@@ -183,7 +177,7 @@ bool TKvPHPMove::ReplaceFieldValues()
         }
         return true;
     } catch (const std::exception& e) {
-        Fail(QStringLiteral("Ошибка замены полей в запросе и параметрах адаптера"), Msg(e));
+        Fail(QStringLiteral("Ошибка замены полей в запросе и параметрах адаптера"), MaskSecrets(ExceptionMessage(e)));
         return false;
     }
 }
@@ -285,7 +279,7 @@ bool TKvPHPMove::CreateXMLPacket(bool AImport, int AFirst, int ALast)
             }
         }
     } catch (const std::exception& e) {
-        Fail(caption, Msg(e));
+        Fail(caption, MaskSecrets(ExceptionMessage(e)));
         failed = true;
     }
     if (failed)
@@ -325,12 +319,13 @@ bool TKvPHPMove::SendData()
         WriteFile(Path(kSendFile), body);
         FAnswer = FHttp.Post(Host, body, Path(kHeaderFile));
     } catch (const std::exception& e) {
-        Fail(caption, Msg(e));
+        Fail(caption, MaskSecrets(ExceptionMessage(e)));
         ok = false;
     }
     try {
         WriteFile(Path(kBringFile), FAnswer + "\r\n");
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Answer file of the exchange not written:" << CurrentExceptionMessage();
     }
     // A failed post keeps the client's own message.
     if (ok && !FAnswer.startsWith("<?xml")) {
@@ -359,7 +354,8 @@ bool TKvPHPMove::FindErrors()
         }
         return true;
     } catch (const std::exception& e) {
-        Fail(QStringLiteral("Поиск ошибок в XML не завершен."), QStringLiteral("XML-документ поврежден.\r") + Msg(e));
+        Fail(QStringLiteral("Поиск ошибок в XML не завершен."),
+             QStringLiteral("XML-документ поврежден.\r") + MaskSecrets(ExceptionMessage(e)));
         return false;
     }
 }
@@ -469,7 +465,8 @@ bool TKvPHPMove::ConvertXML()
                             {"Time", "-------------------- Ошибка преобразования Time -----------------------"},
                             {"Integer", "-------------------- Ошибка преобразования Integer -----------------------"},
                             {"Float", "-------------------- Ошибка преобразования Float -----------------------"}};
-                        log += headers.value(header) + QLatin1Char('\r') + Msg(e) + QLatin1Char('\r');
+                        log += headers.value(header) + QLatin1Char('\r') + MaskSecrets(ExceptionMessage(e))
+                               + QLatin1Char('\r');
                         field->Clear();
                     }
                 }
@@ -477,7 +474,7 @@ bool TKvPHPMove::ConvertXML()
             }
             data->First();
         } catch (const std::exception& e) {
-            Fail(caption, Msg(e));
+            Fail(caption, MaskSecrets(ExceptionMessage(e)));
             ok = false;
         }
         data->EnableControls();
@@ -487,6 +484,7 @@ bool TKvPHPMove::ConvertXML()
     try {
         WriteFile(Path(kLogFile), TCp1251::CanEncode(log) ? TCp1251::Encode(log) : log.toUtf8());
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Exchange log file not written:" << CurrentExceptionMessage();
     }
     return ok;
 }
@@ -530,7 +528,7 @@ bool TKvPHPMove::Export()
         for (int k = 0; k < packets && ok; ++k)
             ok = CreateXMLPacket(false, k * size + 1, k * size + size) && SendData() && FindErrors();
     } catch (const std::exception& e) {
-        Fail(caption, Msg(e));
+        Fail(caption, MaskSecrets(ExceptionMessage(e)));
         ok = false;
     }
     data->EnableControls();

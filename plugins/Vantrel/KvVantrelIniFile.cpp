@@ -1,5 +1,8 @@
 #include "plugins/Vantrel/KvVantrelIniFile.h"
 
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,6 +30,7 @@ TKvVantrelIniFile::~TKvVantrelIniFile()
         try {
             UpdateFile();
         } catch (...) {
+            qCWarning(lcKvCore).noquote() << "Exchange settings not saved:" << CurrentExceptionMessage();
         }
     }
     ClearUpdated(); // the base class writes nothing more

@@ -23,13 +23,6 @@
 
 namespace {
 
-QString Msg(const std::exception& e)
-{
-    if (auto* k = dynamic_cast<const Exception*>(&e))
-        return MaskSecrets(k->Message());
-    return QString::fromUtf8(e.what());
-}
-
 // Raised to end the run after a failure that has been reported.
 struct TStepFailed {};
 
@@ -104,7 +97,7 @@ bool TMoveLinked::CheckParameters()
         }
         return true;
     } catch (const std::exception& e) {
-        Report(caption, Msg(e));
+        Report(caption, MaskSecrets(ExceptionMessage(e)));
         return false;
     }
 }
@@ -128,6 +121,7 @@ void TMoveLinked::Progress(int APosition, int ATotal, const QString& AStatus, bo
         }
         FProgress->TransferBar->setValue(qBound(0, percent, 100));
     } catch (...) {
+        // Only the progress display: the transfer goes on without it.
     }
 }
 
@@ -209,7 +203,7 @@ bool TMoveLinked::PrepareImport(TKvIniFile& AIni, const QString& AStep)
         FMove->Query = query;
         return true;
     } catch (const std::exception& e) {
-        Report(QStringLiteral("Критическая ошибка при подготовке импорта."), Msg(e));
+        Report(QStringLiteral("Критическая ошибка при подготовке импорта."), MaskSecrets(ExceptionMessage(e)));
         return false;
     }
 }
@@ -246,7 +240,7 @@ bool TMoveLinked::RunImport()
                 FMove->AdapterParameters.replace(QLatin1Char('[') + line.left(eq) + QLatin1Char(']'), line.mid(eq + 1));
         }
     } catch (const std::exception& e) {
-        Report(QStringLiteral("Ошибка импорта данных."), QStringLiteral("\r\r") + Msg(e));
+        Report(QStringLiteral("Ошибка импорта данных."), QStringLiteral("\r\r") + MaskSecrets(ExceptionMessage(e)));
         return false;
     }
     if (!FMove->Import()) {
@@ -269,7 +263,7 @@ bool TMoveLinked::PrepareExport(TKvIniFile& AIni, const QString& AStep)
         FMove->ReplacedSymbols = AIni.ReadStrings(AStep, QStringLiteral("REPLACED_SYMBOLS"));
         return true;
     } catch (const std::exception& e) {
-        Report(QStringLiteral("Критическая ошибка при подготовке экспорта."), Msg(e));
+        Report(QStringLiteral("Критическая ошибка при подготовке экспорта."), MaskSecrets(ExceptionMessage(e)));
         return false;
     }
 }
@@ -322,7 +316,7 @@ void TMoveLinked::Run()
                 break;
         }
     } catch (const std::exception& e) {
-        Report(QStringLiteral("Критическая ошибка."), Msg(e));
+        Report(QStringLiteral("Критическая ошибка."), MaskSecrets(ExceptionMessage(e)));
     }
     if (FProgress)
         FProgress->CloseProgress();

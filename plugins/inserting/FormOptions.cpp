@@ -4,6 +4,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
@@ -265,6 +266,7 @@ void TFormOptions::LoadOptions(const TKvIniFile& AIni, const QString& ASection)
     try {
         FillAliases(ComboBox1);
     } catch (...) {
+        qCWarning(lcKvUi).noquote() << "Aliases for the import not listed:" << CurrentExceptionMessage();
     }
     ComboBox1->setEditText(AIni.ReadString(ASection, ImpAlias, QString()));
     LabeledEdit1->setText(AIni.ReadString(ASection, ImpUserName, QString()));
@@ -273,6 +275,7 @@ void TFormOptions::LoadOptions(const TKvIniFile& AIni, const QString& ASection)
     try {
         FillAliases(ComboBox2);
     } catch (...) {
+        qCWarning(lcKvUi).noquote() << "Aliases for the export not listed:" << CurrentExceptionMessage();
     }
     ComboBox2->setEditText(AIni.ReadString(ASection, ExpAlias, QString()));
     LabeledEdit3->setText(AIni.ReadString(ASection, ExpUserName, QString()));

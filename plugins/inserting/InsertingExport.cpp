@@ -26,13 +26,6 @@ using namespace InsertingKeys;
 
 namespace {
 
-QString Message(const std::exception& e)
-{
-    if (auto* k = dynamic_cast<const Exception*>(&e))
-        return MaskSecrets(k->Message());
-    return MaskSecrets(QString::fromUtf8(e.what()));
-}
-
 void CopyValue(TField* ASource, TField* ATarget)
 {
     if (ASource->IsNull())
@@ -162,7 +155,8 @@ bool TInsertingExport::ExportRows(TQuery* AQuery, const QString& ASourceAlias, c
                 q->ExecSQL();
                 delete q;
             } catch (const std::exception& e) {
-                throw EKvException(QStringLiteral("Ошибка при выполнении запроса перед вставкой.\r\r") + Message(e));
+                throw EKvException(QStringLiteral("Ошибка при выполнении запроса перед вставкой.\r\r")
+                                   + MaskSecrets(ExceptionMessage(e)));
             }
         }
 

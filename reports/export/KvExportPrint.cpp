@@ -3,6 +3,7 @@
 
 #include "framework/core/Exception.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/RtfText.h"
 #include "reports/KvRTFExport.h"
 
 #include <QFileInfo>
@@ -341,11 +342,10 @@ TKvRtfExporter::~TKvRtfExporter() = default;
 
 QString TKvRtfExporter::Text(const QString& AText) const
 {
-    // The writer escapes the text; line ends inside a value become line breaks of the cell.
-    QStringList parts = QString(AText).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
-    for (QString& p : parts)
-        p = TKvRTFExport::ConvertText(p);
-    return parts.join(QStringLiteral("\\line "));
+    // Line ends inside a value become line breaks of the cell.
+    TRtfTextRules rules;
+    rules.LineEnd = TRtfLineEnd::Line;
+    return RtfEscape(AText, rules);
 }
 
 QString TKvRtfExporter::Row(const QStringList& ATexts, bool ACaptions) const

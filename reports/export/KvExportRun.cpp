@@ -1,5 +1,7 @@
 #include "reports/export/KvExportRun.h"
 
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 
@@ -45,6 +47,8 @@ public:
             if (!FBookmark.isEmpty() && FDataSet->BookmarkValid(FBookmark))
                 FDataSet->GotoBookmark(FBookmark);
         } catch (...) {
+            qCWarning(lcKvCore).noquote() << "Position of the exported data set not restored:"
+                                          << CurrentExceptionMessage();
         }
         FDataSet->EnableControls();
     }

@@ -1,5 +1,7 @@
 #include "reports/office/KvOffice.h"
 
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/SystemInfo.h"
 
@@ -45,6 +47,7 @@ void EndSessions()
             try {
                 (*p)->Shutdown();
             } catch (...) {
+                qCWarning(lcKvCore).noquote() << "Office session not shut down cleanly:" << CurrentExceptionMessage();
             }
             p->reset();
         }

@@ -13,6 +13,7 @@
 #include "framework/db/Field.h"
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
 
@@ -622,6 +623,15 @@ private slots:
         QCOMPARE(dlg.mmMessage->toPlainText(), QStringLiteral("m3"));
         QVERIFY(dlg.cbxReadMessage->isChecked());
         QVERIFY(!dlg.cbxReadMessage->isEnabled());
+        // A report the desktop cannot open is said so, not passed over.
+        {
+            TTestDialogService dialogs;
+            shell.OpenFailure = QStringLiteral("Нет программы для файла");
+            dialogs.ExpectMessage(QStringLiteral("Нет программы для файла"));
+            dlg.btnDetail->click();
+            dialogs.VerifyAllUsed();
+            shell.OpenFailure.clear();
+        }
         dlg.btnClose->click();
         QVERIFY(!dlg.isVisible());
     }

@@ -27,6 +27,9 @@ kv_test(tst_metasourceviews SOURCES ${KV_TEST_DIR}/tst_metasourceviews.cpp ${KV_
         LIBS kvdata kvframework_testsupport)
 kv_test(tst_metasourceedit SOURCES ${KV_TEST_DIR}/tst_metasourceedit.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
         LIBS kvdata kvframework_testsupport)
+# The SQL a meta source produces for typical window settings.
+kv_test(tst_metasourcesql SOURCES ${KV_TEST_DIR}/tst_metasourcesql.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
+        LIBS kvdata kvframework_testsupport)
 # Parameter links between windows and their editors; the record edit dialog.
 kv_test(tst_kvlinks SOURCES ${KV_TEST_DIR}/tst_kvlinks.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_kvdbeditdlg SOURCES ${KV_TEST_DIR}/tst_kvdbeditdlg.cpp LIBS kvdata kv_fbtest kvframework_testsupport)

@@ -1,5 +1,7 @@
 #include "framework/db/ado/AdoConnection.h"
 
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/access/AccessConverter.h"
 #include "framework/db/ado/AdoConnectionString.h"
@@ -14,6 +16,8 @@ TADOConnection::~TADOConnection()
     try {
         Close();
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "ADO connection not closed cleanly when destroyed:"
+                                      << CurrentExceptionMessage();
     }
 }
 

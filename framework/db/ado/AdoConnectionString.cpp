@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QStringList>
 
 namespace {
 
@@ -118,6 +119,31 @@ QList<QPair<QString, QString>> TAdoConnectionString::Parse(const QString& text)
         result.append({key, value});
     }
     return result;
+}
+
+QString TAdoConnectionString::QuoteValue(const QString& value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\''))
+        && !value.startsWith(QLatin1Char('{')) && value.trimmed() == value)
+        return value;
+    QString q = value;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString TAdoConnectionString::WithLogon(const QString& text, const QString& login, const QString& password)
+{
+    QStringList logon;
+    if (!login.isEmpty())
+        logon << QStringLiteral("User ID=") + QuoteValue(login);
+    if (!password.isEmpty())
+        logon << QStringLiteral("Password=") + QuoteValue(password);
+    if (logon.isEmpty())
+        return text;
+    QString full = text;
+    if (!full.trimmed().isEmpty() && !full.trimmed().endsWith(QLatin1Char(';')))
+        full = full.trimmed() + QLatin1Char(';');
+    return full + logon.join(QLatin1Char(';'));
 }
 
 TAdoConnectionString::TResult TAdoConnectionString::Translate(const QString& text)

@@ -24,4 +24,12 @@ public:
 
     // "key=value;..." with values in "..." or '...' ({...} kept as written); keys keep their case.
     static QList<QPair<QString, QString>> Parse(const QString& text);
+
+    // A value written so that Parse reads it back as it is: in "..." with its quotes doubled when it
+    // holds ";" or a quote, starts with "{" or has blanks at either end.
+    static QString QuoteValue(const QString& value);
+
+    // The string with "User ID" and "Password" after its own keys, as ADO's Open(user, password)
+    // passes them to the provider; an empty login or password leaves the string's own key alone.
+    static QString WithLogon(const QString& text, const QString& login, const QString& password);
 };

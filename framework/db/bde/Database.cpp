@@ -1,5 +1,7 @@
 #include "framework/db/bde/Database.h"
 
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/FbConnection.h"
@@ -18,6 +20,7 @@ TDatabase::~TDatabase()
     try {
         Close();
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Database not closed cleanly when destroyed:" << CurrentExceptionMessage();
     }
 }
 
@@ -78,6 +81,8 @@ void TDatabase::Close()
         try {
             FTransaction->Rollback();
         } catch (...) {
+            qCWarning(lcKvCore).noquote() << "Transaction not rolled back before the database closed:"
+                                          << CurrentExceptionMessage();
         }
     }
     FTransaction.reset();

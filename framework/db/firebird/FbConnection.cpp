@@ -1,5 +1,7 @@
 #include "framework/db/firebird/FbConnection.h"
 
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/firebird/FbError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
@@ -249,6 +251,8 @@ TFbConnection::~TFbConnection()
     try {
         Close();
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Firebird connection not closed cleanly when destroyed:"
+                                      << CurrentExceptionMessage();
     }
     for (TFbStatement* s : FStatements)
         s->ConnectionGone();
@@ -546,6 +550,8 @@ TFbTransaction::~TFbTransaction()
             try {
                 Rollback();
             } catch (...) {
+                qCWarning(lcKvCore).noquote() << "Firebird transaction not rolled back when destroyed:"
+                                              << CurrentExceptionMessage();
             }
         }
         FConnection->Detach(this);

@@ -1,5 +1,7 @@
 #include "framework/db/firebird/IBDatabase.h"
 
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
@@ -17,6 +19,7 @@ TIBDatabase::~TIBDatabase()
     try {
         Close();
     } catch (...) {
+        qCWarning(lcKvCore).noquote() << "Database not closed cleanly when destroyed:" << CurrentExceptionMessage();
     }
 }
 
@@ -118,6 +121,8 @@ TIBTransaction::~TIBTransaction()
             else
                 FHandle->Rollback();
         } catch (...) {
+            qCWarning(lcKvCore).noquote() << "Transaction not ended by its default action when destroyed:"
+                                          << CurrentExceptionMessage();
         }
     }
 }

@@ -5,6 +5,8 @@
 // the URL resolver. A session that has died is started again by the next call. Hidden sessions
 // load a copy of each file from the engine's own temporary folder, so that neither the file nor
 // its folder is touched (LibreOffice writes lock files beside what it loads).
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "reports/office/KvOffice.h"
 
 #include <QCoreApplication>
@@ -182,6 +184,7 @@ public:
             try {
                 FDesktop->terminate();
             } catch (...) {
+                // The office process is stopped next, whatever the office answers.
             }
         }
         FDesktop.clear();
@@ -377,6 +380,7 @@ public:
                 else
                     FComponent->dispose();
             } catch (...) {
+                qCWarning(lcKvCore).noquote() << "LibreOffice document not closed:" << CurrentExceptionMessage();
             }
             FComponent.clear();
         }
@@ -1131,6 +1135,7 @@ private:
         try {
             Reference<css::util::XCloseable>(AComponent, UNO_QUERY_THROW)->close(true);
         } catch (...) {
+            qCWarning(lcKvCore).noquote() << "LibreOffice document not closed:" << CurrentExceptionMessage();
         }
         if (!ATemp.isEmpty())
             QFile::remove(ATemp);

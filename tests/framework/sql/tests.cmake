@@ -5,6 +5,7 @@ target_include_directories(kv_sqltest PUBLIC ${KV_TEST_DIR})
 
 kv_test(tst_sql_contract SOURCES ${KV_TEST_DIR}/tst_sql_contract.cpp LIBS kv_sqltest)
 kv_test(tst_bde_ado SOURCES ${KV_TEST_DIR}/tst_bde_ado.cpp LIBS kv_sqltest)
+kv_test(tst_transactioncalls SOURCES ${KV_TEST_DIR}/tst_transactioncalls.cpp LIBS kvframework)
 
 add_library(kv_sqlbig STATIC ${KV_TEST_DIR}/SqliteBigTable.cpp ${KV_TEST_DIR}/SqliteBigTable.h)
 target_link_libraries(kv_sqlbig PUBLIC kvframework PkgConfig::SQLITE3)

@@ -21,6 +21,8 @@ private slots:
     void initTestCase();
     void adoTranslate_data();
     void adoTranslate();
+    void adoLogonValues_data();
+    void adoLogonValues();
     void adoAccessFile();
     void adoOdbcOpens();
     void aliasLookup_data();
@@ -88,6 +90,45 @@ void TBdeAdoTest::adoTranslate()
     const auto r = TAdoConnectionString::Translate(input);
     QCOMPARE(int(r.Target), target);
     QCOMPARE(r.Database, database);
+}
+
+// The login and password that Open(user, password) adds come back from the parser as they were
+// typed, whatever quotes, semicolons, braces or blanks they hold.
+void TBdeAdoTest::adoLogonValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("written");
+    const QString dsn = QStringLiteral("Provider=MSDASQL.1;Data Source=MyDsn");
+    QTest::newRow("plain") << dsn << "u" << "pw" << dsn + ";User ID=u;Password=pw";
+    QTest::newRow("string ends with ;") << dsn + ";" << "u" << "pw" << dsn + ";User ID=u;Password=pw";
+    QTest::newRow("no login, no password") << dsn << "" << "" << dsn;
+    QTest::newRow("password only") << dsn << "" << "pw" << dsn + ";Password=pw";
+    QTest::newRow("semicolon") << dsn << "u" << "a;b" << dsn + ";User ID=u;Password=\"a;b\"";
+    QTest::newRow("double quote") << dsn << "u" << "a\"b" << dsn + ";User ID=u;Password=\"a\"\"b\"";
+    QTest::newRow("single quote") << dsn << "o'neil" << "x" << dsn + ";User ID=\"o'neil\";Password=x";
+    QTest::newRow("leading brace") << dsn << "u" << "{a}b" << dsn + ";User ID=u;Password=\"{a}b\"";
+    QTest::newRow("blanks at the ends") << dsn << " u " << "pw " << dsn + ";User ID=\" u \";Password=\"pw \"";
+    QTest::newRow("equals sign") << dsn << "u" << "a=b" << dsn + ";User ID=u;Password=a=b";
+}
+
+void TBdeAdoTest::adoLogonValues()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    const QString written = TAdoConnectionString::WithLogon(text, login, password);
+    QTEST(written, "written");
+    QString readLogin, readPassword;
+    for (const auto& p : TAdoConnectionString::Parse(written)) {
+        if (p.first == QLatin1String("User ID"))
+            readLogin = p.second;
+        else if (p.first == QLatin1String("Password"))
+            readPassword = p.second;
+    }
+    QCOMPARE(readLogin, login);
+    QCOMPARE(readPassword, password);
 }
 
 void TBdeAdoTest::adoAccessFile()

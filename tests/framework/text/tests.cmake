@@ -11,3 +11,4 @@ endfunction()
 
 kv_text_test(tst_formatsettings)
 kv_text_test(tst_stringlist)
+kv_test(tst_rtftext SOURCES ${KV_TEST_DIR}/tst_rtftext.cpp LIBS kvframework_testsupport)

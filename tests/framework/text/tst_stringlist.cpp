@@ -37,6 +37,9 @@ private slots:
         QTest::newRow("empty") << "" << QStringList{};
         QTest::newRow("only a break") << "\r\n" << QStringList{""};
         QTest::newRow("blank lines kept") << "x\r\n\r\ny" << QStringList{"x", "", "y"};
+        QTest::newRow("lf cr ends two lines") << "a\n\rb" << QStringList{"a", "", "b"};
+        QTest::newRow("final lone cr") << "a\r" << QStringList{"a"};
+        QTest::newRow("blank lines at the end") << "a\n\n\n" << QStringList{"a", "", ""};
     }
     void text()
     {
@@ -50,6 +53,15 @@ private slots:
         again.SetText(list.Text());
         QCOMPARE(again.ToStringList(), lines);
         QCOMPARE(TStringList(QStringList{"a", "b"}).Text(), QStringLiteral("a\r\nb\r\n"));
+    }
+
+    // The free function splits a text by the same rules as SetText.
+    void splitLines_data() { text_data(); }
+    void splitLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(SplitLines(text), lines);
     }
 
     void valuesAndNames()
