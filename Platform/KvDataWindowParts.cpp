@@ -102,6 +102,8 @@ bool KvAskWindowLink(TKvDataWindow* AWindow, TKvExtraLink* ALink, const std::fun
         AWindow->SetCancel(true);
         return false;
     }
+    // The caption names the values the user has just entered.
+    AWindow->SetCaption(AWindow->InitialCaption() + ALink->GetCaptionString());
     return true;
 }
 

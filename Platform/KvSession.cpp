@@ -23,7 +23,7 @@
 
 #include <functional>
 
-namespace {
+namespace KvSessionConfig {
 TKvUlvoSecurity* Security()
 {
     return gUlvoApp ? gUlvoApp->Security() : nullptr;
@@ -49,6 +49,11 @@ QString ConfigFile(const QString& AName)
         return path;
     }
 }
+} // namespace KvSessionConfig
+
+using namespace KvSessionConfig;
+
+namespace {
 
 std::unique_ptr<TFileLock>& ConfigLock()
 {

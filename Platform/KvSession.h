@@ -22,9 +22,19 @@
 
 class IKvScriptEnvironment;
 class TKvConnectionList;
+class TKvUlvoSecurity;
 class TKvEnvironment;
 class TKvMetaScript;
 class TKvMetaSource;
+
+// The running application's configuration as the session and the main window reach it.
+namespace KvSessionConfig {
+TKvUlvoSecurity* Security();
+bool AllowAdmin();
+QString RemotePath();
+// A file of the configuration folder, its name found without regard to case.
+QString ConfigFile(const QString& AName);
+} // namespace KvSessionConfig
 
 class TKvSession : public QObject {
     Q_OBJECT

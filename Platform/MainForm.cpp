@@ -71,31 +71,10 @@ TMainForm* MainForm = nullptr;
 namespace {
 using TMethod = TPublished<QObject*(QObject*, const QString&)>;
 
-TKvUlvoSecurity* Security()
-{
-    return gUlvoApp ? gUlvoApp->Security() : nullptr;
-}
-
-bool AllowAdmin()
-{
-    return Security() && Security()->Allow_AdminMode();
-}
-
-QString RemotePath()
-{
-    return gUlvoApp ? gUlvoApp->RemotePath() : QString();
-}
-
-// A file of the configuration folder, its name found without regard to case.
-QString ConfigFile(const QString& AName)
-{
-    const QString path = RemotePath() + AName;
-    try {
-        return KvResolvePath(path);
-    } catch (const std::exception&) {
-        return path;
-    }
-}
+using KvSessionConfig::AllowAdmin;
+using KvSessionConfig::ConfigFile;
+using KvSessionConfig::RemotePath;
+using KvSessionConfig::Security;
 
 // Why a window file named in the menu may not be used: an absolute name or one that leads out of the
 // configuration folder (".."); empty when the file is fine.
@@ -266,6 +245,9 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("-"));
     MainForm = this;
+    // The menu bar is made with the window, so that it shows with it (one made later shows only
+    // once the events have run, after the windows opened at start-up).
+    menuBar();
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

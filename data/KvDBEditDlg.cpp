@@ -854,6 +854,10 @@ bool TKvDBEditDlg::Execute()
 {
     FClosed = false;
     FClosedWithOk = false;
+    // The configured scripts work on this dialog's record while it is open: a window that holds
+    // two sources (a master and its lines) binds neither of them itself.
+    if (FMetaScript)
+        FMetaScript->SetMetaSource(FMetaSource);
     if (FMetaSource->OnExecuteScriptEvent)
         FMetaSource->ExecuteScript(FEditDialogType == dtEdit ? FMetaSource->MetaData()->BeforeEditScript
                                                              : FMetaSource->MetaData()->BeforeInsertScript);

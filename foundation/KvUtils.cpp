@@ -842,7 +842,7 @@ QString MakeSQLOrder(const QString& ASQLText, const QString& AFieldName)
 {
     const qsizetype p = ASQLText.indexOf(QLatin1String("ORDER BY"), 0, Qt::CaseInsensitive);
     QString r = p < 0 ? ASQLText : ASQLText.left(p);
-    if (!AFieldName.isEmpty())
+    if (!AFieldName.trimmed().isEmpty())
         r += QStringLiteral(" ORDER BY ") + AFieldName;
     return r;
 }

@@ -118,8 +118,12 @@ kv_test(tst_shots SOURCES ${KV_TEST_DIR}/tst_shots.cpp ${KV_TEST_DIR}/PlatformFi
 target_compile_definitions(tst_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 # What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
 kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kv_fbtest kvframework_testsupport)
+        LIBS kvplatform kvreports kv_fbtest kvframework_testsupport)
 target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+if(KV_OFFICE_ENGINE)
+  target_compile_definitions(tst_scenarios PRIVATE KV_OFFICE_TESTS)
+  add_dependencies(tst_scenarios kvoffice_uno)
+endif()
 # The cube and chart windows of the runtime, and the demo's cube and chart windows opened from its menu.
 kv_test(tst_cubewindow SOURCES ${KV_TEST_DIR}/tst_cubewindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
 kv_test(tst_cubedemo SOURCES ${KV_TEST_DIR}/tst_cubedemo.cpp LIBS kvplatform kvcube kvframework_testsupport)

@@ -26,16 +26,26 @@
 #include "framework/db/bde/Session.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestShell.h"
+#ifdef KV_OFFICE_TESTS
+#include "reports/OfficeSession.h"
+#endif
+#include "reports/export/KvExportWizard.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QMdiArea>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -68,6 +78,30 @@ QStringList ScriptStatements(const QString& AFile)
     return result;
 }
 
+// The rows of the first sheet of an .xlsx file as JSON (a list of lists of texts), read by
+// Python's own zip and XML modules.
+const char* const kPyXlsx = R"(
+import json, sys, zipfile, xml.etree.ElementTree as ET
+m = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+shared = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    shared = [''.join(t.text or '' for t in si.iter(m + 't')) for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall(m + 'si')]
+rows = []
+for r in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(m + 'row'):
+    cells = []
+    for c in r.findall(m + 'c'):
+        v = c.find(m + 'v')
+        if c.get('t') == 's':
+            cells.append(shared[int(v.text)])
+        elif c.get('t') == 'inlineStr':
+            cells.append(''.join(t.text or '' for t in c.iter(m + 't')))
+        else:
+            cells.append(v.text if v is not None else '')
+    rows.append(cells)
+print(json.dumps(rows))
+)";
+
 // The bytes of a file (empty when it cannot be read).
 QByteArray ReadAll(const QString& AFile)
 {
@@ -92,6 +126,23 @@ void TypeText(QWidget* AWidget, const QString& AText)
         QTest::sendKeyEvent(QTest::Press, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
+}
+
+// In the dropped-down list of a look-up box, types the name of an entry (the list moves to it
+// as the letters come) and takes it with Enter. False when the list is not down or holds no
+// such entry.
+bool PickByName(QComboBox* ABox, const QString& AName)
+{
+    Settle();
+    QAbstractItemView* list = ABox->view();
+    if (!list->isVisible() || ABox->findText(AName) < 0)
+        return false;
+    TypeText(list, AName);
+    if (list->currentIndex().data().toString() != AName)
+        return false;
+    QTest::keyClick(list, Qt::Key_Return);
+    Settle();
+    return ABox->currentText() == AName;
 }
 
 // The line edit of a field in the record edit dialog.
@@ -211,9 +262,6 @@ class TestScenarios : public QObject {
             return nullptr;
         FForm->activateWindow();
         QApplication::setActiveWindow(FForm);
-        // The menu bar laid out as it is shown.
-        for (int i = 0; i < 20 && bar->height() == 0; ++i)
-            QTest::qWait(10);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(group).center());
         Settle();
         QMenu* menu = group->menu();
@@ -356,6 +404,14 @@ private slots:
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
         QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("manager"));
+        // The menu bar shows with the window (the windows opened at start-up were laid out
+        // under it), its groups painted.
+        QMenuBar* bar = FForm->menuBar();
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->height() > 0);
+        const QImage shot = KvShots::Grab(FForm);
+        for (QAction* a : bar->actions())
+            QVERIFY2(KvShots::HasInk(shot, bar->actionGeometry(a).translated(bar->mapTo(FForm, QPoint()))), qPrintable(a->text()));
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
         QCOMPARE(f->Tag(), 1);
@@ -559,9 +615,77 @@ private slots:
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Город"), QStringLiteral("Казань")));
     }
 
-    // The orders window opens at start-up; choosing an order shows its lines, and a line added
-    // through the detail's edit dialog is kept and painted.
+    // The orders, chosen from the menu: choosing an order shows its lines with the goods' names.
+    // A line is added through the detail's edit dialog: the goods are picked by name from the
+    // look-up list, the price comes from the price list on the spot, and the line is kept with
+    // the goods' code and painted with their name.
     void masterAndItsLines()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        QVERIFY(f);
+        TKvDBWeelGrid* master = FocusGrid(f->Component);
+        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
+        QVERIFY(row >= 0);
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
+        Settle();
+        TKvDBWeelGrid* lines = f->DetailDataView->DBGrid;
+        QCOMPARE(lines->model()->rowCount(), 3);
+        QVERIFY(PaintedInGrid(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм")));
+        // The goods' code is the link, never a column the user sees.
+        for (int c = 0; c < lines->model()->columnCount(); ++c)
+            QVERIFY(lines->isColumnHidden(c) || lines->model()->headerData(c, Qt::Horizontal).toString() != QStringLiteral("Код товара"));
+
+        // Both grids have "Добавить" on Ins: the lines' own tool button adds a line.
+        QToolButton* addLine = ToolButton(f->DetailDataView, QStringLiteral("Добавить"));
+        QVERIFY(addLine);
+        const QString coffee = QStringLiteral("Кофе зерновой, 1 кг");
+        QString priceShown, pickedShown;
+        bool pricePainted = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            auto* goods = d->findChild<QComboBox*>(QStringLiteral("edtGOODSNAME"));
+            if (!goods || FieldEdit(d, "GOODS_ID"))
+                return int(mrAbort);
+            // The list drops down on a click and holds the goods by name.
+            QTest::mouseClick(goods, Qt::LeftButton);
+            if (!PickByName(goods, coffee))
+                return int(mrAbort);
+            pickedShown = goods->currentText();
+            QLineEdit* price = FieldEdit(d, "PRICE");
+            if (!price)
+                return int(mrAbort);
+            priceShown = price->text();
+            const QImage shot = KvShots::Grab(d);
+            pricePainted = KvShots::HasInk(shot, QRect(price->mapTo(d, QPoint(3, 3)), price->size() - QSize(6, 6)));
+            return TypeInto(d, "QUANTITY", QStringLiteral("7")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::mouseClick(addLine, Qt::LeftButton);
+        Settle();
+        QCOMPARE(pickedShown, coffee);
+        // The latest price of the price list, shown in the dialog before OK.
+        QVERIFY2(priceShown.remove(QRegularExpression(QStringLiteral("[\\s\\x{a0}]"))).startsWith(QStringLiteral("1590")),
+                 qPrintable(priceShown));
+        QVERIFY(pricePainted);
+        QCOMPARE(Rows(QStringLiteral("SELECT CAST(PRICE * 100 AS INTEGER) FROM ORDER_LINES WHERE ORDER_ID = 2 AND GOODS_ID = 12")),
+                 QStringList{QStringLiteral("159000")});
+        // The new line is numbered after the 2024 archive's lines: it comes in a late packet of
+        // the lines' query.
+        lines = f->DetailDataView->DBGrid;
+        // The grid reads on while it has room: the picture as the user sees it.
+        KvShots::Grab(FForm);
+        Settle();
+        QCOMPARE(lines->model()->rowCount(), 4);
+        // Scrolled down to, it is painted with the goods' name.
+        QVERIFY(PaintedInGrid(lines, QStringLiteral("Товар"), coffee));
+        QVERIFY(PaintedInGrid(lines, QStringLiteral("Количество"), QStringLiteral("7")));
+    }
+
+    // A line's goods changed in the edit dialog take the new goods' price; a price the user typed
+    // afterwards is kept.
+    void changedGoodsTakeTheirPrice()
     {
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
@@ -572,32 +696,34 @@ private slots:
         QVERIFY(row >= 0);
         QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
         Settle();
-        TKvDBWeelGrid* lines = f->DetailDataView->DBGrid;
-        QCOMPARE(lines->model()->rowCount(), 3);
-        QVERIFY(PaintedInGrid(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм")));
-
-        // Both grids have "Добавить" on Ins: the lines' own tool button adds a line.
-        QToolButton* addLine = ToolButton(f->DetailDataView, QStringLiteral("Добавить"));
-        QVERIFY(addLine);
+        TKvDBWeelGrid* lines = FocusGrid(f->DetailDataView);
+        const int folder = RowShowing(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм"));
+        QVERIFY(folder >= 0);
+        lines->setCurrentIndex(lines->model()->index(folder, 1));
+        QString priceAfterPick;
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            // The dialog takes the keyboard from the grid, as a modal window does.
             d->show();
-            const bool typed = TypeInto(d, "GOODS_ID", QStringLiteral("6")) && TypeInto(d, "QUANTITY", QStringLiteral("7")) &&
-                               TypeInto(d, "PRICE", QStringLiteral("55"));
-            return typed ? ClickOk(d) : int(mrAbort);
+            QApplication::setActiveWindow(d);
+            auto* goods = d->findChild<QComboBox*>(QStringLiteral("edtGOODSNAME"));
+            if (!goods)
+                return int(mrAbort);
+            goods->setFocus();
+            QTest::mouseClick(goods, Qt::LeftButton);
+            if (!PickByName(goods, QStringLiteral("Калькулятор настольный")))
+                return int(mrAbort);
+            priceAfterPick = FieldEdit(d, "PRICE")->text();
+            // A price of the user's own, then the quantity: the typed price stays.
+            return TypeInto(d, "PRICE", QStringLiteral("299")) && TypeInto(d, "QUANTITY", QStringLiteral("3")) ? ClickOk(d)
+                                                                                                              : int(mrAbort);
         });
-        QTest::mouseClick(addLine, Qt::LeftButton);
+        QTest::keyClick(lines, Qt::Key_Return);
         Settle();
-        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM ORDER_LINES WHERE ORDER_ID = 2 AND GOODS_ID = 6")),
-                 QStringList{QStringLiteral("1")});
-        // The new line is numbered after the 2024 archive's lines: it comes in a late packet of
-        // the lines' query.
-        lines = f->DetailDataView->DBGrid;
-        // The grid reads on while it has room: the picture as the user sees it.
-        KvShots::Grab(FForm);
-        Settle();
-        QCOMPARE(lines->model()->rowCount(), 4);
-        // Scrolled down to, it is painted.
-        QVERIFY(PaintedInGrid(lines, QStringLiteral("Количество"), QStringLiteral("7")));
+        QVERIFY2(priceAfterPick.remove(QRegularExpression(QStringLiteral("[\\s\\x{a0}]"))).startsWith(QStringLiteral("720")),
+                 qPrintable(priceAfterPick));
+        QCOMPARE(Rows(QStringLiteral("SELECT GOODS_ID || ' ' || CAST(PRICE AS INTEGER) FROM ORDER_LINES WHERE ID = 3")),
+                 QStringList{QStringLiteral("11 299")});
+        QVERIFY(PaintedInGrid(f->DetailDataView->DBGrid, QStringLiteral("Товар"), QStringLiteral("Калькулятор настольный")));
     }
 
     // The large orders ask for their parameters when they open: a counter and a list. The window
@@ -630,6 +756,46 @@ private slots:
         numbers.sort();
         QCOMPARE(numbers, QStringList({QStringLiteral("З-0001"), QStringLiteral("З-0003")}));
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Номер"), QStringLiteral("З-0003")));
+        // The caption names the values entered, not the window file's defaults.
+        QCOMPARE(f->Caption(), QStringLiteral("Документы - Крупные заказы: Выполнен, от 100 шт."));
+    }
+
+    // Ctrl+F in a grid opens the search for that grid's columns: in a table window and in
+    // either grid of the master-detail window.
+    void ctrlFOpensTheSearch()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* orders = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(orders);
+        TGridForm* customers = OpenCustomers();
+        QVERIFY(customers);
+        const std::pair<TKvDBGrid*, QString> cases[] = {
+            {customers->Component, QStringLiteral("Город")},
+            {orders->Component, QStringLiteral("Номер")},
+            {orders->DetailDataView, QStringLiteral("Количество")},
+        };
+        for (const auto& [panel, column] : cases) {
+            TKvDBWeelGrid* grid = FocusGrid(panel);
+            // One command answers the key where the grid has the focus.
+            QStringList bound;
+            for (QWidget* w = grid; w; w = w->parentWidget())
+                for (QAction* a : w->actions())
+                    if (a->isEnabled() && a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F)))
+                        bound << a->text();
+            QCOMPARE(bound.size(), 1);
+            QStringList offered;
+            FDialogs->ExpectModal(QStringLiteral("frmLocateDlg"), [&offered](QDialog* d) {
+                auto* dlg = static_cast<TfrmLocateDlg*>(d);
+                for (int i = 0; i < dlg->cbxFieldList->count(); ++i)
+                    offered << dlg->cbxFieldList->itemText(i);
+                return int(mrCancel);
+            });
+            QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+            Settle();
+            FDialogs->VerifyAllUsed();
+            QVERIFY2(offered.contains(column), qPrintable(column + QStringLiteral(": ") + offered.join(QLatin1Char(','))));
+        }
     }
 
     // The manager writes to the viewer through the environment panel; the message is kept in the
@@ -705,6 +871,146 @@ private slots:
         }
         QVERIFY(QString::fromUtf8(ReadAll(FDemo + QStringLiteral("/config/local/orders.htm")))
                     .contains(QStringLiteral("<td>Школа № 17</td>")));
+    }
+
+    // The large orders' Word and Calc buttons fill their templates (a .docx and an .ods of the
+    // demo) on LibreOffice; the documents are read back through it.
+    void officeTemplateReports()
+    {
+#ifndef KV_OFFICE_TESTS
+        QSKIP("the office engine is not built here (no LibreOffice development files)");
+#else
+        QFETCH_GLOBAL(QString, backend);
+        if (backend != QLatin1String("SQLite"))
+            QSKIP("the office back ends read the window's rows alike on every database: one run is enough");
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TOfficeSession session(false);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        QVERIFY(f);
+        QStringList numbers;
+        for (int r = 0; r < f->Component->DBGrid->model()->rowCount(); ++r)
+            numbers << f->Component->DBGrid->model()->index(r, 0).data().toString();
+        QVERIFY(numbers.size() >= 2);
+        TTestShell shell;
+        const QString word = FDemo + QStringLiteral("/config/local/orders.docx");
+        const QString calc = FDemo + QStringLiteral("/config/local/orders.ods");
+        for (const char* caption : {"Word", "Calc"}) {
+            QToolButton* button = ToolButton(f->Component, QString::fromUtf8(caption));
+            QVERIFY2(button, caption);
+            QTest::mouseClick(button, Qt::LeftButton);
+            Settle();
+        }
+        QCOMPARE(shell.Calls, QStringList({QStringLiteral("document: ") + word, QStringLiteral("document: ") + calc}));
+
+        std::unique_ptr<KvOffice::ITextDocument> text = KvOffice::Engine()->OpenText(word, false);
+        for (const QString& number : numbers)
+            QVERIFY2(text->Find(number), qPrintable(number));
+        QVERIFY(text->Find(QStringLiteral("Школа № 17")));
+        QVERIFY(!text->Find(QStringLiteral("ROLLTEXT")));
+        QVERIFY(!text->Find(QStringLiteral("[MainQuery.")));
+        text->Close();
+
+        std::unique_ptr<KvOffice::ISheetDocument> sheet = KvOffice::Engine()->OpenSheet(calc);
+        QCOMPARE(sheet->CellText(0, 0), QStringLiteral("Номер"));
+        QStringList rows;
+        for (int r = 1; r <= numbers.size(); ++r) {
+            rows << sheet->CellText(0, r);
+            QVERIFY(sheet->CellIsNumber(4, r));
+        }
+        rows.sort();
+        numbers.sort();
+        QCOMPARE(rows, numbers);
+        QCOMPARE(sheet->CellText(0, numbers.size() + 1), QStringLiteral("Итого по крупным заказам"));
+        QCOMPARE(sheet->FindAll(QStringLiteral("[")), QVector<QPoint>());
+        sheet->Close();
+        TOfficeSession::EndAndCheck();
+#endif
+    }
+
+    // Ctrl+E in the customers' grid: the export wizard, a format picked with the keys, its pages
+    // clicked through to "Готово"; the file in the documents folder holds the grid's columns
+    // and every customer.
+    void exportThroughTheWizard_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("CSV") << int(xfASCII) << "csv";
+        QTest::newRow("xlsx") << int(xfExcel2007) << "xlsx";
+    }
+    void exportThroughTheWizard()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, ext);
+        const QString documents = FDemo + QStringLiteral("/documents/");
+        QVERIFY(QDir().mkpath(documents));
+        FFolders->SetEnv("KV_DOCUMENTS", documents);
+        FFolders->SetEnv("XDG_CONFIG_HOME", FDemo + QStringLiteral("/xdg-config"));
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        QStringList pages;
+        FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* w = static_cast<TfrmKvDataExport*>(d);
+            d->show();
+            w->lvwFormat->setFocus();
+            QTest::keyClick(w->lvwFormat, Qt::Key_Home);
+            for (int i = 0; i < format; ++i)
+                QTest::keyClick(w->lvwFormat, Qt::Key_Down);
+            if (w->chkRunViewer->isChecked())
+                QTest::mouseClick(w->chkRunViewer, Qt::LeftButton);
+            // "Вперед >" through the pages the format has, then "Готово".
+            for (int i = 0; i < 5 && w->btnNext->isEnabled(); ++i) {
+                QTest::mouseClick(w->btnNext, Qt::LeftButton);
+                pages << QString::number(w->pcMain->currentIndex());
+            }
+            QTest::mouseClick(w->btnFinish, Qt::LeftButton);
+            return w->result();
+        });
+        QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(!pages.isEmpty(), "the wizard has pages after the format");
+        const QStringList files = QDir(documents).entryList({QStringLiteral("*.") + ext}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString file = documents + files.first();
+
+        // The rows as a reader sees them.
+        QList<QStringList> rows;
+        if (ext == QLatin1String("csv")) {
+            for (const QString& line : QString::fromUtf8(ReadAll(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+                QStringList cells = line.split(QLatin1Char(';'));
+                for (QString& c : cells)
+                    if (c.startsWith(QLatin1Char('"')) && c.endsWith(QLatin1Char('"')))
+                        c = c.mid(1, c.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+                rows << cells;
+            }
+        } else {
+            QProcess py;
+            py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kPyXlsx), file});
+            QVERIFY(py.waitForFinished(30000));
+            QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+            for (const QJsonValue& row : QJsonDocument::fromJson(py.readAllStandardOutput()).array()) {
+                QStringList cells;
+                for (const QJsonValue& c : row.toArray())
+                    cells << c.toString();
+                rows << cells;
+            }
+        }
+        const int customers = Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS")).value(0).toInt();
+        QCOMPARE(rows.size(), customers + 1);
+        QVERIFY2(rows.first().contains(QStringLiteral("Клиент")) && rows.first().contains(QStringLiteral("Город")),
+                 qPrintable(rows.first().join(QLatin1Char('|'))));
+        bool found = false;
+        for (const QStringList& r : rows)
+            found = found || r.contains(QStringLiteral("Школа № 17"));
+        QVERIFY2(found, qPrintable(rows.value(1).join(QLatin1Char('|'))));
     }
 
     // The price list's button opens the price log of the chosen goods (a drill-down).

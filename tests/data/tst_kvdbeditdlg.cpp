@@ -699,7 +699,7 @@ private slots:
         QCOMPARE(asked.SelectedFieldName, QString("CUSTNAME"));
         QCOMPARE(asked.SelectedFieldValue, QString("Иванов"));
         QVERIFY(asked.Accepted);
-        QCOMPARE(scripts.Bound, 1); // the scripts are bound to this source again
+        QCOMPARE(scripts.Bound, 2); // bound to this source as the dialog opens, and again after the choice
         QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 1); // cancelled
         QCOMPARE(be.Scalar("SELECT CUST_ID FROM ORDERS WHERE ID = 1"), QString("1"));
         dialogs.VerifyAllUsed();

@@ -94,6 +94,8 @@ private slots:
         QTest::newRow("replace") << "SELECT * FROM T ORDER BY A" << "B, C" << "SELECT * FROM T  ORDER BY B, C";
         QTest::newRow("lower case clause") << "select * from t order by a" << "B" << "select * from t  ORDER BY B";
         QTest::newRow("remove only") << "SELECT * FROM T ORDER BY A" << "" << "SELECT * FROM T ";
+        // A blank sort name (a cleared sort) removes the clause, never leaves "ORDER BY" with nothing after it.
+        QTest::newRow("blank name removes") << "SELECT * FROM T ORDER BY A" << "  " << "SELECT * FROM T ";
         QTest::newRow("append") << "SELECT * FROM T" << "A" << "SELECT * FROM T ORDER BY A";
     }
     void order()

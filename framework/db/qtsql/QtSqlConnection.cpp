@@ -580,8 +580,8 @@ TSqlColumns TQtSqlConnection::TableColumns(const QString& table)
         QString quoted = table;
         quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
         if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(quoted))) {
-            const QString text = q.lastError().text();
-            Fail(msg::SqlError.arg(text), q.lastQuery(), text);
+            const QSqlError error = q.lastError();
+            Fail(msg::SqlError.arg(error.text()), q.lastQuery(), error);
         }
         int pkCount = 0;
         while (q.next()) {
