@@ -455,6 +455,17 @@ void TDataSet::SetFieldValues(const QString& names, const QVariant& values)
         fields[i]->SetValue(list.value(i));
 }
 
+bool TDataSet::CurrentCell(const TField* f, TStoreCell& cell) const
+{
+    if (f->FFieldKind != fkData || f->FColumn < 0 || f->FDataSet != this || !FStore || State() != dsBrowse
+        || FTempBrowseId != NoRecord)
+        return false;
+    const TRecordId id = CurrentRecordId();
+    if (id == NoRecord)
+        return false;
+    return FStore->ReadCell(id, f->FColumn, cell);
+}
+
 QVariant TDataSet::GetFieldValue(const TField* f) const
 {
     const TDataSetState st = State();

@@ -136,6 +136,11 @@ public:
     int RecNo() const; // from 1 in the view; 0 when empty; during an insert the new row's place
     void SetRecNo(int v);
     int RecordCount() const; // the view: fetched rows that pass the filter
+    // The current record's cell of a data field read in place (see TRecordStore::ReadCell), for
+    // walks over many records that need no QVariant per value; false when the value does not
+    // come straight from the records (not browsing, a calculated or lookup field, a kind only
+    // Value() reads): read Value() then.
+    bool CurrentCell(const TField* f, TStoreCell& cell) const;
     bool Modified() const { return FModified; }
 
     // Editing.

@@ -651,6 +651,32 @@ bool TRecordStore::IsNull(TRecordId id, int col) const
     return FColumns.at(size_t(col))->isNull(id);
 }
 
+bool TRecordStore::ReadCell(TRecordId id, int col, TStoreCell& cell) const
+{
+    const Column& c = *FColumns[size_t(col)];
+    switch (c.kind) {
+    case TValueKind::Int32:
+    case TValueKind::Int64:
+    case TValueKind::Float:
+    case TValueKind::DateTime:
+    case TValueKind::String:
+        break;
+    default:
+        return false;
+    }
+    cell.Kind = c.kind;
+    cell.Null = id >= FSlots.size() || FSlots[id] == slFree || c.isNull(id);
+    if (cell.Null)
+        return true;
+    switch (c.kind) {
+    case TValueKind::Int32: cell.Int = c.i32.at(id); break;
+    case TValueKind::Int64: cell.Int = c.i64.at(id); break;
+    case TValueKind::String: cell.Data = FArena->Get(c.ref.at(id), cell.Size, cell.Wide); break;
+    default: cell.Float = c.f64.at(id); break;
+    }
+    return true;
+}
+
 TRecordValues TRecordStore::Values(TRecordId id) const
 {
     TRecordValues v(int(FColumns.size()));

@@ -19,6 +19,20 @@ constexpr TRecordId NoRecord = 0xFFFFFFFFu;
 
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
 
+// A cell read in place, without a QVariant: the kind of its column, Null, and the value (Int for
+// Int32 and Int64, Float for Float and DateTime) or where the text lies (String: Size bytes at
+// Data, Latin-1 or, when Wide, UTF-16). The text stays valid while the store lives and the cell
+// is not written again.
+struct TStoreCell {
+    TValueKind Kind = TValueKind::Variant;
+    bool Null = true;
+    bool Wide = false;
+    qint64 Int = 0;
+    double Float = 0;
+    const char* Data = nullptr;
+    size_t Size = 0;
+};
+
 // Told about changes that another party made to a shared store.
 class TRecordStoreListener {
 public:
@@ -72,6 +86,9 @@ public:
     double FloatValue(TRecordId id, int col) const;
     QString StringValue(TRecordId id, int col) const;
     bool IsNull(TRecordId id, int col) const;
+    // Reads a cell of a live record in place; false for the kinds only Value() reads (Bool, Bytes,
+    // Variant), whose cell is then left as it was.
+    bool ReadCell(TRecordId id, int col, TStoreCell& cell) const;
     TRecordValues Values(TRecordId id) const;
     // Typed comparison of one column of two records: Null first; strings by code point, or without
     // case, or by the collation of display text (collate = true).

@@ -94,6 +94,22 @@ void TKvTextStream::Write(const QByteArray& ABytes)
         Flush();
 }
 
+char* TKvTextStream::Room(qsizetype ASize)
+{
+    const qsizetype old = FBuffer.size();
+    if (FBuffer.capacity() < old + ASize)
+        FBuffer.reserve(qMax(FBuffer.capacity() * 2, old + ASize));
+    FBuffer.resize(old + ASize);
+    return FBuffer.data() + old;
+}
+
+void TKvTextStream::Written(const char* AEnd)
+{
+    FBuffer.truncate(AEnd - FBuffer.constData());
+    if (FBuffer.size() >= 1 << 16)
+        Flush();
+}
+
 void TKvTextStream::Flush()
 {
     if (FBuffer.isEmpty())

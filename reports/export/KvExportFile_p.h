@@ -43,6 +43,10 @@ public:
     ~TKvTextStream();
     void Write(const QString& AText);
     void Write(const QByteArray& ABytes);
+    // UTF-8 written in place (UTF-8 streams only): Room gives space for at most ASize more bytes
+    // at the end, Written(end) keeps what was put there up to end.
+    char* Room(qsizetype ASize);
+    void Written(const char* AEnd);
     void Close(); // flushes; raises on a write error
     QIODevice* Device();
 

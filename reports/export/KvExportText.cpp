@@ -3,12 +3,17 @@
 
 #include "framework/core/Exception.h"
 #include "framework/text/Cp1251.h"
+#include "framework/text/FormatSettings.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+
+#include <charconv>
+#include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -170,6 +175,166 @@ void TKvAsciiExporter::WriteRow(const QVector<TKvExportValue>& AValues, bool ACa
 }
 
 void TKvAsciiExporter::Record(const QVector<TKvExportValue>& AValues) { WriteRow(AValues, false); }
+
+namespace {
+
+bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+
+// A field's text for RecordCells: Latin-1 bytes or UTF-16 units.
+struct TFieldText {
+    const char* Latin1 = nullptr;
+    const char16_t* Utf16 = nullptr;
+    size_t Size = 0;
+};
+
+// Writes the text as UTF-8, quotes doubled when asked; false at a lone surrogate, which the UTF-8
+// encoder of the usual path replaces its own way.
+template <class Unit>
+bool PutUtf8(char*& p, const Unit* s, size_t n, bool doubleQuotes)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned u = unsigned(std::make_unsigned_t<Unit>(s[i]));
+        if (u < 0x80) {
+            if (u == '"' && doubleQuotes)
+                *p++ = '"';
+            *p++ = char(u);
+        } else if (u < 0x800) {
+            *p++ = char(0xC0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            *p++ = char(0xE0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else {
+            const unsigned low = i + 1 < n ? unsigned(std::make_unsigned_t<Unit>(s[i + 1])) : 0;
+            if (u > 0xDBFF || low < 0xDC00 || low > 0xDFFF)
+                return false;
+            const unsigned c = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+            ++i;
+        }
+    }
+    return true;
+}
+
+// The quoting of AppendCsvField: whether to quote and whether quotes must be doubled.
+template <class Unit>
+void CsvQuoting(const Unit* s, size_t n, char16_t sep, bool& quote, bool& hasQuote)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t u = char16_t(std::make_unsigned_t<Unit>(s[i]));
+        if (u == '"') {
+            hasQuote = quote = true;
+            return;
+        }
+        if (u == sep || u == '\r' || u == '\n')
+            quote = true;
+    }
+}
+
+} // namespace
+
+const QString& TKvAsciiExporter::DayText(double ADate)
+{
+    if (FDayTexts.empty())
+        FDayTexts.resize(512);
+    const double slot = std::fabs(std::fmod(ADate, 512.0));
+    TDayText& t = FDayTexts[std::isfinite(slot) ? size_t(slot) % 512 : 0];
+    if (t.Day != ADate) {
+        t.Text = DateToStr(ADate);
+        t.Day = ADate;
+    }
+    return t.Text;
+}
+
+bool TKvAsciiExporter::TakesCells() const
+{
+    return FOptions.AsciiType == atCSV && !IsSurrogate(FOptions.Separator.unicode());
+}
+
+void TKvAsciiExporter::RecordCells(const IKvCellRow& ARow)
+{
+    const int n = ARow.Count();
+    const char16_t sep = FOptions.Separator.unicode();
+    // The texts of the cells spelled elsewhere, and room for the worst case of the row: three
+    // bytes a UTF-16 unit, two a Latin-1 one, quotes and separators.
+    FCellTexts.resize(n);
+    qsizetype need = 2;
+    for (int i = 0; i < n; ++i) {
+        const TKvCell& c = ARow.Cell(i);
+        const TKvCellSpelling how = ARow.Spelling(i);
+        need += 5;
+        if (c.Kind == TKvCell::ckNull)
+            continue;
+        if (how == csString && (c.Kind == TKvCell::ckLatin1 || c.Kind == TKvCell::ckUtf16)) {
+            need += qsizetype(c.Size) * (c.Kind == TKvCell::ckLatin1 ? 2 : 3);
+            continue;
+        }
+        if (how == csInteger && (c.Kind == TKvCell::ckInt32 || c.Kind == TKvCell::ckInt64)) {
+            need += 24;
+            continue;
+        }
+        if (how == csFloat && c.Kind == TKvCell::ckFloat)
+            FCellTexts[i] = FloatToStr(c.Float);
+        else if (how == csDate && c.Kind == TKvCell::ckFloat)
+            FCellTexts[i] = DayText(c.Float);
+        else
+            FCellTexts[i] = ARow.Text(i);
+        need += FCellTexts[i].size() * 3;
+    }
+    char* const start = FStream->Room(need);
+    char* p = start;
+    bool ok = true;
+    for (int i = 0; i < n && ok; ++i) {
+        if (i)
+            ok = PutUtf8(p, &sep, 1, false);
+        const TKvCell& c = ARow.Cell(i);
+        if (c.Kind == TKvCell::ckNull)
+            continue; // an empty field, never quoted
+        const TFieldType type = FColumns[i].DataType;
+        const bool isString = !(KvIsNumberType(type) || KvIsDateType(type) || type == ftBoolean);
+        char digits[24];
+        TFieldText t;
+        if (ARow.Spelling(i) == csString && c.Kind == TKvCell::ckLatin1) {
+            t.Latin1 = ARow.TextData(c);
+            t.Size = c.Size;
+        } else if (ARow.Spelling(i) == csString && c.Kind == TKvCell::ckUtf16) {
+            t.Utf16 = reinterpret_cast<const char16_t*>(ARow.TextData(c));
+            t.Size = c.Size;
+        } else if (ARow.Spelling(i) == csInteger && (c.Kind == TKvCell::ckInt32 || c.Kind == TKvCell::ckInt64)) {
+            t.Latin1 = digits;
+            t.Size = size_t(std::to_chars(digits, digits + sizeof digits, c.Int).ptr - digits);
+        } else {
+            t.Utf16 = reinterpret_cast<const char16_t*>(FCellTexts[i].utf16());
+            t.Size = size_t(FCellTexts[i].size());
+        }
+        bool quote = isString && FOptions.QuoteStrings, hasQuote = false;
+        if (t.Latin1)
+            CsvQuoting(t.Latin1, t.Size, sep, quote, hasQuote);
+        else
+            CsvQuoting(t.Utf16, t.Size, sep, quote, hasQuote);
+        if (quote)
+            *p++ = '"';
+        ok = t.Latin1 ? PutUtf8(p, t.Latin1, t.Size, hasQuote) : PutUtf8(p, t.Utf16, t.Size, hasQuote);
+        if (quote)
+            *p++ = '"';
+    }
+    if (!ok) {
+        // A text the UTF-8 encoder has to mend: the record goes the usual way.
+        FStream->Written(start);
+        QVector<TKvExportValue> values;
+        ARow.Values(values);
+        WriteRow(values, false);
+        return;
+    }
+    ++FRow;
+    *p++ = '\r';
+    *p++ = '\n';
+    FStream->Written(p);
+}
 
 void TKvAsciiExporter::End()
 {

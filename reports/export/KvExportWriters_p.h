@@ -21,6 +21,9 @@ public:
     ~TKvAsciiExporter() override;
     void Begin(const QVector<TKvExportColumn>& AColumns) override;
     void Record(const QVector<TKvExportValue>& AValues) override;
+    // CSV writes the plain values of stored cells straight into its UTF-8 buffer.
+    bool TakesCells() const override;
+    void RecordCells(const IKvCellRow& ARow) override;
     void End() override;
     void Stop() override;
 
@@ -40,6 +43,14 @@ private:
     QVector<int> FWidths;
     int FRow = 0;
     QString FLine;
+    QVector<QString> FCellTexts; // RecordCells: the texts it asked the row for
+    // DateToStr of the days met lately (a date column comes back to its days): made once a day.
+    struct TDayText {
+        double Day = -1e300;
+        QString Text;
+    };
+    std::vector<TDayText> FDayTexts;
+    const QString& DayText(double ADate);
 };
 
 class TKvHtmlExporter : public IKvExporter {

@@ -39,6 +39,50 @@ struct TKvExportValue {
     bool IsNull() const { return !Value.isValid() || Value.isNull(); }
 };
 
+// A value as the walk over a data set hands it to writers that spell values themselves (see
+// IKvCellRow): the stored form, without a QVariant or a text.
+struct TKvCell {
+    enum TKind : quint8 {
+        ckNull,
+        ckInt32, ckInt64, // Int
+        ckFloat,          // Float: numbers and date-times (days since 1899-12-30)
+        ckLatin1, ckUtf16, // Size code units at IKvCellRow::TextData()
+        ckValue           // made by the data set's own means: ask IKvCellRow::Text()
+    };
+    TKind Kind = ckNull;
+    quint32 Size = 0;
+    union {
+        qint64 Int = 0;
+        double Float;
+        quint64 Offset; // ckLatin1, ckUtf16: where the text starts; ckValue: which value
+    };
+};
+
+// How the data set would show a column's cells, where a writer may spell them itself; anything
+// else it takes from IKvCellRow::Text().
+enum TKvCellSpelling {
+    csText,    // ask Text()
+    csInteger, // ckInt32/ckInt64 in decimal digits
+    csFloat,   // ckFloat as FloatToStr
+    csDate,    // ckFloat as DateToStr
+    csString   // ckLatin1/ckUtf16 as they are
+};
+
+// One record in stored form: one cell per column, in column order.
+class IKvCellRow {
+public:
+    virtual ~IKvCellRow() = default;
+    virtual int Count() const = 0;
+    virtual const TKvCell& Cell(int AIndex) const = 0;
+    virtual TKvCellSpelling Spelling(int AIndex) const = 0;
+    // The code units of a ckLatin1 (bytes) or ckUtf16 (char16_t) cell.
+    virtual const char* TextData(const TKvCell& ACell) const = 0;
+    // The text of a value as IKvExporter::Record gets it (empty for Null).
+    virtual QString Text(int AIndex) const = 0;
+    // The whole record as IKvExporter::Record gets it.
+    virtual void Values(QVector<TKvExportValue>& AValues) const = 0;
+};
+
 // Everything the writers read besides the data: header and footer lines, fonts and the options of
 // the formats. The wizard fills it from its pages.
 struct TKvExportOptions {
@@ -93,6 +137,16 @@ public:
     // True when Record may run on a thread of its own (Begin, End and Stop always run on the
     // caller's thread, never at the same time as Record).
     virtual bool Threadable() const { return true; }
+    // True when the writer would rather take records as stored cells (RecordCells, on the same
+    // thread as Record): it spells the plain values itself and gets the same output.
+    virtual bool TakesCells() const { return false; }
+    // Writes one record given as cells; the same as Record(its values).
+    virtual void RecordCells(const IKvCellRow& ARow)
+    {
+        QVector<TKvExportValue> values;
+        ARow.Values(values);
+        Record(values);
+    }
 };
 
 // The writer of a format for a file (ignored by the clipboard). Raises EKvException when the format

@@ -3,6 +3,7 @@
 // of any format leaves nothing under the file name (an older file of that name stays as it was).
 #include "framework/core/Exception.h"
 #include "framework/db/ClientDataSet.h"
+#include "framework/text/FormatSettings.h"
 #include "reports/export/KvExportRun.h"
 #include "framework/testsupport/TestFolders.h"
 #include "reports/export/KvExporter.h"
@@ -32,6 +33,73 @@ QVector<TKvExportColumn> Columns()
 QVector<TKvExportValue> Row(int AId, const QVariant& AName)
 {
     return {{AId, QString::number(AId)}, {AName, AName.toString()}};
+}
+
+// A writer seen through another way of running it: on the caller's thread (each record read and
+// formatted as the data set shows it, then Record), on the writer's thread with records made from
+// cells (Record), or with the cells themselves (RecordCells).
+class TRunAs : public IKvExporter {
+public:
+    enum TWay { Direct, Values, Cells };
+    TRunAs(IKvExporter& AWriter, TWay AWay) : FWriter(AWriter), FWay(AWay) {}
+    void Begin(const QVector<TKvExportColumn>& AColumns) override { FWriter.Begin(AColumns); }
+    void Record(const QVector<TKvExportValue>& AValues) override { FWriter.Record(AValues); }
+    void End() override { FWriter.End(); }
+    void Stop() override { FWriter.Stop(); }
+    bool Threadable() const override { return FWay != Direct; }
+    bool TakesCells() const override { return FWay == Cells && FWriter.TakesCells(); }
+    void RecordCells(const IKvCellRow& ARow) override { FWriter.RecordCells(ARow); }
+
+private:
+    IKvExporter& FWriter;
+    TWay FWay;
+};
+
+// Every kind of value the CSV writer spells itself from cells, its edge cases, and the columns
+// it leaves to the data set (a display format, currency, a text handler, Booleans, times).
+std::unique_ptr<TClientDataSet> CellCases()
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    ds->FieldDefs().Add(QStringLiteral("I"), ftInteger);
+    ds->FieldDefs().Add(QStringLiteral("L"), ftLargeint);
+    ds->FieldDefs().Add(QStringLiteral("F"), ftFloat);
+    ds->FieldDefs().Add(QStringLiteral("M"), ftFloat);
+    ds->FieldDefs().Add(QStringLiteral("FMT"), ftFloat);
+    ds->FieldDefs().Add(QStringLiteral("D"), ftDate);
+    ds->FieldDefs().Add(QStringLiteral("DT"), ftDateTime);
+    ds->FieldDefs().Add(QStringLiteral("T"), ftTime);
+    ds->FieldDefs().Add(QStringLiteral("S"), ftString, 40);
+    ds->FieldDefs().Add(QStringLiteral("W"), ftWideString, 40);
+    ds->FieldDefs().Add(QStringLiteral("B"), ftBoolean);
+    ds->FieldDefs().Add(QStringLiteral("H"), ftString, 10);
+    ds->FieldDefs().Add(QStringLiteral("MEMO"), ftMemo);
+    ds->CreateDataSet();
+    ds->FieldByName(QStringLiteral("M"))->SetCurrency(true);
+    ds->FieldByName(QStringLiteral("FMT"))->SetDisplayFormat(QStringLiteral("0.000"));
+    ds->FieldByName(QStringLiteral("H"))->OnGetText = [](TField* f, QString& text, bool) {
+        text = QStringLiteral("<") + f->Value().toString() + QStringLiteral(">");
+    };
+    const auto day = [](int y, int m, int d) { return QVariant(QDateToDateTime(QDate(y, m, d))); };
+    const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    const QList<QVariantList> rows{
+        {1, qlonglong(9007199254740993LL), 1.25, 1234.5, 2.0, day(2024, 1, 31), 45000.75, 0.5,
+         QStringLiteral("plain"), QStringLiteral("Ёлка"), true, QStringLiteral("h"), QStringLiteral("memo")},
+        {-2, qlonglong(-9223372036854775807LL), -0.5, -0.125, 1.0 / 3, day(1899, 12, 30), 0.25, 0.999,
+         QStringLiteral("say \"hi\"; bye"), QStringLiteral("строка, с запятой"), false, QStringLiteral("x"),
+         QStringLiteral("две\r\nстроки")},
+        {0, qlonglong(0), 1e20, 1e-7, 0.0, day(9999, 12, 31), 1.0, 0.0, QStringLiteral("café; crème"),
+         QStringLiteral("emoji 😀 \"q\""), QVariant(), QVariant(), QString()},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant(), QVariant(), QVariant(), QVariant()},
+        {7, qlonglong(7), 12345678.9, 0.01, -3.14159, day(2000, 2, 29), 36526.5, 0.25, QString(), lone,
+         true, QStringLiteral("="), QStringLiteral("=1+1")},
+        {8, qlonglong(-1), 3.0, 99.99, 5.5, day(1970, 1, 1), 2.0, 0.75, QStringLiteral("a-b\tc\nd"),
+         QStringLiteral("tab\there"), false, QStringLiteral("-"), QStringLiteral("'apostrophe'")},
+    };
+    for (const QVariantList& r : rows)
+        ds->AppendRecord(r);
+    ds->First();
+    return ds;
 }
 
 } // namespace
@@ -67,6 +135,50 @@ private slots:
         TKvAsciiExporter e(folders.Root() + QStringLiteral("x.csv"), o);
         QTEST(e.CsvField(text, isString), "expected");
         e.Stop();
+    }
+
+    // The CSV writer spells plain values itself from the data set's cells: its file is the one
+    // the data set's own texts give, byte for byte, whatever the separator and quoting.
+    void csvFromCellsAsFromValues_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<bool>("quoteStrings");
+        QTest::newRow("semicolon, quoted") << ";" << true;
+        QTest::newRow("comma, unquoted") << "," << false;
+        QTest::newRow("tab, quoted") << "\t" << true;
+        QTest::newRow("minus, unquoted") << "-" << false;
+        QTest::newRow("digit, unquoted") << "5" << false;
+        QTest::newRow("letter outside Latin-1") << "ж" << false;
+    }
+    void csvFromCellsAsFromValues()
+    {
+        QFETCH(QString, separator);
+        QFETCH(bool, quoteStrings);
+        TTestFolders folders;
+        auto ds = CellCases();
+        QStringList names;
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            names << ds->Fields(i)->FieldName();
+        const auto columns = KvExportColumns(ds.get(), names);
+        TKvExportOptions o;
+        o.Separator = separator.at(0);
+        o.QuoteStrings = quoteStrings;
+        o.HeaderLines = {QStringLiteral("Заголовок")};
+        QByteArray files[3];
+        for (int way = TRunAs::Direct; way <= TRunAs::Cells; ++way) {
+            const QString file = folders.Root() + QStringLiteral("way%1.csv").arg(way);
+            auto e = KvCreateExporter(xfASCII, file, o);
+            QVERIFY(e->TakesCells());
+            TRunAs run(*e, TRunAs::TWay(way));
+            QCOMPARE(KvExportDataSet(ds.get(), columns, run), qint64(6));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            files[way] = f.readAll();
+        }
+        QVERIFY(files[0].contains("\"say \"\"hi\"\"; bye\"") || !quoteStrings);
+        QVERIFY(files[0].contains("234,50") && files[0].contains("31.01.2024") && files[0].contains("<h>"));
+        QCOMPARE(files[1], files[0]);
+        QCOMPARE(files[2], files[0]);
     }
 
     // A value on several lines reads back as one record.

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <cstring>
 #include <limits>
 
 #include <sqlite3.h>
@@ -199,8 +200,8 @@ bool ChangesSchema(const QString& sql)
 
 class TSqliteCursor : public ISqlCursor {
 public:
-    TSqliteCursor(TSqliteStatement* owner, TSqlColumns columns, bool hasRow)
-        : FOwner(owner), FColumns(std::move(columns)), FPending(hasRow), FAtEnd(!hasRow) {}
+    TSqliteCursor(TSqliteStatement* owner, TSqlColumns columns, bool hasRow, bool utf8)
+        : FOwner(owner), FColumns(std::move(columns)), FPending(hasRow), FAtEnd(!hasRow), FUtf8(utf8) {}
     ~TSqliteCursor() override { Close(); }
     const TSqlColumns& Columns() const override { return FColumns; }
     bool Fetch(QVariantList& row) override
@@ -263,8 +264,11 @@ public:
                 break;
             case SQLITE_TEXT:
                 if (t == ftString || t == ftMemo || t == ftFixedChar) {
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                    sink.SetUtf8(i, text, sqlite3_column_bytes(st, i));
+                    // In a UTF-8 database the text's bytes are its UTF-8 as they lie in the row:
+                    // read as a blob, they need no terminating copy.
+                    const auto* text = reinterpret_cast<const char*>(FUtf8 ? sqlite3_column_blob(st, i)
+                                                                           : sqlite3_column_text(st, i));
+                    sink.SetUtf8(i, text ? text : "", sqlite3_column_bytes(st, i));
                     continue;
                 }
                 if (t == ftDate) {
@@ -297,6 +301,7 @@ private:
     TSqlColumns FColumns;
     bool FPending;  // the first row was stepped to when the statement ran
     bool FAtEnd;
+    bool FUtf8;     // the database keeps its texts in UTF-8
 };
 
 TSqliteStatement::TSqliteStatement(TQtSqlConnection* connection) : FConnection(connection)
@@ -366,6 +371,7 @@ void TSqliteStatement::Prepare(const QString& sql)
     CheckConnection();
     Release();
     FSql = sql;
+    FUtf8Text = -1;
     FChangesSchema = ChangesSchema(sql);
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
@@ -507,7 +513,17 @@ std::unique_ptr<ISqlCursor> TSqliteStatement::Open(const QVariantList& values)
     TSqlColumns columns = Describe();
     if (row)
         TypeUndeclaredColumns(columns, values);
-    auto cursor = std::make_unique<TSqliteCursor>(this, std::move(columns), row);
+    if (FUtf8Text < 0) {
+        // The text encoding of the database (fixed when it was made): "UTF-8", "UTF-16le" or "UTF-16be".
+        FUtf8Text = 0;
+        sqlite3_stmt* enc = nullptr;
+        if (sqlite3_prepare_v2(Db(), "PRAGMA encoding", -1, &enc, nullptr) == SQLITE_OK && sqlite3_step(enc) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(enc, 0));
+            FUtf8Text = name && std::strcmp(name, "UTF-8") == 0 ? 1 : 0;
+        }
+        sqlite3_finalize(enc);
+    }
+    auto cursor = std::make_unique<TSqliteCursor>(this, std::move(columns), row, FUtf8Text == 1);
     FCursor = cursor.get();
     return cursor;
 }

@@ -65,4 +65,6 @@ private:
     bool FDescribed = false;
     int FDescribedReprepare = 0;
     quint64 FDescribedSchema = 0;
+    // Whether the database keeps texts in UTF-8 (-1: not asked yet).
+    int FUtf8Text = -1;
 };

@@ -735,6 +735,47 @@ private slots:
         delete calc;
         QVERIFY(!ds->FindField("UPPERNAME"));
     }
+
+    // A cell read in place holds what Value() gives; where Value() does not come from the records
+    // (an edit under way, a calculated field, a kind only Value() reads, as Booleans) the cell is
+    // not read.
+    void currentCellMatchesValue()
+    {
+        auto ds = MakeCanonicalTable();
+        auto* calc = new TStringField(ds.get());
+        calc->SetFieldName("UPPERNAME");
+        calc->SetFieldKind(fkCalculated);
+        ds->OnCalcFields = [](TDataSet* d) { d->FieldByName("UPPERNAME")->SetAsString(d->FieldByName("NAME")->AsString().toUpper()); };
+        calc->SetDataSet(ds.get());
+        TStoreCell cell;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            for (const char* name : {"ID", "NAME", "PRICE", "BORN"}) {
+                TField* f = ds->FieldByName(name);
+                QVERIFY2(ds->CurrentCell(f, cell), name);
+                const QVariant v = f->Value();
+                QCOMPARE(cell.Null, !v.isValid());
+                if (cell.Null)
+                    continue;
+                if (cell.Kind == TValueKind::String)
+                    QCOMPARE(cell.Wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(cell.Data), qsizetype(cell.Size / 2))
+                                       : QString::fromLatin1(cell.Data, qsizetype(cell.Size)),
+                             v.toString());
+                else if (cell.Kind == TValueKind::Int32 || cell.Kind == TValueKind::Int64)
+                    QCOMPARE(cell.Int, v.toLongLong());
+                else
+                    QCOMPARE(cell.Float, v.toDouble());
+            }
+            QVERIFY(!ds->CurrentCell(ds->FieldByName("ACTIVE"), cell));
+            QVERIFY(!ds->CurrentCell(calc, cell));
+        }
+        ds->First();
+        ds->Edit();
+        ds->FieldByName("NAME")->SetAsString(QStringLiteral("правка"));
+        QVERIFY(!ds->CurrentCell(ds->FieldByName("NAME"), cell));
+        ds->Cancel();
+        QVERIFY(ds->CurrentCell(ds->FieldByName("NAME"), cell));
+        QCOMPARE(QString::fromLatin1(cell.Data, qsizetype(cell.Size)), QStringLiteral("Alpha"));
+    }
 };
 
 QTEST_MAIN(TestDataSet)

@@ -74,6 +74,8 @@ private slots:
 
     void valuesRoundTrip_data();
     void valuesRoundTrip();
+    void cellsReadInPlace_data() { valuesRoundTrip_data(); }
+    void cellsReadInPlace();
     void repeatedAndDottedNames();
     void nullParameters();
     void openAndExec();
@@ -230,6 +232,55 @@ void TSqlContractTest::valuesRoundTrip()
         p.CreateParam(ftString, QStringLiteral("N")).SetValue(name);
         QCOMPARE(r.Rows(QStringLiteral("SELECT ID FROM T WHERE NAME = :N"), p).size(), 1);
     }
+}
+
+// Long walks (the export) read the cells of a data set in place, without a QVariant each: every
+// cell read that way holds what Value() gives, on every back end.
+void TSqlContractTest::cellsReadInPlace()
+{
+    QFETCH(QVariant, name);
+    QFETCH(QVariant, big);
+    QFETCH(QVariant, date);
+    QFETCH(QVariant, stamp);
+    QFETCH(QVariant, amount);
+    TRunner r{FConn.get(), FTr.get()};
+    Insert(r, Row(1, name, big, date, stamp, amount));
+    Insert(r, Row(2, QStringLiteral("narrow text"), qlonglong(-7), QDate(2024, 12, 31)));
+    FTr->Commit();
+    QObject owner;
+    TCustomSQLDataSet* q = FBackend->NewQuery(&owner);
+    q->SetSQL(QStringLiteral("SELECT ID, NAME, BIG, D, TS, AMOUNT FROM T ORDER BY ID"));
+    q->Open();
+    int inPlace = 0;
+    for (; !q->Eof(); q->Next()) {
+        for (int i = 0; i < q->FieldCount(); ++i) {
+            TField* f = q->Fields(i);
+            TStoreCell cell;
+            if (!q->CurrentCell(f, cell))
+                continue;
+            ++inPlace;
+            const QVariant v = f->Value();
+            const QString where = f->FieldName() + QStringLiteral(" of record ") + QString::number(q->RecNo());
+            QVERIFY2(cell.Null == SqlValues::IsNull(v), qPrintable(where));
+            if (cell.Null)
+                continue;
+            switch (cell.Kind) {
+            case TValueKind::Int32:
+            case TValueKind::Int64: QCOMPARE(cell.Int, v.toLongLong()); break;
+            case TValueKind::Float:
+            case TValueKind::DateTime: QCOMPARE(cell.Float, v.toDouble()); break;
+            default:
+                QCOMPARE(cell.Wide ? QString::fromUtf16(reinterpret_cast<const char16_t*>(cell.Data), qsizetype(cell.Size / 2))
+                                   : QString::fromLatin1(cell.Data, qsizetype(cell.Size)),
+                         v.toString());
+            }
+        }
+    }
+    QVERIFY(inPlace >= 2 * 5); // every column but an odd one is read in place
+    q->Close();
+    if (FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Rollback();
+    FBackend->DropDataSetConnection();
 }
 
 void TSqlContractTest::repeatedAndDottedNames()

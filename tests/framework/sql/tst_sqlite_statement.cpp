@@ -147,6 +147,40 @@ private slots:
         }
     }
 
+    // Texts of a database kept in UTF-16 (its encoding chosen before anything was in it) read as
+    // they were written, as those of a UTF-8 one.
+    void utf16DatabaseTexts_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8") << "UTF-8";
+        QTest::newRow("UTF-16le") << "UTF-16le";
+        QTest::newRow("UTF-16be") << "UTF-16be";
+    }
+    void utf16DatabaseTexts()
+    {
+        QFETCH(QString, encoding);
+        const QString file = FDir.filePath(QStringLiteral("enc%1.sqlite").arg(++FCount));
+        {
+            TQtSqlConnection c(TQtSqlConnection::skSQLite, file, true);
+            c.Open();
+            c.ExecDirect(QStringLiteral("PRAGMA encoding = '%1'").arg(encoding));
+            c.ExecDirect(QStringLiteral("CREATE TABLE E (ID INTEGER PRIMARY KEY, NAME VARCHAR(20))"));
+            c.ExecDirect(QStringLiteral("INSERT INTO E VALUES (1, 'Ёлка'), (2, 'a😀b'), (3, ''), (4, 'plain')"));
+        }
+        TDatabase db;
+        db.SetDriverName(QStringLiteral("STANDARD"));
+        db.Params().Add(QStringLiteral("PATH=") + file);
+        db.Open();
+        TQuery q;
+        q.SetDatabase(&db);
+        q.SQL().SetText(QStringLiteral("SELECT NAME FROM E ORDER BY ID"));
+        q.Open();
+        QStringList names;
+        for (; !q.Eof(); q.Next())
+            names << q.Fields(0)->AsString();
+        QCOMPARE(names, QStringList({QStringLiteral("Ёлка"), QStringLiteral("a😀b"), QString(), QStringLiteral("plain")}));
+    }
+
     // A column without a declared type holds every row's value: its type comes from all the rows,
     // not from the first (5 * 400 is an integer, 5 * 415.5 a fraction); a declared column keeps
     // its declaration.
