@@ -2,7 +2,7 @@
 
 #include "Common/KvSpyLog.h"
 #include "Common/UlvoApplication.h"
-#include "foundation/ErrorWindow.h"
+#include "foundation/controls/ErrorWindow.h"
 
 namespace {
 

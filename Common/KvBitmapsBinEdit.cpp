@@ -1,7 +1,7 @@
 #include "Common/KvBitmapsBinEdit.h"
 
 #include "Common/KvBitmapsBin.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/platform/Paths.h"

@@ -2,7 +2,7 @@
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvEnvironment.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 

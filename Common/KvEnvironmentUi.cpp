@@ -2,9 +2,9 @@
 
 #include "Common/CommonProcedures.h"
 
-#include "foundation/KvDateDlg.h"
-#include "foundation/KvComPanel.h"
-#include "foundation/KvRangeDlg.h"
+#include "foundation/controls/KvDateDlg.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvRangeDlg.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/text/FormatSettings.h"

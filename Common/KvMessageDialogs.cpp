@@ -1,7 +1,7 @@
 #include "Common/KvMessageDialogs.h"
 
 #include "Common/KvMessageAdapter.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"

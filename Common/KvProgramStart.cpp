@@ -2,7 +2,7 @@
 
 #include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
-#include "foundation/ErrorWindow.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Application.h"
 #include "framework/core/Graphics.h"
 #include "framework/platform/Library.h"

@@ -1,10 +1,10 @@
 #include "Common/RemoteSet.h"
 
 #include "Common/UlvoApplication.h"
-#include "foundation/KvComPanel.h"
-#include "foundation/KvCoolDBGrid.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvStringsDialog.h"
+#include "foundation/search/KvStringsDialog.h"
 #include "foundation/KvUtils.h"
 #include "Common/CommonProcedures.h"
 #include "framework/core/Application.h"

@@ -4,7 +4,7 @@
 #include "Common/RemoteSet.h"
 #include "Common/UlvoApplication.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvTextEditor.h"
+#include "foundation/search/KvTextEditor.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"

@@ -2,7 +2,7 @@
 // The interface preferences of the workstation: fonts of the grids, edit dialogs and main menu,
 // the record search's starting column and switches for window caching, button captions, the
 // quick panel, the environment panel, quick search, local audit files and repeated calls.
-#include "foundation/FindColumnType.h"
+#include "foundation/search/FindColumnType.h"
 #include "framework/core/Component.h"
 #include "framework/core/Graphics.h"
 

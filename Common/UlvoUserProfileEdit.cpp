@@ -1,7 +1,7 @@
 #include "Common/UlvoUserProfileEdit.h"
 
 #include "Common/UlvoUserProfile.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 

@@ -1,8 +1,8 @@
 #include "Platform/ChooseMenuItem.h"
 
 #include "Common/KvBitmapsBin.h"
-#include "Platform/KvMenuDataSet.h"
-#include "foundation/KvComPanel.h"
+#include "data/KvMenuDataSet.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
 

@@ -2,7 +2,7 @@
 
 #include "Platform/ChooseMenuItem.h"
 #include "data/KvMetaLink.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"

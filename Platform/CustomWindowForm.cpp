@@ -1,6 +1,6 @@
 #include "Platform/CustomWindowForm.h"
 
-#include "foundation/ErrorWindow.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Exception.h"
 #include "framework/platform/Library.h"
 

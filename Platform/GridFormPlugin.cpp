@@ -1,6 +1,6 @@
 #include "Platform/GridFormPlugin.h"
 
-#include "foundation/ErrorWindow.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Exception.h"
 #include "framework/platform/Library.h"
 #include "framework/text/StringList.h"
@@ -9,11 +9,6 @@
 #include <QWidget>
 
 #include <memory>
-
-bool KvPluginLibraryFits(void* AInterfaceExport)
-{
-    return AInterfaceExport && reinterpret_cast<TPluginInterfaceFunc>(AInterfaceExport)() == KV_PLUGIN_INTERFACE;
-}
 
 bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
                           const QStringList& AParameters, bool* ACalled)

@@ -20,8 +20,3 @@ class QObject;
 // the procedure was not found, and then the window has nothing to refresh.
 bool KvRunButtonProcedure(QObject* AWindow, QObject* ADataSet, const QString& ALibrary, const QString& AProcedure,
                           const QStringList& AParameters, bool* ACalled = nullptr);
-
-// Whether a library is built for this contract: its KvPluginInterface export exists and gives
-// KV_PLUGIN_INTERFACE (AInterfaceExport: that export's address, nullptr when missing). Calling
-// any other library with the host's objects could bring the program down.
-bool KvPluginLibraryFits(void* AInterfaceExport);

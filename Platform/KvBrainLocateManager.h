@@ -1,7 +1,7 @@
 #pragma once
 // The search over the item columns of a planning grid: the item captions of the header row are
 // tested column by column and the first match becomes the current column.
-#include "foundation/TsSearch.h"
+#include "foundation/search/TsSearch.h"
 
 #include <QPointer>
 

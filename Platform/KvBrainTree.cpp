@@ -1,7 +1,5 @@
 #include "Platform/KvBrainTree.h"
 
-#include "Platform/KvBrainTreeEdit.h"
-
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"

@@ -119,10 +119,14 @@ public:
 
 private:
     void AddBranch(TKvBrainTreeCell* ANode, int AIndex, TDataSet* ADataSet);
+    // Deletes the settings dialog in the dialog's own unit.
+    struct TEditorDelete {
+        void operator()(TfrmBrainTreeEdit* AEditor) const;
+    };
 
     QPointer<TDataSource> FDataSource;
     TKvBrainDimensions FDimensions;
     std::unique_ptr<TKvBrainTreeCell> FRoot;
     TKvRTFExport* FRTFExport = nullptr;
-    std::unique_ptr<TfrmBrainTreeEdit> FEditor; // created on first use, kept for the tree's lifetime
+    std::unique_ptr<TfrmBrainTreeEdit, TEditorDelete> FEditor; // created on first use, kept for the tree's lifetime
 };

@@ -1,8 +1,8 @@
 #include "Platform/KvBrainTreeEdit.h"
 
 #include "Platform/KvBrainTree.h"
-#include "foundation/KvComPanel.h"
-#include "foundation/KvStringGrid.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvStringGrid.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/FieldDefs.h"
@@ -188,10 +188,17 @@ void TfrmBrainTreeEdit::ApplyToTree()
     FTree->SumPrecision = ok ? precision : -1;
 }
 
+// The tree's dialog is deleted here, where it is a whole type: the tree's own unit does not include
+// the dialog that includes the tree.
+void TKvBrainTree::TEditorDelete::operator()(TfrmBrainTreeEdit* AEditor) const
+{
+    delete AEditor;
+}
+
 bool TKvBrainTree::EditComponent()
 {
     if (!FEditor)
-        FEditor = std::make_unique<TfrmBrainTreeEdit>(this);
+        FEditor.reset(new TfrmBrainTreeEdit(this));
     FEditor->PrepareDialog();
     if (Dialogs().ExecModal(FEditor.get()) != mrOk)
         return false;

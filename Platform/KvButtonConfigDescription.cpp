@@ -1,6 +1,6 @@
 #include "Platform/KvButtonConfigDescription.h"
 
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Exception.h"
 

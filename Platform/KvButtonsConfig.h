@@ -7,7 +7,7 @@
 // "Применить" rebuilds the component's commands from the list.
 #include "Platform/KvToolsConfig.h"
 #include "foundation/KvConst.h"
-#include "foundation/KvContainer.h"
+#include "foundation/controls/KvContainer.h"
 
 #include <functional>
 #include <map>

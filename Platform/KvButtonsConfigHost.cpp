@@ -4,7 +4,7 @@
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvDataWindow.h"
 #include "Platform/MainForm.h"
-#include "foundation/ErrorWindow.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "framework/core/DialogService.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Platform/KvButtonsTimer.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvContainer.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"

@@ -3,7 +3,7 @@
 // the search over the item columns. It fixes the planning period from the link, loads the plan,
 // offers the editing commands, saves in one transaction and exports the plan with totals as RTF.
 #include "Platform/KvBrainGrid.h"
-#include "foundation/KvContainer.h"
+#include "foundation/controls/KvContainer.h"
 
 #include <QPointer>
 

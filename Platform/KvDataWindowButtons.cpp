@@ -13,10 +13,10 @@
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
 #include "data/KvStoredProc.h"
-#include "foundation/ErrorWindow.h"
-#include "foundation/KvChooseMultiString.h"
+#include "foundation/controls/ErrorWindow.h"
+#include "foundation/search/KvChooseMultiString.h"
 #include "foundation/KvUtils.h"
-#include "foundation/KvUtilsUi.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/Published.h"
 #include "reports/KvMSWordCut.h"
 

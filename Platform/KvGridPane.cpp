@@ -1,7 +1,7 @@
 #include "Platform/KvGridPane.h"
 
 #include "Platform/KvButtonsTimer.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvDataWindow.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaFilter.h"

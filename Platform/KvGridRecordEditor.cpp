@@ -1,6 +1,6 @@
 #include "Platform/KvGridRecordEditor.h"
 
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "data/KvDBEditDlg.h"
 #include "data/KvMetaSource.h"
 #include "framework/db/DataSet.h"

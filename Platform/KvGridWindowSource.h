@@ -2,7 +2,7 @@
 // What the grid window needs of its configured data source and of the record edit dialog, and
 // where it gets them: the program installs factories that build the window's meta source and its
 // edit dialog; tests install their own.
-#include "Platform/KvDBGridSource.h"
+#include "reports/KvDBGridSource.h"
 #include "framework/core/Events.h"
 
 #include <functional>

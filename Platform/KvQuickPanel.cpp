@@ -1,7 +1,7 @@
 #include "Platform/KvQuickPanel.h"
 
 #include "Common/KvBitmapsBin.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"

@@ -3,7 +3,7 @@
 // button's "Tag" is the menu code), separators part them, and the main window's own actions
 // follow at the end. The layout (edge, entries with their pictures, whether it may be dragged) is
 // kept per user in the workstation file.
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "framework/core/Events.h"
 
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "Common/KvBitmapsBin.h"
 #include "Platform/KvButtonConfigDescription.h"
-#include "foundation/KvComboEdit.h"
-#include "foundation/KvComPanel.h"
-#include "foundation/KvStringsDialog.h"
+#include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"

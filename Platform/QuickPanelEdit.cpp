@@ -3,8 +3,8 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoUserProfileEdit.h"
 #include "Platform/ChooseMenuItem.h"
-#include "Platform/KvMenuDataSet.h"
-#include "foundation/KvComPanel.h"
+#include "data/KvMenuDataSet.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 

@@ -9,13 +9,21 @@ set(KV_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCo
     <QtCore/QDateTime> <QtCore/QHash> <QtCore/QMap> <QtCore/QVector> <QtCore/QPointer>
     <functional> <memory> <vector> <string>)
 
-# kv_library(NAME name SHARED|STATIC DIRS dir... LIBS lib...)
-# Globs *.cpp and *.h of the given folders (recursively), leaving out main.cpp.
+# kv_library(NAME name SHARED|STATIC DIRS dir... LIBS lib... [PRIVATE_LIBS lib...] [RESOURCES file...]
+#            [EXCLUDE regex...])
+# Globs *.cpp and *.h of each given folder (not of its sub-folders: every folder of a library is
+# named), leaving out main.cpp. LIBS are the libraries whose headers the library's own headers
+# include (public); PRIVATE_LIBS are used by its sources only. Every header includes by its path
+# from the repository's root, so that root is on the include path of the library and of whatever
+# includes its headers.
 function(kv_library)
-  cmake_parse_arguments(A "SHARED;STATIC" "NAME" "DIRS;LIBS;RESOURCES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "SHARED;STATIC" "NAME" "DIRS;LIBS;PRIVATE_LIBS;RESOURCES;EXCLUDE" ${ARGN})
   set(srcs)
   foreach(d ${A_DIRS})
-    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.h)
+    if(NOT IS_DIRECTORY ${d})
+      message(FATAL_ERROR "kv_library(${A_NAME}): no folder ${d}")
+    endif()
+    file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.h)
     list(APPEND srcs ${s})
   endforeach()
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
@@ -28,6 +36,9 @@ function(kv_library)
     add_library(${A_NAME} SHARED ${srcs} ${A_RESOURCES})
   endif()
   target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+  if(A_PRIVATE_LIBS)
+    target_link_libraries(${A_NAME} PRIVATE ${A_PRIVATE_LIBS})
+  endif()
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_precompile_headers(${A_NAME} PRIVATE ${KV_PCH_HEADERS})
 endfunction()

@@ -1,8 +1,8 @@
 #include "cube/CubeAggType.h"
 
 #include "cube/CubeEngine.h"
-#include "foundation/KvDialogButtons.h"
-#include "foundation/TsSearch.h"
+#include "foundation/controls/KvDialogButtons.h"
+#include "foundation/search/TsSearch.h"
 #include "framework/core/DialogService.h"
 
 #include <QApplication>

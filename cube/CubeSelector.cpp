@@ -4,8 +4,8 @@
 #include "cube/CubeSelectorDim.h"
 #include "framework/core/DialogService.h"
 #include "framework/text/FormatSettings.h"
-#include "foundation/KvDialogButtons.h"
-#include "foundation/TsSearch.h"
+#include "foundation/controls/KvDialogButtons.h"
+#include "foundation/search/TsSearch.h"
 
 #include <QAction>
 #include <QComboBox>

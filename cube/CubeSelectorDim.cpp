@@ -1,8 +1,8 @@
 #include "cube/CubeSelectorDim.h"
 
-#include "foundation/KvDialogButtons.h"
+#include "foundation/controls/KvDialogButtons.h"
 #include "foundation/TsReg.h"
-#include "foundation/TsSearch.h"
+#include "foundation/search/TsSearch.h"
 
 #include <QComboBox>
 #include <QFrame>

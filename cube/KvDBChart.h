@@ -9,7 +9,7 @@
 // data set to the picked point or to the visible axis range.
 #include "cube/KvChartView.h"
 #include "data/KvMetaSource.h"
-#include "foundation/KvContainer.h"
+#include "foundation/controls/KvContainer.h"
 
 #include <QPointer>
 

@@ -11,8 +11,8 @@
 #include "data/KvMetaSource.h"
 #include "cube/CubeSource.h"
 #include "cube/KvPreferList.h"
-#include "foundation/KvContainer.h"
-#include "foundation/TsSearch.h"
+#include "foundation/controls/KvContainer.h"
+#include "foundation/search/TsSearch.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // engine of a cube component, with commands that switch orientation, 3D view, axes, label angle,
 // background, chart type, marks, legend and the fact shown.
 #include "cube/CubeChart.h"
-#include "foundation/KvContainer.h"
+#include "foundation/controls/KvContainer.h"
 
 #include <QPointer>
 

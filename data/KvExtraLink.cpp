@@ -2,7 +2,7 @@
 
 #include "data/KvMetaSource.h"
 #include "data/KvSqlMacros.h"
-#include "foundation/KvDataInput.h"
+#include "foundation/controls/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"

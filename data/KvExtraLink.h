@@ -12,7 +12,7 @@
 // (captions, new-record values) get the text inside the literal.
 #include "data/KvMetaSource.h"
 #include "foundation/KvConst.h"
-#include "foundation/KvDataInput.h"
+#include "foundation/controls/KvDataInput.h"
 #include "foundation/KvHostServices.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Component.h"

@@ -1,8 +1,8 @@
 #include "data/KvMetaFilter.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvCalculator.h"
-#include "foundation/KvDBComboEdit.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"

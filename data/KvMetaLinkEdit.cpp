@@ -1,8 +1,8 @@
 #include "data/KvMetaLinkEdit.h"
 
 #include "data/KvExtraLinkEdit.h"
-#include "foundation/KvComPanel.h"
-#include "foundation/KvCoolDBGrid.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 

@@ -1,6 +1,6 @@
 #include "data/KvMetaNamedFilterEditor.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "data/KvMetaSource.h"
 
 #include "data/KvSQLEditor.h"
-#include "foundation/KvCalculator.h"
-#include "foundation/KvContainer.h"
-#include "foundation/KvDBComboEdit.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvContainer.h"
+#include "foundation/controls/KvDBComboEdit.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"

@@ -1,7 +1,7 @@
 #include "reports/KvRTFExportEdit.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/Field.h"

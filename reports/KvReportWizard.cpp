@@ -1,6 +1,6 @@
 #include "reports/KvReportWizard.h"
 
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"

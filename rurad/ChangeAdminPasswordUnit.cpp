@@ -1,7 +1,7 @@
 #include "rurad/ChangeAdminPasswordUnit.h"
 
 #include "Common/UlvoSecurity.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 #include "rurad/RuradSecurity.h"
 

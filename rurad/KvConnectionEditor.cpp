@@ -2,9 +2,9 @@
 
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
-#include "foundation/KvComPanel.h"
-#include "foundation/KvComboEdit.h"
-#include "foundation/KvTextEditor.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
+#include "foundation/search/KvTextEditor.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/bde/Session.h"

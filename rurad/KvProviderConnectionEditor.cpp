@@ -1,7 +1,7 @@
 #include "rurad/KvProviderConnectionEditor.h"
 
 #include "data/KvConnectionList.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"

@@ -1,6 +1,6 @@
 #include "rurad/KvSendMail.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"

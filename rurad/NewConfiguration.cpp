@@ -4,7 +4,7 @@
 #include "Common/RemoteSet.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityMSAccess.h"
-#include "foundation/KvCoolDBGrid.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"

@@ -2,8 +2,8 @@
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
-#include "Platform/KvDBGrid.h"
-#include "foundation/KvComPanel.h"
+#include "reports/KvDBGrid.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"

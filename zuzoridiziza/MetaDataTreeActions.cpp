@@ -2,8 +2,8 @@
 #include "zuzoridiziza/MetaDataTree.h"
 
 #include "Common/UlvoApplication.h"
-#include "foundation/KvStatusBarProgress.h"
-#include "foundation/KvTextEditor.h"
+#include "foundation/controls/KvStatusBarProgress.h"
+#include "foundation/search/KvTextEditor.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/core/LongOperation.h"

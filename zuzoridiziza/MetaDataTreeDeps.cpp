@@ -4,7 +4,7 @@
 
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoApplication.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvExtraLink.h"
 #include "data/KvMetaSource.h"

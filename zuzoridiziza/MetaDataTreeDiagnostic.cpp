@@ -4,7 +4,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
 #include "data/KvIniClientDataSet.h"
-#include "foundation/KvTextEditor.h"
+#include "foundation/search/KvTextEditor.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/LongOperation.h"
 #include "framework/db/ClientDataSet.h"

@@ -1,9 +1,9 @@
 // The profile editor and the print dialog.
 #include "zuzoridiziza/ProfileListEdit.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Exception.h"
-#include "foundation/KvUtilsUi.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
 #include "reports/KvRTFExport.h"
 #include "zuzoridiziza/MetaDataTree.h"

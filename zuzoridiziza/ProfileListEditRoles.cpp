@@ -4,7 +4,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Common/UlvoSecurityAdapter.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "data/KvIniClientDataSet.h"
 #include "framework/core/Exception.h"
 #include "framework/db/ClientDataSet.h"

@@ -1,6 +1,6 @@
 #include "zuzoridiziza/Search.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "plugins/Vantrel/LinkedOptions.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/platform/SystemInfo.h"

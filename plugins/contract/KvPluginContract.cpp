@@ -80,3 +80,8 @@ bool KvPluginGuard(TStringList* AErrors, const QString& ACaption, const std::fun
     }
     return false;
 }
+
+bool KvPluginLibraryFits(void* AInterfaceExport)
+{
+    return AInterfaceExport && reinterpret_cast<TPluginInterfaceFunc>(AInterfaceExport)() == KV_PLUGIN_INTERFACE;
+}

@@ -34,6 +34,11 @@ using TPluginInterfaceFunc = int (*)();
 
 constexpr int KV_PLUGIN_INTERFACE = 1;
 
+// Whether a library is built for this contract: its KvPluginInterface export exists and gives
+// KV_PLUGIN_INTERFACE (AInterfaceExport: that export's address, nullptr when missing). Calling
+// any other library with the host's objects could bring the program down.
+bool KvPluginLibraryFits(void* AInterfaceExport);
+
 #define KV_PLUGIN_EXPORT extern "C" Q_DECL_EXPORT
 
 // The parameter rows a button procedure reads.

@@ -1,6 +1,6 @@
 #include "reports/export/KvExportWizard.h"
 
-#include "foundation/TsMessage.h"
+#include "foundation/search/TsMessage.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"

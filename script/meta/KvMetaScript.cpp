@@ -1,7 +1,7 @@
 // The configured scripts: store, macro substitution and runs.
 #include "script/meta/KvMetaScript.h"
 
-#include "foundation/KvDataInput.h"
+#include "foundation/controls/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"

@@ -1,7 +1,7 @@
 // The script editor.
 #include "script/meta/KvMetaScriptEdit.h"
 
-#include "foundation/KvUtilsUi.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
 #include "script/KvScriptCalc.h"
 #include "script/KvScriptFunc.h"

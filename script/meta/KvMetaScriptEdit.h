@@ -2,7 +2,7 @@
 // The script editor: the scripts of a TKvMetaScript copy with their texts, descriptions and SQL
 // tabs; adds, renames and deletes scripts and tabs, previews a text with its macros replaced and
 // runs a script.
-#include "foundation/KvCrayons.h"
+#include "foundation/search/KvCrayons.h"
 
 #include <QDialog>
 #include <QString>

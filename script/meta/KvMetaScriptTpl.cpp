@@ -1,7 +1,7 @@
 // The chooser of templates and link parameters.
 #include "script/meta/KvMetaScriptTpl.h"
 
-#include "foundation/KvUtilsUi.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
 #include "script/meta/KvScriptHighlighter.h"
 

@@ -2,7 +2,7 @@
 #include "script/meta/KvScriptFuncExt.h"
 
 #include "foundation/KvUtils.h"
-#include "foundation/KvUtilsUi.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSet.h"

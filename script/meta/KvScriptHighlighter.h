@@ -3,7 +3,7 @@
 // bracketed names in their colours, environment variables as variable crayons. The highlighter
 // paints from a crayon list while the text is typed, without touching the text itself (so
 // colouring never counts as an edit).
-#include "foundation/KvCrayons.h"
+#include "foundation/search/KvCrayons.h"
 
 #include <QSyntaxHighlighter>
 

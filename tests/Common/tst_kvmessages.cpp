@@ -8,7 +8,7 @@
 #include "Common/UlvoSecurity.h"
 #include "FbStoreScripts.h"
 #include "data/KvAliasConnectionList.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/db/ado/AdoConnection.h"

@@ -7,7 +7,7 @@
 #include "Common/KvSpyPreview.h"
 #include "Common/KvSpyScreen.h"
 #include "Common/UlvoApplication.h"
-#include "foundation/ErrorWindow.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "framework/db/DataSource.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"

@@ -5,7 +5,7 @@
 #include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurityMSAccess.h"
 #include "Common/KvCommandLine.h"
-#include "foundation/KvCoolDBGrid.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvPasswordHash.h"
 #include "framework/core/Application.h"

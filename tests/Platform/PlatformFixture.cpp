@@ -128,19 +128,3 @@ bool TPlatformFixture::Close(bool AAnswer)
     Q_UNUSED(AAnswer);
     return false;
 }
-
-QStringList MenuCaptions(QMenuBar* AMenuBar)
-{
-    QStringList result;
-    if (!AMenuBar)
-        return result;
-    for (QAction* top : AMenuBar->actions()) {
-        QStringList items;
-        if (QMenu* menu = top->menu())
-            for (QAction* a : menu->actions())
-                items.append(a->isSeparator() ? QStringLiteral("-")
-                                              : (a->isEnabled() ? QString() : QStringLiteral("!")) + a->text());
-        result.append(top->text() + QStringLiteral(": ") + items.join(QStringLiteral(", ")));
-    }
-    return result;
-}

@@ -4,7 +4,7 @@
 #include "Common/UlvoApplication.h"
 #include "Platform/MainForm.h"
 #include "Platform/PlatformProgram.h"
-#include "Platform/MenuFixture.h"
+#include "data/MenuFixture.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
 #include "framework/testsupport/TestFolders.h"
 
@@ -37,7 +37,3 @@ struct TPlatformFixture {
 
     TMainForm* Form = nullptr;
 };
-
-// The captions of the main menu's groups and of each group's items ("-" for a separator,
-// a "!" in front of disabled items).
-QStringList MenuCaptions(QMenuBar* AMenuBar);

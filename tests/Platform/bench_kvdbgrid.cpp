@@ -7,7 +7,7 @@
 // Argument 0 is SQLite, 1 Firebird (skipped when no Firebird test server is reachable).
 #include "BenchRatio.h"
 #include "FbTestDatabase.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "SqliteBigTable.h"
 

@@ -1,7 +1,5 @@
 kv_test(tst_runtime SOURCES ${KV_TEST_DIR}/tst_runtime.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
   LIBS kvplatform kv_fbtest)
-kv_test(tst_kvmenudataset SOURCES ${KV_TEST_DIR}/tst_kvmenudataset.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-  LIBS kvplatform kvframework_testsupport)
 kv_test(tst_demo SOURCES ${KV_TEST_DIR}/tst_demo.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
   LIBS kvplatform kvframework_testsupport)
 target_compile_definitions(tst_demo PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -35,9 +33,7 @@ set_target_properties(customwnd_listed PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMA
 kv_test(tst_pluginwindow SOURCES ${KV_TEST_DIR}/tst_pluginwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
   LIBS kvplatform kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
 add_dependencies(tst_pluginwindow customwnd_testwnd customwnd_listed)
-# The data grid and the grid window.
-kv_test(tst_kvdbgrid SOURCES ${KV_TEST_DIR}/tst_kvdbgrid.cpp ${KV_TEST_DIR}/TestGridSource.h
-        LIBS kvplatform kv_sqltest kvframework_testsupport)
+# The grid window.
 # A button library in the same library folder, for the grid window's plug-in procedures.
 add_library(testproc SHARED ${KV_TEST_DIR}/testproc.cpp)
 target_link_libraries(testproc PRIVATE kvframework kvplugincontract Qt6::Core)
@@ -47,7 +43,7 @@ add_library(testproc_old SHARED ${KV_TEST_DIR}/testproc_old.cpp)
 target_link_libraries(testproc_old PRIVATE Qt6::Core)
 set_target_properties(testproc_old PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/dll)
 kv_test(tst_kvgridrecordeditor SOURCES ${KV_TEST_DIR}/tst_kvgridrecordeditor.cpp LIBS kvplatform kvdata kvframework_testsupport)
-kv_test(tst_gridform SOURCES ${KV_TEST_DIR}/tst_gridform.cpp ${KV_TEST_DIR}/TestGridSource.h
+kv_test(tst_gridform SOURCES ${KV_TEST_DIR}/tst_gridform.cpp ${KV_TEST_DIR}/TestWindowSource.h
         LIBS kvplatform kv_sqltest kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
 add_dependencies(tst_gridform testproc testproc_old customwnd_testwnd customwnd_listed)
 kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig kv_fbtest)
@@ -91,7 +87,6 @@ kv_test(tst_envpanel SOURCES ${KV_TEST_DIR}/tst_envpanel.cpp ${KV_TEST_DIR}/Plat
         LIBS kvplatform kvframework_testsupport)
 kv_test(tst_demostore SOURCES ${KV_TEST_DIR}/tst_demostore.cpp LIBS kvfoundation)
 target_compile_definitions(tst_demostore PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-kv_fuzzer(fuzz_menufile SOURCES ${KV_TEST_DIR}/fuzz_menufile.cpp LIBS kvplatform)
 # The demo's windows as a user meets them: painted components, change of user, MDI sizes, the
 # window list, the environment panel and the login (screenshots checked).
 kv_test(tst_demo_windows SOURCES ${KV_TEST_DIR}/tst_demo_windows.cpp
@@ -130,6 +125,11 @@ if(KV_OFFICE_ENGINE)
   target_compile_definitions(tst_scenarios PRIVATE KV_OFFICE_TESTS)
   add_dependencies(tst_scenarios kvoffice_uno)
 endif()
+# The cube and chart windows of the runtime, and the demo's cube and chart windows opened from its menu.
+kv_test(tst_cubewindow SOURCES ${KV_TEST_DIR}/tst_cubewindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
+kv_test(tst_cubedemo SOURCES ${KV_TEST_DIR}/tst_cubedemo.cpp LIBS kvplatform kvcube kvframework_testsupport)
+target_compile_definitions(tst_cubedemo PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+kv_test(tst_chartwindow SOURCES ${KV_TEST_DIR}/tst_chartwindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
 # The runtime's session without its main window: start-up, variables, the exit's saving rules.
 kv_test(tst_session SOURCES ${KV_TEST_DIR}/tst_session.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport)

@@ -6,7 +6,7 @@
 
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/MasterDetailForm.h"
 #include "data/KvMetaSource.h"
 #include "framework/core/Application.h"

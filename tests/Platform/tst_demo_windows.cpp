@@ -13,7 +13,7 @@
 #include "Platform/KvQuickPanel.h"
 #include "Platform/MainForm.h"
 #include "Platform/PlatformProgram.h"
-#include "foundation/KvContainer.h"
+#include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"

@@ -3,9 +3,9 @@
 // through the edit dialog, marks, drill-down, a modal pick, the audit events and the layout
 // files.
 #include "Platform/GridForm.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "SqlTestBackends.h"
-#include "TestGridSource.h"
+#include "TestWindowSource.h"
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
@@ -13,7 +13,7 @@
 #include "data/KvIniClientDataSet.h"
 #include "data/KvSqlMacros.h"
 #include "framework/db/ClientDataSet.h"
-#include "foundation/ErrorWindow.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
@@ -41,9 +41,9 @@ struct TEvents : QObject, IKvAuditSink {
 };
 
 // The window's meta source for the tests.
-class TWindowSource : public TTestGridSource {
+class TWindowSource : public TTestWindowSource {
 public:
-    TWindowSource(TCustomSQLDataSet* q, QObject* owner) : TTestGridSource(q, kSql, owner) {}
+    TWindowSource(TCustomSQLDataSet* q, QObject* owner) : TTestWindowSource(q, kSql, owner) {}
 };
 
 // The edit dialog stand-in: changes the table through its own statements, then reloads.

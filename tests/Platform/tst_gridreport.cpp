@@ -6,11 +6,11 @@
 #include "WindowFixture.h"
 
 #include "Platform/GridForm.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "data/KvExtraLink.h"
 #include "data/KvMetaData.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvStatusBarProgress.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "framework/db/DataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"

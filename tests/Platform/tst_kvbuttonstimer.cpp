@@ -1,7 +1,7 @@
 // The button timer on its own: settings in an ini section, presses through the handler, the
 // set-up dialog.
 #include "Platform/KvButtonsTimer.h"
-#include "foundation/KvContainer.h"
+#include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
 #include "framework/testsupport/TestDialogService.h"

@@ -1,7 +1,7 @@
 // The record edit dialog behind the grid window's record-editor seam: the grid's commands reach
 // the dialog, the window hears of its showing, closing and deleting, and the audit gets the
 // record's values.
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvGridRecordEditor.h"
 #include "data/KvDBEditDlg.h"
 #include "data/KvMetaSource.h"

@@ -1,7 +1,7 @@
 // The grid window's meta source under its grid: a reopen (Prepare again, a search) reaches the
 // view as one reset and leaves the columns, captions, widths, money text, marks and sums as the
 // first open made them.
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "data/MetaSourceFixture.h"
 

@@ -7,11 +7,11 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvQuickPanel.h"
 #include "framework/db/Field.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "framework/core/Exception.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvRangeDlg.h"
-#include "foundation/KvRangeDlgEdit.h"
+#include "foundation/controls/KvRangeDlg.h"
+#include "foundation/controls/KvRangeDlgEdit.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Platform/GridForm.h"
-#include "Platform/KvDBGrid.h"
+#include "reports/KvDBGrid.h"
 #include "Platform/KvGridPane.h"
 #include "Platform/MasterDetailForm.h"
 #include "data/KvIniClientDataSet.h"

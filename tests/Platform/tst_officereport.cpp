@@ -7,7 +7,7 @@
 #include "Platform/GridForm.h"
 #include "data/KvExtraLink.h"
 #include "data/KvMetaData.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"

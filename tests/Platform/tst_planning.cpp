@@ -4,7 +4,7 @@
 #include "Platform/KvBrainTreeEdit.h"
 #include "Platform/KvDBPlanGrid.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvStringGrid.h"
+#include "foundation/search/KvStringGrid.h"
 #include "framework/core/Published.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"

@@ -6,7 +6,7 @@
 #include "Platform/CustomWindowForm.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvExternalProcedures.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QDialog>

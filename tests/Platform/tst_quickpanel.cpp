@@ -7,7 +7,7 @@
 #include "Common/UlvoSecurity.h"
 #include "Common/UlvoUserProfile.h"
 #include "Common/UlvoUserProfileEdit.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/QuickPanelEdit.h"
 #include "foundation/KvIniFile.h"

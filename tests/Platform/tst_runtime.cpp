@@ -11,7 +11,7 @@
 #include "Common/KvMessageReader.h"
 #include "data/KvExtraLink.h"
 #include "script/meta/KvMetaScript.h"
-#include "Platform/KvMenuDataSet.h"
+#include "data/KvMenuDataSet.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/MasterDetailForm.h"
 #include "FbTestDatabase.h"

@@ -21,12 +21,6 @@ kv_test(tst_cubechart SOURCES ${KV_TEST_DIR}/tst_cubechart.cpp ${KV_TEST_DIR}/Cu
         LIBS kvcube kvframework_testsupport)
 kv_test(tst_kvdbcube SOURCES ${KV_TEST_DIR}/tst_kvdbcube.cpp LIBS kvcube kvdata kvframework_testsupport)
 kv_test(tst_kvdbchart SOURCES ${KV_TEST_DIR}/tst_kvdbchart.cpp LIBS kvcube kvdata kvframework_testsupport)
-# The cube window of the runtime.
-kv_test(tst_cubewindow SOURCES ${KV_TEST_DIR}/tst_cubewindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
-kv_test(tst_cubedemo SOURCES ${KV_TEST_DIR}/tst_cubedemo.cpp LIBS kvplatform kvcube kvframework_testsupport)
-target_compile_definitions(tst_cubedemo PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-# The chart window of the runtime, and the demo's chart window opened from its menu.
-kv_test(tst_chartwindow SOURCES ${KV_TEST_DIR}/tst_chartwindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
 # What the cube grid, the cube component and the charts paint, from offscreen grabs.
 kv_test(tst_cubepaint SOURCES ${KV_TEST_DIR}/tst_cubepaint.cpp ${KV_TEST_DIR}/CubeFixture.h
         LIBS kvcube kvdata kvframework_testsupport)

@@ -9,7 +9,7 @@
 #include "cube/CubeSelectorDim.h"
 #include "cube/CubeSource.h"
 #include "foundation/TsReg.h"
-#include "foundation/TsSearch.h"
+#include "foundation/search/TsSearch.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QComboBox>

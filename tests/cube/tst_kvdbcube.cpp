@@ -7,7 +7,7 @@
 #include "cube/KvDBCube.h"
 #include "cube/KvDBCubeChart.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvStringsDialog.h"
+#include "foundation/search/KvStringsDialog.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/ui/QtDialogService.h"

@@ -2,8 +2,8 @@
 // TABLE source typed into the window, the condition between the tags of a query (placed before
 // GROUP BY, replaced, emptied), filtering by a field, and a cancelled window that changes nothing.
 #include "data/KvMetaFilter.h"
-#include "foundation/KvCalculator.h"
-#include "foundation/KvDBComboEdit.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvDBComboEdit.h"
 #include "framework/core/Application.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"

@@ -7,3 +7,5 @@ kv_test(tst_tsreg SOURCES ${KV_TEST_DIR}/tst_tsreg.cpp LIBS kvfoundation kvframe
 kv_test(tst_tsinifile SOURCES ${KV_TEST_DIR}/tst_tsinifile.cpp LIBS kvfoundation kvframework_testsupport)
 kv_bench(bench_inifile SOURCES ${KV_TEST_DIR}/bench_inifile.cpp LIBS kvfoundation)
 kv_fuzzer(fuzz_inifile SOURCES ${KV_TEST_DIR}/fuzz_inifile.cpp LIBS kvfoundation)
+# The data-set and grid-column routines of the toolbox.
+kv_test(tst_kvdatasetutils SOURCES ${KV_TEST_DIR}/tst_kvdatasetutils.cpp LIBS kvfoundation kvframework_testsupport)

@@ -15,12 +15,12 @@ kv_test(tst_reportwizard SOURCES ${KV_TEST_DIR}/tst_reportwizard.cpp ${KV_TEST_D
 kv_test(tst_reportfill SOURCES ${KV_TEST_DIR}/tst_reportfill.cpp ${KV_TEST_DIR}/ReportFixture.h
         LIBS kvreports kvframework_testsupport)
 # The document filler: Word, OpenDocument and RTF copies filled with a record's values.
-kv_test(tst_mswordcut SOURCES ${KV_TEST_DIR}/tst_mswordcut.cpp LIBS kvreports kvframework_testsupport)
+kv_test(tst_mswordcut SOURCES ${KV_TEST_DIR}/tst_mswordcut.cpp LIBS kvreports kvframework_testsupport PkgConfig::LIBZIP)
 kv_fuzzer(fuzz_documents SOURCES ${KV_TEST_DIR}/fuzz_documents.cpp LIBS kvreports)
 # The office back ends (Word, Excel, Calc), the blank copy and the .doc filler on the fake office
 # engine.
 kv_test(tst_officereports SOURCES ${KV_TEST_DIR}/tst_officereports.cpp ${KV_TEST_DIR}/ReportFixture.h
-        LIBS kvreports kvframework_testsupport)
+        LIBS kvreports kvframework_testsupport PkgConfig::LIBZIP)
 # The office engine on a real headless LibreOffice (where the engine is built).
 if(KV_OFFICE_ENGINE)
   kv_test(tst_officeengine SOURCES ${KV_TEST_DIR}/tst_officeengine.cpp ${KV_TEST_DIR}/OfficeSession.h
@@ -43,3 +43,6 @@ kv_test(tst_exportwizard SOURCES ${KV_TEST_DIR}/tst_exportwizard.cpp ${KV_TEST_D
         LIBS kvreports kvframework_testsupport)
 kv_test(tst_exportwriters SOURCES ${KV_TEST_DIR}/tst_exportwriters.cpp LIBS kvreports kvframework_testsupport)
 kv_bench(bench_export SOURCES ${KV_TEST_DIR}/bench_export.cpp LIBS kvreports kv_sqlbig PkgConfig::XLSXWRITER)
+# The data grid.
+kv_test(tst_kvdbgrid SOURCES ${KV_TEST_DIR}/tst_kvdbgrid.cpp ${KV_TEST_DIR}/TestGridSource.h
+        LIBS kvreports kv_sqltest kvframework_testsupport)

@@ -3,8 +3,8 @@
 #include "ReportFixture.h"
 
 #include "data/MetaSourceFixture.h"
-#include "foundation/KvComPanel.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/office/KvOffice.h"

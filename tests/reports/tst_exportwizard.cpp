@@ -4,8 +4,8 @@
 // the progress in the status bar.
 #include "ExportFixture.h"
 
-#include "foundation/KvStatusBarProgress.h"
-#include "foundation/TsMessage.h"
+#include "foundation/controls/KvStatusBarProgress.h"
+#include "foundation/search/TsMessage.h"
 #include "reports/export/KvExportWizard.h"
 
 #include <QCheckBox>

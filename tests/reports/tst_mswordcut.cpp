@@ -1,8 +1,8 @@
 // The document filler: tags found in whole paragraphs (also when split over runs) of Word, OpenDocument
 // and RTF texts, values escaped; the copy's name, the save dialog and the copy; the failures; the
 // settings and their form.
-#include "foundation/KvComPanel.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Exception.h"
 #include "framework/db/ClientDataSet.h"

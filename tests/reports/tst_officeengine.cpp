@@ -5,7 +5,7 @@
 
 #include "ReportFixture.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/KvSheetReport.h"
 #include "reports/KvWordReport.h"

@@ -5,7 +5,7 @@
 // commands; the blank copy of "ExportOpenOffice"; .doc documents in the document filler.
 #include "ReportFixture.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/db/DataSource.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/KvMSWordCut.h"

@@ -2,7 +2,7 @@
 // order, and the report's RunWizard writing the template.
 #include "ReportFixture.h"
 
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvReportWizard.h"
 

@@ -1,8 +1,8 @@
 // The RTF writer's settings dialog: shown from the writer, typed into, applied on OK.
 #include "ReportFixture.h"
 
-#include "foundation/KvComPanel.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "reports/KvRTFExport.h"
 #include "reports/KvRTFExportEdit.h"
 

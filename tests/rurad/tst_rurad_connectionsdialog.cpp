@@ -5,10 +5,10 @@
 
 #include "Common/KvEnvironment.h"
 #include "data/KvConnectionList.h"
-#include "foundation/KvComPanel.h"
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvTextEditor.h"
+#include "foundation/search/KvTextEditor.h"
 #include "framework/core/Application.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"

@@ -3,7 +3,7 @@
 #include "FakeCorvexProvider.h"
 
 #include "data/KvConnectionList.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "foundation/KvUtils.h"
 #include "framework/testsupport/TestDialogService.h"

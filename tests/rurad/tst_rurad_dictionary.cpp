@@ -2,8 +2,8 @@
 // export and import through sections of "dictionary.ini", and its section manager.
 #include "data/KvConnectionList.h"
 #include "data/KvSQLDictionary.h"
-#include "foundation/KvComPanel.h"
-#include "foundation/KvCoolDBGrid.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"

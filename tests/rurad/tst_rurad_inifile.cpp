@@ -1,6 +1,6 @@
 // Base64 values of the settings file, copying a settings file, and the section manager working
 // on its "~" copy.
-#include "foundation/KvCoolDBGrid.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestDialogService.h"

@@ -3,7 +3,7 @@
 #include "FakeSmtpServer.h"
 #include "ShownErrors.h"
 
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"

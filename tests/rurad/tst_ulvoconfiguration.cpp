@@ -17,7 +17,7 @@
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "rurad/KvSendMail.h"
 #include "rurad/NewConfiguration.h"
 #include "rurad/RuradProgram.h"

@@ -1,7 +1,7 @@
 // The configured scripts: the store, pre-translation and macros, runs against the window that
 // fired them, the host functions (SQL on SQLite and Firebird included) and the script editor.
 #include "FbTestDatabase.h"
-#include "foundation/KvDataInput.h"
+#include "foundation/controls/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/ClientDataSet.h"

@@ -4,7 +4,7 @@
 // Configuration folders for the documentation program's tests: small folders written by a test
 // (window files, menu, variables, scripts, connections) and a fresh copy of the demo, with the
 // application object pointed at them and the main window loaded.
-#include "Platform/MenuFixture.h"
+#include "data/MenuFixture.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
 #include "framework/testsupport/TestFolders.h"
 

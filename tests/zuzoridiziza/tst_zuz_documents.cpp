@@ -4,10 +4,10 @@
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvPasswordHash.h"
-#include "foundation/KvStatusBarProgress.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "framework/core/Exception.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"

@@ -1,5 +1,5 @@
 // The error window: main text, details, and the audit record written on OK only.
-#include "foundation/ErrorWindow.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 

@@ -1,5 +1,5 @@
 // The pop-up calculator, driven by keys and by its buttons.
-#include "foundation/KvCalculator.h"
+#include "foundation/controls/KvCalculator.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // The command container: button strings become tool bar, popup menu and actions.
-#include "foundation/KvComPanel.h"
-#include "foundation/KvContainer.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvContainer.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 

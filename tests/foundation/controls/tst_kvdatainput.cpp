@@ -1,8 +1,8 @@
 // The parameter input dialog: switch strings become typed cells with limits; OK is refused with
 // the cell's message; last values are remembered per caption.
-#include "foundation/KvComPanel.h"
-#include "foundation/KvComboEdit.h"
-#include "foundation/KvDataInput.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"

@@ -1,8 +1,8 @@
 // The data-aware edit with a button over a client data set: typing, the choosers, reset, and the
 // fast choice that writes a looked-up code into the code field.
-#include "foundation/KvCalculator.h"
-#include "foundation/KvDBComboEdit.h"
-#include "foundation/KvDateDlg.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvDBComboEdit.h"
+#include "foundation/controls/KvDateDlg.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"

@@ -1,10 +1,10 @@
 // The working period: presets for a fixed clock, the settings section, the period form and the
 // calendar form.
-#include "foundation/KvComboEdit.h"
-#include "foundation/KvDateDlg.h"
+#include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvDateDlg.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/KvRangeDlg.h"
-#include "foundation/KvRangeDlgEdit.h"
+#include "foundation/controls/KvRangeDlg.h"
+#include "foundation/controls/KvRangeDlgEdit.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"

@@ -1,15 +1,15 @@
 // Status-bar progress, component list, the log loader's period dialog, the edit with a button,
 // and the editor routines (memo search, rich-text colouring, letter metrics).
-#include "foundation/KvComboEdit.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "framework/core/LongOperation.h"
-#include "foundation/KvComponentList.h"
-#include "foundation/KvStatusBarProgress.h"
-#include "foundation/KvUtilsUi.h"
-#include "foundation/ShadowLoad.h"
+#include "foundation/controls/KvComponentList.h"
+#include "foundation/controls/KvStatusBarProgress.h"
+#include "foundation/controls/KvUtilsUi.h"
+#include "foundation/controls/ShadowLoad.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
-#include "foundation/KvDateDlg.h"
+#include "foundation/controls/KvDateDlg.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The small choice dialogs: strings, multiple strings and the hot-key dialog, by keyboard and mouse.
-#include "foundation/KvChooseMultiString.h"
-#include "foundation/KvComPanel.h"
-#include "foundation/KvShortCutDialog.h"
-#include "foundation/KvStringsDialog.h"
+#include "foundation/search/KvChooseMultiString.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvShortCutDialog.h"
+#include "foundation/search/KvStringsDialog.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/testsupport/TestDialogService.h"
 

@@ -1,6 +1,6 @@
 // The list grid of the settings editors: columns, pick lists, row operations.
-#include "foundation/KvCoolDBGrid.h"
-#include "foundation/KvStringsDialog.h"
+#include "foundation/search/KvCoolDBGrid.h"
+#include "foundation/search/KvStringsDialog.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"

@@ -1,5 +1,5 @@
 // Crayons of the rich editor: painting and variable replacement.
-#include "foundation/KvCrayons.h"
+#include "foundation/search/KvCrayons.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

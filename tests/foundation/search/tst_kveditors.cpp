@@ -1,10 +1,10 @@
 // The rich editor (crayons, find, variables, preview, files in RTF and code page 1251) and the
 // plain-text editor.
-#include "foundation/KvComPanel.h"
-#include "foundation/KvRichEdit.h"
-#include "foundation/KvRtf.h"
-#include "foundation/KvStringsDialog.h"
-#include "foundation/KvTextEditor.h"
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvRichEdit.h"
+#include "foundation/search/KvRtf.h"
+#include "foundation/search/KvStringsDialog.h"
+#include "foundation/search/KvTextEditor.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"

@@ -1,5 +1,5 @@
 // Grid colouring rules: evaluation per row and per cell, and the rules in settings files.
-#include "foundation/KvGridColor.h"
+#include "foundation/search/KvGridColor.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestSupport.h"

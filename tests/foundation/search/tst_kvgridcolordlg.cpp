@@ -1,5 +1,5 @@
 // The editor of the colouring rules.
-#include "foundation/KvGridColorDlg.h"
+#include "foundation/search/KvGridColorDlg.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 

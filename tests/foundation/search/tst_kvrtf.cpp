@@ -1,5 +1,5 @@
 // The RTF reader and writer of the rich editor.
-#include "foundation/KvRtf.h"
+#include "foundation/search/KvRtf.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // The string grid's row moves.
-#include "foundation/KvStringGrid.h"
+#include "foundation/search/KvStringGrid.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // The message box with details.
-#include "foundation/TsMessage.h"
+#include "foundation/search/TsMessage.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QLabel>

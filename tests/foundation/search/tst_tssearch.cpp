@@ -1,8 +1,8 @@
 // The record search: conditions and case options over an in-memory data set, find again, the
 // remembered settings and the history of searched values.
-#include "foundation/KvComPanel.h"
+#include "foundation/controls/KvComPanel.h"
 #include "foundation/TsReg.h"
-#include "foundation/TsSearch.h"
+#include "foundation/search/TsSearch.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 

@@ -1,0 +1,468 @@
+#include "foundation/controls/KvContainer.h"
+#include "framework/core/Application.h"
+
+#include "framework/core/Exception.h"
+#include "framework/core/ShortCut.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString TKvContainer::ButtonLineString = QStringLiteral("  | -   | NONE   |           |");
+const QString TKvContainer::MenuLineString = QStringLiteral("  | -   | NONE   | HIDE      |");
+
+namespace {
+
+// Reads the button string's columns one after another at "|", each trimmed; a column that is
+// not there at all is reported by the count.
+QStringList CutColumns(const QString& AText, int& ACount)
+{
+    QStringList result;
+    const QStringList parts = AText.split(QLatin1Char('|'));
+    ACount = int(parts.size());
+    for (const QString& p : parts)
+        result.append(p.trimmed());
+    while (result.size() < 5)
+        result.append(QString());
+    return result;
+}
+
+const char* const TagProperty = "Tag";
+
+} // namespace
+
+TKvButton TKvButton::FromString(const QString& AButtonString)
+{
+    int count = 0;
+    const QStringList c = CutColumns(AButtonString, count);
+    TKvButton b;
+    b.rHotKey = c.at(0);
+    b.rCaption = c.at(1);
+    b.rPicName = c.at(2);
+    b.rType = c.at(3);
+    b.rProcName = c.at(4);
+    b.rCode = -1;
+    return b;
+}
+
+TKvButtonColumns TKvButtonColumns::Parse(const QString& AButtonString)
+{
+    int count = 0;
+    const QStringList c = CutColumns(AButtonString, count);
+    // Hot key, caption, picture and switches: three "|" at least.
+    if (count < 4)
+        throw EKvException(
+            QStringLiteral("Строка кнопки '%1': не хватает столбцов (нужны клавиша, заголовок, картинка и ключи)")
+                .arg(AButtonString));
+    TKvButtonColumns r;
+    r.HotKey = c.at(0);
+    r.Caption = c.at(1);
+    r.Picture = c.at(2);
+    r.Switch = c.at(3);
+    r.Procedure = c.at(4);
+    if (r.Caption.isEmpty())
+        throw EKvException(QStringLiteral("Строка кнопки '%1': пустой заголовок").arg(AButtonString));
+    if (!r.HotKey.isEmpty() && KvHotKeyToShortCut(r.HotKey).isEmpty())
+        throw EKvException(
+            QStringLiteral("Строка кнопки '%1': неизвестная клавиша '%2'").arg(AButtonString, r.HotKey));
+    return r;
+}
+
+void TKvBillItem::SetButtonStr(const QString& AValue)
+{
+    if (AValue == FButtonStr && !FButtonStr.isEmpty())
+        return;
+    const TKvButtonColumns c = TKvButtonColumns::Parse(AValue);
+    FButtonStr = AValue;
+    ShortCut = c.HotKey;
+    Caption = c.Caption;
+    BitmapName = c.Picture;
+    Switch = c.Switch;
+    // The container's own switches are tested with regard to case.
+    ButtonHide = Switch.contains(QLatin1String("HIDE"));
+    Checked = Switch.contains(QLatin1String("CHECKED"));
+    Default = Switch.contains(QLatin1String("DEFAULT"));
+}
+
+QString TKvBillItem::Hint() const
+{
+    return ButtonDescription.isEmpty() ? Caption : Caption + QLatin1Char('|') + ButtonDescription;
+}
+
+TKvBillItem* TKvBill::FindByCodeButton(int ACode) const
+{
+    for (const auto& item : FItems)
+        if (item->CodeButton == ACode)
+            return item.get();
+    return nullptr;
+}
+
+TKvBillItem* TKvBill::Add(std::unique_ptr<TKvBillItem> AItem)
+{
+    FItems.push_back(std::move(AItem));
+    return FItems.back().get();
+}
+
+namespace {
+// Gives a tool-bar button its style and keeps it at least as wide as it wants to be: a tool bar
+// short of room squeezes its buttons (cutting captions to their middles) unless they refuse, and
+// then it moves the ones that do not fit behind its extension button. A command without a picture
+// shows its caption even while captions are off.
+void FitButton(QToolButton* AButton, Qt::ToolButtonStyle AStyle)
+{
+    const QAction* action = AButton->defaultAction();
+    AButton->setToolButtonStyle(AStyle == Qt::ToolButtonIconOnly && action && action->icon().isNull()
+                                    ? Qt::ToolButtonTextOnly
+                                    : AStyle);
+    AButton->setMinimumSize(23, 22);
+    AButton->setMinimumWidth(qMax(23, AButton->sizeHint().width()));
+}
+} // namespace
+
+TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
+{
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    resize(width(), 200);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+
+    CaptionPanel = new QLabel(this);
+    CaptionPanel->setObjectName(QStringLiteral("CaptionPanel"));
+    CaptionPanel->setFixedHeight(22);
+    CaptionPanel->setVisible(false);
+    layout->addWidget(CaptionPanel);
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ToolBar, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu->popup(ToolBar->mapToGlobal(p)); });
+    layout->addWidget(ToolBar);
+    layout->addStretch(1);
+}
+
+TKvContainer::~TKvContainer()
+{
+    if (OnDestroy)
+        OnDestroy(this);
+    ClearButtons();
+}
+
+void TKvContainer::SetBitmapsBin(IKvPictureStore* AValue)
+{
+    FBitmapsBin = AValue;
+}
+
+void TKvContainer::AddButton(const QString& AButtonString, TNotifyEvent AProcedure)
+{
+    AddCommonButton(AButtonString, QString(), std::move(AProcedure), -1);
+}
+
+void TKvContainer::AddDropButton(const QString& AButtonString, const QString& AMenuItems, TNotifyEvent AProcedure,
+                                 int ASelectedItem)
+{
+    AddCommonButton(AButtonString, AMenuItems, std::move(AProcedure), ASelectedItem);
+}
+
+TKvBillItem* TKvContainer::AddCommonButton(const QString& AButtonString, const QString& AMenuItems,
+                                           TNotifyEvent AProcedure, int ASelectedItem)
+{
+    auto item = std::make_unique<TKvBillItem>();
+    item->SetButtonStr(AButtonString); // raises before anything is added
+    item->ButtonProcedure = std::move(AProcedure);
+    item->DropDown = !AMenuItems.isEmpty();
+    item->SubMenuStr = AMenuItems;
+    item->SubMenuItemIndex = ASelectedItem;
+    item->CodeButton = Bill.Count() - 1;
+    return Bill.Add(std::move(item));
+}
+
+void TKvContainer::AddButtonLine()
+{
+    AddButton(ButtonLineString, nullptr);
+}
+
+void TKvContainer::AddMenuLine()
+{
+    AddButton(MenuLineString, nullptr);
+}
+
+void TKvContainer::SetModified(bool AValue)
+{
+    if (AValue == Modified)
+        return;
+    Modified = AValue;
+    if (AValue)
+        DoModify();
+}
+
+void TKvContainer::DoModify()
+{
+    Modified = true;
+    if (OnModified)
+        OnModified(this);
+}
+
+void TKvContainer::ClearButtons()
+{
+    if (ToolBar)
+        ToolBar->clear();
+    if (PopupMenu)
+        PopupMenu->clear();
+    for (int i = FOwnMenus.size() - 1; i >= 0; --i)
+        delete FOwnMenus.at(i);
+    FOwnMenus.clear();
+    for (int i = ActionList.size() - 1; i >= 0; --i)
+        delete ActionList.at(i);
+    ActionList.clear();
+    if (!FBitmapsBin)
+        ImageList.clear();
+    Bill.Clear();
+    DefaultAction = -1;
+}
+
+void TKvContainer::PrepareButtons()
+{
+    ToolBar->setVisible(false);
+    DefaultProcedure = nullptr;
+    DefaultAction = -1;
+
+    struct Built {
+        QAction* action = nullptr;
+    };
+    std::vector<Built> built(size_t(Bill.Count()));
+
+    // From the last command to the first, as the actions are listed; the controls are placed in
+    // list order afterwards.
+    for (int i = Bill.Count() - 1; i >= 0; --i) {
+        TKvBillItem* item = Bill.Items(i);
+        QIcon icon;
+        if (!FBitmapsBin) {
+            if (!item->BitmapName.isEmpty())
+                ImageList.append(KvPicture(item->BitmapName));
+            // A command without a picture name shows the picture added just before it.
+            if (!ImageList.isEmpty())
+                icon = ImageList.last();
+        } else {
+            const int index = FBitmapsBin->IndexOf(item->BitmapName);
+            const QImage image = index >= 0 ? FBitmapsBin->Image(index) : QImage();
+            if (!image.isNull())
+                icon = QIcon(QPixmap::fromImage(image));
+        }
+        auto* action = new QAction(icon, item->Caption, this);
+        action->setObjectName(QStringLiteral("act%1").arg(i));
+        action->setSeparator(item->Caption == QLatin1String("-"));
+        action->setCheckable(item->Checked);
+        action->setChecked(item->Checked);
+        action->setShortcuts(ShortCutKeys(KvHotKeyToShortCut(item->ShortCut)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setToolTip(item->Caption);
+        action->setStatusTip(item->ButtonDescription);
+        action->setData(item->CodeButton);
+        action->setProperty(TagProperty, item->CodeButton);
+        const TNotifyEvent proc = item->ButtonProcedure;
+        QPointer<TKvContainer> self(this);
+        KvConnect(action, &QAction::triggered, this, [self, proc, action](bool) {
+            if (self)
+                self->RunProc(proc, action);
+        });
+        addAction(action); // the shortcut works also without a tool button
+        ActionList.append(action);
+        item->Action = action;
+        built[size_t(i)].action = action;
+        if (item->Default) {
+            DefaultProcedure = item->ButtonProcedure;
+            DefaultAction = ActionList.size() - 1;
+        }
+    }
+
+    for (int i = 0; i < Bill.Count(); ++i) {
+        TKvBillItem* item = Bill.Items(i);
+        QAction* action = built[size_t(i)].action;
+        item->ToolButton = nullptr;
+        item->ToolBarItem = nullptr;
+        if (!item->ButtonHide) {
+            if (action->isSeparator()) {
+                item->ToolBarItem = ToolBar->addSeparator();
+                item->ToolBarItem->setProperty(TagProperty, item->CodeButton);
+            } else {
+                auto* button = new QToolButton(ToolBar);
+                button->setObjectName(QStringLiteral("btn%1").arg(i));
+                button->setAutoRaise(true);
+                button->setProperty(TagProperty, item->CodeButton);
+                button->setDefaultAction(action);
+                FitButton(button, ToolBar->toolButtonStyle());
+                item->ToolBarItem = ToolBar->addWidget(button);
+                item->ToolButton = button;
+            }
+        }
+        if (item->DropDown && !item->ButtonHide) {
+            auto* sub = new QMenu(item->Caption);
+            FOwnMenus.append(sub);
+            sub->menuAction()->setProperty(TagProperty, item->CodeButton);
+            PopupMenu->addMenu(sub);
+            item->MenuItem = sub->menuAction();
+            MakeDropDown(item, sub);
+        } else {
+            PopupMenu->addAction(action);
+            item->MenuItem = action;
+        }
+        if (item->Default && !PopupMenu->defaultAction())
+            PopupMenu->setDefaultAction(item->MenuItem);
+    }
+    ToolBar->setVisible(true);
+}
+
+void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
+{
+    QToolButton* button = AItem->ToolButton;
+    if (!button)
+        return;
+    auto* drop = new QMenu(button);
+    drop->setObjectName(QStringLiteral("DropMenu"));
+    auto* group = new QActionGroup(drop);
+    auto* subGroup = new QActionGroup(AMenuItem);
+    QString rest = AItem->SubMenuStr;
+    int index = 0;
+    QPointer<TKvContainer> self(this);
+    const TNotifyEvent proc = AItem->ButtonProcedure;
+    while (!rest.isEmpty()) {
+        const int p = rest.indexOf(QLatin1Char(';'));
+        const QString caption = (p < 0 ? rest : rest.left(p)).trimmed();
+        rest = p < 0 ? QString() : rest.mid(p + 1);
+        // "-" parts the list: a line, never an entry to choose (it keeps its place in the count).
+        if (caption == QLatin1String("-")) {
+            drop->addSeparator();
+            AMenuItem->addSeparator();
+            ++index;
+            continue;
+        }
+        QAction* entry = drop->addAction(caption);
+        entry->setCheckable(true);
+        entry->setChecked(index == AItem->SubMenuItemIndex);
+        entry->setProperty(TagProperty, AItem->CodeButton);
+        group->addAction(entry);
+        QAction* subEntry = AMenuItem->addAction(caption);
+        subEntry->setCheckable(true);
+        subEntry->setProperty(TagProperty, AItem->CodeButton);
+        subGroup->addAction(subEntry);
+        for (QAction* a : {entry, subEntry})
+            KvConnect(a, &QAction::triggered, this, [self, proc, a](bool) {
+                if (self)
+                    self->RunProc(proc, a);
+            });
+        ++index;
+    }
+    // The button part steps through the list instead of running the action.
+    button->setDefaultAction(nullptr);
+    QAction* action = AItem->Action;
+    button->setIcon(action->icon());
+    button->setText(action->text());
+    button->setToolTip(action->toolTip());
+    button->setMenu(drop);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    KvConnect(button, &QToolButton::clicked, this, [self, button](bool) {
+        if (self)
+            self->ButtonDropClick(button);
+    });
+}
+
+void TKvContainer::RunProc(const TNotifyEvent& AProc, QObject* Sender)
+{
+    if (AProc)
+        AProc(Sender);
+    else
+        Dialogs().MessageBox(Application()->Title(), QStringLiteral("Метод  не найден."), mbOK, mtError);
+}
+
+void TKvContainer::ButtonDropClick(QObject* Sender)
+{
+    auto* button = qobject_cast<QToolButton*>(Sender);
+    if (!button || !button->menu() || button->popupMode() != QToolButton::MenuButtonPopup)
+        throw EKvException(QStringLiteral("Ошибка вызова"));
+    const QList<QAction*> entries = button->menu()->actions();
+    const int count = entries.size();
+    if (count == 0)
+        return;
+    int checked = -1;
+    for (int i = 0; i < count; ++i)
+        if (entries.at(i)->isChecked()) {
+            checked = i;
+            break;
+        }
+    int next = checked;
+    QAction* chosen = nullptr;
+    for (int step = 0; step < count; ++step) {
+        next = (next + 1) % count;
+        if (!entries.at(next)->isSeparator() && entries.at(next)->text() != QLatin1String("-")) {
+            chosen = entries.at(next);
+            break;
+        }
+    }
+    if (!chosen)
+        return;
+    const TKvBillItem* item = Bill.FindByCodeButton(button->property(TagProperty).toInt());
+    if (item && item->Switch != QLatin1String("NOSELECT"))
+        chosen->trigger();
+}
+
+bool TKvContainer::ShowButtons() const
+{
+    return !ToolBar->isHidden();
+}
+
+void TKvContainer::SetShowButtons(bool AValue)
+{
+    ToolBar->setVisible(AValue);
+}
+
+bool TKvContainer::ShowCaptions() const
+{
+    return ToolBar->toolButtonStyle() != Qt::ToolButtonIconOnly;
+}
+
+void TKvContainer::SetShowCaptions(bool AValue)
+{
+    const Qt::ToolButtonStyle style = AValue ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+    ToolBar->setToolButtonStyle(style);
+    for (QToolButton* b : ToolBar->findChildren<QToolButton*>())
+        FitButton(b, style);
+}
+
+void TKvContainer::SetShowButtonsLine(bool AValue)
+{
+    if (AValue == FShowButtonsLine)
+        return;
+    FShowButtonsLine = AValue;
+    ToolBar->setStyleSheet(AValue ? QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }")
+                                  : QString());
+}
+
+QString TKvContainer::ComponentCaption() const
+{
+    return CaptionPanel->text();
+}
+
+void TKvContainer::SetComponentCaption(const QString& AValue)
+{
+    CaptionPanel->setText(AValue);
+    CaptionPanel->setVisible(!AValue.isEmpty());
+}
+
+void TKvContainer::Prepare()
+{
+    PrepareButtons();
+    if (!CaptionPanel->text().isEmpty())
+        CaptionPanel->raise();
+}

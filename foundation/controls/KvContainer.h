@@ -1,0 +1,158 @@
+#pragma once
+// The command container under every component of a data window: a list of commands, each
+// described by a button string, turned into a tool bar, a popup menu and actions.
+#include "foundation/controls/KvControlTypes.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+// A configured button string cut into its five columns (the button editors fill it).
+struct TKvButton {
+    QString rHotKey;
+    QString rCaption;
+    QString rPicName;
+    QString rType;
+    QString rProcName;
+    int rCode = -1;
+
+    // Cuts a button string at "|" into the five texts; rCode becomes -1.
+    static TKvButton FromString(const QString& AButtonString);
+};
+
+// The columns of a button string, checked: at least hot key, caption, picture and switches
+// must be present, the caption must not be empty and a hot key must be a known key name.
+// Raises EKvException naming the string otherwise.
+struct TKvButtonColumns {
+    QString HotKey;
+    QString Caption;
+    QString Picture;
+    QString Switch;
+    QString Procedure;
+    static TKvButtonColumns Parse(const QString& AButtonString);
+};
+
+// One command of the container.
+class TKvBillItem {
+public:
+    bool SubMenu = false;
+    int CheckMenu = 0;
+    QString SubMenuStr;
+    TNotifyEvent ButtonProcedure;
+    QString ButtonProcedureName;
+    QString Caption;
+    QString ShortCut;
+    QString Switch;
+    QString BitmapName;
+    QString ButtonDescription;
+    bool ButtonHide = false;
+    bool Checked = false;
+    bool DropDown = false;
+    int SubMenuItemIndex = -1;
+    bool Default = false;
+    int CodeButton = -1;
+
+    // The controls built for the command by PrepareButtons (null until then).
+    QPointer<QToolButton> ToolButton;   // null for hidden commands and separators
+    QPointer<QAction> ToolBarItem;      // the tool-bar entry (a separator for "-"); null when hidden
+    QPointer<QAction> MenuItem;         // the popup-menu entry
+    QPointer<QAction> Action;           // the action that runs the command
+
+    const QString& ButtonStr() const { return FButtonStr; }
+    // Parses the columns; setting the same text again does nothing. Raises on a malformed string.
+    void SetButtonStr(const QString& AValue);
+    // The hint: the caption, or the caption, "|" and the description.
+    QString Hint() const;
+
+private:
+    QString FButtonStr;
+};
+
+// The commands in order of addition; owns them.
+class TKvBill {
+public:
+    int Count() const { return int(FItems.size()); }
+    TKvBillItem* Items(int AIndex) const { return FItems.at(size_t(AIndex)).get(); }
+    TKvBillItem* FindByCodeButton(int ACode) const;
+    TKvBillItem* Add(std::unique_ptr<TKvBillItem> AItem);
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TKvBillItem>> FItems;
+};
+
+class TKvContainer : public QFrame {
+    Q_OBJECT
+public:
+    explicit TKvContainer(QWidget* AOwner = nullptr);
+    ~TKvContainer() override;
+
+    QToolBar* ToolBar = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QLabel* CaptionPanel = nullptr;
+    // The actions in the order PrepareButtons created them (the last command first).
+    QList<QAction*> ActionList;
+    // Pictures loaded from the program's resources when no picture store is set.
+    QList<QIcon> ImageList;
+    TKvBill Bill;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent DefaultProcedure;
+    TNotifyEvent OnModified;
+    int DefaultAction = -1;
+    bool Modified = false;
+
+    IKvPictureStore* BitmapsBin() const { return FBitmapsBin; }
+    void SetBitmapsBin(IKvPictureStore* AValue);
+
+    void AddButton(const QString& AButtonString, TNotifyEvent AProcedure);
+    void AddDropButton(const QString& AButtonString, const QString& AMenuItems, TNotifyEvent AProcedure,
+                       int ASelectedItem);
+    TKvBillItem* AddCommonButton(const QString& AButtonString, const QString& AMenuItems,
+                                 TNotifyEvent AProcedure, int ASelectedItem);
+    void AddButtonLine();
+    void AddMenuLine();
+
+    virtual void SetModified(bool AValue);
+    void DoModify();
+    virtual void ClearButtons();
+    virtual void PrepareButtons();
+    virtual void Prepare();
+    virtual void FormButtons() {}
+
+    // Calls AProc with Sender, or shows "Метод  не найден." when it is not set.
+    void RunProc(const TNotifyEvent& AProc, QObject* Sender);
+    // The click of a drop-down tool button: steps to the next entry of its list and runs it.
+    void ButtonDropClick(QObject* Sender);
+
+    bool ShowButtons() const;
+    void SetShowButtons(bool AValue);
+    bool ShowCaptions() const;
+    void SetShowCaptions(bool AValue);
+    bool ShowButtonsLine() const { return FShowButtonsLine; }
+    void SetShowButtonsLine(bool AValue);
+    QString ComponentCaption() const;
+    void SetComponentCaption(const QString& AValue);
+
+    // The separator strings of AddButtonLine and AddMenuLine.
+    static const QString ButtonLineString;
+    static const QString MenuLineString;
+
+protected:
+    void MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem);
+
+private:
+    IKvPictureStore* FBitmapsBin = nullptr;
+    bool FShowButtonsLine = false;
+    QList<QMenu*> FOwnMenus; // drop-down lists and sub-menus built by PrepareButtons
+};

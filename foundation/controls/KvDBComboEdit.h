@@ -1,0 +1,120 @@
+#pragma once
+// The data-aware edit with a button: a field of a data set typed in or picked with a calendar, a
+// file dialog or the calculator, with a reset button and a fast-choose drop list of names.
+#include "foundation/KvConst.h"
+#include "foundation/controls/KvControlTypes.h"
+#include "foundation/controls/KvDBFieldControl.h"
+#include "framework/db/DataSource.h"
+#include "framework/text/StringList.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <memory>
+
+class QToolButton;
+class TfrmCalculator;
+
+// What the fast choice needs of the meta source behind a data source: the configured names of
+// its meta fields ("ALIAS.NAME") and, for a table alias, the code field of the data set that its
+// relation fills. The meta source raises "Не найдена связь для таблицы: " + alias when it has none.
+class IKvLookupSource {
+public:
+    virtual ~IKvLookupSource() = default;
+    virtual QStringList MetaFieldNames() const = 0;
+    virtual QString RelationFieldFrom(const QString& ATableName) const = 0;
+};
+
+// The fast-choose list: asks to be filled before it drops down.
+class TKvDropList : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> BeforePopup;
+    void showPopup() override;
+};
+
+// A line edit bound to one field.
+class TKvDBEdit : public QLineEdit, public TKvDBFieldControl {
+    Q_OBJECT
+public:
+    explicit TKvDBEdit(QWidget* AParent = nullptr);
+
+    TFieldDataLink& DataLink() { return FDataLink; }
+    bool IsReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool AValue);
+    void LoadValue() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
+
+private:
+    bool FReadOnly = false;
+};
+
+class TKvDBComboEdit : public QFrame {
+    Q_OBJECT
+public:
+    enum TEditType { etSimple, etComplex, etDate, etFile, etCalculator, etScript };
+
+    explicit TKvDBComboEdit(QWidget* AOwner = nullptr);
+    ~TKvDBComboEdit() override;
+
+    TKvDBEdit* DBEdit() const { return FDBEdit; }
+    QToolButton* Button() const { return FButton; }
+    QToolButton* ResetButton() const { return FResetButton; }
+    TKvDropList* DropList() const { return FDropList; }
+    TDataSource* DataSource() const { return FDBEdit->DataSource(); }
+    void SetDataSource(TDataSource* AValue) { FDBEdit->SetDataSource(AValue); }
+    QString DataField() const { return FDBEdit->DataField(); }
+    void SetDataField(const QString& AValue);
+    bool Prepared() const { return FPrepared; }
+    void SetPrepared(bool AValue);
+    TEditType EditType() const { return FEditType; }
+    void SetEditType(TEditType AValue);
+    bool ReadOnly() const { return FDBEdit->IsReadOnly(); }
+    void SetReadOnly(bool AValue);
+    QColor Color() const;
+    void SetColor(const QColor& AValue);
+    bool ShowedResetButton() const { return FShowResetButton; }
+    void SetShowedResetButton(bool AValue);
+    bool UseTime = false;
+    bool FastChoose = false;
+    TNotifyEvent OnExecute;
+    TNotifyEvent OnResetValue;
+    TFillDropListEvent OnFillDropList;
+    TStringList& DropListCodes() { return *FDropListCodes; }
+    // The calculator while it is open.
+    TfrmCalculator* Calculator() const { return FCalculator; }
+
+    void ButtonClick();
+    void ResetButtonClick();
+    // Writes code AIndex of the drop list into the code fields of the edited record.
+    bool DropListTakeItem(int AIndex);
+    // Shows the drop list over the edit with AText, focused, the caret after its first character.
+    void OpenDropList(const QString& AText);
+    bool FillDropList();
+    void CloseDropList();
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override;
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
+
+private:
+    void LayoutEdit();
+    void LeaveDropList();
+    bool EnsureEditing();
+    TKvDBEdit* FDBEdit = nullptr;
+    QToolButton* FButton = nullptr;
+    QToolButton* FResetButton = nullptr;
+    TKvDropList* FDropList = nullptr;
+    bool FPrepared = false;
+    TEditType FEditType = etSimple;
+    bool FShowResetButton = false;
+    bool FLeaving = false;
+    std::unique_ptr<TStringList> FDropListCodes;
+    QPointer<TfrmCalculator> FCalculator;
+};

@@ -1,0 +1,128 @@
+#pragma once
+// The parameter input dialog: a modal window built at run time with one typed cell per value.
+#include "foundation/KvConst.h"
+#include "foundation/controls/KvControlTypes.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class TKvComboEdit;
+class TKvComPanel;
+class TKvDataInputDlg;
+class TKvIniFile;
+
+class TKvInputCell : public QFrame {
+    Q_OBJECT
+public:
+    TKvInputCell(QWidget* AParent, TKvDataInputDlg* ADialog);
+
+    QLabel* FLabel = nullptr;
+    QLineEdit* FEdit = nullptr;
+    TKvComboEdit* FDate = nullptr;
+    QComboBox* FComboBox = nullptr;
+    TKvComboEdit* FWindow = nullptr;
+    QSpinBox* FCounter = nullptr;
+    QCheckBox* FCheckBox = nullptr;
+    QLineEdit* FMaskEdit = nullptr;
+    QPlainTextEdit* FMemo = nullptr;
+
+    QString Caption() const;
+    void SetCaption(const QString& AValue);
+    QString Value() const;
+    void SetValue(const QString& AValue);
+    TValueInputType InputType() const { return FInputType; }
+    void SetInputType(TValueInputType AValue);
+    QWidget* Element() const;
+    TKvDataInputDlg* DataInputDlg() const { return FDataInputDlg; }
+    const QString& DisplayStr() const { return FDisplayStr; }
+    void SetDisplayStr(const QString& AValue);
+    void SetMemoLines(int AValue);
+    int MemoLines() const { return FMemoLines; }
+    void CallModalWindow();
+
+    bool NotNull = false;
+    int MinLength = -1;
+    int MaxLength = -1;
+    QString WindowName;
+    QString KeyFieldName;
+    QString FormatDisplayStr;
+
+private:
+    TKvDataInputDlg* FDataInputDlg = nullptr;
+    TValueInputType FInputType = itString;
+    QString FValue;
+    QString FDisplayStr;
+    int FMemoLines = 0;
+};
+
+class TKvInputCells {
+public:
+    explicit TKvInputCells(TKvDataInputDlg* ADialog) : FDataInputDlg(ADialog) {}
+    TKvInputCell* AddCell(const QString& ACaption, const QString& AValue, const QString& ASwitch);
+    void ClearCells();
+    int Count() const { return int(FCells.size()); }
+    TKvInputCell* Items(int AIndex) const { return FCells.at(AIndex); }
+    int Height() const;
+    TKvDataInputDlg* DataInputDlg() const { return FDataInputDlg; }
+
+private:
+    TKvDataInputDlg* FDataInputDlg;
+    QList<TKvInputCell*> FCells;
+};
+
+// The dialog's window: OK is refused while a cell fails its check.
+class TKvInputWindow : public QDialog {
+    Q_OBJECT
+public:
+    TKvInputWindow(TKvDataInputDlg* ADialog, QWidget* AParent);
+    void done(int AResult) override;
+
+private:
+    TKvDataInputDlg* FDialog;
+};
+
+class TKvDataInputDlg : public QObject {
+    Q_OBJECT
+public:
+    explicit TKvDataInputDlg(QObject* AOwner = nullptr);
+    ~TKvDataInputDlg() override;
+
+    TKvInputWindow* InputWindow() const { return FInputWindow; }
+    TKvInputCells* InputCells() const { return FInputCells; }
+    TKvComPanel* ComPanel() const { return FComPanel; }
+    TCallWindowEvent OnCallWindow;
+    TCallVariableEvent OnVariableEvent;
+
+    QStringList FLastCaptionList;
+    QStringList FLastValueList;
+    QStringList FLastDisplayStrList;
+    QStringList FLastWindowNameList;
+
+    void Prepare();
+    // Shows the window modally; true on OK.
+    bool Execute();
+    void SaveValuesToIni(TKvIniFile* AIniFile, const QString& ASection) const;
+    void SaveValuesToFile(const QString& AFileName, const QString& ASection) const;
+    void LoadValuesFromFile(const QString& AFileName, const QString& ASection);
+    QString FindLastDisplay(const QString& AValue, const QString& AWindow) const;
+    bool AcceptLastValues(TKvInputCell* ACell);
+    // The close check of the window: false (with the message shown) when OK must be refused.
+    bool CloseInputWindow(int AModalResult);
+    // The first failing check's message, empty when all cells pass.
+    QString CheckCells() const;
+    void UpdateWindowHeight();
+
+private:
+    TKvInputWindow* FInputWindow = nullptr;
+    TKvComPanel* FComPanel = nullptr;
+    TKvInputCells* FInputCells = nullptr;
+};

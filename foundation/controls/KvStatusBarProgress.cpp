@@ -1,0 +1,201 @@
+#include "foundation/controls/KvStatusBarProgress.h"
+#include "framework/core/Application.h"
+
+#include "framework/core/LongOperation.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QToolButton>
+
+TKvStatusBarProgress::TKvStatusBarProgress(QWidget* AOwner) : QStatusBar(AOwner)
+{
+    setObjectName(QStringLiteral("StatusBarProgress"));
+    setSizeGripEnabled(false);
+    FZeroPanel = new QWidget(this);
+    FZeroPanel->setObjectName(QStringLiteral("ZeroPanel"));
+    FZeroPanel->setFixedWidth(0);
+    addWidget(FZeroPanel);
+
+    FAnyButtonPanel = new QWidget(this);
+    FAnyButtonPanel->setObjectName(QStringLiteral("AnyButtonPanel"));
+    FAnyButtonPanel->setGeometry(1, 3, 0, 15);
+
+    FProgressPanel = new QWidget(this);
+    FProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
+    FProgressPanel->setGeometry(0, 2, 100, 17);
+    FProgressPanel->setVisible(false);
+    FProgressCaptionPanel = new QLabel(FProgressPanel);
+    FProgressCaptionPanel->setObjectName(QStringLiteral("ProgressCaption"));
+    FProgressCaptionPanel->setFrameShape(QFrame::Panel);
+    FProgressCaptionPanel->setFrameShadow(QFrame::Sunken);
+    FProgressCaptionPanel->setGeometry(0, 0, FProgressCaptionWidth, 15);
+    FProgressBar = new QProgressBar(FProgressPanel);
+    FProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    FProgressBar->setTextVisible(false);
+    FProgressBar->setGeometry(FProgressCaptionWidth, 0, 10, 15);
+    FNavButtonPanel = new QWidget(FProgressPanel);
+    FNavButtonPanel->setObjectName(QStringLiteral("NavButtonPanel"));
+    FNavButtonPanel->setGeometry(51, 0, 49, 15);
+    FBtnPause = NavButton(QStringLiteral("btnPause"), QStringLiteral("PROGRESS_PAUSE"), QStringLiteral("Пауза"), 0);
+    FBtnStop = NavButton(QStringLiteral("btnStop"), QStringLiteral("PROGRESS_STOP"), QStringLiteral("Остановить"), 16);
+    FBtnRun = NavButton(QStringLiteral("btnRun"), QStringLiteral("PROGRESS_RUN"), QStringLiteral("Продолжить"), 32);
+    KvConnect(FBtnPause, &QToolButton::clicked, this, [this](bool) { if (FOnPause) FOnPause(FBtnPause); });
+    KvConnect(FBtnStop, &QToolButton::clicked, this, [this](bool) { if (FOnStop) FOnStop(FBtnStop); });
+    KvConnect(FBtnRun, &QToolButton::clicked, this, [this](bool) { if (FOnRun) FOnRun(FBtnRun); });
+
+    if (auto* form = qobject_cast<QMainWindow*>(AOwner)) {
+        form->setStatusBar(this);
+        TuneStatus(form);
+    } else if (AOwner && AOwner->isWindow()) {
+        TuneStatus(AOwner);
+    }
+}
+
+QToolButton* TKvStatusBarProgress::NavButton(const QString& AName, const QString& APicture, const QString& AHint,
+                                             int ALeft)
+{
+    auto* b = new QToolButton(FNavButtonPanel);
+    b->setObjectName(AName);
+    b->setAutoRaise(true);
+    b->setIcon(KvPicture(APicture));
+    b->setToolTip(AHint);
+    b->setGeometry(ALeft, 0, 16, 16);
+    b->setVisible(false);
+    return b;
+}
+
+void TKvStatusBarProgress::SetOnPause(TNotifyEvent AValue)
+{
+    FOnPause = std::move(AValue);
+    FBtnPause->setVisible(bool(FOnPause));
+}
+
+void TKvStatusBarProgress::SetOnStop(TNotifyEvent AValue)
+{
+    FOnStop = std::move(AValue);
+    FBtnStop->setVisible(bool(FOnStop));
+}
+
+void TKvStatusBarProgress::TuneStatus(QWidget* AControl)
+{
+    FBtnPause->setVisible(bool(FOnPause));
+    FBtnStop->setVisible(bool(FOnStop));
+    FBtnRun->setVisible(bool(FOnRun));
+    const int extras = FAnyButtonPanel->width();
+    const int panelWidth = AControl->width() - extras - 22;
+    FProgressPanel->setGeometry(extras == 0 ? 0 : extras + 2, 2, panelWidth, 17);
+    FProgressCaptionPanel->setGeometry(0, 0, FProgressCaptionWidth, 15);
+    const int barWidth = panelWidth - FNavButtonPanel->width() - FProgressCaptionWidth;
+    FProgressBar->setGeometry(FProgressCaptionWidth, 0, qMax(0, barWidth), 15);
+    FNavButtonPanel->move(FProgressCaptionWidth + qMax(0, barWidth), 0);
+    update();
+}
+
+void TKvStatusBarProgress::StartProcess()
+{
+    FProgressBar->setValue(0);
+    FProgressPanel->setVisible(true);
+    FProgressPanel->raise();
+    if (OnDisableApplication)
+        OnDisableApplication(this);
+}
+
+void TKvStatusBarProgress::ShowProgress(QObject* Sender, int ACurrent, int AMax, const QString& AMessage)
+{
+    Q_UNUSED(Sender);
+    FProgressBar->setMaximum(AMax);
+    FProgressBar->setValue(ACurrent);
+    FNavButtonPanel->setVisible(true);
+    FProgressCaptionPanel->setText(AMessage);
+    QApplication::processEvents();
+}
+
+TProgressNotifyEvent TKvStatusBarProgress::ProgressEvent()
+{
+    QPointer<TKvStatusBarProgress> self(this);
+    return [self](QObject* Sender, int ACurrent, int AMax, const QString& AMessage) {
+        if (self)
+            self->ShowProgress(Sender, ACurrent, AMax, AMessage);
+    };
+}
+
+void TKvStatusBarProgress::FinishProcess()
+{
+    FProgressBar->setValue(0);
+    FProgressPanel->setVisible(false);
+    if (OnEnableApplication)
+        OnEnableApplication(this);
+}
+
+QToolButton* TKvStatusBarProgress::AddButton(const QString& ACaption, const QString& APicture,
+                                             TNotifyEvent AProcedure)
+{
+    auto* b = new QToolButton(FAnyButtonPanel);
+    b->setObjectName(QStringLiteral("Button%1").arg(FButtons.size()));
+    b->setAutoRaise(true);
+    b->setToolTip(ACaption);
+    const QIcon icon = KvPicture(APicture);
+    int w = 16;
+    if (!icon.isNull()) {
+        b->setIcon(icon);
+        b->setFixedSize(16, 16);
+    } else {
+        b->setText(ACaption);
+        w = b->fontMetrics().horizontalAdvance(ACaption) + 5;
+        b->setFixedSize(w, 16);
+    }
+    KvConnect(b, &QToolButton::clicked, this, [b, AProcedure](bool) {
+        if (AProcedure)
+            AProcedure(b);
+    });
+    // The new button goes to the left edge, the others move right.
+    for (QToolButton* other : FButtons)
+        other->move(other->x() + w, 0);
+    b->move(0, 0);
+    b->show();
+    FButtons.append(b);
+    FAnyButtonPanel->resize(FAnyButtonPanel->width() + w, 15);
+    FZeroPanel->setFixedWidth(FAnyButtonPanel->width() + 2);
+    return b;
+}
+
+void TKvStatusBarProgress::FollowLongOperations(QObject* AWindow)
+{
+    QPointer<TKvStatusBarProgress> self(this);
+    QPointer<QObject> window(AWindow);
+    const bool anyWindow = AWindow == nullptr;
+    auto mine = [window, anyWindow](QObject* AOperationWindow) {
+        return anyWindow || (window && AOperationWindow == window.data());
+    };
+    auto previousProgress = TLongOperation::ProgressHook();
+    TLongOperation::ProgressHook() = [self, mine, previousProgress](QObject* w, qint64 current, qint64 max,
+                                                                    const QString& text) {
+        if (self && mine(w)) {
+            // The bar counts in int; large counts are scaled down together.
+            int shift = 0;
+            while ((max >> shift) > 0x7fffffff)
+                ++shift;
+            self->ShowProgress(w, int(current >> shift), int(max >> shift), text);
+        }
+        if (previousProgress)
+            previousProgress(w, current, max, text);
+    };
+    auto previousDisable = TLongOperation::DisableHook();
+    TLongOperation::DisableHook() = [self, mine, previousDisable](QObject* w, bool running) {
+        if (self && mine(w)) {
+            if (running)
+                self->StartProcess();
+            else
+                self->FinishProcess();
+        }
+        if (previousDisable)
+            previousDisable(w, running);
+    };
+    SetOnStop([window, anyWindow](QObject*) {
+        if (TLongOperation* op = TLongOperation::Running(anyWindow ? nullptr : window.data()))
+            op->Interrupt();
+    });
+}

@@ -1,0 +1,242 @@
+#include "foundation/search/KvCoolDBGrid.h"
+
+#include "foundation/search/KvStringsDialog.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/db/DataSource.h"
+#include "framework/text/FormatSettings.h"
+#include "framework/ui/DBGridDelegate.h"
+#include "framework/ui/DBGridLink.h"
+#include "framework/ui/DBGridModel.h"
+
+#include <QKeyEvent>
+
+TKvCoolDBGrid::TKvCoolDBGrid(QWidget* parent) : QTableView(parent)
+{
+    FDataSet = new TClientDataSet(this);
+    FCLientDataSource = new TDataSource(this);
+    FCLientDataSource->SetDataSet(FDataSet);
+    FModel = new TDBGridModel(this);
+    FModel->SetDataSource(FCLientDataSource);
+    setModel(FModel);
+    auto* delegate = new TDBGridDelegate(FModel, this);
+    delegate->OnEditButtonClick = [this](const TColumn&, int) { RunColumnEditor(); };
+    setItemDelegate(delegate);
+    FLink = new TDBGridLink(this, FModel);
+    // The cell editor is always shown, as in the settings editors.
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+}
+
+TKvCoolDBGrid::~TKvCoolDBGrid() = default;
+
+TKvCoolColumnType TKvCoolDBGrid::ColumnType(int index) const
+{
+    bool ok = false;
+    const int v = FColType.value(index).toInt(&ok);
+    return ok && v >= ctNone && v <= ctMemo ? TKvCoolColumnType(v) : ctNone;
+}
+
+TFieldDef* TKvCoolDBGrid::AddCol(const QString& AColName, const QString& AColCaption, int AColWidth,
+                                 const QString& APickList, TKvCoolColumnType AColumnType)
+{
+    TFieldDef* def = &FDataSet->FieldDefs().Add(AColName, AColumnType == ctMemo ? ftMemo : ftString,
+                                                AColumnType == ctMemo ? 0 : 100, false);
+    FColCaptions << AColCaption;
+    FColWidth << QString::number(AColWidth);
+    FColType << QString::number(int(AColumnType));
+    FPickList << APickList;
+    return def;
+}
+
+void TKvCoolDBGrid::ClearCols()
+{
+    FDataSet->Close();
+    FDataSet->FieldDefs().Clear();
+    FModel->Columns().Clear();
+    FColCaptions.clear();
+    FColWidth.clear();
+    FColType.clear();
+    FPickList.clear();
+}
+
+QStringList TKvCoolDBGrid::DropDownItems(const QString& pickList)
+{
+    QStringList items;
+    for (const QString& piece : pickList.split(QLatin1Char(';'))) {
+        const QString item = piece.trimmed();
+        if (item.isEmpty())
+            break;
+        items << item;
+    }
+    return items;
+}
+
+void TKvCoolDBGrid::Prepare()
+{
+    // The widths are read first, so that a bad one fails before anything changes.
+    QVector<int> widths;
+    for (const QString& w : FColWidth)
+        widths << StrToInt(w.trimmed());
+    FDataSet->CreateDataSet();
+    TDBGridColumns& columns = FModel->Columns();
+    columns.Clear();
+    for (int i = 0; i < FDataSet->FieldCount(); ++i) {
+        TField* field = FDataSet->Fields(i);
+        field->SetDisplayWidth(widths.value(i));
+        field->SetDisplayLabel(FColCaptions.value(i));
+        if (ColumnType(i) == ctMemo) {
+            field->SetVisible(false);
+            continue;
+        }
+        TColumn& column = columns.Add(field->FieldName(), FColCaptions.value(i), widths.value(i));
+        column.SetPickList(DropDownItems(FPickList.value(i)));
+        if (ColumnType(i) == ctComplex || ColumnType(i) == ctComplexAdd)
+            column.SetButtonStyle(cbsEllipsis);
+    }
+    if (columns.OnChange)
+        columns.OnChange();
+    if (!FDataSet->Active())
+        FDataSet->Open();
+}
+
+int TKvCoolDBGrid::CurrentColumn() const
+{
+    const int col = currentIndex().column();
+    TField* field = col >= 0 ? FModel->FieldAt(col) : nullptr;
+    return field ? field->Index() : -1;
+}
+
+void TKvCoolDBGrid::SetCurrentColumn(int index)
+{
+    for (int col = 0; col < FModel->ColumnCount(); ++col) {
+        TField* field = FModel->FieldAt(col);
+        if (field && field->Index() == index) {
+            const int row = qMax(0, FDataSet->RecNo() - 1);
+            setCurrentIndex(FModel->index(row, col));
+            return;
+        }
+    }
+}
+
+void TKvCoolDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && event->modifiers().testFlag(Qt::ControlModifier)) {
+        RunColumnEditor();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TKvCoolDBGrid::RunColumnEditor()
+{
+    if (OnColumnEditor) {
+        OnColumnEditor(this);
+        return;
+    }
+    const int col = CurrentColumn();
+    const TKvCoolColumnType type = ColumnType(col);
+    if (col < 0 || (type != ctComplex && type != ctComplexAdd) || FPickList.value(col).isEmpty())
+        return;
+    QStringList lines = FPickList.value(col).split(QLatin1Char(';'));
+    TKvStringsDialog dlg(this);
+    int index = -1;
+    if (!dlg.ChooseString(index, lines, QStringLiteral("Выберите из списка")) || index < 0 || index >= lines.size())
+        return;
+    // After the dialog every line is its name: the text before the first "=", trimmed.
+    const QString value = lines.at(index).trimmed();
+    if (FDataSet->State() != dsEdit && FDataSet->State() != dsInsert)
+        FDataSet->Edit();
+    TField* field = FDataSet->Fields(col);
+    if (type == ctComplex)
+        field->SetAsString(value);
+    else
+        field->SetAsString(field->AsString() + FAdditionSeparator + value);
+    FDataSet->Post();
+}
+
+void TKvCoolDBGrid::AddLine()
+{
+    FDataSet->Append();
+    FDataSet->Post();
+}
+
+void TKvCoolDBGrid::DeleteLine()
+{
+    if (!FDataSet->IsEmpty())
+        FDataSet->Delete();
+}
+
+void TKvCoolDBGrid::DeleteAll()
+{
+    // From the first row, so that rows before the current one go too.
+    FDataSet->First();
+    while (!FDataSet->IsEmpty())
+        FDataSet->Delete();
+}
+
+QStringList TKvCoolDBGrid::RowTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < FDataSet->FieldCount(); ++i)
+        texts << FDataSet->Fields(i)->AsString();
+    return texts;
+}
+
+void TKvCoolDBGrid::SetRowTexts(const QStringList& texts)
+{
+    for (int i = 0; i < FDataSet->FieldCount() && i < texts.size(); ++i) {
+        TField* field = FDataSet->Fields(i);
+        if (field->ReadOnly())
+            continue;
+        if (FDataSet->State() != dsEdit && FDataSet->State() != dsInsert)
+            FDataSet->Edit();
+        field->SetAsString(texts[i]);
+        FDataSet->Post();
+    }
+}
+
+void TKvCoolDBGrid::AddMaketLine()
+{
+    if (FDataSet->IsEmpty())
+        return;
+    const QStringList texts = RowTexts();
+    FDataSet->Insert();
+    SetRowTexts(texts);
+    if (FDataSet->State() == dsInsert)
+        FDataSet->Post();
+}
+
+void TKvCoolDBGrid::MoveLine(bool down)
+{
+    if (FDataSet->RecordCount() < 2)
+        return;
+    const QStringList first = RowTexts();
+    const int recNo = FDataSet->RecNo();
+    if (down ? recNo >= FDataSet->RecordCount() : recNo <= 1)
+        return;
+    if (down)
+        FDataSet->Next();
+    else
+        FDataSet->Prior();
+    const QStringList second = RowTexts();
+    SetRowTexts(first);
+    if (down)
+        FDataSet->Prior();
+    else
+        FDataSet->Next();
+    SetRowTexts(second);
+    if (down)
+        FDataSet->Next();
+    else
+        FDataSet->Prior();
+}
+
+void TKvCoolDBGrid::MoveLineDown()
+{
+    MoveLine(true);
+}
+
+void TKvCoolDBGrid::MoveLineUp()
+{
+    MoveLine(false);
+}

@@ -1,0 +1,410 @@
+#include "foundation/search/KvGridColorDlg.h"
+
+#include "foundation/controls/KvComPanel.h"
+#include "framework/db/DataSet.h"
+#include "framework/db/Field.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The system's OK/Cancel question with the application's title.
+bool AskOk(const QString& text)
+{
+    return Dialogs().MessageBox(Application()->Title(), text, mbOK | mbCancel, mtConfirmation) == mrOk;
+}
+
+const QString kColorFilter = QStringLiteral("Цветовые схемы|*.color");
+
+struct TNamedColor {
+    const char* Name;
+    TColor Color;
+};
+
+// The standard colours of the colour boxes; a chosen colour outside them is added as custom.
+const TNamedColor kStandardColors[] = {
+    {"clBlack", TColor(0x000000)}, {"clMaroon", TColor(0x000080)}, {"clGreen", TColor(0x008000)},
+    {"clOlive", TColor(0x008080)}, {"clNavy", TColor(0x800000)},   {"clPurple", TColor(0x800080)},
+    {"clTeal", TColor(0x808000)},  {"clGray", TColor(0x808080)},   {"clSilver", TColor(0xC0C0C0)},
+    {"clRed", TColor(0x0000FF)},   {"clLime", TColor(0x00FF00)},   {"clYellow", TColor(0x00FFFF)},
+    {"clBlue", TColor(0xFF0000)},  {"clFuchsia", TColor(0xFF00FF)}, {"clAqua", TColor(0xFFFF00)},
+    {"clWhite", TColor(0xFFFFFF)}, {"clNone", clNone},             {"clWindow", clWindow},
+    {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},
+};
+
+} // namespace
+
+QVector<TSign> TfrmGridColor::OfferedSigns()
+{
+    return {snEqual, snGreater, snLess, snNotEqual, snInside, snInsideLeft, snInsideRight};
+}
+
+QString TfrmGridColor::SignText(TSign sign)
+{
+    switch (sign) {
+    case snEqual: return QStringLiteral("=");
+    case snGreater: return QStringLiteral(">");
+    case snLess: return QStringLiteral("<");
+    case snNotEqual: return QStringLiteral("<>");
+    case snInside: return QStringLiteral("Внутри");
+    case snInsideLeft: return QStringLiteral("Внутри слева");
+    case snInsideRight: return QStringLiteral("Внутри справа");
+    default: return QString();
+    }
+}
+
+TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, QWidget* parent)
+    : QDialog(parent), FFields(fields), FRules(rules)
+{
+    setObjectName(QStringLiteral("frmGridColor"));
+    setWindowTitle(QStringLiteral("Настройка цветов"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pgcMain = new QTabWidget(this);
+    pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    layout->addWidget(pgcMain, 1);
+
+    // Page "Раскраска".
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    ToolBar = new QToolBar(page);
+    pageLayout->addWidget(ToolBar);
+    lbxRules = new QListWidget(page);
+    lbxRules->setObjectName(QStringLiteral("lbxRules"));
+    lbxRules->setContextMenuPolicy(Qt::CustomContextMenu);
+    pageLayout->addWidget(lbxRules, 1);
+    auto* condition = new QGroupBox(QStringLiteral("Условие"), page);
+    auto* condLayout = new QFormLayout(condition);
+    cbxColumn = new QComboBox(condition);
+    cbxColumn->setObjectName(QStringLiteral("cbxColumn"));
+    cbxSign = new QComboBox(condition);
+    cbxSign->setObjectName(QStringLiteral("cbxSign"));
+    for (TSign s : OfferedSigns())
+        cbxSign->addItem(SignText(s));
+    edtValue = new QLineEdit(condition);
+    edtValue->setObjectName(QStringLiteral("edtValue"));
+    condLayout->addRow(QStringLiteral("Колонка"), cbxColumn);
+    condLayout->addRow(QStringLiteral("Знак"), cbxSign);
+    condLayout->addRow(QStringLiteral("Значение"), edtValue);
+    pageLayout->addWidget(condition);
+    auto* colouring = new QGroupBox(QStringLiteral("Раскраска"), page);
+    auto* colLayout = new QFormLayout(colouring);
+    auto makeColorRow = [&](const QString& name, const QString& caption, QComboBox*& box, QPushButton*& button) {
+        box = new QComboBox(colouring);
+        box->setObjectName(name);
+        for (const TNamedColor& c : kStandardColors)
+            box->addItem(QString::fromLatin1(c.Name), QVariant::fromValue(qint64(qint32(c.Color))));
+        button = new QPushButton(QStringLiteral("..."), colouring);
+        button->setObjectName(name + QStringLiteral("Button"));
+        button->setToolTip(QStringLiteral("Выбрать цвет в окне"));
+        auto* row = new QHBoxLayout;
+        row->addWidget(box, 1);
+        row->addWidget(button);
+        colLayout->addRow(caption, row);
+    };
+    makeColorRow(QStringLiteral("cbxFontColor"), QStringLiteral("Цвет шрифта"), cbxFontColor, btnFontColor);
+    makeColorRow(QStringLiteral("cbxBackColor"), QStringLiteral("Цвет фона"), cbxBackColor, btnBackColor);
+    chbWholeRow = new QCheckBox(QStringLiteral("Раскрашивать всю запись"), colouring);
+    chbWholeRow->setObjectName(QStringLiteral("chbWholeRow"));
+    colLayout->addRow(chbWholeRow);
+    pnlSample = new QLabel(colouring);
+    pnlSample->setObjectName(QStringLiteral("pnlSample"));
+    pnlSample->setAutoFillBackground(true);
+    pnlSample->setMinimumHeight(24);
+    colLayout->addRow(QStringLiteral("Пример"), pnlSample);
+    pageLayout->addWidget(colouring);
+    pgcMain->addTab(page, QStringLiteral("Раскраска"));
+
+    // Page "Колонки".
+    auto* columns = new QWidget;
+    auto* columnsLayout = new QFormLayout(columns);
+    cbxFocusColumn = new QComboBox(columns);
+    cbxFocusColumn->setObjectName(QStringLiteral("cbxFocusColumn"));
+    edtFixedCols = new QLineEdit(columns);
+    edtFixedCols->setObjectName(QStringLiteral("edtFixedCols"));
+    columnsLayout->addRow(QStringLiteral("Сразу выбрать колонку"), cbxFocusColumn);
+    columnsLayout->addRow(QStringLiteral("Фиксировать колонок"), edtFixedCols);
+    pgcMain->addTab(columns, QStringLiteral("Колонки"));
+
+    pnlButtons = new TKvComPanel(this);
+    layout->addWidget(pnlButtons);
+
+    auto makeAction = [&](const QString& name, const QString& caption, const QKeySequence& key) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(name);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        return a;
+    };
+    actAdd = makeAction(QStringLiteral("actAdd"), QStringLiteral("Добавить"), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    actAddByPattern = makeAction(QStringLiteral("actAddByPattern"), QStringLiteral("Добавить по образцу"),
+                                 QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    actAddByPattern->setEnabled(false);
+    actDelete = makeAction(QStringLiteral("actDelete"), QStringLiteral("Удалить"), QKeySequence(Qt::Key_F8));
+    actDeleteAll = makeAction(QStringLiteral("actDeleteAll"), QStringLiteral("Удалить все"),
+                              QKeySequence(Qt::CTRL | Qt::Key_F8));
+    actUp = makeAction(QStringLiteral("actUp"), QStringLiteral("Поднять"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    actDown = makeAction(QStringLiteral("actDown"), QStringLiteral("Опустить"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    actCommonBackground = makeAction(QStringLiteral("actCommonBackground"), QStringLiteral("Общий фон"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_B));
+    actCommonBackground->setVisible(false);
+    actExport = makeAction(QStringLiteral("actExport"), QStringLiteral("Экспорт цветов"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    actImport = makeAction(QStringLiteral("actImport"), QStringLiteral("Импорт цветов"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    for (QAction* a : {actAdd, actAddByPattern, actDelete, actDeleteAll, actUp, actDown, actExport, actImport})
+        ToolBar->addAction(a);
+    popRules = new QMenu(this);
+    popRules->addAction(actAdd);
+    popRules->addAction(actAddByPattern);
+    popRules->addAction(actDeleteAll);
+    popRules->addAction(actDelete);
+    popRules->addSeparator();
+    popRules->addAction(actUp);
+    popRules->addAction(actDown);
+    popRules->addSeparator();
+    popRules->addAction(actCommonBackground);
+    connect(lbxRules, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popRules->popup(lbxRules->viewport()->mapToGlobal(p)); });
+
+    connect(actAdd, &QAction::triggered, this, [this] { RunAdd(); });
+    connect(actDelete, &QAction::triggered, this, [this] { RunDelete(); });
+    connect(actDeleteAll, &QAction::triggered, this, [this] { RunDeleteAll(); });
+    connect(actUp, &QAction::triggered, this, [this] { RunUp(); });
+    connect(actDown, &QAction::triggered, this, [this] { RunDown(); });
+    connect(actExport, &QAction::triggered, this, [this] { RunExport(); });
+    connect(actImport, &QAction::triggered, this, [this] { RunImport(); });
+    connect(lbxRules, &QListWidget::currentRowChanged, this, [this](int) { ShowRule(); });
+    connect(cbxColumn, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
+    connect(cbxSign, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
+    connect(edtValue, &QLineEdit::textEdited, this, [this](const QString&) { WriteBack(); });
+    connect(cbxFontColor, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
+    connect(cbxBackColor, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
+    connect(btnFontColor, &QPushButton::clicked, this, [this] { ChooseColor(cbxFontColor); });
+    connect(btnBackColor, &QPushButton::clicked, this, [this] { ChooseColor(cbxBackColor); });
+    connect(chbWholeRow, &QCheckBox::toggled, this, [this](bool on) {
+        const int row = lbxRules->currentRow();
+        if (!FUpdating && row >= 0 && row < FRules->Count())
+            FRules->Items(row)->WholeRow = on;
+    });
+    connect(edtFixedCols, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool ok = false;
+        const int n = text.trimmed().toInt(&ok);
+        FRules->SetFixedCols(ok ? n : 0);
+    });
+    connect(cbxFocusColumn, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { FRules->SetFocusColumn(index); });
+    ShowRules();
+}
+
+QVector<TField*> TfrmGridColor::VisibleFields() const
+{
+    QVector<TField*> visible;
+    for (TField* f : FFields)
+        if (f && f->Visible())
+            visible << f;
+    return visible;
+}
+
+TField* TfrmGridColor::FieldByLabel(const QString& label) const
+{
+    for (TField* f : VisibleFields())
+        if (f->DisplayLabel() == label)
+            return f;
+    return nullptr;
+}
+
+TField* TfrmGridColor::FieldByName(const QString& name) const
+{
+    for (TField* f : FFields)
+        if (f && f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+void TfrmGridColor::ShowRules()
+{
+    for (int i = FRules->Count() - 1; i >= 0; --i)
+        if (!FieldByName(FRules->Strings(i)))
+            FRules->DeleteColor(i);
+    const QVector<TField*> visible = VisibleFields();
+    if (FRules->Count() == 0 && !visible.isEmpty())
+        FRules->AddColor(visible.first()->FieldName(), QString(), snEqual, TColor(0xFFFFFF), TColor(0xFF0000));
+    FUpdating = true;
+    cbxColumn->clear();
+    cbxFocusColumn->clear();
+    for (TField* f : visible) {
+        cbxColumn->addItem(f->DisplayLabel());
+        cbxFocusColumn->addItem(f->DisplayLabel());
+    }
+    edtFixedCols->setText(QString::number(FRules->FixedCols()));
+    cbxFocusColumn->setCurrentIndex(FRules->FocusColumn() < cbxFocusColumn->count() ? FRules->FocusColumn() : -1);
+    FUpdating = false;
+    pgcMain->setCurrentIndex(0);
+    FillList();
+    lbxRules->setCurrentRow(FRules->Count() > 0 ? 0 : -1);
+    ShowRule();
+}
+
+void TfrmGridColor::FillList()
+{
+    const QSignalBlocker block(lbxRules);
+    const int row = lbxRules->currentRow();
+    lbxRules->clear();
+    for (int i = 0; i < FRules->Count(); ++i) {
+        TField* f = FieldByName(FRules->Strings(i));
+        lbxRules->addItem(f ? f->DisplayLabel() : FRules->Strings(i));
+    }
+    if (row >= 0 && row < lbxRules->count())
+        lbxRules->setCurrentRow(row);
+}
+
+void TfrmGridColor::SetColorBox(QComboBox* box, TColor color)
+{
+    const QVariant key = QVariant::fromValue(qint64(qint32(color)));
+    int index = box->findData(key);
+    if (index < 0) {
+        box->addItem(ColorToString(color), key);
+        index = box->count() - 1;
+    }
+    box->setCurrentIndex(index);
+}
+
+TColor TfrmGridColor::ColorOf(QComboBox* box) const
+{
+    return TColor(qint32(box->currentData().toLongLong()));
+}
+
+void TfrmGridColor::ShowRule()
+{
+    const int row = lbxRules->currentRow();
+    if (row < 0 || row >= FRules->Count())
+        return;
+    FUpdating = true;
+    const TRecordColor* rule = FRules->Items(row);
+    TField* f = FieldByName(rule->FieldName);
+    cbxColumn->setCurrentIndex(f ? cbxColumn->findText(f->DisplayLabel()) : -1);
+    cbxSign->setCurrentIndex(cbxSign->findText(SignText(rule->Sign)));
+    edtValue->setText(rule->Value);
+    SetColorBox(cbxFontColor, rule->FontColor);
+    SetColorBox(cbxBackColor, rule->BackgroundColor);
+    chbWholeRow->setChecked(rule->WholeRow);
+    QPalette p = pnlSample->palette();
+    p.setColor(QPalette::Window, ColorToQColor(rule->BackgroundColor, palette()));
+    p.setColor(QPalette::WindowText, ColorToQColor(rule->FontColor, palette()));
+    pnlSample->setPalette(p);
+    pnlSample->setText(rule->Value);
+    FUpdating = false;
+}
+
+void TfrmGridColor::WriteBack()
+{
+    const int row = lbxRules->currentRow();
+    if (FUpdating || row < 0 || row >= FRules->Count())
+        return;
+    TRecordColor* rule = FRules->Items(row);
+    rule->FontColor = ColorOf(cbxFontColor);
+    rule->BackgroundColor = ColorOf(cbxBackColor);
+    if (TField* f = FieldByLabel(cbxColumn->currentText())) {
+        rule->FieldName = f->FieldName();
+        lbxRules->item(row)->setText(f->DisplayLabel());
+    }
+    for (TSign s : OfferedSigns())
+        if (SignText(s) == cbxSign->currentText())
+            rule->Sign = s;
+    rule->Value = edtValue->text();
+    ShowRule();
+}
+
+void TfrmGridColor::ChooseColor(QComboBox* box)
+{
+    const int row = lbxRules->currentRow();
+    if (row < 0 || row >= FRules->Count())
+        return;
+    TColor color = ColorOf(box);
+    if (!Dialogs().ChooseColor(color))
+        return;
+    SetColorBox(box, color);
+    WriteBack();
+}
+
+void TfrmGridColor::RunAdd()
+{
+    const QVector<TField*> visible = VisibleFields();
+    if (visible.isEmpty())
+        return;
+    FRules->AddColor(visible.first()->FieldName(), QString(), snEqual, TColor(0xFFFFFF), TColor(0xFF0000));
+    FillList();
+    lbxRules->setCurrentRow(FRules->Count() - 1);
+    ShowRule();
+}
+
+void TfrmGridColor::RunDelete()
+{
+    const int row = lbxRules->currentRow();
+    if (row < 0 || row >= FRules->Count() || !AskOk(QStringLiteral("Удалить запись")))
+        return;
+    FRules->DeleteColor(row);
+    FillList();
+    lbxRules->setCurrentRow(qMin(row, FRules->Count() - 1));
+    ShowRule();
+}
+
+void TfrmGridColor::RunDeleteAll()
+{
+    if (!AskOk(QStringLiteral("Удалить все?")))
+        return;
+    FRules->ClearColors();
+    FillList();
+}
+
+void TfrmGridColor::RunUp()
+{
+    const int row = lbxRules->currentRow();
+    if (row <= 0 || row >= FRules->Count())
+        return;
+    FRules->Exchange(row, row - 1);
+    FillList();
+    lbxRules->setCurrentRow(row - 1);
+}
+
+void TfrmGridColor::RunDown()
+{
+    const int row = lbxRules->currentRow();
+    if (row < 0 || row >= FRules->Count() - 1)
+        return;
+    FRules->Exchange(row, row + 1);
+    FillList();
+    lbxRules->setCurrentRow(row + 1);
+}
+
+void TfrmGridColor::RunExport()
+{
+    const QString name =
+        Dialogs().SaveFileName(kColorFilter, QString(), QStringLiteral("color"), QStringLiteral("Цветовая схема"));
+    if (!name.isEmpty())
+        FRules->SaveToFile(name, TGridColor::kSchemeSection);
+}
+
+void TfrmGridColor::RunImport()
+{
+    const QString name = Dialogs().OpenFileName(kColorFilter, QString(), QStringLiteral("color"));
+    if (name.isEmpty())
+        return;
+    FRules->LoadFromFile(name, TGridColor::kSchemeSection);
+    ShowRules();
+}

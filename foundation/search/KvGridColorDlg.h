@@ -1,0 +1,83 @@
+#pragma once
+// The editor of a grid's colouring rules ("Настройка цветов").
+#include "foundation/search/KvGridColor.h"
+
+#include <QDialog>
+#include <QVector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class TField;
+class TKvComPanel;
+
+class TfrmGridColor : public QDialog {
+    Q_OBJECT
+public:
+    // fields: the grid's fields; rules: the working copy the editor changes.
+    TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, QWidget* parent = nullptr);
+
+    // Step 1 of showing: drops rules of missing fields, adds a default rule when none is left,
+    // selects the first rule and fills the controls.
+    void ShowRules();
+
+    void RunAdd();
+    void RunDelete();
+    void RunDeleteAll();
+    void RunUp();
+    void RunDown();
+    void RunExport();
+    void RunImport();
+
+    QTabWidget* pgcMain;
+    QToolBar* ToolBar;
+    QListWidget* lbxRules;
+    QComboBox* cbxColumn;
+    QComboBox* cbxSign;
+    QLineEdit* edtValue;
+    QComboBox* cbxFontColor;
+    QComboBox* cbxBackColor;
+    QPushButton* btnFontColor;
+    QPushButton* btnBackColor;
+    QCheckBox* chbWholeRow;
+    QLabel* pnlSample;
+    QComboBox* cbxFocusColumn;
+    QLineEdit* edtFixedCols;
+    QMenu* popRules;
+    QAction* actAdd;
+    QAction* actAddByPattern;
+    QAction* actDelete;
+    QAction* actDeleteAll;
+    QAction* actUp;
+    QAction* actDown;
+    QAction* actCommonBackground;
+    QAction* actExport;
+    QAction* actImport;
+    TKvComPanel* pnlButtons;
+
+    // The signs offered, in the order shown, and the text of a sign.
+    static QVector<TSign> OfferedSigns();
+    static QString SignText(TSign sign);
+
+private:
+    QVector<TField*> VisibleFields() const;
+    TField* FieldByLabel(const QString& label) const;
+    TField* FieldByName(const QString& name) const;
+    void FillList();
+    void ShowRule();
+    void WriteBack();
+    void SetColorBox(QComboBox* box, TColor color);
+    TColor ColorOf(QComboBox* box) const;
+    void ChooseColor(QComboBox* box);
+
+    QVector<TField*> FFields;
+    TGridColor* FRules;
+    bool FUpdating = false;
+};

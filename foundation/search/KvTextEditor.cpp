@@ -1,0 +1,192 @@
+#include "foundation/search/KvTextEditor.h"
+#include "foundation/controls/KvUtilsUi.h"
+
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvStringsDialog.h"
+#include "framework/text/TextFile.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The system's OK/Cancel question with the application's title.
+bool AskOk(const QString& text)
+{
+    return Dialogs().MessageBox(Application()->Title(), text, mbOK | mbCancel, mtConfirmation) == mrOk;
+}
+
+const QString kTextFilter = QStringLiteral("Текстовые файлы|*.txt| Все файлы|*.*");
+
+} // namespace
+
+TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmTextEditor"));
+    setWindowTitle(QStringLiteral("Введите текст"));
+    resize(517, 341);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    layout->addWidget(ToolBar);
+    memText = new QPlainTextEdit(this);
+    memText->setObjectName(QStringLiteral("memText"));
+    memText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memText->installEventFilter(this);
+    layout->addWidget(memText, 1);
+    pnlButtons = new TKvComPanel(this);
+    layout->addWidget(pnlButtons);
+    // Enter belongs to the memo, not to the default button.
+    pnlButtons->btnOk->setDefault(false);
+    pnlButtons->btnOk->setAutoDefault(false);
+
+    auto makeAction = [&](const QString& name, const QString& caption, const QKeySequence& key,
+                          void (TfrmTextEditor::*run)()) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(name);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
+        ToolBar->addAction(a);
+        addAction(a);
+        return a;
+    };
+    actOpenFile = makeAction(QStringLiteral("actOpenFile"), QStringLiteral("Загрузить из файла"), {},
+                             &TfrmTextEditor::RunOpenFile);
+    actSaveAs = makeAction(QStringLiteral("actSaveAs"), QStringLiteral("Сохранить в файл"), {},
+                           &TfrmTextEditor::RunSaveAs);
+    actFind = makeAction(QStringLiteral("actFind"), QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                         &TfrmTextEditor::RunFind);
+    actFindAgain = makeAction(QStringLiteral("actFindAgain"), QStringLiteral("Продолжить поиск"),
+                              QKeySequence(Qt::Key_F3), &TfrmTextEditor::RunFindAgain);
+    actFontSizePlus = makeAction(QStringLiteral("actFontSizePlus"), QStringLiteral("Увеличить шрифт"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Up), &TfrmTextEditor::RunFontSizePlus);
+    actFontSizeMinus = makeAction(QStringLiteral("actFontSizeMinus"), QStringLiteral("Уменьшить шрифт"), {},
+                                  &TfrmTextEditor::RunFontSizeMinus);
+    actInsertVariable = makeAction(QStringLiteral("actInsertVariable"), QStringLiteral("Вставить переменную"), {},
+                                   &TfrmTextEditor::RunInsertVariable);
+    SetReadOnly(false);
+}
+
+void TfrmTextEditor::SetReadOnly(bool value)
+{
+    FReadOnly = value;
+    memText->setReadOnly(value);
+    memText->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
+    memText->viewport()->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
+    actOpenFile->setEnabled(!value);
+}
+
+bool TfrmTextEditor::InputText(QString& AText)
+{
+    memText->setPlainText(AText);
+    FLastText = memText->toPlainText();
+    memText->setFocus();
+    if (Dialogs().ExecModal(this) != mrOk)
+        return false;
+    AText = memText->toPlainText();
+    return true;
+}
+
+bool TfrmTextEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == memText && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (memText->toPlainText() == FLastText)
+            done(mrCancel);
+        else
+            done(AskOk(QStringLiteral("Сохранить изменения?")) ? mrOk : mrCancel);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmTextEditor::RunOpenFile()
+{
+    if (FReadOnly)
+        return;
+    const QString name = Dialogs().OpenFileName(kTextFilter, QString(), QStringLiteral("txt"));
+    if (name.isEmpty())
+        return;
+    memText->setPlainText(ReadTextFile(name, teCp1251));
+}
+
+void TfrmTextEditor::RunSaveAs()
+{
+    const QString name = Dialogs().SaveFileName(kTextFilter, QString(), QStringLiteral("txt"), QStringLiteral("Текст"));
+    if (name.isEmpty())
+        return;
+    WriteTextFile(name, memText->toPlainText(), teCp1251);
+}
+
+void TfrmTextEditor::FindNext()
+{
+    if (!KvFindTextInMemo(memText, FFindText, FLastFindPosition))
+        Dialogs().ShowMessage(FFindText + QStringLiteral(" не найдено"));
+}
+
+void TfrmTextEditor::RunFind()
+{
+    memText->setFocus();
+    QString text = FFindText;
+    if (!Dialogs().InputQuery(QStringLiteral("Поиск"), QStringLiteral("Введите строку"), text))
+        return;
+    FFindText = text;
+    FLastFindPosition = 0;
+    FindNext();
+}
+
+void TfrmTextEditor::RunFindAgain()
+{
+    if (FFindText.trimmed().isEmpty())
+        return;
+    FindNext();
+}
+
+void TfrmTextEditor::RunFontSizePlus()
+{
+    QFont f = memText->font();
+    f.setPointSizeF(f.pointSizeF() + 2);
+    memText->setFont(f);
+}
+
+void TfrmTextEditor::RunFontSizeMinus()
+{
+    QFont f = memText->font();
+    if (f.pointSizeF() > 2)
+        f.setPointSizeF(f.pointSizeF() - 2);
+    memText->setFont(f);
+}
+
+void TfrmTextEditor::RunInsertVariable()
+{
+    QStringList lines;
+    for (int i = 0; i < VarValues.size(); ++i)
+        lines << VarValues[i] + QStringLiteral(" - ") + VarCaptions.value(i);
+    TKvStringsDialog dlg(this);
+    int index = 0;
+    if (!dlg.ChooseString(index, lines, QStringLiteral("Выберите переменную")))
+        return;
+    if (index < 0 || index >= VarValues.size())
+        return;
+    memText->textCursor().insertText(VarValues[index]);
+}
+
+bool KvInputText(QString& AText)
+{
+    TfrmTextEditor editor;
+    return editor.InputText(AText);
+}

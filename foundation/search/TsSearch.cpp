@@ -1,0 +1,419 @@
+#include "foundation/search/TsSearch.h"
+
+#include "foundation/controls/KvComPanel.h"
+#include "foundation/KvUtils.h"
+#include "foundation/TsReg.h"
+#include "framework/db/DataSet.h"
+#include "framework/core/DialogService.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCondition = QStringLiteral("Condition");
+const QString kRegister = QStringLiteral("Register");
+const QString kFieldName = QStringLiteral("FieldName");
+const QString kText = QStringLiteral("Text");
+const QString kListCount = QStringLiteral("ListCount");
+const QString kListPrefix = QStringLiteral("List_");
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TKvRadioGroup::TKvRadioGroup(const QString& name, const QStringList& items, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(name);
+    auto* box = new QGroupBox(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(box);
+    auto* layout = new QVBoxLayout(box);
+    FGroup = new QButtonGroup(this);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], box);
+        b->setObjectName(name + QString::number(i));
+        FGroup->addButton(b, i);
+        layout->addWidget(b);
+    }
+}
+
+int TKvRadioGroup::ItemIndex() const
+{
+    return FGroup->checkedId();
+}
+
+void TKvRadioGroup::SetItemIndex(int index)
+{
+    if (QAbstractButton* b = FGroup->button(index)) {
+        b->setChecked(true);
+    } else if (QAbstractButton* checked = FGroup->checkedButton()) {
+        FGroup->setExclusive(false);
+        checked->setChecked(false);
+        FGroup->setExclusive(true);
+    }
+}
+
+QRadioButton* TKvRadioGroup::Button(int index) const
+{
+    return static_cast<QRadioButton*>(FGroup->button(index));
+}
+
+int TKvRadioGroup::Count() const
+{
+    return FGroup->buttons().size();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TfrmLocateDlg::TfrmLocateDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLocateDlg"));
+    setWindowTitle(QStringLiteral("Поиск записи"));
+    resize(416, 212);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QWidget(this);
+    auto* grid = new QGridLayout(page);
+    cbxFieldList = new QComboBox(page);
+    cbxFieldList->setObjectName(QStringLiteral("cbxFieldList"));
+    cbxFieldList->setEditable(false);
+    cbxFieldList->setToolTip(QStringLiteral("Имя поля"));
+    cbxFieldList->setStatusTip(QStringLiteral("Поле, по которому производится поиск"));
+    cbxSearchList = new QComboBox(page);
+    cbxSearchList->setObjectName(QStringLiteral("cbxSearchList"));
+    cbxSearchList->setEditable(true);
+    cbxSearchList->setInsertPolicy(QComboBox::NoInsert);
+    cbxSearchList->setMaxVisibleItems(10);
+    cbxSearchList->setToolTip(QStringLiteral("Искомое значение"));
+    grid->addWidget(cbxFieldList, 0, 0);
+    grid->addWidget(cbxSearchList, 0, 1);
+    rgrCondition = new TKvRadioGroup(QStringLiteral("rgrCondition"),
+                                     {QStringLiteral("&Внутри строки"), QStringLiteral("&С начала строки"),
+                                      QStringLiteral("&С конца строки"), QStringLiteral("&Полное совпадение")},
+                                     page);
+    rgrCondition->SetItemIndex(0);
+    rgrRegister = new TKvRadioGroup(QStringLiteral("rgrRegister"),
+                                    {QStringLiteral("&Учитывать регистр"), QStringLiteral("&Не учитывать регистр")},
+                                    page);
+    rgrRegister->SetItemIndex(1);
+    grid->addWidget(rgrCondition, 1, 0);
+    grid->addWidget(rgrRegister, 1, 1, Qt::AlignTop);
+    layout->addWidget(page, 1);
+    pnlButtons = new TKvComPanel(this);
+    pnlButtons->btnOk->setText(QStringLiteral("Ok"));
+    layout->addWidget(pnlButtons);
+    connect(cbxFieldList, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { FieldName = cbxFieldList->itemText(index); });
+}
+
+QString TfrmLocateDlg::SearchText() const
+{
+    return cbxSearchList->currentText();
+}
+
+QStringList TfrmLocateDlg::History() const
+{
+    QStringList entries;
+    for (int i = 0; i < cbxSearchList->count(); ++i)
+        entries << cbxSearchList->itemText(i);
+    return entries;
+}
+
+void TfrmLocateDlg::SetHistory(const QStringList& entries)
+{
+    const QString text = cbxSearchList->currentText();
+    cbxSearchList->clear();
+    cbxSearchList->addItems(entries);
+    cbxSearchList->setEditText(text);
+}
+
+void TfrmLocateDlg::AddToHistory(const QString& value)
+{
+    if (value.trimmed().isEmpty())
+        return;
+    QStringList entries = History();
+    entries.removeAll(value);
+    entries.prepend(value);
+    while (entries.size() > kHistoryMax)
+        entries.removeLast();
+    SetHistory(entries);
+    cbxSearchList->setEditText(value);
+}
+
+void TfrmLocateDlg::done(int result)
+{
+    if (result == mrOk)
+        AddToHistory(SearchText());
+    QDialog::done(result);
+}
+
+void TfrmLocateDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    cbxSearchList->setFocus();
+    if (QLineEdit* edit = cbxSearchList->lineEdit()) {
+        if (QuickMode) {
+            edit->deselect();
+            edit->setCursorPosition(edit->text().size());
+        } else {
+            edit->selectAll();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TLocateManager::TLocateManager(QObject* AOwner) : TComponent(AOwner), FRegistry(std::make_unique<TTsRegistry>())
+{
+    FRegistry->PackageName = QStringLiteral("Common");
+    FRegistry->AppName = QStringLiteral("Search");
+}
+
+TLocateManager::~TLocateManager() = default;
+
+QString TLocateManager::RegistryPackageName() const
+{
+    return FRegistry->PackageName;
+}
+
+void TLocateManager::SetRegistryPackageName(const QString& value)
+{
+    FRegistry->PackageName = value;
+}
+
+QString TLocateManager::RegistryAppName() const
+{
+    return FRegistry->AppName;
+}
+
+void TLocateManager::SetRegistryAppName(const QString& value)
+{
+    FRegistry->AppName = value;
+}
+
+QVector<TLocateColumn> TKvDataSetLocateGrid::LocateColumns() const
+{
+    QVector<TLocateColumn> columns;
+    if (!FDataSet)
+        return columns;
+    for (int i = 0; i < FDataSet->FieldCount(); ++i) {
+        TField* f = FDataSet->Fields(i);
+        if (f->Visible())
+            columns.append(TLocateColumn{f->DisplayLabel(), f});
+    }
+    return columns;
+}
+
+TDataSet* TLocateManager::DataSet() const
+{
+    return FDBGrid ? FDBGrid->LocateDataSet() : nullptr;
+}
+
+QVector<TLocateColumn> TLocateManager::VisibleColumns() const
+{
+    return FDBGrid ? FDBGrid->LocateColumns() : QVector<TLocateColumn>();
+}
+
+void TLocateManager::FillFieldList(TfrmLocateDlg* ALocateDlg)
+{
+    ALocateDlg->cbxFieldList->clear();
+    for (const TLocateColumn& c : VisibleColumns())
+        ALocateDlg->cbxFieldList->addItem(c.Caption);
+    int index = ALocateDlg->cbxFieldList->findText(ALocateDlg->FieldName, Qt::MatchExactly);
+    if (index < 0)
+        index = ALocateDlg->cbxFieldList->count() > 0 ? 0 : -1;
+    ALocateDlg->cbxFieldList->setCurrentIndex(index);
+}
+
+void TLocateManager::LoadSearch(TfrmLocateDlg* ALocateDlg)
+{
+    ALocateDlg->rgrCondition->SetItemIndex(FRegistry->ReadInteger(kCondition, 0));
+    ALocateDlg->rgrRegister->SetItemIndex(FRegistry->ReadInteger(kRegister, 1));
+    if (ALocateDlg->FieldName.isEmpty())
+        ALocateDlg->FieldName = FRegistry->ReadString(kFieldName, QString());
+    const QString text = FRegistry->ReadString(kText, QString());
+    FillFieldList(ALocateDlg);
+    QStringList entries;
+    const int count = FRegistry->ReadInteger(kListCount, 0);
+    for (int i = 0; i < count; ++i) {
+        const QString entry = FRegistry->ReadString(kListPrefix + QString::number(i), QString());
+        if (!entry.trimmed().isEmpty())
+            entries << entry;
+    }
+    ALocateDlg->SetHistory(entries);
+    ALocateDlg->cbxSearchList->setEditText(text);
+}
+
+void TLocateManager::SaveSearch(TfrmLocateDlg* ALocateDlg)
+{
+    FRegistry->WriteInteger(kCondition, ALocateDlg->rgrCondition->ItemIndex());
+    FRegistry->WriteInteger(kRegister, ALocateDlg->rgrRegister->ItemIndex());
+    FRegistry->WriteString(kFieldName, ALocateDlg->FieldName);
+    FRegistry->WriteString(kText, ALocateDlg->SearchText());
+    const QStringList entries = ALocateDlg->History().mid(0, TfrmLocateDlg::kHistoryMax);
+    FRegistry->WriteInteger(kListCount, entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        FRegistry->WriteString(kListPrefix + QString::number(i), entries[i]);
+}
+
+void TLocateManager::DBGridKeyPress(QObject* Sender, QChar& Key)
+{
+    Q_UNUSED(Sender);
+    try {
+        QString text = FRegistry->ReadString(kText, QString());
+        if (Key == QLatin1Char('\b'))
+            text.chop(1);
+        else if (Key.unicode() >= 32)
+            text = QString(Key);
+        else
+            return;
+        FRegistry->WriteString(kText, text);
+        if (!text.isEmpty())
+            Find(true, QLatin1Char(' '));
+        else if (FDBGrid && FDBGrid->LocateWidget())
+            FDBGrid->LocateWidget()->setFocus();
+    } catch (const std::exception&) {
+        // A search started by typing never breaks the grid.
+    }
+}
+
+bool TLocateManager::CheckDataSet()
+{
+    TDataSet* ds = DataSet();
+    if (!ds) {
+        Dialogs().ShowMessage(QStringLiteral("Невозможно начать поиск. Нет источника данных"));
+        return false;
+    }
+    if (!ds->Active()) {
+        Dialogs().ShowMessage(QStringLiteral("Невозможно начать поиск. Источник данных не подключен"));
+        return false;
+    }
+    return true;
+}
+
+void TLocateManager::Find(bool AQuickMode, QChar ANewChar)
+{
+    if (!CheckDataSet())
+        return;
+    TDataSet* ds = DataSet();
+    TfrmLocateDlg dlg(FDBGrid ? FDBGrid->LocateWidget() : nullptr);
+    dlg.DBGrid = FDBGrid;
+    dlg.QuickMode = AQuickMode;
+    dlg.cbxFieldList->setFont(FEditFont);
+    dlg.cbxSearchList->setFont(FEditFont);
+    const QVector<TLocateColumn> columns = VisibleColumns();
+    if (FindColumnType == fcSelected) {
+        const int col = FDBGrid ? FDBGrid->LocateSelectedColumn() : -1;
+        if (col >= 0 && col < columns.size() && columns[col].Field)
+            dlg.FieldName = columns[col].Field->DisplayLabel();
+    } else if (FindColumnType == fcFirst && !columns.isEmpty()) {
+        dlg.FieldName = columns.first().Caption;
+    }
+    ds->DisableControls();
+    struct TEnable {
+        TDataSet* D;
+        ~TEnable() { D->EnableControls(); }
+    } enable{ds};
+    LoadSearch(&dlg);
+    if (ANewChar != QLatin1Char(' ') && !ANewChar.isNull())
+        dlg.cbxSearchList->setEditText(QString(ANewChar));
+    if (Dialogs().ExecModal(&dlg) == mrOk && !dlg.SearchText().trimmed().isEmpty()) {
+        Register = dlg.rgrRegister->ItemIndex();
+        Condition = dlg.rgrCondition->ItemIndex();
+        if (!RunFind(true, &dlg))
+            Dialogs().ShowMessage(QStringLiteral("Искомая строка %1 = '%2' не найдена")
+                                       .arg(dlg.cbxFieldList->currentText(), dlg.SearchText()));
+        ds->GotoBookmark(Bookmark);
+    }
+    SaveSearch(&dlg);
+}
+
+void TLocateManager::FindAgain()
+{
+    if (!CheckDataSet())
+        return;
+    TDataSet* ds = DataSet();
+    TfrmLocateDlg dlg(FDBGrid ? FDBGrid->LocateWidget() : nullptr);
+    dlg.DBGrid = FDBGrid;
+    LoadSearch(&dlg);
+    if (dlg.SearchText().isEmpty()) {
+        Find(false, QLatin1Char(' '));
+        return;
+    }
+    ds->DisableControls();
+    struct TEnable {
+        TDataSet* D;
+        ~TEnable() { D->EnableControls(); }
+    } enable{ds};
+    if (!RunFind(false, &dlg))
+        Dialogs().ShowMessage(QStringLiteral("Искомая строка %1 = '%2' не найдена")
+                                   .arg(dlg.cbxFieldList->currentText(), dlg.SearchText()));
+    ds->GotoBookmark(Bookmark);
+}
+
+bool TLocateManager::Accept(const QString& AFieldText, const QString& ASearchText)
+{
+    QString field = AFieldText;
+    QString search = ASearchText;
+    if (Register != 0) {
+        field = KvUpperCase(field);
+        search = KvUpperCase(search);
+    }
+    // The position of the first occurrence, from 1 (0 when none), as the conditions count it.
+    const int p = search.isEmpty() ? 0 : int(field.indexOf(search)) + 1;
+    switch (Condition) {
+    case 0:
+        return p > 0;
+    case 1:
+        return p == 1;
+    case 2:
+        return p > 0 && p + search.size() == field.size() + 1;
+    case 3:
+        return field.trimmed() == search.trimmed();
+    default:
+        return false;
+    }
+}
+
+bool TLocateManager::RunFind(bool AFirst, TfrmLocateDlg* ALocateDlg)
+{
+    TDataSet* ds = DataSet();
+    if (!ds)
+        return false;
+    TBookmark found = ds->Bookmark();
+    const TBookmark current = found;
+    bool result = false;
+    if (AFirst) {
+        ds->First();
+    } else {
+        ds->GotoBookmark(current);
+        ds->Next();
+    }
+    const QVector<TLocateColumn> columns = VisibleColumns();
+    const int index = ALocateDlg->cbxFieldList->currentIndex();
+    TField* field = index >= 0 && index < columns.size() ? columns[index].Field : nullptr;
+    // After Next on the last record the cursor stays there: with Eof nothing further is tested.
+    if (field && !(!AFirst && ds->Eof())) {
+        while (!ds->Eof()) {
+            if (Accept(field->Text(), ALocateDlg->SearchText())) {
+                found = ds->Bookmark();
+                result = true;
+                break;
+            }
+            ds->Next();
+        }
+    }
+    ds->GotoBookmark(found);
+    Bookmark = found;
+    return result;
+}

@@ -1,0 +1,1336 @@
+#include "reports/KvDBGrid.h"
+
+#include "reports/KvDBGridSource.h"
+#include "foundation/KvDataSetUtils.h"
+#include "foundation/search/KvGridColorDlg.h"
+#include "foundation/KvIniFile.h"
+#include "foundation/KvSQLUtils.h"
+#include "foundation/KvUtils.h"
+#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
+#include "framework/core/Published.h"
+#include "framework/db/sql/CustomSQLDataSet.h"
+#include "framework/text/FormatSettings.h"
+#include "framework/platform/Paths.h"
+#include "framework/ui/DBGridLink.h"
+#include "reports/export/KvExportWizard.h"
+
+#include <cmath>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+KV_PUBLISH(TKvDBGrid, RunFind);
+KV_PUBLISH(TKvDBGrid, RunFindAgain);
+KV_PUBLISH(TKvDBGrid, RunSort);
+KV_PUBLISH(TKvDBGrid, RunNamedFilter);
+KV_PUBLISH(TKvDBGrid, RunAddFindFilter);
+KV_PUBLISH(TKvDBGrid, RunIns);
+KV_PUBLISH(TKvDBGrid, RunMarkAll);
+KV_PUBLISH(TKvDBGrid, RunUnMarkAll);
+KV_PUBLISH(TKvDBGrid, RunHome);
+KV_PUBLISH(TKvDBGrid, RunEnd);
+KV_PUBLISH(TKvDBGrid, RunColor);
+KV_PUBLISH(TKvDBGrid, RunShowPanel);
+KV_PUBLISH(TKvDBGrid, RunExport);
+KV_PUBLISH(TKvDBGrid, RunRefresh);
+KV_PUBLISH(TKvDBGrid, Refresh);
+KV_PUBLISH(TKvDBGrid, RunCopyCellToClipboard);
+KV_PUBLISH(TKvDBGrid, RunCopyRecordToClipboard);
+KV_PUBLISH(TKvDBGrid, RunCopyAllRecordsToClipboard);
+KV_PUBLISH(TKvDBGrid, DataChange);
+static const bool kvPublishedPrepare [[maybe_unused]] =
+    KvPublish<TKvDBGrid>(QStringLiteral("Prepare"), &TKvDBGrid::PreparePublished);
+static const bool kvPublishedFormButtons [[maybe_unused]] =
+    KvPublish<TKvDBGrid>(QStringLiteral("FormButtons"), &TKvDBGrid::FormButtonsPublished);
+
+const QString TKvDBGrid::kFindParamName = QStringLiteral("ULVO_FIND_VALUE");
+
+namespace {
+
+const QString kNoSort = QStringLiteral("Без сортировки.");
+const QString kNoDataSet = QStringLiteral("Не открыт источник данных");
+
+bool IsNumberType(TFieldType t)
+{
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
+    case ftLargeint: case ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString StripAmpersand(QString s)
+{
+    const int p = s.indexOf(QLatin1Char('&'));
+    if (p >= 0)
+        s.remove(p, 1);
+    return s;
+}
+
+} // namespace
+
+// ---- switches ----
+
+bool KvSwitchOn(const QString& ASwitches, const QString& ASwitch)
+{
+    const QString w = ASwitch.trimmed().toUpper();
+    return !w.isEmpty() && ASwitches.trimmed().toUpper().contains(w);
+}
+
+QString KvSwitchValue(const QString& ASwitches, const QString& ASwitch)
+{
+    const QString w = ASwitch.trimmed().toUpper();
+    const QString s = ASwitches.trimmed();
+    const int p = s.toUpper().indexOf(w);
+    if (w.isEmpty() || p < 0)
+        return QString();
+    QString rest = s.mid(p + w.size());
+    const int e = rest.indexOf(QLatin1Char(';'));
+    if (e >= 0)
+        rest = rest.left(e);
+    return rest.trimmed();
+}
+
+// ---- model ----
+
+QVariant TKvDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && (role == Qt::FontRole || role == Qt::ForegroundRole)) {
+        TField* f = FieldAt(section);
+        if (f) {
+            if (role == Qt::FontRole && !BoldFieldName.isEmpty()
+                && f->FieldName().compare(BoldFieldName, Qt::CaseInsensitive) == 0) {
+                QFont font;
+                font.setBold(true);
+                return font;
+            }
+            if (role == Qt::ForegroundRole) {
+                for (const QString& n : RedFieldNames)
+                    if (f->FieldName().compare(n, Qt::CaseInsensitive) == 0)
+                        return QColor(Qt::red);
+            }
+        }
+    }
+    return TDBGridModel::headerData(section, orientation, role);
+}
+
+QVariant TKvDBGridModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::DisplayRole && !CurrencyFieldNames.isEmpty() && index.isValid()) {
+        TField* f = FieldAt(index.column());
+        if (f && CurrencyFieldNames.contains(f->FieldName(), Qt::CaseInsensitive) && DataSet()) {
+            const QVariant v = DataSet()->RecordValue(index.row(), f);
+            if (v.isValid() && !v.isNull())
+                return KvFormatFloatToString(v.toDouble(), 2).trimmed();
+        }
+    }
+    return TDBGridModel::data(index, role);
+}
+
+void TKvDBGridModel::HeaderChanged()
+{
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+// ---- inner grid ----
+
+TKvDBWeelGrid::TKvDBWeelGrid(QWidget* parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("DBGrid"));
+    FModel = new TKvDBGridModel(this);
+    FModel->SetReadOnly(true);
+    setModel(FModel);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsMovable(true);
+    FLink = new TDBGridLink(this, FModel);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (FApplyingWidths)
+            return;
+        TField* f = FModel->FieldAt(logical);
+        if (f) {
+            const int zero = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+            const int chars = qMax(1, (size - 4 + zero / 2) / qMax(1, zero));
+            const int column = FModel->Columns().IndexOf(f->FieldName());
+            if (column >= 0)
+                FModel->Columns()[column].SetWidth(chars);
+            else
+                f->SetDisplayWidth(chars);
+        }
+        if (OnSetColumnAttr)
+            KvGuard([&] { OnSetColumnAttr(this); });
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+        if (OnColumnMoved)
+            KvGuard([&] { OnColumnMoved(from, to); });
+    });
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(); });
+}
+
+TKvDBWeelGrid::~TKvDBWeelGrid() = default;
+
+void TKvDBWeelGrid::SetDataSource(TDataSource* source)
+{
+    FModel->SetDataSource(source);
+    ApplyColumnWidths();
+}
+
+void TKvDBWeelGrid::ApplyColumnWidths()
+{
+    TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    FApplyingWidths = true;
+    for (int c = 0; c < FModel->ColumnCount(); ++c) {
+        const TColumn* col = FModel->ColumnAt(c);
+        TField* f = FModel->FieldAt(c);
+        int chars = col ? col->CharWidth(ds) : (f ? f->DisplayWidth() : 10);
+        chars = qBound(1, chars, 80);
+        setColumnWidth(c, GridCharsToPixels(chars, font()));
+    }
+    FApplyingWidths = false;
+}
+
+int TKvDBWeelGrid::SelectedIndex() const
+{
+    const QModelIndex i = currentIndex();
+    if (i.isValid())
+        return i.column();
+    return FModel->ColumnCount() > 0 ? 0 : -1;
+}
+
+void TKvDBWeelGrid::SetSelectedIndex(int column)
+{
+    if (column < 0 || column >= FModel->ColumnCount())
+        return;
+    int row = FModel->CursorRow();
+    if (row < 0)
+        row = 0;
+    if (row < FModel->rowCount())
+        setCurrentIndex(FModel->index(row, column));
+}
+
+TField* TKvDBWeelGrid::SelectedField() const
+{
+    return FModel->FieldAt(SelectedIndex());
+}
+
+QVector<TLocateColumn> TKvDBWeelGrid::LocateColumns() const
+{
+    QVector<TLocateColumn> r;
+    TDataSet* ds = DataSet();
+    for (int c = 0; c < FModel->ColumnCount(); ++c) {
+        TField* f = FModel->FieldAt(c);
+        if (!f)
+            continue;
+        const TColumn* col = FModel->ColumnAt(c);
+        r.append(TLocateColumn{col ? col->Caption(ds) : f->DisplayLabel(), f});
+    }
+    return r;
+}
+
+void TKvDBWeelGrid::wheelEvent(QWheelEvent* event)
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active()) {
+        QTableView::wheelEvent(event);
+        return;
+    }
+    KvGuard([&] {
+        if (event->angleDelta().y() < 0)
+            ds->Next();
+        else if (event->angleDelta().y() > 0)
+            ds->Prior();
+    });
+    event->accept();
+}
+
+void TKvDBWeelGrid::mousePressEvent(QMouseEvent* event)
+{
+    setFocus();
+    QTableView::mousePressEvent(event);
+}
+
+void TKvDBWeelGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        KvGuard([&] { OnDblClick(this); });
+}
+
+void TKvDBWeelGrid::keyPressEvent(QKeyEvent* event)
+{
+    bool handled = false;
+    if (OnKeyPressed)
+        KvGuard([&] { handled = OnKeyPressed(event); });
+    if (handled) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// ---- marks ----
+
+TMarks::TMarks(QObject* AOwner) : TComponent(AOwner) {}
+
+namespace {
+
+// A key value as text, the same for the current record and for any fetched row.
+QString KeyText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return FloatToStr(v.toDouble());
+    return v.toString();
+}
+
+} // namespace
+
+QString TMarks::FindString() const
+{
+    TDataSet* ds = DataSet();
+    QString r;
+    if (!ds)
+        return r;
+    for (const QString& name : Fields)
+        r += KeyText(ds->FieldByName(name)->Value()) + QLatin1Char('\r');
+    return r;
+}
+
+QString TMarks::RowFindString(int row) const
+{
+    TDataSet* ds = DataSet();
+    QString r;
+    if (!ds)
+        return r;
+    for (const QString& name : Fields)
+        r += KeyText(ds->RecordValue(row, ds->FieldByName(name))) + QLatin1Char('\r');
+    return r;
+}
+
+bool TMarks::GetMarkRecord() const
+{
+    try {
+        TDataSet* ds = DataSet();
+        if (FRecords.empty() || !ds || !ds->Active() || ds->IsEmpty() || Fields.isEmpty())
+            return false;
+        return IsMarked(FindString());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TMarks::GetMarkRecordAt(int row) const
+{
+    try {
+        TDataSet* ds = DataSet();
+        if (FRecords.empty() || !ds || !ds->Active() || Fields.isEmpty())
+            return false;
+        return IsMarked(RowFindString(row));
+    } catch (...) {
+        return false;
+    }
+}
+
+void TMarks::SetMarkRecord(bool Value)
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    const QString key = FindString();
+    bool changed = false;
+    if (Value)
+        changed = FRecords.insert(key).second;
+    else
+        changed = FRecords.erase(key) > 0;
+    if (changed)
+        MakeCalculations(Value);
+    ds->Next();
+}
+
+void TMarks::MarkAll()
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    const TBookmark bookmark = ds->Bookmark();
+    ds->DisableControls();
+    try {
+        ds->First();
+        while (!ds->Eof())
+            SetMarkRecord(true);
+    } catch (...) {
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+    if (ds->BookmarkValid(bookmark))
+        ds->GotoBookmark(bookmark);
+}
+
+void TMarks::UnMarkAll()
+{
+    FRecords.clear();
+    ResetCalculations();
+}
+
+void TMarks::InitCalculations(IKvDBGridSource* AMeta)
+{
+    CalcFieldNames.clear();
+    CalcFieldCaptions.clear();
+    CalcFieldAgregateTypes.clear();
+    CalcFieldValues.clear();
+    CalcFieldCurrency.clear();
+    NeedCalculate = false;
+    if (!AMeta)
+        return;
+    for (const QString& name : AMeta->MetaFieldNames()) {
+        QString caption, switches;
+        if (!AMeta->MetaFieldInfo(name, caption, switches) || !KvSwitchOn(switches, QStringLiteral("CUBE_SUM")))
+            continue;
+        CalcFieldNames.append(name);
+        CalcFieldCaptions.append(caption);
+        CalcFieldAgregateTypes.append(QStringLiteral("SUM"));
+        CalcFieldValues.append(QStringLiteral("0"));
+        CalcFieldCurrency.append(KvSwitchOn(switches, QStringLiteral("CURRENCY")));
+        NeedCalculate = true;
+    }
+}
+
+QString TMarks::SumsText() const
+{
+    QStringList parts;
+    for (int i = 0; i < CalcFieldNames.size(); ++i) {
+        const double v = StrToFloat(CalcFieldValues.at(i));
+        const QString shown = CalcFieldCurrency.value(i) ? KvFormatFloatToString(v, 2).trimmed() : CalcFieldValues.at(i);
+        parts.append(CalcFieldCaptions.at(i) + QStringLiteral(": ") + shown);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void TMarks::MakeCalculations(bool Plus)
+{
+    TDataSet* ds = DataSet();
+    if (!NeedCalculate || !ds)
+        return;
+    for (int i = 0; i < CalcFieldNames.size(); ++i) {
+        TField* f = ds->FindField(CalcFieldNames.at(i));
+        if (!f)
+            continue;
+        double v = StrToFloat(CalcFieldValues.at(i));
+        v += Plus ? f->AsFloat() : -f->AsFloat();
+        // Sums of decimal values keep their cents exact.
+        v = std::round(v * 1e6) / 1e6;
+        CalcFieldValues[i] = FloatToStr(v);
+    }
+    if (OnShowMemoText)
+        OnShowMemoText(this, SumsText());
+}
+
+void TMarks::ResetCalculations()
+{
+    for (QString& v : CalcFieldValues)
+        v = QStringLiteral("0");
+    if (OnShowMemoText)
+        OnShowMemoText(this, QString());
+}
+
+// ---- grid ----
+
+TKvDBGrid::TKvDBGrid(QWidget* AOwner) : TKvContainer(AOwner)
+{
+    setObjectName(QStringLiteral("Component"));
+    SetShowButtonsLine(false);
+    auto* lay = qobject_cast<QVBoxLayout*>(layout());
+    // The container ends with a stretch: the grid takes its place.
+    if (lay && lay->count() > 0) {
+        QLayoutItem* last = lay->takeAt(lay->count() - 1);
+        delete last;
+    }
+    FSplitter = new QSplitter(Qt::Vertical, this);
+    FSplitter->setObjectName(QStringLiteral("FastPanelSplitter"));
+    FSplitter->setHandleWidth(3);
+    DBGrid = new TKvDBWeelGrid(FSplitter);
+    DBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu->popup(DBGrid->viewport()->mapToGlobal(p)); });
+    FFastPanel = new QWidget(FSplitter);
+    FFastPanel->setObjectName(QStringLiteral("FastPanel"));
+    FFastPanel->setMinimumHeight(20);
+    new QHBoxLayout(FFastPanel);
+    FFastPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    FFastPanel->setVisible(false);
+    FSplitter->setStretchFactor(0, 1);
+    lay->addWidget(FSplitter, 1);
+
+    Marks = new TMarks(this);
+    Marks->setObjectName(QStringLiteral("Marks"));
+    LocateManager = new TLocateManager(this);
+    LocateManager->SetDBGrid(DBGrid);
+    LocateManager->FindColumnType = FindColumnType;
+
+    DBGrid->Model()->OnGetCellStyle = [this](int row, TField* field, TCellStyle& style) {
+        DoCellStyle(row, field, style);
+    };
+    DBGrid->OnKeyPressed = [this](QKeyEvent* e) { return DoKeyPress(e); };
+    DBGrid->OnColumnMoved = [this](int, int) { SetModified(true); };
+    DBGrid->OnSetColumnAttr = [this](QObject*) {
+        IKvDBGridSource* meta = MetaSource();
+        if (!RefreshFlag && (!meta || meta->PreparedFlag()))
+            SetModified(true);
+    };
+    // Marks and the current cell are painted from the model: repaint when the cursor moves.
+    connect(DBGrid->Model(), &TDBGridModel::CursorMoved, DBGrid->viewport(), [this](int) {
+        DBGrid->viewport()->update();
+    });
+}
+
+TKvDBGrid::~TKvDBGrid()
+{
+    // Links into the data source go before the source may go.
+    DBGrid->Model()->OnGetCellStyle = nullptr;
+}
+
+void TKvDBGrid::SetDataSource(TDataSource* ADataSource)
+{
+    DBGrid->SetDataSource(ADataSource);
+    Marks->DataSource = ADataSource;
+}
+
+IKvDBGridSource* TKvDBGrid::MetaSource() const
+{
+    return dynamic_cast<IKvDBGridSource*>(DataSource());
+}
+
+bool TKvDBGrid::DataSetOpen() const
+{
+    TDataSet* ds = DataSet();
+    return ds && ds->Active();
+}
+
+void TKvDBGrid::RequireDataSet() const
+{
+    if (!DataSet())
+        throw EKvException(kNoDataSet);
+}
+
+void TKvDBGrid::SetKeyFields(const QString& AValue)
+{
+    FKeyFields = AValue;
+    Marks->Fields.clear();
+    for (const QString& part : AValue.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            Marks->Fields.append(part.trimmed());
+}
+
+void TKvDBGrid::SetIndexFieldName(const QString& AValue)
+{
+    FIndexFieldName = AValue;
+}
+
+void TKvDBGrid::SetIndexFieldNumber(int AValue)
+{
+    FIndexFieldNumber = AValue;
+    IKvDBGridSource* meta = MetaSource();
+    if (!meta)
+        return;
+    meta->OrderByFieldNumber(AValue);
+}
+
+void TKvDBGrid::SetModified(bool AValue)
+{
+    TKvContainer::SetModified(AValue);
+}
+
+void TKvDBGrid::Prepare()
+{
+    TKvContainer::Prepare();
+    if (!DataSource())
+        return;
+    LocateManager->FindColumnType = FindColumnType;
+    Marks->DataSource = DataSource();
+    IKvDBGridSource* meta = MetaSource();
+    Marks->InitCalculations(meta);
+    Marks->OnShowMemoText = OnShowMemoText;
+    DBGrid->OnDblClick = [this](QObject*) { ExecuteDefaultAction(); };
+    DBGrid->Model()->CurrencyFieldNames.clear();
+    if (meta) {
+        SetKeyFields(meta->GetKeyFields());
+        for (const QString& name : meta->MetaFieldNames()) {
+            QString caption, switches;
+            if (meta->MetaFieldInfo(name, caption, switches) && KvSwitchOn(switches, QStringLiteral("CURRENCY")))
+                DBGrid->Model()->CurrencyFieldNames << name;
+        }
+    }
+    if (GridColor.FocusColumn() < DBGrid->Model()->ColumnCount())
+        DBGrid->SetSelectedIndex(GridColor.FocusColumn());
+}
+
+void TKvDBGrid::FormButtons()
+{
+    auto bind = [this](void (TKvDBGrid::*m)(QObject*)) {
+        QPointer<TKvDBGrid> self(this);
+        return TNotifyEvent([self, m](QObject* s) {
+            if (self)
+                (self.data()->*m)(s);
+        });
+    };
+    AddButton(QStringLiteral(" Ctrl+F       | Найти                    | GRID_FIND       |           |"),
+              bind(&TKvDBGrid::RunFind));
+    AddButton(QStringLiteral(" F3           | Продолжить поиск         | GRID_FIND_AGAIN |           |"),
+              bind(&TKvDBGrid::RunFindAgain));
+    AddDropButton(QStringLiteral("              | Сортировка               | GRID_SORT       |           |"),
+                  kNoSort + QStringLiteral(";-;") + KnowIndexFieldCaptions(), bind(&TKvDBGrid::RunSort), 0);
+    AddButtonLine();
+    IKvDBGridSource* meta = MetaSource();
+    if (meta && !meta->GetKeyFields().isEmpty()) {
+        AddMenuLine();
+        AddButton(QStringLiteral(" Ins          | Выделить                 | NONE            | HIDE      |"),
+                  bind(&TKvDBGrid::RunIns));
+        AddButton(QStringLiteral(" Ctrl+A       | Выбрать все              | NONE            | HIDE      |"),
+                  bind(&TKvDBGrid::RunMarkAll));
+        AddButton(QStringLiteral(" Shift+Ctrl+A | Снять отметки            | NONE            | HIDE      |"),
+                  bind(&TKvDBGrid::RunUnMarkAll));
+    }
+    AddButton(QStringLiteral(" Ctrl+Home    | Перейти в начало         | GRID_HOME       |           |"),
+              bind(&TKvDBGrid::RunHome));
+    AddButton(QStringLiteral(" Ctrl+End     | Перейти в конец          | GRID_END        |           |"),
+              bind(&TKvDBGrid::RunEnd));
+    AddButtonLine();
+    AddButton(QStringLiteral(" Ctrl+O       | Цвета                    | GRID_COLOR      | HIDE      |"),
+              bind(&TKvDBGrid::RunColor));
+    AddButton(QStringLiteral(" Ctrl+P       | Показать/Спрятать панель | NONE            | HIDE       |"),
+              bind(&TKvDBGrid::RunShowPanel));
+    AddButton(QStringLiteral(" Ctrl+E       | Экспорт                  | GRID_EXPORT     |           |"),
+              bind(&TKvDBGrid::RunExport));
+    AddButton(QStringLiteral(" F11          | Обновить                 | GRID_REFRESH    |           |"),
+              bind(&TKvDBGrid::RunRefresh));
+}
+
+// ---- drawing ----
+
+TCellStyle TKvDBGrid::CellStyle(int row, TField* field) const
+{
+    TCellStyle style;
+    DoCellStyle(row, field, style);
+    return style;
+}
+
+void TKvDBGrid::DoCellStyle(int row, TField* field, TCellStyle& style) const
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !field)
+        return;
+    const QModelIndex cur = DBGrid->currentIndex();
+    const int column = DBGrid->Model()->ColumnOfField(field->FieldName());
+    const bool focused = cur.isValid() && cur.row() == row && cur.column() == column;
+    const QPalette pal = DBGrid->palette();
+    if (!focused) {
+        TColor font = clNone, back = clNone;
+        if (GridColor.CellColors(ds, row, field->FieldName(), font, back)) {
+            if (back != clNone)
+                style.Background = ColorToQColor(back, pal);
+            if (font != clNone)
+                style.Foreground = ColorToQColor(font, pal);
+        }
+    }
+    if (Marks->GetMarkRecordAt(row)) {
+        if (focused) {
+            style.Background = pal.color(QPalette::Highlight);
+            style.Foreground = pal.color(QPalette::HighlightedText);
+        } else {
+            style.Background = ColorToQColor(ColorSelected, pal);
+            style.Foreground = ColorToQColor(clBtnText, pal);
+        }
+    }
+    if (!focused && OnCustomDraw)
+        OnCustomDraw(row, field, style);
+    if (ShowNegative && IsNumberType(field->DataType())) {
+        const QVariant v = ds->RecordValue(row, field);
+        if (v.isValid() && !v.isNull() && v.toDouble() < 0)
+            style.Foreground = ColorToQColor(ColorNegative, pal);
+    }
+}
+
+// ---- keys ----
+
+bool TKvDBGrid::DoKeyPress(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        for (int i = 0; i < Bill.Count(); ++i)
+            if (Bill.Items(i)->Default) {
+                ExecuteDefaultAction();
+                return true;
+            }
+        return false;
+    }
+    const QString text = event->text();
+    if (text.size() != 1 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QChar c = text.at(0);
+    const bool latin = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    // Code page 1251's letters (codes from 192) are the Cyrillic А..я and Ё/ё.
+    const bool cyrillic = (c.unicode() >= 0x0410 && c.unicode() <= 0x044F) || c.unicode() == 0x0401 || c.unicode() == 0x0451;
+    if (c.isDigit() || latin || cyrillic) {
+        if (DataSetOpen())
+            LocateManager->Find(true, c);
+        return true;
+    }
+    return false;
+}
+
+void TKvDBGrid::ExecuteDefaultAction()
+{
+    if (DefaultAction < 0 || DefaultAction >= ActionList.size())
+        return;
+    try {
+        ActionList.at(DefaultAction)->trigger();
+    } catch (...) {
+        // The default command's errors are ignored, as for a double click on any command.
+    }
+}
+
+// ---- commands ----
+
+void TKvDBGrid::RunFind(QObject*)
+{
+    if (!LocateManager) {
+        Dialogs().ShowMessage(QStringLiteral("Поиск невозможен: отсутствуют данные."));
+        return;
+    }
+    LocateManager->Find(false, QChar());
+}
+
+void TKvDBGrid::RunFindAgain(QObject*)
+{
+    if (!LocateManager) {
+        Dialogs().ShowMessage(QStringLiteral("Поиск невозможен: отсутствуют данные."));
+        return;
+    }
+    LocateManager->FindAgain();
+}
+
+QString TKvDBGrid::ItemCaption(QObject* Sender) const
+{
+    if (auto* a = qobject_cast<QAction*>(Sender))
+        return StripAmpersand(a->text());
+    if (Sender)
+        return StripAmpersand(Sender->property("text").toString());
+    return QString();
+}
+
+QString TKvDBGrid::KnowIndexFieldCaptions() const
+{
+    QString r;
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return r;
+    IKvDBGridSource* meta = MetaSource();
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        TField* f = ds->Fields(i);
+        if (f->FieldKind() == fkData) {
+            r += f->DisplayName() + QLatin1Char(';');
+        } else if ((f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup) && meta) {
+            QString caption, switches;
+            if (meta->MetaFieldInfo(f->FieldName(), caption, switches) && KvSwitchOn(switches, QStringLiteral("SORTBY")))
+                r += f->DisplayName() + QLatin1Char(';');
+        }
+    }
+    return r;
+}
+
+void TKvDBGrid::RunSort(QObject* Sender)
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    QString caption = ItemCaption(Sender);
+    if (auto* a = qobject_cast<QAction*>(Sender)) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    IKvDBGridSource* meta = MetaSource();
+    if (meta) {
+        // A calculated column sorts by the field its SORTBY switch names.
+        for (const QString& name : meta->MetaFieldNames()) {
+            QString c, switches;
+            if (meta->MetaFieldInfo(name, c, switches) && c == caption && KvSwitchOn(switches, QStringLiteral("SORTBY"))) {
+                const QString target = KvSwitchValue(switches, QStringLiteral("SORTBY"));
+                if (TField* tf = ds->FindField(target))
+                    caption = tf->DisplayName();
+                break;
+            }
+        }
+    }
+    const QString keyValue = meta ? meta->GetKeyValue() : QString();
+    const TBookmark bookmark = ds->Bookmark();
+    SaveColumnsToMemory();
+    if (caption == kNoSort) {
+        SetIndexFieldName(QString());
+    } else {
+        TField* f = FieldByCaption(ds, caption);
+        SetIndexFieldName(f ? f->FieldName() : QString());
+        if (f) {
+            if (meta) {
+                const int number = f->Index();
+                if (number >= 0)
+                    SetIndexFieldNumber(number);
+            } else {
+                // A plain data set sorts its own view.
+                ds->SetIndexFieldNames(f->FieldName());
+            }
+        }
+    }
+    Refresh();
+    if (meta && !keyValue.isEmpty())
+        meta->SetKeyValue(keyValue);
+    else if (ds->Active() && !ds->IsEmpty() && ds->BookmarkValid(bookmark))
+        ds->GotoBookmark(bookmark);
+    LoadColumnsFromMemory();
+}
+
+void TKvDBGrid::RunNamedFilter(QObject* Sender)
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    const QString caption = ItemCaption(Sender);
+    if (auto* a = qobject_cast<QAction*>(Sender)) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    IKvDBGridSource* meta = MetaSource();
+    if (!meta)
+        return;
+    const QString keyValue = meta->GetKeyValue();
+    SaveColumnsToMemory();
+    meta->ApplyNamedFilter(caption == QStringLiteral("Без фильтра") ? QString() : caption);
+    if (FIndexFieldNumber > 0)
+        SetIndexFieldNumber(FIndexFieldNumber);
+    Refresh();
+    ds = DataSet();
+    if (ds && ds->Active() && !ds->IsEmpty() && !keyValue.isEmpty())
+        meta->SetKeyValue(keyValue);
+    LoadColumnsFromMemory();
+}
+
+QString TKvDBGrid::FindCondition(const QString& AExpr, const QString& AParamName, int CaseOption, int Condition,
+                                 const QString& AValue, QString& AParamValue)
+{
+    AParamValue.clear();
+    if (AValue.isEmpty())
+        return QString();
+    const bool noCase = CaseOption == 1;
+    const QString param = QStringLiteral("CAST(:%1 AS VARCHAR(8191))").arg(AParamName);
+    const QString left = noCase ? QStringLiteral("UPPER(%1)").arg(AExpr) : AExpr;
+    const QString right = noCase ? QStringLiteral("UPPER(%1)").arg(param) : param;
+    if (Condition < 0 || Condition > 2) {
+        AParamValue = AValue;
+        return left + QStringLiteral(" = ") + right;
+    }
+    QString escaped;
+    for (const QChar c : AValue) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    switch (Condition) {
+    case 0: AParamValue = QLatin1Char('%') + escaped + QLatin1Char('%'); break;
+    case 1: AParamValue = escaped + QLatin1Char('%'); break;
+    default: AParamValue = QLatin1Char('%') + escaped; break;
+    }
+    return left + QStringLiteral(" LIKE ") + right + QStringLiteral(" ESCAPE '\\'");
+}
+
+bool TKvDBGrid::InsertLikeSQL(const QString& FieldName, const QString& Expr, int CaseOption, int Condition,
+                              const QString& Value)
+{
+    TDataSet* ds = DataSet();
+    if (!ds)
+        return false;
+    QString expr = Expr;
+    IKvDBGridSource* meta = MetaSource();
+    if (meta) {
+        QString caption, switches;
+        if (meta->MetaFieldInfo(FieldName, caption, switches) && KvSwitchOn(switches, QStringLiteral("FINDEXPR"))) {
+            const QString v = KvSwitchValue(switches, QStringLiteral("FINDEXPR"));
+            if (!v.isEmpty())
+                expr = v;
+        }
+    }
+    QString paramValue;
+    const QString condition = FindCondition(expr, kFindParamName, CaseOption, Condition, Value, paramValue);
+    if (meta) {
+        meta->SetFindCondition(condition, kFindParamName, condition.isEmpty() ? QVariant() : QVariant(paramValue));
+        return true;
+    }
+    auto* query = qobject_cast<TCustomSQLDataSet*>(ds);
+    if (!query || qobject_cast<TCustomSQLTable*>(ds))
+        return true;
+    const bool wasActive = query->Active();
+    query->Close();
+    query->SetSQL(KvReplaceSQLLike(query->SQLText(), condition));
+    if (!condition.isEmpty())
+        query->ParamByName(kFindParamName).SetValue(paramValue);
+    if (wasActive)
+        query->Open();
+    return true;
+}
+
+void TKvDBGrid::RunAddFindFilter(QObject*)
+{
+    TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    TfrmLocateDlg dlg(this);
+    dlg.setWindowTitle(QStringLiteral("Поиск с фильтрацией"));
+    dlg.DBGrid = DBGrid;
+    dlg.cbxFieldList->setFont(LocateManager->EditFont());
+    dlg.cbxSearchList->setFont(LocateManager->EditFont());
+    const QVector<TLocateColumn> columns = DBGrid->LocateColumns();
+    if (FindColumnType == fcSelected) {
+        if (TField* f = DBGrid->SelectedField())
+            dlg.FieldName = f->DisplayLabel();
+    } else if (FindColumnType == fcFirst && !columns.isEmpty()) {
+        dlg.FieldName = columns.first().Caption;
+    }
+    LocateManager->LoadSearch(&dlg);
+    struct TAfter {
+        TKvDBGrid* G;
+        TfrmLocateDlg* D;
+        TDataSet* S;
+        ~TAfter()
+        {
+            try {
+                G->LocateManager->SaveSearch(D);
+            } catch (...) {
+                qCWarning(lcKvUi).noquote() << "Search history not saved:" << CurrentExceptionMessage();
+            }
+            while (S->ControlsDisabled())
+                S->EnableControls();
+        }
+    } after{this, &dlg, ds};
+    if (Dialogs().ExecModal(&dlg) != mrOk)
+        return;
+    const QString value = dlg.SearchText().trimmed();
+    const QString caption = dlg.cbxFieldList->currentText().trimmed();
+    LocateManager->Register = dlg.rgrRegister->ItemIndex();
+    LocateManager->Condition = dlg.rgrCondition->ItemIndex();
+    IKvDBGridSource* meta = MetaSource();
+    auto* query = qobject_cast<TCustomSQLDataSet*>(ds);
+    if (!meta && (!query || qobject_cast<TCustomSQLTable*>(ds)))
+        return;
+    SaveColumnsToMemory();
+    TField* f = FieldByCaption(ds, caption);
+    if (!f) {
+        Dialogs().ShowMessage(QStringLiteral("Фильтрация по этому полю не предумотрена."));
+        return;
+    }
+    const QString sql = meta ? meta->QueryText() : query->SQLText();
+    const QString expr = KvFindFieldFromSQL(sql, f->FieldName());
+    if (KvIsSQLFieldNotSimple(expr)) {
+        Dialogs().ShowMessage(QStringLiteral("Фильтрация по этому полю не предумотрена."));
+        return;
+    }
+    const QString fieldName = f->FieldName();
+    InsertLikeSQL(fieldName, expr, LocateManager->Register, LocateManager->Condition, value);
+    Refresh();
+    ds = DataSet();
+    if (ds && ds->Active()) {
+        if (TField* sf = ds->FindField(fieldName)) {
+            SetIndexFieldName(fieldName);
+            if (meta)
+                SetIndexFieldNumber(sf->Index());
+        }
+    }
+    Refresh();
+    LoadColumnsFromMemory();
+}
+
+void TKvDBGrid::RunIns(QObject*)
+{
+    if (FKeyFields.isEmpty()) {
+        Dialogs().ShowMessage(QStringLiteral("Для отметки необходимо указать ключевые поля."));
+        return;
+    }
+    Marks->SetMarkRecord(!Marks->GetMarkRecord());
+    DBGrid->viewport()->update();
+}
+
+void TKvDBGrid::RunMarkAll(QObject*)
+{
+    Marks->MarkAll();
+    DBGrid->viewport()->update();
+}
+
+void TKvDBGrid::RunUnMarkAll(QObject*)
+{
+    Marks->UnMarkAll();
+    DBGrid->viewport()->update();
+}
+
+void TKvDBGrid::RunHome(QObject*)
+{
+    RequireDataSet();
+    DataSet()->First();
+}
+
+void TKvDBGrid::RunEnd(QObject*)
+{
+    RequireDataSet();
+    DataSet()->Last();
+}
+
+void TKvDBGrid::RunColor(QObject*)
+{
+    TDataSet* ds = DataSet();
+    if (!ds) {
+        Dialogs().ShowMessage(QStringLiteral("Не указан источник."));
+        return;
+    }
+    QVector<TField*> fields;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        fields.append(ds->Fields(i));
+    TGridColor copy(GridColor);
+    TfrmGridColor dlg(fields, &copy, this);
+    dlg.setWindowTitle(QStringLiteral("Настройка цветов"));
+    if (Dialogs().ExecModal(&dlg) == mrOk) {
+        GridColor = copy;
+        RunRefresh(nullptr);
+    }
+    SetModified(true);
+}
+
+void TKvDBGrid::RunShowPanel(QObject*)
+{
+    SetShowFastPanel(!FShowFastPanel);
+    DataChange(nullptr);
+    SetModified(true);
+}
+
+void TKvDBGrid::RunExport(QObject*)
+{
+    RequireDataSet();
+    if (OnExport) {
+        OnExport(this);
+        return;
+    }
+    // The export wizard over the inner grid: the user's documents folder, the window's name.
+    TKvExportWizard wizard;
+    wizard.SetDBGrid(DBGrid);
+    wizard.SetDefaultDir(KvDocumentsFolder());
+    wizard.SetFileName(ExportFileName);
+    wizard.Execute();
+}
+
+void TKvDBGrid::Refresh(QObject*)
+{
+    TDataSet* ds = DataSet();
+    if (ds && ds->Active()) {
+        if (IKvDBGridSource* meta = MetaSource())
+            meta->RefreshWithBookmark();
+        else
+            ds->Refresh();
+    }
+    DBGrid->Model()->BoldFieldName = FIndexFieldName;
+    DBGrid->Model()->HeaderChanged();
+}
+
+void TKvDBGrid::RunRefresh(QObject*)
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    RefreshFlag = true;
+    try {
+        SaveColumnsToMemory();
+        Refresh();
+        LoadColumnsFromMemory();
+    } catch (...) {
+        RefreshFlag = false;
+        throw;
+    }
+    RefreshFlag = false;
+    const int count = DBGrid->Model()->ColumnCount();
+    if (count > 0 && GridColor.FixedCols() >= 0 && GridColor.FixedCols() <= count)
+        DBGrid->FixedCols = GridColor.FixedCols() + 1;
+    DBGrid->viewport()->update();
+}
+
+QString TKvDBGrid::CollectRowToString() const
+{
+    TDataSet* ds = DataSet();
+    QStringList parts;
+    if (!ds)
+        return QString();
+    for (int c = 0; c < DBGrid->Model()->ColumnCount(); ++c) {
+        TField* f = DBGrid->Model()->FieldAt(c);
+        parts.append(f ? f->AsString() : QString());
+    }
+    return parts.join(QLatin1Char('\t'));
+}
+
+void TKvDBGrid::RunCopyCellToClipboard(QObject*)
+{
+    if (!DataSetOpen() || DBGrid->Model()->ColumnCount() == 0)
+        return;
+    if (TField* f = DBGrid->SelectedField())
+        QGuiApplication::clipboard()->setText(f->AsString());
+}
+
+void TKvDBGrid::RunCopyRecordToClipboard(QObject*)
+{
+    TDataSet* ds = DataSet();
+    if (!DataSetOpen() || DBGrid->Model()->ColumnCount() == 0)
+        return;
+    QString text;
+    if (Marks->Count() == 0) {
+        text = CollectRowToString();
+    } else {
+        QStringList rows;
+        ds->DisableControls();
+        try {
+            ds->First();
+            while (!ds->Eof()) {
+                if (Marks->GetMarkRecord())
+                    rows.append(CollectRowToString());
+                ds->Next();
+            }
+        } catch (...) {
+            ds->EnableControls();
+            throw;
+        }
+        ds->EnableControls();
+        text = rows.join(QLatin1Char('\r'));
+        Marks->UnMarkAll();
+        DBGrid->viewport()->update();
+    }
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TKvDBGrid::RunCopyAllRecordsToClipboard(QObject*)
+{
+    TDataSet* ds = DataSet();
+    if (!DataSetOpen() || DBGrid->Model()->ColumnCount() == 0)
+        return;
+    QStringList rows;
+    ds->DisableControls();
+    try {
+        ds->First();
+        while (!ds->Eof()) {
+            rows.append(CollectRowToString());
+            ds->Next();
+        }
+    } catch (...) {
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+    QGuiApplication::clipboard()->setText(rows.join(QLatin1Char('\r')));
+}
+
+// ---- layout ----
+
+void TKvDBGrid::SaveColumnsToMemory()
+{
+    if (!DataSet())
+        return;
+    KvSaveGridColumns(DBGrid->Model(), ColumnVisible);
+    SelectedIndex = DBGrid->SelectedIndex();
+}
+
+void TKvDBGrid::LoadColumnsFromMemory()
+{
+    if (!DataSet() || ColumnVisible.Count() == 0)
+        return;
+    KvLoadGridColumns(DBGrid->Model(), ColumnVisible);
+    DBGrid->ApplyColumnWidths();
+    if (SelectedIndex >= 0 && SelectedIndex < DBGrid->Model()->ColumnCount())
+        DBGrid->SetSelectedIndex(SelectedIndex);
+}
+
+void TKvDBGrid::SaveToIni(TKvIniFile* AIniFile, const QString& ASection)
+{
+    if (DataSetOpen()) {
+        SaveColumnsToMemory();
+        AIniFile->WriteStrings(ASection, QStringLiteral("COLUMN_PROPERTIES"), &ColumnVisible);
+        AIniFile->WriteInteger(ASection, QStringLiteral("FASTPANEL_HEIGHT"), FFastPanelHeight);
+        AIniFile->WriteBool(ASection, QStringLiteral("FASTPANEL_VISIBLE"), FShowFastPanel);
+    }
+    GridColor.SaveToIni(AIniFile, ASection);
+}
+
+void TKvDBGrid::LoadFromIni(TKvIniFile* AIniFile, const QString& ASection)
+{
+    FFastPanelHeight = AIniFile->ReadInteger(ASection, QStringLiteral("FASTPANEL_HEIGHT"), 20);
+    SetShowFastPanel(AIniFile->ReadBool(ASection, QStringLiteral("FASTPANEL_VISIBLE"), false));
+    AIniFile->ReadFillStrings(ASection, QStringLiteral("COLUMN_PROPERTIES"), &ColumnVisible);
+    TDataSet* ds = DataSet();
+    if (ds) {
+        LoadColumnsFromMemory();
+        if (IKvDBGridSource* meta = MetaSource()) {
+            for (int i = 0; i < ds->FieldCount(); ++i) {
+                TField* f = ds->Fields(i);
+                QString caption, switches;
+                if (!meta->MetaFieldInfo(f->FieldName(), caption, switches))
+                    continue;
+                f->SetVisible(!KvSwitchOn(switches, QStringLiteral("HIDE")));
+                f->SetDisplayLabel(caption);
+            }
+        }
+    }
+    GridColor.LoadFromIni(AIniFile, ASection);
+}
+
+void TKvDBGrid::SaveToFile(const QString& AFileName, const QString& ASection)
+{
+    QFile::setPermissions(AFileName, QFile::permissions(AFileName) | QFileDevice::WriteOwner);
+    TKvIniFile ini(AFileName);
+    SaveToIni(&ini, ASection);
+    ini.UpdateFile();
+}
+
+void TKvDBGrid::LoadFromFile(const QString& AFileName, const QString& ASection)
+{
+    TKvIniFile ini(AFileName);
+    LoadFromIni(&ini, ASection);
+}
+
+void TKvDBGrid::PaintColumns(const QStringList& AFilteredFields)
+{
+    DBGrid->Model()->RedFieldNames = AFilteredFields;
+    DBGrid->Model()->HeaderChanged();
+}
+
+// ---- fast panel ----
+
+void TKvDBGrid::SetShowFastPanel(bool AValue)
+{
+    if (!DataSource())
+        return;
+    FShowFastPanel = AValue;
+    FFastPanel->setVisible(AValue);
+    if (!AValue)
+        return;
+    IKvDBGridSource* meta = MetaSource();
+    if (!meta)
+        return;
+    const QList<QWidget*> old = FFastPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* w : old)
+        delete w;
+    const QStringList names = meta->MetaFieldNames();
+    for (int i = 0; i < names.size(); ++i) {
+        QString caption, switches;
+        if (!meta->MetaFieldInfo(names.at(i), caption, switches) || !KvSwitchOn(switches, QStringLiteral("FASTPANEL")))
+            continue;
+        const int kind = KvSwitchOn(switches, QStringLiteral("FILENAME")) ? 2
+                         : KvSwitchOn(switches, QStringLiteral("MEMO")) ? 1
+                                                                         : 0;
+        AddFastPanelField(names.at(i), kind, i);
+    }
+    QPointer<TKvDBGrid> self(this);
+    TDataSource* source = DataSource();
+    if (FHookedSource != source) {
+        FHookedSource = source;
+        FSourceDataChange = source->OnDataChange;
+    }
+    source->OnDataChange = [self, previous = FSourceDataChange](QObject* Sender, TField* Field) {
+        if (previous)
+            previous(Sender, Field);
+        if (self)
+            self->DataChange(nullptr);
+    };
+    DataChange(nullptr);
+}
+
+void TKvDBGrid::AddFastPanelField(const QString& FieldName, int Kind, int MetaFieldIndex)
+{
+    QWidget* w = nullptr;
+    if (Kind == 2) {
+        auto* l = new QLabel(FFastPanel);
+        l->setScaledContents(false);
+        l->setProperty("MetaFieldIndex", MetaFieldIndex);
+        w = l;
+    } else if (Kind == 1) {
+        auto* m = new QPlainTextEdit(FFastPanel);
+        m->setReadOnly(true);
+        m->setFrameShape(QFrame::NoFrame);
+        w = m;
+    } else {
+        auto* e = new QLineEdit(FFastPanel);
+        e->setReadOnly(true);
+        e->setFrame(false);
+        QFont f = e->font();
+        f.setBold(true);
+        e->setFont(f);
+        e->setStyleSheet(QStringLiteral("color: blue;"));
+        w = e;
+    }
+    w->setObjectName(QStringLiteral("Fast_") + FieldName);
+    w->setProperty("FieldName", FieldName);
+    w->setProperty("Kind", Kind);
+    FFastPanel->layout()->addWidget(w);
+}
+
+void TKvDBGrid::DataChange(QObject*)
+{
+    TDataSet* ds = DataSet();
+    if (!FShowFastPanel || !ds)
+        return;
+    IKvDBGridSource* meta = MetaSource();
+    for (QWidget* w : FFastPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString name = w->property("FieldName").toString();
+        TField* f = ds->Active() ? ds->FindField(name) : nullptr;
+        const QString text = f ? f->AsString() : QString();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setText(text);
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+            m->setPlainText(text);
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            QString file = text;
+            QString caption, switches;
+            if (meta && meta->MetaFieldInfo(name, caption, switches) && KvSwitchOn(switches, QStringLiteral("FILEPATH"))) {
+                const QString folder = KvSwitchValue(switches, QStringLiteral("FILEPATH"));
+                file = IncludeTrailingPathDelimiter(folder) + ExtractFileName(file);
+            }
+            if (OnReplaceVariables)
+                file = OnReplaceVariables(file);
+            const QString path = KvResolvePath(file);
+            const QString ext = QFileInfo(path).suffix().toUpper();
+            static const QStringList kExts{QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("PNG"),
+                                           QStringLiteral("GIF"), QStringLiteral("BMP")};
+            QPixmap pix;
+            if (!file.isEmpty() && QFileInfo::exists(path) && kExts.contains(ext) && pix.load(path)) {
+                l->setPixmap(pix.scaledToHeight(qMax(16, FFastPanel->height()), Qt::SmoothTransformation));
+                l->setVisible(true);
+            } else {
+                l->clear();
+                l->setVisible(false);
+            }
+        }
+    }
+}

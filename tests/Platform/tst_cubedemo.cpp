@@ -1,0 +1,191 @@
+// The demo's cube and chart windows: the demo configuration over its SQLite orders opens "Куб
+// продаж" from the menu; the cube holds the sales by customer with the order dates split by year,
+// quarter and month, and its configured buttons transpose it and export it. "Продажи по месяцам"
+// draws the sales and quantities by order date.
+#include "Platform/ChartForm.h"
+#include "Platform/CubeForm.h"
+#include "Platform/MainForm.h"
+#include "Platform/PlatformProgram.h"
+#include "Common/UlvoApplication.h"
+#include "Common/UlvoSecurity.h"
+#include "cube/CubeEngine.h"
+#include "cube/CubeGrid.h"
+#include "cube/KvDBChart.h"
+#include "cube/KvDBCube.h"
+#include "foundation/controls/KvContainer.h"
+#include "framework/core/Application.h"
+#include "framework/db/bde/Session.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestShell.h"
+#include "framework/text/FormatSettings.h"
+#include "framework/text/TextFile.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+class TestCubeDemo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void salesCubeOpensFromTheMenu()
+    {
+        TDemo demo;
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        TTestDialogService& dialogs = demo.Dialogs;
+        TTestFolders& folders = demo.Folders;
+        QAction* item = MenuItem(form, QStringLiteral("Куб продаж"));
+        QVERIFY(item);
+        item->trigger();
+        auto* cube = qobject_cast<TCubeForm*>(form->FindWindow(21));
+        QVERIFY(cube);
+        TCubeEngine* engine = cube->Component->CubeEngine();
+        QVERIFY(cube->Component->Active());
+        QVERIFY(engine->RecordCount() > 0);
+        QCOMPARE(engine->Rows().Names(), QStringList{"CUSTOMER"});
+        QCOMPARE(engine->Cases().Count(), 2);
+        QCOMPARE(engine->Cases().Items(1)->DisplayFormat(), QStringLiteral("#,##0.00"));
+        QVERIFY(cube->Component->CubeSource()->Cache()->FindDimension(QStringLiteral("ORDER_DATE_AsMonth")));
+        QCOMPARE(cube->Component->Bill.Count(), 12);
+
+        // The month split on the columns, then the configured transpose button.
+        engine->Cols().AddName(QStringLiteral("ORDER_DATE_AsMonth"));
+        engine->Build();
+        cube->Component->Bill.FindByCodeButton(1)->Action->trigger();
+        QCOMPARE(engine->Rows().Names(), QStringList{"ORDER_DATE_AsMonth"});
+        QCOMPARE(engine->Cols().Names(), QStringList{"CUSTOMER"});
+
+        // The HTML export button writes the table under the window's caption.
+        TTestShell shell;
+        const QString file = folders.Root() + QStringLiteral("sales.htm");
+        dialogs.ExpectFile(file).ExpectMessage(QStringLiteral("Открыть файл?"), mrCancel);
+        cube->Component->Bill.FindByCodeButton(11)->Action->trigger();
+        const QString html = ReadTextFile(file);
+        QVERIFY(html.contains(QStringLiteral("<td class=\"h\">Итого</td>")));
+        QVERIFY(shell.Calls.isEmpty());
+        // The grand total of the sums keeps every line's fraction (the first lines' sums are whole
+        // numbers).
+        double total = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cubedemo"));
+            db.setDatabaseName(folders.Root() + QStringLiteral("ulvo-demo/data/orders.sqlite"));
+            QVERIFY(db.open());
+            QSqlQuery q(QStringLiteral("SELECT SUM(L.QUANTITY * L.PRICE) FROM ORDER_LINES L "
+                                       "JOIN ORDERS O ON O.ID = L.ORDER_ID WHERE O.STATE <> 'Отменён'"),
+                        db);
+            QVERIFY(q.next());
+            total = q.value(0).toDouble();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cubedemo"));
+        QVERIFY(total != std::floor(total));
+        const QString expected = FormatFloat(QStringLiteral("0.00"), total);
+        const QRegularExpression lastCell(QStringLiteral("<td class=\"r\">([^<]*)</td>\\s*</tr>\\s*</table>"));
+        QCOMPARE(lastCell.match(html).captured(1), expected);
+
+    }
+
+    void salesChartOpensFromTheMenu()
+    {
+        TDemo demo;
+        TMainForm* form = demo.Start();
+        QVERIFY(form);
+        QAction* item = MenuItem(form, QStringLiteral("Продажи по месяцам"));
+        QVERIFY(item);
+        item->trigger();
+        auto* chart = qobject_cast<TChartForm*>(form->FindWindow(20));
+        QVERIFY(chart);
+        QVERIFY(chart->Component->Active());
+        // Two series, amounts and quantities, over the nine dates of the orders not cancelled;
+        // the window file draws bars.
+        TKvChartView* view = chart->Component->DBChart();
+        QCOMPARE(view->SeriesCount(), 2);
+        QCOMPARE(view->Series(0)->Title, QStringLiteral("Сумма"));
+        QCOMPARE(view->Series(1)->Title, QStringLiteral("Количество"));
+        QCOMPARE(view->Series(0)->Count(), 9);
+        QCOMPARE(view->Series(0)->Kind, skBar);
+        QCOMPARE(view->Series(0)->Y.value(0), 20 * 389.0 + 100 * 18.5);
+        QCOMPARE(view->Series(1)->Y.value(0), 120.0);
+        QCOMPARE(chart->Component->Bill.Count(), 3);
+        // The configured type list turns the bars into lines.
+        TKvBillItem* type = chart->Component->Bill.FindByCodeButton(11);
+        QVERIFY(type && type->DropDown);
+        for (QAction* a : type->MenuItem->menu()->actions())
+            if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Линия"))
+                a->trigger();
+        QCOMPARE(view->Series(0)->Kind, skFastLine);
+    }
+
+private:
+    struct TDemo {
+        TTestFolders Folders;
+        TTestDialogService Dialogs;
+        TMainForm* Form = nullptr;
+
+        TMainForm* Start()
+        {
+            TTestFolders& folders = Folders;
+            const QString demo = folders.Root() + QStringLiteral("ulvo-demo");
+            QProcess build;
+            build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR) + QStringLiteral("/demo/build-demo.sh"), demo});
+            if (!build.waitForFinished(60000))
+                return nullptr;
+            if (build.exitCode() != 0) {
+                qWarning("%s", build.readAllStandardError().constData());
+                return nullptr;
+            }
+            folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
+            folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
+            folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+            folders.SetEnv("KV_DOCUMENTS", folders.Root());
+            KvPlatformLogin() = [](TKvUlvoApplication* app) {
+                app->Security()->SetUserCaption(QStringLiteral("administrator"));
+                app->Security()->SetUserPass(QStringLiteral("admin"));
+                app->Security()->SetAllow_AdminMode(true);
+                return true;
+            };
+            gUlvoApp = new TKvUlvoApplication(Application());
+            gUlvoApp->Prepare();
+            Session().Reload();
+            TMainForm* form = KvStartPlatform();
+            Form = form;
+            if (form)
+                form->resize(1024, 700);
+            return form;
+        }
+
+        ~TDemo()
+        {
+            if (Form) {
+                Dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+                Form->close();
+                delete Form;
+            }
+            delete gUlvoApp;
+            gUlvoApp = nullptr;
+            KvPlatformLogin() = nullptr;
+        }
+    };
+
+    static QAction* MenuItem(TMainForm* AForm, const QString& ACaption)
+    {
+        for (QAction* top : AForm->menuBar()->actions())
+            if (top->text() == QStringLiteral("Анализ") && top->menu())
+                for (QAction* a : top->menu()->actions())
+                    if (a->text() == ACaption)
+                        return a;
+        return nullptr;
+    }
+};
+
+QTEST_MAIN(TestCubeDemo)
+#include "tst_cubedemo.moc"

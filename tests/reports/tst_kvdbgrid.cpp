@@ -1,0 +1,453 @@
+// The data grid over a configured query on SQLite and Firebird: marks and sums, search with
+// filtering through a bound parameter, sorting, named filters, colour rules, layout files and
+// the clipboard commands.
+#include "reports/KvDBGrid.h"
+#include "SqlTestBackends.h"
+#include "TestGridSource.h"
+
+#include "foundation/KvIniFile.h"
+#include "framework/core/Published.h"
+#include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestFolders.h"
+#include "reports/export/KvExportWizard.h"
+#include "framework/testsupport/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kDdl = QStringLiteral(
+    "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(100), AMOUNT DOUBLE PRECISION)");
+const QString kSql = QStringLiteral("SELECT ID, NAME, AMOUNT FROM T WHERE 1 = 1 ORDER BY ID");
+
+struct TRow {
+    int Id;
+    QString Name;
+    double Amount;
+};
+const QList<TRow> kRows = {
+    {1, QStringLiteral("Smith"), 10.5},       {2, QStringLiteral("smith"), 20.25},
+    {3, QStringLiteral("50%_off"), 5},        {4, QStringLiteral("Иванов"), -3},
+    {5, QStringLiteral("O'Brien"), 1},        {6, QStringLiteral("500 off"), 2},
+};
+
+} // namespace
+
+class TKvDBGridTest : public QObject {
+    Q_OBJECT
+public:
+    explicit TKvDBGridTest(std::unique_ptr<TSqlTestBackend> backend) : FBackend(std::move(backend)) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void findCondition_data();
+    void findCondition();
+    void marksCompareKeysExactly();
+    void markAllTwiceKeepsSums();
+    void insWithoutKeyFieldsWarns();
+    void searchWithFilter_data();
+    void searchWithFilter();
+    void sortByCaption();
+    void namedFilter();
+    void colourRules();
+    void layoutRoundTrip();
+    void copyMarkedRecords();
+    void standardCommands();
+    void commandsByName();
+    void exportByCtrlE();
+
+private:
+    void CheckReady();
+    QList<int> Ids();
+
+    std::unique_ptr<TSqlTestBackend> FBackend;
+    bool FReady = false;
+    QString FWhy;
+    QTemporaryDir FDir;
+    TCustomSQLDataSet* FQuery = nullptr;
+    TTestGridSource* FSource = nullptr;
+    TKvDBGrid* FGrid = nullptr;
+};
+
+void TKvDBGridTest::initTestCase()
+{
+    qInfo("Back end: %s", qPrintable(FBackend->Name()));
+    FReady = FBackend->Setup(FWhy);
+    if (!FReady)
+        return;
+    auto c = FBackend->Connect();
+    auto tr = c->CreateTransaction();
+    tr->Start();
+    auto run = [&](const QString& sql, const QVariantList& values) {
+        TParams p;
+        const TParsedSql parsed = p.ParseSQL(sql, false);
+        auto st = c->CreateStatement(tr.get());
+        st->Prepare(parsed.Sql);
+        st->Execute(values);
+    };
+    run(kDdl, {});
+    tr->Commit();
+    tr->Start();
+    for (const TRow& r : kRows)
+        run(QStringLiteral("INSERT INTO T (ID, NAME, AMOUNT) VALUES (?, ?, ?)"), {r.Id, r.Name, r.Amount});
+    tr->Commit();
+}
+
+void TKvDBGridTest::CheckReady()
+{
+    if (FReady)
+        return;
+    if (!FBackend->NeedsServer() || qEnvironmentVariable("CI") == QLatin1String("true"))
+        QFAIL(qPrintable(FBackend->Name() + QStringLiteral(" is not available: ") + FWhy));
+    QSKIP(qPrintable(FBackend->Name() + QStringLiteral(" is not available: ") + FWhy));
+}
+
+void TKvDBGridTest::init()
+{
+    CheckReady();
+    FQuery = FBackend->NewQuery(nullptr);
+    FSource = new TTestGridSource(FQuery, kSql);
+    FSource->Meta = {{QStringLiteral("ID"), QStringLiteral("Код"), QStringLiteral("KEY")},
+                     {QStringLiteral("NAME"), QStringLiteral("Имя"), QString()},
+                     {QStringLiteral("AMOUNT"), QStringLiteral("Сумма"), QStringLiteral("CUBE_SUM")}};
+    FSource->Open();
+    FGrid = new TKvDBGrid;
+    FGrid->resize(600, 400);
+    FGrid->SetDataSource(FSource);
+    FGrid->FormButtons();
+    FGrid->Prepare();
+}
+
+void TKvDBGridTest::cleanup()
+{
+    delete FGrid;
+    FGrid = nullptr;
+    delete FSource; // owns the query
+    FSource = nullptr;
+    FQuery = nullptr;
+}
+
+QList<int> TKvDBGridTest::Ids()
+{
+    QList<int> r;
+    FQuery->First();
+    while (!FQuery->Eof()) {
+        r << FQuery->FieldByName(QStringLiteral("ID"))->AsInteger();
+        FQuery->Next();
+    }
+    FQuery->First();
+    return r;
+}
+
+void TKvDBGridTest::findCondition_data()
+{
+    QTest::addColumn<int>("caseOption");
+    QTest::addColumn<int>("condition");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("param");
+    const QString p = QStringLiteral("CAST(:ULVO_FIND_VALUE AS VARCHAR(8191))");
+    QTest::newRow("containing") << 0 << 0 << QString("a%b") << QString("N LIKE ") + p + " ESCAPE '\\'" << QString("%a\\%b%");
+    QTest::newRow("starting, no case") << 1 << 1 << QString("x_") << QString("UPPER(N) LIKE UPPER(") + p + ") ESCAPE '\\'" << QString("x\\_%");
+    QTest::newRow("ending") << 0 << 2 << QString("a\\") << QString("N LIKE ") + p + " ESCAPE '\\'" << QString("%a\\\\");
+    QTest::newRow("equal keeps the value") << 0 << 3 << QString("50%") << QString("N = ") + p << QString("50%");
+    QTest::newRow("apostrophe stays a value") << 0 << 3 << QString("O'Brien") << QString("N = ") + p << QString("O'Brien");
+    QTest::newRow("empty removes the condition") << 0 << 0 << QString("") << QString("") << QString("");
+}
+
+void TKvDBGridTest::findCondition()
+{
+    QFETCH(int, caseOption);
+    QFETCH(int, condition);
+    QFETCH(QString, value);
+    QFETCH(QString, sql);
+    QFETCH(QString, param);
+    QString bound;
+    QCOMPARE(TKvDBGrid::FindCondition(QStringLiteral("N"), TKvDBGrid::kFindParamName, caseOption, condition, value,
+                                      bound),
+             sql);
+    QCOMPARE(bound, param);
+}
+
+void TKvDBGridTest::marksCompareKeysExactly()
+{
+    // Marks by NAME: "Smith" and "smith" are different records.
+    FGrid->SetKeyFields(QStringLiteral(" NAME ; "));
+    QCOMPARE(FGrid->Marks->Fields, QStringList{QStringLiteral("NAME")});
+    QStringList sums;
+    FGrid->Marks->OnShowMemoText = [&](QObject*, const QString& t) { sums << t; };
+    FQuery->First();
+    FGrid->RunIns(nullptr);
+    // Marking moves on, so the next Ins marks the next record.
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    QVERIFY(!FGrid->Marks->GetMarkRecord());
+    QVERIFY(FGrid->Marks->GetMarkRecordAt(0));
+    QVERIFY(!FGrid->Marks->GetMarkRecordAt(1));
+    QCOMPARE(FGrid->Marks->Count(), 1);
+    QCOMPARE(sums.last(), QStringLiteral("Сумма: 10,5"));
+    QCOMPARE(FGrid->Marks->FindString(), QStringLiteral("smith\r"));
+
+    // Two key fields: each value followed by #13.
+    FGrid->SetKeyFields(QStringLiteral("ID;NAME"));
+    QCOMPARE(FGrid->Marks->FindString(), QStringLiteral("2\rsmith\r"));
+
+    // The marked row is painted in the selection colour.
+    FGrid->SetKeyFields(QStringLiteral("NAME"));
+    const TCellStyle marked = FGrid->CellStyle(0, FQuery->FieldByName(QStringLiteral("AMOUNT")));
+    QCOMPARE(marked.Background, ColorToQColor(clSilver, FGrid->DBGrid->palette()));
+
+    // Ins on a marked record takes its mark away and the sum goes back.
+    FQuery->First();
+    FGrid->RunIns(nullptr);
+    QCOMPARE(FGrid->Marks->Count(), 0);
+    QCOMPARE(sums.last(), QStringLiteral("Сумма: 0"));
+}
+
+void TKvDBGridTest::markAllTwiceKeepsSums()
+{
+    QCOMPARE(FGrid->KeyFields(), QStringLiteral("ID"));
+    FQuery->First();
+    FQuery->Next();
+    FGrid->RunMarkAll(nullptr);
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2); // back at its place
+    FGrid->RunMarkAll(nullptr);
+    QCOMPARE(FGrid->Marks->Count(), kRows.size());
+    QCOMPARE(FGrid->Marks->SumsText(), QStringLiteral("Сумма: 35,75"));
+    FGrid->RunUnMarkAll(nullptr);
+    QCOMPARE(FGrid->Marks->Count(), 0);
+    QCOMPARE(FGrid->Marks->SumsText(), QStringLiteral("Сумма: 0"));
+}
+
+void TKvDBGridTest::insWithoutKeyFieldsWarns()
+{
+    TTestDialogService dialogs;
+    FGrid->SetKeyFields(QString());
+    dialogs.ExpectMessage(QStringLiteral("Для отметки необходимо указать ключевые поля."));
+    FGrid->RunIns(nullptr);
+    QCOMPARE(FGrid->Marks->Count(), 0);
+}
+
+void TKvDBGridTest::searchWithFilter_data()
+{
+    QTest::addColumn<int>("caseOption");
+    QTest::addColumn<int>("condition");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("percent is a character") << 0 << 0 << QString("50%") << QList<int>{3};
+    QTest::newRow("underscore is a character") << 0 << 0 << QString("%_") << QList<int>{3};
+    QTest::newRow("apostrophe") << 0 << 1 << QString("O'B") << QList<int>{5};
+    QTest::newRow("equal with case") << 0 << 3 << QString("smith") << QList<int>{2};
+    QTest::newRow("equal without case") << 1 << 3 << QString("SMITH") << QList<int>{1, 2};
+    QTest::newRow("cyrillic without case") << 1 << 0 << QString("ИВАН") << QList<int>{4};
+    QTest::newRow("ending") << 0 << 2 << QString("off") << QList<int>{3, 6};
+    QTest::newRow("empty shows every row") << 0 << 0 << QString("") << QList<int>{1, 2, 3, 4, 5, 6};
+}
+
+void TKvDBGridTest::searchWithFilter()
+{
+    QFETCH(int, caseOption);
+    QFETCH(int, condition);
+    QFETCH(QString, value);
+    QFETCH(QList<int>, ids);
+    QVERIFY(FGrid->InsertLikeSQL(QStringLiteral("NAME"), QStringLiteral("NAME"), caseOption, condition, value));
+    QCOMPARE(Ids(), ids);
+    QVERIFY(!FSource->CurrentSql().contains(value.isEmpty() ? QStringLiteral("\x01") : value));
+    // A second search replaces the first.
+    QVERIFY(FGrid->InsertLikeSQL(QStringLiteral("NAME"), QStringLiteral("NAME"), 0, 3, QStringLiteral("Smith")));
+    QCOMPARE(Ids(), QList<int>{1});
+}
+
+void TKvDBGridTest::sortByCaption()
+{
+    QString items;
+    for (int i = 0; i < FGrid->Bill.Count(); ++i)
+        if (FGrid->Bill.Items(i)->Caption == QStringLiteral("Сортировка"))
+            items = FGrid->Bill.Items(i)->SubMenuStr;
+    QCOMPARE(items, QStringLiteral("Без сортировки.;-;Код;Имя;Сумма;"));
+    QAction item(QStringLiteral("&Сумма"));
+    FGrid->RunSort(&item);
+    QCOMPARE(Ids(), (QList<int>{4, 5, 6, 3, 1, 2}));
+    QCOMPARE(FGrid->IndexFieldName(), QStringLiteral("AMOUNT"));
+    QCOMPARE(FGrid->IndexFieldNumber(), 2);
+    QVERIFY(FGrid->DBGrid->Model()->headerData(2, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!FGrid->DBGrid->Model()->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    QAction none(QStringLiteral("Без сортировки."));
+    FGrid->RunSort(&none);
+    QCOMPARE(FGrid->IndexFieldName(), QString());
+}
+
+void TKvDBGridTest::namedFilter()
+{
+    FSource->NamedFilters.insert(QStringLiteral("Положительные"), QStringLiteral("AMOUNT > 0"));
+    FQuery->First();
+    FQuery->Next(); // ID 2 stays current
+    QAction item(QStringLiteral("Положительные"));
+    FGrid->RunNamedFilter(&item);
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    QCOMPARE(Ids(), (QList<int>{1, 2, 3, 5, 6}));
+    QAction none(QStringLiteral("Без фильтра"));
+    FGrid->RunNamedFilter(&none);
+    QCOMPARE(Ids().size(), kRows.size());
+}
+
+void TKvDBGridTest::colourRules()
+{
+    FGrid->GridColor.AddColor(QStringLiteral("AMOUNT"), QStringLiteral("0"), snGreater, clYellow, clRed);
+    FGrid->GridColor.AddColor(QStringLiteral("ID"), QStringLiteral("1"), snEqual, clAqua, clBlue)->WholeRow = true;
+    FGrid->DBGrid->setCurrentIndex(FGrid->DBGrid->model()->index(1, 0));
+    const QPalette pal = FGrid->DBGrid->palette();
+    TField* amount = FQuery->FieldByName(QStringLiteral("AMOUNT"));
+    TField* name = FQuery->FieldByName(QStringLiteral("NAME"));
+    // The later rule wins on the first row.
+    QCOMPARE(FGrid->CellStyle(0, amount).Background, ColorToQColor(clAqua, pal));
+    QCOMPARE(FGrid->CellStyle(0, name).Foreground, ColorToQColor(clBlue, pal));
+    // A field rule paints only its own column.
+    QCOMPARE(FGrid->CellStyle(2, amount).Background, ColorToQColor(clYellow, pal));
+    QVERIFY(!FGrid->CellStyle(2, name).Background.isValid());
+    // Negative amounts do not match "> 0"; with ShowNegative they are red.
+    QVERIFY(!FGrid->CellStyle(3, amount).Foreground.isValid());
+    FGrid->ShowNegative = true;
+    QCOMPARE(FGrid->CellStyle(3, amount).Foreground, ColorToQColor(clRed, pal));
+    // The focused cell takes no rule colours.
+    FGrid->DBGrid->setCurrentIndex(FGrid->DBGrid->model()->index(2, FGrid->DBGrid->Model()->ColumnOfField("AMOUNT")));
+    QVERIFY(!FGrid->CellStyle(2, amount).Background.isValid());
+}
+
+void TKvDBGridTest::layoutRoundTrip()
+{
+    const QString file = FDir.filePath(QStringLiteral("layout.ini"));
+    FQuery->FieldByName(QStringLiteral("NAME"))->SetVisible(false);
+    FQuery->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayWidth(33);
+    FQuery->FieldByName(QStringLiteral("AMOUNT"))->SetIndex(0);
+    FGrid->GridColor.AddColor(QStringLiteral("ID"), QStringLiteral("2"), snEqual, clLime, clBlack);
+    FGrid->SaveToFile(file, QStringLiteral("COMPONENT"));
+    {
+        TKvIniFile ini(file);
+        QVERIFY(ini.ReadStrings(QStringLiteral("COMPONENT"), QStringLiteral("COLUMN_PROPERTIES")).size() == 3);
+        QCOMPARE(ini.ReadStrings(QStringLiteral("COMPONENT"), QStringLiteral("GRID_COLOR_FIELD")),
+                 QStringList{QStringLiteral("ID")});
+    }
+    // A fresh grid over a fresh source takes the layout; visibility then follows the meta fields:
+    // HIDE hides a column whatever the file says, a meta field without it shows its column.
+    cleanup();
+    init();
+    FSource->Meta[0].Switches = QStringLiteral("KEY;HIDE");
+    FSource->Meta.removeAt(2); // AMOUNT without a meta field keeps the file's visibility
+    FQuery->FieldByName(QStringLiteral("AMOUNT"))->SetVisible(false);
+    FGrid->LoadFromFile(file, QStringLiteral("COMPONENT"));
+    QVERIFY(FQuery->FieldByName(QStringLiteral("NAME"))->Visible());
+    QVERIFY(!FQuery->FieldByName(QStringLiteral("ID"))->Visible());
+    QVERIFY(FQuery->FieldByName(QStringLiteral("AMOUNT"))->Visible());
+    QCOMPARE(FQuery->Fields(0)->FieldName(), QStringLiteral("AMOUNT"));
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("AMOUNT"))->DisplayWidth(), 33);
+    QCOMPARE(FGrid->GridColor.Count(), 1);
+    QCOMPARE(FGrid->DBGrid->Model()->ColumnCount(), 2);
+}
+
+void TKvDBGridTest::copyMarkedRecords()
+{
+    FQuery->First();
+    FGrid->RunIns(nullptr); // 1
+    FGrid->RunIns(nullptr); // 2
+    FQuery->Next();
+    FGrid->RunIns(nullptr); // 4
+    FGrid->RunCopyRecordToClipboard(nullptr);
+    const QString text = QGuiApplication::clipboard()->text();
+    const QStringList rows = text.split(QLatin1Char('\r'));
+    QCOMPARE(rows.size(), 3);
+    QVERIFY(rows.at(0).startsWith(QStringLiteral("1\tSmith\t")));
+    QVERIFY(rows.at(2).startsWith(QStringLiteral("4\tИванов\t")));
+    QCOMPARE(FGrid->Marks->Count(), 0);
+    QVERIFY(FQuery->Eof());
+}
+
+void TKvDBGridTest::standardCommands()
+{
+    QStringList captions;
+    for (int i = 0; i < FGrid->Bill.Count(); ++i)
+        captions << FGrid->Bill.Items(i)->Caption;
+    QCOMPARE(captions, (QStringList{"Найти", "Продолжить поиск", "Сортировка", "-", "-", "Выделить", "Выбрать все",
+                                    "Снять отметки", "Перейти в начало", "Перейти в конец", "-", "Цвета",
+                                    "Показать/Спрятать панель", "Экспорт", "Обновить"}));
+    // A grid over a closed set offers no sortable column.
+    TKvDBGrid other;
+    TDataSource empty;
+    other.SetDataSource(&empty);
+    other.FormButtons();
+    QCOMPARE(other.Bill.Items(2)->SubMenuStr, QStringLiteral("Без сортировки.;-;"));
+    QCOMPARE(other.Bill.Count(), 11); // no marking commands without key fields
+    KV_EXPECT_THROW(other.RunEnd(nullptr), EKvException, "Не открыт источник данных");
+}
+
+void TKvDBGridTest::commandsByName()
+{
+    // A configured "Component.RunEnd" button reaches the grid by name, without case.
+    KvRunNotifyEvent(FGrid, QStringLiteral("runend"), nullptr);
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 6);
+    KV_EXPECT_THROW(KvRunNotifyEvent(FGrid, QStringLiteral("NoSuchCommand"), nullptr), EKvException,
+                    "Метод не найден.");
+    QVERIFY(TPublished<void(QObject*)>::Has(&TKvDBGrid::staticMetaObject, QStringLiteral("Prepare")));
+}
+
+// Ctrl+E in the grid opens the export wizard over the grid's columns, proposing the window's name
+// in the documents folder; the records go out and the grid stays on its record.
+void TKvDBGridTest::exportByCtrlE()
+{
+    TTestFolders folders;
+    folders.SetEnv("XDG_CONFIG_HOME", folders.Root() + QStringLiteral("config"));
+    TTestDialogService dialogs;
+    SetDialogs(&dialogs);
+    FGrid->ExportFileName = QStringLiteral("Клиенты");
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid));
+    FQuery->First();
+    FQuery->Next();
+    QStringList offered;
+    dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+        auto* f = static_cast<TfrmKvDataExport*>(d);
+        f->lvwFormat->setFocus();
+        QTest::keyClick(f->lvwFormat, Qt::Key_Home);
+        for (int i = 0; i < int(xfASCII); ++i)
+            QTest::keyClick(f->lvwFormat, Qt::Key_Down);
+        for (int i = 0; i < f->lvwFields->topLevelItemCount(); ++i)
+            offered << f->lvwFields->topLevelItem(i)->text(0) + QLatin1Char('=') + f->lvwFields->topLevelItem(i)->text(1);
+        QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+        return f->result();
+    });
+    FGrid->DBGrid->setFocus();
+    QTest::keyClick(FGrid->DBGrid, Qt::Key_E, Qt::ControlModifier);
+    SetDialogs(nullptr);
+    dialogs.VerifyAllUsed();
+    QCOMPARE(offered, (QStringList{"Код=ID", "Имя=NAME", "Сумма=AMOUNT"}));
+    QFile file(folders.Root() + QStringLiteral("documents/Клиенты.csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), kRows.size() + 1);
+    QCOMPARE(lines.first(), QStringLiteral("\"Код\";\"Имя\";\"Сумма\""));
+    QCOMPARE(lines.at(4), QStringLiteral("4;\"Иванов\";-3"));
+    QCOMPARE(lines.at(5), QStringLiteral("5;\"O'Brien\";1"));
+    QCOMPARE(FQuery->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    for (auto make : {+[] { return MakeSqliteBackend(); },
+                      +[] { return MakeFirebirdBackend(QStringLiteral("WIN1251")); }}) {
+        TKvDBGridTest test(make());
+        status |= QTest::qExec(&test, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_kvdbgrid.moc"
