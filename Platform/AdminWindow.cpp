@@ -5,10 +5,10 @@
 #include "Common/KvSpyLog.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
+#include "Platform/KvAdminHost.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvMenuConfig.h"
 #include "data/KvMenuDataSet.h"
-#include "Platform/MainForm.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "framework/core/DialogService.h"
@@ -75,15 +75,15 @@ TAdminForm::~TAdminForm()
     // Freed while hidden (never shown): the close steps run here, without a picture of the form.
     FormDestroy(false);
     // A window that closed before is deleted later, maybe after a new admin window opened.
-    if (TMainForm* main = MainWindow(); main && main->actAdminWnd && !main->AdminMode())
-        main->actAdminWnd->setChecked(false);
+    if (IKvAdminHost* main = MainWindow(); main && main->AdminAction() && !main->AdminMode())
+        main->AdminAction()->setChecked(false);
 }
 
 void TAdminForm::FormDestroy(bool AImage)
 {
     // Freed without having closed (the admin command or the main window frees it): the close
     // steps still save what was edited. Nothing may leave here.
-    TMainForm* main = MainWindow();
+    IKvAdminHost* main = MainWindow();
     if (FClosed || !main || !main->AdminMode())
         return;
     TCloseAction action = caFree;
@@ -105,9 +105,9 @@ void TAdminForm::WindowHidden()
     FormDestroy(true);
 }
 
-TMainForm* TAdminForm::MainWindow() const
+IKvAdminHost* TAdminForm::MainWindow() const
 {
-    return qobject_cast<TMainForm*>(Owner());
+    return dynamic_cast<IKvAdminHost*>(Owner());
 }
 
 void TAdminForm::WindowShown()
@@ -126,20 +126,22 @@ void TAdminForm::WindowShown()
 
 void TAdminForm::FormShow()
 {
-    TMainForm* main = MainWindow();
+    IKvAdminHost* main = MainWindow();
     if (!main)
         return;
-    main->actAdminWnd->setCheckable(true);
-    main->actAdminWnd->setChecked(true);
+    main->AdminAction()->setCheckable(true);
+    main->AdminAction()->setChecked(true);
     main->SetAdminMode(true);
     main->SetSaveChanges(true);
 
     TKvMenuConfig* editor = KvMenuConfig1;
     if (!editor->MenuDataSet())
         editor->SetMenuDataSet(main->MainMenu());
-    QPointer<TMainForm> owner(main);
+    // The editor may outlive its host: the host is looked up again at each choice.
+    QPointer<QObject> owner(Owner());
     editor->OnChooseMenuItem = [owner](QObject* Sender, int& ACode, const QString& AMethod) {
-        return owner ? owner->ChooseWindowCode(Sender, ACode, AMethod) : false;
+        auto* host = dynamic_cast<IKvAdminHost*>(owner.data());
+        return host ? host->ChooseWindowCode(Sender, ACode, AMethod) : false;
     };
     editor->LoadSplitter();
     editor->SetEnvironment(main->Environment());
@@ -174,7 +176,7 @@ void TAdminForm::FormClose(TCloseAction& Action)
 
 void TAdminForm::CloseSteps(TCloseAction& Action, bool AImage)
 {
-    TMainForm* main = MainWindow();
+    IKvAdminHost* main = MainWindow();
     // Every close attempt is recorded, also one that is cancelled.
     try {
         KvSpyLog->AddEvent(UserCaption(), QStringLiteral("Сохранить настройки меню"), QStringLiteral("Menu.Save"),
@@ -223,7 +225,7 @@ void TAdminForm::CloseSteps(TCloseAction& Action, bool AImage)
 
 void TAdminForm::KvMenuConfig1StartFormMenu(QObject*)
 {
-    TMainForm* main = MainWindow();
+    IKvAdminHost* main = MainWindow();
     if (!main)
         return;
     if (QLabel* panel = main->StatusPanel(1)) {
@@ -236,7 +238,7 @@ void TAdminForm::KvMenuConfig1StartFormMenu(QObject*)
 
 void TAdminForm::KvMenuConfig1EndFormMenu(QObject*)
 {
-    TMainForm* main = MainWindow();
+    IKvAdminHost* main = MainWindow();
     if (!main)
         return;
     // The panel shows the working period again.

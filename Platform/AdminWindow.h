@@ -8,7 +8,7 @@
 
 class TKvMenuConfig;
 class TKvSpyLog;
-class TMainForm;
+class IKvAdminHost;
 
 inline constexpr int KvAdminWindowId = 999999999;
 inline const QString KvAdminWindowCaption = QStringLiteral("Администрирование");
@@ -36,7 +36,8 @@ protected:
     void FormClose(TCloseAction& Action) override;
 
 private:
-    TMainForm* MainWindow() const;
+    // The window that owns this one (the main window); null when there is none.
+    IKvAdminHost* MainWindow() const;
     // The close steps; Action comes in as caFree and leaves as caNone when the administrator
     // cancelled the question about the menu.
     void CloseSteps(TCloseAction& Action, bool AImage);

@@ -5,6 +5,7 @@
 // common services of the data windows (working period, variables, reloads, change of user) and
 // saves the user's work when it closes. The environment, the scripts and the connections, with
 // their loading and saving, are its session's (TKvSession), which has no widgets.
+#include "Platform/KvAdminHost.h"
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvWindow.h"
 #include "foundation/KvConst.h"
@@ -68,7 +69,7 @@ private:
 };
 
 
-class TMainForm : public QMainWindow, public IKvWindowHost, public IKvMainWindowServices {
+class TMainForm : public QMainWindow, public IKvWindowHost, public IKvMainWindowServices, public IKvAdminHost {
     Q_OBJECT
     Q_PROPERTY(bool AdminMode READ AdminMode)
 public:
@@ -94,34 +95,36 @@ public:
     int InfoPanelHeight() const { return FInfoPanelHeight; }
     void SetInfoPanelHeight(int AValue);
     // The info panel at the bottom and the bar above it (shown in admin mode only).
-    TKvEnvironmentPanel* EnvPanel() const { return FInfoPanel; }
+    TKvEnvironmentPanel* EnvPanel() const override { return FInfoPanel; }
     TKvPanelSplitter* InfoPanelSplitter() const { return FInfoSplitter; }
     // Admin mode of the info panel: its splitters and variable chooser, and the bar above it.
-    void SetInfoPanelAdminMode(bool AValue);
+    void SetInfoPanelAdminMode(bool AValue) override;
     // The application's hint handler: the long part of a hint goes into the info panel's memo.
     void ShowHint(const QString& AHint);
     bool Inited() const { return FInited; }
     bool ShowHelpContext() const { return FShowHelpContext; }
-    bool AdminMode() const { return FAdminMode; }
-    void SetAdminMode(bool AValue) { FAdminMode = AValue; }
+    bool AdminMode() const override { return FAdminMode; }
+    void SetAdminMode(bool AValue) override { FAdminMode = AValue; }
     bool SaveChanges() const { return FSaveChanges; }
-    void SetSaveChanges(bool AValue) { FSaveChanges = AValue; }
+    void SetSaveChanges(bool AValue) override { FSaveChanges = AValue; }
 
     // Owned parts.
-    TKvMenuDataSet* MainMenu() const { return FMainMenu; }
+    TKvMenuDataSet* MainMenu() const override { return FMainMenu; }
     // The environment, scripts and connections; the last three are the session's.
     TKvSession* Session() const { return FSession; }
-    TKvEnvironment* Environment() const;
+    TKvEnvironment* Environment() const override;
     TKvConnectionList* Connector() const;
-    TKvMetaScript* MetaScript() const;
+    TKvMetaScript* MetaScript() const override;
     TKvMessageAdapter* MessageAdapter() const { return FMessageAdapter; }
     TKvMessageReader* MessageReader() const { return FMessageReader; }
     TKvRangeDialog* RangeDialog() const { return FRangeDialog; }
-    TKvStatusBarProgress* StatusBar() const { return FStatusBar; }
+    TKvStatusBarProgress* StatusBar() const override { return FStatusBar; }
     TKvUlvoUserProfile* Profile() const { return FProfile; }
     TKvQuickPanel* QuickPanel() const { return FQuickPanel; }
-    QLabel* StatusPanel(int AIndex) const;
+    QLabel* StatusPanel(int AIndex) const override;
     QAction* actAdminWnd = nullptr;
+    // IKvAdminHost: the admin command.
+    QAction* AdminAction() const override { return actAdminWnd; }
     QAction* actChangeUser = nullptr;
     QAction* actDateDlg = nullptr;
     QAction* actIntefaceDlg = nullptr;
@@ -220,8 +223,8 @@ public:
 
     // Administration: the button catalogue (filled once from "method_names.ini" for users who
     // may administer), the role dialogs of the editors and the set-up of inner procedures.
-    TKvButtonsConfigItems* GetButtonsConfigSwitchesList();
-    TKvButtonsConfigItems* GetButtonsConfigProceduresList();
+    TKvButtonsConfigItems* GetButtonsConfigSwitchesList() override;
+    TKvButtonsConfigItems* GetButtonsConfigProceduresList() override;
     TKvButtonsConfigItems* GetButtonsConfigComponentsList();
     void _prepare_buttons_config();
     // Adds the procedures and windows the libraries of the library folder list.
