@@ -928,6 +928,9 @@ private slots:
         QCOMPARE(sheet->CellText(0, numbers.size() + 1), QStringLiteral("Итого по крупным заказам"));
         QCOMPARE(sheet->FindAll(QStringLiteral("[")), QVector<QPoint>());
         sheet->Close();
+        // A document belongs to its engine's session: let both go before the session ends.
+        sheet.reset();
+        text.reset();
         TOfficeSession::EndAndCheck();
 #endif
     }
