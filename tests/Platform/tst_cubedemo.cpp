@@ -1,6 +1,6 @@
 // The demo's cube and chart windows: the demo configuration over its SQLite orders opens "Куб
 // продаж" from the menu; the cube holds the sales by customer with the order dates split by year,
-// quarter and month, and its configured buttons transpose it and export it. "Продажи по месяцам"
+// quarter and month, and its configured buttons transpose it and export it. "Продажи по датам"
 // draws the sales and quantities by order date.
 #include "Platform/ChartForm.h"
 #include "Platform/CubeForm.h"
@@ -99,7 +99,7 @@ private slots:
         TDemo demo;
         TMainForm* form = demo.Start();
         QVERIFY(form);
-        QAction* item = MenuItem(form, QStringLiteral("Продажи по месяцам"));
+        QAction* item = MenuItem(form, QStringLiteral("Продажи по датам"));
         QVERIFY(item);
         item->trigger();
         auto* chart = qobject_cast<TChartForm*>(form->FindWindow(20));

@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(MenuCaptions(form->menuBar()),
                  QStringList({QStringLiteral("Справочники: Клиенты, Товары, Прайс-лист, -"),
                               QStringLiteral("Документы: Заказы, Заказы за период, Крупные заказы, !Архив заказов"),
-                              QStringLiteral("Анализ: Продажи по месяцам, Куб продаж, План закупок"),
+                              QStringLiteral("Анализ: Продажи по датам, Куб продаж, План закупок"),
                               QStringLiteral("Сервис: Рабочий период, Настройка интерфейса, Регион работы"),
                               QStringLiteral("Окна: Каскадом, Горизонтально, Вертикально, Закрыть все"),
                               QStringLiteral("Справка: Руководство, О программе, -, Выход")}));
@@ -138,7 +138,7 @@ private slots:
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("manager") << "manager" << "manager"
-                                 << QStringList({QStringLiteral("Продажи по месяцам"), QStringLiteral("Заказы")})
+                                 << QStringList({QStringLiteral("Продажи по датам"), QStringLiteral("Заказы")})
                                  << QStringList({QStringLiteral("План закупок")});
         QTest::newRow("viewer") << "viewer" << "viewer" << QStringList({QStringLiteral("Клиенты")})
                                 << QStringList({QStringLiteral("Анализ:"), QStringLiteral("План закупок")});
@@ -180,12 +180,12 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("grant"));
         form->RestartMenu();
-        QVERIFY(!MenuCaptions(form->menuBar()).join(QLatin1Char('\n')).contains(QStringLiteral("Продажи по месяцам")));
+        QVERIFY(!MenuCaptions(form->menuBar()).join(QLatin1Char('\n')).contains(QStringLiteral("Продажи по датам")));
         form->Environment()->Variables().AddVariable(QStringLiteral("USER_EXTRAROLE"), QString(), QString(),
                                                      QStringLiteral("Наблюдатель"), QString(), QString(), false);
         form->RestartMenu();
         const QString menu = MenuCaptions(form->menuBar()).join(QLatin1Char('\n'));
-        QVERIFY2(menu.contains(QStringLiteral("Продажи по месяцам")), qPrintable(menu));
+        QVERIFY2(menu.contains(QStringLiteral("Продажи по датам")), qPrintable(menu));
         CloseForm(form);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grant"));

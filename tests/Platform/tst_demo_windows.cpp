@@ -193,12 +193,12 @@ private slots:
         for (bool admin : {false, true}) {
             const char* mode = admin ? "admin" : "user";
             QTest::addRow("cube %s", mode) << QStringLiteral("Куб продаж") << 21 << QString() << admin;
-            QTest::addRow("chart %s", mode) << QStringLiteral("Продажи по месяцам") << 20 << QString() << admin;
+            QTest::addRow("chart %s", mode) << QStringLiteral("Продажи по датам") << 20 << QString() << admin;
             QTest::addRow("plan %s", mode) << QStringLiteral("План закупок") << 22 << QString() << admin;
         }
         // The manager may open the cube and the chart, not the plan.
         QTest::addRow("cube manager") << QStringLiteral("Куб продаж") << 21 << QStringLiteral("manager") << false;
-        QTest::addRow("chart manager") << QStringLiteral("Продажи по месяцам") << 20 << QStringLiteral("manager") << false;
+        QTest::addRow("chart manager") << QStringLiteral("Продажи по датам") << 20 << QStringLiteral("manager") << false;
     }
     void analysisWindowsArePainted()
     {
