@@ -11,6 +11,8 @@
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
+#include "framework/platform/Library.h"
 #include "framework/platform/Paths.h"
 #include "framework/text/FormatSettings.h"
 
@@ -494,6 +496,35 @@ QString TKvUlvoApplication::ColllectTextForAbout(const QString& ADescription) co
         lines << blocks;
     }
     return lines.join(QLatin1Char('\r'));
+}
+
+void TKvUlvoApplication::ShowAbout(const QString& ADescription, const QString& ACaptionAndVersion)
+{
+    // The name the program looks for first, as the user would look for it.
+    QString fullName = TLibrary::LibraryFolder() + QStringLiteral("about.so");
+    auto load = [&] {
+        try {
+            return TLibrary::Load(KvAboutLibrary);
+        } catch (const std::exception&) {
+            throw EKvException(QStringLiteral("Модуль отсутствует или поврежден:\r") + fullName);
+        }
+    };
+    const TLibrary library = load();
+    fullName = library.FileName();
+    const auto about = reinterpret_cast<TAboutApplicationProc>(library.TryFunction(QStringLiteral("AboutApplication")));
+    if (!about)
+        throw EKvException(QStringLiteral("Модуль поврежден:\r") + fullName);
+    // Libraries stay loaded for the program's life (one the program loaded may hold its objects).
+    const QByteArray caption = (ACaptionAndVersion.isEmpty() ? CaptionAndVersion() : ACaptionAndVersion).toUtf8();
+    const QByteArray text = ColllectTextForAbout(ADescription).toUtf8();
+    QString pictureName = BitmapFileName();
+    try {
+        pictureName = KvResolvePath(pictureName);
+    } catch (const std::exception&) {
+        // A drive this workstation does not map: the library finds no picture there.
+    }
+    const QByteArray picture = pictureName.toUtf8();
+    about(caption.constData(), text.constData(), picture.constData(), ImageProportional, ImageStretch);
 }
 
 void TKvUlvoApplication::WriteLocalLogEvent(const QString& AMessage)

@@ -24,6 +24,12 @@ const QStringList& KV_MESSAGE_PLUGINS();
 // The version of the system, as the macros and the about text give it.
 inline const QString KvUlvoVersion = QStringLiteral("2.153");
 inline const QString KvUlvoProgramName = QStringLiteral("ULVO Platform 2.153");
+// The export of the about library: CaptionAndVersion, the about text and the login picture's full
+// name as zero-terminated UTF-8 texts, then ImageProportional and ImageStretch.
+using TAboutApplicationProc = void (*)(const char* ACaptionAndVersion, const char* AAboutText,
+                                       const char* ABitmapFileName, bool AImageProportional, bool AImageStretch);
+inline const QString KvAboutLibrary = QStringLiteral("about.dll");
+
 inline const QString KvConfigSection = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG");
 
 class TKvUlvoApplication : public TComponent {
@@ -66,6 +72,12 @@ public:
     void ReplaceAlias(QObject* Sender, const QString& AAlias, QStringList& AParams) const;
     QString CaptionAndVersion() const;
     QString ColllectTextForAbout(const QString& ADescription) const;
+    // The about window of the library "about.dll" of the program's library folder ("about.so" on
+    // Linux), called with CaptionAndVersion (or ACaptionAndVersion, the same with the program's
+    // variables replaced), the about text of ADescription and the login picture. Raises
+    // EKvException "Модуль отсутствует или поврежден:" or "Модуль поврежден:" (no export
+    // AboutApplication), a CR and the library's full name.
+    void ShowAbout(const QString& ADescription, const QString& ACaptionAndVersion = QString());
     void FillTuneReport(QStringList& AStrings) const;
     // Records an error in the local audit log (through OnWriteLocalLogEvent).
     void WriteLocalLogEvent(const QString& AMessage);

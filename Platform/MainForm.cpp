@@ -1127,8 +1127,9 @@ QObject* TMainForm::ABOUT(QObject*, const QString&)
 {
     QString text = gUlvoApp ? gUlvoApp->AboutList().join(QLatin1Char('\r')) : QString();
     text = Environment()->ReplaceVariables(text);
-    const QString about = gUlvoApp ? gUlvoApp->ColllectTextForAbout(text) : text;
-    Dialogs().MessageBox(QStringLiteral("О программе"), about, mbOK, mtInformation);
+    // The library's failures reach the command's caller, which shows them.
+    if (gUlvoApp)
+        gUlvoApp->ShowAbout(text, Environment()->ReplaceVariables(gUlvoApp->CaptionAndVersion()));
     return nullptr;
 }
 

@@ -3,6 +3,8 @@ kv_test(tst_runtime SOURCES ${KV_TEST_DIR}/tst_runtime.cpp ${KV_TEST_DIR}/Platfo
 kv_test(tst_demo SOURCES ${KV_TEST_DIR}/tst_demo.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
   LIBS kvplatform kvframework_testsupport)
 target_compile_definitions(tst_demo PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# The demo's about library, from the program's library folder.
+add_dependencies(tst_demo about)
 # The same test on a real X server (Xvfb), when it is installed.
 find_program(KV_XVFB_RUN xvfb-run)
 if(KV_XVFB_RUN)
@@ -117,6 +119,7 @@ endif()
 kv_test(tst_shots SOURCES ${KV_TEST_DIR}/tst_shots.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport LABELS shots DISPLAY)
 target_compile_definitions(tst_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(tst_shots about)
 # What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
 kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvreports kv_fbtest kvframework_testsupport)

@@ -12,7 +12,12 @@
 #include "framework/testsupport/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QScreen>
 #include <QSqlDatabase>
@@ -207,6 +212,50 @@ private slots:
                         QStringLiteral("Неправильно указан пароль"));
         delete gUlvoApp;
         gUlvoApp = nullptr;
+    }
+
+    // "О программе" shows the window of the about library of the program's library folder, with
+    // the title, the about text and the login picture; without the library, its error.
+    void aboutShowsTheLibraryWindow()
+    {
+        TMainForm* form = StartAs(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(form);
+        QAction* about = nullptr;
+        for (QAction* top : form->menuBar()->actions())
+            if (top->text() == QStringLiteral("Справка"))
+                for (QAction* a : top->menu()->actions())
+                    if (a->text() == QStringLiteral("О программе"))
+                        about = a;
+        QVERIFY(about);
+        QString shown;
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("frmAbout"), [&](QDialog* d) {
+                auto* picture = d->findChild<QLabel*>(QStringLiteral("imgPicture"));
+                shown = d->findChild<QLabel*>(QStringLiteral("lblCaption"))->text() + QLatin1Char('|')
+                        + d->findChild<QPlainTextEdit*>(QStringLiteral("memAbout"))->toPlainText()
+                        + (picture && !picture->pixmap().isNull() ? QStringLiteral("|picture") : QString());
+                return int(mrOk);
+            });
+            about->trigger();
+        }
+        // The variables of the title and of the text are replaced.
+        QVERIFY2(shown.startsWith(QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0|"
+                                                 "Демонстрационная конфигурация «Канцтовары».\n")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("\nРегион: Северо-Запад\n\nULVO Platform 2.153\nUVLO Metadata version: 2.153\n")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("\nUser: manager\n")) && shown.endsWith(QStringLiteral("|picture")),
+                 qPrintable(shown));
+        {
+            QTemporaryDir empty;
+            TTestDialogService dialogs;
+            qputenv("KV_LIBRARY_PATH", empty.path().toUtf8());
+            dialogs.ExpectMessage(QStringLiteral("Модуль отсутствует или поврежден:\r") + empty.path() + "/about.so");
+            about->trigger();
+            qunsetenv("KV_LIBRARY_PATH");
+        }
+        CloseForm(form);
     }
 
     void screenshotShowsTheMenu()

@@ -16,3 +16,12 @@ if(TARGET Quillet)
   add_dependencies(tst_quillet Quillet)
   kv_fuzzer(fuzz_quilletvalues SOURCES ${KV_TEST_DIR}/fuzz_quilletvalues.cpp LIBS Quillet_core)
 endif()
+# The about window: the demo's about library, one without its export, none.
+add_library(about_noexport MODULE ${KV_TEST_DIR}/about_noexport.cpp)
+target_link_libraries(about_noexport PRIVATE Qt6::Core)
+set_target_properties(about_noexport PROPERTIES PREFIX "" OUTPUT_NAME about
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testdll/about_noexport)
+kv_test(tst_about SOURCES ${KV_TEST_DIR}/tst_about.cpp LIBS kvcommon kvframework_testsupport)
+target_compile_definitions(tst_about PRIVATE KV_DEMO_DLL="${CMAKE_BINARY_DIR}/bin/dll"
+  KV_NOEXPORT_DLL="${CMAKE_BINARY_DIR}/testdll/about_noexport")
+add_dependencies(tst_about about about_noexport)

@@ -14,3 +14,4 @@ add_dependencies(tst_zuz_documents Vantrel Quillet inserting)
 kv_test(tst_zuz_shots SOURCES ${KV_TEST_DIR}/tst_zuz_shots.cpp LIBS kvzuzoridiziza kvframework_testsupport
         LABELS shots DISPLAY ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
 target_compile_definitions(tst_zuz_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(tst_zuz_shots about)
