@@ -2,6 +2,9 @@
 #include "script/meta/KvMetaScriptEdit.h"
 
 #include "foundation/controls/KvUtilsUi.h"
+#include "foundation/search/KvRichEdit.h"
+#include "foundation/search/KvStringsDialog.h"
+#include "framework/core/ShortCut.h"
 #include "framework/core/DialogService.h"
 #include "script/KvScriptCalc.h"
 #include "script/KvScriptFunc.h"
@@ -16,12 +19,17 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QInputDialog>
-#include <QListWidget>
+#include <QHash>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -30,22 +38,97 @@ namespace {
 
 const char* const kSqlPage = "kvSqlPage"; // the page tag 100 of an SQL tab page
 
-QPlainTextEdit* newEditor(QWidget* parent)
+bool isSqlPage(QWidget* page) { return page && page->property(kSqlPage).toBool(); }
+
+QFont editorFont()
 {
-    auto* e = new QPlainTextEdit(parent);
     QFont f(QStringLiteral("Courier New"));
     f.setPointSize(9);
-    e->setFont(f);
-    e->setLineWrapMode(QPlainTextEdit::NoWrap);
-    return e;
+    return f;
 }
 
-bool isSqlPage(QWidget* page) { return page && page->property(kSqlPage).toBool(); }
+TKvScriptHighlighter* highlighterOf(TKvRichEdit* AEditor)
+{
+    return AEditor ? AEditor->RichEdit()->document()->findChild<TKvScriptHighlighter*>() : nullptr;
+}
+
+// Some commands carry the same hot key (the common "Ctrl+F" of find and font, "Ctrl+O" of open
+// and colouring, "Ctrl+E" of a variable and a link parameter). A key that two actions share
+// would run neither, so it stays with the first of AOrder that has it and leaves the others
+// (their buttons and menu items still run them).
+void keepFirstHotKeys(const QList<TKvBillItem*>& AOrder)
+{
+    QList<QKeySequence> used;
+    for (TKvBillItem* item : AOrder) {
+        if (!item->Action || item->Action->shortcuts().isEmpty())
+            continue;
+        QList<QKeySequence> keys = item->Action->shortcuts();
+        for (int i = keys.size() - 1; i >= 0; --i)
+            if (used.contains(keys.at(i)))
+                keys.removeAt(i);
+        used << keys;
+        item->Action->setShortcuts(keys);
+    }
+}
 
 // The rows an SQL tab run shows at most: a bigger result is cut, with a note in the caption.
 constexpr int kMaxShownRows = 100000;
 
 const bool kRegistered = (TKvMetaScript::SetEditorCall(KvRunMetaScriptEditor), true);
+
+// The picture of a command that the picture store does not have: the style's own for file,
+// preview and run, a small drawn sign for the others.
+QIcon commandIcon(const QString& APicture, const QStyle* AStyle)
+{
+    static const QHash<QString, QStyle::StandardPixmap> kStandard = {
+        {QStringLiteral("RICHEDIT_OPEN"), QStyle::SP_DialogOpenButton},
+        {QStringLiteral("RICHEDIT_SAVE"), QStyle::SP_DialogSaveButton},
+        {QStringLiteral("RICHEDIT_PREVIEW"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("RUN"), QStyle::SP_MediaPlay},
+        {QStringLiteral("actSaveScript"), QStyle::SP_DialogSaveButton},
+    };
+    if (kStandard.contains(APicture))
+        return AStyle->standardIcon(kStandard.value(APicture));
+    struct TSign {
+        const char* Text;
+        QColor Color;
+        bool Bold;
+    };
+    static const QHash<QString, TSign> kSigns = {
+        {QStringLiteral("GRID_FIND"), {"?", QColor(40, 100, 200), true}},
+        {QStringLiteral("GRID_FIND_AGAIN"), {"?\u203a", QColor(40, 100, 200), true}},
+        {QStringLiteral("RICHEDIT_FONT"), {"A", QColor(40, 40, 48), false}},
+        {QStringLiteral("RICHEDIT_FONTPLUS"), {"A+", QColor(40, 40, 48), true}},
+        {QStringLiteral("RICHEDIT_FONTMINUS"), {"A\u2212", QColor(40, 40, 48), true}},
+        {QStringLiteral("RICHEDIT_PAINTED"), {"ab", QColor(0, 128, 0), true}},
+        {QStringLiteral("RICHEDIT_REPAINT"), {"ab", QColor(200, 40, 40), true}},
+        {QStringLiteral("RICHEDIT_VARIABLE"), {"[x]", QColor(200, 40, 40), false}},
+        {QStringLiteral("TEMPLATE"), {"{}", QColor(128, 0, 0), true}},
+        {QStringLiteral("FUNCTION"), {"f()", QColor(40, 40, 48), false}},
+        {QStringLiteral("EXTRALINK"), {"[.]", QColor(40, 100, 200), true}},
+        {QStringLiteral("actAddScript"), {"+", QColor(40, 150, 60), true}},
+        {QStringLiteral("actEditScriptName"), {"\u270e", QColor(40, 40, 48), false}},
+        {QStringLiteral("actDeleteScript"), {"\u00d7", QColor(200, 40, 40), true}},
+        {QStringLiteral("actAddSQLTab"), {"S+", QColor(40, 150, 60), true}},
+        {QStringLiteral("actDeleteSQLTab"), {"S\u00d7", QColor(200, 40, 40), true}},
+        {QStringLiteral("actEditSQLTab"), {"S\u270e", QColor(40, 100, 200), true}},
+    };
+    const auto sign = kSigns.constFind(APicture);
+    if (sign == kSigns.constEnd())
+        return {};
+    QPixmap pix(32, 32);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(QString::fromUtf8(sign->Text).size() > 2 ? 15 : 20);
+    f.setBold(sign->Bold);
+    p.setFont(f);
+    p.setPen(sign->Color);
+    p.drawText(pix.rect(), Qt::AlignCenter, QString::fromUtf8(sign->Text));
+    p.end();
+    return QIcon(pix);
+}
 
 } // namespace
 
@@ -77,17 +160,19 @@ TfrmMetaScriptEditor::TfrmMetaScriptEditor(QWidget* AParent) : QDialog(AParent)
 
     pgcScript = new QTabWidget(split);
     pgcScript->setObjectName(QStringLiteral("pgcScript"));
-    rchScriptText = newEditor(pgcScript);
+    rchScriptText = NewEditor(pgcScript, false);
     rchScriptText->setObjectName(QStringLiteral("rchScriptText"));
     pgcScript->addTab(rchScriptText, QStringLiteral("Pascal"));
-    Colour(rchScriptText);
     memDescr = new QPlainTextEdit(pgcScript);
     memDescr->setObjectName(QStringLiteral("memDescr"));
     pgcScript->addTab(memDescr, QStringLiteral("Описание"));
+    // The description keeps its page, but the page's tab is not shown.
+    pgcScript->setTabVisible(1, false);
     split->setStretchFactor(1, 1);
+    split->setSizes({193, 613});
 
     auto action = [this](QToolBar* bar, const char* name, const QString& caption, void (TfrmMetaScriptEditor::*slot)()) {
-        auto* a = new QAction(caption, this);
+        auto* a = new QAction(commandIcon(QString::fromLatin1(name), style()), caption, this);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(caption);
         connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
@@ -101,26 +186,21 @@ TfrmMetaScriptEditor::TfrmMetaScriptEditor(QWidget* AParent) : QDialog(AParent)
     action(bar1, "actDeleteScript", QStringLiteral("Удалить скрипт"), &TfrmMetaScriptEditor::DeleteScript);
     bar1->addSeparator();
     action(bar1, "actSaveScript", QStringLiteral("Сохранить скрипт"), &TfrmMetaScriptEditor::SaveScript);
+    action(bar2, "actPreTranslate", QStringLiteral("Пре-трансляция"), &TfrmMetaScriptEditor::PreTranslate)->setVisible(false);
     action(bar2, "actAddSQLTab", QStringLiteral("Добавить закладку SQL"), &TfrmMetaScriptEditor::AddSQLTab);
     action(bar2, "actDeleteSQLTab", QStringLiteral("Удалить закладку SQL"), &TfrmMetaScriptEditor::DeleteSQLTab);
     action(bar2, "actEditSQLTab", QStringLiteral("Переименовать закладку SQL"), &TfrmMetaScriptEditor::EditSQLTab);
-    QAction* preview = action(nullptr, "actPreview", QStringLiteral("Предпросмотр"), &TfrmMetaScriptEditor::RunPreviewScript);
-    preview->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    QAction* run = action(nullptr, "actRun", QStringLiteral("Выполнить"), &TfrmMetaScriptEditor::RunCurrentPage);
-    run->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
-    action(nullptr, "actInsTemplate", QStringLiteral("Вставить шаблон"), &TfrmMetaScriptEditor::RunInsTemplate)
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
-    action(nullptr, "actInsFunction", QStringLiteral("Вставить функцию"), &TfrmMetaScriptEditor::RunInsFunction)
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
-    action(nullptr, "actInsLinkParam", QStringLiteral("Вставить параметр связи"), &TfrmMetaScriptEditor::RunInsLinkParam)
-        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    bar2->addSeparator()->setVisible(false);
+    action(bar2, "actEditLinks", QStringLiteral("Редактировать связи"), &TfrmMetaScriptEditor::EditLinks)->setVisible(false);
+    for (QToolBar* bar : {bar1, bar2})
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     root->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmMetaScriptEditor::AcceptEditor);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    connect(rchScriptText, &QPlainTextEdit::textChanged, this, [this] {
+    connect(rchScriptText->RichEdit(), &QTextEdit::textChanged, this, [this] {
         if (!FLoading)
             FChanged = true;
         UpdateActions();
@@ -141,6 +221,139 @@ TfrmMetaScriptEditor::TfrmMetaScriptEditor(QWidget* AParent) : QDialog(AParent)
 TfrmMetaScriptEditor::~TfrmMetaScriptEditor() = default;
 
 QAction* TfrmMetaScriptEditor::Action(const QString& AName) const { return findChild<QAction*>(AName); }
+
+QTextEdit* TfrmMetaScriptEditor::ScriptText() const { return rchScriptText->RichEdit(); }
+
+TKvRichEdit* TfrmMetaScriptEditor::PageEditor(QWidget* APage) { return qobject_cast<TKvRichEdit*>(APage); }
+
+TKvRichEdit* TfrmMetaScriptEditor::ActiveEditor() const { return PageEditor(pgcScript->currentWidget()); }
+
+void TfrmMetaScriptEditor::Restyle(const std::function<void()>& ACommand)
+{
+    const bool loading = FLoading;
+    FLoading = true;
+    try {
+        ACommand();
+    } catch (...) {
+        FLoading = loading;
+        throw;
+    }
+    FLoading = loading;
+}
+
+void TfrmMetaScriptEditor::AddCrayons(TKvRichEdit* ARichEdit)
+{
+    ARichEdit->FixFont(editorFont());
+    TKvCrayons& c = ARichEdit->Crayons();
+    c.CrayonsClear();
+    KvAddScriptCrayons(c);
+    for (int i = 0; i < FVariableCrayons.Count(); ++i) {
+        const TKvCrayon* v = FVariableCrayons.Items(i);
+        c.AddVariable(v->CrayonName.mid(1, v->CrayonName.size() - 2), v->Value, v->Remark, v->Color);
+    }
+    // The text is coloured as it is typed, by its highlighter; the rich editor's own painting of
+    // the text would be an edit of it.
+    ARichEdit->SetPainted(false);
+    if (TKvScriptHighlighter* h = highlighterOf(ARichEdit))
+        SetCrayons(h);
+    else
+        SetCrayons(new TKvScriptHighlighter(ARichEdit->RichEdit()->document()));
+}
+
+void TfrmMetaScriptEditor::FormCommonButtons(TKvRichEdit* ARichEdit)
+{
+    QPointer<TKvRichEdit> e(ARichEdit);
+    auto look = [this, e](void (TKvRichEdit::*ACommand)()) {
+        return [this, e, ACommand](QObject*) {
+            if (e)
+                Restyle([&] { (e.data()->*ACommand)(); });
+        };
+    };
+    ARichEdit->AddButton(QStringLiteral(" Ctrl+O       | Загрузить из файла   | RICHEDIT_OPEN      |            |"),
+                         [e](QObject*) { if (e) e->RunOpenFile(); });
+    ARichEdit->AddButton(QStringLiteral(" Ctrl+S       | Сохранить в файл     | RICHEDIT_SAVE      |            |"),
+                         [e](QObject*) { if (e) e->RunSaveFile(); });
+    ARichEdit->AddButtonLine();
+    ARichEdit->AddButton(QStringLiteral(" Ctrl+F       | Найти                | GRID_FIND          |            |"),
+                         [e](QObject*) { if (e) e->RunFind(); });
+    ARichEdit->AddButton(QStringLiteral(" F3           | Продолжить поиск     | GRID_FIND_AGAIN    |            |"),
+                         [e](QObject*) { if (e) e->RunFindAgain(); });
+    ARichEdit->AddButtonLine();
+    ARichEdit->AddButton(QStringLiteral(" Ctrl+F       | Шрифт текста         | RICHEDIT_FONT      |            |"),
+                         look(&TKvRichEdit::RunFont));
+    ARichEdit->AddButton(QStringLiteral(" Ctrl+Up      | Увеличить шрифт      | RICHEDIT_FONTPLUS  |            |"),
+                         look(&TKvRichEdit::RunFontPlus));
+    ARichEdit->AddButton(QStringLiteral(" Ctrl+Down    | Уменьшить шрифт      | RICHEDIT_FONTMINUS |            |"),
+                         look(&TKvRichEdit::RunFontMinus));
+    ARichEdit->AddButtonLine();
+    // Colouring on and off, and colouring again: the highlighter's.
+    ARichEdit->AddButton(QStringLiteral(" Ctrl+O       | Раскрашивать         | RICHEDIT_PAINTED   | CHECKED    |"),
+                         [e](QObject* ASender) {
+                             TKvScriptHighlighter* h = highlighterOf(e);
+                             if (!h)
+                                 return;
+                             h->SetPainted(!h->Painted());
+                             if (auto* a = qobject_cast<QAction*>(ASender))
+                                 a->setChecked(h->Painted());
+                         });
+    ARichEdit->AddButton(QStringLiteral(" F11          | Раскрасить           | RICHEDIT_REPAINT   |            |"),
+                         [e](QObject*) {
+                             if (TKvScriptHighlighter* h = highlighterOf(e))
+                                 h->rehighlight();
+                         });
+    ARichEdit->AddButtonLine();
+    ARichEdit->AddButton(QStringLiteral(" Ctrl+E       | Вставить переменную  | RICHEDIT_VARIABLE  |            |"),
+                         [e](QObject*) { if (e) e->RunInsertVariable(); });
+}
+
+TKvRichEdit* TfrmMetaScriptEditor::NewEditor(QWidget* AParent, bool ASqlPage)
+{
+    auto* e = new TKvRichEdit(AParent);
+    e->setFrameShape(QFrame::NoFrame);
+    if (ASqlPage)
+        e->setProperty(kSqlPage, true);
+    AddCrayons(e);
+    FormCommonButtons(e);
+    const int common = e->Bill.Count();
+    e->AddButton(QStringLiteral(" Ctrl+I | Вставить шаблон         | TEMPLATE         |  |"),
+                 [this](QObject*) { RunInsTemplate(); });
+    if (!ASqlPage)
+        e->AddButton(QStringLiteral(" Ctrl+U | Вставить функцию        | FUNCTION         |  |"),
+                     [this](QObject*) { RunInsFunction(); });
+    e->AddButton(QStringLiteral(" Ctrl+E | Вставить параметр связи | EXTRALINK        |  |"),
+                 [this](QObject*) { RunInsLinkParam(); });
+    e->AddButtonLine();
+    e->AddButton(QStringLiteral(" Ctrl+P | Предпросмотр            | RICHEDIT_PREVIEW |  |"),
+                 [this](QObject*) { RunPreviewScript(); });
+    e->AddButton(QStringLiteral(" Ctrl+R | Выполнить               | RUN              |  |"),
+                 [this, ASqlPage](QObject*) {
+                     if (ASqlPage)
+                         RunExecuteSQL();
+                     else
+                         RunExecuteScript();
+                 });
+    e->Prepare();
+    // Every command shows as a picture button, so that all of them fit the editor's width.
+    for (int i = 0; i < e->Bill.Count(); ++i) {
+        TKvBillItem* item = e->Bill.Items(i);
+        if (!item->Action || item->Action->isSeparator())
+            continue;
+        if (item->Action->icon().isNull())
+            item->Action->setIcon(commandIcon(item->BitmapName, style()));
+        if (item->ToolButton && !item->Action->icon().isNull()) {
+            item->ToolButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            item->ToolButton->setMinimumWidth(23);
+        }
+    }
+    // The editor's own commands keep their keys before the common ones.
+    QList<TKvBillItem*> order;
+    for (int i = common; i < e->Bill.Count(); ++i)
+        order << e->Bill.Items(i);
+    for (int i = 0; i < common; ++i)
+        order << e->Bill.Items(i);
+    keepFirstHotKeys(order);
+    return e;
+}
 
 TScript* TfrmMetaScriptEditor::SelectedScript() const
 {
@@ -164,8 +377,8 @@ void TfrmMetaScriptEditor::Prepare()
     if (IKvScriptEnvironment* env = FMetaScript->Environment())
         for (const QString& name : env->VariableNames())
             FVariableCrayons.AddVariable(name, env->VariableAction(name), QString(), QColor(255, 0, 0));
-    for (TKvScriptHighlighter* h : findChildren<TKvScriptHighlighter*>())
-        SetCrayons(h);
+    for (TKvRichEdit* e : findChildren<TKvRichEdit*>())
+        AddCrayons(e);
     RefillTree(QString());
     // The names and descriptions of every function a script can call.
     InstallScriptHostFunctions();
@@ -181,57 +394,63 @@ void TfrmMetaScriptEditor::Prepare()
     UpdateActions();
 }
 
-void TfrmMetaScriptEditor::InsertText(const QString& AText, QPlainTextEdit* AEditor)
+void TfrmMetaScriptEditor::InsertText(const QString& AText, QTextEdit* AEditor)
 {
     QTextCursor c = AEditor->textCursor();
     c.clearSelection();
     c.insertText(AText);
     AEditor->setTextCursor(c);
+    AEditor->setFocus();
 }
 
 void TfrmMetaScriptEditor::RunInsTemplate()
 {
-    auto* editor = qobject_cast<QPlainTextEdit*>(pgcScript->currentWidget());
-    if (!editor || editor == memDescr)
+    TKvRichEdit* editor = ActiveEditor();
+    if (!editor)
         return;
     TfrmTemplates form(this);
     form.SetMetaScript(FMetaScript);
     if (form.ShowTemplates(isSqlPage(editor) ? tlSQL : tlPascal) == mrOk)
-        InsertText(form.GetResultString(), editor);
+        InsertText(form.GetResultString(), editor->RichEdit());
 }
 
 void TfrmMetaScriptEditor::RunInsLinkParam()
 {
-    auto* editor = qobject_cast<QPlainTextEdit*>(pgcScript->currentWidget());
-    if (!editor || editor == memDescr)
+    TKvRichEdit* editor = ActiveEditor();
+    if (!editor)
         return;
     TfrmTemplates form(this);
     form.SetMetaScript(FMetaScript);
     if (form.ShowLinks() == mrOk)
-        InsertText(form.GetResultString(), editor);
+        InsertText(form.GetResultString(), editor->RichEdit());
+}
+
+void TfrmMetaScriptEditor::EditLinks()
+{
+    TfrmTemplates form(this);
+    form.SetMetaScript(FMetaScript);
+    form.ShowLinks();
 }
 
 void TfrmMetaScriptEditor::RunInsFunction()
 {
     if (pgcScript->currentWidget() != rchScriptText)
         return;
-    QDialog pick(this);
+    TKvStringsDialog pick(this);
     pick.setObjectName(QStringLiteral("dlgInsertFunction"));
-    pick.setWindowTitle(QStringLiteral("Вставка функции"));
     pick.resize(700, 450);
-    auto* layout = new QVBoxLayout(&pick);
-    auto* list = new QListWidget(&pick);
-    list->setObjectName(QStringLiteral("lstFunctions"));
+    QStringList lines;
     for (int i = 0; i < FFuncNames.size(); ++i)
-        list->addItem(FFuncNames[i] + QStringLiteral("  -  ") + FFuncCaptions.value(i));
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &pick);
-    connect(buttons, &QDialogButtonBox::accepted, &pick, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &pick, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (Dialogs().ExecModal(&pick) != mrOk || list->currentRow() < 0)
+    {
+        // The entry shows name and description; its hint, the whole description.
+        const QString description = FFuncCaptions.value(i);
+        lines << FFuncNames[i] + QStringLiteral("  -  ") + QString(description).replace(QLatin1Char('='), QLatin1Char(' '))
+                     + QLatin1Char('=') + description;
+    }
+    int index = 0;
+    if (!pick.ChooseString(index, lines, QStringLiteral("Вставка функции")) || index < 0 || index >= FFuncNames.size())
         return;
-    InsertText(FFuncNames.value(list->currentRow()), rchScriptText);
+    InsertText(FFuncNames.at(index), ScriptText());
 }
 
 void TfrmMetaScriptEditor::RefillTree(const QString& ASelect)
@@ -264,7 +483,7 @@ void TfrmMetaScriptEditor::EnableEditors()
     if (!any) {
         bool loading = FLoading;
         FLoading = true;
-        rchScriptText->clear();
+        rchScriptText->SetText(QString());
         memDescr->clear();
         FLoading = loading;
         FChanged = false;
@@ -305,7 +524,7 @@ void TfrmMetaScriptEditor::SaveTabs(TScript* AScript)
         if (!isSqlPage(page))
             continue;
         auto t = std::make_unique<TSQLTab>(pgcScript->tabText(i));
-        t->SetText(static_cast<QPlainTextEdit*>(page)->toPlainText());
+        t->SetText(PageEditor(page)->Text());
         AScript->AddTab(std::move(t));
     }
 }
@@ -323,10 +542,8 @@ void TfrmMetaScriptEditor::RemoveSQLPages()
 
 void TfrmMetaScriptEditor::AddTabPage(const QString& AName, const QString& AText)
 {
-    QPlainTextEdit* e = newEditor(pgcScript);
-    e->setProperty(kSqlPage, true);
-    Colour(e);
-    e->setPlainText(AText);
+    TKvRichEdit* e = NewEditor(pgcScript, true);
+    e->SetText(AText);
     pgcScript->addTab(e, AName);
 }
 
@@ -336,7 +553,7 @@ void TfrmMetaScriptEditor::ShowScript(TScript* AScript)
     FLoading = true;
     RemoveSQLPages();
     FShownScript = AScript ? AScript->Name() : QString();
-    rchScriptText->setPlainText(AScript ? AScript->Text() : QString());
+    rchScriptText->SetText(AScript ? AScript->Text() : QString());
     memDescr->setPlainText(AScript ? AScript->Description() : QString());
     if (AScript)
         for (int i = 0; i < AScript->TabCount(); ++i)
@@ -387,7 +604,7 @@ void TfrmMetaScriptEditor::SaveScript()
     TScript* s = SelectedScript();
     if (!s)
         return;
-    s->SetText(rchScriptText->toPlainText());
+    s->SetText(rchScriptText->Text());
     s->SetDescription(memDescr->toPlainText());
     FChanged = false;
     UpdateActions();
@@ -508,23 +725,31 @@ void TfrmMetaScriptEditor::RunPreviewScript()
     if (!s)
         return;
     SaveTabs(s);
-    auto* editor = qobject_cast<QPlainTextEdit*>(pgcScript->currentWidget());
-    if (!editor || editor == memDescr)
+    TKvRichEdit* editor = ActiveEditor();
+    if (!editor)
         editor = rchScriptText;
-    FLastPreview = FMetaScript->ReplaceAll(editor->toPlainText(), s);
+    FLastPreview = FMetaScript->ReplaceAll(editor->Text(), s);
+    // The read-only rich text window (save, find, find again) in the editor's font and colours.
     QDialog view(this);
+    view.setObjectName(QStringLiteral("frmRichText"));
     view.setWindowTitle(QStringLiteral("Предпросмотр"));
     auto* layout = new QVBoxLayout(&view);
-    QPlainTextEdit* text = newEditor(&view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* text = new TKvRichEdit(&view);
     text->setObjectName(QStringLiteral("rchPreview"));
-    SetCrayons(new TKvScriptHighlighter(text->document()));
-    text->setReadOnly(true);
-    text->setPlainText(FLastPreview);
-    layout->addWidget(text);
+    AddCrayons(text);
+    text->FixFont(editor->DefaultFont());
+    if (TKvScriptHighlighter* from = highlighterOf(editor))
+        highlighterOf(text)->SetPainted(from->Painted());
+    text->SetText(FLastPreview);
+    text->RichEdit()->setReadOnly(true);
+    text->FormReadOnlyButtons();
+    text->Prepare();
+    layout->addWidget(text, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &view);
     connect(buttons, &QDialogButtonBox::accepted, &view, &QDialog::accept);
     layout->addWidget(buttons);
-    view.resize(600, 400);
+    view.resize(700, 450);
     Dialogs().ExecModal(&view);
 }
 
@@ -557,11 +782,11 @@ void TfrmMetaScriptEditor::RunCurrentPage()
 void TfrmMetaScriptEditor::RunExecuteSQL()
 {
     TScript* s = SelectedScript();
-    auto* editor = qobject_cast<QPlainTextEdit*>(pgcScript->currentWidget());
+    TKvRichEdit* editor = ActiveEditor();
     if (!s || !isSqlPage(editor))
         return;
     SaveTabs(s);
-    QString sql = FMetaScript->ReplaceAll(editor->toPlainText(), s);
+    QString sql = FMetaScript->ReplaceAll(editor->Text(), s);
     IKvScriptSource* source = FMetaScript->MetaSource();
     if (!source) {
         Dialogs().ShowMessage(QStringLiteral("Не указан источник: запрос выполняется на соединении окна, из которого открыт редактор."));
@@ -618,8 +843,6 @@ void TfrmMetaScriptEditor::RunExecuteSQL()
     Dialogs().ExecModal(&view);
     FLastResult = nullptr;
 }
-
-void TfrmMetaScriptEditor::Colour(QPlainTextEdit* AEditor) { SetCrayons(new TKvScriptHighlighter(AEditor->document())); }
 
 void TfrmMetaScriptEditor::SetCrayons(TKvScriptHighlighter* AHighlighter)
 {

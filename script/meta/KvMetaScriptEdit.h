@@ -1,15 +1,20 @@
 #pragma once
 // The script editor: the scripts of a TKvMetaScript copy with their texts, descriptions and SQL
 // tabs; adds, renames and deletes scripts and tabs, previews a text with its macros replaced and
-// runs a script.
+// runs a script. Every text is a rich editor with its command buttons (file, find, font,
+// colouring, variables) and the editor's own (template, function, link parameter, preview, run).
 #include "foundation/search/KvCrayons.h"
 
 #include <QDialog>
+
+#include <functional>
 #include <QString>
 #include <QStringList>
 
 class QAction;
 class QTableWidget;
+class QTextEdit;
+class TKvRichEdit;
 class TKvScriptHighlighter;
 class QPlainTextEdit;
 class QTabWidget;
@@ -56,13 +61,20 @@ public:
     void RunInsLinkParam();
     void RunInsFunction();
     // Puts AText into the caret's line at the caret and moves the caret after it.
-    static void InsertText(const QString& AText, QPlainTextEdit* AEditor);
+    static void InsertText(const QString& AText, QTextEdit* AEditor);
+    // "Пре-трансляция" does nothing; "Редактировать связи" opens the named links.
+    void PreTranslate() {}
+    void EditLinks();
     // OK: writes the open texts into the copy and closes.
     void AcceptEditor();
 
     QTreeWidget* Tree() const { return trvMetaScript; }
     QTabWidget* Pages() const { return pgcScript; }
-    QPlainTextEdit* ScriptText() const { return rchScriptText; }
+    // The script text's rich editor and its text edit; the rich editor of a page (the script
+    // text's or an SQL tab's; nullptr for the description).
+    TKvRichEdit* ScriptEditor() const { return rchScriptText; }
+    QTextEdit* ScriptText() const;
+    static TKvRichEdit* PageEditor(QWidget* APage);
     QPlainTextEdit* Description() const { return memDescr; }
     QAction* Action(const QString& AName) const;
 
@@ -79,12 +91,20 @@ private:
     void UpdateActions();
     void EnableEditors();
     void OnCurrentItemChanged(QTreeWidgetItem* ACurrent, QTreeWidgetItem* APrevious);
-    void Colour(QPlainTextEdit* AEditor);
+    // A rich editor with the colouring, the common commands and then the page's own commands.
+    TKvRichEdit* NewEditor(QWidget* AParent, bool ASqlPage);
+    void FormCommonButtons(TKvRichEdit* ARichEdit);
+    // The colouring of a rich editor: reserved words, spans and the environment's variables.
+    void AddCrayons(TKvRichEdit* ARichEdit);
     void SetCrayons(TKvScriptHighlighter* AHighlighter);
+    // The rich editor of the active page (nullptr on the description).
+    TKvRichEdit* ActiveEditor() const;
+    // Runs a command of the rich editor that changes only the look of the text (no edit).
+    void Restyle(const std::function<void()>& ACommand);
 
     QTreeWidget* trvMetaScript = nullptr;
     QTabWidget* pgcScript = nullptr;
-    QPlainTextEdit* rchScriptText = nullptr;
+    TKvRichEdit* rchScriptText = nullptr;
     QPlainTextEdit* memDescr = nullptr;
     TKvMetaScript* FMetaScript = nullptr;
     bool FLoading = true;

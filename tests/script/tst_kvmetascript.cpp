@@ -18,6 +18,9 @@
 #include "script/meta/KvScriptExtraLink.h"
 #include "script/meta/KvScriptFuncExt.h"
 #include "script/meta/KvScriptHighlighter.h"
+#include "foundation/search/KvRichEdit.h"
+#include "foundation/search/KvStringsDialog.h"
+#include "foundation/controls/KvContainer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,6 +29,9 @@
 #include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -168,6 +174,18 @@ QString readFile(const QString& path)
 }
 
 } // namespace
+
+// The tool button of a rich editor's command, found by its picture name; null when it is missing
+// or not shown on the editor's tool bar.
+QToolButton* commandButton(TKvRichEdit* AEditor, const QString& APicture)
+{
+    for (int i = 0; AEditor && i < AEditor->Bill.Count(); ++i) {
+        TKvBillItem* item = AEditor->Bill.Items(i);
+        if (item->BitmapName == APicture)
+            return item->ToolButton && item->ToolButton->isVisible() ? item->ToolButton.data() : nullptr;
+    }
+    return nullptr;
+}
 
 class TstKvMetaScript : public QObject {
     Q_OBJECT
@@ -525,7 +543,7 @@ private slots:
         dialogs->ExpectInput(QString::fromUtf8("Имя закладки"), "Q");
         ed.AddSQLTab();
         QCOMPARE(ed.Pages()->count(), 3);
-        static_cast<QPlainTextEdit*>(ed.Pages()->currentWidget())->setPlainText("select 'a'");
+        TfrmMetaScriptEditor::PageEditor(ed.Pages()->currentWidget())->SetText("select 'a'");
         dialogs->ExpectInput(QString::fromUtf8("Новое имя"), "QQ");
         ed.EditSQLTab();
         QCOMPARE(ed.Pages()->tabText(2), QString("QQ"));
@@ -602,12 +620,12 @@ private slots:
                 shown << g->item(r, 0)->text() + "=" + g->item(r, 1)->text();
             return int(mrCancel);
         });
-        ed.Action("actRun")->trigger();
+        ed.RunCurrentPage();
         QCOMPARE(shown, QStringList({"DS1", "x=1", "y=2", "z=3"}));
         // A statement without rows is reported and not carried out.
         ed.Pages()->setCurrentIndex(3);
         dialogs->ExpectMessage(QString::fromUtf8("Запрос не возвращает данных."));
-        ed.Action("actRun")->trigger();
+        ed.RunCurrentPage();
         auto st = db.CreateStatement();
         st->Prepare("SELECT SUM(V) FROM T");
         auto cur = st->Open({});
@@ -616,7 +634,7 @@ private slots:
         QCOMPARE(row.value(0).toInt(), 6);
         cur->Close();
         // A bad query reaches the caller as the connection's error.
-        static_cast<QPlainTextEdit*>(ed.Pages()->currentWidget())->setPlainText("SELECT * FROM NO_SUCH_TABLE");
+        TfrmMetaScriptEditor::PageEditor(ed.Pages()->currentWidget())->SetText("SELECT * FROM NO_SUCH_TABLE");
         KV_EXPECT_THROW(ed.RunExecuteSQL(), Exception, "NO_SUCH_TABLE");
         // Without a bound window there is no connection to run on.
         m.SetMetaSource(nullptr);
@@ -657,6 +675,113 @@ private slots:
         QCOMPARE(c.Count(), 30);
     }
 
+    // The editor as a user drives it, with keys and the tool buttons of its text: a script loaded
+    // from a file (code page 1251), a word found and found again, a template and a function
+    // inserted at the caret, the preview, and the run that asks to save first.
+    void editorDrivenByKeysAndClicks()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("script.pas");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(TCp1251::Encode(QString::fromUtf8("begin\r\n  SetFieldValue('NAME', 'один');\r\n"
+                                                       "  SetFieldValue('NAME', ('два'));\r\nend\r\n{ }")));
+        }
+        TKvMetaScript m;
+        TKvIniFile none{QString()};
+        m.LoadFromIni(&none, "METASCRIPT");
+        m.AddScript(script("A", "X := 1;"));
+        TFakeWindow w("W");
+        m.SetMetaSource(&w);
+        TfrmMetaScriptEditor ed;
+        ed.SetMetaScript(&m);
+        ed.Prepare();
+        ed.show();
+        ed.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ed));
+        TKvRichEdit* editor = ed.ScriptEditor();
+        QTextEdit* text = ed.ScriptText();
+        text->setFocus();
+        // Every command of the text is a button on its tool bar; the description's tab is hidden.
+        for (const char* picture : {"RICHEDIT_OPEN", "RICHEDIT_SAVE", "GRID_FIND", "GRID_FIND_AGAIN", "RICHEDIT_FONT",
+                                    "RICHEDIT_FONTPLUS", "RICHEDIT_FONTMINUS", "RICHEDIT_PAINTED", "RICHEDIT_REPAINT",
+                                    "RICHEDIT_VARIABLE", "TEMPLATE", "FUNCTION", "EXTRALINK", "RICHEDIT_PREVIEW", "RUN"})
+            QVERIFY2(commandButton(editor, picture), picture);
+        QVERIFY(!ed.Pages()->isTabVisible(1));
+        QVERIFY(ed.Action("actPreTranslate") && !ed.Action("actPreTranslate")->isVisible());
+        QVERIFY(ed.Action("actEditLinks") && !ed.Action("actEditLinks")->isVisible());
+
+        dialogs->ExpectFile(file);
+        QTest::mouseClick(commandButton(editor, "RICHEDIT_OPEN"), Qt::LeftButton);
+        QVERIFY(text->toPlainText().startsWith(QString::fromUtf8("begin\n  SetFieldValue('NAME', 'один');")));
+        QVERIFY(ed.Changed());
+
+        // The larger font is a look, not an edit of the text; the colouring stays.
+        const qreal size = editor->DefaultFont().pointSizeF();
+        QTest::mouseClick(commandButton(editor, "RICHEDIT_FONTPLUS"), Qt::LeftButton);
+        QCOMPARE(editor->DefaultFont().pointSizeF(), size + 2);
+        QTest::keyClick(text, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(editor->DefaultFont().pointSizeF(), size);
+
+        dialogs->ExpectInput(QString::fromUtf8("Введите строку"), "setfieldvalue");
+        QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(text->textCursor().selectedText(), QString("SetFieldValue"));
+        QCOMPARE(text->textCursor().block().blockNumber(), 1);
+        QTest::keyClick(text, Qt::Key_F3);
+        QCOMPARE(text->textCursor().selectedText(), QString("SetFieldValue"));
+        QCOMPARE(text->textCursor().block().blockNumber(), 2);
+
+        // A template into the comment of the last line.
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Left);
+        dialogs->ExpectModal("frmTemplates", [](QDialog* d) {
+            auto* t = static_cast<TfrmTemplates*>(d);
+            const auto found = t->List()->findItems("array", Qt::MatchExactly);
+            if (t->Lang()->currentIndex() != tlPascal || found.isEmpty())
+                return int(mrCancel);
+            t->List()->setCurrentItem(found.first());
+            return int(mrOk);
+        });
+        QTest::keyClick(text, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(text->toPlainText().endsWith("{ array[0..] of ;}"));
+
+        // A function between the two brackets of the third line.
+        QTest::keyClick(text, Qt::Key_Up);
+        QTest::keyClick(text, Qt::Key_Up);
+        QTest::keyClick(text, Qt::Key_End);
+        for (int i = 0; i < 9; ++i)
+            QTest::keyClick(text, Qt::Key_Left);
+        dialogs->ExpectModal("dlgInsertFunction", [](QDialog* d) {
+            auto* list = static_cast<TKvStringsDialog*>(d)->TreeView1;
+            const auto found = list->findItems("QuotedStr  -  ", Qt::MatchStartsWith);
+            if (found.isEmpty())
+                return int(mrCancel);
+            list->setCurrentItem(found.first());
+            return int(mrOk);
+        });
+        QTest::mouseClick(commandButton(editor, "FUNCTION"), Qt::LeftButton);
+        QVERIFY2(text->toPlainText().contains(QString::fromUtf8("SetFieldValue('NAME', QuotedStr('два'));")),
+                 qPrintable(text->toPlainText()));
+
+        QString preview;
+        dialogs->ExpectModal("frmRichText", [&](QDialog* d) {
+            auto* shown = d->findChild<TKvRichEdit*>();
+            preview = shown->Text() + (shown->RichEdit()->isReadOnly() ? "|read-only" : "");
+            return int(mrOk);
+        });
+        QTest::keyClick(text, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY2(preview.contains(QString::fromUtf8("QuotedStr('два')")) && preview.endsWith("|read-only"),
+                 qPrintable(preview));
+
+        // Running asks to save the edited text, then runs the saved script.
+        dialogs->ExpectMessage(QString::fromUtf8("Сохранить изменения в скрипте 'A'?"), mrYes);
+        QTest::keyClick(text, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(m.Script(0)->Text().contains("QuotedStr"));
+        QCOMPARE(w.Data.FieldByName("NAME")->AsString(), QString::fromUtf8("'два'"));
+        QVERIFY(!ed.Changed());
+    }
+
     void insertsTemplatesFunctionsAndLinkParameters()
     {
         TKvMetaScript m;
@@ -691,9 +816,9 @@ private slots:
         QVERIFY(ed.ScriptText()->toPlainText().contains("[L.P2]"));
 
         dialogs->ExpectModal("dlgInsertFunction", [](QDialog* d) {
-            auto* list = d->findChild<QListWidget*>("lstFunctions");
+            auto* list = static_cast<TKvStringsDialog*>(d)->TreeView1;
             auto found = list->findItems("QuotedStr  -  ", Qt::MatchStartsWith);
-            if (found.isEmpty())
+            if (found.isEmpty() || d->windowTitle() != QString::fromUtf8("Вставка функции"))
                 return int(mrCancel);
             list->setCurrentItem(found.first());
             return int(mrOk);
