@@ -329,19 +329,22 @@ void TfrmMetaDataTree::CreateComponents()
     tbsDependens = new QWidget(pgcNodeInfo);
     {
         auto* l = new QVBoxLayout(tbsDependens);
-        auto caption = [&](const QString& AText) {
+        auto caption = [&](const QString& AText, const char* AName) {
             auto* label = new QLabel(AText, tbsDependens);
+            label->setObjectName(QString::fromLatin1(AName));
             QFont bold = label->font();
             bold.setBold(true);
             label->setFont(bold);
             l->addWidget(label);
         };
-        caption(QStringLiteral("Элементы, зависимые от выбранного"));
+        // The upper grid holds what the selected item refers to, the lower one the items that
+        // refer to it.
+        caption(QStringLiteral("Элементы, от которых зависит выбранный элемент"), "lblDeps");
         FDepsSource = new TDataSource(this);
         FDepsSource->SetDataSet(cdsDeps);
         grdDeps = MakeGrid(tbsDependens, FDepsSource);
         l->addWidget(grdDeps);
-        caption(QStringLiteral("Элементы, от которых зависит выбранный элемент"));
+        caption(QStringLiteral("Элементы, зависимые от выбранного"), "lblDeps2");
         FDeps2Source = new TDataSource(this);
         FDeps2Source->SetDataSet(cdsDeps2);
         grdDeps2 = MakeGrid(tbsDependens, FDeps2Source);
@@ -399,7 +402,8 @@ void TfrmMetaDataTree::CreateActions()
     actSearch = make(QStringLiteral("actSearch"), QStringLiteral("Поиск по метаданным"), QString(),
                      [this] { actSearchExecute(); });
     actAbout = make(QStringLiteral("actAbout"), QStringLiteral("О программе"), QString(), [] {
-        Dialogs().ShowMessage(QStringLiteral("Документация и навигация по метаданным"));
+        if (gUlvoApp)
+            gUlvoApp->ShowAbout(QStringLiteral("Документация и навигация по метаданным"));
     });
     actExit = make(QStringLiteral("actExit"), QStringLiteral("Выход"), QString(), [this] { close(); });
     actRolesAndUsers = make(QStringLiteral("actRolesAndUsers"), QStringLiteral("Роли и пользователи"), QString(),

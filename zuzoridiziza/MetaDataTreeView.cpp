@@ -202,12 +202,15 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         pgcButtonTune->setCurrentWidget(tbsDetailData);
         break;
     }
+    case nkMenu:
     case nkMenuGroup: {
-        // The group's rows in a copy of the menu table (the filter done by hand).
+        // The group's rows in a copy of the menu table (the filter done by hand); the menu folder
+        // lists every row of the menu.
+        const bool all = d->FNodeType == nkMenu;
         KvMenuDataSet->SetFiltered(false);
         KvCopyRecords(KvMenuDataSet, cdsList, 0);
         for (KvMenuDataSet->First(); !KvMenuDataSet->Eof(); KvMenuDataSet->Next()) {
-            if (KvMenuDataSet->Group() != ANode->text(0))
+            if (!all && KvMenuDataSet->Group() != ANode->text(0))
                 continue;
             cdsList->Append();
             for (int i = 0; i < cdsList->FieldCount(); ++i)

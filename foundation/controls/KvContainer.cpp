@@ -234,6 +234,18 @@ void TKvContainer::ClearButtons()
 
 void TKvContainer::PrepareButtons()
 {
+    // A second preparation builds the controls afresh in place of those of the first, never
+    // beside them.
+    ToolBar->clear();
+    PopupMenu->clear();
+    for (int i = FOwnMenus.size() - 1; i >= 0; --i)
+        delete FOwnMenus.at(i);
+    FOwnMenus.clear();
+    for (int i = ActionList.size() - 1; i >= 0; --i)
+        delete ActionList.at(i);
+    ActionList.clear();
+    if (!FBitmapsBin)
+        ImageList.clear();
     ToolBar->setVisible(false);
     DefaultProcedure = nullptr;
     DefaultAction = -1;

@@ -8,7 +8,11 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "zuzoridiziza/MetaDataTree.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QSet>
+#include <QToolBar>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -326,6 +330,73 @@ private slots:
         QCOMPARE(form->edtBtnWndName->text(), QStringLiteral("Справочники - Заказы"));
         form->btnGoToItemClick();
         QCOMPARE(form->trvMetaData->currentItem(), ZuzNode(form, "МЕНЮ/Справочники/Заказы"));
+    }
+
+    // What the window shows on the demo, as a user finds it: the menu folder lists the menu, a
+    // connection lists the windows that use it in the lower grid (the items that depend on it),
+    // a list grid keeps one set of buttons however often it is shown, and the settings report
+    // gives the format version the configuration was written in.
+    void demoNodesOnTheScreen()
+    {
+        TTestFolders folders;
+        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
+        {
+            TTestDialogService dialogs;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            form.showNormal();
+            form.resize(1100, 750);
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            // Selects a node with a click on its row.
+            auto click = [&](QTreeWidgetItem* AItem) {
+                QVERIFY(AItem);
+                for (QTreeWidgetItem* p = AItem->parent(); p; p = p->parent())
+                    p->setExpanded(true);
+                form.trvMetaData->scrollToItem(AItem);
+                QTest::mouseClick(form.trvMetaData->viewport(), Qt::LeftButton, {},
+                                  form.trvMetaData->visualItemRect(AItem).center());
+                QCOMPARE(form.trvMetaData->currentItem(), AItem);
+            };
+            click(form.MenuNode());
+            QCOMPARE(form.pgcProperties->currentWidget(), form.tbsList);
+            QVERIFY(form.cdsList->RecordCount() > 0);
+            QCOMPARE(form.cdsList->RecordCount(), form.MenuNoFilter->RecordCount());
+
+            // The list grid shown for several nodes: each command once on its tool bar.
+            click(ZuzNode(&form, "МЕНЮ/Справочники"));
+            click(form.ScriptsNode());
+            QStringList buttons;
+            for (QToolButton* b : form.grdList->ToolBar->findChildren<QToolButton*>())
+                if (b->isVisibleTo(form.grdList->ToolBar) && b->defaultAction())
+                    buttons << b->defaultAction()->text();
+            QVERIFY(!buttons.isEmpty());
+            QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()).size(), buttons.size());
+
+            // A connection: nothing it depends on; the windows that use it below.
+            click(ZuzNode(&form, "ПОДКЛЮЧЕНИЯ/ORDERS"));
+            form.pgcNodeInfo->setCurrentWidget(form.tbsDependens);
+            QCOMPARE(form.findChild<QLabel*>("lblDeps")->text(), QStringLiteral("Элементы, от которых зависит выбранный элемент"));
+            QCOMPARE(form.findChild<QLabel*>("lblDeps2")->text(), QStringLiteral("Элементы, зависимые от выбранного"));
+            QVERIFY(form.findChild<QLabel*>("lblDeps")->geometry().top() < form.grdDeps->geometry().top());
+            QVERIFY(form.grdDeps->geometry().bottom() < form.findChild<QLabel*>("lblDeps2")->geometry().top());
+            const QStringList users = Rows(form.cdsDeps2, {"TYPE", "IDENT", "DESCR"});
+            QVERIFY2(users.contains(QStringLiteral("Окно|1|Справочники - Клиенты"))
+                         && users.contains(QStringLiteral("Окно|10|Документы - Заказы")),
+                     qPrintable(users.join(QLatin1Char('\n'))));
+            // The window, in turn, depends on the connection (upper grid).
+            click(ZuzNode(&form, "МЕНЮ/Справочники/Клиенты"));
+            QVERIFY(Rows(form.cdsDeps, {"TYPE", "IDENT"}).contains(QStringLiteral("Подключение|ORDERS")));
+
+            QString report;
+            dialogs.ExpectModal(QStringLiteral("frmTuneReport"), [&](QDialog* d) {
+                report = d->findChild<QPlainTextEdit*>() ? d->findChild<QPlainTextEdit*>()->toPlainText() : QString();
+                return int(mrOk);
+            });
+            form.actTuneReport->trigger();
+            QVERIFY2(report.contains(QStringLiteral("Версия формата метаданных: 2.153")), qPrintable(report));
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
     }
 
     // The demo configuration loads without a message, with its roles and users from its store.

@@ -70,6 +70,7 @@ private slots:
     void keyNames_data();
     void keyNames();
     void buildsControlsInListOrder();
+    void preparingAgainBuildsTheControlsOnce();
     void hiddenCommandRunsByShortcut();
     void defaultCommandIsTheFirstMarked();
     void dropDownStepsThroughItsList();
@@ -174,6 +175,28 @@ void TestKvContainer::keyNames()
     c.AddButton(text + QStringLiteral("|Команда|NONE||"), nullptr);
     c.Prepare();
     QTEST(c.Bill.Items(0)->Action->shortcut(), "key");
+}
+
+// A container prepared again (a grid given another data source) shows its commands once, and
+// each command still runs once.
+void TestKvContainer::preparingAgainBuildsTheControlsOnce()
+{
+    TKvContainer c;
+    int ran = 0;
+    c.AddButton(QStringLiteral("F3|Найти|FIND||"), [&ran](QObject*) { ++ran; });
+    c.AddButtonLine();
+    c.AddButton(QStringLiteral("Esc|Закрыть|CLOSE||"), nullptr);
+    c.Prepare();
+    c.Prepare();
+    QCOMPARE(ToolBarTexts(c), QStringList({"Найти", "|", "Закрыть"}));
+    QCOMPARE(MenuTexts(c.PopupMenu), QStringList({"Найти", "|", "Закрыть"}));
+    QCOMPARE(c.ActionList.size(), 3);
+    int buttons = 0;
+    for (QToolButton* b : c.findChildren<QToolButton*>())
+        buttons += b->defaultAction() ? 1 : 0;
+    QCOMPARE(buttons, 2);
+    c.Bill.Items(0)->ToolButton->click();
+    QCOMPARE(ran, 1);
 }
 
 void TestKvContainer::buildsControlsInListOrder()
