@@ -4,9 +4,11 @@
 #include "data/KvConnectionList.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "foundation/search/KvTextEditor.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
 #include "framework/db/bde/Session.h"
 #include "framework/text/StringList.h"
 #include "rurad/KvConnectionListWriter.h"
@@ -355,6 +357,10 @@ void TfrmConnectionEditor::CheckClose()
         throw EKvException(KvConnectionEditorMsg::EmptyAlias);
     if (FOldAlias != FDescriptor->Alias())
         DoCheckConnection();
+    if (FBDEExists && FDescriptor->ConnectionType() == KvConnectionType::BDE
+        && !Session().GetAliasNames().contains(FDescriptor->Alias(), Qt::CaseInsensitive)
+        && !YesNo(KvConnectionEditorMsg::UnknownBDEAlias.arg(FDescriptor->Alias())))
+        Abort();
 }
 
 void TfrmConnectionEditor::done(int AResult)

@@ -7,6 +7,8 @@
 #include "framework/platform/Paths.h"
 #include "framework/text/StringList.h"
 
+#include <QDir>
+
 void KvCopyConnectionDescriptor(const TKvConnectionDescriptor* ASource, TKvConnectionDescriptor* AAcceptor)
 {
     if (!ASource || !AAcceptor || ASource == AAcceptor)
@@ -123,7 +125,26 @@ TAliasInfo KvGetAliasInfo(const QString& AAlias)
     return info;
 }
 
-void KvWriteAliasList(const QString& AFileName, const QString& ASection, const QStringList& AAliases)
+namespace {
+// APath relative to AFolder ("\" separators) when it lies inside it; else APath as it stands.
+QString PathForFolder(const QString& APath, const QString& AFolder)
+{
+    if (AFolder.isEmpty() || APath.isEmpty() || !IsAbsolutePath(APath))
+        return APath;
+    try {
+        const QString path = QDir::cleanPath(KvResolvePath(APath));
+        const QString folder = QDir::cleanPath(KvResolvePath(AFolder));
+        if (!KvPathIsInside(path, folder) || path == folder)
+            return APath;
+        return QDir(folder).relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    } catch (const std::exception&) {
+        return APath; // a drive this workstation does not map: as it stands
+    }
+}
+} // namespace
+
+void KvWriteAliasList(const QString& AFileName, const QString& ASection, const QStringList& AAliases,
+                      const QString& AFolder)
 {
     TKvIniFile ini(AFileName);
     // Written as they stand: the summary is read by installers, not by this system.
@@ -138,7 +159,7 @@ void KvWriteAliasList(const QString& AFileName, const QString& ASection, const Q
             ini.WriteString(ASection, QStringLiteral("driver_") + n, info.Driver);
             ini.WriteString(ASection, QStringLiteral("server_") + n, info.Server);
             ini.WriteString(ASection, QStringLiteral("user_") + n, info.User);
-            ini.WriteString(ASection, QStringLiteral("path_") + n, info.Path);
+            ini.WriteString(ASection, QStringLiteral("path_") + n, PathForFolder(info.Path, AFolder));
             ini.WriteString(ASection, QStringLiteral("default_") + n, info.Default);
         } catch (const std::exception&) {
             // One alias that cannot be described leaves its keys out; the others are written.
@@ -147,11 +168,12 @@ void KvWriteAliasList(const QString& AFileName, const QString& ASection, const Q
     ini.UpdateFile();
 }
 
-void KvSaveInstallAliasInfo(const TKvConnectionList* AConnections, const QString& AFileName, const QString& ASection)
+void KvSaveInstallAliasInfo(const TKvConnectionList* AConnections, const QString& AFileName, const QString& ASection,
+                            const QString& AFolder)
 {
     if (!AConnections)
         return;
-    KvWriteAliasList(AFileName, ASection, AConnections->GetConnectionAliases(KvConnectionType::BDE));
+    KvWriteAliasList(AFileName, ASection, AConnections->GetConnectionAliases(KvConnectionType::BDE), AFolder);
 }
 
 void KvSaveConnectionFiles(const TKvConnectionList* AConnections, const QString& ARemotePath,
@@ -162,5 +184,5 @@ void KvSaveConnectionFiles(const TKvConnectionList* AConnections, const QString&
     const QString folder = IncludeTrailingPathDelimiter(ARemotePath);
     AConnections->SaveToFile(folder + KvAliasesFileName, KvAliasesSection);
     KvSaveInstallAliasInfo(AConnections, APlatformLocalFile, KvInstallAliasSection);
-    KvSaveInstallAliasInfo(AConnections, folder + QStringLiteral("remote.ini"), KvInstallAliasSection);
+    KvSaveInstallAliasInfo(AConnections, folder + QStringLiteral("remote.ini"), KvInstallAliasSection, folder);
 }

@@ -35,14 +35,17 @@ void KvGetConnectionAliases(const TKvConnectionList* AConnections, TStringList* 
 TAliasInfo KvGetAliasInfo(const QString& AAlias);
 // Erases the section and writes "count" and, per alias i, "name_i", "driver_i", "server_i",
 // "user_i", "path_i", "default_i" as they stand (no escape tokens). A failure of one alias leaves
-// its remaining keys out; a failure to write the file raises.
-void KvWriteAliasList(const QString& AFileName, const QString& ASection, const QStringList& AAliases);
+// its remaining keys out; a failure to write the file raises. With AFolder, a path that lies
+// inside that folder is written relative to it ("data\orders.gdb"), so the folder can move.
+void KvWriteAliasList(const QString& AFileName, const QString& ASection, const QStringList& AAliases,
+                      const QString& AFolder = QString());
 // The aliases of the connections of type exactly "BDE" through KvWriteAliasList.
 void KvSaveInstallAliasInfo(const TKvConnectionList* AConnections, const QString& AFileName,
-                            const QString& ASection = KvInstallAliasSection);
+                            const QString& ASection = KvInstallAliasSection, const QString& AFolder = QString());
 
 // What the settings window does after the connection list dialog was confirmed, in this order:
 // ARemotePath + "aliases.ini" section "ALIASES_INFO", then "INSTALL_ALIAS_INFO" of
-// APlatformLocalFile and of ARemotePath + "remote.ini". Errors reach the caller.
+// APlatformLocalFile and of ARemotePath + "remote.ini" (there with the paths inside the
+// configuration folder relative to it). Errors reach the caller.
 void KvSaveConnectionFiles(const TKvConnectionList* AConnections, const QString& ARemotePath,
                            const QString& APlatformLocalFile);

@@ -74,6 +74,8 @@ private slots:
     void typesAliasesAndAuthTexts();
     void installAliasInfo();
     void saveConnectionFiles();
+    void installAliasPathRelativeInsideTheFolder_data();
+    void installAliasPathRelativeInsideTheFolder();
     void tryConnect_data();
     void tryConnect();
     void tryConnectFirebird();
@@ -299,6 +301,31 @@ void TRuradConnectionsTest::saveConnectionFiles()
         QCOMPARE(SectionLines(ReadText(f), KvInstallAliasSection).value(1), QStringLiteral("name_0=MAIN"));
     TKvIniFile aliases(folder + QStringLiteral("aliases.ini"));
     QCOMPARE(aliases.ReadString(KvAliasesSection, QStringLiteral("ALIAS_0"), QString()), QStringLiteral("MAIN"));
+}
+
+// The summary in "remote.ini" keeps a database inside the configuration folder relative to the
+// folder, so the folder stays portable; the workstation's own file has the full path.
+void TRuradConnectionsTest::installAliasPathRelativeInsideTheFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("remotePath");
+    QTest::newRow("database in the folder") << QString() << QStringLiteral("data.sqlite");
+    QTest::newRow("database outside the folder") << QStringLiteral("cfg/") << FSqlite;
+}
+
+void TRuradConnectionsTest::installAliasPathRelativeInsideTheFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, remotePath);
+    const QString config = FDir.filePath(folder);
+    QDir().mkpath(config);
+    const QString platformIni = FDir.filePath(QStringLiteral("platform-local.ini"));
+    TKvConnectionList list;
+    list.AddConnection(Connection(QStringLiteral("MAIN"), KvConnectionType::BDE));
+    KvSaveConnectionFiles(&list, config, platformIni);
+    QCOMPARE(SectionLines(ReadText(config + QStringLiteral("/remote.ini")), KvInstallAliasSection).value(5),
+             QStringLiteral("path_0=") + remotePath);
+    QCOMPARE(SectionLines(ReadText(platformIni), KvInstallAliasSection).value(5), QStringLiteral("path_0=") + FSqlite);
 }
 
 void TRuradConnectionsTest::tryConnect_data()

@@ -97,6 +97,7 @@ private slots:
     void renameOnlyInCaseIsADuplicate();
     void templateWithUntouchedAliasIsADuplicate();
     void withoutBDEANewConnectionIsADO();
+    void unknownBDEAliasIsAsked();
     void typesSetUpTheControls();
     void userNameAuthorisationEmptiesTheLogin();
     void emptyGridCommands();
@@ -244,6 +245,36 @@ void TRuradConnectionsDialogTest::templateWithUntouchedAliasIsADuplicate()
     QCOMPARE(added->Param(), QStringLiteral("DSN=x"));
     QCOMPARE(added->ScriptBegin(), QStringLiteral("SET X"));
     QCOMPARE(list.Count(), 2);
+}
+
+// A BDE alias this workstation does not know is saved only after the question; a known one (in
+// any letter case) without it.
+void TRuradConnectionsDialogTest::unknownBDEAliasIsAsked()
+{
+    TKvConnectionList list;
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
+        auto* e = static_cast<TfrmConnectionEditor*>(dlg);
+        Type(e->cbxAlias->lineEdit(), QStringLiteral("NOSUCH"));
+        if (PressOk(dlg) == mrOk) // answered No: the editor stays
+            return int(mrCancel);
+        return PressOk(dlg);
+    });
+    const QString question = QStringLiteral("Алиас NOSUCH не найден в настройках BDE этой рабочей станции");
+    dialogs.ExpectMessage(question, mrNo);
+    dialogs.ExpectMessage(question, mrYes);
+    TKvConnectionListEditor editor(&list);
+    TKvConnectionDescriptor* added = editor.AddConnection();
+    QVERIFY(added);
+    QCOMPARE(added->Alias(), QStringLiteral("NOSUCH"));
+    QCOMPARE(added->ConnectionType(), QStringLiteral("BDE"));
+
+    dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
+        Type(static_cast<TfrmConnectionEditor*>(dlg)->cbxAlias->lineEdit(), QStringLiteral("stock"));
+        return PressOk(dlg);
+    });
+    QVERIFY(editor.AddConnection());
+    dialogs.VerifyAllUsed();
 }
 
 void TRuradConnectionsDialogTest::withoutBDEANewConnectionIsADO()
