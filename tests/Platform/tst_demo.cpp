@@ -218,7 +218,7 @@ private slots:
     // the title, the about text and the login picture; without the library, its error.
     void aboutShowsTheLibraryWindow()
     {
-        TMainForm* form = StartAs(QStringLiteral("manager"), QStringLiteral("manager"));
+        TMainForm* form = StartAs(QStringLiteral("administrator"), QStringLiteral("admin"));
         QVERIFY(form);
         QAction* about = nullptr;
         for (QAction* top : form->menuBar()->actions())
@@ -229,6 +229,8 @@ private slots:
         QVERIFY(about);
         QString shown;
         {
+            // The program's library folder, as the program's start sets it.
+            qputenv("KV_LIBRARY_PATH", (QCoreApplication::applicationDirPath() + QStringLiteral("/dll")).toUtf8());
             TTestDialogService dialogs;
             dialogs.ExpectModal(QStringLiteral("frmAbout"), [&](QDialog* d) {
                 auto* picture = d->findChild<QLabel*>(QStringLiteral("imgPicture"));
@@ -238,6 +240,7 @@ private slots:
                 return int(mrOk);
             });
             about->trigger();
+            qunsetenv("KV_LIBRARY_PATH");
         }
         // The variables of the title and of the text are replaced.
         QVERIFY2(shown.startsWith(QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0|"
@@ -245,15 +248,25 @@ private slots:
                  qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("\nРегион: Северо-Запад\n\nULVO Platform 2.153\nUVLO Metadata version: 2.153\n")),
                  qPrintable(shown));
-        QVERIFY2(shown.contains(QStringLiteral("\nUser: manager\n")) && shown.endsWith(QStringLiteral("|picture")),
+        QVERIFY2(shown.contains(QStringLiteral("\nUser: administrator\n")) && shown.endsWith(QStringLiteral("|picture")),
                  qPrintable(shown));
         {
             QTemporaryDir empty;
             TTestDialogService dialogs;
             qputenv("KV_LIBRARY_PATH", empty.path().toUtf8());
-            dialogs.ExpectMessage(QStringLiteral("Модуль отсутствует или поврежден:\r") + empty.path() + "/about.so");
+            QString error;
+            dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    error += l->text() + QLatin1Char('\n');
+                for (QPlainTextEdit* t : d->findChildren<QPlainTextEdit*>())
+                    error += t->toPlainText() + QLatin1Char('\n');
+                return int(mrOk);
+            });
             about->trigger();
             qunsetenv("KV_LIBRARY_PATH");
+            QVERIFY2(error.contains(QStringLiteral("Модуль отсутствует или поврежден:"))
+                         && error.contains(empty.path() + QStringLiteral("/about.so")),
+                     qPrintable(error));
         }
         CloseForm(form);
     }

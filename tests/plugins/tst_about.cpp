@@ -2,8 +2,10 @@
 // about library, a library without the export, no library at all) and the demo's library shows
 // the caption and version, the about text and the login picture fitted by the two picture flags.
 #include "Common/UlvoApplication.h"
+#include "framework/core/Exception.h"
 #include "framework/testsupport/TestDialogService.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -75,7 +77,8 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("User: ")));
     }
 
-    // The login picture is fitted to the window's frame (380 x 160) as on the login window: shown
+    // The login picture (a BMP or JPEG file, as the login window reads it) is fitted to the
+    // window's frame (380 x 160) as on the login window: shown
     // as it is, stretched, or stretched in proportion; a missing picture leaves the frame out.
     void fitsThePicture_data()
     {
@@ -83,12 +86,12 @@ private slots:
         QTest::addColumn<bool>("proportional");
         QTest::addColumn<bool>("stretch");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("as it is") << "logo.png" << false << false << QSize(100, 40);
-        QTest::newRow("proportional alone") << "logo.png" << true << false << QSize(100, 40);
-        QTest::newRow("stretched") << "logo.png" << false << true << QSize(380, 160);
-        QTest::newRow("in proportion") << "logo.png" << true << true << QSize(380, 152);
-        QTest::newRow("missing picture") << "none.png" << true << true << QSize();
-        QTest::newRow("not a picture") << "bad.png" << false << true << QSize();
+        QTest::newRow("as it is") << "logo.bmp" << false << false << QSize(100, 40);
+        QTest::newRow("proportional alone") << "logo.bmp" << true << false << QSize(100, 40);
+        QTest::newRow("stretched") << "logo.bmp" << false << true << QSize(380, 160);
+        QTest::newRow("in proportion") << "logo.bmp" << true << true << QSize(380, 152);
+        QTest::newRow("missing picture") << "none.bmp" << true << true << QSize();
+        QTest::newRow("not a picture") << "bad.bmp" << false << true << QSize();
     }
 
     void fitsThePicture()
@@ -97,17 +100,19 @@ private slots:
         QFETCH(bool, proportional);
         QFETCH(bool, stretch);
         QFETCH(QSize, size);
+        QDir(FDir.path()).mkpath("pics");
         QImage image(100, 40, QImage::Format_RGB32);
         image.fill(Qt::darkBlue);
-        QVERIFY(image.save(FDir.filePath("logo.png")));
-        QFile bad(FDir.filePath("bad.png"));
+        QVERIFY(image.save(FDir.filePath("pics/logo.bmp")));
+        QFile bad(FDir.filePath("pics/bad.bmp"));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture");
         bad.close();
         qputenv("KV_LIBRARY_PATH", kDemoLibraries.toUtf8());
         TTestDialogService dialogs;
-        // The picture's name as the configuration gives it, with a Windows separator.
-        auto app = NewApp(FDir.path() + "\\" + file, proportional, stretch);
+        // The picture's name as the configuration gives it: in its folder, with a Windows separator.
+        auto app = NewApp("pics\\" + file, proportional, stretch);
+        app->SetRemotePath(FDir.path() + "/");
         QSize shown(-1, -1);
         dialogs.ExpectModal(QStringLiteral("frmAbout"), [&](QDialog* d) {
             auto* picture = d->findChild<QLabel*>(QStringLiteral("imgPicture"));

@@ -256,13 +256,13 @@ void TRuradConnectionsDialogTest::unknownBDEAliasIsAsked()
     dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmConnectionEditor*>(dlg);
         Type(e->cbxAlias->lineEdit(), QStringLiteral("NOSUCH"));
-        if (PressOk(dlg) == mrOk) // answered No: the editor stays
+        if (PressOk(dlg) == mrOk) // not confirmed: the editor stays
             return int(mrCancel);
         return PressOk(dlg);
     });
     const QString question = QStringLiteral("Алиас NOSUCH не найден в настройках BDE этой рабочей станции");
-    dialogs.ExpectMessage(question, mrNo);
-    dialogs.ExpectMessage(question, mrYes);
+    dialogs.ExpectMessage(question, mrCancel);
+    dialogs.ExpectMessage(question, mrOk);
     TKvConnectionListEditor editor(&list);
     TKvConnectionDescriptor* added = editor.AddConnection();
     QVERIFY(added);

@@ -551,7 +551,7 @@ private slots:
 
         ed.Pages()->setCurrentIndex(0);
         ed.ScriptText()->setPlainText("S := '[qq]';");
-        dialogs->ExpectModal(QString(), [](QDialog*) { return int(mrOk); });
+        dialogs->ExpectModal("frmRichText", [](QDialog*) { return int(mrOk); });
         ed.RunPreviewScript();
         QCOMPARE(ed.LastPreview(), QString("S := 'select <QUOTE_0027>a<QUOTE_0027>';"));
 

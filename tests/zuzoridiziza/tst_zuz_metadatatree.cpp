@@ -7,8 +7,12 @@
 #include "framework/db/Field.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "zuzoridiziza/MetaDataTree.h"
+#include "reports/KvDBGrid.h"
+#include "data/KvMenuDataSet.h"
 
 #include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QSet>
 #include <QToolBar>
@@ -199,8 +203,8 @@ private slots:
         QTest::newRow("field switch: window and variable")
             << "МЕНЮ/Справочники/Клиенты/Источник/Поля/NAME"
             << QStringList({"14|2|Справочники - Заказы", "4|РЕГИОН|Выбор региона"});
-        QTest::newRow("source scripts") << "МЕНЮ/Справочники/Клиенты/Источник"
-                                        << QStringList({"8|GREETING|Открытие", "8|GREETING|Изменение"});
+        QTest::newRow("source scripts and connection") << "МЕНЮ/Справочники/Клиенты/Источник"
+                                        << QStringList({"8|GREETING|Открытие", "8|GREETING|Изменение", "26|ORDERS|ORDERS"});
         QTest::newRow("variable WINDOW 1") << "ПЕРЕМЕННЫЕ/КЛИЕНТ" << QStringList({"14|1|Справочники - Клиенты"});
         QTest::newRow("variable HIDEWINDOW12") << "ПЕРЕМЕННЫЕ/СКРЫТО" << QStringList({"14|12|ОКНО НЕ НАЙДЕНО!"});
         QTest::newRow("lower-case window word") << "ПЕРЕМЕННЫЕ/НИКТО" << QStringList();
