@@ -117,7 +117,7 @@ endif()
 # The screenshot gallery of the runtime on the demo, on a private X display with a window manager
 # (`make shots`): its pictures go to build/shots.
 kv_test(tst_shots SOURCES ${KV_TEST_DIR}/tst_shots.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kvframework_testsupport LABELS shots DISPLAY)
+        LIBS kvplatform kvframework_testsupport LABELS shots DISPLAY ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
 target_compile_definitions(tst_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(tst_shots about)
 # What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
