@@ -779,8 +779,10 @@ private slots:
         QStringList labels;
         FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [&labels](QDialog* d) {
             d->show();
+            // The caption of each input cell (its editors' own labels are not shown).
             for (QLabel* l : d->findChildren<QLabel*>(QStringLiteral("Label")))
-                labels << l->text();
+                if (l->isVisibleTo(d) && !l->text().isEmpty())
+                    labels << l->text();
             auto* counter = d->findChild<QSpinBox*>();
             auto* list = d->findChild<QComboBox*>();
             if (!counter || !list)

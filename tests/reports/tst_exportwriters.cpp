@@ -30,7 +30,7 @@ QString ReadUtf8(const QString& APath)
 
 QVector<TKvExportColumn> Columns()
 {
-    return {{"ID", "Код", ftInteger, 0, 0}, {"NAME", "Имя", ftString, 40, 0}};
+    return {{"ID", "Код", ftInteger, 0, 0, {}}, {"NAME", "Имя", ftString, 40, 0, {}}};
 }
 
 QVector<TKvExportValue> Row(int AId, const QVariant& AName)
@@ -542,9 +542,9 @@ private slots:
 
     void dbaseFieldNames()
     {
-        QVector<TKvExportColumn> cols{{"CUSTOMER_NAME_LONG", "", ftString, 10, 0},
-                                      {"CUSTOMER_NAME_LONGER", "", ftString, 10, 0},
-                                      {"Имя клиента", "", ftString, 10, 0}};
+        QVector<TKvExportColumn> cols{{"CUSTOMER_NAME_LONG", "", ftString, 10, 0, {}},
+                                      {"CUSTOMER_NAME_LONGER", "", ftString, 10, 0, {}},
+                                      {"Имя клиента", "", ftString, 10, 0, {}}};
         const QList<QByteArray> names = TKvDbfExporter::FieldNames(cols);
         QCOMPARE(names.value(0), QByteArray("CUSTOMER_N"));
         QCOMPARE(names.value(1), QByteArray("CUSTOMER_1"));
