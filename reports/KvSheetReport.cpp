@@ -36,13 +36,13 @@ bool TKvSheetReport::FindInterval(const QString& ATagStart, const QString& ATagE
     return true;
 }
 
-// A filled cell holds the text the value shows in the window, as a search and replace of the
-// office suite leaves it: "904,20" and "1 115,55" of one money field are both texts (a number for
-// the one the suite could read and a text for the grouped one would let a column's sum leave rows
-// out), dates and codes keep their form, and "=1+1" is never a formula.
 void TKvSheetReport::WriteValue(int ACol, int ARow, const QString& AValue)
 {
-    FDoc->SetCellText(ACol, ARow, AValue);
+    double number = 0;
+    if (KvOffice::IsCellNumber(AValue, &number))
+        FDoc->SetCellValue(ACol, ARow, number);
+    else
+        FDoc->SetCellText(ACol, ARow, AValue);
 }
 
 void TKvSheetReport::LoadBlock(const TCellRect& ARect)

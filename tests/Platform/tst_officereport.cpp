@@ -221,12 +221,11 @@ private slots:
         QCOMPARE(r->CellText(0, 0), QStringLiteral("Прайс для Иванов"));
         const QStringList names{"Ручка", "Карандаш", "Стол"};
         const QStringList prices{"10.5", "3", "200"};
-        // Every value is the text the grid shows: no column mixes numbers and texts.
         for (int i = 0; i < 3; ++i) {
-            QVERIFY(!r->CellIsNumber(0, i + 1));
+            QVERIFY(r->CellIsNumber(0, i + 1));
             QCOMPARE(r->CellText(0, i + 1), QString::number(i + 1));
             QCOMPARE(r->CellText(1, i + 1), names[i]);
-            QVERIFY(!r->CellIsNumber(2, i + 1));
+            QVERIFY(r->CellIsNumber(2, i + 1));
             QCOMPARE(r->CellText(2, i + 1).replace(',', '.'), prices[i]);
             QVERIFY(!r->CellIsNumber(3, i + 1));
             QCOMPARE(r->CellText(3, i + 1), made[i]);

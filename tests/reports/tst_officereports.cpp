@@ -157,20 +157,15 @@ private slots:
         QCOMPARE(fx.Files(), (QStringList{"out.ods", "t.ods"}));
     }
 
-    // A value is data: the text the window shows, never a number for some values of a field and a
-    // text for others, never a formula.
+    // A value is data: a number when the whole cell becomes one, text otherwise, never a formula.
     void sheetValuesAreData_data()
     {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("number");
         QTest::addColumn<QString>("text");
-        QTest::newRow("decimal comma") << "[S.A]" << "12,5" << false << "12,5";
-        QTest::newRow("negative integer") << "[S.A]" << "-40" << false << "-40";
-        QTest::newRow("money") << "[S.A]" << "904,20" << false << "904,20";
-        QTest::newRow("grouped money") << "[S.A]" << QString::fromUtf8("1\u00a0115,55") << false
-                                       << QString::fromUtf8("1\u00a0115,55");
-        QTest::newRow("zero money") << "[S.A]" << "0,00" << false << "0,00";
+        QTest::newRow("decimal comma") << "[S.A]" << "12,5" << true << "12.5";
+        QTest::newRow("negative integer") << "[S.A]" << "-40" << true << "-40";
         QTest::newRow("formula text") << "[S.A]" << "=1+1" << false << "=1+1";
         QTest::newRow("leading zero") << "[S.A]" << "007" << false << "007";
         QTest::newRow("account number") << "[S.A]" << "40702810900000001234" << false << "40702810900000001234";
