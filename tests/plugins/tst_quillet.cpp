@@ -169,7 +169,8 @@ private slots:
         QElapsedTimer t;
         t.start();
         QCOMPARE(fx.Run(), QStringList());
-        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        // Linear: a few seconds on a busy machine; the square of the width took over a minute.
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(fx.Rows(), QStringList{"F1|7|"});
     }
 
