@@ -1,5 +1,7 @@
 #include "framework/db/DataSet.h"
 
+#include <QHash>
+
 #include "framework/core/Exception.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/core/Logging.h"
@@ -380,10 +382,19 @@ void TDataSet::DestroyDefaultFields()
 void TDataSet::BindFields()
 {
     FCalcCount = 0;
+    // The columns by name (without case, the first of a name), looked up once for all fields: a
+    // search per field would make a wide data set cost the square of its width.
+    QHash<QString, int> columns;
+    if (FStore) {
+        const TFieldDefs& defs = FStore->FieldDefs();
+        columns.reserve(defs.Count());
+        for (int i = defs.Count(); i-- > 0;)
+            columns.insert(defs[i].Name().toCaseFolded(), i);
+    }
     for (TField* f : FFields) {
         if (f->FieldKind() == fkData) {
             f->FCalcSlot = -1;
-            f->FColumn = FStore ? FStore->FieldDefs().IndexOf(f->FieldName()) : -1;
+            f->FColumn = columns.value(f->FieldName().toCaseFolded(), -1);
             if (f->FColumn < 0)
                 throw EDatabaseError(msg::FieldNotFound.arg(f->FieldName()));
         } else {

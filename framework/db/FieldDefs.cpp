@@ -334,14 +334,14 @@ TFieldDef& TFieldDefs::Add(const QString& name, TFieldType type, int size, bool 
     if (IndexOf(name) >= 0)
         throw EDatabaseError(msg::DuplicateFieldName.arg(name));
     FItems.push_back(std::make_unique<TFieldDef>(name, type, size, required));
-    Renumber();
+    FItems.back()->FFieldNo = int(FItems.size()); // the others keep their numbers
     return *FItems.back();
 }
 
 TFieldDef& TFieldDefs::AddFieldDef()
 {
     FItems.push_back(std::make_unique<TFieldDef>());
-    Renumber();
+    FItems.back()->FFieldNo = int(FItems.size());
     return *FItems.back();
 }
 

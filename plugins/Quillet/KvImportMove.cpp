@@ -235,8 +235,14 @@ QString TKvImportMoveTXT::ParamLine(const QString& AName)
 
 void TKvImportMoveTXT::CreateFields(const QStringList& AFirstLine, TClientDataSet* ADataSet)
 {
-    for (int i = 0; i < AFirstLine.size(); ++i)
-        ADataSet->FieldDefs().Add(QStringLiteral("FIELD_%1").arg(i + 1), ftString, 50);
+    // The names differ by making, so none is looked for among those before it (Add would, making a
+    // wide header cost the square of its width).
+    for (int i = 0; i < AFirstLine.size(); ++i) {
+        TFieldDef& def = ADataSet->FieldDefs().AddFieldDef();
+        def.SetName(QStringLiteral("FIELD_%1").arg(i + 1));
+        def.SetDataType(ftString);
+        def.SetSize(50);
+    }
     ADataSet->CreateDataSet();
 }
 

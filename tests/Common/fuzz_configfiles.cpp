@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    kvfuzz::TInputScratch scratch;
     if (size == 0)
         return 0;
     kvfuzz::EnsureApplication<QGuiApplication>();

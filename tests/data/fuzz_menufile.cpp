@@ -10,6 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    kvfuzz::TInputScratch scratch;
     kvfuzz::EnsureApplication<QApplication>();
     const QString path = kvfuzz::Put(QStringLiteral("menu.ini"), kvfuzz::Bytes(data, size));
     try {

@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    kvfuzz::TInputScratch scratch;
     kvfuzz::EnsureApplication();
     const QString path = kvfuzz::Put(QStringLiteral("window.ini"), kvfuzz::Bytes(data, size));
     try {

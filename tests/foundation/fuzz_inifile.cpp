@@ -1,5 +1,6 @@
 // Fuzzes the settings-file reader: any bytes load; the written image reads back to itself; lists,
 // counters and escapes never fail on what was read.
+#include "fuzz/FuzzSupport.h"
 #include "foundation/KvIniFile.h"
 #include "framework/text/Cp1251.h"
 
@@ -17,12 +18,12 @@ namespace {
 
 QString ScratchFile(const char* name)
 {
-    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    return base + QStringLiteral("/kv_fuzz_%1_%2.ini").arg(QCoreApplication::applicationPid()).arg(QLatin1String(name));
+    return kvfuzz::Scratch() + QLatin1String(name) + QStringLiteral(".ini");
 }
 
 void Put(const QString& path, const QByteArray& bytes)
 {
+    kvfuzz::Scratch(); // made again after the last input's end removed it
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::abort();
@@ -33,6 +34,7 @@ void Put(const QString& path, const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    kvfuzz::TInputScratch scratch;
     static const QString input = ScratchFile("in");
     static const QString again = ScratchFile("again");
     Put(input, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));

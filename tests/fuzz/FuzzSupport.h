@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the libFuzzer targets: the input as bytes and text, scratch files in memory
-// (/dev/shm where there is one), and one Qt application for the whole run.
+// (/dev/shm where there is one) that go when the input is done, and one Qt application for the
+// whole run.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -17,17 +18,26 @@ inline QByteArray Bytes(const uint8_t* data, size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
-// A private folder of this run for scratch files.
+// A private folder of this run for scratch files (made again when an input's end removed it).
 inline QString Scratch()
 {
     static const QString folder = [] {
         const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString f = base + QStringLiteral("/kv_fuzz_%1/").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(f);
-        return f;
+        return base + QStringLiteral("/kv_fuzz_%1/").arg(QCoreApplication::applicationPid());
     }();
+    QDir().mkpath(folder);
     return folder;
 }
+
+// Held for the length of one input: removes the scratch folder and all in it when the input is
+// done, so that a long run leaves nothing behind in memory.
+class TInputScratch {
+public:
+    TInputScratch() = default;
+    ~TInputScratch() { QDir(Scratch()).removeRecursively(); }
+    TInputScratch(const TInputScratch&) = delete;
+    TInputScratch& operator=(const TInputScratch&) = delete;
+};
 
 // Writes the bytes to a scratch file of that name and answers its path.
 inline QString Put(const QString& name, const QByteArray& bytes)

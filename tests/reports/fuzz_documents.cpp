@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    kvfuzz::TInputScratch scratch;
     if (size == 0)
         return 0;
     const QByteArray bytes = kvfuzz::Bytes(data + 1, size - 1);

@@ -2,6 +2,7 @@
 
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/platform/SystemInfo.h"
 
 #include <QCryptographicHash>
@@ -9,7 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QLockFile>
+#include <QMutex>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -23,6 +28,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -33,10 +42,10 @@
 namespace {
 
 constexpr qint64 kHeaderSize = 0x20;
-// Memo texts up to this many bytes (UTF-8) are read whole; a longer one stops the conversion
-// rather than being cut.
-constexpr size_t kMemoBindSize = 4u << 20;
-constexpr size_t kSmallBindSize = 4096;
+// What libmdb copies into a bound buffer: a value of a fixed column, a text (at most 255
+// characters, 765 bytes of UTF-8) or the in-row part of an OLE object (at most a row, within a
+// page). Memo texts are not bound: each is read whole on its own (mdb_col_to_string).
+constexpr size_t kBindSize = 4096;
 constexpr int kRowsPerProgress = 256;
 
 struct THeader {
@@ -79,6 +88,41 @@ class TMdb {
 public:
     explicit TMdb(const QString& file) : FFile(file)
     {
+        try {
+            Open();
+        } catch (...) {
+            // The destructor does not run for a constructor that throws.
+            if (FHandle)
+                mdb_close(FHandle);
+            FHandle = nullptr;
+            throw;
+        }
+    }
+    ~TMdb()
+    {
+        if (FHandle)
+            mdb_close(FHandle);
+    }
+    TMdb(const TMdb&) = delete;
+    TMdb& operator=(const TMdb&) = delete;
+
+    MdbHandle* Handle() const { return FHandle; }
+
+    std::vector<MdbCatalogEntry*> Tables(bool userOnly) const
+    {
+        std::vector<MdbCatalogEntry*> result;
+        for (unsigned i = 0; i < FHandle->num_catalog; ++i) {
+            auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(FHandle->catalog, i));
+            if (e->object_type == MDB_TABLE && (!userOnly || mdb_is_user_table(e)))
+                result.push_back(e);
+        }
+        return result;
+    }
+
+private:
+    void Open()
+    {
+        const QString& file = FFile;
         const QByteArray path = QFile::encodeName(file);
         // Jet 3 text is in the code page of the file (1251 for Russian databases); libmdb
         // takes it from MDB_JET3_CHARSET, defaulting to 1252.
@@ -92,33 +136,12 @@ public:
             mdb_iconv_init(FHandle);
             qunsetenv("MDB_JET3_CHARSET");
         }
-        mdb_set_bind_size(FHandle, kMemoBindSize);
+        mdb_set_bind_size(FHandle, kBindSize);
         mdb_set_boolean_fmt_numbers(FHandle);
         if (!mdb_read_catalog(FHandle, MDB_TABLE))
             Damaged(file, QStringLiteral("не читается список таблиц"));
     }
-    ~TMdb()
-    {
-        if (FHandle)
-            mdb_close(FHandle);
-    }
-    TMdb(const TMdb&) = delete;
-    TMdb& operator=(const TMdb&) = delete;
 
-    MdbHandle* Handle() const { return FHandle; }
-
-    std::vector<MdbCatalogEntry*> UserTables() const
-    {
-        std::vector<MdbCatalogEntry*> result;
-        for (unsigned i = 0; i < FHandle->num_catalog; ++i) {
-            auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(FHandle->catalog, i));
-            if (e->object_type == MDB_TABLE && mdb_is_user_table(e))
-                result.push_back(e);
-        }
-        return result;
-    }
-
-private:
     QString FFile;
     MdbHandle* FHandle = nullptr;
 };
@@ -359,10 +382,17 @@ void BindValue(MdbHandle* mdb, sqlite3_stmt* st, int index, TColumnPlan& plan, c
     case MDB_BINARY:
         sqlite3_bind_blob(st, index, raw ? raw : reinterpret_cast<const unsigned char*>(""), field.siz, SQLITE_TRANSIENT);
         return;
-    case MDB_MEMO:
-        if (size_t(plan.Length) + 1 >= kMemoBindSize)
-            throw TRowError{QStringLiteral("столбец '%1': текст длиннее %2 байт").arg(plan.Name).arg(kMemoBindSize - 1)};
-        [[fallthrough]];
+    case MDB_MEMO: {
+        // The whole text, however long (the reading process's memory limit bounds it).
+        char* text = mdb_col_to_string(mdb, mdb->pg_buf, field.start, MDB_MEMO, field.siz);
+        if (!text) {
+            sqlite3_bind_text(st, index, "", 0, SQLITE_STATIC);
+            return;
+        }
+        sqlite3_bind_text(st, index, text, int(qstrlen(text)), SQLITE_TRANSIENT);
+        g_free(text);
+        return;
+    }
     default:
         sqlite3_bind_text(st, index, plan.Buffer.data(), plan.Length, SQLITE_TRANSIENT);
         return;
@@ -477,8 +507,9 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
         throw EDatabaseError(msg::SqlError.arg(Utf8(sqlite3_errmsg(out.Db()))), insert);
 
     for (unsigned i = 0; i < plans.size(); ++i) {
-        const int t = plans[i].Col->col_type;
-        plans[i].Buffer.assign(t == MDB_MEMO || t == MDB_OLE ? kMemoBindSize : kSmallBindSize, '\0');
+        if (plans[i].Col->col_type == MDB_MEMO)
+            continue;
+        plans[i].Buffer.assign(kBindSize + 1, '\0');
         mdb_bind_column(table.get(), int(i) + 1, plans[i].Buffer.data(), &plans[i].Length);
     }
 
@@ -495,7 +526,11 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
     mdb_rewind_table(table.get());
     qint64 row = 0;
     while (mdb_fetch_row(table.get())) {
-        ++row;
+        // A damaged page chain may give the same rows again and again.
+        if (++row > qint64(table->num_rows))
+            Damaged(file, QStringLiteral("в таблице '%1' строк больше, чем записано в её описании (%2)")
+                              .arg(tableName)
+                              .arg(table->num_rows));
         // The row just read again, for its null flags and the raw bytes of fixed columns.
         int start = 0;
         size_t size = 0;
@@ -507,11 +542,12 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
         sqlite3_reset(st.St);
         sqlite3_clear_bindings(st.St);
         try {
-            // Fixed and text values first: reading an OLE object moves libmdb to other pages.
-            for (int pass = 0; pass < 2; ++pass)
+            // Fixed and text values first, then memo texts and OLE objects, whose reading takes
+            // libmdb to other pages.
+            for (int pass = 0; pass < 3; ++pass)
                 for (int i = 0; i < int(plans.size()); ++i) {
-                    const bool ole = plans[i].Col->col_type == MDB_OLE;
-                    if (ole != (pass == 1))
+                    const int type = plans[i].Col->col_type;
+                    if (pass != (type == MDB_MEMO ? 1 : type == MDB_OLE ? 2 : 0))
                         continue;
                     // mdb_crack_row fills the fields in the order of the row's column numbers.
                     const MdbField* f = nullptr;
@@ -537,7 +573,7 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
                 throw EDatabaseError(msg::AccessStopped.arg(QDir::toNativeSeparators(file)));
         }
     }
-    if (row < qint64(table->num_rows))
+    if (row != qint64(table->num_rows))
         Damaged(file, QStringLiteral("в таблице '%1' прочитано строк %2 из %3").arg(tableName).arg(row).arg(table->num_rows));
     work.Rows = row;
 
@@ -595,6 +631,322 @@ QString TemporaryBeside(const QString& ANear)
     return tmp.fileName();
 }
 
+// The checks of a source file made before it is read; answers its page size.
+qint64 CheckSource(const QString& source)
+{
+    if (!QFileInfo(source).isFile())
+        throw EDatabaseError(msg::SqlDatabaseFileNotFound.arg(QDir::toNativeSeparators(source)));
+    const THeader header = ReadHeader(source);
+    if (!header.Access)
+        throw EDatabaseError(msg::AccessNotAccess.arg(QDir::toNativeSeparators(source)));
+    if (header.Version < 0 || header.Version > MDB_VER_ACCDB_2019)
+        Damaged(source, QStringLiteral("неизвестная версия формата %1").arg(header.Version));
+    // A copy cut short (an interrupted download or copy) ends inside a page.
+    const qint64 pageSize = header.Version == MDB_VER_JET3 ? 2048 : 4096;
+    const qint64 size = QFileInfo(source).size();
+    if (size < 2 * pageSize || size % pageSize != 0)
+        Damaged(source, QStringLiteral("размер %1 байт не кратен странице %2 байт").arg(size).arg(pageSize));
+    return pageSize;
+}
+
+// Counts the rows of a table as libmdb reads them; -1 when its description does not read.
+qint64 CountRows(MdbCatalogEntry* entry, qint64* declared)
+{
+    TTableDefPtr table(mdb_read_table(entry));
+    if (!table || !mdb_read_columns(table.get()))
+        return -1;
+    *declared = table->num_rows;
+    mdb_rewind_table(table.get());
+    qint64 rows = 0;
+    while (mdb_fetch_row(table.get()))
+        if (++rows > qint64(table->num_rows))
+            break;
+    return rows;
+}
+
+// The whole file is there by every sign libmdb gives: each table's definition page lies within
+// the file, and the catalogue (MSysObjects) reads as many rows as it says it has, so no table is
+// missing from the list.
+void CheckCatalogue(TMdb& mdb, const QString& file, qint64 pageSize)
+{
+    const qint64 pages = QFileInfo(file).size() / pageSize;
+    MdbCatalogEntry* catalogue = nullptr;
+    for (MdbCatalogEntry* e : mdb.Tables(false)) {
+        if (e->table_pg == 0 || qint64(e->table_pg) >= pages)
+            Damaged(file, QStringLiteral("таблица '%1' лежит за концом файла (страница %2 из %3)")
+                              .arg(Utf8(e->object_name))
+                              .arg(e->table_pg)
+                              .arg(pages));
+        if (qstricmp(e->object_name, "MSysObjects") == 0)
+            catalogue = e;
+    }
+    if (!catalogue)
+        Damaged(file, QStringLiteral("не читается список таблиц"));
+    qint64 declared = 0;
+    const qint64 rows = CountRows(catalogue, &declared);
+    if (rows != declared)
+        Damaged(file, QStringLiteral("в списке объектов прочитано строк %1 из %2").arg(qMax<qint64>(rows, 0)).arg(declared));
+}
+
+// The reading side, run in the child process: libmdb reads ASource and the SQLite database
+// ATemp (an empty file) is written; ATableDone hears each table copied and its rows.
+TAccessConverter::TResult WriteDatabase(const QString& source, const QString& temp,
+                                        const TAccessConverter::TProgressFn& progress,
+                                        const std::function<void(const QString&, qint64)>& tableDone)
+{
+    const qint64 pageSize = CheckSource(source);
+    TMdb mdb(source);
+    CheckCatalogue(mdb, source, pageSize);
+    TAccessConverter::TResult result;
+    TSqliteOut out(temp);
+    out.Exec(QStringLiteral("BEGIN"));
+    const auto tables = mdb.Tables(true);
+    for (size_t i = 0; i < tables.size(); ++i) {
+        TTableWork work;
+        CopyTable(mdb, tables[i], out, source, int(i), int(tables.size()), progress, work);
+        result.Tables.append(work.Name);
+        result.Rows += work.Rows;
+        if (tableDone)
+            tableDone(work.Name, work.Rows);
+    }
+    out.Exec(QStringLiteral("COMMIT"));
+    out.Close();
+    return result;
+}
+
+// ---- The child process that reads the file ----------------------------------------------------
+//
+// libmdb is not made for damaged files: one changed byte may send it into an endless loop, make it
+// read past its buffers or fill memory. The reading therefore runs in a child process, the same
+// program started again with the names in its environment; the code below runs as the library is
+// loaded, before the program's own main, and ends the process when done. The child writes the
+// SQLite database and tells its parent on standard output, one line each:
+//   "P <table index> <table count> <rows> <table rows> <name>"  progress
+//   "T <rows> <name>"                                          a table copied
+//   "OK"                                                       done
+//   "E <message>"                                              refused (the message as thrown)
+// names and messages as base64 of UTF-8. Anything libmdb writes to standard error means the file
+// is damaged.
+
+const char kChildFlag[] = "KV_ACCESS_READER";
+const char kChildSource[] = "KV_ACCESS_READER_SOURCE";
+const char kChildTarget[] = "KV_ACCESS_READER_TARGET";
+
+void ChildLine(const QByteArray& line)
+{
+    const QByteArray l = line + '\n';
+    if (::fwrite(l.constData(), 1, size_t(l.size()), stdout) != size_t(l.size()) || ::fflush(stdout) != 0)
+        ::_exit(3);
+}
+
+[[noreturn]] void RunChild()
+{
+    const QString source = QFile::decodeName(QByteArray::fromHex(qgetenv(kChildSource)));
+    const QString target = QFile::decodeName(QByteArray::fromHex(qgetenv(kChildTarget)));
+    qunsetenv(kChildFlag);
+    qunsetenv(kChildSource);
+    qunsetenv(kChildTarget);
+    int code = 0;
+    try {
+        WriteDatabase(
+            source, target,
+            [](const TAccessConverter::TProgress& p) {
+                ChildLine("P " + QByteArray::number(p.TableIndex) + ' ' + QByteArray::number(p.TableCount) + ' '
+                          + QByteArray::number(p.Rows) + ' ' + QByteArray::number(p.TableRows) + ' '
+                          + p.Table.toUtf8().toBase64());
+                return true;
+            },
+            [](const QString& name, qint64 rows) { ChildLine("T " + QByteArray::number(rows) + ' ' + name.toUtf8().toBase64()); });
+        ChildLine("OK");
+    } catch (const EKvException& e) {
+        ChildLine("E " + e.Message().toUtf8().toBase64());
+        code = 1;
+    } catch (const std::exception& e) {
+        ChildLine("E " + QString::fromUtf8(e.what()).toUtf8().toBase64());
+        code = 1;
+    }
+    // Leaves without the program's exit work (its own globals were never made).
+    ::fflush(stdout);
+    ::_exit(code);
+}
+
+const bool gChild = [] {
+    if (qEnvironmentVariableIsSet(kChildFlag) && qgetenv(kChildFlag) == "1")
+        RunChild();
+    return false;
+}();
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+QMutex gLimitsMutex;
+TAccessConverter::TReadLimits gLimits;
+
+// Resident memory of a process, in bytes; 0 when it cannot be read.
+qint64 ResidentBytes(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Reads ASource into ATemp in the child process, within the limits, passing its progress on;
+// the child is ended when the progress callback says stop.
+TAccessConverter::TResult ReadInChild(const QString& source, const QString& temp, const TAccessConverter::TProgressFn& progress)
+{
+    const TAccessConverter::TReadLimits limits = TAccessConverter::ReadLimits();
+    const QString shown = QDir::toNativeSeparators(source);
+    const qint64 fileLimit = 16 * QFileInfo(source).size() + (qint64(256) << 20);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildFlag), QStringLiteral("1"));
+    env.insert(QString::fromLatin1(kChildSource), QString::fromLatin1(QFile::encodeName(source).toHex()));
+    env.insert(QString::fromLatin1(kChildTarget), QString::fromLatin1(QFile::encodeName(temp).toHex()));
+    child.setProcessEnvironment(env);
+    const qint64 memoryLimit = limits.MemoryBytes;
+    child.setChildProcessModifier([fileLimit, memoryLimit] {
+        // Ends with this process, and leaves no core file behind.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        rlimit file{rlim_t(fileLimit), rlim_t(fileLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &file);
+        // Address space is a backstop for the resident-memory watch below; sanitizers reserve
+        // terabytes of it and get none.
+        if (!kSanitized) {
+            rlimit as{rlim_t(memoryLimit + (qint64(1) << 30)), rlim_t(memoryLimit + (qint64(1) << 30))};
+            ::setrlimit(RLIMIT_AS, &as);
+        }
+    });
+    child.start(QStringLiteral("/proc/self/exe"), {}, QIODevice::ReadOnly);
+    if (!child.waitForStarted(30000))
+        Damaged(source, QStringLiteral("не запускается процесс чтения: %1").arg(child.errorString()));
+
+    auto end = [&child] {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished(30000);
+        }
+    };
+    auto fail = [&](const QString& why) {
+        end();
+        Damaged(source, why);
+    };
+
+    TAccessConverter::TResult result;
+    TAccessConverter::TProgress state;
+    state.File = source;
+    QByteArray out, err;
+    bool done = false;
+    QString refusal;
+    QElapsedTimer quiet;
+    quiet.start();
+    auto takeLines = [&] {
+        out += child.readAllStandardOutput();
+        qsizetype nl;
+        while ((nl = out.indexOf('\n')) >= 0) {
+            const QByteArray line = out.left(nl);
+            out.remove(0, nl + 1);
+            const QList<QByteArray> f = line.split(' ');
+            quiet.restart();
+            if (f.size() == 6 && f[0] == "P") {
+                state.TableIndex = f[1].toInt();
+                state.TableCount = f[2].toInt();
+                state.Rows = f[3].toLongLong();
+                state.TableRows = f[4].toLongLong();
+                state.Table = QString::fromUtf8(QByteArray::fromBase64(f[5]));
+            } else if (f.size() == 3 && f[0] == "T") {
+                result.Tables.append(QString::fromUtf8(QByteArray::fromBase64(f[2])));
+                result.Rows += f[1].toLongLong();
+                result.TableRows.append(f[1].toLongLong());
+            } else if (f.size() == 1 && f[0] == "OK") {
+                done = true;
+            } else if (f.size() == 2 && f[0] == "E") {
+                refusal = QString::fromUtf8(QByteArray::fromBase64(f[1]));
+            } else {
+                // Not ours: the library writes to standard output.
+                err += line.left(4096) + '\n';
+            }
+        }
+        if (out.size() > 65536)
+            err += out.left(4096);
+        const QByteArray more = child.readAllStandardError();
+        if (err.size() < 65536)
+            err += more.left(65536);
+    };
+    auto firstLine = [](const QByteArray& text) {
+        const QByteArray line = text.trimmed().split('\n').value(0).trimmed();
+        return QString::fromLocal8Bit(line.left(300));
+    };
+    while (child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(100);
+        takeLines();
+        if (!err.trimmed().isEmpty())
+            fail(QStringLiteral("mdbtools: %1").arg(firstLine(err)));
+        if (progress && !progress(state)) {
+            end();
+            throw EDatabaseError(msg::AccessStopped.arg(shown));
+        }
+        if (quiet.elapsed() > limits.StallMs)
+            fail(QStringLiteral("чтение не продвигается %1 с").arg(quiet.elapsed() / 1000));
+        if (ResidentBytes(child.processId()) > limits.MemoryBytes)
+            fail(QStringLiteral("чтению нужно больше %1 МБ памяти").arg(limits.MemoryBytes >> 20));
+    }
+    child.waitForFinished(30000);
+    takeLines();
+    if (!err.trimmed().isEmpty())
+        Damaged(source, QStringLiteral("mdbtools: %1").arg(firstLine(err)));
+    if (!refusal.isEmpty())
+        throw EDatabaseError(refusal);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !done)
+        Damaged(source, QStringLiteral("чтение прервано сбоем (код %1)").arg(child.exitCode()));
+    return result;
+}
+
+// The parent's look at what the child wrote: a sound SQLite database with the tables the child
+// reported, each with its rows.
+void CheckWritten(const QString& source, const QString& temp, const TAccessConverter::TResult& reported)
+{
+    sqlite3* db = nullptr;
+    auto close = qScopeGuard([&] { sqlite3_close_v2(db); });
+    if (sqlite3_open_v2(temp.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        Damaged(source, QStringLiteral("записанная база данных не открывается"));
+    auto scalar = [&](const QString& sql, QString* text) -> qint64 {
+        sqlite3_stmt* st = nullptr;
+        qint64 value = -1;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            value = sqlite3_column_int64(st, 0);
+            if (text)
+                *text = Utf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        return value;
+    };
+    QString check;
+    scalar(QStringLiteral("PRAGMA quick_check"), &check);
+    if (check != QLatin1String("ok"))
+        Damaged(source, QStringLiteral("записанная база данных неисправна: %1").arg(check));
+    const qint64 tables = scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"), nullptr);
+    if (tables != reported.Tables.size() || reported.TableRows.size() != reported.Tables.size())
+        Damaged(source, QStringLiteral("записано таблиц %1 из %2").arg(tables).arg(reported.Tables.size()));
+    for (int i = 0; i < reported.Tables.size(); ++i) {
+        const qint64 rows = scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Quote(reported.Tables[i])), nullptr);
+        if (rows != reported.TableRows[i])
+            Damaged(source, QStringLiteral("в таблице '%1' записано строк %2 из %3").arg(reported.Tables[i]).arg(rows).arg(reported.TableRows[i]));
+    }
+}
+
 } // namespace
 
 bool TAccessConverter::IsAccessFile(const QString& AFile)
@@ -622,38 +974,16 @@ QString TAccessConverter::FormatName(const QString& AFile)
 TAccessConverter::TResult TAccessConverter::ConvertFile(const QString& ASource, const QString& ATarget,
                                                         const TProgressFn& AProgress)
 {
-    if (!QFileInfo(ASource).isFile())
-        throw EDatabaseError(msg::SqlDatabaseFileNotFound.arg(QDir::toNativeSeparators(ASource)));
-    const THeader header = ReadHeader(ASource);
-    if (!header.Access)
-        throw EDatabaseError(msg::AccessNotAccess.arg(QDir::toNativeSeparators(ASource)));
-    if (header.Version < 0 || header.Version > MDB_VER_ACCDB_2019)
-        Damaged(ASource, QStringLiteral("неизвестная версия формата %1").arg(header.Version));
-    // A copy cut short (an interrupted download or copy) ends inside a page.
-    const qint64 pageSize = header.Version == MDB_VER_JET3 ? 2048 : 4096;
-    const qint64 size = QFileInfo(ASource).size();
-    if (size < 2 * pageSize || size % pageSize != 0)
-        Damaged(ASource, QStringLiteral("размер %1 байт не кратен странице %2 байт").arg(size).arg(pageSize));
+    const qint64 pageSize = CheckSource(ASource);
+    Q_UNUSED(pageSize);
     if (QFileInfo::exists(ATarget))
         throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), QStringLiteral("файл уже существует")));
 
-    TMdb mdb(ASource);
     const QString temp = TemporaryBeside(ATarget);
     TResult result;
     try {
-        {
-            TSqliteOut out(temp);
-            out.Exec(QStringLiteral("BEGIN"));
-            const auto tables = mdb.UserTables();
-            for (size_t i = 0; i < tables.size(); ++i) {
-                TTableWork work;
-                CopyTable(mdb, tables[i], out, ASource, int(i), int(tables.size()), AProgress, work);
-                result.Tables.append(work.Name);
-                result.Rows += work.Rows;
-            }
-            out.Exec(QStringLiteral("COMMIT"));
-            out.Close();
-        }
+        result = ReadInChild(ASource, temp, AProgress);
+        CheckWritten(ASource, temp, result);
         if (!SyncFile(temp))
             throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), QStringLiteral("fsync")));
         // rename(2) would replace a target that appeared meanwhile; link(2) refuses it.
@@ -669,6 +999,18 @@ TAccessConverter::TResult TAccessConverter::ConvertFile(const QString& ASource, 
     }
     result.Converted = true;
     return result;
+}
+
+void TAccessConverter::SetReadLimits(const TReadLimits& ALimits)
+{
+    QMutexLocker lock(&gLimitsMutex);
+    gLimits = ALimits;
+}
+
+TAccessConverter::TReadLimits TAccessConverter::ReadLimits()
+{
+    QMutexLocker lock(&gLimitsMutex);
+    return gLimits;
 }
 
 QString TAccessConverter::KeptName(const QString& AFile)
@@ -711,16 +1053,25 @@ QString TAccessConverter::PrivateCopy(const QString& AFile)
     const QByteArray version = (info.canonicalFilePath() + QLatin1Char('|') + QString::number(info.size())
                                 + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()))
                                    .toUtf8();
-    const QString folder = SpecialFolder(sfTemp);
-    QDir().mkpath(folder);
-    const QString copy = QDir(folder).filePath(
-        QStringLiteral("kv-access-%1.sqlite")
-            .arg(QString::fromLatin1(QCryptographicHash::hash(version, QCryptographicHash::Sha256).toHex().left(24))));
-    if (!QFileInfo::exists(copy)) {
+    // The user's private folder: nobody else can put a file of that name there first.
+    const QString copy = KvPrivateFolder(QStringLiteral("kv-access"))
+                         + QStringLiteral("kv-access-%1.sqlite")
+                               .arg(QString::fromLatin1(QCryptographicHash::hash(version, QCryptographicHash::Sha256).toHex().left(24)));
+    // A copy is used only when it is this user's own plain file; anything else there is removed.
+    auto ownCopy = [&copy] {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(copy).constData(), &st) != 0)
+            return false;
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            return true;
+        ::unlink(QFile::encodeName(copy).constData());
+        return false;
+    };
+    if (!ownCopy()) {
         try {
             ConvertFile(AFile, copy);
         } catch (const EDatabaseError&) {
-            if (!QFileInfo::exists(copy)) // not made by another program meanwhile
+            if (!ownCopy()) // not made by another program of this user meanwhile
                 throw;
         }
     }

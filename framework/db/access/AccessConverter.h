@@ -9,7 +9,10 @@
 //     as their "{...}" text;
 //   - the primary key, unique and plain indexes.
 // Conversion writes a temporary file beside the target in one transaction and renames it into
-// place only when it is complete: a failure or a stop leaves every existing file as it was.
+// place only when it is complete: a failure or a stop leaves every existing file as it was. A
+// file is converted only when it is whole by every check that can be made: each table's pages lie
+// within the file, the catalogue reads all its rows, libmdb reports nothing, and every table gives
+// as many rows as its description says and as were written.
 #include <QString>
 #include <QStringList>
 
@@ -35,7 +38,20 @@ public:
         QString KeptAs;         // where the original now lies (in-place conversion)
         QStringList Tables;
         qint64 Rows = 0;
+        QList<qint64> TableRows; // the rows of each of Tables
     };
+
+    // libmdb is not made for damaged files (a changed byte may loop it for ever, make it read past
+    // its buffers or fill memory), so the file is read in a child process: the child is ended and
+    // the file refused when it shows no progress for StallMs, holds more than MemoryBytes, writes
+    // more than 16 times the file's size plus 256 MB, or crashes. The parent passes its progress on
+    // and ends it when the progress callback says stop.
+    struct TReadLimits {
+        int StallMs = 60000;
+        qint64 MemoryBytes = qint64(2) << 30;
+    };
+    static void SetReadLimits(const TReadLimits& ALimits);
+    static TReadLimits ReadLimits();
 
     // True when the file begins like a Jet 3/4 or ACE database.
     static bool IsAccessFile(const QString& AFile);

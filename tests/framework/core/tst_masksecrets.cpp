@@ -57,6 +57,36 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(MaskSecrets(text), text);
     }
+
+    // Every database error's text passes here: a long driver or server text must not freeze the
+    // program. 256 KB of each pattern takes well under a second when masking is linear.
+    void longTextsTakeLinearTime_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("brackets") << "(" << "";
+        QTest::newRow("brackets then a password") << "(" << "u:p@h";
+        QTest::newRow("colons") << "a:" << "";
+        QTest::newRow("user:pass pairs without a host") << " u:p" << "";
+        QTest::newRow("equals") << "=" << "";
+        QTest::newRow("keys without values") << "pwd " << "";
+        QTest::newRow("keys and colons") << "password:" << "";
+        QTest::newRow("options") << " -pwd" << "";
+        QTest::newRow("blanks") << " " << "password";
+        QTest::newRow("open braces") << "pwd={" << "";
+    }
+    void longTextsTakeLinearTime()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, tail);
+        const QString text = unit.repeated(256 * 1024 / unit.size()) + tail;
+        QElapsedTimer t;
+        t.start();
+        const QString masked = MaskSecrets(text);
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
+        if (tail == QLatin1String("u:p@h"))
+            QVERIFY(masked.endsWith(QLatin1String("u:*****@h")));
+    }
 };
 
 QTEST_MAIN(TestMaskSecrets)

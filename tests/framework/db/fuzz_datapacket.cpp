@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    kvfuzz::TInputScratch scratch;
     const QString path = kvfuzz::Put(QStringLiteral("packet.xml"), kvfuzz::Bytes(data, size));
     TClientDataSet ds;
     try {

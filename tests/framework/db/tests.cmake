@@ -8,3 +8,4 @@ kv_fuzzer(fuzz_filterexpr SOURCES ${KV_TEST_DIR}/fuzz_filterexpr.cpp LIBS kvfram
 kv_test(tst_accessconverter SOURCES ${KV_TEST_DIR}/tst_accessconverter.cpp ${CMAKE_SOURCE_DIR}/tests/fixtures/AccessFixtures.h
         LIBS kvframework_testsupport)
 target_compile_definitions(tst_accessconverter PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
+kv_fuzzer(fuzz_accessconverter SOURCES ${KV_TEST_DIR}/fuzz_accessconverter.cpp LIBS kvframework)

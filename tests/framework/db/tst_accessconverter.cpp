@@ -8,10 +8,13 @@
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/db/sql/SqlMessages.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -143,8 +146,13 @@ private slots:
     void damagedCopiesAreRefused_data();
     void damagedCopiesAreRefused();
     void stopLeavesNothing();
+    void limitsEndTheReading_data();
+    void limitsEndTheReading();
+    void mutantsAreConvertedWholeOrRefused();
     void adoConnectionConvertsOnOpen();
+    void cutRolesStoreIsNotOpened();
     void privateCopyLeavesTheFolderAlone();
+    void privateCopyIgnoresWhatOthersPutThere();
 
 private:
     QString Converted(const QString& fixture) const { return FDir.filePath(fixture + QStringLiteral(".sqlite")); }
@@ -433,11 +441,15 @@ void TAccessConverterTest::damagedCopiesAreRefused_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<qint64>("keep");    // bytes kept from the start; -1: all
     QTest::addColumn<qint64>("zeroFrom"); // bytes zeroed from there to the end; -1: none
-    QTest::newRow("cut inside a page") << "nwind.mdb" << qint64(1000000) << qint64(-1);
-    QTest::newRow("cut at a page boundary (Jet 3)") << "nwind.mdb" << qint64(2048 * 100) << qint64(-1);
-    QTest::newRow("cut at a page boundary (ACE)") << "ASampleDatabase.accdb" << qint64(4096 * 40) << qint64(-1);
-    QTest::newRow("header only") << "DateTestDatabase.mdb" << qint64(4096) << qint64(-1);
-    QTest::newRow("pages zeroed (Jet 4)") << "DateTestDatabase.mdb" << qint64(-1) << qint64(4096 * 2);
+    QTest::addColumn<int>("zeroPage");    // one page zeroed; -1: none
+    QTest::newRow("cut inside a page") << "nwind.mdb" << qint64(1000000) << qint64(-1) << -1;
+    QTest::newRow("cut at a page boundary (Jet 3)") << "nwind.mdb" << qint64(2048 * 100) << qint64(-1) << -1;
+    // libmdb reads past the end of the file there and the tables after it are missing.
+    QTest::newRow("cut at page 597 (Jet 3)") << "nwind.mdb" << qint64(2048 * 597) << qint64(-1) << -1;
+    QTest::newRow("cut at a page boundary (ACE)") << "ASampleDatabase.accdb" << qint64(4096 * 40) << qint64(-1) << -1;
+    QTest::newRow("header only") << "DateTestDatabase.mdb" << qint64(4096) << qint64(-1) << -1;
+    QTest::newRow("pages zeroed (Jet 4)") << "DateTestDatabase.mdb" << qint64(-1) << qint64(4096 * 2) << -1;
+    QTest::newRow("catalogue page zeroed (Jet 4)") << "DateTestDatabase.mdb" << qint64(-1) << qint64(-1) << 6;
 }
 
 void TAccessConverterTest::damagedCopiesAreRefused()
@@ -445,6 +457,7 @@ void TAccessConverterTest::damagedCopiesAreRefused()
     QFETCH(QString, fixture);
     QFETCH(qint64, keep);
     QFETCH(qint64, zeroFrom);
+    QFETCH(int, zeroPage);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("data.mdb"));
     QVERIFY(KvCopyAccessFixture(fixture, file));
@@ -457,11 +470,15 @@ void TAccessConverterTest::damagedCopiesAreRefused()
             f.seek(zeroFrom);
             f.write(QByteArray(f.size() - zeroFrom, '\0'));
         }
+        if (zeroPage >= 0) {
+            f.seek(qint64(zeroPage) * 4096);
+            f.write(QByteArray(4096, '\0'));
+        }
     }
     const QByteArray before = KvFileHash(file);
     try {
-        TAccessConverter::ConvertInPlace(file);
-        QFAIL("a damaged copy was converted");
+        const auto r = TAccessConverter::ConvertInPlace(file);
+        QFAIL(qPrintable(QStringLiteral("a damaged copy was converted: %1 tables, %2 rows").arg(r.Tables.size()).arg(r.Rows)));
     } catch (const EDatabaseError& e) {
         QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access"))
                      || e.Message().contains(QStringLiteral("строка")),
@@ -487,6 +504,166 @@ void TAccessConverterTest::stopLeavesNothing()
     QVERIFY(calls > 2);
     QCOMPARE(KvFileHash(file), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("nwind.mdb")});
+}
+
+namespace {
+
+int OpenDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// Restores the reading limits when the test ends.
+struct TLimitsGuard {
+    TAccessConverter::TReadLimits Saved = TAccessConverter::ReadLimits();
+    ~TLimitsGuard() { TAccessConverter::SetReadLimits(Saved); }
+};
+
+} // namespace
+
+void TAccessConverterTest::limitsEndTheReading_data()
+{
+    // Each limit ends the reading child: the file is refused with the reason, nothing is left and
+    // the stop works while the child shows no progress.
+    QTest::addColumn<int>("stallMs");
+    QTest::addColumn<qint64>("memoryBytes");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no progress") << 1 << (qint64(2) << 30) << false << QStringLiteral("чтение не продвигается");
+    QTest::newRow("memory") << 60000 << (qint64(1) << 20) << false << QStringLiteral("чтению нужно больше 1 МБ памяти");
+    QTest::newRow("stop") << 60000 << (qint64(2) << 30) << true << QStringLiteral("остановлен");
+}
+
+void TAccessConverterTest::limitsEndTheReading()
+{
+    QFETCH(int, stallMs);
+    QFETCH(qint64, memoryBytes);
+    QFETCH(bool, stop);
+    QFETCH(QString, why);
+    TLimitsGuard guard;
+    TAccessConverter::SetReadLimits({stallMs, memoryBytes});
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("nwind.mdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), file));
+    const QByteArray before = KvFileHash(file);
+    const int fds = OpenDescriptors();
+    QElapsedTimer t;
+    t.start();
+    try {
+        TAccessConverter::ConvertInPlace(file, [&](const TAccessConverter::TProgress&) { return !stop; });
+        QFAIL("converted beyond the limit");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().contains(why), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
+    }
+    QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(KvFileHash(file), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("nwind.mdb")});
+    QCOMPARE(OpenDescriptors(), fds);
+}
+
+void TAccessConverterTest::mutantsAreConvertedWholeOrRefused()
+{
+    // Damaged copies of the three files (cut at a page, a page zeroed, a few bytes changed):
+    // each converts with every table and row of the original or is refused with a clear error,
+    // within the reading limit, leaving no descriptor open. KV_ACCESS_MUTANTS sets how many of
+    // each file (a longer run for the night).
+    const int perFile = qEnvironmentVariableIsSet("KV_ACCESS_MUTANTS") ? qEnvironmentVariableIntValue("KV_ACCESS_MUTANTS") : 12;
+    TLimitsGuard guard;
+    TAccessConverter::SetReadLimits({5000, qint64(1) << 30});
+    QTemporaryDir dir;
+    QRandomGenerator random(43);
+    const int fds = OpenDescriptors();
+    int refused = 0, converted = 0;
+    for (const QString& fixture : kFixtures) {
+        QFile in(KvAccessFixture(fixture));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray original = in.readAll();
+        const qint64 page = fixture == QLatin1String("nwind.mdb") ? 2048 : 4096;
+        const qint64 pages = original.size() / page;
+        TSqliteFile reference(Converted(fixture));
+        for (int m = 0; m < perFile; ++m) {
+            QByteArray bytes = original;
+            QString how;
+            switch (m % 3) {
+            case 0: {
+                const qint64 keep = 2 + random.bounded(pages - 2);
+                bytes.truncate(keep * page);
+                how = QStringLiteral("cut at page %1").arg(keep);
+                break;
+            }
+            case 1: {
+                const qint64 p = 1 + random.bounded(pages - 1);
+                bytes.replace(p * page, page, QByteArray(page, '\0'));
+                how = QStringLiteral("page %1 zeroed").arg(p);
+                break;
+            }
+            default:
+                for (int k = 1 + random.bounded(4); k > 0; --k) {
+                    const qint64 at = page + random.bounded(bytes.size() - page);
+                    bytes[at] = char(random.bounded(256));
+                    how += QStringLiteral("byte %1; ").arg(at);
+                }
+            }
+            const QString source = dir.filePath(QStringLiteral("m.mdb"));
+            const QString target = dir.filePath(QStringLiteral("m.sqlite"));
+            QFile::remove(target);
+            {
+                QFile out(source);
+                QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                out.write(bytes);
+            }
+            const QString what = fixture + QStringLiteral(": ") + how;
+            QElapsedTimer t;
+            t.start();
+            try {
+                const auto r = TAccessConverter::ConvertFile(source, target);
+                ++converted;
+                // Converted: whole, as the original's conversion.
+                QStringList expected;
+                QSqlQuery q(reference.Db());
+                QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'")));
+                while (q.next())
+                    expected.append(q.value(0).toString());
+                QStringList got = r.Tables;
+                expected.sort();
+                got.sort();
+                QVERIFY2(got == expected, qPrintable(what));
+                TSqliteFile result(target);
+                for (const QString& table : expected) {
+                    const QString count = QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table);
+                    QVERIFY2(result.Value(count) == reference.Value(count), qPrintable(what + table));
+                }
+            } catch (const EDatabaseError& e) {
+                ++refused;
+                QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")) || e.Message().contains(QStringLiteral("не выполнен")),
+                         qPrintable(what + e.Message()));
+                QVERIFY2(!QFile::exists(target), qPrintable(what));
+            }
+            QVERIFY2(t.elapsed() < 20000, qPrintable(what + QString::number(t.elapsed())));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("m.sqlite.")), QStringList());
+        }
+    }
+    QCOMPARE(OpenDescriptors(), fds);
+    qInfo("%d converted, %d refused", converted, refused);
+}
+
+void TAccessConverterTest::cutRolesStoreIsNotOpened()
+{
+    // A roles store cut short is refused as it opens, and stays the MS Access file it was: it never
+    // becomes an empty SQLite database that later fails with "no such table".
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("roles.mdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), file));
+    QVERIFY(QFile::resize(file, 2048 * 597));
+    const QByteArray before = KvFileHash(file);
+    for (int round = 0; round < 2; ++round) {
+        TADOConnection c;
+        c.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"%1\"").arg(file));
+        KV_EXPECT_THROW(c.Open(), EKvException, QStringLiteral("повреждённая или неполная база данных MS Access"));
+        QCOMPARE(KvFileHash(file), before);
+        QVERIFY(TAccessConverter::IsAccessFile(file));
+    }
 }
 
 void TAccessConverterTest::adoConnectionConvertsOnOpen()
@@ -534,7 +711,36 @@ void TAccessConverterTest::privateCopyLeavesTheFolderAlone()
     }
     QCOMPARE(KvFileHash(file), original);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("roles.mdb")});
-    QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // The copy lies in the user's private folder, nothing in the shared one.
+    const QString copy = TAccessConverter::PrivateCopy(file);
+    QVERIFY(KvIsPrivateFolder(QFileInfo(copy).absolutePath()));
+    QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(QFileInfo(copy).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TAccessConverterTest::privateCopyIgnoresWhatOthersPutThere()
+{
+    // A link put where the copy goes (to a database of someone else's choosing) is never opened:
+    // the copy is made afresh as this user's own file.
+    QTemporaryDir dir, temp;
+    qputenv("KV_TEMP", temp.path().toUtf8());
+    auto restore = qScopeGuard([] { qunsetenv("KV_TEMP"); });
+    const QString file = dir.filePath(QStringLiteral("roles.mdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("DateTestDatabase.mdb"), file));
+    const QString copy = TAccessConverter::PrivateCopy(file);
+    const QString planted = dir.filePath(QStringLiteral("planted.sqlite"));
+    {
+        TSqliteFile db(planted);
+        QSqlQuery q(db.Db());
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE USERS_DICT (NAME TEXT)")));
+    }
+    QVERIFY(QFile::remove(copy));
+    QVERIFY(QFile::link(planted, copy));
+    QCOMPARE(TAccessConverter::PrivateCopy(file), copy);
+    QVERIFY(!QFileInfo(copy).isSymLink());
+    TSqliteFile db(copy);
+    QCOMPARE(db.Value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'USERS_DICT'")).toInt(), 0);
+    QCOMPARE(db.Value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'DateTest'")).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TAccessConverterTest)
