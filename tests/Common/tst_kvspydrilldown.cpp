@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QToolButton>
 #include "foundation/controls/KvContainer.h"
 #include <QDir>

@@ -20,6 +20,7 @@
 #include "data/KvMetaFilter.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvContainer.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/KvIniFile.h"
@@ -49,6 +50,7 @@
 #include <QTableView>
 #include <QMdiArea>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
@@ -1422,6 +1424,11 @@ private slots:
     {
         FForm = Start(QStringLiteral("administrator"), QStringLiteral("admin"));
         QVERIFY(FForm);
+        // The status bar's progress told the menu's rows as they loaded, the last one left.
+        auto* progress = FForm->StatusBar()->findChild<QLabel*>(QStringLiteral("ProgressCaption"));
+        auto* progressBar = FForm->StatusBar()->findChild<QProgressBar*>();
+        QVERIFY(progress && progressBar);
+        QCOMPARE(progress->text(), QStringLiteral("Загрузка меню N 23"));
         QToolButton* adminButton = qobject_cast<QToolButton*>(FForm->QuickPanel()->widgetForAction(FForm->actAdminWnd));
         QVERIFY(adminButton);
         QTest::mouseClick(adminButton, Qt::LeftButton);
@@ -1455,6 +1462,9 @@ private slots:
         QTest::mouseClick(adminButton, Qt::LeftButton);
         Settle();
         QVERIFY(!FForm->FindWindow(KvAdminWindowId));
+        // Saving told the rows with their total.
+        QCOMPARE(progress->text(), QStringLiteral("Сохраннеие меню"));
+        QCOMPARE(progressBar->maximum(), 24);
         QVERIFY(MenuCaptions(FForm->menuBar()).join(QLatin1Char('\n')).contains(QStringLiteral("Поставщики")));
         const QString menuFile = TKvIniFile(FDemo + QStringLiteral("/config/menu.ini")).ReadString(
             QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), QString());
