@@ -2,6 +2,7 @@
 
 #include "Common/KvSpyLog.h"
 #include "Common/KvSpyLogDB.h"
+#include "Common/KvSpyLogDBAccess.h"
 #include "Common/KvSpyPreview.h"
 #include "Common/KvSpyScreen.h"
 #include "Common/KvSqlLines.h"
@@ -22,6 +23,7 @@
 #include "framework/ui/DBGridModel.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,6 +52,15 @@ QTableView* MakeGrid(QWidget* AParent, const QString& AName)
 }
 
 const QString NoSort = QStringLiteral("Без сортировки.");
+
+// The MS Access log database is made by the first load of day files: before that the history
+// opens on its empty tables.
+void EnsureAccessDatabase(TKvSpyLogDB* ADB)
+{
+    auto* access = qobject_cast<TKvSpyLogDBAccess*>(ADB);
+    if (access && !QFileInfo::exists(access->DatabaseFile()))
+        access->CreateDatabase();
+}
 
 } // namespace
 
@@ -248,6 +259,7 @@ void TfrmSpyDrillDown::ShowRecordUpdateHistory(int ACodeWindow, const QString& A
         qriMaster->Close();
         qriDetail->Close();
         Connection->Close();
+        EnsureAccessDatabase(db);
         Connection->SetConnectionString(db->GetConnectionString(false));
         qriMaster->SetSQL(MasterSql() + condition + QStringLiteral(" ORDER BY H.CODE DESC"));
         for (const auto& p : params) {
@@ -286,6 +298,7 @@ void TfrmSpyDrillDown::ShowDeleteHistory(int ACodeWindow)
         qriDetail_Del->Close();
         qriMaster_Del->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(ACodeWindow);
         Connection->Close();
+        EnsureAccessDatabase(db);
         Connection->SetConnectionString(db->GetConnectionString(false));
         qriDetail_Del->SetDataSource(MasterSource);
         MasterSource->SetDataSet(qriMaster_Del);

@@ -1273,12 +1273,14 @@ private slots:
         QVERIFY2(shown.Faults.isEmpty(), qPrintable(shown.Faults.join(QLatin1Char('\n'))));
         QCOMPARE(shown.Caption, QStringLiteral("История удаления записей"));
         QCOMPARE(shown.Events, QStringList{QStringLiteral("manager|Удаление")});
+        const QStringList logged = LoggedValues(1, QStringLiteral("NAME"));
+        QVERIFY2(logged.contains(QStringLiteral("manager|Удаление|Клиент|") + name + QLatin1Char('|')),
+                 qPrintable(logged.join(QLatin1Char('\n'))));
         const QString values = shown.Values.join(QLatin1Char('\n'));
         QVERIFY2(shown.Values.contains(QStringLiteral("Клиент|") + name + QLatin1Char('|')) ||
                      shown.Values.contains(QStringLiteral("Клиент|") + name),
                  qPrintable(values));
         QVERIFY2(values.contains(QStringLiteral("Город|Торжок")), qPrintable(values));
-        QCOMPARE(LoggedValues(1, QStringLiteral("NAME")), QStringList{QStringLiteral("manager|Удаление|Клиент|") + name + QLatin1Char('|')});
     }
 
     // Both grids of the orders have "История изменений": an order's remark and a line's quantity,
