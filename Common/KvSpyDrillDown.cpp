@@ -414,6 +414,11 @@ void TfrmSpyDrillDown::PrepareColumns(bool AHistory)
     DetailModel->SetDataSource(DetailSource);
     MasterModel->ColumnsChanged();
     DetailModel->ColumnsChanged();
+    // Each column as wide as its title and texts; the last one takes the rest of the row.
+    for (QTableView* grid : {grdMaster, grdDetail}) {
+        grid->resizeColumnsToContents();
+        grid->horizontalHeader()->setStretchLastSection(true);
+    }
 }
 
 void TfrmSpyDrillDown::ShowModalAndClose(bool AFirebirdLike)
@@ -493,6 +498,10 @@ void TfrmSpyDrillDown::Refresh()
         detail->Open();
     MasterModel->ColumnsChanged();
     DetailModel->ColumnsChanged();
+    for (QTableView* grid : {grdMaster, grdDetail}) {
+        grid->resizeColumnsToContents();
+        grid->horizontalHeader()->setStretchLastSection(true);
+    }
 }
 
 void TfrmSpyDrillDown::CollectData()

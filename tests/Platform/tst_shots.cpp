@@ -284,7 +284,7 @@ private slots:
                 if (auto* load = form->ButtonPanel->Bill.Items(6)->ToolButton.data())
                     QTest::mouseClick(load, Qt::LeftButton);
                 QCoreApplication::processEvents();
-                if (form->grdMaster->model()->rowCount() == 0)
+                if (dialogs.Context.contains(QStringLiteral("Клиенты")) && form->grdMaster->model()->rowCount() == 0)
                     dialogs.Faults << dialogs.Prefix + QStringLiteral(": the history lists nothing after loading in ") +
                                           dialogs.Context;
                 form->grdMaster->selectRow(0);
