@@ -1,4 +1,5 @@
 #include "reports/KvOfficeReport.h"
+#include "reports/KvOpenDocument.h"
 
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -92,7 +93,7 @@ void TKvOfficeReport::ShowOutput(const QString& AFileName)
     if (OnShowOutput())
         OnShowOutput()(path);
     else
-        Shell().OpenDocument(path);
+        KvOpenSavedDocument(path, Application()->Title());
 }
 
 bool TKvOfficeReport::EditingOpen(KvOffice::IDocument* ADocument) const
