@@ -2,11 +2,14 @@
 
 #include "Common/KvSpyLog.h"
 #include "Common/KvSpyLogDB.h"
+#include "Common/KvSpyLogDBAccess.h"
 #include "Common/KvSpyPreview.h"
 #include "Common/KvSpyScreen.h"
 #include "Common/KvSqlLines.h"
 #include "Common/UlvoApplication.h"
+#include "foundation/controls/KvContainer.h"
 #include "foundation/controls/KvStatusBarProgress.h"
+#include "foundation/search/TsSearch.h"
 #include "foundation/controls/ShadowLoad.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -20,6 +23,7 @@
 #include "framework/ui/DBGridModel.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,7 +51,45 @@ QTableView* MakeGrid(QWidget* AParent, const QString& AName)
     return grid;
 }
 
+const QString NoSort = QStringLiteral("Без сортировки.");
+
+// The MS Access log database is made by the first load of day files: before that the history
+// opens on its empty tables.
+void EnsureAccessDatabase(TKvSpyLogDB* ADB)
+{
+    auto* access = qobject_cast<TKvSpyLogDBAccess*>(ADB);
+    if (access && !QFileInfo::exists(access->DatabaseFile()))
+        access->CreateDatabase();
+}
+
 } // namespace
+
+// The history list as the record search sees it: the shown columns and the selected one.
+class THistoryLocateGrid : public IKvLocateGrid {
+public:
+    THistoryLocateGrid(QTableView* AGrid, TDBGridModel* AModel, TDataSource* ASource)
+        : FGrid(AGrid), FModel(AModel), FSource(ASource)
+    {
+    }
+    TDataSet* LocateDataSet() const override { return FSource->DataSet(); }
+    QVector<TLocateColumn> LocateColumns() const override
+    {
+        QVector<TLocateColumn> columns;
+        const TDataSet* ds = FSource->DataSet();
+        const TDBGridColumns& all = FModel->Columns();
+        for (int i = 0; i < all.Count(); ++i)
+            if (TField* f = ds ? all.Items(i).Field(ds) : nullptr)
+                columns.append(TLocateColumn{all.Items(i).Caption(ds), f});
+        return columns;
+    }
+    int LocateSelectedColumn() const override { return FGrid->currentIndex().column(); }
+    QWidget* LocateWidget() const override { return FGrid; }
+
+private:
+    QTableView* FGrid;
+    TDBGridModel* FModel;
+    TDataSource* FSource;
+};
 
 TfrmSpyDrillDown::TfrmSpyDrillDown(QWidget* AOwner) : QDialog(AOwner)
 {
@@ -84,9 +126,13 @@ TfrmSpyDrillDown::TfrmSpyDrillDown(QWidget* AOwner) : QDialog(AOwner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    layout->addWidget(ToolBar);
+    ButtonPanel = new TKvContainer(this);
+    ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    ButtonPanel->SetShowCaptions(false);
+    ButtonPanel->SetShowButtonsLine(false);
+    ButtonPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    ToolBar = ButtonPanel->ToolBar;
+    layout->addWidget(ButtonPanel);
     FSplitter = new QSplitter(Qt::Vertical, this);
     FSplitter->setHandleWidth(4);
     grdMaster = MakeGrid(FSplitter, QStringLiteral("grdMaster"));
@@ -110,21 +156,11 @@ TfrmSpyDrillDown::TfrmSpyDrillDown(QWidget* AOwner) : QDialog(AOwner)
     KvStatus->OnEnableApplication = [this](QObject*) { EnableActions(true); };
     layout->addWidget(KvStatus);
 
-    actShowPicture = new QAction(QStringLiteral("Редактируемая запись"), this);
-    actShowPicture->setObjectName(QStringLiteral("actShowPicture"));
-    actCollectData = new QAction(QStringLiteral("Загрузка лог-файлов в базу данных"), this);
-    actCollectData->setObjectName(QStringLiteral("actCollectData"));
-    actRefresh = new QAction(QStringLiteral("Обновить"), this);
-    actRefresh->setObjectName(QStringLiteral("actRefresh"));
-    actRefresh->setShortcut(QKeySequence(Qt::Key_F11));
-    ToolBar->addAction(actShowPicture);
-    ToolBar->addSeparator();
-    ToolBar->addAction(actCollectData);
-    ToolBar->addSeparator();
-    ToolBar->addAction(actRefresh);
-    addAction(actRefresh);
-    KvConnect(actCollectData, &QAction::triggered, this, [this](bool) { CollectData(); });
-    KvConnect(actRefresh, &QAction::triggered, this, [this](bool) { Refresh(); });
+    FLocateGrid = std::make_unique<THistoryLocateGrid>(grdMaster, MasterModel, MasterSource);
+    LocateManager = new TLocateManager(this);
+    LocateManager->SetDBGrid(FLocateGrid.get());
+    LocateManager->FindColumnType = fcLast;
+    FormButtons(true);
 }
 
 TfrmSpyDrillDown::~TfrmSpyDrillDown()
@@ -213,9 +249,6 @@ void TfrmSpyDrillDown::ShowRecordUpdateHistory(int ACodeWindow, const QString& A
         return;
     KvSpyLog->SetLogFilePath(db->LogFilePath());
     KvSpyLog->SetRemotePath(db->RemotePath());
-    actShowPicture->setText(QStringLiteral("Редактируемая запись"));
-    actShowPicture->disconnect();
-    KvConnect(actShowPicture, &QAction::triggered, this, [this](bool) { ShowAllPictures(); });
 
     const bool access = db->LogDBType() == ldbMSAccess;
     if (access) {
@@ -226,6 +259,7 @@ void TfrmSpyDrillDown::ShowRecordUpdateHistory(int ACodeWindow, const QString& A
         qriMaster->Close();
         qriDetail->Close();
         Connection->Close();
+        EnsureAccessDatabase(db);
         Connection->SetConnectionString(db->GetConnectionString(false));
         qriMaster->SetSQL(MasterSql() + condition + QStringLiteral(" ORDER BY H.CODE DESC"));
         for (const auto& p : params) {
@@ -245,6 +279,7 @@ void TfrmSpyDrillDown::ShowRecordUpdateHistory(int ACodeWindow, const QString& A
         DetailSource->SetDataSet(db->GetWinRecordEditValuesDataSet());
     }
     PrepareColumns(true);
+    FormButtons(true);
     ShowModalAndClose(!access);
 }
 
@@ -256,9 +291,6 @@ void TfrmSpyDrillDown::ShowDeleteHistory(int ACodeWindow)
     setWindowTitle(QStringLiteral("История удаления записей"));
     KvSpyLog->SetLogFilePath(db->LogFilePath());
     KvSpyLog->SetRemotePath(db->RemotePath());
-    actShowPicture->setText(QStringLiteral("Удаленная запись"));
-    actShowPicture->disconnect();
-    KvConnect(actShowPicture, &QAction::triggered, this, [this](bool) { ShowGridPicture(); });
 
     const bool access = db->LogDBType() == ldbMSAccess;
     if (access) {
@@ -266,6 +298,7 @@ void TfrmSpyDrillDown::ShowDeleteHistory(int ACodeWindow)
         qriDetail_Del->Close();
         qriMaster_Del->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(ACodeWindow);
         Connection->Close();
+        EnsureAccessDatabase(db);
         Connection->SetConnectionString(db->GetConnectionString(false));
         qriDetail_Del->SetDataSource(MasterSource);
         MasterSource->SetDataSet(qriMaster_Del);
@@ -278,7 +311,83 @@ void TfrmSpyDrillDown::ShowDeleteHistory(int ACodeWindow)
         DetailSource->SetDataSet(db->GetWinRecordDeleteValuesDataSet());
     }
     PrepareColumns(false);
+    FormButtons(false);
     ShowModalAndClose(!access);
+}
+
+void TfrmSpyDrillDown::FormButtons(bool AHistory)
+{
+    ButtonPanel->ClearButtons();
+    if (AHistory)
+        ButtonPanel->AddButton(QStringLiteral(" | Редактируемая запись | SHOW_PICTURE  | |"),
+                               [this](QObject*) { ShowAllPictures(); });
+    else
+        ButtonPanel->AddButton(QStringLiteral(" | Удаленная запись | SHOW_PICTURE  | |"),
+                               [this](QObject*) { ShowGridPicture(); });
+    ButtonPanel->AddButtonLine();
+    ButtonPanel->AddButton(QStringLiteral(" Ctrl+F       | Найти                    | GRID_FIND       |           |"),
+                           [this](QObject*) { RunFind(); });
+    ButtonPanel->AddButton(QStringLiteral(" F3           | Продолжить поиск         | GRID_FIND_AGAIN |           |"),
+                           [this](QObject*) { RunFindAgain(); });
+    // The list's sortable columns: those it shows.
+    QStringList captions{NoSort, QStringLiteral("-")};
+    const TDBGridColumns& columns = MasterModel->Columns();
+    for (int i = 0; i < columns.Count(); ++i)
+        captions << columns.Items(i).Title().Caption();
+    ButtonPanel->AddDropButton(QStringLiteral("              | Сортировка               | GRID_SORT       |           |"),
+                               captions.join(QLatin1Char(';')) + QLatin1Char(';'), [this](QObject* Sender) {
+                                   if (auto* a = qobject_cast<QAction*>(Sender))
+                                       RunSort(a->text());
+                               },
+                               0);
+    ButtonPanel->AddButtonLine();
+    ButtonPanel->AddButton(QStringLiteral(" | Загрузка лог-файлов в базу данных | COLLECT_DATA  | |"),
+                           [this](QObject*) { CollectData(); });
+    ButtonPanel->AddButtonLine();
+    ButtonPanel->AddButton(QStringLiteral(" F11          | Обновить                 | GRID_REFRESH    |           |"),
+                           [this](QObject*) { Refresh(); });
+    ButtonPanel->PrepareButtons();
+    actShowPicture = ButtonPanel->Bill.Items(0)->Action;
+    actFind = ButtonPanel->Bill.Items(2)->Action;
+    actFindAgain = ButtonPanel->Bill.Items(3)->Action;
+    actCollectData = ButtonPanel->Bill.Items(6)->Action;
+    actRefresh = ButtonPanel->Bill.Items(8)->Action;
+    actShowPicture->setObjectName(QStringLiteral("actShowPicture"));
+    actCollectData->setObjectName(QStringLiteral("actCollectData"));
+    actRefresh->setObjectName(QStringLiteral("actRefresh"));
+    actFind->setObjectName(QStringLiteral("actFind"));
+    actFindAgain->setObjectName(QStringLiteral("actFindAgain"));
+    // The keys work anywhere in the window.
+    for (QAction* a : {actFind, actFindAgain, actRefresh}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+}
+
+void TfrmSpyDrillDown::RunFind()
+{
+    LocateManager->Find(false, QChar());
+}
+
+void TfrmSpyDrillDown::RunFindAgain()
+{
+    LocateManager->FindAgain();
+}
+
+void TfrmSpyDrillDown::RunSort(const QString& ACaption)
+{
+    TDataSet* master = MasterSource->DataSet();
+    if (!master || !master->Active())
+        return;
+    QString field;
+    const TDBGridColumns& columns = MasterModel->Columns();
+    for (int i = 0; i < columns.Count(); ++i)
+        if (columns.Items(i).Title().Caption() == ACaption)
+            field = columns.Items(i).FieldName();
+    const TBookmark mark = master->Bookmark();
+    master->SetIndexFieldNames(ACaption == NoSort ? QString() : field);
+    if (master->BookmarkValid(mark))
+        master->GotoBookmark(mark);
 }
 
 void TfrmSpyDrillDown::PrepareColumns(bool AHistory)
@@ -305,6 +414,11 @@ void TfrmSpyDrillDown::PrepareColumns(bool AHistory)
     DetailModel->SetDataSource(DetailSource);
     MasterModel->ColumnsChanged();
     DetailModel->ColumnsChanged();
+    // Each column as wide as its title and texts; the last one takes the rest of the row.
+    for (QTableView* grid : {grdMaster, grdDetail}) {
+        grid->resizeColumnsToContents();
+        grid->horizontalHeader()->setStretchLastSection(true);
+    }
 }
 
 void TfrmSpyDrillDown::ShowModalAndClose(bool AFirebirdLike)
@@ -322,7 +436,7 @@ void TfrmSpyDrillDown::ShowModalAndClose(bool AFirebirdLike)
 
 void TfrmSpyDrillDown::EnableActions(bool AEnabled)
 {
-    for (QAction* a : {actShowPicture, actCollectData, actRefresh})
+    for (QAction* a : ButtonPanel->ActionList)
         a->setEnabled(AEnabled);
 }
 
@@ -384,6 +498,10 @@ void TfrmSpyDrillDown::Refresh()
         detail->Open();
     MasterModel->ColumnsChanged();
     DetailModel->ColumnsChanged();
+    for (QTableView* grid : {grdMaster, grdDetail}) {
+        grid->resizeColumnsToContents();
+        grid->horizontalHeader()->setStretchLastSection(true);
+    }
 }
 
 void TfrmSpyDrillDown::CollectData()

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <memory>
+
 class QAction;
 class QSplitter;
 class QTableView;
@@ -20,8 +22,11 @@ class TDataSource;
 class TDBGridLink;
 class TDBGridModel;
 class TKvSpyLog;
+class TKvContainer;
 class TKvSpyLogDB;
 class TKvStatusBarProgress;
+class TLocateManager;
+class THistoryLocateGrid;
 
 class TfrmSpyDrillDown : public QDialog {
     Q_OBJECT
@@ -50,9 +55,15 @@ public:
     void CollectData();
     void Refresh();
     void KvStatusStop();
+    // The list's find, find again and sort ("Без сортировки." or a column's caption).
+    void RunFind();
+    void RunFindAgain();
+    void RunSort(const QString& ACaption);
 
     TDataSource* MasterSource = nullptr;
     TDataSource* DetailSource = nullptr;
+    // The list's buttons (built by each of the two operations) and their tool bar.
+    TKvContainer* ButtonPanel = nullptr;
     QToolBar* ToolBar = nullptr;
     QTableView* grdMaster = nullptr;
     QTableView* grdDetail = nullptr;
@@ -66,8 +77,11 @@ public:
     TADOQuery* qriDetail_Del = nullptr;
     TKvSpyLog* KvSpyLog = nullptr;
     QAction* actShowPicture = nullptr;
+    QAction* actFind = nullptr;
+    QAction* actFindAgain = nullptr;
     QAction* actCollectData = nullptr;
     QAction* actRefresh = nullptr;
+    TLocateManager* LocateManager = nullptr;
 
     // The SQL texts of the MS Access lists before their conditions.
     static QString MasterSql();
@@ -80,6 +94,9 @@ protected:
 
 private:
     void ShowModalAndClose(bool AFirebirdLike);
+    // The list's buttons: the picture button (AHistory: the edited record's pictures, else the
+    // deleted record's), find, find again, sort, loading and refresh.
+    void FormButtons(bool AHistory);
     void PrepareColumns(bool AHistory);
     void EnableActions(bool AEnabled);
 
@@ -87,4 +104,5 @@ private:
     TDBGridLink* FMasterLink = nullptr;
     TDBGridLink* FDetailLink = nullptr;
     QSplitter* FSplitter = nullptr;
+    std::unique_ptr<THistoryLocateGrid> FLocateGrid;
 };

@@ -1020,16 +1020,14 @@ void TGridForm::RecordHistory(QObject*)
 {
     if (AuditRecorder())
         AuditRecorder()->SaveEventList();
-    if (TMainForm* main = MainForm())
-        main->ShowRecordHistory(MetaSource(), WindowID());
+    ShowRecordHistory(MetaSource(), WindowID());
 }
 
 void TGridForm::RecordDeleteHistory(QObject*)
 {
     if (AuditRecorder())
         AuditRecorder()->SaveEventList();
-    if (TMainForm* main = MainForm())
-        main->ShowRecordDeleteHistory(WindowID());
+    ShowRecordDeleteHistory(MetaSource(), WindowID());
 }
 
 // ---- stored procedure ----

@@ -1,10 +1,13 @@
 #include "Platform/KvDataWindow.h"
 
 #include "Common/CommonProcedures.h"
+#include "Common/KvSpyDrillDown.h"
+#include "Common/KvSpyLogDB.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "data/KvIniClientDataSet.h"
+#include "data/KvMetaSource.h"
 #include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/ErrorWindow.h"
@@ -165,6 +168,92 @@ void TKvDataWindow::AddEventOpenWindow()
     if (!isVisible())
         return;
     AddEvent(Caption(), QStringLiteral("ShowWindow"), this, false);
+}
+
+// ---- Record history ----
+
+namespace {
+
+// The meta fields that make the record's key.
+QList<TKvMetaField*> KeyMetaFields(TKvMetaSource* ASource)
+{
+    QList<TKvMetaField*> result;
+    if (!ASource)
+        return result;
+    TKvMetaFields& fields = ASource->MetaFields();
+    for (int i = 0; i < fields.Count(); ++i)
+        if (fields[i]->SwitchOn(QStringLiteral("KEY")))
+            return {fields[i]};
+    for (int i = 0; i < fields.Count(); ++i)
+        if (fields[i]->SwitchOn(QStringLiteral("POSITION")))
+            result << fields[i];
+    if (result.isEmpty() && fields.Count() > 0)
+        result << fields[0];
+    return result;
+}
+
+const QString NoLogDatabase = QStringLiteral("Плагин анализа журналов None не поддерживает данную функцию");
+
+bool HasLogDatabase()
+{
+    return gUlvoApp && gUlvoApp->SpyLogDBPluginType != ldbNone;
+}
+
+} // namespace
+
+void TKvDataWindow::CheckMetaSource(TKvMetaSource* ASource)
+{
+    TDataSet* ds = ASource ? ASource->DataSet() : nullptr;
+    if (!ds)
+        throw EKvException(QStringLiteral("Нет источника данных"));
+    if (!ds->Active())
+        throw EKvException(QStringLiteral("Источник закрыт"));
+    if (ds->IsEmpty())
+        throw EKvException(QStringLiteral("Нет записей для просмотра истории изменений."));
+}
+
+QString TKvDataWindow::GetKeyFieldNames(TKvMetaSource* ASource)
+{
+    QStringList names;
+    for (const TKvMetaField* f : KeyMetaFields(ASource))
+        names << f->FieldName;
+    return names.join(QLatin1Char(';'));
+}
+
+QString TKvDataWindow::GetKeyFieldValues(TKvMetaSource* ASource)
+{
+    TDataSet* ds = ASource ? ASource->DataSet() : nullptr;
+    QStringList values;
+    for (const TKvMetaField* f : KeyMetaFields(ASource)) {
+        TField* field = ds ? ds->FindField(f->FieldName) : nullptr;
+        if (!field && ds)
+            field = ds->FindField(f->FieldNameSolid());
+        values << (field ? field->AsString() : QString());
+    }
+    return values.join(QLatin1Char('|'));
+}
+
+void TKvDataWindow::ShowRecordHistory(TKvMetaSource* ASource, int AWindowId)
+{
+    if (!HasLogDatabase()) {
+        Dialogs().ShowMessage(NoLogDatabase);
+        return;
+    }
+    CheckMetaSource(ASource);
+    const QString names = GetKeyFieldNames(ASource);
+    const QString values = GetKeyFieldValues(ASource);
+    TfrmSpyDrillDown form;
+    form.ShowRecordUpdateHistory(AWindowId, names, values);
+}
+
+void TKvDataWindow::ShowRecordDeleteHistory(TKvMetaSource*, int AWindowId)
+{
+    if (!HasLogDatabase()) {
+        Dialogs().ShowMessage(NoLogDatabase);
+        return;
+    }
+    TfrmSpyDrillDown form;
+    form.ShowDeleteHistory(AWindowId);
 }
 
 QString TKvDataWindow::LoadButtonParameters(const QString& AButtonID) const

@@ -115,6 +115,19 @@ public:
     // The role filter of a button table: a restricted user sees only the codes of Restraints.
     void FilterButtons(TKvIniClientDataSet* AButtonParams);
 
+    // The record history. CheckMetaSource raises "Нет источника данных", "Источник закрыт" or
+    // "Нет записей для просмотра истории изменений."; the key is the first meta field with the
+    // switch "KEY", else every field with "POSITION" (names joined by ";", the current record's
+    // texts by "|"), else the first meta field.
+    static void CheckMetaSource(TKvMetaSource* ASource);
+    static QString GetKeyFieldNames(TKvMetaSource* ASource);
+    static QString GetKeyFieldValues(TKvMetaSource* ASource);
+    // The history window of the current record of ASource, or of the records deleted in the
+    // window AWindowId; "Плагин анализа журналов None не поддерживает данную функцию" when the
+    // application has no log database. The source's errors are raised.
+    static void ShowRecordHistory(TKvMetaSource* ASource, int AWindowId);
+    static void ShowRecordDeleteHistory(TKvMetaSource* ASource, int AWindowId);
+
     // Audit events.
     IKvAuditSink* AuditRecorder() const { return FAudit; }
     void AddEventOpenWindow();

@@ -71,7 +71,11 @@ void TKvGridRecordEditor::Delete(TKvDBGrid* AGrid)
 QString TKvGridRecordEditor::RecordValues() const
 {
     TDataSet* ds = FSource ? FSource->EditDataSet() : nullptr;
-    if (!ds || !ds->Active())
+    // A deletion is told before the edit data set opens on the record: the record's values are
+    // then those the grid shows.
+    if ((!ds || !ds->Active()) && FSource)
+        ds = FSource->DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
         return QString();
     QStringList entries;
     for (int i = 0; i < ds->FieldCount(); ++i) {

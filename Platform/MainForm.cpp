@@ -274,6 +274,7 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
 
     FMainMenu = new TKvMenuDataSet(this);
     FMainMenu->OnLoadFromFileProcess = [this](int c, int t) { MainMenuLoadFromFileProcess(c, t); };
+    FMainMenu->OnSaveToFileProcess = [this](int c, int t) { MainMenuSaveToFileProcess(c, t); };
     FMainMenu->OnMenuMade = [this](QMenuBar* AMenuBar) { AttachWindowList(AMenuBar); };
 
     const QStringList windowActions{QStringLiteral("Каскадом"), QStringLiteral("Горизонтально"),
@@ -668,7 +669,13 @@ void TMainForm::PrepareUserMessages(bool)
 
 void TMainForm::MainMenuLoadFromFileProcess(int ACurrent, int ATotal)
 {
-    FStatusBar->ShowProgress(nullptr, ACurrent, ATotal, QStringLiteral("Загрузка меню %1 ").arg(ACurrent));
+    FStatusBar->ShowProgress(nullptr, ACurrent, ATotal, QStringLiteral("Загрузка меню N %1").arg(ACurrent));
+    FStatusBar->repaint();
+}
+
+void TMainForm::MainMenuSaveToFileProcess(int ACurrent, int ATotal)
+{
+    FStatusBar->ShowProgress(nullptr, ACurrent, ATotal, QStringLiteral("Сохраннеие меню"));
     FStatusBar->repaint();
 }
 
@@ -1340,14 +1347,14 @@ QString TMainForm::ReplaceInsideVariables(const QString& AText)
     return FSession->ReplaceInsideVariables(AText);
 }
 
-void TMainForm::ShowRecordHistory(TKvMetaSource*, int)
+void TMainForm::ShowRecordHistory(TKvMetaSource* ASource, int AWindowId)
 {
-    Dialogs().ShowMessage(QStringLiteral("Плагин анализа журналов None не поддерживает данную функцию"));
+    TKvDataWindow::ShowRecordHistory(ASource, AWindowId);
 }
 
-void TMainForm::ShowRecordDeleteHistory(int)
+void TMainForm::ShowRecordDeleteHistory(int AWindowId)
 {
-    Dialogs().ShowMessage(QStringLiteral("Плагин анализа журналов None не поддерживает данную функцию"));
+    TKvDataWindow::ShowRecordDeleteHistory(nullptr, AWindowId);
 }
 
 void TMainForm::ExportDataSet(TDataSet*, const QString&) {}

@@ -246,6 +246,7 @@ protected:
 private:
     void FormCreate();
     void MainMenuLoadFromFileProcess(int ACurrent, int ATotal);
+    void MainMenuSaveToFileProcess(int ACurrent, int ATotal);
     void ShowRangeInStatus();
     void CloseChildren();
     void ShowPanelVariables();

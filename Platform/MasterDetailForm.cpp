@@ -1065,8 +1065,7 @@ void TMasterDetailForm::RecordHistory(QObject* Sender)
         return;
     if (AuditRecorder())
         AuditRecorder()->SaveEventList();
-    if (TMainForm* main = MainForm())
-        main->ShowRecordHistory(IsDetail(grid) ? DetailMetaSource() : MetaSource(), WindowID());
+    ShowRecordHistory(IsDetail(grid) ? DetailMetaSource() : MetaSource(), WindowID());
 }
 
 void TMasterDetailForm::SetUserFilter(QObject* Sender)

@@ -1,15 +1,15 @@
 #include "reports/KvOpenOffice.h"
-#include "reports/KvOpenDocument.h"
 
-#include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
 #include "framework/platform/Paths.h"
-#include "framework/platform/Shell.h"
-#include "reports/KvOfficeReport.h"
+#include "reports/office/KvOffice.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 TKvOpenOffice::TKvOpenOffice(QObject* AOwner) : TKvBaseExport(AOwner) {}
+
+TKvOpenOffice::~TKvOpenOffice() = default;
 
 QString TKvOpenOffice::BlankFileName() const
 {
@@ -23,16 +23,17 @@ void TKvOpenOffice::ExportToBlank()
 {
     if (FileName().isEmpty() || OutPath() == QLatin1String("\\"))
         return;
-    const QString target = KvResolvePath(BlankFileName());
-    if (!QFileInfo::exists(target)) {
-        const QString source = KvResolvePath(FileName());
-        if (!QFileInfo(source).isFile())
-            throw EKvTemplateNotFound(QStringLiteral("Файл шаблона %1 не найден").arg(FileName()));
-        if (!QFile::copy(source, target))
-            throw EKvException(QStringLiteral("Не удалось скопировать файл %1 в %2").arg(FileName(), BlankFileName()));
+    const QString blank = BlankFileName();
+    const QString target = KvResolvePath(blank);
+    // An existing copy is kept: the copy of the template then fails and the old one is opened.
+    if (!QFileInfo::exists(target))
+        QFile::copy(KvResolvePath(FileName()), target);
+    KvOffice::IEngine* engine = FOfficeVisibleExport ? KvOffice::EditEngine() : KvOffice::Engine();
+    if (!QFileInfo(target).isFile()) {
+        Dialogs().ShowMessage(QStringLiteral("Такого файла не существует: ") + blank);
+        return;
     }
-    if (TKvOfficeReport::OnShowOutput())
-        TKvOfficeReport::OnShowOutput()(target);
-    else
-        KvOpenSavedDocument(target, Application()->Title());
+    FDocument = engine->OpenSheet(target);
+    if (FOfficeVisibleExport)
+        FDocument->Show();
 }

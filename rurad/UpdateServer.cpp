@@ -100,9 +100,11 @@ void TUpdateServer::Check(const QString& AAddress, const QString& AAppName, cons
     const QString body = QString::fromUtf8(reply->readAll());
     switch (status) {
     case 200: {
+        // The media type as the client reports it: its parameters (a charset) are set aside; the
+        // type itself must be exactly "application/json".
         const QString contentType =
             QString::fromLatin1(reply->rawHeader("Content-Type")).section(QLatin1Char(';'), 0, 0).trimmed();
-        if (contentType.compare(QLatin1String("application/json"), Qt::CaseInsensitive) != 0)
+        if (contentType != QLatin1String("application/json"))
             throw EKvException(
                 QStringLiteral("Не верно настроен адрес обновления. Ожидается что будет возвращён JSON. ContentType=%1")
                     .arg(contentType));

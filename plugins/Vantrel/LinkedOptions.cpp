@@ -8,6 +8,7 @@
 #include "plugins/Vantrel/KvVantrelIniFile.h"
 #include "plugins/contract/ValueListEditor.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -78,7 +79,10 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     auto* layout = new QVBoxLayout(this);
     auto* body = new QHBoxLayout();
     layout->addLayout(body);
-    auto* left = new QVBoxLayout();
+    LeftSide = new QWidget(this);
+    LeftSide->setObjectName(QStringLiteral("LeftSide"));
+    auto* left = new QVBoxLayout(LeftSide);
+    left->setContentsMargins(0, 0, 0, 0);
     auto* add = new QToolButton(this);
     add->setObjectName(QStringLiteral("AddStep"));
     add->setText(QStringLiteral("Добавить"));
@@ -94,7 +98,13 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     Steps->setHeaderHidden(true);
     Steps->setRootIsDecorated(false);
     left->addWidget(Steps);
-    body->addLayout(left, 1);
+    body->addWidget(LeftSide, 1);
+    // Shown in the emptied dialog while the steps load and save.
+    StatusText = new QLabel(this);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setAlignment(Qt::AlignCenter);
+    StatusText->hide();
+    body->addWidget(StatusText, 4);
 
     auto* tabs = new QTabWidget(this);
     Pages = tabs;
@@ -226,10 +236,25 @@ void TOptionsForm::Activate()
     if (FActivated)
         return;
     FActivated = true;
+    setEnabled(false);
     FLoading = true;
+    ShowStatus(QStringLiteral("Загрузка данных, подождите..."));
     LoadSteps();
     if (Steps->topLevelItemCount() == 0)
         AddStep(QString(), true);
+    StatusText->hide();
+    LeftSide->show();
+    Pages->show();
+    setEnabled(true);
+}
+
+void TOptionsForm::ShowStatus(const QString& AText)
+{
+    LeftSide->hide();
+    Pages->hide();
+    StatusText->setText(AText);
+    StatusText->show();
+    QCoreApplication::processEvents();
 }
 
 void TOptionsForm::ClearFields()
@@ -389,6 +414,7 @@ void TOptionsForm::done(int AResult)
     if (!FClosed) {
         FClosed = true;
         Activate();
+        ShowStatus(QStringLiteral("Сохранение данных, подождите..."));
         SaveStep(CurrentStep());
         FCurrent.clear();
         SaveStepList();

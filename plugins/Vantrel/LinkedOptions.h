@@ -40,7 +40,10 @@ public:
     QString ScratchFile() const { return FScratch; }
 
     QTreeWidget* Steps = nullptr;
+    QWidget* LeftSide = nullptr;
     QWidget* Pages = nullptr;
+    // "Загрузка данных, подождите..." and "Сохранение данных, подождите..." in place of the sides.
+    QLabel* StatusText = nullptr;
     TValueListEditor* ExchangeFields = nullptr;
     TValueListEditor* ReplacedSymbols = nullptr;
     QTextEdit* Query = nullptr;
@@ -63,6 +66,7 @@ protected:
 private:
     QLineEdit* Field(const QString& AKey) const { return Fields.value(AKey); }
     QString CurrentStep() const;
+    void ShowStatus(const QString& AText);
     bool FLoading = true;
     bool FActivated = false;
     bool FClosed = false;

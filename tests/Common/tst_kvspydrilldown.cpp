@@ -16,6 +16,10 @@
 #include "framework/ui/DBGridModel.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
+#include "foundation/controls/KvContainer.h"
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -145,6 +149,61 @@ private slots:
         QCOMPARE(times, (QStringList{QStringLiteral("10:00:07"), QStringLiteral("10:00:01")}));
         QCOMPARE(changed, (QStringList{QStringLiteral("Дата"), QStringLiteral("Время"), QStringLiteral("Пользователь"),
                                        QStringLiteral("Компьютер"), QStringLiteral("Действие")}));
+    }
+
+    // The list's buttons: the picture, find, find again, the sort drop-down over the shown
+    // columns, loading and refresh. Sorting by time puts the oldest edit first; "Без сортировки."
+    // gives the newest first again; the search moves to the row holding the text.
+    void listButtonsSortAndFind()
+    {
+        TTestDialogService dialogs;
+        QStringList captions, sortEntries, sorted, unsorted;
+        QString found;
+        dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
+            auto* form = static_cast<TfrmSpyDrillDown*>(d);
+            for (int i = 0; i < form->ButtonPanel->Bill.Count(); ++i)
+                captions << form->ButtonPanel->Bill.Items(i)->Caption;
+            QToolButton* sort = form->ButtonPanel->Bill.Items(4)->ToolButton;
+            if (!sort || !sort->menu())
+                return int(mrCancel);
+            for (QAction* a : sort->menu()->actions())
+                sortEntries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            auto pick = [sort](const QString& caption) {
+                for (QAction* a : sort->menu()->actions())
+                    if (a->text() == caption)
+                        a->trigger();
+            };
+            pick(QStringLiteral("Время"));
+            sorted = Column(form->grdMaster, QStringLiteral("Время"));
+            pick(QStringLiteral("Без сортировки."));
+            unsorted = Column(form->grdMaster, QStringLiteral("Время"));
+            form->actFind->trigger();
+            found = form->MasterSource->DataSet()->FieldByName(QStringLiteral("BYTIME"))->AsString();
+            return int(mrCancel);
+        });
+        dialogs.ExpectModal(QStringLiteral("frmLocateDlg"), [](QDialog* d) {
+            auto* fields = d->findChild<QComboBox*>(QStringLiteral("cbxFieldList"));
+            auto* text = d->findChild<QComboBox*>(QStringLiteral("cbxSearchList"));
+            if (!fields || !text)
+                return int(mrCancel);
+            fields->setCurrentIndex(fields->findText(QStringLiteral("Время")));
+            text->setEditText(QStringLiteral("10:00:01"));
+            return int(mrOk);
+        });
+        TfrmSpyDrillDown form;
+        form.SetSpyLogDB(FDB);
+        form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(captions, (QStringList{QStringLiteral("Редактируемая запись"), QStringLiteral("-"), QStringLiteral("Найти"),
+                                        QStringLiteral("Продолжить поиск"), QStringLiteral("Сортировка"), QStringLiteral("-"),
+                                        QStringLiteral("Загрузка лог-файлов в базу данных"), QStringLiteral("-"),
+                                        QStringLiteral("Обновить")}));
+        QCOMPARE(sortEntries, (QStringList{QStringLiteral("Без сортировки."), QStringLiteral("-"), QStringLiteral("Дата"),
+                                           QStringLiteral("Время"), QStringLiteral("Пользователь"), QStringLiteral("Компьютер"),
+                                           QStringLiteral("Действие")}));
+        QCOMPARE(sorted, (QStringList{QStringLiteral("10:00:01"), QStringLiteral("10:00:07")}));
+        QCOMPARE(unsorted, (QStringList{QStringLiteral("10:00:07"), QStringLiteral("10:00:01")}));
+        QCOMPARE(found, QStringLiteral("10:00:01"));
     }
 
     // Three key fields: any key's field with its value before or after the change; the detail

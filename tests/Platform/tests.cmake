@@ -123,7 +123,10 @@ add_dependencies(tst_shots about)
 # What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
 kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvreports kv_fbtest kvframework_testsupport)
-target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                               KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
+# Each scenario runs on SQLite and on Firebird, the history ones with a log database of each.
+set_tests_properties(tst_scenarios PROPERTIES TIMEOUT 900)
 if(KV_OFFICE_ENGINE)
   target_compile_definitions(tst_scenarios PRIVATE KV_OFFICE_TESTS)
   add_dependencies(tst_scenarios kvoffice_uno)

@@ -5,6 +5,9 @@
 #include "Common/CommonProcedures.h"
 #include "Platform/KvDataWindow.h"
 #include "data/KvIniClientDataSet.h"
+#include "data/KvMetaSource.h"
+#include "framework/db/ClientDataSet.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/Field.h"
 #include "framework/platform/FileLock.h"
@@ -232,6 +235,64 @@ private slots:
         KV_EXPECT_THROW(w.RunManyButtons(&buttons, QStringLiteral("BUTTON_ID9"), rmInternal), EConvertError,
                         QStringLiteral("'x' — неверное целое число"));
         QCOMPARE(w.Runs, QStringList{QStringLiteral("Inner.Add@BUTTON_ID3")});
+    }
+
+    // The record's key for the history: the first "KEY" field, else every "POSITION" field in
+    // order, else the first field; the values are the current record's, joined by "|".
+    void recordHistoryKey_data()
+    {
+        QTest::addColumn<QStringList>("switches"); // of the fields A, B, C
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("KEY wins over POSITION") << QStringList{"POSITION;", "KEY;HIDE;", "KEY;POSITION;"} << "B" << "b1";
+        QTest::newRow("POSITION fields in order") << QStringList{"POSITION;", "", "HIDE;POSITION;"} << "A;C" << "7|c1";
+        QTest::newRow("the first field") << QStringList{"", "HIDE;", ""} << "A" << "7";
+    }
+    void recordHistoryKey()
+    {
+        QFETCH(QStringList, switches);
+        QFETCH(QString, names);
+        QFETCH(QString, values);
+        TClientDataSet data;
+        data.FieldDefs().Add(QStringLiteral("A"), ftInteger);
+        data.FieldDefs().Add(QStringLiteral("B"), ftString, 10);
+        data.FieldDefs().Add(QStringLiteral("C"), ftString, 10);
+        data.CreateDataSet();
+        data.AppendRecord({7, QStringLiteral("b1"), QStringLiteral("c1")});
+        TKvMetaSource source;
+        const QStringList fields{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        for (int i = 0; i < fields.size(); ++i)
+            source.MetaFields().AddMetaField(fields[i], fields[i], switches[i], QStringLiteral("1"), QStringLiteral("10"));
+        source.SetDataSet(&data);
+        QCOMPARE(TKvDataWindow::GetKeyFieldNames(&source), names);
+        QCOMPARE(TKvDataWindow::GetKeyFieldValues(&source), values);
+    }
+
+    // Without a log database both histories only say so; with one, the record history refuses a
+    // missing data set, a closed one and an empty one, each with its own text.
+    void recordHistoryChecksItsSource()
+    {
+        TTestDialogService dialogs;
+        const QString none = QStringLiteral("Плагин анализа журналов None не поддерживает данную функцию");
+        dialogs.ExpectMessage(none).ExpectMessage(none);
+        TKvDataWindow::ShowRecordHistory(nullptr, 1);
+        TKvDataWindow::ShowRecordDeleteHistory(nullptr, 1);
+        dialogs.VerifyAllUsed();
+
+        gUlvoApp->SpyLogDBPluginType = ldbMSAccess;
+        TKvMetaSource source;
+        source.MetaFields().AddMetaField(QStringLiteral("ID"), QStringLiteral("Код"), QStringLiteral("KEY;"),
+                                         QStringLiteral("1"), QStringLiteral("6"));
+        KV_EXPECT_THROW(TKvDataWindow::ShowRecordHistory(nullptr, 1), EKvException, QStringLiteral("Нет источника данных"));
+        KV_EXPECT_THROW(TKvDataWindow::ShowRecordHistory(&source, 1), EKvException, QStringLiteral("Нет источника данных"));
+        TClientDataSet data;
+        data.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        data.CreateDataSet();
+        source.SetDataSet(&data);
+        KV_EXPECT_THROW(TKvDataWindow::ShowRecordHistory(&source, 1), EKvException,
+                        QStringLiteral("Нет записей для просмотра истории изменений."));
+        data.Close();
+        KV_EXPECT_THROW(TKvDataWindow::ShowRecordHistory(&source, 1), EKvException, QStringLiteral("Источник закрыт"));
     }
 };
 

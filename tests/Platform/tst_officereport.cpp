@@ -352,14 +352,16 @@ private slots:
         r->Close();
     }
 
-    // "ExportOpenOffice": the template's copy beside the output path opens in the desktop's program.
+    // "ExportOpenOffice": the template's copy beside the output path is opened by the office
+    // engine (hidden: the service's own visibility flag is off); the desktop is not asked.
     void blankCopyOpens()
     {
         const QString tpl = Config("blank.xlsx");
         {
-            QFile file(tpl);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("xlsx");
+            std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
+            d->SetCellText(0, 0, QStringLiteral("Бланк заказа"));
+            d->Store(tpl);
+            d->Close();
         }
         TKvBaseExport r;
         r.SetFileName(tpl);
@@ -369,8 +371,11 @@ private slots:
         QVERIFY(f);
         Press(f, 3);
         FDialogs->VerifyAllUsed();
-        QCOMPARE(FShell->Calls, QStringList{"document: " + Config("out/NEW_1.xlsx")});
-        QCOMPARE(Head(Config("out/NEW_1.xlsx"), 10), QByteArray("xlsx"));
+        QCOMPARE(FShell->Calls, QStringList());
+        QVERIFY(QFile::exists(Config("out/NEW_1.xlsx")));
+        KvOffice::ISheetDocument* opened = f->KvOpenOffice1->Document();
+        QVERIFY(opened && opened->IsOpen());
+        QCOMPARE(opened->CellText(0, 0), QStringLiteral("Бланк заказа"));
     }
 
     // The blank copy's set-up: the report editor over the button's section; OK writes it, Cancel

@@ -5,6 +5,8 @@
 #include "WindowFixture.h"
 
 #include "FbTestDatabase.h"
+#include "Common/FbStoreScripts.h"
+#include "Common/KvSpyDrillDown.h"
 #include "Common/UlvoLogin.h"
 #include "Common/KvMessageDialogs.h"
 #include "Platform/AdminWindow.h"
@@ -17,6 +19,8 @@
 #include "Platform/MasterDetailForm.h"
 #include "data/KvMetaFilter.h"
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvContainer.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/KvIniFile.h"
@@ -44,8 +48,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QMdiArea>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
@@ -372,6 +378,155 @@ class TestScenarios : public QObject {
     {
         auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
         return f;
+    }
+
+
+    // The log database of the demo copy: the SQLite one that the demo names, or, on Firebird, the
+    // log objects in the test database behind the alias "LOG". Called before Start.
+    void UseLogDatabase()
+    {
+        if (!FFb)
+            return;
+        KvRunFbScript(*FFb, QStringLiteral("firebird-log.sql"));
+        const TFbConnectParams p = FFb->Params();
+        const QString config = FDemo + QStringLiteral("/config/");
+        TKvIniFile aliases(config + QStringLiteral("aliases.ini"));
+        const QString s = QStringLiteral("ALIASES_INFO");
+        const int n = aliases.ReadInteger(s, QStringLiteral("CONNECTION_COUNT"), 0);
+        const QString i = QString::number(n);
+        aliases.WriteInteger(s, QStringLiteral("CONNECTION_COUNT"), n + 1);
+        aliases.WriteString(s, QStringLiteral("ALIAS_") + i, QStringLiteral("LOG"));
+        aliases.WriteString(s, QStringLiteral("LOGIN_") + i, p.User);
+        aliases.WriteString(s, QStringLiteral("PASSWORD_") + i, KvEncoding::Encode(p.Password));
+        aliases.WriteString(s, QStringLiteral("TYPE_") + i, QStringLiteral("IBX"));
+        aliases.WriteString(s, QStringLiteral("PARAM_") + i, FFb->DatabaseName());
+        aliases.WriteString(s, QStringLiteral("CHARSET_") + i, p.Charset);
+        aliases.WriteString(s, QStringLiteral("SQLDIALECT_") + i, QStringLiteral("Firebird 3.0"));
+        aliases.WriteBool(s, QStringLiteral("ACTIVE_") + i, false);
+        aliases.UpdateFile();
+        TKvIniFile remote(config + QStringLiteral("remote.ini"));
+        remote.WriteString(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("SPY_LOG_DB_PLUGIN"),
+                           QStringLiteral("Firebird"));
+        remote.WriteString(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("SPY_LOG_DB_ALIAS"),
+                           QStringLiteral("LOG"));
+        remote.UpdateFile();
+    }
+
+    // The field values that the log database holds for window AWindow and field AField, as
+    // "user|action|caption|old|new".
+    QStringList LoggedValues(int AWindow, const QString& AField) const
+    {
+        const QString user = FFb ? QStringLiteral("H.ULVO_USER") : QStringLiteral("H.\"USER\"");
+        const QString prefix = FFb ? QStringLiteral("ULVO_") : QString();
+        const QString sql = QStringLiteral(
+            "SELECT %1 || '|' || H.ACTIONNAME || '|' || F.FIELDCAPTION || '|' || COALESCE(F.OLDVALUE, '') || '|' || "
+            "COALESCE(F.NEWVALUE, '') FROM %2HISTORY H JOIN %2FIELDVALUES F ON F.CODE_HISTORY = H.CODE "
+            "WHERE H.CODEWINDOW = %3 AND F.FIELDNAME = '%4' ORDER BY H.CODE")
+                                .arg(user, prefix).arg(AWindow).arg(AField);
+        if (FFb)
+            return FFb->Rows(sql);
+        return SqliteRows(FDemo + QStringLiteral("/config/shadow/log.mdb"), sql);
+    }
+
+    // What the history window shows, read from its grids: the list's rows as "user|action" with
+    // the date and time checked, and, for the row whose action is AAction (the last such), the
+    // field values as "caption|old|new". Each cell read is also checked for ink.
+    struct THistoryShown {
+        QString Caption;
+        QStringList Events;
+        QStringList Values;
+        QStringList Faults;
+    };
+
+    static int ColumnOf(QTableView* AGrid, const QString& ATitle)
+    {
+        for (int c = 0; c < AGrid->model()->columnCount(); ++c)
+            if (AGrid->model()->headerData(c, Qt::Horizontal).toString() == ATitle)
+                return c;
+        return -1;
+    }
+
+    static QString CellShown(QTableView* AGrid, int ARow, const QString& ATitle, QStringList& AFaults)
+    {
+        const int col = ColumnOf(AGrid, ATitle);
+        if (col < 0) {
+            AFaults << QStringLiteral("no column ") + ATitle;
+            return QString();
+        }
+        const QModelIndex index = AGrid->model()->index(ARow, col);
+        const QString text = index.data().toString();
+        if (text.isEmpty())
+            return text;
+        AGrid->scrollTo(index);
+        Settle();
+        QWidget* window = AGrid->window();
+        const QImage shot = KvShots::Grab(window);
+        const QRect cell = AGrid->visualRect(index).adjusted(3, 3, -3, -3);
+        if (!KvShots::HasInk(shot, QRect(AGrid->viewport()->mapTo(window, cell.topLeft()), cell.size())))
+            AFaults << QStringLiteral("not painted: ") + text;
+        return text;
+    }
+
+    // Expects the history window: it loads the day files through its button (the period dialog
+    // answered with OK for today) and the shown rows are read into AShown.
+    void ExpectHistory(THistoryShown& AShown, const QString& AAction)
+    {
+        FDialogs->ExpectModal(QStringLiteral("frmSpyDrillDown"), [this, &AShown, AAction](QDialog* d) {
+            auto* form = static_cast<TfrmSpyDrillDown*>(d);
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            AShown.Caption = d->windowTitle();
+            auto* load = form->ButtonPanel->Bill.Items(6)->ToolButton.data();
+            if (!load) {
+                AShown.Faults << QStringLiteral("no load button");
+                return int(mrCancel);
+            }
+            QTest::mouseClick(load, Qt::LeftButton);
+            Settle();
+            QTableView* list = form->grdMaster;
+            int chosen = -1;
+            for (int r = 0; r < list->model()->rowCount(); ++r) {
+                const QString date = CellShown(list, r, QStringLiteral("Дата"), AShown.Faults);
+                const QString time = CellShown(list, r, QStringLiteral("Время"), AShown.Faults);
+                if (date.isEmpty() || !QRegularExpression(QStringLiteral("^\\d{1,2}:\\d{2}")).match(time).hasMatch())
+                    AShown.Faults << QStringLiteral("date and time: '%1' '%2'").arg(date, time);
+                const QString action = CellShown(list, r, QStringLiteral("Действие"), AShown.Faults);
+                AShown.Events << CellShown(list, r, QStringLiteral("Пользователь"), AShown.Faults) + QLatin1Char('|') + action;
+                if (action == AAction)
+                    chosen = r;
+            }
+            if (chosen >= 0) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(list->model()->index(chosen, ColumnOf(list, QStringLiteral("Действие")))).center());
+                Settle();
+                QTableView* values = form->grdDetail;
+                for (int r = 0; r < values->model()->rowCount(); ++r) {
+                    QString row = CellShown(values, r, QStringLiteral("Поле"), AShown.Faults) + QLatin1Char('|') +
+                                  CellShown(values, r, QStringLiteral("Старое значение"), AShown.Faults);
+                    if (ColumnOf(values, QStringLiteral("Новое значение")) >= 0)
+                        row += QLatin1Char('|') + CellShown(values, r, QStringLiteral("Новое значение"), AShown.Faults);
+                    AShown.Values << row;
+                }
+            }
+            QTest::keyClick(d, Qt::Key_Escape);
+            return d->result();
+        });
+        FDialogs->ExpectModal(QStringLiteral("frmShadowLoad"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+    }
+
+    // The text of the error window the next error shows (its message and details) goes to AText.
+    void ExpectErrorWindow(QString& AText)
+    {
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&AText](QDialog* d) {
+            for (QLabel* l : d->findChildren<QLabel*>())
+                AText += l->text() + QLatin1Char(' ');
+            for (QPlainTextEdit* e : d->findChildren<QPlainTextEdit*>())
+                AText += e->toPlainText() + QLatin1Char(' ');
+            return int(mrOk);
+        });
     }
 
 private slots:
@@ -1143,6 +1298,226 @@ private slots:
                     QCOMPARE(m->index(r, c).data().toString(), QStringLiteral("Кофе зерновой, 1 кг"));
     }
 
+    // A customer's city changed through the edit dialog: the window's "История изменений" shows,
+    // once the day files are loaded, the edit with the user, its date and time, and the old and
+    // new city; the log database holds the same.
+    void recordHistoryOfAnEdit()
+    {
+        UseLogDatabase();
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        const QString school = QStringLiteral("Школа № 17");
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
+            d->show();
+            return TypeInto(d, "CITY", QStringLiteral("Ржев")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE ID = 5")), QStringList{QStringLiteral("Ржев")});
+
+        THistoryShown shown;
+        ExpectHistory(shown, QStringLiteral("Изменить"));
+        QToolButton* history = ToolButton(f->Component, QStringLiteral("История изменений"));
+        QVERIFY(history);
+        grid = FocusGrid(f->Component);
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
+        QTest::mouseClick(history, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.Faults.isEmpty(), qPrintable(shown.Faults.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.Caption, QStringLiteral("История изменений записи"));
+        QCOMPARE(shown.Events, QStringList{QStringLiteral("manager|Изменить")});
+        QVERIFY2(shown.Values.contains(QStringLiteral("Город|Тверь|Ржев")), qPrintable(shown.Values.join(QLatin1Char('\n'))));
+        QVERIFY2(shown.Values.contains(QStringLiteral("Клиент|Школа № 17|Школа № 17")),
+                 qPrintable(shown.Values.join(QLatin1Char('\n'))));
+        QCOMPARE(LoggedValues(1, QStringLiteral("CITY")), QStringList{QStringLiteral("manager|Изменить|Город|Тверь|Ржев")});
+    }
+
+    // A customer added and then deleted: "История удалений" shows the deletion with the user and
+    // the deleted values; the log database holds them as old values.
+    void recordHistoryOfADeletion()
+    {
+        UseLogDatabase();
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        const QString name = QStringLiteral("ООО «Однодневка»");
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            return TypeInto(d, "NAME", name) && TypeInto(d, "CITY", QStringLiteral("Торжок")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(grid, Qt::Key_Insert);
+        Settle();
+        grid = FocusGrid(f->Component);
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
+        FDialogs->ExpectMessage(QStringLiteral("Удалить?"), mrYes).ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        Settle();
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS WHERE NAME = '%1'").arg(name)),
+                 QStringList{QStringLiteral("0")});
+
+        THistoryShown shown;
+        ExpectHistory(shown, QStringLiteral("Удаление"));
+        QToolButton* deleted = ToolButton(f->Component, QStringLiteral("История удалений"));
+        QVERIFY(deleted);
+        QTest::mouseClick(deleted, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.Faults.isEmpty(), qPrintable(shown.Faults.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.Caption, QStringLiteral("История удаления записей"));
+        QCOMPARE(shown.Events, QStringList{QStringLiteral("manager|Удаление")});
+        const QStringList logged = LoggedValues(1, QStringLiteral("NAME"));
+        QVERIFY2(logged.contains(QStringLiteral("manager|Удаление|Клиент|") + name + QLatin1Char('|')),
+                 qPrintable(logged.join(QLatin1Char('\n'))));
+        const QString values = shown.Values.join(QLatin1Char('\n'));
+        QVERIFY2(shown.Values.contains(QStringLiteral("Клиент|") + name + QLatin1Char('|')) ||
+                     shown.Values.contains(QStringLiteral("Клиент|") + name),
+                 qPrintable(values));
+        QVERIFY2(values.contains(QStringLiteral("Город|Торжок")), qPrintable(values));
+    }
+
+    // Both grids of the orders have "История изменений": an order's remark and a line's quantity,
+    // changed through their edit dialogs, each show in the history of their own record.
+    void recordHistoryOfBothGrids()
+    {
+        UseLogDatabase();
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        QVERIFY(f);
+        TKvDBWeelGrid* master = FocusGrid(f->Component);
+        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
+        QVERIFY(row >= 0);
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
+        Settle();
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
+            d->show();
+            return TypeInto(d, "REMARK", QStringLiteral("Самовывоз")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(master, Qt::Key_Return);
+        Settle();
+        QCOMPARE(Rows(QStringLiteral("SELECT REMARK FROM ORDERS WHERE ID = 2")), QStringList{QStringLiteral("Самовывоз")});
+
+        TKvDBWeelGrid* lines = FocusGrid(f->DetailDataView);
+        const int folder = RowShowing(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм"));
+        QVERIFY(folder >= 0);
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(folder, 1)).center());
+        Settle();
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
+            d->show();
+            return TypeInto(d, "QUANTITY", QStringLiteral("45")) ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::keyClick(lines, Qt::Key_Return);
+        Settle();
+        QCOMPARE(Rows(QStringLiteral("SELECT QUANTITY FROM ORDER_LINES WHERE ID = 3")), QStringList{QStringLiteral("45")});
+
+        // The order's history.
+        THistoryShown order;
+        ExpectHistory(order, QStringLiteral("Изменить"));
+        QToolButton* history = ToolButton(f->Component, QStringLiteral("История изменений"));
+        QVERIFY(history);
+        QTest::mouseClick(history, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(order.Faults.isEmpty(), qPrintable(order.Faults.join(QLatin1Char('\n'))));
+        QCOMPARE(order.Events, QStringList{QStringLiteral("manager|Изменить")});
+        QVERIFY2(order.Values.contains(QStringLiteral("Примечание|Доставка до склада|Самовывоз")),
+                 qPrintable(order.Values.join(QLatin1Char('\n'))));
+
+        // The line's history: its own record, not the order's.
+        THistoryShown line;
+        ExpectHistory(line, QStringLiteral("Изменить"));
+        QToolButton* lineHistory = ToolButton(f->DetailDataView, QStringLiteral("История изменений"));
+        QVERIFY(lineHistory);
+        QTest::mouseClick(lineHistory, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(line.Faults.isEmpty(), qPrintable(line.Faults.join(QLatin1Char('\n'))));
+        QCOMPARE(line.Events, QStringList{QStringLiteral("manager|Изменить")});
+        const QString values = line.Values.join(QLatin1Char('\n'));
+        QVERIFY2(line.Values.contains(QStringLiteral("Количество|40|45")), qPrintable(values));
+        QVERIFY2(!values.contains(QStringLiteral("Самовывоз")), qPrintable(values));
+        QCOMPARE(LoggedValues(10, QStringLiteral("QUANTITY")), QStringList{QStringLiteral("manager|Изменить|Количество|40|45")});
+    }
+
+    // The history of a window without records to show: customers filtered to none say "Нет записей
+    // для просмотра истории изменений."; a window opened for set-up, without its data, says so too.
+    void recordHistoryWithoutARecord()
+    {
+        UseLogDatabase();
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
+            d->show();
+            bool typed = false;
+            for (TKvFilterCell* c : d->findChildren<TKvFilterCell*>())
+                if (c->Caption() == QStringLiteral("Город")) {
+                    QLineEdit* e = c->ComboEdit()->DBEdit();
+                    e->setFocus();
+                    TypeText(e, QStringLiteral("Нигдейск"));
+                    typed = true;
+                }
+            return typed ? ClickOk(d) : int(mrAbort);
+        });
+        QTest::mouseClick(ToolButton(f->Component, QStringLiteral("Фильтр")), Qt::LeftButton);
+        Settle();
+        QCOMPARE(f->Component->DBGrid->model()->rowCount(), 0);
+        QString told;
+        ExpectErrorWindow(told);
+        QTest::mouseClick(ToolButton(f->Component, QStringLiteral("История изменений")), Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(told.contains(QStringLiteral("Нет записей для просмотра истории изменений.")), qPrintable(told));
+    }
+
+    // The administrator opens the customers for set-up (Ctrl+F8 in the menu editor): the window has
+    // no data, and its history says that the source is missing.
+    void recordHistoryOfAWindowWithoutData()
+    {
+        UseLogDatabase();
+        FForm = Start(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(FForm);
+        QToolButton* adminButton = qobject_cast<QToolButton*>(FForm->QuickPanel()->widgetForAction(FForm->actAdminWnd));
+        QVERIFY(adminButton);
+        QTest::mouseClick(adminButton, Qt::LeftButton);
+        Settle();
+        auto* admin = qobject_cast<TAdminForm*>(FForm->FindWindow(KvAdminWindowId));
+        QVERIFY(admin);
+        QTreeWidget* tree = admin->KvMenuConfig1->MainTree();
+        const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("Клиенты"), Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        tree->scrollToItem(found.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        Settle();
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_F8, Qt::ControlModifier);
+        Settle();
+        auto* f = qobject_cast<TGridForm*>(FForm->FindWindow(1));
+        QVERIFY(f);
+        QCOMPARE(f->LaunchType(), ltDesign);
+        QString told;
+        ExpectErrorWindow(told);
+        QToolButton* history = ToolButton(f->Component, QStringLiteral("История изменений"));
+        QVERIFY(history);
+        QTest::mouseClick(history, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(told.contains(QStringLiteral("Нет источника данных")) || told.contains(QStringLiteral("Источник закрыт")),
+                 qPrintable(told));
+        f->Close();
+        Settle();
+        QTest::mouseClick(adminButton, Qt::LeftButton);
+        Settle();
+    }
+
     // The administrator adds a menu item in the admin window's menu editor; after saving it is
     // in the main menu and in "menu.ini". Then the administrator switches to the viewer, whose
     // menu has no analysis and no admin window.
@@ -1150,6 +1525,11 @@ private slots:
     {
         FForm = Start(QStringLiteral("administrator"), QStringLiteral("admin"));
         QVERIFY(FForm);
+        // The status bar's progress told the menu's rows as they loaded, the last one left.
+        auto* progress = FForm->StatusBar()->findChild<QLabel*>(QStringLiteral("ProgressCaption"));
+        auto* progressBar = FForm->StatusBar()->findChild<QProgressBar*>();
+        QVERIFY(progress && progressBar);
+        QCOMPARE(progress->text(), QStringLiteral("Загрузка меню N 23"));
         QToolButton* adminButton = qobject_cast<QToolButton*>(FForm->QuickPanel()->widgetForAction(FForm->actAdminWnd));
         QVERIFY(adminButton);
         QTest::mouseClick(adminButton, Qt::LeftButton);
@@ -1183,6 +1563,9 @@ private slots:
         QTest::mouseClick(adminButton, Qt::LeftButton);
         Settle();
         QVERIFY(!FForm->FindWindow(KvAdminWindowId));
+        // Saving told the rows with their total.
+        QCOMPARE(progress->text(), QStringLiteral("Сохраннеие меню"));
+        QCOMPARE(progressBar->maximum(), 24);
         QVERIFY(MenuCaptions(FForm->menuBar()).join(QLatin1Char('\n')).contains(QStringLiteral("Поставщики")));
         const QString menuFile = TKvIniFile(FDemo + QStringLiteral("/config/menu.ini")).ReadString(
             QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), QString());

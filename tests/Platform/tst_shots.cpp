@@ -8,6 +8,8 @@
 #include "PlatformFixture.h"
 #include "ShotDialogs.h"
 
+#include "Common/KvSpyDrillDown.h"
+#include "Common/KvSpyLog.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonConfigDescription.h"
@@ -27,6 +29,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -48,7 +53,8 @@ const QStringList kCommands = {QStringLiteral("Каскадом"),   QStringLite
 const QStringList kDialogProcedures = {
     QStringLiteral("Inner.Add"),          QStringLiteral("Inner.Edit"),         QStringLiteral("Inner.SetUserFilter"),
     QStringLiteral("Component.RunFind"),  QStringLiteral("Component.RunSort"),  QStringLiteral("Component.RunExport"),
-    QStringLiteral("Component.RunNamedFilter")};
+    QStringLiteral("Component.RunNamedFilter"), QStringLiteral("Inner.RecordHistory"),
+    QStringLiteral("Inner.RecordDeleteHistory")};
 // The grid's own commands that show dialogs.
 const QStringList kGridDialogs = {QStringLiteral("Найти"), QStringLiteral("Экспорт"), QStringLiteral("Цвета")};
 const QStringList kWindowProcedures = {QStringLiteral("Inner.GridWindow"), QStringLiteral("Inner.MasterDetailWindow"),
@@ -202,6 +208,25 @@ private slots:
         QString error;
         FDemo = KvBuildDemoCopy(*FFolders, kSource, &error);
         QVERIFY2(!FDemo.isEmpty(), qPrintable(error));
+        // The manager's day file: a customer's city changed and a customer deleted, for the
+        // history windows once their button loads it.
+        {
+            QWidget form;
+            form.setWindowTitle(QStringLiteral("Справочники - Клиенты"));
+            form.resize(200, 100);
+            TKvSpyLog log;
+            log.SetLogFilePath(FDemo + QStringLiteral("/config/log/"));
+            log.SetKeepImage(false);
+            const QString user = QStringLiteral("manager");
+            const QString before = QStringLiteral("ID|Код=3$FD$NAME|Клиент=АО «Уральские мастерские»$FD$CITY|Город=Пермь");
+            const QString after = QStringLiteral("ID|Код=3$FD$NAME|Клиент=АО «Уральские мастерские»$FD$CITY|Город=Екатеринбург");
+            log.AddEvent(user, QStringLiteral("Изменить"), QStringLiteral("Inner.Edit"), &form, 1, {}, {}, {});
+            log.AddEvent(user, QStringLiteral("Начать редактирование"), QStringLiteral("Dialog.Execute"), &form, 1, {}, before, {});
+            log.AddEvent(user, QStringLiteral("Завершить редактирование"), QStringLiteral("Dialog.Execute"), &form, 1, {}, after, {});
+            log.AddEvent(user, QStringLiteral("Удаление"), QStringLiteral("Inner.Delete"), &form, 1, {},
+                         QStringLiteral("ID|Код=9$FD$NAME|Клиент=ООО «Однодневка»$FD$CITY|Город=Торжок"), {});
+            log.SaveEventList();
+        }
         KvPlatformLogin() = [](TKvUlvoApplication* app) { return KvDefaultLogin(app); };
     }
 
@@ -250,6 +275,32 @@ private slots:
         }
 
         const bool admin = user == QLatin1String("administrator");
+        // The administrator loads the day files into the log database from the history window
+        // (all of them): the window is photographed again with what it then lists.
+        if (admin)
+            dialogs.Handlers.insert(QStringLiteral("frmSpyDrillDown"), [&dialogs](QDialog* d) {
+                auto* form = static_cast<TfrmSpyDrillDown*>(d);
+                d->show();
+                if (auto* load = form->ButtonPanel->Bill.Items(6)->ToolButton.data())
+                    QTest::mouseClick(load, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                if (dialogs.Context.contains(QStringLiteral("Клиенты")) && form->grdMaster->model()->rowCount() == 0)
+                    dialogs.Faults << dialogs.Prefix + QStringLiteral(": the history lists nothing after loading in ") +
+                                          dialogs.Context;
+                form->grdMaster->selectRow(0);
+                QCoreApplication::processEvents();
+                dialogs.Shoot(d, QStringLiteral("frmSpyDrillDown-loaded"));
+                return int(mrCancel);
+            });
+        dialogs.Handlers.insert(QStringLiteral("frmShadowLoad"), [](QDialog* d) {
+            auto* all = d->findChild<QRadioButton*>(QStringLiteral("rbAll"));
+            auto* panel = d->findChild<TKvComPanel*>();
+            if (!all || !panel)
+                return int(mrCancel);
+            QTest::mouseClick(all, Qt::LeftButton);
+            QTest::mouseClick(panel->btnOk, Qt::LeftButton);
+            return d->result();
+        });
         if (admin)
             ShootAdmin(dialogs, form);
 

@@ -21,6 +21,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
@@ -595,7 +596,8 @@ private slots:
     }
 
     // The step editor: a button without steps gets "Экспорт_1" with the defaults; numbering
-    // follows the greatest number; closing in any way saves.
+    // follows the greatest number; closing in any way saves. While the steps load and save, the
+    // dialog shows only its status text.
     void stepEditor()
     {
         const QString file = FFolders->Root() + "window.ini";
@@ -604,9 +606,27 @@ private slots:
             ini.WriteStrings(kSection, "STEPS", QStringList{"Экспорт_2", "Экспорт_7"});
             ini.WriteString("Экспорт_7", "EXPORT_TABLE", "T7");
         }
+        // What the dialog shows while it works: its status text alone, and whether it is enabled.
+        QStringList seen;
+        auto watch = [&seen] {
+            QTimer::singleShot(0, [&seen] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QLatin1String("OptionsForm"))
+                        if (auto* form = static_cast<TOptionsForm*>(w))
+                        seen << QStringLiteral("%1 sides:%2 enabled:%3")
+                                    .arg(form->StatusText->isVisibleTo(form) ? form->StatusText->text() : QString(),
+                                         form->LeftSide->isVisibleTo(form) || form->Pages->isVisibleTo(form)
+                                             ? QStringLiteral("yes") : QStringLiteral("no"),
+                                         form->isEnabled() ? QStringLiteral("yes") : QStringLiteral("no"));
+            });
+        };
+        watch();
         TTestDialogService dialogs;
-        dialogs.ExpectModal("OptionsForm", [](QDialog* d) {
+        dialogs.ExpectModal("OptionsForm", [&watch](QDialog* d) {
             auto* form = static_cast<TOptionsForm*>(d);
+            if (form->StatusText->isVisibleTo(form) || !form->Pages->isVisibleTo(form) || !form->isEnabled())
+                return int(mrCancel);
+            watch();
             if (form->Steps->topLevelItemCount() != 2
                 || form->Fields.value("EXPORT_TABLE")->text() != QStringLiteral("T7"))
                 return int(mrCancel);
@@ -622,6 +642,8 @@ private slots:
             return int(mrCancel); // no cancel: it saves all the same
         });
         QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Загрузка данных, подождите... sides:no enabled:no"),
+                                    QStringLiteral("Сохранение данных, подождите... sides:no enabled:yes")}));
         TKvVantrelIniFile ini(file);
         QCOMPARE(ini.ReadStrings(kSection, "STEPS"), (QStringList{"Экспорт_2", "Экспорт_7", "Экспорт_8"}));
         QCOMPARE(ini.ReadString("Экспорт_7", "EXPORT_TABLE", ""), QStringLiteral("T7"));

@@ -594,6 +594,9 @@ private slots:
 
     // ---- The blank copy ----
 
+    // The copy of the template keeps its extension, is made once and then opened as it is, through
+    // the headless engine (no window) unless the service's own flag asks for a visible one. Without
+    // a template and a copy the user is told the copy's name; without the engine it is raised.
     void blankCopyKeepsItsExtensionAndIsNotOverwritten()
     {
         TReportFixture fx;
@@ -602,16 +605,38 @@ private slots:
         o.SetFileName(fx.WriteBytes("Шаблон.XLSX", "first"));
         o.SetOutPath("\\");
         o.ExportToBlank();
-        QCOMPARE(office.Shown, QStringList());
+        QVERIFY(office.Engine.OpenedSheets.isEmpty());
+        QVERIFY(office.Visible.OpenedSheets.isEmpty());
+
+        const QString copy = fx.Path("out_NEW_1.XLSX");
+        office.Engine.AddSheet(copy, TFakeSheetData());
+        office.Visible.AddSheet(copy, TFakeSheetData());
         o.SetOutPath(fx.Path("out_"));
         o.ExportToBlank();
-        QCOMPARE(office.Shown, QStringList{fx.Path("out_NEW_1.XLSX")});
+        QCOMPARE(office.Engine.OpenedSheets.size(), 1);
+        QVERIFY(!office.Engine.OpenedSheets.first()->Log.contains(QStringLiteral("show")));
+        QVERIFY(office.Visible.OpenedSheets.isEmpty());
+        QVERIFY(office.Shown.isEmpty());
+        QCOMPARE(fx.ReadBytes("out_NEW_1.XLSX"), QByteArray("first"));
+
         fx.WriteBytes("Шаблон.XLSX", "second");
+        o.SetOfficeVisibleExport(true);
         o.ExportToBlank();
         QCOMPARE(fx.ReadBytes("out_NEW_1.XLSX"), QByteArray("first"));
-        QCOMPARE(office.Shown.size(), 2);
+        QCOMPARE(office.Visible.OpenedSheets.size(), 1);
+        QCOMPARE(office.Visible.OpenedSheets.first()->Log, QStringList{QStringLiteral("show")});
+
         o.SetFileName(fx.Path("нет.ods"));
-        QVERIFY_THROWS_EXCEPTION(EKvTemplateNotFound, o.ExportToBlank());
+        o.SetOutPath(fx.Path("other_"));
+        fx.Dialogs.ExpectMessage(QStringLiteral("Такого файла не существует: ") + fx.Path("other_NEW_1.ods"));
+        o.ExportToBlank();
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(!QFileInfo::exists(fx.Path("other_NEW_1.ods")));
+
+        SetEngines(nullptr, nullptr);
+        o.SetFileName(fx.Path("Шаблон.XLSX"));
+        o.SetOutPath(fx.Path("out_"));
+        QVERIFY_THROWS_EXCEPTION(EKvOfficeNotInstalled, o.ExportToBlank());
     }
 
     // ---- The document filler on .doc ----

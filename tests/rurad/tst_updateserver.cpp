@@ -121,6 +121,9 @@ private slots:
         QTest::newRow("html page") << 200 << QByteArray("text/html") << QByteArray("<html/>")
                                    << "Не верно настроен адрес обновления. Ожидается что будет возвращён JSON. ContentType=text/html"
                                    << QStringList{"", "", "", "", "", ""};
+        QTest::newRow("type in capitals") << 200 << QByteArray("Application/JSON") << J("{'message':'m','status':'1'}")
+                                          << "Не верно настроен адрес обновления. Ожидается что будет возвращён JSON. ContentType=Application/JSON"
+                                          << QStringList{"", "", "", "", "", ""};
         QTest::newRow("moved") << 301 << QByteArray() << QByteArray() << "Error 301. Произошла переадресация"
                                << QStringList{"", "", "", "", "", ""};
         QTest::newRow("found") << 302 << QByteArray() << QByteArray() << "Error 302. Произошла переадресация"
