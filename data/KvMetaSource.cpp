@@ -540,9 +540,6 @@ TField* TKvMetaSource::MakeFieldFromDef(TDataSet* ADataSet, const QString& AName
     }
     const TFieldDef* def = ADataSet->FieldDefs().Find(AName);
     TField* f = def->CreateField(ADataSet);
-    // The column is found as the server finds an unquoted name (PostgreSQL keeps them in lower
-    // case); the field goes by the configuration's spelling, which the rest of the window uses.
-    f->SetFieldName(AName.trimmed());
     f->SetVisible(AVisible);
     return f;
 }
