@@ -35,6 +35,8 @@ public:
                         reader->OnPollError(reader, QString::fromUtf8(e.what()));
                     return;
                 }
+                if (reader->OnPollOk)
+                    reader->OnPollOk(reader);
                 if (found)
                     reader->DoNewMessages();
             },

@@ -66,6 +66,8 @@ public:
     std::function<void(QObject* Sender)> OnNewMessages;
     // A failed poll, on the interface thread; polling goes on.
     std::function<void(QObject* Sender, const QString& AMessage)> OnPollError;
+    // A poll that reached the store (on the interface thread): what told of a failure may go.
+    std::function<void(QObject* Sender)> OnPollOk;
 
     // Creates and runs the polling thread once; a later call does nothing.
     void Start();

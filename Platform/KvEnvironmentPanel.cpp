@@ -11,6 +11,9 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/DatabaseError.h"
+#include "framework/db/sql/SqlMessages.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
 #include "framework/text/FormatSettings.h"
@@ -705,6 +708,44 @@ void TKvEnvironmentPanel::RunMessageEdit()
     ReadMessages();
 }
 
+namespace {
+
+bool IsLostConnectionError(const std::exception& AError)
+{
+    const auto* db = dynamic_cast<const EDatabaseError*>(&AError);
+    return (db && db->IsConnectionLost()) || QString::fromUtf8(AError.what()).contains(msg::SqlConnectionLost);
+}
+
+void SendFromDialog(TKvMessageAdapter* AAdapter, TfrmKvMessageSender& ADialog)
+{
+    std::unique_ptr<TKvMessage> message(AAdapter->CreateMessage());
+    message->Code_AimType = ADialog.AimType();
+    message->Aim = ADialog.Aim();
+    message->Code_MessageType = ADialog.MessageType();
+    message->Code_Importance = ADialog.Important();
+    message->Text = ADialog.MessageText();
+    message->Link = ADialog.Link();
+    if (ADialog.SendAllFlag()) {
+        AAdapter->SendMessageToUserList(message.get(), ADialog.UserList());
+        return;
+    }
+    switch (message->Code_AimType) {
+    case atUser:
+        AAdapter->SendMessageToUser(message.get(), message->Aim);
+        break;
+    case atGroup:
+        AAdapter->SendMessageToGroup(message.get(), message->Aim);
+        break;
+    case atComputer:
+        AAdapter->SendMessageToComputer(message.get(), message->Aim);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
 void TKvEnvironmentPanel::RunMessageSend()
 {
     TKvMessageAdapter* adapter = CommandAdapter();
@@ -718,31 +759,25 @@ void TKvEnvironmentPanel::RunMessageSend()
     dialog.GroupList() = RolesList;
     dialog.ComputerList() = {QStringLiteral("localhost")};
     dialog.SetAdminMode(FAdminMessages);
-    if (Dialogs().ExecModal(&dialog) != mrOk)
-        return;
-    std::unique_ptr<TKvMessage> message(adapter->CreateMessage());
-    message->Code_AimType = dialog.AimType();
-    message->Aim = dialog.Aim();
-    message->Code_MessageType = dialog.MessageType();
-    message->Code_Importance = dialog.Important();
-    message->Text = dialog.MessageText();
-    message->Link = dialog.Link();
-    if (dialog.SendAllFlag()) {
-        adapter->SendMessageToUserList(message.get(), dialog.UserList());
-        return;
-    }
-    switch (message->Code_AimType) {
-    case atUser:
-        adapter->SendMessageToUser(message.get(), message->Aim);
-        break;
-    case atGroup:
-        adapter->SendMessageToGroup(message.get(), message->Aim);
-        break;
-    case atComputer:
-        adapter->SendMessageToComputer(message.get(), message->Aim);
-        break;
-    default:
-        break;
+    // A message store whose server restarted: the send goes again once the connection is mended;
+    // while the server is away the user is told so and the dialog comes back with the message.
+    for (;;) {
+        if (Dialogs().ExecModal(&dialog) != mrOk)
+            return;
+        try {
+            try {
+                SendFromDialog(adapter, dialog);
+            } catch (const std::exception& e) {
+                if (!IsLostConnectionError(e))
+                    throw;
+                SendFromDialog(adapter, dialog);
+            }
+            return;
+        } catch (const std::exception& e) {
+            if (!IsLostConnectionError(e))
+                throw;
+            ShowException(QStringLiteral("Сообщение не отправлено."), e);
+        }
     }
 }
 

@@ -657,6 +657,17 @@ void TMainForm::PrepareUserMessages(bool)
             FInfoPanel->UsersList = Security()->UserList();
             FInfoPanel->RolesList = Security()->RolesList();
             FInfoPanel->SetMessageReader(FMessageReader);
+            // A store that cannot be reached is told in the status line until a check reaches
+            // it again (the check goes on, and connects anew once the server answers).
+            const QString unreachable = QStringLiteral("Внутренние сообщения недоступны: ");
+            FMessageReader->OnPollError = [this, unreachable](QObject*, const QString& AMessage) {
+                if (FStatusBar)
+                    FStatusBar->showMessage(unreachable + AMessage);
+            };
+            FMessageReader->OnPollOk = [this, unreachable](QObject*) {
+                if (FStatusBar && FStatusBar->currentMessage().startsWith(unreachable))
+                    FStatusBar->clearMessage();
+            };
             return;
         }
         FMessageReader->SetAdapter(nullptr);

@@ -722,7 +722,9 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                     return false;
                 }
             }
-            ed->Post();
+            // A server that restarted under the dialog: the connection is mended and the record
+            // posted again; while the server is away the dialog stays with what was typed.
+            FMetaSource->RunWithReconnect([ed] { ed->Post(); });
             FMetaSource->UnSetRefsAlphabetically();
             int action = 0; // caNone
             if (OnCloseDialog)

@@ -943,29 +943,36 @@ bool TKvMetaSource::DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction
 {
     if (!ADataSet)
         return true;
-    auto run = [&]() {
+    RunWithReconnect([&]() {
         if (AAction == rtActiveTrue) {
             GetInternalDataTechnology()->StartTransactionForDataSet(ADataSet);
             ADataSet->Open();
         } else {
             ADataSet->FieldDefs().Update();
         }
-    };
-    try {
-        run();
-    } catch (const std::exception& e) {
-        if (!OnDBReconnect || !IsLostConnection(e))
-            throw;
-        try {
-            OnDBReconnect(this, DataBaseName());
-        } catch (const std::exception& again) {
-            throw EDatabaseError(QStringLiteral("Связь с базой данных %1 потеряна, восстановить её не удалось: %2")
-                                     .arg(DataBaseName(), ExceptionMessage(again)),
-                                 QString(), QString(), true);
-        }
-        run();
-    }
+    });
     return true;
+}
+
+void TKvMetaSource::RunWithReconnect(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+        return;
+    } catch (const std::exception& e) {
+        if (!IsLostConnection(e))
+            throw;
+        if (OnDBReconnect) {
+            try {
+                OnDBReconnect(this, DataBaseName());
+            } catch (const std::exception& again) {
+                throw EDatabaseError(QStringLiteral("Связь с базой данных %1 потеряна, восстановить её не удалось: %2")
+                                         .arg(DataBaseName(), ExceptionMessage(again)),
+                                     QString(), QString(), true);
+            }
+        }
+    }
+    AAction();
 }
 
 QString TKvMetaSource::GetQuerySQL(TDataSet* ADataSet)
@@ -1112,7 +1119,7 @@ void TKvMetaSource::RefreshDataSet()
     ClearReferenceCache();
     if (DataType() == dtTable) {
         if (main->Active())
-            main->Refresh();
+            RunWithReconnect([main] { main->Refresh(); });
         return;
     }
     const TDataSourceUpdate reopen(this);
@@ -1133,7 +1140,7 @@ void TKvMetaSource::RefreshWithBookmark()
     ClearReferenceCache();
     if (DataType() == dtTable) {
         if (main->Active())
-            main->Refresh();
+            RunWithReconnect([main] { main->Refresh(); });
         return;
     }
     const TBookmark bookmark = main->Active() ? main->Bookmark() : TBookmark();

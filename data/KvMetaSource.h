@@ -124,6 +124,10 @@ public:
     // The SQL of a query source as it goes to the database: the named filter, then the macros.
     virtual QString DoSQLTextReplace(const QString& ASql);
     bool DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction);
+    // Runs AAction; when it meets a lost connection, the connection is mended (OnDBReconnect when
+    // bound; else the connection attaches anew at its next use) and AAction runs once more. A
+    // connection that stays lost is told as "Соединение с базой данных потеряно".
+    void RunWithReconnect(const std::function<void()>& AAction);
     QString GetQuerySQL(TDataSet* ADataSet);
     QString CollectSQL();
     void GetTableNames(TStringList* AList);

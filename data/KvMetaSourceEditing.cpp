@@ -141,12 +141,14 @@ void TKvMetaSourceEditing::PostRecord(const QString& APositionFields, const QVar
     const TKvMetaData* md = FSource.MetaData();
     const bool inserting = ed->State() == dsInsert;
     FSource.ExecuteScript(inserting ? md->AfterInsertScript : md->AfterEditScript);
+    // A server that restarted under the dialog: the connection is mended and the record posted
+    // again; while the server is away the record stays in the dialog as typed.
     if (FSource.DataType() == dtQueryTable) {
-        ed->Post();
+        FSource.RunWithReconnect([ed] { ed->Post(); });
         UnSetRefsAlphabetically();
     } else {
         UnSetRefsAlphabetically();
-        ed->Post();
+        FSource.RunWithReconnect([ed] { ed->Post(); });
     }
     if (FSource.DataType() == dtTable && md->RefreshAfterPost)
         FSource.RefreshDataSet();

@@ -8,7 +8,8 @@
 #   TARGET/workstation/zentrel/platform.ini   the workstation file, kept between runs
 # With KV_DEMO_FIREBIRD=host/port:/path/orders.fdb the alias ORDERS points at that Firebird
 # database instead (load it with demo/load-firebird.sh; the login comes from ISC_USER and
-# ISC_PASSWORD).
+# ISC_PASSWORD); with KV_DEMO_ODBC_DSN=NAME at the unixODBC data source NAME (PostgreSQL: load
+# it with demo/load-postgresql.sh; the login is the data source's).
 set -euo pipefail
 target=${1:?target folder}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,6 +47,8 @@ sqlite3 "$target/data/messages.sqlite" < "$here/sql/messages.sql"
 
 if [[ -n "${KV_DEMO_FIREBIRD:-}" ]]; then
   printf '[ORDERS]\r\nTYPE=INTRBASE\r\nSERVER NAME=%s\r\n' "$KV_DEMO_FIREBIRD" > "$target/bde.ini"
+elif [[ -n "${KV_DEMO_ODBC_DSN:-}" ]]; then
+  printf '[ORDERS]\r\nTYPE=ODBC\r\nODBC DSN=%s\r\n' "$KV_DEMO_ODBC_DSN" > "$target/bde.ini"
 else
   printf '[ORDERS]\r\nTYPE=STANDARD\r\nPATH=%s\r\n' "$target/data/orders.sqlite" > "$target/bde.ini"
 fi

@@ -3,6 +3,7 @@
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
+#include "framework/db/ComparedValue.h"
 #include "framework/db/DataSet.h"
 #include "framework/text/FormatSettings.h"
 
@@ -181,7 +182,8 @@ bool TGridColor::CellColors(TDataSet* dataSet, int row, const QString& cellField
         TField* field = dataSet->FindField(rule->FieldName);
         if (!field)
             continue;
-        const QVariant value = row < 0 ? field->Value() : dataSet->RecordValue(row, field);
+        const QVariant value = ComparedValue(row < 0 ? field->Value() : dataSet->RecordValue(row, field),
+                                             field->DataType());
         if (!rule->Matches(value, IsDateType(field->DataType())))
             continue;
         backgroundColor = rule->BackgroundColor;

@@ -4,6 +4,7 @@
 #include "framework/db/DataSet_p.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/DatabaseError.h"
+#include "framework/db/ComparedValue.h"
 #include "framework/db/DbCompare_p.h"
 #include "framework/db/FilterExpression.h"
 
@@ -153,6 +154,7 @@ bool TDataSet::RecordMatches(TRecordId id, const QList<TField*>& fields, const Q
             stored = FStore->Value(id, f->FColumn);
         else if (QVector<QVariant>* calc = const_cast<TDataSet*>(this)->CalcValues(id))
             stored = calc->value(f->FCalcSlot);
+        stored = ComparedValue(stored, f->DataType());
         const QVariant& wanted = values[i];
         const bool sn = DbIsNull(stored), wn = DbIsNull(wanted);
         if (sn || wn) {
@@ -193,7 +195,7 @@ bool TDataSet::LocateRecord(const QString& keyFields, const QVariant& keyValues,
     for (int i = 0; i < fields.size(); ++i) {
         TField* f = fields[i];
         if (IsStringType(f->DataType()) || f->DataType() == ftMemo || f->DataType() == ftFmtMemo)
-            values << (DbIsNull(raw[i]) ? QVariant() : QVariant(raw[i].toString()));
+            values << (DbIsNull(raw[i]) ? QVariant() : ComparedValue(raw[i].toString(), f->DataType()));
         else
             values << f->ConvertValue(raw[i]);
     }

@@ -1,4 +1,5 @@
 #include "framework/db/FieldDefs.h"
+#include "framework/db/ComparedValue.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/DatabaseError.h"
@@ -53,6 +54,20 @@ TValueKind ValueKindOf(TFieldType type)
     default:
         return TValueKind::Variant;
     }
+}
+
+QVariant ComparedValue(const QVariant& value, TFieldType type)
+{
+    if (type != ftFixedChar || value.typeId() != QMetaType::QString)
+        return value;
+    QString s = value.toString();
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    if (n == s.size())
+        return value;
+    s.truncate(n);
+    return s;
 }
 
 bool IsStringType(TFieldType type)

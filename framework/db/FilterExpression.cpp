@@ -1,6 +1,7 @@
 #include "framework/db/FilterExpression.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DatabaseError.h"
+#include "framework/db/ComparedValue.h"
 #include "framework/db/DbCompare_p.h"
 #include "framework/text/FormatSettings.h"
 
@@ -753,7 +754,7 @@ QVariant Eval(const Node& n, const TRecordStore& store, TRecordId id)
     case NodeKind::Const:
         return n.value;
     case NodeKind::Field:
-        return store.Value(id, n.field.column);
+        return ComparedValue(store.Value(id, n.field.column), n.field.type);
     case NodeKind::Neg: {
         const QVariant v = Eval(*n.kids[0], store, id);
         if (DbIsNull(v))

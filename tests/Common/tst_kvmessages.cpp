@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -467,6 +468,93 @@ private slots:
         Spin(2500);
         QCOMPARE(errors, (QStringList{QStringLiteral("database unreachable"), QStringLiteral("database unreachable")}));
         QVERIFY(reader.Started());
+    }
+
+    // The store's server restarts: the automatic check tells each failed poll, reconnects on
+    // its own once the server answers, and a message sent after the restart arrives.
+    void messageAfterAServerRestart()
+    {
+        KV_REQUIRE_FB_SERVER();
+        const QString script = QStringLiteral(KV_FB_SERVER_SCRIPT);
+        QProcess start;
+        start.start(script, {QStringLiteral("start")});
+        QVERIFY(start.waitForFinished(120000));
+        QCOMPARE(start.exitCode(), 0);
+        // The test's own server stands in for the shared one while the test runs.
+        QHash<QByteArray, QByteArray> saved;
+        QString instance;
+        for (const QString& line : QString::fromLocal8Bit(start.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QString l = line.trimmed().mid(7);
+            const int eq = l.indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                continue;
+            const QByteArray name = l.left(eq).toLatin1();
+            saved.insert(name, qgetenv(name.constData()));
+            qputenv(name.constData(), l.mid(eq + 1).toLocal8Bit());
+            if (name == "KV_TEST_FB_INSTANCE")
+                instance = l.mid(eq + 1);
+        }
+        QVERIFY(!instance.isEmpty());
+        auto restore = qScopeGuard([&] {
+            QProcess::execute(script, {QStringLiteral("stop"), instance});
+            for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+                qputenv(it.key().constData(), it.value());
+        });
+        auto db = std::make_unique<TFbTestDatabase>();
+        auto dropDb = qScopeGuard([&] {
+            QProcess::execute(script, {QStringLiteral("resume"), instance});
+            db.reset();
+        });
+        KvRunFbScript(*db, QStringLiteral("firebird-messages.sql"));
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        KvWriteFbAlias(folder, QStringLiteral("MSG"), *db, QStringLiteral("IBX"), QStringLiteral("Firebird 3.0"));
+        auto aliases = TKvConnectionListAliases::FromFile(folder + QStringLiteral("aliases.ini"));
+        TKvMessageAdapter adapter;
+        adapter.SetConnectionList(aliases.get());
+        adapter.SetConnectionAlias(QStringLiteral("msg"));
+        adapter.SetUser(QStringLiteral("anna"));
+        adapter.SetComputerName(QStringLiteral("WS-01"));
+        adapter.Prepare();
+        TKvMessageReader reader;
+        reader.SetAdapter(&adapter);
+        reader.SetPeriod(1);
+        QStringList errors;
+        int notices = 0;
+        reader.OnPollError = [&](QObject*, const QString& text) { errors << text; };
+        reader.OnNewMessages = [&](QObject*) { ++notices; };
+        reader.Start();
+        Spin(1500);
+        QVERIFY(errors.isEmpty());
+
+        QCOMPARE(QProcess::execute(script, {QStringLiteral("kill"), instance}), 0);
+        Spin(2500);
+        QVERIFY2(!errors.isEmpty(), "a failed check is told");
+        QVERIFY2(errors.first().contains(QStringLiteral("Соединение с базой данных потеряно")), qPrintable(errors.first()));
+        QCOMPARE(QProcess::execute(script, {QStringLiteral("resume"), instance}), 0);
+        Spin(1500);
+        const int failures = errors.size();
+
+        // Another workstation sends after the restart; the check finds it without a restart.
+        {
+            auto senderAliases = TKvConnectionListAliases::FromFile(folder + QStringLiteral("aliases.ini"));
+            TKvMessageAdapter sender;
+            sender.SetConnectionList(senderAliases.get());
+            sender.SetConnectionAlias(QStringLiteral("msg"));
+            sender.SetUser(QStringLiteral("boris"));
+            sender.Prepare();
+            TKvMessage* m = sender.CreateMessage();
+            m->Text = QStringLiteral("после перезапуска");
+            m->Code_Importance = 3;
+            m->Code_MessageType = int(TMessageType::mtInfo);
+            sender.SendMessageToUser(m, QStringLiteral("anna"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(notices > 0, 5000);
+        QCOMPARE(errors.size(), failures);
+        TKvMessageReaderPause pause(&reader);
+        TDataSet* unread = adapter.GetUnreadedMessages();
+        QVERIFY(unread && !unread->IsEmpty());
+        QCOMPARE(unread->FieldByName(QStringLiteral("Text"))->AsString(), QStringLiteral("после перезапуска"));
     }
 
     void suspendedReaderDoesNotPoll()

@@ -190,6 +190,7 @@ public:
     void SetResultSet(IResultSet* rs, IMessageMetadata* meta);
     void SetSingleRow(const QVariantList& row);
     void End(); // the transaction or the attachment went away: keep what was read
+    void Break() { FBroken = true; } // the attachment was lost with rows unread
     TFbConnection* Connection() const { return FConnection; }
 
 private:
@@ -201,6 +202,7 @@ private:
     QByteArray FBuffer;
     int FGeneration = 0;
     bool FHasSingle = false;
+    bool FBroken = false;
     QVariantList FSingle;
     friend class TFbStatement;
 };
@@ -273,9 +275,26 @@ void TFbConnection::Raise(const FbException& e, const QString& sql)
     if (text.contains(QChar::ReplacementCharacter))
         text = TCp1251::Decode(buf, static_cast<qsizetype>(std::strlen(buf))).trimmed();
     const int sqlCode = static_cast<int>(isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(errors)));
-    if (lost)
+    if (lost) {
         FLost = true;
+        // A broken link is told in the program's words, the server's own text after them.
+        throw EFbError(msg::SqlConnectionLost + QStringLiteral(": ") + text, sql, first, sqlCode, true, text);
+    }
     throw EFbError(RefusalMessage(errors, text), sql, first, sqlCode, lost, text);
+}
+
+void TFbConnection::Revive(const QString& sql)
+{
+    if (!FLost)
+        return;
+    QMutexLocker lock(&FMutex);
+    try {
+        Reconnect();
+    } catch (const EDatabaseError& e) {
+        FLost = true; // tried again at the next use
+        const QString server = e.ServerMessage().isEmpty() ? e.Message() : e.ServerMessage();
+        throw EFbError(msg::SqlConnectionLost + QStringLiteral(": ") + server, sql, 0, 0, true, server);
+    }
 }
 
 void TFbConnection::CheckOpen(const QString& sql) const
@@ -337,6 +356,7 @@ void TFbConnection::Open()
         return;
     const QByteArray dpb = BuildDpb(false, QString(), 0);
     const QByteArray name = FParams.Database.toUtf8();
+    const bool wasLost = FLost;
     try {
         TStatus st;
         IProvider* prov = Master()->getDispatcher();
@@ -347,7 +367,15 @@ void TFbConnection::Open()
         try {
             Raise(e, QString());
         } catch (EFbError& err) {
-            err.SetMessage(msg::SqlCannotConnect.arg(FParams.Database, err.Message()));
+            if (wasLost) { // still away: told as the lost connection it is
+                FLost = true;
+                err.SetConnectionLost(true);
+                if (!err.Message().startsWith(msg::SqlConnectionLost))
+                    err.SetMessage(msg::SqlConnectionLost + QStringLiteral(": ") + err.Message());
+            } else {
+                err.SetMessage(msg::SqlCannotConnect.arg(
+                    FParams.Database, err.ServerMessage().isEmpty() ? err.Message() : err.ServerMessage()));
+            }
             throw;
         }
     }
@@ -430,7 +458,7 @@ void TFbConnection::Reconnect()
     for (TFbStatement* s : FStatements)
         s->DropHandle(false);
     for (TFbTransaction* t : all)
-        t->Suspend();
+        t->Suspend(true);
     if (FAttachment) {
         FAttachment->release();
         FAttachment = nullptr;
@@ -488,6 +516,7 @@ ISqlTransaction* TFbConnection::DefaultTransaction()
 
 std::unique_ptr<ISqlStatement> TFbConnection::CreateStatement(ISqlTransaction* transaction)
 {
+    Revive(QString());
     CheckOpen();
     auto* tra = transaction ? dynamic_cast<TFbTransaction*>(transaction) : nullptr;
     return std::make_unique<TFbStatement>(this, tra);
@@ -565,6 +594,9 @@ void TFbTransaction::Start()
     QMutexLocker lock(&FConnection->Mutex());
     if (FHandle)
         throw EDatabaseError(msg::SqlTransactionActive);
+    FConnection->Revive(QStringLiteral("SET TRANSACTION"));
+    if (FHandle)
+        return; // the reconnect started it again
     if (FPending)
         throw EDatabaseError(msg::SqlConnectionLost, QString(), QString(), true);
     FConnection->CheckOpen();
@@ -579,6 +611,8 @@ void TFbTransaction::Start()
 
 ITransaction* TFbTransaction::Handle()
 {
+    if (!FHandle && FConnection)
+        FConnection->Revive(QString());
     if (!FHandle && FPending)
         throw EDatabaseError(msg::SqlConnectionLost, QString(), QString(), true);
     if (!FHandle)
@@ -631,10 +665,13 @@ void TFbTransaction::Rollback() { End(false, false); }
 void TFbTransaction::CommitRetaining() { End(true, true); }
 void TFbTransaction::RollbackRetaining() { End(false, true); }
 
-void TFbTransaction::Suspend()
+void TFbTransaction::Suspend(bool lost)
 {
-    for (TFbCursor* c : FCursors)
+    for (TFbCursor* c : FCursors) {
         c->End();
+        if (lost)
+            c->Break();
+    }
     FCursors.clear();
     if (FHandle) {
         FHandle->release();
@@ -724,6 +761,9 @@ bool TFbCursor::Fetch(QVariantList& row)
         FHasSingle = false;
         return true;
     }
+    // The rows not read yet went with the lost attachment: never an end of rows.
+    if (FBroken)
+        throw EDatabaseError(msg::SqlConnectionLost, QString(), QString(), true);
     if (!FResultSet || !FConnection || FConnection->Generation() != FGeneration)
         return false;
     QMutexLocker lock(&FConnection->Mutex());
@@ -967,6 +1007,7 @@ void TFbStatement::Prepare(const QString& sql)
     if (!FConnection)
         throw EDatabaseError(msg::SqlNotConnected, sql, QString());
     QMutexLocker lock(&FConnection->Mutex());
+    FConnection->Revive(sql);
     FConnection->CheckOpen(sql);
     DropHandle(!FConnection->IsConnectionLost());
     FSql = sql;
@@ -990,6 +1031,7 @@ void TFbStatement::EnsurePrepared()
 {
     if (!FConnection)
         throw EDatabaseError(msg::SqlNotConnected, FSql, QString());
+    FConnection->Revive(FSql);
     if (!FStatement || FGeneration != FConnection->Generation())
         Prepare(FSql);
 }

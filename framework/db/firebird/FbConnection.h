@@ -41,6 +41,9 @@ public:
     // prepare again on their next use.
     void Reconnect();
     bool IsConnectionLost() const { return FLost; }
+    // A connection known to be lost attaches anew before its next use (Reconnect); while the
+    // server does not answer, the use fails with a lost-connection error.
+    void Revive(const QString& sql);
 
     std::unique_ptr<ISqlTransaction> CreateTransaction(const QStringList& params = {}) override;
     // read_committed, rec_version, nowait, write; started by the first statement that needs it.
@@ -99,7 +102,9 @@ public:
 
     // Internal: the handle, started on demand.
     Firebird::ITransaction* Handle();
-    void Suspend(); // the attachment is replaced: drop the handle, start again in Resume
+    // The attachment is replaced: drop the handle, start again in Resume; when it was lost, its
+    // cursors fail at their next fetch.
+    void Suspend(bool lost = false);
     void Resume();
     void Drop();    // the attachment closes: the transaction ends
     void ConnectionGone() { FConnection = nullptr; FHandle = nullptr; }

@@ -18,6 +18,8 @@
 #include <QSqlResult>
 #include <QUrl>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcQtSql, "kv.db.qtsql")
@@ -100,6 +102,16 @@ void SqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, LikeMatch(text, pattern, escape) ? 1 : 0);
 }
 
+// The size of a text column that the driver reports without a length.
+constexpr int kUnboundedTextSize = 8190;
+
+// CHAR and NCHAR columns of an ODBC source (SQL_CHAR, SQL_WCHAR): the server pads them.
+bool IsFixedWidthText(const QSqlField& f)
+{
+    const int odbcType = f.typeID();
+    return (odbcType == 1 || odbcType == -8) && f.length() > 0;
+}
+
 TFieldType FieldTypeOfMeta(int typeId)
 {
     switch (typeId) {
@@ -130,10 +142,16 @@ public:
     const TSqlColumns& Columns() const override { return FColumns; }
     bool Fetch(QVariantList& row) override;
     void Close() override;
-    void Detach() { FQuery = nullptr; }
+    // The statement lets its query go; rows left unread when the server was lost fail to fetch.
+    void Detach(bool lost = false)
+    {
+        FQuery = nullptr;
+        FBroken = lost;
+    }
 
 private:
     TQtSqlStatement* FOwner;
+    bool FBroken = false;
     QSqlQuery* FQuery;
     TSqlColumns FColumns;
 };
@@ -163,7 +181,7 @@ public:
     void Release() override
     {
         if (FCursor)
-            FCursor->Detach();
+            FCursor->Detach(FConnection && FConnection->IsLost());
         FCursor = nullptr;
         FQuery.reset();
         FPrepared = false;
@@ -178,10 +196,18 @@ public:
         if (FCursor == cursor)
             FCursor = nullptr;
     }
+    [[noreturn]] void FetchFailed(const QSqlError& err)
+    {
+        if (!FConnection)
+            throw EDatabaseError(msg::SqlNotConnected, FSql, err.text());
+        FConnection->Fail(msg::SqlError.arg(err.text()), FSql, err);
+    }
 
 private:
-    void CheckConnection() const
+    void CheckConnection()
     {
+        if (FConnection)
+            FConnection->Revive(FSql);
         if (!FConnection || !FConnection->IsOpen())
             throw EDatabaseError(msg::SqlNotConnected, FSql, QString());
     }
@@ -197,8 +223,18 @@ private:
 
 bool TQtSqlCursor::Fetch(QVariantList& row)
 {
-    if (!FQuery || !FQuery->next())
+    if (!FQuery) {
+        if (FBroken)
+            throw EDatabaseError(msg::SqlConnectionLost, QString(), QString(), true);
         return false;
+    }
+    if (!FQuery->next()) {
+        // The end of the rows, or a failure (a lost server) that must not pass for one.
+        const QSqlError err = FQuery->lastError();
+        if (err.isValid() && err.type() != QSqlError::NoError && FOwner)
+            FOwner->FetchFailed(err);
+        return false;
+    }
     const int n = FColumns.size();
     row.resize(n);
     for (int i = 0; i < n; ++i) {
@@ -270,10 +306,12 @@ TSqlColumns TQtSqlStatement::DescribeExecuted()
         TSqlColumn c;
         c.Name = f.name();
         c.DataType = FieldTypeOfMeta(f.metaType().id());
+        // Text without a declared length (PostgreSQL's text, a CASE of literals) is a string like a
+        // VARCHAR, as the table's own columns are: a memo is what the configuration declares one.
         if (c.DataType == ftString) {
-            c.Size = f.length() > 0 ? f.length() : 255;
-            if (f.length() > 8000 || f.length() < 0)
-                c.DataType = ftMemo;
+            c.Size = f.length() > 0 ? f.length() : kUnboundedTextSize;
+            if (IsFixedWidthText(f))
+                c.DataType = ftFixedChar;
         }
         if (c.DataType == ftFloat && f.precision() > 0 && f.length() > 0 && f.length() <= 18) {
             c.DataType = ftBCD;
@@ -289,9 +327,11 @@ TSqlColumns TQtSqlStatement::DescribeExecuted()
 
 void TQtSqlStatement::Run(const QVariantList& values)
 {
+    // First the connection (one that lost its server connects anew and lets its queries go),
+    // then the query, prepared again when it went.
+    CheckConnection();
     if (!FPrepared)
         Prepare(FSql);
-    CheckConnection();
     if (FCursor) {
         FCursor->Detach();
         FCursor = nullptr;
@@ -346,6 +386,9 @@ public:
     {
         if (FConnection->InTransaction())
             throw EDatabaseError(msg::SqlTransactionActive);
+        FConnection->Revive(QStringLiteral("BEGIN"));
+        if (FConnection->InTransaction())
+            return; // the reconnect started it again
         if (!FConnection->IsOpen())
             throw EDatabaseError(msg::SqlNotConnected);
         if (!FConnection->Db().transaction()) {
@@ -371,6 +414,13 @@ public:
 private:
     void End(bool commit)
     {
+        if (FConnection->IsLost()) {
+            // What the transaction did went with the server; a rollback has nothing left to undo.
+            FConnection->ForgetTransaction();
+            if (commit)
+                throw EDatabaseError(msg::SqlConnectionLost, QStringLiteral("COMMIT"), QString(), true);
+            return;
+        }
         if (!FConnection->InTransaction())
             throw EDatabaseError(msg::SqlTransactionNotActive);
         QSqlDatabase& db = FConnection->Db();
@@ -418,7 +468,7 @@ bool TQtSqlConnection::IsConnectionLost(const QSqlError& error)
             return true;
     static const QRegularExpression words(
         QStringLiteral("server closed the connection|no connection to the server|could not (send|receive) data|"
-                       "connection has been lost|"
+                       "connection has been lost|due to the connection lost|"
                        "terminating connection|connection (is )?(dead|broken|reset)|communication link failure"),
         QRegularExpression::CaseInsensitiveOption);
     return words.match(error.text()).hasMatch();
@@ -427,10 +477,37 @@ bool TQtSqlConnection::IsConnectionLost(const QSqlError& error)
 void TQtSqlConnection::Fail(const QString& what, const QString& sql, const QSqlError& error)
 {
     const bool lost = FKind == skODBC && IsConnectionLost(error);
-    if (lost)
-        FInTransaction = false; // the server ended the transaction with the connection
+    if (lost) {
+        // The server ended the transaction with the connection; the next use connects anew and
+        // starts a transaction again when one was running.
+        if (!FLost)
+            FResumeTransaction = FInTransaction;
+        FInTransaction = false;
+        FLost = true;
+    }
     throw EDatabaseError(lost ? msg::SqlConnectionLost + QStringLiteral(": ") + error.text() : what, sql,
                          error.text(), lost);
+}
+
+void TQtSqlConnection::Revive(const QString& sql)
+{
+    if (!FLost)
+        return;
+    Close();
+    try {
+        Open();
+    } catch (const EDatabaseError& e) {
+        FLost = true; // tried again at the next use
+        const QString server = e.ServerMessage().isEmpty() ? e.Message() : e.ServerMessage();
+        throw EDatabaseError(msg::SqlConnectionLost + QStringLiteral(": ") + server, sql, server, true);
+    }
+    if (std::exchange(FResumeTransaction, false)) {
+        if (!FDb.transaction()) {
+            const QSqlError err = FDb.lastError();
+            Fail(msg::SqlError.arg(err.text()), QStringLiteral("BEGIN"), err);
+        }
+        FInTransaction = true;
+    }
 }
 
 void TQtSqlConnection::Open()
@@ -460,9 +537,12 @@ void TQtSqlConnection::Open()
         const QString text = FDb.lastError().text();
         FDb = QSqlDatabase();
         QSqlDatabase::removeDatabase(FConnectionName);
+        if (FLost) // still away: told as the lost connection it is
+            throw EDatabaseError(msg::SqlConnectionLost + QStringLiteral(": ") + text, QString(), text, true);
         throw EDatabaseError(msg::SqlCannotConnect.arg(MaskSecrets(FDatabase), text), QString(), text);
     }
     FInTransaction = false;
+    FLost = false;
     if (FKind == skSQLite) {
         ExecDirect(QStringLiteral("PRAGMA foreign_keys=ON"));
         RegisterSqliteFunctions();
@@ -545,6 +625,7 @@ ISqlTransaction* TQtSqlConnection::DefaultTransaction()
 
 std::unique_ptr<ISqlStatement> TQtSqlConnection::CreateStatement(ISqlTransaction*)
 {
+    Revive(QString());
     if (!IsOpen())
         throw EDatabaseError(msg::SqlNotConnected);
     if (FKind == skSQLite)
@@ -614,8 +695,11 @@ TSqlColumns TQtSqlConnection::TableColumns(const QString& table)
             TSqlColumn c;
             c.Name = f.name();
             c.DataType = FieldTypeOfMeta(f.metaType().id());
-            if (c.DataType == ftString)
-                c.Size = f.length() > 0 ? f.length() : 255;
+            if (c.DataType == ftString) {
+                c.Size = f.length() > 0 ? f.length() : kUnboundedTextSize;
+                if (IsFixedWidthText(f))
+                    c.DataType = ftFixedChar;
+            }
             c.Required = f.requiredStatus() == QSqlField::Required && !f.defaultValue().isValid();
             c.AutoIncrement = f.isAutoValue();
             cols.append(c);

@@ -56,6 +56,12 @@ public:
     // the driver's words for it) is marked as a lost connection.
     [[noreturn]] void Fail(const QString& what, const QString& sql, const QSqlError& error);
     static bool IsConnectionLost(const QSqlError& error);
+    // A connection that lost its server connects anew before its next use (and starts the
+    // transaction that was running again); while the server does not answer, the use fails
+    // with a lost-connection error.
+    void Revive(const QString& sql);
+    bool IsLost() const { return FLost; }
+    void ForgetTransaction() { FInTransaction = false; FResumeTransaction = false; }
 
 private:
     void RegisterSqliteFunctions();
@@ -67,6 +73,8 @@ private:
     QSqlDatabase FDb;
     QSet<IQtSqlStatementLink*> FStatements;
     bool FInTransaction = false;
+    bool FLost = false;
+    bool FResumeTransaction = false;
     std::unique_ptr<ISqlTransaction> FDefaultTransaction;
     QHash<QString, TSqlColumns> FColumnCache;
     quint64 FSchemaVersion = 0;

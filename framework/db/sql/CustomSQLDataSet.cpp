@@ -388,9 +388,12 @@ void TCustomSQLDataSet::InternalClose()
 void TCustomSQLDataSet::InternalRefresh()
 {
     FCursor.reset();
-    ClearRecords();
+    // The rows read so far go only once the new ones can be read: a refresh that fails (a lost
+    // server) leaves the grid as it was, never a grid of rows that are gone.
     ISqlStatement* st = PreparedStatement();
-    FCursor = st->Open(BindValuesFor(FParsed));
+    std::unique_ptr<ISqlCursor> cursor = st->Open(BindValuesFor(FParsed));
+    ClearRecords();
+    FCursor = std::move(cursor);
     FColumns = FCursor->Columns();
 }
 

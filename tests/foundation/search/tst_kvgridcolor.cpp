@@ -52,6 +52,7 @@ private slots:
     void cellColors_data();
     void cellColors();
     void currentRecord();
+    void paddedFixedWidthText();
     void roundTripWithSystemColours();
     void defaultsWhenKeysMissing();
     void badLineFailsAndKeepsRules();
@@ -110,6 +111,29 @@ void TestKvGridColor::currentRecord()
     QVERIFY(!rules.CurrentCellColors(ds.get(), QStringLiteral("NAME"), f, b));
     QCOMPARE(b, clDefault);
     QVERIFY(!rules.CellColors(nullptr, 0, QStringLiteral("NAME"), f, b));
+}
+
+// A CHAR value comes padded with blanks (Firebird's CASE of short literals): the rule compares
+// it without them; a VARCHAR keeps its blanks.
+void TestKvGridColor::paddedFixedWidthText()
+{
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("PAID"), ftFixedChar, 3);
+    ds.FieldDefs().Add(QStringLiteral("NOTE"), ftString, 10);
+    ds.CreateDataSet();
+    ds.AppendRecord({QStringLiteral("Да "), QStringLiteral("Да ")});
+    ds.AppendRecord({QStringLiteral("Нет"), QStringLiteral("Нет")});
+    TGridColor rules;
+    rules.AddColor(QStringLiteral("PAID"), QStringLiteral("Да"), snEqual, clLime, clBlack);
+    rules.AddColor(QStringLiteral("NOTE"), QStringLiteral("Да"), snEqual, clRed, clWhite);
+    TColor f = clNone, b = clNone;
+    QVERIFY(rules.CellColors(&ds, 0, QStringLiteral("PAID"), f, b));
+    QCOMPARE(b, TColor(clLime));
+    QVERIFY(!rules.CellColors(&ds, 1, QStringLiteral("PAID"), f, b));
+    QVERIFY(!rules.CellColors(&ds, 0, QStringLiteral("NOTE"), f, b));
+    // The value shown keeps what the server sent.
+    ds.First();
+    QCOMPARE(ds.FieldByName(QStringLiteral("PAID"))->AsString(), QStringLiteral("Да "));
 }
 
 void TestKvGridColor::roundTripWithSystemColours()

@@ -89,6 +89,7 @@ private slots:
     void queryParamsAndPackets();
     void masterDetailByParams();
     void gridShowsAndEditsRows();
+    void textOfAnExpression();
     void lostConnectionAndReconnect();
 
 private:
@@ -649,6 +650,42 @@ void TSqlContractTest::gridShowsAndEditsRows()
     FBackend->DropDataSetConnection();
 }
 
+// A computed text column (a CASE of short literals: PostgreSQL's unbounded text, Firebird's
+// CHAR padded with blanks) shows its value in a grid, and filters and look-ups find the value
+// without the padding.
+void TSqlContractTest::textOfAnExpression()
+{
+    InsertCommitted(1, 3);
+    QObject owner;
+    TCustomSQLDataSet* q = FBackend->NewQuery(&owner);
+    auto cleanup = qScopeGuard([&] {
+        q->Close();
+        if (FBackend->Transactions().InTransaction())
+            FBackend->Transactions().Rollback();
+        FBackend->DropDataSetConnection();
+    });
+    q->SetSQL(QStringLiteral("SELECT ID, CASE WHEN ID = 2 THEN 'Да' ELSE 'Нет' END AS PAID FROM T ORDER BY ID"));
+    q->Open();
+    TField* paid = q->FieldByName(QStringLiteral("PAID"));
+    QVERIFY2(paid->DataType() != ftMemo, qPrintable(FieldTypeName(paid->DataType())));
+    TDataSource src;
+    src.SetDataSet(q);
+    TDBGridModel model;
+    model.SetDataSource(&src);
+    const int column = model.ColumnOfField(QStringLiteral("PAID"));
+    QVERIFY(column >= 0);
+    QCOMPARE(model.data(model.index(1, column)).toString().trimmed(), QStringLiteral("Да"));
+    QCOMPARE(model.data(model.index(0, column)).toString().trimmed(), QStringLiteral("Нет"));
+
+    QVERIFY(q->Locate(QStringLiteral("PAID"), QStringLiteral("Да")));
+    QCOMPARE(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    q->SetFilter(QStringLiteral("PAID = 'Да'"));
+    q->SetFiltered(true);
+    QCOMPARE(q->RecordCount(), 1);
+    QCOMPARE(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    q->SetFiltered(false);
+}
+
 void TSqlContractTest::lostConnectionAndReconnect()
 {
     // A server of the test's own: stopping the shared one would break the other tests.
@@ -714,6 +751,23 @@ void TSqlContractTest::lostConnectionAndReconnect()
     auto* ado = dynamic_cast<TADOConnection*>(&own->Transactions());
     QVERIFY(ado);
     ado->Reconnect();
+    q->Open();
+    QCOMPARE(q->Fields(0)->AsInteger(), 1);
+    q->Close();
+
+    // Without a reconnect asked for, a connection known to be lost connects anew at its next
+    // use; while the server is away that use says so in the program's words.
+    QVERIFY(own->KillServer());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            q->Open();
+            QFAIL("no error while the server is away");
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.IsConnectionLost(), qPrintable(e.Message()));
+            QVERIFY2(e.Message().startsWith(msg::SqlConnectionLost), qPrintable(e.Message()));
+        }
+    }
+    QVERIFY(own->ResumeServer());
     q->Open();
     QCOMPARE(q->Fields(0)->AsInteger(), 1);
     q->Close();
