@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "framework/platform/FileReplace.h"
+
 QString ReadTextFile(const QString& path, TTextEncoding encoding)
 {
     QFile file(path);
@@ -62,6 +64,7 @@ bool TryWriteFileAtomic(const QString& path, const QByteArray& bytes, QString& e
         error = file.errorString();
         return false;
     }
+    KvTakeRights(path, file.handle()); // the new version keeps the old one's mode and group
     if (file.write(bytes) != bytes.size()) {
         error = file.errorString();
         file.cancelWriting();
