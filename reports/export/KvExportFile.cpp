@@ -1,6 +1,7 @@
 #include "reports/export/KvExportFile_p.h"
 
 #include "framework/core/Exception.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
 
@@ -15,7 +16,7 @@ void KvExportFail(const QString& AText) { throw EKvException(AText); }
 
 QString KvExportWriteError(const QString& AFileName, const QString& AReason)
 {
-    return QStringLiteral("Не удалось записать файл '%1': %2").arg(QDir::toNativeSeparators(AFileName), AReason);
+    return QStringLiteral("Не удалось записать файл '%1': %2").arg(QDir::toNativeSeparators(AFileName), KvSystemErrorText(AReason));
 }
 
 // ---- TKvExportTarget ----
@@ -44,7 +45,7 @@ void TKvExportTarget::Commit()
         return;
     // rename(2) replaces an existing file in one step: the target is either the old or the new one.
     if (std::rename(QFile::encodeName(FTempName).constData(), QFile::encodeName(FFileName).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = KvSystemErrorText(errno);
         Discard();
         KvExportFail(KvExportWriteError(FFileName, reason));
     }

@@ -2,6 +2,7 @@
 
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/platform/SystemInfo.h"
 
 #include <QCryptographicHash>
@@ -591,7 +592,7 @@ QString TemporaryBeside(const QString& ANear)
     QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     tmp.setAutoRemove(false);
     if (!tmp.open())
-        throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ANear), tmp.errorString()));
+        throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ANear), KvSystemErrorText(tmp.errorString())));
     return tmp.fileName();
 }
 
@@ -660,7 +661,7 @@ TAccessConverter::TResult TAccessConverter::ConvertFile(const QString& ASource, 
         if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(ATarget).constData()) != 0) {
             const int err = errno;
             if (err == EEXIST || !QFile::copy(temp, ATarget))
-                throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), QString::fromLocal8Bit(strerror(err))));
+                throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), KvSystemErrorText(err)));
         }
         QFile::remove(temp);
     } catch (...) {
@@ -758,7 +759,7 @@ TAccessConverter::TResult TAccessConverter::ConvertInPlace(const QString& AFile,
             }
         }
         if (::rename(QFile::encodeName(converted).constData(), QFile::encodeName(AFile).constData()) != 0)
-            throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(AFile), QString::fromLocal8Bit(strerror(errno))));
+            throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(AFile), KvSystemErrorText(errno)));
         result.KeptAs = kept;
     } catch (...) {
         QFile::remove(converted);

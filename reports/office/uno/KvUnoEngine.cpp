@@ -7,6 +7,7 @@
 // its folder is touched (LibreOffice writes lock files beside what it loads).
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
+#include "framework/platform/SystemErrors.h"
 #include "reports/office/KvOffice.h"
 
 #include <QCoreApplication>
@@ -138,7 +139,7 @@ public:
         if (!FTemp) {
             FTemp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ulvo-office-XXXXXX"));
             if (!FTemp->isValid())
-                throw EKvOfficeError(QStringLiteral("Не удалось создать временную папку: %1").arg(FTemp->errorString()));
+                throw EKvOfficeError(QStringLiteral("Не удалось создать временную папку: %1").arg(KvSystemErrorText(FTemp->errorString())));
             FTempPath = FTemp->path();
         }
         return FTempPath;
@@ -233,7 +234,7 @@ private:
         FProcess->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         FProcess->start(binary, args);
         if (!FProcess->waitForStarted(10000))
-            throw EKvOfficeError(QStringLiteral("Не удалось запустить LibreOffice: %1").arg(FProcess->errorString()));
+            throw EKvOfficeError(QStringLiteral("Не удалось запустить LibreOffice: %1").arg(KvSystemErrorText(FProcess->errorString())));
     }
 
     void Ensure()
