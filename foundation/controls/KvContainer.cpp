@@ -1,4 +1,5 @@
 #include "foundation/controls/KvContainer.h"
+#include "foundation/controls/KvCommandPictures.h"
 #include "framework/core/Application.h"
 
 #include "framework/core/Exception.h"

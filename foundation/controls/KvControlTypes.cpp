@@ -1,4 +1,5 @@
 #include "foundation/controls/KvControlTypes.h"
+#include "foundation/controls/KvCommandPictures.h"
 
 #include "framework/core/ShortCut.h"
 #include "framework/ui/Pictures.h"

@@ -22,9 +22,5 @@ void KvBeep();
 // name give an empty picture.
 QIcon KvPicture(const QString& AName);
 
-// The icon theme's picture of a command by its button procedure ("Inner.Add", "Component.RunFind"),
-// for a command whose configuration names no picture; empty for a procedure without one.
-QIcon KvCommandPicture(const QString& AProcedure);
-
 // Converts an edit mask written in Delphi letters ("!99/99/0000;1;_") to a QLineEdit input mask.
 QString KvDelphiMaskToQt(const QString& AMask);

@@ -331,6 +331,9 @@ QStringList PlaceholderPictures(QWidget* AWindow)
     QStringList faults;
     if (!AWindow)
         return faults;
+    // A window without an icon of its own shows Qt's logo.
+    if (AWindow->isWindow() && AWindow->windowIcon().isNull())
+        faults << QStringLiteral("placeholder picture: %1 has no window icon (Qt's logo)").arg(PathOf(AWindow));
     QSet<const QAction*> seen;
     auto action = [&](const QAction* a, const QWidget* AWhere) {
         if (!a || seen.contains(a) || a->isSeparator() || !a->isVisible())

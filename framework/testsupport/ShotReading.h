@@ -38,7 +38,8 @@ QStringList ChartsDrawnTwice(QWidget* AWindow);
 // True when AIcon is a generated placeholder: a framed square of one colour holding a letter.
 bool IsPlaceholderPicture(const QIcon& AIcon);
 
-// Commands of AWindow (buttons, tool buttons, menu and tool bar actions) showing a placeholder.
+// Commands of AWindow (buttons, tool buttons, menu and tool bar actions) showing a placeholder,
+// and a window without an icon of its own (Qt's logo in its title bar).
 QStringList PlaceholderPictures(QWidget* AWindow);
 
 // The words of a text checked with Hunspell's Russian dictionary and the project's lists: a

@@ -128,7 +128,12 @@ class TestScreenShots : public QObject {
     QTemporaryDir FDir;
 
 private slots:
-    void initTestCase() { qputenv("KV_SHOTS_DIR", FDir.path().toUtf8()); }
+    void initTestCase()
+    {
+        qputenv("KV_SHOTS_DIR", FDir.path().toUtf8());
+        InstallIconTheme();
+        QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("server-database")));
+    }
 
     void emptyCellsAreFound_data()
     {
@@ -360,6 +365,13 @@ private slots:
         QStringList found = KvShots::PlaceholderPictures(&window);
         found.sort();
         QCOMPARE(found.size(), 2);
+        // Without the program's icon a window shows Qt's logo.
+        const QIcon programIcon = QGuiApplication::windowIcon();
+        QGuiApplication::setWindowIcon(QIcon());
+        const QStringList logo = KvShots::PlaceholderPictures(&window);
+        QGuiApplication::setWindowIcon(programIcon);
+        QVERIFY2(logo.size() == 3 && logo.join(QLatin1Char('\n')).contains(QStringLiteral("no window icon")),
+                 qPrintable(logo.join(QLatin1Char('\n'))));
         QVERIFY2(found.join(QLatin1Char('\n')).contains(QStringLiteral("'Окружение'")), qPrintable(found.join(QLatin1Char('\n'))));
         QVERIFY2(found.join(QLatin1Char('\n')).contains(QStringLiteral("'Группа'")), qPrintable(found.join(QLatin1Char('\n'))));
     }
