@@ -63,3 +63,8 @@ if [[ ! -f "$workstation" ]]; then
   printf "$quick" >> "$workstation"
   printf "\r\n[AUTHORIZATION_PROGRAMM_CONFIG1]\r\n$quick" >> "$workstation"
 fi
+# The working period shows the demo's orders (of 2025) rather than today's, until the user chooses
+# another in "Сервис → Рабочий период".
+if ! grep -q '^\[RANGE_DLG_DEMO\]' "$workstation"; then
+  printf '\r\n[RANGE_DLG_DEMO]\r\nDATEBEGIN=01.01.2025\r\nDATEEND=31.12.2025\r\nYEAR=2025\r\nRANGETYPE=ANY\r\n' >> "$workstation"
+fi

@@ -1,4 +1,5 @@
 #include "reports/KvBaseExport.h"
+#include "reports/KvOpenDocument.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/core/LongOperation.h"
@@ -523,7 +524,7 @@ void TKvBaseExport::MakeReport()
     if (!DirectoryExists(KvResolvePath(folder)))
         throw EKvException(QStringLiteral("Директория \"%1\" не существует").arg(folder));
     if (!QueryReplaceDoc(FNewFileName)) {
-        Shell().OpenDocument(KvResolvePath(FNewFileName));
+        KvOpenSavedDocument(FNewFileName, Application()->Title());
         return;
     }
     std::unique_ptr<TKvBaseExport> back(CreateReport());

@@ -149,6 +149,15 @@ TfrmBaseExport::TfrmBaseExport(QWidget* AOwner) : QDialog(AOwner)
     top->addWidget(btnExport);
     top->addWidget(btnImport);
     g->addLayout(top);
+    // Values of a UTF-8 report are written as UTF-8 bytes: right for a text file read as UTF-8,
+    // garbled in an RTF document, which has a code page of its own.
+    lblEncodingHint = new QLabel(QStringLiteral("Кодировка UTF-8 — только для текстовых отчётов (TXT, HTML в UTF-8). "
+                                                "Отчёты RTF заполняются в ANSI: в UTF-8 русские буквы в них искажаются."),
+                                 general);
+    lblEncodingHint->setObjectName(QStringLiteral("lblEncodingHint"));
+    lblEncodingHint->setWordWrap(true);
+    cbxEncoding->setToolTip(lblEncodingHint->text());
+    g->addWidget(lblEncodingHint);
 
     auto* templ = new QGroupBox(QStringLiteral("Шаблон"), general);
     auto* t = new QVBoxLayout(templ);

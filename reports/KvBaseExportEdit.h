@@ -11,6 +11,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSpinBox;
@@ -49,6 +50,7 @@ public:
     QTabWidget* PageControl = nullptr;
     QComboBox* cbxTypeReport = nullptr;
     QComboBox* cbxEncoding = nullptr;
+    QLabel* lblEncodingHint = nullptr;
     TKvComboEdit* edtTemplate = nullptr;
     TKvComboEdit* edtNewFile = nullptr;
     QListWidget* lbxExternal = nullptr;

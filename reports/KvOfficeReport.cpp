@@ -1,4 +1,5 @@
 #include "reports/KvOfficeReport.h"
+#include "reports/KvOpenDocument.h"
 
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -93,7 +94,7 @@ void TKvOfficeReport::ShowOutput(const QString& AFileName)
     if (OnShowOutput())
         OnShowOutput()(path);
     else
-        Shell().OpenDocument(path);
+        KvOpenSavedDocument(path, Application()->Title());
 }
 
 bool TKvOfficeReport::EditingOpen(KvOffice::IDocument* ADocument) const

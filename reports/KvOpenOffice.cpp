@@ -1,5 +1,7 @@
 #include "reports/KvOpenOffice.h"
+#include "reports/KvOpenDocument.h"
 
+#include "framework/core/Application.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "reports/KvOfficeReport.h"
@@ -32,5 +34,5 @@ void TKvOpenOffice::ExportToBlank()
     if (TKvOfficeReport::OnShowOutput())
         TKvOfficeReport::OnShowOutput()(target);
     else
-        Shell().OpenDocument(target);
+        KvOpenSavedDocument(target, Application()->Title());
 }

@@ -1,4 +1,5 @@
 #include "reports/KvRTFExport.h"
+#include "reports/KvOpenDocument.h"
 
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
@@ -761,15 +762,7 @@ void TKvRTFExport::SaveRTFToFile(const QString& AFileName, bool AOpen)
     if (!AOpen || !QFileInfo(KvResolvePath(name)).isFile())
         return;
     // The document is written: a desktop that cannot show it does not make the save a failure.
-    try {
-        Shell().OpenDocument(KvResolvePath(name));
-    } catch (const std::exception& e) {
-        qCWarning(lcKvCore).noquote() << "RTF document saved, not opened:" << name << ExceptionMessage(e);
-        Dialogs().MessageBox(QStringLiteral("RTF - экспорт."),
-                             QStringLiteral("Документ сохранен в файл:\r%1\r\rОткрыть его не удалось: %2")
-                                 .arg(name, ExceptionMessage(e)),
-                             mbOK, mtWarning);
-    }
+    KvOpenSavedDocument(name, QStringLiteral("RTF - экспорт."));
 }
 
 void TKvRTFExport::SaveRTFToFile(bool AQuery, bool AOpen)

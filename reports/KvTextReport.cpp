@@ -1,4 +1,5 @@
 #include "reports/KvTextReport.h"
+#include "reports/KvOpenDocument.h"
 
 #include "framework/core/Application.h"
 #include "framework/db/DataSet.h"
@@ -63,7 +64,7 @@ void TKvTextReport::Execute()
     // A failed run does not open an older file of the same name as if it were the result.
     const QString output = KvResolvePath(PrepareFileName(NewFileName()));
     if (!failed && RunActive() && QFileInfo(output).isFile())
-        Shell().OpenDocument(output);
+        KvOpenSavedDocument(output, Application()->Title());
     DoProgress(0, 0, QStringLiteral("Готово"));
 }
 
@@ -431,7 +432,7 @@ void TKvTextReport::CreateTemplate()
     }
     SaveDocument(FileName());
     FDocument.clear();
-    Shell().OpenDocument(KvResolvePath(PrepareFileName(FileName())));
+    KvOpenSavedDocument(PrepareFileName(FileName()), Application()->Title());
 }
 
 // ---- RTF ----

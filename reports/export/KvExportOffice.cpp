@@ -36,7 +36,144 @@ QString SheetName(const QString& AName, const QString& ADefault)
     return s.left(31);
 }
 
+// The sections of a display format: split at the ";" that stand outside quoted texts.
+QStringList FormatSections(const QString& AFormat)
+{
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (const QChar c : AFormat) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    sections << current;
+    return sections;
+}
+
+// A text of a format code: in double quotes (a double quote inside cannot be written and is left out).
+QString QuotedText(const QString& AText)
+{
+    if (AText.isEmpty())
+        return QString();
+    return QLatin1Char('"') + QString(AText).remove(QLatin1Char('"')) + QLatin1Char('"');
+}
+
+// Whether a section places any digit.
+bool HasDigits(const QString& ASection)
+{
+    QChar quote;
+    for (const QChar c : ASection) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Excel's code for one section of a display format.
+QString SheetSectionCode(const QString& ASection)
+{
+    if (!HasDigits(ASection))
+        return QuotedText(KvNumberShape(ASection).Prefix);
+    const TKvNumberShape s = KvNumberShape(ASection);
+    QString digits;
+    if (s.Grouping) {
+        digits = QString(qMax(0, 4 - s.MinInt), QLatin1Char('#')) + QString(s.MinInt, QLatin1Char('0'));
+        digits.insert(digits.size() - 3, QLatin1Char(','));
+    } else {
+        digits = s.MinInt == 0 ? QStringLiteral("#") : QString(s.MinInt, QLatin1Char('0'));
+    }
+    if (s.MaxDec > 0)
+        digits += QLatin1Char('.') + QString(s.MinDec, QLatin1Char('0')) + QString(s.MaxDec - s.MinDec, QLatin1Char('#'));
+    if (s.ExpDigits >= 0)
+        digits += QStringLiteral("E+") + QString(qMax(1, s.ExpDigits), QLatin1Char('0'));
+    return QuotedText(s.Prefix) + digits + QuotedText(s.Suffix);
+}
+
 } // namespace
+
+TKvNumberShape KvNumberShape(const QString& ADisplayFormat)
+{
+    const QString section = FormatSections(ADisplayFormat).first();
+    TKvNumberShape r;
+    r.MinInt = 0;
+    bool digits = false, point = false, exponent = false;
+    QString literal;
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            int j = section.indexOf(c, i + 1);
+            if (j < 0)
+                j = section.size();
+            literal += section.mid(i + 1, j - i - 1);
+            i = j;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (!digits)
+                r.Prefix = literal;
+            // A text between digit places has no place in the shape: it is left out.
+            literal.clear();
+            digits = true;
+            if (exponent)
+                ++r.ExpDigits;
+            else if (point) {
+                ++r.MaxDec;
+                if (c == QLatin1Char('0'))
+                    r.MinDec = r.MaxDec;
+            } else if (c == QLatin1Char('0')) {
+                ++r.MinInt;
+            }
+        } else if (c == QLatin1Char('.') && !point && !exponent) {
+            if (!digits)
+                r.Prefix = literal;
+            literal.clear();
+            digits = true;
+            point = true;
+        } else if (c == QLatin1Char(',') && !point && !exponent) {
+            r.Grouping = true;
+        } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && digits && !exponent && i + 1 < section.size()
+                   && (section[i + 1] == QLatin1Char('+') || section[i + 1] == QLatin1Char('-'))) {
+            exponent = true;
+            r.ExpDigits = 0;
+            ++i;
+        } else {
+            literal += c;
+        }
+    }
+    if (digits)
+        r.Suffix = literal;
+    else
+        r.Prefix = literal;
+    return r;
+}
+
+QString KvSheetNumberFormat(const TKvExportColumn& AColumn)
+{
+    if (!KvIsNumberType(AColumn.DataType))
+        return QString();
+    if (AColumn.DisplayFormat.trimmed().isEmpty())
+        return AColumn.DataType == ftCurrency || (AColumn.DataType == ftBCD && AColumn.Precision == 2)
+                   ? QStringLiteral("#,##0.00")
+                   : QString();
+    const QStringList sections = FormatSections(AColumn.DisplayFormat);
+    QStringList codes;
+    for (const QString& section : sections)
+        codes << (section.isEmpty() ? SheetSectionCode(sections.first()) : SheetSectionCode(section));
+    return codes.join(QLatin1Char(';'));
+}
 
 // ---- XLSX ----
 
@@ -91,6 +228,14 @@ void TKvXlsxExporter::Begin(const QVector<TKvExportColumn>& AColumns)
     FDate = Format(FOptions.DataFont, false, "dd.mm.yyyy");
     FDateTime = Format(FOptions.DataFont, false, "dd.mm.yyyy hh:mm:ss");
     FTime = Format(FOptions.DataFont, false, "hh:mm:ss");
+    // Each number column shows its values as the grid does: the field's display format.
+    FColumnFormats.clear();
+    for (const TKvExportColumn& c : AColumns) {
+        const QString code = KvSheetNumberFormat(c);
+        FColumnFormats << (code.isEmpty() ? FNumber
+                           : code == QLatin1String("#,##0.00") ? FMoney
+                                                               : Format(FOptions.DataFont, false, Utf8(code).constData()));
+    }
     // Column widths go before any cell in constant-memory mode: from the captions and the types.
     for (int i = 0; i < AColumns.size(); ++i) {
         const TKvExportColumn& c = AColumns[i];
@@ -117,8 +262,7 @@ void TKvXlsxExporter::Record(const QVector<TKvExportValue>& AValues)
         const lxw_col_t col = lxw_col_t(i);
         lxw_error err;
         if (KvIsNumberType(type)) {
-            lxw_format* f = (type == ftCurrency || (type == ftBCD && FColumns[i].Precision == 2)) ? FMoney : FNumber;
-            err = worksheet_write_number(FSheet, row, col, KvExportNumber(v), f);
+            err = worksheet_write_number(FSheet, row, col, KvExportNumber(v), FColumnFormats.value(i, FNumber));
         } else if (KvIsDateType(type)) {
             // Days since 1899-12-30 are the spreadsheet's own date serial numbers.
             lxw_format* f = type == ftDate ? FDate : type == ftTime ? FTime : FDateTime;
@@ -327,6 +471,39 @@ QString TKvZipXmlExporter::OdfStyles() const
            props(FOptions.HeaderFont, true) + QStringLiteral("</style:style>");
     out += QStringLiteral("<style:style style:name=\"Data\" style:family=\"%1\">").arg(family) +
            props(FOptions.DataFont, false) + QStringLiteral("</style:style>");
+    // ODS: a number column with a display format gets a number style of that shape.
+    for (int i = 0; ods && i < FColumns.size(); ++i) {
+        const QString code = KvSheetNumberFormat(FColumns[i]);
+        if (code.isEmpty())
+            continue;
+        const TKvNumberShape shape = KvNumberShape(FColumns[i].DisplayFormat.trimmed().isEmpty()
+                                                       ? QStringLiteral("#,##0.00")
+                                                       : FColumns[i].DisplayFormat);
+        QString number;
+        if (shape.ExpDigits >= 0)
+            number = QStringLiteral("<number:scientific-number number:decimal-places=\"%1\" number:min-integer-digits=\"%2\" "
+                                    "number:min-exponent-digits=\"%3\"/>")
+                         .arg(shape.MaxDec)
+                         .arg(shape.MinInt)
+                         .arg(qMax(1, shape.ExpDigits));
+        else
+            number = QStringLiteral("<number:number number:decimal-places=\"%1\"%2 number:min-integer-digits=\"%3\"%4/>")
+                         .arg(shape.MaxDec)
+                         .arg(shape.MinDec == shape.MaxDec
+                                  ? QString()
+                                  : QStringLiteral(" number:min-decimal-places=\"%1\" loext:min-decimal-places=\"%1\"")
+                                        .arg(shape.MinDec))
+                         .arg(shape.MinInt)
+                         .arg(shape.Grouping ? QStringLiteral(" number:grouping=\"true\"") : QString());
+        auto text = [](const QString& t) {
+            return t.isEmpty() ? QString() : QStringLiteral("<number:text>") + KvXmlEscape(t) + QStringLiteral("</number:text>");
+        };
+        out += QStringLiteral("<number:number-style style:name=\"N%1\">").arg(i) + text(shape.Prefix) + number +
+               text(shape.Suffix) + QStringLiteral("</number:number-style>");
+        out += QStringLiteral("<style:style style:name=\"Data%1\" style:family=\"table-cell\" style:data-style-name=\"N%1\">")
+                   .arg(i) +
+               props(FOptions.DataFont, false) + QStringLiteral("</style:style>");
+    }
     if (!ods) {
         out += QStringLiteral("<style:style style:name=\"Cell\" style:family=\"table-cell\"><style:table-cell-properties "
                               "fo:border=\"0.5pt solid #000000\" fo:padding=\"0.05cm\"/></style:style>");
@@ -363,7 +540,13 @@ void TKvZipXmlExporter::Begin(const QVector<TKvExportColumn>& AColumns)
                              "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
                              "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
                              "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                             "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+                             "xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\" "
                              "office:version=\"1.2\">");
+        FCellStyles.clear();
+        for (int i = 0; i < AColumns.size(); ++i)
+            FCellStyles << (ods && !KvSheetNumberFormat(AColumns[i]).isEmpty() ? QStringLiteral("Data%1").arg(i)
+                                                                                : QStringLiteral("Data"));
         out += OdfStyles();
         out += ods ? QStringLiteral("<office:body><office:spreadsheet>\r\n") : QStringLiteral("<office:body><office:text>\r\n");
         const QString name = ods ? SheetName(FOptions.SheetName, QStringLiteral("Страница 1"))
@@ -406,7 +589,7 @@ void TKvZipXmlExporter::Record(const QVector<TKvExportValue>& AValues)
         out = QStringLiteral("<table:table-row>");
         for (int i = 0; i < AValues.size(); ++i) {
             if (FKind == zkOds) {
-                out += OdfCell(AValues[i], FColumns[i].DataType, QStringLiteral("Data"));
+                out += OdfCell(AValues[i], FColumns[i].DataType, FCellStyles.value(i, QStringLiteral("Data")));
             } else {
                 const QString text = AValues[i].IsNull() ? QString() : AValues[i].Text;
                 out += QStringLiteral("<table:table-cell table:style-name=\"Cell\" office:value-type=\"string\"><text:p "

@@ -24,6 +24,7 @@ QVector<TKvExportColumn> KvExportColumns(TDataSet* ADataSet, const QStringList& 
         c.DataType = f->DataType();
         c.Size = f->Size();
         c.Precision = f->Currency() ? 2 : 0;
+        c.DisplayFormat = f->DisplayFormat();
         if (f->Currency() && c.DataType == ftFloat)
             c.DataType = ftCurrency;
         columns.append(c);

@@ -1,4 +1,5 @@
 #include "reports/export/KvExportWizard.h"
+#include "reports/KvOpenDocument.h"
 
 #include "foundation/search/TsMessage.h"
 #include "framework/core/Application.h"
@@ -1057,8 +1058,6 @@ void TfrmKvDataExport::RunExport()
         });
         if (FExportWizard->AfterExport)
             FExportWizard->AfterExport(FExportWizard);
-        if (format != xfClipboard && chkRunViewer->isChecked() && chkRunViewer->isEnabled())
-            Shell().OpenDocument(fileName);
     } catch (const EOperationInterrupted&) {
         failed = true;
         FAborted = true;
@@ -1077,6 +1076,16 @@ void TfrmKvDataExport::RunExport()
         SetRunning(false);
     if (!failed) {
         FExported = true;
+        // The file is written: the user learns where, in its program or in words.
+        if (format != xfClipboard) {
+            if (chkRunViewer->isChecked() && chkRunViewer->isEnabled())
+                KvOpenSavedDocument(fileName, Caption);
+            else
+                Dialogs().MessageBox(Caption, QStringLiteral("Данные сохранены в файл:\r%1").arg(KvResolvePath(fileName)),
+                                     mbOK, mtInformation);
+        }
+        if (!self)
+            return;
         done(mrOk);
     }
 }

@@ -152,6 +152,7 @@ protected:
     lxw_worksheet* FSheet = nullptr;
     lxw_format *FCaption = nullptr, *FHeader = nullptr, *FText = nullptr, *FNumber = nullptr, *FMoney = nullptr,
                *FDate = nullptr, *FDateTime = nullptr, *FTime = nullptr;
+    QVector<lxw_format*> FColumnFormats; // the format of each column's numbers
     QVector<TKvExportColumn> FColumns;
     QVector<double> FWidths;
     int FRow = 0;
@@ -197,6 +198,7 @@ private:
     QTemporaryDir FWork;
     std::unique_ptr<TKvTextStream> FStream;
     QVector<TKvExportColumn> FColumns;
+    QStringList FCellStyles; // ODS: the cell style of each column (numbers with their display format)
 };
 
 // PDF page by page with QPdfWriter.

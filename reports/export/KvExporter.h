@@ -30,7 +30,27 @@ struct TKvExportColumn {
     TFieldType DataType = ftString;
     int Size = 0;      // characters of a text field
     int Precision = 0; // decimals of a number, when known
+    QString DisplayFormat; // a number field's display format ("#,##0.00"), as the grid shows it
 };
+
+// The form of a number that a display format asks for (its first section, for the positive values):
+// the texts around the digits, the least integer digits, the decimals (at least, at most), the
+// thousands grouping and the digits of an exponent (-1: none).
+struct TKvNumberShape {
+    QString Prefix;
+    QString Suffix;
+    int MinInt = 1;
+    int MinDec = 0;
+    int MaxDec = 0;
+    bool Grouping = false;
+    int ExpDigits = -1;
+};
+TKvNumberShape KvNumberShape(const QString& ADisplayFormat);
+
+// The spreadsheet number format (Excel's code) that shows a column's numbers as the grid does:
+// from the field's display format (each of its sections), "#,##0.00" for money without one, and
+// "" (the general format) for other numbers.
+QString KvSheetNumberFormat(const TKvExportColumn& AColumn);
 
 // One value: Null is an invalid variant; Text is the value as the data set shows it.
 struct TKvExportValue {

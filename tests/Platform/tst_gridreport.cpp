@@ -203,6 +203,24 @@ private slots:
         QVERIFY(Output().contains(QStringLiteral("<td>Шкаф</td>")));
     }
 
+    // A report written where the desktop has no program for it: the user is told where it was
+    // saved, never an error of the run.
+    void savedButNotOpenedIsSaid()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        FShell->OpenFailure = QStringLiteral("Не удалось открыть '%1'").arg(FOut);
+        FDialogs->ExpectMessage(QStringLiteral("Документ сохранен в файл"));
+        Press(f, 1);
+        FDialogs->VerifyAllUsed();
+        const QString said = FDialogs->Shown().last();
+        QVERIFY2(said.contains(FOut) && said.contains(QStringLiteral("открыть его не удалось"), Qt::CaseInsensitive),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("MakeBaseReport")), qPrintable(said));
+        QVERIFY(Output().contains(QStringLiteral("<td>Шкаф</td>")));
+        QCOMPARE(FShell->Calls, QStringList{QStringLiteral("document: ") + FOut});
+    }
+
     void errorsAreShownAndWriteNothing_data()
     {
         QTest::addColumn<int>("type");

@@ -307,6 +307,7 @@ private slots:
             QTest::mouseClick(w->btnFinish, Qt::LeftButton);
             return w->result();
         });
+        FDialogs->ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         // The grid's export command, as a configured "Component.RunExport" button calls it.
         KvRunNotifyEvent(grid, QStringLiteral("RunExport"), nullptr);
         FDialogs->VerifyAllUsed();

@@ -27,6 +27,7 @@
 #include "framework/db/bde/Session.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestShell.h"
+#include "framework/text/Cp1251.h"
 #ifdef KV_OFFICE_TESTS
 #include "reports/OfficeSession.h"
 #endif
@@ -108,6 +109,35 @@ QByteArray ReadAll(const QString& AFile)
 {
     QFile f(AFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The letters of an RTF document's text: \'hh escapes read in code page 1251, \uN escapes as
+// characters; control words stay as they are (enough to find a value in it).
+QString RtfPlainText(const QByteArray& ARtf)
+{
+    QString text;
+    for (int i = 0; i < ARtf.size(); ++i) {
+        if (ARtf[i] == '\\' && i + 3 < ARtf.size() && ARtf[i + 1] == '\'') {
+            bool ok = false;
+            const int code = ARtf.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                text += TCp1251::Decode(QByteArray(1, char(code)));
+                i += 3;
+                continue;
+            }
+        }
+        if (ARtf[i] == '\\' && i + 2 < ARtf.size() && ARtf[i + 1] == 'u' &&
+            (QChar::fromLatin1(ARtf[i + 2]).isDigit() || ARtf[i + 2] == '-')) {
+            int j = i + 2;
+            while (j < ARtf.size() && (QChar::fromLatin1(ARtf[j]).isDigit() || ARtf[j] == '-'))
+                ++j;
+            text += QChar(ushort(ARtf.mid(i + 2, j - i - 2).toInt()));
+            i = (j < ARtf.size() && ARtf[j] == '?') ? j : j - 1;
+            continue;
+        }
+        text += QChar::fromLatin1(ARtf[i]);
+    }
+    return text;
 }
 
 // Lets posted events and paints run.
@@ -416,6 +446,20 @@ private slots:
         FFb.reset();
     }
 
+    // The viewer's window of the working period shows the demo's orders on a fresh workstation:
+    // the demo's period is that of its data, not today.
+    void periodWindowShowsTheOrders()
+    {
+        FForm = Start(QStringLiteral("viewer"), QStringLiteral("viewer"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы за период")));
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        QCOMPARE(grid->model()->rowCount(), 10);
+        QVERIFY(PaintedInGrid(grid, QStringLiteral("Номер"), QStringLiteral("З-0001")));
+        QVERIFY(PaintedInGrid(grid, QStringLiteral("Номер"), QStringLiteral("З-0010")));
+    }
+
     // The manager logs in through the login window and opens the customers from the menu: the
     // window shows their names.
     void logInAndOpenFromTheMenu()
@@ -479,10 +523,10 @@ private slots:
         grid = f->Component->DBGrid;
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Город"), QStringLiteral("Мончегорск")));
 
-        // Ctrl+Del deletes it once the user agrees.
+        // Ctrl+Del deletes it once the user agrees: one question, not two.
         grid = FocusGrid(f->Component);
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
-        FDialogs->ExpectMessage(QStringLiteral("Удалить?"), mrYes).ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
+        FDialogs->ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         Settle();
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS WHERE NAME = '%1'").arg(name)),
@@ -502,7 +546,7 @@ private slots:
         // The customer of orders 2 and others: the orders refer to it.
         const QString name = QStringLiteral("АО «Уральские мастерские»");
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
-        FDialogs->ExpectMessage(QStringLiteral("Удалить?"), mrYes).ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
+        FDialogs->ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
         // The window's main text is the reason, not the general "Ошибка при запуске метода.".
         QString told;
         FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
@@ -752,8 +796,13 @@ private slots:
     {
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
-        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+        QStringList labels;
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [&labels](QDialog* d) {
             d->show();
+            // The caption of each input cell (its editors' own labels are not shown).
+            for (QLabel* l : d->findChildren<QLabel*>(QStringLiteral("Label")))
+                if (l->isVisibleTo(d) && !l->text().isEmpty())
+                    labels << l->text();
             auto* counter = d->findChild<QSpinBox*>();
             auto* list = d->findChild<QComboBox*>();
             if (!counter || !list)
@@ -778,6 +827,52 @@ private slots:
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Номер"), QStringLiteral("З-0003")));
         // The caption names the values entered, not the window file's defaults.
         QCOMPARE(f->Caption(), QStringLiteral("Документы - Крупные заказы: Выполнен, от 100 шт."));
+        // The fields are labelled in words, not with the names of the query's parameters.
+        labels.sort();
+        QCOMPARE(labels, QStringList({QStringLiteral("Минимум"), QStringLiteral("Состояние")}));
+    }
+
+    // A new order takes its customer by name from a look-up list, as its lines take their goods;
+    // the customer's code is kept, never typed.
+    void orderTakesItsCustomerByName()
+    {
+        FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
+        QVERIFY(FForm);
+        auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
+        QVERIFY(f);
+        FocusGrid(f->Component);
+        QToolButton* add = ToolButton(f->Component, QStringLiteral("Добавить"));
+        QVERIFY(add);
+        const QString school = QStringLiteral("Школа № 17");
+        bool codeField = true;
+        QString picked;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            (void)QTest::qWaitForWindowExposed(d);
+            codeField = FieldEdit(d, "CUSTOMER_ID") != nullptr;
+            auto* customer = d->findChild<QComboBox*>(QStringLiteral("edtCUSTOMERSNAME"));
+            if (!customer)
+                return int(mrAbort);
+            QTest::mouseClick(customer, Qt::LeftButton);
+            if (!PickByName(customer, school))
+                return int(mrAbort);
+            picked = customer->currentText();
+            return TypeInto(d, "NUM", QStringLiteral("З-0100")) && TypeInto(d, "ORDER_DATE", QStringLiteral("16.06.2025"))
+                       ? ClickOk(d)
+                       : int(mrAbort);
+        });
+        QTest::mouseClick(add, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(!codeField);
+        QCOMPARE(picked, school);
+        QCOMPARE(Rows(QStringLiteral("SELECT C.NAME FROM ORDERS O JOIN CUSTOMERS C ON C.ID = O.CUSTOMER_ID "
+                                     "WHERE O.NUM = 'З-0100'")),
+                 QStringList{school});
+        TKvDBWeelGrid* master = f->Component->DBGrid;
+        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0100"));
+        QVERIFY(row >= 0);
+        QVERIFY(PaintedInGrid(master, QStringLiteral("Номер"), QStringLiteral("З-0100")));
     }
 
     // Ctrl+F in a grid opens the search for that grid's columns: in a table window and in
@@ -891,6 +986,9 @@ private slots:
         }
         QVERIFY(QString::fromUtf8(ReadAll(FDemo + QStringLiteral("/config/local/orders.htm")))
                     .contains(QStringLiteral("<td>Школа № 17</td>")));
+        // The RTF document reads in its own code page: the numbers and names as the grid shows them.
+        const QString rtf = RtfPlainText(ReadAll(FDemo + QStringLiteral("/config/local/orders.rtf")));
+        QVERIFY2(rtf.contains(QStringLiteral("З-0003")) && rtf.contains(QStringLiteral("Школа № 17")), qPrintable(rtf));
     }
 
     // The large orders' Word and Calc buttons fill their templates (a .docx and an .ods of the
@@ -996,6 +1094,7 @@ private slots:
             QTest::mouseClick(w->btnFinish, Qt::LeftButton);
             return w->result();
         });
+        FDialogs->ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
         Settle();
         FDialogs->VerifyAllUsed();

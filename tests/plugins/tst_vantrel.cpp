@@ -575,6 +575,25 @@ private slots:
         QCOMPARE(source.Bodies.size(), imports);
     }
 
+    // A button whose exchange has no steps says so instead of ending silently, and sends nothing.
+    void moveLinkedWithoutSteps()
+    {
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteString(kSection, "CAPTION", "Обмен");
+        }
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage("обменивать нечего");
+        TClientDataSet window;
+        window.FieldDefs().Add("CUST", ftInteger);
+        window.CreateDataSet();
+        QWidget form;
+        QCOMPARE(TPluginHost::Run("Vantrel", "MoveLinked", &form, &window, file, kSection), QStringList());
+        dialogs.VerifyAllUsed();
+        QVERIFY(form.isEnabled());
+    }
+
     // The step editor: a button without steps gets "Экспорт_1" with the defaults; numbering
     // follows the greatest number; closing in any way saves.
     void stepEditor()

@@ -200,8 +200,8 @@ void BM_WriterMemory(benchmark::State& state)
     for (auto _ : state) {
         TKvExportOptions o = KvDefaultExportOptions(format);
         auto e = KvCreateExporter(format, out, o);
-        QVector<TKvExportColumn> cols{{"ID", "Код", ftInteger, 0, 0}, {"NAME", "Имя", ftString, 40, 0},
-                                      {"AMOUNT", "Сумма", ftFloat, 0, 0}};
+        QVector<TKvExportColumn> cols{{"ID", "Код", ftInteger, 0, 0, {}}, {"NAME", "Имя", ftString, 40, 0, {}},
+                                      {"AMOUNT", "Сумма", ftFloat, 0, 0, {}}};
         e->Begin(cols);
         QVector<TKvExportValue> row(3);
         long before = 0;

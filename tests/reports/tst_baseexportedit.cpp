@@ -68,6 +68,24 @@ private slots:
         fx.Dialogs.VerifyAllUsed();
     }
 
+    // Beside the encoding the editor says plainly what UTF-8 is for: text reports, never RTF.
+    void encodingSaysWhatUtf8IsFor()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        QString hint;
+        bool shown = false;
+        QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->show();
+            shown = f->lblEncodingHint->isVisible();
+            hint = f->lblEncodingHint->text();
+            return false;
+        }));
+        QVERIFY(shown);
+        for (const char* word : {"UTF-8", "текстовых", "TXT", "HTML", "RTF", "ANSI"})
+            QVERIFY2(hint.contains(QString::fromUtf8(word)), qPrintable(hint));
+    }
+
     void settingsAndRowsAreTakenOverOnOk()
     {
         TReportFixture fx;

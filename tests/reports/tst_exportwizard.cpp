@@ -214,6 +214,7 @@ private slots:
             QTest::mouseClick(f->btnFinish, Qt::LeftButton);
             return f->result();
         });
+        x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QVERIFY(w.Execute());
         const QStringList lines = FileLines(x.Path(QStringLiteral("поля.csv")));
         QCOMPARE(lines.value(0), QStringLiteral("\"Код\";\"Наименование\";\"Дата\""));
@@ -242,6 +243,7 @@ private slots:
         QTest::mouseClick(f->btnSelectAll, Qt::LeftButton);
         QCOMPARE(f->lvwFields->topLevelItem(0)->checkState(0), Qt::Checked);
         QTest::mouseClick(f->btnUnselectAll, Qt::LeftButton);
+        x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QTest::mouseClick(f->btnFinish, Qt::LeftButton);
         // Three records of no value: the captions line and three empty lines.
         QCOMPARE(FileLines(x.Path(QStringLiteral("export.csv"))), (QStringList{"", "", "", ""}));
@@ -282,6 +284,7 @@ private slots:
             QTest::mouseClick(f->btnFinish, Qt::LeftButton);
             return f->result();
         });
+        x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QVERIFY(w.Execute());
         const QStringList sql = FileLines(x.Path(QStringLiteral("export.sql")));
         QCOMPARE(sql.mid(0, 3), (QStringList{"-- первая", "-- вторая", "CREATE TABLE \"ТАБЛИЦА\" ("}));
@@ -326,6 +329,43 @@ private slots:
         });
         QVERIFY(!w.Execute());
         x.Dialogs.VerifyAllUsed();
+    }
+
+    // After "Готово" the user learns where the file went: in words when it is not opened, and
+    // when the program the user asked for cannot open it, that it was saved all the same.
+    void theUserLearnsWhereTheFileWent()
+    {
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        const QString file = x.Path(QStringLiteral("export.csv"));
+        TfrmKvDataExport* f = w.Form();
+        f->Activate();
+        f->show();
+        PickFormat(f, xfASCII);
+        f->chkRunViewer->setChecked(false);
+        x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
+        QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+        x.Dialogs.VerifyAllUsed();
+        QVERIFY2(x.Dialogs.Shown().last().contains(file), qPrintable(x.Dialogs.Shown().last()));
+        QVERIFY(x.ShellRecorder.Calls.isEmpty());
+
+        // The file's program asked for, where the desktop has none for it.
+        f->Activate();
+        f->show();
+        PickFormat(f, xfASCII);
+        f->chkRunViewer->setEnabled(true);
+        f->chkRunViewer->setChecked(true);
+        x.ShellRecorder.OpenFailure = QStringLiteral("Нет программы для файла");
+        x.Dialogs.ExpectMessage(QStringLiteral("Документ сохранен в файл"));
+        QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+        x.Dialogs.VerifyAllUsed();
+        const QString said = x.Dialogs.Shown().last();
+        QVERIFY2(said.contains(file) && said.contains(QStringLiteral("Нет программы для файла")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("Ошибка")), qPrintable(said));
+        QCOMPARE(x.ShellRecorder.Calls, QStringList{QStringLiteral("document: ") + file});
+        QVERIFY(QFile::exists(file));
     }
 
     // A file that cannot be written: the error box with the details, the wizard stays open, the data
@@ -419,6 +459,8 @@ private slots:
             return f->result();
         });
         x.Dialogs.ExpectMessage(QStringLiteral("Прервать экспорт данных?"), yes ? mrYes : mrNo);
+        if (!yes)
+            x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
         QCOMPARE(w.Execute(), !yes);
         x.Dialogs.VerifyAllUsed();
         QCOMPARE(statusDuring, QStringLiteral("Экспорт данных в формат ASCII"));

@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -27,7 +30,7 @@ QString ReadUtf8(const QString& APath)
 
 QVector<TKvExportColumn> Columns()
 {
-    return {{"ID", "Код", ftInteger, 0, 0}, {"NAME", "Имя", ftString, 40, 0}};
+    return {{"ID", "Код", ftInteger, 0, 0, {}}, {"NAME", "Имя", ftString, 40, 0, {}}};
 }
 
 QVector<TKvExportValue> Row(int AId, const QVariant& AName)
@@ -101,6 +104,44 @@ std::unique_ptr<TClientDataSet> CellCases()
     ds->First();
     return ds;
 }
+
+// The cells of a spreadsheet's first table as JSON, each [value, format, text], read by Python's
+// zip and XML modules: from an .xlsx the number format code of each cell, from an .ods the shape
+// of its number style ("dec MIN-MAX int N grp") and the text the cell shows.
+const char* const kPyCellFormats = R"(
+import json, sys, zipfile, xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+rows = []
+if sys.argv[1].endswith('.xlsx'):
+    m = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+    st = ET.fromstring(z.read('xl/styles.xml'))
+    codes = {0: 'General', 1: '0', 2: '0.00', 3: '#,##0', 4: '#,##0.00'}
+    codes.update({int(n.get('numFmtId')): n.get('formatCode') for n in st.iter(m + 'numFmt')})
+    xfs = [int(x.get('numFmtId', '0')) for x in st.find(m + 'cellXfs').findall(m + 'xf')]
+    for r in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(m + 'row'):
+        cells = []
+        for c in r.findall(m + 'c'):
+            v = c.find(m + 'v')
+            cells.append([v.text if v is not None and c.get('t') is None else '', codes.get(xfs[int(c.get('s', '0'))], '?'), ''])
+        rows.append(cells)
+else:
+    O = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
+    S = '{urn:oasis:names:tc:opendocument:xmlns:style:1.0}'
+    T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
+    N = '{urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0}'
+    X = '{urn:oasis:names:tc:opendocument:xmlns:text:1.0}'
+    root = ET.fromstring(z.read('content.xml'))
+    shapes = {}
+    for ns in root.iter(N + 'number-style'):
+        n = ns.find(N + 'number')
+        shapes[ns.get(S + 'name')] = 'dec %s-%s int %s%s' % (n.get(N + 'min-decimal-places', n.get(N + 'decimal-places')),
+            n.get(N + 'decimal-places'), n.get(N + 'min-integer-digits'), ' grp' if n.get(N + 'grouping') == 'true' else '')
+    data = {s.get(S + 'name'): shapes.get(s.get(S + 'data-style-name'), '') for s in root.iter(S + 'style')}
+    for r in root.iter(T + 'table-row'):
+        rows.append([[c.get(O + 'value', ''), data.get(c.get(T + 'style-name'), ''),
+                      ''.join(p.itertext()) if (p := c.find(X + 'p')) is not None else ''] for c in r.findall(T + 'table-cell')])
+print(json.dumps(rows))
+)";
 
 } // namespace
 
@@ -399,6 +440,89 @@ private slots:
         QCOMPARE(QDir(folders.Root()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // A display format in the spreadsheet's terms: each section, digits, decimals, grouping and
+    // texts as the grid shows them ("%" is a text of the format, never a percentage).
+    void sheetNumberFormats_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("money") << int(ftFloat) << "#,##0.00" << "#,##0.00";
+        QTest::newRow("fixed decimals") << int(ftFloat) << "0.000" << "0.000";
+        QTest::newRow("optional decimals") << int(ftFloat) << "0.0##" << "0.0##";
+        QTest::newRow("no integer digit") << int(ftFloat) << "#.##" << "#.##";
+        QTest::newRow("grouped integer") << int(ftInteger) << "#,##0" << "#,##0";
+        QTest::newRow("text after") << int(ftFloat) << "#,##0 'руб.'" << "#,##0\" руб.\"";
+        QTest::newRow("percent is a text") << int(ftFloat) << "0%" << "0\"%\"";
+        QTest::newRow("sections") << int(ftFloat) << "0.00;(0.00);'ноль'" << "0.00;\"(\"0.00\")\";\"ноль\"";
+        QTest::newRow("exponent") << int(ftFloat) << "0.00E+00" << "0.00E+00";
+        QTest::newRow("money without a format") << int(ftCurrency) << "" << "#,##0.00";
+        QTest::newRow("number without a format") << int(ftFloat) << "" << "";
+        QTest::newRow("text field") << int(ftString) << "0.00" << "";
+    }
+    void sheetNumberFormats()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, format);
+        QFETCH(QString, code);
+        TKvExportColumn c;
+        c.DataType = TFieldType(type);
+        c.DisplayFormat = format;
+        QCOMPARE(KvSheetNumberFormat(c), code);
+    }
+
+    // The spreadsheet formats keep each number column's display format: a money field with
+    // "#,##0.00" shows 28 457,00 in the spreadsheet as in the grid, not 28457.
+    void numbersKeepTheirDisplayFormat_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("formats"); // SUM, QTY, RATE, M
+        QTest::newRow("xlsx") << int(xfExcel2007) << "n.xlsx" << QStringList{"#,##0.00", "General", "0.0##", "#,##0.00"};
+        QTest::newRow("ods") << int(xfODS) << "n.ods" << QStringList{"dec 2-2 int 1 grp", "", "dec 1-3 int 1", "dec 2-2 int 1 grp"};
+    }
+    void numbersKeepTheirDisplayFormat()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, file);
+        QFETCH(QStringList, formats);
+        TTestFolders folders;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("SUM"), ftFloat);
+        ds.FieldDefs().Add(QStringLiteral("QTY"), ftInteger);
+        ds.FieldDefs().Add(QStringLiteral("RATE"), ftFloat);
+        ds.FieldDefs().Add(QStringLiteral("M"), ftFloat);
+        ds.CreateDataSet();
+        ds.FieldByName(QStringLiteral("SUM"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        ds.FieldByName(QStringLiteral("RATE"))->SetDisplayFormat(QStringLiteral("0.0##"));
+        ds.FieldByName(QStringLiteral("M"))->SetCurrency(true);
+        ds.AppendRecord({28457.0, 3, 0.5, 14329.5});
+        ds.AppendRecord({14329.5, 12, 1.125, 904.2});
+        QStringList shown;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            shown << ds.FieldByName(QStringLiteral("SUM"))->DisplayText();
+        ds.First();
+        const QString path = folders.Root() + file;
+        auto e = KvCreateExporter(TKvExportFormat(format), path, KvDefaultExportOptions(TKvExportFormat(format)));
+        KvExportDataSet(&ds, KvExportColumns(&ds, {"SUM", "QTY", "RATE", "M"}), *e, nullptr);
+        QProcess py;
+        py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kPyCellFormats), path});
+        QVERIFY(py.waitForFinished(30000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        const QJsonArray rows = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+        QCOMPARE(rows.size(), 3); // the captions and two records
+        const QStringList values{"28457", "14329.5"};
+        for (int r = 1; r <= 2; ++r) {
+            const QJsonArray cells = rows[r].toArray();
+            QCOMPARE(cells.size(), 4);
+            QCOMPARE(cells[0].toArray()[0].toString(), values[r - 1]); // a number, not a text
+            for (int c = 0; c < 4; ++c)
+                QCOMPARE(cells[c].toArray()[1].toString(), formats[c]);
+            if (format == xfODS)
+                QCOMPARE(cells[0].toArray()[2].toString(), shown[r - 1]);
+        }
+    }
+
     // Without LibreOffice the .xls writer says what to install, before anything is written.
     void xlsNeedsLibreOffice()
     {
@@ -418,9 +542,9 @@ private slots:
 
     void dbaseFieldNames()
     {
-        QVector<TKvExportColumn> cols{{"CUSTOMER_NAME_LONG", "", ftString, 10, 0},
-                                      {"CUSTOMER_NAME_LONGER", "", ftString, 10, 0},
-                                      {"Имя клиента", "", ftString, 10, 0}};
+        QVector<TKvExportColumn> cols{{"CUSTOMER_NAME_LONG", "", ftString, 10, 0, {}},
+                                      {"CUSTOMER_NAME_LONGER", "", ftString, 10, 0, {}},
+                                      {"Имя клиента", "", ftString, 10, 0, {}}};
         const QList<QByteArray> names = TKvDbfExporter::FieldNames(cols);
         QCOMPARE(names.value(0), QByteArray("CUSTOMER_N"));
         QCOMPARE(names.value(1), QByteArray("CUSTOMER_1"));

@@ -423,6 +423,7 @@ void TKvDBGridTest::exportByCtrlE()
         QTest::mouseClick(f->btnFinish, Qt::LeftButton);
         return f->result();
     });
+    dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
     FGrid->DBGrid->setFocus();
     QTest::keyClick(FGrid->DBGrid, Qt::Key_E, Qt::ControlModifier);
     SetDialogs(nullptr);
