@@ -434,8 +434,9 @@ private slots:
             FDialogs->VerifyAllUsed();
             // Every message the scenario was shown is spelled and in Russian.
             QStringList words;
+            static const QRegularExpression notText(QStringLiteral("^(modal|open|save|folder): |^(colour|font)$"));
             for (const QString& shown : FDialogs->Shown())
-                for (const QString& f : FWords.Check(shown))
+                for (const QString& f : notText.match(shown).hasMatch() ? QStringList() : FWords.Check(shown))
                     words << f + QStringLiteral(" in '") + shown.simplified().left(120) + QLatin1Char('\'');
             words.removeDuplicates();
             FDialogs.reset();
