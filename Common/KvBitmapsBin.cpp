@@ -2,6 +2,7 @@
 
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/TextFile.h"
 
@@ -89,7 +90,7 @@ void TKvBitmapsBin::LoadData(const QString& file)
                                      .arg(file)
                                      .arg(f.size()));
     if (!f.open(QIODevice::ReadOnly))
-        throw EKvBitmapsBinError(QStringLiteral("Не удалось открыть файл '%1': %2").arg(file, f.errorString()));
+        throw EKvBitmapsBinError(QStringLiteral("Не удалось открыть файл '%1': %2").arg(file, KvSystemErrorText(f.errorString())));
     const QByteArray data = f.readAll();
     f.close();
 
@@ -124,7 +125,7 @@ void TKvBitmapsBin::LoadData(const QString& file)
                 in.Fail(QStringLiteral("неверная картинка (%1)").arg(entry));
             const QImage image = reader.read();
             if (image.isNull())
-                in.Fail(QStringLiteral("неверная картинка (%1): %2").arg(entry, reader.errorString()));
+                in.Fail(QStringLiteral("неверная картинка (%1): %2").arg(entry, KvSystemErrorText(reader.errorString())));
             const QImage scaled = Scaled16(image);
             names.append(name);
             bitmaps.append(scaled);

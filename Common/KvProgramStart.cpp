@@ -8,6 +8,9 @@
 #include "framework/platform/Library.h"
 #include "framework/ui/KvApplication.h"
 
+#include <QGuiApplication>
+#include <QIcon>
+
 #include <QWidget>
 
 bool KvPrepareApplication(const QString& AProgramName, const TKvLoginStep& ALogin,
@@ -20,6 +23,12 @@ bool KvPrepareApplication(const QString& AProgramName, const TKvLoginStep& ALogi
     gUlvoApp->Prepare();
     gUlvoApp->SetProgrammName(AProgramName);
     return ALogin && ALogin(gUlvoApp);
+}
+
+void KvSetProgramIcon(const QString& AThemeName)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setWindowIcon(QIcon::fromTheme(AThemeName));
 }
 
 int KvRunProgram(int argc, char** argv, const TKvProgramBlock& ABlock)

@@ -18,6 +18,10 @@ using TKvLoginStep = std::function<bool(TKvUlvoApplication* AApp)>;
 bool KvPrepareApplication(const QString& AProgramName, const TKvLoginStep& ALogin,
                           const std::function<void(TKvUlvoApplication*)>& ASetUp = nullptr);
 
+// Gives the program's windows their own icon, AThemeName of the icon theme (a configuration's
+// "icon.ico" still comes first when the login loads it).
+void KvSetProgramIcon(const QString& AThemeName);
+
 struct TKvProgramBlock {
     bool FontSubstitutes = false;  // install the substitutes of the Windows font names
     bool LibraryFolder = false;    // plug-in libraries come from the program's own "dll" folder only

@@ -10,6 +10,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/TextFile.h"
 #include "framework/platform/PrivateFolder.h"
@@ -460,19 +461,19 @@ void TKvSpyLog::AppendToLogFile(const QString& AFileName, const QByteArray& ALin
         // Reported by the open below.
     }
     if (!file.open(QIODevice::ReadWrite))
-        throw EKvException(QStringLiteral("Не удалось открыть файл журнала %1: %2").arg(AFileName, file.errorString()));
+        throw EKvException(QStringLiteral("Не удалось открыть файл журнала %1: %2").arg(AFileName, KvSystemErrorText(file.errorString())));
     QByteArray bytes;
     const qint64 size = file.size();
     if (size > 0) {
         char last = 0;
         if (!file.seek(size - 1) || !file.getChar(&last))
-            throw EKvException(QStringLiteral("Не удалось прочитать файл журнала %1: %2").arg(AFileName, file.errorString()));
+            throw EKvException(QStringLiteral("Не удалось прочитать файл журнала %1: %2").arg(AFileName, KvSystemErrorText(file.errorString())));
         if (last != '\n')
             bytes = QByteArrayLiteral("\r\n");
     }
     bytes += ALine;
     if (!file.seek(size) || file.write(bytes) != bytes.size() || !file.flush())
-        throw EKvException(QStringLiteral("Не удалось записать файл журнала %1: %2").arg(AFileName, file.errorString()));
+        throw EKvException(QStringLiteral("Не удалось записать файл журнала %1: %2").arg(AFileName, KvSystemErrorText(file.errorString())));
     file.close();
 }
 
@@ -495,7 +496,7 @@ void TKvSpyLog::SaveEvent(const QString& APath, const QString& AUser, const QStr
         // Reported by the open below.
     }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(AImage) != AImage.size() || !file.flush())
-        throw EKvException(QStringLiteral("Не удалось сохранить снимок экрана %1: %2").arg(picture, file.errorString()));
+        throw EKvException(QStringLiteral("Не удалось сохранить снимок экрана %1: %2").arg(picture, KvSystemErrorText(file.errorString())));
 }
 
 void TKvSpyLog::CreateImageFolder(const QString& APath, const QString& AUser)
@@ -623,10 +624,10 @@ void TKvSpyLog::LoadLogFileToDatabase(const QString& AFileName, TKvSpyLogDB* ALo
 {
     QFile file(KvResolvePath(AFileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw EKvException(QStringLiteral("Не удалось прочитать файл %1: %2").arg(AFileName, file.errorString()));
+        throw EKvException(QStringLiteral("Не удалось прочитать файл %1: %2").arg(AFileName, KvSystemErrorText(file.errorString())));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EKvException(QStringLiteral("Не удалось прочитать файл %1: %2").arg(AFileName, file.errorString()));
+        throw EKvException(QStringLiteral("Не удалось прочитать файл %1: %2").arg(AFileName, KvSystemErrorText(file.errorString())));
     file.close();
     bool cut = false;
     const QStringList lines = DayFileLines(TCp1251::Decode(bytes), cut);
@@ -729,7 +730,7 @@ void TKvSpyLog::LoadMethodNames(TKvSpyLogDB* ALogDB, QStringList* AErrorList)
         const QString fileName = KvAddPathSlash(FRemotePath) + QStringLiteral("method_names.ini");
         QFile file(KvResolvePath(fileName));
         if (!file.open(QIODevice::ReadOnly))
-            throw EKvException(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, file.errorString()));
+            throw EKvException(QStringLiteral("Не удалось открыть файл %1: %2").arg(fileName, KvSystemErrorText(file.errorString())));
         bool cut = false;
         const QStringList lines = DayFileLines(TCp1251::Decode(file.readAll()), cut);
         for (const QString& line : lines) {

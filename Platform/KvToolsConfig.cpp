@@ -557,78 +557,49 @@ void TKvToolsConfig::SaveChanges()
 
 QIcon KvAdminPicture(const QString& AName)
 {
-    struct TGlyph {
-        const char* Name;
-        QRgb Colour;
-        const char* Text;
-    };
-    static const TGlyph glyphs[] = {
-        {"ADMIN_EDIT_NAME", 0x2060c0, "A"},
-        {"ADMIN_ADD", 0x208020, "+"},
-        {"ADMIN_DELIMITER", 0x606060, "|"},
-        {"ADMIN_DELL", 0xc02020, "x"},
-        {"ADMIN_DELL_EM_ALL", 0x901010, "X"},
-        {"ADMIN_STANDARD", 0x208080, "S"},
-        {"ADMIN_CALL_EDITOR", 0x805020, "F"},
-        {"ADMIN_SOURCE_EDIT", 0x604090, "C"},
-        {"ADMIN_APPLY", 0x10a010, "v"},
-        {"ADMIN_EDIT_BUTTON_DESCRIPTION", 0x2060c0, "D"},
-        {"ADMIN_COPY_TO_CLIPBOARD", 0x404080, "c"},
-        {"ADMIN_PASTE_FROM_CLIPBOARD", 0x404080, "p"},
-        {"ADMIN_BUTTON_CUT", 0x404080, "%"},
-        {"ADMIN_WINDOW_ROLES", 0xa06000, "R"},
-        {"ADMIN_BUTTON_ROLES", 0xa06000, "r"},
-        {"ADMIN_BUTTON_PROCEDURE_SELECT", 0x505050, "."},
-        {"ADMIN_BUTTON_SWITCH_SELECT", 0x505050, "."},
-        {"ADMIN_BUTTON_HOTKEY_SELECT", 0x505050, "."},
-        {"ADMIN_BUTTON_PICTURE_SELECT", 0x505050, "."},
-        {"ADMIN_GROUP", 0xc0a000, "G"},
+    // Each command of the editors by its picture name, and the icon theme's picture for it.
+    static const QHash<QString, QString> pictures = {
+        {QStringLiteral("ADMIN_EDIT_NAME"), QStringLiteral("edit-rename")},
+        {QStringLiteral("ADMIN_ADD"), QStringLiteral("list-add")},
+        {QStringLiteral("ADMIN_DELIMITER"), QStringLiteral("insert-horizontal-rule")},
+        {QStringLiteral("ADMIN_DELL"), QStringLiteral("edit-delete")},
+        {QStringLiteral("ADMIN_DELL_EM_ALL"), QStringLiteral("edit-clear-all")},
+        {QStringLiteral("ADMIN_STANDARD"), QStringLiteral("view-list-text")},
+        {QStringLiteral("ADMIN_CALL_EDITOR"), QStringLiteral("document-edit")},
+        {QStringLiteral("ADMIN_SOURCE_EDIT"), QStringLiteral("format-text-code")},
+        {QStringLiteral("ADMIN_APPLY"), QStringLiteral("dialog-ok-apply")},
+        {QStringLiteral("ADMIN_EDIT_BUTTON_DESCRIPTION"), QStringLiteral("document-properties")},
+        {QStringLiteral("ADMIN_COPY_TO_CLIPBOARD"), QStringLiteral("edit-copy")},
+        {QStringLiteral("ADMIN_PASTE_FROM_CLIPBOARD"), QStringLiteral("edit-paste")},
+        {QStringLiteral("ADMIN_BUTTON_CUT"), QStringLiteral("edit-cut")},
+        {QStringLiteral("ADMIN_WINDOW_ROLES"), QStringLiteral("user-group-properties")},
+        {QStringLiteral("ADMIN_BUTTON_ROLES"), QStringLiteral("user-properties")},
+        {QStringLiteral("ADMIN_BUTTON_PROCEDURE_SELECT"), QStringLiteral("overflow-menu")},
+        {QStringLiteral("ADMIN_BUTTON_SWITCH_SELECT"), QStringLiteral("overflow-menu")},
+        {QStringLiteral("ADMIN_BUTTON_HOTKEY_SELECT"), QStringLiteral("overflow-menu")},
+        {QStringLiteral("ADMIN_BUTTON_PICTURE_SELECT"), QStringLiteral("overflow-menu")},
+        {QStringLiteral("ADMIN_GROUP"), QStringLiteral("folder")},
         // The menu editor's.
-        {"MENU_CONFIG__ADD_GROUP", 0xc0a000, "G"},
-        {"MENU_CONFIG__ADD_ITEM", 0x208020, "+"},
-        {"MENU_CONFIG__ADD_DELIMITER", 0x606060, "-"},
-        {"MENU_CONFIG__DELETE", 0xc02020, "x"},
-        {"MENU_CONFIG__STANDARD", 0x208080, "S"},
-        {"MENU_CONFIG__BUILD_MENU", 0x10a010, "v"},
-        {"MENU_CONFIG__IMPORT_INI_FILE", 0x805020, "i"},
-        {"MENU_CONFIG__RUN", 0x10a010, ">"},
-        {"MENU_CONFIG__EDIT_NAME", 0x2060c0, "A"},
-        {"MENU_CONFIG__EDIT_DESCRIPTION", 0x2060c0, "D"},
-        {"MENU_CONFIG_ENVIRONMENT", 0x604090, "E"},
-        {"MENU_CONFIG_METASCRIPT", 0x604090, "s"},
-        {"MENU_CONFIG__RUN_DESIGN", 0x805020, "*"},
-        {"MENU_CONFIG__COPY_WINDOW", 0x404080, "c"},
-        {"MENU_CONFIG__COPY_ITEM", 0x404080, "m"},
-        {"MENU_CONFIG__PROCEDRUE", 0x505050, "."},
-        {"MENU_CONFIG__SWITCH", 0x505050, "."},
-        {"MENU_CONFIG__PARAMETERS", 0x505050, "."},
-        {"MENU_CONFIG__FILE_COUNT", 0x505050, "#"},
+        {QStringLiteral("MENU_CONFIG__ADD_GROUP"), QStringLiteral("folder-new")},
+        {QStringLiteral("MENU_CONFIG__ADD_ITEM"), QStringLiteral("list-add")},
+        {QStringLiteral("MENU_CONFIG__ADD_DELIMITER"), QStringLiteral("insert-horizontal-rule")},
+        {QStringLiteral("MENU_CONFIG__DELETE"), QStringLiteral("edit-delete")},
+        {QStringLiteral("MENU_CONFIG__STANDARD"), QStringLiteral("view-list-text")},
+        {QStringLiteral("MENU_CONFIG__BUILD_MENU"), QStringLiteral("run-build")},
+        {QStringLiteral("MENU_CONFIG__IMPORT_INI_FILE"), QStringLiteral("document-import")},
+        {QStringLiteral("MENU_CONFIG__RUN"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("MENU_CONFIG__EDIT_NAME"), QStringLiteral("edit-rename")},
+        {QStringLiteral("MENU_CONFIG__EDIT_DESCRIPTION"), QStringLiteral("document-properties")},
+        {QStringLiteral("MENU_CONFIG_ENVIRONMENT"), QStringLiteral("code-context")},
+        {QStringLiteral("MENU_CONFIG_METASCRIPT"), QStringLiteral("text-x-script")},
+        {QStringLiteral("MENU_CONFIG__RUN_DESIGN"), QStringLiteral("configure")},
+        {QStringLiteral("MENU_CONFIG__COPY_WINDOW"), QStringLiteral("window-duplicate")},
+        {QStringLiteral("MENU_CONFIG__COPY_ITEM"), QStringLiteral("edit-duplicate")},
+        {QStringLiteral("MENU_CONFIG__PROCEDRUE"), QStringLiteral("overflow-menu")},
+        {QStringLiteral("MENU_CONFIG__SWITCH"), QStringLiteral("overflow-menu")},
+        {QStringLiteral("MENU_CONFIG__PARAMETERS"), QStringLiteral("overflow-menu")},
+        {QStringLiteral("MENU_CONFIG__FILE_COUNT"), QStringLiteral("document-multiple")},
     };
-    static QHash<QString, QIcon> cache;
-    const QString key = AName.toUpper();
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
-    QIcon icon;
-    for (const TGlyph& g : glyphs) {
-        if (key != QLatin1String(g.Name))
-            continue;
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QColor(g.Colour));
-        painter.setBrush(QColor(g.Colour).lighter(170));
-        painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-        QFont font = painter.font();
-        font.setPixelSize(12);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(g.Text));
-        painter.end();
-        icon = QIcon(pixmap);
-        break;
-    }
-    cache.insert(key, icon);
-    return icon;
+    const QString name = pictures.value(AName.toUpper());
+    return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
 }

@@ -196,5 +196,5 @@ private:
     bool FLaidOut = false;
 };
 
-// The pictures of the admin editors by name (ADMIN_ADD, ADMIN_DELL, ...): small drawn glyphs.
+// The pictures of the admin editors by name (ADMIN_ADD, ADMIN_DELL, ...), from the icon theme.
 QIcon KvAdminPicture(const QString& AName);

@@ -65,6 +65,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 TMainForm* MainForm = nullptr;
 
@@ -280,8 +281,11 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
     const QStringList windowActions{QStringLiteral("Каскадом"), QStringLiteral("Горизонтально"),
                                     QStringLiteral("Вертикально"), QStringLiteral("Свернуть все"),
                                     QStringLiteral("Упорядочить")};
-    for (const QString& caption : windowActions)
-        ActionList1.append(new QAction(caption, this));
+    const QStringList windowPictures{QStringLiteral("window-duplicate"), QStringLiteral("view-split-top-bottom"),
+                                     QStringLiteral("view-split-left-right"), QStringLiteral("window-minimize"),
+                                     QStringLiteral("view-grid")};
+    for (int i = 0; i < windowActions.size(); ++i)
+        ActionList1.append(new QAction(QIcon::fromTheme(windowPictures[i]), windowActions[i], this));
     // Qt's own cascade sizes each window to its size hint, a title bar for most of these windows.
     KvConnect(ActionList1[0], &QAction::triggered, this, [this](bool) { FMdiArea->Cascade(); });
     KvConnect(ActionList1[1], &QAction::triggered, this, [this](bool) { FMdiArea->TileRows(); });
@@ -572,18 +576,16 @@ void TMainForm::FillActions()
     const bool admin = AllowAdmin();
     actAdminWnd->setVisible(admin);
     actChangeUser->setVisible(admin);
+    // The configuration's own pictures first, else the icon theme's.
     TKvBitmapsBin* bin = gUlvoApp ? gUlvoApp->BitmapsBin() : nullptr;
-    if (!bin)
-        return;
-    const QList<std::pair<QAction*, QString>> pictures{
-        {actAdminWnd, QStringLiteral("RESERVED_TOOL_BAR_ADMIN_WND")},
-        {actDateDlg, QStringLiteral("RESERVED_TOOL_BAR_DATE_DLG")},
-        {actIntefaceDlg, QStringLiteral("RESERVED_TOOL_BAR_INTERFACE_DLG")},
-        {actChangeUser, QStringLiteral("RESERVED_TOOL_BAR_INTEFACE_USER")}};
-    for (const auto& [action, name] : pictures) {
-        const int index = bin->GetIndexByName(name);
-        if (index >= 0)
-            action->setIcon(QIcon(bin->GetPixmap(index)));
+    const QList<std::tuple<QAction*, QString, QString>> pictures{
+        {actAdminWnd, QStringLiteral("RESERVED_TOOL_BAR_ADMIN_WND"), QStringLiteral("tools")},
+        {actDateDlg, QStringLiteral("RESERVED_TOOL_BAR_DATE_DLG"), QStringLiteral("view-calendar")},
+        {actIntefaceDlg, QStringLiteral("RESERVED_TOOL_BAR_INTERFACE_DLG"), QStringLiteral("configure")},
+        {actChangeUser, QStringLiteral("RESERVED_TOOL_BAR_INTEFACE_USER"), QStringLiteral("user-identity")}};
+    for (const auto& [action, name, theme] : pictures) {
+        const int index = bin ? bin->GetIndexByName(name) : -1;
+        action->setIcon(index >= 0 ? QIcon(bin->GetPixmap(index)) : QIcon::fromTheme(theme));
     }
 }
 

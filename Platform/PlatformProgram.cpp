@@ -3,6 +3,7 @@
 #include "Common/KvAuditRecorder.h"
 #include "Common/KvSpyLog.h"
 #include "Common/UlvoUserProfile.h"
+#include "Common/KvProgramStart.h"
 #include "Common/UlvoApplication.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvGridRecordEditor.h"
@@ -69,6 +70,7 @@ void KvInstallGridWindowFactories()
 
 TMainForm* KvStartPlatform()
 {
+    KvSetProgramIcon(QStringLiteral("server-database"));
     if (!KvPrepareApplication(KvUlvoProgramName, KvPlatformLogin()))
         return nullptr;
     const QString logPath = gUlvoApp->LogFilePath();

@@ -5,6 +5,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/LongOperation.h"
 #include "framework/db/ClientDataSet.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/StringList.h"
 
@@ -164,7 +165,7 @@ QByteArray TKvCDSMiniWebTunnel::Post(const QString& ARequestPath, const TFormFie
                 text.clear();
             }
         }
-        throw EKvException(text.isEmpty() ? reply->errorString() : text);
+        throw EKvException(text.isEmpty() ? KvSystemErrorText(reply->errorString()) : text);
     }
     if (body.trimmed().isEmpty())
         throw EKvException(NoAnswer);

@@ -260,8 +260,10 @@ void TKvDBCell::TuneFont(const QFont& AFont)
 
 TKvDBTabSheet::TKvDBTabSheet(QWidget* AParent) : QWidget(AParent)
 {
+    // A narrow margin around the cells (the wide blank strips along the top and the left left the
+    // dialog looking empty).
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(40, 20, 0, 0);
+    layout->setContentsMargins(8, 8, 0, 0);
     ScrollBox = new QScrollArea(this);
     ScrollBox->setFrameShape(QFrame::NoFrame);
     ScrollBox->setWidgetResizable(true);
@@ -540,8 +542,8 @@ void TKvDBEditDlg::TuneWindow()
     if (QScreen* s = QGuiApplication::primaryScreen())
         screen = s->availableGeometry();
     // Never narrower than its OK and Cancel buttons.
-    const int width = qMin(qMax(widest + 95, FComPanel->pnlBtn->width() + 40), qRound(screen.width() * 0.9));
-    const int height = qMin((FPages.empty() ? 0 : FPages.front()->SheetHeight()) + FComPanel->sizeHint().height() + 120,
+    const int width = qMin(qMax(widest + 63, FComPanel->pnlBtn->width() + 40), qRound(screen.width() * 0.9));
+    const int height = qMin((FPages.empty() ? 0 : FPages.front()->SheetHeight()) + FComPanel->sizeHint().height() + 108,
                             qRound(screen.height() * 0.8));
     FEditDlg->resize(width, height);
     NewRecordValues();

@@ -4,6 +4,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Graphics.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
 #include "framework/text/StringList.h"
@@ -117,10 +118,10 @@ TKvIniFile::TKvIniFile(const QString& FileName)
     if (!f.exists())
         return;
     if (!f.open(QIODevice::ReadOnly))
-        throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, f.errorString()));
+        throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, KvSystemErrorText(f.errorString())));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, f.errorString()));
+        throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, KvSystemErrorText(f.errorString())));
     Load(bytes);
 }
 
@@ -136,7 +137,7 @@ void TKvIniFile::ResetImage(bool AReadFile)
     if (!f.exists())
         return;
     if (!f.open(QIODevice::ReadOnly))
-        throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, f.errorString()));
+        throw EKvException(QStringLiteral("Не удалось прочитать файл настроек %1: %2").arg(FFileName, KvSystemErrorText(f.errorString())));
     Load(f.readAll());
 }
 

@@ -8,6 +8,7 @@
 #include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/TextFile.h"
 #include "reports/KvMSWordCutEdit.h"
 #include "reports/KvWordDocument.h"
@@ -214,7 +215,7 @@ bool TKvMSWordCut::QuickCutWords()
         fillFile = work->filePath(QStringLiteral("document.docx"));
         try {
             if (!work->isValid())
-                throw EKvException(work->errorString());
+                throw EKvException(KvSystemErrorText(work->errorString()));
             KvOffice::ConvertFile(copy, fillFile);
         } catch (const std::exception& e) {
             SetError(QStringLiteral("Ошибка при открытии документа: ") + kCR + QLatin1Char('\'') + copy + QLatin1Char('\''),

@@ -5,6 +5,7 @@
 #include "framework/core/DialogService.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
+#include "framework/platform/SystemErrors.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -63,7 +64,7 @@ void TKvOfficeReport::StoreOutput(KvOffice::IDocument* ADocument, const QString&
         QTemporaryFile t(KvScratchTemplate(target, QStringLiteral(".") + ext));
         if (!t.open())
             throw EKvException(QStringLiteral("Не удалось создать файл в папке %1: %2")
-                                   .arg(QFileInfo(target).absolutePath(), t.errorString()));
+                                   .arg(QFileInfo(target).absolutePath(), KvSystemErrorText(t.errorString())));
         temp = t.fileName();
     }
     try {

@@ -5,6 +5,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/RtfText.h"
 #include "framework/text/TextFile.h"
@@ -76,7 +77,7 @@ void TKvTextReport::OpenDoc(const QString& AFileName)
 {
     QFile f(KvResolvePath(AFileName));
     if (!f.open(QIODevice::ReadOnly))
-        throw EKvException(QStringLiteral("Не удалось открыть файл %1: %2").arg(AFileName, f.errorString()));
+        throw EKvException(QStringLiteral("Не удалось открыть файл %1: %2").arg(AFileName, KvSystemErrorText(f.errorString())));
     FDocument = TCp1251::Decode(f.readAll());
 }
 

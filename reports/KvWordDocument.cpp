@@ -2,6 +2,7 @@
 
 #include "framework/core/Exception.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/RtfText.h"
 #include "framework/text/TextFile.h"
@@ -744,7 +745,7 @@ void TKvWordDocument::Open()
     if (FKind == wkRtf) {
         QFile f(FFileName);
         if (!f.open(QIODevice::ReadOnly))
-            throw EKvException(QStringLiteral("Не удалось прочитать документ: %1").arg(f.errorString()));
+            throw EKvException(QStringLiteral("Не удалось прочитать документ: %1").arg(KvSystemErrorText(f.errorString())));
         FRtf = f.readAll();
         // Read through once now, so that a damaged file is reported before anything is replaced.
         FillRtf(FRtf, TKvTagValues());

@@ -1,6 +1,7 @@
 #include "rurad/KvSmtpClient.h"
 
 #include "framework/core/Exception.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 
 #include <QDateTime>
@@ -127,7 +128,7 @@ void TKvSmtpClient::Command(const QByteArray& ALine)
 {
     FSocket->write(ALine + "\r\n");
     if (!FSocket->waitForBytesWritten(TimeoutMs) && FSocket->bytesToWrite() > 0)
-        Fail(QStringLiteral("SMTP: ") + FSocket->errorString());
+        Fail(QStringLiteral("SMTP: ") + KvSystemErrorText(FSocket->errorString()));
 }
 
 int TKvSmtpClient::Reply(std::initializer_list<int> AExpected, QStringList* ALines)
@@ -142,7 +143,7 @@ int TKvSmtpClient::Reply(std::initializer_list<int> AExpected, QStringList* ALin
             if (FSocket->bytesAvailable() > kMaxReply)
                 Fail(QStringLiteral("SMTP: ответ сервера слишком длинный"));
             if (!FSocket->waitForReadyRead(TimeoutMs))
-                Fail(QStringLiteral("SMTP: нет ответа сервера (%1)").arg(FSocket->errorString()));
+                Fail(QStringLiteral("SMTP: нет ответа сервера (%1)").arg(KvSystemErrorText(FSocket->errorString())));
         }
         const QByteArray raw = FSocket->readLine(kMaxReply + 1);
         replySize += raw.size();
@@ -174,11 +175,11 @@ void TKvSmtpClient::Open()
     if (TlsMode == tlsImplicit) {
         FSocket->connectToHostEncrypted(Host, Port);
         if (!FSocket->waitForEncrypted(TimeoutMs))
-            Fail(QStringLiteral("SMTP: ") + FSocket->errorString());
+            Fail(QStringLiteral("SMTP: ") + KvSystemErrorText(FSocket->errorString()));
     } else {
         FSocket->connectToHost(Host, Port);
         if (!FSocket->waitForConnected(TimeoutMs))
-            Fail(QStringLiteral("SMTP: ") + FSocket->errorString());
+            Fail(QStringLiteral("SMTP: ") + KvSystemErrorText(FSocket->errorString()));
     }
     Reply({220});
 }
@@ -228,7 +229,7 @@ void TKvSmtpClient::Send(const TKvSmtpMessage& AMessage)
         Reply({220});
         FSocket->startClientEncryption();
         if (!FSocket->waitForEncrypted(TimeoutMs))
-            Fail(QStringLiteral("SMTP: ") + FSocket->errorString());
+            Fail(QStringLiteral("SMTP: ") + KvSystemErrorText(FSocket->errorString()));
         Ehlo(extensions);
     }
     Authenticate(extensions);

@@ -1,5 +1,6 @@
 #include "rurad/RuradProgram.h"
 
+#include "Common/KvProgramStart.h"
 #include "Common/UlvoApplication.h"
 #include "data/KvAliasConnectionList.h"
 #include "framework/core/Application.h"
@@ -19,6 +20,7 @@ TfrmUlvoConfiguration* KvStartRurad()
     if (Application())
         Application()->SetTitle(QStringLiteral("Настройка"));
     KvInstallAliasListLoader();
+    KvSetProgramIcon(QStringLiteral("preferences-system"));
     if (!KvPrepareApplication(QStringLiteral("ULVO Rurad 2.153"), KvRuradLogin(),
                               [](TKvUlvoApplication* AApp) { AApp->NeedLoadRoles = false; }))
         return nullptr;

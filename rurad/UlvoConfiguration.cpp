@@ -1281,9 +1281,10 @@ void TfrmUlvoConfiguration::ShowPreviewPicture()
     }
     const QSize box = ApplicationPicture->size();
     QImage shown = PreviewImage;
-    if (PreviewStretch && !PreviewProportional)
-        shown = PreviewImage.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    else if (PreviewProportional && (PreviewStretch || PreviewImage.width() > box.width() || PreviewImage.height() > box.height()))
+    // The preview's box is not shaped as the login window's picture area: a picture stretched to
+    // the box would look distorted where the login shows it as it is, so the preview keeps its
+    // proportions when it scales it.
+    if (PreviewStretch || (PreviewProportional && (PreviewImage.width() > box.width() || PreviewImage.height() > box.height())))
         shown = PreviewImage.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     ApplicationPicture->setPixmap(QPixmap::fromImage(shown));
 }

@@ -1,6 +1,7 @@
 #include "rurad/UpdateServer.h"
 
 #include "framework/core/Exception.h"
+#include "framework/platform/SystemErrors.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -95,7 +96,7 @@ void TUpdateServer::Check(const QString& AAddress, const QString& AAppName, cons
     }
     const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusValue.isValid())
-        throw EKvException(reply->errorString());
+        throw EKvException(KvSystemErrorText(reply->errorString()));
     const int status = statusValue.toInt();
     const QString body = QString::fromUtf8(reply->readAll());
     switch (status) {

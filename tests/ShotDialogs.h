@@ -3,9 +3,13 @@
 // and checked (then cancelled, unless a handler answers it), messages and errors are recorded and
 // answered as a careful user would (yes to closing the program, no to saving, OK otherwise). A
 // watchdog closes a modal window or popup that did not come through the service and counts it
-// as a fault, so a gallery never hangs.
+// as a fault, so a gallery never hangs. Every picture and every message is read (ShotReading.h)
+// with the project's word lists and exemptions of tests/shots/; Findings() gives what is left,
+// each finding once.
 #include "framework/core/DialogService.h"
 #include "framework/testsupport/ScreenShots.h"
+#include "framework/testsupport/ShotReading.h"
+#include "framework/ui/KvApplication.h"
 #include "Common/UlvoLogin.h"
 
 #include <QApplication>
@@ -13,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDialog>
+#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +35,16 @@ public:
         : FPrevious(InstalledDialogs())
     {
         SetDialogs(this);
+        // Qt's texts and the commands' pictures as the programs' application has them.
+        if (!InstallQtTranslations())
+            Faults << QStringLiteral("Qt's Russian translations are missing (qt6-translations-l10n)");
+        InstallIconTheme();
+        const QString lists = QStringLiteral(KV_SOURCE_DIR "/tests/shots/");
+        QString error;
+        if (!FWords.Load(lists + QStringLiteral("words.txt"), lists + QStringLiteral("latin.txt"), &error) ||
+            !FExemptions.Load(lists + QStringLiteral("exemptions.txt"), &error))
+            Faults << error;
+        KvShots::SetWordCheck(&FWords);
         FWatchdog.setInterval(4000);
         QObject::connect(&FWatchdog, &QTimer::timeout, [this] {
             if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -45,7 +60,11 @@ public:
         });
         FWatchdog.start();
     }
-    ~TShotDialogs() override { SetDialogs(FPrevious); }
+    ~TShotDialogs() override
+    {
+        KvShots::SetWordCheck(nullptr);
+        SetDialogs(FPrevious);
+    }
 
     // The prefix of the picture names (the user), and the name of what is being shown now.
     QString Prefix;
@@ -80,6 +99,22 @@ public:
         Pictures << name;
         Faults << KvShots::Check(AWidget, name);
     }
+
+    // The faults found, without those the exemptions name, each finding once; a rule of the
+    // exemptions without its reason is a fault too. Also written to report.txt of the pictures.
+    QStringList Findings()
+    {
+        QStringList found = KvShots::Report(FExemptions.Apply(Faults));
+        for (const QString& u : FExemptions.Unused())
+            if (u.startsWith(QLatin1String("exemption without")))
+                found << u;
+        QFile report(KvShots::Folder() + QLatin1Char('/') + Prefix + QStringLiteral("-report.txt"));
+        if (report.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            report.write((found.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return found;
+    }
+    // The rules of the exemptions that exempted nothing in this gallery (they may serve another).
+    QStringList UnusedExemptions() const { return FExemptions.Unused(); }
 
     // The visible top-level windows, to tell the ones a command opens.
     static QList<QWidget*> TopWindows()
@@ -117,10 +152,18 @@ public:
         });
     }
 
+    // The words of a message the service shows.
+    void ReadMessage(const QString& AText)
+    {
+        for (const QString& f : FWords.Check(AText))
+            Faults << QStringLiteral("%1-message: %2 in '%3'").arg(Prefix, f, AText.simplified().left(120));
+    }
+
     TModalResult MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
                             TMsgDlgType) override
     {
         Messages << caption + QStringLiteral(": ") + text;
+        ReadMessage(caption + QStringLiteral(": ") + text);
         for (auto it = Answers.cbegin(); it != Answers.cend(); ++it)
             if (text.contains(it.key(), Qt::CaseInsensitive))
                 return it.value();
@@ -133,10 +176,12 @@ public:
     void ShowError(const QString& caption, const QString& message, const QStringList&) override
     {
         Errors << QStringLiteral("%1 %2: %3: %4").arg(Prefix, Context, caption, message);
+        ReadMessage(caption + QStringLiteral(": ") + message);
     }
     bool InputQuery(const QString& caption, const QString& prompt, QString&) override
     {
         Messages << caption + QStringLiteral(": ") + prompt;
+        ReadMessage(caption + QStringLiteral(": ") + prompt);
         return false;
     }
     QString OpenFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
@@ -173,6 +218,8 @@ public:
     }
 
 private:
+    KvShots::TWordCheck FWords;
+    KvShots::TExemptions FExemptions;
     TDialogService* FPrevious;
     QTimer FWatchdog;
     QSet<QWidget*> FOpen;

@@ -425,7 +425,19 @@ void TfrmMetaDataTree::CreateActions()
     actPrnDocRoles = make(QStringLiteral("actPrnDocRoles"), QStringLiteral("Печать документации по ролям"), QString(),
                           [this] { PrintDocument(1); });
 
-    auto* tools = addToolBar(QStringLiteral("Tools"));
+    // The commands' pictures, from the icon theme.
+    const QList<std::pair<QAction*, const char*>> pictures{
+        {actRefreshTree, "view-refresh"},          {actDiagnostic, "tools-report-bug"},
+        {actSearch, "edit-find"},                  {actAbout, "help-about"},
+        {actExit, "application-exit"},             {actRolesAndUsers, "system-users"},
+        {actStandartButtons, "view-list-text"},    {actAvailableButtons, "format-list-unordered"},
+        {actAvailableMenu, "application-menu"},    {actAvailableActions, "code-variable"},
+        {actTuneReport, "view-list-details"},      {actDocTune, "configure"},
+        {actPrnDocSystem, "document-print"},       {actPrnDocRoles, "document-print-direct"}};
+    for (const auto& [action, name] : pictures)
+        action->setIcon(QIcon::fromTheme(QString::fromLatin1(name)));
+
+    auto* tools = addToolBar(QStringLiteral("Инструменты"));
     tools->addAction(actRefreshTree);
     tools->addSeparator();
     tools->addActions({actDiagnostic, actSearch});

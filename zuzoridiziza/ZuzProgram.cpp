@@ -1,5 +1,6 @@
 #include "zuzoridiziza/ZuzProgram.h"
 
+#include "Common/KvProgramStart.h"
 #include "Common/UlvoApplication.h"
 #include "framework/core/Application.h"
 #include "framework/db/access/AccessConverter.h"
@@ -16,6 +17,7 @@ TfrmMetaDataTree* KvStartZuzoridiziza()
     // The documentation program leaves the configuration as it is: MS Access stores are read
     // from converted copies in the temporary folder.
     TAccessConverter::SetOpenMode(TAccessConverter::omPrivateCopy);
+    KvSetProgramIcon(QStringLiteral("documentation"));
     if (!KvPrepareApplication(QString::fromUtf8(KvZuzProgramName), KvZuzLogin()))
         return nullptr;
     Application()->SetTitle(QStringLiteral("Документация по системе"));

@@ -55,6 +55,11 @@ int main(int argc, char** argv)
     auto gear = Icon([](QPainter& p) {
         p.setPen(QPen(QColor(90, 90, 90), 3)); p.drawEllipse(4, 4, 8, 8);
         p.drawLine(8, 1, 8, 3); p.drawLine(8, 13, 8, 15); p.drawLine(1, 8, 3, 8); p.drawLine(13, 8, 15, 8); });
+    // The admin window: a key, apart from the interface settings' gear.
+    auto admin = Icon([](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(170, 120, 20), 2)); p.setBrush(QColor(240, 200, 80)); p.drawEllipse(1, 1, 7, 7);
+        p.drawLine(7, 7, 14, 14); p.drawLine(11, 11, 13, 9); p.drawLine(13, 13, 15, 11); });
     auto user = Icon([](QPainter& p) {
         p.setBrush(QColor(60, 110, 190)); p.setPen(Qt::NoPen); p.drawEllipse(5, 1, 6, 6); p.drawRoundedRect(2, 8, 12, 7, 3, 3); });
     auto plus = Icon([](QPainter& p) { p.fillRect(7, 2, 3, 12, QColor(40, 150, 40)); p.fillRect(2, 7, 12, 3, QColor(40, 150, 40)); });
@@ -77,7 +82,7 @@ int main(int argc, char** argv)
         {"MAIN_MENU_PIC_HELP", help},              {"MAIN_MENU_PIC_ABOUT", about},
         {"MAIN_MENU_PIC_CALLDATERANGE", calendar}, {"MAIN_MENU_PIC_INTERFACESET", gear},
         {"RESERVED_TOOL_BAR_DATE_DLG", calendar},  {"RESERVED_TOOL_BAR_INTERFACE_DLG", gear},
-        {"RESERVED_TOOL_BAR_ADMIN_WND", gear},     {"RESERVED_TOOL_BAR_INTEFACE_USER", user},
+        {"RESERVED_TOOL_BAR_ADMIN_WND", admin},     {"RESERVED_TOOL_BAR_INTEFACE_USER", user},
         {"ADD", plus}, {"EDIT", pen}, {"DELETE", del}, {"REFRESH", refresh}, {"FILTER", filter},
         {"UNFILTER", unfilter}, {"HISTORY", history}};
     for (const auto& [name, img] : pictures)

@@ -1,4 +1,5 @@
 #include "foundation/controls/KvContainer.h"
+#include "foundation/controls/KvCommandPictures.h"
 #include "framework/core/Application.h"
 
 #include "framework/core/Exception.h"
@@ -272,6 +273,9 @@ void TKvContainer::PrepareButtons()
             if (!image.isNull())
                 icon = QIcon(QPixmap::fromImage(image));
         }
+        // A standard command the configuration gives no picture has the icon theme's.
+        if (icon.isNull())
+            icon = KvCommandPicture(item->ButtonProcedureName);
         auto* action = new QAction(icon, item->Caption, this);
         action->setObjectName(QStringLiteral("act%1").arg(i));
         action->setSeparator(item->Caption == QLatin1String("-"));

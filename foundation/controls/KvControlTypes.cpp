@@ -1,9 +1,11 @@
 #include "foundation/controls/KvControlTypes.h"
+#include "foundation/controls/KvCommandPictures.h"
 
 #include "framework/core/ShortCut.h"
 #include "framework/ui/Pictures.h"
 
 #include <QApplication>
+#include <QHash>
 
 // Key names and pictures of the controls.
 QKeySequence KvHotKeyToShortCut(const QString& AText)
@@ -18,6 +20,49 @@ QIcon KvPicture(const QString& AName)
         return {};
     const QPixmap picture = Picture(name);
     return picture.isNull() ? QIcon() : QIcon(picture);
+}
+
+QIcon KvCommandPicture(const QString& AProcedure)
+{
+    static const QHash<QString, QString> pictures = {
+        {QStringLiteral("inner.add"), QStringLiteral("list-add")},
+        {QStringLiteral("inner.edit"), QStringLiteral("document-edit")},
+        {QStringLiteral("inner.delete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("inner.refresh"), QStringLiteral("view-refresh")},
+        {QStringLiteral("component.runrefresh"), QStringLiteral("view-refresh")},
+        {QStringLiteral("inner.reloadwindow"), QStringLiteral("view-refresh")},
+        {QStringLiteral("inner.find"), QStringLiteral("edit-find")},
+        {QStringLiteral("component.runfind"), QStringLiteral("edit-find")},
+        {QStringLiteral("component.runsort"), QStringLiteral("view-sort")},
+        {QStringLiteral("inner.filter"), QStringLiteral("view-filter")},
+        {QStringLiteral("inner.setuserfilter"), QStringLiteral("view-filter")},
+        {QStringLiteral("inner.setuserfilterbyfield"), QStringLiteral("view-filter")},
+        {QStringLiteral("component.runnamedfilter"), QStringLiteral("view-filter")},
+        {QStringLiteral("inner.unsetuserfilter"), QStringLiteral("edit-clear")},
+        {QStringLiteral("component.runexport"), QStringLiteral("document-export")},
+        {QStringLiteral("inner.exportopenoffice"), QStringLiteral("document-export")},
+        {QStringLiteral("inner.print"), QStringLiteral("document-print")},
+        {QStringLiteral("inner.report"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("inner.makebasereport"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("inner.mswordcut"), QStringLiteral("x-office-document")},
+        {QStringLiteral("inner.savegrid"), QStringLiteral("document-save")},
+        {QStringLiteral("component.runsavedata"), QStringLiteral("document-save")},
+        {QStringLiteral("inner.gridwindow"), QStringLiteral("table")},
+        {QStringLiteral("inner.masterdetailwindow"), QStringLiteral("view-split-top-bottom")},
+        {QStringLiteral("inner.chartwindow"), QStringLiteral("office-chart-bar")},
+        {QStringLiteral("inner.cubewindow"), QStringLiteral("gnumeric-pivottable")},
+        {QStringLiteral("inner.transpose"), QStringLiteral("transform-rotate")},
+        {QStringLiteral("component.runtranspose"), QStringLiteral("transform-rotate")},
+        {QStringLiteral("inner.mark"), QStringLiteral("checkmark")},
+        {QStringLiteral("inner.runstoredproc"), QStringLiteral("system-run")},
+        {QStringLiteral("inner.callvariable"), QStringLiteral("code-variable")},
+        {QStringLiteral("component.rungraphtype"), QStringLiteral("office-chart-line")},
+        {QStringLiteral("component.runlegend"), QStringLiteral("view-list-details")},
+        {QStringLiteral("component.runscale"), QStringLiteral("zoom-fit-best")},
+        {QStringLiteral("component.runend"), QStringLiteral("go-bottom")},
+    };
+    const QString name = pictures.value(AProcedure.trimmed().toLower());
+    return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
 }
 
 void KvBeep()

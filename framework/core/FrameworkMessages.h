@@ -54,8 +54,8 @@ inline const QString InvalidTimeParts = QStringLiteral("Неверное вре�
 inline const QString ListIndexError = QStringLiteral("Индекс списка вне границ (%1)");
 inline const QString SortedListError = QStringLiteral("Операция не разрешена для сортированного списка");
 inline const QString DuplicateString = QStringLiteral("Список не допускает дубликатов");
-inline const QString FileReadError = QStringLiteral("Не удалось прочитать файл '%1': %2");
-inline const QString FileWriteError = QStringLiteral("Не удалось записать файл '%1': %2");
+inline const QString FileReadError = QStringLiteral("~Не удалось прочитать файл '%1': %2~");
+inline const QString FileWriteError = QStringLiteral("~Не удалось записать файл '%1': %2~");
 
 // Components, application, dialogs, long operations.
 inline const QString DuplicateComponentName = QStringLiteral("Компонент с именем '%1' уже существует");

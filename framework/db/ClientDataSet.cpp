@@ -2,6 +2,7 @@
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/DbCompare_p.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/TextFile.h"
 
@@ -410,7 +411,7 @@ void TClientDataSet::LoadFromFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(msg::FileReadError.arg(fileName, file.errorString()));
+        throw EDatabaseError(msg::FileReadError.arg(fileName, KvSystemErrorText(file.errorString())));
     const QByteArray data = file.readAll();
     // The XML reader honours the declared encoding (UTF-8 by default).
     QXmlStreamReader probe(data);
@@ -482,7 +483,7 @@ void TClientDataSet::LoadPacket(const QString& xml, const QString& source)
         }
     }
     if (r.hasError())
-        fail(r.errorString());
+        fail(KvSystemErrorText(r.errorString()));
     if (!sawPacket || !sawFields || defs.IsEmpty())
         fail(QStringLiteral("нет описания полей"));
     Close();

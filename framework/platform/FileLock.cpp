@@ -2,6 +2,7 @@
 
 #include "framework/core/Exception.h"
 #include "framework/core/FrameworkMessages.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 
 #include <QFile>
@@ -29,13 +30,13 @@ bool TFileLock::TryLock(const QString& path, const QString& content)
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw EKvException(msg::FileLockError.arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw EKvException(msg::FileLockError.arg(path, KvSystemErrorText(errno)));
     if (!SetLock(fd, F_WRLCK)) {
         const int err = errno;
         ::close(fd);
         if (err == EAGAIN || err == EACCES)
             return false;
-        throw EKvException(msg::FileLockError.arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        throw EKvException(msg::FileLockError.arg(path, KvSystemErrorText(err)));
     }
     if (::ftruncate(fd, 0) == 0) {
         qsizetype done = 0;

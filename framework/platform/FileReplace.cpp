@@ -1,4 +1,5 @@
 #include "framework/platform/FileReplace.h"
+#include "framework/platform/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +115,7 @@ bool KvReplaceFile(const QString& ANewFile, const QString& ATarget, QString* ARe
     KvTakeRights(ATarget, ANewFile);
     if (::rename(QFile::encodeName(ANewFile).constData(), QFile::encodeName(ATarget).constData()) != 0) {
         if (AReason)
-            *AReason = QString::fromLocal8Bit(std::strerror(errno));
+            *AReason = KvSystemErrorText(errno);
         return false;
     }
     return true;

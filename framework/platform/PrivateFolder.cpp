@@ -1,6 +1,7 @@
 #include "framework/platform/PrivateFolder.h"
 
 #include "framework/core/Exception.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/platform/SystemInfo.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ QString KvPrivateFolder(const QString& AName)
     QByteArray pattern = native + "-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw EKvException(QStringLiteral("Не удалось создать личную временную папку %1: %2")
-                               .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+                               .arg(folder, KvSystemErrorText(errno)));
     const QString fresh = QFile::decodeName(pattern);
     chosen.insert(key, fresh);
     return fresh + QLatin1Char('/');
@@ -73,7 +74,7 @@ bool KvCreateStoreFile(const QString& APath)
     if (fd < 0) {
         if (errno == EEXIST)
             return false;
-        throw EKvException(QStringLiteral("Не удалось создать файл %1: %2").arg(APath, QString::fromLocal8Bit(std::strerror(errno))));
+        throw EKvException(QStringLiteral("Не удалось создать файл %1: %2").arg(APath, KvSystemErrorText(errno)));
     }
     // The folder's group (as a set-group-id folder would give it), and the mode whatever the umask.
     struct stat folder {};

@@ -1,4 +1,5 @@
 #include "framework/testsupport/ScreenShots.h"
+#include "framework/testsupport/ShotReading.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -291,7 +292,7 @@ QStringList Check(QWidget* AWindow, const QString& AName)
         content = shot.copy(QRect(frame->widget()->mapTo(frame, QPoint(0, 0)), frame->widget()->size()));
     if (IsBlank(content))
         faults << QStringLiteral("the window is blank");
-    faults << EmptyCells(AWindow, shot) << Misplaced(AWindow);
+    faults << EmptyCells(AWindow, shot) << Misplaced(AWindow) << Reading(AWindow);
     for (QString& f : faults)
         f.prepend(AName + QStringLiteral(": "));
     return faults;

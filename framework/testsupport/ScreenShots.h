@@ -1,7 +1,9 @@
 #pragma once
 // The checks of the screenshot gallery: a window is grabbed as the user sees it, written as a PNG,
 // and its picture is searched for what a user would find broken: a blank window, a grid cell whose
-// value is not empty but shows no text, a child widget outside its parent or over a sibling.
+// value is not empty but shows no text, a child widget outside its parent or over a sibling, and
+// what ShotReading.h reads in it (cut texts, misspelt or English words, charts drawn twice,
+// placeholder pictures).
 #include <QImage>
 #include <QString>
 #include <QStringList>

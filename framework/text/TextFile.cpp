@@ -2,6 +2,7 @@
 
 #include "framework/core/Exception.h"
 #include "framework/core/FrameworkMessages.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 
 #include <QFile>
@@ -13,10 +14,10 @@ QString ReadTextFile(const QString& path, TTextEncoding encoding)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EKvException(msg::FileReadError.arg(path, file.errorString()));
+        throw EKvException(msg::FileReadError.arg(path, KvSystemErrorText(file.errorString())));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EKvException(msg::FileReadError.arg(path, file.errorString()));
+        throw EKvException(msg::FileReadError.arg(path, KvSystemErrorText(file.errorString())));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     return encoding == teUtf8 ? QString::fromUtf8(bytes) : TCp1251::Decode(bytes);
@@ -46,12 +47,12 @@ bool CommitSaveFile(QSaveFile& file, QString& error)
     // QSaveFile buffers small writes and its commit() renames even when the final flush failed,
     // which replaced a file with an empty one on a full disk: flush and check before committing.
     if (!file.flush() || file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+        error = KvSystemErrorText(file.errorString());
         file.cancelWriting(); // the temporary file goes with `file`; the old file is left as it was
         return false;
     }
     if (!file.commit()) {
-        error = file.errorString();
+        error = KvSystemErrorText(file.errorString());
         return false;
     }
     return true;
@@ -61,12 +62,12 @@ bool TryWriteFileAtomic(const QString& path, const QByteArray& bytes, QString& e
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+        error = KvSystemErrorText(file.errorString());
         return false;
     }
     KvTakeRights(path, file.handle()); // the new version keeps the old one's mode and group
     if (file.write(bytes) != bytes.size()) {
-        error = file.errorString();
+        error = KvSystemErrorText(file.errorString());
         file.cancelWriting();
         return false;
     }

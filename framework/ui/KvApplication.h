@@ -13,3 +13,12 @@ public:
 
 // The user-interface hooks of TLongOperation (busy cursor); TKvApplication installs them.
 void InstallUiHooks();
+
+// Qt's own texts (standard buttons, its dialogs, context menus of edits) in Russian, from Qt's
+// translations (qt6-translations-l10n); TKvApplication installs them, once per application.
+// False when the translations are not there.
+bool InstallQtTranslations();
+
+// The pictures of the programs' commands come from the icon theme: the desktop's own, else
+// Breeze (breeze-icon-theme), which also stands in for names the desktop's theme lacks.
+void InstallIconTheme();

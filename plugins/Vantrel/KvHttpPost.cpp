@@ -1,6 +1,7 @@
 #include "plugins/Vantrel/KvHttpPost.h"
 
 #include "framework/core/Exception.h"
+#include "framework/platform/SystemErrors.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -66,7 +67,7 @@ QByteArray TKvHttpPost::Post(const QString& AUrl, const QByteArray& ABody, const
     QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
         if (e != QAbstractSocket::RemoteHostClosedError)
-            failure = socket.errorString();
+            failure = KvSystemErrorText(socket.errorString());
         loop.quit();
     });
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {

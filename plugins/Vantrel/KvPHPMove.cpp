@@ -8,6 +8,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/PrivateFolder.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/StringList.h"
@@ -30,7 +31,7 @@ void WriteFile(const QString& APath, const QByteArray& AData)
 {
     QFile f(APath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EKvException(QStringLiteral("Не удалось записать файл '%1': %2").arg(APath, f.errorString()));
+        throw EKvException(QStringLiteral("Не удалось записать файл '%1': %2").arg(APath, KvSystemErrorText(f.errorString())));
     f.write(AData);
 }
 

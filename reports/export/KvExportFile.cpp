@@ -2,6 +2,7 @@
 
 #include "framework/core/Exception.h"
 #include "framework/platform/FileReplace.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
 
@@ -18,7 +19,7 @@ void KvExportFail(const QString& AText) { throw EKvException(AText); }
 
 QString KvExportWriteError(const QString& AFileName, const QString& AReason)
 {
-    return QStringLiteral("Не удалось записать файл '%1': %2").arg(QDir::toNativeSeparators(AFileName), AReason);
+    return QStringLiteral("Не удалось записать файл '%1': %2").arg(QDir::toNativeSeparators(AFileName), KvSystemErrorText(AReason));
 }
 
 QString KvWriteFailure(const QFileDevice& AFile, int AErrno)
@@ -26,7 +27,7 @@ QString KvWriteFailure(const QFileDevice& AFile, int AErrno)
     if (AErrno == ENOSPC || AErrno == EDQUOT)
         return QStringLiteral("Недостаточно места на диске");
     if (AFile.error() == QFileDevice::NoError && AErrno != 0)
-        return QString::fromLocal8Bit(std::strerror(AErrno));
+        return KvSystemErrorText(AErrno);
     return AFile.errorString();
 }
 

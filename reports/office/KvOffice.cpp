@@ -3,6 +3,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/platform/SystemInfo.h"
 
 #include <QCoreApplication>
@@ -288,7 +289,7 @@ void ConvertFile(const QString& ASource, const QString& ATarget)
         QTemporaryFile t(KvScratchTemplate(target, QStringLiteral(".") + QFileInfo(target).suffix()));
         if (!t.open())
             throw EKvOfficeError(QStringLiteral("Не удалось создать файл в папке %1: %2")
-                                     .arg(QFileInfo(target).absolutePath(), t.errorString()));
+                                     .arg(QFileInfo(target).absolutePath(), KvSystemErrorText(t.errorString())));
         temp = t.fileName();
     }
     try {

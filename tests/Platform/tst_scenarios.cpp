@@ -9,6 +9,7 @@
 #include "Common/KvSpyDrillDown.h"
 #include "Common/UlvoLogin.h"
 #include "Common/KvMessageDialogs.h"
+#include "framework/testsupport/ShotReading.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/GridForm.h"
@@ -240,6 +241,8 @@ class TestScenarios : public QObject {
     std::unique_ptr<TTestFolders> FFolders;
     std::unique_ptr<TFbTestDatabase> FFb;
     std::unique_ptr<TTestDialogService> FDialogs;
+    // The gallery's reading of words, for the messages the scenarios show.
+    KvShots::TWordCheck FWords;
     TMainForm* FForm = nullptr;
     QString FDemo;
 
@@ -530,6 +533,13 @@ class TestScenarios : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(FWords.Load(kSource + QStringLiteral("/tests/shots/words.txt"), kSource + QStringLiteral("/tests/shots/latin.txt"), &error),
+                 qPrintable(error));
+    }
+
     void initTestCase_data()
     {
         QTest::addColumn<QString>("backend");
@@ -575,8 +585,18 @@ private slots:
         }
         delete gUlvoApp;
         gUlvoApp = nullptr;
-        if (FDialogs)
+        if (FDialogs) {
             FDialogs->VerifyAllUsed();
+            // Every message the scenario was shown is spelled and in Russian.
+            QStringList words;
+            static const QRegularExpression notText(QStringLiteral("^(modal|open|save|folder): |^(colour|font)$"));
+            for (const QString& shown : FDialogs->Shown())
+                for (const QString& f : notText.match(shown).hasMatch() ? QStringList() : FWords.Check(shown))
+                    words << f + QStringLiteral(" in '") + shown.simplified().left(120) + QLatin1Char('\'');
+            words.removeDuplicates();
+            FDialogs.reset();
+            QVERIFY2(words.isEmpty(), qPrintable(words.join(QLatin1Char('\n'))));
+        }
         FDialogs.reset();
         FFolders.reset();
         FFb.reset();
@@ -683,15 +703,16 @@ private slots:
         const QString name = QStringLiteral("АО «Уральские мастерские»");
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
         FDialogs->ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
+        // The window's main text is the reason, not the general "Ошибка при запуске метода.".
         QString told;
         FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [&told](QDialog* d) {
-            for (QLabel* l : d->findChildren<QLabel*>())
-                told += l->text() + QLatin1Char(' ');
+            if (auto* main = d->findChild<QLabel*>(QStringLiteral("Label1")))
+                told = main->text();
             return int(mrOk);
         });
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         Settle();
-        QVERIFY2(!told.trimmed().isEmpty(), "the refusal is shown with its reason");
+        QCOMPARE(told, QStringLiteral("Нарушена ссылочная целостность: запись связана с другими данными"));
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS WHERE ID = 3")), QStringList{QStringLiteral("1")});
         QVERIFY(PaintedInGrid(f->Component->DBGrid, QStringLiteral("Клиент"), name));
     }

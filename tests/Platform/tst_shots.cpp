@@ -344,7 +344,7 @@ private slots:
             qInfo("message: %s", qPrintable(m));
         // Every fault is written to the log; those of a known fault are expected, the rest fail the
         // test together.
-        QStringList unexpected = dialogs.Errors + dialogs.Faults;
+        QStringList unexpected = dialogs.Errors + dialogs.Findings();
         for (const QString& f : unexpected)
             qWarning("%s", qPrintable(f));
         for (const TKnownFault& k : kKnownFaults) {

@@ -319,7 +319,7 @@ private slots:
         s.Cube->RunExportHTML(nullptr);
         // The failure names the file and the system's reason.
         const QString failure = dialogs.Shown().last();
-        QVERIFY2(failure.contains(dir.filePath("no/such/folder/x.htm")) && failure.contains("No such file or directory"),
+        QVERIFY2(failure.contains(dir.filePath("no/such/folder/x.htm")) && failure.contains("нет такого файла или папки"),
                  qPrintable(failure));
         QCOMPARE(s.Cube->ExportDir(), dir.path());
         // A cancelled save dialog writes nothing.

@@ -14,8 +14,10 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QtTest>
 
@@ -112,13 +114,17 @@ void TMetaSourceViewsTest::sqlTextWithFilterNote()
     TTestDialogService dialogs;
     QString shown;
     bool readOnly = false;
+    int formHeight = 0;
     dialogs.ExpectModal("frmKvMetaSourceSQL", [&](QDialog* form) {
         auto* editor = form->findChild<TKvSQLEditor*>();
         shown = editor->toPlainText();
         readOnly = editor->isReadOnly();
+        formHeight = form->height();
         return Press(form, QStringLiteral("Закрыть"));
     });
     QVERIFY(ms->ShowSQLText(ms->DataSet()));
+    // A few lines of SQL get a window of a few lines, not most of the screen.
+    QVERIFY2(formHeight < QGuiApplication::primaryScreen()->availableGeometry().height() / 2, qPrintable(QString::number(formHeight)));
     QCOMPARE(shown, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QVERIFY(readOnly);
 }

@@ -84,7 +84,8 @@ private slots:
         delete gUlvoApp;
         gUlvoApp = nullptr;
         QVERIFY2(dialogs.Errors.isEmpty(), qPrintable(dialogs.Errors.join(QLatin1Char('\n'))));
-        QVERIFY2(dialogs.Faults.isEmpty(), qPrintable(dialogs.Faults.join(QLatin1Char('\n'))));
+        const QStringList findings = dialogs.Findings();
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/platform/PrivateFolder.h"
+#include "framework/platform/SystemErrors.h"
 #include "framework/platform/SystemInfo.h"
 
 #include <QCryptographicHash>
@@ -629,7 +630,7 @@ QString TemporaryBeside(const QString& ANear)
     QTemporaryFile tmp(KvScratchTemplate(info.absoluteFilePath()));
     tmp.setAutoRemove(false);
     if (!tmp.open())
-        throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ANear), tmp.errorString()));
+        throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ANear), KvSystemErrorText(tmp.errorString())));
     return tmp.fileName();
 }
 
@@ -992,7 +993,7 @@ TAccessConverter::TResult TAccessConverter::ConvertFile(const QString& ASource, 
         if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(ATarget).constData()) != 0) {
             const int err = errno;
             if (err == EEXIST || !QFile::copy(temp, ATarget))
-                throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), QString::fromLocal8Bit(strerror(err))));
+                throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), KvSystemErrorText(err)));
         }
         QFile::remove(temp);
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
-// Texts of the query layer and its back ends; tests compare against these.
+// Texts of the query layer and its back ends; tests compare against these. The part of a text
+// between two "~" is the reason in the user's words: the error window shows it as its main text.
 #include <QString>
 
 namespace msg {
@@ -12,22 +13,22 @@ inline const QString SqlRecordChanged = QStringLiteral("Запись измен�
 inline const QString SqlRecordLocked =
     QStringLiteral("Запись изменяется другим пользователем: ожидание её освобождения превысило %1 с (%2)");
 inline const QString SqlNoProcedures = QStringLiteral("Хранимые процедуры не поддерживаются базой данных SQLite");
-inline const QString SqlDatabaseFileNotFound = QStringLiteral("Файл базы данных '%1' не найден");
+inline const QString SqlDatabaseFileNotFound = QStringLiteral("~Файл базы данных '%1' не найден~");
 inline const QString SqlNotConnected = QStringLiteral("Нет соединения с базой данных");
 inline const QString SqlCannotConnect = QStringLiteral("Не удалось подключиться к базе данных '%1': %2");
 inline const QString SqlError = QStringLiteral("Ошибка выполнения SQL: %1");
 // Refusals of the database: the reason in words, the driver's own text after it.
 inline const QString SqlRefusedForeignKey =
-    QStringLiteral("Нарушена ссылочная целостность: запись связана с другими данными (%1)");
-inline const QString SqlRefusedUnique = QStringLiteral("Такая запись уже есть: нарушена уникальность ключа (%1)");
-inline const QString SqlRefusedNotNull = QStringLiteral("Не заполнено обязательное поле (%1)");
-inline const QString SqlRefusedCheck = QStringLiteral("Значение не прошло проверку базы данных (%1)");
-inline const QString SqlRefused = QStringLiteral("База данных отказала в изменении данных (%1)");
+    QStringLiteral("~Нарушена ссылочная целостность: запись связана с другими данными~ (%1)");
+inline const QString SqlRefusedUnique = QStringLiteral("~Такая запись уже есть: нарушена уникальность ключа~ (%1)");
+inline const QString SqlRefusedNotNull = QStringLiteral("~Не заполнено обязательное поле~ (%1)");
+inline const QString SqlRefusedCheck = QStringLiteral("~Значение не прошло проверку базы данных~ (%1)");
+inline const QString SqlRefused = QStringLiteral("~База данных отказала в изменении данных~ (%1)");
 inline const QString SqlTransactionActive = QStringLiteral("Транзакция уже активна");
 inline const QString SqlTransactionNotActive = QStringLiteral("Транзакция не активна");
 inline const QString SqlUnknownDriver = QStringLiteral("Неизвестный драйвер базы данных '%1'");
 inline const QString SqlParamCount = QStringLiteral("Ожидалось параметров: %1, передано: %2");
-inline const QString SqlConnectionLost = QStringLiteral("Соединение с базой данных потеряно");
+inline const QString SqlConnectionLost = QStringLiteral("~Соединение с базой данных потеряно~");
 inline const QString SqlTableNameEmpty = QStringLiteral("Не задано имя таблицы");
 inline const QString SqlBadIdentifier = QStringLiteral("Недопустимое имя '%1'");
 

@@ -8,6 +8,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/platform/PrivateFolder.h"
+#include "framework/platform/SystemErrors.h"
 #include "reports/office/KvOffice.h"
 
 #include <QCoreApplication>
@@ -287,7 +288,7 @@ public:
             FTemp = std::make_unique<QTemporaryDir>(
                 base + QStringLiteral("session-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
             if (!FTemp->isValid())
-                throw EKvOfficeError(QStringLiteral("Не удалось создать временную папку: %1").arg(FTemp->errorString()));
+                throw EKvOfficeError(QStringLiteral("Не удалось создать временную папку: %1").arg(KvSystemErrorText(FTemp->errorString())));
             FTempPath = FTemp->path();
         }
         return FTempPath;
@@ -446,7 +447,7 @@ private:
         });
         FProcess->start(binary, args);
         if (!FProcess->waitForStarted(10000))
-            throw EKvOfficeError(QStringLiteral("Не удалось запустить LibreOffice: %1").arg(FProcess->errorString()));
+            throw EKvOfficeError(QStringLiteral("Не удалось запустить LibreOffice: %1").arg(KvSystemErrorText(FProcess->errorString())));
     }
 
     void Ensure()

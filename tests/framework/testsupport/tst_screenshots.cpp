@@ -2,11 +2,27 @@
 // cell's text as a variant Qt takes for null (the delegate paints nothing), a blank window, a
 // child widget over its sibling or outside its parent; and they keep quiet on a sound window.
 #include "framework/testsupport/ScreenShots.h"
+#include "framework/testsupport/ShotReading.h"
+#include "framework/ui/KvApplication.h"
 
 #include <QAbstractTableModel>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineSeries>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
+#include <QValueAxis>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -33,6 +49,78 @@ public:
     }
 };
 
+// A generated placeholder picture: a framed square of one colour holding a letter.
+QIcon Placeholder(QRgb AColour, const QString& ALetter)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(AColour));
+    painter.setBrush(QColor(AColour).lighter(170));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, ALetter);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// A window holding one widget that its text fits (AFits) or does not.
+QWidget* Cut(const QString& AKind, bool AFits)
+{
+    const QString text = QStringLiteral("Установить по умолчанию");
+    auto* window = new QWidget;
+    window->resize(600, 300);
+    const int w = AFits ? 400 : 60;
+    if (AKind == QLatin1String("label")) {
+        (new QLabel(text, window))->setGeometry(10, 10, w, 30);
+    } else if (AKind == QLatin1String("wrapped label")) {
+        auto* l = new QLabel(text + QStringLiteral(" и сохранить настройки окна"), window);
+        l->setWordWrap(true);
+        l->setGeometry(10, 10, AFits ? 400 : 120, 20);
+    } else if (AKind == QLatin1String("button")) {
+        (new QPushButton(text, window))->setGeometry(10, 10, w, 30);
+    } else if (AKind == QLatin1String("check box")) {
+        (new QCheckBox(text, window))->setGeometry(10, 10, w, 30);
+    } else if (AKind == QLatin1String("radio button")) {
+        (new QRadioButton(text, window))->setGeometry(10, 10, w, 30);
+    } else if (AKind == QLatin1String("tool button")) {
+        auto* b = new QToolButton(window);
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setGeometry(10, 10, AFits ? 400 : 60, 30);
+    } else if (AKind == QLatin1String("tab")) {
+        auto* tabs = new QTabWidget(window);
+        tabs->addTab(new QWidget, text);
+        tabs->addTab(new QWidget, QStringLiteral("Параметры"));
+        tabs->tabBar()->setUsesScrollButtons(false);
+        tabs->setGeometry(10, 10, AFits ? 500 : 150, 200);
+    } else if (AKind == QLatin1String("group box")) {
+        (new QGroupBox(text, window))->setGeometry(10, 10, w, 100);
+    } else if (AKind == QLatin1String("header section")) {
+        auto* model = new QStandardItemModel(2, 2, window);
+        model->setHorizontalHeaderLabels({text, QStringLiteral("Сумма")});
+        auto* view = new QTableView(window);
+        view->setModel(model);
+        view->horizontalHeader()->resizeSection(0, AFits ? 250 : 60);
+        view->horizontalHeader()->resizeSection(1, 80);
+        view->setGeometry(10, 10, 450, 200);
+    } else if (AKind == QLatin1String("header at the edge")) {
+        auto* model = new QStandardItemModel(2, 3, window);
+        model->setHorizontalHeaderLabels({QStringLiteral("Клиент"), QStringLiteral("Дата"), QStringLiteral("Сумма")});
+        auto* view = new QTableView(window);
+        view->setModel(model);
+        view->setHorizontalScrollBarPolicy(AFits ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        for (int c = 0; c < 3; ++c)
+            view->horizontalHeader()->resizeSection(c, 150);
+        view->setGeometry(10, 10, 400, 200);
+    }
+    return window;
+}
+
 } // namespace
 
 class TestScreenShots : public QObject {
@@ -40,7 +128,12 @@ class TestScreenShots : public QObject {
     QTemporaryDir FDir;
 
 private slots:
-    void initTestCase() { qputenv("KV_SHOTS_DIR", FDir.path().toUtf8()); }
+    void initTestCase()
+    {
+        qputenv("KV_SHOTS_DIR", FDir.path().toUtf8());
+        InstallIconTheme();
+        QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("server-database")));
+    }
 
     void emptyCellsAreFound_data()
     {
@@ -107,6 +200,211 @@ private slots:
             QCOMPARE(found, QStringList());
         else
             QVERIFY2(found.size() == 1 && found.first().contains(fault), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // Each kind of widget, once wide enough for its text and once too narrow.
+    void cutTextsAreFound_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"label", "wrapped label", "button", "check box", "radio button", "tool button", "tab",
+                                 "group box", "header section", "header at the edge"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void cutTextsAreFound()
+    {
+        QFETCH(QString, kind);
+        for (bool fits : {true, false}) {
+            std::unique_ptr<QWidget> window(Cut(kind, fits));
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            const QStringList found = KvShots::CutTexts(window.get());
+            if (fits)
+                QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+            else
+                QVERIFY2(found.size() == 1 && found.first().startsWith(QStringLiteral("cut text: ")),
+                         qPrintable(kind + QStringLiteral(": ") + found.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // Words: the dictionary's, the word list's (the system's own, whatever their spelling) and the
+    // allowed Latin names pass; a misspelt word, an English one and a word mixing Latin and
+    // Cyrillic letters are reported.
+    void wordsAreChecked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("faults");
+        QTest::newRow("Russian") << QStringLiteral("Настройка интерфейса: ёлка, ещё") << QStringList();
+        QTest::newRow("own words") << QStringLiteral("При экспорта в Internet Exporer, FileUsing") << QStringList();
+        QTest::newRow("allowed names") << QStringLiteral("Экспорт в CSV, html и LibreOffice") << QStringList();
+        QTest::newRow("misspelt") << QStringLiteral("Настройкка окна") << QStringList{QStringLiteral("spelling: 'Настройкка'")};
+        QTest::newRow("English") << QStringLiteral("Отмена / Cancel") << QStringList{QStringLiteral("English: 'Cancel'")};
+        // "Настройка" with a Latin "c".
+        const QString mixed = QStringLiteral("На") + QLatin1Char('c') + QStringLiteral("тройка");
+        QTest::newRow("Latin letter in a Russian word")
+            << mixed << QStringList{QStringLiteral("spelling: '%1' (Latin and Cyrillic letters)").arg(mixed)};
+    }
+    void wordsAreChecked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, faults);
+        QTemporaryDir dir;
+        QFile words(dir.filePath(QStringLiteral("words.txt")));
+        QVERIFY(words.open(QIODevice::WriteOnly));
+        words.write("# the system's own\nэкспорта   # kept as it stands\nExporer Internet\nFileUsing\n");
+        words.close();
+        QFile latin(dir.filePath(QStringLiteral("latin.txt")));
+        QVERIFY(latin.open(QIODevice::WriteOnly));
+        latin.write("CSV HTML # formats\nLibreOffice\n");
+        latin.close();
+        KvShots::TWordCheck check;
+        QString error;
+        QVERIFY2(check.Load(words.fileName(), latin.fileName(), &error), qPrintable(error));
+        QCOMPARE(check.Check(text), faults);
+    }
+
+    // The words of a window are read where a user reads them: labels, buttons, titles, menus.
+    void wordsOfAWindow()
+    {
+        QTemporaryDir dir;
+        QFile empty(dir.filePath(QStringLiteral("empty.txt")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        KvShots::TWordCheck check;
+        QVERIFY(check.Load(empty.fileName(), empty.fileName()));
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Настройки"));
+        auto* bar = new QMenuBar(&window);
+        bar->addMenu(QStringLiteral("&Файл"))->addAction(QStringLiteral("Save"));
+        (new QPushButton(QStringLiteral("Cancel"), &window))->setGeometry(10, 40, 100, 30);
+        (new QLabel(QStringLiteral("Имя полльзователя"), &window))->setGeometry(10, 80, 200, 30);
+        window.resize(300, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList found = KvShots::Words(&window, check);
+        for (QString& f : found)
+            f = f.section(QStringLiteral(" in "), 0, 0);
+        found.sort();
+        QCOMPARE(found, (QStringList{QStringLiteral("English: 'Cancel'"), QStringLiteral("English: 'Save'"),
+                                      QStringLiteral("spelling: 'полльзователя'")}));
+    }
+
+    void chartsDrawnTwiceAreFound_data()
+    {
+        QTest::addColumn<bool>("secondAxis");
+        QTest::addColumn<QString>("axisTitle");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("one axis a side") << false << QStringLiteral("Сумма") << QString();
+        QTest::newRow("two axes on the left") << true << QStringLiteral("Сумма") << QStringLiteral("2 axes on one side");
+        QTest::newRow("title drawn twice") << false << QStringLiteral("Продажи") << QStringLiteral("drawn twice: ");
+    }
+    void chartsDrawnTwiceAreFound()
+    {
+        QFETCH(bool, secondAxis);
+        QFETCH(QString, axisTitle);
+        QFETCH(QString, fault);
+        auto* chart = new QChart;
+        chart->setTitle(QStringLiteral("Продажи"));
+        auto* series = new QLineSeries;
+        series->append(0, 1);
+        series->append(1, 3);
+        chart->addSeries(series);
+        auto* x = new QValueAxis;
+        auto* y = new QValueAxis;
+        y->setTitleText(axisTitle);
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        series->attachAxis(x);
+        series->attachAxis(y);
+        if (secondAxis) {
+            auto* again = new QValueAxis;
+            chart->addAxis(again, Qt::AlignLeft);
+            series->attachAxis(again);
+        }
+        QWidget window;
+        auto* view = new QChartView(chart, &window);
+        view->setGeometry(0, 0, 400, 300);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList found = KvShots::ChartsDrawnTwice(&window);
+        if (fault.isEmpty())
+            QCOMPARE(found, QStringList());
+        else
+            QVERIFY2(found.size() == 1 && found.first().contains(fault), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // A generated placeholder is told from real pictures: an icon of the icon theme, a
+    // configuration's picture, a plain square of one colour.
+    void placeholderPicturesAreFound()
+    {
+        QVERIFY(KvShots::IsPlaceholderPicture(Placeholder(0x2060c0, QStringLiteral("A"))));
+        QVERIFY(KvShots::IsPlaceholderPicture(Placeholder(0x208080, QStringLiteral("S"))));
+        InstallIconTheme();
+        for (const char* name : {"document-save", "edit-delete", "configure", "view-filter", "list-add", "document-export"}) {
+            const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
+            QVERIFY2(!icon.isNull(), name);
+            QVERIFY2(!KvShots::IsPlaceholderPicture(icon), name);
+        }
+        QPixmap plain(16, 16);
+        plain.fill(Qt::darkGreen);
+        QVERIFY(!KvShots::IsPlaceholderPicture(QIcon(plain)));
+        QVERIFY(!KvShots::IsPlaceholderPicture(QIcon()));
+
+        QWidget window;
+        auto* bar = new QMenuBar(&window);
+        QMenu* menu = bar->addMenu(QStringLiteral("Окно"));
+        menu->addAction(Placeholder(0x604090, QStringLiteral("E")), QStringLiteral("Окружение"));
+        menu->addAction(QIcon::fromTheme(QStringLiteral("configure")), QStringLiteral("Настройка"));
+        auto* b = new QToolButton(&window);
+        b->setIcon(Placeholder(0xc0a000, QStringLiteral("G")));
+        b->setToolTip(QStringLiteral("Группа"));
+        b->setGeometry(10, 40, 24, 24);
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList found = KvShots::PlaceholderPictures(&window);
+        found.sort();
+        QCOMPARE(found.size(), 2);
+        // Without the program's icon a window shows Qt's logo.
+        const QIcon programIcon = QGuiApplication::windowIcon();
+        QGuiApplication::setWindowIcon(QIcon());
+        const QStringList logo = KvShots::PlaceholderPictures(&window);
+        QGuiApplication::setWindowIcon(programIcon);
+        QVERIFY2(logo.size() == 3 && logo.join(QLatin1Char('\n')).contains(QStringLiteral("no window icon")),
+                 qPrintable(logo.join(QLatin1Char('\n'))));
+        QVERIFY2(found.join(QLatin1Char('\n')).contains(QStringLiteral("'Окружение'")), qPrintable(found.join(QLatin1Char('\n'))));
+        QVERIFY2(found.join(QLatin1Char('\n')).contains(QStringLiteral("'Группа'")), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // Exemptions take out the findings their rule names, and a rule without its reason or one that
+    // exempts nothing is itself reported; the report lists each finding once.
+    void exemptionsAndReport()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("exempt.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# picture | finding | why\n"
+                   "admin-.* | cut text: .*Комментарий | the column is narrow as the user left it\n"
+                   "main | cut text: .*Имя |\n"
+                   "nothing | spelling: 'xyz' | kept for nothing\n");
+        file.close();
+        KvShots::TExemptions exemptions;
+        QVERIFY(exemptions.Load(file.fileName()));
+        const QStringList faults = {
+            QStringLiteral("admin-menu: cut text: a/b/QHeaderView 'Комментарий'"),
+            QStringLiteral("main: cut text: a/b/QLabel 'Имя'"),
+            QStringLiteral("main: spelling: 'Настройкка' in a/QLabel 'Настройкка'"),
+            QStringLiteral("orders: spelling: 'Настройкка' in b/QPushButton 'Настройкка окна'"),
+        };
+        const QStringList kept = exemptions.Apply(faults);
+        QCOMPARE(kept, faults.mid(1));
+        const QStringList unused = exemptions.Unused();
+        QCOMPARE(unused.size(), 2);
+        QVERIFY(unused[0].startsWith(QStringLiteral("exemption without its reason: main")));
+        QVERIFY(unused[1].startsWith(QStringLiteral("exemption that exempts nothing: nothing")));
+        QCOMPARE(KvShots::Report(kept),
+                 (QStringList{QStringLiteral("cut text: a/b/QLabel 'Имя' [main]"),
+                              QStringLiteral("spelling: 'Настройкка' in a/QLabel 'Настройкка' [2 pictures, first main]")}));
     }
 };
 

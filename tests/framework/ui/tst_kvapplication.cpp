@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QIcon>
 #include <QDirIterator>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -53,6 +55,19 @@ private slots:
         QCoreApplication::sendEvent(&thrower, &event);
         QCOMPARE(errors, QStringList{"сбой в обработчике"});
         Application()->OnException = nullptr;
+    }
+
+    // Qt's own buttons speak Russian in the programs' application, and the commands find their
+    // pictures in the icon theme.
+    void qtTextsInRussianAndThemePictures()
+    {
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Close | QDialogButtonBox::Apply);
+        QStringList texts;
+        for (QAbstractButton* b : box.buttons())
+            texts << b->text().remove(QLatin1Char('&'));
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"OK", "Закрыть", "Отмена", "Применить"}));
+        QVERIFY(!QIcon::fromTheme(QStringLiteral("document-save")).isNull());
     }
 
     void qtMessageBoxAnswers_data()

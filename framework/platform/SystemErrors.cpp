@@ -1,0 +1,93 @@
+#include "framework/platform/SystemErrors.h"
+
+#include <QList>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const QList<std::pair<int, const char*>>& Causes()
+{
+    static const QList<std::pair<int, const char*>> causes = {
+        {EACCES, "нет доступа"},
+        {EPERM, "действие не разрешено"},
+        {ENOENT, "нет такого файла или папки"},
+        {EEXIST, "файл уже существует"},
+        {ENOTDIR, "часть пути не является папкой"},
+        {EISDIR, "это папка, а не файл"},
+        {ENOSPC, "нет места на диске"},
+        {EDQUOT, "превышена квота диска"},
+        {EROFS, "диск доступен только для чтения"},
+        {EBUSY, "файл или устройство заняты"},
+        {ETXTBSY, "файл занят"},
+        {EMFILE, "открыто слишком много файлов"},
+        {ENFILE, "открыто слишком много файлов"},
+        {ENAMETOOLONG, "слишком длинное имя файла"},
+        {ELOOP, "слишком много символических ссылок в пути"},
+        {EIO, "ошибка ввода-вывода"},
+        {EAGAIN, "ресурс временно недоступен"},
+        {EWOULDBLOCK, "ресурс временно недоступен"},
+        {EINVAL, "недопустимый аргумент"},
+        {ENOMEM, "недостаточно памяти"},
+        {EFBIG, "файл слишком велик"},
+        {EXDEV, "файл нельзя переместить на другой диск"},
+        {ENOTEMPTY, "папка не пуста"},
+        {ECONNREFUSED, "в соединении отказано"},
+        {ECONNRESET, "соединение разорвано"},
+        {ETIMEDOUT, "время ожидания истекло"},
+        {EHOSTUNREACH, "узел недоступен"},
+        {ENETUNREACH, "сеть недоступна"},
+        {EPIPE, "соединение закрыто"},
+    };
+    return causes;
+}
+
+// Texts of Qt's own for causes it names without the system.
+const QList<std::pair<const char*, const char*>>& QtTexts()
+{
+    static const QList<std::pair<const char*, const char*>> texts = {
+        {"Unknown error", "неизвестная ошибка"},
+        {"No file engine available", "файл недоступен"},
+        {"No file engine available or engine does not support UnMapExtension", "файл недоступен"},
+        {"Device not open", "файл не открыт"},
+        {"Destination file exists", "файл уже существует"},
+        {"Cannot open for output", "не удалось открыть файл для записи"},
+        {"Cannot create for output", "не удалось создать файл"},
+        {"Cannot open for input", "не удалось открыть файл"},
+        {"Failure to write block", "не удалось записать данные"},
+        {"Partial write", "данные записаны не полностью"},
+        {"Connection refused", "в соединении отказано"},
+        {"Remote host closed", "сервер закрыл соединение"},
+        {"Host not found", "сервер не найден"},
+        {"Socket operation timed out", "время ожидания истекло"},
+        {"Network unreachable", "сеть недоступна"},
+        {"Operation canceled", "действие отменено"},
+        {"Process failed to start", "программа не запустилась"},
+        {"Process crashed", "программа завершилась аварийно"},
+    };
+    return texts;
+}
+
+} // namespace
+
+QString KvSystemErrorText(int AErrno)
+{
+    for (const auto& [code, text] : Causes())
+        if (code == AErrno)
+            return QString::fromUtf8(text);
+    return QStringLiteral("системная ошибка %1").arg(AErrno);
+}
+
+QString KvSystemErrorText(const QString& AText)
+{
+    const QString text = AText.trimmed();
+    for (const auto& [code, words] : Causes())
+        if (text.compare(QString::fromLocal8Bit(std::strerror(code)), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(words);
+    for (const auto& [english, words] : QtTexts())
+        if (text.compare(QLatin1String(english), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(words);
+    return AText;
+}
