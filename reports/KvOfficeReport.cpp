@@ -14,8 +14,6 @@
 #include <QGuiApplication>
 #include <QTemporaryFile>
 
-#include "framework/platform/FileReplace.h"
-
 #include <cstdio>
 
 TKvOfficeReport::TKvOfficeReport(QObject* AOwner) : TKvBaseExport(AOwner) {}
@@ -60,8 +58,7 @@ void TKvOfficeReport::StoreOutput(KvOffice::IDocument* ADocument, const QString&
     }
     QString temp;
     {
-        KvRemoveStaleScratch(target);
-        QTemporaryFile t(KvScratchTemplate(target, QStringLiteral(".") + ext));
+        QTemporaryFile t(QFileInfo(target).absolutePath() + QStringLiteral("/.kvreport-XXXXXX.") + ext);
         if (!t.open())
             throw EKvException(QStringLiteral("Не удалось создать файл в папке %1: %2")
                                    .arg(QFileInfo(target).absolutePath(), KvSystemErrorText(t.errorString())));
@@ -73,7 +70,7 @@ void TKvOfficeReport::StoreOutput(KvOffice::IDocument* ADocument, const QString&
         QFile::remove(temp);
         throw;
     }
-    if (!KvReplaceFile(temp, target)) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
         throw EKvException(QStringLiteral("Не удалось записать файл %1").arg(AFileName));
     }
