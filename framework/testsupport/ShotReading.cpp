@@ -419,7 +419,11 @@ QStringList TWordCheck::Check(const QString& AText) const
 {
     QStringList faults;
     static const QRegularExpression word(QStringLiteral("\\p{L}+"), QRegularExpression::UseUnicodePropertiesOption);
-    for (auto it = word.globalMatch(AText); it.hasNext();) {
+    // A file's path is data, not words: its folders are the user's and the system's own names.
+    static const QRegularExpression path(QStringLiteral("(?:^|(?<=[\\s'\"«(]))(?:[A-Za-z]:)?[/\\\\][^\\s'\"»)]*"));
+    QString text = AText;
+    text.replace(path, QStringLiteral(" "));
+    for (auto it = word.globalMatch(text); it.hasNext();) {
         const QString w = it.next().captured();
         if (w.size() < 2)
             continue;

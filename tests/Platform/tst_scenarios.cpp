@@ -1377,7 +1377,7 @@ private slots:
         Settle();
         grid = FocusGrid(f->Component);
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
-        FDialogs->ExpectMessage(QStringLiteral("Удалить?"), mrYes).ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
+        FDialogs->ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         Settle();
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS WHERE NAME = '%1'").arg(name)),
