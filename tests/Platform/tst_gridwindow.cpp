@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -471,11 +472,22 @@ private slots:
     void modalPickReturnsTheKey_data() { AddBackendRows(); }
     void modalPickReturnsTheKey()
     {
-        // The pick window opens on the record with the given key; OK hands back the current one.
+        // The pick window opens on the record with the given key, large enough for its columns;
+        // OK hands back the current one.
         QString shownOn;
-        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&shownOn](QDialog* d) {
+        bool columnsWhole = false;
+        QSize size;
+        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
             auto* f = d->findChild<TGridForm*>();
             shownOn = f && f->DataSet() ? f->DataSet()->FieldByName("ID")->AsString() : QString();
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d) || !f)
+                return int(mrCancel);
+            size = d->size();
+            TKvDBWeelGrid* grid = f->Component->DBGrid;
+            const int last = grid->model()->columnCount() - 1;
+            columnsWhole = grid->horizontalScrollBar()->maximum() == 0
+                           && grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width();
             if (f)
                 f->DataSet()->Next();
             return int(mrOk);
@@ -488,6 +500,8 @@ private slots:
         ask.Accepted = true;
         const TAskWindowRec r = FFx->Form->CallModal(ask);
         QCOMPARE(shownOn, QStringLiteral("4"));
+        QVERIFY2(columnsWhole, qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QVERIFY(size.height() >= 300);
         QVERIFY(r.Accepted);
         QCOMPARE(r.Value, QStringLiteral("5"));
         QCOMPARE(r.DisplayStr, QStringLiteral("O'Brien"));
