@@ -10,6 +10,7 @@
 #include "framework/core/DialogService.h"
 #include "framework/core/Graphics.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +48,25 @@ QString ListedFolder(const QString& path)
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return p;
 }
+
+// A list that drops down under its field. On an X desktop the mapping of a frameless window's
+// widgets to the screen can leave out the window's own position, which would open the list as far
+// from its field as the window stands from the screen's corner: the list is moved by that error.
+class TDropUnderBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget* popup = view() ? view()->window() : nullptr;
+        if (!popup || popup == window() || !popup->isVisible())
+            return;
+        const QPoint mapped = mapToGlobal(QPoint(0, 0));
+        const QPoint onScreen = window()->geometry().topLeft() + mapTo(window(), QPoint(0, 0));
+        if (mapped != onScreen)
+            popup->move(popup->pos() + onScreen - mapped);
+    }
+};
 
 } // namespace
 
@@ -108,7 +128,7 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     auto* grid = new QGridLayout;
     lblName = new QLabel(QStringLiteral("Имя"), pnlMain);
     lblName->setObjectName(QStringLiteral("lblName"));
-    cbUser = new QComboBox(pnlMain);
+    cbUser = new TDropUnderBox(pnlMain);
     cbUser->setObjectName(QStringLiteral("cbUser"));
     cbUser->setEditable(true);
     lblPassword = new QLabel(QStringLiteral("Пароль"), pnlMain);
@@ -118,7 +138,7 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     edtPassword->setEchoMode(QLineEdit::Password);
     chkRemember = new QCheckBox(QStringLiteral("Запомнить"), pnlMain);
     chkRemember->setObjectName(QStringLiteral("chkRemember"));
-    cbRemote = new QComboBox(pnlMain);
+    cbRemote = new TDropUnderBox(pnlMain);
     cbRemote->setObjectName(QStringLiteral("cbRemote"));
     btnRemote = new QToolButton(pnlMain);
     btnRemote->setObjectName(QStringLiteral("btnRemote"));

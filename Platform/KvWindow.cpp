@@ -5,6 +5,11 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -214,6 +219,36 @@ void TKvWindow::Free()
     delete this;
 }
 
+namespace {
+// A window shown for a pick shows the columns of its grids whole and about fifteen rows, within
+// the screen.
+QSize ModalPickSize(QWidget* AWindow, const QSize& AHint)
+{
+    QSize size = AHint;
+    for (QTableView* grid : AWindow->findChildren<QTableView*>()) {
+        const QAbstractItemModel* model = grid->model();
+        if (!model || !grid->isVisibleTo(AWindow))
+            continue;
+        int columns = grid->verticalHeader()->isHidden() ? 0 : grid->verticalHeader()->sizeHint().width();
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                columns += grid->columnWidth(c);
+        // The grid's frame and scroll bar, and what stands around the grid in the window.
+        const QPoint at = grid->mapTo(AWindow, QPoint(0, 0));
+        const int around = qMax(0, AWindow->width() - grid->width()) + qMax(8, at.x());
+        const int width = columns + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width() + around;
+        const int rows = grid->horizontalHeader()->sizeHint().height() + 15 * grid->verticalHeader()->defaultSectionSize()
+                         + grid->horizontalScrollBar()->sizeHint().height() + 2 * grid->frameWidth();
+        size = size.expandedTo(QSize(width, rows + at.y() + 8));
+    }
+    if (const QScreen* screen = AWindow->screen() ? AWindow->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        size = size.boundedTo(QSize(area.width(), area.height() * 8 / 10));
+    }
+    return size;
+}
+} // namespace
+
 int TKvWindow::ShowModal()
 {
     QDialog dialog(FOwner ? qobject_cast<QWidget*>(FOwner.data()) : nullptr);
@@ -223,6 +258,8 @@ int TKvWindow::ShowModal()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(this);
     QWidget::setVisible(true);
+    layout->activate();
+    dialog.resize(ModalPickSize(this, dialog.sizeHint()));
     FModalDialog = &dialog;
     FModalResult = 0;
     const int result = Dialogs().ExecModal(&dialog);

@@ -113,6 +113,48 @@ QString TKvDBCell::ControlText() const
     return QString();
 }
 
+namespace {
+
+// A date cell is never narrower than a whole date (and time) in the edit's font, whatever its
+// configured width: the cell and its edit widen, the caption follows.
+void FitDate(TKvDBCell* ACell)
+{
+    TKvDBComboEdit* FDate = ACell->FDate;
+    QLabel* FLabel = ACell->FLabel;
+    if (!FDate)
+        return;
+    const QFontMetrics metrics = FDate->DBEdit()->fontMetrics();
+    // A date (and time) in the locale's form, every digit the widest one of the font.
+    QChar widest = QLatin1Char('0');
+    for (char c = '1'; c <= '9'; ++c)
+        if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(c);
+    QString date = DateToStr(EncodeDate(2000, 12, 28));
+    if (date.size() < 10)
+        date = QStringLiteral("28.12.2000"); // a four-digit year however the locale shortens it
+    QString text = date + (FDate->UseTime ? QStringLiteral(" 23:58:58") : QString());
+    for (QChar& c : text)
+        if (c.isDigit())
+            c = widest;
+    // The edit's inner margins and caret, the choose button, the cell's margins.
+    const int needed = metrics.horizontalAdvance(text) + 8 + 20 + 10;
+    if (ACell->width() >= needed)
+        return;
+    ACell->setFixedSize(needed, ACell->height());
+    FDate->setGeometry(FDate->x(), FDate->y(), needed - 10, FDate->height());
+    const QString caption = ACell->FMetaField->FieldCaption;
+    FLabel->setText(caption);
+    FLabel->setToolTip(QString());
+    FLabel->adjustSize();
+    if (FLabel->width() > needed - 10) {
+        FLabel->setText(FLabel->fontMetrics().elidedText(caption, Qt::ElideRight, needed - 10));
+        FLabel->setToolTip(caption);
+        FLabel->adjustSize();
+    }
+}
+
+} // namespace
+
 void TKvDBCell::Fill()
 {
     const TKvMetaField* mf = FMetaField;
@@ -238,6 +280,7 @@ void TKvDBCell::Fill()
     control->setGeometry(5, top, cellWidth - 10, controlHeight);
     const int height = FMemo ? controlHeight + FLabel->height() + 10 : qMax(50, top + controlHeight + 5);
     setFixedSize(cellWidth, height);
+    FitDate(this);
 }
 
 void TKvDBCell::TuneFont(const QFont& AFont)
@@ -251,6 +294,7 @@ void TKvDBCell::TuneFont(const QFont& AFont)
     for (TKvDBComboEdit* e : {FDate, FFile, FCalculator, FScript})
         if (e)
             e->resize(e->width(), e->DBEdit()->sizeHint().height());
+    FitDate(this);
 }
 
 // ---- The page ----
@@ -1077,8 +1121,23 @@ bool TKvDBEditDlg::AddMaket(QObject* Sender)
 
 bool TKvDBEditDlg::Delete(QObject* Sender)
 {
-    if (FMetaSource && FMetaSource->OnExecuteScriptEvent)
-        FMetaSource->ExecuteScript(FMetaSource->MetaData()->BeforeDeleteScript);
+    if (FMetaSource && FMetaSource->OnExecuteScriptEvent) {
+        if (FMetaSource->DataType() == dtQueryTable && FMetaSource->EditDataSet()) {
+            // The script sees the fields of the record being deleted: the edit data set stands on
+            // it (its transaction, begun as it opens, goes on to the delete or ends with a refusal).
+            TTransactionCalls calls([] {}, [] {},
+                                    [this] {
+                                        FMetaSource->CloseRelatedTables();
+                                        FMetaSource->Rollback();
+                                    });
+            TTransactionGuard transaction(calls);
+            FMetaSource->OpenEditDataSet(true);
+            FMetaSource->ExecuteScript(FMetaSource->MetaData()->BeforeDeleteScript);
+            transaction.Commit();
+        } else {
+            FMetaSource->ExecuteScript(FMetaSource->MetaData()->BeforeDeleteScript);
+        }
+    }
     TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
     if (!ed)
         throw EKvException(QStringLiteral("Не указан источник"));

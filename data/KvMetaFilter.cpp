@@ -263,6 +263,8 @@ void TKvMetaFilter::AddCell(TField* AField)
         edit->UseTime = AField->DataType() == ftDateTime;
     } else {
         edit->SetEditType(TKvDBComboEdit::etSimple);
+        edit->Button()->hide(); // a plain edit: the edit takes the button's room
+        edit->resize(edit->size());
     }
     edit->SetDataSource(&FFilterDataSource);
     edit->SetDataField(AField->FieldName());

@@ -166,6 +166,15 @@ TKvDBWeelGrid::TKvDBWeelGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(true);
     FLink = new TDBGridLink(this, FModel);
+    // The link makes the cursor's row current (its slot runs first). When the rows were read anew
+    // (the last record of a set fetched in packets) the scroll bar still has the old range then,
+    // so the view is brought to the row again once the range fits the rows.
+    connect(FModel, &TDBGridModel::CursorMoved, this, [this](int row) {
+        if (row < 0 || row >= FModel->rowCount() || !isVisible())
+            return;
+        updateGeometries();
+        scrollTo(FModel->index(row, qMax(0, currentIndex().column())));
+    });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (FApplyingWidths)
             return;
@@ -286,6 +295,14 @@ void TKvDBWeelGrid::keyPressEvent(QKeyEvent* event)
     if (OnKeyPressed)
         KvGuard([&] { handled = OnKeyPressed(event); });
     if (handled) {
+        event->accept();
+        return;
+    }
+    // Ctrl+End goes to the last record of the set, not of the rows fetched so far.
+    TDataSet* ds = DataSet();
+    if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier) && state() != EditingState && ds
+        && ds->Active() && ds->State() == dsBrowse) {
+        KvGuard([&] { ds->Last(); });
         event->accept();
         return;
     }

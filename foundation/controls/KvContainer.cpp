@@ -7,11 +7,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 const QString TKvContainer::ButtonLineString = QStringLiteral("  | -   | NONE   |           |");
 const QString TKvContainer::MenuLineString = QStringLiteral("  | -   | NONE   | HIDE      |");
@@ -33,6 +36,67 @@ QStringList CutColumns(const QString& AText, int& ACount)
 }
 
 const char* const TagProperty = "Tag";
+
+// The tool bar's extension button lists only plain actions that did not fit, never buttons of
+// their own, so it would stay empty and disabled: it gets the commands of the hidden buttons.
+void FillExtensionMenu(TKvContainer* AContainer)
+{
+    QToolBar* ToolBar = AContainer->ToolBar;
+    TKvBill& Bill = AContainer->Bill;
+    auto* extension = ToolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"),
+                                                      Qt::FindDirectChildrenOnly);
+    QMenu* menu = extension ? extension->menu() : nullptr;
+    if (!menu || menu->isVisible())
+        return;
+    for (QAction* a : menu->actions()) {
+        if (a->parent() == menu)
+            delete a; // a line of its own
+        else
+            menu->removeAction(a);
+    }
+    for (int i = 0; i < Bill.Count(); ++i) {
+        TKvBillItem* item = Bill.Items(i);
+        QWidget* widget = item->ToolBarItem ? ToolBar->widgetForAction(item->ToolBarItem) : nullptr;
+        if (!widget || !widget->isHidden())
+            continue;
+        if (item->ToolBarItem->isSeparator()) {
+            if (!menu->isEmpty() && !menu->actions().constLast()->isSeparator())
+                menu->addSeparator();
+        } else if (QAction* command = item->DropDown ? item->MenuItem.data() : item->Action.data()) {
+            menu->addAction(command);
+        }
+    }
+    if (!menu->isEmpty() && menu->actions().constLast()->isSeparator())
+        delete menu->actions().constLast();
+    extension->setEnabled(!menu->isEmpty());
+}
+
+// A tool bar that tells its owner when it has laid its buttons out: those that did not fit are
+// then hidden and wait behind the extension button.
+class TKvToolBar : public QToolBar {
+public:
+    using QToolBar::QToolBar;
+    std::function<void()> OnLaidOut;
+
+protected:
+    bool event(QEvent* AEvent) override
+    {
+        const bool result = QToolBar::event(AEvent);
+        switch (AEvent->type()) {
+        case QEvent::Resize:
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+        case QEvent::ActionAdded:
+        case QEvent::ActionRemoved:
+            if (OnLaidOut)
+                OnLaidOut();
+            break;
+        default:
+            break;
+        }
+        return result;
+    }
+};
 
 } // namespace
 
@@ -142,7 +206,9 @@ TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
 
-    ToolBar = new QToolBar(this);
+    auto* bar = new TKvToolBar(this);
+    bar->OnLaidOut = [this] { FillExtensionMenu(this); };
+    ToolBar = bar;
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -155,6 +221,7 @@ TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
 
 TKvContainer::~TKvContainer()
 {
+    static_cast<TKvToolBar*>(ToolBar)->OnLaidOut = nullptr;
     if (OnDestroy)
         OnDestroy(this);
     ClearButtons();

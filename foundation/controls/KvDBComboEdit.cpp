@@ -106,10 +106,11 @@ TKvDBComboEdit::~TKvDBComboEdit() = default;
 
 void TKvDBComboEdit::LayoutEdit()
 {
-    const int buttons = 20 + (FShowResetButton ? 20 : 0);
+    const int button = FButton->isHidden() ? 0 : 20; // a plain edit has no choose button
+    const int buttons = button + (FShowResetButton ? 20 : 0);
     FDBEdit->setGeometry(0, 0, qMax(0, width() - buttons), height());
     FButton->setGeometry(width() - 20, 0, 20, height());
-    FResetButton->setGeometry(width() - 40, 0, 20, height());
+    FResetButton->setGeometry(width() - button - 20, 0, 20, height());
     FDropList->setGeometry(0, 0, width(), height());
 }
 

@@ -32,27 +32,32 @@ TfrmRangeDialog::TfrmRangeDialog(QWidget* AParent) : QDialog(AParent)
     rbAny = new QRadioButton(QStringLiteral("Произвольный"), this);
     rbAny->setObjectName(QStringLiteral("rbAny"));
     rbAny->setGeometry(8, 70, 110, 20);
-    MakeLabel(this, QStringLiteral("Год"), 128, 6);
-    MakeLabel(this, QStringLiteral("Период"), 208, 6);
+    // The radio buttons keep their whole captions: the other controls stand right of them.
+    const int radioWidth = qMax(rbDefault->sizeHint().width(), rbAny->sizeHint().width());
+    rbDefault->resize(qMax(110, radioWidth), 20);
+    rbAny->resize(qMax(110, radioWidth), 20);
+    const int x = qMax(128, rbAny->x() + rbAny->width() + 10);
+    MakeLabel(this, QStringLiteral("Год"), x, 6);
+    MakeLabel(this, QStringLiteral("Период"), x + 80, 6);
     sedtYear = new QSpinBox(this);
     sedtYear->setObjectName(QStringLiteral("sedtYear"));
     sedtYear->setRange(1, 9999);
-    sedtYear->setGeometry(128, 22, 72, 22);
+    sedtYear->setGeometry(x, 22, 72, 22);
     cbxPeriod = new QComboBox(this);
     cbxPeriod->setObjectName(QStringLiteral("cbxPeriod"));
-    cbxPeriod->setGeometry(208, 22, 160, 22);
+    cbxPeriod->setGeometry(x + 80, 22, 160, 22);
     for (int i = 0; i < TKvRangeDialog::PresetCount; ++i)
         cbxPeriod->addItem(TKvRangeDialog::PresetCaption(i));
-    MakeLabel(this, QStringLiteral("Дата начала"), 128, 52);
-    MakeLabel(this, QStringLiteral("Дата конца"), 248, 52);
+    MakeLabel(this, QStringLiteral("Дата начала"), x, 52);
+    MakeLabel(this, QStringLiteral("Дата конца"), x + 120, 52);
     cbeDateBegin = new TKvComboEdit(this);
     cbeDateBegin->setObjectName(QStringLiteral("cbeDateBegin"));
     cbeDateBegin->SetEditType(TKvComboEdit::etDate);
-    cbeDateBegin->setGeometry(128, 68, 112, 22);
+    cbeDateBegin->setGeometry(x, 68, 112, 22);
     cbeDateEnd = new TKvComboEdit(this);
     cbeDateEnd->setObjectName(QStringLiteral("cbeDateEnd"));
     cbeDateEnd->SetEditType(TKvComboEdit::etDate);
-    cbeDateEnd->setGeometry(248, 68, 120, 22);
+    cbeDateEnd->setGeometry(x + 120, 68, 120, 22);
     ComPanel = new TKvComPanel(this);
 
     KvConnect(rbDefault, &QRadioButton::clicked, this, [this](bool) { EnableControls(); RecalcPeriod(); });
@@ -65,12 +70,36 @@ void TfrmRangeDialog::PrepareFrom(TKvRangeDialog* ARange)
 {
     FRange = ARange;
     FPreparing = true;
-    sedtYear->setValue(ARange->Year());
+    int year = ARange->Year();
+    int index = int(ARange->IndexItem());
+    TRangeTypeSet type = ARange->RangeType();
+    // The form opens on the period in force: fixed dates that are not the chosen preset's (the
+    // dates written without their preset) show the preset of those dates, or the dates themselves.
+    TDateTime begin = 0, end = 0;
+    if (type == TRangeTypeSet::Default && index <= TKvRangeDialog::LastFixedPreset
+        && TryStrToDate(ARange->DateBegin(), begin) && TryStrToDate(ARange->DateEnd(), end)) {
+        const auto same = [begin, end](const TRangeRec& r) {
+            return int(r.DateBegin) == int(begin) && int(r.DateEnd) == int(end);
+        };
+        if (!same(TKvRangeDialog::PresetRange(index, year))) {
+            int y = 0, m = 0, d = 0;
+            DecodeDate(begin, y, m, d);
+            type = TRangeTypeSet::Any;
+            for (int i = 0; i <= TKvRangeDialog::LastFixedPreset; ++i)
+                if (same(TKvRangeDialog::PresetRange(i, y))) {
+                    year = y;
+                    index = i;
+                    type = TRangeTypeSet::Default;
+                    break;
+                }
+        }
+    }
+    sedtYear->setValue(year);
     cbeDateBegin->SetText(ARange->DateBegin());
     cbeDateEnd->SetText(ARange->DateEnd());
-    cbxPeriod->setCurrentIndex(int(ARange->IndexItem()));
+    cbxPeriod->setCurrentIndex(index);
     FPreparing = false;
-    QRadioButton* rb = ARange->RangeType() == TRangeTypeSet::Default ? rbDefault : rbAny;
+    QRadioButton* rb = type == TRangeTypeSet::Default ? rbDefault : rbAny;
     rb->setChecked(true);
     EnableControls();
     RecalcPeriod();

@@ -11,6 +11,13 @@ kv_test(tst_ulvosecuritymsaccess SOURCES ${KV_TEST_DIR}/tst_ulvosecuritymsaccess
 target_compile_definitions(tst_ulvosecuritymsaccess PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
 kv_test(tst_ulvosecurity SOURCES ${KV_TEST_DIR}/tst_ulvosecurity.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvologin SOURCES ${KV_TEST_DIR}/tst_ulvologin.cpp LIBS kvcommon kvframework_testsupport)
+# Where the login's lists drop down, on an X server with a window manager.
+if(KV_TESTS)
+  add_test(NAME tst_ulvologin_display
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:tst_ulvologin> listsDropDownAtTheirFields)
+  set_tests_properties(tst_ulvologin_display PROPERTIES SKIP_RETURN_CODE 77
+                       ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96" TIMEOUT 120)
+endif()
 kv_test(tst_ulvorolestool SOURCES ${KV_TEST_DIR}/tst_ulvorolestool.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvouserprofileedit SOURCES ${KV_TEST_DIR}/tst_ulvouserprofileedit.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_kvspylog SOURCES ${KV_TEST_DIR}/tst_kvspylog.cpp ${KV_TEST_DIR}/SpyLogDBSuite.h LIBS kvcommon kvframework_testsupport)

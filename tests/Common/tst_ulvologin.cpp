@@ -14,6 +14,7 @@
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +126,32 @@ private slots:
         QCOMPARE(Items(admin->cbUser), QStringList{QStringLiteral("administrator")});
         QCOMPARE(admin->cbUser->currentText(), QStringLiteral("administrator"));
         QVERIFY(!admin->cbUser->isEnabled());
+    }
+
+    // Each list drops down at its field, also on an X desktop with a window manager (the test's
+    // second run), where the frameless dialog stands in the middle of the screen.
+    void listsDropDownAtTheirFields()
+    {
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        QTest::qWait(100); // the window manager's placement
+        for (QComboBox* box : {dlg->cbUser, dlg->cbRemote}) {
+            box->showPopup();
+            QWidget* popup = box->view()->window();
+            QTRY_VERIFY(popup->isVisible());
+            const QRect field(dlg->geometry().topLeft() + box->mapTo(dlg.get(), QPoint(0, 0)), box->size());
+            const QRect list = popup->geometry();
+            const bool below = qAbs(list.top() - field.bottom()) <= 3;
+            const bool above = qAbs(list.bottom() - field.top()) <= 3;
+            const bool over = list.contains(field.center()); // a style that opens the list over its field
+            QVERIFY2(qAbs(list.left() - field.left()) <= 3 && (below || above || over),
+                     qPrintable(QStringLiteral("%1: field %2,%3 %4x%5, list %6,%7 %8x%9")
+                                    .arg(box->objectName()).arg(field.x()).arg(field.y()).arg(field.width())
+                                    .arg(field.height()).arg(list.x()).arg(list.y()).arg(list.width()).arg(list.height())));
+            box->hidePopup();
+        }
     }
 
     void loginThroughTheDialog()

@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -225,6 +226,28 @@ class TestGridWindow : public QObject {
             .Key("ENABLED", "1");
     }
 
+    // Sixty numbered rows: more than the first fetch brings.
+    void WriteNumbersWindow(TConfigFolderBuilder& cfg)
+    {
+        FDb->Exec(QStringLiteral("CREATE TABLE NUMBERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+        for (int i = 1; i <= 60; ++i)
+            FDb->Exec(QStringLiteral("INSERT INTO NUMBERS VALUES (%1, 'Номер %1')").arg(i));
+        cfg.File(QStringLiteral("parameters/numbers.ini"))
+            .Section("DATASOURCE")
+            .Key("FIELD_COUNT", "2")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Имя")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, NAME FROM NUMBERS ORDER BY ID")
+            .Key("DATABASENAME", FDb->Alias)
+            .Key("DATATECHNOLOGY", FDb->Technology)
+            .Key("DATATYPE", "QUERY")
+            .Key("ENABLED", "1");
+    }
+
     // A goods query as the data of a window file.
     void GoodsSource(TConfigFile& f, const char* sql)
     {
@@ -299,8 +322,11 @@ private slots:
                         {QStringLiteral("Справочники"), QStringLiteral("Товары по имени"), QStringLiteral("GridWindow"),
                          QStringLiteral("goods_named.ini"), 4, QStringLiteral("HIDE"), QString()},
                         {QStringLiteral("Справочники"), QStringLiteral("Товары по цене"), QStringLiteral("GridWindow"),
-                         QStringLiteral("goods_env.ini"), 6, QString(), QString()}});
+                         QStringLiteral("goods_env.ini"), 6, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Номера"), QStringLiteral("GridWindow"),
+                         QStringLiteral("numbers.ini"), 7, QString(), QString()}});
         WriteGoodsWindow(cfg);
+        WriteNumbersWindow(cfg);
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
         QVERIFY(FFx->Start());
@@ -471,11 +497,22 @@ private slots:
     void modalPickReturnsTheKey_data() { AddBackendRows(); }
     void modalPickReturnsTheKey()
     {
-        // The pick window opens on the record with the given key; OK hands back the current one.
+        // The pick window opens on the record with the given key, large enough for its columns;
+        // OK hands back the current one.
         QString shownOn;
-        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&shownOn](QDialog* d) {
+        bool columnsWhole = false;
+        QSize size;
+        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
             auto* f = d->findChild<TGridForm*>();
             shownOn = f && f->DataSet() ? f->DataSet()->FieldByName("ID")->AsString() : QString();
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d) || !f)
+                return int(mrCancel);
+            size = d->size();
+            TKvDBWeelGrid* grid = f->Component->DBGrid;
+            const int last = grid->model()->columnCount() - 1;
+            columnsWhole = grid->horizontalScrollBar()->maximum() == 0
+                           && grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width();
             if (f)
                 f->DataSet()->Next();
             return int(mrOk);
@@ -488,6 +525,8 @@ private slots:
         ask.Accepted = true;
         const TAskWindowRec r = FFx->Form->CallModal(ask);
         QCOMPARE(shownOn, QStringLiteral("4"));
+        QVERIFY2(columnsWhole, qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QVERIFY(size.height() >= 300);
         QVERIFY(r.Accepted);
         QCOMPARE(r.Value, QStringLiteral("5"));
         QCOMPARE(r.DisplayStr, QStringLiteral("O'Brien"));
@@ -547,6 +586,37 @@ private slots:
         QCOMPARE(lines.filter(QStringLiteral("Начать редактирование")).size(), 2);
         QCOMPARE(lines.filter(QStringLiteral("Завершить редактирование")).size(), 2);
         QVERIFY2(lines.filter(QStringLiteral("Удаление")).size() >= 2, qPrintable(all));
+    }
+
+    void ctrlEndReachesTheLastRecord_data() { AddBackendRows(); }
+    // One Ctrl+End in the grid goes to the last record, past the rows fetched so far, and the
+    // scroll bar's thumb goes down with it; Ctrl+Home brings both back.
+    void ctrlEndReachesTheLastRecord()
+    {
+        FFx->Form->resize(900, 600);
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Номера"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(7));
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = f->Component->DBGrid;
+        TDataSet* ds = f->DataSet();
+        QTRY_VERIFY(grid->isVisible() && grid->model()->rowCount() > 0);
+        QVERIFY2(grid->model()->rowCount() < 60, "the first fetch brings only part of the rows");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(ds->FieldByName("ID")->AsInteger(), 60);
+        QCOMPARE(grid->model()->rowCount(), 60);
+        QTRY_COMPARE(grid->currentIndex().row(), 59);
+        QScrollBar* bar = grid->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(59, 1)).center()));
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        QTRY_COMPARE(ds->FieldByName("ID")->AsInteger(), 1);
+        QTRY_COMPARE(bar->value(), 0);
     }
 
     void layoutAndAudit_data() { AddBackendRows(); }

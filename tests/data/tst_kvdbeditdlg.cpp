@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -190,9 +191,14 @@ class TFakeScripts : public IKvScriptHost {
 public:
     QStringList Calls;
     QString FailOn;
+    // The values of ID and NOTE that the scripts named here see, as "ID NOTE".
+    QStringList Watched;
+    QStringList Seen;
+    IKvScriptSource* Source = nullptr;
     void SetMetaSource(IKvScriptSource* AMetaSource) override
     {
         ++Bound;
+        Source = AMetaSource;
         if (AMetaSource)
             AMetaSource->SetScriptHost(this);
     }
@@ -202,6 +208,11 @@ public:
         if (name.isEmpty())
             return false;
         Calls << name;
+        if (Watched.contains(name) && Source) {
+            TDataSet* ds = Source->ScriptDataSet();
+            Seen << (ds && ds->Active() ? ds->FieldByName("ID")->AsString() + " " + ds->FieldByName("NOTE")->AsString()
+                                        : QStringLiteral("closed"));
+        }
         if (name == FailOn)
             throw EKvException("Скрипт остановил запись: " + name);
         return true;
@@ -351,6 +362,45 @@ private slots:
             QVERIFY(cell->FLabel->isHidden());
         if (qobject_cast<TKvDBMemo*>(control))
             QCOMPARE(cell->height(), 3 * 18 + cell->FLabel->height() + 10);
+    }
+
+    // A date cell shows its whole date (and time) however narrow its configured width; a wide
+    // enough cell keeps its width.
+    void dateCellHoldsAWholeDate_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<bool>("widened");
+        QTest::newRow("10 (80 pixels)") << "10" << "" << true;
+        QTest::newRow("5 with the time") << "5" << "DATETIME" << true;
+        QTest::newRow("12 with the time") << "12" << "DATETIME" << true;
+        QTest::newRow("20") << "20" << "" << false;
+    }
+    void dateCellHoldsAWholeDate()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, switches);
+        QFETCH(bool, widened);
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"D", ftDateTime, switches, "1", width}});
+        TDataSet* ds = ms->EditDataSet();
+        ds->Edit();
+        ds->FieldByName("D")->SetAsDateTime(EncodeDate(2025, 6, 24) + EncodeTime(13, 45, 50, 0));
+        ds->Post();
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        TKvDBCell* cell = dlg.CellByName("D");
+        QVERIFY(cell && cell->FDate);
+        QCOMPARE(cell->width() > width.toInt() * 8, widened);
+        QCOMPARE(cell->FDate->width(), cell->width() - 10);
+        dlg.EditDlg()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.EditDlg()));
+        QLineEdit* edit = cell->FDate->DBEdit();
+        edit->setText(switches.isEmpty() ? QStringLiteral("24.06.2025") : QStringLiteral("24.06.2025 13:45:50"));
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) + 6 <= edit->width(),
+                 qPrintable(QStringLiteral("%1 in %2 px (cell %3, control %4, advance %5)").arg(edit->text()).arg(edit->width()).arg(cell->width()).arg(cell->FDate->width()).arg(edit->fontMetrics().horizontalAdvance(edit->text()))));
+        QVERIFY(!edit->geometry().intersects(cell->FDate->Button()->geometry()));
     }
 
     // A new record's values in their order: a later switch overrides an earlier one.
@@ -652,6 +702,60 @@ private slots:
         if (type == dtQueryTable)
             QCOMPARE(layout.size(), 9); // keep and restore around each re-read; a cancel restores nothing
         QCOMPARE(scripts.Calls.count("afterInsert"), 3);
+        dialogs.VerifyAllUsed();
+    }
+
+    void deleteScriptSeesTheRecordDeleted_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("SQLite") << "SQLite";
+        QTest::newRow("Firebird") << "Firebird";
+    }
+    // The BEFOREDELETE script sees the fields of the record being deleted, also after another
+    // record was added through the dialog; its refusal keeps the record, and the next delete goes.
+    void deleteScriptSeesTheRecordDeleted()
+    {
+        QFETCH(QString, backend);
+        if (backend == "Firebird")
+            KV_REQUIRE_FB_SERVER();
+        std::unique_ptr<TBackend> be = MakeBackend(backend);
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtQueryTable);
+        ms->MetaData()->BeforeDeleteScript = "beforeDelete";
+        TFakeScripts scripts;
+        scripts.Watched << "beforeDelete";
+        scripts.SetMetaSource(ms);
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        TDataSet* main = ms->DataSet();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            TDataSet* ed = ms->EditDataSet();
+            ed->FieldByName("ID")->SetAsInteger(10);
+            ed->FieldByName("CUST_ID")->SetAsInteger(2);
+            ed->FieldByName("NOTE")->SetAsString("новая");
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Add(&grid));
+        QCOMPARE(be->Scalar("SELECT NOTE FROM ORDERS WHERE ID = 10"), QString("новая"));
+        const QString note3 = be->Scalar("SELECT NOTE FROM ORDERS WHERE ID = 3");
+        QVERIFY(main->Locate("ID", 3));
+        scripts.FailOn = "beforeDelete";
+        KV_EXPECT_THROW(dlg.Delete(&grid), EKvException, "Скрипт остановил запись: beforeDelete");
+        QCOMPARE(scripts.Seen, QStringList{"3 " + note3});
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 3"), QString("1"));
+        QCOMPARE(main->FieldByName("ID")->AsInteger(), 3);
+        scripts.FailOn.clear();
+        QVERIFY(main->Locate("ID", 2));
+        const QString note2 = be->Scalar("SELECT NOTE FROM ORDERS WHERE ID = 2");
+        QVERIFY(dlg.Delete(&grid));
+        QCOMPARE(scripts.Seen.last(), "2 " + note2);
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 2"), QString("0"));
         dialogs.VerifyAllUsed();
     }
 

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -103,6 +104,7 @@ private slots:
     void filterByField();
     void timesAreQuoted();
     void withoutSource();
+    void plainFieldsGetAPlainEdit();
 };
 
 void TMetaFilterTest::tagsAndCells_data()
@@ -300,3 +302,34 @@ void TMetaFilterTest::withoutSource()
 
 QTEST_MAIN(TMetaFilterTest)
 #include "tst_metafilter.moc"
+
+// A data field's cell is a plain edit as wide as the cell, without a button that would open
+// nothing; a date field's cell keeps its calendar button.
+void TMetaFilterTest::plainFieldsGetAPlainEdit()
+{
+    TFakeSource src;
+    TKvMetaFilter filter;
+    filter.SetMetaSource(&src);
+    filter.Prepare();
+    TTestDialogService dialogs;
+    QMap<QString, bool> button;
+    QMap<QString, bool> editFills;
+    dialogs.ExpectModal(Form, [&](QDialog* form) {
+        form->show();
+        QCoreApplication::processEvents();
+        for (TKvFilterCell* cell : form->findChildren<TKvFilterCell*>()) {
+            TKvDBComboEdit* edit = cell->ComboEdit();
+            button[cell->Caption()] = edit->Button()->isVisible();
+            editFills[cell->Caption()] = edit->DBEdit()->width() == edit->width();
+        }
+        return int(mrCancel);
+    });
+    QVERIFY(!filter.SetFilter());
+    QCOMPARE(button.keys(), QStringList({"NAME", "PRICE", "TOTAL", "WHEN", "Количество"}));
+    for (const QString& plain : {QStringLiteral("NAME"), QStringLiteral("PRICE"), QStringLiteral("Количество")}) {
+        QVERIFY2(!button.value(plain), qPrintable(plain));
+        QVERIFY2(editFills.value(plain), qPrintable(plain));
+    }
+    QVERIFY(button.value(QStringLiteral("WHEN")));
+    QVERIFY(!editFills.value(QStringLiteral("WHEN")));
+}

@@ -84,6 +84,7 @@ private slots:
     void modifiedAndDestroyEvents();
     void captionsAndButtonsLine();
     void buttonWithoutPictureShowsItsWholeCaption();
+    void extensionButtonOffersTheHiddenCommands();
     void comPanelPlacesOk();
     void comPanelClosesDialogWithModalResults();
 };
@@ -481,6 +482,58 @@ void TestKvContainer::buttonWithoutPictureShowsItsWholeCaption()
     QVERIFY(shown >= 1 && shown < captions.size());
     c.SetShowCaptions(true);
     QCOMPARE(c.Bill.Items(0)->ToolButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+// The buttons that do not fit the bar are reached through its extension button "»": it lists their
+// commands (a drop-down command with its list) and runs the one chosen; it grows and empties with the bar.
+void TestKvContainer::extensionButtonOffersTheHiddenCommands()
+{
+    TKvContainer c;
+    QStringList ran;
+    const QStringList captions = {QStringLiteral("Добавить запись"), QStringLiteral("Изменить запись"),
+                                  QStringLiteral("Удалить запись"), QStringLiteral("Обновить данные")};
+    for (const QString& caption : captions)
+        c.AddButton(QLatin1Char('|') + caption + QStringLiteral("|X||"), [&ran, caption](QObject*) { ran << caption; });
+    c.AddButtonLine();
+    c.AddDropButton(QStringLiteral("|Сортировка|X||"), QStringLiteral("По коду;По имени"), nullptr, 0);
+    c.Prepare();
+    c.resize(240, 120);
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    auto* extension = c.ToolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(extension && extension->isVisible());
+    QVERIFY(extension->isEnabled());
+    QStringList hidden;
+    for (int i = 0; i < c.Bill.Count(); ++i)
+        if (QToolButton* b = c.Bill.Items(i)->ToolButton; b && b->isHidden())
+            hidden << b->text();
+    QVERIFY(hidden.contains(QStringLiteral("Сортировка")) && hidden.contains(captions.last()));
+    QStringList offered;
+    bool sortHasItsList = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            offered << a->text();
+            if (a->text() == QStringLiteral("Сортировка"))
+                sortHasItsList = a->menu() && a->menu()->actions().size() == 2;
+        }
+        for (QAction* a : menu->actions())
+            if (a->text() == captions.last())
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        if (menu->isVisible())
+            menu->close();
+    });
+    QTest::mouseClick(extension, Qt::LeftButton);
+    QTRY_COMPARE(ran, QStringList{captions.last()});
+    QCOMPARE(offered, hidden);
+    QVERIFY(sortHasItsList);
+    // Room for every button: the extension has nothing to offer.
+    c.resize(2000, 120);
+    QTRY_VERIFY(!extension->isVisible() || !extension->isEnabled());
 }
 
 void TestKvContainer::comPanelPlacesOk()

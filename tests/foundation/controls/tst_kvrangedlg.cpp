@@ -42,6 +42,9 @@ private slots:
     void saveWithoutFileNameWritesNothing();
     void formMovesDatesToAnotherYear();
     void formEnablesByRangeType();
+    void formOpensOnThePeriodInForce_data();
+    void formOpensOnThePeriodInForce();
+    void formShowsItsWholeCaptions();
     void formRecalculatesAndApplies();
     void formRefusesBadDate();
     void calendarKeysAndLists();
@@ -257,6 +260,70 @@ void TestKvRangeDlg::formMovesDatesToAnotherYear()
     form.sedtYear->setValue(2022);
     QCOMPARE(form.cbxPeriod->currentIndex(), int(TIndexItemSet::WholeYear));
     QCOMPARE(form.cbeDateEnd->Text(), QStringLiteral("28.02.2022"));
+}
+
+void TestKvRangeDlg::formOpensOnThePeriodInForce_data()
+{
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("shownIndex");
+    QTest::addColumn<int>("shownYear");
+    QTest::addColumn<bool>("preset");
+    QTest::newRow("December written without its preset")
+        << "01.12.2025" << "31.12.2025" << int(TIndexItemSet::January) << int(TIndexItemSet::December) << 2025 << true;
+    QTest::newRow("a quarter of another year")
+        << "01.04.2024" << "30.06.2024" << int(TIndexItemSet::March) << int(TIndexItemSet::Quarter_2) << 2024 << true;
+    QTest::newRow("dates of no preset")
+        << "05.12.2025" << "20.12.2025" << int(TIndexItemSet::January) << int(TIndexItemSet::January) << 2025 << false;
+    QTest::newRow("the preset's own dates")
+        << "01.02.2025" << "28.02.2025" << int(TIndexItemSet::February) << int(TIndexItemSet::February) << 2025 << true;
+}
+
+// The form opens on the period in force: its dates, and the preset that gives them.
+void TestKvRangeDlg::formOpensOnThePeriodInForce()
+{
+    QFETCH(QString, begin);
+    QFETCH(QString, end);
+    QFETCH(int, index);
+    QFETCH(int, shownIndex);
+    QFETCH(int, shownYear);
+    QFETCH(bool, preset);
+    TManualClock clock(At(2026, 5, 10, 9, 0));
+    TKvRangeDialog range;
+    range.SetYear(2025);
+    range.SetIndexItem(TIndexItemSet(index));
+    range.SetDateBegin(begin);
+    range.SetDateEnd(end);
+    TfrmRangeDialog form;
+    form.PrepareFrom(&range);
+    QCOMPARE(form.cbeDateBegin->Text(), begin);
+    QCOMPARE(form.cbeDateEnd->Text(), end);
+    QCOMPARE(form.rbDefault->isChecked(), preset);
+    QCOMPARE(form.rbAny->isChecked(), !preset);
+    QCOMPARE(form.cbxPeriod->currentIndex(), shownIndex);
+    QCOMPARE(form.sedtYear->value(), shownYear);
+    // OK without a change keeps the period.
+    form.ApplyTo(&range);
+    QCOMPARE(range.DateBegin(), begin);
+    QCOMPARE(range.DateEnd(), end);
+}
+
+// "Отчетный" and "Произвольный" are shown whole, clear of the controls right of them.
+void TestKvRangeDlg::formShowsItsWholeCaptions()
+{
+    TKvRangeDialog range;
+    TfrmRangeDialog form;
+    form.PrepareFrom(&range);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (QRadioButton* rb : {form.rbDefault, form.rbAny}) {
+        QVERIFY2(rb->width() >= rb->sizeHint().width(), qPrintable(rb->text()));
+        for (QWidget* w : std::initializer_list<QWidget*>{form.sedtYear, form.cbeDateBegin})
+            QVERIFY2(rb->geometry().right() < w->x(), qPrintable(rb->text()));
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{form.cbxPeriod, form.cbeDateEnd})
+        QVERIFY(w->geometry().right() < form.width());
 }
 
 void TestKvRangeDlg::formEnablesByRangeType()
