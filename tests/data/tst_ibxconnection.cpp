@@ -164,10 +164,11 @@ void TIbxConnectionTest::lostNetworkWithoutRestoreIsIgnored()
     fb.Exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
                            "AND MON$REMOTE_PROTOCOL IS NOT NULL AND MON$SYSTEM_FLAG = 0"));
     list.ExecFinishScript(); // swallowed
-    // The end script meets the lost network too: the connection is marked lost, nothing raises.
+    // The finish script met the lost network and nothing raised; the connection mends itself at its
+    // next use, so the end script runs on the connection made anew.
     list.Disconnect();
     QVERIFY(!d->Connected());
-    QCOMPARE(fb.Rows(QStringLiteral("SELECT WHAT FROM LOG")), QStringList());
+    QCOMPARE(fb.Rows(QStringLiteral("SELECT WHAT FROM LOG")), QStringList{QStringLiteral("end")});
     // A statement error that is no network loss still raises.
     list.Connect();
     QVERIFY(d->Connected());
