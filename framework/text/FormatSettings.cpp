@@ -1,4 +1,5 @@
 #include "framework/text/FormatSettings.h"
+#include "framework/text/FormatSections.h"
 
 #include "framework/core/Exception.h"
 #include "framework/core/FrameworkMessages.h"
@@ -284,28 +285,6 @@ struct TFloatSection {
     bool HasDigits = false;
 };
 
-QStringList SplitSections(const QString& format)
-{
-    QStringList sections;
-    QString cur;
-    QChar quote;
-    for (QChar c : format) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else if (c == QLatin1Char(';')) {
-            sections << cur;
-            cur.clear();
-            continue;
-        }
-        cur += c;
-    }
-    sections << cur;
-    return sections;
-}
-
 TFloatSection AnalyseSection(const QString& text)
 {
     TFloatSection s;
@@ -478,7 +457,7 @@ QString FormatFloat(const QString& format, double value)
         return SpecialValue(value);
     if (format.isEmpty())
         return FloatToStr(value);
-    const QStringList texts = SplitSections(format);
+    const QStringList texts = KvFormatSections(format);
     const TFloatSection first = AnalyseSection(texts.at(0));
     const double a = std::fabs(value);
     const bool negative = value < 0;
@@ -1097,3 +1076,25 @@ TDateTime Time()
 }
 
 quint64 GetTickCount() { return Clock().TickCount(); }
+
+QStringList KvFormatSections(const QString& AFormat)
+{
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (const QChar c : AFormat) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    sections << current;
+    return sections;
+}

@@ -6,6 +6,7 @@
 #include "framework/platform/Paths.h"
 #include "reports/office/KvOffice.h"
 #include "framework/platform/SystemInfo.h"
+#include "framework/text/FormatSections.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,29 +35,6 @@ QString SheetName(const QString& AName, const QString& ADefault)
         if (bad.contains(c))
             c = QLatin1Char('_');
     return s.left(31);
-}
-
-// The sections of a display format: split at the ";" that stand outside quoted texts.
-QStringList FormatSections(const QString& AFormat)
-{
-    QStringList sections;
-    QString current;
-    QChar quote;
-    for (const QChar c : AFormat) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else if (c == QLatin1Char(';')) {
-            sections << current;
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    sections << current;
-    return sections;
 }
 
 // A text of a format code: in double quotes (a double quote inside cannot be written and is left out).
@@ -108,7 +86,7 @@ QString SheetSectionCode(const QString& ASection)
 
 TKvNumberShape KvNumberShape(const QString& ADisplayFormat)
 {
-    const QString section = FormatSections(ADisplayFormat).first();
+    const QString section = KvFormatSections(ADisplayFormat).first();
     TKvNumberShape r;
     r.MinInt = 0;
     bool digits = false, point = false, exponent = false;
@@ -168,7 +146,7 @@ QString KvSheetNumberFormat(const TKvExportColumn& AColumn)
         return AColumn.DataType == ftCurrency || (AColumn.DataType == ftBCD && AColumn.Precision == 2)
                    ? QStringLiteral("#,##0.00")
                    : QString();
-    const QStringList sections = FormatSections(AColumn.DisplayFormat);
+    const QStringList sections = KvFormatSections(AColumn.DisplayFormat);
     QStringList codes;
     for (const QString& section : sections)
         codes << (section.isEmpty() ? SheetSectionCode(sections.first()) : SheetSectionCode(section));
