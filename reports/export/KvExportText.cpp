@@ -43,8 +43,29 @@ QString TKvAsciiExporter::CsvField(const QString& AText, bool AIsString) const
     return out;
 }
 
+namespace {
+
+// A text a spreadsheet would take for a formula ("=", "+", "-", "@", TAB or CR first) is written
+// quoted, with an apostrophe in front, so that it opens as the text it is.
+bool OpensAsFormula(char16_t AFirst)
+{
+    return AFirst == u'=' || AFirst == u'+' || AFirst == u'-' || AFirst == u'@' || AFirst == u'\t' || AFirst == u'\r';
+}
+
+} // namespace
+
 void TKvAsciiExporter::AppendCsvField(QString& AOut, const QString& AText, bool AIsString) const
 {
+    if (AIsString && !AText.isEmpty() && OpensAsFormula(AText.front().unicode())) {
+        AOut += QLatin1String("\"'");
+        for (const QChar c : AText) {
+            if (c == QLatin1Char('"'))
+                AOut += QLatin1Char('"');
+            AOut += c;
+        }
+        AOut += QLatin1Char('"');
+        return;
+    }
     const char16_t sep = FOptions.Separator.unicode();
     bool quote = AIsString && FOptions.QuoteStrings;
     bool hasQuote = false;
@@ -311,6 +332,10 @@ void TKvAsciiExporter::RecordCells(const IKvCellRow& ARow)
             t.Utf16 = reinterpret_cast<const char16_t*>(FCellTexts[i].utf16());
             t.Size = size_t(FCellTexts[i].size());
         }
+        if (isString && t.Size && OpensAsFormula(t.Latin1 ? char16_t(uchar(t.Latin1[0])) : t.Utf16[0])) {
+            ok = false; // written with its guard by the usual path
+            break;
+        }
         bool quote = isString && FOptions.QuoteStrings, hasQuote = false;
         if (t.Latin1)
             CsvQuoting(t.Latin1, t.Size, sep, quote, hasQuote);
@@ -323,7 +348,8 @@ void TKvAsciiExporter::RecordCells(const IKvCellRow& ARow)
             *p++ = '"';
     }
     if (!ok) {
-        // A text the UTF-8 encoder has to mend: the record goes the usual way.
+        // A text the UTF-8 encoder has to mend, or one that needs its formula guard: the record
+        // goes the usual way.
         FStream->Written(start);
         QVector<TKvExportValue> values;
         ARow.Values(values);
