@@ -373,7 +373,12 @@ private slots:
             bool ok = false;
             QCOMPARE(ParseNumber(cells[0], &ok), r.Id.toDouble());
             QVERIFY(ok);
-            QCOMPARE(cells[1], r.Name.toString());
+            // A CSV text that a spreadsheet would run as a formula is written behind an apostrophe.
+            QString name = r.Name.toString();
+            static const QRegularExpression formula(QStringLiteral("^[=+\\-@\\t\\r]"));
+            if (QByteArray(QTest::currentDataTag()).startsWith("csv") && formula.match(name).hasMatch())
+                name.prepend(QLatin1Char('\''));
+            QCOMPARE(cells[1], name);
             if (r.Amount.isNull()) {
                 QCOMPARE(cells[2].trimmed(), QString());
             } else {

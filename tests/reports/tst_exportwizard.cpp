@@ -219,7 +219,7 @@ private slots:
         const QStringList lines = FileLines(x.Path(QStringLiteral("поля.csv")));
         QCOMPARE(lines.value(0), QStringLiteral("\"Код\";\"Наименование\";\"Дата\""));
         QCOMPARE(lines.value(1), QStringLiteral("1;\"Ёлка «Зимняя», Иванов\";15.03.2024"));
-        QCOMPARE(lines.value(2), QStringLiteral("2;\"=1+1\";"));
+        QCOMPARE(lines.value(2), QStringLiteral("2;\"'=1+1\";")); // a formula's text is not run by a spreadsheet
         QCOMPARE(lines.size(), 4);
         // The data set is back on the record it was on.
         QCOMPARE(x.Data.RecNo(), 3);
