@@ -54,10 +54,30 @@ const QStringList kEmptyStatements{
     QStringLiteral("DELETE FROM USERS_DICT"),
 };
 
+// A user's or role's name is not blank and no other has it, letter case aside (the login compares
+// names so): a key of the store, whatever program writes to it. The index folds Latin letters,
+// the triggers every letter where upper() is this system's (Unicode) one.
+QString NameKeyTrigger(const QString& ATable, bool AUpdate)
+{
+    return QStringLiteral("CREATE TRIGGER %1_NAME_%2 BEFORE %3 ON %1 WHEN EXISTS (SELECT 1 FROM %1 WHERE "
+                          "UPPER(TRIM(NAME)) = UPPER(TRIM(NEW.NAME))%4) BEGIN SELECT RAISE(ABORT, "
+                          "'%1: name taken (letter case aside)'); END")
+        .arg(ATable, AUpdate ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"),
+             AUpdate ? QStringLiteral("UPDATE OF NAME") : QStringLiteral("INSERT"),
+             AUpdate ? QStringLiteral(" AND CODE <> NEW.CODE") : QString());
+}
+
 const QStringList kCreateStatements{
-    QStringLiteral("CREATE TABLE USERS_DICT (CODE INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(50) NOT NULL, "
-                   "ENABLE INTEGER NOT NULL DEFAULT 1, PASSWORD VARCHAR(255))"),
-    QStringLiteral("CREATE TABLE ROLES_DICT (CODE INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(50) NOT NULL)"),
+    QStringLiteral("CREATE TABLE USERS_DICT (CODE INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(50) NOT NULL "
+                   "CHECK (TRIM(NAME) <> ''), ENABLE INTEGER NOT NULL DEFAULT 1, PASSWORD VARCHAR(255))"),
+    QStringLiteral("CREATE TABLE ROLES_DICT (CODE INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(50) NOT NULL "
+                   "CHECK (TRIM(NAME) <> ''))"),
+    QStringLiteral("CREATE UNIQUE INDEX USERS_DICT_NAME ON USERS_DICT (NAME COLLATE NOCASE)"),
+    QStringLiteral("CREATE UNIQUE INDEX ROLES_DICT_NAME ON ROLES_DICT (NAME COLLATE NOCASE)"),
+    NameKeyTrigger(QStringLiteral("USERS_DICT"), false),
+    NameKeyTrigger(QStringLiteral("USERS_DICT"), true),
+    NameKeyTrigger(QStringLiteral("ROLES_DICT"), false),
+    NameKeyTrigger(QStringLiteral("ROLES_DICT"), true),
     QStringLiteral("CREATE TABLE MATCH_USERS (CODE_USERS_DICT INTEGER NOT NULL, CODE_ROLES_DICT INTEGER NOT NULL, "
                    "ENABLE INTEGER NOT NULL DEFAULT 1)"),
     QStringLiteral("CREATE TABLE MATCH_ITEMS (CODE_ROLES_DICT INTEGER NOT NULL, ITEM_CODE INTEGER NOT NULL, "
@@ -255,6 +275,15 @@ bool TMSAccessSecurityAdapter::AuthUser(const QString& AUser, const QString& APa
     EnsureConnectionString();
     TADOQuery q;
     q.SetConnection(FConnection);
+    // A name that more than one account has, letter case aside, is none of them.
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM USERS_DICT WHERE UPPER(TRIM(NAME)) = UPPER(TRIM(:USER_NAME))"));
+    q.ParamByName(QStringLiteral("USER_NAME")).SetAsString(AUser);
+    q.Open();
+    const int accounts = q.FieldByName(QStringLiteral("N"))->AsInteger();
+    q.Close();
+    if (accounts > 1)
+        throw EKvException(QStringLiteral("Имя %1 носят несколько учётных записей (без учёта регистра букв): "
+                                          "вход по нему запрещён").arg(AUser));
     q.SetSQL(QStringLiteral("SELECT PASSWORD FROM USERS_DICT WHERE NAME = :USER_NAME AND ENABLE = 1"));
     q.ParamByName(QStringLiteral("USER_NAME")).SetAsString(AUser);
     q.Open();

@@ -18,16 +18,128 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "framework/platform/PrivateFolder.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <zip.h>
+
 using namespace KvOffice;
+
+namespace {
+
+// A web server on a port of 127.0.0.1 that answers every request "404" and counts them.
+class TCountingServer {
+public:
+    TCountingServer()
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FSocket, 16) != 0
+            || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        FPort = ntohs(a.sin_port);
+        FThread = std::thread([this] {
+            while (!FStop) {
+                pollfd p{FSocket, POLLIN, 0};
+                if (::poll(&p, 1, 100) <= 0)
+                    continue;
+                const int c = ::accept(FSocket, nullptr, nullptr);
+                if (c < 0)
+                    continue;
+                ++FHits;
+                char buf[4096];
+                (void)!::read(c, buf, sizeof buf);
+                const char answer[] = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+                (void)!::write(c, answer, sizeof answer - 1);
+                ::close(c);
+            }
+        });
+    }
+    ~TCountingServer()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+        if (FSocket >= 0)
+            ::close(FSocket);
+    }
+    int Port() const { return FPort; }
+    int Hits() const { return FHits; }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FHits{0};
+    std::thread FThread;
+};
+
+// An OpenDocument package of the given type with the given content.xml.
+bool WritePackage(const QString& APath, const QByteArray& AMime, const QByteArray& AContent)
+{
+    const QByteArray manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest="
+                                "\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+                                "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" + AMime + "\"/>"
+                                "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+                                "</manifest:manifest>";
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        return false;
+    const std::pair<const char*, const QByteArray*> parts[] = {
+        {"mimetype", &AMime}, {"META-INF/manifest.xml", &manifest}, {"content.xml", &AContent}};
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* src = zip_source_buffer(zip, bytes->constData(), zip_uint64_t(bytes->size()), 0);
+        const zip_int64_t i = zip_file_add(zip, name, src, ZIP_FL_ENC_UTF_8);
+        if (i < 0) {
+            zip_source_free(src);
+            zip_discard(zip);
+            return false;
+        }
+        if (std::strcmp(name, "mimetype") == 0)
+            zip_set_file_compression(zip, zip_uint64_t(i), ZIP_CM_STORE, 0);
+    }
+    return zip_close(zip) == 0;
+}
+
+const QByteArray kOfficeNs = "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                             "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                             "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                             "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                             "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                             "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.2\"";
+
+} // namespace
 
 class TOfficeEngineTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TOfficeSession> FSession;
+    QString FStalePipe, FStaleCopies;
     QString Path(const QString& AName) const { return FSession->Folder.filePath(AName); }
 
 private slots:
     void initTestCase()
     {
+        // Left by sessions of a program that was killed (process 999999, above Linux's usual
+        // pid_max, is none that lives).
+        ::umask(0); // the session's files stay private whatever the program's umask
+        FStalePipe = QStringLiteral("/tmp/OSL_PIPE_%1_ulvo-%2-stale").arg(getuid()).arg(999999);
+        QVERIFY(QDir().mkpath(FStalePipe));
+        FStaleCopies = KvPrivateFolder(QStringLiteral("ulvo-office")) + QStringLiteral("session-999999-abcdef");
+        QVERIFY(QDir().mkpath(FStaleCopies));
         FSession = std::make_unique<TOfficeSession>();
         QElapsedTimer t;
         t.start();
@@ -267,14 +379,97 @@ private slots:
         QCOMPARE(text, QStringLiteral("[Док.SUM]Сумма: ")); // a document opens with the cursor at its start
     }
 
+    // The session's pipe has a name no one can guess, in a folder only this user may enter (also
+    // under umask 000), and what sessions of ended processes left was removed when it started.
+    void sessionFilesArePrivate()
+    {
+        QString session;
+        for (const QString& line : TOfficeSession::OwnOffices())
+            if (line.contains(QLatin1String("--headless")))
+                session = line;
+        static const QRegularExpression name(QStringLiteral("pipe,name=(ulvo-\\d+-([a-z0-9]+))/s;"));
+        const QRegularExpressionMatch m = name.match(session);
+        QVERIFY2(m.hasMatch(), qPrintable(session));
+        QVERIFY2(m.captured(2).size() >= 20, qPrintable(m.captured(2))); // two random 64-bit numbers
+        const QString folder = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(m.captured(1));
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_uid, getuid());
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        QVERIFY(::lstat(QFile::encodeName(folder + QStringLiteral("/s")).constData(), &st) == 0 && S_ISSOCK(st.st_mode));
+        QVERIFY(!QFileInfo::exists(FStalePipe));
+        QVERIFY(!QFileInfo::exists(FStaleCopies));
+    }
+
+    // A template that links an image on a web server or asks one in a formula (WEBSERVICE)
+    // fetches nothing when it is loaded, filled or stored.
+    void templatesFetchNothingFromTheNetwork_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("linked image in a text") << false << false;
+        QTest::newRow("WEBSERVICE in a sheet") << true << false;
+        QTest::newRow("image from a file outside the template") << false << true;
+    }
+    void templatesFetchNothingFromTheNetwork()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(bool, local);
+        TCountingServer server;
+        QVERIFY(server.Port() > 0);
+        QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.Port()) + "/picture.png";
+        // A file elsewhere: any opening of it is seen.
+        const QString outside = Path(QStringLiteral("outside.png"));
+        {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+        }
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0 && inotify_add_watch(watch, QFile::encodeName(outside).constData(), IN_OPEN) >= 0);
+        if (local)
+            url = QUrl::fromLocalFile(outside).toEncoded();
+        const QString file = Path(sheet ? QStringLiteral("linked.ods") : QStringLiteral("linked.odt"));
+        if (sheet) {
+            QVERIFY(WritePackage(file, "application/vnd.oasis.opendocument.spreadsheet",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + kOfficeNs +
+                                     "><office:body><office:spreadsheet><table:table table:name=\"S\"><table:table-row>"
+                                     "<table:table-cell table:formula=\"of:=WEBSERVICE(&quot;" + url +
+                                     "&quot;)\" office:value-type=\"string\"><text:p>old</text:p></table:table-cell>"
+                                     "<table:table-cell office:value-type=\"string\"><text:p>[T.F]</text:p></table:table-cell>"
+                                     "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>"));
+            std::unique_ptr<ISheetDocument> d = Engine()->OpenSheet(file);
+            d->SetCellText(1, 0, QStringLiteral("значение"));
+            d->Store(Path(QStringLiteral("linked-out.ods")));
+            d->Close();
+        } else {
+            QVERIFY(WritePackage(file, "application/vnd.oasis.opendocument.text",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + kOfficeNs +
+                                     "><office:body><office:text><text:p>[T.F]<draw:frame draw:name=\"p\" "
+                                     "svg:width=\"2cm\" svg:height=\"2cm\" text:anchor-type=\"as-char\"><draw:image "
+                                     "xlink:href=\"" + url + "\" xlink:type=\"simple\" xlink:show=\"embed\" "
+                                     "xlink:actuate=\"onLoad\"/></draw:frame></text:p></office:text></office:body>"
+                                     "</office:document-content>"));
+            std::unique_ptr<ITextDocument> d = Engine()->OpenText(file, true);
+            d->Store(Path(QStringLiteral("linked-out.odt")));
+            d->Close();
+        }
+        QTest::qWait(500);
+        QCOMPARE(server.Hits(), 0);
+        char events[4096];
+        const ssize_t opened = ::read(watch, events, sizeof events);
+        ::close(watch);
+        QVERIFY2(opened <= 0, "the file outside the template was opened");
+    }
+
     // A session that died is started again by the next call.
     void deadSessionRestarts()
     {
         // The hidden session of the engine, not the visible one an earlier case left for editing.
-        const QString tag = QStringLiteral("-%1;").arg(QCoreApplication::applicationPid());
         QString session;
         for (const QString& line : TOfficeSession::OwnOffices())
-            if (line.contains(tag))
+            if (line.contains(QLatin1String("--headless")))
                 session = line;
         QVERIFY(!session.isEmpty());
         const qint64 pid = session.section(QLatin1Char(' '), 0, 0).toLongLong();
