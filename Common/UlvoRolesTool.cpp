@@ -4,7 +4,6 @@
 #include "Common/UlvoSecurityMSAccess.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvPasswordHash.h"
-#include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
@@ -27,27 +26,6 @@ int CodeByName(TDataSet* ds, const QString& what, const QString& name)
     if (code == 0)
         throw EKvException(QStringLiteral("%1 '%2' не найден").arg(what, name));
     return code;
-}
-
-// A new user's or role's name: not blank, and no other of the list has it, letter case aside (the
-// login compares names that way: two such accounts could not be told apart).
-void CheckNewName(TDataSet* AAll, const QString& AWhat, const QString& AName)
-{
-    if (AName.trimmed().isEmpty()) {
-        AAll->Close();
-        throw EKvException(QStringLiteral("%1: пустое имя").arg(AWhat));
-    }
-    const QString key = KvUpperCase(AName.trimmed());
-    QString taken;
-    AAll->Open();
-    for (AAll->First(); !AAll->Eof() && taken.isEmpty(); AAll->Next()) {
-        const QString name = AAll->FieldByName(QStringLiteral("NAME"))->AsString();
-        if (KvUpperCase(name.trimmed()) == key)
-            taken = name;
-    }
-    AAll->Close();
-    if (!taken.isEmpty())
-        throw EKvException(QStringLiteral("%1 '%2' уже есть").arg(AWhat, taken));
 }
 
 // The codes of the windows of the configuration: the items of its "menu.ini".
@@ -151,10 +129,9 @@ int KvRolesTool(const QStringList& AArgs, QString& AOutput)
                 else
                     password = a;
             }
-            CheckNewName(store.GetAllUsers(), QStringLiteral("Пользователь"), args.at(0));
+            // The store refuses a blank name and one that another user has, letter case aside.
             store.AddUser(args.at(0), enabled, password.isEmpty() ? QString() : KvPasswordHash::Hash(password));
         } else if (command == QLatin1String("add-role") && args.size() == 1) {
-            CheckNewName(store.GetAllRoles(), QStringLiteral("Роль"), args.at(0));
             store.AddRole(args.at(0));
         } else if (command == QLatin1String("grant-role") && args.size() == 2) {
             const int role = CodeByName(store.GetRoleByName(args.at(0)), QStringLiteral("Роль"), args.at(0));

@@ -1,6 +1,7 @@
 #include "Common/UlvoSecurityMSAccess.h"
 
 #include "Common/UlvoSecurityQueries.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
@@ -294,6 +295,29 @@ bool TMSAccessSecurityAdapter::AuthUser(const QString& AUser, const QString& APa
     return StoredPasswordMatches(stored, APassword);
 }
 
+void TMSAccessSecurityAdapter::CheckName(const QString& ATable, const QString& AWhat, const QString& AName, int AExceptCode)
+{
+    if (AName.trimmed().isEmpty())
+        throw EKvException(QStringLiteral("%1: пустое имя").arg(AWhat));
+    // Compared here, letter case aside in every alphabet: the store's own keys hold this too, but
+    // their refusal would name no one.
+    EnsureConnectionString();
+    TADOQuery q;
+    q.SetConnection(FConnection);
+    q.SetSQL(QStringLiteral("SELECT CODE, NAME FROM %1").arg(ATable));
+    q.Open();
+    const QString key = KvUpperCase(AName.trimmed());
+    QString taken;
+    for (; !q.Eof() && taken.isEmpty(); q.Next()) {
+        const QString name = q.FieldByName(QStringLiteral("NAME"))->AsString();
+        if (q.FieldByName(QStringLiteral("CODE"))->AsInteger() != AExceptCode && KvUpperCase(name.trimmed()) == key)
+            taken = name;
+    }
+    q.Close();
+    if (!taken.isEmpty())
+        throw EKvException(QStringLiteral("%1 '%2' уже есть").arg(AWhat, taken));
+}
+
 // ---- users ----
 
 TDataSet* TMSAccessSecurityAdapter::GetUserById(int ACodeUser)
@@ -310,6 +334,7 @@ TDataSet* TMSAccessSecurityAdapter::GetUserByName(const QString& AUserName)
 
 int TMSAccessSecurityAdapter::AddUser(const QString& AUserName, bool AEnable, const QString& APassword)
 {
+    CheckName(QStringLiteral("USERS_DICT"), QStringLiteral("Пользователь"), AUserName);
     Exec(opAddUser, QStringLiteral("INSERT INTO USERS_DICT (NAME, ENABLE, [PASSWORD]) VALUES (:NAME, :ENABLE, :PASSWORD)"),
          {{"NAME", AUserName}, {"ENABLE", AEnable ? 1 : 0}, {"PASSWORD", PasswordForStore(APassword)}});
     return FirstCode(GetUserByName(AUserName));
@@ -317,6 +342,7 @@ int TMSAccessSecurityAdapter::AddUser(const QString& AUserName, bool AEnable, co
 
 void TMSAccessSecurityAdapter::RenameUser(int ACodeUser, const QString& ANewUserName)
 {
+    CheckName(QStringLiteral("USERS_DICT"), QStringLiteral("Пользователь"), ANewUserName, ACodeUser);
     Exec(opRenameUser, QStringLiteral("UPDATE USERS_DICT SET NAME = :USER_NAME WHERE CODE = :CODE_USER"),
          {{"CODE_USER", ACodeUser}, {"USER_NAME", ANewUserName}});
 }
@@ -389,12 +415,14 @@ TDataSet* TMSAccessSecurityAdapter::GetRoleByName(const QString& ARoleName)
 
 int TMSAccessSecurityAdapter::AddRole(const QString& ARoleName)
 {
+    CheckName(QStringLiteral("ROLES_DICT"), QStringLiteral("Роль"), ARoleName);
     Exec(opAddRole, QStringLiteral("INSERT INTO ROLES_DICT (NAME) VALUES (:NAME)"), {{"NAME", ARoleName}});
     return FirstCode(GetRoleByName(ARoleName));
 }
 
 void TMSAccessSecurityAdapter::RenameRole(int ACodeRole, const QString& ANewRoleName)
 {
+    CheckName(QStringLiteral("ROLES_DICT"), QStringLiteral("Роль"), ANewRoleName, ACodeRole);
     Exec(opRenameRole, QStringLiteral("UPDATE ROLES_DICT SET NAME = :ROLE_NAME WHERE CODE = :CODE_ROLE"),
          {{"CODE_ROLE", ACodeRole}, {"ROLE_NAME", ANewRoleName}});
 }
