@@ -780,7 +780,8 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                     throw;
                 // Another workstation changed the record since it was read, and its change stays.
                 // The user reloads the record (this edit is dropped) or goes on editing.
-                if (!YesNo(e.Message() + QStringLiteral("\n\nПеречитать запись? Внесённые изменения будут потеряны.")))
+                // A question with the answers Yes and No (the system's YesNo asks OK or Cancel).
+                if (!Dialogs().YesNo(e.Message() + QStringLiteral("\n\nПеречитать запись? Внесённые изменения будут потеряны.")))
                     return false;
                 FMetaSource->UnSetRefsAlphabetically();
                 ed->Cancel();

@@ -549,8 +549,6 @@ void TSqlContractTest::twoWorkstationsOnOneRecord()
     QFETCH(QString, otherChange);
     QFETCH(QString, column);
     QFETCH(QVariant, otherValue);
-    if (FBackend->Name().startsWith(QLatin1String("Firebird")))
-        QSKIP("the IBX table set of this contract ends the edit when its transaction is rolled back: not run here yet");
     TRunner r{FConn.get(), FTr.get()};
     Insert(r, Row(1, QStringLiteral("имя"), 5LL, QVariant(), QVariant(), 0.1));
     FTr->Commit();
@@ -568,8 +566,8 @@ void TSqlContractTest::twoWorkstationsOnOneRecord()
     KV_EXPECT_THROW(t->Post(), EDatabaseError, msg::SqlRecordChanged);
     QCOMPARE(t->State(), dsEdit);
     QCOMPARE(t->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("вторая правка"));
-    if (FBackend->Transactions().InTransaction())
-        FBackend->Transactions().Rollback();
+    // The refused post holds nothing: the other workstation reads the row while the edit is open
+    // (the table's transaction stays, as the edit dialog keeps it for a reload).
     FTr->Start();
     auto rows = r.Rows(QStringLiteral("SELECT %1, NOTE FROM T").arg(column));
     FTr->Commit();
@@ -603,8 +601,6 @@ void TSqlContractTest::postWaitsForLockAtMost()
 {
     if (!FBackend->NeedsServer())
         QSKIP("a file database locks the whole file, not the row");
-    if (FBackend->Name().startsWith(QLatin1String("Firebird")))
-        QSKIP("the IBX table set of this contract ends the edit when its transaction is rolled back: not run here yet");
     InsertCommitted(1, 1);
     QObject owner;
     TCustomSQLTable* t = FBackend->NewTable(&owner);
@@ -616,6 +612,7 @@ void TSqlContractTest::postWaitsForLockAtMost()
     FTr->Start();
     TRunner r{FConn.get(), FTr.get()};
     QCOMPARE(r.Exec(QStringLiteral("UPDATE T SET NAME = 'держит' WHERE ID = 1")), qint64(1));
+
     QElapsedTimer clock;
     clock.start();
     try {
@@ -632,6 +629,9 @@ void TSqlContractTest::postWaitsForLockAtMost()
     }
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(t->State(), dsEdit);
+    QCOMPARE(t->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("вторая правка"));
+    // The user gives up the edit; the failed transaction ends (on Firebird that closes the table).
+    t->Cancel();
     if (FBackend->Transactions().InTransaction())
         FBackend->Transactions().Rollback();
     FTr->Commit();
@@ -639,7 +639,6 @@ void TSqlContractTest::postWaitsForLockAtMost()
     const auto rows = r.Rows(QStringLiteral("SELECT NAME, NOTE FROM T"));
     QCOMPARE(rows[0][0].toString(), QStringLiteral("держит"));
     QVERIFY(SqlValues::IsNull(rows[0][1]));
-    t->Cancel();
     t->Close();
     FBackend->DropDataSetConnection();
 }
