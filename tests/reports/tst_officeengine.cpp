@@ -20,6 +20,10 @@
 
 #include "framework/platform/PrivateFolder.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
@@ -86,32 +90,164 @@ private:
     std::thread FThread;
 };
 
-// An OpenDocument package of the given type with the given content.xml.
-bool WritePackage(const QString& APath, const QByteArray& AMime, const QByteArray& AContent)
+// An OpenDocument package of the given type with the given content.xml and further parts
+// (name, bytes), each listed in its manifest.
+bool WritePackage(const QString& APath, const QByteArray& AMime, const QByteArray& AContent,
+                  const QList<QPair<QByteArray, QByteArray>>& AParts = {})
 {
+    QByteArray entries;
+    for (const auto& part : AParts)
+        entries += "<manifest:file-entry manifest:full-path=\"" + part.first + "\" manifest:media-type=\"text/xml\"/>";
     const QByteArray manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest="
                                 "\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
                                 "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" + AMime + "\"/>"
                                 "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-                                "</manifest:manifest>";
+                                + entries + "</manifest:manifest>";
     int code = 0;
     zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip)
         return false;
-    const std::pair<const char*, const QByteArray*> parts[] = {
+    QList<QPair<QByteArray, const QByteArray*>> parts{
         {"mimetype", &AMime}, {"META-INF/manifest.xml", &manifest}, {"content.xml", &AContent}};
+    for (const auto& part : AParts)
+        parts.append({part.first, &part.second});
     for (const auto& [name, bytes] : parts) {
         zip_source_t* src = zip_source_buffer(zip, bytes->constData(), zip_uint64_t(bytes->size()), 0);
-        const zip_int64_t i = zip_file_add(zip, name, src, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t i = zip_file_add(zip, name.constData(), src, ZIP_FL_ENC_UTF_8);
         if (i < 0) {
             zip_source_free(src);
             zip_discard(zip);
             return false;
         }
-        if (std::strcmp(name, "mimetype") == 0)
+        if (name == "mimetype")
             zip_set_file_compression(zip, zip_uint64_t(i), ZIP_CM_STORE, 0);
     }
     return zip_close(zip) == 0;
+}
+
+// The names of a package's parts, and the bytes of one of them.
+QStringList PackageParts(const QString& APath, const char* ARead = nullptr, QByteArray* ABytes = nullptr)
+{
+    QStringList names;
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_RDONLY, &code);
+    if (!zip)
+        return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0));
+    if (ARead && ABytes) {
+        if (zip_file_t* f = zip_fopen(zip, ARead, 0)) {
+            char buf[65536];
+            for (zip_int64_t n; (n = zip_fread(f, buf, sizeof buf)) > 0;)
+                ABytes->append(buf, int(n));
+            zip_fclose(f);
+        }
+    }
+    zip_close(zip);
+    return names;
+}
+
+// A Writer template whose Basic macro adds a line to AMarker, bound to the events that run
+// without the user: the document opened, made from the template, loaded, shown.
+bool WriteMacroTemplate(const QString& APath, const QString& AMarker)
+{
+    const QByteArray script = "vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document";
+    QByteArray events;
+    for (const char* event : {"dom:load", "office:new", "office:load-finished", "office:view-created"})
+        events += QByteArray("<script:event-listener script:language=\"ooo:script\" script:event-name=\"") + event +
+                  "\" xlink:href=\"" + script + "\" xlink:type=\"simple\"/>";
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:script=\"urn:oasis:names:tc:opendocument:xmlns:script:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:ooo=\"http://openoffice.org/2004/office\" "
+        "xmlns:dom=\"http://www.w3.org/2001/xml-events\" office:version=\"1.2\"><office:scripts><office:event-listeners>"
+        + events + "</office:event-listeners></office:scripts><office:body><office:text><text:p>[T.F]</text:p>"
+        "</office:text></office:body></office:document-content>";
+    const QByteArray dtd = "PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\"";
+    const QByteArray libraries = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE library:libraries " + dtd +
+                                 " \"libraries.dtd\"><library:libraries xmlns:library=\"http://openoffice.org/2000/library\" "
+                                 "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><library:library library:name=\"Standard\" "
+                                 "library:link=\"false\"/></library:libraries>";
+    const QByteArray library = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE library:library " + dtd +
+                               " \"library.dtd\"><library:library xmlns:library=\"http://openoffice.org/2000/library\" "
+                               "library:name=\"Standard\" library:readonly=\"false\" library:passwordprotected=\"false\">"
+                               "<library:element library:name=\"Module1\"/></library:library>";
+    const QByteArray module = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE script:module " + dtd +
+                              " \"module.dtd\"><script:module xmlns:script=\"http://openoffice.org/2000/script\" "
+                              "script:name=\"Module1\" script:language=\"StarBasic\">Sub Main\n  n = FreeFile\n  Open &quot;" +
+                              AMarker.toHtmlEscaped().toUtf8() + "&quot; For Append As #n\n  Print #n, &quot;ran&quot;\n"
+                              "  Close #n\nEnd Sub\n</script:module>";
+    return WritePackage(APath, "application/vnd.oasis.opendocument.text", content,
+                        {{"Basic/script-lc.xml", libraries}, {"Basic/Standard/script-lb.xml", library},
+                         {"Basic/Standard/Module1.xml", module}});
+}
+
+// Opens AFile shown, as a template, with every macro allowed, in a LibreOffice of its own (a
+// fresh profile in AProfile whose own Basic macro does the opening): what the template's macros
+// would do where nothing stopped them. False when LibreOffice did not run.
+bool OpenWithMacrosAllowed(const QString& AFile, const QString& AProfile)
+{
+    const QString program = qEnvironmentVariable("KV_OFFICE_PROGRAM", QStringLiteral("/usr/lib/libreoffice/program"));
+    const auto office = [&](const QString& AWhat) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(program + QStringLiteral("/soffice"),
+                {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(AProfile).toString(),
+                 QStringLiteral("--headless"), QStringLiteral("--norestore"), AWhat});
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
+    };
+    // A first start makes the profile (and would put its own Basic library over ours).
+    if (!office(QStringLiteral("--terminate_after_init")))
+        return false;
+    const QString basic = AProfile + QStringLiteral("/user/basic/Standard");
+    if (!QDir().mkpath(basic))
+        return false;
+    const auto write = [](const QString& APath, const QByteArray& ABytes) {
+        QFile f(APath);
+        return f.open(QIODevice::WriteOnly) && f.write(ABytes) == ABytes.size();
+    };
+    const QByteArray dtd = "PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\"";
+    const QByteArray url = QUrl::fromLocalFile(AFile).toEncoded();
+    const bool written =
+        write(AProfile + QStringLiteral("/user/basic/script.xlc"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE library:libraries " + dtd +
+                  " \"libraries.dtd\"><library:libraries xmlns:library=\"http://openoffice.org/2000/library\" "
+                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><library:library library:name=\"Standard\" "
+                  "xlink:href=\"$(USER)/basic/Standard/script.xlb/\" xlink:type=\"simple\" library:link=\"false\"/>"
+                  "</library:libraries>")
+        && write(basic + QStringLiteral("/script.xlb"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE library:library " + dtd +
+                     " \"library.dtd\"><library:library xmlns:library=\"http://openoffice.org/2000/library\" "
+                     "library:name=\"Standard\" library:readonly=\"false\" library:passwordprotected=\"false\">"
+                     "<library:element library:name=\"Module1\"/></library:library>")
+        && write(basic + QStringLiteral("/Module1.xba"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE script:module " + dtd +
+                     " \"module.dtd\"><script:module xmlns:script=\"http://openoffice.org/2000/script\" "
+                     "script:name=\"Module1\" script:language=\"StarBasic\">Sub Main\n"
+                     "  Dim p(2) As New com.sun.star.beans.PropertyValue\n"
+                     "  p(0).Name = &quot;Hidden&quot;\n  p(0).Value = False\n"
+                     "  p(1).Name = &quot;MacroExecutionMode&quot;\n  p(1).Value = 4\n"
+                     "  p(2).Name = &quot;AsTemplate&quot;\n  p(2).Value = True\n"
+                     "  d = StarDesktop.loadComponentFromURL(&quot;" + url + "&quot;, &quot;_blank&quot;, 0, p())\n"
+                     "  Wait 1000\n  d.close(True)\nEnd Sub\n</script:module>");
+    if (!written)
+        return false;
+    // Every macro allowed.
+    QFile settings(AProfile + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!settings.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray xml = settings.readAll();
+    const int end = xml.lastIndexOf("</oor:items>");
+    if (end < 0)
+        return false;
+    xml.insert(end, "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
+                    "oor:op=\"fuse\"><value>0</value></prop></item>\n");
+    settings.resize(0);
+    settings.write(xml);
+    settings.close();
+    return office(QStringLiteral("macro:///Standard.Module1.Main"));
 }
 
 const QByteArray kOfficeNs = "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -461,6 +597,39 @@ private slots:
         const ssize_t opened = ::read(watch, events, sizeof events);
         ::close(watch);
         QVERIFY2(opened <= 0, "the file outside the template was opened");
+    }
+
+    // A template's macros bound to its opening do not run when it is filled, in the hidden
+    // session or in the visible one of the editor; the same template in a LibreOffice that allows
+    // macros runs them (the Basic runtime is there, the macro is sound).
+    void templateMacrosDoNotRun()
+    {
+        const QString marker = Path(QStringLiteral("macro-ran.txt"));
+        const QString tpl = Path(QStringLiteral("macro.odt"));
+        QVERIFY(WriteMacroTemplate(tpl, marker));
+        QTemporaryDir profile;
+        QVERIFY(OpenWithMacrosAllowed(tpl, profile.path()));
+        QVERIFY2(QFileInfo::exists(marker), "the control did not run the template's macro");
+        QVERIFY(QFile::remove(marker));
+
+        for (bool asTemplate : {true, false}) {
+            std::unique_ptr<ITextDocument> d = Engine()->OpenText(tpl, asTemplate);
+            d->AppendParagraph(QStringLiteral("значение"));
+            const QString out = Path(QStringLiteral("macro-out.odt"));
+            d->Store(out);
+            d->Close();
+            // The output carries neither the macros nor their bindings.
+            QByteArray content;
+            const QStringList parts = PackageParts(out, "content.xml", &content);
+            QVERIFY2(parts.contains(QStringLiteral("content.xml")), qPrintable(parts.join(' ')));
+            for (const QString& part : parts)
+                QVERIFY2(!part.startsWith(QLatin1String("Basic/")), qPrintable(part));
+            QVERIFY2(!content.contains("event-listener"), content.constData());
+        }
+        std::unique_ptr<ITextDocument> shown = EditEngine()->OpenText(tpl, false);
+        QTest::qWait(1000);
+        shown->Close();
+        QVERIFY2(!QFileInfo::exists(marker), "a macro of the template ran");
     }
 
     // A session that died is started again by the next call.

@@ -46,7 +46,10 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/container/XNameReplace.hpp>
 #include <com/sun/star/document/XActionLockable.hpp>
+#include <com/sun/star/document/XEmbeddedScripts.hpp>
+#include <com/sun/star/document/XEventsSupplier.hpp>
 #include <com/sun/star/document/XUndoManager.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -60,6 +63,8 @@
 #include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/script/XLibraryContainer.hpp>
+#include <com/sun/star/script/XStorageBasedLibraryContainer.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
@@ -229,6 +234,13 @@ void LockDownProfile(const QString& AProfile)
         {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", "xs:boolean", "true"},
         {"/org.openoffice.Office.Writer/Content/Update", "Link", "xs:int", "2"},
         {"/org.openoffice.Office.Calc/Content/Update", "Link", "xs:int", "2"},
+        // The VBA code of Word and Excel files is neither loaded, nor run, nor written again.
+        {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Load", "xs:boolean", "false"},
+        {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Executable", "xs:boolean", "false"},
+        {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Save", "xs:boolean", "false"},
+        {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Load", "xs:boolean", "false"},
+        {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Executable", "xs:boolean", "false"},
+        {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Save", "xs:boolean", "false"},
     };
     const QString file = AProfile + QStringLiteral("/user/registrymodifications.xcu");
     QDir().mkpath(AProfile + QStringLiteral("/user"));
@@ -282,6 +294,13 @@ public:
     bool Visible() const { return FVisible; }
     const QString& TempFolder()
     {
+        // The private folder may have gone since (a cleaner of the temporary folder, another
+        // KV_TEMP): a new one is made, never one that is no longer ours alone.
+        if (FTemp && !KvIsPrivateFolder(FTempPath)) {
+            FTemp->setAutoRemove(false); // what is there now is not ours to remove
+            FTemp.reset();
+            FTempPath.clear();
+        }
         if (!FTemp) {
             const QString base = KvPrivateFolder(QStringLiteral("ulvo-office"));
             RemoveStaleSessions(base, QStringLiteral("session-"));
@@ -579,6 +598,10 @@ public:
     {
         const TFilter filter = FilterFor(AFileName, FKind);
         Guard(S, [&] {
+            // What a hidden session writes is an output: it carries no macro and no binding of
+            // a macro to an event of the template (a document made from a template does not).
+            if (!S->Visible())
+                RemoveMacros();
             std::vector<css::beans::PropertyValue> props{
                 Prop("FilterName", Any(U(filter.Name))), Prop("Overwrite", Any(true))};
             if (!filter.Options.isEmpty())
@@ -586,6 +609,30 @@ public:
             Reference<css::frame::XStorable>(FComponent, UNO_QUERY_THROW)
                 ->storeToURL(Url(AFileName), Sequence<css::beans::PropertyValue>(props.data(), sal_Int32(props.size())));
         });
+    }
+    // Removes the document's Basic and dialog libraries and empties its event bindings.
+    void RemoveMacros()
+    {
+        Reference<css::document::XEmbeddedScripts> scripts(FComponent, UNO_QUERY);
+        if (scripts.is()) {
+            for (const Reference<css::script::XLibraryContainer>& libraries :
+                 {Reference<css::script::XLibraryContainer>(scripts->getBasicLibraries(), UNO_QUERY),
+                  Reference<css::script::XLibraryContainer>(scripts->getDialogLibraries(), UNO_QUERY)}) {
+                Reference<css::container::XNameAccess> names(libraries, UNO_QUERY);
+                if (!libraries.is() || !names.is())
+                    continue;
+                const Sequence<rtl::OUString> all = names->getElementNames();
+                for (const rtl::OUString& name : all)
+                    libraries->removeLibrary(name);
+            }
+        }
+        Reference<css::document::XEventsSupplier> supplier(FComponent, UNO_QUERY);
+        if (supplier.is()) {
+            Reference<css::container::XNameReplace> events = supplier->getEvents();
+            const Sequence<rtl::OUString> all = events->getElementNames();
+            for (const rtl::OUString& name : all)
+                events->replaceByName(name, Any(Sequence<css::beans::PropertyValue>()));
+        }
     }
     void CloseDoc()
     {
@@ -1314,7 +1361,12 @@ private:
             *ATemp = load;
         }
         try {
-            return LoadUrl(Url(load), AAsTemplate, AAlwaysHidden, AFilter);
+            // A hidden document is loaded from its private copy as that file, not as a new
+            // untitled document based on it: LibreOffice follows the links of a document without
+            // a name from anywhere, but those of a named one only from trusted places (there are
+            // none in the hidden sessions' profile). The copy is thrown away after all, so the
+            // template is never written either way.
+            return LoadUrl(Url(load), hidden ? false : AAsTemplate, AAlwaysHidden, AFilter);
         } catch (...) {
             if (hidden)
                 QFile::remove(load);
