@@ -46,6 +46,7 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/container/XNameReplace.hpp>
 #include <com/sun/star/document/XActionLockable.hpp>
 #include <com/sun/star/document/XEmbeddedScripts.hpp>
@@ -622,8 +623,18 @@ public:
                 if (!libraries.is() || !names.is())
                     continue;
                 const Sequence<rtl::OUString> all = names->getElementNames();
-                for (const rtl::OUString& name : all)
-                    libraries->removeLibrary(name);
+                for (const rtl::OUString& name : all) {
+                    try {
+                        libraries->removeLibrary(name);
+                    } catch (const css::uno::Exception&) {
+                        // A library that stays (Basic keeps "Standard" in some documents) is emptied.
+                        libraries->loadLibrary(name);
+                        Reference<css::container::XNameContainer> modules(names->getByName(name), UNO_QUERY_THROW);
+                        const Sequence<rtl::OUString> inside = modules->getElementNames();
+                        for (const rtl::OUString& module : inside)
+                            modules->removeByName(module);
+                    }
+                }
             }
         }
         Reference<css::document::XEventsSupplier> supplier(FComponent, UNO_QUERY);
