@@ -16,6 +16,7 @@
 #include "reports/KvSheetReport.h"
 #include "reports/KvTextReport.h"
 #include "reports/KvWordReport.h"
+#include "framework/core/MarkedText.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -306,7 +307,7 @@ void TKvBaseExport::Save()
 
 void TKvBaseExport::ShowRunError(const std::exception& E)
 {
-    Dialogs().MessageBox(Application()->Title(), ExceptionMessage(E), mbOK, mtError);
+    Dialogs().MessageBox(Application()->Title(), UnmarkedText(ExceptionMessage(E)), mbOK, mtError);
 }
 
 // ---- Sources ----
