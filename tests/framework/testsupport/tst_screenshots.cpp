@@ -3,6 +3,7 @@
 // child widget over its sibling or outside its parent; and they keep quiet on a sound window.
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/ShotReading.h"
+#include "framework/ui/DataText.h"
 #include "framework/ui/KvApplication.h"
 
 #include <QAbstractTableModel>
@@ -21,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QValueAxis>
 #include <QTemporaryDir>
@@ -237,6 +239,11 @@ private slots:
         QTest::newRow("own words") << QStringLiteral("При экспорта в Internet Exporer, FileUsing") << QStringList();
         QTest::newRow("allowed names") << QStringLiteral("Экспорт в CSV, html и LibreOffice") << QStringList();
         QTest::newRow("misspelt") << QStringLiteral("Настройкка окна") << QStringList{QStringLiteral("spelling: 'Настройкка'")};
+        // Paths and file names are data: their words are not read, the words around them are.
+        QTest::newRow("file names") << QStringLiteral("orders.ini Код: 10, файл /home/user/Отчёт за год.txt и Отчёт_2025.xlsx")
+                                    << QStringList();
+        QTest::newRow("word beside a file name")
+            << QStringLiteral("Ошибкка в price_log.ini, Ед. изм.") << QStringList{QStringLiteral("spelling: 'Ошибкка'"), QStringLiteral("spelling: 'изм'")};
         QTest::newRow("English") << QStringLiteral("Отмена / Cancel") << QStringList{QStringLiteral("English: 'Cancel'")};
         // "Настройка" with a Latin "c".
         const QString mixed = QStringLiteral("На") + QLatin1Char('c') + QStringLiteral("тройка");
@@ -277,15 +284,24 @@ private slots:
         bar->addMenu(QStringLiteral("&Файл"))->addAction(QStringLiteral("Save"));
         (new QPushButton(QStringLiteral("Cancel"), &window))->setGeometry(10, 40, 100, 30);
         (new QLabel(QStringLiteral("Имя полльзователя"), &window))->setGeometry(10, 80, 200, 30);
-        window.resize(300, 150);
+        // A table whose column titles are values of the data (goods read from the database) is
+        // marked so, and its titles are not read; the titles of a table that is not marked are.
+        for (bool data : {true, false}) {
+            auto* table = new QTableWidget(1, 1, &window);
+            table->setHorizontalHeaderLabels({data ? QStringLiteral("Stapler") : QStringLiteral("Price")});
+            table->setGeometry(data ? 10 : 160, 120, 140, 60);
+            if (data)
+                KvMarkDataText(table->horizontalHeader());
+        }
+        window.resize(320, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList found = KvShots::Words(&window, check);
         for (QString& f : found)
             f = f.section(QStringLiteral(" in "), 0, 0);
         found.sort();
-        QCOMPARE(found, (QStringList{QStringLiteral("English: 'Cancel'"), QStringLiteral("English: 'Save'"),
-                                      QStringLiteral("spelling: 'полльзователя'")}));
+        QCOMPARE(found, (QStringList{QStringLiteral("English: 'Cancel'"), QStringLiteral("English: 'Price'"),
+                                      QStringLiteral("English: 'Save'"), QStringLiteral("spelling: 'полльзователя'")}));
     }
 
     void chartsDrawnTwiceAreFound_data()
@@ -333,14 +349,16 @@ private slots:
             QVERIFY2(found.size() == 1 && found.first().contains(fault), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
-    // A generated placeholder is told from real pictures: an icon of the icon theme, a
-    // configuration's picture, a plain square of one colour.
+    // A generated placeholder is told from real pictures: an icon of the icon theme (a framed
+    // one among them), a configuration's picture, a plain square of one colour.
     void placeholderPicturesAreFound()
     {
         QVERIFY(KvShots::IsPlaceholderPicture(Placeholder(0x2060c0, QStringLiteral("A"))));
         QVERIFY(KvShots::IsPlaceholderPicture(Placeholder(0x208080, QStringLiteral("S"))));
         InstallIconTheme();
-        for (const char* name : {"document-save", "edit-delete", "configure", "view-filter", "list-add", "document-export"}) {
+        // "checkmark" is a white check mark on a framed green square: a real picture, not a letter.
+        for (const char* name : {"document-save", "edit-delete", "configure", "view-filter", "list-add", "document-export",
+                                 "checkmark"}) {
             const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
             QVERIFY2(!icon.isNull(), name);
             QVERIFY2(!KvShots::IsPlaceholderPicture(icon), name);
