@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kVarTypes{KvEnvVarType::Local, KvEnvVarType::Server, KvEnvVarType::Dynamic, KvEnvVarType::Restart};
@@ -83,10 +85,11 @@ QTableWidget* NewGrid(QWidget* parent, const QString& name, const QStringList& c
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setDefaultSectionSize(20);
+    // Each column as wide as its width in characters, and never narrower than its title.
     const int charWidth = grid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (int i = 0; i < widths.size(); ++i)
         if (widths.at(i) > 0)
-            grid->setColumnWidth(i, widths.at(i) * charWidth + 4);
+            grid->setColumnWidth(i, std::max(widths.at(i) * charWidth + 4, grid->horizontalHeader()->sectionSizeHint(i)));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     return grid;
 }

@@ -141,6 +141,23 @@ TfrmUserProfile::TfrmUserProfile(QWidget* AOwner)
     KvConnect(chkQuickPanelMode, &QCheckBox::toggled, this, [this](bool on) { btnQuickPanel->setEnabled(on); });
     for (QLabel* sample : {pnlGridFont, pnlEditFont, pnlMenuFont})
         sample->installEventFilter(this);
+    // The dialog takes the size of the page shown, not that of the tallest page: a short page
+    // leaves no empty area under it.
+    KvConnect(pcPages, &QTabWidget::currentChanged, this, [this](int) { FitToPage(); });
+    FitToPage();
+}
+
+void TfrmUserProfile::FitToPage()
+{
+    for (int i = 0; i < pcPages->count(); ++i) {
+        QWidget* page = pcPages->widget(i);
+        const bool shown = i == pcPages->currentIndex();
+        page->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                            shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        page->updateGeometry();
+    }
+    pcPages->updateGeometry();
+    adjustSize();
 }
 
 TfrmUserProfile::~TfrmUserProfile() = default;
