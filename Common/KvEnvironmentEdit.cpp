@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMenu>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -200,7 +202,27 @@ QAction* TfrmKvEnvironmentEdit::AddCommand(QToolBar* bar, QWidget* owner, const 
                                            const QString& caption, const QString& hint, const QString& shortcut,
                                            void (TfrmKvEnvironmentEdit::*slot)())
 {
-    auto* action = new QAction(caption, this);
+    // The commands' pictures from the icon theme: the tool bars show the pictures (all the
+    // commands fit), the grids' menus the captions.
+    static const QHash<QString, QString> pictures = {
+        {QStringLiteral("actVarUp"), QStringLiteral("go-up")},
+        {QStringLiteral("actVarDown"), QStringLiteral("go-down")},
+        {QStringLiteral("actVarAdd"), QStringLiteral("list-add")},
+        {QStringLiteral("actVarAddCopy"), QStringLiteral("edit-copy")},
+        {QStringLiteral("actVarDelete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("actVarDeleteAll"), QStringLiteral("edit-clear-all")},
+        {QStringLiteral("actVarRead"), QStringLiteral("view-refresh")},
+        {QStringLiteral("actVarRun"), QStringLiteral("system-run")},
+        {QStringLiteral("actActUp"), QStringLiteral("go-up")},
+        {QStringLiteral("actActDown"), QStringLiteral("go-down")},
+        {QStringLiteral("actActAdd"), QStringLiteral("list-add")},
+        {QStringLiteral("actActValueList"), QStringLiteral("view-list-details")},
+        {QStringLiteral("actActFill"), QStringLiteral("document-import")},
+        {QStringLiteral("actActDelete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("actActDeleteAll"), QStringLiteral("edit-clear-all")},
+        {QStringLiteral("actActRun"), QStringLiteral("system-run")},
+    };
+    auto* action = new QAction(QIcon::fromTheme(pictures.value(objectName)), caption, this);
     action->setObjectName(objectName);
     const QString shortHint = hint.section(QLatin1Char('|'), 0, 0).trimmed();
     action->setToolTip(shortHint);
@@ -210,6 +232,7 @@ QAction* TfrmKvEnvironmentEdit::AddCommand(QToolBar* bar, QWidget* owner, const 
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
     connect(action, &QAction::triggered, this, [this, slot] { KvGuard([this, slot] { (this->*slot)(); }, this); });
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->addAction(action);
     if (owner)
         owner->addAction(action);

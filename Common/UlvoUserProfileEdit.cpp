@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 TKvQuickPanelEditorFactory& QuickPanelEditorFactory()
@@ -149,14 +151,12 @@ TfrmUserProfile::TfrmUserProfile(QWidget* AOwner)
 
 void TfrmUserProfile::FitToPage()
 {
-    for (int i = 0; i < pcPages->count(); ++i) {
-        QWidget* page = pcPages->widget(i);
-        const bool shown = i == pcPages->currentIndex();
-        page->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                            shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        page->updateGeometry();
-    }
-    pcPages->updateGeometry();
+    // The tab widget asks for the room of its tallest page: it gets that of the page shown.
+    int tallest = 0;
+    for (int i = 0; i < pcPages->count(); ++i)
+        tallest = std::max(tallest, pcPages->widget(i)->sizeHint().height());
+    const int frame = pcPages->sizeHint().height() - tallest;
+    pcPages->setFixedHeight(frame + pcPages->currentWidget()->sizeHint().height());
     adjustSize();
 }
 
