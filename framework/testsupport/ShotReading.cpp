@@ -125,6 +125,15 @@ bool ButtonCut(const QAbstractButton* b, const QString& AText)
     return need > b->width() || b->fontMetrics().height() > b->height();
 }
 
+// A widget inside a panel that the layout left without width or height: it is not seen at all.
+bool NoRoom(const QWidget* w, const QWidget* AWindow)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != AWindow; p = p->parentWidget())
+        if (p->width() <= 0 || p->height() <= 0)
+            return true;
+    return false;
+}
+
 void HeaderCuts(const QHeaderView* h, QStringList& AFaults)
 {
     const QAbstractItemModel* model = h->model();
@@ -230,6 +239,8 @@ QStringList CutTexts(QWidget* AWindow)
             const QString text = Shown(b->text());
             if (!text.isEmpty() && ButtonCut(b, text))
                 faults << Fault(cut, b, text);
+            else if (!text.isEmpty() && NoRoom(b, AWindow))
+                faults << Fault(cut, b, text) + QStringLiteral(" (a panel holding it has no room)");
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             QFont font = g->font();
             const int indicator = g->isCheckable() ? g->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, g) + 6 : 0;

@@ -12,6 +12,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -225,6 +226,31 @@ private slots:
             else
                 QVERIFY2(found.size() == 1 && found.first().startsWith(QStringLiteral("cut text: ")),
                          qPrintable(kind + QStringLiteral(": ") + found.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // Buttons on a panel that its layout leaves without width (a panel of fixed-place buttons with
+    // no size of its own beside a stretching text) are not seen at all.
+    void buttonsWithoutRoomAreFound()
+    {
+        for (bool room : {true, false}) {
+            QWidget window;
+            auto* layout = new QHBoxLayout(&window);
+            layout->addWidget(new QLabel(QStringLiteral("Подсказка")), 1);
+            auto* panel = new QWidget;
+            (new QPushButton(QStringLiteral("Отмена"), panel))->setGeometry(5, 5, 75, 25);
+            if (room)
+                panel->setMinimumWidth(85);
+            layout->addWidget(panel);
+            window.resize(300, 60);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QStringList found = KvShots::CutTexts(&window);
+            if (room)
+                QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+            else
+                QVERIFY2(found.size() == 1 && found.first().contains(QStringLiteral("'Отмена' (a panel holding it has no room)")),
+                         qPrintable(found.join(QLatin1Char('\n'))));
         }
     }
 
