@@ -118,7 +118,10 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
     FCountLabel = new QLabel(this);
     FCountLabel->setObjectName(QStringLiteral("lblCount"));
     bottom->addWidget(FCountLabel, 1);
-    bottom->addWidget(new TKvComPanel(this));
+    // The count beside the buttons leaves them their room (the panel has no width of its own).
+    auto* buttons = new TKvComPanel(this);
+    buttons->setMinimumWidth(buttons->pnlBtn->width());
+    bottom->addWidget(buttons);
     layout->addLayout(bottom);
 }
 

@@ -3,6 +3,7 @@
 // child widget over its sibling or outside its parent; and they keep quiet on a sound window.
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/ShotReading.h"
+#include "framework/ui/DataText.h"
 #include "framework/ui/KvApplication.h"
 
 #include <QAbstractTableModel>
@@ -11,6 +12,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -21,6 +23,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QValueAxis>
 #include <QTemporaryDir>
@@ -226,6 +229,31 @@ private slots:
         }
     }
 
+    // Buttons on a panel that its layout leaves without width (a panel of fixed-place buttons with
+    // no size of its own beside a stretching text) are not seen at all.
+    void buttonsWithoutRoomAreFound()
+    {
+        for (bool room : {true, false}) {
+            QWidget window;
+            auto* layout = new QHBoxLayout(&window);
+            layout->addWidget(new QLabel(QStringLiteral("Подсказка")), 1);
+            auto* panel = new QWidget;
+            (new QPushButton(QStringLiteral("Отмена"), panel))->setGeometry(5, 5, 75, 25);
+            if (room)
+                panel->setMinimumWidth(85);
+            layout->addWidget(panel);
+            window.resize(300, 60);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QStringList found = KvShots::CutTexts(&window);
+            if (room)
+                QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+            else
+                QVERIFY2(found.size() == 1 && found.first().contains(QStringLiteral("'Отмена' (a panel holding it has no room)")),
+                         qPrintable(found.join(QLatin1Char('\n'))));
+        }
+    }
+
     // Words: the dictionary's, the word list's (the system's own, whatever their spelling) and the
     // allowed Latin names pass; a misspelt word, an English one and a word mixing Latin and
     // Cyrillic letters are reported.
@@ -237,6 +265,11 @@ private slots:
         QTest::newRow("own words") << QStringLiteral("При экспорта в Internet Exporer, FileUsing") << QStringList();
         QTest::newRow("allowed names") << QStringLiteral("Экспорт в CSV, html и LibreOffice") << QStringList();
         QTest::newRow("misspelt") << QStringLiteral("Настройкка окна") << QStringList{QStringLiteral("spelling: 'Настройкка'")};
+        // Paths and file names are data: their words are not read, the words around them are.
+        QTest::newRow("file names") << QStringLiteral("orders.ini Код: 10, файл /home/user/Отчёт за год.txt и Отчёт_2025.xlsx")
+                                    << QStringList();
+        QTest::newRow("word beside a file name")
+            << QStringLiteral("Ошибкка в price_log.ini, Ед. изм.") << QStringList{QStringLiteral("spelling: 'Ошибкка'"), QStringLiteral("spelling: 'изм'")};
         QTest::newRow("English") << QStringLiteral("Отмена / Cancel") << QStringList{QStringLiteral("English: 'Cancel'")};
         // "Настройка" with a Latin "c".
         const QString mixed = QStringLiteral("На") + QLatin1Char('c') + QStringLiteral("тройка");
@@ -277,15 +310,24 @@ private slots:
         bar->addMenu(QStringLiteral("&Файл"))->addAction(QStringLiteral("Save"));
         (new QPushButton(QStringLiteral("Cancel"), &window))->setGeometry(10, 40, 100, 30);
         (new QLabel(QStringLiteral("Имя полльзователя"), &window))->setGeometry(10, 80, 200, 30);
-        window.resize(300, 150);
+        // A table whose column titles are values of the data (goods read from the database) is
+        // marked so, and its titles are not read; the titles of a table that is not marked are.
+        for (bool data : {true, false}) {
+            auto* table = new QTableWidget(1, 1, &window);
+            table->setHorizontalHeaderLabels({data ? QStringLiteral("Stapler") : QStringLiteral("Price")});
+            table->setGeometry(data ? 10 : 160, 120, 140, 60);
+            if (data)
+                KvMarkDataText(table->horizontalHeader());
+        }
+        window.resize(320, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList found = KvShots::Words(&window, check);
         for (QString& f : found)
             f = f.section(QStringLiteral(" in "), 0, 0);
         found.sort();
-        QCOMPARE(found, (QStringList{QStringLiteral("English: 'Cancel'"), QStringLiteral("English: 'Save'"),
-                                      QStringLiteral("spelling: 'полльзователя'")}));
+        QCOMPARE(found, (QStringList{QStringLiteral("English: 'Cancel'"), QStringLiteral("English: 'Price'"),
+                                      QStringLiteral("English: 'Save'"), QStringLiteral("spelling: 'полльзователя'")}));
     }
 
     void chartsDrawnTwiceAreFound_data()
@@ -333,14 +375,16 @@ private slots:
             QVERIFY2(found.size() == 1 && found.first().contains(fault), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
-    // A generated placeholder is told from real pictures: an icon of the icon theme, a
-    // configuration's picture, a plain square of one colour.
+    // A generated placeholder is told from real pictures: an icon of the icon theme (a framed
+    // one among them), a configuration's picture, a plain square of one colour.
     void placeholderPicturesAreFound()
     {
         QVERIFY(KvShots::IsPlaceholderPicture(Placeholder(0x2060c0, QStringLiteral("A"))));
         QVERIFY(KvShots::IsPlaceholderPicture(Placeholder(0x208080, QStringLiteral("S"))));
         InstallIconTheme();
-        for (const char* name : {"document-save", "edit-delete", "configure", "view-filter", "list-add", "document-export"}) {
+        // "checkmark" is a white check mark on a framed green square: a real picture, not a letter.
+        for (const char* name : {"document-save", "edit-delete", "configure", "view-filter", "list-add", "document-export",
+                                 "checkmark"}) {
             const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
             QVERIFY2(!icon.isNull(), name);
             QVERIFY2(!KvShots::IsPlaceholderPicture(icon), name);
