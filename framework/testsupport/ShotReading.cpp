@@ -94,6 +94,21 @@ void MenuTexts(QMenu* AMenu, const QString& APath, QList<TShownText>& ATexts, in
     }
 }
 
+// AText of AWidget without what the widget marks as data (property "kvShownData"): true marks all
+// of its text, a list of strings the parts of it that are data.
+QString WithoutData(const QWidget* AWidget, QString AText)
+{
+    const QVariant data = AWidget->property("kvShownData");
+    if (!data.isValid())
+        return AText;
+    if (data.typeId() == QMetaType::Bool)
+        return data.toBool() ? QString() : AText;
+    for (const QString& part : data.toStringList())
+        if (!part.isEmpty())
+            AText.replace(part, QStringLiteral(" "));
+    return AText;
+}
+
 QString Fault(const QString& AKind, const QWidget* AWidget, const QString& AText)
 {
     return QStringLiteral("%1: %2 '%3'").arg(AKind, PathOf(AWidget), AText.simplified());
@@ -165,9 +180,10 @@ QList<TShownText> ShownTexts(QWidget* AWindow)
     if (!AWindow)
         return texts;
     if (!AWindow->windowTitle().isEmpty() && (AWindow->isWindow() || qobject_cast<QMdiSubWindow*>(AWindow)))
-        texts << TShownText{PathOf(AWindow), AWindow->windowTitle()};
+        texts << TShownText{PathOf(AWindow), WithoutData(AWindow, AWindow->windowTitle())};
     for (QWidget* w : Visible(AWindow)) {
         const QString path = PathOf(w);
+        const qsizetype first = texts.size();
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->pixmap().isNull())
                 texts << TShownText{path, Shown(l->text(), l->buddy() != nullptr)};
@@ -206,6 +222,8 @@ QList<TShownText> ShownTexts(QWidget* AWindow)
                         texts << TShownText{path, axis->titleText()};
             }
         }
+        for (qsizetype i = first; i < texts.size(); ++i)
+            texts[i].Text = WithoutData(w, texts[i].Text);
     }
     texts.erase(std::remove_if(texts.begin(), texts.end(), [](const TShownText& t) { return t.Text.trimmed().isEmpty(); }),
                 texts.end());

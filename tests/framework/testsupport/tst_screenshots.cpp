@@ -288,6 +288,50 @@ private slots:
                                       QStringLiteral("spelling: 'полльзователя'")}));
     }
 
+    // Names and paths a label shows as data (property "kvShownData") are not read as words: all of
+    // its text when the property is true, the parts it lists otherwise; the rest is still read.
+    void dataIsNotReadAsWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("data");
+        QTest::addColumn<QStringList>("faults");
+        const QString path = QStringLiteral("МЕТАДАННЫЕ \\ СКРИПТЫ \\ ORDER_TOTAL");
+        QTest::newRow("unmarked") << path << QVariant() << QStringList{QStringLiteral("English: 'ORDER'"), QStringLiteral("English: 'TOTAL'")};
+        QTest::newRow("all of it") << path << QVariant(true) << QStringList();
+        QTest::newRow("marked false") << path << QVariant(false)
+                                      << QStringList{QStringLiteral("English: 'ORDER'"), QStringLiteral("English: 'TOTAL'")};
+        QTest::newRow("a name") << QStringLiteral("Роли пользователя 'intern'") << QVariant(QStringList{QStringLiteral("intern")})
+                                << QStringList();
+        QTest::newRow("a name beside a misspelt word") << QStringLiteral("Ролли пользователя 'intern'")
+                                                       << QVariant(QStringList{QStringLiteral("intern")})
+                                                       << QStringList{QStringLiteral("spelling: 'Ролли'")};
+    }
+    void dataIsNotReadAsWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, data);
+        QFETCH(QStringList, faults);
+        QTemporaryDir dir;
+        QFile empty(dir.filePath(QStringLiteral("empty.txt")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        KvShots::TWordCheck check;
+        QVERIFY(check.Load(empty.fileName(), empty.fileName()));
+        QWidget window;
+        auto* label = new QLabel(text, &window);
+        label->setGeometry(10, 10, 380, 30);
+        if (data.isValid())
+            label->setProperty("kvShownData", data);
+        window.resize(400, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList found = KvShots::Words(&window, check);
+        for (QString& f : found)
+            f = f.section(QStringLiteral(" in "), 0, 0);
+        found.sort();
+        QCOMPARE(found, faults);
+    }
+
     void chartsDrawnTwiceAreFound_data()
     {
         QTest::addColumn<bool>("secondAxis");
