@@ -1016,9 +1016,11 @@ void TfrmMetaDataTree::ShowProgress(QObject* Sender, int ACurrent, int AMax, con
         ProgressBar->setValue(ACurrent);
         ProgressBar->show();
         StatusPanel->setText(AMessage);
+        StatusPanel->setProperty("kvShownData", QVariant());
     } else {
         ProgressBar->hide();
         StatusPanel->setText(QStringLiteral("  Готово"));
+        StatusPanel->setProperty("kvShownData", QVariant());
     }
     QCoreApplication::processEvents();
 }

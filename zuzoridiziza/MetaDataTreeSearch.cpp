@@ -180,6 +180,7 @@ int TfrmMetaDataTree::RunSearch(const QString& AText, bool AButtons, bool ALinks
         }
     }
     StatusPanel->setText(QStringLiteral("  Готово"));
+    StatusPanel->setProperty("kvShownData", QVariant());
     return hits;
 }
 

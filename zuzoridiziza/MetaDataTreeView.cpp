@@ -120,7 +120,10 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
     QTreeWidgetItem* window = GetWindowNode(ANode);
     const QString file = window ? WindowFile(window) : QString();
     const QString section = d->FIsDetail ? QStringLiteral("DELTASOURCE") : QStringLiteral("DATASOURCE");
-    StatusPanel->setText(QStringLiteral("  ") + GetNodePath(ANode, true));
+    const QString nodePath = GetNodePath(ANode, true);
+    StatusPanel->setText(QStringLiteral("  ") + nodePath);
+    // The node's path names the configuration's items: data, not our words.
+    StatusPanel->setProperty("kvShownData", QStringList{nodePath});
     auto listOf = [this](TDataSet* ADataSet) {
         FListSource->SetDataSet(ADataSet);
         ShowList(FListSource);
@@ -199,6 +202,7 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         pnlDetailCaption->setText(d->FNodeType == nkRole
                                       ? QStringLiteral("Пользователи, подключенные к роли '") + d->FName + QLatin1Char('\'')
                                       : QStringLiteral("Роли пользователя '") + d->FName + QLatin1Char('\''));
+        pnlDetailCaption->setProperty("kvShownData", QStringList{d->FName});
         pgcButtonTune->setCurrentWidget(tbsDetailData);
         break;
     }
