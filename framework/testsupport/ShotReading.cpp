@@ -161,6 +161,10 @@ void HeaderCuts(const QHeaderView* h, QStringList& AFaults)
         const QVariant f = model->headerData(section, Qt::Horizontal, Qt::FontRole);
         if (f.canConvert<QFont>())
             font = f.value<QFont>();
+        // A header that highlights its sections draws the title of the current column bold: it
+        // must fit then too.
+        if (h->highlightSections())
+            font.setBold(true);
         const QFontMetrics metrics(font);
         int need = Advance(metrics, text) + 2 * margin;
         if (h->isSortIndicatorShown() && h->sortIndicatorSection() == section)

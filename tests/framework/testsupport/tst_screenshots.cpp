@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -108,6 +109,21 @@ QWidget* Cut(const QString& AKind, bool AFits)
         view->horizontalHeader()->resizeSection(0, AFits ? 250 : 60);
         view->horizontalHeader()->resizeSection(1, 80);
         view->setGeometry(10, 10, 450, 200);
+    } else if (AKind == QLatin1String("highlighted header")) {
+        // The title fits in the header's font but not in the bold one of the current column.
+        auto* model = new QStandardItemModel(2, 2, window);
+        model->setHorizontalHeaderLabels({text, QStringLiteral("Сумма")});
+        auto* view = new QTableView(window);
+        view->setModel(model);
+        view->horizontalHeader()->setHighlightSections(true);
+        QFont bold = view->horizontalHeader()->font();
+        bold.setBold(true);
+        const int margin = view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->horizontalHeader());
+        const int plain = view->horizontalHeader()->fontMetrics().horizontalAdvance(text) + 2 * margin + 1;
+        view->horizontalHeader()->resizeSection(0, AFits ? QFontMetrics(bold).horizontalAdvance(text) + 2 * margin + 1 : plain);
+        view->horizontalHeader()->resizeSection(1, 80);
+        view->setGeometry(10, 10, 450, 200);
+        view->setCurrentIndex(model->index(0, 0));
     } else if (AKind == QLatin1String("header at the edge")) {
         auto* model = new QStandardItemModel(2, 3, window);
         model->setHorizontalHeaderLabels({QStringLiteral("Клиент"), QStringLiteral("Дата"), QStringLiteral("Сумма")});
@@ -207,7 +223,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         for (const char* kind : {"label", "wrapped label", "button", "check box", "radio button", "tool button", "tab",
-                                 "group box", "header section", "header at the edge"})
+                                 "group box", "header section", "highlighted header", "header at the edge"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void cutTextsAreFound()
