@@ -1032,6 +1032,8 @@ void TfrmUlvoConfiguration::btnReportClick()
     SaveSettings();
     TfrmTextEditor editor(this);
     editor.setObjectName(QStringLiteral("frmTextEditor"));
+    // Wide enough for the report's folder paths.
+    editor.resize(960, 600);
     editor.SetReadOnly(true);
     QStringList lines;
     App()->FillTuneReport(lines);

@@ -11,6 +11,8 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 
+#include <algorithm>
+
 const char* const KvFieldsConnections =
     "ACTIVE   |10|Подключать|ALIAS    |20|Алиас|TYPE     |20|Тип|LOGIN    |20|Логин|AUTH_TYPE|20|Авторизация|";
 const char* const KvFieldsStandardButtons =
@@ -88,8 +90,12 @@ void DefineTable(TClientDataSet* ADataSet, const QString& AFieldList)
         captions << caption;
     }
     ADataSet->CreateDataSet();
-    for (int i = 0; i < names.size(); ++i)
-        ADataSet->FieldByName(names[i])->SetDisplayLabel(captions[i]);
+    for (int i = 0; i < names.size(); ++i) {
+        TField* f = ADataSet->FieldByName(names[i]);
+        f->SetDisplayLabel(captions[i]);
+        // A column is at least as wide as its title, which the grid draws bold in the current column.
+        f->SetDisplayWidth(std::max(f->DisplayWidth(), int(captions[i].size()) + 2));
+    }
 }
 
 void DefineLinksTable(TClientDataSet* ADataSet)

@@ -61,7 +61,8 @@ TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner
 {
     setObjectName(QStringLiteral("frmInfo"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(825, 519);
+    // Wide enough for the standard buttons' columns.
+    resize(1100, 600);
     auto* layout = new QVBoxLayout(this);
     pgcInfo = new QStackedWidget(this);
     layout->addWidget(pgcInfo, 1);

@@ -152,6 +152,8 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         break;
     case nkScripts:
         DefineTable(cdsList, QString::fromUtf8(KvFieldsScripts));
+        // Room for a script's whole name.
+        cdsList->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(25);
         for (int i = 0; i < ANode->childCount(); ++i) {
             const TNodeData* s = NodeData(ANode->child(i));
             cdsList->AppendRecord({s->FName, s->FDescription});
@@ -223,7 +225,7 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         }
         cdsList->First();
         const QList<std::tuple<const char*, const char*, int>> labels = {
-            {"Group", "Группа", 15},     {"Name", "Имя", 40},          {"RunType", "Процедура", 15},
+            {"Group", "Группа", 15},     {"Name", "Имя", 40},          {"RunType", "Процедура", 20},
             {"File", "Параметры", 0},    {"Switches", "Досупность", 10}, {"Code", "Код пункта", 0}};
         for (const auto& [name, label, width] : labels) {
             if (TField* f = cdsList->FindField(QString::fromLatin1(name))) {

@@ -136,6 +136,8 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
     top->addWidget(new QLabel(QStringLiteral("Профиль"), this));
     cbxProfiles = new QComboBox(this);
     cbxProfiles->setObjectName(QStringLiteral("cbxProfiles"));
+    cbxProfiles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxProfiles->setMinimumContentsLength(16);
     top->addWidget(cbxProfiles, 1);
     tlbProfiles = new QToolBar(this);
     actAddProfile = tlbProfiles->addAction(QStringLiteral("Добавить профиль"), this, [this] { actAddProfileExecute(); });
