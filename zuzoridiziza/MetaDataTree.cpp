@@ -248,6 +248,8 @@ void TfrmMetaDataTree::CreateComponents()
     vleProps->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
     vleProps->setColumnWidth(0, 181);
     vleProps->setColumnWidth(1, 331);
+    // The value column takes the rest of the page, so that a long value is seen whole.
+    vleProps->horizontalHeader()->setStretchLastSection(true);
     vleProps->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vleProps->verticalHeader()->hide();
     propsSplitter->addWidget(vleProps);

@@ -226,7 +226,7 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         cdsList->First();
         const QList<std::tuple<const char*, const char*, int>> labels = {
             {"Group", "Группа", 15},     {"Name", "Имя", 40},          {"RunType", "Процедура", 20},
-            {"File", "Параметры", 0},    {"Switches", "Досупность", 10}, {"Code", "Код пункта", 0}};
+            {"File", "Параметры", 25},    {"Switches", "Досупность", 10}, {"Code", "Код пункта", 0}};
         for (const auto& [name, label, width] : labels) {
             if (TField* f = cdsList->FindField(QString::fromLatin1(name))) {
                 f->SetDisplayLabel(QString::fromUtf8(label));
