@@ -17,8 +17,9 @@ const char* const KvFieldsConnections =
     "ACTIVE   |10|Подключать|ALIAS    |20|Алиас|TYPE     |20|Тип|LOGIN    |20|Логин|AUTH_TYPE|20|Авторизация|";
 const char* const KvFieldsStandardButtons =
     "CLASS|15|Класс|HOTKEY|15|Клавиша|NAME|25|Название|PICKNAME|15|Картинка|TYPE|15|Тип|PROC|40|Процедура";
-const char* const KvFieldsButtonProcedures = "CLASS|15|Класс|PROC|35|Процедура|NAME|27|Название|DESCRIPTION|200|Описание";
-const char* const KvFieldsMenuProcedures = "PROC|25|Процедура|NAME|27|Название|DESCRIPTION|200|Описание";
+// A procedure's name is kept whole, however long (the grids show it in a column of 38 letters).
+const char* const KvFieldsButtonProcedures = "CLASS|15|Класс|PROC|35|Процедура|NAME|100|Название|DESCRIPTION|200|Описание";
+const char* const KvFieldsMenuProcedures = "PROC|25|Процедура|NAME|100|Название|DESCRIPTION|200|Описание";
 const char* const KvFieldsActions =
     "ACTNAME|20|Название|ACTTYPE|30|Тип|ACTFIELDNAMES|30|Выходные поля|ACTREMARK|60|Описание|";
 // A script's name is kept whole, however long (the list shows it in a column of 25 letters).
@@ -224,6 +225,7 @@ void AppendProcedures(const TKvIniFile& AIni, const QString& ASection, const QSt
 void FillButtonProceduresTable(const QString& AConfigFolder, TClientDataSet* ADataSet)
 {
     DefineTable(ADataSet, QString::fromUtf8(KvFieldsButtonProcedures));
+    ADataSet->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(38);
     TKvIniFile ini(AConfigFolder + QStringLiteral("method_names.ini"));
     for (const QString& cls : ComponentClasses())
         AppendProcedures(ini, QStringLiteral("PROCEDURES_") + cls, cls, ADataSet);
@@ -233,6 +235,7 @@ void FillButtonProceduresTable(const QString& AConfigFolder, TClientDataSet* ADa
 void FillMenuProceduresTable(const QString& AConfigFolder, TClientDataSet* ADataSet)
 {
     DefineTable(ADataSet, QString::fromUtf8(KvFieldsMenuProcedures));
+    ADataSet->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(38);
     TKvIniFile ini(AConfigFolder + QStringLiteral("method_names.ini"));
     AppendProcedures(ini, QStringLiteral("PROCEDURES_TKVMENUCONFIG"), QString(), ADataSet);
     ADataSet->First();
