@@ -96,6 +96,17 @@ void MenuTexts(QMenu* AMenu, const QString& APath, QList<TShownText>& ATexts, in
     }
 }
 
+// AText of AWidget without what the widget marks as data (KvMarkDataText, KvMarkDataParts).
+QString WithoutData(const QWidget* AWidget, QString AText)
+{
+    if (KvShowsDataText(AWidget))
+        return QString();
+    for (const QString& part : KvDataTextParts(AWidget))
+        if (!part.isEmpty())
+            AText.replace(part, QStringLiteral(" "));
+    return AText;
+}
+
 QString Fault(const QString& AKind, const QWidget* AWidget, const QString& AText)
 {
     return QStringLiteral("%1: %2 '%3'").arg(AKind, PathOf(AWidget), AText.simplified());
@@ -157,6 +168,10 @@ void HeaderCuts(const QHeaderView* h, QStringList& AFaults)
         const QVariant f = model->headerData(section, Qt::Horizontal, Qt::FontRole);
         if (f.canConvert<QFont>())
             font = f.value<QFont>();
+        // A header that highlights its sections draws the title of the current column bold: it
+        // must fit then too.
+        if (h->highlightSections())
+            font.setBold(true);
         const QFontMetrics metrics(font);
         int need = Advance(metrics, text) + 2 * margin;
         if (h->isSortIndicatorShown() && h->sortIndicatorSection() == section)
@@ -176,11 +191,12 @@ QList<TShownText> ShownTexts(QWidget* AWindow)
     if (!AWindow)
         return texts;
     if (!AWindow->windowTitle().isEmpty() && (AWindow->isWindow() || qobject_cast<QMdiSubWindow*>(AWindow)))
-        texts << TShownText{PathOf(AWindow), AWindow->windowTitle()};
+        texts << TShownText{PathOf(AWindow), WithoutData(AWindow, AWindow->windowTitle())};
     for (QWidget* w : Visible(AWindow)) {
         if (KvShowsDataText(w))
             continue;
         const QString path = PathOf(w);
+        const qsizetype first = texts.size();
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->pixmap().isNull())
                 texts << TShownText{path, Shown(l->text(), l->buddy() != nullptr)};
@@ -219,6 +235,8 @@ QList<TShownText> ShownTexts(QWidget* AWindow)
                         texts << TShownText{path, axis->titleText()};
             }
         }
+        for (qsizetype i = first; i < texts.size(); ++i)
+            texts[i].Text = WithoutData(w, texts[i].Text);
     }
     texts.erase(std::remove_if(texts.begin(), texts.end(), [](const TShownText& t) { return t.Text.trimmed().isEmpty(); }),
                 texts.end());

@@ -23,7 +23,9 @@ struct TShownText {
 // The texts AWindow shows that the programs or the configuration wrote: window titles, labels,
 // buttons, check boxes, radio buttons, tool buttons, tabs, group box titles, header sections,
 // menu bars and their menus, placeholder texts of line edits. The values of cells and edits are
-// data and are not taken, nor the texts of a widget marked as showing data (KvMarkDataText).
+// data and are not taken, nor the texts of a widget marked as showing data (KvMarkDataText), nor
+// the parts of a text that a widget lists as data (KvMarkDataParts: names and paths of the
+// configuration or of the user shown in a label).
 QList<TShownText> ShownTexts(QWidget* AWindow);
 
 // Texts that do not fit the rectangle of their widget in its font: "cut text: PATH 'TEXT'". Covers

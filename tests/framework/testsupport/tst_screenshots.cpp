@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -111,6 +112,21 @@ QWidget* Cut(const QString& AKind, bool AFits)
         view->horizontalHeader()->resizeSection(0, AFits ? 250 : 60);
         view->horizontalHeader()->resizeSection(1, 80);
         view->setGeometry(10, 10, 450, 200);
+    } else if (AKind == QLatin1String("highlighted header")) {
+        // The title fits in the header's font but not in the bold one of the current column.
+        auto* model = new QStandardItemModel(2, 2, window);
+        model->setHorizontalHeaderLabels({text, QStringLiteral("Сумма")});
+        auto* view = new QTableView(window);
+        view->setModel(model);
+        view->horizontalHeader()->setHighlightSections(true);
+        QFont bold = view->horizontalHeader()->font();
+        bold.setBold(true);
+        const int margin = view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->horizontalHeader());
+        const int plain = view->horizontalHeader()->fontMetrics().horizontalAdvance(text) + 2 * margin + 1;
+        view->horizontalHeader()->resizeSection(0, AFits ? QFontMetrics(bold).horizontalAdvance(text) + 2 * margin + 1 : plain);
+        view->horizontalHeader()->resizeSection(1, 80);
+        view->setGeometry(10, 10, 450, 200);
+        view->setCurrentIndex(model->index(0, 0));
     } else if (AKind == QLatin1String("header at the edge")) {
         auto* model = new QStandardItemModel(2, 3, window);
         model->setHorizontalHeaderLabels({QStringLiteral("Клиент"), QStringLiteral("Дата"), QStringLiteral("Сумма")});
@@ -210,7 +226,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         for (const char* kind : {"label", "wrapped label", "button", "check box", "radio button", "tool button", "tab",
-                                 "group box", "header section", "header at the edge"})
+                                 "group box", "header section", "highlighted header", "header at the edge"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void cutTextsAreFound()
@@ -328,6 +344,50 @@ private slots:
         found.sort();
         QCOMPARE(found, (QStringList{QStringLiteral("English: 'Cancel'"), QStringLiteral("English: 'Price'"),
                                       QStringLiteral("English: 'Save'"), QStringLiteral("spelling: 'полльзователя'")}));
+    }
+
+    // Names and paths a label shows as data (its mark, framework/ui/DataText.h) are not read as words:
+    // all of its text when marked true, the parts it lists otherwise; the rest is still read.
+    void dataIsNotReadAsWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("data");
+        QTest::addColumn<QStringList>("faults");
+        const QString path = QStringLiteral("МЕТАДАННЫЕ \\ СКРИПТЫ \\ ORDER_TOTAL");
+        QTest::newRow("unmarked") << path << QVariant() << QStringList{QStringLiteral("English: 'ORDER'"), QStringLiteral("English: 'TOTAL'")};
+        QTest::newRow("all of it") << path << QVariant(true) << QStringList();
+        QTest::newRow("marked false") << path << QVariant(false)
+                                      << QStringList{QStringLiteral("English: 'ORDER'"), QStringLiteral("English: 'TOTAL'")};
+        QTest::newRow("a name") << QStringLiteral("Роли пользователя 'intern'") << QVariant(QStringList{QStringLiteral("intern")})
+                                << QStringList();
+        QTest::newRow("a name beside a misspelt word") << QStringLiteral("Ролли пользователя 'intern'")
+                                                       << QVariant(QStringList{QStringLiteral("intern")})
+                                                       << QStringList{QStringLiteral("spelling: 'Ролли'")};
+    }
+    void dataIsNotReadAsWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, data);
+        QFETCH(QStringList, faults);
+        QTemporaryDir dir;
+        QFile empty(dir.filePath(QStringLiteral("empty.txt")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        KvShots::TWordCheck check;
+        QVERIFY(check.Load(empty.fileName(), empty.fileName()));
+        QWidget window;
+        auto* label = new QLabel(text, &window);
+        label->setGeometry(10, 10, 380, 30);
+        if (data.isValid())
+            label->setProperty(KvDataTextProperty, data);
+        window.resize(400, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList found = KvShots::Words(&window, check);
+        for (QString& f : found)
+            f = f.section(QStringLiteral(" in "), 0, 0);
+        found.sort();
+        QCOMPARE(found, faults);
     }
 
     void chartsDrawnTwiceAreFound_data()
