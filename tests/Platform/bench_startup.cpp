@@ -3,6 +3,7 @@
 // the roles store, the main window's loading (profile, environment, connections, menu, "AUTO"
 // rows) and its first paint; against a trivial Qt window program started the same way.
 #include "BenchRatio.h"
+#include "DemoCopy.h"
 #include "foundation/KvEncoding.h"
 #include "Common/UlvoApplication.h"
 #include "foundation/KvIniFile.h"
@@ -62,10 +63,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     gDemo = dir.filePath(QStringLiteral("ulvo-demo"));
-    QProcess build;
-    build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), gDemo});
-    if (!build.waitForFinished(60000) || build.exitCode() != 0) {
-        std::fprintf(stderr, "demo/build-demo.sh failed\n");
+    QString error;
+    if (!KvRunDemoBuild(gDemo, QStringLiteral(KV_SOURCE_DIR), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     const QString workstation = gDemo + QStringLiteral("/workstation");
