@@ -641,9 +641,7 @@ const TKvInnerMethods<TGridForm>& TGridForm::InnerMethods()
 {
     static const TKvInnerMethods<TGridForm> table = [] {
         TKvInnerMethods<TGridForm> t;
-        t.Add({"CubeWindow", "GridWindow", "ChartWindow", "ReportWindow", "Report2Window", "MasterDetailWindow",
-               "PrintReport", "PlanWindow"},
-              ifDrillDown, [](TGridForm& w, const TKvInnerCall& c) {
+        t.Add(KvWindowNames(wnGridDrillDown), ifDrillDown, [](TGridForm& w, const TKvInnerCall& c) {
                   const QString buttonId = c.ButtonID;
                   w.RunDrillDown(w.DataSet(), w.OnRunProcByName, c.Name, buttonId,
                                  [&w, buttonId] { return w.DrillDownParameters(buttonId); });

@@ -1,4 +1,5 @@
 #include "Platform/KvContainerWindow.h"
+#include "Platform/KvWindowKinds.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
@@ -286,9 +287,7 @@ const TKvInnerMethods<TKvContainerWindow>& TKvContainerWindow::InnerMethods()
 {
     static const TKvInnerMethods<TKvContainerWindow> table = [] {
         TKvInnerMethods<TKvContainerWindow> t;
-        t.Add({"CubeWindow", "GridWindow", "ChartWindow", "ReportWindow", "MasterDetailWindow", "PrintReport",
-               "PlanWindow"},
-              ifDrillDown, [](TKvContainerWindow& w, const TKvInnerCall& c) {
+        t.Add(KvWindowNames(wnContainerDrillDown), ifDrillDown, [](TKvContainerWindow& w, const TKvInnerCall& c) {
                   const QString buttonId = c.ButtonID;
                   w.RunDrillDown(w.DataSet(), w.OnRunProcByName, c.Name, buttonId,
                                  [&w, buttonId] { return w.DrillDownParameters(buttonId); });

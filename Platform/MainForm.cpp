@@ -791,11 +791,7 @@ bool TMainForm::RunMenuProgram(QObject* Sender, TKvMenuLaunchType ALaunchType)
                   QStringLiteral("Метод для данного пункта не выбран или орфографически неверно определен."));
         return false;
     }
-    static const QStringList designKinds{QStringLiteral("GridWindow"), QStringLiteral("MasterDetailWindow"),
-                                         QStringLiteral("ChartWindow"), QStringLiteral("ReportWindow"),
-                                         QStringLiteral("Report2Window"), QStringLiteral("PlanWindow"),
-                                         QStringLiteral("CubeWindow")};
-    if (ALaunchType == ltDesign && designKinds.contains(runType))
+    if (ALaunchType == ltDesign && KvWindowNames(wnDesign).contains(runType))
         parameter = KvDesignMarker + parameter;
     try {
         CallByName(runType, Sender, parameter);
@@ -1714,11 +1710,7 @@ bool TMainForm::GrantButtonRoles(QObject*, int AWindowId, int AButtonId, const Q
 
 void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const QString& AMethodName)
 {
-    static const QStringList windows{QStringLiteral("CubeWindow"),   QStringLiteral("GridWindow"),
-                                     QStringLiteral("ChartWindow"),  QStringLiteral("ReportWindow"),
-                                     QStringLiteral("Report2Window"), QStringLiteral("MasterDetailWindow"),
-                                     QStringLiteral("PrintReport"),  QStringLiteral("PlanWindow")};
-    if (windows.contains(AMethodName)) {
+    if (KvWindowNames(wnLinkDialog).contains(AMethodName)) {
         TConfigInnerProcForm form(this);
         form.SetMenu(FMainMenu);
         form.Run(AIniFile, AButtonID,

@@ -883,9 +883,7 @@ const TKvInnerMethods<TMasterDetailForm>& TMasterDetailForm::InnerMethods()
     static const TKvInnerMethods<TMasterDetailForm> table = [] {
         constexpr unsigned both = ifMaster | ifDetail;
         TKvInnerMethods<TMasterDetailForm> t;
-        t.Add({"CubeWindow", "GridWindow", "ChartWindow", "ReportWindow", "Report2Window", "MasterDetailWindow",
-               "PlanWindow"},
-              ifDrillDown | both,
+        t.Add(KvWindowNames(wnMasterDetailDrillDown), ifDrillDown | both,
               [](TMasterDetailForm& w, const TKvInnerCall& c) { w.DrillDown(c.Detail, c.Name, c.ButtonID); });
         // Published methods on the button's grid.
         const auto onGrid = [](TMasterDetailForm& w, const TKvInnerCall& c) {
