@@ -274,7 +274,7 @@ TKvSpyLog::~TKvSpyLog()
     try {
         SaveEventList();
     } catch (const std::exception& e) {
-        qCWarning(lcKvCore) << "Audit events could not be written:" << ExceptionMessage(e);
+        qCWarning(lcKvCommon) << "Audit events could not be written:" << ExceptionMessage(e);
     }
     auto& recorders = LiveRecorders();
     recorders.erase(std::remove(recorders.begin(), recorders.end(), this), recorders.end());
@@ -434,7 +434,7 @@ void TKvSpyLog::WriteEvent(TKvLogEvent* AEvent, int AIndex, int ACount)
         SaveEvent(FLogFilePath, AEvent->User, AEvent->GetImageFileName(), line, AEvent->ByDate, image);
     } catch (const std::exception& e) {
         notWritten = true;
-        qCInfo(lcKvCore) << "Audit event not written to the log folder:" << ExceptionMessage(e);
+        qCInfo(lcKvCommon) << "Audit event not written to the log folder:" << ExceptionMessage(e);
     }
     if (!FLogFilePathLocal.isEmpty() && (notWritten || FWriteLogLocal)) {
         if (!DirectoryExists(FLogFilePathLocal))
@@ -551,7 +551,7 @@ void TKvSpyLog::SaveToDBDirect(TKvSpyLogDB* ALogDB, TDateTime ADateBegin, TDateT
             try {
                 Db->Disconnect();
             } catch (const std::exception& e) {
-                qCWarning(lcKvCore) << "Log database not closed:" << ExceptionMessage(e);
+                qCWarning(lcKvCommon) << "Log database not closed:" << ExceptionMessage(e);
             }
         }
     } guard{ALogDB, this};

@@ -1,4 +1,5 @@
 #include "Platform/KvContainerWindow.h"
+#include "framework/core/Logging.h"
 #include "Platform/KvWindowKinds.h"
 
 #include "Common/KvBitmapsBin.h"
@@ -134,13 +135,13 @@ void TKvContainerWindow::InitWindow()
     try {
         FilterButtons(ButtonsParams);
     } catch (const std::exception& e) {
-        qWarning("%s %d: its buttons were not limited to the user's roles: %s", KindName(), Tag(), e.what());
+        qCWarning(lcKvRuntime, "%s %d: its buttons were not limited to the user's roles: %s", KindName(), Tag(), e.what());
     }
     BindSourceReconnect();
     try {
         LoadParameters();
     } catch (const std::exception& e) {
-        qWarning("%s %d: loading its settings failed: %s", KindName(), Tag(), e.what());
+        qCWarning(lcKvRuntime, "%s %d: loading its settings failed: %s", KindName(), Tag(), e.what());
     }
     if (Cancel()) {
         Close();
@@ -149,7 +150,7 @@ void TKvContainerWindow::InitWindow()
     try {
         BuildButtons();
     } catch (const std::exception& e) {
-        qWarning("%s %d: building its buttons failed: %s", KindName(), Tag(), e.what());
+        qCWarning(lcKvRuntime, "%s %d: building its buttons failed: %s", KindName(), Tag(), e.what());
     }
     if (AdminRight())
         KvActivateButtonsEditor(KvButtonsConfig1, MainForm());
@@ -246,7 +247,7 @@ void TKvContainerWindow::OnComponentButtonClick(QObject* Sender)
         try {
             DataSource->BuildCaptions();
         } catch (const std::exception& e) {
-            qWarning("%s %d: the rebuilt data's captions were not taken: %s", KindName(), Tag(), e.what());
+            qCWarning(lcKvRuntime, "%s %d: the rebuilt data's captions were not taken: %s", KindName(), Tag(), e.what());
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "Platform/MainForm.h"
+#include "framework/core/Logging.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvSession.h"
@@ -126,9 +127,9 @@ void LogCurrentError(const QString& AStep)
     try {
         throw;
     } catch (const std::exception& e) {
-        qWarning("%s: %s", qUtf8Printable(AStep), e.what());
+        qCWarning(lcKvRuntime, "%s: %s", qUtf8Printable(AStep), e.what());
     } catch (...) {
-        qWarning("%s: unknown error", qUtf8Printable(AStep));
+        qCWarning(lcKvRuntime, "%s: unknown error", qUtf8Printable(AStep));
     }
 }
 
@@ -1597,7 +1598,7 @@ void TMainForm::_prepare_buttons_config()
         KvLoadButtonsCatalogue(ConfigFile(QStringLiteral("method_names.ini")), *FButtonsConfigComponents,
                                *FButtonsConfigSwitches, *FButtonsConfigProcedures);
     } catch (const std::exception& e) {
-        qWarning("method_names.ini: %s", e.what());
+        qCWarning(lcKvRuntime, "method_names.ini: %s", e.what());
     }
     _assist_external_procedures(*FButtonsConfigProcedures);
 }
@@ -1607,7 +1608,7 @@ void TMainForm::_assist_external_procedures(TKvButtonsConfigItems& ADestination)
     try {
         KvAssistExternalProcedures(ADestination);
     } catch (const std::exception& e) {
-        qWarning("Library scan: %s", e.what());
+        qCWarning(lcKvRuntime, "Library scan: %s", e.what());
     }
 }
 
