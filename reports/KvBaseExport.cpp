@@ -8,7 +8,6 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
-#include "framework/db/firebird/FbError.h"
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
@@ -482,7 +481,7 @@ void TKvBaseExport::MakeReport()
                 if (transaction->InTransaction())
                     transaction->Rollback();
             } catch (...) {
-                qCWarning(lcKvCore).noquote() << "Read transaction of the report not rolled back:"
+                qCWarning(lcKvReports).noquote() << "Read transaction of the report not rolled back:"
                                               << CurrentExceptionMessage();
             }
             back->FDataSourceList.SetIBTransaction(nullptr);
@@ -499,13 +498,7 @@ void TKvBaseExport::MakeReport()
             transaction->Params().Add(QStringLiteral("nowait"));
             back->FDataSourceList.SetIBTransaction(transaction.get());
         }
-        try {
-            back->Execute();
-        } catch (const EFbError&) {
-            if (transaction && transaction->InTransaction())
-                transaction->Rollback();
-            throw;
-        }
+        back->Execute(); // on an error finish() rolls the read transaction back
         if (transaction && transaction->InTransaction())
             transaction->Commit();
     } catch (...) {
