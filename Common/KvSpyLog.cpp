@@ -1,4 +1,5 @@
 #include "Common/KvSpyLog.h"
+#include "framework/db/sql/TransactionCalls.h"
 
 #include "Common/KvSpyLogDB.h"
 #include "foundation/KvUtils.h"
@@ -561,17 +562,15 @@ void TKvSpyLog::SaveToDBDirect(TKvSpyLogDB* ALogDB, TDateTime ADateBegin, TDateT
     const TDateTime lastDay = ADateEnd == 0 ? Date() : std::floor(ADateEnd);
     bool rangeOk = true;
     try {
-        ALogDB->StartTransaction();
+        TTransactionCalls calls([ALogDB] { ALogDB->StartTransaction(); }, [ALogDB] { ALogDB->Commit(); },
+                                [ALogDB] { ALogDB->Rollback(); });
+        TTransactionGuard transaction(calls);
         if (lastDay < ADateBegin)
             throw EKvException(QStringLiteral("Неправильно указан диапазон дат загрузки."));
         ALogDB->DeleteHistory(ADateBegin, lastDay);
-        ALogDB->Commit();
+        transaction.Commit();
     } catch (const std::exception& e) {
         rangeOk = false;
-        try {
-            ALogDB->Rollback();
-        } catch (const std::exception&) {
-        }
         errors << QString() << ExceptionMessage(e);
         if (FErrorShow)
             Dialogs().ShowMessage(ExceptionMessage(e));
