@@ -126,7 +126,9 @@ kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/Pl
 target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
 # Each scenario runs on SQLite and on Firebird, the history ones with a log database of each.
-set_tests_properties(tst_scenarios PROPERTIES TIMEOUT 900)
+if(KV_TESTS)
+  set_tests_properties(tst_scenarios PROPERTIES TIMEOUT 900)
+endif()
 if(KV_OFFICE_ENGINE)
   target_compile_definitions(tst_scenarios PRIVATE KV_OFFICE_TESTS)
   add_dependencies(tst_scenarios kvoffice_uno)
