@@ -120,7 +120,7 @@ void TKvOfficeReport::Execute()
     bool saved = false;
     try {
         Open();
-        FillDocument();
+        FillRun();
         if (RunActive()) {
             Save();
             saved = RunActive();

@@ -42,7 +42,7 @@ public:
     void Open() override;
     // Opens the template in the visible session.
     void OpenEditTemplate() override;
-    // A run: the template opened, filled (FillDocument), stored under the output name and closed;
+    // A run: the template opened, filled (FillRun), stored under the output name and closed;
     // the output then opens in the desktop's program. Stopped or failed, the copy is dropped.
     void Execute() override;
     // Closes a run's document unsaved (a template open for editing stays open in its window).
@@ -58,7 +58,7 @@ protected:
     // Forgets the document and what the back end keeps of it (it is closed, or left to its window).
     virtual void DropDocument() = 0;
     // Fills the open template of a run (the whole of it while the run is active).
-    virtual void FillDocument() = 0;
+    virtual void FillRun() = 0;
     // Stores the document under AFileName through a temporary file of the same folder; the
     // extension chooses the format, or AFallbackExt when the name's own is not one of this kind.
     void StoreOutput(KvOffice::IDocument* ADocument, const QString& AFileName, const QString& AFallbackExt,

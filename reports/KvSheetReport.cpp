@@ -293,7 +293,7 @@ void TKvSheetReport::InsertRollTags(const QString& ATagStart, const QString& ATa
 
 // ---- Run ----
 
-void TKvSheetReport::FillDocument()
+void TKvSheetReport::FillRun()
 {
     FDoc->LockControllers(true);
     SetStartedSQL(false);

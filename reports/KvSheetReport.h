@@ -47,7 +47,7 @@ protected:
     KvOffice::IDocument* CurrentDocument() const override { return FDoc.get(); }
     void DropDocument() override;
     // The sheets one after another, the first one active at the end.
-    void FillDocument() override;
+    void FillRun() override;
     // The group's text: cells row by row (Excel) or column by column (Calc).
     virtual bool GroupTextByRows() const = 0;
 

@@ -228,7 +228,7 @@ void TKvWordReport::InsertRollTags(const QString& ATagStart, const QString& ATag
 
 // ---- Run ----
 
-void TKvWordReport::FillDocument()
+void TKvWordReport::FillRun()
 {
     SetIsEndPage(true);
     FillTemplate();

@@ -45,7 +45,7 @@ protected:
     void RaiseNotInstalled(const QString& ADetails) override;
     KvOffice::IDocument* CurrentDocument() const override { return FDoc.get(); }
     void DropDocument() override;
-    void FillDocument() override;
+    void FillRun() override;
 
 private:
     std::unique_ptr<KvOffice::ITextDocument> FDoc;
