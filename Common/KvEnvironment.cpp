@@ -392,6 +392,8 @@ QString KvReplaceVariableMacros(const QString& AText, TKvEnvironment* AEnvironme
         try {
             value = AAsk ? AEnvironment->GetVariableValue(name) : vars.Items(i)->VarValue;
         } catch (const std::exception&) {
+            // Not logged: the user cancelled the variable's dialog or its query failed, which the
+            // dialog has already shown; the macro stays in the text for the caller to see.
             continue;
         }
         text.replace(at, macro.size(), value);

@@ -1,4 +1,5 @@
 #include "Common/KvSpyLog.h"
+#include "framework/db/sql/TransactionCalls.h"
 
 #include "Common/KvSpyLogDB.h"
 #include "foundation/KvUtils.h"
@@ -274,7 +275,7 @@ TKvSpyLog::~TKvSpyLog()
     try {
         SaveEventList();
     } catch (const std::exception& e) {
-        qCWarning(lcKvCore) << "Audit events could not be written:" << ExceptionMessage(e);
+        qCWarning(lcKvCommon) << "Audit events could not be written:" << ExceptionMessage(e);
     }
     auto& recorders = LiveRecorders();
     recorders.erase(std::remove(recorders.begin(), recorders.end(), this), recorders.end());
@@ -434,7 +435,7 @@ void TKvSpyLog::WriteEvent(TKvLogEvent* AEvent, int AIndex, int ACount)
         SaveEvent(FLogFilePath, AEvent->User, AEvent->GetImageFileName(), line, AEvent->ByDate, image);
     } catch (const std::exception& e) {
         notWritten = true;
-        qCInfo(lcKvCore) << "Audit event not written to the log folder:" << ExceptionMessage(e);
+        qCInfo(lcKvCommon) << "Audit event not written to the log folder:" << ExceptionMessage(e);
     }
     if (!FLogFilePathLocal.isEmpty() && (notWritten || FWriteLogLocal)) {
         if (!DirectoryExists(FLogFilePathLocal))
@@ -551,7 +552,7 @@ void TKvSpyLog::SaveToDBDirect(TKvSpyLogDB* ALogDB, TDateTime ADateBegin, TDateT
             try {
                 Db->Disconnect();
             } catch (const std::exception& e) {
-                qCWarning(lcKvCore) << "Log database not closed:" << ExceptionMessage(e);
+                qCWarning(lcKvCommon) << "Log database not closed:" << ExceptionMessage(e);
             }
         }
     } guard{ALogDB, this};
@@ -561,17 +562,15 @@ void TKvSpyLog::SaveToDBDirect(TKvSpyLogDB* ALogDB, TDateTime ADateBegin, TDateT
     const TDateTime lastDay = ADateEnd == 0 ? Date() : std::floor(ADateEnd);
     bool rangeOk = true;
     try {
-        ALogDB->StartTransaction();
+        TTransactionCalls calls([ALogDB] { ALogDB->StartTransaction(); }, [ALogDB] { ALogDB->Commit(); },
+                                [ALogDB] { ALogDB->Rollback(); });
+        TTransactionGuard transaction(calls);
         if (lastDay < ADateBegin)
             throw EKvException(QStringLiteral("Неправильно указан диапазон дат загрузки."));
         ALogDB->DeleteHistory(ADateBegin, lastDay);
-        ALogDB->Commit();
+        transaction.Commit();
     } catch (const std::exception& e) {
         rangeOk = false;
-        try {
-            ALogDB->Rollback();
-        } catch (const std::exception&) {
-        }
         errors << QString() << ExceptionMessage(e);
         if (FErrorShow)
             Dialogs().ShowMessage(ExceptionMessage(e));

@@ -274,7 +274,7 @@ TKvSpyLogDBFirebird::~TKvSpyLogDBFirebird()
     try {
         Disconnect();
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "Audit log database not disconnected cleanly:" << CurrentExceptionMessage();
+        qCWarning(lcKvCommon).noquote() << "Audit log database not disconnected cleanly:" << CurrentExceptionMessage();
     }
 }
 

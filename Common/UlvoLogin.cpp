@@ -1,4 +1,5 @@
 #include "Common/UlvoLogin.h"
+#include "framework/core/Logging.h"
 
 #include "Common/KvEnvironment.h"
 #include "Common/RemoteSet.h"
@@ -236,7 +237,7 @@ void TfrmUlvoLogin::ApplyLook()
         try {
             app->LoadEnvironment(&environment);
         } catch (const std::exception& e) {
-            qWarning("Login title: %s", e.what());
+            qCWarning(lcKvCommon, "Login title: %s", e.what());
         }
         pnlCaption->setText(KvReplaceVariableMacros(app->CaptionAndVersion(), &environment, false));
     }

@@ -42,7 +42,7 @@ public:
         try {
             FAdapter->Disconnect();
         } catch (...) {
-            qCWarning(lcKvCore).noquote() << "Roles store not disconnected cleanly:" << CurrentExceptionMessage();
+            qCWarning(lcKvCommon).noquote() << "Roles store not disconnected cleanly:" << CurrentExceptionMessage();
         }
     }
     TAdapterConnection(const TAdapterConnection&) = delete;

@@ -95,7 +95,7 @@ TFirebirdSecurityAdapter::~TFirebirdSecurityAdapter()
     try {
         Disconnect();
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "Roles database not disconnected cleanly:" << CurrentExceptionMessage();
+        qCWarning(lcKvCommon).noquote() << "Roles database not disconnected cleanly:" << CurrentExceptionMessage();
     }
 }
 

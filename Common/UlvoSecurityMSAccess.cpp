@@ -113,7 +113,7 @@ TMSAccessSecurityAdapter::~TMSAccessSecurityAdapter()
     try {
         Disconnect();
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "Roles database not disconnected cleanly:" << CurrentExceptionMessage();
+        qCWarning(lcKvCommon).noquote() << "Roles database not disconnected cleanly:" << CurrentExceptionMessage();
     }
 }
 

@@ -92,7 +92,7 @@ void TAdminForm::FormDestroy(bool AImage)
     } catch (const std::exception& e) {
         ShowException(KvAdminWindowCaption, e);
     } catch (...) {
-        qCWarning(lcKvPlatform).noquote() << "Admin window not closed cleanly:" << CurrentExceptionMessage();
+        qCWarning(lcKvRuntime).noquote() << "Admin window not closed cleanly:" << CurrentExceptionMessage();
     }
     FClosed = true;
     main->SetAdminMode(false);

@@ -1,4 +1,5 @@
 #include "Platform/ChartForm.h"
+#include "framework/core/Logging.h"
 
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
@@ -42,7 +43,7 @@ public:
         try {
             (FChart->*FUnset)();
         } catch (const std::exception& e) {
-            qWarning("Chart filter not removed: %s", e.what());
+            qCWarning(lcKvRuntime, "Chart filter not removed: %s", e.what());
         }
     }
     TChartFilterGuard(const TChartFilterGuard&) = delete;
@@ -114,7 +115,7 @@ void TChartForm::LoadParameters()
         Component->LoadFromFile(IniFilePath(), kComponent);
         Component->DBChart()->SetTitle(KvExtraLink->GetCaptionString());
     } catch (const std::exception& e) {
-        qWarning("Chart window %d: chart settings not read: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Chart window %d: chart settings not read: %s", Tag(), e.what());
     }
 }
 

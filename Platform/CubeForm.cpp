@@ -1,4 +1,5 @@
 #include "Platform/CubeForm.h"
+#include "framework/core/Logging.h"
 
 #include "Common/UlvoApplication.h"
 #include "Platform/KvButtonsConfigHost.h"
@@ -125,7 +126,7 @@ void TCubeForm::RefreshAfterProcedure()
     try {
         Component->RunRefresh(nullptr);
     } catch (const std::exception& e) {
-        qWarning("Cube window %d: refresh after a procedure failed: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Cube window %d: refresh after a procedure failed: %s", Tag(), e.what());
     }
 }
 

@@ -333,14 +333,14 @@ void TGridForm::InitWindow()
     try {
         LoadParameters();
     } catch (const std::exception& e) {
-        qWarning("Grid window %d: loading its settings failed: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Grid window %d: loading its settings failed: %s", Tag(), e.what());
     }
     if (Cancel())
         return;
     try {
         BuildButtons();
     } catch (const std::exception& e) {
-        qWarning("Grid window %d: building its buttons failed: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Grid window %d: building its buttons failed: %s", Tag(), e.what());
     }
     if (AdminRight())
         KvActivateButtonsEditor(KvButtonsConfig1, MainForm());
@@ -366,7 +366,7 @@ void TGridForm::InitWindow()
             try {
                 ds->Locate(field, value);
             } catch (const std::exception& e) {
-                qWarning("Grid window %d: the pick's record was not found: %s", Tag(), e.what());
+                qCWarning(lcKvRuntime, "Grid window %d: the pick's record was not found: %s", Tag(), e.what());
             }
         }
     }
@@ -424,7 +424,7 @@ void TGridForm::LoadParameters()
         else
             LoadDefaultLocal(nullptr);
     } catch (const std::exception& e) {
-        qWarning("Grid window %d: its column layout was not read: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Grid window %d: its column layout was not read: %s", Tag(), e.what());
     }
     Pane->PrepareFilter();
     ButtonsTimer->SetEnabled(true);
@@ -542,7 +542,7 @@ QString TGridForm::GridValues() const
         }
     } catch (const std::exception& e) {
         // The audit record keeps the values read so far.
-        qWarning("Grid window %d: the record's values for the audit were not read: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Grid window %d: the record's values for the audit were not read: %s", Tag(), e.what());
     }
     return r;
 }
@@ -589,7 +589,7 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
             Editor->Prepare();
         Pane->LoadLayout(UserCopyFile());
     } catch (const std::exception& e) {
-        qWarning("Grid window %d: the rebuilt data's captions or layout were not taken: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Grid window %d: the rebuilt data's captions or layout were not taken: %s", Tag(), e.what());
     }
 }
 
@@ -621,7 +621,7 @@ void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMet
     try {
         Component->RunRefresh(nullptr);
     } catch (const std::exception& e) {
-        qWarning("Grid window %d: refresh after a procedure failed: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Grid window %d: refresh after a procedure failed: %s", Tag(), e.what());
     }
 }
 
@@ -641,9 +641,7 @@ const TKvInnerMethods<TGridForm>& TGridForm::InnerMethods()
 {
     static const TKvInnerMethods<TGridForm> table = [] {
         TKvInnerMethods<TGridForm> t;
-        t.Add({"CubeWindow", "GridWindow", "ChartWindow", "ReportWindow", "Report2Window", "MasterDetailWindow",
-               "PrintReport", "PlanWindow"},
-              ifDrillDown, [](TGridForm& w, const TKvInnerCall& c) {
+        t.Add(KvWindowNames(wnGridDrillDown), ifDrillDown, [](TGridForm& w, const TKvInnerCall& c) {
                   const QString buttonId = c.ButtonID;
                   w.RunDrillDown(w.DataSet(), w.OnRunProcByName, c.Name, buttonId,
                                  [&w, buttonId] { return w.DrillDownParameters(buttonId); });

@@ -1,4 +1,5 @@
 #include "Platform/KvButtonsConfigHost.h"
+#include "framework/core/Logging.h"
 
 #include "Common/CommonProcedures.h"
 #include "Platform/KvButtonsConfig.h"
@@ -23,7 +24,7 @@ void KvBindButtonsEditor(TKvButtonsConfig* AEditor, TKvDataWindow* AWindow, TMai
         AEditor->LoadFromFile(AConfigFolder + QStringLiteral("standard_buttons.ini"),
                               QStringLiteral("BUTTONSCONFIG_SECTION"));
     } catch (const std::exception& e) {
-        qWarning("standard_buttons.ini: %s", e.what());
+        qCWarning(lcKvRuntime, "standard_buttons.ini: %s", e.what());
     }
     if (AMain) {
         AEditor->SetKvButtonsConfigSwitchesList(AMain->GetButtonsConfigSwitchesList());
@@ -77,7 +78,7 @@ bool KvAskSaveButtons(TKvButtonsConfig* AEditor, const QString& AWindowCaption)
         if (answer == mrYes)
             AEditor->ApplyButtons();
     } catch (const std::exception& e) {
-        qWarning("Button editor: %s", e.what());
+        qCWarning(lcKvRuntime, "Button editor: %s", e.what());
     }
     return true;
 }

@@ -1,4 +1,6 @@
 #include "Platform/KvContainerWindow.h"
+#include "framework/core/Logging.h"
+#include "Platform/KvWindowKinds.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
@@ -133,13 +135,13 @@ void TKvContainerWindow::InitWindow()
     try {
         FilterButtons(ButtonsParams);
     } catch (const std::exception& e) {
-        qWarning("%s %d: its buttons were not limited to the user's roles: %s", KindName(), Tag(), e.what());
+        qCWarning(lcKvRuntime, "%s %d: its buttons were not limited to the user's roles: %s", KindName(), Tag(), e.what());
     }
     BindSourceReconnect();
     try {
         LoadParameters();
     } catch (const std::exception& e) {
-        qWarning("%s %d: loading its settings failed: %s", KindName(), Tag(), e.what());
+        qCWarning(lcKvRuntime, "%s %d: loading its settings failed: %s", KindName(), Tag(), e.what());
     }
     if (Cancel()) {
         Close();
@@ -148,7 +150,7 @@ void TKvContainerWindow::InitWindow()
     try {
         BuildButtons();
     } catch (const std::exception& e) {
-        qWarning("%s %d: building its buttons failed: %s", KindName(), Tag(), e.what());
+        qCWarning(lcKvRuntime, "%s %d: building its buttons failed: %s", KindName(), Tag(), e.what());
     }
     if (AdminRight())
         KvActivateButtonsEditor(KvButtonsConfig1, MainForm());
@@ -245,7 +247,7 @@ void TKvContainerWindow::OnComponentButtonClick(QObject* Sender)
         try {
             DataSource->BuildCaptions();
         } catch (const std::exception& e) {
-            qWarning("%s %d: the rebuilt data's captions were not taken: %s", KindName(), Tag(), e.what());
+            qCWarning(lcKvRuntime, "%s %d: the rebuilt data's captions were not taken: %s", KindName(), Tag(), e.what());
         }
     }
 }
@@ -286,9 +288,7 @@ const TKvInnerMethods<TKvContainerWindow>& TKvContainerWindow::InnerMethods()
 {
     static const TKvInnerMethods<TKvContainerWindow> table = [] {
         TKvInnerMethods<TKvContainerWindow> t;
-        t.Add({"CubeWindow", "GridWindow", "ChartWindow", "ReportWindow", "MasterDetailWindow", "PrintReport",
-               "PlanWindow"},
-              ifDrillDown, [](TKvContainerWindow& w, const TKvInnerCall& c) {
+        t.Add(KvWindowNames(wnContainerDrillDown), ifDrillDown, [](TKvContainerWindow& w, const TKvInnerCall& c) {
                   const QString buttonId = c.ButtonID;
                   w.RunDrillDown(w.DataSet(), w.OnRunProcByName, c.Name, buttonId,
                                  [&w, buttonId] { return w.DrillDownParameters(buttonId); });

@@ -1,4 +1,5 @@
 #include "Platform/KvDataWindow.h"
+#include "framework/core/Logging.h"
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvSpyDrillDown.h"
@@ -84,7 +85,10 @@ void TKvDataWindow::InitWindow()
         FBlockedFileName = KvWindowAccessFile(IniFilePath());
         try {
             FBlockedFileOwner = CheckUlvoAccess(FBlockedFileName, FAccessFileHandle);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The window opens as one another computer holds, whose name is not known.
+            qCWarning(lcKvRuntime, "Window %d: the owner of its parameter file's lock was not read: %s", Tag(),
+                      e.what());
             FBlockedFileOwner = QStringLiteral("Компьютер не определен");
         }
     }
@@ -109,7 +113,7 @@ void TKvDataWindow::ReleaseLock()
             QFile::remove(FBlockedFileName);
         }
     } catch (const std::exception& e) {
-        qWarning("Window %d: its parameter file's lock was not released: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Window %d: its parameter file's lock was not released: %s", Tag(), e.what());
     }
 }
 
@@ -140,7 +144,7 @@ void TKvDataWindow::FilterButtons(TKvIniClientDataSet* AButtonParams)
         AButtonParams->SetFilter(filter);
         AButtonParams->SetFiltered(true);
     } catch (const std::exception& e) {
-        qWarning("Window %d: its buttons were not limited to the user's roles: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Window %d: its buttons were not limited to the user's roles: %s", Tag(), e.what());
     }
 }
 
@@ -160,7 +164,7 @@ void TKvDataWindow::AddEvent(const QString& AAction, const QString& ARunName, QW
         event.Data = AData;
         FAudit->AddEvent(event);
     } catch (const std::exception& e) {
-        qWarning("Window %d: the audit event \"%s\" was not recorded: %s", Tag(), qPrintable(AAction), e.what());
+        qCWarning(lcKvRuntime, "Window %d: the audit event \"%s\" was not recorded: %s", Tag(), qPrintable(AAction), e.what());
     }
 }
 
@@ -427,7 +431,7 @@ QAction* TKvDataWindow::BuildButtonTable(TKvContainer* AComponent, TKvIniClientD
             else
                 AComponent->AddButton(buttonString, AClick);
         } catch (const std::exception& e) {
-            qWarning("Window %d: button %d skipped: %s", AWindowTag, code, e.what());
+            qCWarning(lcKvRuntime, "Window %d: button %d skipped: %s", AWindowTag, code, e.what());
             continue;
         }
         TKvBillItem* item = AComponent->Bill.Items(AComponent->Bill.Count() - 1);

@@ -1,4 +1,5 @@
 #include "Platform/KvExternalProcedures.h"
+#include "framework/core/Logging.h"
 
 #include "Platform/GridFormPlugin.h"
 #include "Platform/KvButtonConfigDescription.h"
@@ -39,7 +40,7 @@ void KvAssistExternalProcedures(TKvButtonsConfigItems& ADestination)
             list.ClearRows();
             info(&list);
         } catch (const std::exception& e) {
-            qWarning("Library %s skipped: %s", qPrintable(file), e.what());
+            qCWarning(lcKvRuntime, "Library %s skipped: %s", qPrintable(file), e.what());
             continue;
         }
         for (int i = 0; i < list.DataRowCount(); ++i) {

@@ -269,7 +269,7 @@ void TKvGridPane::PrepareFilter()
     try {
         Filter->Prepare();
     } catch (const std::exception& e) {
-        qWarning("Window %d: the user filter of %s is not ready: %s", FWindow ? FWindow->Tag() : 0,
+        qCWarning(lcKvRuntime, "Window %d: the user filter of %s is not ready: %s", FWindow ? FWindow->Tag() : 0,
                  qPrintable(Grid->objectName()), e.what());
     }
 }

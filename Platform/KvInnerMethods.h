@@ -51,6 +51,12 @@ public:
             FMethods.push_back({QString::fromLatin1(name), AFlags, AHandler});
         return *this;
     }
+    TKvInnerMethods& Add(const QStringList& ANames, unsigned AFlags, const THandler& AHandler)
+    {
+        for (const QString& name : ANames)
+            FMethods.push_back({name, AFlags, AHandler});
+        return *this;
+    }
 
     // The method of that name (case counts) having every flag of AFlags; nullptr for none.
     const TMethod* Find(const QString& AName, unsigned AFlags = 0) const

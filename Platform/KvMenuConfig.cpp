@@ -1,4 +1,5 @@
 #include "Platform/KvMenuConfig.h"
+#include "Platform/KvWindowKinds.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvEnvironment.h"
@@ -105,10 +106,7 @@ int TKvMenuConfig::Level(const QTreeWidgetItem* ANode)
 
 bool TKvMenuConfig::IsWindowMethod(const QString& AMethod)
 {
-    static const QStringList methods{QStringLiteral("GridWindow"),   QStringLiteral("MasterDetailWindow"),
-                                     QStringLiteral("ChartWindow"),  QStringLiteral("ReportWindow"),
-                                     QStringLiteral("PlanWindow"),   QStringLiteral("CubeWindow")};
-    return methods.contains(AMethod);
+    return KvWindowNames(wnMenuWindow).contains(AMethod);
 }
 
 // ---- Activation -----------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace {
 QHash<QString, TKvWindowKind>& Kinds()
 {
@@ -28,10 +30,38 @@ QHash<QString, TKvWindowKind>& Kinds()
 
 const QStringList& KvWindowOpenerNames()
 {
-    static const QStringList names{QStringLiteral("GridWindow"), QStringLiteral("MasterDetailWindow"),
-                                   QStringLiteral("ChartWindow"), QStringLiteral("CubeWindow"),
-                                   QStringLiteral("PlanWindow")};
-    return names;
+    return KvWindowNames(wnOpener);
+}
+
+const QStringList& KvWindowNames(unsigned AUses)
+{
+    struct TName {
+        const char* Name;
+        unsigned Uses;
+    };
+    constexpr unsigned drillDown = wnGridDrillDown | wnMasterDetailDrillDown | wnContainerDrillDown;
+    constexpr unsigned opener = wnOpener | wnMenuWindow | drillDown | wnDesign | wnLinkDialog;
+    static const TName names[] = {
+        {"GridWindow", opener},
+        {"MasterDetailWindow", opener},
+        {"ChartWindow", opener},
+        {"CubeWindow", opener},
+        {"PlanWindow", opener},
+        {"ReportWindow", wnMenuWindow | drillDown | wnDesign | wnLinkDialog},
+        {"Report2Window", wnGridDrillDown | wnMasterDetailDrillDown | wnDesign | wnLinkDialog},
+        // Prints the report of a "ReportWindow" link.
+        {"PrintReport", wnGridDrillDown | wnContainerDrillDown | wnLinkDialog},
+    };
+    static std::map<unsigned, QStringList> lists; // the lists stay where they are as others are added
+    auto it = lists.find(AUses);
+    if (it == lists.end()) {
+        QStringList list;
+        for (const TName& n : names)
+            if ((n.Uses & AUses) == AUses)
+                list << QString::fromLatin1(n.Name);
+        it = lists.emplace(AUses, list).first;
+    }
+    return it->second;
 }
 
 bool KvRegisterWindowKind(const TKvWindowKind& AKind)

@@ -41,6 +41,27 @@ const TKvWindowKind* KvFindWindowKind(const QString& AName);
 // The names of the five openers of the main window.
 const QStringList& KvWindowOpenerNames();
 
+// Where a window's name counts, as a menu item's or a button's procedure names it.
+enum TKvWindowNameUse : unsigned {
+    // A kind of the main window's openers (registered above).
+    wnOpener = 1u << 0,
+    // A menu item of it opens a window from its own parameter file.
+    wnMenuWindow = 1u << 1,
+    // An inner method of a grid window's, a master-detail window's or a container window's
+    // buttons that opens it over the current record (a drill-down).
+    wnGridDrillDown = 1u << 2,
+    wnMasterDetailDrillDown = 1u << 3,
+    wnContainerDrillDown = 1u << 4,
+    // A menu item launched for design gives its parameter the design marker.
+    wnDesign = 1u << 5,
+    // The main window's set-up of a button's inner method runs the window link dialog for it.
+    wnLinkDialog = 1u << 6,
+};
+// Every window name (the openers' kinds, "ReportWindow", "Report2Window" and "PrintReport") that
+// counts for every use of AUses, in one order: the one list the windows, the menu editor and the
+// main window take their names from.
+const QStringList& KvWindowNames(unsigned AUses);
+
 // The stand-in of a kind not built into this program: a window that names its kind and file.
 class TKvStandInWindow : public TKvDataWindow {
     Q_OBJECT

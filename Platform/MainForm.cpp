@@ -1,4 +1,5 @@
 #include "Platform/MainForm.h"
+#include "framework/core/Logging.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvSession.h"
@@ -126,9 +127,9 @@ void LogCurrentError(const QString& AStep)
     try {
         throw;
     } catch (const std::exception& e) {
-        qWarning("%s: %s", qUtf8Printable(AStep), e.what());
+        qCWarning(lcKvRuntime, "%s: %s", qUtf8Printable(AStep), e.what());
     } catch (...) {
-        qWarning("%s: unknown error", qUtf8Printable(AStep));
+        qCWarning(lcKvRuntime, "%s: unknown error", qUtf8Printable(AStep));
     }
 }
 
@@ -791,11 +792,7 @@ bool TMainForm::RunMenuProgram(QObject* Sender, TKvMenuLaunchType ALaunchType)
                   QStringLiteral("Метод для данного пункта не выбран или орфографически неверно определен."));
         return false;
     }
-    static const QStringList designKinds{QStringLiteral("GridWindow"), QStringLiteral("MasterDetailWindow"),
-                                         QStringLiteral("ChartWindow"), QStringLiteral("ReportWindow"),
-                                         QStringLiteral("Report2Window"), QStringLiteral("PlanWindow"),
-                                         QStringLiteral("CubeWindow")};
-    if (ALaunchType == ltDesign && designKinds.contains(runType))
+    if (ALaunchType == ltDesign && KvWindowNames(wnDesign).contains(runType))
         parameter = KvDesignMarker + parameter;
     try {
         CallByName(runType, Sender, parameter);
@@ -1601,7 +1598,7 @@ void TMainForm::_prepare_buttons_config()
         KvLoadButtonsCatalogue(ConfigFile(QStringLiteral("method_names.ini")), *FButtonsConfigComponents,
                                *FButtonsConfigSwitches, *FButtonsConfigProcedures);
     } catch (const std::exception& e) {
-        qWarning("method_names.ini: %s", e.what());
+        qCWarning(lcKvRuntime, "method_names.ini: %s", e.what());
     }
     _assist_external_procedures(*FButtonsConfigProcedures);
 }
@@ -1611,7 +1608,7 @@ void TMainForm::_assist_external_procedures(TKvButtonsConfigItems& ADestination)
     try {
         KvAssistExternalProcedures(ADestination);
     } catch (const std::exception& e) {
-        qWarning("Library scan: %s", e.what());
+        qCWarning(lcKvRuntime, "Library scan: %s", e.what());
     }
 }
 
@@ -1714,11 +1711,7 @@ bool TMainForm::GrantButtonRoles(QObject*, int AWindowId, int AButtonId, const Q
 
 void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const QString& AMethodName)
 {
-    static const QStringList windows{QStringLiteral("CubeWindow"),   QStringLiteral("GridWindow"),
-                                     QStringLiteral("ChartWindow"),  QStringLiteral("ReportWindow"),
-                                     QStringLiteral("Report2Window"), QStringLiteral("MasterDetailWindow"),
-                                     QStringLiteral("PrintReport"),  QStringLiteral("PlanWindow")};
-    if (windows.contains(AMethodName)) {
+    if (KvWindowNames(wnLinkDialog).contains(AMethodName)) {
         TConfigInnerProcForm form(this);
         form.SetMenu(FMainMenu);
         form.Run(AIniFile, AButtonID,

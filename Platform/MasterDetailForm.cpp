@@ -1,4 +1,5 @@
 #include "Platform/MasterDetailForm.h"
+#include "framework/core/Logging.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvEnvironment.h"
@@ -414,14 +415,14 @@ void TMasterDetailForm::InitWindow()
     try {
         LoadParameters();
     } catch (const std::exception& e) {
-        qWarning("Master-detail window %d: loading its settings failed: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Master-detail window %d: loading its settings failed: %s", Tag(), e.what());
     }
     if (Cancel())
         return;
     try {
         BuildButtons();
     } catch (const std::exception& e) {
-        qWarning("Master-detail window %d: building its buttons failed: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Master-detail window %d: building its buttons failed: %s", Tag(), e.what());
     }
     if (AdminRight()) {
         KvActivateButtonsEditor(Master->ButtonsEditor, main);
@@ -460,7 +461,7 @@ void TMasterDetailForm::InitWindow()
             if (master)
                 master->LocateDetail(key, first);
         } catch (const std::exception& e) {
-            qWarning("Master-detail window %d: the pick's record was not found: %s", Tag(), e.what());
+            qCWarning(lcKvRuntime, "Master-detail window %d: the pick's record was not found: %s", Tag(), e.what());
         }
     }
     Component->ExportFileName = Caption();
@@ -553,7 +554,7 @@ void TMasterDetailForm::LoadParameters()
         else
             LoadGrid(nullptr);
     } catch (const std::exception& e) {
-        qWarning("Master-detail window %d: its column layout was not read: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Master-detail window %d: its column layout was not read: %s", Tag(), e.what());
     }
     Master->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
     Detail->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
@@ -826,7 +827,7 @@ void TMasterDetailForm::ButtonClick(bool ADetail, QObject* Sender)
         if (IKvRecordEditor* editor = PaneOf(ADetail).Editor.get())
             editor->Prepare();
     } catch (const std::exception& e) {
-        qWarning("Master-detail window %d: the rebuilt data's captions were not taken: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Master-detail window %d: the rebuilt data's captions were not taken: %s", Tag(), e.what());
     }
 }
 
@@ -884,9 +885,7 @@ const TKvInnerMethods<TMasterDetailForm>& TMasterDetailForm::InnerMethods()
     static const TKvInnerMethods<TMasterDetailForm> table = [] {
         constexpr unsigned both = ifMaster | ifDetail;
         TKvInnerMethods<TMasterDetailForm> t;
-        t.Add({"CubeWindow", "GridWindow", "ChartWindow", "ReportWindow", "Report2Window", "MasterDetailWindow",
-               "PlanWindow"},
-              ifDrillDown | both,
+        t.Add(KvWindowNames(wnMasterDetailDrillDown), ifDrillDown | both,
               [](TMasterDetailForm& w, const TKvInnerCall& c) { w.DrillDown(c.Detail, c.Name, c.ButtonID); });
         // Published methods on the button's grid.
         const auto onGrid = [](TMasterDetailForm& w, const TKvInnerCall& c) {
@@ -1166,7 +1165,7 @@ void TMasterDetailForm::FormClose(TCloseAction& Action)
             answer = Dialogs().MessageBox(Caption(), QStringLiteral("Сохранить настройку кнопок?"),
                                           mbYes | mbNo | mbCancel, mtConfirmation);
         } catch (const std::exception& e) {
-            qWarning("Master-detail window %d: %s", Tag(), e.what());
+            qCWarning(lcKvRuntime, "Master-detail window %d: %s", Tag(), e.what());
         }
         if (answer == mrCancel) {
             Action = caNone;

@@ -1,4 +1,5 @@
 #include "Platform/PlanForm.h"
+#include "framework/core/Logging.h"
 
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
@@ -118,7 +119,7 @@ void TPlanForm::LoadParameters()
         LoadPlanSettings();
         Component->SetConfigPath(ExtractFilePath(IniFilePath()));
     } catch (const std::exception& e) {
-        qWarning("Plan window %d: loading the planning settings failed: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Plan window %d: loading the planning settings failed: %s", Tag(), e.what());
     }
     TKvIniFile ini(IniFilePath());
     ButtonsTimer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
@@ -143,7 +144,7 @@ void TPlanForm::RefreshAfterProcedure()
     try {
         Component->RunRefresh(nullptr);
     } catch (const std::exception& e) {
-        qWarning("Plan window %d: refresh after a procedure failed: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Plan window %d: refresh after a procedure failed: %s", Tag(), e.what());
     }
 }
 
@@ -196,7 +197,7 @@ void TPlanForm::FormActivate()
     try {
         LoadPlanSettings();
     } catch (const std::exception& e) {
-        qWarning("Plan window %d: loading the planning settings failed: %s", Tag(), e.what());
+        qCWarning(lcKvRuntime, "Plan window %d: loading the planning settings failed: %s", Tag(), e.what());
     }
     FOldDataParameters = FDataParameters;
     // The refresh keeps the period read when the component was prepared.

@@ -454,7 +454,7 @@ public:
         try {
             FDataSet->EnableControls();
         } catch (...) {
-            qCWarning(lcKvUi).noquote() << "Controls of the cube's data set not enabled again:"
+            qCWarning(lcKvCube).noquote() << "Controls of the cube's data set not enabled again:"
                                         << CurrentExceptionMessage();
         }
     }

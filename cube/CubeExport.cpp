@@ -217,7 +217,7 @@ bool TCubeExport::Execute()
         ok = true;
     } catch (const std::exception& e) {
         FLastError = ExceptionMessage(e);
-        qCWarning(lcKvUi) << "cube export to" << FFileName << "failed:" << FLastError;
+        qCWarning(lcKvCube) << "cube export to" << FFileName << "failed:" << FLastError;
     }
     if (AfterExport)
         AfterExport(this);

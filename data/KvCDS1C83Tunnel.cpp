@@ -188,7 +188,7 @@ void TKvCDS1C83Tunnel::LoadQueryData(TClientDataSet* ADataSet, const QString& AS
             try {
                 DataSet->SetFiltered(Self->FFiltered);
             } catch (...) {
-                qCWarning(lcKvCore).noquote() << "Filter of the 1C data set not restored:" << CurrentExceptionMessage();
+                qCWarning(lcKvData).noquote() << "Filter of the 1C data set not restored:" << CurrentExceptionMessage();
             }
         }
     } restore{this, ADataSet};

@@ -1,4 +1,6 @@
 #include "data/KvConnectionList.h"
+#include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 
 #include "Common/KvEnvironment.h"
 #include "data/KvSQLDictionary.h"
@@ -176,7 +178,9 @@ void TKvConnectionList::Disconnect()
     for (TKvConnectionDescriptor* d : FConnectionList) {
         try {
             d->Disconnect();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The other connections close all the same.
+            qCWarning(lcKvData).noquote() << "Connection" << d->Alias() << "not closed cleanly:" << ExceptionMessage(e);
             d->ClearConnectionEvent();
         }
         if (d->Connected())

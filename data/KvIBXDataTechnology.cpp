@@ -20,7 +20,7 @@ void CommitQuietly(TIBTransaction* t)
         if (t && t->InTransaction())
             t->Commit();
     } catch (const std::exception& e) {
-        qCWarning(lcKvCore).noquote() << "Read transaction not committed:" << ExceptionMessage(e);
+        qCWarning(lcFirebird).noquote() << "Read transaction not committed:" << ExceptionMessage(e);
     }
 }
 
@@ -44,7 +44,7 @@ TKvIBXDataTechnology::~TKvIBXDataTechnology()
         try {
             FIBTableTransaction->Rollback();
         } catch (const std::exception& e) {
-            qCWarning(lcKvCore).noquote() << "Table transaction not rolled back:" << ExceptionMessage(e);
+            qCWarning(lcFirebird).noquote() << "Table transaction not rolled back:" << ExceptionMessage(e);
         }
     }
 }

@@ -119,7 +119,7 @@ TKvMetaSource::~TKvMetaSource()
     try {
         MetaSourceClear();
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "Meta source data sets not released:" << CurrentExceptionMessage();
+        qCWarning(lcKvData).noquote() << "Meta source data sets not released:" << CurrentExceptionMessage();
     }
 }
 
@@ -753,6 +753,8 @@ void TKvMetaSource::MetaSourceClear()
     try {
         tech = GetInternalDataTechnology();
     } catch (const EKvException&) {
+        // Not logged: a source whose technology is unknown or not set has built nothing with one,
+        // and its data sets are released below all the same.
         tech = nullptr;
     }
     const QList<QPointer<TDataSet>> built = FBuilt;

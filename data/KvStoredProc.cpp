@@ -405,6 +405,8 @@ bool TKvStoredProc::RunStoredProc()
         if (!FIBDatabase)
             throw EKvException(QStringLiteral("Не определено имя базы данных."));
         TIBTransaction* t = GetIBTransaction();
+        // Ends after the error below is made: its parameters are read before the rollback.
+        TTransactionGuard guard(*t, TTransactionGuard::gmTakeRunning);
         try {
             if (t->DefaultDatabase() != FIBDatabase) {
                 // A new handle: the statement made on the old one goes first.
@@ -420,7 +422,7 @@ bool TKvStoredProc::RunStoredProc()
             DefineParametersIBX();
             sql->ExecQuery();
             sql->Close();
-            t->Commit();
+            guard.Commit();
         } catch (const std::exception& e) {
             EKvException error = EKvException::CreateFromException(e);
             error.AddContext(QStringLiteral("Процедура: ") + FStoredProcName);
@@ -429,13 +431,7 @@ bool TKvStoredProc::RunStoredProc()
             FillDebugParamValues(lines);
             for (const QString& line : lines)
                 error.AddContext(line);
-            try {
-                if (t->InTransaction())
-                    t->Rollback();
-            } catch (const std::exception&) {
-                // The original error is the one to report.
-            }
-            throw error;
+            throw error; // the guard rolls back; an error of the rollback is logged, not reported
         }
         return true;
     }

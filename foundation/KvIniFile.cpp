@@ -1,4 +1,5 @@
 #include "foundation/KvIniFile.h"
+#include "framework/core/Logging.h"
 
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
@@ -15,7 +16,6 @@
 #include <QLoggingCategory>
 #include <QStringDecoder>
 
-Q_LOGGING_CATEGORY(lcKvIni, "kv.foundation.ini")
 
 namespace {
 
@@ -148,7 +148,7 @@ TKvIniFile::~TKvIniFile()
     try {
         UpdateFile();
     } catch (const std::exception& e) {
-        qCWarning(lcKvIni) << "Settings file not written:" << e.what();
+        qCWarning(lcKvFoundation) << "Settings file not written:" << e.what();
     }
 }
 

@@ -8,47 +8,16 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
-#include "framework/db/firebird/FbError.h"
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/platform/FileReplace.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/Cp1251.h"
-#include "reports/KvSheetReport.h"
-#include "reports/KvTextReport.h"
-#include "reports/KvWordReport.h"
 #include "framework/core/MarkedText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
-namespace {
-QHash<int, TKvBaseExport::TBackEndFactory>& BackEnds()
-{
-    static QHash<int, TKvBaseExport::TBackEndFactory> factories;
-    return factories;
-}
-
-// The back ends of this build: text and HTML through the text back end, RTF through the RTF one;
-// Word, Excel and OpenOffice through the office engine (LibreOffice, loaded when a run needs it:
-// without it such a run names what to install).
-void RegisterBuiltInBackEnds()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    auto text = [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvTextReport(AOwner); };
-    BackEnds().insert(trHTML, text);
-    BackEnds().insert(trTXT, text);
-    BackEnds().insert(trRTF, [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvRTFReport(AOwner); });
-    BackEnds().insert(trWord, [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvWordReport(AOwner); });
-    BackEnds().insert(trExcel, [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvExcelReport(AOwner); });
-    BackEnds().insert(trOpenOffice,
-                      [](TKvBaseExport* AOwner) -> TKvBaseExport* { return new TKvOpenOfficeReport(AOwner); });
-}
-} // namespace
 
 TKvBaseExport::TKvBaseExport(QObject* AOwner) : TComponent(AOwner) {}
 
@@ -63,38 +32,12 @@ TKvBaseExport::~TKvBaseExport()
 
 // ---- Back ends ----
 
-void TKvBaseExport::RegisterBackEnd(TTypeReport AType, const TBackEndFactory& AFactory)
-{
-    RegisterBuiltInBackEnds();
-    BackEnds().insert(AType, AFactory);
-}
-
-bool TKvBaseExport::BackEndAvailable(TTypeReport AType)
-{
-    RegisterBuiltInBackEnds();
-    return BackEnds().contains(AType) && BackEnds().value(AType);
-}
-
 QString TKvBaseExport::TypeReportName(TTypeReport AType)
 {
     static const QStringList names{QStringLiteral("Word"), QStringLiteral("Excel"), QStringLiteral("HTML"),
                                    QStringLiteral("TXT"), QStringLiteral("OpenOffice"), QStringLiteral("RTF")};
     const int i = int(AType);
     return i >= 0 && i < names.size() ? names.at(i) : QString::number(i);
-}
-
-TKvBaseExport* TKvBaseExport::CreateReport()
-{
-    if (!BackEndAvailable(FTypeReport))
-        throw EKvReportTypeUnavailable(
-            QStringLiteral("Тип отчёта %1 недоступен в этой версии программы. Выберите в настройках отчёта "
-                           "тип HTML, TXT или RTF.")
-                .arg(TypeReportName(FTypeReport)));
-    TKvBaseExport* back = BackEnds().value(FTypeReport)(this);
-    if (!back)
-        throw EKvReportTypeUnavailable(
-            QStringLiteral("Тип отчёта %1 недоступен в этой версии программы.").arg(TypeReportName(FTypeReport)));
-    return back;
 }
 
 // ---- Events and simple operations ----
@@ -547,7 +490,7 @@ void TKvBaseExport::MakeReport()
                 if (transaction->InTransaction())
                     transaction->Rollback();
             } catch (...) {
-                qCWarning(lcKvCore).noquote() << "Read transaction of the report not rolled back:"
+                qCWarning(lcKvReports).noquote() << "Read transaction of the report not rolled back:"
                                               << CurrentExceptionMessage();
             }
             back->FDataSourceList.SetIBTransaction(nullptr);
@@ -564,13 +507,7 @@ void TKvBaseExport::MakeReport()
             transaction->Params().Add(QStringLiteral("nowait"));
             back->FDataSourceList.SetIBTransaction(transaction.get());
         }
-        try {
-            back->Execute();
-        } catch (const EFbError&) {
-            if (transaction && transaction->InTransaction())
-                transaction->Rollback();
-            throw;
-        }
+        back->Execute(); // on an error finish() rolls the read transaction back
         if (transaction && transaction->InTransaction())
             transaction->Commit();
     } catch (...) {

@@ -945,7 +945,7 @@ void TKvDBGrid::RunAddFindFilter(QObject*)
             try {
                 G->LocateManager->SaveSearch(D);
             } catch (...) {
-                qCWarning(lcKvUi).noquote() << "Search history not saved:" << CurrentExceptionMessage();
+                qCWarning(lcKvReports).noquote() << "Search history not saved:" << CurrentExceptionMessage();
             }
             while (S->ControlsDisabled())
                 S->EnableControls();

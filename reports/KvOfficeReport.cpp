@@ -105,6 +105,46 @@ bool TKvOfficeReport::EditingOpen(KvOffice::IDocument* ADocument) const
     return ADocument && FEditing && KvOffice::EditSessionRunning() && ADocument->IsOpen();
 }
 
+void TKvOfficeReport::Open()
+{
+    FEditing = false;
+    OpenDocument(FileName());
+}
+
+void TKvOfficeReport::OpenEditTemplate()
+{
+    EditEngine();
+    OpenTemplate(FileName());
+}
+
+void TKvOfficeReport::Execute()
+{
+    TKvBaseExport::Execute();
+    bool saved = false;
+    try {
+        Open();
+        FillRun();
+        if (RunActive()) {
+            Save();
+            saved = RunActive();
+        }
+    } catch (const std::exception& e) {
+        ShowRunError(e);
+    }
+    // The filled copy was stored (or, stopped or failed, is dropped): the session keeps nothing.
+    Close();
+    if (saved)
+        ShowOutput(PrepareFileName(NewFileName()));
+}
+
+void TKvOfficeReport::Close()
+{
+    if (KvOffice::IDocument* doc = CurrentDocument(); doc && !FEditing)
+        doc->Close();
+    DropDocument();
+    FEditing = false;
+}
+
 void TKvOfficeReport::Show()
 {
     if (KvOffice::IDocument* doc = CurrentDocument())

@@ -37,6 +37,17 @@ public:
     // The desktop's program opens a finished output (tests replace it).
     static std::function<void(const QString&)>& OnShowOutput();
 
+    // Opens a copy of the template for a run; a missing template is reported before the office
+    // engine is loaded.
+    void Open() override;
+    // Opens the template in the visible session.
+    void OpenEditTemplate() override;
+    // A run: the template opened, filled (FillRun), stored under the output name and closed;
+    // the output then opens in the desktop's program. Stopped or failed, the copy is dropped.
+    void Execute() override;
+    // Closes a run's document unsaved (a template open for editing stays open in its window).
+    void Close() override;
+
 protected:
     // The headless engine; when it is missing, the back end's own "not installed" error.
     KvOffice::IEngine* Engine();
@@ -44,6 +55,10 @@ protected:
     [[noreturn]] virtual void RaiseNotInstalled(const QString& ADetails) = 0;
     // The back end's open document (a run's output or a template being edited), or null.
     virtual KvOffice::IDocument* CurrentDocument() const = 0;
+    // Forgets the document and what the back end keeps of it (it is closed, or left to its window).
+    virtual void DropDocument() = 0;
+    // Fills the open template of a run (the whole of it while the run is active).
+    virtual void FillRun() = 0;
     // Stores the document under AFileName through a temporary file of the same folder; the
     // extension chooses the format, or AFallbackExt when the name's own is not one of this kind.
     void StoreOutput(KvOffice::IDocument* ADocument, const QString& AFileName, const QString& AFallbackExt,

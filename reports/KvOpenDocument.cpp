@@ -13,7 +13,7 @@ bool KvOpenSavedDocument(const QString& APath, const QString& ACaption)
         Shell().OpenDocument(path);
         return true;
     } catch (const std::exception& e) {
-        qCWarning(lcKvCore).noquote() << "Document saved, not opened:" << path << ExceptionMessage(e);
+        qCWarning(lcKvReports).noquote() << "Document saved, not opened:" << path << ExceptionMessage(e);
         Dialogs().MessageBox(ACaption,
                              QStringLiteral("Документ сохранен в файл:\r%1\r\rОткрыть его не удалось: %2")
                                  .arg(path, ExceptionMessage(e)),

@@ -220,13 +220,6 @@ void TKvSheetReport::GroupBy(const QString& aSourceName)
 
 // ---- Documents ----
 
-void TKvSheetReport::Open()
-{
-    // A missing template is reported before the office engine is loaded.
-    FEditing = false;
-    OpenDocument(FileName());
-}
-
 void TKvSheetReport::OpenDoc(const QString& AFileName)
 {
     try {
@@ -250,12 +243,6 @@ void TKvSheetReport::OpenTemplateDoc(const QString& AFileName)
     FEditing = true;
 }
 
-void TKvSheetReport::OpenEditTemplate()
-{
-    EditEngine();
-    OpenTemplate(FileName());
-}
-
 void TKvSheetReport::SaveDocument(const QString& AFileName)
 {
     if (!FDoc)
@@ -267,13 +254,10 @@ void TKvSheetReport::SaveDocument(const QString& AFileName)
     StoreOutput(FDoc.get(), PrepareFileName(AFileName), fallback, KvOffice::dkSheet);
 }
 
-void TKvSheetReport::Close()
+void TKvSheetReport::DropDocument()
 {
     FBlock = TBlockCache(); // a document closed unsaved takes its pending cells with it
-    if (FDoc && !FEditing)
-        FDoc->Close();
     FDoc.reset();
-    FEditing = false;
 }
 
 void TKvSheetReport::InsertTag(const QString& ATag)
@@ -309,41 +293,28 @@ void TKvSheetReport::InsertRollTags(const QString& ATagStart, const QString& ATa
 
 // ---- Run ----
 
-void TKvSheetReport::Execute()
+void TKvSheetReport::FillRun()
 {
-    TKvBaseExport::Execute();
-    bool saved = false;
-    try {
-        Open();
-        FDoc->LockControllers(true);
-        SetStartedSQL(false);
-        SetIsEndPage(false);
-        const int last = FDoc->SheetCount();
-        for (int i = 1; i <= last; ++i) {
-            if (i == last)
-                SetIsEndPage(true);
-            if (ExportedSheets().any() && (i > 255 || !ExportedSheets().test(size_t(i))))
-                continue;
-            FSheetIndex = i;
-            FDoc->SetActiveSheet(i - 1);
-            FillTemplate();
-            if (!RunActive())
-                break;
-            SetStartedSQL(true);
-        }
-        if (RunActive()) {
-            FDoc->SetActiveSheet(0);
-            FDoc->LockControllers(false);
-            Save();
-            saved = RunActive();
-        }
-    } catch (const std::exception& e) {
-        ShowRunError(e);
+    FDoc->LockControllers(true);
+    SetStartedSQL(false);
+    SetIsEndPage(false);
+    const int last = FDoc->SheetCount();
+    for (int i = 1; i <= last; ++i) {
+        if (i == last)
+            SetIsEndPage(true);
+        if (ExportedSheets().any() && (i > 255 || !ExportedSheets().test(size_t(i))))
+            continue;
+        FSheetIndex = i;
+        FDoc->SetActiveSheet(i - 1);
+        FillTemplate();
+        if (!RunActive())
+            break;
+        SetStartedSQL(true);
     }
-    // The filled copy was stored (or, stopped or failed, is dropped): the session keeps nothing.
-    Close();
-    if (saved)
-        ShowOutput(PrepareFileName(NewFileName()));
+    if (RunActive()) {
+        FDoc->SetActiveSheet(0);
+        FDoc->LockControllers(false);
+    }
 }
 
 // ---- The wizard's template ----

@@ -26,15 +26,11 @@ public:
     void ResetGroup() override { FGroupStr.clear(); }
     void InsertStringInCell(const QString& AStr, const QString& ACell, int ANumSheet) override;
     void CreateTemplate() override;
-    void Open() override;
     void OpenDoc(const QString& AFileName) override;
     void OpenTemplateDoc(const QString& AFileName) override;
-    void OpenEditTemplate() override;
     void SaveDocument(const QString& AFileName) override;
-    void Close() override;
     void InsertTag(const QString& ATag) override;
     void InsertRollTags(const QString& ATagStart, const QString& ATagEnd) override;
-    void Execute() override;
 
     KvOffice::ISheetDocument* Document() const { return FDoc.get(); }
     int SheetIndex() const { return FSheetIndex; }
@@ -49,6 +45,9 @@ public:
 protected:
     void RaiseNotInstalled(const QString& ADetails) override;
     KvOffice::IDocument* CurrentDocument() const override { return FDoc.get(); }
+    void DropDocument() override;
+    // The sheets one after another, the first one active at the end.
+    void FillRun() override;
     // The group's text: cells row by row (Excel) or column by column (Calc).
     virtual bool GroupTextByRows() const = 0;
 

@@ -162,13 +162,6 @@ void TKvWordReport::GroupBy(const QString& aSourceName)
 
 // ---- Documents ----
 
-void TKvWordReport::Open()
-{
-    // A missing template is reported before the office engine is loaded.
-    FEditing = false;
-    OpenDocument(FileName());
-}
-
 void TKvWordReport::OpenDoc(const QString& AFileName)
 {
     try {
@@ -193,12 +186,6 @@ void TKvWordReport::OpenTemplateDoc(const QString& AFileName)
     FEditing = true;
 }
 
-void TKvWordReport::OpenEditTemplate()
-{
-    EditEngine();
-    OpenTemplate(FileName());
-}
-
 void TKvWordReport::SaveDocument(const QString& AFileName)
 {
     if (!FDoc)
@@ -208,13 +195,10 @@ void TKvWordReport::SaveDocument(const QString& AFileName)
                 KvOffice::dkText);
 }
 
-void TKvWordReport::Close()
+void TKvWordReport::DropDocument()
 {
-    if (FDoc && !FEditing)
-        FDoc->Close();
     FSelectionRange.reset();
     FDoc.reset();
-    FEditing = false;
 }
 
 void TKvWordReport::InsertTag(const QString& ATag)
@@ -244,24 +228,10 @@ void TKvWordReport::InsertRollTags(const QString& ATagStart, const QString& ATag
 
 // ---- Run ----
 
-void TKvWordReport::Execute()
+void TKvWordReport::FillRun()
 {
-    TKvBaseExport::Execute();
-    bool saved = false;
-    try {
-        Open();
-        SetIsEndPage(true);
-        FillTemplate();
-        if (RunActive()) {
-            Save();
-            saved = RunActive();
-        }
-    } catch (const std::exception& e) {
-        ShowRunError(e);
-    }
-    Close();
-    if (saved)
-        ShowOutput(PrepareFileName(NewFileName()));
+    SetIsEndPage(true);
+    FillTemplate();
 }
 
 // ---- The wizard's template ----

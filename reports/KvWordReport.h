@@ -30,15 +30,11 @@ public:
     void GroupBy(const QString& aSourceName) override;
     void ResetGroup() override { FGroupStr.clear(); }
     void CreateTemplate() override;
-    void Open() override;
     void OpenDoc(const QString& AFileName) override;
     void OpenTemplateDoc(const QString& AFileName) override;
-    void OpenEditTemplate() override;
     void SaveDocument(const QString& AFileName) override;
-    void Close() override;
     void InsertTag(const QString& ATag) override;
     void InsertRollTags(const QString& ATagStart, const QString& ATagEnd) override;
-    void Execute() override;
 
     KvOffice::ITextDocument* Document() const { return FDoc.get(); }
     // The section from the first start marker to the first end marker of the document; null
@@ -48,6 +44,8 @@ public:
 protected:
     void RaiseNotInstalled(const QString& ADetails) override;
     KvOffice::IDocument* CurrentDocument() const override { return FDoc.get(); }
+    void DropDocument() override;
+    void FillRun() override;
 
 private:
     std::unique_ptr<KvOffice::ITextDocument> FDoc;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/core/Exception.h"
+#include "script/KvScriptNumeric.h"
 
 // Token codes; the byte 64 + code marks a token in the token form.
 enum TToken : unsigned char {
@@ -139,7 +140,7 @@ public:
     static int64_t ExtToInt(long double x)
     {
         long double a = std::fabs(x) + 0.000000001L;
-        if (!(a < 9223372036854775808.0L))
+        if (!(a < KvScriptNumeric::kInt64Bound))
             ExtToIntFault();
         int64_t r = TruncNonNegative(a);
         return x < 0 ? -r : r;

@@ -6,6 +6,19 @@
 #include <cstring>
 #include <deque>
 
+// a op b for the bit operators (tBITOR, tBITAND, tBITXOR, tSHL, tSHR) on the low 32 bits of
+// their operands (KvScriptNumeric::Low32); any other operator is taken for tSHR.
+inline uint32_t ScriptBitOp(unsigned char op, uint32_t a, uint32_t b)
+{
+    switch (op) {
+    case tBITOR: return a | b;
+    case tBITAND: return a & b;
+    case tBITXOR: return a ^ b;
+    case tSHL: return uint32_t(a << (b & 31));
+    default: return uint32_t(a >> (b & 31));
+    }
+}
+
 // One token of a text: its code, its text and the source line it starts on.
 struct TKvScriptTok {
     unsigned char code = tEMPTY;

@@ -9,7 +9,8 @@
 
 namespace {
 
-long double power(long double l, long double r);
+using KvScriptNumeric::FitsInt64;
+using KvScriptNumeric::TFault;
 
 [[noreturn]] void mathFault(long double x)
 {
@@ -24,50 +25,33 @@ inline long double checked(long double x)
     return x;
 }
 
+// The low 32 bits of x's integer part; an invalid operation beyond the 64-bit range.
 inline uint32_t low32(long double x)
 {
-    long double t = std::trunc(x);
-    if (!(std::fabs(t) < 9223372036854775808.0L))
+    if (!FitsInt64(x))
         mathFault(std::numeric_limits<long double>::quiet_NaN());
-    return uint32_t(uint64_t(int64_t(t)));
+    return KvScriptNumeric::Low32(x);
+}
+
+long double power(long double l, long double r)
+{
+    TFault fault;
+    const long double v = KvScriptNumeric::Power(l, r, fault);
+    switch (fault) {
+    case TFault::None: return v;
+    case TFault::ZeroDivide: throw EScriptMathError(QStringLiteral("Floating point division by zero"));
+    case TFault::Overflow: mathFault(std::numeric_limits<long double>::infinity());
+    case TFault::Invalid: break;
+    }
+    mathFault(std::numeric_limits<long double>::quiet_NaN());
 }
 
 // Like power, with NaN in place of a fault.
 long double powerQuiet(long double l, long double r)
 {
-    try {
-        return power(l, r);
-    } catch (const EScriptMathError&) {
-        return std::numeric_limits<long double>::quiet_NaN();
-    }
-}
-
-long double power(long double l, long double r)
-{
-    if (r == 0)
-        return 1;
-    if (l == 0 && r > 0)
-        return 0;
-    if (r == std::trunc(r) && std::fabs(r) < 4611686018427387904.0L) {
-        uint64_t n = uint64_t(int64_t(std::fabs(r)));
-        long double result = 1, base = l;
-        while (n) {
-            if (n & 1)
-                result = checked(result * base);
-            n >>= 1;
-            if (n)
-                base = checked(base * base);
-        }
-        if (r < 0) {
-            if (result == 0)
-                throw EScriptMathError(QStringLiteral("Floating point division by zero"));
-            result = 1 / result;
-        }
-        return checked(result);
-    }
-    if (l < 0)
-        mathFault(std::numeric_limits<long double>::quiet_NaN());
-    return checked(std::exp(r * std::log(l)));
+    TFault fault;
+    const long double v = KvScriptNumeric::Power(l, r, fault);
+    return fault == TFault::None ? v : std::numeric_limits<long double>::quiet_NaN();
 }
 
 inline int cmpVal(const TKvScriptValue& a, const TKvScriptValue& b)
@@ -111,7 +95,7 @@ inline bool numUnary(unsigned char op, long double& x)
     case tSUB: x = -x; return true;
     case tNOT: x = x == 0 ? 1 : 0; return true;
     case tBITNOT:
-        if (!(std::fabs(std::trunc(x)) < 9223372036854775808.0L))
+        if (!FitsInt64(x))
             return false;
         x = uint32_t(~low32(x));
         return true;
@@ -139,14 +123,11 @@ inline bool numBinary(unsigned char op, long double& x, long double y)
     case tOR: x = (x != 0 || y != 0) ? 1 : 0; break;
     case tAND: x = (x != 0 && y != 0) ? 1 : 0; break;
     case tPWR: x = powerQuiet(x, y); break;
-    default: {
-        if (!(std::fabs(std::trunc(x)) < 9223372036854775808.0L) || !(std::fabs(std::trunc(y)) < 9223372036854775808.0L))
+    default:
+        if (!FitsInt64(x) || !FitsInt64(y))
             return false;
-        uint32_t a = low32(x), b = low32(y);
-        x = op == tBITOR ? a | b : op == tBITAND ? a & b : op == tBITXOR ? a ^ b
-            : op == tSHL ? uint32_t(a << (b & 31)) : uint32_t(a >> (b & 31));
+        x = ScriptBitOp(op, low32(x), low32(y));
         break;
-    }
     }
     return std::fabs(x) <= LDBL_MAX;
 }
@@ -833,7 +814,7 @@ bool TKvScriptCalc::RunNumericBlock(const TKvScriptBlock& blk)
             if (!NumExpr(n.expr, c))
                 return false;
             long double a = std::fabs(c) + 0.000000001L;
-            if (!(a < 9223372036854775808.0L))
+            if (!(a < KvScriptNumeric::kInt64Bound))
                 return false;
             if (a >= 1.0L) {
                 if (!RunNumericBlock(*n.body))
@@ -976,7 +957,7 @@ bool TKvScriptCalc::RunNum(const TKvScriptExpr& ce, long double& out) const
             st[sp - 1] = st[sp - 1] == 0 ? 1 : 0;
             continue;
         case TKvScriptNumOp::BitNot:
-            if (!(std::fabs(std::trunc(st[sp - 1])) < 9223372036854775808.0L))
+            if (!FitsInt64(st[sp - 1]))
                 return false;
             st[sp - 1] = uint32_t(~low32(st[sp - 1]));
             continue;
@@ -984,36 +965,7 @@ bool TKvScriptCalc::RunNum(const TKvScriptExpr& ce, long double& out) const
             break;
         }
         --sp;
-        long double& x = st[sp - 1];
-        long double y = st[sp];
-        switch (op.bin) {
-        case tADD: x = x + y; break;
-        case tSUB: x = x - y; break;
-        case tMUL: x = x * y; break;
-        case tDIV:
-            if (y == 0)
-                return false;
-            x = x / y;
-            break;
-        case tLS: x = x < y; continue;
-        case tGT: x = x > y; continue;
-        case tLSE: x = x <= y; continue;
-        case tGTE: x = x >= y; continue;
-        case tEQU: x = x == y; continue;
-        case tNEQ: x = x != y; continue;
-        case tOR: x = (x != 0 || y != 0) ? 1 : 0; continue;
-        case tAND: x = (x != 0 && y != 0) ? 1 : 0; continue;
-        case tPWR: x = powerQuiet(x, y); break;
-        default: {
-            unsigned char o = op.bin;
-            if (!(std::fabs(std::trunc(x)) < 9223372036854775808.0L) || !(std::fabs(std::trunc(y)) < 9223372036854775808.0L))
-                return false;
-            uint32_t a = low32(x), b = low32(y);
-            x = o == tBITOR ? a | b : o == tBITAND ? a & b : o == tBITXOR ? a ^ b : o == tSHL ? uint32_t(a << (b & 31)) : uint32_t(a >> (b & 31));
-            continue;
-        }
-        }
-        if (!(std::fabs(x) <= LDBL_MAX))
+        if (!numBinary(op.bin, st[sp - 1], st[sp]))
             return false;
     }
     out = st[0];
@@ -1212,11 +1164,11 @@ void TKvScriptCalc::Arith(unsigned char op, TKvScriptValue& l, const TKvScriptVa
     switch (op) {
     case tOR: l.num = (a != 0 || b != 0) ? 1 : 0; break;
     case tAND: l.num = (a != 0 && b != 0) ? 1 : 0; break;
-    case tBITOR: l.num = low32(a) | low32(b); break;
-    case tBITAND: l.num = low32(a) & low32(b); break;
-    case tBITXOR: l.num = low32(a) ^ low32(b); break;
-    case tSHL: l.num = uint32_t(low32(a) << (low32(b) & 31)); break;
-    case tSHR: l.num = uint32_t(low32(a) >> (low32(b) & 31)); break;
+    case tBITOR:
+    case tBITAND:
+    case tBITXOR:
+    case tSHL:
+    case tSHR: l.num = ScriptBitOp(op, low32(a), low32(b)); break;
     case tSUB: l.num = checked(a - b); break;
     case tMUL: l.num = checked(a * b); break;
     case tDIV:

@@ -27,64 +27,28 @@ inline long double finite(long double x, bool& ok)
     return x;
 }
 
-inline bool fitsInt64(long double x) { return std::fabs(std::trunc(x)) < 9223372036854775808.0L; }
-
-inline uint32_t low32(long double x) { return uint32_t(uint64_t(int64_t(std::trunc(x)))); }
-
-long double powerOf(long double l, long double r, bool& ok)
-{
-    if (r == 0)
-        return 1;
-    if (l == 0 && r > 0)
-        return 0;
-    if (r == std::trunc(r) && std::fabs(r) < 4611686018427387904.0L) {
-        uint64_t n = uint64_t(int64_t(std::fabs(r)));
-        long double result = 1, base = l;
-        while (n) {
-            if (n & 1)
-                result = result * base;
-            n >>= 1;
-            if (n)
-                base = base * base;
-            if (!(std::fabs(result) <= LDBL_MAX) || !(std::fabs(base) <= LDBL_MAX)) {
-                ok = false;
-                return 0;
-            }
-        }
-        if (r < 0) {
-            if (result == 0) {
-                ok = false;
-                return 0;
-            }
-            result = 1 / result;
-        }
-        return finite(result, ok);
-    }
-    if (l < 0) {
-        ok = false;
-        return 0;
-    }
-    return finite(std::exp(r * std::log(l)), ok);
-}
+using KvScriptNumeric::FitsInt64;
+using KvScriptNumeric::Low32;
 
 // Operators that are rare in loops share one evaluator.
 long double otherOp(unsigned char op, long double x, long double y, bool& ok)
 {
-    if (op == tPWR)
-        return powerOf(x, y, ok);
-    if (!fitsInt64(x) || !fitsInt64(y)) {
+    if (op == tPWR) {
+        KvScriptNumeric::TFault fault;
+        const long double v = KvScriptNumeric::Power(x, y, fault);
+        if (fault != KvScriptNumeric::TFault::None)
+            ok = false;
+        return v;
+    }
+    if (op != tBITOR && op != tBITAND && op != tBITXOR && op != tSHL && op != tSHR) {
         ok = false;
         return 0;
     }
-    uint32_t a = low32(x), b = low32(y);
-    switch (op) {
-    case tBITOR: return a | b;
-    case tBITAND: return a & b;
-    case tBITXOR: return a ^ b;
-    case tSHL: return uint32_t(a << (b & 31));
-    case tSHR: return uint32_t(a >> (b & 31));
-    default: ok = false; return 0;
+    if (!FitsInt64(x) || !FitsInt64(y)) {
+        ok = false;
+        return 0;
     }
+    return ScriptBitOp(op, Low32(x), Low32(y));
 }
 
 enum Kind { KN, KV, KC };
@@ -196,11 +160,11 @@ long double notFn(const F* f, bool& ok) { return f->a->fn(f->a, ok) == 0 ? 1 : 0
 long double bitNotFn(const F* f, bool& ok)
 {
     long double x = f->a->fn(f->a, ok);
-    if (!fitsInt64(x)) {
+    if (!FitsInt64(x)) {
         ok = false;
         return 0;
     }
-    return uint32_t(~low32(x));
+    return uint32_t(~Low32(x));
 }
 
 // A[index]: an element with an integer key of an array that has no plain variable.

@@ -66,10 +66,9 @@ void str(TVar& r, std::string s)
 
 int64_t trunc64(long double x)
 {
-    long double t = std::trunc(x);
-    if (!(std::fabs(t) < 9223372036854775808.0L))
+    if (!KvScriptNumeric::FitsInt64(x))
         throw EScriptMathError(QStringLiteral("Invalid floating point operation"));
-    return int64_t(t);
+    return int64_t(std::trunc(x));
 }
 
 int truncInt(long double x)
@@ -711,7 +710,7 @@ long double fracF(long double x) { return x - std::trunc(x); }
 long double roundF(long double x)
 {
     long double v = std::nearbyint(x);
-    if (!(std::fabs(v) < 9223372036854775808.0L))
+    if (!(std::fabs(v) < KvScriptNumeric::kInt64Bound))
         throw EScriptMathError(QStringLiteral("Invalid floating point operation"));
     return v + 0.0L; // an integer has no -0: Round(-0.4) is 0
 }

@@ -1,5 +1,6 @@
 // The main window: its components, loading the configuration and building the tree.
 #include "zuzoridiziza/MetaDataTree.h"
+#include "framework/core/Logging.h"
 #include "framework/ui/DataText.h"
 
 #include "Common/KvBitmapsBin.h"
@@ -740,7 +741,7 @@ void TfrmMetaDataTree::LoadConfiguration()
         ConnectionList->LoadFromFile(GetAppDBConnectionsPath(), QStringLiteral("ALIASES_INFO"));
     } catch (const std::exception& e) {
         // A duplicate alias: the connections read before it stay.
-        qWarning("aliases.ini: %s", e.what());
+        qCWarning(lcKvDocs, "aliases.ini: %s", e.what());
     }
     FillConnectionsTable(ConnectionList, cdsConnections);
 }
@@ -996,7 +997,7 @@ void TfrmMetaDataTree::AddSourceNodes(QTreeWidgetItem* AParent, const QString& A
         AddSourceScriptDependencies(AParent, &source);
     } catch (const std::exception& e) {
         // The nodes made so far stay.
-        qWarning("%s [%s]: %s", qPrintable(AFileName), qPrintable(ASection), e.what());
+        qCWarning(lcKvDocs, "%s [%s]: %s", qPrintable(AFileName), qPrintable(ASection), e.what());
     }
 }
 

@@ -1,6 +1,7 @@
 // The documents of the profile editor: the writing conventions, the title page and the system
 // document.
 #include "zuzoridiziza/ProfileListEdit.h"
+#include "framework/core/Logging.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvEnvironment.h"
@@ -698,7 +699,7 @@ void TfrmProfileListEdit::WritePlugins(QTreeWidgetItem* ASection)
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            qWarning("Library %s skipped: %s", qPrintable(file), e.what());
+            qCWarning(lcKvDocs, "Library %s skipped: %s", qPrintable(file), e.what());
         }
     }
     FWriter->EndTable();

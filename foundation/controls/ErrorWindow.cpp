@@ -190,7 +190,7 @@ void TErrorShowWindow::Button1Click()
         }
     } catch (...) {
         // The window closes also when the record fails.
-        qCWarning(lcKvUi).noquote() << "Error not written to the audit log:" << CurrentExceptionMessage();
+        qCWarning(lcKvFoundation).noquote() << "Error not written to the audit log:" << CurrentExceptionMessage();
     }
     done(mrCancel);
 }
@@ -201,7 +201,7 @@ void ShowError(const QString& AError, const QString& AAdvancedError)
         TErrorShowWindow window;
         window.ErrorShow(AError, AAdvancedError, nullptr);
     } catch (...) {
-        qCCritical(lcKvUi).noquote() << "Error window failed (" << CurrentExceptionMessage() << ") for the error:"
+        qCCritical(lcKvFoundation).noquote() << "Error window failed (" << CurrentExceptionMessage() << ") for the error:"
                                      << MaskSecrets(AError) << MaskSecrets(AAdvancedError);
     }
 }
@@ -212,7 +212,7 @@ void ShowException(const QString& AError, const std::exception& E)
         TErrorShowWindow window;
         window.ShowException(AError, E);
     } catch (...) {
-        qCCritical(lcKvUi).noquote() << "Error window failed (" << CurrentExceptionMessage() << ") for the error:"
+        qCCritical(lcKvFoundation).noquote() << "Error window failed (" << CurrentExceptionMessage() << ") for the error:"
                                      << MaskSecrets(AError) << MaskSecrets(ExceptionMessage(E));
     }
 }

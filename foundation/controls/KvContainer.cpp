@@ -282,7 +282,7 @@ void TKvContainer::DoModify()
         OnModified(this);
 }
 
-void TKvContainer::ClearButtons()
+void TKvContainer::ClearControls()
 {
     if (ToolBar)
         ToolBar->clear();
@@ -296,27 +296,22 @@ void TKvContainer::ClearButtons()
     ActionList.clear();
     if (!FBitmapsBin)
         ImageList.clear();
-    Bill.Clear();
     DefaultAction = -1;
+}
+
+void TKvContainer::ClearButtons()
+{
+    ClearControls();
+    Bill.Clear();
 }
 
 void TKvContainer::PrepareButtons()
 {
     // A second preparation builds the controls afresh in place of those of the first, never
     // beside them.
-    ToolBar->clear();
-    PopupMenu->clear();
-    for (int i = FOwnMenus.size() - 1; i >= 0; --i)
-        delete FOwnMenus.at(i);
-    FOwnMenus.clear();
-    for (int i = ActionList.size() - 1; i >= 0; --i)
-        delete ActionList.at(i);
-    ActionList.clear();
-    if (!FBitmapsBin)
-        ImageList.clear();
+    ClearControls();
     ToolBar->setVisible(false);
     DefaultProcedure = nullptr;
-    DefaultAction = -1;
 
     struct Built {
         QAction* action = nullptr;

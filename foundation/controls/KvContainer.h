@@ -152,6 +152,10 @@ protected:
     void MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem);
 
 private:
+    // Removes the built controls (tool bar, pop-up menu, actions, drop-down lists and pictures),
+    // keeping the commands of Bill.
+    void ClearControls();
+
     IKvPictureStore* FBitmapsBin = nullptr;
     bool FShowButtonsLine = false;
     QList<QMenu*> FOwnMenus; // drop-down lists and sub-menus built by PrepareButtons

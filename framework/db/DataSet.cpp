@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 
-Q_LOGGING_CATEGORY(lcDb, "kv.framework.db")
 
 namespace {
 std::atomic<quint64> gGeneration{0};
@@ -35,7 +34,7 @@ TDataSet::~TDataSet()
         try {
             InternalClose();
         } catch (...) {
-            qCWarning(lcKvCore).noquote() << "Data set not closed cleanly when destroyed:" << CurrentExceptionMessage();
+            qCWarning(lcDb).noquote() << "Data set not closed cleanly when destroyed:" << CurrentExceptionMessage();
         }
         // Grids and editors let go of the rows before the set is gone.
         FState = dsInactive;

@@ -326,7 +326,7 @@ bool TKvPHPMove::SendData()
     try {
         WriteFile(Path(kBringFile), FAnswer + "\r\n");
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "Answer file of the exchange not written:" << CurrentExceptionMessage();
+        qCWarning(lcKvPlugins).noquote() << "Answer file of the exchange not written:" << CurrentExceptionMessage();
     }
     // A failed post keeps the client's own message.
     if (ok && !FAnswer.startsWith("<?xml")) {
@@ -485,7 +485,7 @@ bool TKvPHPMove::ConvertXML()
     try {
         WriteFile(Path(kLogFile), TCp1251::CanEncode(log) ? TCp1251::Encode(log) : log.toUtf8());
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "Exchange log file not written:" << CurrentExceptionMessage();
+        qCWarning(lcKvPlugins).noquote() << "Exchange log file not written:" << CurrentExceptionMessage();
     }
     return ok;
 }

@@ -30,7 +30,7 @@ TKvVantrelIniFile::~TKvVantrelIniFile()
         try {
             UpdateFile();
         } catch (...) {
-            qCWarning(lcKvCore).noquote() << "Exchange settings not saved:" << CurrentExceptionMessage();
+            qCWarning(lcKvPlugins).noquote() << "Exchange settings not saved:" << CurrentExceptionMessage();
         }
     }
     ClearUpdated(); // the base class writes nothing more

@@ -266,7 +266,7 @@ void TFormOptions::LoadOptions(const TKvIniFile& AIni, const QString& ASection)
     try {
         FillAliases(ComboBox1);
     } catch (...) {
-        qCWarning(lcKvUi).noquote() << "Aliases for the import not listed:" << CurrentExceptionMessage();
+        qCWarning(lcKvPlugins).noquote() << "Aliases for the import not listed:" << CurrentExceptionMessage();
     }
     ComboBox1->setEditText(AIni.ReadString(ASection, ImpAlias, QString()));
     LabeledEdit1->setText(AIni.ReadString(ASection, ImpUserName, QString()));
@@ -275,7 +275,7 @@ void TFormOptions::LoadOptions(const TKvIniFile& AIni, const QString& ASection)
     try {
         FillAliases(ComboBox2);
     } catch (...) {
-        qCWarning(lcKvUi).noquote() << "Aliases for the export not listed:" << CurrentExceptionMessage();
+        qCWarning(lcKvPlugins).noquote() << "Aliases for the export not listed:" << CurrentExceptionMessage();
     }
     ComboBox2->setEditText(AIni.ReadString(ASection, ExpAlias, QString()));
     LabeledEdit3->setText(AIni.ReadString(ASection, ExpUserName, QString()));

@@ -49,7 +49,7 @@ public:
             if (!FBookmark.isEmpty() && FDataSet->BookmarkValid(FBookmark))
                 FDataSet->GotoBookmark(FBookmark);
         } catch (...) {
-            qCWarning(lcKvCore).noquote() << "Position of the exported data set not restored:"
+            qCWarning(lcKvReports).noquote() << "Position of the exported data set not restored:"
                                           << CurrentExceptionMessage();
         }
         FDataSet->EnableControls();

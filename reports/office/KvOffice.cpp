@@ -50,7 +50,7 @@ void EndSessions()
             try {
                 (*p)->Shutdown();
             } catch (...) {
-                qCWarning(lcKvCore).noquote() << "Office session not shut down cleanly:" << CurrentExceptionMessage();
+                qCWarning(lcKvReports).noquote() << "Office session not shut down cleanly:" << CurrentExceptionMessage();
             }
             p->reset();
         }

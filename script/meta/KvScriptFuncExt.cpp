@@ -1,5 +1,6 @@
 // The host functions of the script language.
 #include "script/meta/KvScriptFuncExt.h"
+#include "framework/db/sql/TransactionCalls.h"
 
 #include "foundation/KvUtils.h"
 #include "foundation/controls/KvUtilsUi.h"
@@ -347,22 +348,16 @@ void InstallScriptHostFunctions()
             return false;
         }
         // A statement of its own in a transaction of its own: committed, or rolled back on error.
-        std::unique_ptr<ISqlTransaction> tr;
         try {
-            tr = c->CreateTransaction();
-            tr->Start();
+            std::unique_ptr<ISqlTransaction> tr = c->CreateTransaction();
+            TTransactionCalls calls([&tr] { tr->Start(); }, [&tr] { tr->Commit(); }, [&tr] { tr->Rollback(); });
+            TTransactionGuard transaction(calls);
             std::unique_ptr<ISqlStatement> st = c->CreateStatement(tr.get());
             st->Prepare(sql);
             st->Execute({});
             st.reset();
-            tr->Commit();
+            transaction.Commit();
         } catch (const Exception& e) {
-            if (tr && tr->InTransaction()) {
-                try {
-                    tr->Rollback();
-                } catch (const Exception&) {
-                }
-            }
             setExternalException(calc, MaskSecrets(e.Message()));
         }
         return true;

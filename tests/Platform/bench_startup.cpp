@@ -6,6 +6,7 @@
 // PBKDF2-SHA256 hash with libcrypto and shows a main window with a menu bar), started the same way.
 // Offscreen, and on a real X server (Xvfb) where one is installed.
 #include "BenchRatio.h"
+#include "DemoCopy.h"
 #include "foundation/KvEncoding.h"
 #include "Common/UlvoApplication.h"
 #include "foundation/KvIniFile.h"
@@ -123,10 +124,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     gDemo = dir.filePath(QStringLiteral("ulvo-demo"));
-    QProcess build;
-    build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), gDemo});
-    if (!build.waitForFinished(60000) || build.exitCode() != 0) {
-        std::fprintf(stderr, "demo/build-demo.sh failed\n");
+    QString error;
+    if (!KvRunDemoBuild(gDemo, QStringLiteral(KV_SOURCE_DIR), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     const QString workstation = gDemo + QStringLiteral("/workstation");

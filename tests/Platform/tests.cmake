@@ -53,7 +53,7 @@ add_dependencies(tst_gridform testproc testproc_old customwnd_testwnd customwnd_
 kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig kv_fbtest Qt6::Sql)
 # The grid window in the running program over SQLite and Firebird.
 kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kv_fbtest kvframework_testsupport)
+        LIBS kvplatform kv_sqltest kvframework_testsupport)
 # Every grid window of the demo on SQLite and Firebird.
 kv_test(tst_demo_grids SOURCES ${KV_TEST_DIR}/tst_demo_grids.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kv_fbtest kvframework_testsupport)

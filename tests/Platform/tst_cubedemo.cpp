@@ -2,6 +2,7 @@
 // продаж" from the menu; the cube holds the sales by customer with the order dates split by year,
 // quarter and month, and its configured buttons transpose it and export it. "Продажи по датам"
 // draws the sales and quantities by order date.
+#include "DemoCopy.h"
 #include "Platform/ChartForm.h"
 #include "Platform/CubeForm.h"
 #include "Platform/MainForm.h"
@@ -134,18 +135,11 @@ private:
         TMainForm* Start()
         {
             TTestFolders& folders = Folders;
-            const QString demo = folders.Root() + QStringLiteral("ulvo-demo");
-            QProcess build;
-            build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR) + QStringLiteral("/demo/build-demo.sh"), demo});
-            if (!build.waitForFinished(60000))
-                return nullptr;
-            if (build.exitCode() != 0) {
-                qWarning("%s", build.readAllStandardError().constData());
+            QString error;
+            if (KvBuildDemoCopy(folders, QStringLiteral(KV_SOURCE_DIR), &error).isEmpty()) {
+                qWarning("%s", qPrintable(error));
                 return nullptr;
             }
-            folders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
-            folders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
-            folders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
             folders.SetEnv("KV_DOCUMENTS", folders.Root());
             KvPlatformLogin() = [](TKvUlvoApplication* app) {
                 app->Security()->SetUserCaption(QStringLiteral("administrator"));

@@ -1,6 +1,7 @@
 // The demo configuration: a fresh copy made by demo/build-demo.sh, the runtime started on it for
 // each demo user, the menu each of them may see, and a screenshot of the main window.
 #include "PlatformFixture.h"
+#include "DemoCopy.h"
 
 #include "Common/KvEnvironment.h"
 #include "Platform/KvButtonConfigDescription.h"
@@ -71,14 +72,9 @@ private slots:
     void initTestCase()
     {
         FFolders = std::make_unique<TTestFolders>();
-        FDemo = FFolders->Root() + QStringLiteral("ulvo-demo");
-        QProcess build;
-        build.start(QStringLiteral("bash"), {kSource + QStringLiteral("/demo/build-demo.sh"), FDemo});
-        QVERIFY(build.waitForFinished(60000));
-        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
-        FFolders->SetEnv("KV_COMMON_APPDATA", FDemo + QStringLiteral("/workstation"));
-        FFolders->SetEnv("KV_USER_APPDATA", FDemo + QStringLiteral("/workstation"));
-        FFolders->SetEnv("KV_BDE_CONFIG", FDemo + QStringLiteral("/bde.ini"));
+        QString error;
+        FDemo = KvBuildDemoCopy(*FFolders, kSource, &error);
+        QVERIFY2(!FDemo.isEmpty(), qPrintable(error));
     }
 
     void cleanupTestCase()

@@ -4,7 +4,7 @@
 // their rows through the record edit dialog.
 #include "WindowFixture.h"
 
-#include "FbTestDatabase.h"
+#include "DemoFirebird.h"
 #include "Platform/GridForm.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/MasterDetailForm.h"
@@ -29,28 +29,6 @@
 namespace {
 
 const QString kSource = QStringLiteral(KV_SOURCE_DIR);
-
-// The statements of the demo's SQL script (comments dropped, split at the ";" ending a line).
-QStringList ScriptStatements(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList result;
-    QString current;
-    for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1String("--")) || line.isEmpty())
-            continue;
-        current += line + QLatin1Char(' ');
-        if (line.endsWith(QLatin1Char(';'))) {
-            current.chop(2);
-            result << current;
-            current.clear();
-        }
-    }
-    return result;
-}
 
 } // namespace
 
@@ -134,26 +112,13 @@ private slots:
     {
         QFETCH_GLOBAL(QString, backend);
         FFolders = std::make_unique<TTestFolders>();
-        const QString demo = FFolders->Root() + QStringLiteral("ulvo-demo");
-        QProcess build;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (backend == QLatin1String("Firebird")) {
             KV_REQUIRE_FB_SERVER();
-            FFb = std::make_unique<TFbTestDatabase>();
-            for (const QString& sql : ScriptStatements(kSource + QStringLiteral("/demo/sql/orders.sql")))
-                FFb->Exec(sql);
-            env.insert(QStringLiteral("KV_DEMO_FIREBIRD"), FFb->DatabaseName());
-            const TFbConnectParams p = FFb->Params();
-            FFolders->SetEnv("ISC_USER", p.User);
-            FFolders->SetEnv("ISC_PASSWORD", p.Password);
+            FFb = UseDemoFirebird(*FFolders, kSource);
         }
-        build.setProcessEnvironment(env);
-        build.start(QStringLiteral("bash"), {kSource + QStringLiteral("/demo/build-demo.sh"), demo});
-        QVERIFY(build.waitForFinished(60000));
-        QVERIFY2(build.exitCode() == 0, build.readAllStandardError().constData());
-        FFolders->SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
-        FFolders->SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
-        FFolders->SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
+        QString error;
+        const QString demo = KvBuildDemoCopy(*FFolders, kSource, &error, FFb ? FFb->DatabaseName() : QString());
+        QVERIFY2(!demo.isEmpty(), qPrintable(error));
         FDialogs = std::make_unique<TTestDialogService>();
         FForm = Start();
         QVERIFY(FForm);

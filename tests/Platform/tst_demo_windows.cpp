@@ -4,6 +4,7 @@
 // maximised and cascaded, the "Окна" menu lists the open windows, the environment panel names its
 // variables and follows the windows with its tabs, and the login shows the configuration's title
 // and picture. Each window is grabbed (a PNG in the test's folder) and its pixels checked.
+#include "DemoCopy.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurity.h"
@@ -99,16 +100,12 @@ QString gRoot;
 bool BuildDemoOnce()
 {
     gFolders = std::make_unique<TTestFolders>();
-    gRoot = gFolders->Root() + QStringLiteral("ulvo-demo");
-    QProcess build;
-    build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR) + QStringLiteral("/demo/build-demo.sh"), gRoot});
-    if (!build.waitForFinished(60000) || build.exitCode() != 0) {
-        qWarning("%s", build.readAllStandardError().constData());
+    QString error;
+    gRoot = KvBuildDemoCopy(*gFolders, QStringLiteral(KV_SOURCE_DIR), &error);
+    if (gRoot.isEmpty()) {
+        qWarning("%s", qPrintable(error));
         return false;
     }
-    gFolders->SetEnv("KV_COMMON_APPDATA", gRoot + QStringLiteral("/workstation"));
-    gFolders->SetEnv("KV_USER_APPDATA", gRoot + QStringLiteral("/workstation"));
-    gFolders->SetEnv("KV_BDE_CONFIG", gRoot + QStringLiteral("/bde.ini"));
     gFolders->SetEnv("KV_DOCUMENTS", gFolders->Root());
     return QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), gRoot, gRoot + QStringLiteral(".built")}) == 0;
 }

@@ -1,5 +1,6 @@
 // The demo's roles store as demo/build-demo.sh makes it: for the owner and the group only, and
 // every user's password hash with a salt of its own, new on every build.
+#include "DemoCopy.h"
 #include "foundation/KvPasswordHash.h"
 
 #include <QProcess>
@@ -15,10 +16,9 @@ namespace {
 // NAME -> PASSWORD of a freshly built demo; its store's mode in AMode.
 QMap<QString, QString> BuildDemo(const QString& ATarget, mode_t& AMode)
 {
-    QProcess build;
-    build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), ATarget});
-    if (!build.waitForFinished(60000) || build.exitCode() != 0) {
-        qWarning("%s", build.readAllStandardError().constData());
+    QString error;
+    if (!KvRunDemoBuild(ATarget, QStringLiteral(KV_SOURCE_DIR), &error)) {
+        qWarning("%s", qPrintable(error));
         return {};
     }
     const QString store = ATarget + QStringLiteral("/config/roles.mdb");

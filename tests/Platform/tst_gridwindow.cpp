@@ -4,6 +4,7 @@
 // with sums, stored procedures with bound values, drill-down, the layout copies and the audit log.
 #include "WindowFixture.h"
 
+#include "BdeTestDatabase.h"
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonsTimer.h"
@@ -53,50 +54,14 @@ const QStringList kGoods{
     "CREATE TABLE PRICE_LOG (GOODS_ID INTEGER, PRICE DOUBLE PRECISION)",
     "CREATE TABLE NOTE_LOG (GOODS_ID INTEGER, NOTE VARCHAR(100), M VARCHAR(100), WHO VARCHAR(60))"};
 
-// One back end: where the goods live and how the window file names them.
-class TBackend {
-public:
-    virtual ~TBackend() = default;
-    virtual void Exec(const QString& sql) = 0;
-    virtual QStringList Rows(const QString& sql) = 0;
+// How the window files name the goods' back end.
+struct TWindowNames {
     QString Technology;
     QString Alias;
     QString ProcMode;
 };
-
-class TSqliteBackend : public TBackend {
-public:
-    explicit TSqliteBackend(const QString& file) : FFile(file)
-    {
-        Technology = QStringLiteral("BDE_TYPE");
-        Alias = QStringLiteral("ORDERS");
-        ProcMode = QStringLiteral("bde");
-    }
-    void Exec(const QString& sql) override { SqliteExec(FFile, sql); }
-    QStringList Rows(const QString& sql) override { return SqliteRows(FFile, sql); }
-
-private:
-    QString FFile;
-};
-
-class TFirebirdBackend : public TBackend {
-public:
-    TFirebirdBackend()
-    {
-        Technology = QStringLiteral("IBX_TYPE");
-        Alias = QStringLiteral("FB");
-        ProcMode = QStringLiteral("ibx");
-    }
-    void Exec(const QString& sql) override { Fb.Exec(sql); }
-    QStringList Rows(const QString& sql) override
-    {
-        QStringList rows;
-        for (const QString& r : Fb.Rows(sql))
-            rows << r.section(QLatin1Char('|'), 0, 0);
-        return rows;
-    }
-    TFbTestDatabase Fb;
-};
+const TWindowNames kSqliteNames{QStringLiteral("BDE_TYPE"), QStringLiteral("ORDERS"), QStringLiteral("bde")};
+const TWindowNames kFirebirdNames{QStringLiteral("IBX_TYPE"), QStringLiteral("FB"), QStringLiteral("ibx")};
 
 } // namespace
 
@@ -104,7 +69,8 @@ class TestGridWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TPlatformFixture> FFx;
-    std::unique_ptr<TBackend> FDb;
+    std::unique_ptr<TBdeTestDatabase> FDb;
+    TWindowNames FNames;
     std::unique_ptr<TTestDialogService> FDialogs;
 
     void WriteGoodsWindow(TConfigFolderBuilder& cfg)
@@ -143,11 +109,11 @@ class TestGridWindow : public QObject {
             .Key("SQL_Line_1", "FROM GOODS WHERE 1=1")
             .Key("SQL_Line_2", "/* INSERT NAMEDFILTER BEGIN */ /* INSERT NAMEDFILTER END */")
             .Key("SQL_Line_3", "ORDER BY ID")
-            .Key("DATABASENAME", FDb->Alias)
-            .Key("DATATECHNOLOGY", FDb->Technology)
+            .Key("DATABASENAME", FNames.Alias)
+            .Key("DATATECHNOLOGY", FNames.Technology)
             .Key("DATATYPE", "QUERYTABLE")
             .Key("TABLE_CNT", "1")
-            .Key("TABLEDATABASENAME_Line_0", FDb->Alias)
+            .Key("TABLEDATABASENAME_Line_0", FNames.Alias)
             .Key("TABLENAME_Line_0", "GOODS")
             .Key("TABLEALIASNAME_Line_0", "GOODS")
             .Key("TABLEINDEXNAME_Line_0", "ID")
@@ -160,8 +126,8 @@ class TestGridWindow : public QObject {
             .Key("ENABLED", "1");
         f.Section("BUTTON_ID4")
             .Key("STORED_PROC_NAME", "SET_PRICE")
-            .Key("STORED_PROC_ADO_BDE", FDb->ProcMode)
-            .Key("STORED_PROC_DATABASE", FDb->Alias)
+            .Key("STORED_PROC_ADO_BDE", FNames.ProcMode)
+            .Key("STORED_PROC_DATABASE", FNames.Alias)
             .Key("STORED_PROC_PARAMETERS_Lines", "2")
             .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]")
             .Key("STORED_PROC_PARAMETERS_Line_1", "[$SelectedFieldValue$]");
@@ -170,8 +136,8 @@ class TestGridWindow : public QObject {
         // received WHO, all bound as values.
         f.Section("BUTTON_ID13")
             .Key("STORED_PROC_NAME", "SET_NOTE")
-            .Key("STORED_PROC_ADO_BDE", FDb->ProcMode)
-            .Key("STORED_PROC_DATABASE", FDb->Alias)
+            .Key("STORED_PROC_ADO_BDE", FNames.ProcMode)
+            .Key("STORED_PROC_DATABASE", FNames.Alias)
             .Key("STORED_PROC_PARAMETERS_Lines", "4")
             .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]")
             .Key("STORED_PROC_PARAMETERS_Line_1", "[NOTE]")
@@ -191,8 +157,8 @@ class TestGridWindow : public QObject {
             .Key("CAPTION_TEMPLATE", "к [NAME]");
         f.Section("BUTTON_ID14")
             .Key("STORED_PROC_NAME", "NO_SUCH_PROC")
-            .Key("STORED_PROC_ADO_BDE", FDb->ProcMode)
-            .Key("STORED_PROC_DATABASE", FDb->Alias)
+            .Key("STORED_PROC_ADO_BDE", FNames.ProcMode)
+            .Key("STORED_PROC_DATABASE", FNames.Alias)
             .Key("STORED_PROC_PARAMETERS_Lines", "1")
             .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]");
         // The goods of the same name: the name reaches the called window's query as a literal.
@@ -220,8 +186,8 @@ class TestGridWindow : public QObject {
             .Key("FIELDCAPTION_Line_1", "Цена")
             .Key("SQL_Lines", "1")
             .Key("SQL_Line_0", "SELECT GOODS_ID, PRICE FROM PRICE_LOG WHERE GOODS_ID = :GOODS_ID")
-            .Key("DATABASENAME", FDb->Alias)
-            .Key("DATATECHNOLOGY", FDb->Technology)
+            .Key("DATABASENAME", FNames.Alias)
+            .Key("DATATECHNOLOGY", FNames.Technology)
             .Key("DATATYPE", "QUERY")
             .Key("ENABLED", "1");
     }
@@ -242,8 +208,8 @@ class TestGridWindow : public QObject {
             .Key("FIELDCAPTION_Line_1", "Имя")
             .Key("SQL_Lines", "1")
             .Key("SQL_Line_0", "SELECT ID, NAME FROM NUMBERS ORDER BY ID")
-            .Key("DATABASENAME", FDb->Alias)
-            .Key("DATATECHNOLOGY", FDb->Technology)
+            .Key("DATABASENAME", FNames.Alias)
+            .Key("DATATECHNOLOGY", FNames.Technology)
             .Key("DATATYPE", "QUERY")
             .Key("ENABLED", "1");
     }
@@ -262,8 +228,8 @@ class TestGridWindow : public QObject {
             .Key("FIELDCAPTION_Line_2", "Цена")
             .Key("SQL_Lines", "1")
             .Key("SQL_Line_0", sql)
-            .Key("DATABASENAME", FDb->Alias)
-            .Key("DATATECHNOLOGY", FDb->Technology)
+            .Key("DATABASENAME", FNames.Alias)
+            .Key("DATATECHNOLOGY", FNames.Technology)
             .Key("DATATYPE", "QUERY")
             .Key("ENABLED", "1");
     }
@@ -298,13 +264,15 @@ private slots:
         FFx = std::make_unique<TPlatformFixture>();
         if (backend.startsWith(QLatin1String("Firebird"))) {
             KV_REQUIRE_FB_SERVER();
-            auto fb = std::make_unique<TFirebirdBackend>();
-            UseFirebirdAlias(*FFx, fb->Fb.DatabaseName());
-            FDb = std::move(fb);
+            FDb = MakeBdeTestDatabase(backend);
+            FNames = kFirebirdNames;
+            UseFirebirdAlias(*FFx, FDb->Fb()->DatabaseName());
         }
         FFx->WriteStandard();
-        if (!FDb)
-            FDb = std::make_unique<TSqliteBackend>(FFx->Config + QStringLiteral("data/orders.sqlite"));
+        if (!FDb) {
+            FDb = MakeBdeTestDatabase(backend, FFx->Config + QStringLiteral("data/orders.sqlite"));
+            FNames = kSqliteNames;
+        }
         for (const QString& sql : kGoods)
             FDb->Exec(sql);
         if (backend.startsWith(QLatin1String("Firebird"))) {

@@ -14,7 +14,7 @@ kv_test(tst_querybuilder SOURCES ${KV_TEST_DIR}/tst_querybuilder.cpp LIBS kvdata
 # Meta sources: the definition and its section, filters, SQL macros; the source over databases.
 kv_test(tst_kvmetadata SOURCES ${KV_TEST_DIR}/tst_kvmetadata.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_kvmetasource SOURCES ${KV_TEST_DIR}/tst_kvmetasource.cpp
-        LIBS kvdata kv_fbtest kvframework_testsupport)
+        LIBS kvdata kv_sqltest kvframework_testsupport)
 target_compile_definitions(tst_kvmetasource PRIVATE KV_FB_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/firebird/server.sh")
 kv_test(tst_ibxconnection SOURCES ${KV_TEST_DIR}/tst_ibxconnection.cpp LIBS kvdata kv_fbtest)
 kv_test(tst_technologies SOURCES ${KV_TEST_DIR}/tst_technologies.cpp LIBS kvdata kvframework_testsupport)
@@ -32,7 +32,7 @@ kv_test(tst_metasourcesql SOURCES ${KV_TEST_DIR}/tst_metasourcesql.cpp ${KV_TEST
         LIBS kvdata kvframework_testsupport)
 # Parameter links between windows and their editors; the record edit dialog.
 kv_test(tst_kvlinks SOURCES ${KV_TEST_DIR}/tst_kvlinks.cpp LIBS kvdata kvframework_testsupport)
-kv_test(tst_kvdbeditdlg SOURCES ${KV_TEST_DIR}/tst_kvdbeditdlg.cpp LIBS kvdata kv_fbtest kvframework_testsupport)
+kv_test(tst_kvdbeditdlg SOURCES ${KV_TEST_DIR}/tst_kvdbeditdlg.cpp LIBS kvdata kv_sqltest kvframework_testsupport)
 kv_fuzzer(fuzz_windowfile SOURCES ${KV_TEST_DIR}/fuzz_windowfile.cpp LIBS kvdata)
 # The in-memory data set kept in an ini file; the menu table of "menu.ini".
 kv_test(tst_kviniclientdataset SOURCES ${KV_TEST_DIR}/tst_kviniclientdataset.cpp LIBS kvdata kvframework_testsupport)

@@ -2,6 +2,7 @@
 // field, the values of a new record, the checks on OK, the scripts, the commands over TABLE and
 // QUERYTABLE sources on SQLite and the Firebird test server, the choice window and the copy of a
 // record's file.
+#include "BdeTestDatabase.h"
 #include "FbTestDatabase.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "data/KvDBEditDlg.h"
@@ -106,87 +107,6 @@ const QStringList kSchema{
     "INSERT INTO ORDERS VALUES (3, 2, 20, 7, '2025-05-01', 'c')",
     "INSERT INTO ORDERS VALUES (4, 3, 1, 3, '2026-06-01', 'd')"};
 
-// One database with the schema above, reached as the BDE database "MAIN"; Scalar reads through
-// a connection of its own, so it sees committed data only.
-class TBackend {
-public:
-    virtual ~TBackend() = default;
-    TDatabase Db;
-    virtual void Exec(const QString& sql) = 0;
-    virtual void Connect(TDatabase& ADb, const QString& AName) = 0;
-    QString Scalar(const QString& sql)
-    {
-        TDatabase other;
-        Connect(other, "CHECK");
-        TQuery q;
-        q.SetDatabase(&other);
-        q.SetSQL(sql);
-        q.Open();
-        const QString v = q.Eof() ? QString("<none>") : q.Fields(0)->AsString();
-        q.Close();
-        other.Close();
-        return v;
-    }
-    void Fill()
-    {
-        for (const QString& sql : kSchema)
-            Exec(sql);
-    }
-};
-
-class TSqliteBackend : public TBackend {
-public:
-    TSqliteBackend()
-    {
-        QFile f(FDir.filePath("edit.sqlite"));
-        f.open(QIODevice::WriteOnly);
-        f.close();
-        Connect(Db, "MAIN");
-        Fill();
-    }
-    void Connect(TDatabase& ADb, const QString& AName) override
-    {
-        ADb.SetDatabaseName(AName);
-        ADb.SetDriverName("STANDARD");
-        ADb.Params().Add("PATH=" + FDir.filePath("edit.sqlite"));
-    }
-    void Exec(const QString& sql) override
-    {
-        TQuery q;
-        q.SetDatabase(&Db);
-        q.SetSQL(sql);
-        q.ExecSQL();
-    }
-
-private:
-    QTemporaryDir FDir;
-};
-
-class TFirebirdBackend : public TBackend {
-public:
-    TFirebirdBackend()
-    {
-        Connect(Db, "MAIN");
-        Fill();
-    }
-    ~TFirebirdBackend() override { Db.Close(); }
-    void Connect(TDatabase& ADb, const QString& AName) override
-    {
-        const TFbConnectParams p = FFb.Params();
-        ADb.SetDatabaseName(AName);
-        ADb.SetDriverName("INTRBASE");
-        ADb.Params().Add("SERVER NAME=" + FFb.DatabaseName());
-        ADb.Params().Add("USER NAME=" + p.User);
-        ADb.Params().Add("PASSWORD=" + p.Password);
-        ADb.Params().Add("lc_ctype=" + p.Charset);
-    }
-    void Exec(const QString& sql) override { FFb.Exec(sql); }
-    TFbTestDatabase& Fb() { return FFb; }
-
-private:
-    TFbTestDatabase FFb;
-};
-
 // The scripts of the source's events, recorded; one may fail.
 class TFakeScripts : public IKvScriptHost {
 public:
@@ -246,11 +166,14 @@ void DefineOrders(TKvMetaSource& ms, TDataType type)
                          "JOIN CUSTOMERS C ON C.ID = O.CUST_ID ORDER BY O.ID");
 }
 
-std::unique_ptr<TBackend> MakeBackend(const QString& name)
+// The schema above on SQLite or the Firebird test server, reached as the BDE database "MAIN";
+// Scalar reads through a connection of its own, so it sees committed data only.
+std::unique_ptr<TBdeTestDatabase> MakeBackend(const QString& name)
 {
-    if (name == "SQLite")
-        return std::make_unique<TSqliteBackend>();
-    return std::make_unique<TFirebirdBackend>();
+    std::unique_ptr<TBdeTestDatabase> be = MakeBdeTestDatabase(name);
+    be->Exec(kSchema);
+    be->Db("MAIN");
+    return be;
 }
 
 } // namespace
@@ -519,7 +442,7 @@ private slots:
     // through the dialog's own controls and reaches the table.
     void systemFillsReadOnlyFields()
     {
-        TSqliteBackend be;
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         TKvMetaData& md = *ms->MetaData();
@@ -560,7 +483,7 @@ private slots:
         });
         QVERIFY(dlg.Add());
         dialogs.VerifyAllUsed();
-        QCOMPARE(be.Scalar("SELECT ID || '|' || CUST_ID || '|' || QTY || '|' || PRICE FROM ORDERS WHERE NOTE = 'urgent'"),
+        QCOMPARE(be->Scalar("SELECT ID || '|' || CUST_ID || '|' || QTY || '|' || PRICE FROM ORDERS WHERE NOTE = 'urgent'"),
                  QString("5|3|0|99.5"));
         // The key stays closed to the user when the record is edited.
         QVERIFY(ms->DataSet()->Locate("ID", 5));
@@ -575,7 +498,7 @@ private slots:
         });
         QVERIFY(dlg.Edit());
         dialogs.VerifyAllUsed();
-        QCOMPARE(be.Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 5"), QString("1"));
+        QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 5"), QString("1"));
     }
 
     // The commands over real databases: commits that another connection sees, and the shown
@@ -599,13 +522,13 @@ private slots:
         QFETCH(bool, ibx);
         if (backend == "Firebird")
             KV_REQUIRE_FB_SERVER();
-        std::unique_ptr<TBackend> be = MakeBackend(backend);
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
         TIBDatabase ib; // outlives the window's data sets
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms, TDataType(type));
         if (ibx) {
-            TFbTestDatabase& fb = static_cast<TFirebirdBackend*>(be.get())->Fb();
+            TFbTestDatabase& fb = *be->Fb();
             ib.SetDatabaseName(fb.DatabaseName());
             ib.Params().Add("user_name=" + fb.Params().User);
             ib.Params().Add("password=" + fb.Params().Password);
@@ -719,7 +642,7 @@ private slots:
         QFETCH(QString, backend);
         if (backend == "Firebird")
             KV_REQUIRE_FB_SERVER();
-        std::unique_ptr<TBackend> be = MakeBackend(backend);
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms, dtQueryTable);
@@ -773,7 +696,7 @@ private slots:
         QFETCH(QString, backend);
         if (backend == "Firebird")
             KV_REQUIRE_FB_SERVER();
-        std::unique_ptr<TBackend> be = MakeBackend(backend);
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms, dtTable);
@@ -820,7 +743,7 @@ private slots:
     // The choice window of a WINDOW cell through the main window's modal call.
     void windowChooser()
     {
-        TSqliteBackend be;
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms, dtTable);
@@ -863,7 +786,7 @@ private slots:
         QVERIFY(asked.Accepted);
         QCOMPARE(scripts.Bound, 2); // bound to this source as the dialog opens, and again after the choice
         QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 1); // cancelled
-        QCOMPARE(be.Scalar("SELECT CUST_ID FROM ORDERS WHERE ID = 1"), QString("1"));
+        QCOMPARE(be->Scalar("SELECT CUST_ID FROM ORDERS WHERE ID = 1"), QString("1"));
         dialogs.VerifyAllUsed();
     }
 

@@ -3,6 +3,7 @@
 // macros, a three-table TABLE source with its reference tables, calculated and lookup fields,
 // master-detail, filters, sorting, keys, automatic numbers, the drop-down list and the scripts of
 // the events.
+#include "BdeTestDatabase.h"
 #include "FbTestDatabase.h"
 #include "data/KvFilterBuilder.h"
 #include "data/KvMetaSource.h"
@@ -44,64 +45,6 @@ const QStringList kSchema{
     "INSERT INTO ORDERS VALUES (3, 2, 20, 7, '2025-05-01', 'c')",
     "INSERT INTO ORDERS VALUES (4, 3, 1, 3, '2026-06-01', 'd')"};
 
-// One database with the schema above, registered as the BDE database "MAIN".
-class TBackend {
-public:
-    virtual ~TBackend() = default;
-    TDatabase Db;
-    virtual void Exec(const QString& sql) = 0;
-    void Fill()
-    {
-        for (const QString& sql : kSchema)
-            Exec(sql);
-    }
-};
-
-class TSqliteBackend : public TBackend {
-public:
-    TSqliteBackend()
-    {
-        Db.SetDatabaseName("MAIN");
-        Db.SetDriverName("STANDARD");
-        Db.Params().Add("PATH=" + FDir.filePath("meta.sqlite"));
-        QFile f(FDir.filePath("meta.sqlite"));
-        f.open(QIODevice::WriteOnly);
-        f.close();
-        Fill();
-    }
-    void Exec(const QString& sql) override
-    {
-        TQuery q;
-        q.SetDatabase(&Db);
-        q.SetSQL(sql);
-        q.ExecSQL();
-    }
-
-private:
-    QTemporaryDir FDir;
-};
-
-class TFirebirdBackend : public TBackend {
-public:
-    TFirebirdBackend()
-    {
-        Db.SetDatabaseName("MAIN");
-        Db.SetDriverName("INTRBASE");
-        const TFbConnectParams p = FFb.Params();
-        Db.Params().Add("SERVER NAME=" + FFb.DatabaseName());
-        Db.Params().Add("USER NAME=" + p.User);
-        Db.Params().Add("PASSWORD=" + p.Password);
-        Db.Params().Add("lc_ctype=" + p.Charset);
-        Fill();
-    }
-    ~TFirebirdBackend() override { Db.Close(); } // before the database is dropped
-    void Exec(const QString& sql) override { FFb.Exec(sql); }
-    TFbTestDatabase& Fb() { return FFb; }
-
-private:
-    TFbTestDatabase FFb;
-};
-
 // The scripts of the events, recorded in the order they run.
 class TFakeScripts : public IKvScriptHost {
 public:
@@ -134,11 +77,13 @@ public:
     void ExecuteScriptFromField(const QString&, TField*) override {}
 };
 
-std::unique_ptr<TBackend> MakeBackend(const QString& name)
+// The schema above on SQLite or the Firebird test server, registered as the BDE database "MAIN".
+std::unique_ptr<TBdeTestDatabase> MakeBackend(const QString& name)
 {
-    if (name == "SQLite")
-        return std::make_unique<TSqliteBackend>();
-    return std::make_unique<TFirebirdBackend>();
+    std::unique_ptr<TBdeTestDatabase> be = MakeBdeTestDatabase(name);
+    be->Exec(kSchema);
+    be->Db("MAIN");
+    return be;
 }
 
 void AddBackendRows()
@@ -152,7 +97,7 @@ void AddBackendRows()
     QFETCH(QString, backend);                                                                      \
     if (backend == "Firebird")                                                                     \
         KV_REQUIRE_FB_SERVER();                                                                    \
-    std::unique_ptr<TBackend> be = MakeBackend(backend)
+    std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend)
 
 // The three-table TABLE source: STATES <- CUSTOMERS <- ORDERS (the main table, last).
 void DefineOrders(TKvMetaSource& ms, TDataType type = dtTable)
@@ -310,7 +255,7 @@ private slots:
     // them: the grid shows them in that order.
     void referenceColumnsStandInFileOrder()
     {
-        std::unique_ptr<TBackend> be = MakeBackend("SQLite");
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         TKvMetaData& md = *ms->MetaData();
@@ -389,7 +334,7 @@ private slots:
         main->FieldByName("QTY")->SetAsInteger(99);
         main->Post();
         TQuery check;
-        check.SetDatabase(&be->Db);
+        check.SetDatabase(&be->Db());
         check.SetSQL("SELECT QTY FROM ORDERS WHERE ID = 2");
         check.Open();
         QCOMPARE(check.Fields(0)->AsInteger(), 99);
@@ -404,7 +349,7 @@ private slots:
 
     void editTextsOfQueryTable()
     {
-        TSqliteBackend be;
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
         TKvMetaSource ms;
         ms.MetaData()->DataTechnology = dtBDE;
         ms.MetaData()->DataBaseName = "MAIN";
@@ -423,66 +368,81 @@ private slots:
         KV_EXPECT_THROW(ms.CollectEditSQLTexts(), EKvException, "Нет полей с переключателем KEY");
     }
 
-    void masterDetailByFilter_data() { AddBackendRows(); }
-    void masterDetailByFilter()
+    // A master and its detail, linked by a filter on the detail's rows or by a parameter of its
+    // query: the detail when both open, then after each step of the master to its next row.
+    void masterDetail_data()
     {
-        KV_BACKEND();
-        QObject window;
-        auto* master = new TKvMetaSource(&window);
-        master->SetDataSetPrefix("m_");
-        master->MetaData()->DataTechnology = dtBDE;
-        master->MetaData()->DataBaseName = "MAIN";
-        master->SQL().SetText("SELECT ID, NAME FROM CUSTOMERS ORDER BY ID");
-        master->MetaData()->DetailFieldNameFrom = "ID";
-        master->MetaData()->DetailFieldNameTo = "CUST_ID";
-        master->MetaData()->DetailFilterType = ftFilter;
-        auto* detail = new TKvMetaSource(&window);
-        detail->SetDataSetPrefix("d_");
-        detail->MetaData()->DataTechnology = dtBDE;
-        detail->MetaData()->DataBaseName = "MAIN";
-        detail->SQL().SetText("SELECT ID, CUST_ID, QTY FROM ORDERS");
-        detail->MetaFields().AddMetaField("CUST_ID", "", "", "", "");
-        master->SetDetailSource(detail);
-        QVERIFY(detail->Prepare());
-        QVERIFY(master->Prepare());
-        QCOMPARE(detail->DataSet()->Filter(), QString("CUST_ID='1'"));
-        QCOMPARE(detail->DataSet()->RecordCount(), 2);
-        QCOMPARE(detail->MetaFields().FindMetaField("CUST_ID")->NewValue, QString("1"));
-        master->DataSet()->Next();
-        QCOMPARE(detail->DataSet()->RecordCount(), 1);
-        QCOMPARE(detail->MetaFields().FindMetaField("CUST_ID")->NewValue, QString("2"));
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("masterSql");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("filterType");
+        QTest::addColumn<QString>("detailSql");
+        QTest::addColumn<bool>("linkField"); // the detail lists its link field among its columns
+        QTest::addColumn<QString>("shown");  // the detail's column the states list
+        // After the opening and after each step: the detail's filter | its rows' shown values |
+        // the link field's value for a new record | the refreshes of the detail so far.
+        QTest::addColumn<QStringList>("states");
+        for (const char* backend : {"SQLite", "Firebird"}) {
+            QTest::addRow("%s by filter", backend)
+                << QString(backend) << "SELECT ID, NAME FROM CUSTOMERS ORDER BY ID" << "ID" << "CUST_ID"
+                << int(ftFilter) << "SELECT ID, CUST_ID, QTY FROM ORDERS" << true << "ID"
+                << QStringList{"CUST_ID='1' | 1,2 | 1 | 0", "CUST_ID='2' | 3 | 2 | 0"};
+            // Order 2 has the customer of order 1: nothing re-opens; order 3 has customer 2.
+            QTest::addRow("%s by parameter", backend)
+                << QString(backend) << "SELECT O.ID, O.CUST_ID FROM ORDERS O ORDER BY O.ID" << "CUST_ID" << "ID"
+                << int(ftQueryParam) << "SELECT ID, NAME FROM CUSTOMERS WHERE ID = :Master.ID" << false << "NAME"
+                << QStringList{" | Иванов | - | 1", " | Иванов | - | 1", " | Петров | - | 2"};
+        }
     }
-
-    void masterDetailByParameter_data() { AddBackendRows(); }
-    void masterDetailByParameter()
+    void masterDetail()
     {
         KV_BACKEND();
+        QFETCH(QString, masterSql);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, filterType);
+        QFETCH(QString, detailSql);
+        QFETCH(bool, linkField);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, states);
         QObject window;
         auto* master = new TKvMetaSource(&window);
         master->SetDataSetPrefix("m_");
         master->MetaData()->DataTechnology = dtBDE;
         master->MetaData()->DataBaseName = "MAIN";
-        master->SQL().SetText("SELECT O.ID, O.CUST_ID FROM ORDERS O ORDER BY O.ID");
-        master->MetaData()->DetailFieldNameFrom = "CUST_ID";
-        master->MetaData()->DetailFieldNameTo = "ID";
-        master->MetaData()->DetailFilterType = ftQueryParam;
+        master->SQL().SetText(masterSql);
+        master->MetaData()->DetailFieldNameFrom = from;
+        master->MetaData()->DetailFieldNameTo = to;
+        master->MetaData()->DetailFilterType = TFilterType(filterType);
         auto* detail = new TKvMetaSource(&window);
         detail->SetDataSetPrefix("d_");
         detail->MetaData()->DataTechnology = dtBDE;
         detail->MetaData()->DataBaseName = "MAIN";
-        detail->SQL().SetText("SELECT ID, NAME FROM CUSTOMERS WHERE ID = :Master.ID");
+        detail->SQL().SetText(detailSql);
+        if (linkField)
+            detail->MetaFields().AddMetaField(to, "", "", "", "");
         master->SetDetailSource(detail);
         int refreshes = 0;
         master->OnBeforeRefreshDetail = [&](QObject*) { ++refreshes; };
+        auto state = [&] {
+            TDataSet* ds = detail->DataSet();
+            QStringList values;
+            for (ds->First(); !ds->Eof(); ds->Next())
+                values << ds->FieldByName(shown)->AsString();
+            const TKvMetaField* link = detail->MetaFields().FindMetaField(to);
+            return QStringList{ds->Filter(), values.join(','), link ? link->NewValue : QString("-"),
+                               QString::number(refreshes)}
+                .join(" | ");
+        };
         QVERIFY(detail->Prepare());
         QVERIFY(master->Prepare());
-        QCOMPARE(refreshes, 1);
-        QCOMPARE(detail->DataSet()->FieldByName("NAME")->AsString(), QString("Иванов"));
-        master->DataSet()->Next(); // order 2: the same customer, nothing re-opens
-        QCOMPARE(refreshes, 1);
-        master->DataSet()->Next(); // order 3: customer 2
-        QCOMPARE(refreshes, 2);
-        QCOMPARE(detail->DataSet()->FieldByName("NAME")->AsString(), QString("Петров"));
+        QStringList seen{state()};
+        while (seen.size() < states.size()) {
+            master->DataSet()->Next();
+            seen << state();
+        }
+        QCOMPARE(seen, states);
     }
 
     void userFilterAndSorting_data() { AddBackendRows(); }
@@ -666,7 +626,7 @@ private slots:
                                     QString("state=%1").arg(dsInsert), "count=5", "count=5", "count=4"}));
         // The changes are in the database.
         TQuery check;
-        check.SetDatabase(&be->Db);
+        check.SetDatabase(&be->Db());
         check.SetSQL("SELECT COUNT(*) FROM ORDERS");
         check.Open();
         QCOMPARE(check.Fields(0)->AsInteger(), 4);
@@ -677,10 +637,10 @@ private slots:
     void ibxQueryTableEditSet()
     {
         KV_REQUIRE_FB_SERVER();
-        TFirebirdBackend be;
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("Firebird");
         TIBDatabase ib;
-        ib.SetDatabaseName(be.Fb().DatabaseName());
-        const TFbConnectParams p = be.Fb().Params();
+        ib.SetDatabaseName(be->Fb()->DatabaseName());
+        const TFbConnectParams p = be->Fb()->Params();
         ib.Params().Add("user_name=" + p.User);
         ib.Params().Add("password=" + p.Password);
         ib.Params().Add("lc_ctype=" + p.Charset);
@@ -710,7 +670,7 @@ private slots:
         ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(42);
         ms->PostRecord();
         TIBDatabase check;
-        check.SetDatabaseName(be.Fb().DatabaseName());
+        check.SetDatabaseName(be->Fb()->DatabaseName());
         check.Params().Add("user_name=" + p.User);
         check.Params().Add("password=" + p.Password);
         TIBTransaction tr;
@@ -741,10 +701,10 @@ private slots:
     void ibxTableEditsAreCommitted()
     {
         KV_REQUIRE_FB_SERVER();
-        TFirebirdBackend be;
-        const TFbConnectParams p = be.Fb().Params();
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("Firebird");
+        const TFbConnectParams p = be->Fb()->Params();
         auto connect = [&](TIBDatabase& db) {
-            db.SetDatabaseName(be.Fb().DatabaseName());
+            db.SetDatabaseName(be->Fb()->DatabaseName());
             db.Params().Add("user_name=" + p.User);
             db.Params().Add("password=" + p.Password);
             db.Params().Add("lc_ctype=" + p.Charset);
@@ -863,7 +823,7 @@ private slots:
 
     void scriptTextOfTheRecord()
     {
-        TSqliteBackend be;
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend("SQLite");
         QObject window;
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms);

@@ -1,4 +1,5 @@
 #include "ZuzFixture.h"
+#include "DemoCopy.h"
 
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
@@ -240,16 +241,12 @@ QStringList ZuzChildTexts(QTreeWidgetItem* ANode)
 
 QString ZuzPrepareDemo(TTestFolders& AFolders)
 {
-    const QString demo = AFolders.Root() + QStringLiteral("demo");
-    QProcess build;
-    build.start(QStringLiteral("bash"), {QStringLiteral(KV_SOURCE_DIR "/demo/build-demo.sh"), demo});
-    if (!build.waitForFinished(60000) || build.exitCode() != 0) {
-        qWarning("demo/build-demo.sh: %s", build.readAllStandardError().constData());
+    QString error;
+    const QString demo = KvBuildDemoCopy(AFolders, QStringLiteral(KV_SOURCE_DIR), &error, QString(), QStringLiteral("demo"));
+    if (demo.isEmpty()) {
+        qWarning("%s", qPrintable(error));
         return QString();
     }
-    AFolders.SetEnv("KV_COMMON_APPDATA", demo + QStringLiteral("/workstation"));
-    AFolders.SetEnv("KV_USER_APPDATA", demo + QStringLiteral("/workstation"));
-    AFolders.SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
     delete gUlvoApp;
     gUlvoApp = new TKvUlvoApplication();
     gUlvoApp->Prepare();

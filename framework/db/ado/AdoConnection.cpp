@@ -16,7 +16,7 @@ TADOConnection::~TADOConnection()
     try {
         Close();
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "ADO connection not closed cleanly when destroyed:"
+        qCWarning(lcQtSql).noquote() << "ADO connection not closed cleanly when destroyed:"
                                       << CurrentExceptionMessage();
     }
 }

@@ -20,7 +20,7 @@ TDatabase::~TDatabase()
     try {
         Close();
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "Database not closed cleanly when destroyed:" << CurrentExceptionMessage();
+        qCWarning(lcDb).noquote() << "Database not closed cleanly when destroyed:" << CurrentExceptionMessage();
     }
 }
 
@@ -81,7 +81,7 @@ void TDatabase::Close()
         try {
             FTransaction->Rollback();
         } catch (...) {
-            qCWarning(lcKvCore).noquote() << "Transaction not rolled back before the database closed:"
+            qCWarning(lcDb).noquote() << "Transaction not rolled back before the database closed:"
                                           << CurrentExceptionMessage();
         }
     }

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcFirebird, "kv.db.firebird")
 
 using namespace Firebird;
 
@@ -255,7 +254,7 @@ TFbConnection::~TFbConnection()
     try {
         Close();
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "Firebird connection not closed cleanly when destroyed:"
+        qCWarning(lcFirebird).noquote() << "Firebird connection not closed cleanly when destroyed:"
                                       << CurrentExceptionMessage();
     }
     for (TFbStatement* s : FStatements)
@@ -581,7 +580,7 @@ TFbTransaction::~TFbTransaction()
             try {
                 Rollback();
             } catch (...) {
-                qCWarning(lcKvCore).noquote() << "Firebird transaction not rolled back when destroyed:"
+                qCWarning(lcFirebird).noquote() << "Firebird transaction not rolled back when destroyed:"
                                               << CurrentExceptionMessage();
             }
         }

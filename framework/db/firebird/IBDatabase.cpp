@@ -19,7 +19,7 @@ TIBDatabase::~TIBDatabase()
     try {
         Close();
     } catch (...) {
-        qCWarning(lcKvCore).noquote() << "Database not closed cleanly when destroyed:" << CurrentExceptionMessage();
+        qCWarning(lcFirebird).noquote() << "Database not closed cleanly when destroyed:" << CurrentExceptionMessage();
     }
 }
 
@@ -121,7 +121,7 @@ TIBTransaction::~TIBTransaction()
             else
                 FHandle->Rollback();
         } catch (...) {
-            qCWarning(lcKvCore).noquote() << "Transaction not ended by its default action when destroyed:"
+            qCWarning(lcFirebird).noquote() << "Transaction not ended by its default action when destroyed:"
                                           << CurrentExceptionMessage();
         }
     }

@@ -22,7 +22,6 @@
 
 #include <sqlite3.h>
 
-Q_LOGGING_CATEGORY(lcQtSql, "kv.db.qtsql")
 
 namespace {
 

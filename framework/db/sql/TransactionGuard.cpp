@@ -1,11 +1,12 @@
 #include "framework/db/sql/TransactionGuard.h"
+#include "framework/core/Logging.h"
 
 #include <QtGlobal>
 #include <exception>
 
-TTransactionGuard::TTransactionGuard(ITransactionControl& control) : FControl(control)
+TTransactionGuard::TTransactionGuard(ITransactionControl& control, TMode mode) : FControl(control), FMode(mode)
 {
-    if (!FControl.InTransaction()) {
+    if (FMode == gmStartWhenIdle && !FControl.InTransaction()) {
         FControl.StartTransaction();
         FStarted = true;
     }
@@ -13,19 +14,19 @@ TTransactionGuard::TTransactionGuard(ITransactionControl& control) : FControl(co
 
 TTransactionGuard::~TTransactionGuard()
 {
-    if (!FStarted || FDone)
+    if (FDone || (FMode == gmStartWhenIdle && !FStarted))
         return;
     try {
         if (FControl.InTransaction())
             FControl.Rollback();
     } catch (const std::exception& e) {
-        qWarning("Rollback on scope exit failed: %s", e.what());
+        qCWarning(lcDb, "Rollback on scope exit failed: %s", e.what());
     }
 }
 
 void TTransactionGuard::Commit()
 {
-    if (FStarted && !FDone)
+    if (!FDone && (FMode == gmStartWhenIdle ? FStarted : FControl.InTransaction()))
         FControl.Commit();
     FDone = true;
 }

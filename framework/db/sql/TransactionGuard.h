@@ -1,6 +1,7 @@
 #pragma once
 // Transaction control shared by TDatabase, TADOConnection and TIBTransaction, and the guard
-// that starts a transaction when idle and rolls it back on scope exit unless Commit() ran.
+// that rolls its transaction back on scope exit unless Commit() ran: one it started when the
+// control was idle, or whatever transaction is running at its end.
 class ITransactionControl {
 public:
     virtual ~ITransactionControl() = default;
@@ -12,17 +13,25 @@ public:
 
 class TTransactionGuard {
 public:
-    explicit TTransactionGuard(ITransactionControl& control);
+    enum TMode {
+        // Starts a transaction when the control is idle; one begun before is left to its owner.
+        gmStartWhenIdle,
+        // Starts nothing and takes the transaction running when it commits or ends, whoever
+        // began it (the code it guards starts one when it needs it).
+        gmTakeRunning,
+    };
+    explicit TTransactionGuard(ITransactionControl& control, TMode mode = gmStartWhenIdle);
     ~TTransactionGuard();
     TTransactionGuard(const TTransactionGuard&) = delete;
     TTransactionGuard& operator=(const TTransactionGuard&) = delete;
 
-    // Commits the transaction this guard started (one started before it is left to its owner).
+    // Commits the guard's transaction: the one it started, or the running one (gmTakeRunning).
     void Commit();
     bool Started() const { return FStarted; }
 
 private:
     ITransactionControl& FControl;
+    TMode FMode;
     bool FStarted = false;
     bool FDone = false;
 };

@@ -655,7 +655,7 @@ public:
                 else
                     FComponent->dispose();
             } catch (...) {
-                qCWarning(lcKvCore).noquote() << "LibreOffice document not closed:" << CurrentExceptionMessage();
+                qCWarning(lcKvReports).noquote() << "LibreOffice document not closed:" << CurrentExceptionMessage();
             }
             FComponent.clear();
         }
@@ -1415,7 +1415,7 @@ private:
         try {
             Reference<css::util::XCloseable>(AComponent, UNO_QUERY_THROW)->close(true);
         } catch (...) {
-            qCWarning(lcKvCore).noquote() << "LibreOffice document not closed:" << CurrentExceptionMessage();
+            qCWarning(lcKvReports).noquote() << "LibreOffice document not closed:" << CurrentExceptionMessage();
         }
         if (!ATemp.isEmpty())
             QFile::remove(ATemp);

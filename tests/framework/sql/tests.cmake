@@ -1,5 +1,6 @@
 # The query layer: parameters, back ends, BDE aliases, ADO connection strings, data sets.
-add_library(kv_sqltest STATIC ${KV_TEST_DIR}/SqlTestBackends.cpp ${KV_TEST_DIR}/SqlTestBackends.h)
+add_library(kv_sqltest STATIC ${KV_TEST_DIR}/SqlTestBackends.cpp ${KV_TEST_DIR}/SqlTestBackends.h
+            ${KV_TEST_DIR}/BdeTestDatabase.cpp ${KV_TEST_DIR}/BdeTestDatabase.h)
 target_link_libraries(kv_sqltest PUBLIC kv_fbtest kv_pgtest)
 target_include_directories(kv_sqltest PUBLIC ${KV_TEST_DIR})
 
