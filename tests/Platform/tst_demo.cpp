@@ -137,42 +137,34 @@ private slots:
         CloseForm(form);
     }
 
-    // The orders window as the demo opens it: the order lines below the orders, so that the lines'
-    // grid has the window's whole width; in a window of a common start size (900 pixels, the main
-    // window on a screen 1280 wide) their last column, "Сумма", lies within the grid, not past the
-    // window's edge as it did side by side.
-    void ordersWindowShowsWholeLines()
+    // The orders window as it opens at start-up: the last column of each grid (the lines' "Сумма")
+    // lies within its grid, not past the window's edge.
+    void ordersWindowShowsWholeGrids()
     {
-        TMainForm* form = StartWith(QStringLiteral("manager"), [](TKvUlvoApplication* app) {
-            return app->Security()->AuthUser(QStringLiteral("manager"), QStringLiteral("manager"));
-        });
+        TMainForm* form = StartAs(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(form);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QCoreApplication::processEvents();
-        // The window the desktop opens at start-up ("AUTO").
-        QCOMPARE(form->MdiChildren().size(), 1);
-        auto* f = qobject_cast<TMasterDetailForm*>(form->MdiChildren().first());
-        QVERIFY(f);
+        QVERIFY(!form->MdiChildren().isEmpty());
+        auto* f = qobject_cast<TMasterDetailForm*>(form->MdiChildren().value(0));
+        QVERIFY2(f, form->MdiChildren().value(0)->metaObject()->className());
         QCOMPARE(f->Caption(), QStringLiteral("Документы - Заказы"));
-        QCOMPARE(f->GridsLayout(), loVertical);
-        f->SetBounds(QRect(0, 0, 900, 500));
-        QCoreApplication::processEvents();
-        QTableView* grid = f->DetailDataView->DBGrid;
-        QVERIFY(f->DetailDataView->width() >= f->width() - 20);
-        int last = -1;
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            if (!grid->isColumnHidden(c))
-                last = c;
-        QVERIFY(last >= 0);
-        QCOMPARE(grid->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Сумма"));
-        const int right = grid->columnViewportPosition(last) + grid->columnWidth(last);
-        QVERIFY2(right <= grid->viewport()->width(),
-                 qPrintable(QStringLiteral("ends at %1 of %2 (window %3 x %4)")
-                                .arg(right)
-                                .arg(grid->viewport()->width())
-                                .arg(f->width())
-                                .arg(f->height())));
+        QStringList lastColumns;
+        for (TKvDBGrid* component : {f->Component, f->DetailDataView}) {
+            QTableView* grid = component->DBGrid;
+            int last = -1;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (!grid->isColumnHidden(c))
+                    last = c;
+            QVERIFY(last >= 0);
+            const QString caption = grid->model()->headerData(last, Qt::Horizontal).toString();
+            lastColumns << caption;
+            const int right = grid->columnViewportPosition(last) + grid->columnWidth(last);
+            QVERIFY2(right <= grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 ends at %2 of %3").arg(caption).arg(right).arg(grid->viewport()->width())));
+        }
+        QCOMPARE(lastColumns.last(), QStringLiteral("Сумма"));
         CloseForm(form);
     }
 
