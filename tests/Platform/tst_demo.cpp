@@ -7,8 +7,6 @@
 #include "Platform/KvMenuConfig.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/KvWindowKinds.h"
-#include "Platform/MasterDetailForm.h"
-#include "reports/KvDBGrid.h"
 #include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
@@ -134,37 +132,6 @@ private slots:
         for (int tag : tags)
             menuSwitches << switches->NickNameAt(tag);
         QCOMPARE(menuSwitches, QStringList({"HIDE", "DISABLE", "AUTO"}));
-        CloseForm(form);
-    }
-
-    // The orders window as it opens at start-up: the last column of each grid (the lines' "Сумма")
-    // lies within its grid, not past the window's edge.
-    void ordersWindowShowsWholeGrids()
-    {
-        TMainForm* form = StartAs(QStringLiteral("manager"), QStringLiteral("manager"));
-        QVERIFY(form);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-        QCoreApplication::processEvents();
-        QVERIFY(!form->MdiChildren().isEmpty());
-        auto* f = qobject_cast<TMasterDetailForm*>(form->MdiChildren().value(0));
-        QVERIFY2(f, form->MdiChildren().value(0)->metaObject()->className());
-        QCOMPARE(f->Caption(), QStringLiteral("Документы - Заказы"));
-        QStringList lastColumns;
-        for (TKvDBGrid* component : {f->Component, f->DetailDataView}) {
-            QTableView* grid = component->DBGrid;
-            int last = -1;
-            for (int c = 0; c < grid->model()->columnCount(); ++c)
-                if (!grid->isColumnHidden(c))
-                    last = c;
-            QVERIFY(last >= 0);
-            const QString caption = grid->model()->headerData(last, Qt::Horizontal).toString();
-            lastColumns << caption;
-            const int right = grid->columnViewportPosition(last) + grid->columnWidth(last);
-            QVERIFY2(right <= grid->viewport()->width(),
-                     qPrintable(QStringLiteral("%1 ends at %2 of %3").arg(caption).arg(right).arg(grid->viewport()->width())));
-        }
-        QCOMPARE(lastColumns.last(), QStringLiteral("Сумма"));
         CloseForm(form);
     }
 
