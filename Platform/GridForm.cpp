@@ -1455,6 +1455,11 @@ void TGridForm::UpdateFonts()
     Pane->SetEditFont(EditFont);
 }
 
+void TGridForm::SetShowButtonCaptions(bool AValue)
+{
+    Component->SetShowCaptions(AValue);
+}
+
 // ---- the button editor's requests ----
 
 bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentName, const QString& AMethodName,

@@ -168,6 +168,7 @@ public:
                                     bool& ANullIfEmpty) const;
     void DataSourceBeforeExecuteScript(QObject* Sender);
     void UpdateFonts() override;
+    void SetShowButtonCaptions(bool AValue) override;
     // The user's copy sections of the input dialogs' last values.
     void LoadInputDialogValues();
     void SaveInputDialogValues();

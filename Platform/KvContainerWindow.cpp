@@ -109,6 +109,12 @@ void TKvContainerWindow::SaveSettings()
 
 TKvMetaSource* TKvContainerWindow::MetaSource() const { return DataSource; }
 
+void TKvContainerWindow::SetShowButtonCaptions(bool AValue)
+{
+    if (TKvContainer* c = Container())
+        c->SetShowCaptions(AValue);
+}
+
 TDataSet* TKvContainerWindow::DataSet() const { return DataSource ? DataSource->DataSet() : nullptr; }
 
 bool TKvContainerWindow::AdminRight() const

@@ -50,6 +50,7 @@ public:
 
     void InitWindow() override;
     TKvMetaSource* MetaSource() const override;
+    void SetShowButtonCaptions(bool AValue) override;
     virtual void LoadParameters() = 0;
     virtual void SaveParameters() = 0;
     virtual void BuildButtons() = 0;

@@ -89,6 +89,9 @@ public:
     virtual void ReloadWindowSafe() {}
     // Applies a changed user profile (fonts, button captions).
     virtual void ApplyProfile(TKvUlvoUserProfile* AProfile) { UpdateFonts(); }
+    // Shows or hides the captions of the window's command buttons (its grids', chart's, cube's or
+    // plan's tool bar), as the user's profile says.
+    virtual void SetShowButtonCaptions(bool AValue) { Q_UNUSED(AValue); }
     // The window's main meta source (nullptr for kinds without one).
     virtual TKvMetaSource* MetaSource() const { return nullptr; }
     // Takes new parameters (a repeated menu call); the kinds apply them on activation.

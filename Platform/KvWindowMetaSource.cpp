@@ -111,9 +111,15 @@ void TKvWindowMetaSource::RefreshWithBookmark()
 {
     const QString key = GetKeyValue();
     TKvMetaSource::RefreshWithBookmark();
-    // A reopened query has new bookmarks: the key value finds the record again.
-    if (!key.isEmpty() && GetKeyValue() != key)
+    // A reopened query has new bookmarks: the key value finds the record again. A record that is
+    // gone (deleted) is not searched for past the last row: the cursor stays at its place.
+    if (!key.isEmpty() && GetKeyValue() != key) {
+        TDataSet* main = DataSet();
+        const TBookmark place = main && main->Active() && !main->IsEmpty() ? main->Bookmark() : TBookmark();
         SetKeyValue(key);
+        if (GetKeyValue() != key && !place.isEmpty() && main->BookmarkValid(place))
+            main->GotoBookmark(place);
+    }
 }
 
 void TKvWindowMetaSource::OrderByFieldNumber(int AFieldNumber)

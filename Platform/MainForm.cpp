@@ -865,6 +865,7 @@ QObject* TMainForm::OpenWindow(const QString& AKind, QObject* Sender, const QStr
     }
     if (window->isVisible())
         FInfoPanel->AddUniqueTab(d.rCaption, window);
+    window->SetShowButtonCaptions(FProfile->ShowButtonCaptions);
     if (kind->AfterInit)
         kind->AfterInit(this, window);
     return kind->Result ? kind->Result(window) : nullptr;
@@ -1417,8 +1418,10 @@ void TMainForm::ReloadCurrentWindows()
 void TMainForm::RebuildOpenedWindows()
 {
     for (TKvWindow* w : MdiChildren())
-        if (auto* data = qobject_cast<TKvDataWindow*>(w))
+        if (auto* data = qobject_cast<TKvDataWindow*>(w)) {
+            data->SetShowButtonCaptions(FProfile->ShowButtonCaptions);
             data->ApplyProfile(FProfile);
+        }
 }
 
 void TMainForm::actChangeUserExecute()

@@ -1250,6 +1250,12 @@ void TMasterDetailForm::UpdateFonts()
     Detail->SetEditFont(EditFont);
 }
 
+void TMasterDetailForm::SetShowButtonCaptions(bool AValue)
+{
+    Component->SetShowCaptions(AValue);
+    DetailDataView->SetShowCaptions(AValue);
+}
+
 // ---- the button editors' requests ----
 
 bool TMasterDetailForm::RunRequestedProcedure(TKvContainer* AEditedComponent, const QString& AComponentName,

@@ -204,10 +204,15 @@ void TKvChartView::PointClicked(TKvChartSeries* s, int index)
 
 void TKvChartView::Redraw()
 {
-    QChart* c = chart();
-    c->removeAllSeries();
-    for (QAbstractAxis* a : c->axes())
-        c->removeAxis(a);
+    // Each drawing starts on a chart of its own: axes taken off a chart leave their grid lines
+    // and labels in the scene where the layout of that moment put them, a second frame of axes
+    // over the new one once the chart's size has changed. The old chart goes when control returns
+    // (a click on one of its series may be what asked for this drawing).
+    QChart* old = chart();
+    auto* c = new QChart;
+    c->setBackgroundBrush(old->backgroundBrush());
+    setChart(c);
+    old->deleteLater();
     FAxisX = nullptr;
     FAxisY = nullptr;
     FBars = false;

@@ -1158,8 +1158,22 @@ void TKvMetaSource::RefreshWithBookmark()
     FSql->ResetSQLChanged();
     DoWithReconnect(main, rtActiveTrue);
     BuildCaptions();
-    if (!bookmark.isEmpty() && main->BookmarkValid(bookmark))
-        main->GotoBookmark(bookmark);
+    if (bookmark.isEmpty() || !main->Active() || main->IsEmpty())
+        return;
+    // The rows are read anew: the bookmark finds the row at the place the record had. When that
+    // place lies past the last row once all are read (the last records were deleted), the cursor
+    // goes to the last row.
+    if (main->BookmarkValid(bookmark)) {
+        try {
+            main->GotoBookmark(bookmark);
+            return;
+        } catch (const EDatabaseError&) {
+            if (!main->Active() || !main->AllFetched() || main->BookmarkValid(bookmark))
+                throw;
+        }
+    }
+    if (main->AllFetched())
+        main->Last();
 }
 
 void TKvMetaSource::RefreshSQLInQuery()

@@ -6,6 +6,7 @@
 #   TARGET/data/messages.sqlite  the users' messages to each other
 #   TARGET/bde.ini               the BDE aliases ORDERS and MESSAGES over them (KV_BDE_CONFIG)
 #   TARGET/workstation/zentrel/platform.ini   the workstation file, kept between runs
+#   TARGET/workstation/zentrel/DEMO_local/parameters/common.ini   the windows' placements, kept
 # With KV_DEMO_FIREBIRD=host/port:/path/orders.fdb the alias ORDERS points at that Firebird
 # database instead (load it with demo/load-firebird.sh; the login comes from ISC_USER and
 # ISC_PASSWORD); with KV_DEMO_ODBC_DSN=NAME at the unixODBC data source NAME (PostgreSQL: load
@@ -65,6 +66,14 @@ if [[ ! -f "$workstation" ]]; then
   quick='APP_QUICK_PANEL_LAYOUT=0\r\nCOUNT=4\r\nITEM_CODE_0=10\r\nITEM_CODE_1=-1\r\nITEM_CODE_2=1\r\nITEM_CODE_3=2\r\nDOCKABLE=1\r\n'
   printf "$quick" >> "$workstation"
   printf "\r\n[AUTHORIZATION_PROGRAMM_CONFIG1]\r\n$quick" >> "$workstation"
+fi
+# The orders window (code 10) opens with the order lines below the orders, so that each grid has
+# the window's width (side by side the lines' "Сумма" lay past the window's edge), until the user
+# arranges it otherwise.
+placement="$target/workstation/zentrel/DEMO_local/parameters/common.ini"
+if ! grep -qs '^\[WND__SECSION10\]' "$placement"; then
+  mkdir -p "$(dirname "$placement")"
+  printf '\r\n[WND__SECSION10]\r\nWND_ADV__IDENT_GRIDS_LAYOUT=GRIDS_VERTICAL\r\n' >> "$placement"
 fi
 # The working period shows the demo's orders (of 2025) rather than today's, until the user chooses
 # another in "Сервис → Рабочий период".

@@ -737,10 +737,11 @@ void TKvBaseExport::FillSourceTags(const QString& MetaSourceName, TDataSet* ADat
             DoProgress(current, max,
                        QStringLiteral("Экспорт %1 %2").arg(MetaSourceName).arg(current * 100 / max) + QLatin1Char('%'));
         QString value;
+        FTagNumber = TTagNumber();
         if (!AHasValues) {
             ReplaceTag(tag, QString(), true);
         } else {
-            value = tag->GetValueFromDataSet(ADataSet);
+            value = tag->GetValueFromDataSet(ADataSet, tag->IsPicture() ? nullptr : &FTagNumber);
             if (!tag->IsPicture()) {
                 // Values travel as code page 1251 characters; in UTF-8 mode as the characters of
                 // the value's UTF-8 bytes, which the back end writes out unchanged.
@@ -755,6 +756,7 @@ void TKvBaseExport::FillSourceTags(const QString& MetaSourceName, TDataSet* ADat
         }
         if ((FTypeReport == trExcel || FTypeReport == trOpenOffice) && !tag->Cell.isEmpty() && tag->Sheet >= 0)
             InsertStringInCell(value, tag->Cell, tag->Sheet);
+        FTagNumber = TTagNumber();
     }
     if (ShowTagProcessFlag)
         DoProgress(0, 0, QString());

@@ -210,6 +210,9 @@ protected:
     static void FirstRecord(TExtKvMetaSource* ASource, TDataSet* ADataSet);
     // The message box a back end shows for an error of its run.
     static void ShowRunError(const std::exception& E);
+    // The value that ReplaceTag and InsertStringInCell are writing, as a number (Valid only for
+    // a number field's value): a spreadsheet writes it as a number shown as the window shows it.
+    const TTagNumber& TagNumber() const { return FTagNumber; }
 
 private:
     void ResolveMasters();
@@ -219,6 +222,7 @@ private:
 
     TWizardSourcesList FWizardSourcesList;
     TTagList FTags;
+    TTagNumber FTagNumber;
     TTypeReport FTypeReport = trWord;
     std::bitset<256> FExportedSheets;
     TEncodingText FEncodingIndex = etANSI;

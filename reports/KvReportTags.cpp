@@ -3,6 +3,9 @@
 #include "foundation/InWord.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "reports/export/KvExportFile_p.h"
+
+#include <cmath>
 
 const QStringList& KV_BASE_FUNCTION_LIST()
 {
@@ -205,8 +208,10 @@ QString TTag::GetFieldValue(TField* AField) const
     return AField->AsString();
 }
 
-QString TTag::GetValueFromDataSet(TDataSet* aDataSet) const
+QString TTag::GetValueFromDataSet(TDataSet* aDataSet, TTagNumber* ANumber) const
 {
+    if (ANumber)
+        *ANumber = TTagNumber();
     if (!aDataSet || !aDataSet->Active() || aDataSet->IsEmpty())
         return QString();
     TBookmark remembered;
@@ -230,6 +235,20 @@ QString TTag::GetValueFromDataSet(TDataSet* aDataSet) const
                 result = GetFieldValue(field);
                 if (FTrimed)
                     result = result.trimmed();
+                if (ANumber && FunctionIndex == fnNone && KvIsNumberType(field->DataType())) {
+                    const double value = field->AsFloat();
+                    // Integers and decimals past 15 digits are not held exactly by a double: the
+                    // text keeps every digit.
+                    if (std::fabs(value) < 1e15) {
+                        ANumber->Valid = true;
+                        ANumber->Value = value;
+                        ANumber->DataType = field->Currency() && field->DisplayFormat().trimmed().isEmpty()
+                                                ? int(ftCurrency)
+                                                : int(field->DataType());
+                        ANumber->Precision = field->Precision();
+                        ANumber->DisplayFormat = field->DisplayFormat();
+                    }
+                }
             }
         }
     } catch (...) {

@@ -19,6 +19,16 @@ enum TKvBaseFunctionEnum {
 // The function names in enumeration order, the first one empty.
 const QStringList& KV_BASE_FUNCTION_LIST();
 
+// A tag's value as the number it is: a number field's value that the tag converts into no words,
+// with what the window shows it by (the field's type, decimals and display format).
+struct TTagNumber {
+    bool Valid = false;
+    double Value = 0;
+    int DataType = 0; // the field's TFieldType; money for a float field shown as money
+    int Precision = 0;
+    QString DisplayFormat;
+};
+
 class TTag {
 public:
     TTag();
@@ -60,7 +70,9 @@ public:
     QString GetFieldValue(TField* AField) const;
     // The value of the tag in a data set (its current record, or record RecNo); the current record
     // stays current. A missing field raises the data layer's field-not-found error.
-    QString GetValueFromDataSet(TDataSet* aDataSet) const;
+    // ANumber, when given, gets the value as a number (Valid only for a number field's value that
+    // a double holds exactly).
+    QString GetValueFromDataSet(TDataSet* aDataSet, TTagNumber* ANumber = nullptr) const;
 
 private:
     void ParseSwitches();

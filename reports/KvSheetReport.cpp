@@ -4,8 +4,10 @@
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
+#include "reports/export/KvExporter.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using KvOffice::TCellRect;
 
@@ -36,11 +38,24 @@ bool TKvSheetReport::FindInterval(const QString& ATagStart, const QString& ATagE
     return true;
 }
 
+void TKvSheetReport::NoteNumber(int ACol, int ARow, const TTagNumber& ANumber, const QString& AShown)
+{
+    TKvExportColumn column;
+    column.DataType = TFieldType(ANumber.DataType);
+    column.Precision = ANumber.Precision;
+    column.DisplayFormat = ANumber.DisplayFormat;
+    QString format = KvSheetNumberFormat(column);
+    // Without a format of its own the number shows as the window's general form ("904,2").
+    if (format.isEmpty())
+        format = QStringLiteral("General");
+    FNumbers.insert(QPoint(ACol, ARow), {ANumber.Value, format, AShown});
+}
+
 void TKvSheetReport::WriteValue(int ACol, int ARow, const QString& AValue)
 {
-    double number = 0;
-    if (KvOffice::IsCellNumber(AValue, &number))
-        FDoc->SetCellValue(ACol, ARow, number);
+    const auto number = FNumbers.constFind(QPoint(ACol, ARow));
+    if (number != FNumbers.constEnd() && !AValue.trimmed().isEmpty() && AValue.trimmed() == number->Shown.trimmed())
+        FDoc->SetCellValue(ACol, ARow, number->Value, number->Format);
     else
         FDoc->SetCellText(ACol, ARow, AValue);
 }
@@ -67,12 +82,15 @@ void TKvSheetReport::FlushBlock()
     FBlock.Dirty.clear();
 }
 
-int TKvSheetReport::FindAndReplace(const TCellRect* ARange, const QString& AFindStr, const QString& AReplaceStr)
+int TKvSheetReport::FindAndReplace(const TCellRect* ARange, const QString& AFindStr, const QString& AReplaceStr,
+                                   const TTagNumber* ANumber)
 {
     if (AFindStr.isEmpty())
         return 0;
+    const bool number = ANumber && ANumber->Valid && !AReplaceStr.isEmpty();
     int n = 0;
     if (FBlock.Active && ARange && *ARange == FBlock.Rect) {
+        const int columns = FBlock.Rect.Columns();
         for (int i = 0; i < FBlock.Cells.size(); ++i) {
             KvOffice::TCellContent& cell = FBlock.Cells[i];
             // A formula of the template stays as it is.
@@ -80,6 +98,8 @@ int TKvSheetReport::FindAndReplace(const TCellRect* ARange, const QString& AFind
                 continue;
             cell.Text.replace(AFindStr, AReplaceStr, Qt::CaseInsensitive);
             FBlock.Dirty[i] = true;
+            if (number)
+                NoteNumber(FBlock.Rect.Left + i % columns, FBlock.Rect.Top + i / columns, *ANumber, AReplaceStr);
             ++n;
         }
         return n;
@@ -92,6 +112,8 @@ int TKvSheetReport::FindAndReplace(const TCellRect* ARange, const QString& AFind
         const QString text = FDoc->CellText(cell.x(), cell.y());
         if (!text.contains(AFindStr, Qt::CaseInsensitive))
             continue;
+        if (number)
+            NoteNumber(cell.x(), cell.y(), *ANumber, AReplaceStr);
         WriteValue(cell.x(), cell.y(), QString(text).replace(AFindStr, AReplaceStr, Qt::CaseInsensitive));
         ++n;
     }
@@ -108,7 +130,8 @@ void TKvSheetReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeF
     Q_UNUSED(AEscapeFlag);
     // A tag that writes into a cell (CELL) need not stand in the sheet: disabling it would blank
     // its value on the sheets that follow.
-    if (FindAndReplace(FHasSelection ? &FSelection : nullptr, aTag->TagName, aValue) == 0 && aTag->Cell.isEmpty())
+    if (FindAndReplace(FHasSelection ? &FSelection : nullptr, aTag->TagName, aValue, &TagNumber()) == 0
+        && aTag->Cell.isEmpty())
         aTag->Disable();
 }
 
@@ -122,6 +145,8 @@ void TKvSheetReport::InsertStringInCell(const QString& AStr, const QString& ACel
         Dialogs().MessageBox(Application()->Title(), QStringLiteral("Не могу найти ячеку: ") + ACell, mbOK, mtError);
         return;
     }
+    if (TagNumber().Valid && !AStr.isEmpty())
+        NoteNumber(col, row, TagNumber(), AStr);
     if (FBlock.Active && FBlock.Rect.Contains(col, row)) {
         const int i = (row - FBlock.Rect.Top) * FBlock.Rect.Columns() + (col - FBlock.Rect.Left);
         FBlock.Cells[i] = {AStr, false, false};
@@ -130,6 +155,7 @@ void TKvSheetReport::InsertStringInCell(const QString& AStr, const QString& ACel
     }
     FlushBlock();
     WriteValue(col, row, AStr);
+    FNumbers.remove(QPoint(col, row));
 }
 
 // ---- Roll and groups ----
@@ -189,6 +215,8 @@ void TKvSheetReport::GroupBy(const QString& aSourceName)
 {
     if (!FDoc)
         return;
+    // The numbers of this record's tags are written by now, those inside a group's markers below.
+    const auto written = qScopeGuard([this] { FNumbers.clear(); });
     FlushBlock();
     const QString start = GroupStart(aSourceName);
     const QString end = GroupEnd(aSourceName);
@@ -257,6 +285,7 @@ void TKvSheetReport::SaveDocument(const QString& AFileName)
 void TKvSheetReport::DropDocument()
 {
     FBlock = TBlockCache(); // a document closed unsaved takes its pending cells with it
+    FNumbers.clear();
     FDoc.reset();
 }
 
@@ -305,6 +334,7 @@ void TKvSheetReport::FillRun()
         if (ExportedSheets().any() && (i > 255 || !ExportedSheets().test(size_t(i))))
             continue;
         FSheetIndex = i;
+        FNumbers.clear();
         FDoc->SetActiveSheet(i - 1);
         FillTemplate();
         if (!RunActive())

@@ -7,10 +7,16 @@
 // rectangle from the cell holding "[ROLLTEXT.S]" to the cell holding "[/ROLLTEXT.S]"; for each
 // record the section's rows are copied (with formats and formulas) into new rows right below it
 // before it is filled, and the copy left over after the last record is removed again, so the
-// number of copies follows the records that really come, not a record count. A value is written
-// as a number when the whole cell becomes one, else as text; never as a formula. Tags with CELL
+// number of copies follows the records that really come, not a record count. A number field's
+// value that fills its cell alone (once the section's markers are gone) is written as a number with
+// the number format that shows it as the window does (the field's display format: its decimals and
+// grouping), so every cell of the field is a number and sums take them all; any other value, and a
+// value within a longer text, is written as text, never as a number or a formula. Tags with CELL
 // and SHEET write their value into that cell of that sheet.
 #include "reports/KvOfficeReport.h"
+
+#include <QHash>
+#include <QPoint>
 
 class TKvSheetReport : public TKvOfficeReport {
     Q_OBJECT
@@ -37,9 +43,12 @@ public:
     // The rectangle between the first cells holding the two markers; false when one is missing.
     bool FindInterval(const QString& ATagStart, const QString& ATagEnd, KvOffice::TCellRect* ARect);
     // Replaces AFindStr in every text cell of ARange (the active sheet when null); the number of
-    // cells changed.
-    int FindAndReplace(const KvOffice::TCellRect* ARange, const QString& AFindStr, const QString& AReplaceStr);
-    // Writes a value: a number when the whole text is one, else text.
+    // cells changed. ANumber: the replacement is that number's value (a cell left holding only it
+    // becomes the number).
+    int FindAndReplace(const KvOffice::TCellRect* ARange, const QString& AFindStr, const QString& AReplaceStr,
+                       const TTagNumber* ANumber = nullptr);
+    // Writes a cell's new text: the number a tag put there when the text is that number's value
+    // alone, else the text.
     void WriteValue(int ACol, int ARow, const QString& AValue);
 
 protected:
@@ -63,8 +72,18 @@ protected:
     // Writes the changed cells and lets the calls go to the document again.
     void FlushBlock();
 
+    // The cells of the active sheet that a number tag filled, until their source's groups are done
+    // (a group's markers around a value leave it only then).
+    struct TNumberCell {
+        double Value = 0;
+        QString Format;
+        QString Shown; // the value's text put in the cell
+    };
+    void NoteNumber(int ACol, int ARow, const TTagNumber& ANumber, const QString& AShown);
+
     std::unique_ptr<KvOffice::ISheetDocument> FDoc;
     TBlockCache FBlock;
+    QHash<QPoint, TNumberCell> FNumbers;
     KvOffice::TCellRect FSelection;
     bool FHasSelection = false;
     QString FGroupStr;

@@ -84,6 +84,12 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
     }
     if (FDataSet)
         FDataSet->FDataSources.removeAll(QPointer<TDataSource>(this));
+    // One open set giving way to another leaves the state as it was: the links see the old set go
+    // before the new one comes, so that a grid or an edit takes the new set's fields and rows.
+    if (FDataSet && dataSet) {
+        FDataSet = nullptr;
+        NotifyLinks(deUpdateState, 0);
+    }
     FDataSet = dataSet;
     if (dataSet)
         dataSet->FDataSources.append(this);

@@ -88,7 +88,7 @@ public:
         c.IsNumber = false;
         c.Formula = false;
     }
-    void SetCellValue(int ACol, int ARow, double AValue) override
+    void SetCellValue(int ACol, int ARow, double AValue, const QString& AFormat) override
     {
         Tick(FFail);
         TFakeCell& c = D->CellRef(D->Active, ACol, ARow);
@@ -96,6 +96,8 @@ public:
         c.IsNumber = true;
         c.Value = AValue;
         c.Formula = false;
+        if (!AFormat.isEmpty())
+            c.NumberFormat = AFormat;
     }
     bool IsFormula(int ACol, int ARow) override { return D->Cell(D->Active, ACol, ARow).Formula; }
     bool CellIsNumber(int ACol, int ARow) override { return D->Cell(D->Active, ACol, ARow).IsNumber; }

@@ -17,6 +17,7 @@ struct TFakeCell {
     double Value = 0;
     bool Formula = false;
     TCellFormat Format;
+    QString NumberFormat; // the code a number was written with
 };
 
 struct TFakeSheetData {

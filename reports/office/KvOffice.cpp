@@ -244,24 +244,6 @@ TFilter FilterFor(const QString& AFileName, TDocKind AKind)
                              .arg(ext.isEmpty() ? QStringLiteral("без расширения") : ext, AFileName));
 }
 
-bool IsCellNumber(const QString& AText, double* AValue)
-{
-    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9][0-9]*)([.,][0-9]+)?$"));
-    if (!re.match(AText).hasMatch())
-        return false;
-    int digits = 0;
-    for (QChar c : AText)
-        if (c.isDigit())
-            ++digits;
-    if (digits > 15)
-        return false;
-    bool ok = false;
-    const double v = QString(AText).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (ok && AValue)
-        *AValue = v;
-    return ok;
-}
-
 bool ParseCellName(const QString& AName, int* ACol, int* ARow)
 {
     static const QRegularExpression re(QStringLiteral("^\\$?([A-Za-z]{1,3})\\$?([1-9][0-9]{0,6})$"));

@@ -97,7 +97,11 @@ public:
     virtual QString CellText(int ACol, int ARow) = 0;
     // A text cell (never read as a formula or a number).
     virtual void SetCellText(int ACol, int ARow, const QString& AText) = 0;
-    virtual void SetCellValue(int ACol, int ARow, double AValue) = 0;
+    // A number cell. AFormat is a number format code in the spreadsheet's common notation ("," between
+    // groups of thousands, "." before the decimals: "#,##0.00"), shown with this system's separators
+    // (a space between the groups, a comma before the decimals: "1 115,55"); empty keeps the cell's
+    // own format.
+    virtual void SetCellValue(int ACol, int ARow, double AValue, const QString& AFormat = QString()) = 0;
     // The cells of a block row by row, read at once.
     virtual QVector<TCellContent> ReadCells(const TCellRect& ARange) = 0;
     // Whether the cell holds a number.
@@ -192,10 +196,6 @@ TDocKind TargetKind(const QString& AFileName);
 // another (an HTML or CSV file as a spreadsheet); empty to let the office detect it.
 TFilter ImportFilterFor(const QString& ASource, TDocKind AKind);
 
-// Whether a value is written into a cell as a number: the whole text is one decimal number
-// (sign, digits, "." or "," before the fraction), without leading zeros and with at most 15
-// digits, so that codes ("007") and long numbers (accounts) stay text. AValue gets the number.
-bool IsCellNumber(const QString& AText, double* AValue = nullptr);
 // "B5" as column 1, row 4; false for anything else.
 bool ParseCellName(const QString& AName, int* ACol, int* ARow);
 

@@ -8,6 +8,8 @@
 #include "Platform/KvMenuConfig.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/KvWindowKinds.h"
+#include "Platform/MasterDetailForm.h"
+#include "reports/KvDBGrid.h"
 #include "framework/core/Application.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
@@ -81,6 +83,46 @@ private slots:
     {
         KvPlatformLogin() = nullptr;
         FFolders.reset();
+    }
+
+    // The orders window as the demo opens it: the order lines below the orders, so that the lines'
+    // grid has the window's whole width; in a window of a common start size (900 pixels, the main
+    // window on a screen 1280 wide) their last column, "Сумма", lies within the grid, not past the
+    // window's edge as it did side by side. It runs first, on the demo as built: the windows the
+    // later tests close keep their placements (those of windows never shown on a screen).
+    void ordersWindowShowsWholeLines()
+    {
+        TMainForm* form = StartWith(QStringLiteral("manager"), [](TKvUlvoApplication* app) {
+            return app->Security()->AuthUser(QStringLiteral("manager"), QStringLiteral("manager"));
+        });
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCoreApplication::processEvents();
+        // The window the desktop opens at start-up ("AUTO").
+        QCOMPARE(form->MdiChildren().size(), 1);
+        auto* f = qobject_cast<TMasterDetailForm*>(form->MdiChildren().first());
+        QVERIFY(f);
+        QCOMPARE(f->Caption(), QStringLiteral("Документы - Заказы"));
+        QCOMPARE(f->GridsLayout(), loVertical);
+        f->SetBounds(QRect(0, 0, 900, 500));
+        QCoreApplication::processEvents();
+        QTableView* grid = f->DetailDataView->DBGrid;
+        QVERIFY(f->DetailDataView->width() >= f->width() - 20);
+        int last = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                last = c;
+        QVERIFY(last >= 0);
+        QCOMPARE(grid->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Сумма"));
+        const int right = grid->columnViewportPosition(last) + grid->columnWidth(last);
+        QVERIFY2(right <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("ends at %1 of %2 (window %3 x %4)")
+                                .arg(right)
+                                .arg(grid->viewport()->width())
+                                .arg(f->width())
+                                .arg(f->height())));
+        CloseForm(form);
     }
 
     void administratorSeesEverything()

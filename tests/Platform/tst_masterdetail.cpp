@@ -5,6 +5,7 @@
 // two button tables, the reopening of either grid's data after its user filter and the detail's drill-down.
 #include "WindowFixture.h"
 
+#include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Platform/GridForm.h"
@@ -22,7 +23,9 @@
 #include "framework/testsupport/TestShell.h"
 #include "reports/export/KvExportWizard.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -494,6 +497,71 @@ private slots:
         QCOMPARE(Rows("SELECT COUNT(*) FROM ORDER_LINES WHERE ID = 11"), QStringList({"1"}));
     }
 
+    void deletingALineEndsQuietly_data()
+    {
+        QTest::addColumn<bool>("newLine");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("manyLines");
+        for (const bool many : {false, true}) {
+            const char* lines = many ? ", among packets of other orders' lines" : "";
+            QTest::addRow("an old line, the last%s", lines) << false << 1 << many;
+            QTest::addRow("an old line, the first%s", lines) << false << 0 << many;
+            QTest::addRow("a line just added%s", lines) << true << 2 << many;
+        }
+    }
+    // The detail's "Удалить строку" on a line picked in the grid deletes that line without a word
+    // and leaves the grid on a neighbouring line, the master where it was; also where the lines
+    // are read in packets (more lines of other orders than one packet holds).
+    void deletingALineEndsQuietly()
+    {
+        QFETCH(bool, newLine);
+        QFETCH(int, row);
+        QFETCH(bool, manyLines);
+        Start();
+        if (manyLines)
+            Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120) "
+                 "INSERT INTO ORDER_LINES SELECT 100 + i, 2, 'Товар ' || i, i FROM n");
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        TKvDBWeelGrid* master = f->Component->DBGrid;
+        TKvDBWeelGrid* lines = f->DetailDataView->DBGrid;
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(0, 0)).center());
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 1);
+        if (newLine) {
+            FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+                TDataSet* ed = f->DetailMetaSource()->EditDataSet();
+                ed->FieldByName("ID")->SetAsInteger(13);
+                ed->FieldByName("NAME")->SetAsString(QStringLiteral("Скрепки"));
+                d->done(mrOk);
+                return d->result();
+            });
+            TKvBillItem* add = f->DetailDataView->Bill.FindByCodeButton(5);
+            QVERIFY(add && add->ToolButton);
+            QTest::mouseClick(add->ToolButton.data(), Qt::LeftButton);
+            QTRY_COMPARE(DetailColumn(f, "Товар"), QStringList({"Ручка", "Бумага", "Скрепки"}));
+        }
+        const QStringList before = DetailColumn(f, "Товар");
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(row, 2)).center());
+        const QString gone = f->DetailDataSet()->FieldByName("NAME")->AsString();
+        QCOMPARE(gone, before.at(row));
+        TKvBillItem* remove = f->DetailDataView->Bill.FindByCodeButton(7);
+        QVERIFY(remove && remove->ToolButton);
+        QTest::mouseClick(remove->ToolButton.data(), Qt::LeftButton);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM ORDER_LINES WHERE ORDER_ID = 1 AND NAME = '%1'").arg(gone)),
+                 QStringList({"0"}));
+        QStringList after = before;
+        after.removeAt(row);
+        QTRY_COMPARE(DetailColumn(f, "Товар"), after);
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 1);
+        // The grid stands on the line that took the deleted one's place, or on the one before it.
+        const QString current = f->DetailDataSet()->FieldByName("NAME")->AsString();
+        QCOMPARE(current, after.at(qMin(row, int(after.size()) - 1)));
+        QCOMPARE(lines->currentIndex().row(), f->DetailDataSet()->RecNo() - 1);
+    }
+
     void detailRowsChangeThroughTheEditDialog()
     {
         Start();
@@ -576,6 +644,84 @@ private slots:
         QCOMPARE(Rows("SELECT ID || ':' || ORDER_ID || ':' || NAME || ':' || QUANTITY FROM ORDER_LINES WHERE NAME = 'Clips'"),
                  QStringList({"22:2:Clips:100"}));
         QTRY_COMPARE(DetailColumn(f, "Товар"), QStringList({"Клей", "Clips"}));
+    }
+
+    // The profile's "Подписывать кнопки" shows the captions on the buttons of every data window:
+    // of windows opened afterwards and, when the profile changes, of those already open.
+    void buttonCaptionsFollowTheProfile()
+    {
+        Start();
+        // "Добавить" and "Добавить строку" with a picture of the application's store.
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        gUlvoApp->BitmapsBin()->AddPicture(QStringLiteral("TEST_ADD"), picture);
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            ini.WriteString(QStringLiteral("BUTTONS_0"), QStringLiteral("PicName"), QStringLiteral("TEST_ADD"));
+            ini.WriteString(QStringLiteral("BUTTONS_FOR_DETAIL_0"), QStringLiteral("PicName"), QStringLiteral("TEST_ADD"));
+            ini.UpdateFile();
+            // The grid window of the sums: one button with that picture.
+            TKvIniFile sums(FFx->Config + QStringLiteral("parameters/md_sums.ini"));
+            sums.WriteString(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), QStringLiteral("1"));
+            for (const auto& [key, value] : {std::pair<const char*, const char*>{"Caption", "Обновить"},
+                                             {"PicName", "TEST_ADD"},
+                                             {"ProcName", "Inner.ReloadWindow"},
+                                             {"Code", "1"}})
+                sums.WriteString(QStringLiteral("BUTTONS_0"), QString::fromUtf8(key), QString::fromUtf8(value));
+            sums.UpdateFile();
+        }
+        FFx->Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        // The first button of a grid's tool bar that has a picture: its caption beside the
+        // picture when captions are on, the picture alone when off.
+        auto findButton = [](TKvDBGrid* grid) -> QToolButton* {
+            for (int i = 0; i < grid->Bill.Count(); ++i) {
+                QToolButton* b = grid->Bill.Items(i)->ToolButton;
+                if (b && b->isVisible() && b->defaultAction() && !b->defaultAction()->icon().isNull()
+                    && !grid->Bill.Items(i)->Caption.isEmpty())
+                    return b;
+            }
+            return nullptr;
+        };
+        auto captionShown = [&findButton](TKvDBGrid* grid) {
+            QToolButton* b = findButton(grid);
+            return b && b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon
+                   && b->width() >= b->fontMetrics().horizontalAdvance(b->text()) + b->iconSize().width();
+        };
+        auto iconOnly = [&findButton](TKvDBGrid* grid) {
+            QToolButton* b = findButton(grid);
+            return b && b->toolButtonStyle() == Qt::ToolButtonIconOnly;
+        };
+        QVERIFY(iconOnly(f->Component) && iconOnly(f->DetailDataView));
+        auto setCaptions = [this](bool on) {
+            FDialogs->ExpectModal(QStringLiteral("frmUserProfile"), [on](QDialog* d) {
+                d->show();
+                auto* box = d->findChild<QCheckBox*>(QStringLiteral("chkShowButtonCaptions"));
+                auto* ok = d->findChild<QPushButton*>(QStringLiteral("btnOk"));
+                if (!box || !ok)
+                    return int(mrCancel);
+                if (box->isChecked() != on)
+                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+                QTest::mouseClick(ok, Qt::LeftButton);
+                return d->result();
+            });
+            FFx->Form->findChild<QAction*>(QStringLiteral("actIntefaceDlg"))->trigger();
+            FDialogs->VerifyAllUsed();
+            QCoreApplication::processEvents();
+        };
+        setCaptions(true);
+        QVERIFY(captionShown(f->Component) && captionShown(f->DetailDataView));
+        QAction* sums = MenuAction(FFx->Form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Суммы"));
+        QVERIFY(sums);
+        sums->trigger();
+        auto* grid = qobject_cast<TGridForm*>(FFx->Form->FindWindow(12));
+        QVERIFY(grid);
+        QCoreApplication::processEvents();
+        QVERIFY(captionShown(grid->Component));
+        setCaptions(false);
+        QVERIFY(iconOnly(grid->Component) && iconOnly(f->Component) && iconOnly(f->DetailDataView));
     }
 
     void arrangementOfTheGrids()

@@ -128,7 +128,7 @@ private slots:
               "MADE DATE, GRP VARCHAR(20), NOTE VARCHAR(400))",
               "INSERT INTO GOODS VALUES (1, 'Ручка', 10.5, '2026-01-31', 'Канцтовары', NULL)",
               "INSERT INTO GOODS VALUES (2, 'Карандаш', 3, '2026-02-01', 'Канцтовары', '=1+1')",
-              "INSERT INTO GOODS VALUES (3, 'Стол', 200, '2025-12-31', 'Мебель', NULL)"})
+              "INSERT INTO GOODS VALUES (3, 'Стол', 1115.55, '2025-12-31', 'Мебель', '904,20')"})
             SqliteExec(FixtureDatabase(*FFx), QString::fromUtf8(sql));
         SqliteExec(FixtureDatabase(*FFx), QStringLiteral("UPDATE GOODS SET NOTE = '%1' WHERE ID = 1").arg(kNote));
         TConfigFolderBuilder cfg(FFx->Config);
@@ -152,7 +152,8 @@ private slots:
         for (int i = 0; i < fields.size(); ++i)
             ds.Key(QStringLiteral("FIELDNAME_Line_%1").arg(i), fields[i])
                 .Key(QStringLiteral("FIELDCAPTION_Line_%1").arg(i), fields[i])
-                .Key(QStringLiteral("FIELDSWITCH_Line_%1").arg(i), i == 0 ? "KEY;" : "");
+                .Key(QStringLiteral("FIELDSWITCH_Line_%1").arg(i),
+                     i == 0 ? "KEY;" : fields[i] == QLatin1String("PRICE") ? "FORMAT #,##0.00;" : "");
         ds.Key("SQL_Lines", "1")
             .Key("SQL_Line_0", "SELECT ID, NAME, PRICE, MADE, GRP, NOTE FROM GOODS ORDER BY ID")
             .Key("DATABASENAME", "ORDERS")
@@ -176,8 +177,9 @@ private slots:
     }
 
     // An Excel (.xls, .xlsx) or Calc (.ods) template filled from the window's rows: a row per
-    // record in the template's own format, numbers numeric, texts, dates and "=1+1" as text, no
-    // marker or tag left.
+    // record in the template's own format, number fields numeric and shown as the grid shows them
+    // ("10,50" and "1 115,55" alike, so a sum takes every row), texts ("904,20" too), dates and
+    // "=1+1" as text, no marker or tag left.
     void spreadsheetReport_data()
     {
         QTest::addColumn<int>("type");
@@ -209,8 +211,12 @@ private slots:
         TGridForm* f = OpenGoods();
         QVERIFY(f);
         QStringList made;
-        for (f->DataSet()->First(); !f->DataSet()->Eof(); f->DataSet()->Next())
+        QStringList prices;
+        for (f->DataSet()->First(); !f->DataSet()->Eof(); f->DataSet()->Next()) {
             made << f->DataSet()->FieldByName("MADE")->AsString();
+            prices << f->DataSet()->FieldByName("PRICE")->DisplayText();
+        }
+        QCOMPARE(prices, QStringList({"10,50", "3,00", QString::fromUtf8("1\u00a0115,55")}));
         QVERIFY(f->DataSet()->Locate("ID", 2));
         Press(f, 1);
         FDialogs->VerifyAllUsed();
@@ -220,19 +226,20 @@ private slots:
         std::unique_ptr<ISheetDocument> r = Engine()->OpenSheet(out);
         QCOMPARE(r->CellText(0, 0), QStringLiteral("Прайс для Иванов"));
         const QStringList names{"Ручка", "Карандаш", "Стол"};
-        const QStringList prices{"10.5", "3", "200"};
         for (int i = 0; i < 3; ++i) {
             QVERIFY(r->CellIsNumber(0, i + 1));
             QCOMPARE(r->CellText(0, i + 1), QString::number(i + 1));
             QCOMPARE(r->CellText(1, i + 1), names[i]);
-            QVERIFY(r->CellIsNumber(2, i + 1));
-            QCOMPARE(r->CellText(2, i + 1).replace(',', '.'), prices[i]);
+            QVERIFY2(r->CellIsNumber(2, i + 1), qPrintable(prices[i]));
+            QCOMPARE(r->CellText(2, i + 1), prices[i]);
             QVERIFY(!r->CellIsNumber(3, i + 1));
             QCOMPARE(r->CellText(3, i + 1), made[i]);
         }
         QCOMPARE(r->CellText(4, 1), kNote);
         QCOMPARE(r->CellText(4, 2), QStringLiteral("=1+1"));
         QVERIFY(!r->IsFormula(4, 2));
+        QCOMPARE(r->CellText(4, 3), QStringLiteral("904,20"));
+        QVERIFY(!r->CellIsNumber(4, 3));
         QCOMPARE(r->CellText(0, 4), QStringLiteral("Итого"));
         QCOMPARE(r->FindAll(QStringLiteral("[")), QVector<QPoint>());
         r->Close();

@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -1132,8 +1133,18 @@ private slots:
         auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
         QVERIFY(f);
         QStringList numbers;
-        for (int r = 0; r < f->Component->DBGrid->model()->rowCount(); ++r)
-            numbers << f->Component->DBGrid->model()->index(r, 0).data().toString();
+        // The sums as the grid shows them, by order number.
+        QHash<QString, QString> sums;
+        QAbstractItemModel* m = f->Component->DBGrid->model();
+        int sumColumn = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Сумма"))
+                sumColumn = c;
+        QVERIFY(sumColumn >= 0);
+        for (int r = 0; r < m->rowCount(); ++r) {
+            numbers << m->index(r, 0).data().toString();
+            sums.insert(numbers.last(), m->index(r, sumColumn).data().toString());
+        }
         QVERIFY(numbers.size() >= 2);
         TTestShell shell;
         const QString word = FDemo + QStringLiteral("/config/local/orders.docx");
@@ -1157,9 +1168,11 @@ private slots:
         std::unique_ptr<KvOffice::ISheetDocument> sheet = KvOffice::Engine()->OpenSheet(calc);
         QCOMPARE(sheet->CellText(0, 0), QStringLiteral("Номер"));
         QStringList rows;
+        // Each sum is a number (the column's sum takes them all) shown as in the grid.
         for (int r = 1; r <= numbers.size(); ++r) {
             rows << sheet->CellText(0, r);
             QVERIFY(sheet->CellIsNumber(4, r));
+            QCOMPARE(sheet->CellText(4, r), sums.value(rows.last()));
         }
         rows.sort();
         numbers.sort();

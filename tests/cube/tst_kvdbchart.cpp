@@ -3,6 +3,7 @@
 // show records and open a record's file.
 #include "cube/KvDBChart.h"
 #include "foundation/KvIniFile.h"
+#include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/text/FormatSettings.h"
@@ -11,6 +12,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -77,6 +81,16 @@ const QList<TField4> kTwoSeries{{"DAY", "День", "GRAPH_X"},
                                 {"A", "Сумма", "GRAPH_Y"},
                                 {"B", "Штук", "GRAPH_Y"},
                                 {"DOC", "Файл", "FILENAME"}};
+
+// The texts the chart's scene shows (axis labels and titles), however they came there.
+QStringList VisibleTexts(QGraphicsView* AView)
+{
+    QStringList texts;
+    for (QGraphicsItem* item : AView->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    return texts;
+}
 
 } // namespace
 
@@ -331,6 +345,32 @@ private slots:
         const QString first = s.View()->Series(0)->Title;
         s.Chart->RunBack(nullptr);
         QCOMPARE(s.View()->Series(1)->Title, first);
+    }
+
+    // Sums by date with a far smaller count beside them (the count on a value axis of its own):
+    // one frame of axes however often the chart is drawn again.
+    void twoScalesDrawOneSetOfAxes()
+    {
+        TChartSource s(kTwoSeries);
+        s.Db.Exec(QStringLiteral("UPDATE PTS SET A = A * 1000"));
+        s.Chart->FormButtons();
+        s.Chart->Prepare(); // drawn at its first size
+        s.Window.resize(900, 500);
+        s.Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.Window));
+        QStringList texts;
+        for (const QSize size : {QSize(900, 500), QSize(700, 450), QSize(900, 500)}) {
+            s.Chart->resize(size);
+            s.Chart->BuildGraph();
+            QCoreApplication::processEvents();
+            // The bottom axis's title once, and as many texts each time.
+            const QStringList now = VisibleTexts(s.View());
+            QCOMPARE(now.count(QStringLiteral("День")), 1);
+            if (!texts.isEmpty())
+                QCOMPARE(now.size(), texts.size());
+            texts = now;
+            QCOMPARE(KvShots::ChartsDrawnTwice(&s.Window), QStringList());
+        }
     }
 
     void openFileOfThePickedRecord()

@@ -289,6 +289,42 @@ private slots:
         TOfficeSession::EndAndCheck();
     }
 
+    // A number written with a format in the common notation shows this system's separators: a
+    // space between groups, a comma before the decimals; kept in each format stored.
+    void numberFormats_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("xls") << "xls";
+        QTest::newRow("xlsx") << "xlsx";
+        QTest::newRow("ods") << "ods";
+    }
+    void numberFormats()
+    {
+        QFETCH(QString, ext);
+        const QString nbsp(QChar(0x00A0));
+        const QList<std::tuple<double, QString, QString>> cases{{1115.55, "#,##0.00", "1" + nbsp + "115,55"},
+                                                               {904.2, "#,##0.00", "904,20"},
+                                                               {0, "#,##0.00", "0,00"},
+                                                               {904.2, "General", "904,2"},
+                                                               {0.125, "0.000", "0,125"},
+                                                               {1234567, "#,##0", "1" + nbsp + "234" + nbsp + "567"}};
+        std::unique_ptr<ISheetDocument> d = Engine()->NewSheet();
+        for (int i = 0; i < cases.size(); ++i)
+            d->SetCellValue(0, i, std::get<0>(cases[i]), std::get<1>(cases[i]));
+        // The same format again takes the key found before.
+        d->SetCellValue(1, 0, 2.5, QStringLiteral("#,##0.00"));
+        const QString file = Path("formats." + ext);
+        d->Store(file);
+        d->Close();
+        std::unique_ptr<ISheetDocument> r = Engine()->OpenSheet(file);
+        for (int i = 0; i < cases.size(); ++i) {
+            QVERIFY(r->CellIsNumber(0, i));
+            QCOMPARE(r->CellText(0, i), std::get<2>(cases[i]));
+        }
+        QCOMPARE(r->CellText(1, 0), QStringLiteral("2,50"));
+        r->Close();
+    }
+
     // Rows inserted, a block copied with its contents, cells found by part of their text without
     // case, numbers and texts kept apart; stored in each format and read back.
     void sheetRoundTrip_data()

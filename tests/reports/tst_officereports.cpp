@@ -157,15 +157,17 @@ private slots:
         QCOMPARE(fx.Files(), (QStringList{"out.ods", "t.ods"}));
     }
 
-    // A value is data: a number when the whole cell becomes one, text otherwise, never a formula.
+    // A text field's value is written as the text it is, whatever it looks like: never a number,
+    // never a formula.
     void sheetValuesAreData_data()
     {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("number");
         QTest::addColumn<QString>("text");
-        QTest::newRow("decimal comma") << "[S.A]" << "12,5" << true << "12.5";
-        QTest::newRow("negative integer") << "[S.A]" << "-40" << true << "-40";
+        QTest::newRow("decimal comma") << "[S.A]" << "12,5" << false << "12,5";
+        QTest::newRow("negative integer") << "[S.A]" << "-40" << false << "-40";
+        QTest::newRow("money") << "[S.A]" << "904,20" << false << "904,20";
         QTest::newRow("formula text") << "[S.A]" << "=1+1" << false << "=1+1";
         QTest::newRow("leading zero") << "[S.A]" << "007" << false << "007";
         QTest::newRow("account number") << "[S.A]" << "40702810900000001234" << false << "40702810900000001234";
@@ -192,6 +194,94 @@ private slots:
         QCOMPARE(c.IsNumber, number);
         QCOMPARE(c.Text, text);
         QVERIFY(!c.Formula);
+    }
+
+    // A number field's value that fills its cell is a number shown by the field's display format
+    // (money with its decimals and groups, a plain number in the general form), in a roll, in a
+    // group's cell and in a CELL tag's cell alike, so one field's cells are all numbers; within a
+    // longer text, or past what a double holds exactly, it stays text.
+    void sheetNumberFieldsAreNumbers_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        const QString money = QStringLiteral("#,##0.00");
+        QTest::newRow("money") << "[S.M]" << "M" << QVariant(904.2) << true << 904.2 << money << "";
+        QTest::newRow("grouped money") << "[S.M]" << "M" << QVariant(1115.55) << true << 1115.55 << money << "";
+        QTest::newRow("zero money") << "[S.M]" << "M" << QVariant(0.0) << true << 0.0 << money << "";
+        QTest::newRow("money field without a format") << "[S.C]" << "C" << QVariant(28457.0) << true << 28457.0 << money
+                                                      << "";
+        QTest::newRow("decimals") << "[S.R]" << "R" << QVariant(0.125) << true << 0.125 << "0.000" << "";
+        QTest::newRow("plain float") << "[S.F]" << "F" << QVariant(12.5) << true << 12.5 << "General" << "";
+        QTest::newRow("integer") << "[S.N]" << "N" << QVariant(-40) << true << -40.0 << "General" << "";
+        QTest::newRow("in a group") << "[GROUP.S][S.M][/GROUP.S]" << "M" << QVariant(1115.55) << true << 1115.55
+                                    << money << "";
+        QTest::newRow("around spaces") << " [S.M] " << "M" << QVariant(904.2) << true << 904.2 << money << "";
+        QTest::newRow("inside a text") << "Итого: [S.N] шт." << "N" << QVariant(5) << false << 0.0 << ""
+                                       << "Итого: 5 шт.";
+        QTest::newRow("two values") << "[S.N][S.F]" << "N" << QVariant(5) << false << 0.0 << "" << "512,5";
+        QTest::newRow("null") << "[S.M]" << "M" << QVariant() << false << 0.0 << "" << "";
+        QTest::newRow("account number") << "[S.L]" << "L" << QVariant(qlonglong(4070281090000000123LL)) << false
+                                        << 0.0 << "" << "4070281090000000123";
+    }
+    void sheetNumberFieldsAreNumbers()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, number);
+        QFETCH(double, expected);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("M"), ftFloat);
+        ds.FieldDefs().Add(QStringLiteral("C"), ftCurrency);
+        ds.FieldDefs().Add(QStringLiteral("R"), ftFloat);
+        ds.FieldDefs().Add(QStringLiteral("F"), ftFloat);
+        ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+        ds.FieldDefs().Add(QStringLiteral("L"), ftLargeint);
+        ds.CreateDataSet();
+        ds.FieldByName(QStringLiteral("M"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        ds.FieldByName(QStringLiteral("R"))->SetDisplayFormat(QStringLiteral("0.000"));
+        const QStringList names{"M", "C", "R", "F", "N", "L"};
+        QVariantList record{QVariant(), QVariant(), QVariant(), 12.5, QVariant(), QVariant()};
+        record[names.indexOf(field)] = value;
+        ds.AppendRecord(record);
+        ds.First();
+        const QString tpl = fx.WriteBytes("t.ods", "x");
+        // The cell in a roll of its own, and the value once more through a CELL tag into C1.
+        office.Engine.AddSheet(tpl, Sheets({{"[ROLLTEXT.S]" + cell + "[/ROLLTEXT.S]"}}));
+        TKvBaseExport r;
+        r.SetTypeReport(trOpenOffice);
+        r.SetFileName(tpl);
+        r.SetOutPath(fx.Path("out.ods"));
+        r.EnabledQueryReplace = false;
+        r.AddExternalDataSet(QStringLiteral("S"), &ds);
+        for (const QString& name : names)
+            r.Tags().AddTag(QStringLiteral("S|%1|[S.%1]||").arg(name));
+        r.Tags().AddTag(QStringLiteral("S|%1|[S.%1C]|CELL C1; SHEET 1|").arg(field));
+        r.MakeReport();
+        const auto& doc = *office.Engine.OpenedSheets.first();
+        const TFakeCell c = doc.Cell(0, 0, 0);
+        QCOMPARE(c.IsNumber, number);
+        QVERIFY(!c.Formula);
+        if (number) {
+            QCOMPARE(c.Value, expected);
+            QCOMPARE(c.NumberFormat, format);
+        } else {
+            QCOMPARE(c.Text, text);
+        }
+        // The CELL tag's cell: the value alone, so a number whenever the value is one.
+        const TFakeCell alone = doc.Cell(0, 2, 0);
+        QCOMPARE(alone.IsNumber, number || (value.isValid() && field == QLatin1String("N")));
+        if (alone.IsNumber)
+            QCOMPARE(alone.NumberFormat, format.isEmpty() ? QStringLiteral("General") : format);
     }
 
     // CELL B5 with SHEET 2 writes that cell of the second sheet only; ExportedSheets {1,2} of three
@@ -684,15 +774,8 @@ private slots:
 
     // ---- Pieces ----
 
-    void numbersAndCellNames()
+    void cellNamesAndFilters()
     {
-        double v = 0;
-        QVERIFY(IsCellNumber("0", &v) && v == 0);
-        QVERIFY(IsCellNumber("-0,25", &v) && v == -0.25);
-        QVERIFY(IsCellNumber("123456789012345"));
-        QVERIFY(!IsCellNumber("1234567890123456"));
-        for (const char* text : {"", "1e5", "1.", ".5", "1 000", "+1", "0x10", "1,2,3", "01"})
-            QVERIFY2(!IsCellNumber(text), text);
         int c = 0, r = 0;
         QVERIFY(ParseCellName("B5", &c, &r) && c == 1 && r == 4);
         QVERIFY(ParseCellName("$aa$10", &c, &r) && c == 26 && r == 9);

@@ -394,6 +394,22 @@ private slots:
             click(ZuzNode(&form, "МЕНЮ/Справочники/Клиенты"));
             QVERIFY(Rows(form.cdsDeps, {"TYPE", "IDENT"}).contains(QStringLiteral("Подключение|ORDERS")));
 
+            // A user's roles below its properties, those of a switched-off user too, also after a
+            // role's users were shown there.
+            for (const auto& [user, role] : {std::pair<const char*, const char*>{"intern", "Наблюдатель"},
+                                             std::pair<const char*, const char*>{"manager", "Менеджер"}}) {
+                click(form.RolesNode()->child(0));
+                click(form.UsersNode());
+                click(ZuzNode(&form, QStringLiteral("ПОЛЬЗОВАТЕЛИ/") + QString::fromUtf8(user)));
+                QAbstractItemModel* m = form.grdDetailData->DBGrid->model();
+                QStringList shown;
+                for (int r = 0; r < m->rowCount(); ++r)
+                    for (int c = 0; c < m->columnCount(); ++c)
+                        shown << m->index(r, c).data().toString();
+                QVERIFY2(shown.contains(QString::fromUtf8(role)),
+                         qPrintable(QString::fromUtf8(user) + QStringLiteral(": ") + shown.join(QLatin1Char('|'))));
+            }
+
             QString report;
             dialogs.ExpectModal(QStringLiteral("frmTuneReport"), [&](QDialog* d) {
                 report = d->findChild<QPlainTextEdit*>() ? d->findChild<QPlainTextEdit*>()->toPlainText() : QString();

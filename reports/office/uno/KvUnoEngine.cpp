@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -92,7 +93,11 @@
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/util/MalformedNumberFormatException.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/util/XSearchDescriptor.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
@@ -807,9 +812,15 @@ public:
     {
         Guard(S, [&] { Reference<css::text::XText>(Cell(ACol, ARow), UNO_QUERY_THROW)->setString(U(AText)); });
     }
-    void SetCellValue(int ACol, int ARow, double AValue) override
+    void SetCellValue(int ACol, int ARow, double AValue, const QString& AFormat) override
     {
-        Guard(S, [&] { Cell(ACol, ARow)->setValue(AValue); });
+        Guard(S, [&] {
+            Reference<css::table::XCell> cell = Cell(ACol, ARow);
+            cell->setValue(AValue);
+            if (!AFormat.isEmpty())
+                Reference<css::beans::XPropertySet>(cell, UNO_QUERY_THROW)
+                    ->setPropertyValue(U(QStringLiteral("NumberFormat")), Any(FormatKey(AFormat)));
+        });
     }
     QVector<TCellContent> ReadCells(const TCellRect& ARange) override
     {
@@ -929,8 +940,33 @@ private:
         FIndex = AIndex;
     }
     Reference<css::table::XCell> Cell(int ACol, int ARow) { return FSheet->getCellByPosition(ACol, ARow); }
+    // The document's key of a number format given in the common notation, converted so that it
+    // shows this system's separators (the Russian ones).
+    sal_Int32 FormatKey(const QString& ACode)
+    {
+        const auto known = FFormatKeys.constFind(ACode);
+        if (known != FFormatKeys.constEnd())
+            return *known;
+        Reference<css::util::XNumberFormats> formats =
+            Reference<css::util::XNumberFormatsSupplier>(FDoc, UNO_QUERY_THROW)->getNumberFormats();
+        css::lang::Locale common;
+        common.Language = U(QStringLiteral("en"));
+        common.Country = U(QStringLiteral("US"));
+        css::lang::Locale shown;
+        shown.Language = U(QStringLiteral("ru"));
+        shown.Country = U(QStringLiteral("RU"));
+        sal_Int32 key = -1;
+        try {
+            key = formats->addNewConverted(U(ACode), common, shown);
+        } catch (const css::util::MalformedNumberFormatException&) {
+            throw EKvOfficeError(QStringLiteral("Неверный формат числа: %1").arg(ACode));
+        }
+        FFormatKeys.insert(ACode, key);
+        return key;
+    }
 
     TSearchCache FSearch;
+    QHash<QString, sal_Int32> FFormatKeys;
     Reference<css::sheet::XSpreadsheetDocument> FDoc;
     Reference<css::container::XIndexAccess> FSheets;
     Reference<css::sheet::XSpreadsheet> FSheet;

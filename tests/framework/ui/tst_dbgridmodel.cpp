@@ -379,6 +379,42 @@ private slots:
         QVERIFY(!src.DataSet());
     }
 
+    // A source given another open data set: the grid shows that set's fields and rows, with or
+    // without columns of its own, the hidden field left out.
+    void sourceSwitchedBetweenOpenSets()
+    {
+        auto first = MakeCanonicalTable();
+        TClientDataSet second;
+        second.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        second.FieldDefs().Add(QStringLiteral("NAME"), ftString, 30);
+        second.FieldDefs().Add(QStringLiteral("ENABLE"), ftInteger);
+        second.CreateDataSet();
+        second.AppendRecord({2, QStringLiteral("Наблюдатель"), 1});
+        second.First();
+        second.FieldByName(QStringLiteral("ENABLE"))->SetVisible(false);
+        for (const bool columns : {false, true}) {
+            TDataSource src;
+            src.SetDataSet(first.get());
+            TDBGridModel model;
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            model.SetDataSource(&src);
+            if (columns) {
+                model.Columns().Add("ID");
+                model.Columns().Add("NAME");
+                model.ColumnsChanged();
+            }
+            QCOMPARE(model.rowCount(), 6);
+            src.SetDataSet(&second);
+            QCOMPARE(model.rowCount(), 1);
+            QCOMPARE(model.columnCount(), 2);
+            QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("2"));
+            QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Наблюдатель"));
+            src.SetDataSet(first.get());
+            QCOMPARE(model.rowCount(), 6);
+            QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Alpha"));
+        }
+    }
+
     // A source rebuilding its data (the set closed, replaced by another, reopened and relabelled)
     // reaches the view as one reset, also when the rebuilds nest, a grid joins in the middle or
     // an exception ends one.
