@@ -11,7 +11,9 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/MasterDetailForm.h"
+#include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvComPanel.h"
+#include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/testsupport/ScreenShots.h"
@@ -156,8 +158,32 @@ class TestServers : public QObject {
 
     bool Postgres() const { return FBackend == QLatin1String("PostgreSQL"); }
 
-    bool KillServer() { return Postgres() ? FPg->Kill() : FFb.Run("kill"); }
-    bool ResumeServer() { return Postgres() ? FPg->Resume() : FFb.Run("resume"); }
+    bool FKilled = false;
+    bool KillServer()
+    {
+        FKilled = true;
+        return Postgres() ? FPg->Kill() : FFb.Run("kill");
+    }
+    bool ResumeServer()
+    {
+        FKilled = false;
+        return Postgres() ? FPg->Resume() : FFb.Run("resume");
+    }
+
+    // The error window of a lost connection: the program's words as its message, the server's
+    // own text (English) only among the details.
+    void ExpectLostConnection()
+    {
+        FDialogs->ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
+            auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
+            const QString text = label ? label->text() : QString();
+            static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+            const bool ours = text.contains(QStringLiteral("Соединение с базой данных потеряно")) && !text.contains(latin);
+            if (!ours)
+                qWarning("error window: %s", qPrintable(text));
+            return ours ? int(mrOk) : int(mrAbort);
+        });
+    }
 
     // The first column of a query's rows, read afresh from the server.
     QStringList Rows(const QString& ASql)
@@ -406,13 +432,18 @@ private slots:
         FFolders->SetEnv("KV_BDE_CONFIG", demo + QStringLiteral("/bde.ini"));
         KvPlatformLogin() = [](TKvUlvoApplication* app) { return KvDefaultLogin(app); };
         FDialogs = std::make_unique<TTestDialogService>();
+        // Errors that reach the event loop go to the error window, as in the program.
+        Application()->OnException = [](QObject*, const std::exception& e) {
+            ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
+        };
     }
 
     void cleanup()
     {
         // A server a failed test left stopped is started again for the next one.
-        if (FBackend == QLatin1String("PostgreSQL") ? FPg != nullptr : !FFb.Env.isEmpty())
+        if (FKilled)
             ResumeServer();
+        Application()->OnException = nullptr;
         if (FForm) {
             FDialogs->ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
             FForm->close();
@@ -494,7 +525,7 @@ private slots:
                 return int(mrAbort);
             if (!KillServer())
                 return int(mrAbort);
-            ExpectErrorWindow(*FDialogs, QStringLiteral("Соединение с базой данных потеряно"));
+            ExpectLostConnection();
             const int first = ClickOk(d);
             keptWhileDown = first == mrNone && FieldEdit(d, "CITY") && FieldEdit(d, "CITY")->text() == QStringLiteral("Торжок");
             if (!ResumeServer())
