@@ -244,6 +244,7 @@ class TestServers : public QObject {
 
     void LoadPostgres(const QStringList& AStatements, QString& AWhy)
     {
+        ++FDatabaseNo;
         FPgDb = std::make_unique<TPgTestDatabase>(*FPg);
         if (!FPgDb->IsValid()) {
             AWhy = FPgDb->Error();
@@ -271,9 +272,10 @@ class TestServers : public QObject {
             AWhy = QStringLiteral("odbc.ini");
             return;
         }
-        ini.write(QStringLiteral("[UlvoOrders]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
+        // A data source of its own for each database: the driver manager keeps what it read.
+        ini.write(QStringLiteral("[UlvoOrders%6]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
                                  "Username=%4\nPassword=%5\n")
-                      .arg(FPg->Host, FPg->Port, FPgDb->Name(), FPg->User, FPg->Password)
+                      .arg(FPg->Host, FPg->Port, FPgDb->Name(), FPg->User, FPg->Password, QString::number(FDatabaseNo))
                       .toUtf8());
     }
 
@@ -413,7 +415,7 @@ private slots:
             }
             LoadPostgres(statements, why);
             QVERIFY2(why.isEmpty(), qPrintable(why));
-            env.insert(QStringLiteral("KV_DEMO_ODBC_DSN"), QStringLiteral("UlvoOrders"));
+            env.insert(QStringLiteral("KV_DEMO_ODBC_DSN"), QStringLiteral("UlvoOrders%1").arg(FDatabaseNo));
         } else {
             QVERIFY2(FFb.Start(why), qPrintable(why));
             LoadFirebird(statements, why);
