@@ -4,6 +4,9 @@
 // Qt's painting, and the data path alone); going to the end; a search with filtering by a column
 // without an index. Counters: rows fetched and shown, the heap the fetched rows took against
 // their raw size, and the rows a search found.
+// The window's first page is also measured against what a Qt developer would write: a QTableView
+// over a QSqlQueryModel on the same query and file, shown and painted the same way (SQLite only: Qt
+// has no Firebird driver here).
 // Argument 0 is SQLite, 1 Firebird (skipped when no Firebird test server is reachable).
 #include "BenchRatio.h"
 #include "FbTestDatabase.h"
@@ -16,6 +19,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -54,6 +61,7 @@ public:
         sqlite3_open(FFile.toUtf8().constData(), &FRaw);
     }
     ~TSqliteBig() override { sqlite3_close(FRaw); }
+    QString File() const { return FFile; }
     int64_t DirectFirstRows(int ARows) override
     {
         sqlite3_stmt* st = nullptr;
@@ -364,27 +372,52 @@ void BM_GridWindowSearchNonIndexed(benchmark::State& state)
     state.counters["found"] = found;
 }
 
-// The window's first view (open, rows shown and painted) against the back end reading those rows,
-// side by side.
-void BM_GridWindowFirstRowsAgainstBackend(benchmark::State& state)
+// The window's first page (open, rows shown and painted, their texts read) against a QTableView
+// over a QSqlQueryModel of the same query, sized, shown and read the same way.
+void BM_GridWindowFirstPageAgainstQtView(benchmark::State& state)
 {
-    TBigBackend* b = Backend(int(state.range(0)));
-    if (!Have(state, b))
-        return;
+    auto* b = static_cast<TSqliteBig*>(Backend(0));
     TGridWindowBench w(b);
     const int rows = ShownRows();
-    KvSideBySide(
-        state, "the back end reading the shown rows", 2.0,
-        [&] {
-            w.Open();
-            QCoreApplication::processEvents();
-            benchmark::DoNotOptimize(w.CellsText(rows));
-            return true;
-        },
-        [&] {
-            benchmark::DoNotOptimize(b->DirectFirstRows(rows));
-            return true;
-        });
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qt_anchor"));
+        db.setDatabaseName(b->File());
+        if (!db.open()) {
+            state.SkipWithError("Qt's SQLite driver does not open the file");
+            return;
+        }
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("qt_anchor"));
+        QSqlQueryModel model;
+        QTableView view;
+        view.resize(kGridWidth, kGridHeight);
+        view.setModel(&model);
+        view.show();
+        const auto cellsText = [&] {
+            int64_t sum = 0;
+            for (int r = 0; r < qMin(model.rowCount(), rows); ++r)
+                for (int c = 0; c < model.columnCount(); ++c)
+                    sum += model.data(model.index(r, c)).toString().size();
+            return sum;
+        };
+        KvSideBySide(
+            state, "QTableView over QSqlQueryModel", 1.2,
+            [&] {
+                w.Open();
+                QCoreApplication::processEvents();
+                benchmark::DoNotOptimize(w.CellsText(rows));
+                return true;
+            },
+            [&] {
+                model.setQuery(QSqlQuery(QString::fromLatin1(kSql), db));
+                QCoreApplication::processEvents();
+                benchmark::DoNotOptimize(cellsText());
+                return true;
+            });
+        model.clear();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("qt_anchor"));
 }
 
 // Open, the first view, then the last of the million rows, against the back end stepping through
@@ -420,7 +453,7 @@ void BM_GridWindowToEndAgainstBackend(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_GridWindowFirstRowsAgainstBackend)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GridWindowFirstPageAgainstQtView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_GridWindowToEndAgainstBackend)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BackendFirstRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridWindowFirstRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -15,12 +15,14 @@ endif()
 kv_bench(bench_platform_startup SOURCES ${KV_TEST_DIR}/bench_startup.cpp LIBS kvcommon)
 if(TARGET bench_platform_startup)
   target_compile_definitions(bench_platform_startup PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  # The two programs it starts: the runtime with a remembered login, and a trivial Qt window.
+  # The two programs it starts: the runtime with a remembered login, and its anchor, a Qt program
+  # that checks a login against the same roles store and shows a main window with a menu bar.
   add_executable(kv_platform_autologin ${KV_TEST_DIR}/kv_platform_autologin.cpp)
   target_link_libraries(kv_platform_autologin PRIVATE kvplatform)
-  add_executable(kv_trivial_window ${KV_TEST_DIR}/kv_trivial_window.cpp)
-  target_link_libraries(kv_trivial_window PRIVATE Qt6::Widgets)
-  add_dependencies(bench_platform_startup kv_platform_autologin kv_trivial_window)
+  pkg_check_modules(KV_ANCHOR_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+  add_executable(kv_login_window ${KV_TEST_DIR}/kv_login_window.cpp)
+  target_link_libraries(kv_login_window PRIVATE Qt6::Widgets PkgConfig::SQLITE3 PkgConfig::KV_ANCHOR_CRYPTO)
+  add_dependencies(bench_platform_startup kv_platform_autologin kv_login_window)
 endif()
 kv_test(tst_kvdatawindow SOURCES ${KV_TEST_DIR}/tst_kvdatawindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
   LIBS kvplatform kvframework_testsupport)
@@ -48,7 +50,7 @@ kv_test(tst_kvgridrecordeditor SOURCES ${KV_TEST_DIR}/tst_kvgridrecordeditor.cpp
 kv_test(tst_gridform SOURCES ${KV_TEST_DIR}/tst_gridform.cpp ${KV_TEST_DIR}/TestWindowSource.h
         LIBS kvplatform kv_sqltest kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
 add_dependencies(tst_gridform testproc testproc_old customwnd_testwnd customwnd_listed)
-kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig kv_fbtest)
+kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig kv_fbtest Qt6::Sql)
 # The grid window in the running program over SQLite and Firebird.
 kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kv_fbtest kvframework_testsupport)
@@ -126,7 +128,9 @@ kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/Pl
 target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
 # Each scenario runs on SQLite and on Firebird, the history ones with a log database of each.
-set_tests_properties(tst_scenarios PROPERTIES TIMEOUT 900)
+if(KV_TESTS)
+  set_tests_properties(tst_scenarios PROPERTIES TIMEOUT 900)
+endif()
 if(KV_OFFICE_ENGINE)
   target_compile_definitions(tst_scenarios PRIVATE KV_OFFICE_TESTS)
   add_dependencies(tst_scenarios kvoffice_uno)

@@ -1,9 +1,9 @@
 // Exporting a 1,000,000-row SQLite table, side by side with an anchor doing the same work (the
 // project's alternating rounds, BenchRatio.h):
 // - CSV through the data set and the export writer against the sqlite3 program (".mode csv",
-//   ".once"), aim 1.5. Wall times swing on a loaded machine, so processor times are shown too:
-//   "cpu_ratio" (all our threads against sqlite3) and "two_core_ratio" (the busier of our two
-//   threads, the walk and the writer, which run side by side, against sqlite3);
+//   ".once"): the ratio is the processor time of all our threads against sqlite3's, aim 1.2 (wall
+//   times swing on a loaded machine); "wall_ratio" is the wall time's, and "two_core_ratio" the
+//   busier of our two threads (the walk and the writer, which run side by side) against sqlite3;
 // - .xlsx through the data set and the writer against libxlsxwriter writing the same values from
 //   memory, aim 3.
 // "rss_growth_mb" is how much the process grew while a writer took 900,000 rows fed from memory:
@@ -132,8 +132,11 @@ void BM_CsvAgainstSqlite3(benchmark::State& state)
             state.counters["sqlite3_cpu_s"] = anchorCpu;
             return anchor;
         });
-    state.counters["cpu_ratio"] = KvMedian(cpuRatios);
+    // The ratio that counts is the processor time of all our threads against sqlite3's; the wall
+    // time's ratio stays beside it.
+    state.counters["wall_ratio"] = state.counters["ratio"];
     state.counters["two_core_ratio"] = KvMedian(twoCoreRatios);
+    KvRecordRatio(state, "sqlite3 .mode csv, processor time of all threads", KvMedian(cpuRatios), 1.2);
 }
 
 // libxlsxwriter writing the values of the table, held in memory, in constant-memory mode.

@@ -1,5 +1,6 @@
 // A template report of 100,000 records, as HTML and as RTF, against a plain loop over the same data
-// set writing the same bytes (the values formatted as the report formats them, escaped alike).
+// set writing the same bytes (the values formatted as the report formats them, escaped alike), and
+// against the limit: a loop writing those bytes from the values' texts held in vectors.
 #include "BenchRatio.h"
 
 #include "framework/core/DialogService.h"
@@ -16,6 +17,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -123,6 +125,54 @@ bool RunLoop(const TFormat& f, const QString& out)
     return file.commit();
 }
 
+// The limit: the same bytes from the values' texts held in plain vectors (no data set, no
+// template), escaped and encoded as they go.
+struct TPlainValues {
+    std::vector<QString> Values[4];
+};
+
+const TPlainValues& PlainValues()
+{
+    static const TPlainValues* values = [] {
+        auto* v = new TPlainValues;
+        TClientDataSet& ds = Invoices();
+        TField* fields[4] = {ds.FieldByName(QStringLiteral("NUM")), ds.FieldByName(QStringLiteral("CLIENT")),
+                             ds.FieldByName(QStringLiteral("SUM")), ds.FieldByName(QStringLiteral("NOTE"))};
+        const TBookmark mark = ds.Bookmark();
+        for (ds.First(); !ds.Eof(); ds.Next())
+            for (int i = 0; i < 4; ++i)
+                v->Values[i].push_back(fields[i]->AsString());
+        ds.GotoBookmark(mark);
+        return v;
+    }();
+    return *values;
+}
+
+bool RunVectorLoop(const TFormat& f, const QString& out)
+{
+    const TPlainValues& v = PlainValues();
+    const QString line = QString::fromUtf8(f.Line);
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(TCp1251::Encode(QString::fromUtf8(f.Head)));
+    QString chunk;
+    const size_t n = v.Values[0].size();
+    for (size_t r = 0; r < n; ++r) {
+        QString values[4];
+        for (int i = 0; i < 4; ++i)
+            values[i] = f.Type == trHTML ? v.Values[i][r].toHtmlEscaped() : TKvRTFReport::EncodeRTF(v.Values[i][r]);
+        chunk += line.arg(values[0], values[1], values[2], values[3]);
+        if (chunk.size() > 65536) {
+            file.write(TCp1251::Encode(chunk));
+            chunk.clear();
+        }
+    }
+    chunk += QString::fromUtf8(f.Tail);
+    file.write(TCp1251::Encode(chunk));
+    return file.commit();
+}
+
 QByteArray Read(const QString& path)
 {
     QFile f(path);
@@ -145,8 +195,26 @@ void BM_ReportAgainstPlainLoop(benchmark::State& state, const TFormat* f)
         [&] { return RunLoop(*f, outLoop); });
 }
 
+// The same report against the limit: the values' texts already in vectors.
+void BM_ReportAgainstVectorLoop(benchmark::State& state, const TFormat* f)
+{
+    TFixture fx;
+    const QString outReport = fx.Path(QStringLiteral("report") + QString::fromLatin1(f->Ext));
+    const QString outLoop = fx.Path(QStringLiteral("vectors") + QString::fromLatin1(f->Ext));
+    if (!RunReport(fx, *f, outReport) || !RunVectorLoop(*f, outLoop) || Read(outReport) != Read(outLoop)) {
+        state.SkipWithError("the report and the loop over vectors write different files");
+        return;
+    }
+    state.counters["bytes"] = double(Read(outReport).size());
+    KvSideBySide(
+        state, "a loop over values held in vectors", 3.0, [&] { return RunReport(fx, *f, outReport); },
+        [&] { return RunVectorLoop(*f, outLoop); });
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_ReportAgainstVectorLoop, html, &kHtml)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ReportAgainstVectorLoop, rtf, &kRtf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ReportAgainstPlainLoop, html, &kHtml)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ReportAgainstPlainLoop, rtf, &kRtf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

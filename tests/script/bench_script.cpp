@@ -1,6 +1,9 @@
-// The interpreter against Lua 5.4 on the same three programs: a numeric loop of 10 million steps,
-// recursive Fibonacci of 27, building and scanning a 100,000-element array; and the heap an array
-// holds per element. Prints the ratios (medians of alternating rounds).
+// The interpreter against Lua 5.4 on the same programs: a numeric loop of 10 million steps (in
+// integers, and in fractions, where Lua too must work in floating point), recursive Fibonacci of
+// 27, building and scanning a 100,000-element array; and the heap an array holds per element.
+// Each program is timed twice: warm, in this process after it has run once, and as the first run
+// of a fresh process (the program started again with --first-run), alternating with Lua in both.
+// Prints the ratios (medians of alternating rounds).
 #include "BenchRatio.h"
 #include "script/KvScriptCalc.h"
 
@@ -9,8 +12,12 @@
 #include <atomic>
 #include <malloc.h>
 #include <new>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +34,9 @@ const Workload kWorkloads[] = {
     {"loop10M",
      "S := 0; FOR I := 1 TO 10000000 DO S := S + I * 2;",
      "local s = 0 for i = 1, 10000000 do s = s + i * 2 end result = s"},
+    {"loop10M_fraction",
+     "S := 0; FOR I := 1 TO 10000000 DO S := S + I * 0.5;",
+     "local s = 0 for i = 1, 10000000 do s = s + i * 0.5 end result = s"},
     {"fib27",
      "FUNCTION Fib(N); BEGIN IF N < 2 THEN RESULT := N ELSE RESULT := Fib(N - 1) + Fib(N - 2) END; S := Fib(27);",
      "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end result = fib(27)"},
@@ -98,12 +108,12 @@ double runLua(const Workload& w)
     return r;
 }
 
-// Each workload against Lua, alternating, from the first run of the process on (a first run that
-// is slower counts).
+// Each workload against Lua, alternating, in this process after a first run of each (the premise
+// check in main).
 void BM_ScriptAgainstLua(benchmark::State& state, const Workload* w)
 {
     KvSideBySide(
-        state, std::string("Lua 5.4, ") + w->name, 2.0,
+        state, std::string("Lua 5.4, ") + w->name + ", warm", 1.5,
         [w] {
             benchmark::DoNotOptimize(runScript(*w));
             return true;
@@ -112,6 +122,39 @@ void BM_ScriptAgainstLua(benchmark::State& state, const Workload* w)
             benchmark::DoNotOptimize(runLua(*w));
             return true;
         });
+}
+
+constexpr int kWorkloadCount = int(sizeof(kWorkloads) / sizeof(kWorkloads[0]));
+
+// The first run of a fresh process: this program started again with "--first-run=N:script" or
+// "--first-run=N:lua" prints the seconds of that one run; -1 on a failure.
+double FirstRunInChild(benchmark::State& state, int index, const char* engine)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0) {
+        state.SkipWithError("cannot find the program's own file");
+        return -1;
+    }
+    self[n] = 0;
+    const std::string command = std::string("'") + self + "' --first-run=" + std::to_string(index) + ":" + engine;
+    FILE* p = popen(command.c_str(), "r");
+    double seconds = -1;
+    if (!p || std::fscanf(p, "%lf", &seconds) != 1)
+        seconds = -1;
+    if (p && pclose(p) != 0)
+        seconds = -1;
+    if (seconds < 0)
+        state.SkipWithError((std::string("the first run in a fresh process failed: ") + command).c_str());
+    return seconds;
+}
+
+void BM_FirstRunAgainstLua(benchmark::State& state, const Workload* w)
+{
+    const int index = int(w - kWorkloads);
+    KvSideBySideCost(
+        state, std::string("Lua 5.4, ") + w->name + ", first run of a process", 2.0,
+        [&] { return FirstRunInChild(state, index, "script"); }, [&] { return FirstRunInChild(state, index, "lua"); });
 }
 
 // The peak heap of building and scanning a 100,000-element array, per element, against Lua's table of the same values.
@@ -151,10 +194,22 @@ void operator delete(void* p, size_t) noexcept
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strncmp(argv[1], "--first-run=", 12) == 0) {
+        const int index = std::atoi(argv[1] + 12);
+        const char* engine = std::strchr(argv[1], ':');
+        if (index < 0 || index >= kWorkloadCount || !engine)
+            return 2;
+        const auto t0 = std::chrono::steady_clock::now();
+        const double result = std::strcmp(engine + 1, "lua") == 0 ? runLua(kWorkloads[index]) : runScript(kWorkloads[index]);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(result);
+        std::printf("%.9f\n", seconds);
+        return 0;
+    }
     // Before anything else runs: the interpreter keeps freed element blocks in a pool of the
     // thread, which later runs reuse.
-    gArrayPeak[0] = peakHeapOf([] { runScript(kWorkloads[2]); });
-    gArrayPeak[1] = peakHeapOf([] { runLua(kWorkloads[2]); });
+    gArrayPeak[0] = peakHeapOf([] { runScript(kWorkloads[3]); });
+    gArrayPeak[1] = peakHeapOf([] { runLua(kWorkloads[3]); });
     for (const Workload& w : kWorkloads) {
         if (runScript(w) != runLua(w)) {
             std::fprintf(stderr, "%s: the interpreter and Lua disagree\n", w.name);
@@ -166,7 +221,12 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(7);
-    benchmark::RegisterBenchmark("array_memory_vs_lua", BM_ArrayMemoryAgainstLua, &kWorkloads[2])->Iterations(1);
+    for (const Workload& w : kWorkloads)
+        benchmark::RegisterBenchmark((std::string("script_vs_lua_first_run/") + w.name).c_str(), BM_FirstRunAgainstLua, &w)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(7);
+    benchmark::RegisterBenchmark("array_memory_vs_lua", BM_ArrayMemoryAgainstLua, &kWorkloads[3])->Iterations(1);
     KvRunBenchmarks(&argc, argv);
     return 0;
 }
