@@ -18,12 +18,16 @@
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "reports/KvDBGrid.h"
+#include "reports/export/KvExportWizard.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -562,6 +566,48 @@ private slots:
         TKvDBWeelGrid* grid = f->Component->DBGrid;
         QCOMPARE(grid->model()->rowCount(), all);
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Клиент"), QStringLiteral("Школа № 17")));
+    }
+    // A window left open while the server restarted: its rows go to a CSV file, whole.
+    void exportAfterARestart()
+    {
+        const QString documents = FFolders->Root() + QStringLiteral("documents/");
+        QVERIFY(QDir().mkpath(documents));
+        FFolders->SetEnv("KV_DOCUMENTS", documents);
+        FFolders->SetEnv("XDG_CONFIG_HOME", FFolders->Root() + QStringLiteral("xdg-config"));
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        const int all = grid->model()->rowCount();
+        QVERIFY(all > 0);
+        QVERIFY(KillServer());
+        QVERIFY(ResumeServer());
+        FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* w = static_cast<TfrmKvDataExport*>(d);
+            d->show();
+            w->lvwFormat->setFocus();
+            QTest::keyClick(w->lvwFormat, Qt::Key_Home); // CSV
+            if (w->chkRunViewer->isChecked())
+                QTest::mouseClick(w->chkRunViewer, Qt::LeftButton);
+            for (int i = 0; i < 5 && w->btnNext->isEnabled(); ++i)
+                QTest::mouseClick(w->btnNext, Qt::LeftButton);
+            w->edtFileName->setText(documents + QStringLiteral("customers.csv"));
+            QTest::mouseClick(w->btnFinish, Qt::LeftButton);
+            return w->result();
+        });
+        FDialogs->ExpectMessage(QStringLiteral("Данные сохранены в файл"));
+        QTest::keyClick(grid, Qt::Key_E, Qt::ControlModifier);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        const QStringList files = QDir(documents).entryList({QStringLiteral("*.csv")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile file(documents + files.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("Школа № 17")), qPrintable(text.left(400)));
+        const int lines = text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts).size();
+        QVERIFY2(lines == all || lines == all + 1, qPrintable(QString::number(lines))); // every row, the captions maybe
     }
 };
 
