@@ -2,12 +2,15 @@
 
 #include "Common/UlvoSecurity.h"
 #include "Common/UlvoSecurityMSAccess.h"
+#include "foundation/KvIniFile.h"
 #include "foundation/KvPasswordHash.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "framework/platform/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -23,6 +26,21 @@ int CodeByName(TDataSet* ds, const QString& what, const QString& name)
     if (code == 0)
         throw EKvException(QStringLiteral("%1 '%2' не найден").arg(what, name));
     return code;
+}
+
+// The codes of the windows of the configuration: the items of its "menu.ini".
+void CheckWindowExists(const QString& AFolder, int AWindowId)
+{
+    const QString menu = KvResolvePath(AFolder + QStringLiteral("menu.ini"));
+    bool found = false;
+    if (QFileInfo(menu).isFile()) {
+        TKvIniFile ini(menu);
+        const int count = ini.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), 0);
+        for (int i = 0; i < count && !found; ++i)
+            found = ini.ReadInteger(QStringLiteral("MAIN_MENU_%1").arg(i), QStringLiteral("Code"), -1) == AWindowId;
+    }
+    if (!found)
+        throw EKvException(QStringLiteral("Окна с кодом %1 нет в меню конфигурации (%2)").arg(AWindowId).arg(menu));
 }
 
 int Number(const QString& text)
@@ -111,6 +129,7 @@ int KvRolesTool(const QStringList& AArgs, QString& AOutput)
                 else
                     password = a;
             }
+            // The store refuses a blank name and one that another user has, letter case aside.
             store.AddUser(args.at(0), enabled, password.isEmpty() ? QString() : KvPasswordHash::Hash(password));
         } else if (command == QLatin1String("add-role") && args.size() == 1) {
             store.AddRole(args.at(0));
@@ -121,10 +140,16 @@ int KvRolesTool(const QStringList& AArgs, QString& AOutput)
             store.GrantRoleToUser(role, user);
         } else if (command == QLatin1String("grant-window") && args.size() == 2) {
             const int role = CodeByName(store.GetRoleByName(args.at(0)), QStringLiteral("Роль"), args.at(0));
-            store.GrantWindowUsageToRole(Number(args.at(1)), role);
+            const int window = Number(args.at(1));
+            CheckWindowExists(folder, window);
+            store.RevokeWindowUsageFromRole(window, role); // granted once only
+            store.GrantWindowUsageToRole(window, role);
         } else if (command == QLatin1String("grant-button") && args.size() == 3) {
             const int role = CodeByName(store.GetRoleByName(args.at(0)), QStringLiteral("Роль"), args.at(0));
-            store.GrantButtonUsageToRole(Number(args.at(1)), Number(args.at(2)), role);
+            const int window = Number(args.at(1)), button = Number(args.at(2));
+            CheckWindowExists(folder, window);
+            store.RevokeButtonUsageFromRole(window, button, role);
+            store.GrantButtonUsageToRole(window, button, role);
         } else {
             store.Disconnect();
             AOutput = kUsage;

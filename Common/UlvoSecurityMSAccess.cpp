@@ -1,6 +1,7 @@
 #include "Common/UlvoSecurityMSAccess.h"
 
 #include "Common/UlvoSecurityQueries.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/db/DatabaseError.h"
@@ -54,10 +55,30 @@ const QStringList kEmptyStatements{
     QStringLiteral("DELETE FROM USERS_DICT"),
 };
 
+// A user's or role's name is not blank and no other has it, letter case aside (the login compares
+// names so): a key of the store, whatever program writes to it. The index folds Latin letters,
+// the triggers every letter where upper() is this system's (Unicode) one.
+QString NameKeyTrigger(const QString& ATable, bool AUpdate)
+{
+    return QStringLiteral("CREATE TRIGGER %1_NAME_%2 BEFORE %3 ON %1 WHEN EXISTS (SELECT 1 FROM %1 WHERE "
+                          "UPPER(TRIM(NAME)) = UPPER(TRIM(NEW.NAME))%4) BEGIN SELECT RAISE(ABORT, "
+                          "'%1: name taken (letter case aside)'); END")
+        .arg(ATable, AUpdate ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"),
+             AUpdate ? QStringLiteral("UPDATE OF NAME") : QStringLiteral("INSERT"),
+             AUpdate ? QStringLiteral(" AND CODE <> NEW.CODE") : QString());
+}
+
 const QStringList kCreateStatements{
-    QStringLiteral("CREATE TABLE USERS_DICT (CODE INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(50) NOT NULL, "
-                   "ENABLE INTEGER NOT NULL DEFAULT 1, PASSWORD VARCHAR(255))"),
-    QStringLiteral("CREATE TABLE ROLES_DICT (CODE INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(50) NOT NULL)"),
+    QStringLiteral("CREATE TABLE USERS_DICT (CODE INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(50) NOT NULL "
+                   "CHECK (TRIM(NAME) <> ''), ENABLE INTEGER NOT NULL DEFAULT 1, PASSWORD VARCHAR(255))"),
+    QStringLiteral("CREATE TABLE ROLES_DICT (CODE INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(50) NOT NULL "
+                   "CHECK (TRIM(NAME) <> ''))"),
+    QStringLiteral("CREATE UNIQUE INDEX USERS_DICT_NAME ON USERS_DICT (NAME COLLATE NOCASE)"),
+    QStringLiteral("CREATE UNIQUE INDEX ROLES_DICT_NAME ON ROLES_DICT (NAME COLLATE NOCASE)"),
+    NameKeyTrigger(QStringLiteral("USERS_DICT"), false),
+    NameKeyTrigger(QStringLiteral("USERS_DICT"), true),
+    NameKeyTrigger(QStringLiteral("ROLES_DICT"), false),
+    NameKeyTrigger(QStringLiteral("ROLES_DICT"), true),
     QStringLiteral("CREATE TABLE MATCH_USERS (CODE_USERS_DICT INTEGER NOT NULL, CODE_ROLES_DICT INTEGER NOT NULL, "
                    "ENABLE INTEGER NOT NULL DEFAULT 1)"),
     QStringLiteral("CREATE TABLE MATCH_ITEMS (CODE_ROLES_DICT INTEGER NOT NULL, ITEM_CODE INTEGER NOT NULL, "
@@ -255,6 +276,15 @@ bool TMSAccessSecurityAdapter::AuthUser(const QString& AUser, const QString& APa
     EnsureConnectionString();
     TADOQuery q;
     q.SetConnection(FConnection);
+    // A name that more than one account has, letter case aside, is none of them.
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM USERS_DICT WHERE UPPER(TRIM(NAME)) = UPPER(TRIM(:USER_NAME))"));
+    q.ParamByName(QStringLiteral("USER_NAME")).SetAsString(AUser);
+    q.Open();
+    const int accounts = q.FieldByName(QStringLiteral("N"))->AsInteger();
+    q.Close();
+    if (accounts > 1)
+        throw EKvException(QStringLiteral("Имя %1 носят несколько учётных записей (без учёта регистра букв): "
+                                          "вход по нему запрещён").arg(AUser));
     q.SetSQL(QStringLiteral("SELECT PASSWORD FROM USERS_DICT WHERE NAME = :USER_NAME AND ENABLE = 1"));
     q.ParamByName(QStringLiteral("USER_NAME")).SetAsString(AUser);
     q.Open();
@@ -263,6 +293,29 @@ bool TMSAccessSecurityAdapter::AuthUser(const QString& AUser, const QString& APa
     const QString stored = q.FieldByName(QStringLiteral("PASSWORD"))->AsString();
     q.Close();
     return StoredPasswordMatches(stored, APassword);
+}
+
+void TMSAccessSecurityAdapter::CheckName(const QString& ATable, const QString& AWhat, const QString& AName, int AExceptCode)
+{
+    if (AName.trimmed().isEmpty())
+        throw EKvException(QStringLiteral("%1: пустое имя").arg(AWhat));
+    // Compared here, letter case aside in every alphabet: the store's own keys hold this too, but
+    // their refusal would name no one.
+    EnsureConnectionString();
+    TADOQuery q;
+    q.SetConnection(FConnection);
+    q.SetSQL(QStringLiteral("SELECT CODE, NAME FROM %1").arg(ATable));
+    q.Open();
+    const QString key = KvUpperCase(AName.trimmed());
+    QString taken;
+    for (; !q.Eof() && taken.isEmpty(); q.Next()) {
+        const QString name = q.FieldByName(QStringLiteral("NAME"))->AsString();
+        if (q.FieldByName(QStringLiteral("CODE"))->AsInteger() != AExceptCode && KvUpperCase(name.trimmed()) == key)
+            taken = name;
+    }
+    q.Close();
+    if (!taken.isEmpty())
+        throw EKvException(QStringLiteral("%1 '%2' уже есть").arg(AWhat, taken));
 }
 
 // ---- users ----
@@ -281,6 +334,7 @@ TDataSet* TMSAccessSecurityAdapter::GetUserByName(const QString& AUserName)
 
 int TMSAccessSecurityAdapter::AddUser(const QString& AUserName, bool AEnable, const QString& APassword)
 {
+    CheckName(QStringLiteral("USERS_DICT"), QStringLiteral("Пользователь"), AUserName);
     Exec(opAddUser, QStringLiteral("INSERT INTO USERS_DICT (NAME, ENABLE, [PASSWORD]) VALUES (:NAME, :ENABLE, :PASSWORD)"),
          {{"NAME", AUserName}, {"ENABLE", AEnable ? 1 : 0}, {"PASSWORD", PasswordForStore(APassword)}});
     return FirstCode(GetUserByName(AUserName));
@@ -288,6 +342,7 @@ int TMSAccessSecurityAdapter::AddUser(const QString& AUserName, bool AEnable, co
 
 void TMSAccessSecurityAdapter::RenameUser(int ACodeUser, const QString& ANewUserName)
 {
+    CheckName(QStringLiteral("USERS_DICT"), QStringLiteral("Пользователь"), ANewUserName, ACodeUser);
     Exec(opRenameUser, QStringLiteral("UPDATE USERS_DICT SET NAME = :USER_NAME WHERE CODE = :CODE_USER"),
          {{"CODE_USER", ACodeUser}, {"USER_NAME", ANewUserName}});
 }
@@ -360,12 +415,14 @@ TDataSet* TMSAccessSecurityAdapter::GetRoleByName(const QString& ARoleName)
 
 int TMSAccessSecurityAdapter::AddRole(const QString& ARoleName)
 {
+    CheckName(QStringLiteral("ROLES_DICT"), QStringLiteral("Роль"), ARoleName);
     Exec(opAddRole, QStringLiteral("INSERT INTO ROLES_DICT (NAME) VALUES (:NAME)"), {{"NAME", ARoleName}});
     return FirstCode(GetRoleByName(ARoleName));
 }
 
 void TMSAccessSecurityAdapter::RenameRole(int ACodeRole, const QString& ANewRoleName)
 {
+    CheckName(QStringLiteral("ROLES_DICT"), QStringLiteral("Роль"), ANewRoleName, ACodeRole);
     Exec(opRenameRole, QStringLiteral("UPDATE ROLES_DICT SET NAME = :ROLE_NAME WHERE CODE = :CODE_ROLE"),
          {{"CODE_ROLE", ACodeRole}, {"ROLE_NAME", ANewRoleName}});
 }

@@ -49,6 +49,9 @@ private:
     // The first row's ENABLE of a MAX(ENABLE) query is 1.
     bool MaxEnableIsOne(int AOperation, const QString& ASql, TBinds ABinds);
     void EnsureConnectionString();
+    // A user's or role's new name (ATable USERS_DICT or ROLES_DICT, AWhat "Пользователь" or
+    // "Роль"): refused when blank or when another row than AExceptCode has it, letter case aside.
+    void CheckName(const QString& ATable, const QString& AWhat, const QString& AName, int AExceptCode = 0);
 
     TADOConnection* FConnection;
     QHash<int, TADOQuery*> FQueries;

@@ -13,8 +13,11 @@
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/db/Field.h"
+#include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/TransactionCalls.h"
+#include "framework/platform/FileReplace.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/FormatSettings.h"
@@ -770,7 +773,23 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
             }
             // A server that restarted under the dialog: the connection is mended and the record
             // posted again; while the server is away the dialog stays with what was typed.
-            FMetaSource->RunWithReconnect([ed] { ed->Post(); });
+            try {
+                FMetaSource->RunWithReconnect([ed] { ed->Post(); });
+            } catch (const EDatabaseError& e) {
+                if (!e.Message().startsWith(msg::SqlRecordChanged))
+                    throw;
+                // Another workstation changed the record since it was read, and its change stays.
+                // The user reloads the record (this edit is dropped) or goes on editing.
+                // A question with the answers Yes and No (the system's YesNo asks OK or Cancel).
+                if (!Dialogs().YesNo(e.Message() + QStringLiteral("\n\nПеречитать запись? Внесённые изменения будут потеряны.")))
+                    return false;
+                FMetaSource->UnSetRefsAlphabetically();
+                ed->Cancel();
+                ed->Refresh();
+                FClosed = true;
+                FClosedWithOk = false;
+                return true;
+            }
             FMetaSource->UnSetRefsAlphabetically();
             int action = 0; // caNone
             if (OnCloseDialog)
@@ -887,8 +906,7 @@ void TKvDBEditDlg::CopyFileOfField(TKvMetaField* AMetaField, QString& ALastTarge
                                                            + QStringLiteral(".tmp"));
         if (!QFile::copy(sourceInfo.absoluteFilePath(), temp))
             throw EKvException(QStringLiteral("Не удалось скопировать файл: ") + source);
-        QFile::remove(target);
-        if (!QFile::rename(temp, target)) {
+        if (!KvReplaceFile(temp, target)) {
             QFile::remove(temp);
             throw EKvException(QStringLiteral("Не удалось скопировать файл: ") + target);
         }

@@ -10,6 +10,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/firebird/FbError.h"
 #include "framework/db/firebird/IBDatabase.h"
+#include "framework/platform/FileReplace.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/Cp1251.h"
@@ -17,6 +18,7 @@
 #include "reports/KvTextReport.h"
 #include "reports/KvWordReport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -495,14 +497,20 @@ void TKvBaseExport::LoadFromFile(const QString& AFileName, const QString& ASecti
 
 bool TKvBaseExport::QueryReplaceDoc(const QString& AFileName)
 {
-    if (!QFileInfo::exists(KvResolvePath(AFileName)) || !EnabledQueryReplace)
+    const QString path = KvResolvePath(AFileName);
+    if (!QFileInfo::exists(path))
         return true;
-    if (Dialogs().MessageBox(Application()->Title(),
-                             QStringLiteral("Файл %1 существует. Заменить его?").arg(AFileName), mbYes | mbNo,
-                             mtConfirmation)
-        != mrYes)
+    // An output the user made read-only is replaced only when he says so.
+    const bool readOnly = KvIsReadOnlyFile(path);
+    if (!readOnly && !EnabledQueryReplace)
+        return true;
+    const QString question = readOnly ? QStringLiteral("Файл %1 только для чтения. Заменить его?")
+                                      : QStringLiteral("Файл %1 существует. Заменить его?");
+    if (Dialogs().MessageBox(Application()->Title(), question.arg(AFileName), mbYes | mbNo, mtConfirmation) != mrYes)
         return false;
-    if (EnabledFileNameReplaceDlg) {
+    if (readOnly)
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    if (EnabledQueryReplace && EnabledFileNameReplaceDlg) {
         const QString ext = ExtractFileExt(AFileName);
         const QString chosen = Dialogs().SaveFileName(QStringLiteral("(*%1)|*%1").arg(ext), ExtractFileDir(AFileName),
                                                       ext.mid(1), ExtractFileName(AFileName),

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include "framework/platform/FileReplace.h"
 #include <QTemporaryDir>
 
 namespace {
@@ -102,6 +104,7 @@ bool TKvMSWordCut::CopyDocument(const QString& ATarget) const
     QSaveFile out(ATarget);
     if (!out.open(QIODevice::WriteOnly))
         return false;
+    KvTakeRights(ATarget, out.handle());
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
         if (out.write(chunk) != chunk.size()) {

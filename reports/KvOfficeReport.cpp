@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QTemporaryFile>
 
+#include "framework/platform/FileReplace.h"
+
 #include <cstdio>
 
 TKvOfficeReport::TKvOfficeReport(QObject* AOwner) : TKvBaseExport(AOwner) {}
@@ -58,7 +60,8 @@ void TKvOfficeReport::StoreOutput(KvOffice::IDocument* ADocument, const QString&
     }
     QString temp;
     {
-        QTemporaryFile t(QFileInfo(target).absolutePath() + QStringLiteral("/.kvreport-XXXXXX.") + ext);
+        KvRemoveStaleScratch(target);
+        QTemporaryFile t(KvScratchTemplate(target, QStringLiteral(".") + ext));
         if (!t.open())
             throw EKvException(QStringLiteral("Не удалось создать файл в папке %1: %2")
                                    .arg(QFileInfo(target).absolutePath(), KvSystemErrorText(t.errorString())));
@@ -70,7 +73,7 @@ void TKvOfficeReport::StoreOutput(KvOffice::IDocument* ADocument, const QString&
         QFile::remove(temp);
         throw;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!KvReplaceFile(temp, target)) {
         QFile::remove(temp);
         throw EKvException(QStringLiteral("Не удалось записать файл %1").arg(AFileName));
     }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "framework/platform/FileReplace.h"
+
 QString ReadTextFile(const QString& path, TTextEncoding encoding)
 {
     QFile file(path);
@@ -63,6 +65,7 @@ bool TryWriteFileAtomic(const QString& path, const QByteArray& bytes, QString& e
         error = KvSystemErrorText(file.errorString());
         return false;
     }
+    KvTakeRights(path, file.handle()); // the new version keeps the old one's mode and group
     if (file.write(bytes) != bytes.size()) {
         error = KvSystemErrorText(file.errorString());
         file.cancelWriting();

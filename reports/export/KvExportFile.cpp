@@ -1,6 +1,7 @@
 #include "reports/export/KvExportFile_p.h"
 
 #include "framework/core/Exception.h"
+#include "framework/platform/FileReplace.h"
 #include "framework/platform/SystemErrors.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
@@ -9,7 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 void KvExportFail(const QString& AText) { throw EKvException(AText); }
@@ -17,6 +20,15 @@ void KvExportFail(const QString& AText) { throw EKvException(AText); }
 QString KvExportWriteError(const QString& AFileName, const QString& AReason)
 {
     return QStringLiteral("Не удалось записать файл '%1': %2").arg(QDir::toNativeSeparators(AFileName), KvSystemErrorText(AReason));
+}
+
+QString KvWriteFailure(const QFileDevice& AFile, int AErrno)
+{
+    if (AErrno == ENOSPC || AErrno == EDQUOT)
+        return QStringLiteral("Недостаточно места на диске");
+    if (AFile.error() == QFileDevice::NoError && AErrno != 0)
+        return KvSystemErrorText(AErrno);
+    return AFile.errorString();
 }
 
 // ---- TKvExportTarget ----
@@ -28,8 +40,12 @@ TKvExportTarget::TKvExportTarget(const QString& AFileName, const QString& ASuffi
         KvExportFail(QStringLiteral("Не указано имя файла"));
     if (!info.absoluteDir().exists())
         KvExportFail(KvExportWriteError(AFileName, QStringLiteral("папка не существует")));
-    QTemporaryFile tmp(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() +
-                                                   QStringLiteral(".XXXXXX") + ASuffix));
+    // A file the user made read-only is not replaced.
+    if (KvIsReadOnlyFile(AFileName))
+        KvExportFail(KvExportWriteError(AFileName, QStringLiteral("файл только для чтения")));
+    // What an export killed half-way left beside the file goes now.
+    KvRemoveStaleScratch(AFileName);
+    QTemporaryFile tmp(KvScratchTemplate(AFileName, ASuffix));
     tmp.setAutoRemove(false);
     if (!tmp.open())
         KvExportFail(KvExportWriteError(AFileName, tmp.errorString()));
@@ -43,9 +59,10 @@ void TKvExportTarget::Commit()
 {
     if (FDone)
         return;
-    // rename(2) replaces an existing file in one step: the target is either the old or the new one.
-    if (std::rename(QFile::encodeName(FTempName).constData(), QFile::encodeName(FFileName).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    // rename(2) replaces an existing file in one step: the target is either the old or the new one,
+    // with the old one's rights.
+    QString reason;
+    if (!KvReplaceFile(FTempName, FFileName, &reason)) {
         Discard();
         KvExportFail(KvExportWriteError(FFileName, reason));
     }
@@ -63,12 +80,26 @@ void TKvExportTarget::Discard()
 
 // ---- TKvTextStream ----
 
+namespace {
+
+// The file a message names: the target for a target's temporary file (".name.XXXXXX.part").
+QString ShownName(const QString& APath)
+{
+    const QString target = KvScratchTarget(APath);
+    return target.isEmpty() ? APath : target;
+}
+
+} // namespace
+
 TKvTextStream::TKvTextStream(const QString& APath, TEncoding AEncoding)
     : FFile(APath), FEncoding(AEncoding), FUtf8(QStringConverter::Utf8)
 {
     FBuffer.reserve(1 << 17);
-    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        KvExportFail(KvExportWriteError(APath, FFile.errorString()));
+    // Unbuffered: the stream keeps its own buffer, and each write reaches the file at once, so
+    // that its error is the file's.
+    errno = 0;
+    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        KvExportFail(KvExportWriteError(ShownName(APath), KvWriteFailure(FFile, errno)));
 }
 
 TKvTextStream::~TKvTextStream() { FFile.close(); }
@@ -113,10 +144,18 @@ void TKvTextStream::Written(const char* AEnd)
 
 void TKvTextStream::Flush()
 {
-    if (FBuffer.isEmpty())
-        return;
-    if (FFile.write(FBuffer) != FBuffer.size())
-        KvExportFail(KvExportWriteError(FFile.fileName(), FFile.errorString()));
+    // A disk that fills up takes part of a write without an error: the rest is written again
+    // until the system names the cause.
+    const char* p = FBuffer.constData();
+    qint64 left = FBuffer.size();
+    while (left > 0) {
+        errno = 0;
+        const qint64 n = FFile.write(p, left);
+        if (n <= 0)
+            KvExportFail(KvExportWriteError(ShownName(FFile.fileName()), KvWriteFailure(FFile, errno)));
+        p += n;
+        left -= n;
+    }
     FBuffer.truncate(0); // keeps the capacity
 }
 
@@ -129,8 +168,9 @@ QIODevice* TKvTextStream::Device()
 void TKvTextStream::Close()
 {
     Flush();
+    errno = 0;
     if (!FFile.flush())
-        KvExportFail(KvExportWriteError(FFile.fileName(), FFile.errorString()));
+        KvExportFail(KvExportWriteError(ShownName(FFile.fileName()), KvWriteFailure(FFile, errno)));
     FFile.close();
 }
 

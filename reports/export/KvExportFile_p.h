@@ -12,9 +12,12 @@
 #include <memory>
 
 class QIODevice;
+class QFileDevice;
 
-// A temporary file in the target's folder ("<folder>/.<name>.XXXXXX<suffix>"), created at once
-// (an error names the file), removed by the destructor unless Commit() put it in place.
+// A temporary file in the target's folder ("<folder>/.<name>.kvtmp-<pid>-XXXXXX<suffix>"), created
+// at once (an error names the file; a read-only target is refused), removed by the destructor
+// unless Commit() put it in place with the old file's rights. Those that killed exports left
+// beside the target are removed first.
 class TKvExportTarget {
 public:
     explicit TKvExportTarget(const QString& AFileName, const QString& ASuffix = QStringLiteral(".part"));
@@ -61,6 +64,9 @@ private:
 // "Не удалось записать файл '%1': %2" and its kin.
 [[noreturn]] void KvExportFail(const QString& AText);
 QString KvExportWriteError(const QString& AFileName, const QString& AReason);
+// Why a write to the file failed, errno taken right after it: "Недостаточно места на диске" for
+// a full disk or quota, else the system's words.
+QString KvWriteFailure(const QFileDevice& AFile, int AErrno);
 
 bool KvIsNumberType(TFieldType AType);
 bool KvIsIntegerType(TFieldType AType);

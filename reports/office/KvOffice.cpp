@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include "framework/platform/FileReplace.h"
+
 #include <cstdio>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -283,8 +285,8 @@ void ConvertFile(const QString& ASource, const QString& ATarget)
     FilterFor(target, TargetKind(target)); // an unknown format fails before the engine starts
     QString temp;
     {
-        QTemporaryFile t(QFileInfo(target).absolutePath() + QStringLiteral("/.kvconvert-XXXXXX.")
-                         + QFileInfo(target).suffix());
+        KvRemoveStaleScratch(target);
+        QTemporaryFile t(KvScratchTemplate(target, QStringLiteral(".") + QFileInfo(target).suffix()));
         if (!t.open())
             throw EKvOfficeError(QStringLiteral("Не удалось создать файл в папке %1: %2")
                                      .arg(QFileInfo(target).absolutePath(), KvSystemErrorText(t.errorString())));
@@ -296,7 +298,7 @@ void ConvertFile(const QString& ASource, const QString& ATarget)
         QFile::remove(temp);
         throw;
     }
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!KvReplaceFile(temp, target)) {
         QFile::remove(temp);
         throw EKvOfficeError(QStringLiteral("Не удалось записать файл %1").arg(ATarget));
     }

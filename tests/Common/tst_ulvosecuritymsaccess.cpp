@@ -91,16 +91,34 @@ private slots:
         a.Disconnect();
     }
 
-    void takenNamesGiveTheFirstRowsCode()
+    // A name another user (role) has, letter case aside in any alphabet, or a blank one is refused
+    // with the name that has it, and nothing is added: the login could not tell two such accounts
+    // apart. A rename to its own name in other letters goes.
+    void takenNamesAreRefused()
     {
         TSqliteStoreFixture f;
         TKvUlvoSecurityAdapter* a = f.Adapter();
         a->Connect(true);
         const int anna = a->AddUser(QStringLiteral("anna"), true, QString());
-        QCOMPARE(a->AddUser(QStringLiteral("anna"), false, QString()), anna);
+        const int ivan = a->AddUser(QStringLiteral("Иванов"), true, QString());
+        KV_EXPECT_THROW(a->AddUser(QStringLiteral("anna"), false, QString()), EKvException,
+                        QStringLiteral("Пользователь 'anna' уже есть"));
+        KV_EXPECT_THROW(a->AddUser(QStringLiteral(" ANNA "), false, QString()), EKvException,
+                        QStringLiteral("Пользователь 'anna' уже есть"));
+        KV_EXPECT_THROW(a->AddUser(QStringLiteral("ИВАНОВ"), false, QString()), EKvException,
+                        QStringLiteral("Пользователь 'Иванов' уже есть"));
+        KV_EXPECT_THROW(a->AddUser(QStringLiteral("  "), false, QString()), EKvException,
+                        QStringLiteral("Пользователь: пустое имя"));
+        KV_EXPECT_THROW(a->RenameUser(ivan, QStringLiteral("Anna")), EKvException,
+                        QStringLiteral("Пользователь 'anna' уже есть"));
+        a->RenameUser(anna, QStringLiteral("Anna"));
+        QCOMPARE(KvColumnStrings(a->GetAllUsers(), QStringLiteral("NAME")), (QStringList{QStringLiteral("Anna"), QStringLiteral("Иванов")}));
         const int role = a->AddRole(QStringLiteral("r"));
-        QCOMPARE(a->AddRole(QStringLiteral("r")), role);
-        QCOMPARE(KvColumnStrings(a->GetAllUsers(), QStringLiteral("NAME")).size(), 2);
+        const int other = a->AddRole(QStringLiteral("Склад"));
+        KV_EXPECT_THROW(a->AddRole(QStringLiteral("R")), EKvException, QStringLiteral("Роль 'r' уже есть"));
+        KV_EXPECT_THROW(a->AddRole(QString()), EKvException, QStringLiteral("Роль: пустое имя"));
+        KV_EXPECT_THROW(a->RenameRole(other, QStringLiteral("r")), EKvException, QStringLiteral("Роль 'r' уже есть"));
+        QCOMPARE(KvColumnStrings(a->GetAllRoles(), QStringLiteral("NAME")).size(), 2);
         // Copies do not look at what the destination holds.
         a->GrantRoleToUser(role, anna);
         a->CopyRolesForUser(anna, anna, false);

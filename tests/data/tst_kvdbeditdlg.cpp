@@ -3,6 +3,7 @@
 // QUERYTABLE sources on SQLite and the Firebird test server, the choice window and the copy of a
 // record's file.
 #include "FbTestDatabase.h"
+#include "framework/db/sql/SqlMessages.h"
 #include "data/KvDBEditDlg.h"
 #include "data/KvMetaSource.h"
 #include "foundation/controls/KvCalculator.h"
@@ -756,6 +757,63 @@ private slots:
         QVERIFY(dlg.Delete(&grid));
         QCOMPARE(scripts.Seen.last(), "2 " + note2);
         QCOMPARE(be->Scalar("SELECT COUNT(*) FROM ORDERS WHERE ID = 2"), QString("0"));
+        dialogs.VerifyAllUsed();
+    }
+
+    // Another workstation changes the record while the dialog edits it: OK does not write over
+    // the change; the user keeps editing, or reloads the record and sees the other's change.
+    void anotherWorkstationChangedTheRecord_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("SQLite") << "SQLite";
+        QTest::newRow("Firebird") << "Firebird";
+    }
+    void anotherWorkstationChangedTheRecord()
+    {
+        QFETCH(QString, backend);
+        if (backend == "Firebird")
+            KV_REQUIRE_FB_SERVER();
+        std::unique_ptr<TBackend> be = MakeBackend(backend);
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        DefineOrders(*ms, dtTable);
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        TDataSet* main = ms->DataSet();
+        QVERIFY(main->Locate("ID", 3));
+        const auto otherWorkstation = [&] {
+            TDatabase other;
+            be->Connect(other, "OTHER");
+            TQuery q;
+            q.SetDatabase(&other);
+            q.SetSQL("UPDATE ORDERS SET NOTE = 'чужая правка' WHERE ID = 3");
+            q.ExecSQL();
+            q.Close();
+            other.Close();
+        };
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            TDataSet* ed = ms->EditDataSet();
+            otherWorkstation();
+            ed->FieldByName("QTY")->SetAsInteger(42);
+            dialogs.ExpectMessage(msg::SqlRecordChanged, mrNo); // go on editing
+            d->done(mrOk);
+            [&] {
+                QCOMPARE(ed->State(), dsEdit);
+                QCOMPARE(ed->FieldByName("QTY")->AsInteger(), 42);
+            }();
+            dialogs.ExpectMessage(msg::SqlRecordChanged, mrYes); // reload
+            d->done(mrOk);
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit(&grid));
+        QCOMPARE(be->Scalar("SELECT NOTE FROM ORDERS WHERE ID = 3"), QString("чужая правка"));
+        QCOMPARE(be->Scalar("SELECT QTY FROM ORDERS WHERE ID = 3"), QString("20"));
+        QVERIFY(main->Locate("ID", 3));
+        QCOMPARE(main->FieldByName("NOTE")->AsString(), QString("чужая правка"));
         dialogs.VerifyAllUsed();
     }
 

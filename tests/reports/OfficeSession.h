@@ -20,17 +20,16 @@ public:
         KvOffice::ResetEngines();
         KvOffice::Engine(); // the profile's folder is fixed now; the session starts on first use
     }
-    // The processes whose command line names this program's pipe.
+    // The processes whose command line names a pipe of this program ("name=ulvo-<pid>-...").
     static QStringList OwnOffices()
     {
         QProcess ps;
         ps.start(QStringLiteral("ps"), {QStringLiteral("-eo"), QStringLiteral("pid,args")});
         ps.waitForFinished(10000);
-        const QString tag = QStringLiteral("-%1").arg(QCoreApplication::applicationPid());
+        const QString tag = QStringLiteral("pipe,name=ulvo-%1-").arg(QCoreApplication::applicationPid());
         QStringList own;
         for (const QString& line : QString::fromLocal8Bit(ps.readAllStandardOutput()).split(QLatin1Char('\n')))
-            if (line.contains(QLatin1String("soffice")) && line.contains(QLatin1String("ulvo-office-"))
-                && (line.contains(tag + QLatin1Char(';')) || line.contains(tag + QLatin1String("-edit;"))))
+            if (line.contains(QLatin1String("soffice")) && line.contains(tag))
                 own << line.trimmed();
         return own;
     }

@@ -24,7 +24,7 @@ kv_test(tst_officereports SOURCES ${KV_TEST_DIR}/tst_officereports.cpp ${KV_TEST
 # The office engine on a real headless LibreOffice (where the engine is built).
 if(KV_OFFICE_ENGINE)
   kv_test(tst_officeengine SOURCES ${KV_TEST_DIR}/tst_officeengine.cpp ${KV_TEST_DIR}/OfficeSession.h
-          LIBS kvreports kvframework_testsupport LABELS office)
+          LIBS kvreports kvframework_testsupport PkgConfig::LIBZIP LABELS office)
   add_dependencies(tst_officeengine kvoffice_uno)
 endif()
 if(KV_OFFICE_ENGINE)

@@ -6,6 +6,7 @@
 #include "framework/text/FormatSettings.h"
 #include "reports/export/KvExportRun.h"
 #include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/export/KvExporter.h"
 #include "reports/export/KvExportWriters_p.h"
 #include "reports/office/KvOffice.h"
@@ -17,6 +18,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -143,6 +152,72 @@ else:
 print(json.dumps(rows))
 )";
 
+// Runs the writer of a format into a disk that is full after 32 KB: a tmpfs of that size mounted
+// over the folder in a child process of its own (user and mount namespaces), so that write()
+// answers ENOSPC as a real full disk does. Gives the writer's error message; empty with the
+// reason in AWhy when the system allows no such mount.
+QString ExportOnFullDisk(TKvExportFormat AFormat, const QString& AFolder, QString& AWhy)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        AWhy = QStringLiteral("no pipe");
+        return QString();
+    }
+    const QByteArray folder = QFile::encodeName(AFolder);
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        auto say = [&](const QByteArray& text, int code) {
+            (void)!write(fds[1], text.constData(), size_t(text.size()));
+            _exit(code);
+        };
+        auto put = [](const char* file, const QByteArray& text) {
+            const int fd = open(file, O_WRONLY);
+            const bool ok = fd >= 0 && write(fd, text.constData(), size_t(text.size())) == text.size();
+            if (fd >= 0)
+                close(fd);
+            return ok;
+        };
+        if (geteuid() != 0) {
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny")
+                || !put("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1")
+                || !put("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
+                say(QByteArray("no user namespace: ") + std::strerror(errno), 2);
+        } else if (unshare(CLONE_NEWNS) != 0) {
+            say(QByteArray("no mount namespace: ") + std::strerror(errno), 2);
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("kvfull", folder.constData(), "tmpfs", 0, "size=32k") != 0)
+            say(QByteArray("no tmpfs: ") + std::strerror(errno), 2);
+        try {
+            const QString file = AFolder + QStringLiteral("/data.") + KvExportExtension(AFormat);
+            std::unique_ptr<IKvExporter> e = KvCreateExporter(AFormat, file, KvDefaultExportOptions(AFormat));
+            e->Begin(Columns());
+            for (int i = 0; i < 20000; ++i)
+                e->Record(Row(i, QStringLiteral("Запись номер %1 с текстом подлиннее").arg(i)));
+            e->End();
+            say("no error", 0);
+        } catch (const std::exception& ex) {
+            say(KvDescribeException(ex).toUtf8(), 0);
+        }
+    }
+    close(fds[1]);
+    QByteArray out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        AWhy = QString::fromUtf8(out);
+        return QString();
+    }
+    return QString::fromUtf8(out);
+}
+
 } // namespace
 
 class TExportWritersTest : public QObject {
@@ -163,6 +238,18 @@ private slots:
         QTest::newRow("quoting off, line end inside") << "a\r\nb" << true << false << "\"a\r\nb\"";
         QTest::newRow("quoting off, quote inside") << "a\"b" << true << false << "\"a\"\"b\"";
         QTest::newRow("empty text") << "" << true << true << "\"\"";
+        // Texts a spreadsheet would run as formulas open as texts; numbers stay as they are.
+        QTest::newRow("formula") << "=1+1" << true << false << "\"'=1+1\"";
+        QTest::newRow("command formula") << "=cmd|' /C calc'!A0" << true << true << "\"'=cmd|' /C calc'!A0\"";
+        QTest::newRow("link formula, quotes") << "=HYPERLINK(\"http://x\";\"y\")" << true << false
+                                               << "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"";
+        QTest::newRow("plus") << "+7 900" << true << false << "\"'+7 900\"";
+        QTest::newRow("minus") << "-2+3" << true << true << "\"'-2+3\"";
+        QTest::newRow("at") << "@SUM(A1)" << true << false << "\"'@SUM(A1)\"";
+        QTest::newRow("tab") << "\t=1" << true << false << "\"'\t=1\"";
+        QTest::newRow("carriage return") << "\r=1" << true << false << "\"'\r=1\"";
+        QTest::newRow("negative number") << "-5" << false << true << "-5";
+        QTest::newRow("sign inside") << "a=1" << true << false << "a=1";
     }
     void csvField()
     {
@@ -358,6 +445,68 @@ private slots:
             e->Record(Row(1, QStringLiteral("x")));
         }
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void fullDiskNamesTheCause_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("CSV") << int(xfASCII);
+        QTest::newRow("HTML") << int(xfHTML);
+        QTest::newRow("SQL") << int(xfSQL);
+        QTest::newRow("XML") << int(xfXML);
+    }
+    // A disk that fills up during the export is named as the cause, with the file.
+    void fullDiskNamesTheCause()
+    {
+        QFETCH(int, format);
+        TTestFolders folders;
+        const QString folder = folders.Root() + QStringLiteral("full");
+        QVERIFY(QDir().mkpath(folder));
+        QString why;
+        const QString message = ExportOnFullDisk(TKvExportFormat(format), folder, why);
+        if (message.isEmpty())
+            QSKIP(qPrintable(why));
+        QVERIFY2(message.contains(QStringLiteral("Недостаточно места на диске")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("full/data.")), qPrintable(message)); // the file, not its temporary
+    }
+
+    // The export over a shared older file keeps its rights; what a killed export left beside it
+    // goes; a file the user made read-only is refused and stays as it was.
+    void replacedFileKeepsItsRights()
+    {
+        TTestFolders folders;
+        const QString folder = folders.Root() + QStringLiteral("out");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/data.csv");
+        const QString stale = folder + QStringLiteral("/.data.csv.kvtmp-999999-abcDEF.part"); // no such process
+        for (const QString& f : {file, stale}) {
+            QFile old(f);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::WriteGroup | QFileDevice::ReadOther)); // 0664
+        const QFileDevice::Permissions shared = QFile::permissions(file);
+        {
+            std::unique_ptr<IKvExporter> e = KvCreateExporter(xfASCII, file, TKvExportOptions());
+            e->Begin(Columns());
+            e->Record(Row(1, QStringLiteral("Иванов")));
+            e->End();
+        }
+        QCOMPARE(QFile::permissions(file), shared);
+        QVERIFY(ReadUtf8(file).contains(QStringLiteral("Иванов")));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.csv")});
+
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QString before = ReadUtf8(file);
+        try {
+            KvCreateExporter(xfASCII, file, TKvExportOptions());
+            QFAIL("a read-only file was replaced");
+        } catch (const EKvException& e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("только для чтения")), qPrintable(e.Message()));
+        }
+        QCOMPARE(ReadUtf8(file), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.csv")});
     }
 
     void missingFolderIsAnError()

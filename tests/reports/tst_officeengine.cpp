@@ -18,16 +18,264 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "framework/platform/PrivateFolder.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <zip.h>
+
 using namespace KvOffice;
+
+namespace {
+
+// A web server on a port of 127.0.0.1 that answers every request "404" and counts them.
+class TCountingServer {
+public:
+    TCountingServer()
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FSocket, 16) != 0
+            || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        FPort = ntohs(a.sin_port);
+        FThread = std::thread([this] {
+            while (!FStop) {
+                pollfd p{FSocket, POLLIN, 0};
+                if (::poll(&p, 1, 100) <= 0)
+                    continue;
+                const int c = ::accept(FSocket, nullptr, nullptr);
+                if (c < 0)
+                    continue;
+                ++FHits;
+                char buf[4096];
+                (void)!::read(c, buf, sizeof buf);
+                const char answer[] = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+                (void)!::write(c, answer, sizeof answer - 1);
+                ::close(c);
+            }
+        });
+    }
+    ~TCountingServer()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+        if (FSocket >= 0)
+            ::close(FSocket);
+    }
+    int Port() const { return FPort; }
+    int Hits() const { return FHits; }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FHits{0};
+    std::thread FThread;
+};
+
+// An OpenDocument package of the given type with the given content.xml and further parts
+// (name, bytes), each listed in its manifest.
+bool WritePackage(const QString& APath, const QByteArray& AMime, const QByteArray& AContent,
+                  const QList<QPair<QByteArray, QByteArray>>& AParts = {})
+{
+    QByteArray entries;
+    for (const auto& part : AParts)
+        entries += "<manifest:file-entry manifest:full-path=\"" + part.first + "\" manifest:media-type=\"text/xml\"/>";
+    const QByteArray manifest = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest="
+                                "\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+                                "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" + AMime + "\"/>"
+                                "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+                                + entries + "</manifest:manifest>";
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip)
+        return false;
+    QList<QPair<QByteArray, const QByteArray*>> parts{
+        {"mimetype", &AMime}, {"META-INF/manifest.xml", &manifest}, {"content.xml", &AContent}};
+    for (const auto& part : AParts)
+        parts.append({part.first, &part.second});
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* src = zip_source_buffer(zip, bytes->constData(), zip_uint64_t(bytes->size()), 0);
+        const zip_int64_t i = zip_file_add(zip, name.constData(), src, ZIP_FL_ENC_UTF_8);
+        if (i < 0) {
+            zip_source_free(src);
+            zip_discard(zip);
+            return false;
+        }
+        if (name == "mimetype")
+            zip_set_file_compression(zip, zip_uint64_t(i), ZIP_CM_STORE, 0);
+    }
+    return zip_close(zip) == 0;
+}
+
+// The names of a package's parts, and the bytes of one of them.
+QStringList PackageParts(const QString& APath, const char* ARead = nullptr, QByteArray* ABytes = nullptr)
+{
+    QStringList names;
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(APath).constData(), ZIP_RDONLY, &code);
+    if (!zip)
+        return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0));
+    if (ARead && ABytes) {
+        if (zip_file_t* f = zip_fopen(zip, ARead, 0)) {
+            char buf[65536];
+            for (zip_int64_t n; (n = zip_fread(f, buf, sizeof buf)) > 0;)
+                ABytes->append(buf, int(n));
+            zip_fclose(f);
+        }
+    }
+    zip_close(zip);
+    return names;
+}
+
+// A Writer template whose Basic macro adds a line to AMarker, bound to the events that run
+// without the user: the document opened, made from the template, loaded, shown.
+bool WriteMacroTemplate(const QString& APath, const QString& AMarker)
+{
+    const QByteArray script = "vnd.sun.star.script:Standard.Module1.Main?language=Basic&amp;location=document";
+    QByteArray events;
+    for (const char* event : {"dom:load", "office:new", "office:load-finished", "office:view-created"})
+        events += QByteArray("<script:event-listener script:language=\"ooo:script\" script:event-name=\"") + event +
+                  "\" xlink:href=\"" + script + "\" xlink:type=\"simple\"/>";
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:script=\"urn:oasis:names:tc:opendocument:xmlns:script:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:ooo=\"http://openoffice.org/2004/office\" "
+        "xmlns:dom=\"http://www.w3.org/2001/xml-events\" office:version=\"1.2\"><office:scripts><office:event-listeners>"
+        + events + "</office:event-listeners></office:scripts><office:body><office:text><text:p>[T.F]</text:p>"
+        "</office:text></office:body></office:document-content>";
+    const QByteArray dtd = "PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\"";
+    const QByteArray libraries = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE library:libraries " + dtd +
+                                 " \"libraries.dtd\"><library:libraries xmlns:library=\"http://openoffice.org/2000/library\" "
+                                 "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><library:library library:name=\"Standard\" "
+                                 "library:link=\"false\"/></library:libraries>";
+    const QByteArray library = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE library:library " + dtd +
+                               " \"library.dtd\"><library:library xmlns:library=\"http://openoffice.org/2000/library\" "
+                               "library:name=\"Standard\" library:readonly=\"false\" library:passwordprotected=\"false\">"
+                               "<library:element library:name=\"Module1\"/></library:library>";
+    const QByteArray module = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE script:module " + dtd +
+                              " \"module.dtd\"><script:module xmlns:script=\"http://openoffice.org/2000/script\" "
+                              "script:name=\"Module1\" script:language=\"StarBasic\">Sub Main\n  n = FreeFile\n  Open &quot;" +
+                              AMarker.toHtmlEscaped().toUtf8() + "&quot; For Append As #n\n  Print #n, &quot;ran&quot;\n"
+                              "  Close #n\nEnd Sub\n</script:module>";
+    return WritePackage(APath, "application/vnd.oasis.opendocument.text", content,
+                        {{"Basic/script-lc.xml", libraries}, {"Basic/Standard/script-lb.xml", library},
+                         {"Basic/Standard/Module1.xml", module}});
+}
+
+// Opens AFile shown, as a template, with every macro allowed, in a LibreOffice of its own (a
+// fresh profile in AProfile whose own Basic macro does the opening): what the template's macros
+// would do where nothing stopped them. False when LibreOffice did not run.
+bool OpenWithMacrosAllowed(const QString& AFile, const QString& AProfile)
+{
+    const QString program = qEnvironmentVariable("KV_OFFICE_PROGRAM", QStringLiteral("/usr/lib/libreoffice/program"));
+    const auto office = [&](const QString& AWhat) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(program + QStringLiteral("/soffice"),
+                {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(AProfile).toString(),
+                 QStringLiteral("--headless"), QStringLiteral("--norestore"), AWhat});
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit;
+    };
+    // A first start makes the profile (and would put its own Basic library over ours).
+    if (!office(QStringLiteral("--terminate_after_init")))
+        return false;
+    const QString basic = AProfile + QStringLiteral("/user/basic/Standard");
+    if (!QDir().mkpath(basic))
+        return false;
+    const auto write = [](const QString& APath, const QByteArray& ABytes) {
+        QFile f(APath);
+        return f.open(QIODevice::WriteOnly) && f.write(ABytes) == ABytes.size();
+    };
+    const QByteArray dtd = "PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\"";
+    const QByteArray url = QUrl::fromLocalFile(AFile).toEncoded();
+    const bool written =
+        write(AProfile + QStringLiteral("/user/basic/script.xlc"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE library:libraries " + dtd +
+                  " \"libraries.dtd\"><library:libraries xmlns:library=\"http://openoffice.org/2000/library\" "
+                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><library:library library:name=\"Standard\" "
+                  "xlink:href=\"$(USER)/basic/Standard/script.xlb/\" xlink:type=\"simple\" library:link=\"false\"/>"
+                  "</library:libraries>")
+        && write(basic + QStringLiteral("/script.xlb"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE library:library " + dtd +
+                     " \"library.dtd\"><library:library xmlns:library=\"http://openoffice.org/2000/library\" "
+                     "library:name=\"Standard\" library:readonly=\"false\" library:passwordprotected=\"false\">"
+                     "<library:element library:name=\"Module1\"/></library:library>")
+        && write(basic + QStringLiteral("/Module1.xba"),
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE script:module " + dtd +
+                     " \"module.dtd\"><script:module xmlns:script=\"http://openoffice.org/2000/script\" "
+                     "script:name=\"Module1\" script:language=\"StarBasic\">Sub Main\n"
+                     "  Dim p(2) As New com.sun.star.beans.PropertyValue\n"
+                     "  p(0).Name = &quot;Hidden&quot;\n  p(0).Value = False\n"
+                     "  p(1).Name = &quot;MacroExecutionMode&quot;\n  p(1).Value = 4\n"
+                     "  p(2).Name = &quot;AsTemplate&quot;\n  p(2).Value = True\n"
+                     "  d = StarDesktop.loadComponentFromURL(&quot;" + url + "&quot;, &quot;_blank&quot;, 0, p())\n"
+                     "  Wait 1000\n  d.close(True)\nEnd Sub\n</script:module>");
+    if (!written)
+        return false;
+    // Every macro allowed.
+    QFile settings(AProfile + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!settings.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray xml = settings.readAll();
+    const int end = xml.lastIndexOf("</oor:items>");
+    if (end < 0)
+        return false;
+    xml.insert(end, "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
+                    "oor:op=\"fuse\"><value>0</value></prop></item>\n");
+    settings.resize(0);
+    settings.write(xml);
+    settings.close();
+    return office(QStringLiteral("macro:///Standard.Module1.Main"));
+}
+
+const QByteArray kOfficeNs = "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                             "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                             "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                             "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                             "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                             "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                             "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.2\"";
+
+} // namespace
 
 class TOfficeEngineTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TOfficeSession> FSession;
+    QString FStalePipe, FStaleCopies;
     QString Path(const QString& AName) const { return FSession->Folder.filePath(AName); }
 
 private slots:
     void initTestCase()
     {
+        // Left by sessions of a program that was killed (process 999999, above Linux's usual
+        // pid_max, is none that lives).
+        ::umask(0); // the session's files stay private whatever the program's umask
+        FStalePipe = QStringLiteral("/tmp/OSL_PIPE_%1_ulvo-%2-stale").arg(getuid()).arg(999999);
+        QVERIFY(QDir().mkpath(FStalePipe));
+        FStaleCopies = KvPrivateFolder(QStringLiteral("ulvo-office")) + QStringLiteral("session-999999-abcdef");
+        QVERIFY(QDir().mkpath(FStaleCopies));
         FSession = std::make_unique<TOfficeSession>();
         QElapsedTimer t;
         t.start();
@@ -267,14 +515,130 @@ private slots:
         QCOMPARE(text, QStringLiteral("[Док.SUM]Сумма: ")); // a document opens with the cursor at its start
     }
 
+    // The session's pipe has a name no one can guess, in a folder only this user may enter (also
+    // under umask 000), and what sessions of ended processes left was removed when it started.
+    void sessionFilesArePrivate()
+    {
+        QString session;
+        for (const QString& line : TOfficeSession::OwnOffices())
+            if (line.contains(QLatin1String("--headless")))
+                session = line;
+        static const QRegularExpression name(QStringLiteral("pipe,name=(ulvo-\\d+-([a-z0-9]+))/s;"));
+        const QRegularExpressionMatch m = name.match(session);
+        QVERIFY2(m.hasMatch(), qPrintable(session));
+        QVERIFY2(m.captured(2).size() >= 20, qPrintable(m.captured(2))); // two random 64-bit numbers
+        const QString folder = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(getuid()).arg(m.captured(1));
+        struct stat st {};
+        QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_uid, getuid());
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        QVERIFY(::lstat(QFile::encodeName(folder + QStringLiteral("/s")).constData(), &st) == 0 && S_ISSOCK(st.st_mode));
+        QVERIFY(!QFileInfo::exists(FStalePipe));
+        QVERIFY(!QFileInfo::exists(FStaleCopies));
+    }
+
+    // A template that links an image on a web server or asks one in a formula (WEBSERVICE)
+    // fetches nothing when it is loaded, filled or stored.
+    void templatesFetchNothingFromTheNetwork_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("linked image in a text") << false << false;
+        QTest::newRow("WEBSERVICE in a sheet") << true << false;
+        QTest::newRow("image from a file outside the template") << false << true;
+    }
+    void templatesFetchNothingFromTheNetwork()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(bool, local);
+        TCountingServer server;
+        QVERIFY(server.Port() > 0);
+        QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.Port()) + "/picture.png";
+        // A file elsewhere: any opening of it is seen.
+        const QString outside = Path(QStringLiteral("outside.png"));
+        {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+        }
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0 && inotify_add_watch(watch, QFile::encodeName(outside).constData(), IN_OPEN) >= 0);
+        if (local)
+            url = QUrl::fromLocalFile(outside).toEncoded();
+        const QString file = Path(sheet ? QStringLiteral("linked.ods") : QStringLiteral("linked.odt"));
+        if (sheet) {
+            QVERIFY(WritePackage(file, "application/vnd.oasis.opendocument.spreadsheet",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + kOfficeNs +
+                                     "><office:body><office:spreadsheet><table:table table:name=\"S\"><table:table-row>"
+                                     "<table:table-cell table:formula=\"of:=WEBSERVICE(&quot;" + url +
+                                     "&quot;)\" office:value-type=\"string\"><text:p>old</text:p></table:table-cell>"
+                                     "<table:table-cell office:value-type=\"string\"><text:p>[T.F]</text:p></table:table-cell>"
+                                     "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>"));
+            std::unique_ptr<ISheetDocument> d = Engine()->OpenSheet(file);
+            d->SetCellText(1, 0, QStringLiteral("значение"));
+            d->Store(Path(QStringLiteral("linked-out.ods")));
+            d->Close();
+        } else {
+            QVERIFY(WritePackage(file, "application/vnd.oasis.opendocument.text",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + kOfficeNs +
+                                     "><office:body><office:text><text:p>[T.F]<draw:frame draw:name=\"p\" "
+                                     "svg:width=\"2cm\" svg:height=\"2cm\" text:anchor-type=\"as-char\"><draw:image "
+                                     "xlink:href=\"" + url + "\" xlink:type=\"simple\" xlink:show=\"embed\" "
+                                     "xlink:actuate=\"onLoad\"/></draw:frame></text:p></office:text></office:body>"
+                                     "</office:document-content>"));
+            std::unique_ptr<ITextDocument> d = Engine()->OpenText(file, true);
+            d->Store(Path(QStringLiteral("linked-out.odt")));
+            d->Close();
+        }
+        QTest::qWait(500);
+        QCOMPARE(server.Hits(), 0);
+        char events[4096];
+        const ssize_t opened = ::read(watch, events, sizeof events);
+        ::close(watch);
+        QVERIFY2(opened <= 0, "the file outside the template was opened");
+    }
+
+    // A template's macros bound to its opening do not run when it is filled, in the hidden
+    // session or in the visible one of the editor; the same template in a LibreOffice that allows
+    // macros runs them (the Basic runtime is there, the macro is sound).
+    void templateMacrosDoNotRun()
+    {
+        const QString marker = Path(QStringLiteral("macro-ran.txt"));
+        const QString tpl = Path(QStringLiteral("macro.odt"));
+        QVERIFY(WriteMacroTemplate(tpl, marker));
+        QTemporaryDir profile;
+        QVERIFY(OpenWithMacrosAllowed(tpl, profile.path()));
+        QVERIFY2(QFileInfo::exists(marker), "the control did not run the template's macro");
+        QVERIFY(QFile::remove(marker));
+
+        for (bool asTemplate : {true, false}) {
+            std::unique_ptr<ITextDocument> d = Engine()->OpenText(tpl, asTemplate);
+            d->AppendParagraph(QStringLiteral("значение"));
+            const QString out = Path(QStringLiteral("macro-out.odt"));
+            d->Store(out);
+            d->Close();
+            // The output carries neither the macros nor their bindings.
+            QByteArray content;
+            const QStringList parts = PackageParts(out, "content.xml", &content);
+            QVERIFY2(parts.contains(QStringLiteral("content.xml")), qPrintable(parts.join(' ')));
+            for (const QString& part : parts)
+                QVERIFY2(!part.startsWith(QLatin1String("Basic/")), qPrintable(part));
+            QVERIFY2(!content.contains("event-listener"), content.constData());
+        }
+        std::unique_ptr<ITextDocument> shown = EditEngine()->OpenText(tpl, false);
+        QTest::qWait(1000);
+        shown->Close();
+        QVERIFY2(!QFileInfo::exists(marker), "a macro of the template ran");
+    }
+
     // A session that died is started again by the next call.
     void deadSessionRestarts()
     {
         // The hidden session of the engine, not the visible one an earlier case left for editing.
-        const QString tag = QStringLiteral("-%1;").arg(QCoreApplication::applicationPid());
         QString session;
         for (const QString& line : TOfficeSession::OwnOffices())
-            if (line.contains(tag))
+            if (line.contains(QLatin1String("--headless")))
                 session = line;
         QVERIFY(!session.isEmpty());
         const qint64 pid = session.section(QLatin1Char(' '), 0, 0).toLongLong();

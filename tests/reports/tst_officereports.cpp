@@ -666,8 +666,12 @@ private slots:
         QVERIFY2(cut.QuickCutWords(), qPrintable(cut.Error() + " " + cut.ErrorAdvanced()));
         QCOMPARE(office.Engine.Conversions.size(), 2);
         QVERIFY(office.Engine.Conversions.at(0).startsWith(fx.Path("out/_0_act.doc") + " -> "));
-        // back into the copy, through a temporary file beside it
-        QVERIFY(office.Engine.Conversions.at(1).contains(" -> " + fx.Path("out/.kvconvert-")));
+        // back into the copy, through a scratch file beside it that names the copy and this process
+        // (one a killed run left is found by its name), and that is gone afterwards
+        QVERIFY2(office.Engine.Conversions.at(1).contains(
+                     " -> " + fx.Path("out/._0_act.doc.kvtmp-%1-").arg(QCoreApplication::applicationPid())),
+                 qPrintable(office.Engine.Conversions.at(1)));
+        QCOMPARE(QDir(fx.Path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"_0_act.doc"});
         QCOMPARE(fx.ReadBytes("act.doc"), package);
         QVERIFY(fx.ReadBytes("out/_0_act.doc") != package);
 

@@ -85,6 +85,16 @@ void Tool(const QStringList& AArgs)
         QFAIL(qPrintable(out));
 }
 
+// A "menu.ini" with windows of the given codes: the roles tool grants only windows that exist.
+void WriteMenu(const QString& AFolder, const QList<int>& ACodes)
+{
+    QFile f(AFolder + QStringLiteral("menu.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[MAIN_MENU]\r\nRecordCount=" + QByteArray::number(ACodes.size()) + "\r\n");
+    for (int i = 0; i < ACodes.size(); ++i)
+        f.write("[MAIN_MENU_" + QByteArray::number(i) + "]\r\nCode=" + QByteArray::number(ACodes[i]) + "\r\n");
+}
+
 } // namespace
 
 class TestRuradSecurity : public QObject {
@@ -236,6 +246,7 @@ private slots:
         Tool({folder, QStringLiteral("add-role"), QStringLiteral("empty")});
         Tool({folder, QStringLiteral("grant-role"), QStringLiteral("Менеджер"), QStringLiteral("manager")});
         Tool({folder, QStringLiteral("grant-role"), QStringLiteral("Менеджер"), QStringLiteral("Петров")});
+        WriteMenu(folder, {12});
         Tool({folder, QStringLiteral("grant-window"), QStringLiteral("Менеджер"), QStringLiteral("12")});
         Tool({folder, QStringLiteral("grant-button"), QStringLiteral("Менеджер"), QStringLiteral("12"), QStringLiteral("3")});
         KvWriteFbAlias(folder, QStringLiteral("SEC"), SharedDb());
@@ -273,6 +284,7 @@ private slots:
         Tool({folder, QStringLiteral("create")});
         Tool({folder, QStringLiteral("add-user"), QStringLiteral("u")});
         Tool({folder, QStringLiteral("add-role"), QStringLiteral("r")});
+        WriteMenu(folder, {7});
         Tool({folder, QStringLiteral("grant-window"), QStringLiteral("r"), QStringLiteral("7")});
         KvWriteFbAlias(folder, QStringLiteral("SEC"), SharedDb());
         SharedDb().Exec(QStringLiteral("INSERT INTO ULVO_ROLES_DICT (CODE, NAME) VALUES (901, 'stale')"));

@@ -18,6 +18,8 @@
 #include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+
+#include "framework/platform/FileReplace.h"
 #include <QtEndian>
 
 #include <atomic>
@@ -625,7 +627,7 @@ bool SameContent(const QString& a, const QString& b)
 QString TemporaryBeside(const QString& ANear)
 {
     const QFileInfo info(ANear);
-    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile tmp(KvScratchTemplate(info.absoluteFilePath()));
     tmp.setAutoRemove(false);
     if (!tmp.open())
         throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ANear), KvSystemErrorText(tmp.errorString())));
@@ -1092,6 +1094,8 @@ TAccessConverter::TResult TAccessConverter::ConvertInPlace(const QString& AFile,
         throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(AFile), QStringLiteral("файл блокировки")));
     if (!IsAccessFile(AFile)) // another program converted it while this one waited
         return result;
+    // Under the lock no other conversion of this file runs: what a killed one left goes now.
+    KvRemoveStaleScratch(AFile);
 
     const QString converted = TemporaryBeside(AFile);
     QFile::remove(converted); // ConvertFile wants a name that does not exist yet
@@ -1109,8 +1113,10 @@ TAccessConverter::TResult TAccessConverter::ConvertInPlace(const QString& AFile,
                 }
             }
         }
-        if (::rename(QFile::encodeName(converted).constData(), QFile::encodeName(AFile).constData()) != 0)
-            throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(AFile), QString::fromLocal8Bit(strerror(errno))));
+        // The store keeps its rights (a group-shared roles store stays shared).
+        QString reason;
+        if (!KvReplaceFile(converted, AFile, &reason))
+            throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(AFile), reason));
         result.KeptAs = kept;
     } catch (...) {
         QFile::remove(converted);

@@ -80,8 +80,8 @@ void ScanStatus(const intptr_t* v, long& first, bool& lost)
     }
 }
 
-// A refusal of the server (a reference, a key, a required value, a check) in words with the
-// server's text after it; any other error as the server words it.
+// A refusal of the server (a reference, a key, a required value, a check, a row another
+// transaction changed) in words with the server's text after it; any other error as the server words it.
 QString RefusalMessage(const intptr_t* v, const QString& text)
 {
     while (v && *v != isc_arg_end) {
@@ -93,6 +93,8 @@ QString RefusalMessage(const intptr_t* v, const QString& text)
             case isc_no_dup: return msg::SqlRefusedUnique.arg(text);
             case isc_not_valid: return msg::SqlRefusedNotNull.arg(text);
             case isc_check_constraint: return msg::SqlRefusedCheck.arg(text);
+            // Another transaction changed the row first ("update conflicts with concurrent update").
+            case isc_update_conflict: return msg::SqlRecordChanged + QStringLiteral(" (%1)").arg(text);
             default: break;
             }
             ++v;

@@ -474,6 +474,19 @@ bool TQtSqlConnection::IsConnectionLost(const QSqlError& error)
     return words.match(error.text()).hasMatch();
 }
 
+namespace {
+
+// How long a change waits for a row that another connection's transaction holds, in seconds:
+// $KV_LOCK_TIMEOUT when it is a whole number from 1 to 3600, else 15.
+int SqlLockTimeoutSeconds()
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue("KV_LOCK_TIMEOUT", &ok);
+    return ok && v >= 1 && v <= 3600 ? v : 15;
+}
+
+} // namespace
+
 void TQtSqlConnection::Fail(const QString& what, const QString& sql, const QSqlError& error)
 {
     const bool lost = FKind == skODBC && IsConnectionLost(error);
@@ -485,8 +498,18 @@ void TQtSqlConnection::Fail(const QString& what, const QString& sql, const QSqlE
         FInTransaction = false;
         FLost = true;
     }
-    throw EDatabaseError(lost ? msg::SqlConnectionLost + QStringLiteral(": ") + error.text() : what, sql,
-                         error.text(), lost);
+    QString message = lost ? msg::SqlConnectionLost + QStringLiteral(": ") + error.text() : what;
+    if (!lost && FKind == skODBC) {
+        // Another workstation holds the row longer than the lock timeout, or changed it first.
+        const QStringList states = error.nativeErrorCode().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        static const QRegularExpression lockWords(QStringLiteral("due to lock timeout|lock_timeout"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        if (states.contains(QStringLiteral("55P03")) || lockWords.match(error.text()).hasMatch())
+            message = msg::SqlRecordLocked.arg(SqlLockTimeoutSeconds()).arg(error.text());
+        else if (states.contains(QStringLiteral("40001")))
+            message = msg::SqlRecordChanged + QStringLiteral(" (%1)").arg(error.text());
+    }
+    throw EDatabaseError(message, sql, error.text(), lost);
 }
 
 void TQtSqlConnection::Revive(const QString& sql)
@@ -546,6 +569,10 @@ void TQtSqlConnection::Open()
     if (FKind == skSQLite) {
         ExecDirect(QStringLiteral("PRAGMA foreign_keys=ON"));
         RegisterSqliteFunctions();
+    } else if (FDb.driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+        // A change waits for another workstation's transaction at most this long, then says so.
+        QSqlQuery q(FDb);
+        q.exec(QStringLiteral("SET lock_timeout = %1").arg(qint64(SqlLockTimeoutSeconds()) * 1000));
     }
 }
 

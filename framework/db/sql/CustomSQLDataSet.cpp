@@ -2,6 +2,7 @@
 
 #include "framework/db/RecordStore.h"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -674,8 +675,50 @@ void TCustomSQLTable::InternalPost(const TRecordValues& oldRec, TRecordValues& n
                 WriteDone(true);
                 return;
             }
+        // The key condition and every other column's value as read ("c = ?", "c IS NULL"; floats
+        // within rounding; binary blobs left out): an update finds no row once another changed it.
+        auto readCondition = [&]() -> QString {
+            QString where = KeyCondition(oldRec, values);
+            if (FKeyFields.isEmpty())
+                return where; // every comparable column is in the key condition already
+            const QString driver = SqlConnection()->DriverName();
+            const bool firebird = driver == QLatin1String("FIREBIRD");
+            // SQLite keeps dates as text in more than one form: the form read is not always the stored one.
+            const bool textDates = driver == QLatin1String("SQLITE");
+            QStringList conds;
+            for (int i = 0; i < FieldDefs().Count(); ++i) {
+                const TFieldDef& d = FieldDefs()[i];
+                if (FKeyFields.contains(d.Name(), Qt::CaseInsensitive))
+                    continue;
+                const TFieldType t = d.DataType();
+                // Binary blobs are not compared; Firebird compares no blob with a parameter.
+                if (t == ftBlob || t == ftGraphic || t == ftTypedBinary || t == ftBytes || t == ftVarBytes
+                    || (firebird && IsBlobType(t)) || (textDates && IsDateTimeType(t)))
+                    continue;
+                const QVariant v = i < oldRec.size() ? oldRec[i] : QVariant();
+                const QString col = Quote(d.Name());
+                if (SqlValues::IsNull(v)) {
+                    conds.append(col + QStringLiteral(" IS NULL"));
+                } else if (t == ftFloat) {
+                    // A float read back may differ from the stored one in its last digits (single
+                    // precision columns): equal within a millionth of its size.
+                    const double x = v.toDouble();
+                    conds.append(QStringLiteral("ABS(%1 - ?) <= ?").arg(col));
+                    values.append(x);
+                    values.append(qMax(std::abs(x) * 1e-6, 1e-12));
+                } else {
+                    conds.append(col + QStringLiteral(" = ?"));
+                    values.append(DriverValue(v, t));
+                }
+            }
+            if (conds.isEmpty())
+                return where;
+            return where + QStringLiteral(" AND ") + conds.join(QStringLiteral(" AND "));
+        };
             sql = QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(QuotedTable(), sets.join(QStringLiteral(", ")));
-            sql += KeyCondition(oldRec, values);
+            // The row must still hold what this set read: another workstation's change since then
+            // leaves no row to update, and the post says so instead of overwriting it.
+            sql += readCondition();
             const qint64 affected = CachedStatement(sql)->Execute(values);
             if (affected == 0)
                 throw EDatabaseError(msg::SqlRecordChanged, sql, QString());

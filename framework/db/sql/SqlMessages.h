@@ -9,6 +9,9 @@ inline const QString SqlMixedParams = QStringLiteral("Нельзя смешив�
 inline const QString SqlParamNotFound = QStringLiteral("Параметр '%1' не найден");
 inline const QString SqlNoResultSet = QStringLiteral("Запрос не возвращает набор данных");
 inline const QString SqlRecordChanged = QStringLiteral("Запись изменена или удалена другим пользователем");
+// A change that waited longer than the lock timeout for another workstation's transaction.
+inline const QString SqlRecordLocked =
+    QStringLiteral("Запись изменяется другим пользователем: ожидание её освобождения превысило %1 с (%2)");
 inline const QString SqlNoProcedures = QStringLiteral("Хранимые процедуры не поддерживаются базой данных SQLite");
 inline const QString SqlDatabaseFileNotFound = QStringLiteral("~Файл базы данных '%1' не найден~");
 inline const QString SqlNotConnected = QStringLiteral("Нет соединения с базой данных");

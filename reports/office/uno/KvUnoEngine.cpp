@@ -7,6 +7,7 @@
 // its folder is touched (LibreOffice writes lock files beside what it loads).
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/platform/SystemErrors.h"
 #include "reports/office/KvOffice.h"
 
@@ -16,13 +17,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <limits>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
@@ -35,7 +46,11 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/container/XNameReplace.hpp>
 #include <com/sun/star/document/XActionLockable.hpp>
+#include <com/sun/star/document/XEmbeddedScripts.hpp>
+#include <com/sun/star/document/XEventsSupplier.hpp>
 #include <com/sun/star/document/XUndoManager.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -49,6 +64,8 @@
 #include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/script/XLibraryContainer.hpp>
+#include <com/sun/star/script/XStorageBasedLibraryContainer.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
@@ -113,6 +130,147 @@ css::beans::PropertyValue Prop(const char* AName, const Any& AValue)
     return p;
 }
 
+// The session's files outside its profile. LibreOffice puts a pipe "name" at
+// "/tmp/OSL_PIPE_<uid>_<name>"; a name with a folder in it puts it in that folder instead. Each
+// session makes "/tmp/OSL_PIPE_<uid>_ulvo-<pid>-<random>/" with no rights for anyone else and
+// names its pipe "ulvo-<pid>-<random>/s", so that no other user can guess, take or reach the
+// pipe. The private copies of loaded files go to "session-<pid>-XXXXXX" in the user's private
+// folder "ulvo-office-<uid>". What sessions of ended processes left is removed when the next
+// session starts.
+const char kPipeRoot[] = "/tmp";
+
+QString PipeFolderPrefix()
+{
+    return QStringLiteral("OSL_PIPE_%1_ulvo-").arg(getuid());
+}
+
+bool ProcessLives(qint64 APid)
+{
+    return APid > 0 && APid <= std::numeric_limits<pid_t>::max() && (::kill(pid_t(APid), 0) == 0 || errno == EPERM);
+}
+
+// "<prefix><pid>-..." entries of AFolder owned by this user whose process has ended: removed.
+void RemoveStaleSessions(const QString& AFolder, const QString& APrefix)
+{
+    static const QRegularExpression pid(QStringLiteral("^(\\d+)-"));
+    const QDir dir(AFolder);
+    for (const QString& name : dir.entryList({APrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch m = pid.match(name.mid(APrefix.size()));
+        struct stat st {};
+        const QString path = dir.filePath(name);
+        if (!m.hasMatch() || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+            || st.st_uid != getuid() || ProcessLives(m.captured(1).toLongLong()))
+            continue;
+        QDir(path).removeRecursively();
+    }
+}
+
+// Puts the calling process (a session being started, between fork and exec: system calls only)
+// into a network namespace of its own, which has no interface but a loopback that is down. A user
+// without the right to do so gets it in a user namespace of its own where its ids map to
+// themselves. Where neither is allowed the session runs as before.
+void IsolateNetwork(const char* AUidMap, const char* AGidMap)
+{
+    if (::unshare(CLONE_NEWNET) == 0)
+        return;
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return;
+    auto put = [](const char* file, const char* text) {
+        const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        (void)!::write(fd, text, std::strlen(text));
+        ::close(fd);
+    };
+    put("/proc/self/setgroups", "deny");
+    put("/proc/self/uid_map", AUidMap);
+    put("/proc/self/gid_map", AGidMap);
+}
+
+// The inode of the listening socket bound at APath in the network namespace of the process
+// APid, 0 when there is none.
+quint64 ListeningSocket(const QString& APath, qint64 APid)
+{
+    QFile net(QStringLiteral("/proc/%1/net/unix").arg(APid));
+    if (!net.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray path = QFile::encodeName(APath);
+    for (const QByteArray& line : net.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        // Num RefCount Protocol Flags Type St Inode Path; flags 00010000 is a listening socket.
+        if (f.size() >= 8 && f[7] == path && f[3] == "00010000")
+            return f[6].toULongLong();
+    }
+    return 0;
+}
+
+// True when the process APid holds the socket with inode AInode.
+bool ProcessHoldsSocket(qint64 APid, quint64 AInode)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(APid);
+    const QByteArray wanted = "socket:[" + QByteArray::number(AInode) + ']';
+    for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char buf[64];
+        const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), buf, sizeof buf);
+        if (n > 0 && QByteArray(buf, int(n)) == wanted)
+            return true;
+    }
+    return false;
+}
+
+// The settings of the hidden sessions' profile that keep a template from reaching outside it:
+// no macro runs, links of a document are never updated, and links to places that are not trusted
+// (there are none) are not followed.
+void LockDownProfile(const QString& AProfile)
+{
+    struct TItem {
+        const char* Path;
+        const char* Name;
+        const char* Type;
+        const char* Value;
+    };
+    static const TItem items[] = {
+        {"/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "xs:int", "3"},
+        {"/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "xs:boolean", "true"},
+        {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", "xs:boolean", "true"},
+        {"/org.openoffice.Office.Writer/Content/Update", "Link", "xs:int", "2"},
+        {"/org.openoffice.Office.Calc/Content/Update", "Link", "xs:int", "2"},
+        // The VBA code of Word and Excel files is neither loaded, nor run, nor written again.
+        {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Load", "xs:boolean", "false"},
+        {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Executable", "xs:boolean", "false"},
+        {"/org.openoffice.Office.Writer/Filter/Import/VBA", "Save", "xs:boolean", "false"},
+        {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Load", "xs:boolean", "false"},
+        {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Executable", "xs:boolean", "false"},
+        {"/org.openoffice.Office.Calc/Filter/Import/VBA", "Save", "xs:boolean", "false"},
+    };
+    const QString file = AProfile + QStringLiteral("/user/registrymodifications.xcu");
+    QDir().mkpath(AProfile + QStringLiteral("/user"));
+    QByteArray xml;
+    {
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly))
+            xml = in.readAll();
+    }
+    const QByteArray end = "</oor:items>";
+    if (!xml.contains(end))
+        xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+              "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+              + end + "\n";
+    QList<QByteArray> lines = xml.split('\n');
+    QByteArray ours;
+    for (const TItem& item : items) {
+        const QByteArray key = QByteArray("oor:path=\"") + item.Path + "\"><prop oor:name=\"" + item.Name + "\"";
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.contains(key); }),
+                    lines.end());
+        ours += QByteArray("<item ") + key + " oor:op=\"fuse\"><value>" + item.Value + "</value></prop></item>\n";
+    }
+    xml = lines.join('\n');
+    xml.insert(xml.lastIndexOf(end), ours);
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(xml);
+}
+
 QString ProgramFolder()
 {
     const QString env = qEnvironmentVariable("KV_OFFICE_PROGRAM");
@@ -127,8 +285,9 @@ auto Guard(TSession* ASession, F AFunc) -> decltype(AFunc());
 
 class TSession {
 public:
+    // The pipe's name is the session's own (see MakePipeFolder); APipe is not used.
     TSession(QString AProfile, QString APipe, bool AVisible)
-        : FProfile(std::move(AProfile)), FPipe(std::move(APipe)), FVisible(AVisible)
+        : FProfile(std::move(AProfile)), FVisible(AVisible)
     {
     }
     ~TSession() { Stop(); }
@@ -136,8 +295,18 @@ public:
     bool Visible() const { return FVisible; }
     const QString& TempFolder()
     {
+        // The private folder may have gone since (a cleaner of the temporary folder, another
+        // KV_TEMP): a new one is made, never one that is no longer ours alone.
+        if (FTemp && !KvIsPrivateFolder(FTempPath)) {
+            FTemp->setAutoRemove(false); // what is there now is not ours to remove
+            FTemp.reset();
+            FTempPath.clear();
+        }
         if (!FTemp) {
-            FTemp = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ulvo-office-XXXXXX"));
+            const QString base = KvPrivateFolder(QStringLiteral("ulvo-office"));
+            RemoveStaleSessions(base, QStringLiteral("session-"));
+            FTemp = std::make_unique<QTemporaryDir>(
+                base + QStringLiteral("session-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
             if (!FTemp->isValid())
                 throw EKvOfficeError(QStringLiteral("Не удалось создать временную папку: %1").arg(KvSystemErrorText(FTemp->errorString())));
             FTempPath = FTemp->path();
@@ -199,9 +368,58 @@ public:
             }
             FProcess.reset();
         }
+        RemovePipeFolder();
     }
 
+    // The pipe's folder, its name as LibreOffice takes it, and the socket's path.
+    const QString& PipeName() const { return FPipeName; }
+    QString SocketPath() const { return FPipeFolder + QStringLiteral("/s"); }
+
 private:
+    // Makes the session's private pipe folder (see PipeFolderPrefix) and the pipe's name.
+    void MakePipeFolder()
+    {
+        if (!FPipeFolder.isEmpty())
+            return;
+        RemoveStaleSessions(QString::fromLatin1(kPipeRoot), PipeFolderPrefix());
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const QString leaf = QStringLiteral("ulvo-%1-%2")
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 36)
+                                                              + QByteArray::number(QRandomGenerator::system()->generate64(), 36)));
+            const QString folder = QStringLiteral("%1/OSL_PIPE_%2_%3").arg(QString::fromLatin1(kPipeRoot)).arg(getuid()).arg(leaf);
+            if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+                continue; // taken: another name
+            struct stat st {};
+            if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()
+                || (st.st_mode & 077) != 0) {
+                continue;
+            }
+            FPipeFolder = folder;
+            FPipeName = leaf + QStringLiteral("/s");
+            return;
+        }
+        throw EKvOfficeError(QStringLiteral("Не удалось создать канал связи с LibreOffice в папке %1").arg(QString::fromLatin1(kPipeRoot)));
+    }
+
+    void RemovePipeFolder()
+    {
+        if (FPipeFolder.isEmpty())
+            return;
+        QDir(FPipeFolder).removeRecursively();
+        FPipeFolder.clear();
+        FPipeName.clear();
+    }
+
+    // The pipe the client reached is the one our soffice.bin listens on.
+    void CheckPeer()
+    {
+        const qint64 pid = FProcess ? FProcess->processId() : 0;
+        const quint64 inode = pid > 0 ? ListeningSocket(SocketPath(), pid) : 0;
+        if (!inode || !ProcessHoldsSocket(pid, inode))
+            throw EKvOfficeError(QStringLiteral("Канал связи с LibreOffice (%1) принадлежит чужому процессу").arg(SocketPath()));
+    }
+
     static Reference<css::uno::XComponentContext> Local()
     {
         static Reference<css::uno::XComponentContext> local;
@@ -220,18 +438,33 @@ private:
         if (!QFileInfo(binary).isExecutable())
             throw EKvOfficeNotInstalled(QStringLiteral("LibreOffice не найден (%1). %2").arg(binary, InstallHint()));
         QDir().mkpath(FProfile);
+        if (!FVisible)
+            LockDownProfile(FProfile);
         QStringList args;
         if (!FVisible)
             args << QStringLiteral("--headless") << QStringLiteral("--invisible");
         args << QStringLiteral("--nologo") << QStringLiteral("--norestore") << QStringLiteral("--nodefault")
              << QStringLiteral("--nolockcheck")
              << QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(FProfile).toString(QUrl::FullyEncoded)
-             << QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(FPipe);
+             << QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(FPipeName);
         FProcess = std::make_unique<QProcess>();
         FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         FProcess->setStandardOutputFile(QProcess::nullDevice());
-        // The session ends with the program, also when the program is killed.
-        FProcess->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // The session ends with the program, also when the program is killed; what it creates is
+        // the user's alone, whatever the program's umask. A hidden session fills templates from
+        // outside: it runs in a network of its own with nothing in it, so that no linked image,
+        // OLE or DDE link, WEBSERVICE or macro of a template reaches the network. (The visible
+        // session edits templates with the user and keeps the desktop's connections.)
+        const bool isolate = !FVisible;
+        char uidMap[64], gidMap[64];
+        std::snprintf(uidMap, sizeof uidMap, "%u %u 1", unsigned(::getuid()), unsigned(::getuid()));
+        std::snprintf(gidMap, sizeof gidMap, "%u %u 1", unsigned(::getgid()), unsigned(::getgid()));
+        FProcess->setChildProcessModifier([isolate, uidMap, gidMap] {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::umask(077);
+            if (isolate)
+                IsolateNetwork(uidMap, gidMap);
+        });
         FProcess->start(binary, args);
         if (!FProcess->waitForStarted(10000))
             throw EKvOfficeError(QStringLiteral("Не удалось запустить LibreOffice: %1").arg(KvSystemErrorText(FProcess->errorString())));
@@ -249,8 +482,9 @@ private:
         } catch (const css::uno::Exception& e) {
             throw EKvOfficeNotInstalled(QStringLiteral("Не удалось запустить среду UNO: %1. %2").arg(Q(e.Message), InstallHint()));
         }
+        MakePipeFolder();
         StartProcess();
-        const rtl::OUString url = U(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(FPipe));
+        const rtl::OUString url = U(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(FPipeName));
         QElapsedTimer timer;
         timer.start();
         int restarts = 0;
@@ -268,6 +502,7 @@ private:
                 Reference<css::uno::XInterface> x = resolver->resolve(url);
                 Reference<css::uno::XComponentContext> ctx(x, UNO_QUERY);
                 if (ctx.is()) {
+                    CheckPeer();
                     FRemote = ctx;
                     FDesktop = css::frame::Desktop::create(ctx);
                     return;
@@ -282,7 +517,8 @@ private:
     }
 
     QString FProfile;
-    QString FPipe;
+    QString FPipeFolder;
+    QString FPipeName;
     bool FVisible;
     std::unique_ptr<QProcess> FProcess;
     std::unique_ptr<QTemporaryDir> FTemp;
@@ -363,6 +599,10 @@ public:
     {
         const TFilter filter = FilterFor(AFileName, FKind);
         Guard(S, [&] {
+            // What a hidden session writes is an output: it carries no macro and no binding of
+            // a macro to an event of the template (a document made from a template does not).
+            if (!S->Visible())
+                RemoveMacros();
             std::vector<css::beans::PropertyValue> props{
                 Prop("FilterName", Any(U(filter.Name))), Prop("Overwrite", Any(true))};
             if (!filter.Options.isEmpty())
@@ -370,6 +610,40 @@ public:
             Reference<css::frame::XStorable>(FComponent, UNO_QUERY_THROW)
                 ->storeToURL(Url(AFileName), Sequence<css::beans::PropertyValue>(props.data(), sal_Int32(props.size())));
         });
+    }
+    // Removes the document's Basic and dialog libraries and empties its event bindings.
+    void RemoveMacros()
+    {
+        Reference<css::document::XEmbeddedScripts> scripts(FComponent, UNO_QUERY);
+        if (scripts.is()) {
+            for (const Reference<css::script::XLibraryContainer>& libraries :
+                 {Reference<css::script::XLibraryContainer>(scripts->getBasicLibraries(), UNO_QUERY),
+                  Reference<css::script::XLibraryContainer>(scripts->getDialogLibraries(), UNO_QUERY)}) {
+                Reference<css::container::XNameAccess> names(libraries, UNO_QUERY);
+                if (!libraries.is() || !names.is())
+                    continue;
+                const Sequence<rtl::OUString> all = names->getElementNames();
+                for (const rtl::OUString& name : all) {
+                    try {
+                        libraries->removeLibrary(name);
+                    } catch (const css::uno::Exception&) {
+                        // A library that stays (Basic keeps "Standard" in some documents) is emptied.
+                        libraries->loadLibrary(name);
+                        Reference<css::container::XNameContainer> modules(names->getByName(name), UNO_QUERY_THROW);
+                        const Sequence<rtl::OUString> inside = modules->getElementNames();
+                        for (const rtl::OUString& module : inside)
+                            modules->removeByName(module);
+                    }
+                }
+            }
+        }
+        Reference<css::document::XEventsSupplier> supplier(FComponent, UNO_QUERY);
+        if (supplier.is()) {
+            Reference<css::container::XNameReplace> events = supplier->getEvents();
+            const Sequence<rtl::OUString> all = events->getElementNames();
+            for (const rtl::OUString& name : all)
+                events->replaceByName(name, Any(Sequence<css::beans::PropertyValue>()));
+        }
     }
     void CloseDoc()
     {
@@ -1098,7 +1372,12 @@ private:
             *ATemp = load;
         }
         try {
-            return LoadUrl(Url(load), AAsTemplate, AAlwaysHidden, AFilter);
+            // A hidden document is loaded from its private copy as that file, not as a new
+            // untitled document based on it: LibreOffice follows the links of a document without
+            // a name from anywhere, but those of a named one only from trusted places (there are
+            // none in the hidden sessions' profile). The copy is thrown away after all, so the
+            // template is never written either way.
+            return LoadUrl(Url(load), hidden ? false : AAsTemplate, AAlwaysHidden, AFilter);
         } catch (...) {
             if (hidden)
                 QFile::remove(load);

@@ -22,6 +22,9 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QStringList kFixtures = {QStringLiteral("nwind.mdb"), QStringLiteral("DateTestDatabase.mdb"),
@@ -143,6 +146,7 @@ private slots:
     void autoIncrementGoesOn();
     void inPlaceKeepsTheOriginalAndRunsOnce();
     void keptNameNeverOverwrites();
+    void inPlaceKeepsRightsAndClearsLeftovers();
     void damagedCopiesAreRefused_data();
     void damagedCopiesAreRefused();
     void stopLeavesNothing();
@@ -434,6 +438,31 @@ void TAccessConverterTest::keptNameNeverOverwrites()
     QFile earlier(file + QStringLiteral(".access"));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("an earlier original"));
+}
+
+// A roles store shared with the configuration's group stays shared once converted, and what a
+// conversion killed half-way left beside the file goes (not what a living process holds).
+void TAccessConverterTest::inPlaceKeepsRightsAndClearsLeftovers()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("roles.mdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("DateTestDatabase.mdb"), file));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0660) == 0);
+    const gid_t group = ::geteuid() == 0 ? 4242 : ::getegid();
+    QVERIFY(::chown(QFile::encodeName(file).constData(), uid_t(-1), group) == 0);
+    const QString stale = dir.filePath(QStringLiteral(".roles.mdb.kvtmp-999999-abcDEF")); // no such process
+    const QString living = dir.filePath(QStringLiteral(".roles.mdb.kvtmp-%1-abcDEF").arg(::getpid()));
+    for (const QString& f : {stale, living}) {
+        QFile leftover(f);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(TAccessConverter::ConvertInPlace(file).Converted);
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+    QCOMPARE(QString::number(st.st_mode & 07777, 8), QStringLiteral("660"));
+    QCOMPARE(st.st_gid, group);
+    QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(QFileInfo::exists(living));
 }
 
 void TAccessConverterTest::damagedCopiesAreRefused_data()

@@ -1,7 +1,8 @@
 // One query contract, run unchanged on every back end: named parameters (repeated, dotted,
 // quoted, Null), dates, 64-bit integers, Cyrillic text, open and exec, prepare once and run
 // many times, transactions with commit, rollback and commit retaining, errors, a grid that shows
-// and edits the rows, and (on a server) a lost connection that a reconnect mends.
+// and edits the rows, two workstations on one record, and (on a server) a lost connection that a
+// reconnect mends.
 #include "SqlTestBackends.h"
 
 #include "framework/core/FrameworkMessages.h"
@@ -18,6 +19,7 @@
 #include "framework/ui/DBGridModel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
@@ -86,6 +88,9 @@ private slots:
     void wrongSql();
     void tablePosts();
     void postConflictKeepsEdit();
+    void twoWorkstationsOnOneRecord_data();
+    void twoWorkstationsOnOneRecord();
+    void postWaitsForLockAtMost();
     void queryParamsAndPackets();
     void masterDetailByParams();
     void gridShowsAndEditsRows();
@@ -524,6 +529,121 @@ void TSqlContractTest::postConflictKeepsEdit()
     FBackend->DropDataSetConnection();
 }
 
+void TSqlContractTest::twoWorkstationsOnOneRecord_data()
+{
+    QTest::addColumn<QString>("otherChange");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("otherValue");
+    QTest::newRow("text") << QStringLiteral("UPDATE T SET NAME = 'первая правка' WHERE ID = 1") << QStringLiteral("NAME")
+                          << QVariant(QStringLiteral("первая правка"));
+    QTest::newRow("float") << QStringLiteral("UPDATE T SET AMOUNT = 12.75 WHERE ID = 1") << QStringLiteral("AMOUNT")
+                           << QVariant(12.75);
+    QTest::newRow("to null") << QStringLiteral("UPDATE T SET BIG = NULL WHERE ID = 1") << QStringLiteral("BIG")
+                             << QVariant();
+}
+
+// The second workstation edits another column of the record that the first changed after both
+// read it: its post is refused instead of writing over the first's change, and a reload lets
+// it post its edit on top.
+void TSqlContractTest::twoWorkstationsOnOneRecord()
+{
+    QFETCH(QString, otherChange);
+    QFETCH(QString, column);
+    QFETCH(QVariant, otherValue);
+    TRunner r{FConn.get(), FTr.get()};
+    Insert(r, Row(1, QStringLiteral("имя"), 5LL, QVariant(), QVariant(), 0.1));
+    FTr->Commit();
+    QObject owner;
+    TCustomSQLTable* t = FBackend->NewTable(&owner);
+    t->SetTableName(QStringLiteral("T"));
+    t->Open();
+    t->Edit();
+    t->FieldByName(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("вторая правка"));
+
+    FTr->Start();
+    QCOMPARE(r.Exec(otherChange), qint64(1));
+    FTr->Commit();
+
+    KV_EXPECT_THROW(t->Post(), EDatabaseError, msg::SqlRecordChanged);
+    QCOMPARE(t->State(), dsEdit);
+    QCOMPARE(t->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("вторая правка"));
+    // The refused post holds nothing: the other workstation reads the row while the edit is open
+    // (the table's transaction stays, as the edit dialog keeps it for a reload).
+    FTr->Start();
+    auto rows = r.Rows(QStringLiteral("SELECT %1, NOTE FROM T").arg(column));
+    FTr->Commit();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(SqlValues::IsNull(rows[0][1]));
+    if (otherValue.isValid())
+        QCOMPARE(rows[0][0].toString(), otherValue.toString());
+    else
+        QVERIFY(SqlValues::IsNull(rows[0][0]));
+
+    // Reloaded, the record takes the edit and keeps the first workstation's change.
+    t->Cancel();
+    t->Refresh();
+    t->Edit();
+    t->FieldByName(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("вторая правка"));
+    t->Post();
+    if (FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Commit();
+    FTr->Start();
+    rows = r.Rows(QStringLiteral("SELECT %1, NOTE FROM T").arg(column));
+    QCOMPARE(rows[0][1].toString(), QStringLiteral("вторая правка"));
+    if (otherValue.isValid())
+        QCOMPARE(rows[0][0].toString(), otherValue.toString());
+    t->Close();
+    FBackend->DropDataSetConnection();
+}
+
+// A post meets a row that another workstation's open transaction has changed: it waits no
+// longer than the lock timeout (1 s here) and says why; the other's change stays.
+void TSqlContractTest::postWaitsForLockAtMost()
+{
+    if (!FBackend->NeedsServer())
+        QSKIP("a file database locks the whole file, not the row");
+    InsertCommitted(1, 1);
+    QObject owner;
+    TCustomSQLTable* t = FBackend->NewTable(&owner);
+    t->SetTableName(QStringLiteral("T"));
+    t->Open();
+    t->Edit();
+    t->FieldByName(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("вторая правка"));
+
+    FTr->Start();
+    TRunner r{FConn.get(), FTr.get()};
+    QCOMPARE(r.Exec(QStringLiteral("UPDATE T SET NAME = 'держит' WHERE ID = 1")), qint64(1));
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        t->Post();
+        QFAIL("the post wrote over a row another transaction holds");
+    } catch (const EDatabaseError& e) {
+        if (FBackend->Name().startsWith(QLatin1String("Firebird"))) {
+            QVERIFY2(e.Message().startsWith(msg::SqlRecordChanged), qPrintable(e.Message()));
+            QVERIFY2(e.ServerMessage().contains(QLatin1String("update conflicts with concurrent update")),
+                     qPrintable(e.ServerMessage()));
+        } else {
+            QVERIFY2(e.Message().startsWith(msg::SqlRecordLocked.section(QLatin1Char(':'), 0, 0)), qPrintable(e.Message()));
+        }
+    }
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(t->State(), dsEdit);
+    QCOMPARE(t->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("вторая правка"));
+    // The user gives up the edit; the failed transaction ends (on Firebird that closes the table).
+    t->Cancel();
+    if (FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Rollback();
+    FTr->Commit();
+    FTr->Start();
+    const auto rows = r.Rows(QStringLiteral("SELECT NAME, NOTE FROM T"));
+    QCOMPARE(rows[0][0].toString(), QStringLiteral("держит"));
+    QVERIFY(SqlValues::IsNull(rows[0][1]));
+    t->Close();
+    FBackend->DropDataSetConnection();
+}
+
 void TSqlContractTest::queryParamsAndPackets()
 {
     InsertCommitted(1, 250);
@@ -836,6 +956,7 @@ void TSqlContractTest::lostConnectionAndReconnect()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    qputenv("KV_LOCK_TIMEOUT", "1");
     int failures = 0;
     {
         std::vector<std::unique_ptr<TSqlTestBackend>> backends;

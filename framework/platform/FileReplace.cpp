@@ -1,0 +1,134 @@
+#include "framework/platform/FileReplace.h"
+#include "framework/platform/SystemErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QLatin1String kScratchMark(".kvtmp-");
+
+// ".<name>.kvtmp-<pid>-XXXXXX<suffix>": the name and the process.
+const QRegularExpression& ScratchPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^\\.(.+)\\.kvtmp-(\\d+)-[A-Za-z0-9]{6}(\\.[^.]*)?$"));
+    return re;
+}
+
+bool ProcessLives(qint64 APid)
+{
+    if (APid <= 0 || APid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(pid_t(APid), 0) == 0 || errno == EPERM;
+}
+
+// 0666 less the umask, read without changing it (umask(2) would change it for every thread).
+mode_t NewFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(0666 & ~mask);
+            }
+    }
+    return 0644;
+}
+
+} // namespace
+
+QString KvScratchTemplate(const QString& ATarget, const QString& ASuffix)
+{
+    const QFileInfo info(ATarget);
+    return info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + kScratchMark
+                                       + QString::number(::getpid()) + QStringLiteral("-XXXXXX") + ASuffix);
+}
+
+QString KvScratchTarget(const QString& AScratch)
+{
+    const QFileInfo info(AScratch);
+    const QRegularExpressionMatch m = ScratchPattern().match(info.fileName());
+    return m.hasMatch() ? info.dir().filePath(m.captured(1)) : QString();
+}
+
+int KvRemoveStaleScratch(const QString& ATarget)
+{
+    const QFileInfo target(ATarget);
+    const QDir dir = target.absoluteDir();
+    const QString prefix = QStringLiteral(".") + target.fileName() + kScratchMark;
+    int removed = 0;
+    const QStringList names = dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = ScratchPattern().match(name);
+        if (!m.hasMatch() || m.captured(1) != target.fileName())
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        if (ProcessLives(m.captured(2).toLongLong()))
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+void KvTakeRights(const QString& ATarget, int ANewFd)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(ATarget).constData(), &st) != 0) {
+        ::fchmod(ANewFd, NewFileMode());
+        return;
+    }
+    // The group first: a change of group may clear the set-group bit that the mode then gives.
+    struct stat mine {};
+    if (::fstat(ANewFd, &mine) == 0 && mine.st_gid != st.st_gid)
+        (void)!::fchown(ANewFd, uid_t(-1), st.st_gid); // refused where this user is not in the group
+    ::fchmod(ANewFd, st.st_mode & 07777);
+}
+
+void KvTakeRights(const QString& ATarget, const QString& ANewFile)
+{
+    const int fd = ::open(QFile::encodeName(ANewFile).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    KvTakeRights(ATarget, fd);
+    ::close(fd);
+}
+
+bool KvReplaceFile(const QString& ANewFile, const QString& ATarget, QString* AReason)
+{
+    KvTakeRights(ATarget, ANewFile);
+    if (::rename(QFile::encodeName(ANewFile).constData(), QFile::encodeName(ATarget).constData()) != 0) {
+        if (AReason)
+            *AReason = KvSystemErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool KvIsReadOnlyFile(const QString& ATarget)
+{
+    const QByteArray path = QFile::encodeName(ATarget);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    // root may write anything: the file's own write bits say what its owner meant.
+    if (::geteuid() == 0)
+        return (st.st_mode & 0222) == 0;
+    return ::access(path.constData(), W_OK) != 0 && errno == EACCES;
+}

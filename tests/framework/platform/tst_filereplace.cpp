@@ -1,0 +1,158 @@
+// Files written beside the file they replace: the new version keeps the old one's mode and group,
+// a new file gets the mode the umask gives, and scratch files that killed runs left are found and
+// removed while those of living processes stay.
+#include "framework/platform/FileReplace.h"
+#include "framework/text/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using TWriter = std::function<void(const QString& target)>;
+
+struct TRights {
+    int Mode = -1;
+    gid_t Group = gid_t(-1);
+};
+
+TRights RightsOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {int(st.st_mode & 07777), st.st_gid};
+}
+
+// A group other than the process's own that it may give its files: any for root, else one of its
+// supplementary groups; -1 when there is none.
+gid_t OtherGroup()
+{
+    if (::geteuid() == 0)
+        return ::getegid() == 4242 ? 4243 : 4242;
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    return gid_t(-1);
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TWriter)
+
+class TFileReplaceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void replaceKeepsModeAndGroup_data()
+    {
+        QTest::addColumn<TWriter>("writer");
+        QTest::addColumn<int>("mode");
+        const TWriter atomic = [](const QString& t) { WriteFileAtomic(t, "new"); };
+        const TWriter replace = [](const QString& t) {
+            Write(t + QStringLiteral(".new"), "new");
+            QVERIFY(KvReplaceFile(t + QStringLiteral(".new"), t));
+        };
+        for (const int mode : {0660, 0664, 0640, 0600}) {
+            QTest::addRow("settings file %o", mode) << atomic << mode;
+            QTest::addRow("replaced file %o", mode) << replace << mode;
+        }
+    }
+    // A store shared with the configuration's group (0660), an export shared 0664: the new
+    // version is shared as the old one was.
+    void replaceKeepsModeAndGroup()
+    {
+        QFETCH(TWriter, writer);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("roles.mdb"));
+        Write(target, "old");
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
+        const gid_t group = OtherGroup();
+        if (group != gid_t(-1))
+            QVERIFY(::chown(QFile::encodeName(target).constData(), uid_t(-1), group) == 0);
+        const TRights before = RightsOf(target);
+        writer(target);
+        QCOMPARE(QFile(target).size(), qint64(3));
+        const TRights after = RightsOf(target);
+        QCOMPARE(QString::number(after.Mode, 8), QString::number(before.Mode, 8));
+        QCOMPARE(after.Group, before.Group);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("roles.mdb")});
+    }
+
+    // A file that did not exist gets the mode of any new file (0666 less the umask), not 0600.
+    void newFileTakesTheUmask()
+    {
+        QTemporaryDir dir;
+        const mode_t old = ::umask(027);
+        const QString target = dir.filePath(QStringLiteral("new.ini"));
+        WriteFileAtomic(target, "x");
+        Write(dir.filePath(QStringLiteral("scratch")), "y");
+        QVERIFY(KvReplaceFile(dir.filePath(QStringLiteral("scratch")), dir.filePath(QStringLiteral("other.csv"))));
+        ::umask(old);
+        QCOMPARE(QString::number(RightsOf(target).Mode, 8), QStringLiteral("640"));
+        QCOMPARE(QString::number(RightsOf(dir.filePath(QStringLiteral("other.csv"))).Mode, 8), QStringLiteral("640"));
+    }
+
+    // Scratch files are named after their target and process; those of ended processes of this
+    // user go, the rest stay.
+    void staleScratchFilesGo()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("data.csv"));
+        const QString own = KvScratchTemplate(target, QStringLiteral(".part"));
+        QVERIFY(own.startsWith(dir.filePath(QStringLiteral(".data.csv.kvtmp-%1-")).arg(::getpid())));
+        QVERIFY(own.endsWith(QStringLiteral("XXXXXX.part")));
+        QCOMPARE(KvScratchTarget(dir.filePath(QStringLiteral(".data.csv.kvtmp-12-abcDEF.part"))), target);
+        QCOMPARE(KvScratchTarget(dir.filePath(QStringLiteral(".data.csv.abcDEF.part"))), QString());
+
+        // Process 999999 is above Linux's usual pid_max: none that lives.
+        const QStringList stale{QStringLiteral(".data.csv.kvtmp-999999-abcDEF.part"), QStringLiteral(".data.csv.kvtmp-999999-x1y2z3")};
+        const QStringList kept{QStringLiteral(".data.csv.kvtmp-%1-abcDEF.part").arg(::getpid()), // a living process
+                               QStringLiteral(".other.csv.kvtmp-999999-abcDEF.part"),            // another target's
+                               QStringLiteral(".data.csv.999999.part"),                           // not a scratch name
+                               QStringLiteral("data.csv")};
+        for (const QString& n : stale + kept)
+            Write(dir.filePath(n), QByteArray());
+        if (::geteuid() == 0) { // another user's stays too
+            Write(dir.filePath(QStringLiteral(".data.csv.kvtmp-999998-abcDEF.part")), QByteArray());
+            QVERIFY(::chown(QFile::encodeName(dir.filePath(QStringLiteral(".data.csv.kvtmp-999998-abcDEF.part"))).constData(), 65534, 65534) == 0);
+        }
+        QCOMPARE(KvRemoveStaleScratch(target), 2);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral(".data.csv.kvtmp-999998-abcDEF.part"));
+        QStringList expected = kept;
+        expected.sort();
+        left.sort();
+        QCOMPARE(left, expected);
+    }
+
+    void readOnlyFiles()
+    {
+        QTemporaryDir dir;
+        const QString f = dir.filePath(QStringLiteral("out.rtf"));
+        QVERIFY(!KvIsReadOnlyFile(f)); // a missing file can be written
+        Write(f, "x");
+        QVERIFY(!KvIsReadOnlyFile(f));
+        QVERIFY(::chmod(QFile::encodeName(f).constData(), 0444) == 0);
+        QVERIFY(KvIsReadOnlyFile(f));
+    }
+};
+
+QTEST_GUILESS_MAIN(TFileReplaceTest)
+#include "tst_filereplace.moc"
