@@ -818,6 +818,9 @@ void TSqlContractTest::tableWindow()
     detail->Edit();
     detail->FieldByName(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("примечание"));
     detail->Post();
+    // The row changed through the detail: the master reads it again before its own edit.
+    master->Refresh();
+    QVERIFY(master->Locate(QStringLiteral("ID"), 2));
     master->Edit();
     master->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("правка"));
     master->Post();
