@@ -98,8 +98,22 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
     addAction(saveAs);
     FList->addAction(saveAs);
     FEditActions = {add, change, rename, del, FSave, saveAs, load};
-    Q_UNUSED(exportOne);
-    Q_UNUSED(exportAll);
+    // The commands' pictures, from the icon theme; the tool bar shows only them, with the captions
+    // as hints.
+    const QList<std::pair<QAction*, const char*>> pictures{
+        {add, "list-add"},         {change, "insert-image"},   {rename, "edit-rename"},
+        {del, "edit-delete"},      {FSave, "document-save"},   {load, "document-open"},
+        {exportOne, "document-export"}, {exportAll, "document-save-all"}};
+    for (const auto& [action, name] : pictures)
+        action->setIcon(QIcon::fromTheme(QString::fromLatin1(name)));
+    for (QAction* view : views->actions()) {
+        view->setToolTip(view->text());
+        const QString name = view->objectName();
+        view->setIcon(QIcon::fromTheme(name == QLatin1String("actViewIcons")  ? QStringLiteral("view-list-icons")
+                                       : name == QLatin1String("actViewList") ? QStringLiteral("view-list-text")
+                                                                              : QStringLiteral("view-list-details")));
+    }
+    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     connect(FList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (FFilling || !FBitmapsBin)
@@ -118,7 +132,10 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
     FCountLabel = new QLabel(this);
     FCountLabel->setObjectName(QStringLiteral("lblCount"));
     bottom->addWidget(FCountLabel, 1);
-    bottom->addWidget(new TKvComPanel(this));
+    // The count beside the buttons leaves them their room (the panel has no width of its own).
+    auto* buttons = new TKvComPanel(this);
+    buttons->setMinimumWidth(buttons->pnlBtn->width());
+    bottom->addWidget(buttons);
     layout->addLayout(bottom);
 }
 

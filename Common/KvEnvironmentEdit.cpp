@@ -8,13 +8,17 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMenu>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,10 +87,11 @@ QTableWidget* NewGrid(QWidget* parent, const QString& name, const QStringList& c
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setDefaultSectionSize(20);
+    // Each column as wide as its width in characters, and never narrower than its title.
     const int charWidth = grid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (int i = 0; i < widths.size(); ++i)
         if (widths.at(i) > 0)
-            grid->setColumnWidth(i, widths.at(i) * charWidth + 4);
+            grid->setColumnWidth(i, std::max(widths.at(i) * charWidth + 4, grid->horizontalHeader()->sectionSizeHint(i)));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     return grid;
 }
@@ -197,7 +202,27 @@ QAction* TfrmKvEnvironmentEdit::AddCommand(QToolBar* bar, QWidget* owner, const 
                                            const QString& caption, const QString& hint, const QString& shortcut,
                                            void (TfrmKvEnvironmentEdit::*slot)())
 {
-    auto* action = new QAction(caption, this);
+    // The commands' pictures from the icon theme: the tool bars show the pictures (all the
+    // commands fit), the grids' menus the captions.
+    static const QHash<QString, QString> pictures = {
+        {QStringLiteral("actVarUp"), QStringLiteral("go-up")},
+        {QStringLiteral("actVarDown"), QStringLiteral("go-down")},
+        {QStringLiteral("actVarAdd"), QStringLiteral("list-add")},
+        {QStringLiteral("actVarAddCopy"), QStringLiteral("edit-copy")},
+        {QStringLiteral("actVarDelete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("actVarDeleteAll"), QStringLiteral("edit-clear-all")},
+        {QStringLiteral("actVarRead"), QStringLiteral("view-refresh")},
+        {QStringLiteral("actVarRun"), QStringLiteral("system-run")},
+        {QStringLiteral("actActUp"), QStringLiteral("go-up")},
+        {QStringLiteral("actActDown"), QStringLiteral("go-down")},
+        {QStringLiteral("actActAdd"), QStringLiteral("list-add")},
+        {QStringLiteral("actActValueList"), QStringLiteral("view-list-details")},
+        {QStringLiteral("actActFill"), QStringLiteral("document-import")},
+        {QStringLiteral("actActDelete"), QStringLiteral("edit-delete")},
+        {QStringLiteral("actActDeleteAll"), QStringLiteral("edit-clear-all")},
+        {QStringLiteral("actActRun"), QStringLiteral("system-run")},
+    };
+    auto* action = new QAction(QIcon::fromTheme(pictures.value(objectName)), caption, this);
     action->setObjectName(objectName);
     const QString shortHint = hint.section(QLatin1Char('|'), 0, 0).trimmed();
     action->setToolTip(shortHint);
@@ -207,6 +232,7 @@ QAction* TfrmKvEnvironmentEdit::AddCommand(QToolBar* bar, QWidget* owner, const 
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
     connect(action, &QAction::triggered, this, [this, slot] { KvGuard([this, slot] { (this->*slot)(); }, this); });
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->addAction(action);
     if (owner)
         owner->addAction(action);

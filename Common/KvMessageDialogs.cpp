@@ -8,6 +8,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Shell.h"
+#include "framework/core/MarkedText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,7 +243,7 @@ void TfrmKvReadMessage::OpenLink()
         else
             Shell().OpenDocument(link);
     } catch (...) {
-        Dialogs().MessageBox(Application()->Title(), CurrentExceptionMessage(), mbOK, mtWarning);
+        Dialogs().MessageBox(Application()->Title(), UnmarkedText(CurrentExceptionMessage()), mbOK, mtWarning);
     }
 }
 
@@ -255,7 +256,7 @@ void TfrmKvReadMessage::OpenReport()
     try {
         Shell().OpenDocument(file);
     } catch (...) {
-        Dialogs().MessageBox(Application()->Title(), CurrentExceptionMessage(), mbOK, mtWarning);
+        Dialogs().MessageBox(Application()->Title(), UnmarkedText(CurrentExceptionMessage()), mbOK, mtWarning);
     }
 }
 

@@ -32,6 +32,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const auto Lines = KvSqlJoinLines;
@@ -347,6 +349,9 @@ void TfrmSpyDrillDown::FormButtons(bool AHistory)
     ButtonPanel->AddButton(QStringLiteral(" F11          | Обновить                 | GRID_REFRESH    |           |"),
                            [this](QObject*) { Refresh(); });
     ButtonPanel->PrepareButtons();
+    // The window is wide enough for all its commands (none hidden behind the tool bar's arrow).
+    if (QToolBar* bar = ButtonPanel->ToolBar)
+        resize(std::max(width(), bar->sizeHint().width() + 8), height());
     actShowPicture = ButtonPanel->Bill.Items(0)->Action;
     actFind = ButtonPanel->Bill.Items(2)->Action;
     actFindAgain = ButtonPanel->Bill.Items(3)->Action;

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 TKvQuickPanelEditorFactory& QuickPanelEditorFactory()
@@ -141,6 +143,21 @@ TfrmUserProfile::TfrmUserProfile(QWidget* AOwner)
     KvConnect(chkQuickPanelMode, &QCheckBox::toggled, this, [this](bool on) { btnQuickPanel->setEnabled(on); });
     for (QLabel* sample : {pnlGridFont, pnlEditFont, pnlMenuFont})
         sample->installEventFilter(this);
+    // The dialog takes the size of the page shown, not that of the tallest page: a short page
+    // leaves no empty area under it.
+    KvConnect(pcPages, &QTabWidget::currentChanged, this, [this](int) { FitToPage(); });
+    FitToPage();
+}
+
+void TfrmUserProfile::FitToPage()
+{
+    // The tab widget asks for the room of its tallest page: it gets that of the page shown.
+    int tallest = 0;
+    for (int i = 0; i < pcPages->count(); ++i)
+        tallest = std::max(tallest, pcPages->widget(i)->sizeHint().height());
+    const int frame = pcPages->sizeHint().height() - tallest;
+    pcPages->setFixedHeight(frame + pcPages->currentWidget()->sizeHint().height());
+    adjustSize();
 }
 
 TfrmUserProfile::~TfrmUserProfile() = default;

@@ -69,6 +69,7 @@ protected:
 
 private:
     void SetSampleFont(QLabel* ASample, const TFont& AFont);
+    void FitToPage();
 
     TFont FGridFont;
     TFont FEditFont;

@@ -7,6 +7,7 @@
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
 #include "framework/text/FormatSettings.h"
+#include "framework/ui/DataText.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -103,6 +104,8 @@ TKvBrainStringGrid::TKvBrainStringGrid(QWidget* AParent) : QTableWidget(AParent)
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                     QAbstractItemView::EditKeyPressed);
     horizontalHeader()->setDefaultSectionSize(28);
+    // The column titles are members of the plan's dimension, read from the database.
+    KvMarkDataText(horizontalHeader());
     verticalHeader()->setDefaultSectionSize(18);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TKvBrainStringGrid::TopLeftChanged);

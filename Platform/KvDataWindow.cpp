@@ -16,6 +16,7 @@
 #include "framework/db/Field.h"
 #include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
+#include "framework/core/MarkedText.h"
 
 #include <QAction>
 #include <QFile>
@@ -305,7 +306,7 @@ void TKvDataWindow::FormClose(TCloseAction& Action)
         SaveSettings();
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("Настройки окна не сохранены:\n") +
-                             ExceptionMessage(e) +
+                             UnmarkedText(ExceptionMessage(e)) +
                              QStringLiteral("\n\nЗакрыть окно без сохранения настроек?");
         if (Dialogs().MessageBox(Caption(), text, mbYes | mbNo, mtError) != mrYes)
             Action = caNone;

@@ -36,6 +36,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
 #include "script/meta/KvMetaScript.h"
+#include "framework/core/MarkedText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -983,7 +984,7 @@ void TMasterDetailForm::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* ASto
                 PrepareStoredProcedure();
                 AStoredProc->RunStoredProc();
             } catch (const std::exception& e) {
-                errors += ExceptionMessage(e).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
+                errors += UnmarkedText(ExceptionMessage(e)).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
                           QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n");
             }
             AStoredProc->RestoreStoredParameters();

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,10 +140,16 @@ TfrmExtraLinkEdit::TfrmExtraLinkEdit(QWidget* AParent) : QDialog(AParent)
     actGetValues = NewAction(this, "actGetValues", QStringLiteral("Проставить значения"), QKeySequence(Qt::CTRL | Qt::Key_U));
     actUp = NewAction(this, "actUp", QStringLiteral("Поднять вверх"), QKeySequence(Qt::CTRL | Qt::Key_Up));
     actDown = NewAction(this, "actDown", QStringLiteral("Опустить вниз"), QKeySequence(Qt::CTRL | Qt::Key_Down));
-    for (QAction* a : {actAdd, actDelete, actClear, actGetValues, actUp, actDown}) {
+    // The tool bars show the commands' pictures (all of them fit), the grid's menu their captions.
+    const std::pair<QAction*, const char*> pictures[] = {
+        {actAdd, "list-add"},          {actDelete, "edit-delete"}, {actClear, "edit-clear-all"},
+        {actGetValues, "view-refresh"}, {actUp, "go-up"},          {actDown, "go-down"}};
+    for (const auto& [a, picture] : pictures) {
+        a->setIcon(QIcon::fromTheme(QString::fromLatin1(picture)));
         tbParams->addAction(a);
         grdParams->addAction(a);
     }
+    tbParams->setToolButtonStyle(Qt::ToolButtonIconOnly);
     KvConnect(actAdd, &QAction::triggered, this, [this](auto&&...) { grdParams->AddLine(); });
     KvConnect(actDelete, &QAction::triggered, this, [this](auto&&...) { grdParams->DeleteLine(); });
     KvConnect(actClear, &QAction::triggered, this, [this](auto&&...) { grdParams->DeleteAll(); });

@@ -453,6 +453,8 @@ TTfrmMetaSourceColumn::TTfrmMetaSourceColumn(QWidget* AParent) : QDialog(AParent
                 done(mrOk);
         });
     };
+    // The help text beside the buttons leaves them their room (the panel has no width of its own).
+    ComPanel->setMinimumWidth(ComPanel->pnlBtn->width());
     bottomLayout->addWidget(ComPanel);
     layout->addWidget(bottom);
 

@@ -17,6 +17,7 @@
 #include "reports/KvSheetReport.h"
 #include "reports/KvTextReport.h"
 #include "reports/KvWordReport.h"
+#include "framework/core/MarkedText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -308,7 +309,7 @@ void TKvBaseExport::Save()
 
 void TKvBaseExport::ShowRunError(const std::exception& E)
 {
-    Dialogs().MessageBox(Application()->Title(), ExceptionMessage(E), mbOK, mtError);
+    Dialogs().MessageBox(Application()->Title(), UnmarkedText(ExceptionMessage(E)), mbOK, mtError);
 }
 
 // ---- Sources ----

@@ -16,12 +16,14 @@
 #include "framework/text/StringList.h"
 #include "framework/ui/DBGridLink.h"
 #include "framework/ui/DBGridModel.h"
+#include "framework/ui/Pictures.h"
 #include "rurad/KvConnectionEditor.h"
 #include "rurad/KvConnectionListWriter.h"
 #include "rurad/KvConnectionTest.h"
 #include "rurad/KvSQLDictionaryEdit.h"
 
 #include <QAction>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
@@ -204,6 +206,34 @@ void TKvConnectionListEditor::TryConnect()
     KvTryConnectCurrent(FList);
 }
 
+namespace {
+// A command's picture: the built-in one of its name, else the icon theme's picture for it.
+QIcon CommandPicture(const QString& AName)
+{
+    static const QHash<QString, QString> theme = {
+        {QStringLiteral("YES_NO"), QStringLiteral("checkbox")},
+        {QStringLiteral("GRID_ADD"), QStringLiteral("list-add")},
+        {QStringLiteral("GRID_ADDMAKET"), QStringLiteral("edit-copy")},
+        {QStringLiteral("GRID_EDIT"), QStringLiteral("document-edit")},
+        {QStringLiteral("GRID_DELETE"), QStringLiteral("edit-delete")},
+        {QStringLiteral("SCRIPT_START"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("SCRIPT_FINISH"), QStringLiteral("media-playback-stop")},
+        {QStringLiteral("SCRIPT_AFTER"), QStringLiteral("network-connect")},
+        {QStringLiteral("SCRIPT_BEFORE"), QStringLiteral("network-disconnect")},
+        {QStringLiteral("SQL_DICT"), QStringLiteral("database-index")},
+        {QStringLiteral("OK"), QStringLiteral("configure")},
+        {QStringLiteral("BDEADMIN"), QStringLiteral("server-database")},
+        {QStringLiteral("DBEXPLORER"), QStringLiteral("network-server-database")},
+        {QStringLiteral("ODBCADMIN"), QStringLiteral("preferences-system-network")},
+        {QStringLiteral("TRY_CONNECT"), QStringLiteral("network-wired")},
+    };
+    if (HasPicture(AName))
+        return KvPicture(AName);
+    const QString name = theme.value(AName.toUpper());
+    return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+}
+} // namespace
+
 // ---- The dialog -----------------------------------------------------------------------------
 
 TfrmConnections::TfrmConnections(QWidget* AParent) : QDialog(AParent)
@@ -244,6 +274,9 @@ TfrmConnections::TfrmConnections(QWidget* AParent) : QDialog(AParent)
     grdConnections->setSelectionMode(QAbstractItemView::SingleSelection);
     grdConnections->setModel(FModel);
     new TDBGridLink(grdConnections, FModel);
+    // The last column (the authorisation) takes the rest of the width, its text on one line.
+    grdConnections->horizontalHeader()->setStretchLastSection(true);
+    grdConnections->setWordWrap(false);
     layout->addWidget(grdConnections, 1);
     KvComPanel1 = new TKvComPanel(this);
     KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
@@ -276,7 +309,7 @@ void TfrmConnections::AddCommand(const QString& AButton, std::function<void()> A
     const QStringList cols = AButton.split(QLatin1Char('|'));
     auto* a = new QAction(cols.value(1).trimmed(), this);
     a->setObjectName(QStringLiteral("cmd_") + cols.value(2).trimmed());
-    a->setIcon(KvPicture(cols.value(2).trimmed()));
+    a->setIcon(CommandPicture(cols.value(2).trimmed()));
     a->setToolTip(a->text());
     const QKeySequence key = KvHotKeyToShortCut(cols.value(0).trimmed());
     if (!key.isEmpty()) {

@@ -561,6 +561,17 @@ void TfrmUlvoConfiguration::BuildPlugins()
     lf->addRow(QStringLiteral("Алиас БД для логов"), cbxSpyLogDBAlias);
     layout->addWidget(logs);
     layout->addStretch();
+    // The three groups' fields start at one line: their captions are as wide as the widest.
+    QList<QWidget*> captions;
+    for (QFormLayout* form : {mf, sf, lf})
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole); item && item->widget())
+                captions << item->widget();
+    int widest = 0;
+    for (QWidget* caption : captions)
+        widest = std::max(widest, caption->sizeHint().width());
+    for (QWidget* caption : captions)
+        caption->setMinimumWidth(widest);
 }
 
 // ---- showing, loading, saving ----
@@ -1032,6 +1043,8 @@ void TfrmUlvoConfiguration::btnReportClick()
     SaveSettings();
     TfrmTextEditor editor(this);
     editor.setObjectName(QStringLiteral("frmTextEditor"));
+    // Wide enough for the report's folder paths.
+    editor.resize(960, 600);
     editor.SetReadOnly(true);
     QStringList lines;
     App()->FillTuneReport(lines);

@@ -7,6 +7,7 @@
 // with the project's word lists and exemptions of tests/shots/; Findings() gives what is left,
 // each finding once.
 #include "framework/core/DialogService.h"
+#include "framework/core/MarkedText.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/ShotReading.h"
 #include "framework/ui/KvApplication.h"
@@ -152,11 +153,14 @@ public:
         });
     }
 
-    // The words of a message the service shows.
-    void ReadMessage(const QString& AText)
+    // The words of a message the service shows; a plain message (not the error window, which
+    // reads them) shows no "~" markers of a reason.
+    void ReadMessage(const QString& AText, bool APlain = true)
     {
         for (const QString& f : FWords.Check(AText))
             Faults << QStringLiteral("%1-message: %2 in '%3'").arg(Prefix, f, AText.simplified().left(120));
+        if (APlain && UnmarkedText(AText) != AText)
+            Faults << QStringLiteral("%1-message: markers \"~\" shown in '%2'").arg(Prefix, AText.simplified().left(120));
     }
 
     TModalResult MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
@@ -176,7 +180,7 @@ public:
     void ShowError(const QString& caption, const QString& message, const QStringList&) override
     {
         Errors << QStringLiteral("%1 %2: %3: %4").arg(Prefix, Context, caption, message);
-        ReadMessage(caption + QStringLiteral(": ") + message);
+        ReadMessage(caption + QStringLiteral(": ") + message, false);
     }
     bool InputQuery(const QString& caption, const QString& prompt, QString&) override
     {

@@ -11,15 +11,19 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 
+#include <algorithm>
+
 const char* const KvFieldsConnections =
     "ACTIVE   |10|Подключать|ALIAS    |20|Алиас|TYPE     |20|Тип|LOGIN    |20|Логин|AUTH_TYPE|20|Авторизация|";
 const char* const KvFieldsStandardButtons =
     "CLASS|15|Класс|HOTKEY|15|Клавиша|NAME|25|Название|PICKNAME|15|Картинка|TYPE|15|Тип|PROC|40|Процедура";
-const char* const KvFieldsButtonProcedures = "CLASS|15|Класс|PROC|35|Процедура|NAME|27|Название|DESCRIPTION|200|Описание";
-const char* const KvFieldsMenuProcedures = "PROC|25|Процедура|NAME|27|Название|DESCRIPTION|200|Описание";
+// A procedure's name is kept whole, however long (the grids show it in a column of 38 letters).
+const char* const KvFieldsButtonProcedures = "CLASS|15|Класс|PROC|35|Процедура|NAME|100|Название|DESCRIPTION|200|Описание";
+const char* const KvFieldsMenuProcedures = "PROC|25|Процедура|NAME|100|Название|DESCRIPTION|200|Описание";
 const char* const KvFieldsActions =
     "ACTNAME|20|Название|ACTTYPE|30|Тип|ACTFIELDNAMES|30|Выходные поля|ACTREMARK|60|Описание|";
-const char* const KvFieldsScripts = "NAME|15|Имя|DESCRIPTION|100|Описание";
+// A script's name is kept whole, however long (the list shows it in a column of 25 letters).
+const char* const KvFieldsScripts = "NAME|100|Имя|DESCRIPTION|100|Описание";
 
 const QStringList& ComponentClasses()
 {
@@ -88,8 +92,12 @@ void DefineTable(TClientDataSet* ADataSet, const QString& AFieldList)
         captions << caption;
     }
     ADataSet->CreateDataSet();
-    for (int i = 0; i < names.size(); ++i)
-        ADataSet->FieldByName(names[i])->SetDisplayLabel(captions[i]);
+    for (int i = 0; i < names.size(); ++i) {
+        TField* f = ADataSet->FieldByName(names[i]);
+        f->SetDisplayLabel(captions[i]);
+        // A column is at least as wide as its title, which the grid draws bold in the current column.
+        f->SetDisplayWidth(std::max(f->DisplayWidth(), int(captions[i].size()) + 2));
+    }
 }
 
 void DefineLinksTable(TClientDataSet* ADataSet)
@@ -217,6 +225,7 @@ void AppendProcedures(const TKvIniFile& AIni, const QString& ASection, const QSt
 void FillButtonProceduresTable(const QString& AConfigFolder, TClientDataSet* ADataSet)
 {
     DefineTable(ADataSet, QString::fromUtf8(KvFieldsButtonProcedures));
+    ADataSet->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(38);
     TKvIniFile ini(AConfigFolder + QStringLiteral("method_names.ini"));
     for (const QString& cls : ComponentClasses())
         AppendProcedures(ini, QStringLiteral("PROCEDURES_") + cls, cls, ADataSet);
@@ -226,6 +235,7 @@ void FillButtonProceduresTable(const QString& AConfigFolder, TClientDataSet* ADa
 void FillMenuProceduresTable(const QString& AConfigFolder, TClientDataSet* ADataSet)
 {
     DefineTable(ADataSet, QString::fromUtf8(KvFieldsMenuProcedures));
+    ADataSet->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(38);
     TKvIniFile ini(AConfigFolder + QStringLiteral("method_names.ini"));
     AppendProcedures(ini, QStringLiteral("PROCEDURES_TKVMENUCONFIG"), QString(), ADataSet);
     ADataSet->First();

@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // The header row's texts run upwards; a "+" cell shows a mark.
 class TRolesGridDelegate : public QStyledItemDelegate {
@@ -61,7 +63,8 @@ TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner
 {
     setObjectName(QStringLiteral("frmInfo"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(825, 519);
+    // Wide enough for the standard buttons' columns.
+    resize(1100, 600);
     auto* layout = new QVBoxLayout(this);
     pgcInfo = new QStackedWidget(this);
     layout->addWidget(pgcInfo, 1);
@@ -86,6 +89,10 @@ TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner
         tbtnTransposeRoles = new QToolButton(bar);
         tbtnTransposeRoles->setObjectName(QStringLiteral("tbtnTransposeRoles"));
         tbtnTransposeRoles->setText(QStringLiteral("⇄"));
+        // Its picture: two boxes that exchange their places (the roles and the users).
+        tbtnTransposeRoles->setIcon(QIcon::fromTheme(QStringLiteral("exchange-positions")));
+        tbtnTransposeRoles->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        tbtnTransposeRoles->setToolTip(QStringLiteral("Поменять местами строки и столбцы"));
         connect(tbtnTransposeRoles, &QToolButton::clicked, this, [this] { tbtnTransposeRolesClick(); });
         bar->addWidget(tbtnTransposeRoles);
         l->addWidget(bar);
@@ -184,6 +191,12 @@ int TfrmInfo::ShowRolesAndUsers()
         for (int r : GetUserRoleRows(TfrmMetaDataTree::NodeData(usersNode->child(j))->FCode))
             set(r + 1, j + 1, QStringLiteral("+"));
     }
+    // The window as large as the grid either way round, within the size of the tables' window.
+    const int users = usersNode->childCount();
+    const int roles = rolesNode->childCount();
+    const int gridWidth = std::max(150 + 22 * users, 120 + 22 * roles);
+    const int gridHeight = std::max(120 + 20 * roles, 150 + 20 * users);
+    resize(std::clamp(gridWidth + 60, 420, 1100), std::clamp(gridHeight + 140, 320, 600));
     return Dialogs().ExecModal(this);
 }
 

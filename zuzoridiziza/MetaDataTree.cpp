@@ -1,5 +1,6 @@
 // The main window: its components, loading the configuration and building the tree.
 #include "zuzoridiziza/MetaDataTree.h"
+#include "framework/ui/DataText.h"
 
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvEnvironment.h"
@@ -155,9 +156,10 @@ TfrmMetaDataTree::TfrmMetaDataTree(QWidget* AParent) : QMainWindow(AParent)
     for (TClientDataSet* deps : {cdsDeps, cdsDeps2}) {
         DefineTable(deps, QStringLiteral("TYPE|20|Тип|IDENT|20|Идентификатор|DESCR|100|Описание|SOURCE|100|"
                                          "Источник зависимости"));
-        deps->FieldByName(QStringLiteral("TYPE"))->SetDisplayWidth(7);
+        // Wide enough for the longest kind ("Подключение") and a window's group and caption.
+        deps->FieldByName(QStringLiteral("TYPE"))->SetDisplayWidth(12);
         deps->FieldByName(QStringLiteral("IDENT"))->SetDisplayWidth(20);
-        deps->FieldByName(QStringLiteral("DESCR"))->SetDisplayWidth(30);
+        deps->FieldByName(QStringLiteral("DESCR"))->SetDisplayWidth(45);
     }
     if (gUlvoApp) {
         FConfigFolder = gUlvoApp->RemotePath();
@@ -206,6 +208,9 @@ void TfrmMetaDataTree::CreateComponents()
     trvMetaData->setObjectName(QStringLiteral("trvMetaData"));
     trvMetaData->setHeaderHidden(true);
     trvMetaData->setColumnCount(1);
+    // A long caption scrolls sideways rather than being cut short.
+    trvMetaData->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    trvMetaData->header()->setStretchLastSection(false);
     trvMetaData->setItemDelegate(new TMetaDataTreeDelegate(trvMetaData));
     panTreeContainer->addWidget(loading);
     panTreeContainer->addWidget(trvMetaData);
@@ -221,6 +226,8 @@ void TfrmMetaDataTree::CreateComponents()
     pgcNodeInfo->setObjectName(QStringLiteral("pgcNodeInfo"));
     splitter->addWidget(pgcNodeInfo);
     splitter->setStretchFactor(1, 1);
+    // Room for the configuration's caption at the root and the windows' captions below it.
+    splitter->setSizes({380, 900});
 
     // "Свойства".
     tbsProperties = new QWidget(pgcNodeInfo);
@@ -242,6 +249,8 @@ void TfrmMetaDataTree::CreateComponents()
     vleProps->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
     vleProps->setColumnWidth(0, 181);
     vleProps->setColumnWidth(1, 331);
+    // The value column takes the rest of the page, so that a long value is seen whole.
+    vleProps->horizontalHeader()->setStretchLastSection(true);
     vleProps->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vleProps->verticalHeader()->hide();
     propsSplitter->addWidget(vleProps);
@@ -1016,9 +1025,11 @@ void TfrmMetaDataTree::ShowProgress(QObject* Sender, int ACurrent, int AMax, con
         ProgressBar->setValue(ACurrent);
         ProgressBar->show();
         StatusPanel->setText(AMessage);
+        KvMarkDataParts(StatusPanel, {});
     } else {
         ProgressBar->hide();
         StatusPanel->setText(QStringLiteral("  Готово"));
+        KvMarkDataParts(StatusPanel, {});
     }
     QCoreApplication::processEvents();
 }

@@ -17,6 +17,8 @@ void TfrmMetaDataTree::actTuneReportExecute()
     TfrmTextEditor editor(this);
     editor.setObjectName(QStringLiteral("frmTuneReport"));
     editor.setWindowTitle(QStringLiteral("Отчет о настройках"));
+    // Wide enough for the report's folder paths.
+    editor.resize(960, 600);
     editor.SetReadOnly(true);
     QStringList lines;
     gUlvoApp->FillTuneReport(lines);

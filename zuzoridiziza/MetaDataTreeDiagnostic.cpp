@@ -215,7 +215,8 @@ void TfrmMetaDataTree::actDiagnosticExecute()
     TfrmTextEditor editor(this);
     editor.setObjectName(QStringLiteral("frmDiagnostic"));
     editor.setWindowTitle(QStringLiteral("Диагностика"));
-    editor.resize(750, 550);
+    // Wide enough for a node's path after a missing file's name.
+    editor.resize(1000, 600);
     editor.SetReadOnly(true);
     editor.memText->setPlainText(report);
     Dialogs().ExecModal(&editor);

@@ -1,5 +1,6 @@
 // The main window: the search in the window parameter files.
 #include "zuzoridiziza/MetaDataTree.h"
+#include "framework/ui/DataText.h"
 
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
@@ -180,6 +181,7 @@ int TfrmMetaDataTree::RunSearch(const QString& AText, bool AButtons, bool ALinks
         }
     }
     StatusPanel->setText(QStringLiteral("  Готово"));
+    KvMarkDataParts(StatusPanel, {});
     return hits;
 }
 

@@ -1,5 +1,6 @@
 // The main window: what is shown for the selected node.
 #include "zuzoridiziza/MetaDataTree.h"
+#include "framework/ui/DataText.h"
 
 #include "Common/KvEnvironment.h"
 #include "Common/UlvoApplication.h"
@@ -120,7 +121,10 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
     QTreeWidgetItem* window = GetWindowNode(ANode);
     const QString file = window ? WindowFile(window) : QString();
     const QString section = d->FIsDetail ? QStringLiteral("DELTASOURCE") : QStringLiteral("DATASOURCE");
-    StatusPanel->setText(QStringLiteral("  ") + GetNodePath(ANode, true));
+    const QString nodePath = GetNodePath(ANode, true);
+    StatusPanel->setText(QStringLiteral("  ") + nodePath);
+    // The node's path names the configuration's items: data, not our words.
+    KvMarkDataParts(StatusPanel, {nodePath});
     auto listOf = [this](TDataSet* ADataSet) {
         FListSource->SetDataSet(ADataSet);
         ShowList(FListSource);
@@ -149,6 +153,8 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         break;
     case nkScripts:
         DefineTable(cdsList, QString::fromUtf8(KvFieldsScripts));
+        // Room for a script's whole name.
+        cdsList->FieldByName(QStringLiteral("NAME"))->SetDisplayWidth(25);
         for (int i = 0; i < ANode->childCount(); ++i) {
             const TNodeData* s = NodeData(ANode->child(i));
             cdsList->AppendRecord({s->FName, s->FDescription});
@@ -199,6 +205,7 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         pnlDetailCaption->setText(d->FNodeType == nkRole
                                       ? QStringLiteral("Пользователи, подключенные к роли '") + d->FName + QLatin1Char('\'')
                                       : QStringLiteral("Роли пользователя '") + d->FName + QLatin1Char('\''));
+        KvMarkDataParts(pnlDetailCaption, {d->FName});
         pgcButtonTune->setCurrentWidget(tbsDetailData);
         break;
     }
@@ -219,8 +226,8 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         }
         cdsList->First();
         const QList<std::tuple<const char*, const char*, int>> labels = {
-            {"Group", "Группа", 15},     {"Name", "Имя", 40},          {"RunType", "Процедура", 15},
-            {"File", "Параметры", 0},    {"Switches", "Досупность", 10}, {"Code", "Код пункта", 0}};
+            {"Group", "Группа", 15},     {"Name", "Имя", 40},          {"RunType", "Процедура", 20},
+            {"File", "Параметры", 25},    {"Switches", "Досупность", 10}, {"Code", "Код пункта", 0}};
         for (const auto& [name, label, width] : labels) {
             if (TField* f = cdsList->FindField(QString::fromLatin1(name))) {
                 f->SetDisplayLabel(QString::fromUtf8(label));

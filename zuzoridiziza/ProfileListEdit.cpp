@@ -21,10 +21,13 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int StateRole = Qt::UserRole + 2;
@@ -133,6 +136,8 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
     top->addWidget(new QLabel(QStringLiteral("Профиль"), this));
     cbxProfiles = new QComboBox(this);
     cbxProfiles->setObjectName(QStringLiteral("cbxProfiles"));
+    cbxProfiles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxProfiles->setMinimumContentsLength(16);
     top->addWidget(cbxProfiles, 1);
     tlbProfiles = new QToolBar(this);
     actAddProfile = tlbProfiles->addAction(QStringLiteral("Добавить профиль"), this, [this] { actAddProfileExecute(); });
@@ -231,6 +236,8 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
     bottom->addWidget(KvComPanel1, 1);
     layout->addLayout(bottom);
     BuildTrees();
+    // Wide enough for every page's tab, the profile's commands and the buttons below.
+    resize(std::max({width(), layout->sizeHint().width(), pgcProfile->tabBar()->sizeHint().width() + 24}), height());
 }
 
 TfrmProfileListEdit::~TfrmProfileListEdit() = default;

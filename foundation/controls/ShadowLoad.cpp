@@ -3,39 +3,49 @@
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 TfrmShadowLoad::TfrmShadowLoad(QWidget* AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("frmShadowLoad"));
     setWindowTitle(QStringLiteral("Загрузка файлов в БД"));
-    setFixedSize(333, 135);
     auto* group = new QGroupBox(QStringLiteral(" Загружать файлы "), this);
-    group->setGeometry(8, 8, 317, 80);
     rbAll = new QRadioButton(QStringLiteral("Все"), group);
     rbAll->setObjectName(QStringLiteral("rbAll"));
-    rbAll->setGeometry(12, 20, 120, 20);
     rbPeriod = new QRadioButton(QStringLiteral("За период  c"), group);
     rbPeriod->setObjectName(QStringLiteral("rbPeriod"));
-    rbPeriod->setGeometry(12, 48, 100, 20);
     rbPeriod->setChecked(true);
+    // A date edit shows a whole date beside its button.
+    const int dateWidth = fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 36;
     cbeDateBegin = new TKvComboEdit(group);
     cbeDateBegin->setObjectName(QStringLiteral("cbeDateBegin"));
     cbeDateBegin->SetEditType(TKvComboEdit::etDate);
-    cbeDateBegin->setGeometry(112, 48, 90, 21);
+    cbeDateBegin->setMinimumWidth(dateWidth);
     auto* by = new QLabel(QStringLiteral(" по "), group);
-    by->setGeometry(204, 50, 20, 16);
     cbeDateEnd = new TKvComboEdit(group);
     cbeDateEnd->setObjectName(QStringLiteral("cbeDateEnd"));
     cbeDateEnd->SetEditType(TKvComboEdit::etDate);
-    cbeDateEnd->setGeometry(222, 48, 90, 21);
+    cbeDateEnd->setMinimumWidth(dateWidth);
     const QString today = DateToStr(Date());
     cbeDateBegin->SetText(today);
     cbeDateEnd->SetText(today);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(rbAll, 0, 0, 1, 4);
+    grid->addWidget(rbPeriod, 1, 0);
+    grid->addWidget(cbeDateBegin, 1, 1);
+    grid->addWidget(by, 1, 2);
+    grid->addWidget(cbeDateEnd, 1, 3);
     ComPanel = new TKvComPanel(this);
-    ComPanel->setGeometry(0, height() - ComPanel->height(), width(), ComPanel->height());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 0);
+    layout->addWidget(group);
+    layout->addWidget(ComPanel);
+    // The dialog takes the size its texts and dates need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(rbAll, &QRadioButton::clicked, this, [this]() { EnableDates(); });
     connect(rbPeriod, &QRadioButton::clicked, this, [this]() { EnableDates(); });
 }

@@ -4,11 +4,15 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"
 #include "framework/text/FormatSettings.h"
+#include "framework/ui/DBGridColumns.h"
 #include "framework/ui/DBGridDelegate.h"
 #include "framework/ui/DBGridLink.h"
 #include "framework/ui/DBGridModel.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
+
+#include <algorithm>
 
 TKvCoolDBGrid::TKvCoolDBGrid(QWidget* parent) : QTableView(parent)
 {
@@ -22,6 +26,7 @@ TKvCoolDBGrid::TKvCoolDBGrid(QWidget* parent) : QTableView(parent)
     delegate->OnEditButtonClick = [this](const TColumn&, int) { RunColumnEditor(); };
     setItemDelegate(delegate);
     FLink = new TDBGridLink(this, FModel);
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ApplyWidths(); });
     // The cell editor is always shown, as in the settings editors.
     setEditTriggers(QAbstractItemView::AllEditTriggers);
 }
@@ -96,6 +101,19 @@ void TKvCoolDBGrid::Prepare()
         columns.OnChange();
     if (!FDataSet->Active())
         FDataSet->Open();
+    ApplyWidths();
+}
+
+void TKvCoolDBGrid::ApplyWidths()
+{
+    // Each column as wide as its width in characters, and never narrower than its title.
+    for (int col = 0; col < FModel->ColumnCount(); ++col) {
+        TField* field = FModel->FieldAt(col);
+        if (!field)
+            continue;
+        const int chars = GridCharsToPixels(field->DisplayWidth(), font());
+        setColumnWidth(col, std::max(chars, horizontalHeader()->sectionSizeHint(col)));
+    }
 }
 
 int TKvCoolDBGrid::CurrentColumn() const

@@ -33,6 +33,8 @@ public:
                       TKvCoolColumnType AColumnType);
     void ClearCols();
     void Prepare();
+    // Sets the columns' widths: their widths in characters, at least their titles'.
+    void ApplyWidths();
     void AddLine();
     void DeleteLine();
     void DeleteAll();

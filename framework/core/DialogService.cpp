@@ -3,6 +3,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/core/Logging.h"
+#include "framework/core/MarkedText.h"
 
 namespace {
 
@@ -48,22 +49,22 @@ TDialogService* InstalledDialogs() { return gDialogs; }
 
 void TDialogService::ShowMessage(const QString& text)
 {
-    MessageBox(Application()->Title(), text, mbOK, mtInformation);
+    MessageBox(Application()->Title(), UnmarkedText(text), mbOK, mtInformation);
 }
 
 bool TDialogService::YesNo(const QString& text, const QString& caption)
 {
-    return MessageBox(caption.isEmpty() ? msg::Confirmation : caption, text, mbYes | mbNo, mtConfirmation)
+    return MessageBox(caption.isEmpty() ? msg::Confirmation : caption, UnmarkedText(text), mbYes | mbNo, mtConfirmation)
         == mrYes;
 }
 
 TModalResult TDialogService::YesNoCancel(const QString& text, const QString& caption)
 {
-    return MessageBox(caption.isEmpty() ? msg::Confirmation : caption, text, mbYes | mbNo | mbCancel,
+    return MessageBox(caption.isEmpty() ? msg::Confirmation : caption, UnmarkedText(text), mbYes | mbNo | mbCancel,
                       mtConfirmation);
 }
 
-void TDialogService::Warning(const QString& text) { MessageBox(msg::Warning, text, mbOK, mtWarning); }
+void TDialogService::Warning(const QString& text) { MessageBox(msg::Warning, UnmarkedText(text), mbOK, mtWarning); }
 
 QString KvConvertFilter(const QString& delphiFilter)
 {

@@ -1,5 +1,7 @@
 #include "framework/testsupport/ShotReading.h"
 
+#include "framework/ui/DataText.h"
+
 #include <hunspell/hunspell.hxx>
 
 #include <QAbstractItemView>
@@ -94,6 +96,17 @@ void MenuTexts(QMenu* AMenu, const QString& APath, QList<TShownText>& ATexts, in
     }
 }
 
+// AText of AWidget without what the widget marks as data (KvMarkDataText, KvMarkDataParts).
+QString WithoutData(const QWidget* AWidget, QString AText)
+{
+    if (KvShowsDataText(AWidget))
+        return QString();
+    for (const QString& part : KvDataTextParts(AWidget))
+        if (!part.isEmpty())
+            AText.replace(part, QStringLiteral(" "));
+    return AText;
+}
+
 QString Fault(const QString& AKind, const QWidget* AWidget, const QString& AText)
 {
     return QStringLiteral("%1: %2 '%3'").arg(AKind, PathOf(AWidget), AText.simplified());
@@ -123,6 +136,15 @@ bool ButtonCut(const QAbstractButton* b, const QString& AText)
     return need > b->width() || b->fontMetrics().height() > b->height();
 }
 
+// A widget inside a panel that the layout left without width or height: it is not seen at all.
+bool NoRoom(const QWidget* w, const QWidget* AWindow)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != AWindow; p = p->parentWidget())
+        if (p->width() <= 0 || p->height() <= 0)
+            return true;
+    return false;
+}
+
 void HeaderCuts(const QHeaderView* h, QStringList& AFaults)
 {
     const QAbstractItemModel* model = h->model();
@@ -146,6 +168,10 @@ void HeaderCuts(const QHeaderView* h, QStringList& AFaults)
         const QVariant f = model->headerData(section, Qt::Horizontal, Qt::FontRole);
         if (f.canConvert<QFont>())
             font = f.value<QFont>();
+        // A header that highlights its sections draws the title of the current column bold: it
+        // must fit then too.
+        if (h->highlightSections())
+            font.setBold(true);
         const QFontMetrics metrics(font);
         int need = Advance(metrics, text) + 2 * margin;
         if (h->isSortIndicatorShown() && h->sortIndicatorSection() == section)
@@ -165,9 +191,12 @@ QList<TShownText> ShownTexts(QWidget* AWindow)
     if (!AWindow)
         return texts;
     if (!AWindow->windowTitle().isEmpty() && (AWindow->isWindow() || qobject_cast<QMdiSubWindow*>(AWindow)))
-        texts << TShownText{PathOf(AWindow), AWindow->windowTitle()};
+        texts << TShownText{PathOf(AWindow), WithoutData(AWindow, AWindow->windowTitle())};
     for (QWidget* w : Visible(AWindow)) {
+        if (KvShowsDataText(w))
+            continue;
         const QString path = PathOf(w);
+        const qsizetype first = texts.size();
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->pixmap().isNull())
                 texts << TShownText{path, Shown(l->text(), l->buddy() != nullptr)};
@@ -206,6 +235,8 @@ QList<TShownText> ShownTexts(QWidget* AWindow)
                         texts << TShownText{path, axis->titleText()};
             }
         }
+        for (qsizetype i = first; i < texts.size(); ++i)
+            texts[i].Text = WithoutData(w, texts[i].Text);
     }
     texts.erase(std::remove_if(texts.begin(), texts.end(), [](const TShownText& t) { return t.Text.trimmed().isEmpty(); }),
                 texts.end());
@@ -226,6 +257,8 @@ QStringList CutTexts(QWidget* AWindow)
             const QString text = Shown(b->text());
             if (!text.isEmpty() && ButtonCut(b, text))
                 faults << Fault(cut, b, text);
+            else if (!text.isEmpty() && NoRoom(b, AWindow))
+                faults << Fault(cut, b, text) + QStringLiteral(" (a panel holding it has no room)");
         } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
             QFont font = g->font();
             const int indicator = g->isCheckable() ? g->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, g) + 6 : 0;
@@ -323,7 +356,20 @@ bool IsPlaceholderPicture(const QIcon& AIcon)
             most = it.value();
             fill = it.key();
         }
-    return qAlpha(fill) > 160 && most * 2 >= total && most < total && !near(fill, frame);
+    if (qAlpha(fill) <= 160 || most * 2 < total || most == total || near(fill, frame))
+        return false;
+    // The letter is drawn with the frame's pen: the strongest ink inside (the pixel farthest from
+    // the fill) is of the frame's colour. A real picture on a framed square (a white check mark on
+    // green) has ink of a colour of its own.
+    auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    QRgb ink = fill;
+    for (int y = 2; y <= 13; ++y)
+        for (int x = 2; x <= 13; ++x)
+            if (qAlpha(image.pixel(x, y)) > 160 && distance(image.pixel(x, y), fill) > distance(ink, fill))
+                ink = image.pixel(x, y);
+    return near(ink, frame);
 }
 
 QStringList PlaceholderPictures(QWidget* AWindow)
@@ -421,8 +467,13 @@ QStringList TWordCheck::Check(const QString& AText) const
     static const QRegularExpression word(QStringLiteral("\\p{L}+"), QRegularExpression::UseUnicodePropertiesOption);
     // A file's path is data, not words: its folders are the user's and the system's own names.
     static const QRegularExpression path(QStringLiteral("(?:^|(?<=[\\s'\"«(]))(?:[A-Za-z]:)?[/\\\\][^\\s'\"»)]*"));
+    // So is a file's name ("orders.ini", "Отчёт_2025.xlsx"): a name with an extension of Latin
+    // letters and digits.
+    static const QRegularExpression file(QStringLiteral("(?<![\\p{L}\\d_.-])[\\p{L}\\d_-]+(?:\\.[\\p{L}\\d_-]+)*\\.[A-Za-z][A-Za-z\\d]{0,4}(?![\\p{L}\\d_])"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
     QString text = AText;
     text.replace(path, QStringLiteral(" "));
+    text.replace(file, QStringLiteral(" "));
     for (auto it = word.globalMatch(text); it.hasNext();) {
         const QString w = it.next().captured();
         if (w.size() < 2)

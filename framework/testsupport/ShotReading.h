@@ -23,7 +23,9 @@ struct TShownText {
 // The texts AWindow shows that the programs or the configuration wrote: window titles, labels,
 // buttons, check boxes, radio buttons, tool buttons, tabs, group box titles, header sections,
 // menu bars and their menus, placeholder texts of line edits. The values of cells and edits are
-// data and are not taken.
+// data and are not taken, nor the texts of a widget marked as showing data (KvMarkDataText), nor
+// the parts of a text that a widget lists as data (KvMarkDataParts: names and paths of the
+// configuration or of the user shown in a label).
 QList<TShownText> ShownTexts(QWidget* AWindow);
 
 // Texts that do not fit the rectangle of their widget in its font: "cut text: PATH 'TEXT'". Covers
@@ -35,7 +37,8 @@ QStringList CutTexts(QWidget* AWindow);
 // Charts whose axes lie twice on one side or whose title or axis title is drawn twice.
 QStringList ChartsDrawnTwice(QWidget* AWindow);
 
-// True when AIcon is a generated placeholder: a framed square of one colour holding a letter.
+// True when AIcon is a generated placeholder: a square framed in one colour, filled with a light
+// tint of it, holding a letter drawn in the frame's colour.
 bool IsPlaceholderPicture(const QIcon& AIcon);
 
 // Commands of AWindow (buttons, tool buttons, menu and tool bar actions) showing a placeholder,
@@ -45,6 +48,7 @@ QStringList PlaceholderPictures(QWidget* AWindow);
 // The words of a text checked with Hunspell's Russian dictionary and the project's lists: a
 // Cyrillic word must be known to the dictionary or the word list, a word of Latin letters must be
 // in the word list (the system's own words) or the list of allowed names (formats, products).
+// Paths and file names in a text are data and are not read.
 class TWordCheck {
 public:
     TWordCheck();

@@ -47,6 +47,24 @@ void InstallUiHooks()
     };
 }
 
+namespace {
+
+// Qt's Russian translation keeps the standard buttons' "OK" in Latin letters: the programs show
+// the Russian "ОК" there; every other text comes from Qt's translation.
+class TKvQtTextsRussian : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* AContext, const char* ASource, const char*, int) const override
+    {
+        if (qstrcmp(AContext, "QPlatformTheme") == 0 && (qstrcmp(ASource, "OK") == 0 || qstrcmp(ASource, "&OK") == 0))
+            return QStringLiteral("ОК");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
 bool InstallQtTranslations()
 {
     auto* app = QCoreApplication::instance();
@@ -61,6 +79,7 @@ bool InstallQtTranslations()
         return false;
     }
     QCoreApplication::installTranslator(translator);
+    QCoreApplication::installTranslator(new TKvQtTextsRussian(app));
     app->setProperty("kvQtTranslations", true);
     return true;
 }

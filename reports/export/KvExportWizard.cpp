@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QIcon>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -152,9 +153,19 @@ QStringList MemoLines(const QPlainTextEdit* memo)
     return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
 }
 
-// A small picture of the format list: a coloured tile with the format's letters.
+// A small picture of the format list: the icon theme's picture of the format's files, else a
+// coloured tile with the format's letters.
 QIcon FormatIcon(TKvExportFormat f)
 {
+    static const char* const themed[KvExportFormatCount] = {
+        "application-vnd.ms-excel", "application-msword", "text-html", "text-xml",
+        "application-vnd.oasis.opendocument.database", "text-plain", "application-sql", "edit-paste",
+        "application-vnd.openxmlformats-officedocument.wordprocessingml.document",
+        "application-vnd.openxmlformats-officedocument.spreadsheetml.sheet", "application-vnd.oasis.opendocument.text",
+        "application-vnd.oasis.opendocument.spreadsheet", "application-pdf"};
+    const QIcon theme = QIcon::fromTheme(QString::fromLatin1(themed[f]));
+    if (!theme.isNull())
+        return theme;
     struct P { const char* text; QRgb color; };
     static const P pics[KvExportFormatCount] = {
         {"X", 0x1D6F42}, {"W", 0x2B579A}, {"<>", 0xE44D26}, {"{}", 0x8E44AD}, {"DB", 0x7F8C8D}, {"A", 0x34495E},

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -144,6 +145,30 @@ private slots:
         QCOMPARE(profile.GridFont.Name, QStringLiteral("MS Sans Serif"));
         QCOMPARE(profile.EditFont.Name, QStringLiteral("MS Sans Serif"));
         QCOMPARE(form.pnlMenuFont->font().pointSize(), 14);
+    }
+
+    // Each page is shown in a dialog of its own height: the short pages leave no empty area
+    // under their last group, the tallest is not squeezed.
+    void eachPageFillsTheDialog()
+    {
+        TKvUlvoUserProfile profile;
+        TfrmUserProfile form;
+        form.Tune(&profile);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < form.pcPages->count(); ++i) {
+            form.pcPages->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QWidget* page = form.pcPages->widget(i);
+            int bottom = 0;
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible())
+                    bottom = std::max(bottom, w->geometry().bottom());
+            const int empty = page->height() - bottom;
+            QVERIFY2(empty >= 0 && empty < 30, qPrintable(QStringLiteral("page %1: %2 empty pixels under its groups")
+                                                              .arg(form.pcPages->tabText(i))
+                                                              .arg(empty)));
+        }
     }
 };
 

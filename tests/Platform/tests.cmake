@@ -130,6 +130,8 @@ target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_D
 # Each scenario runs on SQLite and on Firebird, the history ones with a log database of each.
 if(KV_TESTS)
   set_tests_properties(tst_scenarios PROPERTIES TIMEOUT 900)
+  # Its cases run on both back ends too: over two minutes alone, more on a busy machine.
+  set_tests_properties(tst_gridwindow PROPERTIES TIMEOUT 600)
 endif()
 if(KV_OFFICE_ENGINE)
   target_compile_definitions(tst_scenarios PRIVATE KV_OFFICE_TESTS)

@@ -349,8 +349,10 @@ private slots:
             .Section("PROCEDURES_TKvDBGrid")
             .Line("Inner.Add=Добавление\tДобавляет запись")
             .Line("Inner.Edit=Редактирование")
+            .Line("Inner.MasterDetailWindow=Открыть главную и подчинённую таблицу")
             .Section("PROCEDURES_TKVMENUCONFIG")
-            .Line("GridWindow=Окно-таблица\tТаблица данных");
+            .Line("GridWindow=Окно-таблица\tТаблица данных")
+            .Line("MasterDetailWindow=Главная и подчинённая таблица\tДве таблицы");
         const QString root = cfg.Write();
         TClientDataSet table;
         FillStandardButtonsTable(root, &table);
@@ -358,9 +360,12 @@ private slots:
                                             "TKvDBCube|F6|Транспонировать|T||Inner.Transpose"}));
         FillButtonProceduresTable(root, &table);
         QCOMPARE(Rows(&table), QStringList({"TKvDBGrid|Inner.Add|Добавление|Добавляет запись",
-                                            "TKvDBGrid|Inner.Edit|Редактирование|"}));
+                                            "TKvDBGrid|Inner.Edit|Редактирование|",
+                                            // A name longer than its column is kept whole.
+                                            "TKvDBGrid|Inner.MasterDetailWindow|Открыть главную и подчинённую таблицу|"}));
         FillMenuProceduresTable(root, &table);
-        QCOMPARE(Rows(&table), QStringList({"GridWindow|Окно-таблица|Таблица данных"}));
+        QCOMPARE(Rows(&table), QStringList({"GridWindow|Окно-таблица|Таблица данных",
+                                            "MasterDetailWindow|Главная и подчинённая таблица|Две таблицы"}));
         // Missing files give empty tables.
         FillStandardButtonsTable(root + "none/", &table);
         QCOMPARE(table.RecordCount(), 0);

@@ -369,6 +369,9 @@ private slots:
             // The list grid shown for several nodes: each command once on its tool bar.
             click(ZuzNode(&form, "МЕНЮ/Справочники"));
             click(form.ScriptsNode());
+            // A script's whole name, also when it is longer than fifteen letters.
+            QVERIFY2(Rows(form.cdsList, {"NAME"}).contains(QStringLiteral("NEW_ORDER_NUMBER")),
+                     qPrintable(Rows(form.cdsList, {"NAME"}).join(QLatin1Char('\n'))));
             QStringList buttons;
             for (QToolButton* b : form.grdList->ToolBar->findChildren<QToolButton*>())
                 if (b->isVisibleTo(form.grdList->ToolBar) && b->defaultAction())

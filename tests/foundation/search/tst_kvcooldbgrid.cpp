@@ -4,8 +4,10 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/DBGridColumns.h"
 #include "framework/ui/DBGridModel.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -61,6 +63,7 @@ private slots:
     void insertCopy();
     void deleteAndDeleteAll();
     void emptyGridDoesNothing();
+    void columnsTakeTheirWidthsAndFitTheirTitles();
 
 private:
     TTestDialogService* FDialogs = nullptr;
@@ -255,6 +258,29 @@ void TestKvCoolDBGrid::emptyGridDoesNothing()
     grid.MoveLineDown();
     grid.MoveLineUp();
     QCOMPARE(Rows(grid.DataSet()), QStringLiteral("only/ONLY"));
+}
+
+// A column is as wide as its width in characters, and a narrower width still shows its whole
+// title (a list grid's titles are the program's, such as "Поле извлечния" in 14 characters).
+void TestKvCoolDBGrid::columnsTakeTheirWidthsAndFitTheirTitles()
+{
+    TKvCoolDBGrid grid;
+    grid.ClearCols();
+    grid.AddCol(QStringLiteral("WIDE"), QStringLiteral("Имя"), 30, QString(), ctNone);
+    grid.AddCol(QStringLiteral("NARROW"), QStringLiteral("Переключатели и поля извлечения"), 3, QString(), ctNone);
+    grid.Prepare();
+    grid.resize(600, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.columnWidth(0), GridCharsToPixels(30, grid.font()));
+    const QFontMetrics metrics(grid.horizontalHeader()->font());
+    QVERIFY2(grid.columnWidth(1) > metrics.horizontalAdvance(QStringLiteral("Переключатели и поля извлечения")),
+             qPrintable(QString::number(grid.columnWidth(1))));
+    // Another declaration sizes its columns afresh.
+    grid.ClearCols();
+    grid.AddCol(QStringLiteral("ONE"), QStringLiteral("Знак"), 12, QString(), ctNone);
+    grid.Prepare();
+    QCOMPARE(grid.columnWidth(0), GridCharsToPixels(12, grid.font()));
 }
 
 QTEST_MAIN(TestKvCoolDBGrid)

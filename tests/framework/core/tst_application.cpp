@@ -2,6 +2,7 @@
 #include "framework/core/DialogService.h"
 #include "framework/core/KvThread.h"
 #include "framework/core/LongOperation.h"
+#include "framework/core/MarkedText.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
@@ -107,6 +108,36 @@ private slots:
         QCOMPARE(Dialogs().ExecModal(&form), int(mrOk));
         QCOMPARE(edit->text(), QStringLiteral("найти"));
         QCOMPARE(dialogs.Pending(), 0);
+    }
+
+    // The "~" markers of a message's reason are for the error window alone: a plain message shows
+    // the text between them without them; a single "~" (a file name) stays.
+    void markedText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("reason and details") << "~Нарушена ссылочная целостность~ (FOREIGN KEY)"
+                                            << "Нарушена ссылочная целостность (FOREIGN KEY)";
+        QTest::newRow("two reasons") << "~Первая~\n~Вторая~" << "Первая\nВторая";
+        QTest::newRow("file name") << "Не удалось записать файл '/tmp/~отчёт.doc'" << "Не удалось записать файл '/tmp/~отчёт.doc'";
+        QTest::newRow("pair and a single one") << "~Ошибка~ в файле ~x" << "Ошибка в файле ~x";
+        QTest::newRow("empty reason") << "~~" << "";
+        QTest::newRow("plain") << "Запись сохранена" << "Запись сохранена";
+    }
+    void markedText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(UnmarkedText(text), shown);
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QString()).ExpectMessage(QString(), mrYes).ExpectMessage(QString(), mrNo).ExpectMessage(QString());
+        Dialogs().ShowMessage(text);
+        QVERIFY(Dialogs().YesNo(text));
+        QCOMPARE(Dialogs().YesNoCancel(text), mrNo);
+        Dialogs().Warning(text);
+        for (const QString& s : dialogs.Shown())
+            QVERIFY2(s.endsWith(QStringLiteral(": ") + shown), qPrintable(s));
+        QCOMPARE(dialogs.Shown().size(), 4);
     }
 
     void noServiceCancels()

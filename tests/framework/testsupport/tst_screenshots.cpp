@@ -3,6 +3,7 @@
 // child widget over its sibling or outside its parent; and they keep quiet on a sound window.
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/ShotReading.h"
+#include "framework/ui/DataText.h"
 #include "framework/ui/KvApplication.h"
 
 #include <QAbstractTableModel>
@@ -11,6 +12,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -19,8 +21,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QValueAxis>
 #include <QTemporaryDir>
@@ -108,6 +112,21 @@ QWidget* Cut(const QString& AKind, bool AFits)
         view->horizontalHeader()->resizeSection(0, AFits ? 250 : 60);
         view->horizontalHeader()->resizeSection(1, 80);
         view->setGeometry(10, 10, 450, 200);
+    } else if (AKind == QLatin1String("highlighted header")) {
+        // The title fits in the header's font but not in the bold one of the current column.
+        auto* model = new QStandardItemModel(2, 2, window);
+        model->setHorizontalHeaderLabels({text, QStringLiteral("Сумма")});
+        auto* view = new QTableView(window);
+        view->setModel(model);
+        view->horizontalHeader()->setHighlightSections(true);
+        QFont bold = view->horizontalHeader()->font();
+        bold.setBold(true);
+        const int margin = view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->horizontalHeader());
+        const int plain = view->horizontalHeader()->fontMetrics().horizontalAdvance(text) + 2 * margin + 1;
+        view->horizontalHeader()->resizeSection(0, AFits ? QFontMetrics(bold).horizontalAdvance(text) + 2 * margin + 1 : plain);
+        view->horizontalHeader()->resizeSection(1, 80);
+        view->setGeometry(10, 10, 450, 200);
+        view->setCurrentIndex(model->index(0, 0));
     } else if (AKind == QLatin1String("header at the edge")) {
         auto* model = new QStandardItemModel(2, 3, window);
         model->setHorizontalHeaderLabels({QStringLiteral("Клиент"), QStringLiteral("Дата"), QStringLiteral("Сумма")});
@@ -207,7 +226,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         for (const char* kind : {"label", "wrapped label", "button", "check box", "radio button", "tool button", "tab",
-                                 "group box", "header section", "header at the edge"})
+                                 "group box", "header section", "highlighted header", "header at the edge"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void cutTextsAreFound()
@@ -226,6 +245,31 @@ private slots:
         }
     }
 
+    // Buttons on a panel that its layout leaves without width (a panel of fixed-place buttons with
+    // no size of its own beside a stretching text) are not seen at all.
+    void buttonsWithoutRoomAreFound()
+    {
+        for (bool room : {true, false}) {
+            QWidget window;
+            auto* layout = new QHBoxLayout(&window);
+            layout->addWidget(new QLabel(QStringLiteral("Подсказка")), 1);
+            auto* panel = new QWidget;
+            (new QPushButton(QStringLiteral("Отмена"), panel))->setGeometry(5, 5, 75, 25);
+            if (room)
+                panel->setMinimumWidth(85);
+            layout->addWidget(panel);
+            window.resize(300, 60);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QStringList found = KvShots::CutTexts(&window);
+            if (room)
+                QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+            else
+                QVERIFY2(found.size() == 1 && found.first().contains(QStringLiteral("'Отмена' (a panel holding it has no room)")),
+                         qPrintable(found.join(QLatin1Char('\n'))));
+        }
+    }
+
     // Words: the dictionary's, the word list's (the system's own, whatever their spelling) and the
     // allowed Latin names pass; a misspelt word, an English one and a word mixing Latin and
     // Cyrillic letters are reported.
@@ -237,6 +281,11 @@ private slots:
         QTest::newRow("own words") << QStringLiteral("При экспорта в Internet Exporer, FileUsing") << QStringList();
         QTest::newRow("allowed names") << QStringLiteral("Экспорт в CSV, html и LibreOffice") << QStringList();
         QTest::newRow("misspelt") << QStringLiteral("Настройкка окна") << QStringList{QStringLiteral("spelling: 'Настройкка'")};
+        // Paths and file names are data: their words are not read, the words around them are.
+        QTest::newRow("file names") << QStringLiteral("orders.ini Код: 10, файл /home/user/Отчёт за год.txt и Отчёт_2025.xlsx")
+                                    << QStringList();
+        QTest::newRow("word beside a file name")
+            << QStringLiteral("Ошибкка в price_log.ini, Ед. изм.") << QStringList{QStringLiteral("spelling: 'Ошибкка'"), QStringLiteral("spelling: 'изм'")};
         QTest::newRow("English") << QStringLiteral("Отмена / Cancel") << QStringList{QStringLiteral("English: 'Cancel'")};
         // "Настройка" with a Latin "c".
         const QString mixed = QStringLiteral("На") + QLatin1Char('c') + QStringLiteral("тройка");
@@ -277,15 +326,68 @@ private slots:
         bar->addMenu(QStringLiteral("&Файл"))->addAction(QStringLiteral("Save"));
         (new QPushButton(QStringLiteral("Cancel"), &window))->setGeometry(10, 40, 100, 30);
         (new QLabel(QStringLiteral("Имя полльзователя"), &window))->setGeometry(10, 80, 200, 30);
-        window.resize(300, 150);
+        // A table whose column titles are values of the data (goods read from the database) is
+        // marked so, and its titles are not read; the titles of a table that is not marked are.
+        for (bool data : {true, false}) {
+            auto* table = new QTableWidget(1, 1, &window);
+            table->setHorizontalHeaderLabels({data ? QStringLiteral("Stapler") : QStringLiteral("Price")});
+            table->setGeometry(data ? 10 : 160, 120, 140, 60);
+            if (data)
+                KvMarkDataText(table->horizontalHeader());
+        }
+        window.resize(320, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList found = KvShots::Words(&window, check);
         for (QString& f : found)
             f = f.section(QStringLiteral(" in "), 0, 0);
         found.sort();
-        QCOMPARE(found, (QStringList{QStringLiteral("English: 'Cancel'"), QStringLiteral("English: 'Save'"),
-                                      QStringLiteral("spelling: 'полльзователя'")}));
+        QCOMPARE(found, (QStringList{QStringLiteral("English: 'Cancel'"), QStringLiteral("English: 'Price'"),
+                                      QStringLiteral("English: 'Save'"), QStringLiteral("spelling: 'полльзователя'")}));
+    }
+
+    // Names and paths a label shows as data (its mark, framework/ui/DataText.h) are not read as words:
+    // all of its text when marked true, the parts it lists otherwise; the rest is still read.
+    void dataIsNotReadAsWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("data");
+        QTest::addColumn<QStringList>("faults");
+        const QString path = QStringLiteral("МЕТАДАННЫЕ \\ СКРИПТЫ \\ ORDER_TOTAL");
+        QTest::newRow("unmarked") << path << QVariant() << QStringList{QStringLiteral("English: 'ORDER'"), QStringLiteral("English: 'TOTAL'")};
+        QTest::newRow("all of it") << path << QVariant(true) << QStringList();
+        QTest::newRow("marked false") << path << QVariant(false)
+                                      << QStringList{QStringLiteral("English: 'ORDER'"), QStringLiteral("English: 'TOTAL'")};
+        QTest::newRow("a name") << QStringLiteral("Роли пользователя 'intern'") << QVariant(QStringList{QStringLiteral("intern")})
+                                << QStringList();
+        QTest::newRow("a name beside a misspelt word") << QStringLiteral("Ролли пользователя 'intern'")
+                                                       << QVariant(QStringList{QStringLiteral("intern")})
+                                                       << QStringList{QStringLiteral("spelling: 'Ролли'")};
+    }
+    void dataIsNotReadAsWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, data);
+        QFETCH(QStringList, faults);
+        QTemporaryDir dir;
+        QFile empty(dir.filePath(QStringLiteral("empty.txt")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        KvShots::TWordCheck check;
+        QVERIFY(check.Load(empty.fileName(), empty.fileName()));
+        QWidget window;
+        auto* label = new QLabel(text, &window);
+        label->setGeometry(10, 10, 380, 30);
+        if (data.isValid())
+            label->setProperty(KvDataTextProperty, data);
+        window.resize(400, 50);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList found = KvShots::Words(&window, check);
+        for (QString& f : found)
+            f = f.section(QStringLiteral(" in "), 0, 0);
+        found.sort();
+        QCOMPARE(found, faults);
     }
 
     void chartsDrawnTwiceAreFound_data()
@@ -333,14 +435,16 @@ private slots:
             QVERIFY2(found.size() == 1 && found.first().contains(fault), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
-    // A generated placeholder is told from real pictures: an icon of the icon theme, a
-    // configuration's picture, a plain square of one colour.
+    // A generated placeholder is told from real pictures: an icon of the icon theme (a framed
+    // one among them), a configuration's picture, a plain square of one colour.
     void placeholderPicturesAreFound()
     {
         QVERIFY(KvShots::IsPlaceholderPicture(Placeholder(0x2060c0, QStringLiteral("A"))));
         QVERIFY(KvShots::IsPlaceholderPicture(Placeholder(0x208080, QStringLiteral("S"))));
         InstallIconTheme();
-        for (const char* name : {"document-save", "edit-delete", "configure", "view-filter", "list-add", "document-export"}) {
+        // "checkmark" is a white check mark on a framed green square: a real picture, not a letter.
+        for (const char* name : {"document-save", "edit-delete", "configure", "view-filter", "list-add", "document-export",
+                                 "checkmark"}) {
             const QIcon icon = QIcon::fromTheme(QString::fromLatin1(name));
             QVERIFY2(!icon.isNull(), name);
             QVERIFY2(!KvShots::IsPlaceholderPicture(icon), name);

@@ -66,7 +66,8 @@ private slots:
         for (QAbstractButton* b : box.buttons())
             texts << b->text().remove(QLatin1Char('&'));
         texts.sort();
-        QCOMPARE(texts, (QStringList{"OK", "Закрыть", "Отмена", "Применить"}));
+        // Qt's Russian translation leaves "OK" in Latin letters; the programs say "ОК".
+        QCOMPARE(texts, (QStringList{"Закрыть", "ОК", "Отмена", "Применить"}));
         QVERIFY(!QIcon::fromTheme(QStringLiteral("document-save")).isNull());
     }
 
