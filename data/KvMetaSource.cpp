@@ -305,7 +305,8 @@ bool TKvMetaSource::Prepare()
         TDataSet* main = DataSet();
         if (!main)
             return true;
-        InternalFillQueryParamNames();
+        // The first statement of a reload may be the one that finds the server restarted.
+        RunWithReconnect([this] { InternalFillQueryParamNames(); });
         DoSetParameterValues();
         main->SetFilter(FFilter);
         main->SetFiltered(true);

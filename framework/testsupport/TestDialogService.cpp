@@ -1,6 +1,8 @@
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 
 static const char* KindName(TDialogKind kind)
@@ -194,7 +196,17 @@ int TTestDialogService::ExecModal(QDialog* dialog)
 {
     TExpectation e;
     const QString name = dialog ? dialog->objectName() : QString();
-    if (!Take(dkModal, QStringLiteral("modal: ") + name, name, e))
+    // An unexpected form is named with the texts it shows (an error window's message).
+    QString shown = QStringLiteral("modal: ") + name;
+    if (dialog)
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (!label->text().trimmed().isEmpty())
+                shown += QStringLiteral(" | ") + label->text().trimmed();
+    if (dialog)
+        for (const QPlainTextEdit* memo : dialog->findChildren<QPlainTextEdit*>())
+            if (!memo->toPlainText().trimmed().isEmpty())
+                shown += QStringLiteral(" | ") + memo->toPlainText().trimmed();
+    if (!Take(dkModal, shown, name, e))
         return mrCancel;
     if (e.Text.compare(name, Qt::CaseInsensitive) != 0) {
         QTest::qFail(qPrintable(QStringLiteral("Modal form '%1' shown, '%2' expected").arg(name, e.Text)), __FILE__,

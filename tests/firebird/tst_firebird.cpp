@@ -346,6 +346,24 @@ void TFirebirdTest::lostConnectionAndReconnect()
     auto after = c.CreateTransaction(kReadCommitted);
     QCOMPARE(Rows(c, after.get(), QStringLiteral("SELECT NAME FROM T"))[0][0].toString(), QStringLiteral("не потеряется"));
     after->Commit();
+
+    // A reconnect that failed while the server was down leaves the connection closed; a later use
+    // that opens it itself (as a data set's database does) finds its running transaction again.
+    auto again = c.CreateTransaction(kReadCommitted);
+    auto add = c.CreateStatement(again.get());
+    add->Prepare(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?, ?)"));
+    add->Execute({3, QStringLiteral("до второго обрыва")});
+    QCOMPARE(QProcess::execute(script, {QStringLiteral("kill"), instance}), 0);
+    KV_EXPECT_THROW(add->Execute({4, QStringLiteral("во время")}), EFbError, QString());
+    KV_EXPECT_THROW(c.Reconnect(), EFbError, QString());
+    QCOMPARE(QProcess::execute(script, {QStringLiteral("resume"), instance}), 0);
+    c.Open();
+    QVERIFY(!c.IsConnectionLost());
+    add->Execute({4, QStringLiteral("после второго")});
+    again->Commit();
+    auto last = c.CreateTransaction(kReadCommitted);
+    QCOMPARE(Rows(c, last.get(), QStringLiteral("SELECT NAME FROM T WHERE ID > 2")).size(), 1);
+    last->Commit();
     db.Close();
     c.DropDatabase();
 }

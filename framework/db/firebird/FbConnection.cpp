@@ -382,6 +382,16 @@ void TFbConnection::Open()
     }
     ++FGeneration;
     FLost = false;
+    if (wasLost) {
+        // Attached anew after the server was lost, also when a reconnect failed and a later use
+        // opened the connection itself: the transactions that were running start again, never
+        // left waiting for a reconnect that has happened.
+        QList<TFbTransaction*> all(FTransactions.begin(), FTransactions.end());
+        if (FDefaultTransaction)
+            all.append(FDefaultTransaction.get());
+        for (TFbTransaction* t : all)
+            t->Resume();
+    }
 }
 
 void TFbConnection::CreateDatabase(const QString& defaultCharset, int pageSize)

@@ -516,6 +516,13 @@ void TCustomSQLTable::InternalInitFieldDefs()
     Parsed() = TParsedSql{SelectText(), {}, false};
     DropStatements();
     TCustomSQLDataSet::InternalInitFieldDefs();
+    if (FieldDefs().Count() > 0)
+        return;
+    // A driver that knows a statement's columns only once it has run (ODBC): the table's columns
+    // come from a query that reads no row.
+    std::unique_ptr<ISqlCursor> cursor =
+        CachedStatement(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QuotedTable()))->Open({});
+    FillFieldDefs(cursor->Columns());
 }
 
 void TCustomSQLTable::InternalOpen()

@@ -94,6 +94,7 @@ private slots:
     void queryParamsAndPackets();
     void masterDetailByParams();
     void gridShowsAndEditsRows();
+    void tableWindow();
     void textOfAnExpression();
     void lostConnectionAndReconnect();
 
@@ -769,6 +770,67 @@ void TSqlContractTest::gridShowsAndEditsRows()
     QCOMPARE(rows.value(0).value(0).toString(), QStringLiteral("typed in the grid"));
     FBackend->DropDataSetConnection();
 }
+
+// A table window's data sets: the column definitions are read before the tables open, the
+// window's fields are made from them by the names its configuration spells (upper case and
+// unquoted, which PostgreSQL keeps in lower case), and a detail table follows its master through
+// a filter on those names. The rows show, edits post, and a refresh reads them back.
+void TSqlContractTest::tableWindow()
+{
+    InsertCommitted(1, 3);
+    QObject owner;
+    TCustomSQLTable* master = FBackend->NewTable(&owner);
+    TCustomSQLTable* detail = FBackend->NewTable(&owner);
+    auto cleanup = qScopeGuard([&] {
+        for (TCustomSQLTable* t : {detail, master}) {
+            if (t->Active() && t->State() != dsBrowse)
+                t->Cancel();
+            t->Close();
+        }
+        if (FBackend->Transactions().InTransaction())
+            FBackend->Transactions().Rollback();
+        FBackend->DropDataSetConnection();
+    });
+    for (TCustomSQLTable* t : {master, detail}) {
+        t->SetTableName(QStringLiteral("T"));
+        t->SetIndexFieldNames(QStringLiteral("ID"));
+    }
+    const QList<QPair<TCustomSQLTable*, QStringList>> fields = {
+        {master, {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("BIG")}},
+        {detail, {QStringLiteral("ID"), QStringLiteral("NOTE")}}};
+    for (const auto& [t, names] : fields) {
+        t->FieldDefs().Update();
+        for (const QString& name : names)
+            t->FieldDefs().Find(name)->CreateField(t);
+    }
+    TTransactionGuard guard(FBackend->Transactions());
+    master->Open();
+    detail->Open();
+    QCOMPARE(master->FieldCount(), 3);
+    QCOMPARE(master->RecordCount(), 3);
+    QCOMPARE(master->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("имя 1"));
+    QCOMPARE(master->FieldByName(QStringLiteral("BIG"))->AsLargeInt(), 1000000000000LL);
+    master->Next();
+    detail->SetFilter(QStringLiteral("ID = '%1'").arg(master->FieldByName(QStringLiteral("ID"))->AsString()));
+    detail->SetFiltered(true);
+    QCOMPARE(detail->RecordCount(), 1);
+    QCOMPARE(detail->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    detail->Edit();
+    detail->FieldByName(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("примечание"));
+    detail->Post();
+    // The row changed through the detail: the master reads it again before its own edit.
+    master->Refresh();
+    QVERIFY(master->Locate(QStringLiteral("ID"), 2));
+    master->Edit();
+    master->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("правка"));
+    master->Post();
+    master->Refresh();
+    QVERIFY(master->Locate(QStringLiteral("ID"), 2));
+    QCOMPARE(master->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("правка"));
+    QCOMPARE(detail->FieldByName(QStringLiteral("NOTE"))->AsString(), QStringLiteral("примечание"));
+    guard.Commit();
+}
+
 
 // A computed text column (a CASE of short literals: PostgreSQL's unbounded text, Firebird's
 // CHAR padded with blanks) shows its value in a grid, and filters and look-ups find the value
