@@ -9,6 +9,7 @@
 #include "framework/text/FormatSettings.h"
 #include "framework/ui/DataText.h"
 
+#include <QStyle>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -300,9 +301,14 @@ void TKvBrainGrid::TuneColsToTextWidth()
     w0 = std::max(w0 + 6, 50);
     FGrid->SetColWidths(0, w0);
     FFirstCell->setGeometry(0, 0, w0, FGroupPanel->height());
-    const QFontMetrics hfm(FGrid->horizontalHeader()->font());
+    // Titles fit in the bold that the header draws the current column's title in.
+    QHeaderView* header = FGrid->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics hfm(bold);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     for (int c = 1; c < FGrid->ColCount(); ++c)
-        FGrid->SetColWidths(c, std::max(hfm.horizontalAdvance(FGrid->Cells(c, 0)) + 6, 50));
+        FGrid->SetColWidths(c, std::max(hfm.horizontalAdvance(FGrid->Cells(c, 0)) + 2 * margin + 1, 50));
 }
 
 void TKvBrainGrid::TuneWidthToTree()

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,7 +218,17 @@ void TKvDBWeelGrid::ApplyColumnWidths()
         TField* f = FModel->FieldAt(c);
         int chars = col ? col->CharWidth(ds) : (f ? f->DisplayWidth() : 10);
         chars = qBound(1, chars, 80);
-        setColumnWidth(c, GridCharsToPixels(chars, font()));
+        int width = GridCharsToPixels(chars, font());
+        // A column given as many characters as its title has shows the whole title, also in the
+        // bold of the current column, which the header draws highlighted.
+        const QString title = FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (!title.isEmpty() && chars >= title.size()) {
+            QFont bold = horizontalHeader()->font();
+            bold.setBold(true);
+            const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+            width = qMax(width, QFontMetrics(bold).horizontalAdvance(title) + 2 * margin + 1);
+        }
+        setColumnWidth(c, width);
     }
     FApplyingWidths = false;
 }

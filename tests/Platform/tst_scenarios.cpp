@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "DemoFirebird.h"
+#include "DialogKeys.h"
 #include "Common/FbStoreScripts.h"
 #include "Common/KvSpyDrillDown.h"
 #include "Common/UlvoLogin.h"
@@ -125,25 +126,6 @@ QString RtfPlainText(const QByteArray& ARtf)
     return text;
 }
 
-// Lets posted events and paints run.
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-// Types AText key by key into AWidget, as a keyboard with a Russian layout would: each character
-// comes as a key press with its text (QTest's own typing knows Latin letters only).
-void TypeText(QWidget* AWidget, const QString& AText)
-{
-    for (const QChar ch : AText) {
-        QTest::sendKeyEvent(QTest::Press, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
 // In the dropped-down list of a look-up box, types the name of an entry (the list moves to it
 // as the letters come) and takes it with Enter. False when the list is not down or holds no
 // such entry.
@@ -159,38 +141,6 @@ bool PickByName(QComboBox* ABox, const QString& AName)
     QTest::keyClick(list, Qt::Key_Return);
     Settle();
     return ABox->currentText() == AName;
-}
-
-// The line edit of a field in the record edit dialog.
-QLineEdit* FieldEdit(QDialog* ADialog, const char* AField)
-{
-    QWidget* w = ADialog->findChild<QWidget*>(QStringLiteral("edt") + QLatin1String(AField));
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e;
-    return w ? w->findChild<QLineEdit*>() : nullptr;
-}
-
-// Types AText over the field's text, as a user selecting it and typing.
-bool TypeInto(QDialog* ADialog, const char* AField, const QString& AText)
-{
-    QLineEdit* e = FieldEdit(ADialog, AField);
-    if (!e)
-        return false;
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    TypeText(e, AText);
-    return true;
-}
-
-// Clicks the OK button of a dialog with the common button panel.
-int ClickOk(QDialog* ADialog)
-{
-    auto* panel = ADialog->findChild<TKvComPanel*>();
-    if (!panel || !panel->btnOk)
-        return mrAbort;
-    QTest::mouseClick(panel->btnOk, Qt::LeftButton);
-    return ADialog->result();
 }
 
 // Picks the entry ACaption of the drop-down menu that the next blocking popup shows; AEntries,

@@ -3,6 +3,8 @@
 // and starts again under an edit, a refresh or an idle window costs the user nothing typed and
 // needs no window reopened. Each back end runs on a server of the test's own, which the test
 // stops at once (tests/firebird/server.sh and tests/postgresql/server.sh "kill" and "resume").
+#include "DemoCopy.h"
+#include "DialogKeys.h"
 #include "WindowFixture.h"
 
 #include "PgTestDatabase.h"
@@ -35,73 +37,6 @@ namespace {
 
 const QString kSource = QStringLiteral(KV_SOURCE_DIR);
 const QString kFbScript = kSource + QStringLiteral("/tests/firebird/server.sh");
-
-// The statements of the demo's SQL script (comments dropped, split at the ";" ending a line).
-QStringList ScriptStatements(const QString& AFile)
-{
-    QFile f(AFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList result;
-    QString current;
-    for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1String("--")) || line.isEmpty())
-            continue;
-        current += line + QLatin1Char(' ');
-        if (line.endsWith(QLatin1Char(';'))) {
-            current.chop(2);
-            result << current;
-            current.clear();
-        }
-    }
-    return result;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-void TypeText(QWidget* AWidget, const QString& AText)
-{
-    for (const QChar ch : AText) {
-        QTest::sendKeyEvent(QTest::Press, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-QLineEdit* FieldEdit(QDialog* ADialog, const char* AField)
-{
-    QWidget* w = ADialog->findChild<QWidget*>(QStringLiteral("edt") + QLatin1String(AField));
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e;
-    return w ? w->findChild<QLineEdit*>() : nullptr;
-}
-
-bool TypeInto(QDialog* ADialog, const char* AField, const QString& AText)
-{
-    QLineEdit* e = FieldEdit(ADialog, AField);
-    if (!e)
-        return false;
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    TypeText(e, AText);
-    return true;
-}
-
-int ClickOk(QDialog* ADialog)
-{
-    auto* panel = ADialog->findChild<TKvComPanel*>();
-    if (!panel || !panel->btnOk)
-        return mrAbort;
-    QTest::mouseClick(panel->btnOk, Qt::LeftButton);
-    return ADialog->result();
-}
 
 // A Firebird server of the test's own: started once, stopped at the end.
 struct TOwnFirebird {
@@ -403,7 +338,7 @@ private slots:
         FBackend = backend;
         FFolders = std::make_unique<TTestFolders>();
         const QString demo = FFolders->Root() + QStringLiteral("ulvo-demo");
-        const QStringList statements = ScriptStatements(kSource + QStringLiteral("/demo/sql/orders.sql"));
+        const QStringList statements = KvDemoSqlStatements(kSource);
         QVERIFY(!statements.isEmpty());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         QString why;

@@ -1,0 +1,62 @@
+#pragma once
+// Keys and clicks on the runtime's dialogs, as a user gives them: typing Russian text key by key,
+// typing over a field of the record edit dialog, clicking its OK.
+#include "foundation/controls/KvComPanel.h"
+#include "framework/core/DialogService.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// Lets posted events and what they start run.
+inline void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Types AText key by key into AWidget, as a keyboard with a Russian layout would: each character
+// comes as a key press with its text (QTest's own typing knows Latin letters only).
+inline void TypeText(QWidget* AWidget, const QString& AText)
+{
+    for (const QChar ch : AText) {
+        QTest::sendKeyEvent(QTest::Press, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// The line edit of a field in the record edit dialog.
+inline QLineEdit* FieldEdit(QDialog* ADialog, const char* AField)
+{
+    QWidget* w = ADialog->findChild<QWidget*>(QStringLiteral("edt") + QLatin1String(AField));
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e;
+    return w ? w->findChild<QLineEdit*>() : nullptr;
+}
+
+// Types AText over the field's text, as a user selecting it and typing.
+inline bool TypeInto(QDialog* ADialog, const char* AField, const QString& AText)
+{
+    QLineEdit* e = FieldEdit(ADialog, AField);
+    if (!e)
+        return false;
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    TypeText(e, AText);
+    return true;
+}
+
+// Clicks the OK button of a dialog with the common button panel.
+inline int ClickOk(QDialog* ADialog)
+{
+    auto* panel = ADialog->findChild<TKvComPanel*>();
+    if (!panel || !panel->btnOk)
+        return mrAbort;
+    QTest::mouseClick(panel->btnOk, Qt::LeftButton);
+    return ADialog->result();
+}
