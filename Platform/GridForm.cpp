@@ -1245,10 +1245,7 @@ QString TGridForm::KvBaseExport1SqlReplace(const QString& ASql, TDataSet* ASpeci
     auto fieldOf = [](TDataSet* ADataSet, const QString& AName) -> TField* {
         if (!ADataSet || !ADataSet->Active())
             return nullptr;
-        for (int i = 0; i < ADataSet->FieldCount(); ++i)
-            if (ADataSet->Fields(i)->FieldName() == AName)
-                return ADataSet->Fields(i);
-        return nullptr;
+        return ADataSet->FindField(AName); // without regard to case, as the servers match names
     };
     return KvReplaceSqlMacros(ASql, [&](const QString& AName, TKvSqlContext AContext, QString& AValue,
                                         bool& AIsText) {

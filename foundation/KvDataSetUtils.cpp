@@ -52,10 +52,9 @@ QString KvChangeTextFromDataSet(TDataSet* ADataSet, const QString& ADataSetName,
         if (close < 0)
             break;
         const QString name = AText.mid(start + head.size(), close - start - head.size());
-        TField* field = nullptr;
-        for (int i = 0; i < ADataSet->FieldCount() && !field; ++i)
-            if (ADataSet->Fields(i)->FieldName() == name)
-                field = ADataSet->Fields(i);
+        // Field names match as the servers match unquoted names: without regard to case (a
+        // server that folds them names its columns in lower case).
+        TField* field = ADataSet->FindField(name);
         if (field) {
             result += AText.mid(pos, start - pos) + field->Text();
             pos = close + 1;

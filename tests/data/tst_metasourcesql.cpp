@@ -180,6 +180,10 @@ void TMetaSourceSqlTest::orderBy_data()
     QTest::newRow("number") << false << "" << 2 << base + "  ORDER BY 3\r\n";
     QTest::newRow("number with keys") << true << "" << 2 << base + "  ORDER BY 3, 1, 4\r\n";
     QTest::newRow("number -1 with keys") << true << "" << -1 << base + " \r\n";
+    // A server that folds names (PostgreSQL) names the columns in lower case; the configuration's
+    // key names still find them.
+    const QString lower = "SELECT id, cust_id, qty, name FROM ORDERS WHERE QTY > 0";
+    QTest::newRow("number with keys, names folded") << true << "" << 2 << lower + "  ORDER BY 3, 1, 4\r\n";
 }
 
 // A query source's ORDER BY: by a field name or a column number, the key fields after it when
@@ -196,7 +200,7 @@ void TMetaSourceSqlTest::orderBy()
     ms->MetaData()->DataTechnology = dtBDE;
     ms->MetaData()->DataBaseName = QStringLiteral("MAIN");
     ms->MetaData()->SortWithPrimaryKey = withKeys;
-    ms->SQL().SetText(QStringLiteral("SELECT ID, CUST_ID, QTY, NAME FROM ORDERS WHERE QTY > 0 ORDER BY ID"));
+    ms->SQL().SetText(QString(expected).section(QLatin1String("  ORDER BY"), 0, 0).trimmed() + QStringLiteral(" ORDER BY ID"));
     ms->MetaFields().AddMetaField(QStringLiteral("ID"), QString(), QStringLiteral("KEY"), QString(), QString());
     ms->MetaFields().AddMetaField(QStringLiteral("NAME"), QString(), QStringLiteral("KEY"), QString(), QString());
     QVERIFY(ms->Prepare());

@@ -48,6 +48,8 @@ private slots:
         auto ds = MakeCanonicalTable();
         QCOMPARE(KvChangeTextFromDataSet(ds.get(), "DS", "[DS.NAME] ([DS.ID]) [ds.ID] [DS.NOPE]"),
                  QStringLiteral("Alpha (1) [ds.ID] [DS.NOPE]"));
+        // Field names match without regard to case, as a server that folds names spells them.
+        QCOMPARE(KvChangeTextFromDataSet(ds.get(), "DS", "[DS.name] [DS.Id]"), QStringLiteral("Alpha 1"));
         QCOMPARE(KvChangeTextFromDataSet(ds.get(), "DS", "no marker"), QStringLiteral("no marker"));
         QCOMPARE(KvChangeTextFromDataSet(nullptr, "DS", "[DS.ID]"), QStringLiteral("[DS.ID]"));
         ds->Close();
