@@ -6,6 +6,7 @@
 
 #include "DemoFirebird.h"
 #include "DialogKeys.h"
+#include "RuntimeStart.h"
 #include "Common/FbStoreScripts.h"
 #include "Common/KvSpyDrillDown.h"
 #include "Common/UlvoLogin.h"
@@ -204,18 +205,7 @@ class TestScenarios : public QObject {
     TMainForm* Start(const QString& AUser, const QString& APassword)
     {
         ExpectLogin(AUser, APassword);
-        delete gUlvoApp;
-        gUlvoApp = nullptr;
-        // The alias registry of this test's copy of the demo.
-        Session().Reload();
-        TMainForm* form = KvStartPlatform();
-        if (form) {
-            form->showNormal();
-            form->setGeometry(0, 0, 1280, 900);
-            form->activateWindow();
-            (void)QTest::qWaitForWindowExposed(form);
-        }
-        return form;
+        return KvStartPlatformShown();
     }
 
     // Chooses AItem from the menu AGroup with the mouse; the window it opened, or nullptr.

@@ -5,6 +5,7 @@
 // stops at once (tests/firebird/server.sh and tests/postgresql/server.sh "kill" and "resume").
 #include "DemoCopy.h"
 #include "DialogKeys.h"
+#include "RuntimeStart.h"
 #include "WindowFixture.h"
 
 #include "PgTestDatabase.h"
@@ -236,17 +237,7 @@ class TestServers : public QObject {
     TMainForm* Start()
     {
         ExpectLogin(QStringLiteral("manager"), QStringLiteral("manager"));
-        delete gUlvoApp;
-        gUlvoApp = nullptr;
-        Session().Reload();
-        TMainForm* form = KvStartPlatform();
-        if (form) {
-            form->showNormal();
-            form->setGeometry(0, 0, 1280, 900);
-            form->activateWindow();
-            (void)QTest::qWaitForWindowExposed(form);
-        }
-        return form;
+        return KvStartPlatformShown();
     }
 
     TKvWindow* ChooseFromMenu(const QString& AGroup, const QString& AItem)
