@@ -7,9 +7,9 @@
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
 #include "framework/text/FormatSettings.h"
+#include "framework/ui/DBGridColumns.h"
 #include "framework/ui/DataText.h"
 
-#include <QStyle>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -301,14 +301,8 @@ void TKvBrainGrid::TuneColsToTextWidth()
     w0 = std::max(w0 + 6, 50);
     FGrid->SetColWidths(0, w0);
     FFirstCell->setGeometry(0, 0, w0, FGroupPanel->height());
-    // Titles fit in the bold that the header draws the current column's title in.
-    QHeaderView* header = FGrid->horizontalHeader();
-    QFont bold = header->font();
-    bold.setBold(true);
-    const QFontMetrics hfm(bold);
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     for (int c = 1; c < FGrid->ColCount(); ++c)
-        FGrid->SetColWidths(c, std::max(hfm.horizontalAdvance(FGrid->Cells(c, 0)) + 2 * margin + 1, 50));
+        FGrid->SetColWidths(c, std::max(HeaderTitlePixels(FGrid->horizontalHeader(), FGrid->Cells(c, 0)), 50));
 }
 
 void TKvBrainGrid::TuneWidthToTree()

@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,12 +221,8 @@ void TKvDBWeelGrid::ApplyColumnWidths()
         // A column given as many characters as its title has shows the whole title, also in the
         // bold of the current column, which the header draws highlighted.
         const QString title = FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (!title.isEmpty() && chars >= title.size()) {
-            QFont bold = horizontalHeader()->font();
-            bold.setBold(true);
-            const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
-            width = qMax(width, QFontMetrics(bold).horizontalAdvance(title) + 2 * margin + 1);
-        }
+        if (!title.isEmpty() && chars >= title.size())
+            width = qMax(width, HeaderTitlePixels(horizontalHeader(), title));
         setColumnWidth(c, width);
     }
     FApplyingWidths = false;

@@ -2,6 +2,8 @@
 #include "framework/db/DataSet.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 
 TField* TColumn::Field(const TDataSet* dataSet) const
 {
@@ -86,4 +88,12 @@ void TDBGridColumns::RebuildColumns(const TDataSet* dataSet)
 int GridCharsToPixels(int chars, const QFont& font)
 {
     return chars * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) + 4;
+}
+
+int HeaderTitlePixels(const QHeaderView* AHeader, const QString& ATitle)
+{
+    QFont bold = AHeader->font();
+    bold.setBold(true);
+    const int margin = AHeader->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, AHeader);
+    return QFontMetrics(bold).horizontalAdvance(ATitle) + 2 * margin + 1;
 }

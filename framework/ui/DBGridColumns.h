@@ -89,3 +89,8 @@ private:
 
 // Pixels of a width in characters: characters x the width of "0" + 4.
 int GridCharsToPixels(int chars, const QFont& font);
+
+class QHeaderView;
+// The width a header section needs for ATitle whole, also in the bold that a header highlighting
+// its sections draws the current column's title in.
+int HeaderTitlePixels(const QHeaderView* AHeader, const QString& ATitle);
