@@ -5,6 +5,10 @@ kv_test(tst_baseexport SOURCES ${KV_TEST_DIR}/tst_baseexport.cpp ${KV_TEST_DIR}/
         LIBS kvreports kvframework_testsupport)
 kv_test(tst_textreport SOURCES ${KV_TEST_DIR}/tst_textreport.cpp ${KV_TEST_DIR}/ReportFixture.h
         LIBS kvreports kvframework_testsupport)
+# The files the text back ends write, byte for byte, against the stored outputs.
+kv_test(tst_textreportoutputs SOURCES ${KV_TEST_DIR}/tst_textreportoutputs.cpp ${KV_TEST_DIR}/ReportFixture.h
+        LIBS kvreports kvframework_testsupport)
+target_compile_definitions(tst_textreportoutputs PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 kv_test(tst_rtfexport SOURCES ${KV_TEST_DIR}/tst_rtfexport.cpp LIBS kvreports kvframework_testsupport)
 kv_test(tst_rtfexportedit SOURCES ${KV_TEST_DIR}/tst_rtfexportedit.cpp ${KV_TEST_DIR}/ReportFixture.h
         LIBS kvreports kvframework_testsupport)
