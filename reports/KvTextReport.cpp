@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <limits>
+
 namespace {
 // Index of the first occurrence of ANeedle in AText from AFrom, without regard to case.
 qsizetype IndexOfCi(const QString& AText, const QString& ANeedle, qsizetype AFrom = 0)
@@ -169,25 +171,35 @@ bool TKvTextReport::FillText(const QString& aTagStart, const QString& aTagEnd, c
     const QString interval = FSelectionRange;
     const int blockPos = FBeginPos;
     const int blockLen = int(aTagStart.size() + interval.size() + aTagEnd.size());
-    QString output;
     if (!aDataSet || !aDataSet->Active() || aDataSet->IsEmpty()) {
         FillEmptySource(MetaSourceName);
-        output = FSelectionRange;
+        const QString output = FSelectionRange;
+        FDocument.replace(blockPos, blockLen, output);
+        FCurPos = blockPos + int(output.size());
     } else {
         const bool external = ExternalDataSetList().Contains(aDataSet);
         const TBookmark bookmark = external ? aDataSet->Bookmark() : TBookmark();
         const int count = aDataSet->RecordCount();
         QStringList details;
         DataSourceList().FillDetailSources(MetaSourceName, details);
+        const TCompiledSection section = CompileSection(interval, MetaSourceName);
+        // The records go straight into the new document, after the text before the block; its
+        // size is taken from the first record, so that the text is not moved as it grows.
+        const qsizetype tail = FDocument.size() - blockPos - blockLen;
+        QString document;
+        document.reserve(blockPos + interval.size() + tail);
+        document.append(FDocument.constData(), blockPos);
         aDataSet->First();
         int recNo = 0;
         while (!aDataSet->Eof() && RunActive()) {
             ProcessMessages();
-            FSelectionRange = interval;
-            FHasRange = true;
-            FillDocument(MetaSourceName, aDataSet);
-            FSelectionRange = ProcessDetailFill(FSelectionRange, details, aDataSet);
-            output += FSelectionRange;
+            FillCompiled(section, MetaSourceName, aDataSet, details, document);
+            if (recNo == 0 && count > 1) {
+                const double first = double(document.size() - blockPos);
+                const double room = first * count * 1.1 + double(blockPos + tail);
+                if (room < double(std::numeric_limits<int>::max()) && room > double(document.capacity()))
+                    document.reserve(qsizetype(room));
+            }
             aDataSet->Next();
             ++recNo;
             if (recNo <= count)
@@ -196,10 +208,11 @@ bool TKvTextReport::FillText(const QString& aTagStart, const QString& aTagEnd, c
         if (external && !bookmark.isEmpty() && aDataSet->BookmarkValid(bookmark))
             aDataSet->GotoBookmark(bookmark);
         DoProgress(0, 1, QStringLiteral("Экспорт источника "));
+        // The block found is replaced where it stands; the next search goes on after the result.
+        FCurPos = int(document.size());
+        document.append(FDocument.constData() + blockPos + blockLen, tail);
+        FDocument = std::move(document);
     }
-    // The block found is replaced where it stands; the next search goes on after the result.
-    FDocument.replace(blockPos, blockLen, output);
-    FCurPos = blockPos + int(output.size());
     FSelectionRange.clear();
     FHasRange = false;
     return true;
@@ -275,13 +288,11 @@ QString TKvTextReport::ProcessDetailFill(const QString& ARange, const QStringLis
         if (ds && ds->Active() && !ds->IsEmpty()) {
             QStringList details;
             DataSourceList().FillDetailSources(name, details);
+            const TCompiledSection section = CompileSection(inner, name);
             ds->First();
             while (!ds->Eof() && RunActive()) {
                 ProcessMessages();
-                FSelectionRange = inner;
-                FHasRange = true;
-                FillDocument(name, ds);
-                concat += ProcessDetailFill(FSelectionRange, details, ds);
+                FillCompiled(section, name, ds, details, concat);
                 ds->Next();
             }
         }
@@ -293,12 +304,125 @@ QString TKvTextReport::ProcessDetailFill(const QString& ARange, const QStringLis
     return result;
 }
 
+// ---- Compiled sections ----
+
+TKvTextReport::TCompiledSection TKvTextReport::CompileSection(const QString& ASection, const QString& ASourceName) const
+{
+    TCompiledSection result;
+    result.Parts.push_back(TSectionPart{ASection, -1});
+    result.HasGroup = ASection.contains(GroupStart(ASourceName));
+    const TTagList& tags = Tags();
+    for (int i = 0; i < tags.Count(); ++i) {
+        TTag* tag = tags.Tag(i);
+        if (tag->MetaSourceName != ASourceName || tag->TagName.isEmpty())
+            continue;
+        const QString& name = tag->TagName;
+        const int slot = int(result.Tags.size());
+        result.Tags.push_back(tag);
+        for (QChar lead : {name.at(0).toLower(), name.at(0).toUpper()})
+            if (!result.Leads.contains(lead))
+                result.Leads += lead;
+        std::vector<TSectionPart> parts;
+        parts.reserve(result.Parts.size());
+        for (TSectionPart& part : result.Parts) {
+            if (part.Slot >= 0) {
+                parts.push_back(std::move(part));
+                continue;
+            }
+            qsizetype from = 0;
+            for (;;) {
+                const qsizetype at = part.Text.indexOf(name, from, Qt::CaseInsensitive);
+                if (at < 0)
+                    break;
+                if (at > from)
+                    parts.push_back(TSectionPart{part.Text.mid(from, at - from), -1});
+                parts.push_back(TSectionPart{part.Text.mid(at, name.size()), slot});
+                from = at + name.size();
+            }
+            if (from == 0)
+                parts.push_back(std::move(part));
+            else if (from < part.Text.size())
+                parts.push_back(TSectionPart{part.Text.mid(from), -1});
+        }
+        result.Parts = std::move(parts);
+    }
+    return result;
+}
+
+void TKvTextReport::AppendCompiled(QString& AOut) const
+{
+    const TCompiledSection& section = *FCompiled;
+    for (const TSectionPart& part : section.Parts) {
+        const size_t slot = size_t(part.Slot);
+        if (part.Slot < 0 || !FSlotFilled[slot]) {
+            AOut += part.Text;
+            continue;
+        }
+        const QString& value = FSlotValues[slot];
+        bool mayHoldTags = false;
+        for (QChar lead : section.Leads)
+            if (value.contains(lead)) {
+                mayHoldTags = true;
+                break;
+            }
+        if (!mayHoldTags) {
+            AOut += value;
+            continue;
+        }
+        // A value that holds the text of a tag after its own is filled by that tag too, as the
+        // tags replaced one after another in the text always did.
+        QString text = value;
+        for (size_t later = slot + 1; later < section.Tags.size(); ++later)
+            if (FSlotFilled[later])
+                text.replace(section.Tags[later]->TagName, FSlotValues[later], Qt::CaseInsensitive);
+        AOut += text;
+    }
+}
+
+void TKvTextReport::FillCompiled(const TCompiledSection& ASection, const QString& ASourceName, TDataSet* ADataSet,
+                                 const QStringList& ADetails, QString& AOut)
+{
+    FCompiled = &ASection;
+    FSlotValues.assign(ASection.Tags.size(), QString());
+    FSlotFilled.assign(ASection.Tags.size(), 0);
+    FSelectionRange.clear();
+    FHasRange = true;
+    try {
+        FillDocument(ASourceName, ADataSet);
+    } catch (...) {
+        FCompiled = nullptr;
+        throw;
+    }
+    if (FCompiled) {
+        // No group section made the text whole on the way: the parts go straight to the output.
+        if (ADetails.isEmpty()) {
+            AppendCompiled(AOut);
+            FCompiled = nullptr;
+            return;
+        }
+        AppendCompiled(FSelectionRange);
+        FCompiled = nullptr;
+    }
+    AOut += ProcessDetailFill(FSelectionRange, ADetails, ADataSet);
+}
+
 // ---- Values ----
 
 void TKvTextReport::ReplaceInRange(TTag* aTag, const QString& aValue)
 {
     if (!aTag || aTag->TagName.isEmpty())
         return;
+    if (FCompiled) {
+        const std::vector<TTag*>& tags = FCompiled->Tags;
+        for (size_t i = 0; i < tags.size(); ++i) {
+            if (tags[i] == aTag) {
+                FSlotValues[i] = aValue;
+                FSlotFilled[i] = 1;
+                break;
+            }
+        }
+        return;
+    }
     if (FHasRange)
         FSelectionRange.replace(aTag->TagName, aValue, Qt::CaseInsensitive);
     else
@@ -317,6 +441,13 @@ void TKvTextReport::ReplaceTag(TTag* aTag, const QString& aValue, bool AEscapeFl
 
 void TKvTextReport::GroupBy(const QString& aSourceName)
 {
+    if (FCompiled) {
+        if (!FCompiled->HasGroup)
+            return;
+        // The group's text is compared as filled: the section is made whole first.
+        AppendCompiled(FSelectionRange);
+        FCompiled = nullptr;
+    }
     const QString start = GroupStart(aSourceName);
     const QString end = GroupEnd(aSourceName);
     QString block;

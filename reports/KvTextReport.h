@@ -1,7 +1,8 @@
 #pragma once
 // The text back ends of the template reports: TKvTextReport fills text templates (HTML, plain text,
 // XML or any other text file), TKvRTFReport fills RTF templates. The whole template is held in
-// memory; tags and roll blocks are replaced in it and the result is written out byte for byte
+// memory; tags and roll blocks are replaced in it (a roll section is read once into its texts and
+// tag places, and every record written from them) and the result is written out byte for byte
 // (through a temporary file renamed over the output, so a failed or stopped run leaves no partial
 // file). The document is held as the code page 1251 characters of its bytes, which maps every byte
 // to one character and back.
@@ -10,6 +11,8 @@
 // blank after the fill is removed, otherwise it loses its markers. Values of an HTML report are
 // written HTML-escaped; those of a TXT report as they are.
 #include "reports/KvBaseExport.h"
+
+#include <vector>
 
 class TKvTextReport : public TKvBaseExport {
     Q_OBJECT
@@ -61,7 +64,33 @@ protected:
     int FBeginPos = -1;
 
 private:
+    // A roll section read once: its literal texts and the places of its source's tags. The tags
+    // take their places in the tag list's order, each in the text the tags before it left, as
+    // replacing them one after another in the text would; a record's values then fill the places
+    // and the parts are written one after another, the section never searched again.
+    struct TSectionPart {
+        QString Text; // the literal text, or the tag's text as the template spells it
+        int Slot = -1; // the tag's position in Tags, -1 for a literal
+    };
+    struct TCompiledSection {
+        std::vector<TSectionPart> Parts;
+        std::vector<TTag*> Tags; // every tag of the source, in the tag list's order
+        QString Leads; // the first letters of their texts, in both cases
+        bool HasGroup = false; // the section holds its source's group start
+    };
+    TCompiledSection CompileSection(const QString& ASection, const QString& ASourceName) const;
+    // Fills the section with the current record of the data set and appends the result to AOut,
+    // the details filled inside it.
+    void FillCompiled(const TCompiledSection& ASection, const QString& ASourceName, TDataSet* ADataSet,
+                      const QStringList& ADetails, QString& AOut);
+    void AppendCompiled(QString& AOut) const;
+
     void BindDetail(TExtKvMetaSource* ASource, TDataSet* AMasterDataSet, int AIndex);
+
+    // While a record of a compiled section is filled, the tags' values go to its places.
+    const TCompiledSection* FCompiled = nullptr;
+    std::vector<QString> FSlotValues;
+    std::vector<char> FSlotFilled;
 };
 
 class TKvRTFReport : public TKvTextReport {
