@@ -4,13 +4,17 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/RecordStore.h"
 #include "framework/text/FormatSettings.h"
 #include "framework/text/TextCompare.h"
 
 #include <QDate>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 // ---------------------------------------------------------------------------------------------
 // TCubeCacheStrCol
@@ -472,6 +476,96 @@ QString FieldText(TField* f, const QVariant& v)
     return f->FormatValue(v, false);
 }
 
+// The value positions of one dimension column by the stored form of its values: a text by its
+// bytes as the records hold them, a number by its bits. A value is read into a text (and matched
+// against the column's distinct values) only the first time its stored form is seen.
+class TDimensionReader {
+public:
+    TDimensionReader(TDataSet* ADataSet, TField* AField, TCubeCacheStrCol* ACol, const QString& AEmpty)
+        : FDataSet(ADataSet), FField(AField), FCol(ACol), FEmpty(AEmpty)
+    {
+    }
+
+    int Read(int ARow)
+    {
+        TStoreCell cell;
+        if (!FDataSet->RecordCell(ARow, FField, cell))
+            return ByText(FieldText(FField, FDataSet->RecordValue(ARow, FField)));
+        if (cell.Null) {
+            if (FNull < 0)
+                FNull = ByText(FieldText(FField, FDataSet->RecordValue(ARow, FField)));
+            return FNull;
+        }
+        switch (cell.Kind) {
+        case TValueKind::String: {
+            auto& map = cell.Wide ? FWide : FNarrow;
+            const std::string_view key(cell.Data, cell.Size);
+            auto it = map.find(key);
+            if (it != map.end())
+                return it->second;
+            const QString text = cell.Wide ? QString(reinterpret_cast<const QChar*>(cell.Data), qsizetype(cell.Size / 2))
+                                           : QString::fromLatin1(cell.Data, qsizetype(cell.Size));
+            const int pos = ByText(text);
+            map.emplace(key, pos);
+            return pos;
+        }
+        case TValueKind::Int32:
+        case TValueKind::Int64:
+        case TValueKind::Float:
+        case TValueKind::DateTime: {
+            quint64 bits = 0;
+            if (cell.Kind == TValueKind::Float || cell.Kind == TValueKind::DateTime)
+                std::memcpy(&bits, &cell.Float, sizeof bits);
+            else
+                bits = quint64(cell.Int);
+            auto it = FNumbers.find(bits);
+            if (it != FNumbers.end())
+                return it->second;
+            const int pos = ByText(FieldText(FField, FDataSet->RecordValue(ARow, FField)));
+            FNumbers.emplace(bits, pos);
+            return pos;
+        }
+        default:
+            return ByText(FieldText(FField, FDataSet->RecordValue(ARow, FField)));
+        }
+    }
+
+private:
+    int ByText(const QString& AText) { return FCol->FindOrAdd(AText.isEmpty() ? FEmpty : AText); }
+
+    TDataSet* FDataSet;
+    TField* FField;
+    TCubeCacheStrCol* FCol;
+    const QString& FEmpty;
+    int FNull = -1;
+    // The keys point into the records, which the load does not change.
+    std::unordered_map<std::string_view, int> FNarrow;
+    std::unordered_map<std::string_view, int> FWide;
+    std::unordered_map<quint64, int> FNumbers;
+};
+
+// A fact as a number: straight from a number cell, else as the value reads.
+double FactValue(TDataSet* ADataSet, int ARow, TField* AField)
+{
+    TStoreCell cell;
+    if (ADataSet->RecordCell(ARow, AField, cell)) {
+        if (cell.Null)
+            return 0;
+        if (cell.Kind == TValueKind::Float)
+            return cell.Float;
+        if (cell.Kind == TValueKind::Int32 || cell.Kind == TValueKind::Int64)
+            return double(cell.Int);
+    }
+    const QVariant v = ADataSet->RecordValue(ARow, AField);
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        return t.isEmpty() ? 0 : StrToFloat(t);
+    }
+    if (v.isValid() && !v.isNull())
+        return v.toDouble();
+    return 0;
+}
+
 } // namespace
 
 void TCubeCacheBase::LoadFromDataSet(TDataSet* ADataset, const QStringList& ADimensions, const QStringList& ADates,
@@ -528,14 +622,25 @@ void TCubeCacheBase::LoadFromDataSet(TDataSet* ADataset, const QStringList& ADim
     std::vector<bool> dateTyped;
     for (TField* f : dateFields)
         dateTyped.push_back(IsDateType(f->DataType()));
+    std::vector<TDimensionReader> dimReaders;
+    dimReaders.reserve(dimFields.size());
+    for (size_t i = 0; i < dimFields.size(); ++i)
+        dimReaders.emplace_back(ADataset, dimFields[i], FDimensionCache[i], empty);
+    TStoreCell cell;
     for (int rec = 0; rec < count; ++rec) {
         if (AProgress)
             AProgress->Step(rec, count);
-        for (size_t i = 0; i < dimFields.size(); ++i) {
-            const QString text = FieldText(dimFields[i], ADataset->RecordValue(rec, dimFields[i]));
-            FDimensionCache[i]->SetValueIndex(rec, FDimensionCache[i]->FindOrAdd(text.isEmpty() ? empty : text));
-        }
+        for (size_t i = 0; i < dimFields.size(); ++i)
+            FDimensionCache[i]->SetValueIndex(rec, dimReaders[i].Read(rec));
         for (size_t i = 0; i < dateFields.size(); ++i) {
+            if (dateTyped[i] && ADataset->RecordCell(rec, dateFields[i], cell)
+                && (cell.Kind == TValueKind::DateTime || cell.Kind == TValueKind::Float)) {
+                if (cell.Null)
+                    FDateCache[i]->SetValue(rec, QString());
+                else
+                    FDateCache[i]->SetDate(rec, cell.Float);
+                continue;
+            }
             const QVariant v = ADataset->RecordValue(rec, dateFields[i]);
             if (dateTyped[i]) {
                 if (v.isNull() || !v.isValid())
@@ -546,17 +651,8 @@ void TCubeCacheBase::LoadFromDataSet(TDataSet* ADataset, const QStringList& ADim
                 FDateCache[i]->SetValue(rec, FieldText(dateFields[i], v));
             }
         }
-        for (size_t i = 0; i < caseFields.size(); ++i) {
-            const QVariant v = ADataset->RecordValue(rec, caseFields[i]);
-            double d = 0;
-            if (v.typeId() == QMetaType::QString) {
-                const QString t = v.toString().trimmed();
-                d = t.isEmpty() ? 0 : StrToFloat(t);
-            }
-            else if (v.isValid() && !v.isNull())
-                d = v.toDouble();
-            FCaseCache[i]->SetValue(rec, d);
-        }
+        for (size_t i = 0; i < caseFields.size(); ++i)
+            FCaseCache[i]->SetValue(rec, FactValue(ADataset, rec, caseFields[i]));
     }
     ADataset->First();
 

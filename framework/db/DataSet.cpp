@@ -476,6 +476,15 @@ bool TDataSet::CurrentCell(const TField* f, TStoreCell& cell) const
     return FStore->ReadCell(id, f->FColumn, cell);
 }
 
+bool TDataSet::RecordCell(int row, const TField* f, TStoreCell& cell) const
+{
+    if (!f || f->FFieldKind != fkData || f->FColumn < 0 || f->FDataSet != this || !FStore || State() != dsBrowse)
+        return false;
+    if (row < 0 || size_t(row) >= FView.size())
+        return false;
+    return FStore->ReadCell(FView[size_t(row)], f->FColumn, cell);
+}
+
 QVariant TDataSet::GetFieldValue(const TField* f) const
 {
     const TDataSetState st = State();

@@ -141,6 +141,9 @@ public:
     // come straight from the records (not browsing, a calculated or lookup field, a kind only
     // Value() reads): read Value() then.
     bool CurrentCell(const TField* f, TStoreCell& cell) const;
+    // The same for the record of a row of the view (as RecordValue reads it), while browsing;
+    // false also for a row outside the view.
+    bool RecordCell(int row, const TField* f, TStoreCell& cell) const;
     bool Modified() const { return FModified; }
 
     // Editing.
