@@ -680,12 +680,85 @@ void TKvRTFReport::OpenDoc(const QString& AFileName)
         FDocument = DecodeHighEscapes(FDocument);
 }
 
+namespace {
+// The bytes of a filled RTF document in one pass: what EncodeHighLetters and the code page make of
+// it together. False at a character outside the code page, which the two report as an error.
+bool EncodeRtfDocument(const QString& ARtf, QByteArray& AOut)
+{
+    const QChar* text = ARtf.constData();
+    const qsizetype n = ARtf.size();
+    qsizetype high = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        high += text[i].unicode() >= 0x80;
+    AOut.resize(n + 3 * high);
+    char* out = AOut.data();
+    static const char digits[] = "0123456789abcdef";
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\\' && i + 1 < n) {
+            const char16_t next = text[i + 1].unicode();
+            if (next == u'\\' || next == u'{' || next == u'}') {
+                *out++ = '\\';
+                *out++ = char(next);
+                i += 2;
+                continue;
+            }
+            if (QStringView(text + i + 1, qMin<qsizetype>(3, n - i - 1)) == QLatin1String("bin")
+                && (i + 4 >= n || !text[i + 4].isLetter())) {
+                // \bin data is copied byte for byte.
+                qsizetype j = i + 4;
+                qsizetype count = 0;
+                while (j < n && text[j].isDigit())
+                    count = count * 10 + (text[j++].unicode() - '0');
+                if (j < n && text[j] == QLatin1Char(' '))
+                    ++j;
+                j = qMin(n, j + count);
+                for (; i < j; ++i) {
+                    const int byte = TCp1251::EncodeChar(text[i]);
+                    if (byte < 0)
+                        return false;
+                    *out++ = char(byte);
+                }
+                continue;
+            }
+        }
+        ++i;
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        const int byte = TCp1251::EncodeChar(QChar(c));
+        if (byte < 0)
+            return false;
+        if (byte < 0x80) {
+            *out++ = char(byte);
+            continue;
+        }
+        *out++ = '\\';
+        *out++ = '\'';
+        *out++ = digits[byte >> 4];
+        *out++ = digits[byte & 0xF];
+    }
+    AOut.truncate(out - AOut.constData());
+    return true;
+}
+} // namespace
+
 void TKvRTFReport::SaveDocument(const QString& AFileName)
 {
     if (!IsRtf(FDocument)) {
         TKvTextReport::SaveDocument(AFileName);
         return;
     }
+    QByteArray bytes;
+    if (EncodeRtfDocument(FDocument, bytes)) {
+        DoProgress(0, 0, QStringLiteral("Сохранение файла"));
+        const QString name = PrepareFileName(AFileName);
+        WriteFileAtomic(KvResolvePath(name), bytes);
+        return;
+    }
+    // A character outside the code page: the error as the text back end reports it.
     const QString filled = FDocument;
     FDocument = EncodeHighLetters(filled);
     try {
