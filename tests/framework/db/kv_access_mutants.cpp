@@ -2,6 +2,7 @@
 // and checks each outcome. scripts/run-access-mutants runs it in parallel and adds up the figures.
 //
 //   kv_access_mutants FIXTURES_DIR FIRST COUNT [--keep DIR] [--stall MS]
+//   kv_access_mutants --convert FILE [--stall MS]      (one file: what became of it)
 //
 // Mutant number i is the same on every run: the file is i % 3 (nwind.mdb, DateTestDatabase.mdb,
 // ASampleDatabase.accdb), the kind (i / 3) % 10 (five of ten a single changed byte, then a cut at
@@ -171,8 +172,29 @@ int main(int argc, char** argv)
             ++k;
         }
     }
+    if (args.size() == 2 && args[0] == QLatin1String("--convert")) {
+        // One file (a kept mutant, a fuzzer's artifact) converted as a copy: outcome and time.
+        TAccessConverter::SetReadLimits({stallMs, qint64(1) << 30});
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("data.mdb"));
+        if (!QFile::copy(args[1], copy))
+            return 2;
+        QElapsedTimer t;
+        t.start();
+        try {
+            const TAccessConverter::TResult r = TAccessConverter::ConvertInPlace(copy);
+            std::printf("%s: %d tables, %lld rows, %lld ms\n", r.Converted ? "converted" : "not MS Access", int(r.Tables.size()),
+                        r.Rows, t.elapsed());
+            for (const auto& [name, rows] : TableRows(copy))
+                std::printf("  %s %lld\n", name.toUtf8().constData(), rows);
+        } catch (const EKvException& e) {
+            std::printf("refused, %lld ms: %s\n", t.elapsed(), e.Message().toUtf8().constData());
+        }
+        return 0;
+    }
     if (args.size() != 3) {
-        std::fprintf(stderr, "kv_access_mutants FIXTURES_DIR FIRST COUNT [--keep DIR] [--stall MS]\n");
+        std::fprintf(stderr, "kv_access_mutants FIXTURES_DIR FIRST COUNT [--keep DIR] [--stall MS]\n"
+                             "kv_access_mutants --convert FILE [--stall MS]\n");
         return 2;
     }
     const QString fixtures = args[0];
