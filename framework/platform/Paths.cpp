@@ -78,23 +78,26 @@ QString MatchComponents(const QString& path)
     bool searching = true;
     for (int i = 0; i < parts.size(); ++i) {
         QString part = parts.at(i);
-        const QString base = current.isEmpty() ? QStringLiteral(".") : current;
-        if (searching && part != QLatin1String(".") && part != QLatin1String("..")
-            && !QFileInfo::exists(base + QLatin1Char('/') + part)) {
-            QStringList matches;
-            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                             | QDir::NoDotAndDotDot, QDir::Name);
-            for (const QString& e : entries)
-                if (e.compare(part, Qt::CaseInsensitive) == 0)
-                    matches << e;
-            if (matches.isEmpty()) {
-                searching = false; // a new name: it and the rest stay as given
-            } else {
-                if (matches.size() > 1)
-                    qCWarning(lcKvPlatform).noquote()
-                        << "several names match" << part << "in" << base << ":" << matches << "- taking"
-                        << matches.first();
-                part = matches.first();
+        // Only while searching: a copy of the path built so far kept over the append below would
+        // make each append copy the whole path (a path of many folders would take minutes).
+        if (searching && part != QLatin1String(".") && part != QLatin1String("..")) {
+            const QString base = current.isEmpty() ? QStringLiteral(".") : current;
+            if (!QFileInfo::exists(base + QLatin1Char('/') + part)) {
+                QStringList matches;
+                const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                 | QDir::NoDotAndDotDot, QDir::Name);
+                for (const QString& e : entries)
+                    if (e.compare(part, Qt::CaseInsensitive) == 0)
+                        matches << e;
+                if (matches.isEmpty()) {
+                    searching = false; // a new name: it and the rest stay as given
+                } else {
+                    if (matches.size() > 1)
+                        qCWarning(lcKvPlatform).noquote()
+                            << "several names match" << part << "in" << base << ":" << matches << "- taking"
+                            << matches.first();
+                    part = matches.first();
+                }
             }
         }
         if (!current.isEmpty() && !current.endsWith(QLatin1Char('/')))

@@ -566,10 +566,15 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
         } catch (const TRowError& e) {
             throw EDatabaseError(msg::AccessRow.arg(QDir::toNativeSeparators(file), tableName).arg(row).arg(e.Why));
         }
-        if (sqlite3_step(st.St) != SQLITE_DONE)
+        if (sqlite3_step(st.St) != SQLITE_DONE) {
+            // MS Access keeps a unique index unique: a key given twice comes from damage.
+            const int code = sqlite3_extended_errcode(out.Db());
+            if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+                Damaged(file, QStringLiteral("таблица '%1', строка %2: %3").arg(tableName).arg(row).arg(Utf8(sqlite3_errmsg(out.Db()))));
             throw EDatabaseError(msg::AccessRow.arg(QDir::toNativeSeparators(file), tableName)
                                      .arg(row)
                                      .arg(Utf8(sqlite3_errmsg(out.Db()))));
+        }
         if (progress && row % kRowsPerProgress == 0) {
             state.Rows = row;
             if (!progress(state))

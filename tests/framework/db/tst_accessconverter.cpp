@@ -471,14 +471,18 @@ void TAccessConverterTest::damagedCopiesAreRefused_data()
     QTest::addColumn<qint64>("keep");    // bytes kept from the start; -1: all
     QTest::addColumn<qint64>("zeroFrom"); // bytes zeroed from there to the end; -1: none
     QTest::addColumn<int>("zeroPage");    // one page zeroed; -1: none
-    QTest::newRow("cut inside a page") << "nwind.mdb" << qint64(1000000) << qint64(-1) << -1;
-    QTest::newRow("cut at a page boundary (Jet 3)") << "nwind.mdb" << qint64(2048 * 100) << qint64(-1) << -1;
+    QTest::addColumn<qint64>("byteAt");   // one byte changed; -1: none
+    QTest::addColumn<int>("byteValue");
+    QTest::newRow("cut inside a page") << "nwind.mdb" << qint64(1000000) << qint64(-1) << -1 << qint64(-1) << 0;
+    QTest::newRow("cut at a page boundary (Jet 3)") << "nwind.mdb" << qint64(2048 * 100) << qint64(-1) << -1 << qint64(-1) << 0;
     // libmdb reads past the end of the file there and the tables after it are missing.
-    QTest::newRow("cut at page 597 (Jet 3)") << "nwind.mdb" << qint64(2048 * 597) << qint64(-1) << -1;
-    QTest::newRow("cut at a page boundary (ACE)") << "ASampleDatabase.accdb" << qint64(4096 * 40) << qint64(-1) << -1;
-    QTest::newRow("header only") << "DateTestDatabase.mdb" << qint64(4096) << qint64(-1) << -1;
-    QTest::newRow("pages zeroed (Jet 4)") << "DateTestDatabase.mdb" << qint64(-1) << qint64(4096 * 2) << -1;
-    QTest::newRow("catalogue page zeroed (Jet 4)") << "DateTestDatabase.mdb" << qint64(-1) << qint64(-1) << 6;
+    QTest::newRow("cut at page 597 (Jet 3)") << "nwind.mdb" << qint64(2048 * 597) << qint64(-1) << -1 << qint64(-1) << 0;
+    QTest::newRow("cut at a page boundary (ACE)") << "ASampleDatabase.accdb" << qint64(4096 * 40) << qint64(-1) << -1 << qint64(-1) << 0;
+    QTest::newRow("header only") << "DateTestDatabase.mdb" << qint64(4096) << qint64(-1) << -1 << qint64(-1) << 0;
+    QTest::newRow("pages zeroed (Jet 4)") << "DateTestDatabase.mdb" << qint64(-1) << qint64(4096 * 2) << -1 << qint64(-1) << 0;
+    QTest::newRow("catalogue page zeroed (Jet 4)") << "DateTestDatabase.mdb" << qint64(-1) << qint64(-1) << 6 << qint64(-1) << 0;
+    // A changed byte gives two rows the same key of a unique index, which MS Access never allows.
+    QTest::newRow("duplicate key (Jet 3)") << "nwind.mdb" << qint64(-1) << qint64(-1) << -1 << qint64(1628037) << 0xa4;
 }
 
 void TAccessConverterTest::damagedCopiesAreRefused()
@@ -487,6 +491,8 @@ void TAccessConverterTest::damagedCopiesAreRefused()
     QFETCH(qint64, keep);
     QFETCH(qint64, zeroFrom);
     QFETCH(int, zeroPage);
+    QFETCH(qint64, byteAt);
+    QFETCH(int, byteValue);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("data.mdb"));
     QVERIFY(KvCopyAccessFixture(fixture, file));
@@ -503,15 +509,17 @@ void TAccessConverterTest::damagedCopiesAreRefused()
             f.seek(qint64(zeroPage) * 4096);
             f.write(QByteArray(4096, '\0'));
         }
+        if (byteAt >= 0) {
+            f.seek(byteAt);
+            f.write(QByteArray(1, char(byteValue)));
+        }
     }
     const QByteArray before = KvFileHash(file);
     try {
         const auto r = TAccessConverter::ConvertInPlace(file);
         QFAIL(qPrintable(QStringLiteral("a damaged copy was converted: %1 tables, %2 rows").arg(r.Tables.size()).arg(r.Rows)));
     } catch (const EDatabaseError& e) {
-        QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access"))
-                     || e.Message().contains(QStringLiteral("строка")),
-                 qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access")), qPrintable(e.Message()));
         QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
     }
     QCOMPARE(KvFileHash(file), before);

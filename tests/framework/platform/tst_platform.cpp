@@ -107,6 +107,21 @@ private slots:
         QCOMPARE(KvResolvePath(ToStoredPath(FRoot + "srv/c/Data/base.fdb")), FRoot + "srv/c/Data/base.fdb");
     }
 
+    void longPathResolvesInLinearTime()
+    {
+        // A stored path of 200,000 components (a damaged or hostile file) resolves at once: the
+        // folders after the first missing one are taken as given, without copying the path built
+        // so far for each of them.
+        TEnvVar map("KV_PATH_MAP", QStringLiteral("C:\\=%1").arg(FRoot));
+        QString path = QStringLiteral("C:\\");
+        for (int i = 0; i < 200000; ++i)
+            path += QStringLiteral("d%1\\").arg(i);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(KvResolvePath(path), FRoot + path.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    }
+
     void pathHelpers_data()
     {
         QTest::addColumn<QString>("path");
