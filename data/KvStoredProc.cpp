@@ -1,5 +1,7 @@
 #include "data/KvStoredProc.h"
 
+#include "data/KvLostConnection.h"
+
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -398,7 +400,12 @@ bool TKvStoredProc::RunStoredProc()
     case abBDE:
         FStoredProc->SetDatabaseName(FDatabaseName);
         DefineParametersBDE();
-        FStoredProc->ExecSQL();
+        // The call finds the server restarted since the window last used it: the statement was
+        // not run, and runs once more on the connection attached anew.
+        KvRunWithReconnect([this] { FStoredProc->ExecSQL(); },
+                           OnDBReconnect ? std::function<void()>([this] { OnDBReconnect(this, FDatabaseName); })
+                                         : std::function<void()>(),
+                           FDatabaseName);
         return true;
 
     case abIBX: {
