@@ -3,7 +3,7 @@
 #include "Common/KvEnvironment.h"
 #include "data/KvADODataTechnology.h"
 #include "data/KvBDEDataTechnology.h"
-#include "data/KvLostConnection.h"
+#include "framework/db/LostConnection.h"
 #include "data/KvMetaSourceEditing.h"
 #include "data/KvMetaSourceSQL.h"
 #include "data/KvSQLDictionary.h"

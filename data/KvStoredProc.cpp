@@ -1,6 +1,6 @@
 #include "data/KvStoredProc.h"
 
-#include "data/KvLostConnection.h"
+#include "framework/db/LostConnection.h"
 
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"

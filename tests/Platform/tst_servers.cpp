@@ -372,12 +372,15 @@ class TestServers : public QObject {
     }
 
     // The history window of the current record: its load button reads the day files into the log
-    // database, then the window closes; AEvents gets the rows of the list.
-    void ExpectHistoryLoad(int& AEvents)
+    // database, then the window closes; AEvents gets the rows of the list. With ARestart the
+    // server restarts while the window is open, before the load.
+    void ExpectHistoryLoad(int& AEvents, bool ARestart = false)
     {
-        FDialogs->ExpectModal(QStringLiteral("frmSpyDrillDown"), [&AEvents](QDialog* d) {
+        FDialogs->ExpectModal(QStringLiteral("frmSpyDrillDown"), [this, &AEvents, ARestart](QDialog* d) {
             auto* form = static_cast<TfrmSpyDrillDown*>(d);
             d->show();
+            if (ARestart && !(KillServer() && ResumeServer()))
+                return int(mrAbort);
             auto* load = form->ButtonPanel->Bill.Items(6)->ToolButton.data();
             if (!load)
                 return int(mrAbort);
@@ -794,7 +797,8 @@ private slots:
     }
 
     // The audit log database on the server (Firebird: the only server the log database has): an
-    // edit made after the server restarted goes into it with the one before, nothing lost.
+    // edit made after the server restarted goes into it with the one before, nothing lost, also
+    // when the history window was open while the server restarted.
     void auditLogAfterARestart()
     {
         if (Postgres())
@@ -847,7 +851,7 @@ private slots:
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
         QVERIFY(EditCity(f, name, QStringLiteral("Ржев")));
-        ExpectHistoryLoad(events);
+        ExpectHistoryLoad(events, true);
         QTest::mouseClick(history, Qt::LeftButton);
         Settle();
         FDialogs->VerifyAllUsed();

@@ -1,7 +1,7 @@
 #pragma once
-// A statement that meets a lost database connection: how the data layer tells it and runs the
-// statement once more after the connection is mended, for the meta sources and for the stored
-// procedures of the windows alike.
+// A statement that meets a lost database connection: how it is told and how the statement runs
+// once more after the connection is mended, for the meta sources, the stored procedures of the
+// windows and the log database alike.
 #include <QString>
 
 #include <exception>

@@ -1,4 +1,4 @@
-#include "data/KvLostConnection.h"
+#include "framework/db/LostConnection.h"
 
 #include "framework/core/Exception.h"
 #include "framework/db/DatabaseError.h"
