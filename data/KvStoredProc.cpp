@@ -1,7 +1,5 @@
 #include "data/KvStoredProc.h"
 
-#include "framework/db/LostConnection.h"
-
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -9,6 +7,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
+#include "framework/db/LostConnection.h"
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/db/ado/AdoDataSets.h"
 #include "framework/db/bde/BdeDataSets.h"
