@@ -1,7 +1,8 @@
 // The demo on the database servers, as a team that moved its data there uses it: the windows
 // open over the data on PostgreSQL (through unixODBC) as on Firebird, and a server that stops
 // and starts again under an edit, a refresh or an idle window costs the user nothing typed and
-// needs no window reopened. Each back end runs on a server of the test's own, which the test
+// needs no window reopened: order lines, reports, procedure buttons, the log database and the
+// users' messages included. Each back end runs on a server of the test's own, which the test
 // stops at once (tests/firebird/server.sh and tests/postgresql/server.sh "kill" and "resume").
 #include "DemoCopy.h"
 #include "DialogKeys.h"
