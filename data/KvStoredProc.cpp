@@ -399,8 +399,8 @@ bool TKvStoredProc::RunStoredProc()
     case abBDE:
         FStoredProc->SetDatabaseName(FDatabaseName);
         DefineParametersBDE();
-        // The call finds the server restarted since the window last used it: the statement was
-        // not run, and runs once more on the connection attached anew.
+        // The call finds the server restarted since the window last used it: its transaction went
+        // with the old connection, and the call runs once more on the connection attached anew.
         KvRunWithReconnect([this] { FStoredProc->ExecSQL(); },
                            OnDBReconnect ? std::function<void()>([this] { OnDBReconnect(this, FDatabaseName); })
                                          : std::function<void()>(),
