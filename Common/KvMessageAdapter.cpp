@@ -4,6 +4,7 @@
 #include "Common/UlvoSecurity.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
+#include "framework/db/LostConnection.h"
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/db/ado/AdoDataSets.h"
 #include "framework/db/bde/BdeDataSets.h"
@@ -210,6 +211,13 @@ void TKvCustomMessageAdapter::WriteRows(const QList<QVariantList>& ARows, TClien
 
 void TKvCustomMessageAdapter::FillSet(TStatement AStatement, TClientDataSet* ATarget)
 {
+    // A store whose server restarted since the last read: the read meets the lost connection and
+    // runs once more on the connection attached anew.
+    KvRunWithReconnect([&] { ReadSet(AStatement, ATarget); }, {}, QString());
+}
+
+void TKvCustomMessageAdapter::ReadSet(TStatement AStatement, TClientDataSet* ATarget)
+{
     CheckConnection();
     TParams& params = PrepareStatement(AStatement);
     const QStringList groups = Groups();
@@ -266,11 +274,16 @@ TDataSet* TKvCustomMessageAdapter::GetAllMessages()
 
 void TKvCustomMessageAdapter::Write(const std::function<void()>& AWork)
 {
-    CheckConnection();
-    TTransactionCalls calls([this] { BeginWrite(); }, [this] { CommitWrite(); }, [this] { RollbackWrite(); });
-    TTransactionGuard transaction(calls);
-    AWork();
-    transaction.Commit();
+    // Nothing of a write that met a lost connection stays on the server: it runs once more.
+    KvRunWithReconnect(
+        [&] {
+            CheckConnection();
+            TTransactionCalls calls([this] { BeginWrite(); }, [this] { CommitWrite(); }, [this] { RollbackWrite(); });
+            TTransactionGuard transaction(calls);
+            AWork();
+            transaction.Commit();
+        },
+        {}, QString());
 }
 
 void TKvCustomMessageAdapter::ReadMessage(int ACodeMessage)

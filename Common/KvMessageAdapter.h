@@ -113,6 +113,7 @@ private:
     static void ReadRows(TDataSet* ASource, QList<QVariantList>& ARows, QSet<int>& ASeen);
     static void WriteRows(const QList<QVariantList>& ARows, TClientDataSet* ATarget);
     void FillSet(TStatement AStatement, TClientDataSet* ATarget);
+    void ReadSet(TStatement AStatement, TClientDataSet* ATarget);
     void Write(const std::function<void()>& AWork);
     void SendToList(TKvMessage* AMessage, TAimType AType, const QString& ATypeName, const QStringList& AList);
 

@@ -8,6 +8,7 @@
 #include "framework/core/Logging.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
+#include "framework/db/LostConnection.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/db/firebird/IBDatabase.h"
 
@@ -322,8 +323,14 @@ void TKvSpyLogDBFirebird::Disconnect()
 
 void TKvSpyLogDBFirebird::StartTransaction()
 {
-    if (!FDataModule->trSpyLogWrite->InTransaction())
-        FDataModule->trSpyLogWrite->StartTransaction();
+    // The connection may have outlived its server (a window kept it open while the server
+    // restarted): the start meets the lost connection, and the connection attaches anew.
+    KvRunWithReconnect(
+        [this] {
+            if (!FDataModule->trSpyLogWrite->InTransaction())
+                FDataModule->trSpyLogWrite->StartTransaction();
+        },
+        {}, FDBAlias);
 }
 
 void TKvSpyLogDBFirebird::Commit()

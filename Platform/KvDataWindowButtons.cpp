@@ -4,6 +4,7 @@
 #include "Platform/KvDataWindow.h"
 
 #include "Common/KvEnvironment.h"
+#include "Common/UlvoApplication.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsTimer.h"
 #include "Platform/MainForm.h"
@@ -26,6 +27,7 @@
 #include <QBoxLayout>
 #include <QFile>
 #include <QMap>
+#include <QPointer>
 #include <QSplitter>
 
 QSplitter* TKvDataWindow::PlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* AComponent, TKvButtonsConfig*& AEditor,
@@ -235,6 +237,13 @@ bool TKvDataWindow::MayWriteWindowFile() const
 
 void TKvDataWindow::ConnectStoredProc(TKvStoredProc* AProc) const
 {
+    // A lost connection is mended as for the window's data sources.
+    AProc->OnDBReconnect = nullptr;
+    if (gUlvoApp && gUlvoApp->RestoreConnections)
+        AProc->OnDBReconnect = [main = QPointer<TMainForm>(OwnerMainForm())](QObject* ASender, const QString& AName) {
+            if (main)
+                main->OrganizeReconnection(ASender, AName);
+        };
     if (AProc->ADO_BDE_Mode() != abIBX) {
         AProc->SetIBDatabase(nullptr);
         return;

@@ -13,6 +13,7 @@
 #include "framework/core/Logging.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DatabaseError.h"
+#include "framework/db/LostConnection.h"
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/db/bde/Database.h"
 #include "framework/db/bde/Session.h"
@@ -34,22 +35,6 @@
 
 namespace {
 
-const char* const kLostConnection = "Unable to complete network request to host";
-
-// A broken connection: the driver marks it by the server's error codes (network and connection
-// errors, shutdowns); the text is the sign only for back ends that give nothing else.
-bool IsLostConnection(const std::exception& AError)
-{
-    if (const auto* db = dynamic_cast<const EDatabaseError*>(&AError)) {
-        if (db->IsConnectionLost())
-            return true;
-        if (db->ServerMessage().contains(QLatin1String(kLostConnection)))
-            return true;
-    }
-    const auto* e = dynamic_cast<const Exception*>(&AError);
-    return e && e->Message().contains(QLatin1String(kLostConnection));
-}
-
 // Restarts the transaction of a data set before it is opened again; on a connection that is gone
 // the commit cannot succeed, and the reopen that follows reconnects.
 void RestartTransactionOrLeaveToReconnect(TKvDataTechnology* ATechnology, TDataSet* ADataSet)
@@ -57,7 +42,7 @@ void RestartTransactionOrLeaveToReconnect(TKvDataTechnology* ATechnology, TDataS
     try {
         ATechnology->RestartTransactionForDataSet(ADataSet);
     } catch (const std::exception& e) {
-        if (!IsLostConnection(e))
+        if (!KvIsLostConnection(e))
             throw;
     }
 }
@@ -959,23 +944,10 @@ bool TKvMetaSource::DoWithReconnect(TDataSet* ADataSet, TKvRecconectType AAction
 
 void TKvMetaSource::RunWithReconnect(const std::function<void()>& AAction)
 {
-    try {
-        AAction();
-        return;
-    } catch (const std::exception& e) {
-        if (!IsLostConnection(e))
-            throw;
-        if (OnDBReconnect) {
-            try {
-                OnDBReconnect(this, DataBaseName());
-            } catch (const std::exception& again) {
-                throw EDatabaseError(QStringLiteral("Связь с базой данных %1 потеряна, восстановить её не удалось: %2")
-                                         .arg(DataBaseName(), ExceptionMessage(again)),
-                                     QString(), QString(), true);
-            }
-        }
-    }
-    AAction();
+    std::function<void()> reconnect;
+    if (OnDBReconnect)
+        reconnect = [this] { OnDBReconnect(this, DataBaseName()); };
+    KvRunWithReconnect(AAction, reconnect, DataBaseName());
 }
 
 QString TKvMetaSource::GetQuerySQL(TDataSet* ADataSet)

@@ -7,6 +7,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
+#include "framework/db/LostConnection.h"
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/db/ado/AdoDataSets.h"
 #include "framework/db/bde/BdeDataSets.h"
@@ -398,7 +399,12 @@ bool TKvStoredProc::RunStoredProc()
     case abBDE:
         FStoredProc->SetDatabaseName(FDatabaseName);
         DefineParametersBDE();
-        FStoredProc->ExecSQL();
+        // The call finds the server restarted since the window last used it: its transaction went
+        // with the old connection, and the call runs once more on the connection attached anew.
+        KvRunWithReconnect([this] { FStoredProc->ExecSQL(); },
+                           OnDBReconnect ? std::function<void()>([this] { OnDBReconnect(this, FDatabaseName); })
+                                         : std::function<void()>(),
+                           FDatabaseName);
         return true;
 
     case abIBX: {

@@ -5,6 +5,7 @@
 //
 // Every value is bound as a statement parameter ("?" in the call): the call text with the values
 // written in (SQLText for BDE) is only a display string.
+#include "foundation/KvConst.h"
 #include "framework/core/Component.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/firebird/IBDatabase.h"
@@ -37,8 +38,11 @@ public:
     void LoadFromFile(const QString& AFileName, const QString& ASecsionName);
 
     // True when the call ran. Missing data source, data set or database name: an error box and
-    // false; an empty procedure name, an IBX call without database and database errors raise.
+    // false; an empty procedure name, an IBX call without database and database errors raise. A
+    // BDE call that meets a lost connection runs once more after OnDBReconnect (when bound; else
+    // the connection attaches anew at its next use).
     bool RunStoredProc();
+    TDBConnectEvent OnDBReconnect;
 
     bool DefineParametersBDE();
     void PrepareSQLProcIBX();

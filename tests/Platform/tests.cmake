@@ -138,10 +138,15 @@ if(KV_OFFICE_ENGINE)
   add_dependencies(tst_scenarios kvoffice_uno)
 endif()
 # The demo on servers of the test's own (Firebird, and PostgreSQL through unixODBC): its windows,
-# and edits and refreshes across a server restart.
+# and edits, refreshes, reports, procedures, the log database and messages across a server restart.
 kv_test(tst_servers SOURCES ${KV_TEST_DIR}/tst_servers.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kvreports kv_sqltest kvframework_testsupport)
-target_compile_definitions(tst_servers PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+        LIBS kvplatform kvreports kv_sqltest kv_fbtest kvframework_testsupport)
+target_compile_definitions(tst_servers PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
+# Every case starts the program on both servers and restarts one: ten minutes on a busy machine.
+if(KV_TESTS)
+  set_tests_properties(tst_servers PROPERTIES TIMEOUT 1200)
+endif()
 # The cube and chart windows of the runtime, and the demo's cube and chart windows opened from its menu.
 kv_test(tst_cubewindow SOURCES ${KV_TEST_DIR}/tst_cubewindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
 kv_test(tst_cubedemo SOURCES ${KV_TEST_DIR}/tst_cubedemo.cpp LIBS kvplatform kvcube kvframework_testsupport)

@@ -1,25 +1,33 @@
 // The demo on the database servers, as a team that moved its data there uses it: the windows
 // open over the data on PostgreSQL (through unixODBC) as on Firebird, and a server that stops
 // and starts again under an edit, a refresh or an idle window costs the user nothing typed and
-// needs no window reopened. Each back end runs on a server of the test's own, which the test
+// needs no window reopened: order lines, reports, procedure buttons, the log database and the
+// users' messages included. Each back end runs on a server of the test's own, which the test
 // stops at once (tests/firebird/server.sh and tests/postgresql/server.sh "kill" and "resume").
 #include "DemoCopy.h"
 #include "DialogKeys.h"
 #include "RuntimeStart.h"
 #include "WindowFixture.h"
 
+#include "Common/FbStoreScripts.h"
 #include "PgTestDatabase.h"
 #include "SqlTestBackends.h"
+#include "Common/KvMessageDialogs.h"
+#include "Common/KvSpyDrillDown.h"
 #include "Common/UlvoLogin.h"
 #include "Platform/GridForm.h"
+#include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/MasterDetailForm.h"
 #include "foundation/controls/ErrorWindow.h"
+#include "foundation/KvEncoding.h"
+#include "foundation/KvIniFile.h"
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/testsupport/ScreenShots.h"
+#include "framework/testsupport/TestShell.h"
 #include "reports/KvDBGrid.h"
 #include "reports/export/KvExportWizard.h"
 
@@ -27,8 +35,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -315,6 +326,100 @@ class TestServers : public QObject {
         return qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Клиенты")));
     }
 
+    // Runs one statement on the test's database, on a connection of its own.
+    void Exec(const QString& ASql, QString& AWhy)
+    {
+        if (Postgres()) {
+            const QString name = QStringLiteral("servers_exec");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+                db.setDatabaseName(FPgDb->ConnectionString());
+                if (!db.open())
+                    AWhy = db.lastError().text();
+                else if (QSqlQuery q(db); !q.exec(ASql))
+                    AWhy = ASql + QStringLiteral(": ") + q.lastError().text();
+            }
+            QSqlDatabase::removeDatabase(name);
+            return;
+        }
+        try {
+            TFbConnection c(FFbDb->Params());
+            c.Open();
+            auto tr = c.CreateTransaction({QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                                           QStringLiteral("nowait"), QStringLiteral("write")});
+            tr->Start();
+            {
+                auto st = c.CreateStatement(tr.get());
+                st->Prepare(ASql);
+                st->Execute({});
+            }
+            tr->Commit();
+        } catch (const std::exception& e) {
+            AWhy = ASql + QStringLiteral(": ") + QString::fromUtf8(e.what());
+        }
+    }
+
+    QString ConfigFolder() const { return FFolders->Root() + QStringLiteral("ulvo-demo/config/"); }
+
+    // The orders window with the order З-0002 chosen: its lines show below.
+    TMasterDetailForm* OpenOrderTwo()
+    {
+        auto* orders = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
+        if (!orders)
+            return nullptr;
+        TKvDBWeelGrid* master = FocusGrid(orders->Component);
+        const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
+        if (row < 0)
+            return nullptr;
+        QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
+        Settle();
+        return orders;
+    }
+
+    // The history window of the current record: its load button reads the day files into the log
+    // database, then the window closes; AEvents gets the rows of the list. With ARestart the
+    // server restarts while the window is open, before the load.
+    void ExpectHistoryLoad(int& AEvents, bool ARestart = false)
+    {
+        FDialogs->ExpectModal(QStringLiteral("frmSpyDrillDown"), [this, &AEvents, ARestart](QDialog* d) {
+            auto* form = static_cast<TfrmSpyDrillDown*>(d);
+            d->show();
+            if (ARestart && !(KillServer() && ResumeServer()))
+                return int(mrAbort);
+            auto* load = form->ButtonPanel->Bill.Items(6)->ToolButton.data();
+            if (!load)
+                return int(mrAbort);
+            QTest::mouseClick(load, Qt::LeftButton);
+            Settle();
+            AEvents = form->grdMaster->model()->rowCount();
+            QTest::keyClick(d, Qt::Key_Escape);
+            return d->result();
+        });
+        FDialogs->ExpectModal(QStringLiteral("frmShadowLoad"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+    }
+
+    // A customer's city typed in its edit dialog and saved.
+    bool EditCity(TGridForm* AForm, const QString& AName, const QString& ACity)
+    {
+        TKvDBWeelGrid* grid = FocusGrid(AForm->Component);
+        const int row = RowShowing(grid, QStringLiteral("Клиент"), AName);
+        if (row < 0)
+            return false;
+        grid->setCurrentIndex(grid->model()->index(row, 1));
+        int result = mrNone;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            result = TypeInto(d, "CITY", ACity) ? ClickOk(d) : int(mrAbort);
+            return result;
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        Settle();
+        return result == mrOk;
+    }
+
 private slots:
     void initTestCase_data()
     {
@@ -534,6 +639,309 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Школа № 17")), qPrintable(text.left(400)));
         const int lines = text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts).size();
         QVERIFY2(lines == all || lines == all + 1, qPrintable(QString::number(lines))); // every row, the captions maybe
+    }
+
+    // The server stops while the user types an order's line: OK tells the lost connection in the
+    // program's words and keeps what was typed; once the server is back the same OK saves the line,
+    // and the lines show it.
+    void lineEditSurvivesAServerRestart()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TMasterDetailForm* f = OpenOrderTwo();
+        QVERIFY(f);
+        TKvDBWeelGrid* lines = FocusGrid(f->DetailDataView);
+        const int folder = RowShowing(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм"));
+        QVERIFY(folder >= 0);
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(folder, 1)).center());
+        Settle();
+        bool keptWhileDown = false;
+        int secondOk = mrNone;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            if (!TypeInto(d, "QUANTITY", QStringLiteral("45")) || !KillServer())
+                return int(mrAbort);
+            ExpectLostConnection();
+            const int first = ClickOk(d);
+            keptWhileDown = first == mrNone && FieldEdit(d, "QUANTITY") && FieldEdit(d, "QUANTITY")->text() == QStringLiteral("45");
+            if (!ResumeServer())
+                return int(mrAbort);
+            secondOk = ClickOk(d);
+            return secondOk;
+        });
+        QTest::keyClick(lines, Qt::Key_Return);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(keptWhileDown, "the dialog stays with the typed quantity while the server is away");
+        QCOMPARE(secondOk, int(mrOk));
+        QCOMPARE(Rows(QStringLiteral("SELECT QUANTITY FROM ORDER_LINES WHERE ID = 3")), QStringList{QStringLiteral("45")});
+        QVERIFY(PaintedInGrid(f->DetailDataView->DBGrid, QStringLiteral("Количество"), QStringLiteral("45")));
+    }
+
+    // An orders window left open while the server restarted: the lines' refresh shows the lines,
+    // and the orders' refresh the orders with their lines.
+    void linesRefreshAfterARestart()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        TMasterDetailForm* f = OpenOrderTwo();
+        QVERIFY(f);
+        QCOMPARE(f->DetailDataView->DBGrid->model()->rowCount(), 3);
+        QVERIFY(KillServer());
+        QVERIFY(ResumeServer());
+        // Another order and back: the lines are read anew each time.
+        TKvDBWeelGrid* master = FocusGrid(f->Component);
+        for (const QString& num : {QStringLiteral("З-0001"), QStringLiteral("З-0002")}) {
+            const int row = RowShowing(master, QStringLiteral("Номер"), num);
+            QVERIFY(row >= 0);
+            QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
+            Settle();
+        }
+        QCOMPARE(f->DetailDataView->DBGrid->model()->rowCount(), 3);
+        QVERIFY(PaintedInGrid(f->DetailDataView->DBGrid, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм")));
+
+        QVERIFY(KillServer());
+        QVERIFY(ResumeServer());
+        QToolButton* refreshOrders = ToolButton(f->Component, QStringLiteral("Обновить"));
+        QVERIFY(refreshOrders);
+        QTest::mouseClick(refreshOrders, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QVERIFY(PaintedInGrid(f->Component->DBGrid, QStringLiteral("Номер"), QStringLiteral("З-0002")));
+        QVERIFY(f->DetailDataView->DBGrid->model()->rowCount() > 0);
+    }
+
+    // A template report of a window left open while the server restarted has the window's rows.
+    void reportAfterARestart()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
+            d->show();
+            return ClickOk(d);
+        });
+        auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
+        QVERIFY(f);
+        QVERIFY(KillServer());
+        QVERIFY(ResumeServer());
+        TTestShell shell;
+        QToolButton* button = ToolButton(f->Component, QStringLiteral("HTML"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QFile file(ConfigFolder() + QStringLiteral("local/orders.htm"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        QVERIFY2(html.contains(QStringLiteral("<td>Школа № 17</td>")) && html.contains(QStringLiteral("0003"))
+                     && !html.contains(QStringLiteral("[MainQuery.")),
+                 qPrintable(html.left(2000)));
+    }
+
+    // A button that runs a stored procedure works in a window left open while the server restarted.
+    void procedureAfterARestart()
+    {
+        QString why;
+        if (Postgres())
+            Exec(QStringLiteral("CREATE PROCEDURE MOVE_CUSTOMER (AID INTEGER) LANGUAGE SQL AS "
+                                "$$ UPDATE CUSTOMERS SET CITY = 'Ржев' WHERE ID = AID $$"),
+                 why);
+        else
+            Exec(QStringLiteral("CREATE PROCEDURE MOVE_CUSTOMER (AID INTEGER) AS BEGIN "
+                                "UPDATE CUSTOMERS SET CITY = 'Ржев' WHERE ID = :AID; END"),
+                 why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        {
+            TKvIniFile ini(ConfigFolder() + QStringLiteral("parameters/customers.ini"));
+            const int n = ini.ReadInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), 0);
+            ini.WriteInteger(QStringLiteral("BUTTONS"), QStringLiteral("RecordCount"), n + 1);
+            const QString b = QStringLiteral("BUTTONS_%1").arg(n);
+            ini.WriteString(b, QStringLiteral("Caption"), QStringLiteral("В Ржев"));
+            ini.WriteString(b, QStringLiteral("PicName"), QString());
+            ini.WriteString(b, QStringLiteral("HotKey"), QString());
+            ini.WriteString(b, QStringLiteral("ProcName"), QStringLiteral("Inner.RunStoredProc"));
+            ini.WriteString(b, QStringLiteral("Type"), QString());
+            ini.WriteInteger(b, QStringLiteral("Code"), 40);
+            ini.WriteInteger(b, QStringLiteral("Description_Lines"), 0);
+            const QString s = QStringLiteral("BUTTON_ID40");
+            ini.WriteString(s, QStringLiteral("STORED_PROC_NAME"), QStringLiteral("MOVE_CUSTOMER"));
+            ini.WriteString(s, QStringLiteral("STORED_PROC_ADO_BDE"), QStringLiteral("bde"));
+            ini.WriteString(s, QStringLiteral("STORED_PROC_DATABASE"), QStringLiteral("ORDERS"));
+            ini.WriteString(s, QStringLiteral("STORED_PROC_SCRIPTBEGIN"),
+                            Postgres() ? QStringLiteral("CALL") : QStringLiteral("EXECUTE PROCEDURE"));
+            ini.WriteInteger(s, QStringLiteral("STORED_PROC_PARAMETERS_Lines"), 1);
+            ini.WriteString(s, QStringLiteral("STORED_PROC_PARAMETERS_Line_0"), QStringLiteral("[ID]"));
+            ini.UpdateFile();
+            // The manager's role has the button.
+            const QString name = QStringLiteral("servers_roles");
+            {
+                QSqlDatabase roles = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                roles.setDatabaseName(ConfigFolder() + QStringLiteral("roles.mdb"));
+                QVERIFY(roles.open());
+                QSqlQuery q(roles);
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO MATCH_BUTTONS (CODE_ROLES_DICT, ITEM_CODE, BUTTON_CODE) "
+                                              "VALUES (1, 1, 40)")));
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), QStringLiteral("Школа № 17")), 1));
+        QVERIFY(KillServer());
+        QVERIFY(ResumeServer());
+        QToolButton* button = ToolButton(f->Component, QStringLiteral("В Ржев"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE ID = 5")), QStringList{QStringLiteral("Ржев")});
+        QVERIFY(PaintedInGrid(f->Component->DBGrid, QStringLiteral("Город"), QStringLiteral("Ржев")));
+    }
+
+    // The audit log database on the server (Firebird: the only server the log database has): an
+    // edit made after the server restarted goes into it with the one before, nothing lost, also
+    // when the history window was open while the server restarted.
+    void auditLogAfterARestart()
+    {
+        if (Postgres())
+            QSKIP("the log database is kept in MS Access or on Firebird");
+        {
+            QFile script(QStringLiteral(KV_COMMON_SQL_DIR "/firebird-log.sql"));
+            QVERIFY(script.open(QIODevice::ReadOnly));
+            for (const QString& sql : KvSplitFbScript(QString::fromUtf8(script.readAll()))) {
+                QString why;
+                Exec(sql, why);
+                QVERIFY2(why.isEmpty(), qPrintable(why));
+            }
+            const TFbConnectParams p = FFbDb->Params();
+            TKvIniFile aliases(ConfigFolder() + QStringLiteral("aliases.ini"));
+            const QString s = QStringLiteral("ALIASES_INFO");
+            const int n = aliases.ReadInteger(s, QStringLiteral("CONNECTION_COUNT"), 0);
+            const QString i = QString::number(n);
+            aliases.WriteInteger(s, QStringLiteral("CONNECTION_COUNT"), n + 1);
+            aliases.WriteString(s, QStringLiteral("ALIAS_") + i, QStringLiteral("LOG"));
+            aliases.WriteString(s, QStringLiteral("LOGIN_") + i, p.User);
+            aliases.WriteString(s, QStringLiteral("PASSWORD_") + i, KvEncoding::Encode(p.Password));
+            aliases.WriteString(s, QStringLiteral("TYPE_") + i, QStringLiteral("IBX"));
+            aliases.WriteString(s, QStringLiteral("PARAM_") + i, p.Database);
+            aliases.WriteString(s, QStringLiteral("CHARSET_") + i, QStringLiteral("WIN1251"));
+            aliases.WriteString(s, QStringLiteral("SQLDIALECT_") + i, QStringLiteral("Firebird 3.0"));
+            aliases.WriteBool(s, QStringLiteral("ACTIVE_") + i, false);
+            aliases.UpdateFile();
+            TKvIniFile remote(ConfigFolder() + QStringLiteral("remote.ini"));
+            remote.WriteString(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("SPY_LOG_DB_PLUGIN"),
+                               QStringLiteral("Firebird"));
+            remote.WriteString(QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG"), QStringLiteral("SPY_LOG_DB_ALIAS"),
+                               QStringLiteral("LOG"));
+            remote.UpdateFile();
+        }
+        FForm = Start();
+        QVERIFY(FForm);
+        TGridForm* f = OpenCustomers();
+        QVERIFY(f);
+        QToolButton* history = ToolButton(f->Component, QStringLiteral("История изменений"));
+        QVERIFY(history);
+        const QString name = QStringLiteral("Школа № 17");
+        QVERIFY(EditCity(f, name, QStringLiteral("Торжок")));
+        int events = 0;
+        ExpectHistoryLoad(events);
+        QTest::mouseClick(history, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(events, 1);
+
+        QVERIFY(KillServer());
+        QVERIFY(ResumeServer());
+        QVERIFY(EditCity(f, name, QStringLiteral("Ржев")));
+        ExpectHistoryLoad(events, true);
+        QTest::mouseClick(history, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(events, 2);
+        QCOMPARE(Rows(QStringLiteral("SELECT F.OLDVALUE || '>' || F.NEWVALUE FROM ULVO_HISTORY H JOIN ULVO_FIELDVALUES F "
+                                     "ON F.CODE_HISTORY = H.CODE WHERE H.CODEWINDOW = 1 AND F.FIELDNAME = 'CITY' "
+                                     "ORDER BY H.CODE")),
+                 (QStringList{QStringLiteral("Тверь>Торжок"), QStringLiteral("Торжок>Ржев")}));
+    }
+    // The users' messages kept on the server (the demo's store moved there): a message sent after
+    // the server restarted is kept, and one another workstation wrote after a restart shows in
+    // the panel's list on its refresh, without an error and without the program restarted.
+    void messagesAfterARestart()
+    {
+        {
+            // The demo's store, its numbers given by the server.
+            QFile script(kSource + QStringLiteral("/demo/sql/messages.sql"));
+            QVERIFY(script.open(QIODevice::ReadOnly));
+            QString text;
+            for (const QString& line : QString::fromUtf8(script.readAll()).split(QLatin1Char('\n')))
+                if (!line.trimmed().startsWith(QLatin1String("--")))
+                    text += line + QLatin1Char('\n');
+            text.replace(QStringLiteral("CODE_MESSAGE INTEGER PRIMARY KEY"),
+                         QStringLiteral("CODE_MESSAGE INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"));
+            for (const QString& sql : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                if (sql.trimmed().isEmpty())
+                    continue;
+                QString why;
+                Exec(sql.trimmed(), why);
+                QVERIFY2(why.isEmpty(), qPrintable(why));
+            }
+            // The alias MESSAGES names the server's database, as ORDERS does.
+            QFile bde(FFolders->Root() + QStringLiteral("ulvo-demo/bde.ini"));
+            QVERIFY(bde.open(QIODevice::ReadOnly));
+            QString ini = QString::fromLatin1(bde.readAll());
+            bde.close();
+            ini = ini.left(ini.indexOf(QStringLiteral("[MESSAGES]")));
+            ini += QString(ini).replace(QStringLiteral("[ORDERS]"), QStringLiteral("[MESSAGES]"));
+            QVERIFY(bde.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            bde.write(ini.toLatin1());
+        }
+        FForm = Start();
+        QVERIFY(FForm);
+        FForm->SetShowInfoPanel(true);
+        TKvEnvironmentPanel* panel = FForm->EnvPanel();
+        QVERIFY(panel && panel->btnSend && panel->btnRefresh);
+        QTest::mouseClick(panel->btnRefresh, Qt::LeftButton);
+        Settle();
+
+        QVERIFY(KillServer());
+        QVERIFY(ResumeServer());
+        const QString sent = QStringLiteral("Проверьте заказ З-0009");
+        FDialogs->ExpectModal(QStringLiteral("frmKvMessageSender"), [&](QDialog* d) {
+            auto* dlg = static_cast<TfrmKvMessageSender*>(d);
+            d->show();
+            dlg->cbxAim->setFocus();
+            for (int i = 0; i < 10 && dlg->cbxAim->currentText() != QStringLiteral("viewer"); ++i)
+                QTest::keyClick(dlg->cbxAim, Qt::Key_Down);
+            dlg->mmMessage->setFocus();
+            TypeText(dlg->mmMessage, sent);
+            return ClickOk(d);
+        });
+        QTest::mouseClick(panel->btnSend, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Rows(QStringLiteral("SELECT AIM FROM ULVO_MESSAGE WHERE SENDERNAME = 'manager' AND ATEXT LIKE '%1%'").arg(sent)),
+                 QStringList{QStringLiteral("viewer")});
+
+        QVERIFY(KillServer());
+        QVERIFY(ResumeServer());
+        const QString received = QStringLiteral("Заказ З-0010 отгружен");
+        QString why;
+        Exec(QStringLiteral("INSERT INTO ULVO_MESSAGE (CODE_IMPORTANCE, CODE_AIMTYPE, CODE_MESSAGETYPE, ATEXT, SENDERNAME, "
+                            "COMPUTER, AIM) VALUES (3, 1, 1, '%1', 'viewer', 'WS-02', 'manager')")
+                 .arg(received),
+             why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QTest::mouseClick(panel->btnRefresh, Qt::LeftButton);
+        Settle();
+        FDialogs->VerifyAllUsed();
+        QListWidgetItem* shown = nullptr;
+        for (int i = 0; i < panel->Messages->count(); ++i)
+            if (panel->Messages->item(i)->text().contains(received))
+                shown = panel->Messages->item(i);
+        QVERIFY2(shown, "the message is in the panel's list");
     }
 };
 
