@@ -17,7 +17,6 @@
 #include "framework/db/Field.h"
 #include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
-#include "framework/core/MarkedText.h"
 
 #include <QAction>
 #include <QFile>
@@ -310,7 +309,7 @@ void TKvDataWindow::FormClose(TCloseAction& Action)
         SaveSettings();
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("Настройки окна не сохранены:\n") +
-                             UnmarkedText(ExceptionMessage(e)) +
+                             ExceptionMessage(e) +
                              QStringLiteral("\n\nЗакрыть окно без сохранения настроек?");
         if (Dialogs().MessageBox(Caption(), text, mbYes | mbNo, mtError) != mrYes)
             Action = caNone;

@@ -13,7 +13,6 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/Cp1251.h"
-#include "framework/core/MarkedText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -252,7 +251,7 @@ void TKvBaseExport::Save()
 
 void TKvBaseExport::ShowRunError(const std::exception& E)
 {
-    Dialogs().MessageBox(Application()->Title(), UnmarkedText(ExceptionMessage(E)), mbOK, mtError);
+    Dialogs().MessageBox(Application()->Title(), ExceptionMessage(E), mbOK, mtError);
 }
 
 // ---- Sources ----
