@@ -39,6 +39,25 @@ QString TKvBaseExport::TypeReportName(TTypeReport AType)
     return i >= 0 && i < names.size() ? names.at(i) : QString::number(i);
 }
 
+QString TKvBaseExport::KindPictureName(const QString& AFileName, const QString& ASection)
+{
+    TKvIniFile ini(AFileName.isEmpty() ? QString() : KvResolvePath(AFileName));
+    switch (ini.ReadInteger(ASection, QStringLiteral("TYPE_REPORT"), 0)) {
+    case trWord: return QStringLiteral("application-msword");
+    case trExcel: return QStringLiteral("application-vnd.ms-excel");
+    case trHTML: return QStringLiteral("text-html");
+    case trTXT: return QStringLiteral("text-plain");
+    case trRTF: return QStringLiteral("application-rtf");
+    case trOpenOffice: {
+        const QString file = ini.ReadString(ASection, QStringLiteral("FILENAME"), QString()).toLower();
+        return file.endsWith(QLatin1String(".odt")) || file.endsWith(QLatin1String(".ott"))
+                   ? QStringLiteral("application-vnd.oasis.opendocument.text")
+                   : QStringLiteral("application-vnd.oasis.opendocument.spreadsheet");
+    }
+    default: return QString();
+    }
+}
+
 // ---- Events and simple operations ----
 
 void TKvBaseExport::SetOnDBConnect(const TDBConnectEvent& AValue)

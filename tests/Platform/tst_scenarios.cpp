@@ -1036,6 +1036,15 @@ private slots:
         });
         auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
         QVERIFY(f);
+        // The configuration names no picture of its own for them: each shows its report kind's.
+        QList<QImage> pictures;
+        for (const char* caption : {"HTML", "RTF", "Word", "Calc"}) {
+            QToolButton* button = ToolButton(f->Component, QString::fromUtf8(caption));
+            QVERIFY2(button, caption);
+            const QImage picture = button->icon().pixmap(16, 16).toImage();
+            QVERIFY2(!picture.isNull() && !pictures.contains(picture), caption);
+            pictures << picture;
+        }
         TTestShell shell;
         for (const auto& [caption, file] : {std::pair<const char*, const char*>{"HTML", "orders.htm"},
                                             std::pair<const char*, const char*>{"RTF", "orders.rtf"}}) {
