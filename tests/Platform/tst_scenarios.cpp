@@ -2,6 +2,7 @@
 // (the login window, the menu, the grid's hot keys, the edit dialog's fields and buttons, tool
 // buttons and drop-downs), on the demo's data in SQLite and in a Firebird database. Each result is
 // checked where the user sees it (the text painted in the grid) and where it is kept (the database).
+#include "framework/ui/KvApplication.h"
 #include "WindowFixture.h"
 
 #include "DemoFirebird.h"
@@ -1028,6 +1029,8 @@ private slots:
     // window.
     void templateReports()
     {
+        // The commands' pictures from the icon theme, as the programs' application finds them.
+        InstallIconTheme();
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
         FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
