@@ -8,7 +8,6 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/Shell.h"
-#include "framework/core/MarkedText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -243,7 +242,7 @@ void TfrmKvReadMessage::OpenLink()
         else
             Shell().OpenDocument(link);
     } catch (...) {
-        Dialogs().MessageBox(Application()->Title(), UnmarkedText(CurrentExceptionMessage()), mbOK, mtWarning);
+        Dialogs().MessageBox(Application()->Title(), CurrentExceptionMessage(), mbOK, mtWarning);
     }
 }
 
@@ -256,7 +255,7 @@ void TfrmKvReadMessage::OpenReport()
     try {
         Shell().OpenDocument(file);
     } catch (...) {
-        Dialogs().MessageBox(Application()->Title(), UnmarkedText(CurrentExceptionMessage()), mbOK, mtWarning);
+        Dialogs().MessageBox(Application()->Title(), CurrentExceptionMessage(), mbOK, mtWarning);
     }
 }
 

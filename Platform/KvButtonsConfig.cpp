@@ -1,4 +1,5 @@
 #include "Platform/KvButtonsConfig.h"
+#include "foundation/controls/KvCommandPictures.h"
 
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
@@ -267,7 +268,7 @@ void TKvButtonsConfig::FillData()
             d->PictureName = item->BitmapName;
             d->Shortcut = item->ShortCut;
             d->Description = item->ButtonDescription;
-            SetNodePicture(node, d->PictureName);
+            SetNodePicture(node, d->PictureName, item->Action ? item->Action->icon() : QIcon());
         }
     }
     if (FComponentsToolButton && FComponentsItem)
@@ -303,11 +304,16 @@ void TKvButtonsConfig::PrepareEditComponentList()
         FComponentsToolButton->setMenu(FComponentsMenu);
 }
 
-void TKvButtonsConfig::SetNodePicture(QTreeWidgetItem* ANode, const QString& APictureName)
+void TKvButtonsConfig::SetNodePicture(QTreeWidgetItem* ANode, const QString& APictureName, const QIcon& AShown)
 {
     const int index = BitmapsBin() && !APictureName.isEmpty() ? BitmapsBin()->IndexOf(APictureName) : -1;
     ANode->setData(0, kPictureRole, index);
-    ANode->setIcon(0, index >= 0 ? QIcon(BitmapsBin()->GetPixmap(index)) : QIcon());
+    if (index >= 0) {
+        ANode->setIcon(0, QIcon(BitmapsBin()->GetPixmap(index)));
+        return;
+    }
+    const TKvButtonDescription* d = Description(ANode);
+    ANode->setIcon(0, !AShown.isNull() ? AShown : d ? KvCommandPicture(d->RunProcedure) : QIcon());
 }
 
 // ---- Tree events ----------------------------------------------------------------------------

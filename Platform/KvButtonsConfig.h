@@ -9,6 +9,7 @@
 #include "foundation/KvConst.h"
 #include "foundation/controls/KvContainer.h"
 
+#include <QIcon>
 #include <functional>
 #include <map>
 #include <memory>
@@ -136,7 +137,9 @@ protected:
 private:
     void PrepareEditComponentList();
     QTreeWidgetItem* AddNodeAfterSelection(const QString& AText);
-    void SetNodePicture(QTreeWidgetItem* ANode, const QString& APictureName);
+    // The node's picture: the store's by the command's picture name; without one there, the picture
+    // the tool bar shows (AShown), or the icon theme's of the command's procedure.
+    void SetNodePicture(QTreeWidgetItem* ANode, const QString& APictureName, const QIcon& AShown = QIcon());
     bool DeleteSelectedWithQuestion();
     void EnableForSelection(QTreeWidgetItem* ANode);
 

@@ -227,7 +227,7 @@ void TKvContainerWindow::BuildContainerButtons(const TKvDropDownRow& ADropDown)
         if (self)
             self->OnComponentButtonClick(s);
     };
-    FAction = BuildButtonTable(Container(), ButtonsParams, this, click, ADropDown, Tag());
+    FAction = BuildButtonTable(Container(), ButtonsParams, this, click, ADropDown, Tag(), IniFilePath());
     if (LaunchType() != ltDesign)
         Container()->Prepare();
     OfferStandardButtons(ButtonsParams, KvButtonsConfig1);

@@ -12,12 +12,12 @@
 #include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/ErrorWindow.h"
+#include "reports/KvBaseExport.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/db/Field.h"
 #include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
-#include "framework/core/MarkedText.h"
 
 #include <QAction>
 #include <QFile>
@@ -310,7 +310,7 @@ void TKvDataWindow::FormClose(TCloseAction& Action)
         SaveSettings();
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("Настройки окна не сохранены:\n") +
-                             UnmarkedText(ExceptionMessage(e)) +
+                             ExceptionMessage(e) +
                              QStringLiteral("\n\nЗакрыть окно без сохранения настроек?");
         if (Dialogs().MessageBox(Caption(), text, mbYes | mbNo, mtError) != mrYes)
             Action = caNone;
@@ -408,7 +408,8 @@ bool TKvDataWindow::UserMayAdminister()
 }
 
 QAction* TKvDataWindow::BuildButtonTable(TKvContainer* AComponent, TKvIniClientDataSet* ATable, QObject* AActionOwner,
-                                          const TNotifyEvent& AClick, const TKvDropDownRow& ADropDown, int AWindowTag)
+                                          const TNotifyEvent& AClick, const TKvDropDownRow& ADropDown, int AWindowTag,
+                                          const QString& AIniFile)
 {
     AComponent->ClearButtons();
     QAction* action = nullptr;
@@ -438,6 +439,9 @@ QAction* TKvDataWindow::BuildButtonTable(TKvContainer* AComponent, TKvIniClientD
         item->CodeButton = code;
         item->ButtonProcedureName = proc;
         item->ButtonDescription = text("Description");
+        if (proc == QLatin1String("Inner.MakeBaseReport") && !AIniFile.isEmpty())
+            item->ThemePicture =
+                TKvBaseExport::KindPictureName(AIniFile, QStringLiteral("BUTTON_ID") + QString::number(code));
     }
     ATable->First();
     return action;

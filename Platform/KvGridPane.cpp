@@ -138,7 +138,7 @@ void TKvGridPane::BuildButtons(const TNotifyEvent& AClick, const QStringList* AN
                 return false;
             return true;
         },
-        FWindow ? FWindow->Tag() : 0);
+        FWindow ? FWindow->Tag() : 0, FWindow ? FWindow->IniFilePath() : QString());
     Grid->Prepare();
     if (Source)
         Grid->SetKeyFields(Source->GetKeyFields());

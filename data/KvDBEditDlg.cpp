@@ -342,6 +342,13 @@ TKvEditDlgWindow::TKvEditDlgWindow(TKvDBEditDlg* ADialog, QWidget* AParent) : QD
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
 }
 
+void TKvEditDlgWindow::showEvent(QShowEvent* AEvent)
+{
+    QDialog::showEvent(AEvent);
+    if (FDialog)
+        FDialog->FitHeightToRows();
+}
+
 void TKvEditDlgWindow::done(int AResult)
 {
     bool close = false;
@@ -594,6 +601,27 @@ void TKvDBEditDlg::TuneWindow()
     FocusFirst();
     if (OnShowDialog)
         OnShowDialog(FEditDlg);
+}
+
+void TKvDBEditDlg::FitHeightToRows()
+{
+    auto* sheet = qobject_cast<TKvDBTabSheet*>(FPageControl->currentWidget());
+    if (!sheet)
+        return;
+    const QFrame* first = nullptr;
+    const QFrame* last = nullptr;
+    for (const QFrame* row : sheet->Rows)
+        if (row->height() > 0) {
+            if (!first)
+                first = row;
+            last = row;
+        }
+    if (!first)
+        return;
+    const int above = first->mapTo(sheet, QPoint(0, 0)).y();
+    const int below = sheet->height() - last->mapTo(sheet, QPoint(0, last->height())).y();
+    if (below > above)
+        FEditDlg->resize(FEditDlg->width(), FEditDlg->height() - (below - above));
 }
 
 void TKvDBEditDlg::NewRecordValues()

@@ -95,6 +95,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     TKvDBEditDlg* FDialog;
@@ -166,6 +167,9 @@ public:
     // The dialog's close query: false keeps it open.
     bool CloseQuery(int AModalResult);
     void TuneWindow();
+    // Once the window is laid out: as tall as the current page's rows need, no more room below
+    // the last row than above the first.
+    void FitHeightToRows();
     void CellChanged(TKvDBCell* ACell);
     void CallModalWindow(TKvDBCell* ACell);
     void ResetValue(TKvDBCell* ACell);

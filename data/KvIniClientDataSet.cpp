@@ -3,7 +3,6 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
-#include "framework/core/MarkedText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +59,7 @@ void TKvIniClientDataSet::SetActive(bool AValue)
         CreateDataSet();
     } catch (const std::exception& e) {
         FActive = false;
-        Dialogs().MessageBox(Application()->Title(), UnmarkedText(ExceptionMessage(e)), mbOK, mtError);
+        Dialogs().MessageBox(Application()->Title(), ExceptionMessage(e), mbOK, mtError);
     }
 }
 

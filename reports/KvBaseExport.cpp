@@ -13,7 +13,6 @@
 #include "framework/platform/Paths.h"
 #include "framework/platform/Shell.h"
 #include "framework/text/Cp1251.h"
-#include "framework/core/MarkedText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +37,25 @@ QString TKvBaseExport::TypeReportName(TTypeReport AType)
                                    QStringLiteral("TXT"), QStringLiteral("OpenOffice"), QStringLiteral("RTF")};
     const int i = int(AType);
     return i >= 0 && i < names.size() ? names.at(i) : QString::number(i);
+}
+
+QString TKvBaseExport::KindPictureName(const QString& AFileName, const QString& ASection)
+{
+    TKvIniFile ini(AFileName.isEmpty() ? QString() : KvResolvePath(AFileName));
+    switch (ini.ReadInteger(ASection, QStringLiteral("TYPE_REPORT"), 0)) {
+    case trWord: return QStringLiteral("application-msword");
+    case trExcel: return QStringLiteral("application-vnd.ms-excel");
+    case trHTML: return QStringLiteral("text-html");
+    case trTXT: return QStringLiteral("text-plain");
+    case trRTF: return QStringLiteral("application-rtf");
+    case trOpenOffice: {
+        const QString file = ini.ReadString(ASection, QStringLiteral("FILENAME"), QString()).toLower();
+        return file.endsWith(QLatin1String(".odt")) || file.endsWith(QLatin1String(".ott"))
+                   ? QStringLiteral("application-vnd.oasis.opendocument.text")
+                   : QStringLiteral("application-vnd.oasis.opendocument.spreadsheet");
+    }
+    default: return QString();
+    }
 }
 
 // ---- Events and simple operations ----
@@ -252,7 +270,7 @@ void TKvBaseExport::Save()
 
 void TKvBaseExport::ShowRunError(const std::exception& E)
 {
-    Dialogs().MessageBox(Application()->Title(), UnmarkedText(ExceptionMessage(E)), mbOK, mtError);
+    Dialogs().MessageBox(Application()->Title(), ExceptionMessage(E), mbOK, mtError);
 }
 
 // ---- Sources ----

@@ -119,6 +119,9 @@ public:
     // The settings in section ASection of a settings file, each source in ASection + "_SOURCE_" + i.
     void SaveToFile(const QString& AFileName, const QString& ASection);
     void LoadFromFile(const QString& AFileName, const QString& ASection);
+    // The icon theme's picture of the kind of report set in section ASection of a settings file
+    // (an OpenOffice report by its template: a text or a spreadsheet).
+    static QString KindPictureName(const QString& AFileName, const QString& ASection);
     void AddDataSet(const QString& AName, TDataSet* ADataSet) { FDataSetList.Add(AName, ADataSet); }
     void AddExternalDataSet(const QString& AName, TDataSet* ADataSet) { FExternalDataSetList.Add(AName, ADataSet); }
     void ClearExternalDataSet() { FExternalDataSetList.Clear(); }

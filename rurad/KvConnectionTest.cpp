@@ -14,7 +14,6 @@
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/text/StringList.h"
 #include "rurad/KvClientCorvexProvider.h"
-#include "framework/core/MarkedText.h"
 
 #include <memory>
 
@@ -42,7 +41,7 @@ void ShowFailure(const std::exception& e, const QStringList& secrets)
 
 void ShowOwnMessage(const std::exception& e, const QStringList& secrets)
 {
-    Dialogs().MessageBox(Application()->Title(), UnmarkedText(Masked(ExceptionMessage(e), secrets)), mbOK, mtError);
+    Dialogs().MessageBox(Application()->Title(), Masked(ExceptionMessage(e), secrets), mbOK, mtError);
 }
 
 // The login pair of a try: the connection's own, or the one passed for atUserName.

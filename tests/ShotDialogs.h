@@ -163,8 +163,8 @@ public:
             Faults << QStringLiteral("%1-message: markers \"~\" shown in '%2'").arg(Prefix, AText.simplified().left(120));
     }
 
-    TModalResult MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
-                            TMsgDlgType) override
+    TModalResult DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+                              TMsgDlgType) override
     {
         Messages << caption + QStringLiteral(": ") + text;
         ReadMessage(caption + QStringLiteral(": ") + text);

@@ -114,6 +114,24 @@ TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner
 int TfrmInfo::ShowTable(const QString& ACaption)
 {
     pgcInfo->setCurrentWidget(tbsInfo);
+    // A column no wider than its longest text (and its title): the last columns show without
+    // scrolling, nothing is cut.
+    if (cdsInfo->Active()) {
+        QList<int> longest;
+        for (int i = 0; i < cdsInfo->FieldCount(); ++i)
+            longest << int(cdsInfo->Fields(i)->DisplayLabel().size());
+        cdsInfo->DisableControls();
+        for (cdsInfo->First(); !cdsInfo->Eof(); cdsInfo->Next())
+            for (int i = 0; i < cdsInfo->FieldCount(); ++i)
+                longest[i] = std::max(longest.at(i), int(cdsInfo->Fields(i)->DisplayText().size()));
+        cdsInfo->First();
+        cdsInfo->EnableControls();
+        for (int i = 0; i < cdsInfo->FieldCount(); ++i) {
+            TField* field = cdsInfo->Fields(i);
+            if (field->DisplayWidth() > longest.at(i) + 1)
+                field->SetDisplayWidth(longest.at(i) + 1);
+        }
+    }
     grdInfo->FormButtons();
     grdInfo->Prepare();
     Q_UNUSED(ACaption);

@@ -303,6 +303,8 @@ void TKvContainer::ClearButtons()
 {
     ClearControls();
     Bill.Clear();
+    if (ToolBar)
+        UpdateToolBar();
 }
 
 void TKvContainer::PrepareButtons()
@@ -335,7 +337,10 @@ void TKvContainer::PrepareButtons()
             if (!image.isNull())
                 icon = QIcon(QPixmap::fromImage(image));
         }
-        // A standard command the configuration gives no picture has the icon theme's.
+        // A command the configuration gives no picture has the icon theme's: the one the window
+        // chose for it, or its procedure's.
+        if (icon.isNull() && !item->ThemePicture.isEmpty())
+            icon = QIcon::fromTheme(item->ThemePicture);
         if (icon.isNull())
             icon = KvCommandPicture(item->ButtonProcedureName);
         auto* action = new QAction(icon, item->Caption, this);
@@ -399,7 +404,15 @@ void TKvContainer::PrepareButtons()
         if (item->Default && !PopupMenu->defaultAction())
             PopupMenu->setDefaultAction(item->MenuItem);
     }
-    ToolBar->setVisible(true);
+    UpdateToolBar();
+}
+
+void TKvContainer::UpdateToolBar()
+{
+    bool any = false;
+    for (int i = 0; i < Bill.Count() && !any; ++i)
+        any = Bill.Items(i)->ToolButton != nullptr;
+    ToolBar->setVisible(FShowButtons && any);
 }
 
 void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
@@ -495,14 +508,10 @@ void TKvContainer::ButtonDropClick(QObject* Sender)
         chosen->trigger();
 }
 
-bool TKvContainer::ShowButtons() const
-{
-    return !ToolBar->isHidden();
-}
-
 void TKvContainer::SetShowButtons(bool AValue)
 {
-    ToolBar->setVisible(AValue);
+    FShowButtons = AValue;
+    UpdateToolBar();
 }
 
 bool TKvContainer::ShowCaptions() const

@@ -62,6 +62,9 @@ public:
     int SubMenuItemIndex = -1;
     bool Default = false;
     int CodeButton = -1;
+    // The icon theme's picture the window chose for the command (a report's by its kind), shown
+    // when the configuration gives the command no picture of its own.
+    QString ThemePicture;
 
     // The controls built for the command by PrepareButtons (null until then).
     QPointer<QToolButton> ToolButton;   // null for hidden commands and separators
@@ -135,7 +138,8 @@ public:
     // The click of a drop-down tool button: steps to the next entry of its list and runs it.
     void ButtonDropClick(QObject* Sender);
 
-    bool ShowButtons() const;
+    // Whether the tool bar is wanted; it takes room only while it holds a visible command.
+    bool ShowButtons() const { return FShowButtons; }
     void SetShowButtons(bool AValue);
     bool ShowCaptions() const;
     void SetShowCaptions(bool AValue);
@@ -155,8 +159,11 @@ private:
     // Removes the built controls (tool bar, pop-up menu, actions, drop-down lists and pictures),
     // keeping the commands of Bill.
     void ClearControls();
+    // Shows the tool bar when it is wanted and has a command to show.
+    void UpdateToolBar();
 
     IKvPictureStore* FBitmapsBin = nullptr;
     bool FShowButtonsLine = false;
+    bool FShowButtons = true;
     QList<QMenu*> FOwnMenus; // drop-down lists and sub-menus built by PrepareButtons
 };

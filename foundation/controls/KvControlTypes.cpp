@@ -18,6 +18,19 @@ QIcon KvPicture(const QString& AName)
     const QString name = AName.trimmed();
     if (name.isEmpty() || name.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0)
         return {};
+    // The controls' own commands whose pictures the resources do not hold: the icon theme's.
+    static const QHash<QString, QString> theme = {
+        {QStringLiteral("GRID_FIND_AGAIN"), QStringLiteral("go-down-search")},
+        {QStringLiteral("GRID_SORT"), QStringLiteral("view-sort")},
+        {QStringLiteral("GRID_HOME"), QStringLiteral("go-top")},
+        {QStringLiteral("GRID_END"), QStringLiteral("go-bottom")},
+        {QStringLiteral("GRID_EXPORT"), QStringLiteral("document-export")},
+        {QStringLiteral("GRID_REFRESH"), QStringLiteral("view-refresh")},
+        {QStringLiteral("GRID_COLOR"), QStringLiteral("format-fill-color")},
+        {QStringLiteral("GRID_DELETE"), QStringLiteral("edit-delete")},
+    };
+    if (!HasPicture(name) && theme.contains(name.toUpper()))
+        return QIcon::fromTheme(theme.value(name.toUpper()));
     const QPixmap picture = Picture(name);
     return picture.isNull() ? QIcon() : QIcon(picture);
 }
@@ -60,6 +73,20 @@ QIcon KvCommandPicture(const QString& AProcedure)
         {QStringLiteral("component.runlegend"), QStringLiteral("view-list-details")},
         {QStringLiteral("component.runscale"), QStringLiteral("zoom-fit-best")},
         {QStringLiteral("component.runend"), QStringLiteral("go-bottom")},
+        {QStringLiteral("inner.markall"), QStringLiteral("edit-select-all")},
+        {QStringLiteral("inner.unmarkall"), QStringLiteral("edit-select-none")},
+        {QStringLiteral("inner.recordhistory"), QStringLiteral("view-history")},
+        {QStringLiteral("inner.recorddeletehistory"), QStringLiteral("user-trash-full")},
+        {QStringLiteral("component.runfindagain"), QStringLiteral("go-down-search")},
+        {QStringLiteral("component.runfilter"), QStringLiteral("view-filter")},
+        {QStringLiteral("component.runexporthtml"), QStringLiteral("text-html")},
+        {QStringLiteral("component.runexportexcel"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("component.runchart"), QStringLiteral("office-chart-bar")},
+        {QStringLiteral("component.rundrilldown"), QStringLiteral("zoom-in")},
+        {QStringLiteral("component.runfacts"), QStringLiteral("view-list-text")},
+        {QStringLiteral("component.runpercent"), QStringLiteral("format-number-percent")},
+        {QStringLiteral("component.runprefer"), QStringLiteral("configure")},
+        {QStringLiteral("component.runmarktype"), QStringLiteral("tag")},
     };
     const QString name = pictures.value(AProcedure.trimmed().toLower());
     return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);

@@ -29,6 +29,9 @@ TKvCoolDBGrid::TKvCoolDBGrid(QWidget* parent) : QTableView(parent)
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ApplyWidths(); });
     // The cell editor is always shown, as in the settings editors.
     setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Titles start at the left of their column: a wide last column shows its title where the
+    // column begins, not in its middle beyond the grid's edge.
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 TKvCoolDBGrid::~TKvCoolDBGrid() = default;

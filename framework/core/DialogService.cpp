@@ -9,8 +9,8 @@ namespace {
 
 class TSilentDialogService : public TDialogService {
 public:
-    TModalResult MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
-                            TMsgDlgType) override
+    TModalResult DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+                              TMsgDlgType) override
     {
         qCWarning(lcKvCore).noquote() << "message without a dialog service:" << caption << text;
         if (buttons == TMsgDlgButtons(mbOK))
@@ -47,24 +47,30 @@ void SetDialogs(TDialogService* service) { gDialogs = service; }
 
 TDialogService* InstalledDialogs() { return gDialogs; }
 
+TModalResult TDialogService::MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+                                        TMsgDlgType type)
+{
+    return DoMessageBox(caption, UnmarkedText(text), buttons, type);
+}
+
 void TDialogService::ShowMessage(const QString& text)
 {
-    MessageBox(Application()->Title(), UnmarkedText(text), mbOK, mtInformation);
+    MessageBox(Application()->Title(), text, mbOK, mtInformation);
 }
 
 bool TDialogService::YesNo(const QString& text, const QString& caption)
 {
-    return MessageBox(caption.isEmpty() ? msg::Confirmation : caption, UnmarkedText(text), mbYes | mbNo, mtConfirmation)
+    return MessageBox(caption.isEmpty() ? msg::Confirmation : caption, text, mbYes | mbNo, mtConfirmation)
         == mrYes;
 }
 
 TModalResult TDialogService::YesNoCancel(const QString& text, const QString& caption)
 {
-    return MessageBox(caption.isEmpty() ? msg::Confirmation : caption, UnmarkedText(text), mbYes | mbNo | mbCancel,
+    return MessageBox(caption.isEmpty() ? msg::Confirmation : caption, text, mbYes | mbNo | mbCancel,
                       mtConfirmation);
 }
 
-void TDialogService::Warning(const QString& text) { MessageBox(msg::Warning, UnmarkedText(text), mbOK, mtWarning); }
+void TDialogService::Warning(const QString& text) { MessageBox(msg::Warning, text, mbOK, mtWarning); }
 
 QString KvConvertFilter(const QString& delphiFilter)
 {

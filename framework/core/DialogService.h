@@ -51,8 +51,9 @@ class TDialogService {
 public:
     virtual ~TDialogService() = default;
 
-    virtual TModalResult MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
-                                    TMsgDlgType type) = 0;
+    // A message box; the "~" markers of a reason are dropped from the text (only the error window
+    // reads them), so every message shows the reason as plain words.
+    TModalResult MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons, TMsgDlgType type);
     // The error window: caption, the message and the context lines under "Подробности".
     virtual void ShowError(const QString& caption, const QString& message, const QStringList& context) = 0;
     // false when cancelled; value holds the default on entry.
@@ -74,6 +75,11 @@ public:
     bool YesNo(const QString& text, const QString& caption = QString());
     TModalResult YesNoCancel(const QString& text, const QString& caption = QString());
     void Warning(const QString& text);
+
+protected:
+    // The message box itself, the text already without markers.
+    virtual TModalResult DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+                                      TMsgDlgType type) = 0;
 };
 
 // The installed service; with none installed, a silent one that cancels everything (and logs).

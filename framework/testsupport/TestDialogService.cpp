@@ -127,7 +127,7 @@ bool TTestDialogService::Take(TDialogKind kind, const QString& what, const QStri
     return true;
 }
 
-TModalResult TTestDialogService::MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+TModalResult TTestDialogService::DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
                                             TMsgDlgType)
 {
     TExpectation e;

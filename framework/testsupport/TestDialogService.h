@@ -32,8 +32,6 @@ public:
     // Fails the running test if expectations are left; clears them.
     void VerifyAllUsed();
 
-    TModalResult MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
-                            TMsgDlgType type) override;
     void ShowError(const QString& caption, const QString& message, const QStringList& context) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
     QString OpenFileName(const QString& filter, const QString& folder, const QString& defaultExt,
@@ -44,6 +42,10 @@ public:
     bool ChooseColor(TColor& color) override;
     bool ChooseFont(TFont& font) override;
     int ExecModal(QDialog* dialog) override;
+
+protected:
+    TModalResult DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+                              TMsgDlgType type) override;
 
 private:
     struct TExpectation {

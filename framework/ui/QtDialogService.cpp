@@ -41,7 +41,7 @@ QWidget* ActiveParent() { return QApplication::activeModalWidget() ? QApplicatio
 
 } // namespace
 
-TModalResult TQtDialogService::MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+TModalResult TQtDialogService::DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
                                           TMsgDlgType type)
 {
     QMessageBox box(ActiveParent());

@@ -5,8 +5,6 @@
 
 class TQtDialogService : public TDialogService {
 public:
-    TModalResult MessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
-                            TMsgDlgType type) override;
     void ShowError(const QString& caption, const QString& message, const QStringList& context) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
     QString OpenFileName(const QString& filter, const QString& folder, const QString& defaultExt,
@@ -17,6 +15,10 @@ public:
     bool ChooseColor(TColor& color) override;
     bool ChooseFont(TFont& font) override;
     int ExecModal(QDialog* dialog) override;
+
+protected:
+    TModalResult DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+                              TMsgDlgType type) override;
 };
 
 // Installs one TQtDialogService for the process (idempotent).

@@ -76,10 +76,34 @@ constexpr int kMaxShownRows = 100000;
 
 const bool kRegistered = (TKvMetaScript::SetEditorCall(KvRunMetaScriptEditor), true);
 
-// The picture of a command that the picture store does not have: the style's own for file,
-// preview and run, a small drawn sign for the others.
+// The picture of a command that the picture store does not have: the icon theme's.
 QIcon commandIcon(const QString& APicture, const QStyle* AStyle)
 {
+    static const QHash<QString, QString> kTheme = {
+        {QStringLiteral("RICHEDIT_OPEN"), QStringLiteral("document-open")},
+        {QStringLiteral("RICHEDIT_SAVE"), QStringLiteral("document-save")},
+        {QStringLiteral("RICHEDIT_PREVIEW"), QStringLiteral("document-preview")},
+        {QStringLiteral("RUN"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("actSaveScript"), QStringLiteral("document-save")},
+        {QStringLiteral("GRID_FIND"), QStringLiteral("edit-find")},
+        {QStringLiteral("GRID_FIND_AGAIN"), QStringLiteral("go-down-search")},
+        {QStringLiteral("RICHEDIT_FONT"), QStringLiteral("font")},
+        {QStringLiteral("RICHEDIT_FONTPLUS"), QStringLiteral("format-font-size-more")},
+        {QStringLiteral("RICHEDIT_FONTMINUS"), QStringLiteral("format-font-size-less")},
+        {QStringLiteral("RICHEDIT_PAINTED"), QStringLiteral("format-fill-color")},
+        {QStringLiteral("RICHEDIT_REPAINT"), QStringLiteral("format-text-color")},
+        {QStringLiteral("RICHEDIT_VARIABLE"), QStringLiteral("code-variable")},
+        {QStringLiteral("TEMPLATE"), QStringLiteral("code-context")},
+        {QStringLiteral("FUNCTION"), QStringLiteral("code-function")},
+        {QStringLiteral("EXTRALINK"), QStringLiteral("insert-link")},
+        {QStringLiteral("actAddScript"), QStringLiteral("list-add")},
+        {QStringLiteral("actEditScriptName"), QStringLiteral("edit-rename")},
+        {QStringLiteral("actDeleteScript"), QStringLiteral("edit-delete")},
+        {QStringLiteral("actAddSQLTab"), QStringLiteral("tab-new")},
+        {QStringLiteral("actDeleteSQLTab"), QStringLiteral("tab-close")},
+        {QStringLiteral("actEditSQLTab"), QStringLiteral("document-edit")},
+    };
+    // Without the theme, the style's own for the file commands and the run.
     static const QHash<QString, QStyle::StandardPixmap> kStandard = {
         {QStringLiteral("RICHEDIT_OPEN"), QStyle::SP_DialogOpenButton},
         {QStringLiteral("RICHEDIT_SAVE"), QStyle::SP_DialogSaveButton},
@@ -87,47 +111,12 @@ QIcon commandIcon(const QString& APicture, const QStyle* AStyle)
         {QStringLiteral("RUN"), QStyle::SP_MediaPlay},
         {QStringLiteral("actSaveScript"), QStyle::SP_DialogSaveButton},
     };
+    const QString name = kTheme.value(APicture);
+    if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
     if (kStandard.contains(APicture))
         return AStyle->standardIcon(kStandard.value(APicture));
-    struct TSign {
-        const char* Text;
-        QColor Color;
-        bool Bold;
-    };
-    static const QHash<QString, TSign> kSigns = {
-        {QStringLiteral("GRID_FIND"), {"?", QColor(40, 100, 200), true}},
-        {QStringLiteral("GRID_FIND_AGAIN"), {"?\u203a", QColor(40, 100, 200), true}},
-        {QStringLiteral("RICHEDIT_FONT"), {"A", QColor(40, 40, 48), false}},
-        {QStringLiteral("RICHEDIT_FONTPLUS"), {"A+", QColor(40, 40, 48), true}},
-        {QStringLiteral("RICHEDIT_FONTMINUS"), {"A\u2212", QColor(40, 40, 48), true}},
-        {QStringLiteral("RICHEDIT_PAINTED"), {"ab", QColor(0, 128, 0), true}},
-        {QStringLiteral("RICHEDIT_REPAINT"), {"ab", QColor(200, 40, 40), true}},
-        {QStringLiteral("RICHEDIT_VARIABLE"), {"[x]", QColor(200, 40, 40), false}},
-        {QStringLiteral("TEMPLATE"), {"{}", QColor(128, 0, 0), true}},
-        {QStringLiteral("FUNCTION"), {"f()", QColor(40, 40, 48), false}},
-        {QStringLiteral("EXTRALINK"), {"[.]", QColor(40, 100, 200), true}},
-        {QStringLiteral("actAddScript"), {"+", QColor(40, 150, 60), true}},
-        {QStringLiteral("actEditScriptName"), {"\u270e", QColor(40, 40, 48), false}},
-        {QStringLiteral("actDeleteScript"), {"\u00d7", QColor(200, 40, 40), true}},
-        {QStringLiteral("actAddSQLTab"), {"S+", QColor(40, 150, 60), true}},
-        {QStringLiteral("actDeleteSQLTab"), {"S\u00d7", QColor(200, 40, 40), true}},
-        {QStringLiteral("actEditSQLTab"), {"S\u270e", QColor(40, 100, 200), true}},
-    };
-    const auto sign = kSigns.constFind(APicture);
-    if (sign == kSigns.constEnd())
-        return {};
-    QPixmap pix(32, 32);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(QString::fromUtf8(sign->Text).size() > 2 ? 15 : 20);
-    f.setBold(sign->Bold);
-    p.setFont(f);
-    p.setPen(sign->Color);
-    p.drawText(pix.rect(), Qt::AlignCenter, QString::fromUtf8(sign->Text));
-    p.end();
-    return QIcon(pix);
+    return {};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // and the standard button sets dialog with its file.
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
+#include "framework/ui/KvApplication.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvButtonsConfig.h"
 #include "reports/KvDBGrid.h"
@@ -401,12 +402,16 @@ private slots:
 
     void fillsFromTheCommandsAndHandsOutNewCodes()
     {
+        InstallIconTheme();
         TEditorFixture fx;
         auto editor = fx.Editor();
         QCOMPARE(TreeTexts(editor->MainTree()), QStringList({"Добавить", "Изменить", "-", "Скрытая"}));
         QCOMPARE(Codes(editor.get()), QList<int>({3, 7, 8, 5}));
         QCOMPARE(Node(editor.get(), 0)->data(0, Qt::UserRole + 1).toInt(), 0); // picture ADD
         QCOMPARE(Node(editor.get(), 3)->data(0, Qt::UserRole + 1).toInt(), -1);
+        // Without a picture in the store, the command's own picture as its tool button shows it.
+        QVERIFY(!Node(editor.get(), 3)->icon(0).isNull());
+        QCOMPARE(Node(editor.get(), 3)->icon(0).name(), QStringLiteral("table"));
         // The selected node shows its options.
         editor->MainTree()->setCurrentItem(Node(editor.get(), 1));
         QCOMPARE(editor->FOptionProcedure->Text(), QStringLiteral("Изменить"));

@@ -2,6 +2,7 @@
 // (the login window, the menu, the grid's hot keys, the edit dialog's fields and buttons, tool
 // buttons and drop-downs), on the demo's data in SQLite and in a Firebird database. Each result is
 // checked where the user sees it (the text painted in the grid) and where it is kept (the database).
+#include "framework/ui/KvApplication.h"
 #include "WindowFixture.h"
 
 #include "DemoFirebird.h"
@@ -1028,6 +1029,8 @@ private slots:
     // window.
     void templateReports()
     {
+        // The commands' pictures from the icon theme, as the programs' application finds them.
+        InstallIconTheme();
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
         FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
@@ -1036,6 +1039,15 @@ private slots:
         });
         auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы")));
         QVERIFY(f);
+        // The configuration names no picture of its own for them: each shows its report kind's.
+        QList<QImage> pictures;
+        for (const char* caption : {"HTML", "RTF", "Word", "Calc"}) {
+            QToolButton* button = ToolButton(f->Component, QString::fromUtf8(caption));
+            QVERIFY2(button, caption);
+            const QImage picture = button->icon().pixmap(16, 16).toImage();
+            QVERIFY2(!picture.isNull() && !pictures.contains(picture), caption);
+            pictures << picture;
+        }
         TTestShell shell;
         for (const auto& [caption, file] : {std::pair<const char*, const char*>{"HTML", "orders.htm"},
                                             std::pair<const char*, const char*>{"RTF", "orders.rtf"}}) {

@@ -858,6 +858,44 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // The window is as tall as its rows: below the last row no more room than above the first,
+    // with the tab bar or without it.
+    void windowFitsItsRows_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("one page") << QString();
+        QTest::newRow("named page") << QStringLiteral("PAGE Основное");
+    }
+    void windowFitsItsRows()
+    {
+        QFETCH(QString, page);
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"A", ftString, page, "1"},
+                                                      {"B", ftString, page, "2"},
+                                                      {"C", ftString, page, "3"}});
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                TKvDBTabSheet* sheet = dlg.Page(0);
+                const QWidget* first = sheet->Rows.first();
+                const QWidget* last = sheet->Rows.last();
+                const QWidget* room = sheet->ScrollBox->viewport();
+                const int above = first->mapTo(sheet, QPoint(0, 0)).y();
+                const int below = sheet->height() - last->mapTo(sheet, QPoint(0, last->height())).y();
+                QVERIFY2(last->mapTo(room, QPoint(0, last->height())).y() <= room->height(), "the last row is cut");
+                QVERIFY2(below >= 0 && below <= above + 4, qPrintable(QStringLiteral("above %1, below %2").arg(above).arg(below)));
+            }();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit());
+        dialogs.VerifyAllUsed();
+    }
+
     // The copy of a record's file: one name component per value, inside the target folder.
     void fileCopy()
     {

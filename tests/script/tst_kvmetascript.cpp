@@ -10,6 +10,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
+#include "framework/ui/KvApplication.h"
 #include "script/KvScriptCalc.h"
 #include "script/KvScriptFunc.h"
 #include "script/meta/KvMetaScript.h"
@@ -694,6 +695,7 @@ private slots:
         m.AddScript(script("A", "X := 1;"));
         TFakeWindow w("W");
         m.SetMetaSource(&w);
+        InstallIconTheme();
         TfrmMetaScriptEditor ed;
         ed.SetMetaScript(&m);
         ed.Prepare();
@@ -708,6 +710,13 @@ private slots:
                                     "RICHEDIT_FONTPLUS", "RICHEDIT_FONTMINUS", "RICHEDIT_PAINTED", "RICHEDIT_REPAINT",
                                     "RICHEDIT_VARIABLE", "TEMPLATE", "FUNCTION", "EXTRALINK", "RICHEDIT_PREVIEW", "RUN"})
             QVERIFY2(commandButton(editor, picture), picture);
+        // Their pictures and those of the editor's own commands are the icon theme's, not letters.
+        for (const char* picture : {"RICHEDIT_OPEN", "GRID_FIND_AGAIN", "RICHEDIT_FONTPLUS", "RICHEDIT_PAINTED",
+                                    "TEMPLATE", "FUNCTION", "EXTRALINK", "RUN"})
+            QVERIFY2(!commandButton(editor, picture)->icon().name().isEmpty(), picture);
+        for (const char* name : {"actAddScript", "actEditScriptName", "actDeleteScript", "actSaveScript", "actAddSQLTab",
+                                 "actDeleteSQLTab", "actEditSQLTab"})
+            QVERIFY2(ed.Action(name) && !ed.Action(name)->icon().name().isEmpty(), name);
         QVERIFY(!ed.Pages()->isTabVisible(1));
         QVERIFY(ed.Action("actPreTranslate") && !ed.Action("actPreTranslate")->isVisible());
         QVERIFY(ed.Action("actEditLinks") && !ed.Action("actEditLinks")->isVisible());

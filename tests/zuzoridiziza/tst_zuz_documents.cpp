@@ -14,6 +14,7 @@
 #include "framework/testsupport/TestSupport.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/text/Cp1251.h"
+#include "reports/KvDBGrid.h"
 #include "zuzoridiziza/Info.h"
 #include "zuzoridiziza/MetaDataTree.h"
 #include "zuzoridiziza/ProfileListEdit.h"
@@ -29,10 +30,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QScrollBar>
+#include "reports/KvDBGrid.h"
 #include <QtTest>
 
 namespace {
@@ -535,6 +539,28 @@ private slots:
         info.tbtnTransposeRolesClick();
         QCOMPARE(read(info.RolesGrid), cells);
         QCOMPARE(info.RolesGrid->rowHeight(0), header);
+    }
+
+    // The menu's procedures show all their columns without scrolling sideways, none cut.
+    void menuTableShowsAllItsColumns()
+    {
+        TZuzWindow w;
+        TfrmMetaDataTree* form = w.Load();
+        TTestDialogService dialogs;
+        int hidden = -1;
+        int columns = 0;
+        dialogs.ExpectModal("frmInfo", [&](QDialog* d) {
+            d->show();
+            if (QTest::qWaitForWindowExposed(d)) {
+                QTableView* grid = static_cast<TfrmInfo*>(d)->grdInfo->DBGrid;
+                columns = grid->model()->columnCount();
+                hidden = grid->horizontalScrollBar()->maximum();
+            }
+            return int(QDialog::Accepted);
+        });
+        form->actAvailableMenu->trigger();
+        QCOMPARE(columns, 3);
+        QCOMPARE(hidden, 0);
     }
 
     void tableViews()

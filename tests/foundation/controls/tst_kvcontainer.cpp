@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -72,6 +73,7 @@ private slots:
     void buildsControlsInListOrder();
     void preparingAgainBuildsTheControlsOnce();
     void hiddenCommandRunsByShortcut();
+    void toolBarWithoutVisibleCommandTakesNoRoom();
     void defaultCommandIsTheFirstMarked();
     void dropDownStepsThroughItsList();
     void dropDownSkipsSeparatorsAndHonoursNoSelect();
@@ -249,6 +251,35 @@ void TestKvContainer::hiddenCommandRunsByShortcut()
     QTest::keyClick(c, Qt::Key_K, Qt::ControlModifier);
     QCOMPARE(runs, 1);
     QVERIFY(!c->Bill.Items(0)->ToolButton);
+}
+
+// A tool bar with no command to show takes no room, whether it is wanted or not; one with a
+// command shows while it is wanted.
+void TestKvContainer::toolBarWithoutVisibleCommandTakesNoRoom()
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* c = new TKvContainer(&form);
+    layout->addWidget(c);
+    c->AddButton(QStringLiteral("Ctrl+K|Скрытая|NONE|HIDE|"), nullptr);
+    c->Prepare();
+    form.resize(300, 200);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!c->ToolBar->isVisible());
+    c->SetShowButtons(true);
+    QVERIFY(!c->ToolBar->isVisible());
+    QVERIFY(c->ShowButtons());
+
+    c->AddButton(QStringLiteral("|Найти|FIND||"), nullptr);
+    c->Prepare();
+    QVERIFY(c->ToolBar->isVisible());
+    c->SetShowButtons(false);
+    QVERIFY(!c->ToolBar->isVisible());
+    c->SetShowButtons(true);
+    QVERIFY(c->ToolBar->isVisible());
+    c->ClearButtons();
+    QVERIFY(!c->ToolBar->isVisible());
 }
 
 void TestKvContainer::defaultCommandIsTheFirstMarked()

@@ -64,6 +64,7 @@ private slots:
     void deleteAndDeleteAll();
     void emptyGridDoesNothing();
     void columnsTakeTheirWidthsAndFitTheirTitles();
+    void wideLastColumnShowsItsTitle();
 
 private:
     TTestDialogService* FDialogs = nullptr;
@@ -281,6 +282,32 @@ void TestKvCoolDBGrid::columnsTakeTheirWidthsAndFitTheirTitles()
     grid.AddCol(QStringLiteral("ONE"), QStringLiteral("Знак"), 12, QString(), ctNone);
     grid.Prepare();
     QCOMPARE(grid.columnWidth(0), GridCharsToPixels(12, grid.font()));
+}
+
+// A last column wider than the room left for it shows its title where it starts, not in its
+// middle beyond the grid's edge.
+void TestKvCoolDBGrid::wideLastColumnShowsItsTitle()
+{
+    TKvCoolDBGrid grid;
+    grid.ClearCols();
+    grid.AddCol(QStringLiteral("NAME"), QStringLiteral("Подпись"), 15, QString(), ctNone);
+    grid.AddCol(QStringLiteral("SWITCH"), QStringLiteral("Переключатели"), 60, QString(), ctNone);
+    grid.Prepare();
+    grid.resize(grid.columnWidth(0) + 200, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView* header = grid.horizontalHeader();
+    const int start = header->sectionViewportPosition(1);
+    const QFontMetrics metrics(header->font());
+    QVERIFY(start + metrics.horizontalAdvance(QStringLiteral("Переключатели")) + 8 < header->width());
+    // Dark ink of the title within the part of the section that shows.
+    const QImage image = header->grab().toImage();
+    int ink = 0;
+    for (int x = start + 3; x < std::min(image.width(), start + metrics.horizontalAdvance(QStringLiteral("Переключатели")) + 6); ++x)
+        for (int y = 2; y < image.height() - 2; ++y)
+            if (qGray(image.pixel(x, y)) < 110)
+                ++ink;
+    QVERIFY2(ink > 40, qPrintable(QString::number(ink)));
 }
 
 QTEST_MAIN(TestKvCoolDBGrid)

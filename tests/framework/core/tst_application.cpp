@@ -131,13 +131,16 @@ private slots:
         QCOMPARE(UnmarkedText(text), shown);
         TTestDialogService dialogs;
         dialogs.ExpectMessage(QString()).ExpectMessage(QString(), mrYes).ExpectMessage(QString(), mrNo).ExpectMessage(QString());
+        dialogs.ExpectMessage(QString(), mrRetry);
         Dialogs().ShowMessage(text);
         QVERIFY(Dialogs().YesNo(text));
         QCOMPARE(Dialogs().YesNoCancel(text), mrNo);
         Dialogs().Warning(text);
+        // A message box called directly, as most windows do.
+        QCOMPARE(Dialogs().MessageBox(QStringLiteral("Ошибка"), text, mbRetry | mbCancel, mtError), mrRetry);
         for (const QString& s : dialogs.Shown())
             QVERIFY2(s.endsWith(QStringLiteral(": ") + shown), qPrintable(s));
-        QCOMPARE(dialogs.Shown().size(), 4);
+        QCOMPARE(dialogs.Shown().size(), 5);
     }
 
     void noServiceCancels()

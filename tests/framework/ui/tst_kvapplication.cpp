@@ -87,6 +87,23 @@ private slots:
         QCOMPARE(int(Dialogs().YesNoCancel("Сохранить изменения?")), result);
     }
 
+    // The box on the screen shows a marked reason without its "~".
+    void qtMessageBoxShowsNoMarkers()
+    {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            box->escapeButton() ? box->escapeButton()->click() : box->reject();
+        });
+        Dialogs().MessageBox(QStringLiteral("Ошибка"),
+                             QStringLiteral("~Нарушена ссылочная целостность~ (FOREIGN KEY)\n~Запись не удалена~"),
+                             mbOK, mtError);
+        QCOMPARE(shown, QStringLiteral("Нарушена ссылочная целостность (FOREIGN KEY)\nЗапись не удалена"));
+    }
+
     void qtInputQuery()
     {
         QTimer::singleShot(0, [] {
