@@ -5,11 +5,13 @@
 #include "data/KvExtraLink.h"
 #include "foundation/KvConst.h"
 #include "framework/core/Application.h"
+#include "framework/core/Logging.h"
 #include "framework/core/Published.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
+#include "framework/db/sql/TransactionGuard.h"
 #include "framework/text/FormatSettings.h"
 #include "reports/KvRTFExport.h"
 
@@ -222,18 +224,23 @@ void TKvDBPlanGrid::RunSaveData(QObject*)
         return;
     }
     try {
-        db->StartTransaction();
-        FBrainGrid->ScanCellsWrite();
-        db->Commit();
-    } catch (const std::exception& e) {
+        // The cells are written in one transaction; on an error the record being written is
+        // cancelled first, then the guard rolls the transaction back, then the error shows.
+        TTransactionGuard transaction(*db);
         try {
-            if (table->State() == dsInsert || table->State() == dsEdit)
-                table->Cancel();
-            if (db->InTransaction())
-                db->Rollback();
+            FBrainGrid->ScanCellsWrite();
         } catch (...) {
-            // The write's own error is shown next; one from the clean-up would hide it.
+            try {
+                if (table->State() == dsInsert || table->State() == dsEdit)
+                    table->Cancel();
+            } catch (const std::exception& e) {
+                // The write's own error is shown; one from the clean-up would hide it.
+                qCWarning(lcKvRuntime, "Cancelling the plan's record failed: %s", e.what());
+            }
+            throw;
         }
+        transaction.Commit();
+    } catch (const std::exception& e) {
         Application()->HandleException(e, this);
     }
 }

@@ -202,7 +202,59 @@ void TKvChartView::PointClicked(TKvChartSeries* s, int index)
         OnClickSeries(s, index);
 }
 
+// What one drawing knows of all its series together: the direction of the bars, what the axis
+// along the points counts, the names of its positions, and the series that get a value axis of
+// their own.
+struct TKvChartView::TPlan {
+    bool horizontal = false;
+    bool categories = true;
+    bool dates = false;
+    int points = 0;
+    QStringList labels;
+    std::vector<bool> small;
+    bool anySmall = false;
+};
+
+// The series a drawing has added, on the left value axis and on the right one.
+struct TKvChartView::TAdded {
+    QAbstractBarSeries* bars = nullptr;
+    QAbstractBarSeries* smallBars = nullptr;
+    QList<QAbstractSeries*> left;
+    QList<QAbstractSeries*> right;
+};
+
 void TKvChartView::Redraw()
+{
+    QChart* c = StartChart();
+    if (DrawPie(c)) {
+        MeasureAxes();
+        return;
+    }
+    TPlan plan = PlanPositions();
+    MarkSmallSeries(plan);
+    TAdded added;
+    for (size_t k = 0; k < FSeries.size(); ++k) {
+        TKvChartSeries* s = FSeries[k].get();
+        switch (s->Kind) {
+        case skBar:
+        case skHorizBar:
+            AddBarSeries(s, plan, plan.small[k], added);
+            break;
+        case skGantt:
+            AddGanttSeries(s, added);
+            break;
+        default:
+            (plan.small[k] ? added.right : added.left) << MakePointSeries(s);
+            break;
+        }
+    }
+    ShowSeries(c, added);
+    AttachAxes(c, plan, added);
+    c->setDropShadowEnabled(FView3D);
+    MeasureAxes();
+}
+
+QChart* TKvChartView::StartChart()
 {
     // Each drawing starts on a chart of its own: axes taken off a chart leave their grid lines
     // and labels in the scene where the layout of that moment put them, a second frame of axes
@@ -220,7 +272,11 @@ void TKvChartView::Redraw()
     c->setTitle(FTitle);
     c->legend()->setVisible(FLegendVisible);
     c->legend()->setAlignment(FLegendAlignment);
+    return c;
+}
 
+bool TKvChartView::DrawPie(QChart* c)
+{
     // A pie shows alone: the first pie series.
     for (const auto& sp : FSeries) {
         TKvChartSeries* s = sp.get();
@@ -237,246 +293,253 @@ void TKvChartView::Redraw()
             connect(slice, &QPieSlice::clicked, this, [this, s, i] { PointClicked(s, i); });
         }
         c->addSeries(pie);
-        MeasureAxes();
-        return;
+        return true;
     }
+    return false;
+}
 
-    bool horizontal = false;
-    bool categories = true;
-    bool dates = false;
+TKvChartView::TPlan TKvChartView::PlanPositions()
+{
+    TPlan plan;
     bool anyBars = false;
-    int points = 0;
-    QStringList labels;
     for (const auto& sp : FSeries) {
-        horizontal = horizontal || sp->Kind == skHorizBar;
+        plan.horizontal = plan.horizontal || sp->Kind == skHorizBar;
         anyBars = anyBars || sp->Kind == skBar || sp->Kind == skHorizBar;
         if (sp->Kind != skGantt && !sp->X.isEmpty())
-            categories = false;
+            plan.categories = false;
         if (sp->Kind == skGantt)
-            categories = false;
-        dates = dates || sp->XDateTime;
-        if (sp->Count() > points) {
-            points = sp->Count();
-            labels = sp->Labels;
+            plan.categories = false;
+        plan.dates = plan.dates || sp->XDateTime;
+        if (sp->Count() > plan.points) {
+            plan.points = sp->Count();
+            plan.labels = sp->Labels;
         }
     }
     // Bars stand at their positions 0, 1, 2 ... whatever their X values: the axis along them
     // counts positions, never dates.
     FBars = anyBars;
-    FHorizontal = horizontal;
+    FHorizontal = plan.horizontal;
     if (FBars)
-        dates = false;
+        plan.dates = false;
     // Bars with X values are named along their axis by those values (a date as a date); other
     // points by their labels, or by their positions.
     const TKvChartSeries* longest = nullptr;
     for (const auto& sp : FSeries)
-        if (sp->Count() == points && sp->Kind != skGantt && (!longest || (longest->X.isEmpty() && !sp->X.isEmpty())))
+        if (sp->Count() == plan.points && sp->Kind != skGantt && (!longest || (longest->X.isEmpty() && !sp->X.isEmpty())))
             longest = sp.get();
     const bool byX = FBars && longest && !longest->X.isEmpty();
-    labels = labels.mid(0, points);
-    while (labels.size() < points)
+    QStringList& labels = plan.labels;
+    labels = labels.mid(0, plan.points);
+    while (labels.size() < plan.points)
         labels << QString();
-    for (int i = 0; i < points; ++i) {
+    for (int i = 0; i < plan.points; ++i) {
         if (byX)
             labels[i] = longest->XDateTime ? DateToStr(longest->X.value(i)) : FloatToStr(longest->X.value(i));
         else if (labels.at(i).isEmpty())
             labels[i] = QString::number(i);
     }
+    return plan;
+}
 
+void TKvChartView::MarkSmallSeries(TPlan& plan) const
+{
     // A series whose values are far smaller than the largest ones (under a tenth) would lie flat
     // on the value axis: such series get a value axis of their own on the right.
-    std::vector<bool> small(FSeries.size(), false);
-    bool anySmall = false;
-    if (!horizontal) {
-        std::vector<double> peak(FSeries.size(), 0.0);
-        double top = 0;
-        for (size_t k = 0; k < FSeries.size(); ++k) {
-            if (FSeries[k]->Kind == skGantt)
-                continue;
-            for (double y : std::as_const(FSeries[k]->Y))
-                peak[k] = qMax(peak[k], std::fabs(y));
-            top = qMax(top, peak[k]);
-        }
-        bool anyLarge = false;
-        for (size_t k = 0; k < FSeries.size(); ++k) {
-            if (FSeries[k]->Kind == skGantt)
-                continue;
-            small[k] = peak[k] > 0 && peak[k] * 10 < top;
-            anySmall = anySmall || small[k];
-            anyLarge = anyLarge || !small[k];
-        }
-        if (!anyLarge)
-            anySmall = false;
-        if (!anySmall)
-            std::fill(small.begin(), small.end(), false);
+    plan.small.assign(FSeries.size(), false);
+    plan.anySmall = false;
+    if (plan.horizontal)
+        return;
+    std::vector<double> peak(FSeries.size(), 0.0);
+    double top = 0;
+    for (size_t k = 0; k < FSeries.size(); ++k) {
+        if (FSeries[k]->Kind == skGantt)
+            continue;
+        for (double y : std::as_const(FSeries[k]->Y))
+            peak[k] = qMax(peak[k], std::fabs(y));
+        top = qMax(top, peak[k]);
     }
+    bool anyLarge = false;
+    for (size_t k = 0; k < FSeries.size(); ++k) {
+        if (FSeries[k]->Kind == skGantt)
+            continue;
+        plan.small[k] = peak[k] > 0 && peak[k] * 10 < top;
+        plan.anySmall = plan.anySmall || plan.small[k];
+        anyLarge = anyLarge || !plan.small[k];
+    }
+    if (!anyLarge)
+        plan.anySmall = false;
+    if (!plan.anySmall)
+        std::fill(plan.small.begin(), plan.small.end(), false);
+}
 
+void TKvChartView::AddBarSeries(TKvChartSeries* s, const TPlan& plan, bool small, TAdded& added)
+{
     // Bars of both axes stand side by side: each axis has a bar group holding every bar series,
     // the other axis's ones as empty places.
-    QAbstractBarSeries* bars = nullptr;
-    QAbstractBarSeries* smallBars = nullptr;
-    QList<QAbstractSeries*> added;
-    QList<QAbstractSeries*> addedSmall;
-    for (size_t k = 0; k < FSeries.size(); ++k) {
-        TKvChartSeries* s = FSeries[k].get();
-        const QColor colour = ColorToQColor(s->Color);
-        switch (s->Kind) {
-        case skBar:
-        case skHorizBar: {
-            if (!bars) {
-                bars = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
-                                  : static_cast<QAbstractBarSeries*>(new QBarSeries);
-                if (anySmall)
-                    smallBars = new QBarSeries;
-                bars->setBarWidth(0.8);
-                if (smallBars)
-                    smallBars->setBarWidth(0.8);
-            }
-            auto* set = new QBarSet(s->Title);
-            set->setColor(colour);
-            set->setBorderColor(colour.darker());
-            for (int i = 0; i < s->Count(); ++i) {
-                set->append(s->Y[i]);
-                if (s->PointColors.value(i, clDefault) != clDefault) {
-                    set->setSelectedColor(ColorToQColor(s->PointColor(i)));
-                    set->selectBar(i);
-                }
-            }
-            if (s->MarksVisible)
-                (small[k] ? smallBars : bars)->setLabelsVisible(true);
-            connect(set, &QBarSet::clicked, this, [this, s](int i) { PointClicked(s, i); });
-            (small[k] ? smallBars : bars)->append(set);
-            if (smallBars) {
-                auto* place = new QBarSet(QString());
-                place->setColor(Qt::transparent);
-                place->setBorderColor(Qt::transparent);
-                for (int i = 0; i < s->Count(); ++i)
-                    place->append(0);
-                (small[k] ? bars : smallBars)->append(place);
-            }
-            break;
-        }
-        case skGantt: {
-            for (int i = 0; i < s->Count(); ++i) {
-                auto* seg = new QLineSeries;
-                seg->setName(s->Labels.value(i));
-                QPen pen(ColorToQColor(s->PointColor(i)));
-                pen.setWidth(10);
-                seg->setPen(pen);
-                seg->append(ToChartX(*s, s->X.value(i)), s->Y[i]);
-                seg->append(ToChartX(*s, s->XEnd.value(i)), s->Y[i]);
-                connect(seg, &QXYSeries::clicked, this, [this, s, i] { PointClicked(s, i); });
-                added << seg;
-            }
-            break;
-        }
-        default: {
-            QXYSeries* xy = s->Kind == skPoint ? static_cast<QXYSeries*>(new QScatterSeries)
-                                               : static_cast<QXYSeries*>(new QLineSeries);
-            xy->setName(s->Title);
-            for (int i = 0; i < s->Count(); ++i)
-                xy->append(s->X.isEmpty() ? double(i) : ToChartX(*s, s->X[i]), s->Y[i]);
-            if (auto* scatter = qobject_cast<QScatterSeries*>(xy)) {
-                scatter->setColor(colour);
-                scatter->setMarkerSize(8);
-            } else {
-                QPen pen(colour);
-                pen.setWidth(s->LineWidth);
-                xy->setPen(pen);
-            }
-            for (int i = 0; i < s->Count(); ++i)
-                if (s->PointColors.value(i, clDefault) != clDefault)
-                    xy->setPointConfiguration(i, QXYSeries::PointConfiguration::Color,
-                                              ColorToQColor(s->PointColor(i)));
-            xy->setPointLabelsVisible(s->MarksVisible);
-            xy->setPointLabelsFormat(s->MarksStyle == msValue || s->MarksStyle == msPercent ? QStringLiteral("@yPoint")
-                                                                                           : QStringLiteral("@yPoint"));
-            connect(xy, &QXYSeries::clicked, this, [this, s, xy](const QPointF& p) {
-                int best = -1;
-                double dist = 0;
-                const QList<QPointF> pts = xy->points();
-                for (int i = 0; i < pts.size(); ++i) {
-                    const double d = std::hypot(pts[i].x() - p.x(), pts[i].y() - p.y());
-                    if (best < 0 || d < dist) {
-                        best = i;
-                        dist = d;
-                    }
-                }
-                if (best >= 0)
-                    PointClicked(s, best);
-            });
-            QList<QAbstractSeries*>& to = small[k] ? addedSmall : added;
-            if (s->Kind == skArea) {
-                auto* area = new QAreaSeries(static_cast<QLineSeries*>(xy));
-                area->setName(s->Title);
-                area->setColor(colour);
-                area->setBorderColor(colour.darker());
-                to << area;
-            } else {
-                to << xy;
-            }
-            break;
-        }
+    if (!added.bars) {
+        added.bars = plan.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
+        if (plan.anySmall)
+            added.smallBars = new QBarSeries;
+        added.bars->setBarWidth(0.8);
+        if (added.smallBars)
+            added.smallBars->setBarWidth(0.8);
+    }
+    const QColor colour = ColorToQColor(s->Color);
+    auto* set = new QBarSet(s->Title);
+    set->setColor(colour);
+    set->setBorderColor(colour.darker());
+    for (int i = 0; i < s->Count(); ++i) {
+        set->append(s->Y[i]);
+        if (s->PointColors.value(i, clDefault) != clDefault) {
+            set->setSelectedColor(ColorToQColor(s->PointColor(i)));
+            set->selectBar(i);
         }
     }
-    if (bars)
-        added.prepend(bars);
-    if (smallBars)
-        addedSmall.prepend(smallBars);
-    for (QAbstractSeries* s : added)
+    QAbstractBarSeries* own = small ? added.smallBars : added.bars;
+    if (s->MarksVisible)
+        own->setLabelsVisible(true);
+    connect(set, &QBarSet::clicked, this, [this, s](int i) { PointClicked(s, i); });
+    own->append(set);
+    if (added.smallBars) {
+        auto* place = new QBarSet(QString());
+        place->setColor(Qt::transparent);
+        place->setBorderColor(Qt::transparent);
+        for (int i = 0; i < s->Count(); ++i)
+            place->append(0);
+        (small ? added.bars : added.smallBars)->append(place);
+    }
+}
+
+void TKvChartView::AddGanttSeries(TKvChartSeries* s, TAdded& added)
+{
+    // Each Gantt bar is a thick segment from its start to its end.
+    for (int i = 0; i < s->Count(); ++i) {
+        auto* seg = new QLineSeries;
+        seg->setName(s->Labels.value(i));
+        QPen pen(ColorToQColor(s->PointColor(i)));
+        pen.setWidth(10);
+        seg->setPen(pen);
+        seg->append(ToChartX(*s, s->X.value(i)), s->Y[i]);
+        seg->append(ToChartX(*s, s->XEnd.value(i)), s->Y[i]);
+        connect(seg, &QXYSeries::clicked, this, [this, s, i] { PointClicked(s, i); });
+        added.left << seg;
+    }
+}
+
+QAbstractSeries* TKvChartView::MakePointSeries(TKvChartSeries* s)
+{
+    const QColor colour = ColorToQColor(s->Color);
+    QXYSeries* xy = s->Kind == skPoint ? static_cast<QXYSeries*>(new QScatterSeries)
+                                       : static_cast<QXYSeries*>(new QLineSeries);
+    xy->setName(s->Title);
+    for (int i = 0; i < s->Count(); ++i)
+        xy->append(s->X.isEmpty() ? double(i) : ToChartX(*s, s->X[i]), s->Y[i]);
+    if (auto* scatter = qobject_cast<QScatterSeries*>(xy)) {
+        scatter->setColor(colour);
+        scatter->setMarkerSize(8);
+    } else {
+        QPen pen(colour);
+        pen.setWidth(s->LineWidth);
+        xy->setPen(pen);
+    }
+    for (int i = 0; i < s->Count(); ++i)
+        if (s->PointColors.value(i, clDefault) != clDefault)
+            xy->setPointConfiguration(i, QXYSeries::PointConfiguration::Color, ColorToQColor(s->PointColor(i)));
+    xy->setPointLabelsVisible(s->MarksVisible);
+    xy->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    // A click reports the point nearest to it.
+    connect(xy, &QXYSeries::clicked, this, [this, s, xy](const QPointF& p) {
+        int best = -1;
+        double dist = 0;
+        const QList<QPointF> pts = xy->points();
+        for (int i = 0; i < pts.size(); ++i) {
+            const double d = std::hypot(pts[i].x() - p.x(), pts[i].y() - p.y());
+            if (best < 0 || d < dist) {
+                best = i;
+                dist = d;
+            }
+        }
+        if (best >= 0)
+            PointClicked(s, best);
+    });
+    if (s->Kind != skArea)
+        return xy;
+    auto* area = new QAreaSeries(static_cast<QLineSeries*>(xy));
+    area->setName(s->Title);
+    area->setColor(colour);
+    area->setBorderColor(colour.darker());
+    return area;
+}
+
+void TKvChartView::ShowSeries(QChart* c, TAdded& added)
+{
+    if (added.bars)
+        added.left.prepend(added.bars);
+    if (added.smallBars)
+        added.right.prepend(added.smallBars);
+    for (QAbstractSeries* s : std::as_const(added.left))
         c->addSeries(s);
-    for (QAbstractSeries* s : addedSmall)
+    for (QAbstractSeries* s : std::as_const(added.right))
         c->addSeries(s);
     // The legend names each bar series once: the empty places stay out of it.
-    if (smallBars)
-        for (QAbstractBarSeries* group : {bars, smallBars})
+    if (added.smallBars)
+        for (QAbstractBarSeries* group : {added.bars, added.smallBars})
             for (QBarSet* set : group->barSets())
                 if (set->label().isEmpty())
                     for (QLegendMarker* m : c->legend()->markers(group))
                         if (auto* bm = qobject_cast<QBarLegendMarker*>(m); bm && bm->barset() == set)
                             bm->setVisible(false);
+}
 
-    QAbstractAxis* along = nullptr;
-    if (categories) {
+QAbstractAxis* TKvChartView::AxisAlong(const TPlan& plan) const
+{
+    if (plan.categories) {
         auto* axis = new QBarCategoryAxis;
-        axis->append(labels.isEmpty() ? QStringList{QString()} : labels);
-        along = axis;
-    } else if (FBars) {
+        axis->append(plan.labels.isEmpty() ? QStringList{QString()} : plan.labels);
+        return axis;
+    }
+    if (FBars) {
         // Bars stand at positions 0, 1, 2 ...: the axis names each position by its point's label.
         auto* axis = new QCategoryAxis;
         axis->setStartValue(-0.5);
         QStringList used;
-        for (int i = 0; i < points; ++i) {
-            QString label = labels.at(i);
+        for (int i = 0; i < plan.points; ++i) {
+            QString label = plan.labels.at(i);
             while (used.contains(label))
                 label += QChar(0x200B); // the axis keeps one label per text
             used << label;
             axis->append(label, i + 0.5);
         }
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
-        axis->setRange(-0.5, qMax(0, points - 1) + 0.5);
-        along = axis;
-    } else if (dates) {
+        axis->setRange(-0.5, qMax(0, plan.points - 1) + 0.5);
+        return axis;
+    }
+    if (plan.dates) {
         auto* axis = new QDateTimeAxis;
         axis->setFormat(QStringLiteral("dd.MM.yyyy"));
-        along = axis;
-    } else {
-        along = new QValueAxis;
+        return axis;
     }
+    return new QValueAxis;
+}
+
+void TKvChartView::AttachAxes(QChart* c, const TPlan& plan, const TAdded& added)
+{
+    QAbstractAxis* along = AxisAlong(plan);
     auto* values = new QValueAxis;
-    FAxisX = horizontal ? static_cast<QAbstractAxis*>(values) : along;
-    FAxisY = horizontal ? along : static_cast<QAbstractAxis*>(values);
+    FAxisX = plan.horizontal ? static_cast<QAbstractAxis*>(values) : along;
+    FAxisY = plan.horizontal ? along : static_cast<QAbstractAxis*>(values);
     c->addAxis(FAxisX, Qt::AlignBottom);
     c->addAxis(FAxisY, Qt::AlignLeft);
-    for (QAbstractSeries* s : added) {
+    for (QAbstractSeries* s : added.left) {
         s->attachAxis(FAxisX);
         s->attachAxis(FAxisY);
     }
-    if (!addedSmall.isEmpty()) {
+    if (!added.right.isEmpty()) {
         auto* right = new QValueAxis;
         right->setVisible(FAxisVisible);
         c->addAxis(right, Qt::AlignRight);
-        for (QAbstractSeries* s : addedSmall) {
+        for (QAbstractSeries* s : added.right) {
             s->attachAxis(FAxisX);
             s->attachAxis(right);
         }
@@ -484,13 +547,13 @@ void TKvChartView::Redraw()
         QStringList titles, leftTitles;
         for (size_t k = 0; k < FSeries.size(); ++k)
             if (FSeries[k]->Kind != skGantt)
-                (small[k] ? titles : leftTitles) << FSeries[k]->Title;
+                (plan.small[k] ? titles : leftTitles) << FSeries[k]->Title;
         right->setTitleText(titles.join(QStringLiteral(", ")));
         if (FLeftTitle.isEmpty())
             FAxisY->setTitleText(leftTitles.join(QStringLiteral(", ")));
     }
     FAxisX->setTitleText(FBottomTitle);
-    if (!FLeftTitle.isEmpty() || addedSmall.isEmpty())
+    if (!FLeftTitle.isEmpty() || added.right.isEmpty())
         FAxisY->setTitleText(FLeftTitle);
     FAxisX->setLabelsAngle(-FBottomLabelsAngle);
     FAxisX->setVisible(FAxisVisible);
@@ -501,8 +564,6 @@ void TKvChartView::Redraw()
         if (auto* a = qobject_cast<QValueAxis*>(FAxisY))
             a->setRange(FLeftMin, FLeftMax);
     }
-    c->setDropShadowEnabled(FView3D);
-    MeasureAxes();
 }
 
 void TKvChartView::MeasureAxes()

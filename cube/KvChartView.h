@@ -14,6 +14,9 @@
 #include <vector>
 
 class QAbstractAxis;
+class QAbstractBarSeries;
+class QAbstractSeries;
+class QChart;
 
 enum TKvSeriesKind { skLine, skPie, skArea, skBar, skHorizBar, skPoint, skFastLine, skGantt };
 enum TKvMarksStyle { msLabel, msValue, msPercent };
@@ -112,6 +115,19 @@ public:
     std::function<void(TKvChartSeries* series, int index)> OnClickSeries;
 
 private:
+    struct TPlan;
+    struct TAdded;
+    // The steps of a drawing, in their order.
+    QChart* StartChart();
+    bool DrawPie(QChart* c);
+    TPlan PlanPositions();
+    void MarkSmallSeries(TPlan& plan) const;
+    void AddBarSeries(TKvChartSeries* s, const TPlan& plan, bool small, TAdded& added);
+    void AddGanttSeries(TKvChartSeries* s, TAdded& added);
+    QAbstractSeries* MakePointSeries(TKvChartSeries* s);
+    void ShowSeries(QChart* c, TAdded& added);
+    QAbstractAxis* AxisAlong(const TPlan& plan) const;
+    void AttachAxes(QChart* c, const TPlan& plan, const TAdded& added);
     void PointClicked(TKvChartSeries* s, int index);
     void MeasureAxes();
 

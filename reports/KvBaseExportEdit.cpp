@@ -112,23 +112,35 @@ TfrmBaseExport::TfrmBaseExport(QWidget* AOwner) : QDialog(AOwner)
     auto* layout = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
     layout->addWidget(PageControl);
+    PageControl->addTab(CreateGeneralPage(), QStringLiteral("Общие настройки"));
+    PageControl->addTab(CreateFieldsPage(), QStringLiteral("Поля"));
+    KvComPanel1 = new TKvComPanel(this);
+    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    KvComPanel1->OnOkClick = [this](QObject*) { done(mrOk); };
+    KvComPanel1->OnCancelClick = [this](QObject*) { done(mrCancel); };
+    layout->addWidget(KvComPanel1);
+    ConnectSettings();
+}
 
-    auto action = [this](const QString& AName, const QString& ACaption, const QString& AHint,
-                         const QKeySequence& AKey, std::function<void()> AHandler) {
-        auto* a = new QAction(ACaption, this);
-        a->setObjectName(AName);
-        a->setToolTip(AHint);
-        a->setStatusTip(AHint);
-        if (!AKey.isEmpty()) {
-            a->setShortcut(AKey);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        connect(a, &QAction::triggered, this, [this, a, AHandler] { Run(a, AHandler); });
-        addAction(a);
-        return a;
-    };
+QAction* TfrmBaseExport::MakeAction(const QString& AName, const QString& ACaption, const QString& AHint,
+                                    const QKeySequence& AKey, std::function<void()> AHandler)
+{
+    auto* a = new QAction(ACaption, this);
+    a->setObjectName(AName);
+    a->setToolTip(AHint);
+    a->setStatusTip(AHint);
+    if (!AKey.isEmpty()) {
+        a->setShortcut(AKey);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    connect(a, &QAction::triggered, this, [this, a, AHandler] { Run(a, AHandler); });
+    addAction(a);
+    return a;
+}
 
-    // Page "Общие настройки".
+// The page "Общие настройки": report kind and encoding, template, sources, accelerators.
+QWidget* TfrmBaseExport::CreateGeneralPage()
+{
     auto* general = new QWidget;
     auto* g = new QVBoxLayout(general);
     auto* top = new QHBoxLayout;
@@ -195,17 +207,17 @@ TfrmBaseExport::TfrmBaseExport(QWidget* AOwner) : QDialog(AOwner)
     lbxExternal->setMaximumHeight(60);
     s->addWidget(lbxExternal);
     auto* sourceBar = new QToolBar(sources);
-    actSourceConfig = action(QStringLiteral("actSourceConfig"), QStringLiteral("Настроить"),
+    actSourceConfig = MakeAction(QStringLiteral("actSourceConfig"), QStringLiteral("Настроить"),
                              QStringLiteral("Настроить источник"), {}, [this] { SourceConfigExecute(); });
-    actSourceAdd = action(QStringLiteral("actSourceAdd"), QStringLiteral("Добавить"), QStringLiteral("Добавить источник"),
+    actSourceAdd = MakeAction(QStringLiteral("actSourceAdd"), QStringLiteral("Добавить"), QStringLiteral("Добавить источник"),
                           {}, [this] { SourceAddExecute(); });
-    actSourceDelete = action(QStringLiteral("actSourceDelete"), QStringLiteral("Удалить"),
+    actSourceDelete = MakeAction(QStringLiteral("actSourceDelete"), QStringLiteral("Удалить"),
                              QStringLiteral("Удалить источник"), {}, [this] { SourceDeleteExecute(); });
-    actSourceRename = action(QStringLiteral("actSourceRename"), QStringLiteral("Переименовать"),
+    actSourceRename = MakeAction(QStringLiteral("actSourceRename"), QStringLiteral("Переименовать"),
                              QStringLiteral("Переименоавть источник"), {}, [this] { SourceRenameExecute(); });
-    actSourceSubordinate = action(QStringLiteral("actSourceSubordinate"), QStringLiteral("Подчинить"),
+    actSourceSubordinate = MakeAction(QStringLiteral("actSourceSubordinate"), QStringLiteral("Подчинить"),
                                   QStringLiteral("Подчинить источник"), {}, [this] { SourceSubordinateExecute(); });
-    actSourceRelease = action(QStringLiteral("actSourceRelease"), QStringLiteral("Освободить"),
+    actSourceRelease = MakeAction(QStringLiteral("actSourceRelease"), QStringLiteral("Освободить"),
                               QStringLiteral("Освободить источник"), {}, [this] { SourceReleaseExecute(); });
     for (QAction* a : {actSourceConfig, actSourceAdd, actSourceDelete, actSourceRename, actSourceSubordinate,
                        actSourceRelease})
@@ -240,58 +252,81 @@ TfrmBaseExport::TfrmBaseExport(QWidget* AOwner) : QDialog(AOwner)
     chkDeleteGroup->setTristate(true);
     chkAskFileName = check(QStringLiteral("chkAskFileName"), QStringLiteral("Спрашивать имя файла для замены"));
     g->addWidget(accel);
-    PageControl->addTab(general, QStringLiteral("Общие настройки"));
 
-    // Page "Поля".
+    connect(btnCheckTemplate, &QToolButton::clicked, this, [this] { KvGuard([&] { CheckPath(true); }); });
+    connect(btnCheckNewPath, &QToolButton::clicked, this, [this] { KvGuard([&] { CheckPath(false); }); });
+    connect(btnOpenFile, &QToolButton::clicked, this, [this] { KvGuard([&] { OpenFileExecute(); }); });
+    connect(btnImport, &QPushButton::clicked, this, [this] {
+        KvGuard([&] {
+            const QString file = Dialogs().OpenFileName(QStringLiteral("Ini files (*.ini)|*.ini"), QString(),
+                                                        QStringLiteral("ini"), QStringLiteral("Импорт отчёта"));
+            if (!file.isEmpty())
+                ImportReport(file);
+        });
+    });
+    connect(btnExport, &QPushButton::clicked, this, [this] {
+        KvGuard([&] {
+            const QString file = Dialogs().SaveFileName(QStringLiteral("Ini files (*.ini)|*.ini"), QString(),
+                                                        QStringLiteral("ini"), QString(), QStringLiteral("Экспорт отчёта"));
+            if (!file.isEmpty())
+                ExportReport(file);
+        });
+    });
+    return general;
+}
+
+// The page "Поля": the fields' commands and their table.
+QWidget* TfrmBaseExport::CreateFieldsPage()
+{
     auto* fields = new QWidget;
     auto* f = new QVBoxLayout(fields);
     auto* fieldBar = new QToolBar(fields);
-    actWizard = action(QStringLiteral("actWizard"), QStringLiteral("Запустить мастер"), QStringLiteral("Запустить мастер"),
+    actWizard = MakeAction(QStringLiteral("actWizard"), QStringLiteral("Запустить мастер"), QStringLiteral("Запустить мастер"),
                        QKeySequence(Qt::Key_F10), [this] { WizardExecute(); });
-    actFillFields = action(QStringLiteral("actFillFields"), QStringLiteral("Заполнить поля"),
+    actFillFields = MakeAction(QStringLiteral("actFillFields"), QStringLiteral("Заполнить поля"),
                            QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F5), [this] { FillFieldsExecute(); });
-    actEraseFields = action(QStringLiteral("actEraseFields"), QStringLiteral("Очистить поля"),
+    actEraseFields = MakeAction(QStringLiteral("actEraseFields"), QStringLiteral("Очистить поля"),
                             QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F8), [this] { EraseFieldsExecute(); });
-    actAddSourceTags = action(QStringLiteral("actAddSourceTags"), QStringLiteral("Добавить теги источника"),
+    actAddSourceTags = MakeAction(QStringLiteral("actAddSourceTags"), QStringLiteral("Добавить теги источника"),
                               QStringLiteral("Добавить тэги источника"), {}, [this] { AddSourceTagsExecute(); });
-    actDeleteSourceTags = action(QStringLiteral("actDeleteSourceTags"), QStringLiteral("Удалить тэги источника"),
+    actDeleteSourceTags = MakeAction(QStringLiteral("actDeleteSourceTags"), QStringLiteral("Удалить тэги источника"),
                                  QStringLiteral("Удалить тэги истоника"), {}, [this] { DeleteSourceTagsExecute(); });
-    actImportFields = action(QStringLiteral("actImportFields"), QStringLiteral("Импортировать поля"),
+    actImportFields = MakeAction(QStringLiteral("actImportFields"), QStringLiteral("Импортировать поля"),
                              QStringLiteral("Импортировать поля"), {}, [this] {
         const QString file = Dialogs().OpenFileName(QStringLiteral("Text files (*.txt)|*.txt"), QString(),
                                                     QStringLiteral("txt"), QStringLiteral("Импорт полей отчёта"));
         if (!file.isEmpty())
             ImportFields(file);
     });
-    actExportFields = action(QStringLiteral("actExportFields"), QStringLiteral("Экспортировать поля"),
+    actExportFields = MakeAction(QStringLiteral("actExportFields"), QStringLiteral("Экспортировать поля"),
                              QStringLiteral("Экспортировать поля"), {}, [this] {
         const QString file = Dialogs().SaveFileName(QStringLiteral("Text files (*.txt)|*.txt"), QString(),
                                                     QStringLiteral("txt"), QString(), QStringLiteral("Экспорт полей отчёта"));
         if (!file.isEmpty())
             ExportFields(file);
     });
-    actAddField = action(QStringLiteral("actAddField"), QStringLiteral("Добавить поле"), QStringLiteral("Добавить строку"),
+    actAddField = MakeAction(QStringLiteral("actAddField"), QStringLiteral("Добавить поле"), QStringLiteral("Добавить строку"),
                          QKeySequence(Qt::Key_Insert), [this] { AddRow({QString(), QString(), QString(), QString()}); });
-    actAddFieldBySample = action(QStringLiteral("actAddFieldBySample"), QStringLiteral("Добавить поле по образцу"),
+    actAddFieldBySample = MakeAction(QStringLiteral("actAddFieldBySample"), QStringLiteral("Добавить поле по образцу"),
                                  QStringLiteral("Добавить поле по образцу"), {}, [this] {
         const int row = grdFields->currentRow();
         if (row >= 0)
             AddRow(Row(row), row);
     });
-    actDeleteField = action(QStringLiteral("actDeleteField"), QStringLiteral("Удалить строку"),
+    actDeleteField = MakeAction(QStringLiteral("actDeleteField"), QStringLiteral("Удалить строку"),
                             QStringLiteral("Удалить колонку"), QKeySequence(Qt::Key_Delete), [this] { DeleteFieldExecute(); });
-    actLineUp = action(QStringLiteral("actLineUp"), QStringLiteral("Строку вверх"), QStringLiteral("Строку вверх"),
+    actLineUp = MakeAction(QStringLiteral("actLineUp"), QStringLiteral("Строку вверх"), QStringLiteral("Строку вверх"),
                        QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { MoveLine(-1); });
-    actLineDown = action(QStringLiteral("actLineDown"), QStringLiteral("Строку вниз"), QStringLiteral("Строку вниз"),
+    actLineDown = MakeAction(QStringLiteral("actLineDown"), QStringLiteral("Строку вниз"), QStringLiteral("Строку вниз"),
                          QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { MoveLine(1); });
-    actEditTemplate = action(QStringLiteral("actEditTemplate"), QStringLiteral("Редактирование шаблона"),
+    actEditTemplate = MakeAction(QStringLiteral("actEditTemplate"), QStringLiteral("Редактирование шаблона"),
                              QStringLiteral("Редактирование шаблона"), QKeySequence(Qt::CTRL | Qt::Key_N),
                              [this] { EditTemplateExecute(); });
-    actInsertTag = action(QStringLiteral("actInsertTag"), QStringLiteral("Добавить поле"), QStringLiteral("Добавить поле"),
+    actInsertTag = MakeAction(QStringLiteral("actInsertTag"), QStringLiteral("Добавить поле"), QStringLiteral("Добавить поле"),
                           QKeySequence(Qt::Key_F2), [this] { InsertTagExecute(); });
-    actRoll = action(QStringLiteral("actRoll"), QStringLiteral("Прокручивать"), QStringLiteral("Прокрутить"),
+    actRoll = MakeAction(QStringLiteral("actRoll"), QStringLiteral("Прокручивать"), QStringLiteral("Прокрутить"),
                      QKeySequence(Qt::CTRL | Qt::Key_R), [this] { RollExecute(false); });
-    actGroup = action(QStringLiteral("actGroup"), QStringLiteral("Группировать"), QStringLiteral("Группировать"),
+    actGroup = MakeAction(QStringLiteral("actGroup"), QStringLiteral("Группировать"), QStringLiteral("Группировать"),
                       QKeySequence(Qt::CTRL | Qt::Key_G), [this] { RollExecute(true); });
     for (QAction* act : {actWizard, actFillFields, actEraseFields, actAddSourceTags, actDeleteSourceTags,
                          actImportFields, actExportFields, actAddField, actAddFieldBySample, actDeleteField,
@@ -310,15 +345,13 @@ TfrmBaseExport::TfrmBaseExport(QWidget* AOwner) : QDialog(AOwner)
             KvGuard([&] { FieldEllipsis(AColumn); });
     });
     f->addWidget(grdFields);
-    PageControl->addTab(fields, QStringLiteral("Поля"));
 
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    KvComPanel1->OnOkClick = [this](QObject*) { done(mrOk); };
-    KvComPanel1->OnCancelClick = [this](QObject*) { done(mrCancel); };
-    layout->addWidget(KvComPanel1);
+    return fields;
+}
 
-    // Settings controls act on the copy at once.
+// Settings controls act on the copy at once.
+void TfrmBaseExport::ConnectSettings()
+{
     connect(cbxTypeReport, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
         if (FPreparing || !BaseExport || AIndex < 0)
             return;
@@ -360,25 +393,6 @@ TfrmBaseExport::TfrmBaseExport(QWidget* AOwner) : QDialog(AOwner)
     };
     edtTemplate->OnExecute = chooseTemplate;
     edtNewFile->OnExecute = chooseTemplate;
-    connect(btnCheckTemplate, &QToolButton::clicked, this, [this] { KvGuard([&] { CheckPath(true); }); });
-    connect(btnCheckNewPath, &QToolButton::clicked, this, [this] { KvGuard([&] { CheckPath(false); }); });
-    connect(btnOpenFile, &QToolButton::clicked, this, [this] { KvGuard([&] { OpenFileExecute(); }); });
-    connect(btnImport, &QPushButton::clicked, this, [this] {
-        KvGuard([&] {
-            const QString file = Dialogs().OpenFileName(QStringLiteral("Ini files (*.ini)|*.ini"), QString(),
-                                                        QStringLiteral("ini"), QStringLiteral("Импорт отчёта"));
-            if (!file.isEmpty())
-                ImportReport(file);
-        });
-    });
-    connect(btnExport, &QPushButton::clicked, this, [this] {
-        KvGuard([&] {
-            const QString file = Dialogs().SaveFileName(QStringLiteral("Ini files (*.ini)|*.ini"), QString(),
-                                                        QStringLiteral("ini"), QString(), QStringLiteral("Экспорт отчёта"));
-            if (!file.isEmpty())
-                ExportReport(file);
-        });
-    });
 }
 
 TfrmBaseExport::~TfrmBaseExport()

@@ -5,6 +5,7 @@
 // template can be opened in its application and tags and markers inserted into it, the wizard run,
 // and the report or its tags imported and exported. TfrmKvSwitches edits the switches of one tag.
 #include <QDialog>
+#include <QKeySequence>
 
 #include <functional>
 
@@ -105,6 +106,11 @@ public:
     void done(int AResult) override;
 
 private:
+    QWidget* CreateGeneralPage();
+    QWidget* CreateFieldsPage();
+    void ConnectSettings();
+    QAction* MakeAction(const QString& AName, const QString& ACaption, const QString& AHint, const QKeySequence& AKey,
+                        std::function<void()> AHandler);
     void Run(QAction* AAction, const std::function<void()>& AHandler);
     void AddRow(const QStringList& ACells, int AAt = -1);
     QStringList Row(int ARow) const;

@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QLineEdit;
 class TClientDataSet;
+class TDataSet;
 class TDataSource;
 class TKvBitmapsBin;
 class TKvConnectionDescriptor;
@@ -261,6 +262,14 @@ private:
     void AddWindowDependence(QTreeWidgetItem* ANode, const QString& AIdent);
     void ShowProps(const QList<QPair<QString, QString>>& ARows, int AButtonTuneHeight);
     void ShowList(TDataSource* ASource);
+    // The steps of ShowNode for the kinds of node that need more than a list of properties.
+    void ShowVariables();
+    TDataSet* SecurityList(bool ARoles);
+    void ShowSecurityItem(const TNodeData* d);
+    void FillMenuRows(bool AAll, const QString& AGroup);
+    void ShowSource(const QString& AFile, const QString& ASection);
+    void LoadButtons(const QString& AFile, bool ADetail);
+    void ShowConnection(const TNodeData* d);
     void ShowDependencies(QTreeWidgetItem* ANode);
     void ShowButtonPage(QTreeWidgetItem* ANode, const QString& AFileName);
     QString WindowFile(const QTreeWidgetItem* AWindowNode) const;

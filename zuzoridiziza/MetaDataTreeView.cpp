@@ -130,19 +130,9 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         ShowList(FListSource);
     };
     switch (d->FNodeType) {
-    case nkVariables: {
-        DefineTable(cdsVars, QStringLiteral("NAME|30|Название|ACTION|30|Действие|FIELD|30|Имя поля|TYPE|20|Тип|"
-                                            "DEFAULT|50|По умолчанию"));
-        const TKvEnvVariables& vars = KvEnvironment->Variables();
-        for (int i = 0; i < vars.Count(); ++i) {
-            const TKvEnvVariable* v = vars.Items(i);
-            cdsVars->AppendRecord({v->VarName, v->VarActionName, v->VarFieldName, v->VarType, v->VarDefaultValue});
-        }
-        cdsVars->First();
-        grdVars->Prepare();
-        pgcProperties->setCurrentWidget(tbsVars);
+    case nkVariables:
+        ShowVariables();
         break;
-    }
     case nkVariable:
         ShowProps({{QStringLiteral("Название"), d->FName},
                    {QStringLiteral("Имя поля"), d->FFieldName},
@@ -170,76 +160,18 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         break;
     }
     case nkRoles:
-    case nkUsers: {
-        TDataSet* data = nullptr;
-        if (TKvUlvoSecurityAdapter* adapter = Adapter()) {
-            data = d->FNodeType == nkRoles ? adapter->GetAllRoles() : adapter->GetAllUsersDoc();
-            if (!data->Active())
-                data->Open();
-            data->FieldByName(QStringLiteral("CODE"))->SetDisplayLabel(QStringLiteral("Код"));
-            data->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Наименование"));
-            if (d->FNodeType == nkUsers) {
-                data->FieldByName(QStringLiteral("ENAB"))->SetDisplayLabel(QStringLiteral("Включен"));
-                data->FieldByName(QStringLiteral("PASS"))->SetDisplayLabel(QStringLiteral("Пароль"));
-                data->FieldByName(QStringLiteral("PASS"))->SetVisible(false);
-            }
-        }
-        listOf(data);
+    case nkUsers:
+        listOf(SecurityList(d->FNodeType == nkRoles));
         break;
-    }
     case nkRole:
-    case nkUser: {
-        if (d->FNodeType == nkRole)
-            ShowProps({{QStringLiteral("Код"), QString::number(d->FCode)}, {QStringLiteral("Имя"), d->FName}}, 300);
-        else
-            ShowProps({{QStringLiteral("Код"), QString::number(d->FCode)},
-                       {QStringLiteral("Имя"), d->FName},
-                       {QStringLiteral("Пароль"), MaskedPassword(d->FPassword)},
-                       {QStringLiteral("Включен"), YesNoText(d->FEnabled)}},
-                      300);
-        TDataSet* detail = nullptr;
-        if (TKvUlvoSecurityAdapter* adapter = Adapter())
-            detail = d->FNodeType == nkRole ? adapter->GetUsersForRole(d->FCode) : adapter->GetRolesForUser(d->FCode);
-        srcDetailData->SetDataSet(detail);
-        grdDetailData->Prepare();
-        pnlDetailCaption->setText(d->FNodeType == nkRole
-                                      ? QStringLiteral("Пользователи, подключенные к роли '") + d->FName + QLatin1Char('\'')
-                                      : QStringLiteral("Роли пользователя '") + d->FName + QLatin1Char('\''));
-        KvMarkDataParts(pnlDetailCaption, {d->FName});
-        pgcButtonTune->setCurrentWidget(tbsDetailData);
+    case nkUser:
+        ShowSecurityItem(d);
         break;
-    }
     case nkMenu:
-    case nkMenuGroup: {
-        // The group's rows in a copy of the menu table (the filter done by hand); the menu folder
-        // lists every row of the menu.
-        const bool all = d->FNodeType == nkMenu;
-        KvMenuDataSet->SetFiltered(false);
-        KvCopyRecords(KvMenuDataSet, cdsList, 0);
-        for (KvMenuDataSet->First(); !KvMenuDataSet->Eof(); KvMenuDataSet->Next()) {
-            if (!all && KvMenuDataSet->Group() != ANode->text(0))
-                continue;
-            cdsList->Append();
-            for (int i = 0; i < cdsList->FieldCount(); ++i)
-                cdsList->Fields(i)->SetAsString(KvMenuDataSet->Fields(i)->AsString());
-            cdsList->Post();
-        }
-        cdsList->First();
-        const QList<std::tuple<const char*, const char*, int>> labels = {
-            {"Group", "Группа", 15},     {"Name", "Имя", 40},          {"RunType", "Процедура", 20},
-            {"File", "Параметры", 25},    {"Switches", "Досупность", 10}, {"Code", "Код пункта", 0}};
-        for (const auto& [name, label, width] : labels) {
-            if (TField* f = cdsList->FindField(QString::fromLatin1(name))) {
-                f->SetDisplayLabel(QString::fromUtf8(label));
-                if (width > 0)
-                    f->SetDisplayWidth(width);
-            }
-        }
-        if (TField* f = cdsList->FindField(QStringLiteral("Description")))
-            f->SetVisible(false);
+    case nkMenuGroup:
+        FillMenuRows(d->FNodeType == nkMenu, ANode->text(0));
         listOf(cdsList);
         break;
-    }
     case nkWindow:
         ShowProps({{QStringLiteral("Процедура"), d->FRunType},
                    {QStringLiteral("Доступность"), d->FSwitches},
@@ -248,23 +180,9 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
                    {QStringLiteral("Описание"), d->FDescription}},
                   0);
         break;
-    case nkSource: {
-        KvMetaSource->LoadFromFile(file, section);
-        const TKvMetaData* m = KvMetaSource->MetaData();
-        ShowProps({{QStringLiteral("Доступ к данным"), TechnologyText(m->DataTechnology)},
-                   {QStringLiteral("Алиас"), KvMetaSource->DataBaseName()},
-                   {QStringLiteral("Путь к данным"), m->Path},
-                   {QStringLiteral("Тип источника"), DataTypeText(m->DataType)},
-                   {QStringLiteral("Фильтрация"), FilterTypeText(m->DetailFilterType)},
-                   {QStringLiteral("Поле в ведущей таблице"), m->DetailFieldNameFrom},
-                   {QStringLiteral("Поле в детализированной"), m->DetailFieldNameTo},
-                   {QStringLiteral("Редактирование в таблице"), YesNoText(m->Editing)},
-                   {QStringLiteral("Проверять фильтр"), YesNoText(m->CheckFilter)},
-                   {QStringLiteral("Обновлять источник"), YesNoText(m->RefreshAfterPost)},
-                   {QStringLiteral("После добавления"), GoAfterInsertText(m->GoAfterInsert)}},
-                  0);
+    case nkSource:
+        ShowSource(file, section);
         break;
-    }
     case nkTables:
         FillTablesTable(file, section, cdsTables);
         listOf(cdsTables);
@@ -293,22 +211,10 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         memSQL->setPlainText(KvMetaSource->SQL().Text());
         pgcProperties->setCurrentWidget(tbsSQL);
         break;
-    case nkButtons: {
-        ButtonsParams->LoadFromFile(file, d->FIsDetail ? QStringLiteral("BUTTONS_FOR_DETAIL") : QStringLiteral("BUTTONS"));
-        const QList<std::tuple<const char*, const char*, int>> labels = {
-            {"Caption", "Подпись", 35}, {"ProcName", "Процедура", 27}, {"PicName", "Картинка", 25},
-            {"HotKey", "Клавиша", 12},  {"Type", "Тип", 12},          {"Code", "Код", 6}};
-        for (const auto& [name, label, width] : labels) {
-            if (TField* f = ButtonsParams->FindField(QString::fromLatin1(name))) {
-                f->SetDisplayLabel(QString::fromUtf8(label));
-                f->SetDisplayWidth(width);
-            }
-        }
-        if (TField* f = ButtonsParams->FindField(QStringLiteral("Description")))
-            f->SetVisible(false);
+    case nkButtons:
+        LoadButtons(file, d->FIsDetail);
         listOf(ButtonsParams);
         break;
-    }
     case nkButton:
         ShowProps({{QStringLiteral("Процедура"), d->FRunType},
                    {QStringLiteral("Тип"), d->FSwitches},
@@ -335,28 +241,9 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
     case nkConnections:
         listOf(cdsConnections);
         break;
-    case nkConnection: {
-        ShowProps({{QStringLiteral("Активность"), YesNoText(d->FActive)},
-                   {QStringLiteral("Алиас"), d->FAlias},
-                   {QStringLiteral("Тип"), d->FConnectionType},
-                   {QStringLiteral("Логин"), d->FLogin},
-                   {QStringLiteral("Пароль"), MaskedPassword(d->FPassword)},
-                   {QStringLiteral("Параметры"), d->FParams},
-                   {QStringLiteral("Тип авторизаци"), d->FAuthType}},
-                  300);
-        QString text;
-        if (!d->FScriptBegin.trimmed().isEmpty())
-            text = QStringLiteral("Скрипт после подключения:\r\n") + d->FScriptBegin;
-        if (!text.isEmpty())
-            text += QStringLiteral("\r\n") + QString(100, QLatin1Char('-')) + QStringLiteral("\r\n\r\n");
-        if (!d->FScriptEnd.trimmed().isEmpty())
-            text += QStringLiteral("Скрипт до отключения:\r\n") + d->FScriptEnd;
-        if (text.isEmpty())
-            text = QStringLiteral("Нет скриптов");
-        memText->setPlainText(text);
-        pgcButtonTune->setCurrentWidget(tbsText);
+    case nkConnection:
+        ShowConnection(d);
         break;
-    }
     case nkRunParams:
         FillLinksTableFromText(d->FParams, cdsLinks);
         listOf(cdsLinks);
@@ -366,6 +253,153 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         break;
     }
     ShowDependencies(ANode);
+}
+
+// Every variable of the environment in the variables' table.
+void TfrmMetaDataTree::ShowVariables()
+{
+    DefineTable(cdsVars, QStringLiteral("NAME|30|Название|ACTION|30|Действие|FIELD|30|Имя поля|TYPE|20|Тип|"
+                                        "DEFAULT|50|По умолчанию"));
+    const TKvEnvVariables& vars = KvEnvironment->Variables();
+    for (int i = 0; i < vars.Count(); ++i) {
+        const TKvEnvVariable* v = vars.Items(i);
+        cdsVars->AppendRecord({v->VarName, v->VarActionName, v->VarFieldName, v->VarType, v->VarDefaultValue});
+    }
+    cdsVars->First();
+    grdVars->Prepare();
+    pgcProperties->setCurrentWidget(tbsVars);
+}
+
+// All roles or all users of the security store, with our captions.
+TDataSet* TfrmMetaDataTree::SecurityList(bool ARoles)
+{
+    TDataSet* data = nullptr;
+    if (TKvUlvoSecurityAdapter* adapter = Adapter()) {
+        data = ARoles ? adapter->GetAllRoles() : adapter->GetAllUsersDoc();
+        if (!data->Active())
+            data->Open();
+        data->FieldByName(QStringLiteral("CODE"))->SetDisplayLabel(QStringLiteral("Код"));
+        data->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Наименование"));
+        if (!ARoles) {
+            data->FieldByName(QStringLiteral("ENAB"))->SetDisplayLabel(QStringLiteral("Включен"));
+            data->FieldByName(QStringLiteral("PASS"))->SetDisplayLabel(QStringLiteral("Пароль"));
+            data->FieldByName(QStringLiteral("PASS"))->SetVisible(false);
+        }
+    }
+    return data;
+}
+
+// A role with its users, or a user with his roles.
+void TfrmMetaDataTree::ShowSecurityItem(const TNodeData* d)
+{
+    if (d->FNodeType == nkRole)
+        ShowProps({{QStringLiteral("Код"), QString::number(d->FCode)}, {QStringLiteral("Имя"), d->FName}}, 300);
+    else
+        ShowProps({{QStringLiteral("Код"), QString::number(d->FCode)},
+                   {QStringLiteral("Имя"), d->FName},
+                   {QStringLiteral("Пароль"), MaskedPassword(d->FPassword)},
+                   {QStringLiteral("Включен"), YesNoText(d->FEnabled)}},
+                  300);
+    TDataSet* detail = nullptr;
+    if (TKvUlvoSecurityAdapter* adapter = Adapter())
+        detail = d->FNodeType == nkRole ? adapter->GetUsersForRole(d->FCode) : adapter->GetRolesForUser(d->FCode);
+    srcDetailData->SetDataSet(detail);
+    grdDetailData->Prepare();
+    pnlDetailCaption->setText(d->FNodeType == nkRole
+                                  ? QStringLiteral("Пользователи, подключенные к роли '") + d->FName + QLatin1Char('\'')
+                                  : QStringLiteral("Роли пользователя '") + d->FName + QLatin1Char('\''));
+    KvMarkDataParts(pnlDetailCaption, {d->FName});
+    pgcButtonTune->setCurrentWidget(tbsDetailData);
+}
+
+// The rows of one menu group, or of the whole menu, in a copy of the menu table.
+void TfrmMetaDataTree::FillMenuRows(bool AAll, const QString& AGroup)
+{
+    // The group's rows in a copy of the menu table (the filter done by hand); the menu folder
+    // lists every row of the menu.
+    KvMenuDataSet->SetFiltered(false);
+    KvCopyRecords(KvMenuDataSet, cdsList, 0);
+    for (KvMenuDataSet->First(); !KvMenuDataSet->Eof(); KvMenuDataSet->Next()) {
+        if (!AAll && KvMenuDataSet->Group() != AGroup)
+            continue;
+        cdsList->Append();
+        for (int i = 0; i < cdsList->FieldCount(); ++i)
+            cdsList->Fields(i)->SetAsString(KvMenuDataSet->Fields(i)->AsString());
+        cdsList->Post();
+    }
+    cdsList->First();
+    const QList<std::tuple<const char*, const char*, int>> labels = {
+        {"Group", "Группа", 15},     {"Name", "Имя", 40},          {"RunType", "Процедура", 20},
+        {"File", "Параметры", 25},    {"Switches", "Досупность", 10}, {"Code", "Код пункта", 0}};
+    for (const auto& [name, label, width] : labels) {
+        if (TField* f = cdsList->FindField(QString::fromLatin1(name))) {
+            f->SetDisplayLabel(QString::fromUtf8(label));
+            if (width > 0)
+                f->SetDisplayWidth(width);
+        }
+    }
+    if (TField* f = cdsList->FindField(QStringLiteral("Description")))
+        f->SetVisible(false);
+}
+
+// The data source of a window's parameter file.
+void TfrmMetaDataTree::ShowSource(const QString& AFile, const QString& ASection)
+{
+    KvMetaSource->LoadFromFile(AFile, ASection);
+    const TKvMetaData* m = KvMetaSource->MetaData();
+    ShowProps({{QStringLiteral("Доступ к данным"), TechnologyText(m->DataTechnology)},
+               {QStringLiteral("Алиас"), KvMetaSource->DataBaseName()},
+               {QStringLiteral("Путь к данным"), m->Path},
+               {QStringLiteral("Тип источника"), DataTypeText(m->DataType)},
+               {QStringLiteral("Фильтрация"), FilterTypeText(m->DetailFilterType)},
+               {QStringLiteral("Поле в ведущей таблице"), m->DetailFieldNameFrom},
+               {QStringLiteral("Поле в детализированной"), m->DetailFieldNameTo},
+               {QStringLiteral("Редактирование в таблице"), YesNoText(m->Editing)},
+               {QStringLiteral("Проверять фильтр"), YesNoText(m->CheckFilter)},
+               {QStringLiteral("Обновлять источник"), YesNoText(m->RefreshAfterPost)},
+               {QStringLiteral("После добавления"), GoAfterInsertText(m->GoAfterInsert)}},
+              0);
+}
+
+// A window's buttons (or its detail's) with our captions.
+void TfrmMetaDataTree::LoadButtons(const QString& AFile, bool ADetail)
+{
+    ButtonsParams->LoadFromFile(AFile, ADetail ? QStringLiteral("BUTTONS_FOR_DETAIL") : QStringLiteral("BUTTONS"));
+    const QList<std::tuple<const char*, const char*, int>> labels = {
+        {"Caption", "Подпись", 35}, {"ProcName", "Процедура", 27}, {"PicName", "Картинка", 25},
+        {"HotKey", "Клавиша", 12},  {"Type", "Тип", 12},          {"Code", "Код", 6}};
+    for (const auto& [name, label, width] : labels) {
+        if (TField* f = ButtonsParams->FindField(QString::fromLatin1(name))) {
+            f->SetDisplayLabel(QString::fromUtf8(label));
+            f->SetDisplayWidth(width);
+        }
+    }
+    if (TField* f = ButtonsParams->FindField(QStringLiteral("Description")))
+        f->SetVisible(false);
+}
+
+// A connection's properties and its scripts.
+void TfrmMetaDataTree::ShowConnection(const TNodeData* d)
+{
+    ShowProps({{QStringLiteral("Активность"), YesNoText(d->FActive)},
+               {QStringLiteral("Алиас"), d->FAlias},
+               {QStringLiteral("Тип"), d->FConnectionType},
+               {QStringLiteral("Логин"), d->FLogin},
+               {QStringLiteral("Пароль"), MaskedPassword(d->FPassword)},
+               {QStringLiteral("Параметры"), d->FParams},
+               {QStringLiteral("Тип авторизаци"), d->FAuthType}},
+              300);
+    QString text;
+    if (!d->FScriptBegin.trimmed().isEmpty())
+        text = QStringLiteral("Скрипт после подключения:\r\n") + d->FScriptBegin;
+    if (!text.isEmpty())
+        text += QStringLiteral("\r\n") + QString(100, QLatin1Char('-')) + QStringLiteral("\r\n\r\n");
+    if (!d->FScriptEnd.trimmed().isEmpty())
+        text += QStringLiteral("Скрипт до отключения:\r\n") + d->FScriptEnd;
+    if (text.isEmpty())
+        text = QStringLiteral("Нет скриптов");
+    memText->setPlainText(text);
+    pgcButtonTune->setCurrentWidget(tbsText);
 }
 
 void TfrmMetaDataTree::ShowButtonPage(QTreeWidgetItem* ANode, const QString& AFileName)

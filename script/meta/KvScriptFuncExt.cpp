@@ -220,7 +220,10 @@ QString SQLDecode(const QString& AText)
     return KvChangeWords(s, QStringLiteral("<RETURN_0013>"), QStringLiteral("\r\n"));
 }
 
-void InstallScriptHostFunctions()
+namespace {
+
+// Colour names and truth values.
+void installConstants()
 {
     for (const Colour& c : kColours) {
         int value = c.value;
@@ -228,8 +231,11 @@ void InstallScriptHostFunctions()
     }
     install("true", [](TKvScriptCalc&, TVarList&, TVar& R) { return setNum(R, 1); });
     install("false", [](TKvScriptCalc&, TVarList&, TVar& R) { return setNum(R, 0); });
+}
 
-    // Controls.
+// Colours and controls of the forms.
+void installControlFunctions()
+{
     install("SetControlColor", [](TKvScriptCalc&, TVarList& A, TVar&) {
         QString name = argText(A, 0);
         long double colour = argNum(A, 1);
@@ -255,8 +261,11 @@ void InstallScriptHostFunctions()
         c->setVisible(visible != 0);
         return true;
     });
+}
 
-    // Dialogs.
+// Messages and questions to the user.
+void installDialogFunctions()
+{
     install("ShowMessage", [](TKvScriptCalc&, TVarList& A, TVar&) {
         Dialogs().ShowMessage(argText(A, 0));
         return true;
@@ -279,8 +288,11 @@ void InstallScriptHostFunctions()
             A[0].Num = (long double)colour;
         return setNum(R, 1);
     });
+}
 
-    // The data source.
+// The data set of the window the script runs for.
+void installDataSourceFunctions()
+{
     install("Append", [](TKvScriptCalc&, TVarList&, TVar&) {
         TDataSet* ds = sourceDataSet();
         if (!ds)
@@ -332,8 +344,11 @@ void InstallScriptHostFunctions()
         link->AskParameters();
         return true;
     });
+}
 
-    // The database.
+// Statements and queries on the script's connections.
+void installDatabaseFunctions()
+{
     install("CURRENT_CONNECTION", [](TKvScriptCalc&, TVarList&, TVar& R) { return setText(R, SCRIPT_CURRENT_CONNECTION_NAME); });
     install("ExecSQL", [](TKvScriptCalc& calc, TVarList& A, TVar&) {
         if (!metaScript())
@@ -431,8 +446,11 @@ void InstallScriptHostFunctions()
         const TKvScriptQueryResult* q = queryOf(A);
         return q && setNum(R, q->RecordCount);
     });
+}
 
-    // Environment variables.
+// The environment's variables.
+void installVariableFunctions()
+{
     install("GetVarValue", [](TKvScriptCalc&, TVarList& A, TVar& R) {
         IKvScriptEnvironment* e = environment();
         QString name = e ? argText(A, 0) : QString();
@@ -458,14 +476,20 @@ void InstallScriptHostFunctions()
         e->CallVariable(name);
         return true;
     });
+}
 
-    // The exception channel.
+// The exception channel.
+void installExceptionFunctions()
+{
     install("RaiseException", [](TKvScriptCalc& calc, TVarList& A, TVar&) {
         setExternalException(calc, argText(A, 0));
         return true;
     });
+}
 
-    // Files.
+// Files.
+void installFileFunctions()
+{
     install("FileExists", [](TKvScriptCalc&, TVarList& A, TVar& R) {
         QFileInfo fi(argText(A, 0));
         return setNum(R, fi.exists() && fi.isFile() ? 1 : 0);
@@ -488,15 +512,21 @@ void InstallScriptHostFunctions()
             t = fi.metadataChangeTime();
         return setNum(R, dateTimeNumber(t));
     });
+}
 
-    // Date spans.
+// Date spans.
+void installDateSpanFunctions()
+{
     install("YearsBetween", [](TKvScriptCalc&, TVarList& A, TVar& R) { return spanFunction(A, R, 1 / 365.25); });
     install("MonthsBetween", [](TKvScriptCalc&, TVarList& A, TVar& R) { return spanFunction(A, R, 1 / 30.4375); });
     install("DaysBetween", [](TKvScriptCalc&, TVarList& A, TVar& R) { return spanFunction(A, R, 1); });
     install("HoursBetween", [](TKvScriptCalc&, TVarList& A, TVar& R) { return spanFunction(A, R, 24); });
     install("MinutesBetween", [](TKvScriptCalc&, TVarList& A, TVar& R) { return spanFunction(A, R, 1440); });
+}
 
-    // The current field of the record dialog.
+// The current field of the record dialog.
+void installCurrentFieldFunctions()
+{
     auto currentField = []() -> TField* {
         TField* f = context().CurrentField;
         if (!f)
@@ -515,8 +545,11 @@ void InstallScriptHostFunctions()
         TField* f = currentField();
         return f && setText(R, f->IsNull() ? QStringLiteral("Null") : f->AsString());
     });
+}
 
-    // Characters and quoting.
+// Characters and quoting.
+void installCharacterFunctions()
+{
     install("Chr", [](TKvScriptCalc&, TVarList& A, TVar& R) {
         if (A.size() != 1 || !A[0].Numeric || !(std::fabs(A[0].Num) < 9.2e18L))
             return false;
@@ -550,4 +583,21 @@ void InstallScriptHostFunctions()
         R.Str = r;
         return true;
     });
+}
+
+} // namespace
+
+void InstallScriptHostFunctions()
+{
+    installConstants();
+    installControlFunctions();
+    installDialogFunctions();
+    installDataSourceFunctions();
+    installDatabaseFunctions();
+    installVariableFunctions();
+    installExceptionFunctions();
+    installFileFunctions();
+    installDateSpanFunctions();
+    installCurrentFieldFunctions();
+    installCharacterFunctions();
 }
