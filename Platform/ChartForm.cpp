@@ -5,7 +5,8 @@
 #include "Platform/KvButtonsTimer.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
-#include "Platform/MainForm.h"
+#include "Platform/KvDataWindowHost.h"
+#include "Platform/KvSession.h"
 #include "cube/KvDBChart.h"
 #include "data/KvExtraLink.h"
 #include "data/KvMetaLink.h"
@@ -184,8 +185,8 @@ void TChartForm::RunLoadedStoredProc()
 
 void TChartForm::DataSourceBeforeExecuteScript(QObject*)
 {
-    TMainForm* main = MainForm();
-    if (TKvMetaScript* scripts = main ? main->MetaScript() : nullptr) {
+    IKvDataWindowHost* host = DataHost();
+    if (TKvMetaScript* scripts = host ? host->Session()->MetaScript() : nullptr) {
         scripts->SetExtraLink(KvExtraLink);
         scripts->SetMetaSource(DataSource);
     }
@@ -194,7 +195,7 @@ void TChartForm::DataSourceBeforeExecuteScript(QObject*)
 void TChartForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, MainForm(), FInitedWindow && AdminRight());
+    KvShowButtonsEditor(KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
     // The configured scripts work on this window's data and link while it is active.
     DataSourceBeforeExecuteScript(this);
     DataSource->OnBeforeExecuteScript = [self = QPointer<TChartForm>(this)](QObject* Sender) {

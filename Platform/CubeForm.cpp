@@ -169,7 +169,7 @@ void TCubeForm::BeforeReload() { SaveCurrentCube(); }
 void TCubeForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, MainForm(), FInitedWindow && AdminRight());
+    KvShowButtonsEditor(KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
     if (!TakeNewParameters())
         return;
     PrepareQueryAgain();

@@ -23,7 +23,8 @@
 #include "data/KvSqlMacros.h"
 #include "data/KvStoredProc.h"
 #include "Platform/KvWindowKinds.h"
-#include "Platform/MainForm.h"
+#include "Platform/KvDataWindowHost.h"
+#include "Platform/KvSession.h"
 #include "data/KvIniClientDataSet.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/KvIniFile.h"
@@ -94,8 +95,8 @@ const char* const kTag = "Tag";
 
 // The profile's fast-work option (GridFormProfile.cpp: the profile's header has a type of its own
 // that clashes with the record search's).
-bool KvProfileFastWork(TMainForm* AMainForm);
-std::optional<QFont> KvProfileEditFont(TMainForm* AMainForm);
+bool KvProfileFastWork(IKvDataWindowHost* AHost);
+std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost);
 
 namespace {
 
@@ -238,8 +239,8 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
         };
         KvBaseExport1->SetOnDBConnect([self](QObject* Sender, const QString& ADatabaseName) {
             if (self)
-                if (TMainForm* main = self->MainForm())
-                    main->OrganizeConnection(qobject_cast<TKvMetaSource*>(Sender), ADatabaseName);
+                if (IKvDataWindowHost* host = self->DataHost())
+                    host->Session()->OrganizeConnection(qobject_cast<TKvMetaSource*>(Sender), ADatabaseName);
         });
     }
     Pane->CreateEditor([self = QPointer<TGridForm>(this)](const QString& AText) {
@@ -258,11 +259,6 @@ TGridForm::~TGridForm()
     Pane.reset();
     Component = nullptr;
     Editor = nullptr;
-}
-
-TMainForm* TGridForm::MainForm() const
-{
-    return qobject_cast<TMainForm*>(Owner());
 }
 
 TKvMetaSource* TGridForm::MetaSource() const
@@ -315,7 +311,7 @@ void TGridForm::InitWindow()
     TKvDataWindow::InitWindow();
     FWasMdiChild = IsMdiChild();
     if (AdminRight())
-        KvBindButtonsEditor(KvButtonsConfig1, this, MainForm(), gUlvoApp ? gUlvoApp->RemotePath() : QString());
+        KvBindButtonsEditor(KvButtonsConfig1, this, DataHost(), gUlvoApp ? gUlvoApp->RemotePath() : QString());
     if (BitmapBin())
         Component->SetBitmapsBin(BitmapBin());
     FilterButtons(ButtonsParams);
@@ -324,10 +320,10 @@ void TGridForm::InitWindow()
     if (TakeModalMarker(FDataParameters, FPositionField, FPositionValue))
         FModalPick = true;
 
-    if (MainForm())
-        Component->OnShowMemoText = [form = QPointer<TMainForm>(MainForm())](QObject* s, const QString& t) {
-            if (form)
-                form->ShowMemoTextOnPanel(s, t);
+    if (DataHost())
+        Component->OnShowMemoText = [self = QPointer<TGridForm>(this)](QObject* s, const QString& t) {
+            if (IKvDataWindowHost* host = self ? self->DataHost() : nullptr)
+                host->ShowMemoTextOnPanel(s, t);
         };
 
     try {
@@ -343,7 +339,7 @@ void TGridForm::InitWindow()
         qCWarning(lcKvRuntime, "Grid window %d: building its buttons failed: %s", Tag(), e.what());
     }
     if (AdminRight())
-        KvActivateButtonsEditor(KvButtonsConfig1, MainForm());
+        KvActivateButtonsEditor(KvButtonsConfig1, DataHost());
     FInitedWindow = true;
     if (Pane->AutoAction)
         OnComponentButtonClick(Pane->AutoAction);
@@ -378,12 +374,9 @@ void TGridForm::InitWindow()
 
 void TGridForm::LoadParameters()
 {
-    // The input dialogs ask for values through the main window's pick windows.
-    if (TMainForm* main = MainForm()) {
-        QPointer<TMainForm> form(main);
-        const TCallWindowEvent callModal = [form](const TAskWindowRec& AWindow) {
-            return form ? form->CallModal(AWindow) : AWindow;
-        };
+    // The input dialogs ask for values through the host's pick windows.
+    if (DataHost()) {
+        const TCallWindowEvent callModal = HostCallModal();
         for (TKvDataInputDlg* dialog : {KvDataInputDlg1, dlgStoredDialog})
             if (dialog)
                 dialog->OnCallWindow = callModal;
@@ -411,8 +404,8 @@ void TGridForm::LoadParameters()
         if (KvExtraLink)
             KvExtraLink->ActivateParameters();
         if (Editor)
-            if (TMainForm* main = MainForm())
-                Editor->SetMetaScript(main->MetaScript());
+            if (IKvDataWindowHost* host = DataHost())
+                Editor->SetMetaScript(host->Session()->MetaScript());
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
         return;
@@ -921,13 +914,13 @@ void TGridForm::ReturnModal(QObject*)
 void TGridForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, MainForm(), FInitedWindow && AdminRight());
+    KvShowButtonsEditor(KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
     if (!DataSource)
         return;
     // The configured scripts work on this window's data and link while it is active.
     if (TKvMetaSource* meta = MetaSource()) {
-        if (TMainForm* main = MainForm())
-            if (TKvMetaScript* scripts = main->MetaScript()) {
+        if (IKvDataWindowHost* host = DataHost())
+            if (TKvMetaScript* scripts = host->Session()->MetaScript()) {
                 scripts->SetMetaSource(meta);
                 scripts->SetExtraLink(KvExtraLink);
             }
@@ -962,13 +955,13 @@ void TGridForm::FormClose(TCloseAction& Action)
         Action = caNone;
         return;
     }
-    TMainForm* main = MainForm();
-    const bool fastWork = main && KvProfileFastWork(main);
+    IKvDataWindowHost* host = DataHost();
+    const bool fastWork = host && KvProfileFastWork(host);
     if (!fastWork || !IsMdiChild() || !KvButtonsConfig1->isHidden()) {
         Action = caFree;
     } else {
         Action = caHide;
-        main->CashWindow(this);
+        host->CashWindow(this);
     }
     TKvDataWindow::FormClose(Action);
 }
@@ -1079,7 +1072,7 @@ void TGridForm::ReplaceParametersForStoredProcedure()
         return;
     if (KvExtraLink)
         KvExtraLink->CreateSpecialClientDataSet(this);
-    TKvEnvironment* env = MainForm() ? MainForm()->Environment() : nullptr;
+    TKvEnvironment* env = DataHost() ? DataHost()->Session()->Environment() : nullptr;
     TStringList& lines = Pane->StoredProc->Parameters();
     for (int i = 0; i < lines.Count(); ++i) {
         QString line = lines[i];
@@ -1331,9 +1324,9 @@ void TGridForm::PrepareBaseReport(const QString& AButtonID)
     if (special)
         KvBaseExport1->AddExternalDataSet(QStringLiteral("SpecialClientDataSet"), special);
     KvBaseExport1->LoadFromFile(IniFilePath(), AButtonID);
-    TMainForm* main = MainForm();
-    if (main && main->StatusBar())
-        KvBaseExport1->SetRecordExport(main->StatusBar()->ProgressEvent());
+    IKvDataWindowHost* host = DataHost();
+    if (host && host->StatusBar())
+        KvBaseExport1->SetRecordExport(host->StatusBar()->ProgressEvent());
     else
         KvBaseExport1->SetRecordExport(TProgressNotifyEvent());
 }
@@ -1356,8 +1349,8 @@ void TGridForm::PrepareOpenOffice(const QString& AButtonID)
 
 void TGridForm::MakeBaseReport(const QString& AButtonID)
 {
-    TMainForm* main = MainForm();
-    QPointer<TKvStatusBarProgress> bar(main ? main->StatusBar() : nullptr);
+    IKvDataWindowHost* host = DataHost();
+    QPointer<TKvStatusBarProgress> bar(host ? host->StatusBar() : nullptr);
     // The progress ends whatever the run's outcome, and the stop button goes back to the long
     // operations it served before.
     const TNotifyEvent previousStop = bar ? bar->OnStop() : TNotifyEvent();
@@ -1375,7 +1368,7 @@ void TGridForm::MakeBaseReport(const QString& AButtonID)
                 if (report)
                     report->StopExport(Sender);
             });
-            bar->TuneStatus(main);
+            bar->TuneStatus(bar->window());
             bar->StartProcess();
         }
         KvBaseExport1->MakeReport();
@@ -1393,8 +1386,8 @@ void TGridForm::CallVariable(const QString& AButtonID)
     const QString name = TKvIniFile(IniFilePath()).ReadString(QStringLiteral("ENVIRONMENT_BUTTON"), AButtonID, QString());
     if (name.isEmpty())
         return;
-    TMainForm* main = MainForm();
-    TKvEnvironment* env = main ? main->Environment() : nullptr;
+    IKvDataWindowHost* host = DataHost();
+    TKvEnvironment* env = host ? host->Session()->Environment() : nullptr;
     if (!env)
         return;
     try {
@@ -1413,8 +1406,8 @@ void TGridForm::CallVariable(const QString& AButtonID)
 
 QString TGridForm::KvExtraLinkVariableEvent(const QString& AVarName) const
 {
-    TMainForm* main = MainForm();
-    return main ? main->EnvironmentVariable(AVarName) : QString();
+    IKvDataWindowHost* host = DataHost();
+    return host ? host->EnvironmentVariable(AVarName) : QString();
 }
 
 QString TGridForm::DataSourceSQLTextEvent(QObject*, const QString& AText) const
@@ -1435,8 +1428,8 @@ bool TGridForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, 
 
 void TGridForm::DataSourceBeforeExecuteScript(QObject*)
 {
-    TMainForm* main = MainForm();
-    TKvMetaScript* scripts = main ? main->MetaScript() : nullptr;
+    IKvDataWindowHost* host = DataHost();
+    TKvMetaScript* scripts = host ? host->Session()->MetaScript() : nullptr;
     if (!scripts)
         return;
     scripts->SetExtraLink(KvExtraLink);
@@ -1446,8 +1439,8 @@ void TGridForm::DataSourceBeforeExecuteScript(QObject*)
 void TGridForm::UpdateFonts()
 {
     TKvDataWindow::UpdateFonts();
-    if (TMainForm* main = MainForm())
-        if (const std::optional<QFont> font = KvProfileEditFont(main))
+    if (IKvDataWindowHost* host = DataHost())
+        if (const std::optional<QFont> font = KvProfileEditFont(host))
             EditFont = *font;
     Pane->SetEditFont(EditFont);
 }
@@ -1493,8 +1486,8 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
         } else if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
             if (OnConfig) {
                 result = OnConfig(IniFilePath(), buttonId, AMethodName);
-            } else if (TMainForm* main = MainForm()) {
-                main->Config(IniFilePath(), buttonId, AMethodName);
+            } else if (IKvDataWindowHost* host = DataHost()) {
+                host->Config(IniFilePath(), buttonId, AMethodName);
                 result = true;
             }
         }

@@ -27,7 +27,6 @@ class TKvOpenOffice;
 class TKvDBGrid;
 class TKvIniClientDataSet;
 class TDataSet;
-class TMainForm;
 
 class TGridForm : public TKvDataWindow {
     Q_OBJECT
@@ -209,7 +208,6 @@ protected:
     void SaveSettings() override;
 
 private:
-    TMainForm* MainForm() const;
     void AuditButton(const TKvBillItem* AItem);
     QString GridValues() const;
     // The report kinds this build has no component for (the OpenOffice Calc export).

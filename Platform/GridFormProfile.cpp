@@ -1,18 +1,18 @@
 // The user profile as the grid window reads it, apart from the grid's headers.
 #include "Common/UlvoUserProfile.h"
-#include "Platform/MainForm.h"
+#include "Platform/KvDataWindowHost.h"
 
 #include <QFont>
 #include <optional>
 
-bool KvProfileFastWork(TMainForm* AMainForm)
+bool KvProfileFastWork(IKvDataWindowHost* AHost)
 {
-    return AMainForm && AMainForm->Profile() && AMainForm->Profile()->FastWork;
+    return AHost && AHost->Profile() && AHost->Profile()->FastWork;
 }
 
-std::optional<QFont> KvProfileEditFont(TMainForm* AMainForm)
+std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost)
 {
-    if (!AMainForm || !AMainForm->Profile())
+    if (!AHost || !AHost->Profile())
         return std::nullopt;
-    return AMainForm->Profile()->EditFont.ToQFont();
+    return AHost->Profile()->EditFont.ToQFont();
 }

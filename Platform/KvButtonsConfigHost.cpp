@@ -4,14 +4,14 @@
 #include "Common/CommonProcedures.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvDataWindow.h"
-#include "Platform/MainForm.h"
+#include "Platform/KvDataWindowHost.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/core/DialogService.h"
 
 #include <QFileInfo>
 #include <QPointer>
 
-void KvBindButtonsEditor(TKvButtonsConfig* AEditor, TKvDataWindow* AWindow, TMainForm* AMain,
+void KvBindButtonsEditor(TKvButtonsConfig* AEditor, TKvDataWindow* AWindow, IKvDataWindowHost* AHost,
                          const QString& AConfigFolder)
 {
     if (!AEditor || !AWindow)
@@ -26,16 +26,19 @@ void KvBindButtonsEditor(TKvButtonsConfig* AEditor, TKvDataWindow* AWindow, TMai
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "standard_buttons.ini: %s", e.what());
     }
-    if (AMain) {
-        AEditor->SetKvButtonsConfigSwitchesList(AMain->GetButtonsConfigSwitchesList());
-        AEditor->SetKvButtonsConfigProceduresList(AMain->GetButtonsConfigProceduresList());
-        AEditor->SetKvButtonsConfigComponentsList(AMain->GetButtonsConfigComponentsList());
-        QPointer<TMainForm> main(AMain);
-        AEditor->OnGrantButtonRole = [main](QObject* s, int w, int b, const QString& c) {
-            return main && main->GrantButtonRoles(s, w, b, c);
+    if (AHost) {
+        AEditor->SetKvButtonsConfigSwitchesList(AHost->GetButtonsConfigSwitchesList());
+        AEditor->SetKvButtonsConfigProceduresList(AHost->GetButtonsConfigProceduresList());
+        AEditor->SetKvButtonsConfigComponentsList(AHost->GetButtonsConfigComponentsList());
+        // The host is asked when a role dialog is wanted (it owns the window, and with it the editor).
+        QPointer<TKvDataWindow> window(AWindow);
+        AEditor->OnGrantButtonRole = [window](QObject* s, int w, int b, const QString& c) {
+            IKvDataWindowHost* host = window ? window->DataHost() : nullptr;
+            return host && host->GrantButtonRoles(s, w, b, c);
         };
-        AEditor->OnGrantWindowRole = [main](QObject* s, int w, const QString& c) {
-            return main && main->GrantWindowRoles(s, w, c);
+        AEditor->OnGrantWindowRole = [window](QObject* s, int w, const QString& c) {
+            IKvDataWindowHost* host = window ? window->DataHost() : nullptr;
+            return host && host->GrantWindowRoles(s, w, c);
         };
     }
     AEditor->IniFile = AWindow->IniFilePath();
@@ -46,9 +49,9 @@ void KvBindButtonsEditor(TKvButtonsConfig* AEditor, TKvDataWindow* AWindow, TMai
         AEditor->SetBlocked(true);
 }
 
-void KvActivateButtonsEditor(TKvButtonsConfig* AEditor, TMainForm* AMain)
+void KvActivateButtonsEditor(TKvButtonsConfig* AEditor, IKvDataWindowHost* AHost)
 {
-    if (!AEditor || AEditor->Active() || !AMain || !AMain->AdminMode())
+    if (!AEditor || AEditor->Active() || !AHost || !AHost->AdminMode())
         return;
     try {
         AEditor->SetActive(true);
@@ -57,13 +60,13 @@ void KvActivateButtonsEditor(TKvButtonsConfig* AEditor, TMainForm* AMain)
     }
 }
 
-void KvShowButtonsEditor(TKvButtonsConfig* AEditor, TMainForm* AMain, bool AWindowInited)
+void KvShowButtonsEditor(TKvButtonsConfig* AEditor, IKvDataWindowHost* AHost, bool AWindowInited)
 {
     if (!AEditor)
         return;
-    AEditor->setVisible(AMain && AMain->AdminMode());
+    AEditor->setVisible(AHost && AHost->AdminMode());
     if (AWindowInited)
-        KvActivateButtonsEditor(AEditor, AMain);
+        KvActivateButtonsEditor(AEditor, AHost);
 }
 
 bool KvAskSaveButtons(TKvButtonsConfig* AEditor, const QString& AWindowCaption)

@@ -10,7 +10,8 @@
 #include "Platform/KvButtonsTimer.h"
 #include "Platform/KvInnerMethods.h"
 #include "Platform/KvWindowMetaSource.h"
-#include "Platform/MainForm.h"
+#include "Platform/KvDataWindowHost.h"
+#include "Platform/KvSession.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
 #include "data/KvExtraLink.h"
@@ -95,8 +96,6 @@ void TKvContainerWindow::PlaceComponent(TKvContainer* AComponent, bool ATimerPre
                                         ATimerPresses ? click : TNotifyEvent());
 }
 
-TMainForm* TKvContainerWindow::MainForm() const { return OwnerMainForm(); }
-
 void TKvContainerWindow::SaveSettings()
 {
     try {
@@ -135,7 +134,7 @@ void TKvContainerWindow::InitWindow()
 {
     TKvDataWindow::InitWindow();
     if (AdminRight())
-        KvBindButtonsEditor(KvButtonsConfig1, this, MainForm(), gUlvoApp ? gUlvoApp->RemotePath() : QString());
+        KvBindButtonsEditor(KvButtonsConfig1, this, DataHost(), gUlvoApp ? gUlvoApp->RemotePath() : QString());
     if (BitmapBin())
         Container()->SetBitmapsBin(BitmapBin());
     try {
@@ -159,7 +158,7 @@ void TKvContainerWindow::InitWindow()
         qCWarning(lcKvRuntime, "%s %d: building its buttons failed: %s", KindName(), Tag(), e.what());
     }
     if (AdminRight())
-        KvActivateButtonsEditor(KvButtonsConfig1, MainForm());
+        KvActivateButtonsEditor(KvButtonsConfig1, DataHost());
     FInitedWindow = true;
     if (FAction)
         OnComponentButtonClick(FAction);
@@ -169,12 +168,8 @@ void TKvContainerWindow::InitWindow()
 
 void TKvContainerWindow::StartLoading()
 {
-    if (TMainForm* main = MainForm()) {
-        QPointer<TMainForm> form(main);
-        KvDataInputDlg1->OnCallWindow = [form](const TAskWindowRec& AWindow) {
-            return form ? form->CallModal(AWindow) : AWindow;
-        };
-    }
+    if (DataHost())
+        KvDataInputDlg1->OnCallWindow = HostCallModal();
     Container()->setToolTip(Caption());
     FOldDataParameters = FDataParameters;
     FEnableAutoIncr = false;
@@ -346,8 +341,8 @@ bool TKvContainerWindow::RunRequestedProcedure(TKvContainer*, const QString& ACo
         }
         // "Inner" with a button code: the main window's set-up of that inner procedure.
         if (AComponentName == QLatin1String("Inner"))
-            if (TMainForm* main = MainForm()) {
-                main->Config(IniFilePath(), QStringLiteral("BUTTON_ID") + QString::number(AButtonID), AMethodName);
+            if (IKvDataWindowHost* host = DataHost()) {
+                host->Config(IniFilePath(), QStringLiteral("BUTTON_ID") + QString::number(AButtonID), AMethodName);
                 return true;
             }
     } catch (const std::exception& e) {
@@ -362,11 +357,11 @@ void TKvContainerWindow::BindSource(bool ANamedParams)
     QPointer<TKvWindowMetaSource> source(DataSource);
     QPointer<TKvExtraLink> link(KvExtraLink);
     DataSource->OnDBConnect = [window, source](QObject*, const QString& ADatabaseName) {
-        TMainForm* main = window ? window->MainForm() : nullptr;
-        if (!main || !source)
+        IKvDataWindowHost* host = window ? window->DataHost() : nullptr;
+        if (!host || !source)
             return;
-        main->OrganizeConnection(source, ADatabaseName);
-        if (TKvConnectionList* list = main->Connector())
+        host->Session()->OrganizeConnection(source, ADatabaseName);
+        if (TKvConnectionList* list = host->Session()->Connector())
             if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(ADatabaseName))
                 if (d->Dictionary())
                     source->SetSQLDictionary(d->Dictionary());
@@ -379,18 +374,17 @@ void TKvContainerWindow::BindSource(bool ANamedParams)
                                                   bool& ANullIfEmpty) {
             return window && link && LinkNamedParam(link, AName, AValue, ANullIfEmpty);
         };
-    if (TMainForm* main = MainForm())
-        DataSource->SetEnvironment(main->Environment());
+    if (IKvDataWindowHost* host = DataHost())
+        DataSource->SetEnvironment(host->Session()->Environment());
 }
 
 void TKvContainerWindow::BindSourceReconnect()
 {
     if (!gUlvoApp || !gUlvoApp->RestoreConnections)
         return;
-    DataSource->OnDBReconnect = [window = QPointer<TKvContainerWindow>(this)](QObject* ASender,
-                                                                             const QString& AName) {
-        if (TMainForm* main = window ? window->MainForm() : nullptr)
-            main->OrganizeReconnection(ASender, AName);
+    DataSource->OnDBReconnect = [window = QPointer<TKvContainerWindow>(this)](QObject*, const QString& AName) {
+        if (IKvDataWindowHost* host = window ? window->DataHost() : nullptr)
+            host->Session()->OrganizeReconnection(AName);
     };
 }
 
@@ -422,8 +416,8 @@ bool TKvContainerWindow::DoSetNamedParamStringValue(QObject*, const QString& APa
 
 QString TKvContainerWindow::KvExtraLinkVariableEvent(const QString& AVarName) const
 {
-    TMainForm* main = MainForm();
-    return main ? main->EnvironmentVariable(AVarName) : QString();
+    IKvDataWindowHost* host = DataHost();
+    return host ? host->EnvironmentVariable(AVarName) : QString();
 }
 
 QString TKvContainerWindow::DataSourceSQLTextEvent(QObject*, const QString& AText) const

@@ -24,7 +24,6 @@ class TKvIniClientDataSet;
 class TKvMetaLink;
 class TKvStoredProc;
 class TKvWindowMetaSource;
-class TMainForm;
 template <class TWindow>
 class TKvInnerMethods;
 
@@ -89,7 +88,6 @@ protected:
     // The kind's SaveParameters; a failed save may be tried again.
     void SaveSettings() override;
 
-    TMainForm* MainForm() const;
     // The parameters the data opens with: the link's configured ones, then the received ones.
     QString SourceParametersText() const;
     // The component over the button editor filling the window, and the button timer over the

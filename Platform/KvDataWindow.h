@@ -26,7 +26,7 @@ class TKvExtraLink;
 class TKvMSWordCut;
 class TKvMetaSource;
 class TKvStoredProc;
-class TMainForm;
+class IKvDataWindowHost;
 class TKvBitmapsBin;
 class TKvIniClientDataSet;
 class TKvDataWindow;
@@ -59,7 +59,7 @@ using TKvDropDownRow = std::function<bool(const QString& AProcName, QString& AIt
 // -1) or the set-up of a button's inner procedure; true when something ran.
 using TKvRunRequest = std::function<bool(TKvContainer* AEditedComponent, const QString& AComponentName,
                                          const QString& AMethodName, int AButtonID)>;
-// Opens another window for a drill-down (the main window's RunProcByName, or a test's).
+// Opens another window for a drill-down (the host's RunProcByName, or a test's).
 using TKvRunProcByName = std::function<void(const QString& AProcName, const QString& AParameters,
                                             const QString& AIniFile, const QString& AButtonID)>;
 
@@ -97,6 +97,13 @@ public:
     // Takes new parameters (a repeated menu call); the kinds apply them on activation.
     virtual void SetDataParameters(const QString& AValue) { FDataParameters = AValue; }
     const QString& DataParameters() const { return FDataParameters; }
+
+    // The window that owns this one and serves it (the main window; nullptr for a window without
+    // one).
+    IKvDataWindowHost* DataHost() const;
+    // The host's pick of a record, for the window's input dialogs; while the window has no host
+    // the request comes back unanswered.
+    TCallWindowEvent HostCallModal() const;
 
     int WindowID() const { return FWindowID; }
     const QString& MenuCaption() const { return FMenuCaption; }
@@ -200,8 +207,6 @@ protected:
     // A window freed without closing writes them now; a failure is shown.
     void BeforeFree() override;
 
-    // The main window that owns the window (nullptr in tests without one).
-    TMainForm* OwnerMainForm() const;
     // The window's component over its button editor in a vertical splitter "Splitter1" that fills
     // the window of ALayout. The editor (hidden until admin mode shows it) edits AComponent's
     // buttons, its presses go to AClick and its run requests to ARun; ASizes are the splitter's
@@ -214,7 +219,7 @@ protected:
     TKvButtonsTimer* CreateButtonsTimer(const QString& AName, TKvContainer* AComponent, int AInterval,
                                         const TNotifyEvent& AClick);
     // The link's questions once its output parameters are set: the window's caption with the
-    // link's, AAfterCaption (when given), the main window's environment variables ("name=value"
+    // link's, AAfterCaption (when given), the host's environment variables ("name=value"
     // lines), the defaults and outside values, then the dialog. False when the user refused (the
     // window is marked cancelled). Errors are the caller's.
     bool AskWindowLink(TKvExtraLink* ALink, const std::function<void()>& AAfterCaption = {});
@@ -225,7 +230,7 @@ protected:
     bool TalkWindowLink(TKvExtraLink* ALink, TKvMetaSource* ASource, const std::function<void()>& AAfterCaption = {},
                         bool AResultOnError = true);
     // The drill-down of an "Inner" button: "Данные отсутствуют." without data, else the parameters
-    // AParameters gives go to AHook when set, else to the main window's RunProcByName.
+    // AParameters gives go to AHook when set, else to the host's RunProcByName.
     void RunDrillDown(TDataSet* ADataSet, const TKvRunProcByName& AHook, const QString& AMethodName,
                       const QString& AButtonID, const std::function<QString()>& AParameters);
     // An empty button table in admin mode: the question "Загрузить стандартный набор кнопок?"
@@ -237,10 +242,10 @@ protected:
     // The window file may be written as the window goes: the main window keeps changes, the
     // window was not cancelled and has a file.
     bool MayWriteWindowFile() const;
-    // The stored procedure's database: in IBX mode the main window's connection of its alias
-    // (connected first; none without a main window or that alias), else none.
+    // The stored procedure's database: in IBX mode the host's connection of its alias
+    // (connected first; none without a host or that alias), else none.
     void ConnectStoredProc(TKvStoredProc* AProc) const;
-    // A text with the link's macros (when there is a link), then the main window's environment
+    // A text with the link's macros (when there is a link), then the host's environment
     // variables (when there is one).
     QString ReplaceLinkVariables(const TKvExtraLink* ALink, const QString& AText) const;
 

@@ -1,4 +1,4 @@
-// TKvDataWindow: what every data window does through its owning main window and its components:
+// TKvDataWindow: what every data window does through its host (the main window) and its components:
 // the button editor and timer, the link's questions, drill-downs, the standard and chained
 // buttons, the stored procedure's connection and the window file's copy.
 #include "Platform/KvDataWindow.h"
@@ -7,7 +7,8 @@
 #include "Common/UlvoApplication.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsTimer.h"
-#include "Platform/MainForm.h"
+#include "Platform/KvDataWindowHost.h"
+#include "Platform/KvSession.h"
 #include "data/KvConnectionDescriptor.h"
 #include "data/KvConnectionList.h"
 #include "data/KvExtraLink.h"
@@ -54,9 +55,17 @@ QSplitter* TKvDataWindow::PlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* 
     return splitter;
 }
 
-TMainForm* TKvDataWindow::OwnerMainForm() const
+IKvDataWindowHost* TKvDataWindow::DataHost() const
 {
-    return qobject_cast<TMainForm*>(Owner());
+    return dynamic_cast<IKvDataWindowHost*>(Owner());
+}
+
+TCallWindowEvent TKvDataWindow::HostCallModal() const
+{
+    return [window = QPointer<const TKvDataWindow>(this)](const TAskWindowRec& AWindow) {
+        IKvDataWindowHost* host = window ? window->DataHost() : nullptr;
+        return host ? host->CallModal(AWindow) : AWindow;
+    };
 }
 
 bool TKvDataWindow::LinkNamedParam(const TKvExtraLink* ALink, const QString& AParamName, QString& AValue,
@@ -83,11 +92,11 @@ bool TKvDataWindow::AskWindowLink(TKvExtraLink* ALink, const std::function<void(
     SetCaption(InitialCaption() + ALink->GetCaptionString());
     if (AAfterCaption)
         AAfterCaption();
-    // The main window's environment variables, one "name=value" line each.
+    // The host's environment variables, one "name=value" line each.
     TStringList& variables = ALink->VariablesList();
     variables.Clear();
-    if (TMainForm* main = OwnerMainForm())
-        if (TKvEnvironment* env = main->Environment())
+    if (IKvDataWindowHost* host = DataHost())
+        if (TKvEnvironment* env = host->Session()->Environment())
             for (int i = 0; i < env->Variables().Count(); ++i) {
                 const TKvEnvVariable* v = env->Variables().Items(i);
                 variables.Add(v->VarName + QLatin1Char('=') + v->VarValue);
@@ -157,14 +166,14 @@ void TKvDataWindow::RunDrillDown(TDataSet* ADataSet, const TKvRunProcByName& AHo
     const QString file = IniFilePath();
     if (AHook)
         AHook(AMethodName, parameters, file, AButtonID);
-    else if (TMainForm* main = OwnerMainForm())
-        main->RunProcByName(AMethodName, parameters, file, AButtonID);
+    else if (IKvDataWindowHost* host = DataHost())
+        host->RunProcByName(AMethodName, parameters, file, AButtonID);
 }
 
 void TKvDataWindow::OfferStandardButtons(TKvIniClientDataSet* ATable, TKvButtonsConfig* AEditor)
 {
-    TMainForm* main = OwnerMainForm();
-    if (!ATable->IsEmpty() || !main || !main->AdminMode() ||
+    IKvDataWindowHost* host = DataHost();
+    if (!ATable->IsEmpty() || !host || !host->AdminMode() ||
         !YesNo(QStringLiteral("Загрузить стандартный набор кнопок?")))
         return;
     try {
@@ -231,8 +240,8 @@ void TKvDataWindow::RunMSWordCut(TKvMSWordCut* ACut, const QString& AIniFile, co
 
 bool TKvDataWindow::MayWriteWindowFile() const
 {
-    TMainForm* main = OwnerMainForm();
-    return main && main->SaveChanges() && !Cancel() && !IniFilePath().isEmpty();
+    IKvDataWindowHost* host = DataHost();
+    return host && host->SaveChanges() && !Cancel() && !IniFilePath().isEmpty();
 }
 
 void TKvDataWindow::ConnectStoredProc(TKvStoredProc* AProc) const
@@ -249,8 +258,8 @@ void TKvDataWindow::ConnectStoredProc(TKvStoredProc* AProc) const
         return;
     }
     TIBDatabase* database = nullptr;
-    if (TMainForm* main = OwnerMainForm())
-        if (TKvConnectionList* list = main->Connector()) {
+    if (IKvDataWindowHost* host = DataHost())
+        if (TKvConnectionList* list = host->Session()->Connector()) {
             list->ConnectByAlias(AProc->DataBaseName());
             if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(AProc->DataBaseName()))
                 database = d->GetIBConnection();
@@ -261,8 +270,8 @@ void TKvDataWindow::ConnectStoredProc(TKvStoredProc* AProc) const
 QString TKvDataWindow::ReplaceLinkVariables(const TKvExtraLink* ALink, const QString& AText) const
 {
     QString result = ALink ? ALink->ReplaceText(AText) : AText;
-    if (TMainForm* main = OwnerMainForm())
-        if (TKvEnvironment* env = main->Environment())
+    if (IKvDataWindowHost* host = DataHost())
+        if (TKvEnvironment* env = host->Session()->Environment())
             result = env->ReplaceVariables(result);
     return result;
 }

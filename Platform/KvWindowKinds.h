@@ -15,7 +15,7 @@
 #include <QString>
 #include <functional>
 
-class TMainForm;
+class IKvDataWindowHost;
 
 struct TKvWindowKind {
     QString Name;
@@ -26,8 +26,8 @@ struct TKvWindowKind {
     // Pending messages are processed before the window is created (grid).
     bool ProcessMessagesFirst = false;
     // Profile settings and hooks before InitWindow, and after it.
-    std::function<void(TMainForm* AMainForm, TKvDataWindow* AWindow)> BeforeInit;
-    std::function<void(TMainForm* AMainForm, TKvDataWindow* AWindow)> AfterInit;
+    std::function<void(IKvDataWindowHost* AHost, TKvDataWindow* AWindow)> BeforeInit;
+    std::function<void(IKvDataWindowHost* AHost, TKvDataWindow* AWindow)> AfterInit;
     // What the opener returns (the meta source of grid and master-detail windows); nullptr by default.
     std::function<QObject*(TKvDataWindow* AWindow)> Result;
     // Set for the built-in stand-ins only.

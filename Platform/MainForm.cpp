@@ -68,8 +68,6 @@
 #include <cmath>
 #include <tuple>
 
-TMainForm* MainForm = nullptr;
-
 namespace {
 using TMethod = TPublished<QObject*(QObject*, const QString&)>;
 
@@ -246,7 +244,6 @@ TMainForm::TMainForm(QWidget* AOwner) : QMainWindow(AOwner)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("-"));
-    MainForm = this;
     // The menu bar is made with the window, so that it shows with it (one made later shows only
     // once the events have run, after the windows opened at start-up).
     menuBar();
@@ -378,8 +375,6 @@ TMainForm::~TMainForm()
         delete FCashedWindow.data();
     for (TKvWindow* w : MdiChildren())
         w->Free();
-    if (MainForm == this)
-        MainForm = nullptr;
 }
 
 void TMainForm::FormCreate()

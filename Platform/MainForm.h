@@ -6,6 +6,7 @@
 // saves the user's work when it closes. The environment, the scripts and the connections, with
 // their loading and saving, are its session's (TKvSession), which has no widgets.
 #include "Platform/KvAdminHost.h"
+#include "Platform/KvDataWindowHost.h"
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvWindow.h"
 #include "foundation/KvConst.h"
@@ -69,7 +70,10 @@ private:
 };
 
 
-class TMainForm : public QMainWindow, public IKvWindowHost, public IKvMainWindowServices, public IKvAdminHost {
+class TMainForm : public QMainWindow,
+                  public IKvDataWindowHost,
+                  public IKvMainWindowServices,
+                  public IKvAdminHost {
     Q_OBJECT
     Q_PROPERTY(bool AdminMode READ AdminMode)
 public:
@@ -105,13 +109,13 @@ public:
     bool ShowHelpContext() const { return FShowHelpContext; }
     bool AdminMode() const override { return FAdminMode; }
     void SetAdminMode(bool AValue) override { FAdminMode = AValue; }
-    bool SaveChanges() const { return FSaveChanges; }
+    bool SaveChanges() const override { return FSaveChanges; }
     void SetSaveChanges(bool AValue) override { FSaveChanges = AValue; }
 
     // Owned parts.
     TKvMenuDataSet* MainMenu() const override { return FMainMenu; }
     // The environment, scripts and connections; the last three are the session's.
-    TKvSession* Session() const { return FSession; }
+    TKvSession* Session() const override { return FSession; }
     TKvEnvironment* Environment() const override;
     TKvConnectionList* Connector() const;
     TKvMetaScript* MetaScript() const override;
@@ -119,7 +123,7 @@ public:
     TKvMessageReader* MessageReader() const { return FMessageReader; }
     TKvRangeDialog* RangeDialog() const { return FRangeDialog; }
     TKvStatusBarProgress* StatusBar() const override { return FStatusBar; }
-    TKvUlvoUserProfile* Profile() const { return FProfile; }
+    TKvUlvoUserProfile* Profile() const override { return FProfile; }
     TKvQuickPanel* QuickPanel() const { return FQuickPanel; }
     QLabel* StatusPanel(int AIndex) const override;
     QAction* actAdminWnd = nullptr;
@@ -170,11 +174,11 @@ public:
 
     TKvWndowDescription GetWindowDescription();
     bool CheckChildFormExist(int AID, const QString& ACaption, const QString& AParameters);
-    void CashWindow(TKvDataWindow* AForm);
+    void CashWindow(TKvDataWindow* AForm) override;
     bool UnCashWindow(int AID, const QString& AParameters, const QString& ACaption);
     TKvDataWindow* CashedWindow() const { return FCashedWindow; }
     void RunProcByName(const QString& AProcName, const QString& AParameters, const QString& AIniFile,
-                       const QString& AButtonID);
+                       const QString& AButtonID) override;
 
     // The MDI children (windows of the system) in creation order, and the active one.
     QList<TKvWindow*> MdiChildren() const;
@@ -189,7 +193,7 @@ public:
     void actChangeUserExecute();
     void RestartPlatform();
     void ShowProgress(QObject* Sender, int ACurrent, int AMax, const QString& AMessage);
-    void ShowMemoTextOnPanel(QObject* Sender, const QString& AText);
+    void ShowMemoTextOnPanel(QObject* Sender, const QString& AText) override;
     void pnlEnvPanelShowWindow(const QString& ACaption);
     // The texts of the info panel's window tabs and its memo.
     QStringList WindowTabs() const;
@@ -198,7 +202,7 @@ public:
     // Writes a text into the third status panel and processes pending messages.
     void ShowStatus(const QString& AText);
 
-    // IKvWindowHost
+    // IKvWindowHost (IKvDataWindowHost's base)
     QMdiArea* MdiArea() const override { return FMdiArea; }
     void AddUniqueTab(const QString& ACaption) override;
     void DeleteUniqueTab(const QString& ACaption) override;
@@ -225,17 +229,17 @@ public:
     // may administer), the role dialogs of the editors and the set-up of inner procedures.
     TKvButtonsConfigItems* GetButtonsConfigSwitchesList() override;
     TKvButtonsConfigItems* GetButtonsConfigProceduresList() override;
-    TKvButtonsConfigItems* GetButtonsConfigComponentsList();
+    TKvButtonsConfigItems* GetButtonsConfigComponentsList() override;
     void _prepare_buttons_config();
     // Adds the procedures and windows the libraries of the library folder list.
     void _assist_external_procedures(TKvButtonsConfigItems& ADestination);
     // The admin window: opened by the admin command, closed by its second use.
     void ShowAdminWindow(QObject* Sender);
     void CloseAdminForm();
-    bool GrantWindowRoles(QObject* Sender, int AWindowId, const QString& ACaption);
-    bool GrantButtonRoles(QObject* Sender, int AWindowId, int AButtonId, const QString& ACaption);
+    bool GrantWindowRoles(QObject* Sender, int AWindowId, const QString& ACaption) override;
+    bool GrantButtonRoles(QObject* Sender, int AWindowId, int AButtonId, const QString& ACaption) override;
     // The set-up of a button's inner procedure in section AButtonID of the window file.
-    void Config(const QString& AIniFile, const QString& AButtonID, const QString& AMethodName);
+    void Config(const QString& AIniFile, const QString& AButtonID, const QString& AMethodName) override;
     void StoreProcIBXAliasChange(QObject* Sender);
 
 protected:
@@ -281,6 +285,3 @@ private:
     std::unique_ptr<TKvButtonsConfigItems> FButtonsConfigComponents;
     bool FButtonsConfigPrepared = false;
 };
-
-// The one main window of the program.
-extern TMainForm* MainForm;

@@ -14,7 +14,8 @@
 #include "Platform/KvInnerMethods.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvWindowKinds.h"
-#include "Platform/MainForm.h"
+#include "Platform/KvDataWindowHost.h"
+#include "Platform/KvSession.h"
 #include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaFilter.h"
@@ -71,7 +72,7 @@ static const bool kvPublished_TMasterDetailForm_ReloadWindowSafe [[maybe_unused]
     static_cast<void (TMasterDetailForm::*)(QObject*)>(&TMasterDetailForm::ReloadWindowSafe));
 KV_PUBLISH(TMasterDetailForm, ReturnModal);
 
-std::optional<QFont> KvProfileEditFont(TMainForm* AMainForm);
+std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost);
 
 namespace {
 
@@ -260,11 +261,6 @@ void TMasterDetailForm::SetupPane(bool ADetail)
         pane.Editor->SetCheckedTexts(QStringLiteral("Да"), QStringLiteral("Нет"));
 }
 
-TMainForm* TMasterDetailForm::MainForm() const
-{
-    return qobject_cast<TMainForm*>(Owner());
-}
-
 TKvMetaSource* TMasterDetailForm::MetaSource() const
 {
     return Master->MetaSource();
@@ -384,11 +380,11 @@ void TMasterDetailForm::InitWindow()
 {
     TKvDataWindow::InitWindow();
     FWasMdiChild = IsMdiChild();
-    TMainForm* main = MainForm();
+    IKvDataWindowHost* host = DataHost();
     if (AdminRight()) {
         const QString folder = gUlvoApp ? gUlvoApp->RemotePath() : QString();
-        KvBindButtonsEditor(Master->ButtonsEditor, this, main, folder);
-        KvBindButtonsEditor(Detail->ButtonsEditor, this, main, folder);
+        KvBindButtonsEditor(Master->ButtonsEditor, this, host, folder);
+        KvBindButtonsEditor(Detail->ButtonsEditor, this, host, folder);
         // Each editor grants the roles of its own grid's buttons.
         QPointer<TMasterDetailForm> self(this);
         Master->ButtonsEditor->OnGrantButtonRole = [self](QObject* s, int w, int b, const QString& c) {
@@ -403,13 +399,13 @@ void TMasterDetailForm::InitWindow()
         DetailDataView->SetBitmapsBin(BitmapBin());
     }
     FilterButtonTables();
-    if (gUlvoApp && gUlvoApp->RestoreConnections && main) {
-        QPointer<TMainForm> form(main);
+    if (gUlvoApp && gUlvoApp->RestoreConnections && host) {
+        QPointer<TMasterDetailForm> self(this);
         for (TKvMetaSource* source : {MetaSource(), DetailMetaSource()})
             if (source)
-                source->OnDBReconnect = [form](QObject* ASender, const QString& ADatabaseName) {
-                    if (form)
-                        form->OrganizeReconnection(ASender, ADatabaseName);
+                source->OnDBReconnect = [self](QObject*, const QString& ADatabaseName) {
+                    if (IKvDataWindowHost* host = self ? self->DataHost() : nullptr)
+                        host->Session()->OrganizeReconnection(ADatabaseName);
                 };
     }
     try {
@@ -425,8 +421,8 @@ void TMasterDetailForm::InitWindow()
         qCWarning(lcKvRuntime, "Master-detail window %d: building its buttons failed: %s", Tag(), e.what());
     }
     if (AdminRight()) {
-        KvActivateButtonsEditor(Master->ButtonsEditor, main);
-        KvActivateButtonsEditor(Detail->ButtonsEditor, main);
+        KvActivateButtonsEditor(Master->ButtonsEditor, host);
+        KvActivateButtonsEditor(Detail->ButtonsEditor, host);
     }
     FInitedWindow = true;
     QPointer<TMasterDetailForm> self(this);
@@ -495,13 +491,13 @@ void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile)
         return;
     TKvMetaSource* meta = pane.MetaSource();
     IKvRecordEditor* editor = pane.Editor.get();
-    TMainForm* main = MainForm();
+    IKvDataWindowHost* host = DataHost();
     try {
         source->LoadFromIni(AIniFile, ADetail ? QStringLiteral("DELTASOURCE") : QStringLiteral("DATASOURCE"));
         if (!ADetail)
             AdoptDetailLink();
-        if (meta && main)
-            meta->SetEnvironment(main->Environment());
+        if (meta && host)
+            meta->SetEnvironment(host->Session()->Environment());
         if (LaunchType() == ltDesign)
             return;
         if (!source->Prepare(ADetail ? QString() : SourceParametersText()))
@@ -509,8 +505,8 @@ void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile)
         if (!ADetail && KvExtraLink)
             KvExtraLink->ActivateParameters();
         if (editor) {
-            if (main)
-                editor->SetMetaScript(main->MetaScript());
+            if (host)
+                editor->SetMetaScript(host->Session()->MetaScript());
             editor->Prepare();
         }
     } catch (const std::exception& e) {
@@ -527,13 +523,8 @@ void TMasterDetailForm::LoadParameters()
         grid->DBGrid->setTabKeyNavigation(false);
         grid->setToolTip(Caption());
     }
-    if (TMainForm* main = MainForm())
-        if (KvDataInputDlg1) {
-            QPointer<TMainForm> form(main);
-            KvDataInputDlg1->OnCallWindow = [form](const TAskWindowRec& AWindow) {
-                return form ? form->CallModal(AWindow) : AWindow;
-            };
-        }
+    if (DataHost() && KvDataInputDlg1)
+        KvDataInputDlg1->OnCallWindow = HostCallModal();
     FOldDataParameters = FDataParameters;
     Master->Timer->SetEnabled(false);
     Detail->Timer->SetEnabled(false);
@@ -859,8 +850,8 @@ void TMasterDetailForm::DrillDown(bool ADetail, const QString& AMethodName, cons
     const QString parameters = link->DrillDownText(IniFilePath(), AButtonID, overlay);
     if (OnRunProcByName)
         OnRunProcByName(AMethodName, parameters, IniFilePath(), AButtonID);
-    else if (TMainForm* main = MainForm())
-        main->RunProcByName(AMethodName, parameters, IniFilePath(), AButtonID);
+    else if (IKvDataWindowHost* host = DataHost())
+        host->RunProcByName(AMethodName, parameters, IniFilePath(), AButtonID);
 }
 
 void TMasterDetailForm::RunGridMethod(const QString& AMethodName, TKvDBGrid* AGrid)
@@ -966,8 +957,8 @@ void TMasterDetailForm::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* ASto
         AStoredProc->RunStoredProc();
         return;
     }
-    TMainForm* main = MainForm();
-    TKvStatusBarProgress* bar = main ? main->StatusBar() : nullptr;
+    IKvDataWindowHost* host = DataHost();
+    TKvStatusBarProgress* bar = host ? host->StatusBar() : nullptr;
     if (bar)
         bar->StartProcess();
     QString errors;
@@ -1135,12 +1126,12 @@ void TMasterDetailForm::ReturnModal(QObject*)
 void TMasterDetailForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    TMainForm* main = MainForm();
-    const bool admin = main && main->AdminMode();
+    IKvDataWindowHost* host = DataHost();
+    const bool admin = host && host->AdminMode();
     Panel1->setVisible(admin);
     if (FInitedWindow && AdminRight()) {
-        KvActivateButtonsEditor(Master->ButtonsEditor, main);
-        KvActivateButtonsEditor(Detail->ButtonsEditor, main);
+        KvActivateButtonsEditor(Master->ButtonsEditor, host);
+        KvActivateButtonsEditor(Detail->ButtonsEditor, host);
     }
     if (FDoReload || (FInitedWindow && !FDataParameters.isEmpty() && FDataParameters != FOldDataParameters)) {
         TKvMetaSource* master = MetaSource();
@@ -1195,8 +1186,8 @@ void TMasterDetailForm::DoAfterRefreshDetail(QObject*)
 
 QString TMasterDetailForm::KvExtraLinkVariableEvent(const QString& AVarName) const
 {
-    TMainForm* main = MainForm();
-    return main ? main->EnvironmentVariable(AVarName) : QString();
+    IKvDataWindowHost* host = DataHost();
+    return host ? host->EnvironmentVariable(AVarName) : QString();
 }
 
 QString TMasterDetailForm::DataSourceSQLTextEvent(QObject*, const QString& AText) const
@@ -1229,22 +1220,22 @@ bool TMasterDetailForm::DoSetNamedParamStringValueDetail(QObject* Sender, const 
 bool TMasterDetailForm::ButtonsConfigComponentGrantButtonRole(QObject* Sender, int AWindowId, int AButtonId,
                                                               const QString& ACaption)
 {
-    TMainForm* main = MainForm();
-    return main && main->GrantButtonRoles(Sender, AWindowId, AButtonId, ACaption);
+    IKvDataWindowHost* host = DataHost();
+    return host && host->GrantButtonRoles(Sender, AWindowId, AButtonId, ACaption);
 }
 
 bool TMasterDetailForm::ButtonsConfigDetailDataGrantButtonRole(QObject* Sender, int AWindowId, int AButtonId,
                                                                const QString& ACaption)
 {
-    TMainForm* main = MainForm();
-    return main && main->GrantButtonRoles(Sender, AWindowId, AButtonId + kDetailCodeBase, ACaption);
+    IKvDataWindowHost* host = DataHost();
+    return host && host->GrantButtonRoles(Sender, AWindowId, AButtonId + kDetailCodeBase, ACaption);
 }
 
 void TMasterDetailForm::UpdateFonts()
 {
     TKvDataWindow::UpdateFonts();
-    if (TMainForm* main = MainForm())
-        if (const std::optional<QFont> font = KvProfileEditFont(main))
+    if (IKvDataWindowHost* host = DataHost())
+        if (const std::optional<QFont> font = KvProfileEditFont(host))
             EditFont = *font;
     Master->SetEditFont(EditFont);
     Detail->SetEditFont(EditFont);
@@ -1300,8 +1291,8 @@ bool TMasterDetailForm::RunRequestedProcedure(TKvContainer* AEditedComponent, co
         if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
             if (OnConfig)
                 return OnConfig(IniFilePath(), buttonId, AMethodName);
-            if (TMainForm* main = MainForm())
-                main->Config(IniFilePath(), buttonId, AMethodName);
+            if (IKvDataWindowHost* host = DataHost())
+                host->Config(IniFilePath(), buttonId, AMethodName);
             return true;
         }
     } catch (const std::exception& e) {

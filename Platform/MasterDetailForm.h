@@ -25,7 +25,6 @@ class TKvInnerMethods;
 class TKvIniClientDataSet;
 class TKvMSWordCut;
 class TKvStoredProc;
-class TMainForm;
 
 enum TKvMDUGridsLayout { loHorizontal = 0, loVertical = 1 };
 
@@ -170,7 +169,6 @@ protected:
     void resizeEvent(QResizeEvent* AEvent) override;
 
 private:
-    TMainForm* MainForm() const;
     void ButtonClick(bool ADetail, QObject* Sender);
     // An inner method of a master or detail button (the two grids' own lists of methods).
     void RunInnerMethod(bool ADetail, const QString& AClassName, const QString& AMethodName,

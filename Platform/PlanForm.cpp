@@ -6,7 +6,7 @@
 #include "Platform/KvDBPlanGrid.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
-#include "Platform/MainForm.h"
+#include "Platform/KvDataWindowHost.h"
 #include "data/KvExtraLink.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvDataInput.h"
@@ -161,34 +161,34 @@ void TPlanForm::AfterInsertPlan(TDataSet*)
 
 void TPlanForm::ComponentStartProgress(QObject*)
 {
-    TMainForm* main = MainForm();
-    if (!main || !main->StatusBar())
+    IKvDataWindowHost* host = DataHost();
+    if (!host || !host->StatusBar())
         return;
-    main->StatusBar()->showMessage(QStringLiteral(" Подготовка..."));
-    main->StatusBar()->StartProcess();
+    host->StatusBar()->showMessage(QStringLiteral(" Подготовка..."));
+    host->StatusBar()->StartProcess();
     QCoreApplication::processEvents();
 }
 
 void TPlanForm::ComponentProcess(QObject* Sender, int ACurrent, int AMax, const QString& AMessage)
 {
-    if (TMainForm* main = MainForm())
-        if (main->StatusBar())
-            main->StatusBar()->ShowProgress(Sender, ACurrent, AMax, AMessage);
+    if (IKvDataWindowHost* host = DataHost())
+        if (host->StatusBar())
+            host->StatusBar()->ShowProgress(Sender, ACurrent, AMax, AMessage);
 }
 
 void TPlanForm::ComponentEndProgress(QObject*)
 {
-    TMainForm* main = MainForm();
-    if (!main || !main->StatusBar())
+    IKvDataWindowHost* host = DataHost();
+    if (!host || !host->StatusBar())
         return;
-    main->StatusBar()->clearMessage();
-    main->StatusBar()->FinishProcess();
+    host->StatusBar()->clearMessage();
+    host->StatusBar()->FinishProcess();
 }
 
 void TPlanForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, MainForm(), FInitedWindow && AdminRight());
+    KvShowButtonsEditor(KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
     if (!TakeNewParameters())
         return;
     SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());

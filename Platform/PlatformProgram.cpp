@@ -7,6 +7,7 @@
 #include "Common/UlvoApplication.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvGridRecordEditor.h"
+#include "Platform/KvSession.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "data/KvDBEditDlg.h"
 #include "data/KvConnectionDescriptor.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 TKvLoginStep& KvPlatformLogin()
 {
@@ -24,43 +26,66 @@ TKvLoginStep& KvPlatformLogin()
     return step;
 }
 
+namespace {
+
+// The host of the data window AWindow, asked at each use (nullptr once the window is gone).
+IKvDataWindowHost* HostOf(QObject* AWindow)
+{
+    auto* window = qobject_cast<TKvDataWindow*>(AWindow);
+    return window ? window->DataHost() : nullptr;
+}
+
+// The main window the program started; confined to the start and its clean-up.
+QPointer<TMainForm>& StartedMainForm()
+{
+    static QPointer<TMainForm> form;
+    return form;
+}
+
+} // namespace
+
 void KvInstallGridWindowFactories()
 {
     TKvGridWindowFactories factories;
     // The window's meta source reaches its connection, environment and SQL dictionary through the
-    // main window.
+    // window's host.
     factories.Source = [](QObject* AOwner) -> IKvWindowSource* {
         auto* source = new TKvWindowMetaSource(AOwner);
-        source->OnDBConnect = [source](QObject*, const QString& ADatabaseName) {
-            if (!MainForm)
+        QPointer<QObject> window(AOwner);
+        source->OnDBConnect = [source, window](QObject*, const QString& ADatabaseName) {
+            IKvDataWindowHost* host = HostOf(window);
+            if (!host)
                 return;
-            MainForm->OrganizeConnection(source, ADatabaseName);
-            if (TKvConnectionList* list = MainForm->Connector())
+            host->Session()->OrganizeConnection(source, ADatabaseName);
+            if (TKvConnectionList* list = host->Session()->Connector())
                 if (TKvConnectionDescriptor* d = list->GetDescriptorByAlias(ADatabaseName))
                     if (d->Dictionary())
                         source->SetSQLDictionary(d->Dictionary());
         };
         if (gUlvoApp && gUlvoApp->RestoreConnections)
-            source->OnDBReconnect = [](QObject* ASender, const QString& ADatabaseName) {
-                if (MainForm)
-                    MainForm->OrganizeReconnection(ASender, ADatabaseName);
+            source->OnDBReconnect = [window](QObject*, const QString& ADatabaseName) {
+                if (IKvDataWindowHost* host = HostOf(window))
+                    host->Session()->OrganizeReconnection(ADatabaseName);
             };
-        if (MainForm)
-            source->SetEnvironment(MainForm->Environment());
+        if (IKvDataWindowHost* host = HostOf(AOwner))
+            source->SetEnvironment(host->Session()->Environment());
         return source;
     };
-    // The record edit dialog over that source, with the main window's modal calls and menu.
+    // The record edit dialog over that source, with the host's modal calls and menu.
     factories.Editor = [](IKvWindowSource* ASource) -> std::unique_ptr<IKvRecordEditor> {
         TKvMetaSource* meta = ASource ? ASource->MetaSource() : nullptr;
         if (!meta)
             return nullptr;
         auto editor = std::make_unique<TKvGridRecordEditor>(meta, meta->parent());
         if (TKvDBEditDlg* dialog = editor->Dialog()) {
-            dialog->OnCallModal = [](const TAskWindowRec& AWindow) {
-                return MainForm ? MainForm->CallModal(AWindow) : AWindow;
+            QPointer<QObject> window(meta->parent());
+            dialog->OnCallModal = [window](const TAskWindowRec& AWindow) {
+                IKvDataWindowHost* host = HostOf(window);
+                return host ? host->CallModal(AWindow) : AWindow;
             };
-            dialog->OnCallMenu = [](const TAskWindowRec& AWindow) {
-                return MainForm ? MainForm->CallMenu(AWindow) : AWindow;
+            dialog->OnCallMenu = [window](const TAskWindowRec& AWindow) {
+                IKvDataWindowHost* host = HostOf(window);
+                return host ? host->CallMenu(AWindow) : AWindow;
             };
         }
         return editor;
@@ -81,11 +106,13 @@ TMainForm* KvStartPlatform()
     // The error window records into the audit log; each data window owns a recorder.
     KvInstallAuditRecorder(gUlvoApp);
     KvSetAuditRecorderFactory([](TKvDataWindow* AWindow) -> IKvAuditSink* {
-        const bool local = MainForm && MainForm->Profile() && MainForm->Profile()->WriteLoglocal;
+        IKvDataWindowHost* host = AWindow->DataHost();
+        const bool local = host && host->Profile() && host->Profile()->WriteLoglocal;
         return KvCreateWindowSpyLog(AWindow, gUlvoApp, AWindow->LogFilePath(), local);
     });
     KvInstallGridWindowFactories();
     auto* form = new TMainForm();
+    StartedMainForm() = form;
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->show();
     form->Init();
@@ -94,12 +121,17 @@ TMainForm* KvStartPlatform()
     return form;
 }
 
+void KvPlatformStartFailed()
+{
+    delete StartedMainForm().data();
+}
+
 int KvPlatformMain(int argc, char** argv)
 {
     TKvProgramBlock block;
     block.FontSubstitutes = true;
     block.LibraryFolder = true;
     block.Start = [] { return KvStartPlatform(); };
-    block.StartFailed = [] { delete MainForm; };
+    block.StartFailed = [] { KvPlatformStartFailed(); };
     return KvRunProgram(argc, argv, block);
 }

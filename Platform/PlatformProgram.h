@@ -11,6 +11,8 @@ TKvLoginStep& KvPlatformLogin();
 // Start-up up to the loaded, shown main window. nullptr when the program must end (login refused
 // or cancelled, no log folder). The application object is created (in gUlvoApp) when missing.
 TMainForm* KvStartPlatform();
+// Frees the main window of a start-up that raised (nothing when none was made).
+void KvPlatformStartFailed();
 // The whole program: the framework's application object, start-up, message loop; the exit code.
 int KvPlatformMain(int argc, char** argv);
 // Installs the grid windows' meta source (and record editor) factories of the program; done by

@@ -5,7 +5,11 @@
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/text/StringList.h"
 
-TKvADODataTechnology::TKvADODataTechnology(QObject* AOwner) : TKvDataTechnology(AOwner) {}
+TKvADODataTechnology::TKvADODataTechnology(QObject* AOwner) : TKvDataTechnology(AOwner)
+{
+    FBehaviour.MakesDataSets = true;
+    FBehaviour.SqlQueries = true;
+}
 
 TKvADODataTechnology::~TKvADODataTechnology() = default;
 
@@ -17,6 +21,24 @@ TADOConnection* TKvADODataTechnology::ADOConnection() const
 void TKvADODataTechnology::SetADOConnection(TADOConnection* AValue)
 {
     FADOConnection = AValue;
+}
+
+void TKvADODataTechnology::ReleaseOwnConnection(QObject* AOwner, bool AAlways)
+{
+    TADOConnection* own = FADOConnection;
+    if (!own || !(AAlways || own->parent() == AOwner))
+        return;
+    FADOConnection = nullptr;
+    delete own;
+}
+
+void TKvADODataTechnology::EnsureOwnConnection(QObject* AOwner, const std::function<QString()>& AConnectionString)
+{
+    if (FADOConnection)
+        return;
+    auto* connection = new TADOConnection(AOwner);
+    connection->SetConnectionString(AConnectionString());
+    FADOConnection = connection;
 }
 
 TDataSet* TKvADODataTechnology::CreateTable(const QString&, const QString& ATableName)

@@ -15,6 +15,10 @@ public:
 
     TADOConnection* ADOConnection() const;
     void SetADOConnection(TADOConnection* AValue);
+    // A connection of the source's own (or, with AAlways, any) goes before it connects again;
+    // a source left without one gets its own over the connection string.
+    void ReleaseOwnConnection(QObject* AOwner, bool AAlways) override;
+    void EnsureOwnConnection(QObject* AOwner, const std::function<QString()>& AConnectionString) override;
 
     TDataSet* CreateTable(const QString& ADatabaseName, const QString& ATableName) override;
     TDataSet* CreateQuery(const QString& ASqlText) override;

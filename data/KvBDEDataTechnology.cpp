@@ -2,10 +2,22 @@
 
 #include "framework/db/DatabaseError.h"
 #include "framework/db/bde/BdeDataSets.h"
+#include "framework/db/bde/Database.h"
 #include "framework/db/bde/Session.h"
 #include "framework/text/StringList.h"
 
-TKvBDEDataTechnology::TKvBDEDataTechnology(QObject* AOwner) : TKvDataTechnology(AOwner), FBDESession(&Session()) {}
+TKvBDEDataTechnology::TKvBDEDataTechnology(QObject* AOwner) : TKvDataTechnology(AOwner), FBDESession(&Session())
+{
+    FBehaviour.MakesDataSets = true;
+    FBehaviour.SqlQueries = true;
+    FBehaviour.NextNumber = true;
+    FBehaviour.NextCodeByQuery = true;
+}
+
+ISqlConnection* TKvBDEDataTechnology::ScriptConnection(QObject*, const QString& AAlias)
+{
+    return Session().OpenDatabase(AAlias)->SqlConnection();
+}
 
 void TKvBDEDataTechnology::SetBDESession(TSession* AValue)
 {

@@ -35,6 +35,8 @@ public:
     QString GetQuerySQL(TDataSet* ADataSet) override;
     bool SetQuerySQL(TDataSet* ADataSet, const QString& ASqlText) override;
     void SetReadonlyDataSet(TDataSet* ADataSet, bool AReadOnly) override;
+    // The alias's database of the process's registry, opened.
+    ISqlConnection* ScriptConnection(QObject* AConnection, const QString& AAlias) override;
 
 private:
     TSession* FBDESession = nullptr;

@@ -5,7 +5,11 @@
 #include "framework/core/Exception.h"
 #include "framework/text/StringList.h"
 
-TKvCDSDataTechnology::TKvCDSDataTechnology(QObject* AOwner) : TKvDataTechnology(AOwner), FCDSSession(::CDSSession()) {}
+TKvCDSDataTechnology::TKvCDSDataTechnology(QObject* AOwner) : TKvDataTechnology(AOwner), FCDSSession(::CDSSession())
+{
+    FBehaviour.MakesDataSets = true;
+    FBehaviour.RowsInMemory = true;
+}
 
 TKvCDSDataTechnology::~TKvCDSDataTechnology() = default;
 

@@ -74,6 +74,17 @@ void TKvDataTechnology::SetTableFieldProperties(TDataSet*) {}
 void TKvDataTechnology::SetDefaultTableFields(TDataSet*) {}
 void TKvDataTechnology::StartTransactionForDataSet(TDataSet*) {}
 void TKvDataTechnology::RollbackForDataSet(TDataSet*) {}
+void TKvDataTechnology::BindConnection(QObject*) {}
+void TKvDataTechnology::ReleaseOwnConnection(QObject*, bool) {}
+void TKvDataTechnology::EnsureOwnConnection(QObject*, const std::function<QString()>&) {}
+void TKvDataTechnology::FetchAllRows(TDataSet*) {}
+void TKvDataTechnology::FinishPrepare(TDataSet*) {}
+void TKvDataTechnology::SetEditSQLTexts(TDataSet*, const TKvEditSQLTexts&) {}
+
+ISqlConnection* TKvDataTechnology::ScriptConnection(QObject*, const QString&)
+{
+    return nullptr;
+}
 void TKvDataTechnology::RestartTransactionForDataSet(TDataSet*) {}
 void TKvDataTechnology::StartTransaction() {}
 void TKvDataTechnology::Commit() {}

@@ -13,12 +13,41 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class ISqlConnection;
 class TCustomSQLDataSet;
 class TDataSet;
 class TStringList;
+
+// The SQL texts of a QUERYTABLE source's edit data set.
+struct TKvEditSQLTexts {
+    QString Select, Refresh, Insert, Modify, Delete;
+};
+
+// What a technology can do and how it behaves, set by each technology as it is made; the meta
+// source reads it in place of asking which technology it is.
+struct TKvTechnologyBehaviour {
+    // It makes tables and queries (the client and custom sources make none).
+    bool MakesDataSets = false;
+    // Its queries are SQL with parameters by name: the parameters are asked, the related tables
+    // get captions, a new SQL text reads its parameters again.
+    bool SqlQueries = false;
+    // Its data sets are rows in memory: no drop lists by query; NEXTCODE counts over the rows.
+    bool RowsInMemory = false;
+    // A QUERYTABLE source edits through one editable set built from the edit SQL texts (not a
+    // table of its own).
+    bool EditsBySqlTexts = false;
+    // A refresh asks the query's parameters again, the search's with them.
+    bool RefreshAsksParameters = false;
+    // A refresh gives the query its changed SQL text again and reads its parameters anew.
+    bool RefreshReappliesChangedSql = false;
+    // The NEXTNUMBER switch, and the NEXTCODE switch by a query.
+    bool NextNumber = false;
+    bool NextCodeByQuery = false;
+};
 
 // One configured table as the technology sees it.
 struct TKvTechnologyTable {
@@ -89,6 +118,26 @@ public:
     void SetDataSetOwner(QObject* AValue) { FDataSetOwner = AValue; }
     IKvTechnologyMetaData* MetaData() const { return FMetaData; }
     void SetMetaData(IKvTechnologyMetaData* AValue) { FMetaData = AValue; }
+    const TKvTechnologyBehaviour& Behaviour() const { return FBehaviour; }
+
+    // The meta source's connection object (its database) before the technology makes anything;
+    // one of another library raises "Не верный тип подключения. ..." where the technology needs
+    // its own. The base takes none.
+    virtual void BindConnection(QObject* AConnection);
+    // The technology's connection made by AOwner (or, with AAlways, any) goes before the source
+    // connects again, and a source left without one gets its own over AConnectionString once it
+    // has connected. The base keeps no connection.
+    virtual void ReleaseOwnConnection(QObject* AOwner, bool AAlways);
+    virtual void EnsureOwnConnection(QObject* AOwner, const std::function<QString()>& AConnectionString);
+    // The FETCHALL switch: every row of a query read at once, where the library reads on demand.
+    virtual void FetchAllRows(TDataSet* ADataSet);
+    // A prepare's last step: what the building left open is ended (the editable set's read).
+    virtual void FinishPrepare(TDataSet* AEditDataSet);
+    // The edit SQL texts into an editable set that takes them.
+    virtual void SetEditSQLTexts(TDataSet* AEditDataSet, const TKvEditSQLTexts& ATexts);
+    // The connection the configured scripts run on: AConnection is the source's own when the
+    // script names none (else null), AAlias the alias to open. Null where scripts have none.
+    virtual ISqlConnection* ScriptConnection(QObject* AConnection, const QString& AAlias);
 
     // 1-4: new, closed data sets owned by DataSetOwner (null where the library has none).
     virtual TDataSet* CreateTable(const QString& ADatabaseName, const QString& ATableName) = 0;
@@ -137,6 +186,7 @@ public:
 protected:
     // The definition; EKvException when the meta source gave none.
     IKvTechnologyMetaData* Meta() const;
+    TKvTechnologyBehaviour FBehaviour;
 
     // Parameter work shared by the SQL libraries, on a query of the technology's own class
     // (null: nothing). APrepare prepares the query first when it is not prepared.

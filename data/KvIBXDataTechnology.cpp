@@ -36,7 +36,57 @@ QString AliasName(const QString& field)
 
 } // namespace
 
-TKvIBXDataTechnology::TKvIBXDataTechnology(QObject* AOwner) : TKvDataTechnology(AOwner) {}
+TKvIBXDataTechnology::TKvIBXDataTechnology(QObject* AOwner) : TKvDataTechnology(AOwner)
+{
+    FBehaviour.MakesDataSets = true;
+    FBehaviour.SqlQueries = true;
+    FBehaviour.EditsBySqlTexts = true;
+    FBehaviour.RefreshAsksParameters = true;
+    FBehaviour.RefreshReappliesChangedSql = true;
+    FBehaviour.NextNumber = true;
+}
+
+void TKvIBXDataTechnology::BindConnection(QObject* AConnection)
+{
+    TIBDatabase* db = nullptr;
+    if (AConnection) {
+        db = qobject_cast<TIBDatabase*>(AConnection);
+        if (!db)
+            throw EKvException(QStringLiteral("Не верный тип подключения. Ожидался IBX"));
+    }
+    SetIBDatabase(db);
+}
+
+void TKvIBXDataTechnology::FetchAllRows(TDataSet* ADataSet)
+{
+    if (qobject_cast<TIBQuery*>(ADataSet))
+        ADataSet->FetchMore(-1);
+}
+
+void TKvIBXDataTechnology::FinishPrepare(TDataSet* AEditDataSet)
+{
+    if (auto* ed = qobject_cast<TIBDataSet*>(AEditDataSet))
+        if (ed->Transaction() && ed->Transaction()->InTransaction())
+            ed->Transaction()->Rollback();
+}
+
+void TKvIBXDataTechnology::SetEditSQLTexts(TDataSet* AEditDataSet, const TKvEditSQLTexts& ATexts)
+{
+    auto* ed = qobject_cast<TIBDataSet*>(AEditDataSet);
+    if (!ed)
+        return;
+    ed->SelectSQL().SetText(ATexts.Select);
+    ed->RefreshSQL().SetText(ATexts.Refresh);
+    ed->InsertSQL().SetText(ATexts.Insert);
+    ed->ModifySQL().SetText(ATexts.Modify);
+    ed->DeleteSQL().SetText(ATexts.Delete);
+}
+
+ISqlConnection* TKvIBXDataTechnology::ScriptConnection(QObject* AConnection, const QString&)
+{
+    auto* db = qobject_cast<TIBDatabase*>(AConnection);
+    return db ? db->Connection() : nullptr;
+}
 
 TKvIBXDataTechnology::~TKvIBXDataTechnology()
 {

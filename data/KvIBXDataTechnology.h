@@ -73,6 +73,15 @@ public:
     void Commit() override;
     void Rollback() override;
     TKvQueryBuilder* CreateQueryBuilder() override;
+    // The source's connection must be a TIBDatabase ("Не верный тип подключения. Ожидался IBX").
+    void BindConnection(QObject* AConnection) override;
+    // Queries read on demand: FETCHALL reads the rest.
+    void FetchAllRows(TDataSet* ADataSet) override;
+    // The editable set's transaction, in which the building read, rolls back.
+    void FinishPrepare(TDataSet* AEditDataSet) override;
+    void SetEditSQLTexts(TDataSet* AEditDataSet, const TKvEditSQLTexts& ATexts) override;
+    // The source's own database only.
+    ISqlConnection* ScriptConnection(QObject* AConnection, const QString& AAlias) override;
 
     // The catalog statement (column defaults before domain defaults).
     static QString FieldInfoSQL();

@@ -174,12 +174,12 @@ void TKvMetaSource::SetEnvironment(TKvEnvironment* AEnvironment)
 
 TIBTransaction* TKvMetaSource::IBTransaction() const
 {
-    return static_cast<TKvIBXDataTechnology*>(FIBXDataTechnology)->IBTransaction();
+    return FIBXDataTechnology->IBTransaction();
 }
 
 void TKvMetaSource::SetIBTransaction(TIBTransaction* ATransaction)
 {
-    static_cast<TKvIBXDataTechnology*>(FIBXDataTechnology)->SetIBTransaction(ATransaction);
+    FIBXDataTechnology->SetIBTransaction(ATransaction);
 }
 
 TADOConnection* TKvMetaSource::ADOConnection() const
@@ -192,30 +192,28 @@ void TKvMetaSource::SetADOConnection(TADOConnection* AConnection)
     FADODataTechnology->SetADOConnection(AConnection);
 }
 
-TKvDataTechnology* TKvMetaSource::GetInternalDataTechnology()
+// The one place that maps the configured kind to its technology; the rest asks the technology.
+TKvDataTechnology* TKvMetaSource::Technology() const
 {
     switch (DataTechnology()) {
     case dtBDE: return FBDEDataTechnology;
     case dtADO: return FADODataTechnology;
     case dtCDE: return FCDSDataTechnology;
-    case dtIBX: {
-        TIBDatabase* db = nullptr;
-        if (FConnection) {
-            db = qobject_cast<TIBDatabase*>(FConnection.data());
-            if (!db)
-                throw EKvException(QStringLiteral("Не верный тип подключения. Ожидался IBX"));
-        }
-        static_cast<TKvIBXDataTechnology*>(FIBXDataTechnology)->SetIBDatabase(db);
-        return FIBXDataTechnology;
-    }
+    case dtIBX: return FIBXDataTechnology;
     default: return FCustomDataTechnology;
     }
 }
 
+TKvDataTechnology* TKvMetaSource::GetInternalDataTechnology()
+{
+    TKvDataTechnology* technology = Technology();
+    technology->BindConnection(FConnection.data());
+    return technology;
+}
+
 bool TKvMetaSource::IsDbTechnology() const
 {
-    const TDataTechnology t = DataTechnology();
-    return t == dtBDE || t == dtADO || t == dtCDE || t == dtIBX;
+    return Technology()->Behaviour().MakesDataSets;
 }
 
 // ---- Building ----
@@ -250,21 +248,13 @@ bool TKvMetaSource::Prepare()
     if (!CheckMetaSource(true))
         return false;
     const TDataTechnology tech = DataTechnology();
-    if (tech == dtADO && ADOConnection()) {
-        TADOConnection* own = ADOConnection();
-        if (FInsideADOManipulation || own->parent() == this) {
-            SetADOConnection(nullptr);
-            delete own;
-        }
-    }
+    TKvDataTechnology* technology = Technology();
+    technology->ReleaseOwnConnection(this, FInsideADOManipulation);
     if (OnDBConnect)
         OnDBConnect(this, DataBaseName());
-    if (tech == dtADO && !ADOConnection()) {
-        auto* connection = new TADOConnection(this);
-        connection->SetConnectionString(FMetaData->ConnectionString.isEmpty() ? GetConnectionString()
-                                                                              : FMetaData->ConnectionString);
-        SetADOConnection(connection);
-    }
+    technology->EnsureOwnConnection(this, [this] {
+        return FMetaData->ConnectionString.isEmpty() ? GetConnectionString() : FMetaData->ConnectionString;
+    });
     GatherSQLDictionary();
     ClearReferenceCache();
 
@@ -310,12 +300,10 @@ bool TKvMetaSource::Prepare()
                     FEditDataSet->OnCalcFields = [this](TDataSet* ds) { CalcFields(ds); };
             }
         }
-        if (FMetaData->FetchAllFlag && qobject_cast<TIBQuery*>(main))
-            main->FetchMore(-1);
+        if (FMetaData->FetchAllFlag)
+            technology->FetchAllRows(main);
         BuildCaptions();
-        if (auto* ed = qobject_cast<TIBDataSet*>(FEditDataSet.data()))
-            if (ed->Transaction() && ed->Transaction()->InTransaction())
-                ed->Transaction()->Rollback();
+        technology->FinishPrepare(FEditDataSet);
     } else if (tech == dtClient) {
         SetDataSet(FClientDataSet ? FClientDataSet.data() : MakeClient());
     } else if (tech == dtCustom && OnFindDataSetByName) {
@@ -379,9 +367,9 @@ void TKvMetaSource::MakeTable()
     BuildRelations();
     TKvDataTechnology* tech = GetInternalDataTechnology();
     TKvMetaTable* main = MainTable();
-    const bool ibxQueryTable = IsIBX() && DataType() == dtQueryTable;
+    const bool editsBySqlTexts = tech->Behaviour().EditsBySqlTexts && DataType() == dtQueryTable;
     TDataSet* ed = nullptr;
-    if (ibxQueryTable) {
+    if (editsBySqlTexts) {
         ed = tech->CreateEditDataSet();
         FEditDataSet = ed;
         if (ed)
@@ -401,7 +389,7 @@ void TKvMetaSource::MakeTable()
     for (int i = 0; i < MetaTables().Count() - 1; ++i) {
         TKvMetaTable* t = MetaTables().GetMetaTable(i);
         TDataSet* ds = nullptr;
-        if (ibxQueryTable) {
+        if (editsBySqlTexts) {
             TKvMetaTableRelation* rel = FMetaTableRelations.RelationByTableName(t->GetTableAliasName());
             bool keyFilter = true;
             QString order;
@@ -756,7 +744,7 @@ void TKvMetaSource::MetaSourceClear()
     if (t != dtClient && t != dtCustom && DataSet()) {
         TDataSet* main = DataSet();
         SetDataSet(nullptr);
-        if (tech && t == dtIBX)
+        if (tech)
             tech->RollbackForDataSet(main);
         delete main;
     }
@@ -812,8 +800,7 @@ void TKvMetaSource::BuildDataSetCaptions(TDataSet* ADataSet)
 
 void TKvMetaSource::BuildRelatedTablesCaptions()
 {
-    const TDataTechnology t = DataTechnology();
-    if (!(t == dtBDE || t == dtADO || t == dtIBX) || DataType() == dtQuery || !FEditDataSet)
+    if (!Technology()->Behaviour().SqlQueries || DataType() == dtQuery || !FEditDataSet)
         return;
     for (int i = 0; i < MetaTables().Count() - 1; ++i) {
         const TKvMetaTable* table = MetaTables().GetMetaTable(i);
@@ -839,7 +826,7 @@ void TKvMetaSource::CalcFields(TDataSet* ADataSet)
     if (!FRecalcFields || !ADataSet)
         return;
     TKvDataTechnology* tech = GetInternalDataTechnology();
-    const bool ibxQueryTable = IsIBX() && DataType() == dtQueryTable;
+    const bool editsBySqlTexts = tech->Behaviour().EditsBySqlTexts && DataType() == dtQueryTable;
     // The record of each reference table that this record refers to, read once per key.
     QHash<QString, QHash<QString, QVariant>> current;
     auto fromValue = [&](const TKvMetaTableRelation* r, bool& isString) -> QString {
@@ -872,7 +859,7 @@ void TKvMetaSource::CalcFields(TDataSet* ADataSet)
         bool found = false;
         try {
             if (r->RelationType == rtFilter) {
-                if (ibxQueryTable) {
+                if (editsBySqlTexts) {
                     to->Close();
                     tech->SetParamByNameString(to, r->FieldName_To, value, true);
                     to->Open();
@@ -1030,16 +1017,14 @@ void TKvMetaSource::GetConnectionAliasNames(TStringList* AList, const QString& A
 
 int TKvMetaSource::GetQueryParamCount()
 {
-    const TDataTechnology t = DataTechnology();
-    if ((t == dtBDE || t == dtADO || t == dtIBX) && DataType() != dtTable && DataSet())
+    if (Technology()->Behaviour().SqlQueries && DataType() != dtTable && DataSet())
         return GetInternalDataTechnology()->GetParamCount(DataSet());
     return 0;
 }
 
 void TKvMetaSource::FillQueryParamNames(TStringList* AParamNames)
 {
-    const TDataTechnology t = DataTechnology();
-    if (AParamNames && (t == dtBDE || t == dtADO || t == dtIBX) && DataType() != dtTable && DataSet())
+    if (AParamNames && Technology()->Behaviour().SqlQueries && DataType() != dtTable && DataSet())
         GetInternalDataTechnology()->FillParamNames(DataSet(), AParamNames);
 }
 
@@ -1047,8 +1032,7 @@ void TKvMetaSource::SetQueryParamByNameString(const QString& AParamName, const Q
                                               bool ANullIfEmpty)
 {
     // ADO queries take the values too, so a link's parameters reach them as they reach the others.
-    const TDataTechnology t = DataTechnology();
-    if ((t == dtBDE || t == dtADO || t == dtIBX) && DataType() != dtTable && DataSet())
+    if (Technology()->Behaviour().SqlQueries && DataType() != dtTable && DataSet())
         GetInternalDataTechnology()->SetParamByNameString(DataSet(), AParamName, AParamValue, ANullIfEmpty);
 }
 
@@ -1088,8 +1072,7 @@ void TKvMetaSource::DoSetParameterValues()
 void TKvMetaSource::RefreshDataSet()
 {
     TDataSet* main = DataSet();
-    const TDataTechnology t = DataTechnology();
-    if (!main || !(t == dtBDE || t == dtCDE || t == dtIBX || t == dtADO))
+    if (!main || !IsDbTechnology())
         return;
     ClearReferenceCache();
     if (DataType() == dtTable) {
@@ -1099,7 +1082,7 @@ void TKvMetaSource::RefreshDataSet()
     }
     const TDataSourceUpdate reopen(this);
     main->Close();
-    if (t == dtIBX)
+    if (Technology()->Behaviour().RefreshAsksParameters)
         AskParameters(main, true);
     RestartTransactionOrLeaveToReconnect(GetInternalDataTechnology(), main);
     DoWithReconnect(main, rtActiveTrue);
@@ -1109,8 +1092,7 @@ void TKvMetaSource::RefreshDataSet()
 void TKvMetaSource::RefreshWithBookmark()
 {
     TDataSet* main = DataSet();
-    const TDataTechnology t = DataTechnology();
-    if (!main || !(t == dtBDE || t == dtCDE || t == dtIBX || t == dtADO))
+    if (!main || !IsDbTechnology())
         return;
     ClearReferenceCache();
     if (DataType() == dtTable) {
@@ -1123,7 +1105,7 @@ void TKvMetaSource::RefreshWithBookmark()
     main->Close();
     TKvDataTechnology* tech = GetInternalDataTechnology();
     RestartTransactionOrLeaveToReconnect(tech, main);
-    if (t == dtIBX && FSql->SQLChanged()) {
+    if (tech->Behaviour().RefreshReappliesChangedSql && FSql->SQLChanged()) {
         tech->SetQuerySQL(main, tech->GetQuerySQL(main));
         InternalFillQueryParamNames();
     }
@@ -1160,8 +1142,7 @@ void TKvMetaSource::RefreshSQLInQuery()
         main->Close();
     TKvDataTechnology* tech = GetInternalDataTechnology();
     tech->SetQuerySQL(main, sql);
-    const TDataTechnology t = DataTechnology();
-    if (t == dtBDE || t == dtADO || t == dtIBX) {
+    if (tech->Behaviour().SqlQueries) {
         InternalFillQueryParamNames();
         AskParameters(main, true);
     }
@@ -1506,7 +1487,7 @@ bool TKvMetaSource::FillDropList(const QString& AFieldName, const QString& AType
 {
     AItems.clear();
     AKeyCodes.clear();
-    if (DataTechnology() == dtCDE)
+    if (Technology()->Behaviour().RowsInMemory)
         return false;
     const TKvMetaField* mf = MetaFields().FindMetaField(AFieldName);
     const QString sql = FSql->DropListSQL(AFieldName, ATypedText);
@@ -1569,17 +1550,7 @@ ISqlConnection* TKvMetaSource::ScriptConnection(const QString& AAlias)
 {
     const QString alias = AAlias.trimmed();
     const bool own = alias.isEmpty() || alias == QLatin1String("SCRIPT_CURRENT_CONNECTION");
-    switch (DataTechnology()) {
-    case dtIBX:
-        if (own)
-            if (auto* db = qobject_cast<TIBDatabase*>(FConnection.data()))
-                return db->Connection();
-        return nullptr;
-    case dtBDE:
-        return Session().OpenDatabase(own ? DataBaseName() : alias)->SqlConnection();
-    default:
-        return nullptr;
-    }
+    return Technology()->ScriptConnection(own ? FConnection.data() : nullptr, own ? DataBaseName() : alias);
 }
 
 QString TKvMetaSource::ReplaceScriptText(const QString& AText)

@@ -22,6 +22,7 @@ class QWidget;
 class TClientDataSet;
 class TKvBDEDataTechnology;
 class TKvADODataTechnology;
+class TKvIBXDataTechnology;
 class TKvEnvironment;
 class TKvMetaSourceEditing;
 class TKvMetaSourceSQL;
@@ -36,11 +37,6 @@ using TKvReplaceScriptTextEvent = std::function<QString(const QString& AText)>;
 // Supplies a query parameter's value: AValue and ANullIfEmpty in and out; true when answered.
 using TKvSetNamedParamStringValue =
     std::function<bool(QObject* Sender, const QString& AParamName, QString& AValue, bool& ANullIfEmpty)>;
-
-// The SQL texts of a QUERYTABLE source's edit data set.
-struct TKvEditSQLTexts {
-    QString Select, Refresh, Insert, Modify, Delete;
-};
 
 class TKvMetaSource : public TDataSource, public IKvTechnologyMetaData, public IKvScriptSource {
     Q_OBJECT
@@ -81,7 +77,11 @@ public:
     void SetIBTransaction(TIBTransaction* ATransaction);
     TADOConnection* ADOConnection() const;
     void SetADOConnection(TADOConnection* AConnection);
+    // The technology of the source's kind, bound to its connection (raises when the connection
+    // is of another library).
     TKvDataTechnology* GetInternalDataTechnology();
+    // The technology of the source's kind, as it describes itself.
+    TKvDataTechnology* Technology() const;
 
     // ---- Building and opening ----
     bool Prepare();
@@ -313,7 +313,7 @@ private:
     TKvMetaData* FMetaData = nullptr;
     TKvBDEDataTechnology* FBDEDataTechnology = nullptr;
     TKvADODataTechnology* FADODataTechnology = nullptr;
-    TKvDataTechnology* FIBXDataTechnology = nullptr;
+    TKvIBXDataTechnology* FIBXDataTechnology = nullptr;
     TKvDataTechnology* FCDSDataTechnology = nullptr;
     TKvDataTechnology* FCustomDataTechnology = nullptr;
     TStringList FParameterNames;

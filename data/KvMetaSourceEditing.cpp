@@ -215,10 +215,9 @@ void TKvMetaSourceEditing::GoInserted(const QString& APositionFields, const QVar
 
 int TKvMetaSourceEditing::NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName)
 {
-    const TDataTechnology t = FSource.DataTechnology();
-    if (t != dtBDE && t != dtIBX)
+    if (!FSource.Technology()->Behaviour().NextNumber)
         throw EKvException(QStringLiteral("Технология доступа %1 не поддерживает переключатель NEXTNUMBER")
-                               .arg(KvDataTechnologyToString(t)));
+                               .arg(KvDataTechnologyToString(FSource.DataTechnology())));
     TKvMetaSourceSQL::CheckIdentifier(ANumberFieldName.trimmed());
     TKvMetaSourceSQL::CheckIdentifier(ADateFieldName.trimmed());
     TKvDataTechnology* tech = FSource.GetInternalDataTechnology();
@@ -243,8 +242,8 @@ int TKvMetaSourceEditing::NextNumber(const QString& ANumberFieldName, const QStr
 
 int TKvMetaSourceEditing::NextCode(const QString& ACodeFieldName)
 {
-    const TDataTechnology t = FSource.DataTechnology();
-    if (t == dtCDE) {
+    const TKvTechnologyBehaviour& behaviour = FSource.Technology()->Behaviour();
+    if (behaviour.RowsInMemory) {
         TDataSet* main = FSource.DataSet();
         TField* f = main ? main->FindField(ACodeFieldName.trimmed()) : nullptr;
         if (!f)
@@ -263,9 +262,9 @@ int TKvMetaSourceEditing::NextCode(const QString& ACodeFieldName)
         }
         return int(best) + 1;
     }
-    if (t != dtBDE)
+    if (!behaviour.NextCodeByQuery)
         throw EKvException(QStringLiteral("Технология доступа %1 не поддерживает переключатель NEXTCODE")
-                               .arg(KvDataTechnologyToString(t)));
+                               .arg(KvDataTechnologyToString(FSource.DataTechnology())));
     TKvMetaSourceSQL::CheckIdentifier(ACodeFieldName.trimmed());
     TKvDataTechnology* tech = FSource.GetInternalDataTechnology();
     std::unique_ptr<TKvQueryBuilder> builder(tech->CreateQueryBuilder());

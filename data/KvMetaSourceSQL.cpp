@@ -384,12 +384,5 @@ TKvEditSQLTexts TKvMetaSourceSQL::CollectEditSQLTexts()
 
 void TKvMetaSourceSQL::CollectSQLForMainTable()
 {
-    const TKvEditSQLTexts texts = CollectEditSQLTexts();
-    if (auto* ed = qobject_cast<TIBDataSet*>(FSource.EditDataSet())) {
-        ed->SelectSQL().SetText(texts.Select);
-        ed->RefreshSQL().SetText(texts.Refresh);
-        ed->InsertSQL().SetText(texts.Insert);
-        ed->ModifySQL().SetText(texts.Modify);
-        ed->DeleteSQL().SetText(texts.Delete);
-    }
+    FSource.Technology()->SetEditSQLTexts(FSource.EditDataSet(), CollectEditSQLTexts());
 }

@@ -28,6 +28,6 @@ int main(int argc, char** argv)
         timer->start(0);
         return form;
     };
-    block.StartFailed = [] { delete MainForm; };
+    block.StartFailed = [] { KvPlatformStartFailed(); };
     return KvRunProgram(argc, argv, block) == 0 ? 0 : 1;
 }

@@ -50,6 +50,9 @@ kv_test(tst_kvgridrecordeditor SOURCES ${KV_TEST_DIR}/tst_kvgridrecordeditor.cpp
 kv_test(tst_gridform SOURCES ${KV_TEST_DIR}/tst_gridform.cpp ${KV_TEST_DIR}/TestWindowSource.h
         LIBS kvplatform kv_sqltest kvframework_testsupport ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/testdll/dll)
 add_dependencies(tst_gridform testproc testproc_old customwnd_testwnd customwnd_listed)
+# A grid window hosted by a stand-in for the main window.
+kv_test(tst_windowhost SOURCES ${KV_TEST_DIR}/tst_windowhost.cpp ${KV_TEST_DIR}/TestWindowSource.h
+        LIBS kvplatform kv_sqltest kvframework_testsupport)
 kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig kv_fbtest Qt6::Sql)
 # The grid window in the running program over SQLite and Firebird.
 kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp

@@ -92,13 +92,13 @@ void TDatabase::Close()
 
 void TDatabase::Reconnect()
 {
-    if (auto* fb = dynamic_cast<TFbConnection*>(FConnection.get())) {
-        fb->Reconnect();
+    if (!FConnection) {
+        Open();
         return;
     }
-    if (FConnection)
-        FConnection->Close();
-    Open();
+    // A back end that ends the running transactions as it attaches anew leaves none explicit.
+    if (!FConnection->Reconnect())
+        FExplicit = false;
 }
 
 TDatabase* TDatabase::Clone(QObject* owner) const

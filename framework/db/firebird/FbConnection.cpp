@@ -459,7 +459,7 @@ void TFbConnection::Close()
     att->release();
 }
 
-void TFbConnection::Reconnect()
+bool TFbConnection::Reconnect()
 {
     QMutexLocker lock(&FMutex);
     // Running transactions start again with the same parameters once attached anew.
@@ -478,6 +478,7 @@ void TFbConnection::Reconnect()
     Open();
     for (TFbTransaction* t : all)
         t->Resume();
+    return true;
 }
 
 QByteArray TFbConnection::BuildTpb(const QStringList& params)

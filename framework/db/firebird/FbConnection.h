@@ -37,9 +37,9 @@ public:
     // Creates the database (with the given default character set) and stays attached.
     void CreateDatabase(const QString& defaultCharset, int pageSize = 8192);
     void DropDatabase();
-    // Attaches anew; active transactions start again with their parameters; statements
+    // Attaches anew; active transactions start again with their parameters (true); statements
     // prepare again on their next use.
-    void Reconnect();
+    bool Reconnect() override;
     bool IsConnectionLost() const { return FLost; }
     // A connection known to be lost attaches anew before its next use (Reconnect); while the
     // server does not answer, the use fails with a lost-connection error.

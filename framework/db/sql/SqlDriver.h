@@ -101,6 +101,14 @@ public:
     virtual void Open() = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Attaches anew after a lost connection; true when the running transactions started again
+    // with the new attachment. The base closes and opens, which ends them.
+    virtual bool Reconnect()
+    {
+        Close();
+        Open();
+        return false;
+    }
     // Transactions: params are back-end words ("read_committed", "nowait", ...); a null
     // transaction means the connection's own (auto-commit unless started).
     virtual std::unique_ptr<ISqlTransaction> CreateTransaction(const QStringList& params = {}) = 0;
