@@ -249,9 +249,9 @@ void TKvDataWindow::ConnectStoredProc(TKvStoredProc* AProc) const
     // A lost connection is mended as for the window's data sources.
     AProc->OnDBReconnect = nullptr;
     if (gUlvoApp && gUlvoApp->RestoreConnections)
-        AProc->OnDBReconnect = [main = QPointer<TMainForm>(OwnerMainForm())](QObject* ASender, const QString& AName) {
-            if (main)
-                main->OrganizeReconnection(ASender, AName);
+        AProc->OnDBReconnect = [window = QPointer<const TKvDataWindow>(this)](QObject*, const QString& AName) {
+            if (IKvDataWindowHost* host = window ? window->DataHost() : nullptr)
+                host->Session()->OrganizeReconnection(AName);
         };
     if (AProc->ADO_BDE_Mode() != abIBX) {
         AProc->SetIBDatabase(nullptr);
