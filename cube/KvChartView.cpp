@@ -12,6 +12,7 @@
 #include <QHorizontalBarSeries>
 #include <QLegend>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
@@ -270,6 +271,9 @@ QChart* TKvChartView::StartChart()
     FBars = false;
     FHorizontal = false;
     c->setTitle(FTitle);
+    // Numbers on the axes and marks read as everywhere else in the program: "16 470,0".
+    c->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    c->setLocalizeNumbers(true);
     c->legend()->setVisible(FLegendVisible);
     c->legend()->setAlignment(FLegendAlignment);
     return c;
