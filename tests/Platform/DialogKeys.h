@@ -1,12 +1,16 @@
 #pragma once
 // Keys and clicks on the runtime's dialogs, as a user gives them: typing Russian text key by key,
 // typing over a field of the record edit dialog, clicking its OK.
+#include "Common/KvMessageDialogs.h"
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
+#include "framework/testsupport/TestDialogService.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -59,4 +63,20 @@ inline int ClickOk(QDialog* ADialog)
         return mrAbort;
     QTest::mouseClick(panel->btnOk, Qt::LeftButton);
     return ADialog->result();
+}
+
+// Answers the next message dialog as a user writing to AAim: the addressee chosen with the arrow
+// keys in its list, the text typed, OK clicked.
+inline void ExpectMessageTo(TTestDialogService& ADialogs, const QString& AAim, const QString& AText)
+{
+    ADialogs.ExpectModal(QStringLiteral("frmKvMessageSender"), [AAim, AText](QDialog* d) {
+        auto* dlg = static_cast<TfrmKvMessageSender*>(d);
+        d->show();
+        dlg->cbxAim->setFocus();
+        for (int i = 0; i < 10 && dlg->cbxAim->currentText() != AAim; ++i)
+            QTest::keyClick(dlg->cbxAim, Qt::Key_Down);
+        dlg->mmMessage->setFocus();
+        TypeText(dlg->mmMessage, AText);
+        return ClickOk(d);
+    });
 }

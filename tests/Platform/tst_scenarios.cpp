@@ -987,16 +987,7 @@ private slots:
         TKvEnvironmentPanel* panel = FForm->EnvPanel();
         QVERIFY(panel && panel->btnSend);
         const QString text = QStringLiteral("Проверьте заказ З-0009");
-        FDialogs->ExpectModal(QStringLiteral("frmKvMessageSender"), [&](QDialog* d) {
-            auto* dlg = static_cast<TfrmKvMessageSender*>(d);
-            d->show();
-            dlg->cbxAim->setFocus();
-            for (int i = 0; i < 10 && dlg->cbxAim->currentText() != QStringLiteral("viewer"); ++i)
-                QTest::keyClick(dlg->cbxAim, Qt::Key_Down);
-            dlg->mmMessage->setFocus();
-            TypeText(dlg->mmMessage, text);
-            return ClickOk(d);
-        });
+        ExpectMessageTo(*FDialogs, QStringLiteral("viewer"), text);
         QTest::mouseClick(panel->btnSend, Qt::LeftButton);
         Settle();
         const QString store = FDemo + QStringLiteral("/data/messages.sqlite");

@@ -909,16 +909,7 @@ private slots:
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
         const QString sent = QStringLiteral("Проверьте заказ З-0009");
-        FDialogs->ExpectModal(QStringLiteral("frmKvMessageSender"), [&](QDialog* d) {
-            auto* dlg = static_cast<TfrmKvMessageSender*>(d);
-            d->show();
-            dlg->cbxAim->setFocus();
-            for (int i = 0; i < 10 && dlg->cbxAim->currentText() != QStringLiteral("viewer"); ++i)
-                QTest::keyClick(dlg->cbxAim, Qt::Key_Down);
-            dlg->mmMessage->setFocus();
-            TypeText(dlg->mmMessage, sent);
-            return ClickOk(d);
-        });
+        ExpectMessageTo(*FDialogs, QStringLiteral("viewer"), sent);
         QTest::mouseClick(panel->btnSend, Qt::LeftButton);
         Settle();
         FDialogs->VerifyAllUsed();

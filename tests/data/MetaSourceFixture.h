@@ -50,6 +50,16 @@ private:
     QTemporaryDir FDir;
 };
 
+// A query source of the alias MAIN over the statement.
+inline void DefineQuery(TKvMetaSource& ms, const QString& sql)
+{
+    TKvMetaData& md = *ms.MetaData();
+    md.DataTechnology = dtBDE;
+    md.DataType = dtQuery;
+    md.DataBaseName = QStringLiteral("MAIN");
+    md.SQL.SetText(sql);
+}
+
 inline void DefineOrdersTable(TKvMetaSource& ms, TDataType type = dtTable)
 {
     TKvMetaData& md = *ms.MetaData();

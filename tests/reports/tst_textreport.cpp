@@ -49,14 +49,6 @@ void DefineCustomers(TExtKvMetaSource* ASource, const QString& AWhere = QString(
     md.MetaFields.AddMetaField("NAME", "", "", "", "");
 }
 
-void DefineOrders(TExtKvMetaSource* ASource, const QString& ASql)
-{
-    TKvMetaData& md = *ASource->MetaData();
-    md.DataTechnology = dtBDE;
-    md.DataType = dtQuery;
-    md.DataBaseName = "MAIN";
-    md.SQL.SetText(ASql);
-}
 } // namespace
 
 class TTextReportTest : public QObject {
@@ -360,12 +352,12 @@ private slots:
             run.Report.Tags().AddTag(t);
         DefineCustomers(run.Report.AddMetaSource("Cust"));
         TExtKvMetaSource* ord = run.Report.AddMetaSource("Ord");
-        DefineOrders(ord, detailSql);
+        DefineQuery(*ord, detailSql);
         ord->MasterName = "Cust";
         DefineCustomers(run.Report.AddMetaSource("First"), "WHERE ID > 1");
         // A detail without a roll section of its own: its first record inside each master copy.
         TExtKvMetaSource* firstOrder = run.Report.AddMetaSource("OrdFirst");
-        DefineOrders(firstOrder, "SELECT NAME FROM ORDERS WHERE CUST_ID = [Cust.ID] ORDER BY ID DESC");
+        DefineQuery(*firstOrder, "SELECT NAME FROM ORDERS WHERE CUST_ID = [Cust.ID] ORDER BY ID DESC");
         firstOrder->MasterName = "Cust";
         // Through the settings file, as the window loads it.
         run.Report.SaveToFile(fx.Path("w.ini"), "BUTTON_ID1");
@@ -406,12 +398,12 @@ private slots:
         for (const char* t : {"St|ID|[St.ID]||", "Cust|ID|[Cust.ID]||", "Ord|ID|[Ord.ID]||", "Ord|NAME|[Ord.NAME]||"})
             run.Report.Tags().AddTag(t);
         TExtKvMetaSource* states = run.Report.AddMetaSource("St");
-        DefineOrders(states, "SELECT ID FROM STATES ORDER BY ID");
+        DefineQuery(*states, "SELECT ID FROM STATES ORDER BY ID");
         TExtKvMetaSource* customers = run.Report.AddMetaSource("Cust");
-        DefineOrders(customers, "SELECT ID FROM CUSTOMERS WHERE STATE_ID = :St.ID ORDER BY ID");
+        DefineQuery(*customers, "SELECT ID FROM CUSTOMERS WHERE STATE_ID = :St.ID ORDER BY ID");
         customers->MasterName = "St";
         TExtKvMetaSource* orders = run.Report.AddMetaSource("Ord");
-        DefineOrders(orders, "SELECT ID, NAME FROM ORDERS WHERE CUST_ID = [Cust.ID] ORDER BY ID");
+        DefineQuery(*orders, "SELECT ID, NAME FROM ORDERS WHERE CUST_ID = [Cust.ID] ORDER BY ID");
         orders->MasterName = "Cust";
         run.Report.SaveToFile(fx.Path("w.ini"), "BUTTON_ID1");
         run.Report.LoadFromFile(fx.Path("w.ini"), "BUTTON_ID1");

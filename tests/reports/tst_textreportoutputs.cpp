@@ -46,14 +46,6 @@ void AddOrderTags(TKvBaseExport& AReport)
         AReport.Tags().AddTag(QStringLiteral("MainQuery|%1|[MainQuery.%1]||").arg(QString::fromLatin1(field)));
 }
 
-void DefineSql(TExtKvMetaSource* ASource, const QString& ASql)
-{
-    TKvMetaData& md = *ASource->MetaData();
-    md.DataTechnology = dtBDE;
-    md.DataType = dtQuery;
-    md.DataBaseName = "MAIN";
-    md.SQL.SetText(ASql);
-}
 } // namespace
 
 class TTextReportOutputsTest : public QObject {
@@ -126,15 +118,15 @@ private slots:
                                   "Cust|STATE_ID|[Cust.STATE_ID]||", "Cust1|NAME|[Cust1.NAME]||", "Ord|ID|[Ord.ID]||",
                                   "Ord|QTY|[Ord.QTY]||", "Ord|NAME|[Ord.NAME]||", "Ord|PRICE|[Ord.PRICE]||"})
                 report.Tags().AddTag(t);
-            DefineSql(report.AddMetaSource("St"), "SELECT ID, TITLE FROM STATES ORDER BY ID");
+            DefineQuery(*report.AddMetaSource("St"), "SELECT ID, TITLE FROM STATES ORDER BY ID");
             TExtKvMetaSource* cust = report.AddMetaSource("Cust");
-            DefineSql(cust, "SELECT ID, NAME, STATE_ID FROM CUSTOMERS WHERE STATE_ID = :St.ID ORDER BY ID");
+            DefineQuery(*cust, "SELECT ID, NAME, STATE_ID FROM CUSTOMERS WHERE STATE_ID = :St.ID ORDER BY ID");
             cust->MasterName = "St";
             TExtKvMetaSource* first = report.AddMetaSource("Cust1");
-            DefineSql(first, "SELECT NAME FROM CUSTOMERS WHERE STATE_ID = [St.ID] ORDER BY ID DESC");
+            DefineQuery(*first, "SELECT NAME FROM CUSTOMERS WHERE STATE_ID = [St.ID] ORDER BY ID DESC");
             first->MasterName = "St";
             TExtKvMetaSource* ord = report.AddMetaSource("Ord");
-            DefineSql(ord, "SELECT ID, QTY, NAME, PRICE FROM ORDERS WHERE CUST_ID = [Cust.ID] ORDER BY ID");
+            DefineQuery(*ord, "SELECT ID, QTY, NAME, PRICE FROM ORDERS WHERE CUST_ID = [Cust.ID] ORDER BY ID");
             ord->MasterName = "Cust";
             report.SaveToFile(fx.Path("w.ini"), "BUTTON_ID1");
             report.LoadFromFile(fx.Path("w.ini"), "BUTTON_ID1");
