@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <cstdio>
@@ -40,8 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Put(input, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     try {
         TKvIniFile ini(input);
+        // A name that stands twice reads the first section of that name (letter case aside): each
+        // name is read once, so that a file of thousands of repeated sections costs its length.
         const QStringList sections = ini.ReadSections();
+        QSet<QString> seen;
         for (const QString& s : sections) {
+            const QString key = s.toUpper();
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
             for (const QString& ident : ini.ReadSection(s)) {
                 ini.ReadString(s, ident, QString());
                 ini.ReadInteger(s, ident, 0);
