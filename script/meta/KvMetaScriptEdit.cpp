@@ -181,8 +181,11 @@ TfrmMetaScriptEditor::TfrmMetaScriptEditor(QWidget* AParent) : QDialog(AParent)
     action(bar2, "actEditSQLTab", QStringLiteral("Переименовать закладку SQL"), &TfrmMetaScriptEditor::EditSQLTab);
     bar2->addSeparator()->setVisible(false);
     action(bar2, "actEditLinks", QStringLiteral("Редактировать связи"), &TfrmMetaScriptEditor::EditLinks)->setVisible(false);
-    for (QToolBar* bar : {bar1, bar2})
+    // The pictures of the script commands are as large as those of the text's tool bar beside them.
+    for (QToolBar* bar : {bar1, bar2}) {
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(16, 16));
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     root->addWidget(buttons);
