@@ -34,7 +34,12 @@ TKvCoolDBGrid::TKvCoolDBGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-TKvCoolDBGrid::~TKvCoolDBGrid() = default;
+TKvCoolDBGrid::~TKvCoolDBGrid()
+{
+    // The model and its data set go with the widget's children, after this part of the grid is
+    // gone: their last reset must not reach the grid's widths.
+    disconnect(FModel, nullptr, this, nullptr);
+}
 
 TKvCoolColumnType TKvCoolDBGrid::ColumnType(int index) const
 {
