@@ -382,10 +382,7 @@ void TKvContainerWindow::BindSourceReconnect()
 {
     if (!gUlvoApp || !gUlvoApp->RestoreConnections)
         return;
-    DataSource->OnDBReconnect = [window = QPointer<TKvContainerWindow>(this)](QObject*, const QString& AName) {
-        if (IKvDataWindowHost* host = window ? window->DataHost() : nullptr)
-            host->Session()->OrganizeReconnection(AName);
-    };
+    DataSource->OnDBReconnect = HostReconnect();
 }
 
 bool TKvContainerWindow::TakeButtonPress(QObject* Sender, QString& AClass, QString& AMethod, QString& AButtonID)

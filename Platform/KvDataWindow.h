@@ -104,6 +104,9 @@ public:
     // The host's pick of a record, for the window's input dialogs; while the window has no host
     // the request comes back unanswered.
     TCallWindowEvent HostCallModal() const;
+    // The host's reconnection of a lost database, for the window's data sources and procedures;
+    // while the window has no host nothing is done.
+    TDBConnectEvent HostReconnect() const;
 
     int WindowID() const { return FWindowID; }
     const QString& MenuCaption() const { return FMenuCaption; }

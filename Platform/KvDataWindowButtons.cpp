@@ -68,6 +68,14 @@ TCallWindowEvent TKvDataWindow::HostCallModal() const
     };
 }
 
+TDBConnectEvent TKvDataWindow::HostReconnect() const
+{
+    return [window = QPointer<const TKvDataWindow>(this)](QObject*, const QString& ADatabaseName) {
+        if (IKvDataWindowHost* host = window ? window->DataHost() : nullptr)
+            host->Session()->OrganizeReconnection(ADatabaseName);
+    };
+}
+
 bool TKvDataWindow::LinkNamedParam(const TKvExtraLink* ALink, const QString& AParamName, QString& AValue,
                                    bool& ANullIfEmpty)
 {
@@ -249,10 +257,7 @@ void TKvDataWindow::ConnectStoredProc(TKvStoredProc* AProc) const
     // A lost connection is mended as for the window's data sources.
     AProc->OnDBReconnect = nullptr;
     if (gUlvoApp && gUlvoApp->RestoreConnections)
-        AProc->OnDBReconnect = [window = QPointer<const TKvDataWindow>(this)](QObject*, const QString& AName) {
-            if (IKvDataWindowHost* host = window ? window->DataHost() : nullptr)
-                host->Session()->OrganizeReconnection(AName);
-        };
+        AProc->OnDBReconnect = HostReconnect();
     if (AProc->ADO_BDE_Mode() != abIBX) {
         AProc->SetIBDatabase(nullptr);
         return;

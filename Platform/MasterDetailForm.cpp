@@ -400,13 +400,9 @@ void TMasterDetailForm::InitWindow()
     }
     FilterButtonTables();
     if (gUlvoApp && gUlvoApp->RestoreConnections && host) {
-        QPointer<TMasterDetailForm> self(this);
         for (TKvMetaSource* source : {MetaSource(), DetailMetaSource()})
             if (source)
-                source->OnDBReconnect = [self](QObject*, const QString& ADatabaseName) {
-                    if (IKvDataWindowHost* host = self ? self->DataHost() : nullptr)
-                        host->Session()->OrganizeReconnection(ADatabaseName);
-                };
+                source->OnDBReconnect = HostReconnect();
     }
     try {
         LoadParameters();
