@@ -14,6 +14,7 @@
 #include <QBitArray>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -157,83 +158,14 @@ public:
     void ShowInfo(int AView);
     void ActionListUpdate();
 
-    // Components (published).
-    QTreeWidget* trvMetaData = nullptr;
-    QStackedWidget* panTreeContainer = nullptr;
-    QTabWidget* pgcNodeInfo = nullptr;
-    QWidget* tbsProperties = nullptr;
-    QWidget* tbsDependens = nullptr;
-    QStackedWidget* pgcProperties = nullptr;
-    QWidget* tbsNone = nullptr;
-    QWidget* tbsProps = nullptr;
-    QWidget* tbsSQL = nullptr;
-    QWidget* tbsVars = nullptr;
-    QWidget* tbsList = nullptr;
-    QTableWidget* vleProps = nullptr;
-    QStackedWidget* pgcButtonTune = nullptr;
-    QWidget* tbsBtnMetaLink = nullptr;
-    QWidget* tbsBtnStoredProc = nullptr;
-    QWidget* tbsBtnVar = nullptr;
-    QWidget* tbsBtnNone = nullptr;
-    QWidget* tbsDetailData = nullptr;
-    QWidget* tbsText = nullptr;
-    QPlainTextEdit* memSQL = nullptr;
-    QPlainTextEdit* memText = nullptr;
-    QLineEdit* edtBtnWndName = nullptr;
-    QLineEdit* edtBtnWndCode = nullptr;
-    QLineEdit* edtProcName = nullptr;
-    QLineEdit* edtProcBegin = nullptr;
-    QTableWidget* vleProcParam = nullptr;
-    QLineEdit* edtBtnVarName = nullptr;
-    QLabel* pnlDetailCaption = nullptr;
-    TKvDBGrid* grdList = nullptr;
-    TKvDBGrid* grdDeps = nullptr;
-    TKvDBGrid* grdDeps2 = nullptr;
-    TKvDBGrid* grdDetailData = nullptr;
-    TKvDBGrid* grdBtnLinks = nullptr;
-    TKvDBGrid* grdProcLinks = nullptr;
-    TKvDBGrid* grdVars = nullptr;
-    QListWidget* lbxResult = nullptr;
-    QWidget* panResult = nullptr;
-    TKvStatusBarProgress* KvStatus = nullptr;
-    QLabel* StatusPanel = nullptr;
-    QProgressBar* ProgressBar = nullptr;
-
-    TKvBitmapsBin* FKvBitmapsBin = nullptr;
-    TKvMenuDataSet* KvMenuDataSet = nullptr;
-    TKvMenuDataSet* MenuNoFilter = nullptr;
-    TKvEnvironment* KvEnvironment = nullptr;
-    TKvMetaScript* KvMetaScript = nullptr;
-    TKvConnectionList* ConnectionList = nullptr;
-    TClientDataSet* cdsLinks = nullptr;
-    TClientDataSet* cdsBtnLinks = nullptr;
-    TClientDataSet* cdsTables = nullptr;
-    TClientDataSet* cdsFields = nullptr;
-    TClientDataSet* cdsConnections = nullptr;
-    TClientDataSet* cdsList = nullptr;
-    TClientDataSet* cdsDeps = nullptr;
-    TClientDataSet* cdsDeps2 = nullptr;
-    TClientDataSet* cdsVars = nullptr;
-    TKvIniClientDataSet* ButtonsParams = nullptr;
-    TDataSource* srcList = nullptr;
-    TDataSource* srcDetailData = nullptr;
-
-    QAction* actRefreshTree = nullptr;
-    QAction* actDiagnostic = nullptr;
-    QAction* actSearch = nullptr;
-    QAction* actAbout = nullptr;
-    QAction* actExit = nullptr;
-    QAction* actRolesAndUsers = nullptr;
-    QAction* actStandartButtons = nullptr;
-    QAction* actAvailableButtons = nullptr;
-    QAction* actAvailableMenu = nullptr;
-    QAction* actAvailableActions = nullptr;
-    QAction* actTuneReport = nullptr;
-    QAction* actDocTune = nullptr;
-    QAction* actPrnDocSystem = nullptr;
-    QAction* actPrnDocRoles = nullptr;
-    QList<QAction*> ActionList;
     TfrmSearch* SearchDialog() const;
+    // What the documents and the information views read of the loaded configuration.
+    const TKvEnvironment* Environment() const { return KvEnvironment; }
+    const TKvConnectionList* Connections() const { return ConnectionList; }
+    // The configuration's pictures ("bitmap.bin") and the program's own.
+    const TKvBitmapsBin* Pictures() const { return FKvBitmapsBin; }
+    // A step of a running document on the status bar.
+    void ShowDocumentProgress(int ACurrent, int AMax, const QString& AText);
 
     // The picture of a node kind (also the store name of the program's own pictures).
     static const QStringList& TreePictureNames();
@@ -274,6 +206,90 @@ private:
     void ShowButtonPage(QTreeWidgetItem* ANode, const QString& AFileName);
     QString WindowFile(const QTreeWidgetItem* AWindowNode) const;
     void AddReportSection(QString& AReport, const QString& AHeader, const QStringList& AList) const;
+    // One document run: the status bar's process display around it; a confirmed stop ends it
+    // without a message (and without a file).
+    void RunDocument(const std::function<void()>& ARun);
+
+    // The window's widgets and commands, as they are laid out in CreateComponents and CreateActions.
+    struct TUi {
+        QTreeWidget* trvMetaData = nullptr;
+        QStackedWidget* panTreeContainer = nullptr;
+        QTabWidget* pgcNodeInfo = nullptr;
+        QWidget* tbsProperties = nullptr;
+        QWidget* tbsDependens = nullptr;
+        QStackedWidget* pgcProperties = nullptr;
+        QWidget* tbsNone = nullptr;
+        QWidget* tbsProps = nullptr;
+        QWidget* tbsSQL = nullptr;
+        QWidget* tbsVars = nullptr;
+        QWidget* tbsList = nullptr;
+        QTableWidget* vleProps = nullptr;
+        QStackedWidget* pgcButtonTune = nullptr;
+        QWidget* tbsBtnMetaLink = nullptr;
+        QWidget* tbsBtnStoredProc = nullptr;
+        QWidget* tbsBtnVar = nullptr;
+        QWidget* tbsBtnNone = nullptr;
+        QWidget* tbsDetailData = nullptr;
+        QWidget* tbsText = nullptr;
+        QPlainTextEdit* memSQL = nullptr;
+        QPlainTextEdit* memText = nullptr;
+        QLineEdit* edtBtnWndName = nullptr;
+        QLineEdit* edtBtnWndCode = nullptr;
+        QLineEdit* edtProcName = nullptr;
+        QLineEdit* edtProcBegin = nullptr;
+        QTableWidget* vleProcParam = nullptr;
+        QLineEdit* edtBtnVarName = nullptr;
+        QLabel* pnlDetailCaption = nullptr;
+        TKvDBGrid* grdList = nullptr;
+        TKvDBGrid* grdDeps = nullptr;
+        TKvDBGrid* grdDeps2 = nullptr;
+        TKvDBGrid* grdDetailData = nullptr;
+        TKvDBGrid* grdBtnLinks = nullptr;
+        TKvDBGrid* grdProcLinks = nullptr;
+        TKvDBGrid* grdVars = nullptr;
+        QListWidget* lbxResult = nullptr;
+        QWidget* panResult = nullptr;
+        TKvStatusBarProgress* KvStatus = nullptr;
+        QLabel* StatusPanel = nullptr;
+        QProgressBar* ProgressBar = nullptr;
+
+        QAction* actRefreshTree = nullptr;
+        QAction* actDiagnostic = nullptr;
+        QAction* actSearch = nullptr;
+        QAction* actAbout = nullptr;
+        QAction* actExit = nullptr;
+        QAction* actRolesAndUsers = nullptr;
+        QAction* actStandartButtons = nullptr;
+        QAction* actAvailableButtons = nullptr;
+        QAction* actAvailableMenu = nullptr;
+        QAction* actAvailableActions = nullptr;
+        QAction* actTuneReport = nullptr;
+        QAction* actDocTune = nullptr;
+        QAction* actPrnDocSystem = nullptr;
+        QAction* actPrnDocRoles = nullptr;
+        QList<QAction*> ActionList;
+    };
+    TUi FUi;
+
+    // The loaded configuration and the tables the pages show.
+    TKvBitmapsBin* FKvBitmapsBin = nullptr;
+    TKvMenuDataSet* KvMenuDataSet = nullptr;
+    TKvMenuDataSet* MenuNoFilter = nullptr;
+    TKvEnvironment* KvEnvironment = nullptr;
+    TKvMetaScript* KvMetaScript = nullptr;
+    TKvConnectionList* ConnectionList = nullptr;
+    TClientDataSet* cdsLinks = nullptr;
+    TClientDataSet* cdsBtnLinks = nullptr;
+    TClientDataSet* cdsTables = nullptr;
+    TClientDataSet* cdsFields = nullptr;
+    TClientDataSet* cdsConnections = nullptr;
+    TClientDataSet* cdsList = nullptr;
+    TClientDataSet* cdsDeps = nullptr;
+    TClientDataSet* cdsDeps2 = nullptr;
+    TClientDataSet* cdsVars = nullptr;
+    TKvIniClientDataSet* ButtonsParams = nullptr;
+    TDataSource* srcList = nullptr;
+    TDataSource* srcDetailData = nullptr;
 
     std::vector<std::unique_ptr<TNodeData>> FNodeDataList;
     QString FConfigFolder;

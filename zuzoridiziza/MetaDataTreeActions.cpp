@@ -26,27 +26,22 @@ void TfrmMetaDataTree::actTuneReportExecute()
     editor.InputText(text);
 }
 
-namespace {
-// One document run: the status bar's process display around it; a confirmed stop ends it
-// without a message (and without a file).
-template <typename TRun>
-void RunDocument(TfrmMetaDataTree* AForm, TRun ARun)
+void TfrmMetaDataTree::RunDocument(const std::function<void()>& ARun)
 {
     gInterrupted = false;
-    TLongOperation operation(AForm);
-    AForm->KvStatus->StartProcess();
-    AForm->KvStatus->TuneStatus(AForm);
+    TLongOperation operation(this);
+    FUi.KvStatus->StartProcess();
+    FUi.KvStatus->TuneStatus(this);
     try {
         ARun();
     } catch (const EAbort&) {
         // Stopped: nothing is saved and nothing is shown.
     } catch (...) {
-        AForm->KvStatus->FinishProcess();
+        FUi.KvStatus->FinishProcess();
         throw;
     }
-    AForm->KvStatus->FinishProcess();
+    FUi.KvStatus->FinishProcess();
 }
-} // namespace
 
 void TfrmMetaDataTree::actDocTuneExecute()
 {
@@ -57,9 +52,9 @@ void TfrmMetaDataTree::actDocTuneExecute()
     if (editor.EditProfiles() == QDialog::Accepted)
         list.SaveToFile(FProfileFileName, QStringLiteral("PROFILES"));
     if (editor.PrintSystem)
-        RunDocument(this, [&] { editor.PrintSystemDoc(); });
+        RunDocument([&] { editor.PrintSystemDoc(); });
     if (editor.PrintRoles)
-        RunDocument(this, [&] { editor.PrintRolesDoc(); });
+        RunDocument([&] { editor.PrintRolesDoc(); });
 }
 
 void TfrmMetaDataTree::PrintDocument(int AKind)
@@ -68,7 +63,7 @@ void TfrmMetaDataTree::PrintDocument(int AKind)
     TfrmProfileListEdit editor(this);
     editor.ProfileList = &list;
     list.LoadFromFile(FProfileFileName, QStringLiteral("PROFILES"), editor.SystemNodeCount(), editor.RolesNodeCount());
-    RunDocument(this, [&] { editor.SelectProfileAndPrint(AKind); });
+    RunDocument([&] { editor.SelectProfileAndPrint(AKind); });
 }
 
 void TfrmMetaDataTree::ShowInfo(int AView)

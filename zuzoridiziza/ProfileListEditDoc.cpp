@@ -11,7 +11,6 @@
 #include "data/KvConnectionList.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
-#include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/db/Field.h"
@@ -120,7 +119,7 @@ void TfrmProfileListEdit::Row(const QStringList& ACells)
 
 void TfrmProfileListEdit::PictureCell(int ACol, const QString& APicName)
 {
-    TKvBitmapsBin* store = FMainForm->FKvBitmapsBin;
+    const TKvBitmapsBin* store = FMainForm->Pictures();
     const int index = store ? store->GetIndexByName(APicName) : -1;
     if (index < 0)
         return;
@@ -132,7 +131,7 @@ void TfrmProfileListEdit::PictureCell(int ACol, const QString& APicName)
 
 void TfrmProfileListEdit::Progress(int ACurrent, int AMax, const QString& AText)
 {
-    FMainForm->KvStatus->ShowProgress(nullptr, ACurrent, AMax, AText);
+    FMainForm->ShowDocumentProgress(ACurrent, AMax, AText);
 }
 
 void TfrmProfileListEdit::Check()
@@ -271,7 +270,7 @@ void TfrmProfileListEdit::WriteCommonSettings(QTreeWidgetItem* ASection)
         Row({ASection->child(1)->text(0), gUlvoApp->RemotePath()});
     FWriter->EndTable();
     FWriter->StrWriteLn();
-    const TKvConnectionList* connections = FMainForm->ConnectionList;
+    const TKvConnectionList* connections = FMainForm->Connections();
     if (Included(ASection->child(2))) {
         Bold(true);
         Align(raCenter);
@@ -330,7 +329,7 @@ void TfrmProfileListEdit::WriteCommonSettings(QTreeWidgetItem* ASection)
                     QStringLiteral("По умолчанию")});
         Align(raLeft);
         Bold(false);
-        const TKvEnvVariables& vars = FMainForm->KvEnvironment->Variables();
+        const TKvEnvVariables& vars = FMainForm->Environment()->Variables();
         for (int i = 0; i < vars.Count(); ++i) {
             const TKvEnvVariable* v = vars.Items(i);
             Row({v->VarName, v->VarActionName, v->VarFieldName, v->VarType, v->VarDefaultValue});

@@ -317,7 +317,7 @@ private slots:
             ExpectPrintDialog(dialogs);
             dialogs.ExpectFile(out);
             dialogs.ExpectMessage("Документ сохранен в файл");
-            form.actPrnDocSystem->trigger();
+            ZuzChild<QAction>(&form, "actPrnDocSystem")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
             QVERIFY(QFileInfo::exists(out));
             QVERIFY(!dialogs.Shown().last().contains("Ошибка"));
@@ -325,7 +325,7 @@ private slots:
             ExpectPrintDialog(dialogs);
             dialogs.ExpectFile(folders.Root() + "no/such/folder/system.rtf");
             dialogs.ExpectMessage("Ошибка сохранения документа в файл");
-            form.actPrnDocSystem->trigger();
+            ZuzChild<QAction>(&form, "actPrnDocSystem")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
         }
         delete gUlvoApp;
@@ -355,7 +355,7 @@ private slots:
             });
             dialogs.ExpectMessage("Подготовить документацию по системе?", mrOk);
             dialogs.ExpectFile(out);
-            form.actDocTune->trigger();
+            ZuzChild<QAction>(&form, "actDocTune")->trigger();
         }
         delete gUlvoApp;
         gUlvoApp = nullptr;
@@ -393,13 +393,15 @@ private slots:
             TTestShell shell;
             ExpectPrintDialog(dialogs);
             dialogs.ExpectMessage("Прервать процесс?", mrOk);
-            QTimer::singleShot(0, form, [form] { form->KvStatus->FBtnStop->click(); });
+            QTimer::singleShot(0, form, [form] {
+                qobject_cast<TKvStatusBarProgress*>(form->statusBar())->FBtnStop->click();
+            });
             form->PrintDocument(0);
             QVERIFY(gInterrupted);
             QVERIFY(!QFile::exists(out));
             QVERIFY(shell.Calls.isEmpty());
         }
-        QVERIFY(form->actDocTune->isEnabled());
+        QVERIFY(ZuzChild<QAction>(form, "actDocTune")->isEnabled());
         {
             TTestDialogService dialogs;
             TTestShell shell;
@@ -558,7 +560,7 @@ private slots:
             }
             return int(QDialog::Accepted);
         });
-        form->actAvailableMenu->trigger();
+        ZuzChild<QAction>(form, "actAvailableMenu")->trigger();
         QCOMPARE(columns, 3);
         QCOMPARE(hidden, 0);
     }
@@ -576,7 +578,7 @@ private slots:
             rows = static_cast<TfrmInfo*>(d)->cdsInfo->RecordCount();
             return int(QDialog::Accepted);
         });
-        form->actAvailableActions->trigger();
+        ZuzChild<QAction>(form, "actAvailableActions")->trigger();
         QCOMPARE(caption, QStringLiteral("Действия для переменных, доступные в системе"));
         QCOMPARE(rows, 1);
     }
