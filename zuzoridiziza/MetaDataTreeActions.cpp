@@ -47,13 +47,13 @@ void TfrmMetaDataTree::actDocTuneExecute()
 {
     TProfileList list;
     TfrmProfileListEdit editor(this);
-    editor.ProfileList = &list;
+    editor.SetProfileList(&list);
     list.LoadFromFile(FProfileFileName, QStringLiteral("PROFILES"), editor.SystemNodeCount(), editor.RolesNodeCount());
     if (editor.EditProfiles() == QDialog::Accepted)
         list.SaveToFile(FProfileFileName, QStringLiteral("PROFILES"));
-    if (editor.PrintSystem)
+    if (editor.SystemDocumentAsked())
         RunDocument([&] { editor.PrintSystemDoc(); });
-    if (editor.PrintRoles)
+    if (editor.RolesDocumentAsked())
         RunDocument([&] { editor.PrintRolesDoc(); });
 }
 
@@ -61,7 +61,7 @@ void TfrmMetaDataTree::PrintDocument(int AKind)
 {
     TProfileList list;
     TfrmProfileListEdit editor(this);
-    editor.ProfileList = &list;
+    editor.SetProfileList(&list);
     list.LoadFromFile(FProfileFileName, QStringLiteral("PROFILES"), editor.SystemNodeCount(), editor.RolesNodeCount());
     RunDocument([&] { editor.SelectProfileAndPrint(AKind); });
 }

@@ -761,10 +761,10 @@ TfrmProfileListEdit::TDocRun::TDocRun(TfrmProfileListEdit* AForm, QTreeWidget* A
 {
     Form->FWriter = Writer.get();
     TRTFPage& page = Writer->Page();
-    page.MarginLeft = Form->CurrentProfile->MarginLeft;
-    page.MarginRight = Form->CurrentProfile->MarginRight;
-    page.MarginTop = Form->CurrentProfile->MarginTop;
-    page.MarginBottom = Form->CurrentProfile->MarginBottom;
+    page.MarginLeft = Form->FCurrentProfile->MarginLeft;
+    page.MarginRight = Form->FCurrentProfile->MarginRight;
+    page.MarginTop = Form->FCurrentProfile->MarginTop;
+    page.MarginBottom = Form->FCurrentProfile->MarginBottom;
     Form->ShowTreeStates(ATree, AStates);
     QTreeWidgetItem* root = ATree->topLevelItem(0);
     gProgressDone = 0;
@@ -780,19 +780,19 @@ TfrmProfileListEdit::TDocRun::~TDocRun()
 
 void TfrmProfileListEdit::PrintSystemDoc()
 {
-    if (!CurrentProfile)
+    if (!FCurrentProfile)
         return;
-    SystemFilter = BuildExcludeFilter(CurrentProfile);
-    FExcluded = CurrentProfile->ExcButtons;
-    const TDocRun run(this, trvSystem, CurrentProfile->SysItems);
-    WriteTitlePage(NodeByNumber(trvSystem, 1));
-    WriteSystemContents(NodeByNumber(trvSystem, 6));
-    WriteCommonSettings(NodeByNumber(trvSystem, 7));
-    WriteMenuSection(NodeByNumber(trvSystem, 15));
-    WriteWindowSettings(NodeByNumber(trvSystem, 24));
-    WriteFunctions(NodeByNumber(trvSystem, 25), SystemFilter, CurrentProfile->PrintImages);
-    WritePlugins(NodeByNumber(trvSystem, 28));
-    WriteMenuDescriptions(NodeByNumber(trvSystem, 29));
-    WriteButtonDescriptions(NodeByNumber(trvSystem, 30));
-    FinishDocument(CurrentProfile->FileSystem);
+    FSystemFilter = BuildExcludeFilter(FCurrentProfile);
+    FExcluded = FCurrentProfile->ExcButtons;
+    const TDocRun run(this, FUi.trvSystem, FCurrentProfile->SysItems);
+    WriteTitlePage(NodeByNumber(FUi.trvSystem, 1));
+    WriteSystemContents(NodeByNumber(FUi.trvSystem, 6));
+    WriteCommonSettings(NodeByNumber(FUi.trvSystem, 7));
+    WriteMenuSection(NodeByNumber(FUi.trvSystem, 15));
+    WriteWindowSettings(NodeByNumber(FUi.trvSystem, 24));
+    WriteFunctions(NodeByNumber(FUi.trvSystem, 25), FSystemFilter, FCurrentProfile->PrintImages);
+    WritePlugins(NodeByNumber(FUi.trvSystem, 28));
+    WriteMenuDescriptions(NodeByNumber(FUi.trvSystem, 29));
+    WriteButtonDescriptions(NodeByNumber(FUi.trvSystem, 30));
+    FinishDocument(FCurrentProfile->FileSystem);
 }
