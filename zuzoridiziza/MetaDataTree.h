@@ -9,6 +9,8 @@
 // TLongOperation of the window: one at a time, with the window disabled and progress in the
 // status bar. The stop button asks "Прервать процесс?"; a confirmed stop ends a document run at
 // its next item without a message and without a file.
+//
+// Its widgets and commands are its own (TUi); tests find them by their object names.
 #include "zuzoridiziza/NodeData.h"
 
 #include <QBitArray>
@@ -82,6 +84,11 @@ public:
     const QString& ConfigFolder() const { return FConfigFolder; }
     const QString& ProfileFileName() const { return FProfileFileName; }
     bool TreeLoaded() const { return FTreeLoaded; }
+    // What the documents and the information views read of the loaded configuration.
+    const TKvEnvironment* Environment() const { return KvEnvironment; }
+    const TKvConnectionList* Connections() const { return ConnectionList; }
+    // The configuration's pictures ("bitmap.bin") and the program's own.
+    const TKvBitmapsBin* Pictures() const { return FKvBitmapsBin; }
 
     // ---- Nodes ----
     static TNodeData* NodeData(const QTreeWidgetItem* ANode);
@@ -146,6 +153,8 @@ public:
 
     // ---- Progress and stop ----
     void ShowProgress(QObject* Sender, int ACurrent, int AMax, const QString& AMessage);
+    // A step of a running document on the status bar.
+    void ShowDocumentProgress(int ACurrent, int AMax, const QString& AText);
     void KvStatusStop();
     // Processes pending messages; a stop request ends the running document silently (EAbort).
     void CheckInterrupt();
@@ -159,13 +168,6 @@ public:
     void ActionListUpdate();
 
     TfrmSearch* SearchDialog() const;
-    // What the documents and the information views read of the loaded configuration.
-    const TKvEnvironment* Environment() const { return KvEnvironment; }
-    const TKvConnectionList* Connections() const { return ConnectionList; }
-    // The configuration's pictures ("bitmap.bin") and the program's own.
-    const TKvBitmapsBin* Pictures() const { return FKvBitmapsBin; }
-    // A step of a running document on the status bar.
-    void ShowDocumentProgress(int ACurrent, int AMax, const QString& AText);
 
     // The picture of a node kind (also the store name of the program's own pictures).
     static const QStringList& TreePictureNames();

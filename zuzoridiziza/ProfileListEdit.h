@@ -2,6 +2,7 @@
 // TfrmProfileListEdit: the editor of the documentation profiles and, reduced to its profile
 // chooser, the print dialog that starts a document. It also runs the two documents (the system
 // document and the roles document) for the chosen profile, writing them through TKvRTFExport.
+// Its widgets and commands are its own (TUi); tests find them by their object names.
 #include "zuzoridiziza/Profiles.h"
 
 #include <QDialog>
