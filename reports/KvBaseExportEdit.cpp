@@ -62,43 +62,54 @@ TfrmKvSwitches::TfrmKvSwitches(QWidget* AOwner) : QDialog(AOwner)
     setWindowTitle(QStringLiteral("Переключатели"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    speRecNo = new QSpinBox(this);
-    speRecNo->setObjectName(QStringLiteral("speRecNo"));
-    speRecNo->setRange(-1, 2000000000);
-    edtCell = new QLineEdit(this);
-    edtCell->setObjectName(QStringLiteral("edtCell"));
-    speSheet = new QSpinBox(this);
-    speSheet->setObjectName(QStringLiteral("speSheet"));
-    speSheet->setRange(-1, 2000000000);
-    chkNoTrim = new QCheckBox(QStringLiteral("Не обрезать строки"), this);
-    chkNoTrim->setObjectName(QStringLiteral("chkNoTrim"));
-    cbxFunction = new QComboBox(this);
-    cbxFunction->setObjectName(QStringLiteral("cbxFunction"));
-    cbxFunction->addItems(KV_BASE_FUNCTION_LIST());
-    form->addRow(QStringLiteral("Экспорт записи №:"), speRecNo);
-    form->addRow(QStringLiteral("Экспорт в ячейку:"), edtCell);
-    form->addRow(QStringLiteral("Лист №"), speSheet);
-    form->addRow(chkNoTrim);
-    form->addRow(QStringLiteral("Функция:"), cbxFunction);
+    FUi.speRecNo = new QSpinBox(this);
+    FUi.speRecNo->setObjectName(QStringLiteral("speRecNo"));
+    FUi.speRecNo->setRange(-1, 2000000000);
+    FUi.edtCell = new QLineEdit(this);
+    FUi.edtCell->setObjectName(QStringLiteral("edtCell"));
+    FUi.speSheet = new QSpinBox(this);
+    FUi.speSheet->setObjectName(QStringLiteral("speSheet"));
+    FUi.speSheet->setRange(-1, 2000000000);
+    FUi.chkNoTrim = new QCheckBox(QStringLiteral("Не обрезать строки"), this);
+    FUi.chkNoTrim->setObjectName(QStringLiteral("chkNoTrim"));
+    FUi.cbxFunction = new QComboBox(this);
+    FUi.cbxFunction->setObjectName(QStringLiteral("cbxFunction"));
+    FUi.cbxFunction->addItems(KV_BASE_FUNCTION_LIST());
+    form->addRow(QStringLiteral("Экспорт записи №:"), FUi.speRecNo);
+    form->addRow(QStringLiteral("Экспорт в ячейку:"), FUi.edtCell);
+    form->addRow(QStringLiteral("Лист №"), FUi.speSheet);
+    form->addRow(FUi.chkNoTrim);
+    form->addRow(QStringLiteral("Функция:"), FUi.cbxFunction);
     layout->addLayout(form);
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->SetShowBtnAll(false);
-    layout->addWidget(KvComPanel1);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->SetShowBtnAll(false);
+    layout->addWidget(FUi.KvComPanel1);
+}
+
+void TfrmKvSwitches::ShowTag(const TTag& ATag, bool ACells)
+{
+    FUi.edtCell->setText(ATag.Cell);
+    FUi.speRecNo->setValue(ATag.RecNo);
+    FUi.speSheet->setValue(ATag.Sheet);
+    FUi.chkNoTrim->setChecked(!ATag.Trimed());
+    FUi.cbxFunction->setCurrentIndex(int(ATag.FunctionIndex));
+    FUi.edtCell->setEnabled(ACells);
+    FUi.speSheet->setEnabled(ACells);
 }
 
 QString TfrmKvSwitches::SwitchText() const
 {
     QString s;
-    if (speSheet->value() != -1)
-        s += QStringLiteral("SHEET %1; ").arg(speSheet->value());
-    if (!edtCell->text().trimmed().isEmpty())
-        s += QStringLiteral("CELL %1; ").arg(edtCell->text().trimmed());
-    if (speRecNo->value() != -1)
-        s += QStringLiteral("RECNO %1; ").arg(speRecNo->value());
-    if (chkNoTrim->isChecked())
+    if (FUi.speSheet->value() != -1)
+        s += QStringLiteral("SHEET %1; ").arg(FUi.speSheet->value());
+    if (!FUi.edtCell->text().trimmed().isEmpty())
+        s += QStringLiteral("CELL %1; ").arg(FUi.edtCell->text().trimmed());
+    if (FUi.speRecNo->value() != -1)
+        s += QStringLiteral("RECNO %1; ").arg(FUi.speRecNo->value());
+    if (FUi.chkNoTrim->isChecked())
         s += QStringLiteral("NOTRIM; ");
-    if (cbxFunction->currentIndex() > 0)
-        s += cbxFunction->currentText() + QStringLiteral("; ");
+    if (FUi.cbxFunction->currentIndex() > 0)
+        s += FUi.cbxFunction->currentText() + QStringLiteral("; ");
     return s;
 }
 
@@ -110,15 +121,16 @@ TfrmBaseExport::TfrmBaseExport(QWidget* AOwner) : QDialog(AOwner)
     setWindowTitle(QStringLiteral("Редактор экспорта"));
     resize(640, 520);
     auto* layout = new QVBoxLayout(this);
-    PageControl = new QTabWidget(this);
-    layout->addWidget(PageControl);
-    PageControl->addTab(CreateGeneralPage(), QStringLiteral("Общие настройки"));
-    PageControl->addTab(CreateFieldsPage(), QStringLiteral("Поля"));
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    KvComPanel1->OnOkClick = [this](QObject*) { done(mrOk); };
-    KvComPanel1->OnCancelClick = [this](QObject*) { done(mrCancel); };
-    layout->addWidget(KvComPanel1);
+    FUi.PageControl = new QTabWidget(this);
+    FUi.PageControl->setObjectName(QStringLiteral("PageControl"));
+    layout->addWidget(FUi.PageControl);
+    FUi.PageControl->addTab(CreateGeneralPage(), QStringLiteral("Общие настройки"));
+    FUi.PageControl->addTab(CreateFieldsPage(), QStringLiteral("Поля"));
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    FUi.KvComPanel1->OnOkClick = [this](QObject*) { done(mrOk); };
+    FUi.KvComPanel1->OnCancelClick = [this](QObject*) { done(mrCancel); };
+    layout->addWidget(FUi.KvComPanel1);
     ConnectSettings();
 }
 
@@ -144,16 +156,16 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     auto* general = new QWidget;
     auto* g = new QVBoxLayout(general);
     auto* top = new QHBoxLayout;
-    cbxTypeReport = new QComboBox(general);
-    cbxTypeReport->setObjectName(QStringLiteral("cbxTypeReport"));
-    cbxTypeReport->addItems(TypeNames());
-    cbxEncoding = new QComboBox(general);
-    cbxEncoding->setObjectName(QStringLiteral("cbxEncoding"));
-    cbxEncoding->addItems({QStringLiteral("ANSI"), QStringLiteral("UTF-8")});
+    FUi.cbxTypeReport = new QComboBox(general);
+    FUi.cbxTypeReport->setObjectName(QStringLiteral("cbxTypeReport"));
+    FUi.cbxTypeReport->addItems(TypeNames());
+    FUi.cbxEncoding = new QComboBox(general);
+    FUi.cbxEncoding->setObjectName(QStringLiteral("cbxEncoding"));
+    FUi.cbxEncoding->addItems({QStringLiteral("ANSI"), QStringLiteral("UTF-8")});
     top->addWidget(new QLabel(QStringLiteral("Тип отчёта"), general));
-    top->addWidget(cbxTypeReport);
+    top->addWidget(FUi.cbxTypeReport);
     top->addWidget(new QLabel(QStringLiteral("Кодировка"), general));
-    top->addWidget(cbxEncoding);
+    top->addWidget(FUi.cbxEncoding);
     auto* btnExport = new QPushButton(QStringLiteral("Экспорт"), general);
     btnExport->setObjectName(QStringLiteral("btnExport"));
     auto* btnImport = new QPushButton(QStringLiteral("Импорт"), general);
@@ -163,26 +175,27 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     g->addLayout(top);
     // Values of a UTF-8 report are written as UTF-8 bytes: right for a text file read as UTF-8,
     // garbled in an RTF document, which has a code page of its own.
-    lblEncodingHint = new QLabel(QStringLiteral("Кодировка UTF-8 — только для текстовых отчётов (TXT, HTML в UTF-8). "
-                                                "Отчёты RTF заполняются в ANSI: в UTF-8 русские буквы в них искажаются."),
-                                 general);
-    lblEncodingHint->setObjectName(QStringLiteral("lblEncodingHint"));
-    lblEncodingHint->setWordWrap(true);
-    cbxEncoding->setToolTip(lblEncodingHint->text());
-    g->addWidget(lblEncodingHint);
+    FUi.lblEncodingHint =
+        new QLabel(QStringLiteral("Кодировка UTF-8 — только для текстовых отчётов (TXT, HTML в UTF-8). "
+                                  "Отчёты RTF заполняются в ANSI: в UTF-8 русские буквы в них искажаются."),
+                   general);
+    FUi.lblEncodingHint->setObjectName(QStringLiteral("lblEncodingHint"));
+    FUi.lblEncodingHint->setWordWrap(true);
+    FUi.cbxEncoding->setToolTip(FUi.lblEncodingHint->text());
+    g->addWidget(FUi.lblEncodingHint);
 
     auto* templ = new QGroupBox(QStringLiteral("Шаблон"), general);
     auto* t = new QVBoxLayout(templ);
-    edtTemplate = new TKvComboEdit(templ);
-    edtTemplate->setObjectName(QStringLiteral("edtTemplate"));
-    edtTemplate->SetEditType(TKvComboEdit::etSimple);
-    edtTemplate->SetCaption(QStringLiteral("Путь к шаблону"));
-    edtNewFile = new TKvComboEdit(templ);
-    edtNewFile->setObjectName(QStringLiteral("edtNewFile"));
-    edtNewFile->SetEditType(TKvComboEdit::etSimple);
-    edtNewFile->SetCaption(QStringLiteral("Путь к новому файлу"));
-    t->addWidget(edtTemplate);
-    t->addWidget(edtNewFile);
+    FUi.edtTemplate = new TKvComboEdit(templ);
+    FUi.edtTemplate->setObjectName(QStringLiteral("edtTemplate"));
+    FUi.edtTemplate->SetEditType(TKvComboEdit::etSimple);
+    FUi.edtTemplate->SetCaption(QStringLiteral("Путь к шаблону"));
+    FUi.edtNewFile = new TKvComboEdit(templ);
+    FUi.edtNewFile->setObjectName(QStringLiteral("edtNewFile"));
+    FUi.edtNewFile->SetEditType(TKvComboEdit::etSimple);
+    FUi.edtNewFile->SetCaption(QStringLiteral("Путь к новому файлу"));
+    t->addWidget(FUi.edtTemplate);
+    t->addWidget(FUi.edtNewFile);
     auto* small = new QHBoxLayout;
     auto smallButton = [&](const QString& AName, const QString& AHint) {
         auto* b = new QToolButton(templ);
@@ -201,56 +214,58 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
 
     auto* sources = new QGroupBox(QStringLiteral("Источники"), general);
     auto* s = new QVBoxLayout(sources);
-    lbxExternal = new QListWidget(sources);
-    lbxExternal->setObjectName(QStringLiteral("lbxExternal"));
-    lbxExternal->setEnabled(false);
-    lbxExternal->setMaximumHeight(60);
-    s->addWidget(lbxExternal);
+    FUi.lbxExternal = new QListWidget(sources);
+    FUi.lbxExternal->setObjectName(QStringLiteral("lbxExternal"));
+    FUi.lbxExternal->setEnabled(false);
+    FUi.lbxExternal->setMaximumHeight(60);
+    s->addWidget(FUi.lbxExternal);
     auto* sourceBar = new QToolBar(sources);
-    actSourceConfig = MakeAction(QStringLiteral("actSourceConfig"), QStringLiteral("Настроить"),
-                             QStringLiteral("Настроить источник"), {}, [this] { SourceConfigExecute(); });
-    actSourceAdd = MakeAction(QStringLiteral("actSourceAdd"), QStringLiteral("Добавить"), QStringLiteral("Добавить источник"),
-                          {}, [this] { SourceAddExecute(); });
-    actSourceDelete = MakeAction(QStringLiteral("actSourceDelete"), QStringLiteral("Удалить"),
-                             QStringLiteral("Удалить источник"), {}, [this] { SourceDeleteExecute(); });
-    actSourceRename = MakeAction(QStringLiteral("actSourceRename"), QStringLiteral("Переименовать"),
-                             QStringLiteral("Переименоавть источник"), {}, [this] { SourceRenameExecute(); });
-    actSourceSubordinate = MakeAction(QStringLiteral("actSourceSubordinate"), QStringLiteral("Подчинить"),
-                                  QStringLiteral("Подчинить источник"), {}, [this] { SourceSubordinateExecute(); });
-    actSourceRelease = MakeAction(QStringLiteral("actSourceRelease"), QStringLiteral("Освободить"),
-                              QStringLiteral("Освободить источник"), {}, [this] { SourceReleaseExecute(); });
-    for (QAction* a : {actSourceConfig, actSourceAdd, actSourceDelete, actSourceRename, actSourceSubordinate,
-                       actSourceRelease})
+    FUi.actSourceConfig = MakeAction(QStringLiteral("actSourceConfig"), QStringLiteral("Настроить"),
+                                     QStringLiteral("Настроить источник"), {}, [this] { SourceConfigExecute(); });
+    FUi.actSourceAdd = MakeAction(QStringLiteral("actSourceAdd"), QStringLiteral("Добавить"),
+                                  QStringLiteral("Добавить источник"), {}, [this] { SourceAddExecute(); });
+    FUi.actSourceDelete = MakeAction(QStringLiteral("actSourceDelete"), QStringLiteral("Удалить"),
+                                     QStringLiteral("Удалить источник"), {}, [this] { SourceDeleteExecute(); });
+    FUi.actSourceRename = MakeAction(QStringLiteral("actSourceRename"), QStringLiteral("Переименовать"),
+                                     QStringLiteral("Переименоавть источник"), {}, [this] { SourceRenameExecute(); });
+    FUi.actSourceSubordinate =
+        MakeAction(QStringLiteral("actSourceSubordinate"), QStringLiteral("Подчинить"),
+                   QStringLiteral("Подчинить источник"), {}, [this] { SourceSubordinateExecute(); });
+    FUi.actSourceRelease = MakeAction(QStringLiteral("actSourceRelease"), QStringLiteral("Освободить"),
+                                      QStringLiteral("Освободить источник"), {}, [this] { SourceReleaseExecute(); });
+    for (QAction* a : {FUi.actSourceConfig, FUi.actSourceAdd, FUi.actSourceDelete, FUi.actSourceRename,
+                       FUi.actSourceSubordinate, FUi.actSourceRelease})
         sourceBar->addAction(a);
     s->addWidget(sourceBar);
-    grdSources = new QTableWidget(0, 2, sources);
-    grdSources->setObjectName(QStringLiteral("grdSources"));
-    grdSources->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Источник-мастер")});
-    grdSources->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdSources->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdSources->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdSources->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grdSources->addActions(sourceBar->actions());
-    s->addWidget(grdSources);
+    FUi.grdSources = new QTableWidget(0, 2, sources);
+    FUi.grdSources->setObjectName(QStringLiteral("grdSources"));
+    FUi.grdSources->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Источник-мастер")});
+    FUi.grdSources->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FUi.grdSources->setSelectionMode(QAbstractItemView::SingleSelection);
+    FUi.grdSources->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FUi.grdSources->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FUi.grdSources->addActions(sourceBar->actions());
+    s->addWidget(FUi.grdSources);
     g->addWidget(sources);
 
     auto* accel = new QGroupBox(QStringLiteral("Акселераторы"), general);
     auto* a = new QFormLayout(accel);
-    edtSheets = new QLineEdit(accel);
-    edtSheets->setObjectName(QStringLiteral("edtSheets"));
-    a->addRow(QStringLiteral("Cтраницы"), edtSheets);
+    FUi.edtSheets = new QLineEdit(accel);
+    FUi.edtSheets->setObjectName(QStringLiteral("edtSheets"));
+    a->addRow(QStringLiteral("Cтраницы"), FUi.edtSheets);
     auto check = [&](const QString& AName, const QString& ACaption) {
         auto* c = new QCheckBox(ACaption, accel);
         c->setObjectName(AName);
         a->addRow(c);
         return c;
     };
-    chkCheckedTag = check(QStringLiteral("chkCheckedTag"), QStringLiteral("Пропуск не используемых тэгов"));
-    chkNoQueryReplace = check(QStringLiteral("chkNoQueryReplace"), QStringLiteral("Не спрашивать замену файла отчёта"));
-    chkVisible = check(QStringLiteral("chkVisible"), QStringLiteral("Отображать процесс"));
-    chkDeleteGroup = check(QStringLiteral("chkDeleteGroup"), QStringLiteral("Удалять строки группировки"));
-    chkDeleteGroup->setTristate(true);
-    chkAskFileName = check(QStringLiteral("chkAskFileName"), QStringLiteral("Спрашивать имя файла для замены"));
+    FUi.chkCheckedTag = check(QStringLiteral("chkCheckedTag"), QStringLiteral("Пропуск не используемых тэгов"));
+    FUi.chkNoQueryReplace =
+        check(QStringLiteral("chkNoQueryReplace"), QStringLiteral("Не спрашивать замену файла отчёта"));
+    FUi.chkVisible = check(QStringLiteral("chkVisible"), QStringLiteral("Отображать процесс"));
+    FUi.chkDeleteGroup = check(QStringLiteral("chkDeleteGroup"), QStringLiteral("Удалять строки группировки"));
+    FUi.chkDeleteGroup->setTristate(true);
+    FUi.chkAskFileName = check(QStringLiteral("chkAskFileName"), QStringLiteral("Спрашивать имя файла для замены"));
     g->addWidget(accel);
 
     connect(btnCheckTemplate, &QToolButton::clicked, this, [this] { KvGuard([&] { CheckPath(true); }); });
@@ -281,70 +296,86 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
     auto* fields = new QWidget;
     auto* f = new QVBoxLayout(fields);
     auto* fieldBar = new QToolBar(fields);
-    actWizard = MakeAction(QStringLiteral("actWizard"), QStringLiteral("Запустить мастер"), QStringLiteral("Запустить мастер"),
-                       QKeySequence(Qt::Key_F10), [this] { WizardExecute(); });
-    actFillFields = MakeAction(QStringLiteral("actFillFields"), QStringLiteral("Заполнить поля"),
-                           QStringLiteral("Заполнить поля"), QKeySequence(Qt::Key_F5), [this] { FillFieldsExecute(); });
-    actEraseFields = MakeAction(QStringLiteral("actEraseFields"), QStringLiteral("Очистить поля"),
-                            QStringLiteral("Очистить поля"), QKeySequence(Qt::Key_F8), [this] { EraseFieldsExecute(); });
-    actAddSourceTags = MakeAction(QStringLiteral("actAddSourceTags"), QStringLiteral("Добавить теги источника"),
-                              QStringLiteral("Добавить тэги источника"), {}, [this] { AddSourceTagsExecute(); });
-    actDeleteSourceTags = MakeAction(QStringLiteral("actDeleteSourceTags"), QStringLiteral("Удалить тэги источника"),
-                                 QStringLiteral("Удалить тэги истоника"), {}, [this] { DeleteSourceTagsExecute(); });
-    actImportFields = MakeAction(QStringLiteral("actImportFields"), QStringLiteral("Импортировать поля"),
-                             QStringLiteral("Импортировать поля"), {}, [this] {
-        const QString file = Dialogs().OpenFileName(QStringLiteral("Text files (*.txt)|*.txt"), QString(),
-                                                    QStringLiteral("txt"), QStringLiteral("Импорт полей отчёта"));
-        if (!file.isEmpty())
-            ImportFields(file);
-    });
-    actExportFields = MakeAction(QStringLiteral("actExportFields"), QStringLiteral("Экспортировать поля"),
-                             QStringLiteral("Экспортировать поля"), {}, [this] {
-        const QString file = Dialogs().SaveFileName(QStringLiteral("Text files (*.txt)|*.txt"), QString(),
-                                                    QStringLiteral("txt"), QString(), QStringLiteral("Экспорт полей отчёта"));
-        if (!file.isEmpty())
-            ExportFields(file);
-    });
-    actAddField = MakeAction(QStringLiteral("actAddField"), QStringLiteral("Добавить поле"), QStringLiteral("Добавить строку"),
-                         QKeySequence(Qt::Key_Insert), [this] { AddRow({QString(), QString(), QString(), QString()}); });
-    actAddFieldBySample = MakeAction(QStringLiteral("actAddFieldBySample"), QStringLiteral("Добавить поле по образцу"),
-                                 QStringLiteral("Добавить поле по образцу"), {}, [this] {
-        const int row = grdFields->currentRow();
-        if (row >= 0)
-            AddRow(Row(row), row);
-    });
-    actDeleteField = MakeAction(QStringLiteral("actDeleteField"), QStringLiteral("Удалить строку"),
-                            QStringLiteral("Удалить колонку"), QKeySequence(Qt::Key_Delete), [this] { DeleteFieldExecute(); });
-    actLineUp = MakeAction(QStringLiteral("actLineUp"), QStringLiteral("Строку вверх"), QStringLiteral("Строку вверх"),
-                       QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { MoveLine(-1); });
-    actLineDown = MakeAction(QStringLiteral("actLineDown"), QStringLiteral("Строку вниз"), QStringLiteral("Строку вниз"),
-                         QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { MoveLine(1); });
-    actEditTemplate = MakeAction(QStringLiteral("actEditTemplate"), QStringLiteral("Редактирование шаблона"),
-                             QStringLiteral("Редактирование шаблона"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                             [this] { EditTemplateExecute(); });
-    actInsertTag = MakeAction(QStringLiteral("actInsertTag"), QStringLiteral("Добавить поле"), QStringLiteral("Добавить поле"),
-                          QKeySequence(Qt::Key_F2), [this] { InsertTagExecute(); });
-    actRoll = MakeAction(QStringLiteral("actRoll"), QStringLiteral("Прокручивать"), QStringLiteral("Прокрутить"),
-                     QKeySequence(Qt::CTRL | Qt::Key_R), [this] { RollExecute(false); });
-    actGroup = MakeAction(QStringLiteral("actGroup"), QStringLiteral("Группировать"), QStringLiteral("Группировать"),
-                      QKeySequence(Qt::CTRL | Qt::Key_G), [this] { RollExecute(true); });
-    for (QAction* act : {actWizard, actFillFields, actEraseFields, actAddSourceTags, actDeleteSourceTags,
-                         actImportFields, actExportFields, actAddField, actAddFieldBySample, actDeleteField,
-                         actLineUp, actLineDown, actEditTemplate, actInsertTag, actRoll, actGroup})
+    FUi.actWizard =
+        MakeAction(QStringLiteral("actWizard"), QStringLiteral("Запустить мастер"), QStringLiteral("Запустить мастер"),
+                   QKeySequence(Qt::Key_F10), [this] { WizardExecute(); });
+    FUi.actFillFields =
+        MakeAction(QStringLiteral("actFillFields"), QStringLiteral("Заполнить поля"), QStringLiteral("Заполнить поля"),
+                   QKeySequence(Qt::Key_F5), [this] { FillFieldsExecute(); });
+    FUi.actEraseFields =
+        MakeAction(QStringLiteral("actEraseFields"), QStringLiteral("Очистить поля"), QStringLiteral("Очистить поля"),
+                   QKeySequence(Qt::Key_F8), [this] { EraseFieldsExecute(); });
+    FUi.actAddSourceTags =
+        MakeAction(QStringLiteral("actAddSourceTags"), QStringLiteral("Добавить теги источника"),
+                   QStringLiteral("Добавить тэги источника"), {}, [this] { AddSourceTagsExecute(); });
+    FUi.actDeleteSourceTags =
+        MakeAction(QStringLiteral("actDeleteSourceTags"), QStringLiteral("Удалить тэги источника"),
+                   QStringLiteral("Удалить тэги истоника"), {}, [this] { DeleteSourceTagsExecute(); });
+    FUi.actImportFields = MakeAction(QStringLiteral("actImportFields"), QStringLiteral("Импортировать поля"),
+                                     QStringLiteral("Импортировать поля"), {}, [this] {
+                                         const QString file = Dialogs().OpenFileName(
+                                             QStringLiteral("Text files (*.txt)|*.txt"), QString(),
+                                             QStringLiteral("txt"), QStringLiteral("Импорт полей отчёта"));
+                                         if (!file.isEmpty())
+                                             ImportFields(file);
+                                     });
+    FUi.actExportFields = MakeAction(QStringLiteral("actExportFields"), QStringLiteral("Экспортировать поля"),
+                                     QStringLiteral("Экспортировать поля"), {}, [this] {
+                                         const QString file = Dialogs().SaveFileName(
+                                             QStringLiteral("Text files (*.txt)|*.txt"), QString(),
+                                             QStringLiteral("txt"), QString(), QStringLiteral("Экспорт полей отчёта"));
+                                         if (!file.isEmpty())
+                                             ExportFields(file);
+                                     });
+    FUi.actAddField = MakeAction(QStringLiteral("actAddField"), QStringLiteral("Добавить поле"),
+                                 QStringLiteral("Добавить строку"), QKeySequence(Qt::Key_Insert), [this] {
+                                     AddRow({QString(), QString(), QString(), QString()});
+                                 });
+    FUi.actAddFieldBySample =
+        MakeAction(QStringLiteral("actAddFieldBySample"), QStringLiteral("Добавить поле по образцу"),
+                   QStringLiteral("Добавить поле по образцу"), {}, [this] {
+                       const int row = FUi.grdFields->currentRow();
+                       if (row >= 0)
+                           AddRow(Row(row), row);
+                   });
+    FUi.actDeleteField =
+        MakeAction(QStringLiteral("actDeleteField"), QStringLiteral("Удалить строку"),
+                   QStringLiteral("Удалить колонку"), QKeySequence(Qt::Key_Delete), [this] { DeleteFieldExecute(); });
+    FUi.actLineUp =
+        MakeAction(QStringLiteral("actLineUp"), QStringLiteral("Строку вверх"), QStringLiteral("Строку вверх"),
+                   QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { MoveLine(-1); });
+    FUi.actLineDown =
+        MakeAction(QStringLiteral("actLineDown"), QStringLiteral("Строку вниз"), QStringLiteral("Строку вниз"),
+                   QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { MoveLine(1); });
+    FUi.actEditTemplate = MakeAction(QStringLiteral("actEditTemplate"), QStringLiteral("Редактирование шаблона"),
+                                     QStringLiteral("Редактирование шаблона"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                                     [this] { EditTemplateExecute(); });
+    FUi.actInsertTag =
+        MakeAction(QStringLiteral("actInsertTag"), QStringLiteral("Добавить поле"), QStringLiteral("Добавить поле"),
+                   QKeySequence(Qt::Key_F2), [this] { InsertTagExecute(); });
+    FUi.actRoll = MakeAction(QStringLiteral("actRoll"), QStringLiteral("Прокручивать"), QStringLiteral("Прокрутить"),
+                             QKeySequence(Qt::CTRL | Qt::Key_R), [this] { RollExecute(false); });
+    FUi.actGroup =
+        MakeAction(QStringLiteral("actGroup"), QStringLiteral("Группировать"), QStringLiteral("Группировать"),
+                   QKeySequence(Qt::CTRL | Qt::Key_G), [this] { RollExecute(true); });
+    for (QAction* act :
+         {FUi.actWizard, FUi.actFillFields, FUi.actEraseFields, FUi.actAddSourceTags, FUi.actDeleteSourceTags,
+          FUi.actImportFields, FUi.actExportFields, FUi.actAddField, FUi.actAddFieldBySample, FUi.actDeleteField,
+          FUi.actLineUp, FUi.actLineDown, FUi.actEditTemplate, FUi.actInsertTag, FUi.actRoll, FUi.actGroup})
         fieldBar->addAction(act);
     f->addWidget(fieldBar);
-    grdFields = new QTableWidget(0, 4, fields);
-    grdFields->setObjectName(QStringLiteral("grdFields"));
-    grdFields->setHorizontalHeaderLabels(
-        {QStringLiteral("Источник"), QStringLiteral("Поле"), QStringLiteral("Тег/Ячейка"), QStringLiteral("Переключатели")});
-    grdFields->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grdFields->addActions(fieldBar->actions());
+    FUi.grdFields = new QTableWidget(0, 4, fields);
+    FUi.grdFields->setObjectName(QStringLiteral("grdFields"));
+    FUi.grdFields->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Поле"),
+                                              QStringLiteral("Тег/Ячейка"), QStringLiteral("Переключатели")});
+    FUi.grdFields->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FUi.grdFields->addActions(fieldBar->actions());
     // The ellipsis of a cell: double click on the field, tag and switch columns.
-    connect(grdFields, &QTableWidget::cellDoubleClicked, this, [this](int, int AColumn) {
+    connect(FUi.grdFields, &QTableWidget::cellDoubleClicked, this, [this](int, int AColumn) {
         if (AColumn >= 1)
             KvGuard([&] { FieldEllipsis(AColumn); });
     });
-    f->addWidget(grdFields);
+    f->addWidget(FUi.grdFields);
 
     return fields;
 }
@@ -352,47 +383,47 @@ QWidget* TfrmBaseExport::CreateFieldsPage()
 // Settings controls act on the copy at once.
 void TfrmBaseExport::ConnectSettings()
 {
-    connect(cbxTypeReport, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
-        if (FPreparing || !BaseExport || AIndex < 0)
+    connect(FUi.cbxTypeReport, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
+        if (FPreparing || !FBaseExport || AIndex < 0)
             return;
-        BaseExport->SetTypeReport(TTypeReport(AIndex));
+        FBaseExport->SetTypeReport(TTypeReport(AIndex));
         UpdateTypeControls();
     });
-    connect(cbxEncoding, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
-        if (!FPreparing && BaseExport)
-            BaseExport->SetEncodingIndex(AIndex == 1 ? etUTF_8 : etANSI);
+    connect(FUi.cbxEncoding, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int AIndex) {
+        if (!FPreparing && FBaseExport)
+            FBaseExport->SetEncodingIndex(AIndex == 1 ? etUTF_8 : etANSI);
     });
     auto onCheck = [this](QCheckBox* ABox, std::function<void(bool)> ASet) {
         connect(ABox, &QCheckBox::stateChanged, this, [this, ABox, ASet] {
-            if (!FPreparing && BaseExport)
+            if (!FPreparing && FBaseExport)
                 ASet(ABox->checkState() != Qt::Unchecked);
         });
     };
-    onCheck(chkCheckedTag, [this](bool v) { BaseExport->CheckedTag = v; });
-    onCheck(chkNoQueryReplace, [this](bool v) { BaseExport->EnabledQueryReplace = !v; });
-    onCheck(chkVisible, [this](bool v) { BaseExport->SetVisibleExport(v); });
-    onCheck(chkDeleteGroup, [this](bool v) { BaseExport->EnableDeleteGroup = v; });
-    onCheck(chkAskFileName, [this](bool v) { BaseExport->EnabledFileNameReplaceDlg = v; });
-    edtTemplate->OnChange = [this](QObject*) {
+    onCheck(FUi.chkCheckedTag, [this](bool v) { FBaseExport->CheckedTag = v; });
+    onCheck(FUi.chkNoQueryReplace, [this](bool v) { FBaseExport->EnabledQueryReplace = !v; });
+    onCheck(FUi.chkVisible, [this](bool v) { FBaseExport->SetVisibleExport(v); });
+    onCheck(FUi.chkDeleteGroup, [this](bool v) { FBaseExport->EnableDeleteGroup = v; });
+    onCheck(FUi.chkAskFileName, [this](bool v) { FBaseExport->EnabledFileNameReplaceDlg = v; });
+    FUi.edtTemplate->OnChange = [this](QObject*) {
         if (!FPreparing)
-            TemplatePathChanged(edtTemplate->Text());
+            TemplatePathChanged(FUi.edtTemplate->Text());
     };
-    edtNewFile->OnChange = [this](QObject*) {
-        if (!FPreparing && BaseExport)
-            BaseExport->SetOutPath(edtNewFile->Text());
+    FUi.edtNewFile->OnChange = [this](QObject*) {
+        if (!FPreparing && FBaseExport)
+            FBaseExport->SetOutPath(FUi.edtNewFile->Text());
     };
     auto chooseTemplate = [this](QObject*) {
         KvGuard([&] {
-            const QString current = BaseExport ? BaseExport->FileName() : QString();
+            const QString current = FBaseExport ? FBaseExport->FileName() : QString();
             const QString chosen = Dialogs().SaveFileName(QString(), ExtractFileDir(current), QString(), current);
             if (!chosen.isEmpty()) {
-                edtTemplate->SetText(chosen);
+                FUi.edtTemplate->SetText(chosen);
                 TemplatePathChanged(chosen);
             }
         });
     };
-    edtTemplate->OnExecute = chooseTemplate;
-    edtNewFile->OnExecute = chooseTemplate;
+    FUi.edtTemplate->OnExecute = chooseTemplate;
+    FUi.edtNewFile->OnExecute = chooseTemplate;
 }
 
 TfrmBaseExport::~TfrmBaseExport()
@@ -411,25 +442,25 @@ void TfrmBaseExport::Run(QAction* AAction, const std::function<void()>& AHandler
 
 void TfrmBaseExport::Prepare()
 {
-    if (!BaseExport)
+    if (!FBaseExport)
         return;
     FPreparing = true;
-    PageControl->setCurrentIndex(0);
-    edtTemplate->SetText(BaseExport->FileName());
-    edtNewFile->SetText(BaseExport->OutPath());
-    cbxEncoding->setCurrentIndex(int(BaseExport->EncodingIndex()));
+    FUi.PageControl->setCurrentIndex(0);
+    FUi.edtTemplate->SetText(FBaseExport->FileName());
+    FUi.edtNewFile->SetText(FBaseExport->OutPath());
+    FUi.cbxEncoding->setCurrentIndex(int(FBaseExport->EncodingIndex()));
     QStringList sheets;
     for (int i = 1; i < 256; ++i)
-        if (BaseExport->ExportedSheets().test(size_t(i)))
+        if (FBaseExport->ExportedSheets().test(size_t(i)))
             sheets << QString::number(i);
-    edtSheets->setText(sheets.join(QLatin1Char(',')));
-    chkDeleteGroup->setCheckState(BaseExport->EnableDeleteGroup ? Qt::Checked : Qt::Unchecked);
-    chkNoQueryReplace->setChecked(!BaseExport->EnabledQueryReplace);
-    chkCheckedTag->setChecked(BaseExport->CheckedTag);
-    chkVisible->setChecked(BaseExport->VisibleExport());
-    chkAskFileName->setChecked(BaseExport->EnabledFileNameReplaceDlg);
-    const int type = int(BaseExport->TypeReport());
-    cbxTypeReport->setCurrentIndex(type >= 0 && type < TypeNames().size() ? type : -1);
+    FUi.edtSheets->setText(sheets.join(QLatin1Char(',')));
+    FUi.chkDeleteGroup->setCheckState(FBaseExport->EnableDeleteGroup ? Qt::Checked : Qt::Unchecked);
+    FUi.chkNoQueryReplace->setChecked(!FBaseExport->EnabledQueryReplace);
+    FUi.chkCheckedTag->setChecked(FBaseExport->CheckedTag);
+    FUi.chkVisible->setChecked(FBaseExport->VisibleExport());
+    FUi.chkAskFileName->setChecked(FBaseExport->EnabledFileNameReplaceDlg);
+    const int type = int(FBaseExport->TypeReport());
+    FUi.cbxTypeReport->setCurrentIndex(type >= 0 && type < TypeNames().size() ? type : -1);
     UpdateTypeControls();
     FillExternal();
     FillSources();
@@ -439,52 +470,52 @@ void TfrmBaseExport::Prepare()
 
 void TfrmBaseExport::UpdateTypeControls()
 {
-    const TTypeReport t = BaseExport ? BaseExport->TypeReport() : trWord;
+    const TTypeReport t = FBaseExport ? FBaseExport->TypeReport() : trWord;
     const bool sheets = t == trExcel || t == trOpenOffice;
-    edtSheets->setEnabled(sheets);
-    chkDeleteGroup->setEnabled(sheets);
+    FUi.edtSheets->setEnabled(sheets);
+    FUi.chkDeleteGroup->setEnabled(sheets);
 }
 
 void TfrmBaseExport::FillExternal()
 {
-    lbxExternal->clear();
-    for (int i = 0; i < BaseExport->ExternalDataSetList().Count(); ++i)
-        lbxExternal->addItem(BaseExport->ExternalDataSetList().Names(i));
+    FUi.lbxExternal->clear();
+    for (int i = 0; i < FBaseExport->ExternalDataSetList().Count(); ++i)
+        FUi.lbxExternal->addItem(FBaseExport->ExternalDataSetList().Names(i));
 }
 
 void TfrmBaseExport::FillSources()
 {
-    grdSources->setRowCount(0);
-    TKvExportDataSourceList& list = BaseExport->DataSourceList();
+    FUi.grdSources->setRowCount(0);
+    TKvExportDataSourceList& list = FBaseExport->DataSourceList();
     for (int i = 0; i < list.Count(); ++i) {
-        grdSources->insertRow(i);
-        grdSources->setItem(i, 0, new QTableWidgetItem(list.Items(i)->Caption()));
-        grdSources->setItem(i, 1, new QTableWidgetItem(list.Items(i)->MasterName));
+        FUi.grdSources->insertRow(i);
+        FUi.grdSources->setItem(i, 0, new QTableWidgetItem(list.Items(i)->Caption()));
+        FUi.grdSources->setItem(i, 1, new QTableWidgetItem(list.Items(i)->MasterName));
     }
     if (list.Count() > 0)
-        grdSources->setCurrentCell(0, 0);
+        FUi.grdSources->setCurrentCell(0, 0);
 }
 
 void TfrmBaseExport::Tune()
 {
-    grdFields->setRowCount(0);
-    for (int i = 0; i < BaseExport->Tags().Count(); ++i) {
-        const TTag* tag = BaseExport->Tags().Tag(i);
+    FUi.grdFields->setRowCount(0);
+    for (int i = 0; i < FBaseExport->Tags().Count(); ++i) {
+        const TTag* tag = FBaseExport->Tags().Tag(i);
         AddRow({tag->MetaSourceName, tag->FieldName, tag->TagName, tag->Switch});
     }
-    if (grdFields->rowCount() > 0)
-        grdFields->setCurrentCell(0, 0);
+    if (FUi.grdFields->rowCount() > 0)
+        FUi.grdFields->setCurrentCell(0, 0);
 }
 
 void TfrmBaseExport::Apply()
 {
-    if (!BaseExport)
+    if (!FBaseExport)
         return;
-    BaseExport->Tags().Clear();
-    for (int r = 0; r < grdFields->rowCount(); ++r)
-        BaseExport->Tags().AddTag(Row(r).join(QLatin1Char('|')) + QLatin1Char('|'));
-    BaseExport->ExportedSheets().reset();
-    const QString text = edtSheets->text();
+    FBaseExport->Tags().Clear();
+    for (int r = 0; r < FUi.grdFields->rowCount(); ++r)
+        FBaseExport->Tags().AddTag(Row(r).join(QLatin1Char('|')) + QLatin1Char('|'));
+    FBaseExport->ExportedSheets().reset();
+    const QString text = FUi.edtSheets->text();
     if (!text.trimmed().isEmpty()) {
         for (const QString& piece : text.split(QLatin1Char(','))) {
             bool ok = false;
@@ -492,7 +523,7 @@ void TfrmBaseExport::Apply()
             if (!ok)
                 n = 0;
             if (n >= 0 && n <= 255)
-                BaseExport->ExportedSheets().set(size_t(n));
+                FBaseExport->ExportedSheets().set(size_t(n));
         }
     }
 }
@@ -501,8 +532,8 @@ void TfrmBaseExport::done(int AResult)
 {
     if (AResult == mrOk)
         Apply();
-    if (BaseExport)
-        BaseExport->SetFileName(edtTemplate->Text());
+    if (FBaseExport)
+        FBaseExport->SetFileName(FUi.edtTemplate->Text());
     delete FOpenTemplate;
     FOpenTemplate = nullptr;
     QDialog::done(AResult);
@@ -512,18 +543,18 @@ void TfrmBaseExport::done(int AResult)
 
 void TfrmBaseExport::AddRow(const QStringList& ACells, int AAt)
 {
-    const int row = AAt < 0 ? grdFields->rowCount() : AAt;
-    grdFields->insertRow(row);
+    const int row = AAt < 0 ? FUi.grdFields->rowCount() : AAt;
+    FUi.grdFields->insertRow(row);
     for (int c = 0; c < 4; ++c)
-        grdFields->setItem(row, c, new QTableWidgetItem(ACells.value(c)));
-    grdFields->setCurrentCell(row, grdFields->currentColumn() < 0 ? 0 : grdFields->currentColumn());
+        FUi.grdFields->setItem(row, c, new QTableWidgetItem(ACells.value(c)));
+    FUi.grdFields->setCurrentCell(row, FUi.grdFields->currentColumn() < 0 ? 0 : FUi.grdFields->currentColumn());
 }
 
 QStringList TfrmBaseExport::Row(int ARow) const
 {
     QStringList cells;
     for (int c = 0; c < 4; ++c) {
-        const QTableWidgetItem* item = grdFields->item(ARow, c);
+        const QTableWidgetItem* item = FUi.grdFields->item(ARow, c);
         cells << (item ? item->text() : QString());
     }
     return cells;
@@ -531,13 +562,13 @@ QStringList TfrmBaseExport::Row(int ARow) const
 
 QString TfrmBaseExport::CurrentSource() const
 {
-    const int row = grdFields->currentRow();
+    const int row = FUi.grdFields->currentRow();
     return row < 0 ? QString() : Row(row).at(0);
 }
 
 bool TfrmBaseExport::RecordExists(const QString& SourceName, const QString& FieldName) const
 {
-    for (int r = 0; r < grdFields->rowCount(); ++r) {
+    for (int r = 0; r < FUi.grdFields->rowCount(); ++r) {
         const QStringList cells = Row(r);
         if (cells.at(0) == SourceName && cells.at(1) == FieldName)
             return true;
@@ -558,7 +589,7 @@ void TfrmBaseExport::AppendFieldsOf(const QString& AName, TDataSet* ADataSet)
 
 TDataSet* TfrmBaseExport::PrepareSourceForFields(int AIndex, const QString& ANamePrefix)
 {
-    TExtKvMetaSource* source = BaseExport->DataSourceList().Items(AIndex);
+    TExtKvMetaSource* source = FBaseExport->DataSourceList().Items(AIndex);
     auto name = [](TDataSet* ADataSet, const QString& AName) {
         if (!ADataSet)
             return;
@@ -589,22 +620,23 @@ void TfrmBaseExport::FillFieldsExecute()
 {
     if (!Confirm(QStringLiteral("Вы действительно хотите заполнить поля?")))
         return;
-    TKvExportDataSetList& ext = BaseExport->ExternalDataSetList();
+    TKvExportDataSetList& ext = FBaseExport->ExternalDataSetList();
     for (int i = 0; i < ext.Count(); ++i) {
         TDataSet* ds = ext.Items(i);
         if (ds && ds->Active())
             AppendFieldsOf(ext.Names(i), ds);
     }
-    for (int i = 0; i < BaseExport->DataSourceList().Count(); ++i)
-        AppendFieldsOf(BaseExport->DataSourceList().Items(i)->Caption(), PrepareSourceForFields(i, QString::number(i)));
-    if (grdFields->rowCount() > 0)
-        grdFields->setCurrentCell(0, 0);
+    for (int i = 0; i < FBaseExport->DataSourceList().Count(); ++i)
+        AppendFieldsOf(FBaseExport->DataSourceList().Items(i)->Caption(),
+                       PrepareSourceForFields(i, QString::number(i)));
+    if (FUi.grdFields->rowCount() > 0)
+        FUi.grdFields->setCurrentCell(0, 0);
 }
 
 void TfrmBaseExport::EraseFieldsExecute()
 {
     if (Confirm(QStringLiteral("Вы действительно хотите очистить поля?")))
-        grdFields->setRowCount(0);
+        FUi.grdFields->setRowCount(0);
 }
 
 QString TfrmBaseExport::ChooseString(const QString& ACaption, const QStringList& AItems, const QString& ACurrent,
@@ -620,12 +652,12 @@ QString TfrmBaseExport::ChooseString(const QString& ACaption, const QStringList&
 void TfrmBaseExport::AddSourceTagsExecute()
 {
     QStringList names;
-    TKvExportDataSetList& ext = BaseExport->ExternalDataSetList();
+    TKvExportDataSetList& ext = FBaseExport->ExternalDataSetList();
     for (int i = 0; i < ext.Count(); ++i)
         names << ext.Names(i);
     const int externalCount = int(names.size());
-    for (int i = 0; i < BaseExport->DataSourceList().Count(); ++i)
-        names << BaseExport->DataSourceList().Items(i)->Caption();
+    for (int i = 0; i < FBaseExport->DataSourceList().Count(); ++i)
+        names << FBaseExport->DataSourceList().Items(i)->Caption();
     if (names.isEmpty())
         return;
     bool ok = false;
@@ -634,7 +666,7 @@ void TfrmBaseExport::AddSourceTagsExecute()
         return;
     const int line = int(names.indexOf(chosen));
     if (line >= externalCount) {
-        const int index = BaseExport->DataSourceList().IndexOf(BaseExport->DataSourceList().FindByName(chosen));
+        const int index = FBaseExport->DataSourceList().IndexOf(FBaseExport->DataSourceList().FindByName(chosen));
         AppendFieldsOf(chosen, PrepareSourceForFields(index, QString::number(line)));
     } else if (TDataSet* ds = ext.Items(line); ds && ds->Active()) {
         AppendFieldsOf(chosen, ds);
@@ -643,39 +675,39 @@ void TfrmBaseExport::AddSourceTagsExecute()
 
 void TfrmBaseExport::DeleteSourceTagsExecute()
 {
-    if (PageControl->currentIndex() != 1)
+    if (FUi.PageControl->currentIndex() != 1)
         return;
     const QString source = CurrentSource();
     if (source.isEmpty())
         return;
     if (!Confirm(QStringLiteral("Вы действительно хотите удалить все теги источника %1").arg(source)))
         return;
-    for (int r = grdFields->rowCount() - 1; r >= 0; --r)
+    for (int r = FUi.grdFields->rowCount() - 1; r >= 0; --r)
         if (Row(r).at(0) == source)
-            grdFields->removeRow(r);
+            FUi.grdFields->removeRow(r);
 }
 
 void TfrmBaseExport::DeleteFieldExecute()
 {
-    if (PageControl->currentIndex() != 1 || grdFields->currentRow() < 0)
+    if (FUi.PageControl->currentIndex() != 1 || FUi.grdFields->currentRow() < 0)
         return;
     if (Confirm(QStringLiteral("Вы действительно хотите удалить поле?")))
-        grdFields->removeRow(grdFields->currentRow());
+        FUi.grdFields->removeRow(FUi.grdFields->currentRow());
 }
 
 void TfrmBaseExport::MoveLine(int ADelta)
 {
-    const int row = grdFields->currentRow();
+    const int row = FUi.grdFields->currentRow();
     const int other = row + ADelta;
-    if (row < 0 || other < 0 || other >= grdFields->rowCount())
+    if (row < 0 || other < 0 || other >= FUi.grdFields->rowCount())
         return;
     const QStringList a = Row(row);
     const QStringList b = Row(other);
     for (int c = 0; c < 4; ++c) {
-        grdFields->item(row, c)->setText(b.at(c));
-        grdFields->item(other, c)->setText(a.at(c));
+        FUi.grdFields->item(row, c)->setText(b.at(c));
+        FUi.grdFields->item(other, c)->setText(a.at(c));
     }
-    grdFields->setCurrentCell(other, grdFields->currentColumn());
+    FUi.grdFields->setCurrentCell(other, FUi.grdFields->currentColumn());
 }
 
 void TfrmBaseExport::ImportFields(const QString& AFileName)
@@ -689,23 +721,23 @@ void TfrmBaseExport::ImportFields(const QString& AFileName)
 void TfrmBaseExport::ExportFields(const QString& AFileName)
 {
     QStringList lines;
-    for (int r = 0; r < grdFields->rowCount(); ++r)
+    for (int r = 0; r < FUi.grdFields->rowCount(); ++r)
         lines << Row(r).join(QLatin1Char('|')) + QLatin1Char('|');
     WriteTextFile(KvResolvePath(AFileName), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 void TfrmBaseExport::FieldEllipsis(int AColumn)
 {
-    const int row = grdFields->currentRow();
+    const int row = FUi.grdFields->currentRow();
     if (row < 0)
         return;
     QStringList cells = Row(row);
     if (AColumn == 1) {
         QStringList names;
-        if (TDataSet* ds = BaseExport->ExternalDataSetList().FindByName(cells.at(0))) {
+        if (TDataSet* ds = FBaseExport->ExternalDataSetList().FindByName(cells.at(0))) {
             for (int i = 0; i < ds->FieldCount(); ++i)
                 names << ds->Fields(i)->FieldName();
-        } else if (TExtKvMetaSource* s = BaseExport->DataSourceList().FindByName(cells.at(0))) {
+        } else if (TExtKvMetaSource* s = FBaseExport->DataSourceList().FindByName(cells.at(0))) {
             for (int i = 0; i < s->MetaFields().Count(); ++i)
                 names << s->MetaFields().GetMetaField(i)->FieldName;
         }
@@ -714,23 +746,16 @@ void TfrmBaseExport::FieldEllipsis(int AColumn)
         bool ok = false;
         const QString chosen = ChooseString(QStringLiteral("Выбор поля"), names, cells.at(1), &ok);
         if (ok)
-            grdFields->item(row, 1)->setText(chosen);
+            FUi.grdFields->item(row, 1)->setText(chosen);
     } else if (AColumn == 2) {
-        grdFields->item(row, 2)->setText(QStringLiteral("[%1.%2]").arg(cells.at(0), cells.at(1)));
+        FUi.grdFields->item(row, 2)->setText(QStringLiteral("[%1.%2]").arg(cells.at(0), cells.at(1)));
     } else if (AColumn == 3) {
         TTag tag(cells.join(QLatin1Char('|')) + QLatin1Char('|'));
         TfrmKvSwitches dialog(this);
-        dialog.edtCell->setText(tag.Cell);
-        dialog.speRecNo->setValue(tag.RecNo);
-        dialog.speSheet->setValue(tag.Sheet);
-        dialog.chkNoTrim->setChecked(!tag.Trimed());
-        dialog.cbxFunction->setCurrentIndex(int(tag.FunctionIndex));
-        const TTypeReport t = BaseExport->TypeReport();
-        const bool cells = t == trExcel || t == trOpenOffice;
-        dialog.edtCell->setEnabled(cells);
-        dialog.speSheet->setEnabled(cells);
+        const TTypeReport t = FBaseExport->TypeReport();
+        dialog.ShowTag(tag, t == trExcel || t == trOpenOffice);
         if (Dialogs().ExecModal(&dialog) == mrOk)
-            grdFields->item(row, 3)->setText(dialog.SwitchText());
+            FUi.grdFields->item(row, 3)->setText(dialog.SwitchText());
     }
 }
 
@@ -747,9 +772,9 @@ void TfrmBaseExport::EditTemplateExecute()
     delete FOpenTemplate;
     FOpenTemplate = nullptr;
     // RTF templates are edited in the word processor, like Word ones.
-    FOpenTemplate = BaseExport->TypeReport() == trRTF ? new TKvWordReport(BaseExport) : BaseExport->CreateReport();
-    BaseExport->CopyInformationTo(FOpenTemplate);
-    BaseExport->SetActive(true);
+    FOpenTemplate = FBaseExport->TypeReport() == trRTF ? new TKvWordReport(FBaseExport) : FBaseExport->CreateReport();
+    FBaseExport->CopyInformationTo(FOpenTemplate);
+    FBaseExport->SetActive(true);
     FOpenTemplate->SetActive(true);
     FOpenTemplate->OpenEditTemplate();
     FOpenTemplate->Show();
@@ -758,7 +783,7 @@ void TfrmBaseExport::EditTemplateExecute()
 void TfrmBaseExport::InsertTagExecute()
 {
     CheckTemplateOpen();
-    const int row = grdFields->currentRow();
+    const int row = FUi.grdFields->currentRow();
     const QString tag = row < 0 ? QString() : Row(row).at(2);
     if (!tag.isEmpty())
         FOpenTemplate->InsertTag(tag);
@@ -778,11 +803,11 @@ void TfrmBaseExport::RollExecute(bool AGroup)
 
 void TfrmBaseExport::WizardExecute()
 {
-    if (!BaseExport->RunWizard())
+    if (!FBaseExport->RunWizard())
         return;
     FPreparing = true;
-    edtTemplate->SetText(BaseExport->FileName());
-    cbxTypeReport->setCurrentIndex(int(BaseExport->TypeReport()));
+    FUi.edtTemplate->SetText(FBaseExport->FileName());
+    FUi.cbxTypeReport->setCurrentIndex(int(FBaseExport->TypeReport()));
     FPreparing = false;
     UpdateTypeControls();
     Tune();
@@ -790,9 +815,9 @@ void TfrmBaseExport::WizardExecute()
 
 void TfrmBaseExport::TemplatePathChanged(const QString& AText)
 {
-    if (!BaseExport)
+    if (!FBaseExport)
         return;
-    BaseExport->SetFileName(AText);
+    FBaseExport->SetFileName(AText);
     const QString ext = ExtractFileExt(AText);
     if (ext.isEmpty())
         return;
@@ -803,25 +828,25 @@ void TfrmBaseExport::TemplatePathChanged(const QString& AText)
                  {".txt .xml", trTXT},        {".ods", trOpenOffice},   {".rtf", trRTF}};
     for (const auto& entry : table)
         if (QString::fromLatin1(entry.Texts).contains(ext))
-            BaseExport->SetTypeReport(entry.Type);
+            FBaseExport->SetTypeReport(entry.Type);
     const bool preparing = FPreparing;
     FPreparing = true;
-    cbxTypeReport->setCurrentIndex(int(BaseExport->TypeReport()));
+    FUi.cbxTypeReport->setCurrentIndex(int(FBaseExport->TypeReport()));
     FPreparing = preparing;
     UpdateTypeControls();
 }
 
 void TfrmBaseExport::CheckPath(bool ATemplate)
 {
-    const QString path = ATemplate ? BaseExport->FileName() : BaseExport->OutPath();
-    Dialogs().MessageBox(Application()->Title(), BaseExport->DoParamReplace(path), mbOK, mtInformation);
+    const QString path = ATemplate ? FBaseExport->FileName() : FBaseExport->OutPath();
+    Dialogs().MessageBox(Application()->Title(), FBaseExport->DoParamReplace(path), mbOK, mtInformation);
 }
 
 void TfrmBaseExport::OpenFileExecute()
 {
-    const TTypeReport t = BaseExport->TypeReport();
+    const TTypeReport t = FBaseExport->TypeReport();
     if (t == trHTML || t == trTXT) {
-        const QString name = BaseExport->DoParamReplace(BaseExport->FileName());
+        const QString name = FBaseExport->DoParamReplace(FBaseExport->FileName());
         if (!QFileInfo(KvResolvePath(name)).isFile())
             throw EKvTemplateNotFound(QStringLiteral("Файл шаблона %1 не найден").arg(name));
         Shell().OpenDocument(KvResolvePath(name));
@@ -832,49 +857,49 @@ void TfrmBaseExport::OpenFileExecute()
 
 void TfrmBaseExport::ImportReport(const QString& AFileName)
 {
-    BaseExport->LoadFromFile(AFileName, QStringLiteral("BASEEXPORT"));
+    FBaseExport->LoadFromFile(AFileName, QStringLiteral("BASEEXPORT"));
     Prepare();
 }
 
 void TfrmBaseExport::ExportReport(const QString& AFileName)
 {
-    BaseExport->SaveToFile(AFileName, QStringLiteral("BASEEXPORT"));
+    FBaseExport->SaveToFile(AFileName, QStringLiteral("BASEEXPORT"));
 }
 
 // ---- Source commands ----
 
 void TfrmBaseExport::SourceConfigExecute()
 {
-    const int row = grdSources->currentRow();
+    const int row = FUi.grdSources->currentRow();
     if (row < 0)
         return;
-    if (TExtKvMetaSource* s = BaseExport->DataSourceList().FindByName(grdSources->item(row, 0)->text()))
+    if (TExtKvMetaSource* s = FBaseExport->DataSourceList().FindByName(FUi.grdSources->item(row, 0)->text()))
         s->EditComponent();
 }
 
 void TfrmBaseExport::SourceAddExecute()
 {
-    QString name = QStringLiteral("Source_%1").arg(BaseExport->DataSourceList().Count());
+    QString name = QStringLiteral("Source_%1").arg(FBaseExport->DataSourceList().Count());
     if (!Dialogs().InputQuery(QStringLiteral("Новый источник"), QStringLiteral("Имя источника"), name))
         return;
-    TExtKvMetaSource* source = BaseExport->AddMetaSource(name);
-    BaseExport->AddDataSet(name, source->DataSet());
-    const int row = grdSources->rowCount();
-    grdSources->insertRow(row);
-    grdSources->setItem(row, 0, new QTableWidgetItem(name));
-    grdSources->setItem(row, 1, new QTableWidgetItem(QString()));
-    grdSources->setCurrentCell(row, 0);
+    TExtKvMetaSource* source = FBaseExport->AddMetaSource(name);
+    FBaseExport->AddDataSet(name, source->DataSet());
+    const int row = FUi.grdSources->rowCount();
+    FUi.grdSources->insertRow(row);
+    FUi.grdSources->setItem(row, 0, new QTableWidgetItem(name));
+    FUi.grdSources->setItem(row, 1, new QTableWidgetItem(QString()));
+    FUi.grdSources->setCurrentCell(row, 0);
 }
 
 void TfrmBaseExport::SourceDeleteExecute()
 {
-    const int row = grdSources->currentRow();
+    const int row = FUi.grdSources->currentRow();
     if (row < 0)
         return;
-    const QString name = grdSources->item(row, 0)->text();
+    const QString name = FUi.grdSources->item(row, 0)->text();
     if (!Confirm(QStringLiteral("Вы действительно хотите удалить источник %1?").arg(name)))
         return;
-    TKvExportDataSourceList& list = BaseExport->DataSourceList();
+    TKvExportDataSourceList& list = FBaseExport->DataSourceList();
     TExtKvMetaSource* source = list.FindByName(name);
     // Its details are released: a link never points at a source that is gone.
     for (int i = 0; i < list.Count(); ++i) {
@@ -886,26 +911,26 @@ void TfrmBaseExport::SourceDeleteExecute()
     }
     if (source)
         list.Delete(list.IndexOf(source));
-    const int entry = BaseExport->DataSetList().IndexOf(name);
+    const int entry = FBaseExport->DataSetList().IndexOf(name);
     if (entry >= 0)
-        BaseExport->DataSetList().Delete(entry);
+        FBaseExport->DataSetList().Delete(entry);
     FillSources();
-    if (grdSources->rowCount() > 0)
-        grdSources->setCurrentCell(qMin(row, grdSources->rowCount() - 1), 0);
+    if (FUi.grdSources->rowCount() > 0)
+        FUi.grdSources->setCurrentCell(qMin(row, FUi.grdSources->rowCount() - 1), 0);
 }
 
 void TfrmBaseExport::SourceRenameExecute()
 {
-    const int row = grdSources->currentRow();
+    const int row = FUi.grdSources->currentRow();
     if (row < 0)
         return;
-    const QString old = grdSources->item(row, 0)->text();
+    const QString old = FUi.grdSources->item(row, 0)->text();
     QString name = old;
     if (!Dialogs().InputQuery(QStringLiteral("Переименовать источник"), QStringLiteral("Имя источника"), name))
         return;
     if (name.isEmpty())
         throw EKvEmptySourceName(QStringLiteral("Имя источника не может быть пустой строкой"));
-    TKvExportDataSourceList& list = BaseExport->DataSourceList();
+    TKvExportDataSourceList& list = FBaseExport->DataSourceList();
     TExtKvMetaSource* source = list.FindByName(old);
     TExtKvMetaSource* other = list.FindByName(name);
     if (other && other != source)
@@ -918,16 +943,16 @@ void TfrmBaseExport::SourceRenameExecute()
         if (list.Items(i)->MasterName == old)
             list.Items(i)->MasterName = name;
     FillSources();
-    grdSources->setCurrentCell(row, 0);
+    FUi.grdSources->setCurrentCell(row, 0);
 }
 
 void TfrmBaseExport::SourceSubordinateExecute()
 {
-    const int row = grdSources->currentRow();
+    const int row = FUi.grdSources->currentRow();
     if (row < 0)
         return;
-    TKvExportDataSourceList& list = BaseExport->DataSourceList();
-    TExtKvMetaSource* source = list.FindByName(grdSources->item(row, 0)->text());
+    TKvExportDataSourceList& list = FBaseExport->DataSourceList();
+    TExtKvMetaSource* source = list.FindByName(FUi.grdSources->item(row, 0)->text());
     if (!source)
         return;
     QStringList names;
@@ -942,20 +967,20 @@ void TfrmBaseExport::SourceSubordinateExecute()
         return;
     source->MasterSource = list.FindByName(chosen);
     source->MasterName = chosen;
-    source->OnReplaceSQL = BaseExport->SqlReplaceEvent();
-    grdSources->item(row, 1)->setText(chosen);
+    source->OnReplaceSQL = FBaseExport->SqlReplaceEvent();
+    FUi.grdSources->item(row, 1)->setText(chosen);
 }
 
 void TfrmBaseExport::SourceReleaseExecute()
 {
-    const int row = grdSources->currentRow();
+    const int row = FUi.grdSources->currentRow();
     if (row < 0)
         return;
-    if (TExtKvMetaSource* source = BaseExport->DataSourceList().FindByName(grdSources->item(row, 0)->text())) {
+    if (TExtKvMetaSource* source = FBaseExport->DataSourceList().FindByName(FUi.grdSources->item(row, 0)->text())) {
         source->MasterSource = nullptr;
         source->MasterName.clear();
     }
-    grdSources->item(row, 1)->setText(QString());
+    FUi.grdSources->item(row, 1)->setText(QString());
 }
 
 // ---- The report's editor ----
@@ -965,7 +990,7 @@ bool TKvBaseExport::EditComponent()
     TfrmBaseExport form;
     std::unique_ptr<TKvBaseExport> copy(new TKvBaseExport(this));
     CopyInformationTo(copy.get());
-    form.BaseExport = copy.get();
+    form.SetEditedReport(copy.get());
     form.Prepare();
     const bool ok = Dialogs().ExecModal(&form) == mrOk;
     if (ok)

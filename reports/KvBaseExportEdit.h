@@ -23,19 +23,28 @@ class TDataSet;
 class TKvBaseExport;
 class TKvComboEdit;
 class TKvComPanel;
+class TTag;
 
 class TfrmKvSwitches : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmKvSwitches(QWidget* AOwner = nullptr);
-    QSpinBox* speRecNo = nullptr;
-    QLineEdit* edtCell = nullptr;
-    QSpinBox* speSheet = nullptr;
-    QCheckBox* chkNoTrim = nullptr;
-    QComboBox* cbxFunction = nullptr;
-    TKvComPanel* KvComPanel1 = nullptr;
+    // Shows the switches of ATag; the cell and the sheet only where ACells (the spreadsheet kinds).
+    void ShowTag(const TTag& ATag, bool ACells);
     // The switch text the dialog gives: SHEET, CELL, RECNO, NOTRIM, the function, each + "; ".
     QString SwitchText() const;
+
+private:
+    // The dialog's widgets, as the constructor lays them out.
+    struct TUi {
+        QSpinBox* speRecNo = nullptr;
+        QLineEdit* edtCell = nullptr;
+        QSpinBox* speSheet = nullptr;
+        QCheckBox* chkNoTrim = nullptr;
+        QComboBox* cbxFunction = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+    };
+    TUi FUi;
 };
 
 class TfrmBaseExport : public QDialog {
@@ -44,52 +53,10 @@ public:
     explicit TfrmBaseExport(QWidget* AOwner = nullptr);
     ~TfrmBaseExport() override;
 
-    TKvBaseExport* BaseExport = nullptr; // the edited copy, not owned
+    // The copy of the report the form edits (not owned); set before Prepare.
+    TKvBaseExport* EditedReport() const { return FBaseExport; }
+    void SetEditedReport(TKvBaseExport* AReport) { FBaseExport = AReport; }
     TKvBaseExport* OpenTemplateReport() const { return FOpenTemplate; }
-
-    // Controls of the page "Общие настройки".
-    QTabWidget* PageControl = nullptr;
-    QComboBox* cbxTypeReport = nullptr;
-    QComboBox* cbxEncoding = nullptr;
-    QLabel* lblEncodingHint = nullptr;
-    TKvComboEdit* edtTemplate = nullptr;
-    TKvComboEdit* edtNewFile = nullptr;
-    QListWidget* lbxExternal = nullptr;
-    QTableWidget* grdSources = nullptr;
-    QLineEdit* edtSheets = nullptr;
-    QCheckBox* chkCheckedTag = nullptr;
-    QCheckBox* chkNoQueryReplace = nullptr;
-    QCheckBox* chkVisible = nullptr;
-    QCheckBox* chkDeleteGroup = nullptr;
-    QCheckBox* chkAskFileName = nullptr;
-    // The page "Поля".
-    QTableWidget* grdFields = nullptr;
-    TKvComPanel* KvComPanel1 = nullptr;
-
-    // Commands of the page "Поля".
-    QAction* actWizard = nullptr;
-    QAction* actFillFields = nullptr;
-    QAction* actEraseFields = nullptr;
-    QAction* actAddSourceTags = nullptr;
-    QAction* actDeleteSourceTags = nullptr;
-    QAction* actImportFields = nullptr;
-    QAction* actExportFields = nullptr;
-    QAction* actAddField = nullptr;
-    QAction* actAddFieldBySample = nullptr;
-    QAction* actDeleteField = nullptr;
-    QAction* actLineUp = nullptr;
-    QAction* actLineDown = nullptr;
-    QAction* actEditTemplate = nullptr;
-    QAction* actInsertTag = nullptr;
-    QAction* actRoll = nullptr;
-    QAction* actGroup = nullptr;
-    // Commands of the sources.
-    QAction* actSourceConfig = nullptr;
-    QAction* actSourceAdd = nullptr;
-    QAction* actSourceDelete = nullptr;
-    QAction* actSourceRename = nullptr;
-    QAction* actSourceSubordinate = nullptr;
-    QAction* actSourceRelease = nullptr;
 
     void Prepare();
     void Apply();
@@ -142,6 +109,55 @@ private:
     void CheckPath(bool ATemplate);
     void OpenFileExecute();
 
+    // The form's widgets and commands, as the constructor lays them out.
+    struct TUi {
+        // Controls of the page "Общие настройки".
+        QTabWidget* PageControl = nullptr;
+        QComboBox* cbxTypeReport = nullptr;
+        QComboBox* cbxEncoding = nullptr;
+        QLabel* lblEncodingHint = nullptr;
+        TKvComboEdit* edtTemplate = nullptr;
+        TKvComboEdit* edtNewFile = nullptr;
+        QListWidget* lbxExternal = nullptr;
+        QTableWidget* grdSources = nullptr;
+        QLineEdit* edtSheets = nullptr;
+        QCheckBox* chkCheckedTag = nullptr;
+        QCheckBox* chkNoQueryReplace = nullptr;
+        QCheckBox* chkVisible = nullptr;
+        QCheckBox* chkDeleteGroup = nullptr;
+        QCheckBox* chkAskFileName = nullptr;
+        // The page "Поля".
+        QTableWidget* grdFields = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+
+        // Commands of the page "Поля".
+        QAction* actWizard = nullptr;
+        QAction* actFillFields = nullptr;
+        QAction* actEraseFields = nullptr;
+        QAction* actAddSourceTags = nullptr;
+        QAction* actDeleteSourceTags = nullptr;
+        QAction* actImportFields = nullptr;
+        QAction* actExportFields = nullptr;
+        QAction* actAddField = nullptr;
+        QAction* actAddFieldBySample = nullptr;
+        QAction* actDeleteField = nullptr;
+        QAction* actLineUp = nullptr;
+        QAction* actLineDown = nullptr;
+        QAction* actEditTemplate = nullptr;
+        QAction* actInsertTag = nullptr;
+        QAction* actRoll = nullptr;
+        QAction* actGroup = nullptr;
+        // Commands of the sources.
+        QAction* actSourceConfig = nullptr;
+        QAction* actSourceAdd = nullptr;
+        QAction* actSourceDelete = nullptr;
+        QAction* actSourceRename = nullptr;
+        QAction* actSourceSubordinate = nullptr;
+        QAction* actSourceRelease = nullptr;
+    };
+    TUi FUi;
+
+    TKvBaseExport* FBaseExport = nullptr; // not owned
     TKvBaseExport* FOpenTemplate = nullptr;
     bool FPreparing = false;
 };

@@ -5,6 +5,7 @@
 #include "data/MetaSourceFixture.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "framework/testsupport/FormChild.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/office/KvOffice.h"
@@ -23,10 +24,11 @@ namespace {
 QStringList Rows(const TfrmBaseExport* AForm)
 {
     QStringList out;
-    for (int r = 0; r < AForm->grdFields->rowCount(); ++r) {
+    const auto* grid = KvChild<QTableWidget>(AForm, "grdFields");
+    for (int r = 0; r < grid->rowCount(); ++r) {
         QStringList cells;
         for (int c = 0; c < 4; ++c)
-            cells << AForm->grdFields->item(r, c)->text();
+            cells << grid->item(r, c)->text();
         out << cells.join('|');
     }
     return out;
@@ -38,7 +40,8 @@ bool Edit(TReportFixture& AFx, TKvBaseExport& AReport, const std::function<bool(
     AFx.Dialogs.ExpectModal("frmBaseExport", [&](QDialog* d) {
         auto* f = static_cast<TfrmBaseExport*>(d);
         const bool ok = AEdit(f);
-        QTest::mouseClick(ok ? f->KvComPanel1->btnOk : f->KvComPanel1->btnCancel, Qt::LeftButton);
+        const auto* buttons = KvChild<TKvComPanel>(f, "KvComPanel1");
+        QTest::mouseClick(ok ? buttons->btnOk : buttons->btnCancel, Qt::LeftButton);
         return f->result();
     });
     return AReport.EditComponent();
@@ -56,10 +59,10 @@ private slots:
         r.Tags().AddTag("Head|ID|[Head.ID]||");
         QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
             fx.Dialogs.ExpectInput("Имя источника", "Lines");
-            f->actSourceAdd->trigger();
-            f->cbxTypeReport->setCurrentIndex(int(trRTF));
-            f->actAddField->trigger();
-            [&] { QCOMPARE(f->BaseExport->DataSourceList().Count(), 2); }();
+            KvChild<QAction>(f, "actSourceAdd")->trigger();
+            KvChild<QComboBox>(f, "cbxTypeReport")->setCurrentIndex(int(trRTF));
+            KvChild<QAction>(f, "actAddField")->trigger();
+            [&] { QCOMPARE(f->EditedReport()->DataSourceList().Count(), 2); }();
             return false;
         }));
         QCOMPARE(r.DataSourceList().Count(), 1);
@@ -77,8 +80,8 @@ private slots:
         bool shown = false;
         QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
             f->show();
-            shown = f->lblEncodingHint->isVisible();
-            hint = f->lblEncodingHint->text();
+            shown = KvChild<QLabel>(f, "lblEncodingHint")->isVisible();
+            hint = KvChild<QLabel>(f, "lblEncodingHint")->text();
             return false;
         }));
         QVERIFY(shown);
@@ -97,20 +100,20 @@ private slots:
         r.Tags().AddTag("A|Y|[A.Y]|NOTRIM|");
         QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
             [&] {
-                QCOMPARE(f->edtSheets->text(), QString("4"));
-                QVERIFY(f->edtSheets->isEnabled());
-                QVERIFY(!f->chkNoQueryReplace->isChecked());
+                QCOMPARE(KvChild<QLineEdit>(f, "edtSheets")->text(), QString("4"));
+                QVERIFY(KvChild<QLineEdit>(f, "edtSheets")->isEnabled());
+                QVERIFY(!KvChild<QCheckBox>(f, "chkNoQueryReplace")->isChecked());
                 QCOMPARE(Rows(f), (QStringList{"A|X|[A.X]|", "A|Y|[A.Y]|NOTRIM"}));
             }();
-            f->edtSheets->setText("3,1,x");
-            f->chkNoQueryReplace->setChecked(true);
-            f->chkCheckedTag->setChecked(true);
-            f->cbxEncoding->setCurrentIndex(1);
-            f->PageControl->setCurrentIndex(1);
-            f->grdFields->setCurrentCell(1, 0);
-            f->actLineUp->trigger();
-            f->actAddFieldBySample->trigger(); // a copy of the current row before it
-            f->grdFields->item(0, 2)->setText("<Y>");
+            KvChild<QLineEdit>(f, "edtSheets")->setText("3,1,x");
+            KvChild<QCheckBox>(f, "chkNoQueryReplace")->setChecked(true);
+            KvChild<QCheckBox>(f, "chkCheckedTag")->setChecked(true);
+            KvChild<QComboBox>(f, "cbxEncoding")->setCurrentIndex(1);
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(1, 0);
+            KvChild<QAction>(f, "actLineUp")->trigger();
+            KvChild<QAction>(f, "actAddFieldBySample")->trigger(); // a copy of the current row before it
+            KvChild<QTableWidget>(f, "grdFields")->item(0, 2)->setText("<Y>");
             return true;
         }));
         QCOMPARE(r.ExportedSheets().count(), size_t(3));
@@ -124,7 +127,7 @@ private slots:
         QCOMPARE(tags, (QStringList{"A|Y|<Y>|NOTRIM|", "A|Y|[A.Y]|NOTRIM|", "A|X|[A.X]||"}));
         // Shown again from the stored set.
         QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
-            [&] { QCOMPARE(f->edtSheets->text(), QString("1,3")); }();
+            [&] { QCOMPARE(KvChild<QLineEdit>(f, "edtSheets")->text(), QString("1,3")); }();
             return false;
         }));
     }
@@ -146,8 +149,8 @@ private slots:
         TKvBaseExport r;
         r.SetTypeReport(trHTML);
         QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
-            f->edtTemplate->SetText(path);
-            [&] { QTEST(f->cbxTypeReport->currentIndex(), "type"); }();
+            KvChild<TKvComboEdit>(f, "edtTemplate")->SetText(path);
+            [&] { QTEST(KvChild<QComboBox>(f, "cbxTypeReport")->currentIndex(), "type"); }();
             return true;
         }));
         QTEST(int(r.TypeReport()), "type");
@@ -168,10 +171,10 @@ private slots:
         s->MetaData()->DataBaseName = "MAIN";
         s->SQL().SetText("SELECT ID, NAME FROM CUSTOMERS");
         QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
-            f->PageControl->setCurrentIndex(1);
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
             fx.Dialogs.ExpectMessage("заполнить поля", mrOk).ExpectMessage("заполнить поля", mrOk);
-            f->actFillFields->trigger();
-            f->actFillFields->trigger();
+            KvChild<QAction>(f, "actFillFields")->trigger();
+            KvChild<QAction>(f, "actFillFields")->trigger();
             return true;
         }));
         QStringList tags;
@@ -191,26 +194,26 @@ private slots:
             fx.Dialogs.ExpectModal("frmKvSwitches", [](QDialog* d) {
                 auto* s = static_cast<TfrmKvSwitches*>(d);
                 [&] {
-                    QVERIFY(s->chkNoTrim->isChecked());
-                    QVERIFY(!s->edtCell->isEnabled()); // cells only for the spreadsheet types
+                    QVERIFY(KvChild<QCheckBox>(s, "chkNoTrim")->isChecked());
+                    QVERIFY(!KvChild<QLineEdit>(s, "edtCell")->isEnabled()); // cells only for the spreadsheet types
                 }();
                 return int(mrOk);
             });
-            f->PageControl->setCurrentIndex(1);
-            f->grdFields->setCurrentCell(0, 3);
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(0, 3);
             f->FieldEllipsis(3);
-            f->grdFields->setCurrentCell(0, 2);
-            f->grdFields->item(0, 2)->setText("x");
+            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(0, 2);
+            KvChild<QTableWidget>(f, "grdFields")->item(0, 2)->setText("x");
             f->FieldEllipsis(2);
             return true;
         }));
         QCOMPARE(r.Tags().Tag(0)->GetTagString(), QString("A|X|[A.X]|NOTRIM;|"));
 
         TfrmKvSwitches s;
-        s.speSheet->setValue(2);
-        s.edtCell->setText(" B5 ");
-        s.speRecNo->setValue(3);
-        s.cbxFunction->setCurrentIndex(int(fnRublesInWord));
+        KvChild<QSpinBox>(&s, "speSheet")->setValue(2);
+        KvChild<QLineEdit>(&s, "edtCell")->setText(" B5 ");
+        KvChild<QSpinBox>(&s, "speRecNo")->setValue(3);
+        KvChild<QComboBox>(&s, "cbxFunction")->setCurrentIndex(int(fnRublesInWord));
         QCOMPARE(s.SwitchText(), QString("SHEET 2; CELL B5; RECNO 3; RublesInWord; "));
     }
 
@@ -222,10 +225,10 @@ private slots:
         r.Tags().AddTag("B|Y|[B.Y]||");
         QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
             f->ExportFields(fx.Path("fields.txt"));
-            f->grdFields->setRowCount(0);
+            KvChild<QTableWidget>(f, "grdFields")->setRowCount(0);
             f->ImportFields(fx.Path("fields.txt"));
             // The report's export holds the copy as it is: rows reach it only on OK.
-            f->grdFields->item(0, 0)->setText("Z");
+            KvChild<QTableWidget>(f, "grdFields")->item(0, 0)->setText("Z");
             f->ExportReport(fx.Path("report.ini"));
             return true;
         }));
@@ -252,25 +255,25 @@ private slots:
             fx.Dialogs.ExpectInput("Имя источника", "Шапка"); // rename Head
             fx.Dialogs.ExpectMessage("удалить источник Шапка?", mrOk);
             // Lines becomes a detail of Head through the copy's own source list.
-            TExtKvMetaSource* head = f->BaseExport->DataSourceList().FindByName("Head");
-            TExtKvMetaSource* lines = f->BaseExport->DataSourceList().FindByName("Lines");
+            TExtKvMetaSource* head = f->EditedReport()->DataSourceList().FindByName("Head");
+            TExtKvMetaSource* lines = f->EditedReport()->DataSourceList().FindByName("Lines");
             lines->MasterName = "Head";
             lines->MasterSource = head;
-            f->grdSources->setCurrentCell(1, 0);
-            f->actSourceSubordinate->trigger(); // the chooser is cancelled: nothing changes
-            f->grdSources->setCurrentCell(0, 0);
-            f->actSourceRename->trigger();
-            f->actSourceAdd->trigger();
-            f->actSourceRename->trigger();
+            KvChild<QTableWidget>(f, "grdSources")->setCurrentCell(1, 0);
+            KvChild<QAction>(f, "actSourceSubordinate")->trigger(); // the chooser is cancelled: nothing changes
+            KvChild<QTableWidget>(f, "grdSources")->setCurrentCell(0, 0);
+            KvChild<QAction>(f, "actSourceRename")->trigger();
+            KvChild<QAction>(f, "actSourceAdd")->trigger();
+            KvChild<QAction>(f, "actSourceRename")->trigger();
             [&] {
                 QCOMPARE(lines->MasterName, QString("Шапка"));
-                QCOMPARE(f->grdSources->item(0, 0)->text(), QString("Шапка"));
-                QCOMPARE(f->grdSources->item(1, 1)->text(), QString("Шапка"));
+                QCOMPARE(KvChild<QTableWidget>(f, "grdSources")->item(0, 0)->text(), QString("Шапка"));
+                QCOMPARE(KvChild<QTableWidget>(f, "grdSources")->item(1, 1)->text(), QString("Шапка"));
             }();
-            f->grdSources->setCurrentCell(0, 0);
-            f->actSourceDelete->trigger();
+            KvChild<QTableWidget>(f, "grdSources")->setCurrentCell(0, 0);
+            KvChild<QAction>(f, "actSourceDelete")->trigger();
             [&] {
-                QCOMPARE(f->grdSources->rowCount(), 2);
+                QCOMPARE(KvChild<QTableWidget>(f, "grdSources")->rowCount(), 2);
                 QVERIFY(lines->MasterSource == nullptr && lines->MasterName.isEmpty());
             }();
             return true;
@@ -291,14 +294,15 @@ private slots:
         QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
             fx.Dialogs.ExpectMessage("Не открыт шаблон для редактирования");
             fx.Dialogs.ExpectMessage("LibreOffice Writer не установлен");
-            f->PageControl->setCurrentIndex(1);
-            f->grdFields->setCurrentCell(0, 0);
-            f->actInsertTag->trigger();
-            f->actEditTemplate->trigger();
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(0, 0);
+            KvChild<QAction>(f, "actInsertTag")->trigger();
+            KvChild<QAction>(f, "actEditTemplate")->trigger();
             [&] { QVERIFY(f->OpenTemplateReport() != nullptr); }();
-            f->actRoll->trigger(); // the text back end has no editor to insert into: nothing happens
-            f->cbxTypeReport->setCurrentIndex(int(trWord));
-            f->actEditTemplate->trigger();
+            KvChild<QAction>(f, "actRoll")
+                ->trigger(); // the text back end has no editor to insert into: nothing happens
+            KvChild<QComboBox>(f, "cbxTypeReport")->setCurrentIndex(int(trWord));
+            KvChild<QAction>(f, "actEditTemplate")->trigger();
             return false;
         }));
         KvOffice::ResetEngines();

@@ -6,6 +6,7 @@
 #include "ReportFixture.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "framework/testsupport/FormChild.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/KvSheetReport.h"
 #include "reports/KvWordReport.h"
@@ -534,15 +535,15 @@ private slots:
             f->show();
             QApplication::setActiveWindow(f);
             [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
-            f->PageControl->setCurrentIndex(1);
-            f->grdFields->setCurrentCell(0, 1);
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(0, 1);
             QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
             QTest::keyClick(f, Qt::Key_F2);
             if (auto* word = qobject_cast<TKvWordReport*>(f->OpenTemplateReport()); word && word->Document()) {
                 text = word->Document()->Text(nullptr);
                 word->Document()->Close(); // the user closes the window
             }
-            QTest::mouseClick(f->KvComPanel1->btnCancel, Qt::LeftButton);
+            QTest::mouseClick(KvChild<TKvComPanel>(f, "KvComPanel1")->btnCancel, Qt::LeftButton);
             return f->result();
         });
         r.EditComponent();

@@ -7,6 +7,7 @@
 
 #include "foundation/controls/KvComPanel.h"
 #include "framework/db/DataSource.h"
+#include "framework/testsupport/FormChild.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/KvMSWordCut.h"
 #include "reports/KvOfficeReport.h"
@@ -630,8 +631,8 @@ private slots:
             f->show();
             QApplication::setActiveWindow(f);
             [&] { QVERIFY(QTest::qWaitForWindowActive(f)); }();
-            f->PageControl->setCurrentIndex(1);
-            f->grdFields->setCurrentCell(0, 1);
+            KvChild<QTabWidget>(f, "PageControl")->setCurrentIndex(1);
+            KvChild<QTableWidget>(f, "grdFields")->setCurrentCell(0, 1);
             QTest::keyClick(f, Qt::Key_N, Qt::ControlModifier);
             [&] {
                 QCOMPARE(office.Visible.OpenedTexts.size(), 1);
@@ -648,7 +649,7 @@ private slots:
             office.Visible.Running = false;
             fx.Dialogs.ExpectMessage("тег [Док.SUM] помещён в буфер обмена");
             QTest::keyClick(f, Qt::Key_F2);
-            QTest::mouseClick(f->KvComPanel1->btnCancel, Qt::LeftButton);
+            QTest::mouseClick(KvChild<TKvComPanel>(f, "KvComPanel1")->btnCancel, Qt::LeftButton);
             return f->result();
         });
         r.EditComponent();
