@@ -227,16 +227,14 @@ TfrmKvDataExport::TfrmKvDataExport(TKvExportWizard* AWizard) : QDialog(nullptr),
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
-    pcMain = new QStackedWidget(this);
-    pcMain->setObjectName(QStringLiteral("pcMain"));
-    root->addWidget(pcMain, 1);
+    FUi.pcMain = new QStackedWidget(this);
+    FUi.pcMain->setObjectName(QStringLiteral("pcMain"));
+    root->addWidget(FUi.pcMain, 1);
 
-    pcMain->addWidget(BuildFormatPage());
-    pcMain->addWidget(BuildFieldsPage());
+    FUi.pcMain->addWidget(BuildFormatPage());
+    FUi.pcMain->addWidget(BuildFieldsPage());
     FPageOf.fill(-1);
-    auto add = [this](TKvExportFormat f, QWidget* page) {
-        FPageOf[f] = pcMain->addWidget(page);
-    };
+    auto add = [this](TKvExportFormat f, QWidget* page) { FPageOf[f] = FUi.pcMain->addWidget(page); };
     add(xfExcel, PageFrame(QStringLiteral("Экспорт в MS Excel"),
                            QStringLiteral("Настройка параметров экспорта в файл формата Microsoft Excel (xls)"),
                            BuildOptionsPage(xfExcel, true)));
@@ -269,26 +267,26 @@ TfrmKvDataExport::TfrmKvDataExport(TKvExportWizard* AWizard) : QDialog(nullptr),
     root->addWidget(line);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnBack = new QPushButton(QStringLiteral("< Назад"), this);
-    btnNext = new QPushButton(QStringLiteral("Вперед >"), this);
-    btnFinish = new QPushButton(QStringLiteral("Готово"), this);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnBack->setObjectName(QStringLiteral("btnBack"));
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnFinish->setObjectName(QStringLiteral("btnFinish"));
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnNext->setDefault(true);
-    for (QPushButton* b : {btnBack, btnNext, btnFinish, btnCancel}) {
+    FUi.btnBack = new QPushButton(QStringLiteral("< Назад"), this);
+    FUi.btnNext = new QPushButton(QStringLiteral("Вперед >"), this);
+    FUi.btnFinish = new QPushButton(QStringLiteral("Готово"), this);
+    FUi.btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    FUi.btnBack->setObjectName(QStringLiteral("btnBack"));
+    FUi.btnNext->setObjectName(QStringLiteral("btnNext"));
+    FUi.btnFinish->setObjectName(QStringLiteral("btnFinish"));
+    FUi.btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    FUi.btnNext->setDefault(true);
+    for (QPushButton* b : {FUi.btnBack, FUi.btnNext, FUi.btnFinish, FUi.btnCancel}) {
         b->setMinimumWidth(80);
         buttons->addWidget(b);
     }
     buttons->insertSpacing(3, 12);
     root->addLayout(buttons);
 
-    Connect0(btnBack, &QPushButton::clicked, this, [this] { Back(); });
-    Connect0(btnNext, &QPushButton::clicked, this, [this] { Next(); });
-    Connect0(btnFinish, &QPushButton::clicked, this, [this] { RunExport(); });
-    Connect0(btnCancel, &QPushButton::clicked, this, [this] { CancelClicked(); });
+    Connect0(FUi.btnBack, &QPushButton::clicked, this, [this] { Back(); });
+    Connect0(FUi.btnNext, &QPushButton::clicked, this, [this] { Next(); });
+    Connect0(FUi.btnFinish, &QPushButton::clicked, this, [this] { RunExport(); });
+    Connect0(FUi.btnCancel, &QPushButton::clicked, this, [this] { CancelClicked(); });
 
     resize(525 + 16, 373 + 16);
 }
@@ -334,48 +332,49 @@ QWidget* TfrmKvDataExport::BuildFormatPage()
                              page);
     intro->setWordWrap(true);
     l->addWidget(intro);
-    lvwFormat = new QTreeWidget(page);
-    lvwFormat->setObjectName(QStringLiteral("lvwFormat"));
-    lvwFormat->setHeaderLabels({QStringLiteral("Формат"), QStringLiteral("Описание")});
-    lvwFormat->setRootIsDecorated(false);
-    lvwFormat->setAllColumnsShowFocus(true);
+    FUi.lvwFormat = new QTreeWidget(page);
+    FUi.lvwFormat->setObjectName(QStringLiteral("lvwFormat"));
+    FUi.lvwFormat->setHeaderLabels({QStringLiteral("Формат"), QStringLiteral("Описание")});
+    FUi.lvwFormat->setRootIsDecorated(false);
+    FUi.lvwFormat->setAllColumnsShowFocus(true);
     for (int i = 0; i < KvExportFormatCount; ++i) {
-        auto* item = new QTreeWidgetItem(lvwFormat, {FormatName(TKvExportFormat(i)), FormatDescription(TKvExportFormat(i))});
+        auto* item =
+            new QTreeWidgetItem(FUi.lvwFormat, {FormatName(TKvExportFormat(i)), FormatDescription(TKvExportFormat(i))});
         item->setIcon(0, FormatIcon(TKvExportFormat(i)));
     }
-    lvwFormat->header()->resizeSection(0, 110);
-    l->addWidget(lvwFormat, 1);
-    Connect0(lvwFormat, &QTreeWidget::currentItemChanged, this, [this] {
-        if (lvwFormat->currentItem())
+    FUi.lvwFormat->header()->resizeSection(0, 110);
+    l->addWidget(FUi.lvwFormat, 1);
+    Connect0(FUi.lvwFormat, &QTreeWidget::currentItemChanged, this, [this] {
+        if (FUi.lvwFormat->currentItem())
             FormatChanged();
     });
-    Connect0(lvwFormat, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (btnNext->isEnabled())
+    Connect0(FUi.lvwFormat, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (FUi.btnNext->isEnabled())
             Next();
     });
     auto* fileRow = new QHBoxLayout;
-    lblFileName = new QLabel(QStringLiteral("Имя файла"), page);
-    lblFileName->setObjectName(QStringLiteral("lblFileName"));
-    edtFileName = new QLineEdit(page);
-    edtFileName->setObjectName(QStringLiteral("edtFileName"));
-    edtFileName->setReadOnly(true);
-    btnFileName = new QPushButton(QStringLiteral("..."), page);
-    btnFileName->setObjectName(QStringLiteral("btnFileName"));
-    btnFileName->setFixedWidth(28);
-    fileRow->addWidget(lblFileName);
-    fileRow->addWidget(edtFileName, 1);
-    fileRow->addWidget(btnFileName);
+    FUi.lblFileName = new QLabel(QStringLiteral("Имя файла"), page);
+    FUi.lblFileName->setObjectName(QStringLiteral("lblFileName"));
+    FUi.edtFileName = new QLineEdit(page);
+    FUi.edtFileName->setObjectName(QStringLiteral("edtFileName"));
+    FUi.edtFileName->setReadOnly(true);
+    FUi.btnFileName = new QPushButton(QStringLiteral("..."), page);
+    FUi.btnFileName->setObjectName(QStringLiteral("btnFileName"));
+    FUi.btnFileName->setFixedWidth(28);
+    fileRow->addWidget(FUi.lblFileName);
+    fileRow->addWidget(FUi.edtFileName, 1);
+    fileRow->addWidget(FUi.btnFileName);
     l->addLayout(fileRow);
-    chkRunViewer = new QCheckBox(QStringLiteral("Открыть файл после создания"), page);
-    chkRunViewer->setObjectName(QStringLiteral("chkRunViewer"));
-    l->addWidget(chkRunViewer);
-    Connect0(btnFileName, &QPushButton::clicked, this, [this] { ChooseFileName(); });
-    edtFileName->installEventFilter(new TDoubleClickFilter(edtFileName, [this] {
-        if (btnFileName->isEnabled())
+    FUi.chkRunViewer = new QCheckBox(QStringLiteral("Открыть файл после создания"), page);
+    FUi.chkRunViewer->setObjectName(QStringLiteral("chkRunViewer"));
+    l->addWidget(FUi.chkRunViewer);
+    Connect0(FUi.btnFileName, &QPushButton::clicked, this, [this] { ChooseFileName(); });
+    FUi.edtFileName->installEventFilter(new TDoubleClickFilter(FUi.edtFileName, [this] {
+        if (FUi.btnFileName->isEnabled())
             ChooseFileName();
     }));
-    Connect0(edtFileName, &QLineEdit::textChanged, this, [this] { FileNameChanged(); });
-    Connect0(chkRunViewer, &QCheckBox::clicked, this, [this] { UpdateCaption(); });
+    Connect0(FUi.edtFileName, &QLineEdit::textChanged, this, [this] { FileNameChanged(); });
+    Connect0(FUi.chkRunViewer, &QCheckBox::clicked, this, [this] { UpdateCaption(); });
     return page;
 }
 
@@ -384,27 +383,27 @@ QWidget* TfrmKvDataExport::BuildFieldsPage()
     auto* body = new QWidget;
     auto* l = new QHBoxLayout(body);
     l->setContentsMargins(0, 0, 0, 0);
-    lvwFields = new QTreeWidget(body);
-    lvwFields->setObjectName(QStringLiteral("lvwFields"));
-    lvwFields->setHeaderLabels({QStringLiteral("Метка"), QStringLiteral("Поле")});
-    lvwFields->setRootIsDecorated(false);
-    lvwFields->header()->resizeSection(0, 200);
-    l->addWidget(lvwFields, 1);
+    FUi.lvwFields = new QTreeWidget(body);
+    FUi.lvwFields->setObjectName(QStringLiteral("lvwFields"));
+    FUi.lvwFields->setHeaderLabels({QStringLiteral("Метка"), QStringLiteral("Поле")});
+    FUi.lvwFields->setRootIsDecorated(false);
+    FUi.lvwFields->header()->resizeSection(0, 200);
+    l->addWidget(FUi.lvwFields, 1);
     auto* side = new QVBoxLayout;
-    btnSelectAll = new QPushButton(QStringLiteral("Выбрать все"), body);
-    btnSelectAll->setObjectName(QStringLiteral("btnSelectAll"));
-    btnUnselectAll = new QPushButton(QStringLiteral("Снять отметку со всех"), body);
-    btnUnselectAll->setObjectName(QStringLiteral("btnUnselectAll"));
-    side->addWidget(btnSelectAll);
-    side->addWidget(btnUnselectAll);
+    FUi.btnSelectAll = new QPushButton(QStringLiteral("Выбрать все"), body);
+    FUi.btnSelectAll->setObjectName(QStringLiteral("btnSelectAll"));
+    FUi.btnUnselectAll = new QPushButton(QStringLiteral("Снять отметку со всех"), body);
+    FUi.btnUnselectAll->setObjectName(QStringLiteral("btnUnselectAll"));
+    side->addWidget(FUi.btnSelectAll);
+    side->addWidget(FUi.btnUnselectAll);
     side->addStretch(1);
     l->addLayout(side);
     auto tickAll = [this](Qt::CheckState s) {
-        for (int i = 0; i < lvwFields->topLevelItemCount(); ++i)
-            lvwFields->topLevelItem(i)->setCheckState(0, s);
+        for (int i = 0; i < FUi.lvwFields->topLevelItemCount(); ++i)
+            FUi.lvwFields->topLevelItem(i)->setCheckState(0, s);
     };
-    Connect0(btnSelectAll, &QPushButton::clicked, this, [tickAll] { tickAll(Qt::Checked); });
-    Connect0(btnUnselectAll, &QPushButton::clicked, this, [tickAll] { tickAll(Qt::Unchecked); });
+    Connect0(FUi.btnSelectAll, &QPushButton::clicked, this, [tickAll] { tickAll(Qt::Checked); });
+    Connect0(FUi.btnUnselectAll, &QPushButton::clicked, this, [tickAll] { tickAll(Qt::Unchecked); });
     QWidget* page = PageFrame(QStringLiteral("Выберите поля"),
                               QStringLiteral("Отметьте поля из списка, которые необходимо экспортировать"), body);
     page->setObjectName(QStringLiteral("tsFields"));
@@ -476,10 +475,10 @@ QWidget* TfrmKvDataExport::BuildHtmlPage()
     auto* g = static_cast<QGridLayout*>(body->layout());
     auto* box = new QGroupBox(QStringLiteral("Схема"), body);
     auto* bg = new QGridLayout(box);
-    cbxHTMLTemplate = new QComboBox(box);
-    cbxHTMLTemplate->setObjectName(QStringLiteral("cbxHTMLTemplate"));
-    cbxHTMLTemplate->addItems(KvHtmlSchemeNames());
-    bg->addWidget(cbxHTMLTemplate, 0, 0, 1, 3);
+    FUi.cbxHTMLTemplate = new QComboBox(box);
+    FUi.cbxHTMLTemplate->setObjectName(QStringLiteral("cbxHTMLTemplate"));
+    FUi.cbxHTMLTemplate->addItems(KvHtmlSchemeNames());
+    bg->addWidget(FUi.cbxHTMLTemplate, 0, 0, 1, 3);
     auto panel = [box](const QString& text, const char* name) {
         auto* l = new QLabel(text, box);
         l->setObjectName(QString::fromLatin1(name));
@@ -488,25 +487,25 @@ QWidget* TfrmKvDataExport::BuildHtmlPage()
         l->setMinimumHeight(22);
         return l;
     };
-    pnlHTMLHead = panel(QStringLiteral("Заголовок таблицы"), "pnlHTMLHead");
-    pnlHTMLRow1 = panel(QStringLiteral("Строка 1"), "pnlHTMLRow1");
-    pnlHTMLRow2 = panel(QStringLiteral("Строка 2"), "pnlHTMLRow2");
-    bg->addWidget(pnlHTMLHead, 1, 0);
-    bg->addWidget(pnlHTMLRow1, 1, 1);
-    bg->addWidget(pnlHTMLRow2, 1, 2);
+    FUi.pnlHTMLHead = panel(QStringLiteral("Заголовок таблицы"), "pnlHTMLHead");
+    FUi.pnlHTMLRow1 = panel(QStringLiteral("Строка 1"), "pnlHTMLRow1");
+    FUi.pnlHTMLRow2 = panel(QStringLiteral("Строка 2"), "pnlHTMLRow2");
+    bg->addWidget(FUi.pnlHTMLHead, 1, 0);
+    bg->addWidget(FUi.pnlHTMLRow1, 1, 1);
+    bg->addWidget(FUi.pnlHTMLRow2, 1, 2);
     auto* pagesRow = new QHBoxLayout;
     pagesRow->addWidget(new QLabel(QStringLiteral("Перенести"), box));
-    spnHTMLMaxRecords = new QSpinBox(box);
-    spnHTMLMaxRecords->setObjectName(QStringLiteral("spnHTMLMaxRecords"));
-    spnHTMLMaxRecords->setRange(0, 100000);
-    pagesRow->addWidget(spnHTMLMaxRecords);
+    FUi.spnHTMLMaxRecords = new QSpinBox(box);
+    FUi.spnHTMLMaxRecords->setObjectName(QStringLiteral("spnHTMLMaxRecords"));
+    FUi.spnHTMLMaxRecords->setRange(0, 100000);
+    pagesRow->addWidget(FUi.spnHTMLMaxRecords);
     pagesRow->addWidget(new QLabel(QStringLiteral("записей"), box));
     pagesRow->addStretch(1);
     bg->addLayout(pagesRow, 2, 0, 1, 3);
     g->addWidget(box, 2, 0, 1, 4);
-    KvConnect(cbxHTMLTemplate, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    KvConnect(FUi.cbxHTMLTemplate, qOverload<int>(&QComboBox::currentIndexChanged), this,
               [this](int i) { HtmlTemplateChanged(i); });
-    KvConnect(spnHTMLMaxRecords, qOverload<int>(&QSpinBox::valueChanged), this,
+    KvConnect(FUi.spnHTMLMaxRecords, qOverload<int>(&QSpinBox::valueChanged), this,
               [this](int v) { FOptions[xfHTML].HtmlMaxRecords = v; });
     return body;
 }
@@ -517,10 +516,11 @@ QWidget* TfrmKvDataExport::BuildTextPage()
     auto* g = static_cast<QGridLayout*>(body->layout());
     auto* typeBox = new QGroupBox(QStringLiteral("Формат данных"), body);
     auto* tl = new QVBoxLayout(typeBox);
-    cbxASCIIType = new QComboBox(typeBox);
-    cbxASCIIType->setObjectName(QStringLiteral("cbxASCIIType"));
-    cbxASCIIType->addItems({QStringLiteral("CSV"), QStringLiteral("DIF"), QStringLiteral("SYLK"), QStringLiteral("Txt")});
-    tl->addWidget(cbxASCIIType);
+    FUi.cbxASCIIType = new QComboBox(typeBox);
+    FUi.cbxASCIIType->setObjectName(QStringLiteral("cbxASCIIType"));
+    FUi.cbxASCIIType->addItems(
+        {QStringLiteral("CSV"), QStringLiteral("DIF"), QStringLiteral("SYLK"), QStringLiteral("Txt")});
+    tl->addWidget(FUi.cbxASCIIType);
     tl->addStretch(1);
     auto* sepBox = new QGroupBox(QStringLiteral("Разделитель"), body);
     auto* sl = new QGridLayout(sepBox);
@@ -528,28 +528,29 @@ QWidget* TfrmKvDataExport::BuildTextPage()
                             QStringLiteral("Запятая"), QStringLiteral("Точка"), QStringLiteral("Другой")};
     auto* group = new QButtonGroup(sepBox);
     for (int i = 0; i < 6; ++i) {
-        rbSeparator[i] = new QRadioButton(names[i], sepBox);
-        rbSeparator[i]->setObjectName(QStringLiteral("rbSeparator%1").arg(i));
-        group->addButton(rbSeparator[i], i);
-        sl->addWidget(rbSeparator[i], i % 3, i / 3);
-        KvConnect(rbSeparator[i], &QRadioButton::toggled, this, [this](bool on) {
+        FUi.rbSeparator[i] = new QRadioButton(names[i], sepBox);
+        FUi.rbSeparator[i]->setObjectName(QStringLiteral("rbSeparator%1").arg(i));
+        group->addButton(FUi.rbSeparator[i], i);
+        sl->addWidget(FUi.rbSeparator[i], i % 3, i / 3);
+        KvConnect(FUi.rbSeparator[i], &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 SeparatorChanged();
         });
     }
-    edtOtherSeparator = new QLineEdit(QStringLiteral("/"), sepBox);
-    edtOtherSeparator->setObjectName(QStringLiteral("edtOtherSeparator"));
-    edtOtherSeparator->setMaxLength(1);
-    edtOtherSeparator->setFixedWidth(28);
-    edtOtherSeparator->setEnabled(false);
-    sl->addWidget(edtOtherSeparator, 2, 2);
+    FUi.edtOtherSeparator = new QLineEdit(QStringLiteral("/"), sepBox);
+    FUi.edtOtherSeparator->setObjectName(QStringLiteral("edtOtherSeparator"));
+    FUi.edtOtherSeparator->setMaxLength(1);
+    FUi.edtOtherSeparator->setFixedWidth(28);
+    FUi.edtOtherSeparator->setEnabled(false);
+    sl->addWidget(FUi.edtOtherSeparator, 2, 2);
     auto* row = new QHBoxLayout;
     row->addWidget(typeBox);
     row->addWidget(sepBox, 1);
     g->addLayout(row, 2, 0, 1, 4);
-    KvConnect(cbxASCIIType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) { AsciiTypeChanged(i); });
-    Connect0(edtOtherSeparator, &QLineEdit::textChanged, this, [this] {
-        if (rbSeparator[5]->isChecked())
+    KvConnect(FUi.cbxASCIIType, qOverload<int>(&QComboBox::currentIndexChanged), this,
+              [this](int i) { AsciiTypeChanged(i); });
+    Connect0(FUi.edtOtherSeparator, &QLineEdit::textChanged, this, [this] {
+        if (FUi.rbSeparator[5]->isChecked())
             SeparatorChanged();
     });
     return body;
@@ -563,32 +564,34 @@ QWidget* TfrmKvDataExport::BuildSqlPage()
     auto* bl = new QGridLayout(box);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addWidget(new QLabel(QStringLiteral("Таблица"), box), 0, 0);
-    edtSQLTableName = new QLineEdit(box);
-    edtSQLTableName->setObjectName(QStringLiteral("edtSQLTableName"));
-    bl->addWidget(edtSQLTableName, 0, 1);
-    chkSQLCreateTable = new QCheckBox(QStringLiteral("Создать таблицу"), box);
-    chkSQLCreateTable->setObjectName(QStringLiteral("chkSQLCreateTable"));
-    bl->addWidget(chkSQLCreateTable, 1, 1);
+    FUi.edtSQLTableName = new QLineEdit(box);
+    FUi.edtSQLTableName->setObjectName(QStringLiteral("edtSQLTableName"));
+    bl->addWidget(FUi.edtSQLTableName, 0, 1);
+    FUi.chkSQLCreateTable = new QCheckBox(QStringLiteral("Создать таблицу"), box);
+    FUi.chkSQLCreateTable->setObjectName(QStringLiteral("chkSQLCreateTable"));
+    bl->addWidget(FUi.chkSQLCreateTable, 1, 1);
     auto* commit = new QGroupBox(QStringLiteral("Фиксация"), box);
     auto* cl = new QGridLayout(commit);
     cl->addWidget(new QLabel(QStringLiteral("Команда"), commit), 0, 0);
-    edtSQLCommitStatement = new QLineEdit(commit);
-    edtSQLCommitStatement->setObjectName(QStringLiteral("edtSQLCommitStatement"));
-    cl->addWidget(edtSQLCommitStatement, 0, 1, 1, 2);
+    FUi.edtSQLCommitStatement = new QLineEdit(commit);
+    FUi.edtSQLCommitStatement->setObjectName(QStringLiteral("edtSQLCommitStatement"));
+    cl->addWidget(FUi.edtSQLCommitStatement, 0, 1, 1, 2);
     cl->addWidget(new QLabel(QStringLiteral("После переноса"), commit), 1, 0);
-    spnSQLCommitRecCount = new QSpinBox(commit);
-    spnSQLCommitRecCount->setObjectName(QStringLiteral("spnSQLCommitRecCount"));
-    spnSQLCommitRecCount->setRange(0, 100000);
-    cl->addWidget(spnSQLCommitRecCount, 1, 1);
+    FUi.spnSQLCommitRecCount = new QSpinBox(commit);
+    FUi.spnSQLCommitRecCount->setObjectName(QStringLiteral("spnSQLCommitRecCount"));
+    FUi.spnSQLCommitRecCount->setRange(0, 100000);
+    cl->addWidget(FUi.spnSQLCommitRecCount, 1, 1);
     cl->addWidget(new QLabel(QStringLiteral("записей"), commit), 1, 2);
     bl->addWidget(commit, 0, 2, 2, 1);
     bl->setColumnStretch(1, 1);
     g->addWidget(box, 2, 0, 1, 4);
-    KvConnect(edtSQLTableName, &QLineEdit::textChanged, this, [this](const QString& t) { FOptions[xfSQL].SqlTableName = t; });
-    KvConnect(chkSQLCreateTable, &QCheckBox::toggled, this, [this](bool on) { FOptions[xfSQL].SqlCreateTable = on; });
-    KvConnect(edtSQLCommitStatement, &QLineEdit::textChanged, this,
+    KvConnect(FUi.edtSQLTableName, &QLineEdit::textChanged, this,
+              [this](const QString& t) { FOptions[xfSQL].SqlTableName = t; });
+    KvConnect(FUi.chkSQLCreateTable, &QCheckBox::toggled, this,
+              [this](bool on) { FOptions[xfSQL].SqlCreateTable = on; });
+    KvConnect(FUi.edtSQLCommitStatement, &QLineEdit::textChanged, this,
               [this](const QString& t) { FOptions[xfSQL].SqlCommitStatement = t; });
-    KvConnect(spnSQLCommitRecCount, qOverload<int>(&QSpinBox::valueChanged), this,
+    KvConnect(FUi.spnSQLCommitRecCount, qOverload<int>(&QSpinBox::valueChanged), this,
               [this](int v) { FOptions[xfSQL].SqlCommitRecCount = v; });
     return body;
 }
@@ -621,7 +624,7 @@ void TfrmKvDataExport::ChooseFont(TKvExportFormat AFormat, bool AHeader)
 
 TKvExportFormat TfrmKvDataExport::Format() const
 {
-    const int i = lvwFormat->currentItem() ? lvwFormat->indexOfTopLevelItem(lvwFormat->currentItem()) : 0;
+    const int i = FUi.lvwFormat->currentItem() ? FUi.lvwFormat->indexOfTopLevelItem(FUi.lvwFormat->currentItem()) : 0;
     return TKvExportFormat(qBound(0, i, KvExportFormatCount - 1));
 }
 
@@ -640,41 +643,41 @@ void TfrmKvDataExport::FormatChanged()
 {
     const TKvExportFormat f = Format();
     const bool file = f != xfClipboard;
-    edtFileName->setEnabled(file);
-    btnFileName->setEnabled(file);
-    lblFileName->setEnabled(file);
+    FUi.edtFileName->setEnabled(file);
+    FUi.btnFileName->setEnabled(file);
+    FUi.lblFileName->setEnabled(file);
     if (file)
-        edtFileName->setText(ChangeExtension(edtFileName->text()));
+        FUi.edtFileName->setText(ChangeExtension(FUi.edtFileName->text()));
     const QString ext = file ? KvExportExtension(f, FOptions[xfASCII].AsciiType) : QString();
     FTsRegistry.ExtName = ext;
     // Asking the desktop takes a process: once per extension is enough.
     if (!ext.isEmpty() && !FViewerKnown.contains(ext))
         FViewerKnown.insert(ext, FTsRegistry.RegistredExt());
-    chkRunViewer->setEnabled(!ext.isEmpty() && FViewerKnown.value(ext));
+    FUi.chkRunViewer->setEnabled(!ext.isEmpty() && FViewerKnown.value(ext));
     FStatusInfo = StatusFormat.arg(FormatName(f));
-    if (pcMain->currentIndex() == 0)
-        btnNext->setEnabled(true);
+    if (FUi.pcMain->currentIndex() == 0)
+        FUi.btnNext->setEnabled(true);
     UpdateCaption();
 }
 
 void TfrmKvDataExport::AsciiTypeChanged(int AIndex)
 {
     FOptions[xfASCII].AsciiType = TKvAsciiType(qBound(0, AIndex, 3));
-    if (Format() == xfASCII && edtFileName->isEnabled())
-        edtFileName->setText(ChangeExtension(edtFileName->text()));
+    if (Format() == xfASCII && FUi.edtFileName->isEnabled())
+        FUi.edtFileName->setText(ChangeExtension(FUi.edtFileName->text()));
 }
 
 void TfrmKvDataExport::SeparatorChanged()
 {
     static const char seps[5] = {'\t', ';', ' ', ',', '.'};
     for (int i = 0; i < 5; ++i)
-        if (rbSeparator[i]->isChecked())
+        if (FUi.rbSeparator[i]->isChecked())
             FOptions[xfASCII].Separator = QLatin1Char(seps[i]);
-    const bool other = rbSeparator[5]->isChecked();
-    edtOtherSeparator->setEnabled(other);
+    const bool other = FUi.rbSeparator[5]->isChecked();
+    FUi.edtOtherSeparator->setEnabled(other);
     // An empty "other" edit keeps the separator it had.
-    if (other && !edtOtherSeparator->text().isEmpty())
-        FOptions[xfASCII].Separator = edtOtherSeparator->text().at(0);
+    if (other && !FUi.edtOtherSeparator->text().isEmpty())
+        FOptions[xfASCII].Separator = FUi.edtOtherSeparator->text().at(0);
 }
 
 void TfrmKvDataExport::HtmlTemplateChanged(int AIndex)
@@ -684,9 +687,9 @@ void TfrmKvDataExport::HtmlTemplateChanged(int AIndex)
     auto paint = [](QLabel* l, const QString& bg, const QString& fg) {
         l->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid #808080; }").arg(bg, fg));
     };
-    paint(pnlHTMLHead, s.HeadBackground, s.HeadText);
-    paint(pnlHTMLRow1, s.TableBackground, s.TableText);
-    paint(pnlHTMLRow2, s.OddBackground, s.TableText);
+    paint(FUi.pnlHTMLHead, s.HeadBackground, s.HeadText);
+    paint(FUi.pnlHTMLRow1, s.TableBackground, s.TableText);
+    paint(FUi.pnlHTMLRow2, s.OddBackground, s.TableText);
 }
 
 void TfrmKvDataExport::SetInitialDir(const QString& AFolder)
@@ -701,7 +704,7 @@ QString TfrmKvDataExport::InitialDir() const
 
 void TfrmKvDataExport::FileNameChanged()
 {
-    const QString name = edtFileName->text().trimmed();
+    const QString name = FUi.edtFileName->text().trimmed();
     if (!name.isEmpty())
         SetInitialDir(QFileInfo(name).absolutePath());
     UpdateCaption();
@@ -713,21 +716,21 @@ void TfrmKvDataExport::ChooseFileName()
     const QString ext = KvExportExtension(f, FOptions[xfASCII].AsciiType);
     const QString filter = FormatName(f) + QStringLiteral(" (*.") + ext + QStringLiteral(") | ") + QStringLiteral("*.") + ext +
                            QStringLiteral("|") + kAllFiles + QStringLiteral(" | ") + QStringLiteral("*.*");
-    const QString name = Dialogs().SaveFileName(filter, InitialDir(), ext, edtFileName->text());
+    const QString name = Dialogs().SaveFileName(filter, InitialDir(), ext, FUi.edtFileName->text());
     if (!name.isEmpty())
-        edtFileName->setText(name);
+        FUi.edtFileName->setText(name);
 }
 
 void TfrmKvDataExport::UpdateCaption()
 {
     const TKvExportFormat f = Format();
-    const int page = pcMain->currentIndex();
+    const int page = FUi.pcMain->currentIndex();
     const int step = page == 0 ? 1 : page == 1 ? 2 : 3;
     const int steps = (f == xfXML || f == xfDBase || f == xfClipboard) ? 2 : 3;
     QString caption = Caption + StepFromSteps.arg(step).arg(steps) + QStringLiteral("- ") + FormatName(f);
-    if (f != xfClipboard && !edtFileName->text().trimmed().isEmpty())
-        caption += QStringLiteral(" - ") + QFileInfo(edtFileName->text().trimmed()).fileName();
-    if (chkRunViewer->isChecked())
+    if (f != xfClipboard && !FUi.edtFileName->text().trimmed().isEmpty())
+        caption += QStringLiteral(" - ") + QFileInfo(FUi.edtFileName->text().trimmed()).fileName();
+    if (FUi.chkRunViewer->isChecked())
         caption += QStringLiteral(" [просмотр]");
     setWindowTitle(caption);
 }
@@ -738,52 +741,52 @@ int TfrmKvDataExport::OptionsPage(TKvExportFormat AFormat) const { return FPageO
 
 void TfrmKvDataExport::ShowPage(int APage)
 {
-    pcMain->setCurrentIndex(APage);
+    FUi.pcMain->setCurrentIndex(APage);
     if (APage == 0) {
-        lvwFormat->setFocus();
-        if (lvwFormat->currentItem())
+        FUi.lvwFormat->setFocus();
+        if (FUi.lvwFormat->currentItem())
             FormatChanged();
     } else if (APage == 1) {
-        lvwFields->setFocus();
+        FUi.lvwFields->setFocus();
     } else {
-        pcMain->currentWidget()->setFocus();
+        FUi.pcMain->currentWidget()->setFocus();
     }
     UpdateCaption();
 }
 
 void TfrmKvDataExport::Next()
 {
-    const int page = pcMain->currentIndex();
+    const int page = FUi.pcMain->currentIndex();
     if (page == 0) {
         ShowPage(1);
-        btnNext->setEnabled(OptionsPage(Format()) >= 0);
+        FUi.btnNext->setEnabled(OptionsPage(Format()) >= 0);
     } else if (page == 1) {
         const int options = OptionsPage(Format());
         if (options < 0)
             return;
         ShowPage(options);
-        btnNext->setEnabled(false);
+        FUi.btnNext->setEnabled(false);
     } else {
         return;
     }
-    btnBack->setEnabled(true);
+    FUi.btnBack->setEnabled(true);
 }
 
 void TfrmKvDataExport::Back()
 {
-    const int page = pcMain->currentIndex();
+    const int page = FUi.pcMain->currentIndex();
     if (page == 0)
         return;
     ShowPage(page == 1 ? 0 : 1);
-    btnBack->setEnabled(pcMain->currentIndex() != 0);
-    btnNext->setEnabled(true);
+    FUi.btnBack->setEnabled(FUi.pcMain->currentIndex() != 0);
+    FUi.btnNext->setEnabled(true);
 }
 
 // ---- Activation, settings ----
 
 void TfrmKvDataExport::FillFields()
 {
-    lvwFields->clear();
+    FUi.lvwFields->clear();
     QTableView* grid = FExportWizard->DBGrid();
     auto* model = grid ? qobject_cast<TDBGridModel*>(grid->model()) : nullptr;
     if (!model)
@@ -798,7 +801,7 @@ void TfrmKvDataExport::FillFields()
         if (!field)
             continue;
         const QString caption = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        auto* item = new QTreeWidgetItem(lvwFields, {caption, field->FieldName()});
+        auto* item = new QTreeWidgetItem(FUi.lvwFields, {caption, field->FieldName()});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Checked);
     }
@@ -816,11 +819,11 @@ void TfrmKvDataExport::ControlsFromOptions()
         ShowFont(f, true);
         ShowFont(f, false);
     }
-    cbxHTMLTemplate->setCurrentIndex(FOptions[xfHTML].HtmlTemplate);
+    FUi.cbxHTMLTemplate->setCurrentIndex(FOptions[xfHTML].HtmlTemplate);
     HtmlTemplateChanged(FOptions[xfHTML].HtmlTemplate);
-    spnHTMLMaxRecords->setValue(FOptions[xfHTML].HtmlMaxRecords);
-    const QSignalBlocker block(cbxASCIIType);
-    cbxASCIIType->setCurrentIndex(FOptions[xfASCII].AsciiType);
+    FUi.spnHTMLMaxRecords->setValue(FOptions[xfHTML].HtmlMaxRecords);
+    const QSignalBlocker block(FUi.cbxASCIIType);
+    FUi.cbxASCIIType->setCurrentIndex(FOptions[xfASCII].AsciiType);
     const QChar sep = FOptions[xfASCII].Separator;
     static const char seps[5] = {'\t', ';', ' ', ',', '.'};
     int which = 5;
@@ -828,15 +831,15 @@ void TfrmKvDataExport::ControlsFromOptions()
         if (sep == QLatin1Char(seps[i]))
             which = i;
     if (which == 5) {
-        const QSignalBlocker b(edtOtherSeparator);
-        edtOtherSeparator->setText(QString(sep));
+        const QSignalBlocker b(FUi.edtOtherSeparator);
+        FUi.edtOtherSeparator->setText(QString(sep));
     }
-    rbSeparator[which]->setChecked(true);
-    edtOtherSeparator->setEnabled(which == 5);
-    edtSQLTableName->setText(FOptions[xfSQL].SqlTableName);
-    chkSQLCreateTable->setChecked(FOptions[xfSQL].SqlCreateTable);
-    edtSQLCommitStatement->setText(FOptions[xfSQL].SqlCommitStatement);
-    spnSQLCommitRecCount->setValue(FOptions[xfSQL].SqlCommitRecCount);
+    FUi.rbSeparator[which]->setChecked(true);
+    FUi.edtOtherSeparator->setEnabled(which == 5);
+    FUi.edtSQLTableName->setText(FOptions[xfSQL].SqlTableName);
+    FUi.chkSQLCreateTable->setChecked(FOptions[xfSQL].SqlCreateTable);
+    FUi.edtSQLCommitStatement->setText(FOptions[xfSQL].SqlCommitStatement);
+    FUi.spnSQLCommitRecCount->setValue(FOptions[xfSQL].SqlCommitRecCount);
 }
 
 void TfrmKvDataExport::LoadSettings()
@@ -849,7 +852,7 @@ void TfrmKvDataExport::LoadSettings()
     else
         SetInitialDir(r.ReadString(QStringLiteral("InitialDir"), SpecialFolder(sfProgramDir)));
     const int format = qBound(0, r.ReadInteger(QStringLiteral("Format_ItemIndex"), 0), KvExportFormatCount - 1);
-    chkRunViewer->setChecked(r.ReadBool(QStringLiteral("RunViewer_Checked"), false));
+    FUi.chkRunViewer->setChecked(r.ReadBool(QStringLiteral("RunViewer_Checked"), false));
     for (int i = 0; i < KvExportFormatCount; ++i)
         FOptions[i] = KvDefaultExportOptions(TKvExportFormat(i));
     for (int i = 0; i < KvExportFormatCount; ++i) {
@@ -894,7 +897,7 @@ void TfrmKvDataExport::LoadSettings()
     clip.ClipboardSeparator = clipSep.isEmpty() ? QLatin1Char(',') : clipSep.at(0);
     ControlsFromOptions();
     // Selecting the stored format changes the format.
-    lvwFormat->setCurrentItem(lvwFormat->topLevelItem(format));
+    FUi.lvwFormat->setCurrentItem(FUi.lvwFormat->topLevelItem(format));
     FormatChanged();
 }
 
@@ -902,7 +905,7 @@ void TfrmKvDataExport::SaveSettings()
 {
     TTsRegistry& r = FTsRegistry;
     r.WriteInteger(QStringLiteral("Format_ItemIndex"), int(Format()));
-    r.WriteBool(QStringLiteral("RunViewer_Checked"), chkRunViewer->isChecked());
+    r.WriteBool(QStringLiteral("RunViewer_Checked"), FUi.chkRunViewer->isChecked());
     r.WriteString(QStringLiteral("InitialDir"), InitialDir());
     for (TKvExportFormat f : kFontFormats) {
         const QString p = Prefix(f);
@@ -914,23 +917,23 @@ void TfrmKvDataExport::SaveSettings()
     }
     r.WriteString(QStringLiteral("HTMLHeader_Lines_Text"), EscapeLines(MemoLines(FHeaderMemo[xfHTML])));
     r.WriteString(QStringLiteral("HTMLFooter_Lines_Text"), EscapeLines(MemoLines(FFooterMemo[xfHTML])));
-    r.WriteInteger(QStringLiteral("HTMLTemplate_ItemIndex"), cbxHTMLTemplate->currentIndex());
+    r.WriteInteger(QStringLiteral("HTMLTemplate_ItemIndex"), FUi.cbxHTMLTemplate->currentIndex());
     r.WriteBool(QStringLiteral("HTMLBoolAsCheckBox_Checked"), FOptions[xfHTML].HtmlBoolAsCheckBox);
-    r.WriteInteger(QStringLiteral("HTMLMaxRecords_Value"), spnHTMLMaxRecords->value());
+    r.WriteInteger(QStringLiteral("HTMLMaxRecords_Value"), FUi.spnHTMLMaxRecords->value());
     r.WriteString(QStringLiteral("XMLExport_XMLOptions_Encoding"), FOptions[xfXML].XmlEncoding);
     r.WriteBool(QStringLiteral("XMLExport_XMLOptions_StandAlone"), FOptions[xfXML].XmlStandAlone);
     r.WriteString(QStringLiteral("XMLExport_XMLOptions_Version"), FOptions[xfXML].XmlVersion);
     r.WriteString(QStringLiteral("ASCIIHeader_Lines_Text"), EscapeLines(MemoLines(FHeaderMemo[xfASCII])));
     r.WriteString(QStringLiteral("ASCIIFooter_Lines_Text"), EscapeLines(MemoLines(FFooterMemo[xfASCII])));
-    r.WriteInteger(QStringLiteral("ASCIIExportType_ItemIndex"), cbxASCIIType->currentIndex());
+    r.WriteInteger(QStringLiteral("ASCIIExportType_ItemIndex"), FUi.cbxASCIIType->currentIndex());
     r.WriteString(QStringLiteral("ASCIIExport_CSVComma"), QString(FOptions[xfASCII].Separator));
     r.WriteBool(QStringLiteral("ASCIIExport_CSVQuoteStrings"), FOptions[xfASCII].QuoteStrings);
     r.WriteString(QStringLiteral("SQLHeader_Lines_Text"), EscapeLines(MemoLines(FHeaderMemo[xfSQL])));
     r.WriteString(QStringLiteral("SQLFooter_Lines_Text"), EscapeLines(MemoLines(FFooterMemo[xfSQL])));
-    r.WriteString(QStringLiteral("SQLTableName_Text"), edtSQLTableName->text());
-    r.WriteBool(QStringLiteral("SQLCreateTable_Checked"), chkSQLCreateTable->isChecked());
-    r.WriteString(QStringLiteral("SQLCommitStatement_Text"), edtSQLCommitStatement->text());
-    r.WriteInteger(QStringLiteral("SQLCommitRecCount_Value"), spnSQLCommitRecCount->value());
+    r.WriteString(QStringLiteral("SQLTableName_Text"), FUi.edtSQLTableName->text());
+    r.WriteBool(QStringLiteral("SQLCreateTable_Checked"), FUi.chkSQLCreateTable->isChecked());
+    r.WriteString(QStringLiteral("SQLCommitStatement_Text"), FUi.edtSQLCommitStatement->text());
+    r.WriteInteger(QStringLiteral("SQLCommitRecCount_Value"), FUi.spnSQLCommitRecCount->value());
     r.WriteBool(QStringLiteral("SQLExport_CommitAfterScript"), FOptions[xfSQL].SqlCommitAfterScript);
     r.WriteString(QStringLiteral("SQLExport_NullString"), FOptions[xfSQL].SqlNullString);
     r.WriteString(QStringLiteral("SQLExport_StatementTerm"), QString(FOptions[xfSQL].SqlStatementTerm));
@@ -943,11 +946,11 @@ void TfrmKvDataExport::Activate()
 {
     FExported = false;
     FAborted = false;
-    pcMain->setCurrentIndex(0);
+    FUi.pcMain->setCurrentIndex(0);
     FillFields();
-    lvwFormat->setFocus();
-    btnBack->setEnabled(false);
-    btnNext->setEnabled(true);
+    FUi.lvwFormat->setFocus();
+    FUi.btnBack->setEnabled(false);
+    FUi.btnNext->setEnabled(true);
     LoadSettings();
     UpdateCaption();
 }
@@ -961,7 +964,7 @@ bool TfrmKvDataExport::Execute(const QString& AFileName)
     while (base.startsWith(QLatin1Char('.')))
         base.remove(0, 1);
     FFileName = base.trimmed().isEmpty() ? QStringLiteral("export") : base.trimmed();
-    edtFileName->clear();
+    FUi.edtFileName->clear();
     Activate();
     const int result = Dialogs().ExecModal(this);
     return result == mrOk && FExported;
@@ -973,18 +976,18 @@ void TfrmKvDataExport::SetRunning(bool ARunning)
 {
     FRunning = ARunning;
     if (ARunning) {
-        FBackEnabled = btnBack->isEnabled();
-        FNextEnabled = btnNext->isEnabled();
+        FBackEnabled = FUi.btnBack->isEnabled();
+        FNextEnabled = FUi.btnNext->isEnabled();
     }
     for (QWidget* w : findChildren<QWidget*>())
-        if (w != btnCancel && w != pcMain && w->parentWidget() == this)
+        if (w != FUi.btnCancel && w != FUi.pcMain && w->parentWidget() == this)
             w->setEnabled(!ARunning);
-    pcMain->setEnabled(!ARunning);
-    btnFinish->setEnabled(!ARunning);
-    btnBack->setEnabled(ARunning ? false : FBackEnabled);
-    btnNext->setEnabled(ARunning ? false : FNextEnabled);
-    btnCancel->setEnabled(true);
-    btnCancel->setText(ARunning ? QStringLiteral("Стоп") : QStringLiteral("Отмена"));
+    FUi.pcMain->setEnabled(!ARunning);
+    FUi.btnFinish->setEnabled(!ARunning);
+    FUi.btnBack->setEnabled(ARunning ? false : FBackEnabled);
+    FUi.btnNext->setEnabled(ARunning ? false : FNextEnabled);
+    FUi.btnCancel->setEnabled(true);
+    FUi.btnCancel->setText(ARunning ? QStringLiteral("Стоп") : QStringLiteral("Отмена"));
 }
 
 void TfrmKvDataExport::reject()
@@ -1028,14 +1031,14 @@ void TfrmKvDataExport::RunExport()
     if (!ds || !ds->Active())
         throw EKvException(QStringLiteral("Не открыт источник данных"));
     QStringList fields, captions;
-    for (int i = 0; i < lvwFields->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvwFields->topLevelItem(i);
+    for (int i = 0; i < FUi.lvwFields->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = FUi.lvwFields->topLevelItem(i);
         if (item->checkState(0) == Qt::Checked) {
             captions << item->text(0);
             fields << item->text(1);
         }
     }
-    const QString fileName = edtFileName->text().trimmed();
+    const QString fileName = FUi.edtFileName->text().trimmed();
     FAborted = false;
     FExportPercent = -1;
     bool failed = false;
@@ -1089,7 +1092,7 @@ void TfrmKvDataExport::RunExport()
         FExported = true;
         // The file is written: the user learns where, in its program or in words.
         if (format != xfClipboard) {
-            if (chkRunViewer->isChecked() && chkRunViewer->isEnabled())
+            if (FUi.chkRunViewer->isChecked() && FUi.chkRunViewer->isEnabled())
                 KvOpenSavedDocument(fileName, Caption);
             else
                 Dialogs().MessageBox(Caption, QStringLiteral("Данные сохранены в файл:\r%1").arg(KvResolvePath(fileName)),

@@ -44,35 +44,6 @@ public:
     explicit TfrmKvDataExport(TKvExportWizard* AWizard);
     ~TfrmKvDataExport() override;
 
-    // Controls (object names as the members).
-    QStackedWidget* pcMain = nullptr;
-    QLabel* lblStepCaption = nullptr;
-    QLabel* lblStepHint = nullptr;
-    QTreeWidget* lvwFormat = nullptr;
-    QLabel* lblFileName = nullptr;
-    QLineEdit* edtFileName = nullptr;
-    QPushButton* btnFileName = nullptr;
-    QCheckBox* chkRunViewer = nullptr;
-    QTreeWidget* lvwFields = nullptr;
-    QPushButton* btnSelectAll = nullptr;
-    QPushButton* btnUnselectAll = nullptr;
-    QComboBox* cbxHTMLTemplate = nullptr;
-    QLabel* pnlHTMLHead = nullptr;
-    QLabel* pnlHTMLRow1 = nullptr;
-    QLabel* pnlHTMLRow2 = nullptr;
-    QSpinBox* spnHTMLMaxRecords = nullptr;
-    QComboBox* cbxASCIIType = nullptr;
-    std::array<QRadioButton*, 6> rbSeparator{};
-    QLineEdit* edtOtherSeparator = nullptr;
-    QLineEdit* edtSQLTableName = nullptr;
-    QCheckBox* chkSQLCreateTable = nullptr;
-    QLineEdit* edtSQLCommitStatement = nullptr;
-    QSpinBox* spnSQLCommitRecCount = nullptr;
-    QPushButton* btnBack = nullptr;
-    QPushButton* btnNext = nullptr;
-    QPushButton* btnFinish = nullptr;
-    QPushButton* btnCancel = nullptr;
-
     // The header and footer memos and the fonts of a format's options page (null when it has none).
     QPlainTextEdit* HeaderMemo(TKvExportFormat AFormat) const { return FHeaderMemo[AFormat]; }
     QPlainTextEdit* FooterMemo(TKvExportFormat AFormat) const { return FFooterMemo[AFormat]; }
@@ -133,6 +104,38 @@ private:
     QString ChangeExtension(const QString& AFileName) const;
     int OptionsPage(TKvExportFormat AFormat) const;
     void SetInitialDir(const QString& AFolder);
+
+    // The form's widgets, as the constructor lays them out (object names as the members).
+    struct TUi {
+        QStackedWidget* pcMain = nullptr;
+        QLabel* lblStepCaption = nullptr;
+        QLabel* lblStepHint = nullptr;
+        QTreeWidget* lvwFormat = nullptr;
+        QLabel* lblFileName = nullptr;
+        QLineEdit* edtFileName = nullptr;
+        QPushButton* btnFileName = nullptr;
+        QCheckBox* chkRunViewer = nullptr;
+        QTreeWidget* lvwFields = nullptr;
+        QPushButton* btnSelectAll = nullptr;
+        QPushButton* btnUnselectAll = nullptr;
+        QComboBox* cbxHTMLTemplate = nullptr;
+        QLabel* pnlHTMLHead = nullptr;
+        QLabel* pnlHTMLRow1 = nullptr;
+        QLabel* pnlHTMLRow2 = nullptr;
+        QSpinBox* spnHTMLMaxRecords = nullptr;
+        QComboBox* cbxASCIIType = nullptr;
+        std::array<QRadioButton*, 6> rbSeparator{};
+        QLineEdit* edtOtherSeparator = nullptr;
+        QLineEdit* edtSQLTableName = nullptr;
+        QCheckBox* chkSQLCreateTable = nullptr;
+        QLineEdit* edtSQLCommitStatement = nullptr;
+        QSpinBox* spnSQLCommitRecCount = nullptr;
+        QPushButton* btnBack = nullptr;
+        QPushButton* btnNext = nullptr;
+        QPushButton* btnFinish = nullptr;
+        QPushButton* btnCancel = nullptr;
+    };
+    TUi FUi;
 
     TKvExportWizard* FExportWizard;
     TTsRegistry FTsRegistry;

@@ -9,6 +9,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Platform/GridForm.h"
+#include "framework/testsupport/FormChild.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvGridPane.h"
 #include "Platform/MasterDetailForm.h"
@@ -300,14 +301,14 @@ private slots:
         QString fileName;
         FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
             auto* w = static_cast<TfrmKvDataExport*>(d);
-            w->lvwFormat->setFocus();
-            QTest::keyClick(w->lvwFormat, Qt::Key_Home);
+            KvChild<QTreeWidget>(w, "lvwFormat")->setFocus();
+            QTest::keyClick(KvChild<QTreeWidget>(w, "lvwFormat"), Qt::Key_Home);
             for (int i = 0; i < int(xfASCII); ++i)
-                QTest::keyClick(w->lvwFormat, Qt::Key_Down);
-            for (int i = 0; i < w->lvwFields->topLevelItemCount(); ++i)
-                offered << w->lvwFields->topLevelItem(i)->text(1);
-            fileName = w->edtFileName->text();
-            QTest::mouseClick(w->btnFinish, Qt::LeftButton);
+                QTest::keyClick(KvChild<QTreeWidget>(w, "lvwFormat"), Qt::Key_Down);
+            for (int i = 0; i < KvChild<QTreeWidget>(w, "lvwFields")->topLevelItemCount(); ++i)
+                offered << KvChild<QTreeWidget>(w, "lvwFields")->topLevelItem(i)->text(1);
+            fileName = KvChild<QLineEdit>(w, "edtFileName")->text();
+            QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
             return w->result();
         });
         FDialogs->ExpectMessage(QStringLiteral("Данные сохранены в файл"));

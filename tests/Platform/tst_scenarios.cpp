@@ -2,6 +2,7 @@
 // (the login window, the menu, the grid's hot keys, the edit dialog's fields and buttons, tool
 // buttons and drop-downs), on the demo's data in SQLite and in a Firebird database. Each result is
 // checked where the user sees it (the text painted in the grid) and where it is kept (the database).
+#include "framework/testsupport/FormChild.h"
 #include "framework/ui/KvApplication.h"
 #include "WindowFixture.h"
 
@@ -1157,18 +1158,18 @@ private slots:
         FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
             auto* w = static_cast<TfrmKvDataExport*>(d);
             d->show();
-            w->lvwFormat->setFocus();
-            QTest::keyClick(w->lvwFormat, Qt::Key_Home);
+            KvChild<QTreeWidget>(w, "lvwFormat")->setFocus();
+            QTest::keyClick(KvChild<QTreeWidget>(w, "lvwFormat"), Qt::Key_Home);
             for (int i = 0; i < format; ++i)
-                QTest::keyClick(w->lvwFormat, Qt::Key_Down);
-            if (w->chkRunViewer->isChecked())
-                QTest::mouseClick(w->chkRunViewer, Qt::LeftButton);
+                QTest::keyClick(KvChild<QTreeWidget>(w, "lvwFormat"), Qt::Key_Down);
+            if (KvChild<QCheckBox>(w, "chkRunViewer")->isChecked())
+                QTest::mouseClick(KvChild<QCheckBox>(w, "chkRunViewer"), Qt::LeftButton);
             // "Вперед >" through the pages the format has, then "Готово".
-            for (int i = 0; i < 5 && w->btnNext->isEnabled(); ++i) {
-                QTest::mouseClick(w->btnNext, Qt::LeftButton);
-                pages << QString::number(w->pcMain->currentIndex());
+            for (int i = 0; i < 5 && KvChild<QPushButton>(w, "btnNext")->isEnabled(); ++i) {
+                QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
+                pages << QString::number(KvChild<QStackedWidget>(w, "pcMain")->currentIndex());
             }
-            QTest::mouseClick(w->btnFinish, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
             return w->result();
         });
         FDialogs->ExpectMessage(QStringLiteral("Данные сохранены в файл"));

@@ -26,6 +26,7 @@
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/FbConnection.h"
+#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestShell.h"
 #include "reports/KvDBGrid.h"
@@ -617,14 +618,14 @@ private slots:
         FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
             auto* w = static_cast<TfrmKvDataExport*>(d);
             d->show();
-            w->lvwFormat->setFocus();
-            QTest::keyClick(w->lvwFormat, Qt::Key_Home); // CSV
-            if (w->chkRunViewer->isChecked())
-                QTest::mouseClick(w->chkRunViewer, Qt::LeftButton);
-            for (int i = 0; i < 5 && w->btnNext->isEnabled(); ++i)
-                QTest::mouseClick(w->btnNext, Qt::LeftButton);
-            w->edtFileName->setText(documents + QStringLiteral("customers.csv"));
-            QTest::mouseClick(w->btnFinish, Qt::LeftButton);
+            KvChild<QTreeWidget>(w, "lvwFormat")->setFocus();
+            QTest::keyClick(KvChild<QTreeWidget>(w, "lvwFormat"), Qt::Key_Home); // CSV
+            if (KvChild<QCheckBox>(w, "chkRunViewer")->isChecked())
+                QTest::mouseClick(KvChild<QCheckBox>(w, "chkRunViewer"), Qt::LeftButton);
+            for (int i = 0; i < 5 && KvChild<QPushButton>(w, "btnNext")->isEnabled(); ++i)
+                QTest::mouseClick(KvChild<QPushButton>(w, "btnNext"), Qt::LeftButton);
+            KvChild<QLineEdit>(w, "edtFileName")->setText(documents + QStringLiteral("customers.csv"));
+            QTest::mouseClick(KvChild<QPushButton>(w, "btnFinish"), Qt::LeftButton);
             return w->result();
         });
         FDialogs->ExpectMessage(QStringLiteral("Данные сохранены в файл"));

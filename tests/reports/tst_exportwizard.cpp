@@ -6,6 +6,7 @@
 
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/search/TsMessage.h"
+#include "framework/testsupport/FormChild.h"
 #include "reports/export/KvExportWizard.h"
 
 #include <QCheckBox>
@@ -27,10 +28,10 @@ namespace {
 // Picks a format in the list with the keyboard, as a user would: Home, then Down.
 void PickFormat(TfrmKvDataExport* f, int AFormat)
 {
-    f->lvwFormat->setFocus();
-    QTest::keyClick(f->lvwFormat, Qt::Key_Home);
+    KvChild<QTreeWidget>(f, "lvwFormat")->setFocus();
+    QTest::keyClick(KvChild<QTreeWidget>(f, "lvwFormat"), Qt::Key_Home);
     for (int i = 0; i < AFormat; ++i)
-        QTest::keyClick(f->lvwFormat, Qt::Key_Down);
+        QTest::keyClick(KvChild<QTreeWidget>(f, "lvwFormat"), Qt::Key_Down);
 }
 
 // Types a text of any letters (QTest::keyClicks takes Latin-1 only).
@@ -42,15 +43,15 @@ void TypeText(QWidget* AWidget, const QString& AText)
 
 QString PageTitle(TfrmKvDataExport* f)
 {
-    auto* l = f->pcMain->currentWidget()->findChild<QLabel*>(QStringLiteral("lblTitle"));
+    auto* l = KvChild<QStackedWidget>(f, "pcMain")->currentWidget()->findChild<QLabel*>(QStringLiteral("lblTitle"));
     return l ? l->text() : QString();
 }
 
 QStringList FieldItems(TfrmKvDataExport* f)
 {
     QStringList out;
-    for (int i = 0; i < f->lvwFields->topLevelItemCount(); ++i)
-        out << f->lvwFields->topLevelItem(i)->text(1);
+    for (int i = 0; i < KvChild<QTreeWidget>(f, "lvwFields")->topLevelItemCount(); ++i)
+        out << KvChild<QTreeWidget>(f, "lvwFields")->topLevelItem(i)->text(1);
     return out;
 }
 
@@ -116,37 +117,37 @@ private slots:
             f->show();
             [&] {
             // The first format is Excel, with the documents folder and the base name.
-            QCOMPARE(f->edtFileName->text(), x.Path(QStringLiteral("Окна.xls")));
-            QVERIFY(!f->btnBack->isEnabled());
+            QCOMPARE(KvChild<QLineEdit>(f, "edtFileName")->text(), x.Path(QStringLiteral("Окна.xls")));
+            QVERIFY(!KvChild<QPushButton>(f, "btnBack")->isEnabled());
             PickFormat(f, format);
             QCOMPARE(int(f->Format()), format);
-            QCOMPARE(f->edtFileName->isEnabled(), fileEnabled);
-            QCOMPARE(f->btnFileName->isEnabled(), fileEnabled);
-            QCOMPARE(f->lblFileName->isEnabled(), fileEnabled);
+            QCOMPARE(KvChild<QLineEdit>(f, "edtFileName")->isEnabled(), fileEnabled);
+            QCOMPARE(KvChild<QPushButton>(f, "btnFileName")->isEnabled(), fileEnabled);
+            QCOMPARE(KvChild<QLabel>(f, "lblFileName")->isEnabled(), fileEnabled);
             if (fileEnabled)
-                QCOMPARE(f->edtFileName->text(), x.Path(name));
+                QCOMPARE(KvChild<QLineEdit>(f, "edtFileName")->text(), x.Path(name));
             QCOMPARE(w.StatusInfo(), QStringLiteral("Экспорт данных в формат ") + kvexport::FormatName(TKvExportFormat(format)));
             const QString tail = fileEnabled ? QStringLiteral(" - ") + name : QString();
             QCOMPARE(f->windowTitle(), QStringLiteral("Мастер экспорта (Шаг 1 из %1) - %2").arg(steps).arg(
                                            kvexport::FormatName(TKvExportFormat(format))) + tail);
-            QTest::mouseClick(f->btnNext, Qt::LeftButton);
-            QCOMPARE(f->pcMain->currentIndex(), 1);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+            QCOMPARE(KvChild<QStackedWidget>(f, "pcMain")->currentIndex(), 1);
             QVERIFY(f->windowTitle().contains(QStringLiteral("(Шаг 2 из %1)").arg(steps)));
-            QVERIFY(f->btnBack->isEnabled());
+            QVERIFY(KvChild<QPushButton>(f, "btnBack")->isEnabled());
             // The last step has no "Вперед >".
-            QCOMPARE(f->btnNext->isEnabled(), steps == 3);
+            QCOMPARE(KvChild<QPushButton>(f, "btnNext")->isEnabled(), steps == 3);
             if (steps == 3) {
-                QTest::mouseClick(f->btnNext, Qt::LeftButton);
+                QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
                 QCOMPARE(PageTitle(f), optionsTitle);
                 QVERIFY(f->windowTitle().contains(QStringLiteral("(Шаг 3 из 3)")));
-                QVERIFY(!f->btnNext->isEnabled());
-                QTest::mouseClick(f->btnBack, Qt::LeftButton);
-                QCOMPARE(f->pcMain->currentIndex(), 1);
-                QVERIFY(f->btnNext->isEnabled());
+                QVERIFY(!KvChild<QPushButton>(f, "btnNext")->isEnabled());
+                QTest::mouseClick(KvChild<QPushButton>(f, "btnBack"), Qt::LeftButton);
+                QCOMPARE(KvChild<QStackedWidget>(f, "pcMain")->currentIndex(), 1);
+                QVERIFY(KvChild<QPushButton>(f, "btnNext")->isEnabled());
             }
-            QTest::mouseClick(f->btnBack, Qt::LeftButton);
-            QCOMPARE(f->pcMain->currentIndex(), 0);
-            QVERIFY(!f->btnBack->isEnabled());
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnBack"), Qt::LeftButton);
+            QCOMPARE(KvChild<QStackedWidget>(f, "pcMain")->currentIndex(), 0);
+            QVERIFY(!KvChild<QPushButton>(f, "btnBack")->isEnabled());
             seen = true;
             }();
             QTest::keyClick(f, Qt::Key_Escape);
@@ -178,13 +179,13 @@ private slots:
         f->Activate();
         f->show();
         PickFormat(f, xfASCII);
-        QTest::mouseClick(f->btnNext, Qt::LeftButton);
-        QTest::mouseClick(f->btnNext, Qt::LeftButton);
-        f->cbxASCIIType->setFocus();
-        QTest::keyClick(f->cbxASCIIType, Qt::Key_Home);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+        KvChild<QComboBox>(f, "cbxASCIIType")->setFocus();
+        QTest::keyClick(KvChild<QComboBox>(f, "cbxASCIIType"), Qt::Key_Home);
         for (int i = 0; i < type; ++i)
-            QTest::keyClick(f->cbxASCIIType, Qt::Key_Down);
-        QCOMPARE(f->edtFileName->text(), x.Path(QStringLiteral("export.") + suffix));
+            QTest::keyClick(KvChild<QComboBox>(f, "cbxASCIIType"), Qt::Key_Down);
+        QCOMPARE(KvChild<QLineEdit>(f, "edtFileName")->text(), x.Path(QStringLiteral("export.") + suffix));
         QCOMPARE(f->Options(xfASCII).AsciiType, TKvAsciiType(type));
     }
 
@@ -202,16 +203,16 @@ private slots:
             auto* f = static_cast<TfrmKvDataExport*>(d);
             f->show();
             PickFormat(f, xfASCII);
-            QTest::mouseClick(f->btnNext, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
             [&] { QCOMPARE(FieldItems(f), (QStringList{"ID", "NAME", "D", "NOTE"})); }();
             // Untick NOTE with the keyboard.
-            f->lvwFields->setFocus();
-            f->lvwFields->setCurrentItem(f->lvwFields->topLevelItem(3));
-            QTest::keyClick(f->lvwFields->viewport(), Qt::Key_Space);
-            QTest::keyClick(f->lvwFields, Qt::Key_Space);
-            if (f->lvwFields->topLevelItem(3)->checkState(0) != Qt::Unchecked)
-                f->lvwFields->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
-            QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+            KvChild<QTreeWidget>(f, "lvwFields")->setFocus();
+            KvChild<QTreeWidget>(f, "lvwFields")->setCurrentItem(KvChild<QTreeWidget>(f, "lvwFields")->topLevelItem(3));
+            QTest::keyClick(KvChild<QTreeWidget>(f, "lvwFields")->viewport(), Qt::Key_Space);
+            QTest::keyClick(KvChild<QTreeWidget>(f, "lvwFields"), Qt::Key_Space);
+            if (KvChild<QTreeWidget>(f, "lvwFields")->topLevelItem(3)->checkState(0) != Qt::Unchecked)
+                KvChild<QTreeWidget>(f, "lvwFields")->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
             return f->result();
         });
         x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
@@ -236,15 +237,15 @@ private slots:
         f->Activate();
         f->show();
         PickFormat(f, xfASCII);
-        QTest::mouseClick(f->btnNext, Qt::LeftButton);
-        QTest::mouseClick(f->btnUnselectAll, Qt::LeftButton);
-        for (int i = 0; i < f->lvwFields->topLevelItemCount(); ++i)
-            QCOMPARE(f->lvwFields->topLevelItem(i)->checkState(0), Qt::Unchecked);
-        QTest::mouseClick(f->btnSelectAll, Qt::LeftButton);
-        QCOMPARE(f->lvwFields->topLevelItem(0)->checkState(0), Qt::Checked);
-        QTest::mouseClick(f->btnUnselectAll, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnUnselectAll"), Qt::LeftButton);
+        for (int i = 0; i < KvChild<QTreeWidget>(f, "lvwFields")->topLevelItemCount(); ++i)
+            QCOMPARE(KvChild<QTreeWidget>(f, "lvwFields")->topLevelItem(i)->checkState(0), Qt::Unchecked);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnSelectAll"), Qt::LeftButton);
+        QCOMPARE(KvChild<QTreeWidget>(f, "lvwFields")->topLevelItem(0)->checkState(0), Qt::Checked);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnUnselectAll"), Qt::LeftButton);
         x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
-        QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
         // Three records of no value: the captions line and three empty lines.
         QCOMPARE(FileLines(x.Path(QStringLiteral("export.csv"))), (QStringList{"", "", "", ""}));
     }
@@ -265,23 +266,23 @@ private slots:
             auto* f = static_cast<TfrmKvDataExport*>(d);
             f->show();
             PickFormat(f, xfSQL);
-            QTest::mouseClick(f->btnNext, Qt::LeftButton);
-            QTest::mouseClick(f->btnNext, Qt::LeftButton);
-            f->edtSQLTableName->setFocus();
-            TypeText(f->edtSQLTableName, QStringLiteral("ТАБЛИЦА"));
-            QTest::mouseClick(f->chkSQLCreateTable, Qt::LeftButton);
-            f->spnSQLCommitRecCount->setValue(2);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+            KvChild<QLineEdit>(f, "edtSQLTableName")->setFocus();
+            TypeText(KvChild<QLineEdit>(f, "edtSQLTableName"), QStringLiteral("ТАБЛИЦА"));
+            QTest::mouseClick(KvChild<QCheckBox>(f, "chkSQLCreateTable"), Qt::LeftButton);
+            KvChild<QSpinBox>(f, "spnSQLCommitRecCount")->setValue(2);
             TypeText(f->HeaderMemo(xfSQL), QStringLiteral("-- первая"));
             QTest::keyClick(f->HeaderMemo(xfSQL), Qt::Key_Return);
             TypeText(f->HeaderMemo(xfSQL), QStringLiteral("-- вторая"));
             // Fonts and the other pages are kept too.
             f->Options(xfPDF).DataFont = chosen;
-            f->cbxASCIIType->setCurrentIndex(3);
-            QTest::mouseClick(f->rbSeparator[5], Qt::LeftButton);
-            f->edtOtherSeparator->setText(QStringLiteral("|"));
-            f->cbxHTMLTemplate->setCurrentIndex(4);
-            f->spnHTMLMaxRecords->setValue(50);
-            QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+            KvChild<QComboBox>(f, "cbxASCIIType")->setCurrentIndex(3);
+            QTest::mouseClick(KvChild<QRadioButton>(f, "rbSeparator5"), Qt::LeftButton);
+            KvChild<QLineEdit>(f, "edtOtherSeparator")->setText(QStringLiteral("|"));
+            KvChild<QComboBox>(f, "cbxHTMLTemplate")->setCurrentIndex(4);
+            KvChild<QSpinBox>(f, "spnHTMLMaxRecords")->setValue(50);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
             return f->result();
         });
         x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
@@ -296,26 +297,26 @@ private slots:
             auto* f = static_cast<TfrmKvDataExport*>(d);
             f->show();
             [&] {
-                QCOMPARE(f->pcMain->currentIndex(), 0);
+                QCOMPARE(KvChild<QStackedWidget>(f, "pcMain")->currentIndex(), 0);
                 QCOMPARE(f->Format(), xfSQL);
-                QCOMPARE(f->edtSQLTableName->text(), QStringLiteral("ТАБЛИЦА"));
-                QVERIFY(f->chkSQLCreateTable->isChecked());
-                QCOMPARE(f->spnSQLCommitRecCount->value(), 2);
+                QCOMPARE(KvChild<QLineEdit>(f, "edtSQLTableName")->text(), QStringLiteral("ТАБЛИЦА"));
+                QVERIFY(KvChild<QCheckBox>(f, "chkSQLCreateTable")->isChecked());
+                QCOMPARE(KvChild<QSpinBox>(f, "spnSQLCommitRecCount")->value(), 2);
                 QCOMPARE(f->HeaderMemo(xfSQL)->toPlainText(), QStringLiteral("-- первая\n-- вторая"));
                 QCOMPARE(f->Options(xfPDF).DataFont.Name, chosen.Name);
                 QCOMPARE(f->Options(xfPDF).DataFont.Size, 14);
                 QVERIFY(f->Options(xfPDF).DataFont.Style.testFlag(fsBold));
                 QVERIFY(f->DataFontBox(xfPDF).Edit->text().startsWith(chosen.Name));
-                QCOMPARE(f->cbxASCIIType->currentIndex(), 3);
-                QVERIFY(f->rbSeparator[5]->isChecked());
-                QCOMPARE(f->edtOtherSeparator->text(), QStringLiteral("|"));
+                QCOMPARE(KvChild<QComboBox>(f, "cbxASCIIType")->currentIndex(), 3);
+                QVERIFY(KvChild<QRadioButton>(f, "rbSeparator5")->isChecked());
+                QCOMPARE(KvChild<QLineEdit>(f, "edtOtherSeparator")->text(), QStringLiteral("|"));
                 QCOMPARE(f->Options(xfASCII).Separator, QChar(QLatin1Char('|')));
-                QCOMPARE(f->cbxHTMLTemplate->currentIndex(), 4);
-                QCOMPARE(f->spnHTMLMaxRecords->value(), 50);
+                QCOMPARE(KvChild<QComboBox>(f, "cbxHTMLTemplate")->currentIndex(), 4);
+                QCOMPARE(KvChild<QSpinBox>(f, "spnHTMLMaxRecords")->value(), 50);
             }();
             PickFormat(f, xfPDF);
-            f->edtSQLTableName->setText(QStringLiteral("ДРУГАЯ"));
-            QTest::mouseClick(f->btnCancel, Qt::LeftButton);
+            KvChild<QLineEdit>(f, "edtSQLTableName")->setText(QStringLiteral("ДРУГАЯ"));
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnCancel"), Qt::LeftButton);
             return f->result();
         });
         QVERIFY(!w.Execute());
@@ -323,7 +324,7 @@ private slots:
             auto* f = static_cast<TfrmKvDataExport*>(d);
             [&] {
                 QCOMPARE(f->Format(), xfSQL);
-                QCOMPARE(f->edtSQLTableName->text(), QStringLiteral("ТАБЛИЦА"));
+                QCOMPARE(KvChild<QLineEdit>(f, "edtSQLTableName")->text(), QStringLiteral("ТАБЛИЦА"));
             }();
             return int(mrCancel);
         });
@@ -344,9 +345,9 @@ private slots:
         f->Activate();
         f->show();
         PickFormat(f, xfASCII);
-        f->chkRunViewer->setChecked(false);
+        KvChild<QCheckBox>(f, "chkRunViewer")->setChecked(false);
         x.Dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
-        QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
         x.Dialogs.VerifyAllUsed();
         QVERIFY2(x.Dialogs.Shown().last().contains(file), qPrintable(x.Dialogs.Shown().last()));
         QVERIFY(x.ShellRecorder.Calls.isEmpty());
@@ -355,11 +356,11 @@ private slots:
         f->Activate();
         f->show();
         PickFormat(f, xfASCII);
-        f->chkRunViewer->setEnabled(true);
-        f->chkRunViewer->setChecked(true);
+        KvChild<QCheckBox>(f, "chkRunViewer")->setEnabled(true);
+        KvChild<QCheckBox>(f, "chkRunViewer")->setChecked(true);
         x.ShellRecorder.OpenFailure = QStringLiteral("Нет программы для файла");
         x.Dialogs.ExpectMessage(QStringLiteral("Документ сохранен в файл"));
-        QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
         x.Dialogs.VerifyAllUsed();
         const QString said = x.Dialogs.Shown().last();
         QVERIFY2(said.contains(file) && said.contains(QStringLiteral("Нет программы для файла")), qPrintable(said));
@@ -385,12 +386,14 @@ private slots:
             auto* f = static_cast<TfrmKvDataExport*>(d);
             f->show();
             PickFormat(f, xfASCII);
-            QTest::mouseClick(f->btnFileName, Qt::LeftButton);
-            [&] { QCOMPARE(f->edtFileName->text(), missing); }();
-            QTest::mouseClick(f->btnFinish, Qt::LeftButton);
-            stayedOpen = f->result() == 0 && !f->Running() && f->btnCancel->text() == QStringLiteral("Отмена") &&
-                         f->btnFinish->isEnabled() && f->lvwFormat->isEnabled();
-            QTest::mouseClick(f->btnCancel, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnFileName"), Qt::LeftButton);
+            [&] { QCOMPARE(KvChild<QLineEdit>(f, "edtFileName")->text(), missing); }();
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
+            stayedOpen = f->result() == 0 && !f->Running() &&
+                         KvChild<QPushButton>(f, "btnCancel")->text() == QStringLiteral("Отмена") &&
+                         KvChild<QPushButton>(f, "btnFinish")->isEnabled() &&
+                         KvChild<QTreeWidget>(f, "lvwFormat")->isEnabled();
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnCancel"), Qt::LeftButton);
             return f->result();
         });
         x.Dialogs.ExpectFile(missing);
@@ -442,9 +445,9 @@ private slots:
             if (percent == 30 && statusDuring.isEmpty()) {
                 statusDuring = bar.FProgressCaptionPanel->text();
                 progressShown = bar.FProgressBar->isVisible();
-                QCOMPARE(form->btnCancel->text(), QStringLiteral("Стоп"));
-                QVERIFY(!form->btnFinish->isEnabled());
-                QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+                QCOMPARE(KvChild<QPushButton>(form, "btnCancel")->text(), QStringLiteral("Стоп"));
+                QVERIFY(!KvChild<QPushButton>(form, "btnFinish")->isEnabled());
+                QTest::mouseClick(KvChild<QPushButton>(form, "btnCancel"), Qt::LeftButton);
             }
         };
         bool openAfter = false;
@@ -452,10 +455,10 @@ private slots:
             auto* f = static_cast<TfrmKvDataExport*>(d);
             f->show();
             PickFormat(f, xfASCII);
-            QTest::mouseClick(f->btnFinish, Qt::LeftButton);
-            openAfter = f->result() == 0 && f->btnCancel->text() == QStringLiteral("Отмена");
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
+            openAfter = f->result() == 0 && KvChild<QPushButton>(f, "btnCancel")->text() == QStringLiteral("Отмена");
             if (openAfter)
-                QTest::mouseClick(f->btnCancel, Qt::LeftButton);
+                QTest::mouseClick(KvChild<QPushButton>(f, "btnCancel"), Qt::LeftButton);
             return f->result();
         });
         x.Dialogs.ExpectMessage(QStringLiteral("Прервать экспорт данных?"), yes ? mrYes : mrNo);
@@ -494,12 +497,12 @@ private slots:
         TfrmKvDataExport* form = w.Form();
         w.OnPercentExport = [&](QObject*, int percent, const QString&) {
             if (percent == 50 && !form->Aborted())
-                QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+                QTest::mouseClick(KvChild<QPushButton>(form, "btnCancel"), Qt::LeftButton);
         };
         x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
             auto* f = static_cast<TfrmKvDataExport*>(d);
             PickFormat(f, xfASCII);
-            QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
             return int(mrCancel);
         });
         x.Dialogs.ExpectMessage(QStringLiteral("Прервать экспорт данных?"), mrYes);
@@ -521,7 +524,9 @@ private slots:
         x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
             auto* f = static_cast<TfrmKvDataExport*>(d);
             PickFormat(f, xfXML);
-            [&] { QCOMPARE(f->edtFileName->text(), x.Path(QStringLiteral("_Заказы_ 2024_25.xml"))); }();
+            [&] {
+                QCOMPARE(KvChild<QLineEdit>(f, "edtFileName")->text(), x.Path(QStringLiteral("_Заказы_ 2024_25.xml")));
+            }();
             return int(mrCancel);
         });
         QVERIFY(!w.Execute());
@@ -539,8 +544,8 @@ private slots:
         f->Activate();
         f->show();
         const QString shots = qEnvironmentVariable("KV_EXPORT_SHOTS");
-        for (int page = 0; page < f->pcMain->count(); ++page) {
-            f->pcMain->setCurrentIndex(page);
+        for (int page = 0; page < KvChild<QStackedWidget>(f, "pcMain")->count(); ++page) {
+            KvChild<QStackedWidget>(f, "pcMain")->setCurrentIndex(page);
             const QImage img = f->grab().toImage();
             if (!shots.isEmpty())
                 img.save(QDir(shots).filePath(QStringLiteral("export-page-%1.png").arg(page)));
