@@ -261,13 +261,13 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    TabSet = new QTabBar(this);
-    TabSet->setObjectName(QStringLiteral("TabSet"));
-    TabSet->setExpanding(false);
-    TabSet->setDocumentMode(true);
-    TabSet->setDrawBase(false);
-    TabSet->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(TabSet);
+    FUi.TabSet = new QTabBar(this);
+    FUi.TabSet->setObjectName(QStringLiteral("TabSet"));
+    FUi.TabSet->setExpanding(false);
+    FUi.TabSet->setDocumentMode(true);
+    FUi.TabSet->setDrawBase(false);
+    FUi.TabSet->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(FUi.TabSet);
 
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
@@ -276,76 +276,89 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
 
     QWidget* messagesColumn = nullptr;
     QGridLayout* messagesButtons = nullptr;
-    MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), Messages, messagesColumn, messagesButtons, 3);
-    Messages->setObjectName(QStringLiteral("Messages"));
-    ColourList(Messages, palette().color(QPalette::Base), Qt::red);
-    btnSend = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnSend"), QStringLiteral("ENVPANEL_SEND"),
-                           QStringLiteral("Отправить"));
-    btnDelete = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnDelete"),
-                             QStringLiteral("ENVPANEL_DELETE"), QStringLiteral("Удалить"));
-    btnRefresh = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnRefresh"),
-                              QStringLiteral("ENVPANEL_REFRESH"), QStringLiteral("Обновить"));
-    btnClear = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnClear"),
-                            QStringLiteral("ENVPANEL_CLEAR"), QStringLiteral("Удалить все"));
-    btnAll = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnAll"), QStringLiteral("ENVPANEL_ALL"),
-                          QStringLiteral("Все сообщения"));
+    FUi.MessagesPanel = SubPanel(this, QStringLiteral("pnlMessages"), FUi.Messages, messagesColumn, messagesButtons, 3);
+    FUi.Messages->setObjectName(QStringLiteral("Messages"));
+    ColourList(FUi.Messages, palette().color(QPalette::Base), Qt::red);
+    FUi.btnSend = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnSend"),
+                               QStringLiteral("ENVPANEL_SEND"), QStringLiteral("Отправить"));
+    FUi.btnDelete = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnDelete"),
+                                 QStringLiteral("ENVPANEL_DELETE"), QStringLiteral("Удалить"));
+    FUi.btnRefresh = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnRefresh"),
+                                  QStringLiteral("ENVPANEL_REFRESH"), QStringLiteral("Обновить"));
+    FUi.btnClear = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnClear"),
+                                QStringLiteral("ENVPANEL_CLEAR"), QStringLiteral("Удалить все"));
+    FUi.btnAll = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnAll"), QStringLiteral("ENVPANEL_ALL"),
+                              QStringLiteral("Все сообщения"));
     messagesButtons->setRowStretch(messagesButtons->rowCount(), 1);
-    btnAll->setVisible(false);
-    row->addWidget(MessagesPanel);
+    FUi.btnAll->setVisible(false);
+    row->addWidget(FUi.MessagesPanel);
 
-    MessagesSplitter = ColumnSplitter(QStringLiteral("MessagesSplitter"), MessagesPanel);
-    row->addWidget(MessagesSplitter);
+    FUi.MessagesSplitter = ColumnSplitter(QStringLiteral("MessagesSplitter"), FUi.MessagesPanel);
+    row->addWidget(FUi.MessagesSplitter);
 
     QGridLayout* variablesButtons = nullptr;
-    VariablesPanel = SubPanel(this, QStringLiteral("pnlVariables"), Variables, VariablesButtons, variablesButtons);
-    Variables->setObjectName(QStringLiteral("Variables"));
-    ColourList(Variables, palette().color(QPalette::Button), Qt::black);
-    btnTune = ColumnButton(VariablesButtons, variablesButtons, QStringLiteral("btnTune"), QStringLiteral("ENVPANEL_TUNE"),
-                           QStringLiteral("Выбор переменных"));
+    FUi.VariablesPanel =
+        SubPanel(this, QStringLiteral("pnlVariables"), FUi.Variables, FUi.VariablesButtons, variablesButtons);
+    FUi.Variables->setObjectName(QStringLiteral("Variables"));
+    FUi.VariablesButtons->setObjectName(QStringLiteral("VariablesButtons"));
+    ColourList(FUi.Variables, palette().color(QPalette::Button), Qt::black);
+    FUi.btnTune = ColumnButton(FUi.VariablesButtons, variablesButtons, QStringLiteral("btnTune"),
+                               QStringLiteral("ENVPANEL_TUNE"), QStringLiteral("Выбор переменных"));
     variablesButtons->setRowStretch(variablesButtons->rowCount(), 1);
-    VariablesButtons->setVisible(false);
-    row->addWidget(VariablesPanel);
+    FUi.VariablesButtons->setVisible(false);
+    row->addWidget(FUi.VariablesPanel);
 
-    VariablesSplitter = ColumnSplitter(QStringLiteral("VariablesSplitter"), VariablesPanel);
-    row->addWidget(VariablesSplitter);
+    FUi.VariablesSplitter = ColumnSplitter(QStringLiteral("VariablesSplitter"), FUi.VariablesPanel);
+    row->addWidget(FUi.VariablesSplitter);
 
-    HintIfo = new QPlainTextEdit(this);
-    HintIfo->setObjectName(QStringLiteral("HintIfo"));
-    HintIfo->setReadOnly(true);
-    HintIfo->setFrameShape(QFrame::NoFrame);
+    FUi.HintIfo = new QPlainTextEdit(this);
+    FUi.HintIfo->setObjectName(QStringLiteral("HintIfo"));
+    FUi.HintIfo->setReadOnly(true);
+    FUi.HintIfo->setFrameShape(QFrame::NoFrame);
     {
-        QPalette pal = HintIfo->palette();
+        QPalette pal = FUi.HintIfo->palette();
         pal.setColor(QPalette::Base, kInfoBk);
-        HintIfo->setPalette(pal);
+        FUi.HintIfo->setPalette(pal);
     }
-    row->addWidget(HintIfo, 1);
+    row->addWidget(FUi.HintIfo, 1);
 
     SetMessagesWidth(DefaultListWidth);
     SetVariablesWidth(DefaultListWidth);
 
     // The popup menu of the messages sub-panel.
-    MessagesMenu = new QMenu(this);
-    MessagesMenu->setObjectName(QStringLiteral("MessagesMenu"));
-    miAll = MessagesMenu->addAction(PanelPicture(QStringLiteral("ENVPANEL_ALL")), QStringLiteral("Все сообщения"));
-    miView = MessagesMenu->addAction(QStringLiteral("Просмотреть"));
-    MessagesMenu->setDefaultAction(miView);
-    miSend = MessagesMenu->addAction(PanelPicture(QStringLiteral("ENVPANEL_SEND")), QStringLiteral("Отправить"));
-    miDelete = MessagesMenu->addAction(PanelPicture(QStringLiteral("ENVPANEL_DELETE")), QStringLiteral("Удалить"));
-    miRefresh = MessagesMenu->addAction(PanelPicture(QStringLiteral("ENVPANEL_REFRESH")), QStringLiteral("Обновить"));
-    miClear = MessagesMenu->addAction(PanelPicture(QStringLiteral("ENVPANEL_CLEAR")), QStringLiteral("Удалить все"));
-    for (QWidget* w : {MessagesPanel, static_cast<QWidget*>(Messages)}) {
+    FUi.MessagesMenu = new QMenu(this);
+    FUi.MessagesMenu->setObjectName(QStringLiteral("MessagesMenu"));
+    FUi.miAll =
+        FUi.MessagesMenu->addAction(PanelPicture(QStringLiteral("ENVPANEL_ALL")), QStringLiteral("Все сообщения"));
+    FUi.miView = FUi.MessagesMenu->addAction(QStringLiteral("Просмотреть"));
+    FUi.MessagesMenu->setDefaultAction(FUi.miView);
+    FUi.miSend =
+        FUi.MessagesMenu->addAction(PanelPicture(QStringLiteral("ENVPANEL_SEND")), QStringLiteral("Отправить"));
+    FUi.miDelete =
+        FUi.MessagesMenu->addAction(PanelPicture(QStringLiteral("ENVPANEL_DELETE")), QStringLiteral("Удалить"));
+    FUi.miRefresh =
+        FUi.MessagesMenu->addAction(PanelPicture(QStringLiteral("ENVPANEL_REFRESH")), QStringLiteral("Обновить"));
+    FUi.miClear =
+        FUi.MessagesMenu->addAction(PanelPicture(QStringLiteral("ENVPANEL_CLEAR")), QStringLiteral("Удалить все"));
+    for (QWidget* w : {FUi.MessagesPanel, static_cast<QWidget*>(FUi.Messages)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint& p) { MessagesMenu->popup(w->mapToGlobal(p)); });
+                [this, w](const QPoint& p) { FUi.MessagesMenu->popup(w->mapToGlobal(p)); });
     }
 
     const QList<std::pair<QObject*, void (TKvEnvironmentPanel::*)()>> commands{
-        {btnSend, &TKvEnvironmentPanel::RunMessageSend},       {btnDelete, &TKvEnvironmentPanel::RunMessageDelete},
-        {btnRefresh, &TKvEnvironmentPanel::RunMessageRefresh}, {btnAll, &TKvEnvironmentPanel::RunAllMessages},
-        {btnClear, &TKvEnvironmentPanel::RunClearMessages},    {btnTune, &TKvEnvironmentPanel::ChooseVariables},
-        {miAll, &TKvEnvironmentPanel::RunAllMessages},         {miView, &TKvEnvironmentPanel::RunMessageEdit},
-        {miSend, &TKvEnvironmentPanel::RunMessageSend},        {miDelete, &TKvEnvironmentPanel::RunMessageDelete},
-        {miRefresh, &TKvEnvironmentPanel::RunMessageRefresh},  {miClear, &TKvEnvironmentPanel::RunClearMessages}};
+        {FUi.btnSend, &TKvEnvironmentPanel::RunMessageSend},
+        {FUi.btnDelete, &TKvEnvironmentPanel::RunMessageDelete},
+        {FUi.btnRefresh, &TKvEnvironmentPanel::RunMessageRefresh},
+        {FUi.btnAll, &TKvEnvironmentPanel::RunAllMessages},
+        {FUi.btnClear, &TKvEnvironmentPanel::RunClearMessages},
+        {FUi.btnTune, &TKvEnvironmentPanel::ChooseVariables},
+        {FUi.miAll, &TKvEnvironmentPanel::RunAllMessages},
+        {FUi.miView, &TKvEnvironmentPanel::RunMessageEdit},
+        {FUi.miSend, &TKvEnvironmentPanel::RunMessageSend},
+        {FUi.miDelete, &TKvEnvironmentPanel::RunMessageDelete},
+        {FUi.miRefresh, &TKvEnvironmentPanel::RunMessageRefresh},
+        {FUi.miClear, &TKvEnvironmentPanel::RunClearMessages}};
     for (const auto& [control, method] : commands) {
         auto run = [this, m = method](auto&&...) { (this->*m)(); };
         if (auto* b = qobject_cast<QToolButton*>(control))
@@ -354,14 +367,30 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
             KvConnect(a, &QAction::triggered, this, run);
     }
 
-    KvConnect(Messages, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { RunMessageClick(); });
-    KvConnect(Messages, &QListWidget::currentRowChanged, this, [this](int) { RunMessageClick(); });
-    KvConnect(Messages, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
+    KvConnect(FUi.Messages, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { RunMessageClick(); });
+    KvConnect(FUi.Messages, &QListWidget::currentRowChanged, this, [this](int) { RunMessageClick(); });
+    KvConnect(FUi.Messages, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
         RunMessageEdit();
-        Messages->setFocus();
+        FUi.Messages->setFocus();
     });
-    Messages->installEventFilter(this);
-    KvConnect(TabSet, &QTabBar::currentChanged, this, [this](int AIndex) { TabChanged(AIndex); });
+    FUi.Messages->installEventFilter(this);
+    KvConnect(FUi.TabSet, &QTabBar::currentChanged, this, [this](int AIndex) { TabChanged(AIndex); });
+}
+
+void TKvEnvironmentPanel::SetRecipients(const QStringList& AUsers, const QStringList& ARoles)
+{
+    FUsersList = AUsers;
+    FRolesList = ARoles;
+}
+
+QString TKvEnvironmentPanel::MemoText() const
+{
+    return FUi.HintIfo->toPlainText();
+}
+
+void TKvEnvironmentPanel::SetMemoText(const QString& AText)
+{
+    FUi.HintIfo->setPlainText(AText);
 }
 
 TKvEnvironmentPanel::~TKvEnvironmentPanel()
@@ -418,22 +447,22 @@ void TKvEnvironmentPanel::SetPanelHeight(int AValue)
 
 int TKvEnvironmentPanel::MessagesWidth() const
 {
-    return MessagesPanel->maximumWidth();
+    return FUi.MessagesPanel->maximumWidth();
 }
 
 void TKvEnvironmentPanel::SetMessagesWidth(int AValue)
 {
-    MessagesPanel->setFixedWidth(std::max(AValue, MessagesSplitter ? MessagesSplitter->MinSize : 0));
+    FUi.MessagesPanel->setFixedWidth(std::max(AValue, FUi.MessagesSplitter ? FUi.MessagesSplitter->MinSize : 0));
 }
 
 int TKvEnvironmentPanel::VariablesWidth() const
 {
-    return VariablesPanel->maximumWidth();
+    return FUi.VariablesPanel->maximumWidth();
 }
 
 void TKvEnvironmentPanel::SetVariablesWidth(int AValue)
 {
-    VariablesPanel->setFixedWidth(std::max(AValue, VariablesSplitter ? VariablesSplitter->MinSize : 0));
+    FUi.VariablesPanel->setFixedWidth(std::max(AValue, FUi.VariablesSplitter ? FUi.VariablesSplitter->MinSize : 0));
 }
 
 void TKvEnvironmentPanel::LoadFromFile(const QString& AFileName, const QString& ASection)
@@ -461,22 +490,22 @@ void TKvEnvironmentPanel::SaveToFile(const QString& AFileName, const QString& AS
 void TKvEnvironmentPanel::UpdateSplitters()
 {
     // The bars follow their sub-panels in the row; only their visibility is ours.
-    MessagesSplitter->setVisible(FAdminMode);
-    VariablesSplitter->setVisible(FAdminMode);
+    FUi.MessagesSplitter->setVisible(FAdminMode);
+    FUi.VariablesSplitter->setVisible(FAdminMode);
 }
 
 void TKvEnvironmentPanel::SetAdminMode(bool AValue)
 {
     FAdminMode = AValue;
-    VariablesButtons->setVisible(AValue);
-    miAll->setVisible(true);
+    FUi.VariablesButtons->setVisible(AValue);
+    FUi.miAll->setVisible(true);
     UpdateSplitters();
 }
 
 void TKvEnvironmentPanel::SetAdminMessages(bool AValue)
 {
     FAdminMessages = AValue;
-    btnAll->setVisible(AValue);
+    FUi.btnAll->setVisible(AValue);
 }
 
 void TKvEnvironmentPanel::LayoutChanged()
@@ -484,9 +513,9 @@ void TKvEnvironmentPanel::LayoutChanged()
     if (!FAdminMode)
         return;
     FPanelChanged = true;
-    QPalette pal = HintIfo->palette();
+    QPalette pal = FUi.HintIfo->palette();
     pal.setColor(QPalette::Base, palette().color(QPalette::Base));
-    HintIfo->setPalette(pal);
+    FUi.HintIfo->setPalette(pal);
 }
 
 void TKvEnvironmentPanel::resizeEvent(QResizeEvent* AEvent)
@@ -501,7 +530,7 @@ void TKvEnvironmentPanel::resizeEvent(QResizeEvent* AEvent)
 
 void TKvEnvironmentPanel::ShowVariables()
 {
-    Variables->clear();
+    FUi.Variables->clear();
     if (!FEnvironment)
         return;
     for (const QString& name : std::as_const(FVariableNames)) {
@@ -510,7 +539,7 @@ void TKvEnvironmentPanel::ShowVariables()
         auto* item = new QListWidgetItem(name + QStringLiteral(": ") + value);
         item->setData(Qt::UserRole, value);
         item->setToolTip(name);
-        Variables->addItem(item);
+        FUi.Variables->addItem(item);
     }
 }
 
@@ -537,26 +566,26 @@ void TKvEnvironmentPanel::ChooseVariables()
 bool TKvEnvironmentPanel::AddUniqueTab(const QString& ACaption, QObject* AWindow)
 {
     const QScopedValueRollback<bool> updating(FUpdatingTabs, true);
-    for (int i = TabSet->count() - 1; i >= 0; --i) {
-        if (TabSet->tabText(i) == ACaption) {
+    for (int i = FUi.TabSet->count() - 1; i >= 0; --i) {
+        if (FUi.TabSet->tabText(i) == ACaption) {
             if (AWindow && !FTabWindows.value(i))
                 FTabWindows[i] = AWindow;
-            TabSet->setCurrentIndex(i);
+            FUi.TabSet->setCurrentIndex(i);
             return false;
         }
     }
-    const int index = TabSet->addTab(ACaption);
+    const int index = FUi.TabSet->addTab(ACaption);
     FTabWindows.insert(index, AWindow);
-    TabSet->setCurrentIndex(index);
+    FUi.TabSet->setCurrentIndex(index);
     return true;
 }
 
 void TKvEnvironmentPanel::SelectTab(const QString& ACaption)
 {
     const QScopedValueRollback<bool> updating(FUpdatingTabs, true);
-    for (int i = 0; i < TabSet->count(); ++i) {
-        if (TabSet->tabText(i) == ACaption) {
-            TabSet->setCurrentIndex(i);
+    for (int i = 0; i < FUi.TabSet->count(); ++i) {
+        if (FUi.TabSet->tabText(i) == ACaption) {
+            FUi.TabSet->setCurrentIndex(i);
             return;
         }
     }
@@ -565,9 +594,9 @@ void TKvEnvironmentPanel::SelectTab(const QString& ACaption)
 void TKvEnvironmentPanel::DeleteUniqueTab(const QString& ACaption)
 {
     const QScopedValueRollback<bool> updating(FUpdatingTabs, true);
-    for (int i = TabSet->count() - 1; i >= 0; --i) {
-        if (TabSet->tabText(i) == ACaption) {
-            TabSet->removeTab(i);
+    for (int i = FUi.TabSet->count() - 1; i >= 0; --i) {
+        if (FUi.TabSet->tabText(i) == ACaption) {
+            FUi.TabSet->removeTab(i);
             FTabWindows.removeAt(i);
             return;
         }
@@ -577,14 +606,14 @@ void TKvEnvironmentPanel::DeleteUniqueTab(const QString& ACaption)
 QStringList TKvEnvironmentPanel::TabCaptions() const
 {
     QStringList result;
-    for (int i = 0; i < TabSet->count(); ++i)
-        result << TabSet->tabText(i);
+    for (int i = 0; i < FUi.TabSet->count(); ++i)
+        result << FUi.TabSet->tabText(i);
     return result;
 }
 
 QString TKvEnvironmentPanel::CurrentTab() const
 {
-    return TabSet->currentIndex() >= 0 ? TabSet->tabText(TabSet->currentIndex()) : QString();
+    return FUi.TabSet->currentIndex() >= 0 ? FUi.TabSet->tabText(FUi.TabSet->currentIndex()) : QString();
 }
 
 QObject* TKvEnvironmentPanel::TabWindow(int AIndex) const
@@ -599,7 +628,7 @@ void TKvEnvironmentPanel::TabChanged(int AIndex)
     if (FUpdatingTabs || AIndex < 0)
         return;
     if (OnShowWindow)
-        OnShowWindow(TabSet->tabText(AIndex));
+        OnShowWindow(FUi.TabSet->tabText(AIndex));
 }
 
 // ---- messages -------------------------------------------------------------------------------
@@ -611,15 +640,15 @@ TKvMessage* TKvEnvironmentPanel::MessageAt(int AIndex) const
 
 void TKvEnvironmentPanel::ClearMessages()
 {
-    Messages->clear();
+    FUi.Messages->clear();
     FMessages.clear();
 }
 
 void TKvEnvironmentPanel::ReadMessages()
 {
     TKvMessageAdapter* adapter = MessageAdapter();
-    Messages->setUpdatesEnabled(false);
-    const QSignalBlocker block(Messages);
+    FUi.Messages->setUpdatesEnabled(false);
+    const QSignalBlocker block(FUi.Messages);
     ClearMessages();
     bool shutdown = false;
     try {
@@ -634,16 +663,16 @@ void TKvEnvironmentPanel::ReadMessages()
                     adapter->ReadMessage(message->Code_Message);
                     shutdown = true;
                 }
-                Messages->addItem(QLatin1Char('[') + DateToStr(message->Date) + QStringLiteral("] ") +
-                                  FirstLine(message->Text));
+                FUi.Messages->addItem(QLatin1Char('[') + DateToStr(message->Date) + QStringLiteral("] ") +
+                                      FirstLine(message->Text));
                 FMessages.push_back(std::move(message));
             }
         }
     } catch (...) {
-        Messages->setUpdatesEnabled(true);
+        FUi.Messages->setUpdatesEnabled(true);
         throw;
     }
-    Messages->setUpdatesEnabled(true);
+    FUi.Messages->setUpdatesEnabled(true);
     if (shutdown) {
         if (OnTerminate)
             OnTerminate();
@@ -656,15 +685,15 @@ void TKvEnvironmentPanel::RunMessageClick()
 {
     const TKvMessage* message = MessageAt(SelectedLine());
     if (!message)
-        HintIfo->clear();
+        FUi.HintIfo->clear();
     else
-        HintIfo->setPlainText(message->Text);
+        FUi.HintIfo->setPlainText(message->Text);
 }
 
 int TKvEnvironmentPanel::SelectedLine() const
 {
-    const int row = Messages->currentRow();
-    return row >= 0 && Messages->item(row) && Messages->item(row)->isSelected() ? row : -1;
+    const int row = FUi.Messages->currentRow();
+    return row >= 0 && FUi.Messages->item(row) && FUi.Messages->item(row)->isSelected() ? row : -1;
 }
 
 bool TKvEnvironmentPanel::LocateLine(TDataSet* AUnread, int ALine) const
@@ -755,8 +784,8 @@ void TKvEnvironmentPanel::RunMessageSend()
     adapter->Prepare();
     TfrmKvMessageSender dialog(this);
     dialog.setObjectName(QStringLiteral("frmKvMessageSender"));
-    dialog.UserList() = UsersList;
-    dialog.GroupList() = RolesList;
+    dialog.UserList() = FUsersList;
+    dialog.GroupList() = FRolesList;
     dialog.ComputerList() = {QStringLiteral("localhost")};
     dialog.SetAdminMode(FAdminMessages);
     // A message store whose server restarted: the send goes again once the connection is mended;
@@ -939,11 +968,11 @@ void TKvEnvironmentPanel::RunViewMessagesClose(QObject* Sender)
 
 bool TKvEnvironmentPanel::eventFilter(QObject* AObject, QEvent* AEvent)
 {
-    if (AObject == Messages && AEvent->type() == QEvent::KeyPress) {
+    if (AObject == FUi.Messages && AEvent->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(AEvent)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             KvGuard([this] { RunMessageEdit(); });
-            Messages->setFocus();
+            FUi.Messages->setFocus();
             return true;
         }
     }

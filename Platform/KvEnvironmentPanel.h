@@ -66,30 +66,6 @@ public:
     explicit TKvEnvironmentPanel(QWidget* AParent = nullptr);
     ~TKvEnvironmentPanel() override;
 
-    // The visible parts.
-    QTabBar* TabSet = nullptr;
-    QListWidget* Messages = nullptr;
-    QListWidget* Variables = nullptr;
-    QPlainTextEdit* HintIfo = nullptr;
-    QWidget* MessagesPanel = nullptr;
-    QWidget* VariablesPanel = nullptr;
-    QWidget* VariablesButtons = nullptr; // the column with the variable chooser
-    TKvPanelSplitter* MessagesSplitter = nullptr;
-    TKvPanelSplitter* VariablesSplitter = nullptr;
-    QToolButton* btnSend = nullptr;
-    QToolButton* btnDelete = nullptr;
-    QToolButton* btnRefresh = nullptr;
-    QToolButton* btnAll = nullptr;
-    QToolButton* btnClear = nullptr;
-    QToolButton* btnTune = nullptr;
-    QMenu* MessagesMenu = nullptr;
-    QAction* miAll = nullptr;
-    QAction* miView = nullptr;
-    QAction* miSend = nullptr;
-    QAction* miDelete = nullptr;
-    QAction* miRefresh = nullptr;
-    QAction* miClear = nullptr;
-
     // Not owned; the panel forgets an environment or reader that is destroyed.
     TKvEnvironment* Environment() const;
     void SetEnvironment(TKvEnvironment* AValue);
@@ -99,9 +75,11 @@ public:
     // The adapter of the reader, or null.
     TKvMessageAdapter* MessageAdapter() const;
 
-    // The recipients offered when a message is sent.
-    QStringList UsersList;
-    QStringList RolesList;
+    // The users and the roles offered as recipients when a message is sent.
+    void SetRecipients(const QStringList& AUsers, const QStringList& ARoles);
+    // The text of the hint memo beside the lists.
+    QString MemoText() const;
+    void SetMemoText(const QString& AText);
 
     bool AdminMode() const { return FAdminMode; }
     void SetAdminMode(bool AValue);
@@ -180,7 +158,36 @@ private:
     void TabChanged(int AIndex);
     static TKvDBGrid* FindGrid(QObject* ASender);
 
+    // The panel's parts and commands, as the constructor lays them out.
+    struct TUi {
+        QTabBar* TabSet = nullptr;
+        QListWidget* Messages = nullptr;
+        QListWidget* Variables = nullptr;
+        QPlainTextEdit* HintIfo = nullptr;
+        QWidget* MessagesPanel = nullptr;
+        QWidget* VariablesPanel = nullptr;
+        QWidget* VariablesButtons = nullptr; // the column with the variable chooser
+        TKvPanelSplitter* MessagesSplitter = nullptr;
+        TKvPanelSplitter* VariablesSplitter = nullptr;
+        QToolButton* btnSend = nullptr;
+        QToolButton* btnDelete = nullptr;
+        QToolButton* btnRefresh = nullptr;
+        QToolButton* btnAll = nullptr;
+        QToolButton* btnClear = nullptr;
+        QToolButton* btnTune = nullptr;
+        QMenu* MessagesMenu = nullptr;
+        QAction* miAll = nullptr;
+        QAction* miView = nullptr;
+        QAction* miSend = nullptr;
+        QAction* miDelete = nullptr;
+        QAction* miRefresh = nullptr;
+        QAction* miClear = nullptr;
+    };
+    TUi FUi;
+
     QPointer<TKvEnvironment> FEnvironment;
+    QStringList FUsersList;
+    QStringList FRolesList;
     QPointer<TKvMessageReader> FMessageReader;
     QStringList FVariableNames;
     std::vector<std::unique_ptr<TKvMessage>> FMessages;

@@ -433,7 +433,7 @@ void TMainForm::ShowHint(const QString& AHint)
     const int bar = AHint.indexOf(QLatin1Char('|'));
     const QString text = bar < 0 ? AHint : AHint.mid(bar + 1);
     if (!text.isEmpty())
-        FInfoPanel->HintIfo->setPlainText(text);
+        FInfoPanel->SetMemoText(text);
 }
 
 void TMainForm::ShowPanelVariables()
@@ -652,8 +652,7 @@ void TMainForm::PrepareUserMessages(bool)
     try {
         if (KvStartMessages(FMessageAdapter, FMessageReader, FMessageAliases.get(), *gUlvoApp, *Security())) {
             FInfoPanel->SetAdminMessages(AllowAdmin());
-            FInfoPanel->UsersList = Security()->UserList();
-            FInfoPanel->RolesList = Security()->RolesList();
+            FInfoPanel->SetRecipients(Security()->UserList(), Security()->RolesList());
             FInfoPanel->SetMessageReader(FMessageReader);
             // A store that cannot be reached is told in the status line until a check reaches
             // it again (the check goes on, and connects anew once the server answers).
@@ -1479,7 +1478,7 @@ void TMainForm::ShowProgress(QObject*, int ACurrent, int AMax, const QString& AM
 
 void TMainForm::ShowMemoTextOnPanel(QObject*, const QString& AText)
 {
-    FInfoPanel->HintIfo->setPlainText(AText);
+    FInfoPanel->SetMemoText(AText);
 }
 
 void TMainForm::pnlEnvPanelShowWindow(const QString& ACaption)
@@ -1516,7 +1515,7 @@ QString TMainForm::SelectedTab() const
 
 QString TMainForm::InfoMemoText() const
 {
-    return FInfoPanel->HintIfo->toPlainText();
+    return FInfoPanel->MemoText();
 }
 
 // ---------------------------------------------------------------------------------------------

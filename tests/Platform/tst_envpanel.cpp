@@ -12,6 +12,7 @@
 #include "Common/KvMessageReader.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/GridForm.h"
+#include "framework/testsupport/FormChild.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "foundation/search/KvChooseMultiString.h"
@@ -177,9 +178,9 @@ QStringList Texts(const QListWidget* AList)
 
 void Select(TKvEnvironmentPanel& APanel, int ARow)
 {
-    APanel.Messages->setCurrentRow(ARow);
+    KvChild<QListWidget>(&APanel, "Messages")->setCurrentRow(ARow);
     if (ARow >= 0)
-        APanel.Messages->item(ARow)->setSelected(true);
+        KvChild<QListWidget>(&APanel, "Messages")->item(ARow)->setSelected(true);
 }
 
 QAction* GridCommand(TKvDBGrid* AGrid, const QString& ACaption)
@@ -285,10 +286,10 @@ private slots:
         panel.SetEnvironment(&env);
         panel.SetVariableNames({QStringLiteral("РЕГИОН"), QStringLiteral("ГОД")});
         panel.ShowVariables();
-        QCOMPARE(Lines(panel.Variables), QStringList({"РЕГИОН: Север", "ГОД: 2024"}));
+        QCOMPARE(Lines(KvChild<QListWidget>(&panel, "Variables")), QStringList({"РЕГИОН: Север", "ГОД: 2024"}));
         env.Variables().VariableByName(QStringLiteral("ГОД"))->VarValue = QStringLiteral("2025");
         panel.ShowVariables();
-        QCOMPARE(Lines(panel.Variables), QStringList({"РЕГИОН: Север", "ГОД: 2025"}));
+        QCOMPARE(Lines(KvChild<QListWidget>(&panel, "Variables")), QStringList({"РЕГИОН: Север", "ГОД: 2025"}));
         // A chosen name that is no variable.
         panel.SetVariableNames({QStringLiteral("ГОД"), QStringLiteral("НЕТ")});
         KV_EXPECT_THROW(panel.ShowVariables(), EKvEnvironmentError, QStringLiteral("Переменная не найдена НЕТ"));
@@ -299,7 +300,7 @@ private slots:
         }
         QVERIFY(!panel.Environment());
         panel.ShowVariables();
-        QVERIFY(Lines(panel.Variables).isEmpty());
+        QVERIFY(Lines(KvChild<QListWidget>(&panel, "Variables")).isEmpty());
     }
 
     void tabsByCaption()
@@ -320,7 +321,7 @@ private slots:
         QCOMPARE(panel.CurrentTab(), QStringLiteral("Заказы"));
         // Only the user's choice asks for a window.
         QVERIFY(shown.isEmpty());
-        panel.TabSet->setCurrentIndex(0);
+        KvChild<QTabBar>(&panel, "TabSet")->setCurrentIndex(0);
         QCOMPARE(shown, QStringList({"Клиенты"}));
         // Closing one of two windows of a caption removes the tab.
         panel.DeleteUniqueTab(QStringLiteral("Заказы"));
@@ -337,34 +338,34 @@ private slots:
         host.resize(900, 200);
         host.show();
         // User mode: no splitters, no chooser column, and nothing counts as a change.
-        QVERIFY(!panel->MessagesSplitter->isVisibleTo(&host));
-        QVERIFY(!panel->VariablesSplitter->isVisibleTo(&host));
-        QVERIFY(!panel->VariablesButtons->isVisibleTo(&host));
-        QVERIFY(!panel->btnAll->isVisibleTo(&host));
+        QVERIFY(!KvChild<TKvPanelSplitter>(panel, "MessagesSplitter")->isVisibleTo(&host));
+        QVERIFY(!KvChild<TKvPanelSplitter>(panel, "VariablesSplitter")->isVisibleTo(&host));
+        QVERIFY(!KvChild<QWidget>(panel, "VariablesButtons")->isVisibleTo(&host));
+        QVERIFY(!KvChild<QToolButton>(panel, "btnAll")->isVisibleTo(&host));
         panel->SetPanelHeight(100);
         QCoreApplication::processEvents();
-        panel->MessagesSplitter->MoveBy(30);
+        KvChild<TKvPanelSplitter>(panel, "MessagesSplitter")->MoveBy(30);
         QVERIFY(!panel->PanelChanged());
 
         panel->SetAdminMessages(true);
-        QVERIFY(panel->btnAll->isVisibleTo(&host));
+        QVERIFY(KvChild<QToolButton>(panel, "btnAll")->isVisibleTo(&host));
         panel->SetAdminMode(true);
-        QVERIFY(panel->MessagesSplitter->isVisibleTo(&host));
-        QVERIFY(panel->VariablesSplitter->isVisibleTo(&host));
-        QVERIFY(panel->VariablesButtons->isVisibleTo(&host));
+        QVERIFY(KvChild<TKvPanelSplitter>(panel, "MessagesSplitter")->isVisibleTo(&host));
+        QVERIFY(KvChild<TKvPanelSplitter>(panel, "VariablesSplitter")->isVisibleTo(&host));
+        QVERIFY(KvChild<QWidget>(panel, "VariablesButtons")->isVisibleTo(&host));
         const int width = panel->VariablesWidth();
-        panel->VariablesSplitter->MoveBy(-30);
+        KvChild<TKvPanelSplitter>(panel, "VariablesSplitter")->MoveBy(-30);
         QVERIFY(panel->PanelChanged());
         QCOMPARE(panel->VariablesWidth(), width - 30);
         // A list never gets narrower than its minimum.
-        panel->VariablesSplitter->MoveBy(-1000);
+        KvChild<TKvPanelSplitter>(panel, "VariablesSplitter")->MoveBy(-1000);
         QCOMPARE(panel->VariablesWidth(), 40 + TKvEnvironmentPanel::ButtonColumnWidth);
         panel->SetPanelChanged(false);
         panel->SetPanelHeight(120);
         QCoreApplication::processEvents();
         QVERIFY(panel->PanelChanged());
         panel->SetAdminMode(false);
-        QVERIFY(!panel->MessagesSplitter->isVisibleTo(&host));
+        QVERIFY(!KvChild<TKvPanelSplitter>(panel, "MessagesSplitter")->isVisibleTo(&host));
     }
 
     void chooseVariables()
@@ -401,7 +402,7 @@ private slots:
         QCOMPARE(offered, QStringList({"А", "В"}));
         QCOMPARE(panel.VariableNames(), QStringList({"Б", "В"}));
         QVERIFY(panel.PanelChanged());
-        QCOMPARE(Lines(panel.Variables), QStringList({"Б: Б1", "В: В1"}));
+        QCOMPARE(Lines(KvChild<QListWidget>(&panel, "Variables")), QStringList({"Б: Б1", "В: В1"}));
     }
 
     // ---- messages ----
@@ -415,20 +416,22 @@ private slots:
         TKvEnvironmentPanel panel;
         panel.SetMessageReader(store.Reader.get());
         QCOMPARE(panel.MessageAdapter(), store.Adapter.get());
+        auto* messages = KvChild<QListWidget>(&panel, "Messages");
+        auto* hint = KvChild<QPlainTextEdit>(&panel, "HintIfo");
         // The reader's notice fills the list.
         store.Adapter->CheckUnreadedMessages();
         store.Reader->DoNewMessages();
-        QCOMPARE(Texts(panel.Messages), QStringList({"Отчёт готов", "Привет"}));
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d\\d\\.\\d\\d\\.\\d{4}\\] Привет$")).match(Lines(panel.Messages)[1]).hasMatch(),
-                 qPrintable(Lines(panel.Messages)[1]));
+        QCOMPARE(Texts(messages), QStringList({"Отчёт готов", "Привет"}));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d\\d\\.\\d\\d\\.\\d{4}\\] Привет$")).match(Lines(messages)[1]).hasMatch(),
+                 qPrintable(Lines(messages)[1]));
         QCOMPARE(panel.MessageCount(), 2);
         // A click shows the whole text; no selection empties the memo.
         Select(panel, 0);
         panel.RunMessageClick();
-        QCOMPARE(panel.HintIfo->toPlainText(), QStringLiteral("  Отчёт готов  \nвторая строка\n"));
-        panel.Messages->clearSelection();
+        QCOMPARE(hint->toPlainText(), QStringLiteral("  Отчёт готов  \nвторая строка\n"));
+        messages->clearSelection();
         panel.RunMessageClick();
-        QCOMPARE(panel.HintIfo->toPlainText(), QString());
+        QCOMPARE(hint->toPlainText(), QString());
         // A reader set later replaces the notice of the one before.
         TKvMessageReader other;
         panel.SetMessageReader(&other);
@@ -459,7 +462,7 @@ private slots:
         panel.SetMessageReader(store.Reader.get());
         panel.RunMessageRefresh();
         // The list is completed; the message is marked read and the program told to end.
-        QCOMPARE(Texts(panel.Messages), QStringList({"до", "Выход", "после"}));
+        QCOMPARE(Texts(KvChild<QListWidget>(&panel, "Messages")), QStringList({"до", "Выход", "после"}));
         QCOMPARE(terminated, obeyed ? 1 : 0);
         QCOMPARE(store.Stored(), QStringList({"до:0", obeyed ? "Выход:1" : "Выход:0", "после:0"}));
     }
@@ -494,7 +497,7 @@ private slots:
         Select(panel, 0);
         store.Adapter->SetConnectionAlias(QString());
         KV_EXPECT_THROW((panel.*commands[command])(), EKvMessage, kNoConnection);
-        QCOMPARE(Texts(panel.Messages), QStringList({"Привет"}));
+        QCOMPARE(Texts(KvChild<QListWidget>(&panel, "Messages")), QStringList({"Привет"}));
         QCOMPARE(store.Stored(), QStringList({"Привет:0"}));
         dialogs.VerifyAllUsed();
     }
@@ -524,7 +527,7 @@ private slots:
         panel.RunMessageDelete();
         dialogs.VerifyAllUsed();
         QCOMPARE(store.Stored(), QStringList({"первое:1", "второе:1", "третье:0"}));
-        QCOMPARE(Texts(panel.Messages), QStringList({"третье"}));
+        QCOMPARE(Texts(KvChild<QListWidget>(&panel, "Messages")), QStringList({"третье"}));
     }
 
     void markAllRead()
@@ -568,8 +571,7 @@ private slots:
         TStore store;
         TKvEnvironmentPanel panel;
         panel.SetMessageReader(store.Reader.get());
-        panel.UsersList = {QStringLiteral("boris"), QStringLiteral("vera")};
-        panel.RolesList = {QStringLiteral("Склад")};
+        panel.SetRecipients({QStringLiteral("boris"), QStringLiteral("vera")}, {QStringLiteral("Склад")});
         TTestDialogService dialogs;
         QStringList computers;
         dialogs.ExpectModal(QStringLiteral("frmKvMessageSender"), [](QDialog*) { return int(mrCancel); });
@@ -613,7 +615,7 @@ private slots:
         panel.RunMessageEdit();
         dialogs.VerifyAllUsed();
         QCOMPARE(shown, QStringLiteral("второе"));
-        QCOMPARE(Texts(panel.Messages), QStringList({"первое"}));
+        QCOMPARE(Texts(KvChild<QListWidget>(&panel, "Messages")), QStringList({"первое"}));
         QCOMPARE(store.Stored(), QStringList({"первое:0", "второе:1"}));
     }
 
@@ -748,7 +750,7 @@ private slots:
         TKvEnvironmentPanel* panel = form->EnvPanel();
         QCOMPARE(panel->objectName(), QStringLiteral("pnlEnvPanel"));
         QCOMPARE(panel->VariableNames(), names);
-        QCOMPARE(Lines(panel->Variables), values);
+        QCOMPARE(Lines(KvChild<QListWidget>(panel, "Variables")), values);
         QCOMPARE(panel->PanelHeight(), 90);
         QCOMPARE(panel->isVisibleTo(form), show);
         QCOMPARE(panel->Environment(), form->Environment());
@@ -810,7 +812,8 @@ private slots:
                                      QStringLiteral("1"), QString(), QString(), true);
         form->EnvPanel()->SetVariableNames({QStringLiteral("РЕГИОН"), QStringLiteral("MAXID")});
         form->EnvPanel()->ShowVariables();
-        QCOMPARE(Lines(form->EnvPanel()->Variables), QStringList({"РЕГИОН: Север", "MAXID: 1"}));
+        QCOMPARE(Lines(KvChild<QListWidget>(form->EnvPanel(), "Variables")),
+                 QStringList({"РЕГИОН: Север", "MAXID: 1"}));
         MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты до"))->trigger();
         auto* grid = qobject_cast<TGridForm*>(form->FindWindow(5));
         QVERIFY(grid && grid->DataSet() && grid->DataSet()->Active());
@@ -819,7 +822,8 @@ private slots:
         dialogs.ExpectInput(QStringLiteral("Код не больше"), QStringLiteral("3"));
         MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Граница"))->trigger();
         dialogs.VerifyAllUsed();
-        QCOMPARE(Lines(form->EnvPanel()->Variables), QStringList({"РЕГИОН: Север", "MAXID: 3"}));
+        QCOMPARE(Lines(KvChild<QListWidget>(form->EnvPanel(), "Variables")),
+                 QStringList({"РЕГИОН: Север", "MAXID: 3"}));
         QCOMPARE(grid->DataSet()->RecordCount(), 3);
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
@@ -868,14 +872,14 @@ private slots:
         QVERIFY(admin);
         QVERIFY(panel->AdminMode());
         QVERIFY(form->InfoPanelSplitter()->isVisibleTo(form));
-        QVERIFY(panel->MessagesSplitter->isVisibleTo(form));
+        QVERIFY(KvChild<TKvPanelSplitter>(panel, "MessagesSplitter")->isVisibleTo(form));
         QCOMPARE(panel->CurrentTab(), KvAdminWindowCaption);
         QCOMPARE(panel->TabWindow(panel->TabCaptions().indexOf(KvAdminWindowCaption)), admin);
 
         // Choosing the other tab brings its window forward.
         form->MdiArea()->setActiveSubWindow(admin->MdiFrame());
         QCOMPARE(form->ActiveMdiChild(), admin);
-        panel->TabSet->setCurrentIndex(panel->TabCaptions().indexOf(clients->InitialCaption()));
+        KvChild<QTabBar>(panel, "TabSet")->setCurrentIndex(panel->TabCaptions().indexOf(clients->InitialCaption()));
         QCOMPARE(form->ActiveMdiChild(), clients);
 
         // The long part of a hint, and a status tip of the program, go into the memo.
@@ -886,7 +890,7 @@ private slots:
         QCOMPARE(form->InfoMemoText(), QStringLiteral("Открыть окно администрирования"));
 
         if (change) {
-            panel->MessagesSplitter->MoveBy(40);
+            KvChild<TKvPanelSplitter>(panel, "MessagesSplitter")->MoveBy(40);
             form->InfoPanelSplitter()->MoveBy(10);
         }
         const int width = panel->MessagesWidth();
@@ -896,7 +900,7 @@ private slots:
         QVERIFY(!form->FindWindow(KvAdminWindowId));
         QVERIFY(!panel->AdminMode());
         QVERIFY(!form->InfoPanelSplitter()->isVisibleTo(form));
-        QVERIFY(!panel->MessagesSplitter->isVisibleTo(form));
+        QVERIFY(!KvChild<TKvPanelSplitter>(panel, "MessagesSplitter")->isVisibleTo(form));
         QVERIFY(!panel->PanelChanged());
         TKvIniFile remote(fx.Config + QStringLiteral("remote.ini"));
         QCOMPARE(remote.SectionExists(QStringLiteral("ENVIRONMENT_PANEL")), change);
@@ -938,7 +942,7 @@ private slots:
         TKvEnvironmentPanel* panel = form->EnvPanel();
         QCOMPARE(panel->MessageReader(), form->MessageReader());
         QVERIFY(panel->AdminMessages());
-        QTRY_COMPARE_WITH_TIMEOUT(Texts(panel->Messages), QStringList({"Отчёт готов"}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Texts(KvChild<QListWidget>(panel, "Messages")), QStringList({"Отчёт готов"}), 5000);
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

@@ -986,10 +986,10 @@ private slots:
         // The panel as the interface settings show it.
         FForm->SetShowInfoPanel(true);
         TKvEnvironmentPanel* panel = FForm->EnvPanel();
-        QVERIFY(panel && panel->btnSend);
+        QVERIFY(panel && KvChild<QToolButton>(panel, "btnSend"));
         const QString text = QStringLiteral("Проверьте заказ З-0009");
         ExpectMessageTo(*FDialogs, QStringLiteral("viewer"), text);
-        QTest::mouseClick(panel->btnSend, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnSend"), Qt::LeftButton);
         Settle();
         const QString store = FDemo + QStringLiteral("/data/messages.sqlite");
         QCOMPARE(SqliteRows(store, QStringLiteral("SELECT COUNT(*) FROM ULVO_MESSAGE WHERE AIM = 'viewer' AND "
@@ -1004,8 +1004,8 @@ private slots:
         QVERIFY(FForm);
         FForm->SetShowInfoPanel(true);
         panel = FForm->EnvPanel();
-        QListWidget* list = panel->Messages;
-        QTest::mouseClick(panel->btnRefresh, Qt::LeftButton);
+        QListWidget* list = KvChild<QListWidget>(panel, "Messages");
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnRefresh"), Qt::LeftButton);
         Settle();
         QListWidgetItem* shown = nullptr;
         for (int i = 0; i < list->count(); ++i)
