@@ -1,6 +1,7 @@
 // The data grid over a configured query on SQLite and Firebird: marks and sums, search with
 // filtering through a bound parameter, sorting, named filters, colour rules, layout files and
 // the clipboard commands.
+#include "framework/testsupport/FormChild.h"
 #include "reports/KvDBGrid.h"
 #include "SqlTestBackends.h"
 #include "TestGridSource.h"
@@ -414,13 +415,14 @@ void TKvDBGridTest::exportByCtrlE()
     QStringList offered;
     dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
         auto* f = static_cast<TfrmKvDataExport*>(d);
-        f->lvwFormat->setFocus();
-        QTest::keyClick(f->lvwFormat, Qt::Key_Home);
+        KvChild<QTreeWidget>(f, "lvwFormat")->setFocus();
+        QTest::keyClick(KvChild<QTreeWidget>(f, "lvwFormat"), Qt::Key_Home);
         for (int i = 0; i < int(xfASCII); ++i)
-            QTest::keyClick(f->lvwFormat, Qt::Key_Down);
-        for (int i = 0; i < f->lvwFields->topLevelItemCount(); ++i)
-            offered << f->lvwFields->topLevelItem(i)->text(0) + QLatin1Char('=') + f->lvwFields->topLevelItem(i)->text(1);
-        QTest::mouseClick(f->btnFinish, Qt::LeftButton);
+            QTest::keyClick(KvChild<QTreeWidget>(f, "lvwFormat"), Qt::Key_Down);
+        const auto* fields = KvChild<QTreeWidget>(f, "lvwFields");
+        for (int i = 0; i < fields->topLevelItemCount(); ++i)
+            offered << fields->topLevelItem(i)->text(0) + QLatin1Char('=') + fields->topLevelItem(i)->text(1);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnFinish"), Qt::LeftButton);
         return f->result();
     });
     dialogs.ExpectMessage(QStringLiteral("Данные сохранены в файл"));
