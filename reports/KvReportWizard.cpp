@@ -36,8 +36,9 @@ TfrmKvReportWizard::TfrmKvReportWizard(QWidget* AOwner) : QDialog(AOwner)
     setWindowTitle(QStringLiteral("Мастер создания шаблона"));
     resize(540, 401);
     auto* layout = new QVBoxLayout(this);
-    Pages = new QStackedWidget(this);
-    layout->addWidget(Pages);
+    FUi.Pages = new QStackedWidget(this);
+    FUi.Pages->setObjectName(QStringLiteral("Pages"));
+    layout->addWidget(FUi.Pages);
     auto action = [this](const QString& AName, const QString& AText, const QString& AHint,
                          void (TfrmKvReportWizard::*AHandler)()) {
         auto* a = new QAction(AText, this);
@@ -48,118 +49,120 @@ TfrmKvReportWizard::TfrmKvReportWizard(QWidget* AOwner) : QDialog(AOwner)
     };
 
     // First page: template and sources.
-    tstMain = new QWidget;
-    tstMain->setObjectName(QStringLiteral("tstMain"));
-    auto* m = new QGridLayout(tstMain);
-    edtTemplateFile = new TKvComboEdit(tstMain);
-    edtTemplateFile->setObjectName(QStringLiteral("edtTemplateFile"));
-    edtTemplateFile->SetEditType(TKvComboEdit::etFile);
-    edtTemplateFile->SetCaption(QStringLiteral("Файл шаблона"));
-    m->addWidget(edtTemplateFile, 0, 0, 1, 3);
-    cbxTypeReport = new QComboBox(tstMain);
-    cbxTypeReport->setObjectName(QStringLiteral("cbxTypeReport"));
-    cbxTypeReport->addItems({QStringLiteral("Word"), QStringLiteral("Excel"), QStringLiteral("HTML"), QStringLiteral("TXT"),
-                             QStringLiteral("OpenOffice"), QStringLiteral("RTF")});
-    m->addWidget(new QLabel(QStringLiteral("Тип отчёта"), tstMain), 1, 0);
-    m->addWidget(cbxTypeReport, 1, 1, 1, 2);
-    m->addWidget(new QLabel(QStringLiteral("Источники"), tstMain), 2, 0);
-    m->addWidget(new QLabel(QStringLiteral("Экспортируемые источники"), tstMain), 2, 2);
-    lbxSources = new QListWidget(tstMain);
-    lbxSources->setObjectName(QStringLiteral("lbxSources"));
-    lbxExportSources = new QListWidget(tstMain);
-    lbxExportSources->setObjectName(QStringLiteral("lbxExportSources"));
-    actAddExportAll = action(QStringLiteral("actAddExportAll"), QStringLiteral(">>"), QStringLiteral("Добавить всё"),
-                             &TfrmKvReportWizard::actAddExportAllExecute);
-    actAddExport = action(QStringLiteral("actAddExport"), QStringLiteral(">"), QStringLiteral("Добавить"),
-                          &TfrmKvReportWizard::actAddExportExecute);
-    actDeleteExport = action(QStringLiteral("actDeleteExport"), QStringLiteral("<"), QStringLiteral("Удалить"),
-                             &TfrmKvReportWizard::actDeleteExportExecute);
-    actDeleteExportAll = action(QStringLiteral("actDeleteExportAll"), QStringLiteral("<<"), QStringLiteral("Удалить всё"),
-                                &TfrmKvReportWizard::actDeleteExportAllExecute);
+    FUi.tstMain = new QWidget;
+    FUi.tstMain->setObjectName(QStringLiteral("tstMain"));
+    auto* m = new QGridLayout(FUi.tstMain);
+    FUi.edtTemplateFile = new TKvComboEdit(FUi.tstMain);
+    FUi.edtTemplateFile->setObjectName(QStringLiteral("edtTemplateFile"));
+    FUi.edtTemplateFile->SetEditType(TKvComboEdit::etFile);
+    FUi.edtTemplateFile->SetCaption(QStringLiteral("Файл шаблона"));
+    m->addWidget(FUi.edtTemplateFile, 0, 0, 1, 3);
+    FUi.cbxTypeReport = new QComboBox(FUi.tstMain);
+    FUi.cbxTypeReport->setObjectName(QStringLiteral("cbxTypeReport"));
+    FUi.cbxTypeReport->addItems({QStringLiteral("Word"), QStringLiteral("Excel"), QStringLiteral("HTML"),
+                                 QStringLiteral("TXT"), QStringLiteral("OpenOffice"), QStringLiteral("RTF")});
+    m->addWidget(new QLabel(QStringLiteral("Тип отчёта"), FUi.tstMain), 1, 0);
+    m->addWidget(FUi.cbxTypeReport, 1, 1, 1, 2);
+    m->addWidget(new QLabel(QStringLiteral("Источники"), FUi.tstMain), 2, 0);
+    m->addWidget(new QLabel(QStringLiteral("Экспортируемые источники"), FUi.tstMain), 2, 2);
+    FUi.lbxSources = new QListWidget(FUi.tstMain);
+    FUi.lbxSources->setObjectName(QStringLiteral("lbxSources"));
+    FUi.lbxExportSources = new QListWidget(FUi.tstMain);
+    FUi.lbxExportSources->setObjectName(QStringLiteral("lbxExportSources"));
+    FUi.actAddExportAll = action(QStringLiteral("actAddExportAll"), QStringLiteral(">>"),
+                                 QStringLiteral("Добавить всё"), &TfrmKvReportWizard::actAddExportAllExecute);
+    FUi.actAddExport = action(QStringLiteral("actAddExport"), QStringLiteral(">"), QStringLiteral("Добавить"),
+                              &TfrmKvReportWizard::actAddExportExecute);
+    FUi.actDeleteExport = action(QStringLiteral("actDeleteExport"), QStringLiteral("<"), QStringLiteral("Удалить"),
+                                 &TfrmKvReportWizard::actDeleteExportExecute);
+    FUi.actDeleteExportAll = action(QStringLiteral("actDeleteExportAll"), QStringLiteral("<<"),
+                                    QStringLiteral("Удалить всё"), &TfrmKvReportWizard::actDeleteExportAllExecute);
     auto* moves = new QVBoxLayout;
-    for (QAction* a : {actAddExportAll, actAddExport, actDeleteExport, actDeleteExportAll})
-        moves->addWidget(ActionButton(tstMain, a));
-    m->addWidget(lbxSources, 3, 0);
+    for (QAction* a : {FUi.actAddExportAll, FUi.actAddExport, FUi.actDeleteExport, FUi.actDeleteExportAll})
+        moves->addWidget(ActionButton(FUi.tstMain, a));
+    m->addWidget(FUi.lbxSources, 3, 0);
     m->addLayout(moves, 3, 1);
-    m->addWidget(lbxExportSources, 3, 2);
-    Pages->addWidget(tstMain);
+    m->addWidget(FUi.lbxExportSources, 3, 2);
+    FUi.Pages->addWidget(FUi.tstMain);
 
     // Fields of one source.
-    tstExportFields = new QWidget;
-    tstExportFields->setObjectName(QStringLiteral("tstExportFields"));
-    auto* f = new QGridLayout(tstExportFields);
-    lblSourceName = new QLabel(tstExportFields);
-    lblSourceName->setObjectName(QStringLiteral("lblSourceName"));
-    f->addWidget(lblSourceName, 0, 0, 1, 3);
-    f->addWidget(new QLabel(QStringLiteral("Поля"), tstExportFields), 1, 0);
-    f->addWidget(new QLabel(QStringLiteral("Экспортируемые поля"), tstExportFields), 1, 2);
-    lbxFields = new QListWidget(tstExportFields);
-    lbxFields->setObjectName(QStringLiteral("lbxFields"));
-    lbxExportFields = new QListWidget(tstExportFields);
-    lbxExportFields->setObjectName(QStringLiteral("lbxExportFields"));
-    actAddFieldsAll = action(QStringLiteral("actAddFieldsAll"), QStringLiteral(">>"), QStringLiteral("Добавить всё"),
-                             &TfrmKvReportWizard::actAddFieldsAllExecute);
-    actAddField = action(QStringLiteral("actAddField"), QStringLiteral(">"), QStringLiteral("Добавить"),
-                         &TfrmKvReportWizard::actAddFieldExecute);
-    actDeleteField = action(QStringLiteral("actDeleteField"), QStringLiteral("<"), QStringLiteral("Удалить"),
-                            &TfrmKvReportWizard::actDeleteFieldExecute);
-    actDeleteFieldsAll = action(QStringLiteral("actDeleteFieldsAll"), QStringLiteral("<<"), QStringLiteral("Удалить всё"),
-                                &TfrmKvReportWizard::actDeleteFieldsAllExecute);
+    FUi.tstExportFields = new QWidget;
+    FUi.tstExportFields->setObjectName(QStringLiteral("tstExportFields"));
+    auto* f = new QGridLayout(FUi.tstExportFields);
+    FUi.lblSourceName = new QLabel(FUi.tstExportFields);
+    FUi.lblSourceName->setObjectName(QStringLiteral("lblSourceName"));
+    f->addWidget(FUi.lblSourceName, 0, 0, 1, 3);
+    f->addWidget(new QLabel(QStringLiteral("Поля"), FUi.tstExportFields), 1, 0);
+    f->addWidget(new QLabel(QStringLiteral("Экспортируемые поля"), FUi.tstExportFields), 1, 2);
+    FUi.lbxFields = new QListWidget(FUi.tstExportFields);
+    FUi.lbxFields->setObjectName(QStringLiteral("lbxFields"));
+    FUi.lbxExportFields = new QListWidget(FUi.tstExportFields);
+    FUi.lbxExportFields->setObjectName(QStringLiteral("lbxExportFields"));
+    FUi.actAddFieldsAll = action(QStringLiteral("actAddFieldsAll"), QStringLiteral(">>"),
+                                 QStringLiteral("Добавить всё"), &TfrmKvReportWizard::actAddFieldsAllExecute);
+    FUi.actAddField = action(QStringLiteral("actAddField"), QStringLiteral(">"), QStringLiteral("Добавить"),
+                             &TfrmKvReportWizard::actAddFieldExecute);
+    FUi.actDeleteField = action(QStringLiteral("actDeleteField"), QStringLiteral("<"), QStringLiteral("Удалить"),
+                                &TfrmKvReportWizard::actDeleteFieldExecute);
+    FUi.actDeleteFieldsAll = action(QStringLiteral("actDeleteFieldsAll"), QStringLiteral("<<"),
+                                    QStringLiteral("Удалить всё"), &TfrmKvReportWizard::actDeleteFieldsAllExecute);
     auto* fieldMoves = new QVBoxLayout;
-    for (QAction* a : {actAddFieldsAll, actAddField, actDeleteField, actDeleteFieldsAll})
-        fieldMoves->addWidget(ActionButton(tstExportFields, a));
-    f->addWidget(lbxFields, 2, 0);
+    for (QAction* a : {FUi.actAddFieldsAll, FUi.actAddField, FUi.actDeleteField, FUi.actDeleteFieldsAll})
+        fieldMoves->addWidget(ActionButton(FUi.tstExportFields, a));
+    f->addWidget(FUi.lbxFields, 2, 0);
     f->addLayout(fieldMoves, 2, 1);
-    f->addWidget(lbxExportFields, 2, 2);
-    cbxGroupField = new QComboBox(tstExportFields);
-    cbxGroupField->setObjectName(QStringLiteral("cbxGroupField"));
-    f->addWidget(new QLabel(QStringLiteral("Группировка по"), tstExportFields), 3, 0);
-    f->addWidget(cbxGroupField, 3, 2);
-    Pages->addWidget(tstExportFields);
+    f->addWidget(FUi.lbxExportFields, 2, 2);
+    FUi.cbxGroupField = new QComboBox(FUi.tstExportFields);
+    FUi.cbxGroupField->setObjectName(QStringLiteral("cbxGroupField"));
+    f->addWidget(new QLabel(QStringLiteral("Группировка по"), FUi.tstExportFields), 3, 0);
+    f->addWidget(FUi.cbxGroupField, 3, 2);
+    FUi.Pages->addWidget(FUi.tstExportFields);
 
     // Rolled sources.
-    tstRollSources = new QWidget;
-    tstRollSources->setObjectName(QStringLiteral("tstRollSources"));
-    auto* r = new QVBoxLayout(tstRollSources);
-    r->addWidget(new QLabel(QStringLiteral("Выбрать прокручиваемые истоники"), tstRollSources));
-    clbRollSources = new QListWidget(tstRollSources);
-    clbRollSources->setObjectName(QStringLiteral("clbRollSources"));
-    r->addWidget(clbRollSources);
-    Pages->addWidget(tstRollSources);
+    FUi.tstRollSources = new QWidget;
+    FUi.tstRollSources->setObjectName(QStringLiteral("tstRollSources"));
+    auto* r = new QVBoxLayout(FUi.tstRollSources);
+    r->addWidget(new QLabel(QStringLiteral("Выбрать прокручиваемые истоники"), FUi.tstRollSources));
+    FUi.clbRollSources = new QListWidget(FUi.tstRollSources);
+    FUi.clbRollSources->setObjectName(QStringLiteral("clbRollSources"));
+    r->addWidget(FUi.clbRollSources);
+    FUi.Pages->addWidget(FUi.tstRollSources);
 
     auto* buttons = new QHBoxLayout;
-    btnPrior = new QPushButton(QStringLiteral("<< Назад"), this);
-    btnPrior->setObjectName(QStringLiteral("btnPrior"));
-    btnNext = new QPushButton(QStringLiteral("Вперёд >>"), this);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnOK = new QPushButton(QStringLiteral("Готово"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    FUi.btnPrior = new QPushButton(QStringLiteral("<< Назад"), this);
+    FUi.btnPrior->setObjectName(QStringLiteral("btnPrior"));
+    FUi.btnNext = new QPushButton(QStringLiteral("Вперёд >>"), this);
+    FUi.btnNext->setObjectName(QStringLiteral("btnNext"));
+    FUi.btnOK = new QPushButton(QStringLiteral("Готово"), this);
+    FUi.btnOK->setObjectName(QStringLiteral("btnOK"));
+    FUi.btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    FUi.btnCancel->setObjectName(QStringLiteral("btnCancel"));
     buttons->addStretch();
-    for (QPushButton* b : {btnPrior, btnNext, btnOK, btnCancel}) {
+    for (QPushButton* b : {FUi.btnPrior, FUi.btnNext, FUi.btnOK, FUi.btnCancel}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
 
-    connect(btnPrior, &QPushButton::clicked, this, [this] { KvGuard([&] { btnPriorClick(); }, this); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { KvGuard([&] { btnNextClick(); }, this); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    edtTemplateFile->OnChange = [this](QObject*) { edtTemplateFileChange(); };
-    connect(lbxSources, &QListWidget::itemDoubleClicked, actAddExport, &QAction::trigger);
-    connect(lbxExportSources, &QListWidget::itemDoubleClicked, actDeleteExport, &QAction::trigger);
-    connect(lbxFields, &QListWidget::itemDoubleClicked, actAddField, &QAction::trigger);
-    connect(lbxExportFields, &QListWidget::itemDoubleClicked, actDeleteField, &QAction::trigger);
-    connect(lbxSources, &QListWidget::currentRowChanged, this, [this](int ARow) { actAddExport->setEnabled(ARow >= 0); });
-    connect(lbxExportSources, &QListWidget::currentRowChanged, this,
-            [this](int ARow) { actDeleteExport->setEnabled(ARow >= 0); });
-    connect(lbxFields, &QListWidget::currentRowChanged, this, [this](int ARow) { actAddField->setEnabled(ARow >= 0); });
-    connect(lbxExportFields, &QListWidget::currentRowChanged, this,
-            [this](int ARow) { actDeleteField->setEnabled(ARow >= 0); });
-    connect(cbxGroupField, qOverload<int>(&QComboBox::activated), this, [this] { cbxGroupFieldChange(); });
-    connect(clbRollSources, &QListWidget::itemChanged, this, [this] { clbRollSourcesClick(); });
+    connect(FUi.btnPrior, &QPushButton::clicked, this, [this] { KvGuard([&] { btnPriorClick(); }, this); });
+    connect(FUi.btnNext, &QPushButton::clicked, this, [this] { KvGuard([&] { btnNextClick(); }, this); });
+    connect(FUi.btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(FUi.btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    FUi.edtTemplateFile->OnChange = [this](QObject*) { edtTemplateFileChange(); };
+    connect(FUi.lbxSources, &QListWidget::itemDoubleClicked, FUi.actAddExport, &QAction::trigger);
+    connect(FUi.lbxExportSources, &QListWidget::itemDoubleClicked, FUi.actDeleteExport, &QAction::trigger);
+    connect(FUi.lbxFields, &QListWidget::itemDoubleClicked, FUi.actAddField, &QAction::trigger);
+    connect(FUi.lbxExportFields, &QListWidget::itemDoubleClicked, FUi.actDeleteField, &QAction::trigger);
+    connect(FUi.lbxSources, &QListWidget::currentRowChanged, this,
+            [this](int ARow) { FUi.actAddExport->setEnabled(ARow >= 0); });
+    connect(FUi.lbxExportSources, &QListWidget::currentRowChanged, this,
+            [this](int ARow) { FUi.actDeleteExport->setEnabled(ARow >= 0); });
+    connect(FUi.lbxFields, &QListWidget::currentRowChanged, this,
+            [this](int ARow) { FUi.actAddField->setEnabled(ARow >= 0); });
+    connect(FUi.lbxExportFields, &QListWidget::currentRowChanged, this,
+            [this](int ARow) { FUi.actDeleteField->setEnabled(ARow >= 0); });
+    connect(FUi.cbxGroupField, qOverload<int>(&QComboBox::activated), this, [this] { cbxGroupFieldChange(); });
+    connect(FUi.clbRollSources, &QListWidget::itemChanged, this, [this] { clbRollSourcesClick(); });
 }
 
 TfrmKvReportWizard::~TfrmKvReportWizard() = default;
@@ -172,12 +175,12 @@ void TfrmKvReportWizard::SetBaseExport(TKvBaseExport* AValue)
 
 void TfrmKvReportWizard::ShowPage(QWidget* APage)
 {
-    Pages->setCurrentWidget(APage);
-    if (APage == tstMain) {
-        btnPrior->setEnabled(false);
-        btnOK->setEnabled(false);
+    FUi.Pages->setCurrentWidget(APage);
+    if (APage == FUi.tstMain) {
+        FUi.btnPrior->setEnabled(false);
+        FUi.btnOK->setEnabled(false);
         RebuildExportSources();
-        btnNext->setEnabled(!FChosen.isEmpty());
+        FUi.btnNext->setEnabled(!FChosen.isEmpty());
     }
 }
 
@@ -194,24 +197,24 @@ void TfrmKvReportWizard::SyncWizardList()
 void TfrmKvReportWizard::FormShow()
 {
     FActiveSourceIndex = -1;
-    Pages->setCurrentWidget(tstMain);
-    btnPrior->setEnabled(false);
-    btnOK->setEnabled(false);
-    btnNext->setEnabled(false);
-    btnCancel->setEnabled(true);
-    actAddExport->setEnabled(false);
-    actDeleteExport->setEnabled(false);
-    actDeleteExportAll->setEnabled(false);
-    lbxSources->clear();
+    FUi.Pages->setCurrentWidget(FUi.tstMain);
+    FUi.btnPrior->setEnabled(false);
+    FUi.btnOK->setEnabled(false);
+    FUi.btnNext->setEnabled(false);
+    FUi.btnCancel->setEnabled(true);
+    FUi.actAddExport->setEnabled(false);
+    FUi.actDeleteExport->setEnabled(false);
+    FUi.actDeleteExportAll->setEnabled(false);
+    FUi.lbxSources->clear();
     FAvailable.clear();
     FChosen.clear();
     FOwned.clear();
     if (FBaseExport) {
-        edtTemplateFile->OnChange = nullptr;
-        edtTemplateFile->SetText(FBaseExport->FileName());
-        edtTemplateFile->OnChange = [this](QObject*) { edtTemplateFileChange(); };
+        FUi.edtTemplateFile->OnChange = nullptr;
+        FUi.edtTemplateFile->SetText(FBaseExport->FileName());
+        FUi.edtTemplateFile->OnChange = [this](QObject*) { edtTemplateFileChange(); };
         const int type = int(FBaseExport->TypeReport());
-        cbxTypeReport->setCurrentIndex(type >= 0 && type < cbxTypeReport->count() ? type : -1);
+        FUi.cbxTypeReport->setCurrentIndex(type >= 0 && type < FUi.cbxTypeReport->count() ? type : -1);
         FBaseExport->WizardSourcesList().Clear();
         QStringList names;
         for (int i = 0; i < FBaseExport->ExternalDataSetList().Count(); ++i)
@@ -222,91 +225,91 @@ void TfrmKvReportWizard::FormShow()
             FOwned.push_back(std::make_unique<TExportSourceItem>());
             FOwned.back()->Name = name;
             FAvailable << FOwned.back().get();
-            lbxSources->addItem(name);
+            FUi.lbxSources->addItem(name);
         }
     }
     RebuildExportSources();
-    actAddExportAll->setEnabled(lbxSources->count() > 0);
+    FUi.actAddExportAll->setEnabled(FUi.lbxSources->count() > 0);
     FActiveSourceIndex = 0;
-    if (lbxSources->count() > 0) {
-        lbxSources->setCurrentRow(0);
-        actAddExport->setEnabled(true);
+    if (FUi.lbxSources->count() > 0) {
+        FUi.lbxSources->setCurrentRow(0);
+        FUi.actAddExport->setEnabled(true);
     }
 }
 
 void TfrmKvReportWizard::RebuildExportSources()
 {
-    lbxExportSources->clear();
+    FUi.lbxExportSources->clear();
     for (const TExportSourceItem* item : FChosen)
-        lbxExportSources->addItem(item->Name);
+        FUi.lbxExportSources->addItem(item->Name);
 }
 
 void TfrmKvReportWizard::UpdateNext()
 {
-    btnNext->setEnabled(!edtTemplateFile->Text().trimmed().isEmpty());
+    FUi.btnNext->setEnabled(!FUi.edtTemplateFile->Text().trimmed().isEmpty());
 }
 
 void TfrmKvReportWizard::actAddExportAllExecute()
 {
     FChosen << FAvailable;
     FAvailable.clear();
-    lbxSources->clear();
+    FUi.lbxSources->clear();
     RebuildExportSources();
-    actAddExport->setEnabled(false);
-    actAddExportAll->setEnabled(false);
-    actDeleteExport->setEnabled(false);
-    actDeleteExportAll->setEnabled(true);
+    FUi.actAddExport->setEnabled(false);
+    FUi.actAddExportAll->setEnabled(false);
+    FUi.actDeleteExport->setEnabled(false);
+    FUi.actDeleteExportAll->setEnabled(true);
     UpdateNext();
-    if (lbxExportSources->count() > 0) {
-        lbxExportSources->setCurrentRow(0);
-        actDeleteExport->setEnabled(true);
+    if (FUi.lbxExportSources->count() > 0) {
+        FUi.lbxExportSources->setCurrentRow(0);
+        FUi.actDeleteExport->setEnabled(true);
     }
     SyncWizardList();
 }
 
 void TfrmKvReportWizard::actAddExportExecute()
 {
-    const int row = lbxSources->currentRow();
+    const int row = FUi.lbxSources->currentRow();
     if (row < 0 || row >= FAvailable.size())
         return;
     FChosen << FAvailable.takeAt(row);
-    delete lbxSources->takeItem(row);
+    delete FUi.lbxSources->takeItem(row);
     RebuildExportSources();
-    actDeleteExport->setEnabled(true);
-    actDeleteExportAll->setEnabled(true);
-    if (lbxSources->count() == 0) {
-        actAddExport->setEnabled(false);
-        actAddExportAll->setEnabled(false);
+    FUi.actDeleteExport->setEnabled(true);
+    FUi.actDeleteExportAll->setEnabled(true);
+    if (FUi.lbxSources->count() == 0) {
+        FUi.actAddExport->setEnabled(false);
+        FUi.actAddExportAll->setEnabled(false);
     }
     UpdateNext();
-    lbxExportSources->setCurrentRow(lbxExportSources->count() - 1);
-    if (lbxSources->count() > 0) {
-        lbxSources->setCurrentRow(0);
-        actAddExport->setEnabled(true);
+    FUi.lbxExportSources->setCurrentRow(FUi.lbxExportSources->count() - 1);
+    if (FUi.lbxSources->count() > 0) {
+        FUi.lbxSources->setCurrentRow(0);
+        FUi.actAddExport->setEnabled(true);
     }
     SyncWizardList();
 }
 
 void TfrmKvReportWizard::actDeleteExportExecute()
 {
-    const int row = lbxExportSources->currentRow();
+    const int row = FUi.lbxExportSources->currentRow();
     if (row < 0 || row >= FChosen.size())
         return;
     TExportSourceItem* item = FChosen.takeAt(row);
     FAvailable << item;
-    lbxSources->addItem(item->Name);
+    FUi.lbxSources->addItem(item->Name);
     RebuildExportSources();
-    actAddExport->setEnabled(true);
-    actAddExportAll->setEnabled(true);
+    FUi.actAddExport->setEnabled(true);
+    FUi.actAddExportAll->setEnabled(true);
     if (FChosen.isEmpty()) {
-        actDeleteExport->setEnabled(false);
-        actDeleteExportAll->setEnabled(false);
-        btnNext->setEnabled(false);
+        FUi.actDeleteExport->setEnabled(false);
+        FUi.actDeleteExportAll->setEnabled(false);
+        FUi.btnNext->setEnabled(false);
     }
-    lbxSources->setCurrentRow(lbxSources->count() - 1);
-    if (lbxExportSources->count() > 0) {
-        lbxExportSources->setCurrentRow(0);
-        actDeleteExport->setEnabled(true);
+    FUi.lbxSources->setCurrentRow(FUi.lbxSources->count() - 1);
+    if (FUi.lbxExportSources->count() > 0) {
+        FUi.lbxExportSources->setCurrentRow(0);
+        FUi.actDeleteExport->setEnabled(true);
     }
     SyncWizardList();
 }
@@ -315,27 +318,27 @@ void TfrmKvReportWizard::actDeleteExportAllExecute()
 {
     for (TExportSourceItem* item : FChosen) {
         FAvailable << item;
-        lbxSources->addItem(item->Name);
+        FUi.lbxSources->addItem(item->Name);
     }
     FChosen.clear();
     RebuildExportSources();
-    actAddExport->setEnabled(false);
-    actAddExportAll->setEnabled(true);
-    actDeleteExport->setEnabled(false);
-    actDeleteExportAll->setEnabled(false);
-    btnNext->setEnabled(false);
-    if (lbxSources->count() > 0) {
-        lbxSources->setCurrentRow(0);
-        actAddExport->setEnabled(true);
+    FUi.actAddExport->setEnabled(false);
+    FUi.actAddExportAll->setEnabled(true);
+    FUi.actDeleteExport->setEnabled(false);
+    FUi.actDeleteExportAll->setEnabled(false);
+    FUi.btnNext->setEnabled(false);
+    if (FUi.lbxSources->count() > 0) {
+        FUi.lbxSources->setCurrentRow(0);
+        FUi.actAddExport->setEnabled(true);
     }
     SyncWizardList();
 }
 
 void TfrmKvReportWizard::edtTemplateFileChange()
 {
-    const QString name = edtTemplateFile->Text().trimmed();
+    const QString name = FUi.edtTemplateFile->Text().trimmed();
     if (FChosen.isEmpty() || name.isEmpty() || !FBaseExport) {
-        btnNext->setEnabled(false);
+        FUi.btnNext->setEnabled(false);
         return;
     }
     FBaseExport->SetFileName(name);
@@ -349,8 +352,8 @@ void TfrmKvReportWizard::edtTemplateFileChange()
         for (const auto& entry : table)
             if (QString::fromLatin1(entry.Texts).contains(ext))
                 FBaseExport->SetTypeReport(entry.Type);
-    cbxTypeReport->setCurrentIndex(int(FBaseExport->TypeReport()));
-    btnNext->setEnabled(true);
+    FUi.cbxTypeReport->setCurrentIndex(int(FBaseExport->TypeReport()));
+    FUi.btnNext->setEnabled(true);
 }
 
 TExportSourceItem* TfrmKvReportWizard::ActiveItem() const
@@ -363,9 +366,9 @@ void TfrmKvReportWizard::FillExportFields()
     TExportSourceItem* item = ActiveItem();
     if (!item || !FBaseExport)
         return;
-    lbxExportFields->clear();
-    lbxExportFields->addItems(item->FieldsList);
-    lblSourceName->setText(QStringLiteral("Истоник ") + item->Name);
+    FUi.lbxExportFields->clear();
+    FUi.lbxExportFields->addItems(item->FieldsList);
+    FUi.lblSourceName->setText(QStringLiteral("Истоник ") + item->Name);
     TDataSet* ds = FBaseExport->ExternalDataSetList().FindByName(item->Name);
     if (!ds) {
         if (TExtKvMetaSource* source = FBaseExport->DataSourceList().FindByName(item->Name)) {
@@ -380,14 +383,14 @@ void TfrmKvReportWizard::FillExportFields()
                 KvGuard([&] { ds->SetName(QStringLiteral("DataSet_%1").arg(FActiveSourceIndex)); });
         }
     }
-    lbxFields->clear();
+    FUi.lbxFields->clear();
     FCaptionsList.clear();
     item->FieldCaptionList.clear();
     if (ds) {
         for (int i = 0; i < ds->FieldCount(); ++i) {
             TField* field = ds->Fields(i);
             if (!item->FieldsList.contains(field->FieldName())) {
-                lbxFields->addItem(field->FieldName());
+                FUi.lbxFields->addItem(field->FieldName());
                 FCaptionsList << field->DisplayName();
             }
         }
@@ -403,38 +406,38 @@ void TfrmKvReportWizard::FillExportFields()
 
 void TfrmKvReportWizard::EnableFieldActions()
 {
-    const bool available = lbxFields->count() > 0;
-    const bool chosen = lbxExportFields->count() > 0;
+    const bool available = FUi.lbxFields->count() > 0;
+    const bool chosen = FUi.lbxExportFields->count() > 0;
     if (available)
-        lbxFields->setCurrentRow(0);
+        FUi.lbxFields->setCurrentRow(0);
     if (chosen)
-        lbxExportFields->setCurrentRow(0);
-    actAddField->setEnabled(available);
-    actAddFieldsAll->setEnabled(available);
-    actDeleteField->setEnabled(chosen);
-    actDeleteFieldsAll->setEnabled(chosen);
+        FUi.lbxExportFields->setCurrentRow(0);
+    FUi.actAddField->setEnabled(available);
+    FUi.actAddFieldsAll->setEnabled(available);
+    FUi.actDeleteField->setEnabled(chosen);
+    FUi.actDeleteFieldsAll->setEnabled(chosen);
 }
 
 void TfrmKvReportWizard::FillGroupField()
 {
     TExportSourceItem* item = ActiveItem();
-    cbxGroupField->clear();
-    cbxGroupField->addItem(kNone);
+    FUi.cbxGroupField->clear();
+    FUi.cbxGroupField->addItem(kNone);
     if (!item)
         return;
-    cbxGroupField->addItems(item->FieldsList);
+    FUi.cbxGroupField->addItems(item->FieldsList);
     if (item->GroupField.isEmpty())
-        cbxGroupField->setCurrentIndex(0);
+        FUi.cbxGroupField->setCurrentIndex(0);
     else if (item->FieldsList.contains(item->GroupField))
-        cbxGroupField->setCurrentIndex(int(item->FieldsList.indexOf(item->GroupField)) + 1);
+        FUi.cbxGroupField->setCurrentIndex(int(item->FieldsList.indexOf(item->GroupField)) + 1);
     else
-        cbxGroupField->setCurrentIndex(-1); // the entry keeps its former group field
+        FUi.cbxGroupField->setCurrentIndex(-1); // the entry keeps its former group field
 }
 
 void TfrmKvReportWizard::cbxGroupFieldChange()
 {
     if (TExportSourceItem* item = ActiveItem()) {
-        item->GroupField = cbxGroupField->currentText() == kNone ? QString() : cbxGroupField->currentText();
+        item->GroupField = FUi.cbxGroupField->currentText() == kNone ? QString() : FUi.cbxGroupField->currentText();
         SyncWizardList();
     }
 }
@@ -444,14 +447,14 @@ void TfrmKvReportWizard::actAddFieldsAllExecute()
     TExportSourceItem* item = ActiveItem();
     if (!item)
         return;
-    for (int i = 0; i < lbxFields->count(); ++i) {
-        item->FieldsList << lbxFields->item(i)->text();
+    for (int i = 0; i < FUi.lbxFields->count(); ++i) {
+        item->FieldsList << FUi.lbxFields->item(i)->text();
         item->FieldCaptionList << FCaptionsList.value(i);
     }
-    lbxFields->clear();
+    FUi.lbxFields->clear();
     FCaptionsList.clear();
-    lbxExportFields->clear();
-    lbxExportFields->addItems(item->FieldsList);
+    FUi.lbxExportFields->clear();
+    FUi.lbxExportFields->addItems(item->FieldsList);
     EnableFieldActions();
     FillGroupField();
     SyncWizardList();
@@ -460,15 +463,15 @@ void TfrmKvReportWizard::actAddFieldsAllExecute()
 void TfrmKvReportWizard::actAddFieldExecute()
 {
     TExportSourceItem* item = ActiveItem();
-    const int row = lbxFields->currentRow();
+    const int row = FUi.lbxFields->currentRow();
     if (!item || row < 0)
         return;
-    item->FieldsList << lbxFields->item(row)->text();
+    item->FieldsList << FUi.lbxFields->item(row)->text();
     item->FieldCaptionList << FCaptionsList.value(row);
-    delete lbxFields->takeItem(row);
+    delete FUi.lbxFields->takeItem(row);
     FCaptionsList.removeAt(row);
-    lbxExportFields->clear();
-    lbxExportFields->addItems(item->FieldsList);
+    FUi.lbxExportFields->clear();
+    FUi.lbxExportFields->addItems(item->FieldsList);
     EnableFieldActions();
     FillGroupField();
     SyncWizardList();
@@ -477,16 +480,16 @@ void TfrmKvReportWizard::actAddFieldExecute()
 void TfrmKvReportWizard::actDeleteFieldExecute()
 {
     TExportSourceItem* item = ActiveItem();
-    const int row = lbxExportFields->currentRow();
+    const int row = FUi.lbxExportFields->currentRow();
     if (!item || row < 0 || row >= item->FieldsList.size())
         return;
-    lbxFields->addItem(item->FieldsList.at(row));
+    FUi.lbxFields->addItem(item->FieldsList.at(row));
     FCaptionsList << item->FieldCaptionList.value(row);
     item->FieldsList.removeAt(row);
     if (row < item->FieldCaptionList.size())
         item->FieldCaptionList.removeAt(row);
-    lbxExportFields->clear();
-    lbxExportFields->addItems(item->FieldsList);
+    FUi.lbxExportFields->clear();
+    FUi.lbxExportFields->addItems(item->FieldsList);
     EnableFieldActions();
     FillGroupField();
     SyncWizardList();
@@ -498,12 +501,12 @@ void TfrmKvReportWizard::actDeleteFieldsAllExecute()
     if (!item)
         return;
     for (int i = 0; i < item->FieldsList.size(); ++i) {
-        lbxFields->addItem(item->FieldsList.at(i));
+        FUi.lbxFields->addItem(item->FieldsList.at(i));
         FCaptionsList << item->FieldCaptionList.value(i);
     }
     item->FieldsList.clear();
     item->FieldCaptionList.clear();
-    lbxExportFields->clear();
+    FUi.lbxExportFields->clear();
     EnableFieldActions();
     FillGroupField();
     SyncWizardList();
@@ -511,68 +514,68 @@ void TfrmKvReportWizard::actDeleteFieldsAllExecute()
 
 void TfrmKvReportWizard::btnNextClick()
 {
-    if (Pages->currentWidget() == tstMain) {
+    if (FUi.Pages->currentWidget() == FUi.tstMain) {
         FActiveSourceIndex = 0;
         FillExportFields();
-        Pages->setCurrentWidget(tstExportFields);
-        btnNext->setEnabled(true);
-        btnPrior->setEnabled(true);
-        btnOK->setEnabled(false);
+        FUi.Pages->setCurrentWidget(FUi.tstExportFields);
+        FUi.btnNext->setEnabled(true);
+        FUi.btnPrior->setEnabled(true);
+        FUi.btnOK->setEnabled(false);
         return;
     }
-    if (Pages->currentWidget() == tstExportFields) {
+    if (FUi.Pages->currentWidget() == FUi.tstExportFields) {
         ++FActiveSourceIndex;
         if (FActiveSourceIndex == FChosen.size()) {
-            btnNext->setEnabled(false);
-            btnOK->setEnabled(true);
-            Pages->setCurrentWidget(tstRollSources);
-            clbRollSources->blockSignals(true);
-            clbRollSources->clear();
+            FUi.btnNext->setEnabled(false);
+            FUi.btnOK->setEnabled(true);
+            FUi.Pages->setCurrentWidget(FUi.tstRollSources);
+            FUi.clbRollSources->blockSignals(true);
+            FUi.clbRollSources->clear();
             for (const TExportSourceItem* item : FChosen) {
-                auto* it = new QListWidgetItem(item->Name, clbRollSources);
+                auto* it = new QListWidgetItem(item->Name, FUi.clbRollSources);
                 it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
                 it->setCheckState(item->RollChecked ? Qt::Checked : Qt::Unchecked);
             }
-            clbRollSources->blockSignals(false);
+            FUi.clbRollSources->blockSignals(false);
         } else {
             FillExportFields();
-            btnNext->setEnabled(true);
-            btnOK->setEnabled(false);
+            FUi.btnNext->setEnabled(true);
+            FUi.btnOK->setEnabled(false);
         }
-        btnPrior->setEnabled(true);
+        FUi.btnPrior->setEnabled(true);
     }
 }
 
 void TfrmKvReportWizard::btnPriorClick()
 {
-    if (Pages->currentWidget() == tstExportFields) {
+    if (FUi.Pages->currentWidget() == FUi.tstExportFields) {
         const bool wasAbove = FActiveSourceIndex > 0;
         --FActiveSourceIndex;
         if (wasAbove) {
             FillExportFields();
-            btnNext->setEnabled(true);
-            btnPrior->setEnabled(true);
-            btnOK->setEnabled(false);
+            FUi.btnNext->setEnabled(true);
+            FUi.btnPrior->setEnabled(true);
+            FUi.btnOK->setEnabled(false);
         } else {
-            btnOK->setEnabled(false);
-            ShowPage(tstMain);
-            btnNext->setEnabled(!FChosen.isEmpty());
+            FUi.btnOK->setEnabled(false);
+            ShowPage(FUi.tstMain);
+            FUi.btnNext->setEnabled(!FChosen.isEmpty());
         }
         return;
     }
-    if (Pages->currentWidget() == tstRollSources) {
+    if (FUi.Pages->currentWidget() == FUi.tstRollSources) {
         FActiveSourceIndex = int(FChosen.size()) - 1;
         FillExportFields();
-        btnNext->setEnabled(true);
-        btnOK->setEnabled(false);
-        Pages->setCurrentWidget(tstExportFields);
+        FUi.btnNext->setEnabled(true);
+        FUi.btnOK->setEnabled(false);
+        FUi.Pages->setCurrentWidget(FUi.tstExportFields);
     }
 }
 
 void TfrmKvReportWizard::clbRollSourcesClick()
 {
-    for (int i = 0; i < clbRollSources->count() && i < FChosen.size(); ++i)
-        FChosen.at(i)->RollChecked = clbRollSources->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < FUi.clbRollSources->count() && i < FChosen.size(); ++i)
+        FChosen.at(i)->RollChecked = FUi.clbRollSources->item(i)->checkState() == Qt::Checked;
     SyncWizardList();
 }
 

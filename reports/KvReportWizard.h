@@ -28,32 +28,6 @@ public:
     // Sets the copy and shows its state (the wizard's first page).
     void SetBaseExport(TKvBaseExport* AValue);
 
-    QStackedWidget* Pages = nullptr;
-    QWidget* tstMain = nullptr;
-    QWidget* tstExportFields = nullptr;
-    QWidget* tstRollSources = nullptr;
-    TKvComboEdit* edtTemplateFile = nullptr;
-    QComboBox* cbxTypeReport = nullptr;
-    QListWidget* lbxSources = nullptr;
-    QListWidget* lbxExportSources = nullptr;
-    QLabel* lblSourceName = nullptr;
-    QListWidget* lbxFields = nullptr;
-    QListWidget* lbxExportFields = nullptr;
-    QComboBox* cbxGroupField = nullptr;
-    QListWidget* clbRollSources = nullptr;
-    QPushButton* btnPrior = nullptr;
-    QPushButton* btnNext = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QAction* actAddExportAll = nullptr;
-    QAction* actAddExport = nullptr;
-    QAction* actDeleteExport = nullptr;
-    QAction* actDeleteExportAll = nullptr;
-    QAction* actAddFieldsAll = nullptr;
-    QAction* actAddField = nullptr;
-    QAction* actDeleteField = nullptr;
-    QAction* actDeleteFieldsAll = nullptr;
-
     int ActiveSourceIndex() const { return FActiveSourceIndex; }
 
     void FormShow();
@@ -79,6 +53,36 @@ private:
     void FillExportFields();
     void FillGroupField();
     void EnableFieldActions();
+
+    // The wizard's pages, widgets and commands, as the constructor lays them out.
+    struct TUi {
+        QStackedWidget* Pages = nullptr;
+        QWidget* tstMain = nullptr;
+        QWidget* tstExportFields = nullptr;
+        QWidget* tstRollSources = nullptr;
+        TKvComboEdit* edtTemplateFile = nullptr;
+        QComboBox* cbxTypeReport = nullptr;
+        QListWidget* lbxSources = nullptr;
+        QListWidget* lbxExportSources = nullptr;
+        QLabel* lblSourceName = nullptr;
+        QListWidget* lbxFields = nullptr;
+        QListWidget* lbxExportFields = nullptr;
+        QComboBox* cbxGroupField = nullptr;
+        QListWidget* clbRollSources = nullptr;
+        QPushButton* btnPrior = nullptr;
+        QPushButton* btnNext = nullptr;
+        QPushButton* btnOK = nullptr;
+        QPushButton* btnCancel = nullptr;
+        QAction* actAddExportAll = nullptr;
+        QAction* actAddExport = nullptr;
+        QAction* actDeleteExport = nullptr;
+        QAction* actDeleteExportAll = nullptr;
+        QAction* actAddFieldsAll = nullptr;
+        QAction* actAddField = nullptr;
+        QAction* actDeleteField = nullptr;
+        QAction* actDeleteFieldsAll = nullptr;
+    };
+    TUi FUi;
 
     TKvBaseExport* FBaseExport = nullptr;
     QStringList FCaptionsList;

@@ -3,11 +3,13 @@
 #include "ReportFixture.h"
 
 #include "foundation/controls/KvComboEdit.h"
+#include "framework/testsupport/FormChild.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvReportWizard.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -55,24 +57,24 @@ private slots:
     {
         TWizardFixture w;
         TfrmKvReportWizard& f = w.Form;
-        QCOMPARE(Items(f.lbxSources), (QStringList{"A", "B", "C"}));
-        f.edtTemplateFile->SetText("t.rtf");
-        QVERIFY(!f.btnNext->isEnabled());
+        QCOMPARE(Items(KvChild<QListWidget>(&f, "lbxSources")), (QStringList{"A", "B", "C"}));
+        KvChild<TKvComboEdit>(&f, "edtTemplateFile")->SetText("t.rtf");
+        QVERIFY(!KvChild<QPushButton>(&f, "btnNext")->isEnabled());
         QCOMPARE(w.Report.FileName(), QString());
-        f.actAddExport->trigger();
-        QCOMPARE(Items(f.lbxExportSources), QStringList{"A"});
-        QCOMPARE(Items(f.lbxSources), (QStringList{"B", "C"}));
-        f.edtTemplateFile->SetText("t2.rtf");
-        QCOMPARE(f.cbxTypeReport->currentText(), QString("RTF"));
-        f.edtTemplateFile->SetText("t.docx");
-        QCOMPARE(f.cbxTypeReport->currentText(), QString("Word"));
-        f.edtTemplateFile->SetText("t.TXT");
+        KvChild<QAction>(&f, "actAddExport")->trigger();
+        QCOMPARE(Items(KvChild<QListWidget>(&f, "lbxExportSources")), QStringList{"A"});
+        QCOMPARE(Items(KvChild<QListWidget>(&f, "lbxSources")), (QStringList{"B", "C"}));
+        KvChild<TKvComboEdit>(&f, "edtTemplateFile")->SetText("t2.rtf");
+        QCOMPARE(KvChild<QComboBox>(&f, "cbxTypeReport")->currentText(), QString("RTF"));
+        KvChild<TKvComboEdit>(&f, "edtTemplateFile")->SetText("t.docx");
+        QCOMPARE(KvChild<QComboBox>(&f, "cbxTypeReport")->currentText(), QString("Word"));
+        KvChild<TKvComboEdit>(&f, "edtTemplateFile")->SetText("t.TXT");
         QCOMPARE(w.Report.TypeReport(), trWord);
-        QVERIFY(f.btnNext->isEnabled());
+        QVERIFY(KvChild<QPushButton>(&f, "btnNext")->isEnabled());
         QCOMPARE(w.Report.FileName(), QString("t.TXT"));
-        f.actDeleteExportAll->trigger();
-        QVERIFY(!f.btnNext->isEnabled());
-        QCOMPARE(Items(f.lbxSources), (QStringList{"B", "C", "A"}));
+        KvChild<QAction>(&f, "actDeleteExportAll")->trigger();
+        QVERIFY(!KvChild<QPushButton>(&f, "btnNext")->isEnabled());
+        QCOMPARE(Items(KvChild<QListWidget>(&f, "lbxSources")), (QStringList{"B", "C", "A"}));
     }
 
     void fieldsKeepTheirOrderAcrossPages()
@@ -81,29 +83,29 @@ private slots:
         TfrmKvReportWizard& f = w.Form;
         w.A.FieldByName("A")->SetDisplayLabel("Поле А");
         w.A.FieldByName("C")->SetDisplayLabel("Поле Ц");
-        f.actAddExportAll->trigger();
-        f.edtTemplateFile->SetText("t.txt");
-        f.btnNext->click();
-        QCOMPARE(f.lblSourceName->text(), QString("Истоник A"));
-        QCOMPARE(Items(f.lbxFields), (QStringList{"A", "B", "C"}));
-        f.lbxFields->setCurrentRow(2);
-        f.actAddField->trigger();
-        f.lbxFields->setCurrentRow(0);
-        f.actAddField->trigger();
-        f.cbxGroupField->setCurrentIndex(2); // A
+        KvChild<QAction>(&f, "actAddExportAll")->trigger();
+        KvChild<TKvComboEdit>(&f, "edtTemplateFile")->SetText("t.txt");
+        KvChild<QPushButton>(&f, "btnNext")->click();
+        QCOMPARE(KvChild<QLabel>(&f, "lblSourceName")->text(), QString("Истоник A"));
+        QCOMPARE(Items(KvChild<QListWidget>(&f, "lbxFields")), (QStringList{"A", "B", "C"}));
+        KvChild<QListWidget>(&f, "lbxFields")->setCurrentRow(2);
+        KvChild<QAction>(&f, "actAddField")->trigger();
+        KvChild<QListWidget>(&f, "lbxFields")->setCurrentRow(0);
+        KvChild<QAction>(&f, "actAddField")->trigger();
+        KvChild<QComboBox>(&f, "cbxGroupField")->setCurrentIndex(2); // A
         f.cbxGroupFieldChange();
-        f.btnNext->click();
-        QCOMPARE(f.lblSourceName->text(), QString("Истоник B"));
-        f.btnPrior->click();
-        QCOMPARE(Items(f.lbxExportFields), (QStringList{"C", "A"}));
-        QCOMPARE(Items(f.lbxFields), QStringList{"B"});
+        KvChild<QPushButton>(&f, "btnNext")->click();
+        QCOMPARE(KvChild<QLabel>(&f, "lblSourceName")->text(), QString("Истоник B"));
+        KvChild<QPushButton>(&f, "btnPrior")->click();
+        QCOMPARE(Items(KvChild<QListWidget>(&f, "lbxExportFields")), (QStringList{"C", "A"}));
+        QCOMPARE(Items(KvChild<QListWidget>(&f, "lbxFields")), QStringList{"B"});
         const TExportSourceItem* a = w.Report.WizardSourcesList().GetExportSource(0);
         QCOMPARE(a->FieldCaptionList, (QStringList{"Поле Ц", "Поле А"}));
         QCOMPARE(a->GroupField, QString("A"));
         // Removing the grouping field leaves the combo without a selection; the entry keeps it.
-        f.lbxExportFields->setCurrentRow(1);
-        f.actDeleteField->trigger();
-        QCOMPARE(f.cbxGroupField->currentIndex(), -1);
+        KvChild<QListWidget>(&f, "lbxExportFields")->setCurrentRow(1);
+        KvChild<QAction>(&f, "actDeleteField")->trigger();
+        QCOMPARE(KvChild<QComboBox>(&f, "cbxGroupField")->currentIndex(), -1);
         QCOMPARE(w.Report.WizardSourcesList().GetExportSource(0)->GroupField, QString("A"));
     }
 
@@ -111,25 +113,27 @@ private slots:
     {
         TWizardFixture w;
         TfrmKvReportWizard& f = w.Form;
-        f.actAddExportAll->trigger();
-        f.edtTemplateFile->SetText("t.txt");
+        KvChild<QAction>(&f, "actAddExportAll")->trigger();
+        KvChild<TKvComboEdit>(&f, "edtTemplateFile")->SetText("t.txt");
         QStringList seen;
         for (int i = 0; i < 4; ++i) {
-            f.btnNext->click();
-            seen << (f.Pages->currentWidget() == f.tstRollSources ? QString("roll") : f.lblSourceName->text());
+            KvChild<QPushButton>(&f, "btnNext")->click();
+            seen << (KvChild<QStackedWidget>(&f, "Pages")->currentWidget() == KvChild<QWidget>(&f, "tstRollSources")
+                         ? QString("roll")
+                         : KvChild<QLabel>(&f, "lblSourceName")->text());
         }
         QCOMPARE(seen, (QStringList{"Истоник A", "Истоник B", "Истоник C", "roll"}));
-        QVERIFY(f.btnOK->isEnabled());
-        QVERIFY(!f.btnNext->isEnabled());
-        QCOMPARE(Items(f.clbRollSources), (QStringList{"A", "B", "C"}));
-        f.clbRollSources->item(1)->setCheckState(Qt::Checked);
+        QVERIFY(KvChild<QPushButton>(&f, "btnOK")->isEnabled());
+        QVERIFY(!KvChild<QPushButton>(&f, "btnNext")->isEnabled());
+        QCOMPARE(Items(KvChild<QListWidget>(&f, "clbRollSources")), (QStringList{"A", "B", "C"}));
+        KvChild<QListWidget>(&f, "clbRollSources")->item(1)->setCheckState(Qt::Checked);
         QVERIFY(w.Report.WizardSourcesList().GetExportSource(1)->RollChecked);
-        f.btnPrior->click();
-        QCOMPARE(f.lblSourceName->text(), QString("Истоник C"));
-        QVERIFY(!f.btnOK->isEnabled());
+        KvChild<QPushButton>(&f, "btnPrior")->click();
+        QCOMPARE(KvChild<QLabel>(&f, "lblSourceName")->text(), QString("Истоник C"));
+        QVERIFY(!KvChild<QPushButton>(&f, "btnOK")->isEnabled());
         for (int i = 0; i < 3; ++i)
-            f.btnPrior->click();
-        QCOMPARE(f.Pages->currentWidget(), f.tstMain);
+            KvChild<QPushButton>(&f, "btnPrior")->click();
+        QCOMPARE(KvChild<QStackedWidget>(&f, "Pages")->currentWidget(), KvChild<QWidget>(&f, "tstMain"));
     }
 
     void runWizardWritesTheTemplate()
@@ -143,16 +147,16 @@ private slots:
         r.Tags().AddTag("old|X|[old.X]||");
         fx.Dialogs.ExpectModal("frmKvReportWizard", [&](QDialog* d) {
             auto* f = static_cast<TfrmKvReportWizard*>(d);
-            f->actAddExport->trigger();
-            f->edtTemplateFile->SetText(fx.Path("new.txt"));
-            f->btnNext->click();
-            f->lbxFields->setCurrentRow(1);
-            f->actAddField->trigger();
-            f->lbxFields->setCurrentRow(0);
-            f->actAddField->trigger();
-            f->btnNext->click();
-            f->clbRollSources->item(0)->setCheckState(Qt::Checked);
-            f->btnOK->click();
+            KvChild<QAction>(f, "actAddExport")->trigger();
+            KvChild<TKvComboEdit>(f, "edtTemplateFile")->SetText(fx.Path("new.txt"));
+            KvChild<QPushButton>(f, "btnNext")->click();
+            KvChild<QListWidget>(f, "lbxFields")->setCurrentRow(1);
+            KvChild<QAction>(f, "actAddField")->trigger();
+            KvChild<QListWidget>(f, "lbxFields")->setCurrentRow(0);
+            KvChild<QAction>(f, "actAddField")->trigger();
+            KvChild<QPushButton>(f, "btnNext")->click();
+            KvChild<QListWidget>(f, "clbRollSources")->item(0)->setCheckState(Qt::Checked);
+            KvChild<QPushButton>(f, "btnOK")->click();
             return f->result();
         });
         QVERIFY(r.RunWizard());
