@@ -75,32 +75,32 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
     setWindowTitle(QStringLiteral("Настройка цветов"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    pgcMain = new QTabWidget(this);
-    pgcMain->setObjectName(QStringLiteral("pgcMain"));
-    layout->addWidget(pgcMain, 1);
+    FUi.pgcMain = new QTabWidget(this);
+    FUi.pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    layout->addWidget(FUi.pgcMain, 1);
 
     // Page "Раскраска".
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
-    ToolBar = new QToolBar(page);
-    pageLayout->addWidget(ToolBar);
-    lbxRules = new QListWidget(page);
-    lbxRules->setObjectName(QStringLiteral("lbxRules"));
-    lbxRules->setContextMenuPolicy(Qt::CustomContextMenu);
-    pageLayout->addWidget(lbxRules, 1);
+    FUi.ToolBar = new QToolBar(page);
+    pageLayout->addWidget(FUi.ToolBar);
+    FUi.lbxRules = new QListWidget(page);
+    FUi.lbxRules->setObjectName(QStringLiteral("lbxRules"));
+    FUi.lbxRules->setContextMenuPolicy(Qt::CustomContextMenu);
+    pageLayout->addWidget(FUi.lbxRules, 1);
     auto* condition = new QGroupBox(QStringLiteral("Условие"), page);
     auto* condLayout = new QFormLayout(condition);
-    cbxColumn = new QComboBox(condition);
-    cbxColumn->setObjectName(QStringLiteral("cbxColumn"));
-    cbxSign = new QComboBox(condition);
-    cbxSign->setObjectName(QStringLiteral("cbxSign"));
+    FUi.cbxColumn = new QComboBox(condition);
+    FUi.cbxColumn->setObjectName(QStringLiteral("cbxColumn"));
+    FUi.cbxSign = new QComboBox(condition);
+    FUi.cbxSign->setObjectName(QStringLiteral("cbxSign"));
     for (TSign s : OfferedSigns())
-        cbxSign->addItem(SignText(s));
-    edtValue = new QLineEdit(condition);
-    edtValue->setObjectName(QStringLiteral("edtValue"));
-    condLayout->addRow(QStringLiteral("Колонка"), cbxColumn);
-    condLayout->addRow(QStringLiteral("Знак"), cbxSign);
-    condLayout->addRow(QStringLiteral("Значение"), edtValue);
+        FUi.cbxSign->addItem(SignText(s));
+    FUi.edtValue = new QLineEdit(condition);
+    FUi.edtValue->setObjectName(QStringLiteral("edtValue"));
+    condLayout->addRow(QStringLiteral("Колонка"), FUi.cbxColumn);
+    condLayout->addRow(QStringLiteral("Знак"), FUi.cbxSign);
+    condLayout->addRow(QStringLiteral("Значение"), FUi.edtValue);
     pageLayout->addWidget(condition);
     auto* colouring = new QGroupBox(QStringLiteral("Раскраска"), page);
     auto* colLayout = new QFormLayout(colouring);
@@ -117,32 +117,32 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
         row->addWidget(button);
         colLayout->addRow(caption, row);
     };
-    makeColorRow(QStringLiteral("cbxFontColor"), QStringLiteral("Цвет шрифта"), cbxFontColor, btnFontColor);
-    makeColorRow(QStringLiteral("cbxBackColor"), QStringLiteral("Цвет фона"), cbxBackColor, btnBackColor);
-    chbWholeRow = new QCheckBox(QStringLiteral("Раскрашивать всю запись"), colouring);
-    chbWholeRow->setObjectName(QStringLiteral("chbWholeRow"));
-    colLayout->addRow(chbWholeRow);
-    pnlSample = new QLabel(colouring);
-    pnlSample->setObjectName(QStringLiteral("pnlSample"));
-    pnlSample->setAutoFillBackground(true);
-    pnlSample->setMinimumHeight(24);
-    colLayout->addRow(QStringLiteral("Пример"), pnlSample);
+    makeColorRow(QStringLiteral("cbxFontColor"), QStringLiteral("Цвет шрифта"), FUi.cbxFontColor, FUi.btnFontColor);
+    makeColorRow(QStringLiteral("cbxBackColor"), QStringLiteral("Цвет фона"), FUi.cbxBackColor, FUi.btnBackColor);
+    FUi.chbWholeRow = new QCheckBox(QStringLiteral("Раскрашивать всю запись"), colouring);
+    FUi.chbWholeRow->setObjectName(QStringLiteral("chbWholeRow"));
+    colLayout->addRow(FUi.chbWholeRow);
+    FUi.pnlSample = new QLabel(colouring);
+    FUi.pnlSample->setObjectName(QStringLiteral("pnlSample"));
+    FUi.pnlSample->setAutoFillBackground(true);
+    FUi.pnlSample->setMinimumHeight(24);
+    colLayout->addRow(QStringLiteral("Пример"), FUi.pnlSample);
     pageLayout->addWidget(colouring);
-    pgcMain->addTab(page, QStringLiteral("Раскраска"));
+    FUi.pgcMain->addTab(page, QStringLiteral("Раскраска"));
 
     // Page "Колонки".
     auto* columns = new QWidget;
     auto* columnsLayout = new QFormLayout(columns);
-    cbxFocusColumn = new QComboBox(columns);
-    cbxFocusColumn->setObjectName(QStringLiteral("cbxFocusColumn"));
-    edtFixedCols = new QLineEdit(columns);
-    edtFixedCols->setObjectName(QStringLiteral("edtFixedCols"));
-    columnsLayout->addRow(QStringLiteral("Сразу выбрать колонку"), cbxFocusColumn);
-    columnsLayout->addRow(QStringLiteral("Фиксировать колонок"), edtFixedCols);
-    pgcMain->addTab(columns, QStringLiteral("Колонки"));
+    FUi.cbxFocusColumn = new QComboBox(columns);
+    FUi.cbxFocusColumn->setObjectName(QStringLiteral("cbxFocusColumn"));
+    FUi.edtFixedCols = new QLineEdit(columns);
+    FUi.edtFixedCols->setObjectName(QStringLiteral("edtFixedCols"));
+    columnsLayout->addRow(QStringLiteral("Сразу выбрать колонку"), FUi.cbxFocusColumn);
+    columnsLayout->addRow(QStringLiteral("Фиксировать колонок"), FUi.edtFixedCols);
+    FUi.pgcMain->addTab(columns, QStringLiteral("Колонки"));
 
-    pnlButtons = new TKvComPanel(this);
-    layout->addWidget(pnlButtons);
+    FUi.pnlButtons = new TKvComPanel(this);
+    layout->addWidget(FUi.pnlButtons);
 
     auto makeAction = [&](const QString& name, const QString& caption, const QKeySequence& key) {
         auto* a = new QAction(caption, this);
@@ -152,61 +152,65 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
         addAction(a);
         return a;
     };
-    actAdd = makeAction(QStringLiteral("actAdd"), QStringLiteral("Добавить"), QKeySequence(Qt::CTRL | Qt::Key_F2));
-    actAddByPattern = makeAction(QStringLiteral("actAddByPattern"), QStringLiteral("Добавить по образцу"),
-                                 QKeySequence(Qt::SHIFT | Qt::Key_F2));
-    actAddByPattern->setEnabled(false);
-    actDelete = makeAction(QStringLiteral("actDelete"), QStringLiteral("Удалить"), QKeySequence(Qt::Key_F8));
-    actDeleteAll = makeAction(QStringLiteral("actDeleteAll"), QStringLiteral("Удалить все"),
-                              QKeySequence(Qt::CTRL | Qt::Key_F8));
-    actUp = makeAction(QStringLiteral("actUp"), QStringLiteral("Поднять"), QKeySequence(Qt::CTRL | Qt::Key_Up));
-    actDown = makeAction(QStringLiteral("actDown"), QStringLiteral("Опустить"), QKeySequence(Qt::CTRL | Qt::Key_Down));
-    actCommonBackground = makeAction(QStringLiteral("actCommonBackground"), QStringLiteral("Общий фон"),
-                                     QKeySequence(Qt::CTRL | Qt::Key_B));
-    actCommonBackground->setVisible(false);
-    actExport = makeAction(QStringLiteral("actExport"), QStringLiteral("Экспорт цветов"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    actImport = makeAction(QStringLiteral("actImport"), QStringLiteral("Импорт цветов"), QKeySequence(Qt::CTRL | Qt::Key_I));
-    for (QAction* a : {actAdd, actAddByPattern, actDelete, actDeleteAll, actUp, actDown, actExport, actImport})
-        ToolBar->addAction(a);
-    popRules = new QMenu(this);
-    popRules->addAction(actAdd);
-    popRules->addAction(actAddByPattern);
-    popRules->addAction(actDeleteAll);
-    popRules->addAction(actDelete);
-    popRules->addSeparator();
-    popRules->addAction(actUp);
-    popRules->addAction(actDown);
-    popRules->addSeparator();
-    popRules->addAction(actCommonBackground);
-    connect(lbxRules, &QListWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { popRules->popup(lbxRules->viewport()->mapToGlobal(p)); });
+    FUi.actAdd = makeAction(QStringLiteral("actAdd"), QStringLiteral("Добавить"), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    FUi.actAddByPattern = makeAction(QStringLiteral("actAddByPattern"), QStringLiteral("Добавить по образцу"),
+                                     QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    FUi.actAddByPattern->setEnabled(false);
+    FUi.actDelete = makeAction(QStringLiteral("actDelete"), QStringLiteral("Удалить"), QKeySequence(Qt::Key_F8));
+    FUi.actDeleteAll =
+        makeAction(QStringLiteral("actDeleteAll"), QStringLiteral("Удалить все"), QKeySequence(Qt::CTRL | Qt::Key_F8));
+    FUi.actUp = makeAction(QStringLiteral("actUp"), QStringLiteral("Поднять"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    FUi.actDown =
+        makeAction(QStringLiteral("actDown"), QStringLiteral("Опустить"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    FUi.actCommonBackground = makeAction(QStringLiteral("actCommonBackground"), QStringLiteral("Общий фон"),
+                                         QKeySequence(Qt::CTRL | Qt::Key_B));
+    FUi.actCommonBackground->setVisible(false);
+    FUi.actExport =
+        makeAction(QStringLiteral("actExport"), QStringLiteral("Экспорт цветов"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    FUi.actImport =
+        makeAction(QStringLiteral("actImport"), QStringLiteral("Импорт цветов"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    for (QAction* a : {FUi.actAdd, FUi.actAddByPattern, FUi.actDelete, FUi.actDeleteAll, FUi.actUp, FUi.actDown,
+                       FUi.actExport, FUi.actImport})
+        FUi.ToolBar->addAction(a);
+    FUi.popRules = new QMenu(this);
+    FUi.popRules->addAction(FUi.actAdd);
+    FUi.popRules->addAction(FUi.actAddByPattern);
+    FUi.popRules->addAction(FUi.actDeleteAll);
+    FUi.popRules->addAction(FUi.actDelete);
+    FUi.popRules->addSeparator();
+    FUi.popRules->addAction(FUi.actUp);
+    FUi.popRules->addAction(FUi.actDown);
+    FUi.popRules->addSeparator();
+    FUi.popRules->addAction(FUi.actCommonBackground);
+    connect(FUi.lbxRules, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { FUi.popRules->popup(FUi.lbxRules->viewport()->mapToGlobal(p)); });
 
-    connect(actAdd, &QAction::triggered, this, [this] { RunAdd(); });
-    connect(actDelete, &QAction::triggered, this, [this] { RunDelete(); });
-    connect(actDeleteAll, &QAction::triggered, this, [this] { RunDeleteAll(); });
-    connect(actUp, &QAction::triggered, this, [this] { RunUp(); });
-    connect(actDown, &QAction::triggered, this, [this] { RunDown(); });
-    connect(actExport, &QAction::triggered, this, [this] { RunExport(); });
-    connect(actImport, &QAction::triggered, this, [this] { RunImport(); });
-    connect(lbxRules, &QListWidget::currentRowChanged, this, [this](int) { ShowRule(); });
-    connect(cbxColumn, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
-    connect(cbxSign, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
-    connect(edtValue, &QLineEdit::textEdited, this, [this](const QString&) { WriteBack(); });
-    connect(cbxFontColor, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
-    connect(cbxBackColor, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
-    connect(btnFontColor, &QPushButton::clicked, this, [this] { ChooseColor(cbxFontColor); });
-    connect(btnBackColor, &QPushButton::clicked, this, [this] { ChooseColor(cbxBackColor); });
-    connect(chbWholeRow, &QCheckBox::toggled, this, [this](bool on) {
-        const int row = lbxRules->currentRow();
+    connect(FUi.actAdd, &QAction::triggered, this, [this] { RunAdd(); });
+    connect(FUi.actDelete, &QAction::triggered, this, [this] { RunDelete(); });
+    connect(FUi.actDeleteAll, &QAction::triggered, this, [this] { RunDeleteAll(); });
+    connect(FUi.actUp, &QAction::triggered, this, [this] { RunUp(); });
+    connect(FUi.actDown, &QAction::triggered, this, [this] { RunDown(); });
+    connect(FUi.actExport, &QAction::triggered, this, [this] { RunExport(); });
+    connect(FUi.actImport, &QAction::triggered, this, [this] { RunImport(); });
+    connect(FUi.lbxRules, &QListWidget::currentRowChanged, this, [this](int) { ShowRule(); });
+    connect(FUi.cbxColumn, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
+    connect(FUi.cbxSign, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
+    connect(FUi.edtValue, &QLineEdit::textEdited, this, [this](const QString&) { WriteBack(); });
+    connect(FUi.cbxFontColor, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
+    connect(FUi.cbxBackColor, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
+    connect(FUi.btnFontColor, &QPushButton::clicked, this, [this] { ChooseColor(FUi.cbxFontColor); });
+    connect(FUi.btnBackColor, &QPushButton::clicked, this, [this] { ChooseColor(FUi.cbxBackColor); });
+    connect(FUi.chbWholeRow, &QCheckBox::toggled, this, [this](bool on) {
+        const int row = FUi.lbxRules->currentRow();
         if (!FUpdating && row >= 0 && row < FRules->Count())
             FRules->Items(row)->WholeRow = on;
     });
-    connect(edtFixedCols, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(FUi.edtFixedCols, &QLineEdit::textEdited, this, [this](const QString& text) {
         bool ok = false;
         const int n = text.trimmed().toInt(&ok);
         FRules->SetFixedCols(ok ? n : 0);
     });
-    connect(cbxFocusColumn, qOverload<int>(&QComboBox::activated), this,
+    connect(FUi.cbxFocusColumn, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { FRules->SetFocusColumn(index); });
     ShowRules();
 }
@@ -245,32 +249,33 @@ void TfrmGridColor::ShowRules()
     if (FRules->Count() == 0 && !visible.isEmpty())
         FRules->AddColor(visible.first()->FieldName(), QString(), snEqual, TColor(0xFFFFFF), TColor(0xFF0000));
     FUpdating = true;
-    cbxColumn->clear();
-    cbxFocusColumn->clear();
+    FUi.cbxColumn->clear();
+    FUi.cbxFocusColumn->clear();
     for (TField* f : visible) {
-        cbxColumn->addItem(f->DisplayLabel());
-        cbxFocusColumn->addItem(f->DisplayLabel());
+        FUi.cbxColumn->addItem(f->DisplayLabel());
+        FUi.cbxFocusColumn->addItem(f->DisplayLabel());
     }
-    edtFixedCols->setText(QString::number(FRules->FixedCols()));
-    cbxFocusColumn->setCurrentIndex(FRules->FocusColumn() < cbxFocusColumn->count() ? FRules->FocusColumn() : -1);
+    FUi.edtFixedCols->setText(QString::number(FRules->FixedCols()));
+    FUi.cbxFocusColumn->setCurrentIndex(FRules->FocusColumn() < FUi.cbxFocusColumn->count() ? FRules->FocusColumn()
+                                                                                            : -1);
     FUpdating = false;
-    pgcMain->setCurrentIndex(0);
+    FUi.pgcMain->setCurrentIndex(0);
     FillList();
-    lbxRules->setCurrentRow(FRules->Count() > 0 ? 0 : -1);
+    FUi.lbxRules->setCurrentRow(FRules->Count() > 0 ? 0 : -1);
     ShowRule();
 }
 
 void TfrmGridColor::FillList()
 {
-    const QSignalBlocker block(lbxRules);
-    const int row = lbxRules->currentRow();
-    lbxRules->clear();
+    const QSignalBlocker block(FUi.lbxRules);
+    const int row = FUi.lbxRules->currentRow();
+    FUi.lbxRules->clear();
     for (int i = 0; i < FRules->Count(); ++i) {
         TField* f = FieldByName(FRules->Strings(i));
-        lbxRules->addItem(f ? f->DisplayLabel() : FRules->Strings(i));
+        FUi.lbxRules->addItem(f ? f->DisplayLabel() : FRules->Strings(i));
     }
-    if (row >= 0 && row < lbxRules->count())
-        lbxRules->setCurrentRow(row);
+    if (row >= 0 && row < FUi.lbxRules->count())
+        FUi.lbxRules->setCurrentRow(row);
 }
 
 void TfrmGridColor::SetColorBox(QComboBox* box, TColor color)
@@ -291,48 +296,48 @@ TColor TfrmGridColor::ColorOf(QComboBox* box) const
 
 void TfrmGridColor::ShowRule()
 {
-    const int row = lbxRules->currentRow();
+    const int row = FUi.lbxRules->currentRow();
     if (row < 0 || row >= FRules->Count())
         return;
     FUpdating = true;
     const TRecordColor* rule = FRules->Items(row);
     TField* f = FieldByName(rule->FieldName);
-    cbxColumn->setCurrentIndex(f ? cbxColumn->findText(f->DisplayLabel()) : -1);
-    cbxSign->setCurrentIndex(cbxSign->findText(SignText(rule->Sign)));
-    edtValue->setText(rule->Value);
-    SetColorBox(cbxFontColor, rule->FontColor);
-    SetColorBox(cbxBackColor, rule->BackgroundColor);
-    chbWholeRow->setChecked(rule->WholeRow);
-    QPalette p = pnlSample->palette();
+    FUi.cbxColumn->setCurrentIndex(f ? FUi.cbxColumn->findText(f->DisplayLabel()) : -1);
+    FUi.cbxSign->setCurrentIndex(FUi.cbxSign->findText(SignText(rule->Sign)));
+    FUi.edtValue->setText(rule->Value);
+    SetColorBox(FUi.cbxFontColor, rule->FontColor);
+    SetColorBox(FUi.cbxBackColor, rule->BackgroundColor);
+    FUi.chbWholeRow->setChecked(rule->WholeRow);
+    QPalette p = FUi.pnlSample->palette();
     p.setColor(QPalette::Window, ColorToQColor(rule->BackgroundColor, palette()));
     p.setColor(QPalette::WindowText, ColorToQColor(rule->FontColor, palette()));
-    pnlSample->setPalette(p);
-    pnlSample->setText(rule->Value);
+    FUi.pnlSample->setPalette(p);
+    FUi.pnlSample->setText(rule->Value);
     FUpdating = false;
 }
 
 void TfrmGridColor::WriteBack()
 {
-    const int row = lbxRules->currentRow();
+    const int row = FUi.lbxRules->currentRow();
     if (FUpdating || row < 0 || row >= FRules->Count())
         return;
     TRecordColor* rule = FRules->Items(row);
-    rule->FontColor = ColorOf(cbxFontColor);
-    rule->BackgroundColor = ColorOf(cbxBackColor);
-    if (TField* f = FieldByLabel(cbxColumn->currentText())) {
+    rule->FontColor = ColorOf(FUi.cbxFontColor);
+    rule->BackgroundColor = ColorOf(FUi.cbxBackColor);
+    if (TField* f = FieldByLabel(FUi.cbxColumn->currentText())) {
         rule->FieldName = f->FieldName();
-        lbxRules->item(row)->setText(f->DisplayLabel());
+        FUi.lbxRules->item(row)->setText(f->DisplayLabel());
     }
     for (TSign s : OfferedSigns())
-        if (SignText(s) == cbxSign->currentText())
+        if (SignText(s) == FUi.cbxSign->currentText())
             rule->Sign = s;
-    rule->Value = edtValue->text();
+    rule->Value = FUi.edtValue->text();
     ShowRule();
 }
 
 void TfrmGridColor::ChooseColor(QComboBox* box)
 {
-    const int row = lbxRules->currentRow();
+    const int row = FUi.lbxRules->currentRow();
     if (row < 0 || row >= FRules->Count())
         return;
     TColor color = ColorOf(box);
@@ -349,18 +354,18 @@ void TfrmGridColor::RunAdd()
         return;
     FRules->AddColor(visible.first()->FieldName(), QString(), snEqual, TColor(0xFFFFFF), TColor(0xFF0000));
     FillList();
-    lbxRules->setCurrentRow(FRules->Count() - 1);
+    FUi.lbxRules->setCurrentRow(FRules->Count() - 1);
     ShowRule();
 }
 
 void TfrmGridColor::RunDelete()
 {
-    const int row = lbxRules->currentRow();
+    const int row = FUi.lbxRules->currentRow();
     if (row < 0 || row >= FRules->Count() || !AskOk(QStringLiteral("Удалить запись")))
         return;
     FRules->DeleteColor(row);
     FillList();
-    lbxRules->setCurrentRow(qMin(row, FRules->Count() - 1));
+    FUi.lbxRules->setCurrentRow(qMin(row, FRules->Count() - 1));
     ShowRule();
 }
 
@@ -374,22 +379,22 @@ void TfrmGridColor::RunDeleteAll()
 
 void TfrmGridColor::RunUp()
 {
-    const int row = lbxRules->currentRow();
+    const int row = FUi.lbxRules->currentRow();
     if (row <= 0 || row >= FRules->Count())
         return;
     FRules->Exchange(row, row - 1);
     FillList();
-    lbxRules->setCurrentRow(row - 1);
+    FUi.lbxRules->setCurrentRow(row - 1);
 }
 
 void TfrmGridColor::RunDown()
 {
-    const int row = lbxRules->currentRow();
+    const int row = FUi.lbxRules->currentRow();
     if (row < 0 || row >= FRules->Count() - 1)
         return;
     FRules->Exchange(row, row + 1);
     FillList();
-    lbxRules->setCurrentRow(row + 1);
+    FUi.lbxRules->setCurrentRow(row + 1);
 }
 
 void TfrmGridColor::RunExport()

@@ -36,32 +36,6 @@ public:
     void RunExport();
     void RunImport();
 
-    QTabWidget* pgcMain;
-    QToolBar* ToolBar;
-    QListWidget* lbxRules;
-    QComboBox* cbxColumn;
-    QComboBox* cbxSign;
-    QLineEdit* edtValue;
-    QComboBox* cbxFontColor;
-    QComboBox* cbxBackColor;
-    QPushButton* btnFontColor;
-    QPushButton* btnBackColor;
-    QCheckBox* chbWholeRow;
-    QLabel* pnlSample;
-    QComboBox* cbxFocusColumn;
-    QLineEdit* edtFixedCols;
-    QMenu* popRules;
-    QAction* actAdd;
-    QAction* actAddByPattern;
-    QAction* actDelete;
-    QAction* actDeleteAll;
-    QAction* actUp;
-    QAction* actDown;
-    QAction* actCommonBackground;
-    QAction* actExport;
-    QAction* actImport;
-    TKvComPanel* pnlButtons;
-
     // The signs offered, in the order shown, and the text of a sign.
     static QVector<TSign> OfferedSigns();
     static QString SignText(TSign sign);
@@ -76,6 +50,36 @@ private:
     void SetColorBox(QComboBox* box, TColor color);
     TColor ColorOf(QComboBox* box) const;
     void ChooseColor(QComboBox* box);
+
+    // The form's widgets and commands, as the constructor lays them out.
+    struct TUi {
+        QTabWidget* pgcMain = nullptr;
+        QToolBar* ToolBar = nullptr;
+        QListWidget* lbxRules = nullptr;
+        QComboBox* cbxColumn = nullptr;
+        QComboBox* cbxSign = nullptr;
+        QLineEdit* edtValue = nullptr;
+        QComboBox* cbxFontColor = nullptr;
+        QComboBox* cbxBackColor = nullptr;
+        QPushButton* btnFontColor = nullptr;
+        QPushButton* btnBackColor = nullptr;
+        QCheckBox* chbWholeRow = nullptr;
+        QLabel* pnlSample = nullptr;
+        QComboBox* cbxFocusColumn = nullptr;
+        QLineEdit* edtFixedCols = nullptr;
+        QMenu* popRules = nullptr;
+        QAction* actAdd = nullptr;
+        QAction* actAddByPattern = nullptr;
+        QAction* actDelete = nullptr;
+        QAction* actDeleteAll = nullptr;
+        QAction* actUp = nullptr;
+        QAction* actDown = nullptr;
+        QAction* actCommonBackground = nullptr;
+        QAction* actExport = nullptr;
+        QAction* actImport = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+    };
+    TUi FUi;
 
     QVector<TField*> FFields;
     TGridColor* FRules;

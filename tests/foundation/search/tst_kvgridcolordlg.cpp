@@ -1,6 +1,7 @@
 // The editor of the colouring rules.
 #include "foundation/search/KvGridColorDlg.h"
 #include "framework/db/ClientDataSet.h"
+#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QAction>
@@ -86,16 +87,16 @@ void TestKvGridColorDlg::showDropsMissingFieldsAndAddsDefault()
     rules.AddColor(QStringLiteral("status"), 3, snNotEqual, clYellow, clNavy)->WholeRow = true;
     TfrmGridColor form(Fields(), &rules);
     QCOMPARE(rules.Count(), 1);
-    QCOMPARE(ListItems(form.lbxRules), QStringList{QStringLiteral("Статус")});
-    QCOMPARE(form.lbxRules->currentRow(), 0);
-    QCOMPARE(form.cbxColumn->currentText(), QStringLiteral("Статус"));
-    QCOMPARE(form.cbxSign->currentText(), QStringLiteral("<>"));
-    QCOMPARE(form.edtValue->text(), QStringLiteral("3"));
-    QVERIFY(form.chbWholeRow->isChecked());
-    QCOMPARE(form.pgcMain->currentIndex(), 0);
+    QCOMPARE(ListItems(KvChild<QListWidget>(&form, "lbxRules")), QStringList{QStringLiteral("Статус")});
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->currentRow(), 0);
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxColumn")->currentText(), QStringLiteral("Статус"));
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxSign")->currentText(), QStringLiteral("<>"));
+    QCOMPARE(KvChild<QLineEdit>(&form, "edtValue")->text(), QStringLiteral("3"));
+    QVERIFY(KvChild<QCheckBox>(&form, "chbWholeRow")->isChecked());
+    QCOMPARE(KvChild<QTabWidget>(&form, "pgcMain")->currentIndex(), 0);
     // Only visible fields are offered, and only the seven signs.
-    QCOMPARE(form.cbxColumn->count(), 2);
-    QCOMPARE(form.cbxSign->count(), 7);
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxColumn")->count(), 2);
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxSign")->count(), 7);
 
     TGridColor none;
     none.AddColor(QStringLiteral("GONE"), 1, snEqual, clRed, clRed);
@@ -111,23 +112,23 @@ void TestKvGridColorDlg::editsTheSelectedRule()
     TGridColor rules;
     rules.AddColor(QStringLiteral("NAME"), QString(), snEqual, clWhite, clBlue);
     TfrmGridColor form(Fields(), &rules);
-    QTest::keyClicks(form.edtValue, QStringLiteral("abc"));
+    QTest::keyClicks(KvChild<QLineEdit>(&form, "edtValue"), QStringLiteral("abc"));
     QCOMPARE(rules.Items(0)->Value, QStringLiteral("abc"));
-    Choose(form.cbxSign, QStringLiteral("Внутри справа"));
+    Choose(KvChild<QComboBox>(&form, "cbxSign"), QStringLiteral("Внутри справа"));
     QCOMPARE(rules.Items(0)->Sign, snInsideRight);
-    Choose(form.cbxColumn, QStringLiteral("Статус"));
+    Choose(KvChild<QComboBox>(&form, "cbxColumn"), QStringLiteral("Статус"));
     QCOMPARE(rules.Strings(0), QStringLiteral("STATUS"));
-    QCOMPARE(form.lbxRules->item(0)->text(), QStringLiteral("Статус"));
-    Choose(form.cbxBackColor, QStringLiteral("clBtnFace"));
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->item(0)->text(), QStringLiteral("Статус"));
+    Choose(KvChild<QComboBox>(&form, "cbxBackColor"), QStringLiteral("clBtnFace"));
     QCOMPARE(rules.Items(0)->BackgroundColor, clBtnFace);
     FDialogs->ExpectColor(RGB(10, 20, 30));
-    QTest::mouseClick(form.btnFontColor, Qt::LeftButton);
+    QTest::mouseClick(KvChild<QPushButton>(&form, "cbxFontColorButton"), Qt::LeftButton);
     QCOMPARE(rules.Items(0)->FontColor, RGB(10, 20, 30));
-    QCOMPARE(form.cbxFontColor->currentData().toLongLong(), qint64(RGB(10, 20, 30)));
-    QTest::mouseClick(form.chbWholeRow, Qt::LeftButton);
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxFontColor")->currentData().toLongLong(), qint64(RGB(10, 20, 30)));
+    QTest::mouseClick(KvChild<QCheckBox>(&form, "chbWholeRow"), Qt::LeftButton);
     QVERIFY(rules.Items(0)->WholeRow);
     // The sample shows the value in the rule's colours.
-    QCOMPARE(form.pnlSample->text(), QStringLiteral("abc"));
+    QCOMPARE(KvChild<QLabel>(&form, "pnlSample")->text(), QStringLiteral("abc"));
 }
 
 void TestKvGridColorDlg::actions()
@@ -136,31 +137,31 @@ void TestKvGridColorDlg::actions()
     rules.AddColor(QStringLiteral("NAME"), QStringLiteral("a"), snEqual, clWhite, clBlue);
     rules.AddColor(QStringLiteral("STATUS"), QStringLiteral("b"), snEqual, clWhite, clBlue);
     TfrmGridColor form(Fields(), &rules);
-    QVERIFY(!form.actAddByPattern->isEnabled());
-    QVERIFY(!form.actCommonBackground->isVisible());
-    form.actAdd->trigger();
+    QVERIFY(!KvChild<QAction>(&form, "actAddByPattern")->isEnabled());
+    QVERIFY(!KvChild<QAction>(&form, "actCommonBackground")->isVisible());
+    KvChild<QAction>(&form, "actAdd")->trigger();
     QCOMPARE(rules.Count(), 3);
-    QCOMPARE(form.lbxRules->currentRow(), 2);
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->currentRow(), 2);
     QCOMPARE(rules.Strings(2), QStringLiteral("NAME"));
-    form.actUp->trigger();
-    QCOMPARE(form.lbxRules->currentRow(), 1);
+    KvChild<QAction>(&form, "actUp")->trigger();
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->currentRow(), 1);
     QCOMPARE(rules.Items(1)->Value, QString());
     QCOMPARE(rules.Items(2)->Value, QStringLiteral("b"));
-    form.actDown->trigger();
-    QCOMPARE(form.lbxRules->currentRow(), 2);
+    KvChild<QAction>(&form, "actDown")->trigger();
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->currentRow(), 2);
     QCOMPARE(rules.Items(1)->Value, QStringLiteral("b"));
-    form.lbxRules->setCurrentRow(1);
+    KvChild<QListWidget>(&form, "lbxRules")->setCurrentRow(1);
     FDialogs->ExpectMessage(QStringLiteral("Удалить запись"), mrOk);
-    form.actDelete->trigger();
+    KvChild<QAction>(&form, "actDelete")->trigger();
     QCOMPARE(rules.Count(), 2);
     QCOMPARE(rules.Items(1)->Value, QString());
     FDialogs->ExpectMessage(QStringLiteral("Удалить все?"), mrCancel);
-    form.actDeleteAll->trigger();
+    KvChild<QAction>(&form, "actDeleteAll")->trigger();
     QCOMPARE(rules.Count(), 2);
     FDialogs->ExpectMessage(QStringLiteral("Удалить все?"), mrOk);
-    form.actDeleteAll->trigger();
+    KvChild<QAction>(&form, "actDeleteAll")->trigger();
     QCOMPARE(rules.Count(), 0);
-    QCOMPARE(form.lbxRules->count(), 0);
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->count(), 0);
 }
 
 void TestKvGridColorDlg::columnSettings()
@@ -169,15 +170,15 @@ void TestKvGridColorDlg::columnSettings()
     rules.SetFixedCols(1);
     rules.SetFocusColumn(1);
     TfrmGridColor form(Fields(), &rules);
-    QCOMPARE(form.edtFixedCols->text(), QStringLiteral("1"));
-    QCOMPARE(form.cbxFocusColumn->currentText(), QStringLiteral("Статус"));
-    form.edtFixedCols->clear();
-    QTest::keyClicks(form.edtFixedCols, QStringLiteral("x"));
+    QCOMPARE(KvChild<QLineEdit>(&form, "edtFixedCols")->text(), QStringLiteral("1"));
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxFocusColumn")->currentText(), QStringLiteral("Статус"));
+    KvChild<QLineEdit>(&form, "edtFixedCols")->clear();
+    QTest::keyClicks(KvChild<QLineEdit>(&form, "edtFixedCols"), QStringLiteral("x"));
     QCOMPARE(rules.FixedCols(), 0);
-    form.edtFixedCols->clear();
-    QTest::keyClicks(form.edtFixedCols, QStringLiteral("2"));
+    KvChild<QLineEdit>(&form, "edtFixedCols")->clear();
+    QTest::keyClicks(KvChild<QLineEdit>(&form, "edtFixedCols"), QStringLiteral("2"));
     QCOMPARE(rules.FixedCols(), 2);
-    Choose(form.cbxFocusColumn, QStringLiteral("Имя"));
+    Choose(KvChild<QComboBox>(&form, "cbxFocusColumn"), QStringLiteral("Имя"));
     QCOMPARE(rules.FocusColumn(), 0);
 }
 
@@ -192,19 +193,19 @@ void TestKvGridColorDlg::exportImport()
     QCOMPARE(other.Count(), 1); // dropped on show already
     other.AddColor(QStringLiteral("ONLY_THERE"), QStringLiteral("y"), snEqual, clRed, clRed);
     FDialogs->ExpectFile(path);
-    source.actExport->trigger();
+    KvChild<QAction>(&source, "actExport")->trigger();
     QVERIFY(QFile::exists(path));
 
     TGridColor rules;
     rules.AddColor(QStringLiteral("STATUS"), 1, snEqual, clWhite, clBlue);
     TfrmGridColor form(Fields(), &rules);
     FDialogs->ExpectFile(path);
-    form.actImport->trigger();
+    KvChild<QAction>(&form, "actImport")->trigger();
     QCOMPARE(rules.Count(), 1);
     QCOMPARE(rules.Strings(0), QStringLiteral("NAME"));
     QCOMPARE(rules.Items(0)->BackgroundColor, clBtnFace);
-    QCOMPARE(form.edtValue->text(), QStringLiteral("x"));
-    QCOMPARE(form.cbxSign->currentText(), QStringLiteral("Внутри"));
+    QCOMPARE(KvChild<QLineEdit>(&form, "edtValue")->text(), QStringLiteral("x"));
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxSign")->currentText(), QStringLiteral("Внутри"));
 }
 
 QTEST_MAIN(TestKvGridColorDlg)
