@@ -18,6 +18,7 @@
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
+#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 
@@ -447,8 +448,8 @@ private slots:
         TMainForm* form = demo.Start();
         QVERIFY(form);
         form->SetShowInfoPanel(true);
-        QCOMPARE(Lines(form->EnvPanel()->Variables), QStringList{"РЕГИОН: Северо-Запад"});
-        const QImage shot = Shot(form->EnvPanel()->Variables, QStringLiteral("variables"));
+        QCOMPARE(Lines(KvChild<QListWidget>(form->EnvPanel(), "Variables")), QStringList{"РЕГИОН: Северо-Запад"});
+        const QImage shot = Shot(KvChild<QListWidget>(form->EnvPanel(), "Variables"), QStringLiteral("variables"));
         QVERIFY(Colours(shot, shot.rect()) > 2);
     }
 
@@ -466,9 +467,11 @@ private slots:
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         const QImage shot = Shot(&login, QStringLiteral("login"));
-        QCOMPARE(login.pnlCaption->text(), QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
-        QVERIFY(login.imgPicture->isVisible());
-        const QRect picture(login.imgPicture->mapTo(&login, QPoint(0, 0)), login.imgPicture->size());
+        QCOMPARE(KvChild<QLabel>(&login, "pnlCaption")->text(),
+                 QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
+        const QLabel* image = KvChild<QLabel>(&login, "imgPicture");
+        QVERIFY(image->isVisible());
+        const QRect picture(image->mapTo(&login, QPoint(0, 0)), image->size());
         QVERIFY2(Colours(shot, picture) > 8, qPrintable(QStringLiteral("%1 colours").arg(Colours(shot, picture))));
         login.hide();
     }
