@@ -374,7 +374,7 @@ void TKvUlvoApplication::SaveDesign(const QString& AFileName, const QString& ASe
 bool TKvUlvoApplication::LoginApp(bool AAdminOnly)
 {
     auto dialog = std::make_unique<TfrmUlvoLogin>();
-    dialog->AdminOnly = AAdminOnly;
+    dialog->SetAdminOnly(AAdminOnly);
     dialog->SetUlvoApplication(this);
     dialog->Prepare(true);
     return Dialogs().ExecModal(dialog.get()) == mrOk;

@@ -78,145 +78,145 @@ TfrmUlvoLogin::TfrmUlvoLogin(QWidget* AOwner)
     setWindowTitle(QStringLiteral("Авторизация"));
     resize(420, 420);
 
-    actSetRemote = new QAction(QStringLiteral("Настроить путь"), this);
-    actSetRemote->setObjectName(QStringLiteral("actSetRemote"));
-    actSetRemote->setToolTip(QStringLiteral("Установить путь к настройкам"));
-    actSetRemote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    actShowReport = new QAction(QStringLiteral("Показать отчет"), this);
-    actShowReport->setObjectName(QStringLiteral("actShowReport"));
-    actShowReport->setToolTip(QStringLiteral("Показать отчет по настройкам"));
-    actShowReport->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return));
-    actLanguage = new QAction(QStringLiteral("Переключить язык"), this);
-    actLanguage->setObjectName(QStringLiteral("actLanguage"));
-    actLanguage->setToolTip(QStringLiteral("Переключить язык раскладки клавиатуры"));
-    addActions({actSetRemote, actShowReport, actLanguage});
-    KvConnect(actSetRemote, &QAction::triggered, this, [this](auto&&...) { SetRemote(); });
-    KvConnect(actShowReport, &QAction::triggered, this, [this](auto&&...) { ShowReport(); });
-    KvConnect(actLanguage, &QAction::triggered, this, [this](auto&&...) { TurnLanguage(); });
-    popMain = new QMenu(this);
-    popMain->addAction(actSetRemote);
-    popMain->addAction(actShowReport);
-    popMain->addSeparator();
-    popMain->addAction(actLanguage);
+    FUi.actSetRemote = new QAction(QStringLiteral("Настроить путь"), this);
+    FUi.actSetRemote->setObjectName(QStringLiteral("actSetRemote"));
+    FUi.actSetRemote->setToolTip(QStringLiteral("Установить путь к настройкам"));
+    FUi.actSetRemote->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    FUi.actShowReport = new QAction(QStringLiteral("Показать отчет"), this);
+    FUi.actShowReport->setObjectName(QStringLiteral("actShowReport"));
+    FUi.actShowReport->setToolTip(QStringLiteral("Показать отчет по настройкам"));
+    FUi.actShowReport->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return));
+    FUi.actLanguage = new QAction(QStringLiteral("Переключить язык"), this);
+    FUi.actLanguage->setObjectName(QStringLiteral("actLanguage"));
+    FUi.actLanguage->setToolTip(QStringLiteral("Переключить язык раскладки клавиатуры"));
+    addActions({FUi.actSetRemote, FUi.actShowReport, FUi.actLanguage});
+    KvConnect(FUi.actSetRemote, &QAction::triggered, this, [this](auto&&...) { SetRemote(); });
+    KvConnect(FUi.actShowReport, &QAction::triggered, this, [this](auto&&...) { ShowReport(); });
+    KvConnect(FUi.actLanguage, &QAction::triggered, this, [this](auto&&...) { TurnLanguage(); });
+    FUi.popMain = new QMenu(this);
+    FUi.popMain->addAction(FUi.actSetRemote);
+    FUi.popMain->addAction(FUi.actShowReport);
+    FUi.popMain->addSeparator();
+    FUi.popMain->addAction(FUi.actLanguage);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    pnlCaption = new QLabel(this);
-    pnlCaption->setObjectName(QStringLiteral("pnlCaption"));
-    pnlCaption->setAlignment(Qt::AlignCenter);
-    pnlCaption->setMinimumHeight(40);
-    pnlCaption->setAutoFillBackground(true);
-    layout->addWidget(pnlCaption);
+    FUi.pnlCaption = new QLabel(this);
+    FUi.pnlCaption->setObjectName(QStringLiteral("pnlCaption"));
+    FUi.pnlCaption->setAlignment(Qt::AlignCenter);
+    FUi.pnlCaption->setMinimumHeight(40);
+    FUi.pnlCaption->setAutoFillBackground(true);
+    layout->addWidget(FUi.pnlCaption);
 
-    pnlMain = new QFrame(this);
-    pnlMain->setObjectName(QStringLiteral("pnlMain"));
-    pnlMain->setAutoFillBackground(true);
-    layout->addWidget(pnlMain, 1);
-    auto* main = new QVBoxLayout(pnlMain);
+    FUi.pnlMain = new QFrame(this);
+    FUi.pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    FUi.pnlMain->setAutoFillBackground(true);
+    layout->addWidget(FUi.pnlMain, 1);
+    auto* main = new QVBoxLayout(FUi.pnlMain);
 
-    pnlPicture = new QFrame(pnlMain);
-    pnlPicture->setObjectName(QStringLiteral("pnlPicture"));
-    pnlPicture->setAutoFillBackground(true);
-    pnlPicture->setMinimumHeight(140);
-    auto* pictureLayout = new QVBoxLayout(pnlPicture);
-    imgPicture = new QLabel(pnlPicture);
-    imgPicture->setObjectName(QStringLiteral("imgPicture"));
-    imgPicture->setAlignment(Qt::AlignCenter);
-    pictureLayout->addWidget(imgPicture);
-    main->addWidget(pnlPicture, 1);
+    FUi.pnlPicture = new QFrame(FUi.pnlMain);
+    FUi.pnlPicture->setObjectName(QStringLiteral("pnlPicture"));
+    FUi.pnlPicture->setAutoFillBackground(true);
+    FUi.pnlPicture->setMinimumHeight(140);
+    auto* pictureLayout = new QVBoxLayout(FUi.pnlPicture);
+    FUi.imgPicture = new QLabel(FUi.pnlPicture);
+    FUi.imgPicture->setObjectName(QStringLiteral("imgPicture"));
+    FUi.imgPicture->setAlignment(Qt::AlignCenter);
+    pictureLayout->addWidget(FUi.imgPicture);
+    main->addWidget(FUi.pnlPicture, 1);
 
     auto* grid = new QGridLayout;
-    lblName = new QLabel(QStringLiteral("Имя"), pnlMain);
-    lblName->setObjectName(QStringLiteral("lblName"));
-    cbUser = new TDropUnderBox(pnlMain);
-    cbUser->setObjectName(QStringLiteral("cbUser"));
-    cbUser->setEditable(true);
-    lblPassword = new QLabel(QStringLiteral("Пароль"), pnlMain);
-    lblPassword->setObjectName(QStringLiteral("lblPassword"));
-    edtPassword = new QLineEdit(pnlMain);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
-    chkRemember = new QCheckBox(QStringLiteral("Запомнить"), pnlMain);
-    chkRemember->setObjectName(QStringLiteral("chkRemember"));
-    cbRemote = new TDropUnderBox(pnlMain);
-    cbRemote->setObjectName(QStringLiteral("cbRemote"));
-    btnRemote = new QToolButton(pnlMain);
-    btnRemote->setObjectName(QStringLiteral("btnRemote"));
-    btnRemote->setText(QStringLiteral("..."));
-    btnRemote->setToolTip(actSetRemote->toolTip());
-    btnRemote->setAutoRaise(true);
-    grid->addWidget(lblName, 0, 0);
-    grid->addWidget(cbUser, 0, 1, 1, 2);
-    grid->addWidget(lblPassword, 1, 0);
-    grid->addWidget(edtPassword, 1, 1, 1, 2);
-    grid->addWidget(chkRemember, 2, 1, 1, 2);
-    grid->addWidget(cbRemote, 3, 1);
-    grid->addWidget(btnRemote, 3, 2);
+    FUi.lblName = new QLabel(QStringLiteral("Имя"), FUi.pnlMain);
+    FUi.lblName->setObjectName(QStringLiteral("lblName"));
+    FUi.cbUser = new TDropUnderBox(FUi.pnlMain);
+    FUi.cbUser->setObjectName(QStringLiteral("cbUser"));
+    FUi.cbUser->setEditable(true);
+    FUi.lblPassword = new QLabel(QStringLiteral("Пароль"), FUi.pnlMain);
+    FUi.lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    FUi.edtPassword = new QLineEdit(FUi.pnlMain);
+    FUi.edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    FUi.edtPassword->setEchoMode(QLineEdit::Password);
+    FUi.chkRemember = new QCheckBox(QStringLiteral("Запомнить"), FUi.pnlMain);
+    FUi.chkRemember->setObjectName(QStringLiteral("chkRemember"));
+    FUi.cbRemote = new TDropUnderBox(FUi.pnlMain);
+    FUi.cbRemote->setObjectName(QStringLiteral("cbRemote"));
+    FUi.btnRemote = new QToolButton(FUi.pnlMain);
+    FUi.btnRemote->setObjectName(QStringLiteral("btnRemote"));
+    FUi.btnRemote->setText(QStringLiteral("..."));
+    FUi.btnRemote->setToolTip(FUi.actSetRemote->toolTip());
+    FUi.btnRemote->setAutoRaise(true);
+    grid->addWidget(FUi.lblName, 0, 0);
+    grid->addWidget(FUi.cbUser, 0, 1, 1, 2);
+    grid->addWidget(FUi.lblPassword, 1, 0);
+    grid->addWidget(FUi.edtPassword, 1, 1, 1, 2);
+    grid->addWidget(FUi.chkRemember, 2, 1, 1, 2);
+    grid->addWidget(FUi.cbRemote, 3, 1);
+    grid->addWidget(FUi.btnRemote, 3, 2);
     main->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    btnReport = new QToolButton(pnlMain);
-    btnReport->setObjectName(QStringLiteral("btnReport"));
-    btnReport->setText(QStringLiteral("?"));
-    btnReport->setToolTip(actShowReport->toolTip());
-    btnReport->setAutoRaise(true);
-    btnLanguage = new QToolButton(pnlMain);
-    btnLanguage->setObjectName(QStringLiteral("btnLanguage"));
-    btnLanguage->setToolTip(QStringLiteral("Русский"));
-    btnLanguage->setAutoRaise(true);
-    btnOk = new QPushButton(QStringLiteral("ОК"), pnlMain);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setFlat(true);
-    btnOk->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), pnlMain);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setFlat(true);
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnReport);
-    buttons->addWidget(btnLanguage);
+    FUi.btnReport = new QToolButton(FUi.pnlMain);
+    FUi.btnReport->setObjectName(QStringLiteral("btnReport"));
+    FUi.btnReport->setText(QStringLiteral("?"));
+    FUi.btnReport->setToolTip(FUi.actShowReport->toolTip());
+    FUi.btnReport->setAutoRaise(true);
+    FUi.btnLanguage = new QToolButton(FUi.pnlMain);
+    FUi.btnLanguage->setObjectName(QStringLiteral("btnLanguage"));
+    FUi.btnLanguage->setToolTip(QStringLiteral("Русский"));
+    FUi.btnLanguage->setAutoRaise(true);
+    FUi.btnOk = new QPushButton(QStringLiteral("ОК"), FUi.pnlMain);
+    FUi.btnOk->setObjectName(QStringLiteral("btnOk"));
+    FUi.btnOk->setFlat(true);
+    FUi.btnOk->setAutoDefault(false);
+    FUi.btnCancel = new QPushButton(QStringLiteral("Отмена"), FUi.pnlMain);
+    FUi.btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    FUi.btnCancel->setFlat(true);
+    FUi.btnCancel->setAutoDefault(false);
+    buttons->addWidget(FUi.btnReport);
+    buttons->addWidget(FUi.btnLanguage);
     buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(FUi.btnOk);
+    buttons->addWidget(FUi.btnCancel);
     main->addLayout(buttons);
 
-    lblAuthorization = new QLabel(QStringLiteral("Авторизация"), pnlMain);
-    lblAuthorization->setObjectName(QStringLiteral("lblAuthorization"));
-    lblAuthorization->hide();
-    main->addWidget(lblAuthorization);
-    pbProgress = new QProgressBar(pnlMain);
-    pbProgress->setObjectName(QStringLiteral("pbProgress"));
-    pbProgress->setTextVisible(false);
-    pbProgress->setMaximumHeight(8);
-    pbProgress->hide();
-    main->addWidget(pbProgress);
-    lblVersion = new QLabel(pnlMain);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion->setAlignment(Qt::AlignCenter);
-    main->addWidget(lblVersion);
+    FUi.lblAuthorization = new QLabel(QStringLiteral("Авторизация"), FUi.pnlMain);
+    FUi.lblAuthorization->setObjectName(QStringLiteral("lblAuthorization"));
+    FUi.lblAuthorization->hide();
+    main->addWidget(FUi.lblAuthorization);
+    FUi.pbProgress = new QProgressBar(FUi.pnlMain);
+    FUi.pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    FUi.pbProgress->setTextVisible(false);
+    FUi.pbProgress->setMaximumHeight(8);
+    FUi.pbProgress->hide();
+    main->addWidget(FUi.pbProgress);
+    FUi.lblVersion = new QLabel(FUi.pnlMain);
+    FUi.lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    FUi.lblVersion->setAlignment(Qt::AlignCenter);
+    main->addWidget(FUi.lblVersion);
 
-    KvConnect(btnOk, &QPushButton::clicked, this, [this](auto&&...) { LoginUser(); });
-    KvConnect(btnCancel, &QPushButton::clicked, this, [this](auto&&...) { reject(); });
-    KvConnect(edtPassword, &QLineEdit::returnPressed, this, [this](auto&&...) { LoginUser(); });
-    KvConnect(btnRemote, &QToolButton::clicked, this, [this](auto&&...) { SetRemote(); });
-    KvConnect(btnReport, &QToolButton::clicked, this, [this](auto&&...) { ShowReport(); });
-    KvConnect(btnLanguage, &QToolButton::clicked, this, [this](auto&&...) { TurnLanguage(); });
-    KvConnect(cbRemote, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { RemoteChanged(); });
+    KvConnect(FUi.btnOk, &QPushButton::clicked, this, [this](auto&&...) { LoginUser(); });
+    KvConnect(FUi.btnCancel, &QPushButton::clicked, this, [this](auto&&...) { reject(); });
+    KvConnect(FUi.edtPassword, &QLineEdit::returnPressed, this, [this](auto&&...) { LoginUser(); });
+    KvConnect(FUi.btnRemote, &QToolButton::clicked, this, [this](auto&&...) { SetRemote(); });
+    KvConnect(FUi.btnReport, &QToolButton::clicked, this, [this](auto&&...) { ShowReport(); });
+    KvConnect(FUi.btnLanguage, &QToolButton::clicked, this, [this](auto&&...) { TurnLanguage(); });
+    KvConnect(FUi.cbRemote, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { RemoteChanged(); });
 
-    for (QWidget* w : {static_cast<QWidget*>(pnlCaption), static_cast<QWidget*>(pnlMain),
-                       static_cast<QWidget*>(cbRemote), static_cast<QWidget*>(imgPicture)}) {
+    for (QWidget* w : {static_cast<QWidget*>(FUi.pnlCaption), static_cast<QWidget*>(FUi.pnlMain),
+                       static_cast<QWidget*>(FUi.cbRemote), static_cast<QWidget*>(FUi.imgPicture)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         KvConnect(w, &QWidget::customContextMenuRequested, this,
-                  [this, w](const QPoint& pos) { popMain->popup(w->mapToGlobal(pos)); });
+                  [this, w](const QPoint& pos) { FUi.popMain->popup(w->mapToGlobal(pos)); });
     }
-    for (QWidget* w : {static_cast<QWidget*>(pnlCaption), static_cast<QWidget*>(pnlMain),
-                       static_cast<QWidget*>(imgPicture), static_cast<QWidget*>(cbUser)})
+    for (QWidget* w : {static_cast<QWidget*>(FUi.pnlCaption), static_cast<QWidget*>(FUi.pnlMain),
+                       static_cast<QWidget*>(FUi.imgPicture), static_cast<QWidget*>(FUi.cbUser)})
         w->installEventFilter(this);
 
     FIdle = new QTimer(this);
     FIdle->setInterval(250);
     KvConnect(FIdle, &QTimer::timeout, this, [this](auto&&...) { RefreshLanguage(); });
-    edtPassword->setFocus();
+    FUi.edtPassword->setFocus();
     RefreshLanguage();
 }
 
@@ -229,7 +229,7 @@ TfrmUlvoLogin::~TfrmUlvoLogin()
 void TfrmUlvoLogin::ApplyLook()
 {
     TKvUlvoApplication* app = FApplication;
-    pnlCaption->setFont(app->CaptionFont.ToQFont());
+    FUi.pnlCaption->setFont(app->CaptionFont.ToQFont());
     {
         // The title as the main window will show it: "[NAME]" of a variable becomes the value the
         // variable holds (nothing is asked before the user is in).
@@ -239,25 +239,28 @@ void TfrmUlvoLogin::ApplyLook()
         } catch (const std::exception& e) {
             qCWarning(lcKvCommon, "Login title: %s", e.what());
         }
-        pnlCaption->setText(KvReplaceVariableMacros(app->CaptionAndVersion(), &environment, false));
+        FUi.pnlCaption->setText(KvReplaceVariableMacros(app->CaptionAndVersion(), &environment, false));
     }
-    pnlCaption->setStyleSheet(QStringLiteral("QLabel#pnlCaption { background: %1; color: %2; }")
-                                  .arg(ColorCss(app->CaptionBackgroundColor), ColorCss(app->CaptionFont.Color)));
-    pbProgress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: red; }"));
-    pnlMain->setStyleSheet(QStringLiteral("QFrame#pnlMain { background: %1; }").arg(ColorCss(app->CaptionBackgroundColor)));
+    FUi.pnlCaption->setStyleSheet(QStringLiteral("QLabel#pnlCaption { background: %1; color: %2; }")
+                                      .arg(ColorCss(app->CaptionBackgroundColor), ColorCss(app->CaptionFont.Color)));
+    FUi.pbProgress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: red; }"));
+    FUi.pnlMain->setStyleSheet(
+        QStringLiteral("QFrame#pnlMain { background: %1; }").arg(ColorCss(app->CaptionBackgroundColor)));
     QPalette form = palette();
     form.setColor(QPalette::Window, ColorToQColor(app->WindowColor));
     setPalette(form);
 
     const QString letters = ColorCss(app->WindowLetterColor);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnOk, btnCancel, btnRemote, chkRemember, lblAuthorization,
-                                                        lblName, lblPassword, lblVersion})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{FUi.btnOk, FUi.btnCancel, FUi.btnRemote, FUi.chkRemember, FUi.lblAuthorization,
+                                         FUi.lblName, FUi.lblPassword, FUi.lblVersion})
         w->setStyleSheet(QStringLiteral("color: %1;").arg(letters));
     const QString edits = QStringLiteral("background: %1; color: %2;").arg(ColorCss(app->EditColor), ColorCss(app->EditFontColor));
-    for (QWidget* w : std::initializer_list<QWidget*>{cbUser, edtPassword, cbRemote})
+    for (QWidget* w : std::initializer_list<QWidget*>{FUi.cbUser, FUi.edtPassword, FUi.cbRemote})
         w->setStyleSheet(edits);
-    pnlPicture->setStyleSheet(QStringLiteral("QFrame#pnlPicture { background: %1; }").arg(ColorCss(app->PictureColor)));
-    imgPicture->setScaledContents(app->ImageStretch && !app->ImageProportional);
+    FUi.pnlPicture->setStyleSheet(
+        QStringLiteral("QFrame#pnlPicture { background: %1; }").arg(ColorCss(app->PictureColor)));
+    FUi.imgPicture->setScaledContents(app->ImageStretch && !app->ImageProportional);
 
     const QString picture = app->BitmapFileName();
     QImage image;
@@ -267,28 +270,28 @@ void TfrmUlvoLogin::ApplyLook()
         QPixmap pix = QPixmap::fromImage(image);
         if (app->ImageProportional && app->ImageStretch)
             pix = pix.scaled(QSize(380, 160), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        imgPicture->setPixmap(pix);
-        imgPicture->show();
+        FUi.imgPicture->setPixmap(pix);
+        FUi.imgPicture->show();
     } else {
-        imgPicture->clear();
-        imgPicture->hide();
+        FUi.imgPicture->clear();
+        FUi.imgPicture->hide();
     }
-    lblVersion->setText(app->ProgrammName() + QLatin1Char(' ') + app->RemoteId());
+    FUi.lblVersion->setText(app->ProgrammName() + QLatin1Char(' ') + app->RemoteId());
 }
 
 void TfrmUlvoLogin::FillUsers()
 {
     TKvUlvoSecurity* security = FApplication->Security();
-    cbUser->clear();
-    if (!AdminOnly)
-        cbUser->addItems(security->UserList());
-    cbUser->addItem(KvAdminUserName);
-    chkRemember->setChecked(FApplication->SaveLogin);
-    cbUser->setEditText(security->UserCaption());
-    edtPassword->setText(security->UserPass());
-    if (AdminOnly)
-        cbUser->setEditText(KvAdminUserName);
-    cbUser->setEnabled(!AdminOnly);
+    FUi.cbUser->clear();
+    if (!FAdminOnly)
+        FUi.cbUser->addItems(security->UserList());
+    FUi.cbUser->addItem(KvAdminUserName);
+    FUi.chkRemember->setChecked(FApplication->SaveLogin);
+    FUi.cbUser->setEditText(security->UserCaption());
+    FUi.edtPassword->setText(security->UserPass());
+    if (FAdminOnly)
+        FUi.cbUser->setEditText(KvAdminUserName);
+    FUi.cbUser->setEnabled(!FAdminOnly);
 }
 
 void TfrmUlvoLogin::Prepare(bool ALoadAppId)
@@ -312,8 +315,8 @@ void TfrmUlvoLogin::LoadRemoteApps(const QString& AFileName)
         FIds = ini.ReadStrings(KvConfigSection, kRemoteIds);
     }
     FFilling = true;
-    cbRemote->clear();
-    cbRemote->addItems(FNames);
+    FUi.cbRemote->clear();
+    FUi.cbRemote->addItems(FNames);
     int selected = -1;
     const QString current = FApplication->RemotePath();
     for (int i = 0; i < FPaths.size(); ++i) {
@@ -322,8 +325,8 @@ void TfrmUlvoLogin::LoadRemoteApps(const QString& AFileName)
         if (ListedFolder(folder) == ListedFolder(current) || folder == current)
             selected = i;
     }
-    cbRemote->setCurrentIndex(selected);
-    cbRemote->setEnabled(cbRemote->count() > 0);
+    FUi.cbRemote->setCurrentIndex(selected);
+    FUi.cbRemote->setEnabled(FUi.cbRemote->count() > 0);
     FFilling = false;
 }
 
@@ -343,7 +346,7 @@ void TfrmUlvoLogin::ChangeRemote(const QString& AFileName, const QString& ARemot
 
 void TfrmUlvoLogin::App_IDChoose()
 {
-    const QString name = cbRemote->currentText();
+    const QString name = FUi.cbRemote->currentText();
     const int i = FNames.lastIndexOf(name);
     if (i < 0)
         return;
@@ -373,7 +376,7 @@ void TfrmUlvoLogin::SetRemote()
     const int i = FNames.lastIndexOf(form->SelectedRemoteName());
     if (i >= 0) {
         FFilling = true;
-        cbRemote->setCurrentIndex(i);
+        FUi.cbRemote->setCurrentIndex(i);
         FFilling = false;
         App_IDChoose();
     }
@@ -392,15 +395,15 @@ void TfrmUlvoLogin::ShowReport()
 
 void TfrmUlvoLogin::LoginUser()
 {
-    const QString user = cbUser->currentText();
-    const QString password = edtPassword->text();
+    const QString user = FUi.cbUser->currentText();
+    const QString password = FUi.edtPassword->text();
     try {
         if (FApplication->Security()->AuthUser(user, password)) {
-            FApplication->SaveUser(user, password, chkRemember->isChecked());
+            FApplication->SaveUser(user, password, FUi.chkRemember->isChecked());
             done(mrOk);
         }
     } catch (const std::exception& e) {
-        pbProgress->hide();
+        FUi.pbProgress->hide();
         Application()->HandleException(e, this);
     }
 }
@@ -409,10 +412,10 @@ void TfrmUlvoLogin::ShowProgress(QObject* Sender, int ACurrent, int AMax, const 
 {
     Q_UNUSED(Sender);
     Q_UNUSED(AMessage);
-    pbProgress->setVisible(ACurrent < AMax);
-    pbProgress->setMaximum(AMax);
-    pbProgress->setValue(ACurrent);
-    pbProgress->repaint();
+    FUi.pbProgress->setVisible(ACurrent < AMax);
+    FUi.pbProgress->setMaximum(AMax);
+    FUi.pbProgress->setValue(ACurrent);
+    FUi.pbProgress->repaint();
 }
 
 void TfrmUlvoLogin::RefreshLanguage()
@@ -421,7 +424,7 @@ void TfrmUlvoLogin::RefreshLanguage()
     if (language == FLanguage)
         return;
     FLanguage = language;
-    btnLanguage->setText(language == laRus ? QStringLiteral("RU") : QStringLiteral("EN"));
+    FUi.btnLanguage->setText(language == laRus ? QStringLiteral("RU") : QStringLiteral("EN"));
 }
 
 void TfrmUlvoLogin::TurnLanguage()
@@ -433,9 +436,9 @@ void TfrmUlvoLogin::TurnLanguage()
 void TfrmUlvoLogin::SetAbleChangeRemote(bool Value)
 {
     FAbleChangeRemote = Value;
-    cbRemote->setEnabled(Value && cbRemote->count() > 0);
-    btnRemote->setEnabled(Value);
-    actSetRemote->setEnabled(Value);
+    FUi.cbRemote->setEnabled(Value && FUi.cbRemote->count() > 0);
+    FUi.btnRemote->setEnabled(Value);
+    FUi.actSetRemote->setEnabled(Value);
 }
 
 bool TfrmUlvoLogin::eventFilter(QObject* watched, QEvent* event)
@@ -444,7 +447,7 @@ bool TfrmUlvoLogin::eventFilter(QObject* watched, QEvent* event)
         RefreshLanguage();
         return false;
     }
-    if (event->type() == QEvent::MouseButtonPress && watched != cbUser) {
+    if (event->type() == QEvent::MouseButtonPress && watched != FUi.cbUser) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && windowHandle()) {
             windowHandle()->startSystemMove();

@@ -26,7 +26,8 @@ public:
     explicit TfrmUlvoLogin(QWidget* AOwner = nullptr);
     ~TfrmUlvoLogin() override;
 
-    bool AdminOnly = false;
+    // Only an administrator may log in: the user list holds the administrators and is locked.
+    void SetAdminOnly(bool AValue) { FAdminOnly = AValue; }
     TKvUlvoApplication* UlvoApplication() const { return FApplication; }
     void SetUlvoApplication(TKvUlvoApplication* value) { FApplication = value; }
     bool AbleChangeRemote() const { return FAbleChangeRemote; }
@@ -54,29 +55,6 @@ public:
     const QStringList& RemotePaths() const { return FPaths; }
     const QStringList& RemoteIds() const { return FIds; }
 
-    QLabel* pnlCaption;
-    QFrame* pnlMain;
-    QFrame* pnlPicture;
-    QLabel* imgPicture;
-    QLabel* lblName;
-    QComboBox* cbUser;
-    QLabel* lblPassword;
-    QLineEdit* edtPassword;
-    QCheckBox* chkRemember;
-    QComboBox* cbRemote;
-    QPushButton* btnOk;
-    QPushButton* btnCancel;
-    QToolButton* btnRemote;
-    QToolButton* btnReport;
-    QToolButton* btnLanguage;
-    QLabel* lblVersion;
-    QProgressBar* pbProgress;
-    QLabel* lblAuthorization;
-    QAction* actSetRemote;
-    QAction* actShowReport;
-    QAction* actLanguage;
-    QMenu* popMain;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -88,7 +66,35 @@ private:
     void FillUsers();
     void RemoteChanged();
 
+    // The dialog's widgets and commands, as the constructor lays them out.
+    struct TUi {
+        QLabel* pnlCaption = nullptr;
+        QFrame* pnlMain = nullptr;
+        QFrame* pnlPicture = nullptr;
+        QLabel* imgPicture = nullptr;
+        QLabel* lblName = nullptr;
+        QComboBox* cbUser = nullptr;
+        QLabel* lblPassword = nullptr;
+        QLineEdit* edtPassword = nullptr;
+        QCheckBox* chkRemember = nullptr;
+        QComboBox* cbRemote = nullptr;
+        QPushButton* btnOk = nullptr;
+        QPushButton* btnCancel = nullptr;
+        QToolButton* btnRemote = nullptr;
+        QToolButton* btnReport = nullptr;
+        QToolButton* btnLanguage = nullptr;
+        QLabel* lblVersion = nullptr;
+        QProgressBar* pbProgress = nullptr;
+        QLabel* lblAuthorization = nullptr;
+        QAction* actSetRemote = nullptr;
+        QAction* actShowReport = nullptr;
+        QAction* actLanguage = nullptr;
+        QMenu* popMain = nullptr;
+    };
+    TUi FUi;
+
     TKvUlvoApplication* FApplication = nullptr;
+    bool FAdminOnly = false;
     QStringList FNames;
     QStringList FPaths;
     QStringList FIds;

@@ -8,6 +8,7 @@
 // each finding once.
 #include "framework/core/DialogService.h"
 #include "framework/core/MarkedText.h"
+#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/ShotReading.h"
 #include "framework/ui/KvApplication.h"
@@ -142,13 +143,15 @@ public:
     {
         Handlers.insert(QStringLiteral("frmUlvoLogin"), [AUser, APassword](QDialog* d) {
             auto* dlg = static_cast<TfrmUlvoLogin*>(d);
-            if (dlg->cbUser->isEditable() && dlg->cbUser->isEnabled()) {
-                dlg->cbUser->lineEdit()->selectAll();
-                QTest::keyClicks(dlg->cbUser, AUser);
+            auto* user = KvChild<QComboBox>(dlg, "cbUser");
+            auto* password = KvChild<QLineEdit>(dlg, "edtPassword");
+            if (user->isEditable() && user->isEnabled()) {
+                user->lineEdit()->selectAll();
+                QTest::keyClicks(user, AUser);
             }
-            dlg->edtPassword->clear();
-            QTest::keyClicks(dlg->edtPassword, APassword);
-            QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+            password->clear();
+            QTest::keyClicks(password, APassword);
+            QTest::mouseClick(KvChild<QPushButton>(dlg, "btnOk"), Qt::LeftButton);
             return dlg->result();
         });
     }

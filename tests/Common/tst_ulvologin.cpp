@@ -10,6 +10,7 @@
 #include "foundation/KvPasswordHash.h"
 #include "framework/core/Application.h"
 #include "framework/db/ClientDataSet.h"
+#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
@@ -85,7 +86,7 @@ class TestUlvoLogin : public QObject {
     std::unique_ptr<TfrmUlvoLogin> NewDialog(TKvUlvoApplication* app, bool adminOnly = false)
     {
         auto dlg = std::make_unique<TfrmUlvoLogin>();
-        dlg->AdminOnly = adminOnly;
+        dlg->SetAdminOnly(adminOnly);
         dlg->SetUlvoApplication(app);
         dlg->Prepare(true);
         return dlg;
@@ -115,17 +116,19 @@ private slots:
     {
         auto app = NewApp();
         auto dlg = NewDialog(app.get());
-        QCOMPARE(Items(dlg->cbUser), (QStringList{QStringLiteral("manager"), QStringLiteral("viewer"), QStringLiteral("administrator")}));
-        QVERIFY(dlg->cbUser->isEnabled());
-        QCOMPARE(Items(dlg->cbRemote), (QStringList{QStringLiteral("Склад"), QStringLiteral("Касса")}));
-        QCOMPARE(dlg->cbRemote->currentText(), QStringLiteral("Склад"));
-        QVERIFY(dlg->pnlCaption->text().contains(QStringLiteral("Склад")));
-        QCOMPARE(dlg->lblVersion->text(), KvUlvoProgramName + QStringLiteral(" 1"));
+        QCOMPARE(Items(KvChild<QComboBox>(dlg.get(), "cbUser")),
+                 (QStringList{QStringLiteral("manager"), QStringLiteral("viewer"), QStringLiteral("administrator")}));
+        QVERIFY(KvChild<QComboBox>(dlg.get(), "cbUser")->isEnabled());
+        QCOMPARE(Items(KvChild<QComboBox>(dlg.get(), "cbRemote")),
+                 (QStringList{QStringLiteral("Склад"), QStringLiteral("Касса")}));
+        QCOMPARE(KvChild<QComboBox>(dlg.get(), "cbRemote")->currentText(), QStringLiteral("Склад"));
+        QVERIFY(KvChild<QLabel>(dlg.get(), "pnlCaption")->text().contains(QStringLiteral("Склад")));
+        QCOMPARE(KvChild<QLabel>(dlg.get(), "lblVersion")->text(), KvUlvoProgramName + QStringLiteral(" 1"));
 
         auto admin = NewDialog(app.get(), true);
-        QCOMPARE(Items(admin->cbUser), QStringList{QStringLiteral("administrator")});
-        QCOMPARE(admin->cbUser->currentText(), QStringLiteral("administrator"));
-        QVERIFY(!admin->cbUser->isEnabled());
+        QCOMPARE(Items(KvChild<QComboBox>(admin.get(), "cbUser")), QStringList{QStringLiteral("administrator")});
+        QCOMPARE(KvChild<QComboBox>(admin.get(), "cbUser")->currentText(), QStringLiteral("administrator"));
+        QVERIFY(!KvChild<QComboBox>(admin.get(), "cbUser")->isEnabled());
     }
 
     // Each list drops down at its field, also on an X desktop with a window manager (the test's
@@ -137,7 +140,7 @@ private slots:
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
         QTest::qWait(100); // the window manager's placement
-        for (QComboBox* box : {dlg->cbUser, dlg->cbRemote}) {
+        for (QComboBox* box : {KvChild<QComboBox>(dlg.get(), "cbUser"), KvChild<QComboBox>(dlg.get(), "cbRemote")}) {
             box->showPopup();
             QWidget* popup = box->view()->window();
             QTRY_VERIFY(popup->isVisible());
@@ -160,14 +163,14 @@ private slots:
         TTestDialogService dialogs;
         dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), [](QDialog* d) {
             auto* dlg = static_cast<TfrmUlvoLogin*>(d);
-            dlg->cbUser->setEditText(QStringLiteral("manager"));
-            dlg->edtPassword->setText(QStringLiteral("wrong"));
-            dlg->btnOk->click();
+            KvChild<QComboBox>(dlg, "cbUser")->setEditText(QStringLiteral("manager"));
+            KvChild<QLineEdit>(dlg, "edtPassword")->setText(QStringLiteral("wrong"));
+            KvChild<QPushButton>(dlg, "btnOk")->click();
             if (dlg->result() != 0)
                 return dlg->result(); // a wrong password must leave the dialog open
-            dlg->edtPassword->setText(QStringLiteral("MANAGER-PW"));
-            dlg->chkRemember->setChecked(true);
-            QTest::keyClick(dlg->edtPassword, Qt::Key_Return);
+            KvChild<QLineEdit>(dlg, "edtPassword")->setText(QStringLiteral("MANAGER-PW"));
+            KvChild<QCheckBox>(dlg, "chkRemember")->setChecked(true);
+            QTest::keyClick(KvChild<QLineEdit>(dlg, "edtPassword"), Qt::Key_Return);
             return dlg->result();
         });
         dialogs.ExpectMessage(QStringLiteral("Неправильно указан пароль"));
@@ -178,9 +181,9 @@ private slots:
         // The remembered login is offered next time, from the user's own file.
         auto again = NewApp();
         auto dlg = NewDialog(again.get());
-        QCOMPARE(dlg->cbUser->currentText(), QStringLiteral("manager"));
-        QCOMPARE(dlg->edtPassword->text(), QStringLiteral("MANAGER-PW"));
-        QVERIFY(dlg->chkRemember->isChecked());
+        QCOMPARE(KvChild<QComboBox>(dlg.get(), "cbUser")->currentText(), QStringLiteral("manager"));
+        QCOMPARE(KvChild<QLineEdit>(dlg.get(), "edtPassword")->text(), QStringLiteral("MANAGER-PW"));
+        QVERIFY(KvChild<QCheckBox>(dlg.get(), "chkRemember")->isChecked());
         QVERIFY(!QFile::exists(Common()) || !TKvIniFile(Common()).ValueExists(KvConfigSection, QStringLiteral("USER_PASSWORD")));
     }
 
@@ -189,7 +192,7 @@ private slots:
         auto app = NewApp();
         TTestDialogService dialogs;
         dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), [](QDialog* d) {
-            static_cast<TfrmUlvoLogin*>(d)->btnCancel->click();
+            KvChild<QPushButton>(d, "btnCancel")->click();
             return d->result();
         });
         QVERIFY(!app->LoginApp(false));
@@ -203,11 +206,12 @@ private slots:
                          QStringLiteral("1"));
         auto app = NewApp();
         auto dlg = NewDialog(app.get());
-        QCOMPARE(dlg->cbRemote->currentIndex(), 1);
-        dlg->cbRemote->setCurrentIndex(0);
+        QCOMPARE(KvChild<QComboBox>(dlg.get(), "cbRemote")->currentIndex(), 1);
+        KvChild<QComboBox>(dlg.get(), "cbRemote")->setCurrentIndex(0);
         QCOMPARE(app->RemoteId(), QStringLiteral("2"));
-        QCOMPARE(Items(dlg->cbUser), (QStringList{QStringLiteral("cashier"), QStringLiteral("administrator")}));
-        QVERIFY(dlg->pnlCaption->text().contains(QStringLiteral("Касса")));
+        QCOMPARE(Items(KvChild<QComboBox>(dlg.get(), "cbUser")),
+                 (QStringList{QStringLiteral("cashier"), QStringLiteral("administrator")}));
+        QVERIFY(KvChild<QLabel>(dlg.get(), "pnlCaption")->text().contains(QStringLiteral("Касса")));
         // The choice stays in the workstation file even when the login is then cancelled.
         dlg->reject();
         TKvIniFile ini(Common());
@@ -220,15 +224,16 @@ private slots:
         auto app = NewApp(QStringLiteral("/REMOTE REMOTEPATH=") + FCfgB);
         QVERIFY(!app->AbleChangeRemote);
         auto dlg = NewDialog(app.get());
-        QVERIFY(!dlg->cbRemote->isEnabled());
-        QVERIFY(!dlg->btnRemote->isEnabled());
-        QVERIFY(!dlg->actSetRemote->isEnabled());
-        QCOMPARE(Items(dlg->cbUser), (QStringList{QStringLiteral("cashier"), QStringLiteral("administrator")}));
+        QVERIFY(!KvChild<QComboBox>(dlg.get(), "cbRemote")->isEnabled());
+        QVERIFY(!KvChild<QToolButton>(dlg.get(), "btnRemote")->isEnabled());
+        QVERIFY(!KvChild<QAction>(dlg.get(), "actSetRemote")->isEnabled());
+        QCOMPARE(Items(KvChild<QComboBox>(dlg.get(), "cbUser")),
+                 (QStringList{QStringLiteral("cashier"), QStringLiteral("administrator")}));
 
         auto free = NewApp();
         auto dlg2 = NewDialog(free.get());
-        QVERIFY(dlg2->cbRemote->isEnabled());
-        QVERIFY(dlg2->btnRemote->isEnabled());
+        QVERIFY(KvChild<QComboBox>(dlg2.get(), "cbRemote")->isEnabled());
+        QVERIFY(KvChild<QToolButton>(dlg2.get(), "btnRemote")->isEnabled());
     }
 
     void configurationListGainsIdentifiersFromTheCounter()
@@ -328,12 +333,12 @@ private slots:
         TTestDialogService dialogs;
         dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), [](QDialog* d) {
             auto* dlg = static_cast<TfrmUlvoLogin*>(d);
-            dlg->cbUser->setEditText(QStringLiteral("manager"));
-            dlg->edtPassword->setText(QStringLiteral("manager-pw"));
-            dlg->btnOk->click();
+            KvChild<QComboBox>(dlg, "cbUser")->setEditText(QStringLiteral("manager"));
+            KvChild<QLineEdit>(dlg, "edtPassword")->setText(QStringLiteral("manager-pw"));
+            KvChild<QPushButton>(dlg, "btnOk")->click();
             if (dlg->result() != 0)
                 return dlg->result();
-            dlg->btnCancel->click();
+            KvChild<QPushButton>(dlg, "btnCancel")->click();
             return dlg->result();
         });
         dialogs.ExpectMessage(QStringLiteral("не найден"));
@@ -347,9 +352,9 @@ private slots:
         TTestDialogService dialogs;
         auto loginAsAdmin = [](QDialog* d) {
             auto* dlg = static_cast<TfrmUlvoLogin*>(d);
-            dlg->cbUser->setEditText(QStringLiteral("administrator"));
-            dlg->edtPassword->setText(QStringLiteral("ROOT"));
-            dlg->btnOk->click();
+            KvChild<QComboBox>(dlg, "cbUser")->setEditText(QStringLiteral("administrator"));
+            KvChild<QLineEdit>(dlg, "edtPassword")->setText(QStringLiteral("ROOT"));
+            KvChild<QPushButton>(dlg, "btnOk")->click();
             return dlg->result();
         };
         dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), loginAsAdmin);
@@ -379,7 +384,7 @@ private slots:
             caption = d->windowTitle();
             return int(mrCancel);
         });
-        dlg->actShowReport->trigger();
+        KvChild<QAction>(dlg.get(), "actShowReport")->trigger();
         QCOMPARE(caption, QStringLiteral("Отчет о настройках"));
         QVERIFY(shown.contains(QStringLiteral("Список пользователей")));
         QVERIFY(shown.contains(QStringLiteral("  manager")));

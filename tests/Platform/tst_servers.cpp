@@ -236,11 +236,13 @@ class TestServers : public QObject {
         FDialogs->ExpectModal(QStringLiteral("frmUlvoLogin"), [AUser, APassword](QDialog* d) {
             auto* dlg = static_cast<TfrmUlvoLogin*>(d);
             d->show();
-            dlg->cbUser->lineEdit()->selectAll();
-            QTest::keyClicks(dlg->cbUser, AUser);
-            dlg->edtPassword->clear();
-            QTest::keyClicks(dlg->edtPassword, APassword);
-            QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+            auto* user = KvChild<QComboBox>(dlg, "cbUser");
+            auto* password = KvChild<QLineEdit>(dlg, "edtPassword");
+            user->lineEdit()->selectAll();
+            QTest::keyClicks(user, AUser);
+            password->clear();
+            QTest::keyClicks(password, APassword);
+            QTest::mouseClick(KvChild<QPushButton>(dlg, "btnOk"), Qt::LeftButton);
             d->hide();
             return dlg->result();
         });
