@@ -905,15 +905,15 @@ private slots:
         QVERIFY(FForm);
         FForm->SetShowInfoPanel(true);
         TKvEnvironmentPanel* panel = FForm->EnvPanel();
-        QVERIFY(panel && panel->btnSend && panel->btnRefresh);
-        QTest::mouseClick(panel->btnRefresh, Qt::LeftButton);
+        QVERIFY(panel && KvChild<QToolButton>(panel, "btnSend") && KvChild<QToolButton>(panel, "btnRefresh"));
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnRefresh"), Qt::LeftButton);
         Settle();
 
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
         const QString sent = QStringLiteral("Проверьте заказ З-0009");
         ExpectMessageTo(*FDialogs, QStringLiteral("viewer"), sent);
-        QTest::mouseClick(panel->btnSend, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnSend"), Qt::LeftButton);
         Settle();
         FDialogs->VerifyAllUsed();
         QCOMPARE(Rows(QStringLiteral("SELECT AIM FROM ULVO_MESSAGE WHERE SENDERNAME = 'manager' AND ATEXT LIKE '%1%'").arg(sent)),
@@ -928,13 +928,14 @@ private slots:
                  .arg(received),
              why);
         QVERIFY2(why.isEmpty(), qPrintable(why));
-        QTest::mouseClick(panel->btnRefresh, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnRefresh"), Qt::LeftButton);
         Settle();
         FDialogs->VerifyAllUsed();
         QListWidgetItem* shown = nullptr;
-        for (int i = 0; i < panel->Messages->count(); ++i)
-            if (panel->Messages->item(i)->text().contains(received))
-                shown = panel->Messages->item(i);
+        const auto* messages = KvChild<QListWidget>(panel, "Messages");
+        for (int i = 0; i < messages->count(); ++i)
+            if (messages->item(i)->text().contains(received))
+                shown = messages->item(i);
         QVERIFY2(shown, "the message is in the panel's list");
     }
 };
