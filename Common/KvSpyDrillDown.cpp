@@ -99,69 +99,69 @@ TfrmSpyDrillDown::TfrmSpyDrillDown(QWidget* AOwner) : QDialog(AOwner)
     setWindowTitle(QStringLiteral("История изменений записи"));
     resize(725, 480);
 
-    MasterSource = new TDataSource(this);
-    DetailSource = new TDataSource(this);
-    Connection = new TADOConnection(this);
+    FMasterSource = new TDataSource(this);
+    FDetailSource = new TDataSource(this);
+    FConnection = new TADOConnection(this);
     auto query = [this](const QString& name, const QString& sql) {
         auto* q = new TADOQuery(this);
         q->SetName(name);
-        q->SetConnection(Connection);
+        q->SetConnection(FConnection);
         q->SetSQL(sql);
         return q;
     };
-    qriMaster = query(QStringLiteral("qriMaster"), MasterSql());
-    qriDetail = query(QStringLiteral("qriDetail"), DetailSql());
-    qriMaster_Del = query(QStringLiteral("qriMaster_Del"), MasterDelSql());
-    qriDetail_Del = query(QStringLiteral("qriDetail_Del"), DetailDelSql());
+    FqriMaster = query(QStringLiteral("qriMaster"), MasterSql());
+    FqriDetail = query(QStringLiteral("qriDetail"), DetailSql());
+    FqriMaster_Del = query(QStringLiteral("qriMaster_Del"), MasterDelSql());
+    FqriDetail_Del = query(QStringLiteral("qriDetail_Del"), DetailDelSql());
 
-    KvSpyLog = new TKvSpyLog(this);
-    KvSpyLog->SetCompressionQuality(50);
-    KvSpyLog->SetForceWrite(false);
-    KvSpyLog->SetKeepImage(true);
-    KvSpyLog->SetAddCaption(true);
-    KvSpyLog->SetMaxEventsCount(30);
-    KvSpyLog->SetErrorFileName(QStringLiteral("ErrorLog.txt"));
-    KvSpyLog->SetErrorShow(false);
-    KvSpyLog->SetWriteLogLocal(false);
-    KvSpyLog->SetLoadWindow(this);
+    FKvSpyLog = new TKvSpyLog(this);
+    FKvSpyLog->SetCompressionQuality(50);
+    FKvSpyLog->SetForceWrite(false);
+    FKvSpyLog->SetKeepImage(true);
+    FKvSpyLog->SetAddCaption(true);
+    FKvSpyLog->SetMaxEventsCount(30);
+    FKvSpyLog->SetErrorFileName(QStringLiteral("ErrorLog.txt"));
+    FKvSpyLog->SetErrorShow(false);
+    FKvSpyLog->SetWriteLogLocal(false);
+    FKvSpyLog->SetLoadWindow(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ButtonPanel = new TKvContainer(this);
-    ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
-    ButtonPanel->SetShowCaptions(false);
-    ButtonPanel->SetShowButtonsLine(false);
-    ButtonPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    ToolBar = ButtonPanel->ToolBar;
-    layout->addWidget(ButtonPanel);
+    FUi.ButtonPanel = new TKvContainer(this);
+    FUi.ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    FUi.ButtonPanel->SetShowCaptions(false);
+    FUi.ButtonPanel->SetShowButtonsLine(false);
+    FUi.ButtonPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    FUi.ToolBar = FUi.ButtonPanel->ToolBar;
+    layout->addWidget(FUi.ButtonPanel);
     FSplitter = new QSplitter(Qt::Vertical, this);
     FSplitter->setHandleWidth(4);
-    grdMaster = MakeGrid(FSplitter, QStringLiteral("grdMaster"));
-    grdDetail = MakeGrid(FSplitter, QStringLiteral("grdDetail"));
-    MasterModel = new TDBGridModel(this);
-    MasterModel->SetReadOnly(true);
-    DetailModel = new TDBGridModel(this);
-    DetailModel->SetReadOnly(true);
-    grdMaster->setModel(MasterModel);
-    grdDetail->setModel(DetailModel);
-    FMasterLink = new TDBGridLink(grdMaster, MasterModel);
-    FDetailLink = new TDBGridLink(grdDetail, DetailModel);
-    FSplitter->addWidget(grdMaster);
-    FSplitter->addWidget(grdDetail);
+    FUi.grdMaster = MakeGrid(FSplitter, QStringLiteral("grdMaster"));
+    FUi.grdDetail = MakeGrid(FSplitter, QStringLiteral("grdDetail"));
+    FMasterModel = new TDBGridModel(this);
+    FMasterModel->SetReadOnly(true);
+    FDetailModel = new TDBGridModel(this);
+    FDetailModel->SetReadOnly(true);
+    FUi.grdMaster->setModel(FMasterModel);
+    FUi.grdDetail->setModel(FDetailModel);
+    FMasterLink = new TDBGridLink(FUi.grdMaster, FMasterModel);
+    FDetailLink = new TDBGridLink(FUi.grdDetail, FDetailModel);
+    FSplitter->addWidget(FUi.grdMaster);
+    FSplitter->addWidget(FUi.grdDetail);
     FSplitter->setSizes({321, 480 - 321});
     layout->addWidget(FSplitter, 1);
-    KvStatus = new TKvStatusBarProgress(this);
-    KvStatus->SetProgressCaptionWidth(150);
-    KvStatus->SetOnStop([this](QObject*) { KvStatusStop(); });
-    KvStatus->OnDisableApplication = [this](QObject*) { EnableActions(false); };
-    KvStatus->OnEnableApplication = [this](QObject*) { EnableActions(true); };
-    layout->addWidget(KvStatus);
+    FUi.KvStatus = new TKvStatusBarProgress(this);
+    FUi.KvStatus->SetProgressCaptionWidth(150);
+    FUi.KvStatus->SetOnStop([this](QObject*) { KvStatusStop(); });
+    FUi.KvStatus->OnDisableApplication = [this](QObject*) { EnableActions(false); };
+    FUi.KvStatus->OnEnableApplication = [this](QObject*) { EnableActions(true); };
+    layout->addWidget(FUi.KvStatus);
 
-    FLocateGrid = std::make_unique<THistoryLocateGrid>(grdMaster, MasterModel, MasterSource);
-    LocateManager = new TLocateManager(this);
-    LocateManager->SetDBGrid(FLocateGrid.get());
-    LocateManager->FindColumnType = fcLast;
+    FLocateGrid = std::make_unique<THistoryLocateGrid>(FUi.grdMaster, FMasterModel, FMasterSource);
+    FLocateManager = new TLocateManager(this);
+    FLocateManager->SetDBGrid(FLocateGrid.get());
+    FLocateManager->FindColumnType = fcLast;
     FormButtons(true);
 }
 
@@ -169,8 +169,8 @@ TfrmSpyDrillDown::~TfrmSpyDrillDown()
 {
     delete FMasterLink;
     delete FDetailLink;
-    MasterModel->SetDataSource(nullptr);
-    DetailModel->SetDataSource(nullptr);
+    FMasterModel->SetDataSource(nullptr);
+    FDetailModel->SetDataSource(nullptr);
 }
 
 TKvSpyLogDB* TfrmSpyDrillDown::SpyLogDB() const
@@ -178,6 +178,16 @@ TKvSpyLogDB* TfrmSpyDrillDown::SpyLogDB() const
     if (FSpyLogDB)
         return FSpyLogDB;
     return gUlvoApp ? gUlvoApp->GetSpyLogDB() : nullptr;
+}
+
+TDataSet* TfrmSpyDrillDown::MasterDataSet() const
+{
+    return FMasterSource->DataSet();
+}
+
+TDataSet* TfrmSpyDrillDown::DetailDataSet() const
+{
+    return FDetailSource->DataSet();
 }
 
 QString TfrmSpyDrillDown::MasterSql()
@@ -249,8 +259,8 @@ void TfrmSpyDrillDown::ShowRecordUpdateHistory(int ACodeWindow, const QString& A
     TKvSpyLogDB* db = SpyLogDB();
     if (!db || db->LogDBType() == ldbNone)
         return;
-    KvSpyLog->SetLogFilePath(db->LogFilePath());
-    KvSpyLog->SetRemotePath(db->RemotePath());
+    FKvSpyLog->SetLogFilePath(db->LogFilePath());
+    FKvSpyLog->SetRemotePath(db->RemotePath());
 
     const bool access = db->LogDBType() == ldbMSAccess;
     if (access) {
@@ -258,27 +268,27 @@ void TfrmSpyDrillDown::ShowRecordUpdateHistory(int ACodeWindow, const QString& A
         const QString condition = MakeCondition(ACodeWindow, AKeyFieldNames, AKeyFieldValues, &params);
         if (condition.isEmpty())
             return;
-        qriMaster->Close();
-        qriDetail->Close();
-        Connection->Close();
+        FqriMaster->Close();
+        FqriDetail->Close();
+        FConnection->Close();
         EnsureAccessDatabase(db);
-        Connection->SetConnectionString(db->GetConnectionString(false));
-        qriMaster->SetSQL(MasterSql() + condition + QStringLiteral(" ORDER BY H.CODE DESC"));
+        FConnection->SetConnectionString(db->GetConnectionString(false));
+        FqriMaster->SetSQL(MasterSql() + condition + QStringLiteral(" ORDER BY H.CODE DESC"));
         for (const auto& p : params) {
             if (p.second.typeId() == QMetaType::Int)
-                qriMaster->ParamByName(p.first).SetAsInteger(p.second.toInt());
+                FqriMaster->ParamByName(p.first).SetAsInteger(p.second.toInt());
             else
-                qriMaster->ParamByName(p.first).SetAsString(p.second.toString());
+                FqriMaster->ParamByName(p.first).SetAsString(p.second.toString());
         }
-        qriDetail->SetDataSource(MasterSource);
-        MasterSource->SetDataSet(qriMaster);
-        DetailSource->SetDataSet(qriDetail);
-        qriMaster->Open();
-        qriDetail->Open();
+        FqriDetail->SetDataSource(FMasterSource);
+        FMasterSource->SetDataSet(FqriMaster);
+        FDetailSource->SetDataSet(FqriDetail);
+        FqriMaster->Open();
+        FqriDetail->Open();
     } else {
         db->Connect(false);
-        MasterSource->SetDataSet(db->GetWindowAddOrEditHistory(ACodeWindow, AKeyFieldNames, AKeyFieldValues));
-        DetailSource->SetDataSet(db->GetWinRecordEditValuesDataSet());
+        FMasterSource->SetDataSet(db->GetWindowAddOrEditHistory(ACodeWindow, AKeyFieldNames, AKeyFieldValues));
+        FDetailSource->SetDataSet(db->GetWinRecordEditValuesDataSet());
     }
     PrepareColumns(true);
     FormButtons(true);
@@ -291,26 +301,26 @@ void TfrmSpyDrillDown::ShowDeleteHistory(int ACodeWindow)
     if (!db || db->LogDBType() == ldbNone)
         return;
     setWindowTitle(QStringLiteral("История удаления записей"));
-    KvSpyLog->SetLogFilePath(db->LogFilePath());
-    KvSpyLog->SetRemotePath(db->RemotePath());
+    FKvSpyLog->SetLogFilePath(db->LogFilePath());
+    FKvSpyLog->SetRemotePath(db->RemotePath());
 
     const bool access = db->LogDBType() == ldbMSAccess;
     if (access) {
-        qriMaster_Del->Close();
-        qriDetail_Del->Close();
-        qriMaster_Del->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(ACodeWindow);
-        Connection->Close();
+        FqriMaster_Del->Close();
+        FqriDetail_Del->Close();
+        FqriMaster_Del->ParamByName(QStringLiteral("CODEWINDOW")).SetAsInteger(ACodeWindow);
+        FConnection->Close();
         EnsureAccessDatabase(db);
-        Connection->SetConnectionString(db->GetConnectionString(false));
-        qriDetail_Del->SetDataSource(MasterSource);
-        MasterSource->SetDataSet(qriMaster_Del);
-        DetailSource->SetDataSet(qriDetail_Del);
-        qriMaster_Del->Open();
-        qriDetail_Del->Open();
+        FConnection->SetConnectionString(db->GetConnectionString(false));
+        FqriDetail_Del->SetDataSource(FMasterSource);
+        FMasterSource->SetDataSet(FqriMaster_Del);
+        FDetailSource->SetDataSet(FqriDetail_Del);
+        FqriMaster_Del->Open();
+        FqriDetail_Del->Open();
     } else {
         db->Connect(false);
-        MasterSource->SetDataSet(db->GetWindowDeleteHistory(ACodeWindow));
-        DetailSource->SetDataSet(db->GetWinRecordDeleteValuesDataSet());
+        FMasterSource->SetDataSet(db->GetWindowDeleteHistory(ACodeWindow));
+        FDetailSource->SetDataSet(db->GetWinRecordDeleteValuesDataSet());
     }
     PrepareColumns(false);
     FormButtons(false);
@@ -319,51 +329,56 @@ void TfrmSpyDrillDown::ShowDeleteHistory(int ACodeWindow)
 
 void TfrmSpyDrillDown::FormButtons(bool AHistory)
 {
-    ButtonPanel->ClearButtons();
+    FUi.ButtonPanel->ClearButtons();
     if (AHistory)
-        ButtonPanel->AddButton(QStringLiteral(" | Редактируемая запись | SHOW_PICTURE  | |"),
-                               [this](QObject*) { ShowAllPictures(); });
+        FUi.ButtonPanel->AddButton(QStringLiteral(" | Редактируемая запись | SHOW_PICTURE  | |"),
+                                   [this](QObject*) { ShowAllPictures(); });
     else
-        ButtonPanel->AddButton(QStringLiteral(" | Удаленная запись | SHOW_PICTURE  | |"),
-                               [this](QObject*) { ShowGridPicture(); });
-    ButtonPanel->AddButtonLine();
-    ButtonPanel->AddButton(QStringLiteral(" Ctrl+F       | Найти                    | GRID_FIND       |           |"),
-                           [this](QObject*) { RunFind(); });
-    ButtonPanel->AddButton(QStringLiteral(" F3           | Продолжить поиск         | GRID_FIND_AGAIN |           |"),
-                           [this](QObject*) { RunFindAgain(); });
+        FUi.ButtonPanel->AddButton(QStringLiteral(" | Удаленная запись | SHOW_PICTURE  | |"),
+                                   [this](QObject*) { ShowGridPicture(); });
+    FUi.ButtonPanel->AddButtonLine();
+    FUi.ButtonPanel->AddButton(
+        QStringLiteral(" Ctrl+F       | Найти                    | GRID_FIND       |           |"),
+        [this](QObject*) { RunFind(); });
+    FUi.ButtonPanel->AddButton(
+        QStringLiteral(" F3           | Продолжить поиск         | GRID_FIND_AGAIN |           |"),
+        [this](QObject*) { RunFindAgain(); });
     // The list's sortable columns: those it shows.
     QStringList captions{NoSort, QStringLiteral("-")};
-    const TDBGridColumns& columns = MasterModel->Columns();
+    const TDBGridColumns& columns = FMasterModel->Columns();
     for (int i = 0; i < columns.Count(); ++i)
         captions << columns.Items(i).Title().Caption();
-    ButtonPanel->AddDropButton(QStringLiteral("              | Сортировка               | GRID_SORT       |           |"),
-                               captions.join(QLatin1Char(';')) + QLatin1Char(';'), [this](QObject* Sender) {
-                                   if (auto* a = qobject_cast<QAction*>(Sender))
-                                       RunSort(a->text());
-                               },
-                               0);
-    ButtonPanel->AddButtonLine();
-    ButtonPanel->AddButton(QStringLiteral(" | Загрузка лог-файлов в базу данных | COLLECT_DATA  | |"),
-                           [this](QObject*) { CollectData(); });
-    ButtonPanel->AddButtonLine();
-    ButtonPanel->AddButton(QStringLiteral(" F11          | Обновить                 | GRID_REFRESH    |           |"),
-                           [this](QObject*) { Refresh(); });
-    ButtonPanel->PrepareButtons();
+    FUi.ButtonPanel->AddDropButton(
+        QStringLiteral("              | Сортировка               | GRID_SORT       |           |"),
+        captions.join(QLatin1Char(';')) + QLatin1Char(';'),
+        [this](QObject* Sender) {
+            if (auto* a = qobject_cast<QAction*>(Sender))
+                RunSort(a->text());
+        },
+        0);
+    FUi.ButtonPanel->AddButtonLine();
+    FUi.ButtonPanel->AddButton(QStringLiteral(" | Загрузка лог-файлов в базу данных | COLLECT_DATA  | |"),
+                               [this](QObject*) { CollectData(); });
+    FUi.ButtonPanel->AddButtonLine();
+    FUi.ButtonPanel->AddButton(
+        QStringLiteral(" F11          | Обновить                 | GRID_REFRESH    |           |"),
+        [this](QObject*) { Refresh(); });
+    FUi.ButtonPanel->PrepareButtons();
     // The window is wide enough for all its commands (none hidden behind the tool bar's arrow).
-    if (QToolBar* bar = ButtonPanel->ToolBar)
+    if (QToolBar* bar = FUi.ButtonPanel->ToolBar)
         resize(std::max(width(), bar->sizeHint().width() + 8), height());
-    actShowPicture = ButtonPanel->Bill.Items(0)->Action;
-    actFind = ButtonPanel->Bill.Items(2)->Action;
-    actFindAgain = ButtonPanel->Bill.Items(3)->Action;
-    actCollectData = ButtonPanel->Bill.Items(6)->Action;
-    actRefresh = ButtonPanel->Bill.Items(8)->Action;
-    actShowPicture->setObjectName(QStringLiteral("actShowPicture"));
-    actCollectData->setObjectName(QStringLiteral("actCollectData"));
-    actRefresh->setObjectName(QStringLiteral("actRefresh"));
-    actFind->setObjectName(QStringLiteral("actFind"));
-    actFindAgain->setObjectName(QStringLiteral("actFindAgain"));
+    FUi.actShowPicture = FUi.ButtonPanel->Bill.Items(0)->Action;
+    FUi.actFind = FUi.ButtonPanel->Bill.Items(2)->Action;
+    FUi.actFindAgain = FUi.ButtonPanel->Bill.Items(3)->Action;
+    FUi.actCollectData = FUi.ButtonPanel->Bill.Items(6)->Action;
+    FUi.actRefresh = FUi.ButtonPanel->Bill.Items(8)->Action;
+    FUi.actShowPicture->setObjectName(QStringLiteral("actShowPicture"));
+    FUi.actCollectData->setObjectName(QStringLiteral("actCollectData"));
+    FUi.actRefresh->setObjectName(QStringLiteral("actRefresh"));
+    FUi.actFind->setObjectName(QStringLiteral("actFind"));
+    FUi.actFindAgain->setObjectName(QStringLiteral("actFindAgain"));
     // The keys work anywhere in the window.
-    for (QAction* a : {actFind, actFindAgain, actRefresh}) {
+    for (QAction* a : {FUi.actFind, FUi.actFindAgain, FUi.actRefresh}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
@@ -371,21 +386,21 @@ void TfrmSpyDrillDown::FormButtons(bool AHistory)
 
 void TfrmSpyDrillDown::RunFind()
 {
-    LocateManager->Find(false, QChar());
+    FLocateManager->Find(false, QChar());
 }
 
 void TfrmSpyDrillDown::RunFindAgain()
 {
-    LocateManager->FindAgain();
+    FLocateManager->FindAgain();
 }
 
 void TfrmSpyDrillDown::RunSort(const QString& ACaption)
 {
-    TDataSet* master = MasterSource->DataSet();
+    TDataSet* master = FMasterSource->DataSet();
     if (!master || !master->Active())
         return;
     QString field;
-    const TDBGridColumns& columns = MasterModel->Columns();
+    const TDBGridColumns& columns = FMasterModel->Columns();
     for (int i = 0; i < columns.Count(); ++i)
         if (columns.Items(i).Title().Caption() == ACaption)
             field = columns.Items(i).FieldName();
@@ -399,8 +414,8 @@ void TfrmSpyDrillDown::PrepareColumns(bool AHistory)
 {
     // The grids' own columns, so that they stay when the sets open again; the codes, the window,
     // the form caption and the picture paths are not shown.
-    TDataSet* master = MasterSource->DataSet();
-    TDBGridColumns& mc = MasterModel->Columns();
+    TDataSet* master = FMasterSource->DataSet();
+    TDBGridColumns& mc = FMasterModel->Columns();
     mc.Clear();
     mc.Add(QStringLiteral("BYDATE"), QStringLiteral("Дата"), 10);
     mc.Add(QStringLiteral("BYTIME"), QStringLiteral("Время"), 10);
@@ -408,19 +423,19 @@ void TfrmSpyDrillDown::PrepareColumns(bool AHistory)
     mc.Add(firebirdUser ? QStringLiteral("ULVO_USER") : QStringLiteral("USER"), QStringLiteral("Пользователь"), 25);
     mc.Add(QStringLiteral("COMPUTERNAME"), QStringLiteral("Компьютер"), 25);
     mc.Add(QStringLiteral("ACTIONNAME"), QStringLiteral("Действие"), 30);
-    TDBGridColumns& dc = DetailModel->Columns();
+    TDBGridColumns& dc = FDetailModel->Columns();
     dc.Clear();
     dc.Add(QStringLiteral("FIELDCAPTION"), QStringLiteral("Поле"), 30);
     dc.Add(QStringLiteral("OLDVALUE"), QStringLiteral("Старое значение"), 40);
     const TKvSpyLogDB* db = SpyLogDB();
     if (AHistory || !db || db->LogDBType() != ldbMSAccess)
         dc.Add(QStringLiteral("NEWVALUE"), QStringLiteral("Новое значение"), 40);
-    MasterModel->SetDataSource(MasterSource);
-    DetailModel->SetDataSource(DetailSource);
-    MasterModel->ColumnsChanged();
-    DetailModel->ColumnsChanged();
+    FMasterModel->SetDataSource(FMasterSource);
+    FDetailModel->SetDataSource(FDetailSource);
+    FMasterModel->ColumnsChanged();
+    FDetailModel->ColumnsChanged();
     // Each column as wide as its title and texts; the last one takes the rest of the row.
-    for (QTableView* grid : {grdMaster, grdDetail}) {
+    for (QTableView* grid : {FUi.grdMaster, FUi.grdDetail}) {
         grid->resizeColumnsToContents();
         grid->horizontalHeader()->setStretchLastSection(true);
     }
@@ -430,10 +445,10 @@ void TfrmSpyDrillDown::ShowModalAndClose(bool AFirebirdLike)
 {
     Dialogs().ExecModal(this);
     if (AFirebirdLike) {
-        if (DetailSource->DataSet())
-            DetailSource->DataSet()->Close();
-        if (MasterSource->DataSet())
-            MasterSource->DataSet()->Close();
+        if (FDetailSource->DataSet())
+            FDetailSource->DataSet()->Close();
+        if (FMasterSource->DataSet())
+            FMasterSource->DataSet()->Close();
         if (TKvSpyLogDB* db = SpyLogDB())
             db->Disconnect();
     }
@@ -441,13 +456,13 @@ void TfrmSpyDrillDown::ShowModalAndClose(bool AFirebirdLike)
 
 void TfrmSpyDrillDown::EnableActions(bool AEnabled)
 {
-    for (QAction* a : ButtonPanel->ActionList)
+    for (QAction* a : FUi.ButtonPanel->ActionList)
         a->setEnabled(AEnabled);
 }
 
 void TfrmSpyDrillDown::ShowAllPictures()
 {
-    TDataSet* master = MasterSource->DataSet();
+    TDataSet* master = FMasterSource->DataSet();
     if (!master || !master->Active() || master->IsEmpty())
         return;
     QStringList files;
@@ -472,7 +487,7 @@ void TfrmSpyDrillDown::ShowAllPictures()
 
 void TfrmSpyDrillDown::ShowPicture(const QString& AFieldName)
 {
-    TDataSet* master = MasterSource->DataSet();
+    TDataSet* master = FMasterSource->DataSet();
     if (!master || !master->Active() || master->IsEmpty())
         return;
     const QString path = master->FieldByName(AFieldName)->AsString();
@@ -491,8 +506,8 @@ void TfrmSpyDrillDown::ShowPicture(const QString& AFieldName)
 
 void TfrmSpyDrillDown::Refresh()
 {
-    TDataSet* master = MasterSource->DataSet();
-    TDataSet* detail = DetailSource->DataSet();
+    TDataSet* master = FMasterSource->DataSet();
+    TDataSet* detail = FDetailSource->DataSet();
     if (!master)
         return;
     if (detail)
@@ -501,9 +516,9 @@ void TfrmSpyDrillDown::Refresh()
     master->Open();
     if (detail)
         detail->Open();
-    MasterModel->ColumnsChanged();
-    DetailModel->ColumnsChanged();
-    for (QTableView* grid : {grdMaster, grdDetail}) {
+    FMasterModel->ColumnsChanged();
+    FDetailModel->ColumnsChanged();
+    for (QTableView* grid : {FUi.grdMaster, FUi.grdDetail}) {
         grid->resizeColumnsToContents();
         grid->horizontalHeader()->setStretchLastSection(true);
     }
@@ -513,7 +528,7 @@ void TfrmSpyDrillDown::CollectData()
 {
     TfrmShadowLoad dialog(this);
     if (Dialogs().ExecModal(&dialog) != mrOk) {
-        KvStatus->FinishProcess();
+        FUi.KvStatus->FinishProcess();
         return;
     }
     TDateTime begin = 0;
@@ -522,26 +537,26 @@ void TfrmSpyDrillDown::CollectData()
         begin = dialog.DateBegin();
         end = dialog.DateEnd();
     }
-    KvSpyLog->OnEventLoadFile = KvStatus->ProgressEvent();
+    FKvSpyLog->OnEventLoadFile = FUi.KvStatus->ProgressEvent();
     // The lists let go of the database while it is written.
-    if (DetailSource->DataSet())
-        DetailSource->DataSet()->Close();
-    if (MasterSource->DataSet())
-        MasterSource->DataSet()->Close();
-    KvStatus->StartProcess();
-    KvStatus->TuneStatus(this);
+    if (FDetailSource->DataSet())
+        FDetailSource->DataSet()->Close();
+    if (FMasterSource->DataSet())
+        FMasterSource->DataSet()->Close();
+    FUi.KvStatus->StartProcess();
+    FUi.KvStatus->TuneStatus(this);
     struct TFinish {
         TfrmSpyDrillDown* Form;
         ~TFinish()
         {
             Application()->ProcessMessages();
-            Form->KvStatus->FinishProcess();
+            Form->FUi.KvStatus->FinishProcess();
         }
     };
     {
         TFinish finish{this};
         if (TKvSpyLogDB* db = SpyLogDB())
-            KvSpyLog->SaveToDBDirect(db, begin, end);
+            FKvSpyLog->SaveToDBDirect(db, begin, end);
     }
     Refresh();
 }
@@ -549,9 +564,9 @@ void TfrmSpyDrillDown::CollectData()
 void TfrmSpyDrillDown::KvStatusStop()
 {
     if (Dialogs().YesNo(QStringLiteral("Прервать загрузку?"))) {
-        KvSpyLog->SetInterruptLoad(true);
+        FKvSpyLog->SetInterruptLoad(true);
         TLongOperation::RequestStop(this);
-        KvStatus->FinishProcess();
+        FUi.KvStatus->FinishProcess();
     }
 }
 

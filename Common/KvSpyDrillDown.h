@@ -60,28 +60,11 @@ public:
     void RunFindAgain();
     void RunSort(const QString& ACaption);
 
-    TDataSource* MasterSource = nullptr;
-    TDataSource* DetailSource = nullptr;
-    // The list's buttons (built by each of the two operations) and their tool bar.
-    TKvContainer* ButtonPanel = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QTableView* grdMaster = nullptr;
-    QTableView* grdDetail = nullptr;
-    TDBGridModel* MasterModel = nullptr;
-    TDBGridModel* DetailModel = nullptr;
-    TKvStatusBarProgress* KvStatus = nullptr;
-    TADOConnection* Connection = nullptr;
-    TADOQuery* qriMaster = nullptr;
-    TADOQuery* qriDetail = nullptr;
-    TADOQuery* qriMaster_Del = nullptr;
-    TADOQuery* qriDetail_Del = nullptr;
-    TKvSpyLog* KvSpyLog = nullptr;
-    QAction* actShowPicture = nullptr;
-    QAction* actFind = nullptr;
-    QAction* actFindAgain = nullptr;
-    QAction* actCollectData = nullptr;
-    QAction* actRefresh = nullptr;
-    TLocateManager* LocateManager = nullptr;
+    // The listed records: the edits or the deletions, and the changed fields of the current one.
+    TDataSet* MasterDataSet() const;
+    TDataSet* DetailDataSet() const;
+    // The log whose pictures the picture button shows.
+    TKvSpyLog* SpyLog() const { return FKvSpyLog; }
 
     // The SQL texts of the MS Access lists before their conditions.
     static QString MasterSql();
@@ -100,6 +83,33 @@ private:
     void PrepareColumns(bool AHistory);
     void EnableActions(bool AEnabled);
 
+    // The list's widgets and commands, as the constructor and the two operations lay them out.
+    struct TUi {
+        // The list's buttons (built by each of the two operations) and their tool bar.
+        TKvContainer* ButtonPanel = nullptr;
+        QToolBar* ToolBar = nullptr;
+        QTableView* grdMaster = nullptr;
+        QTableView* grdDetail = nullptr;
+        TKvStatusBarProgress* KvStatus = nullptr;
+        QAction* actShowPicture = nullptr;
+        QAction* actFind = nullptr;
+        QAction* actFindAgain = nullptr;
+        QAction* actCollectData = nullptr;
+        QAction* actRefresh = nullptr;
+    };
+    TUi FUi;
+
+    TDataSource* FMasterSource = nullptr;
+    TDataSource* FDetailSource = nullptr;
+    TDBGridModel* FMasterModel = nullptr;
+    TDBGridModel* FDetailModel = nullptr;
+    TADOConnection* FConnection = nullptr;
+    TADOQuery* FqriMaster = nullptr;
+    TADOQuery* FqriDetail = nullptr;
+    TADOQuery* FqriMaster_Del = nullptr;
+    TADOQuery* FqriDetail_Del = nullptr;
+    TKvSpyLog* FKvSpyLog = nullptr;
+    TLocateManager* FLocateManager = nullptr;
     QPointer<TKvSpyLogDB> FSpyLogDB;
     TDBGridLink* FMasterLink = nullptr;
     TDBGridLink* FDetailLink = nullptr;

@@ -9,6 +9,7 @@
 #include "Common/UlvoApplication.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/db/DataSource.h"
+#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
@@ -136,10 +137,10 @@ private slots:
         QStringList actions, times, changed;
         dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
             auto* form = static_cast<TfrmSpyDrillDown*>(d);
-            actions = Column(form->grdMaster, QStringLiteral("Действие"));
-            times = Column(form->grdMaster, QStringLiteral("Время"));
-            changed = Titles(form->grdMaster);
-            form->DetailSource->DataSet()->First();
+            actions = Column(KvChild<QTableView>(form, "grdMaster"), QStringLiteral("Действие"));
+            times = Column(KvChild<QTableView>(form, "grdMaster"), QStringLiteral("Время"));
+            changed = Titles(KvChild<QTableView>(form, "grdMaster"));
+            form->DetailDataSet()->First();
             return int(mrCancel);
         });
         TfrmSpyDrillDown form;
@@ -161,9 +162,9 @@ private slots:
         QString found;
         dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
             auto* form = static_cast<TfrmSpyDrillDown*>(d);
-            for (int i = 0; i < form->ButtonPanel->Bill.Count(); ++i)
-                captions << form->ButtonPanel->Bill.Items(i)->Caption;
-            QToolButton* sort = form->ButtonPanel->Bill.Items(4)->ToolButton;
+            for (int i = 0; i < KvChild<TKvContainer>(form, "ButtonPanel")->Bill.Count(); ++i)
+                captions << KvChild<TKvContainer>(form, "ButtonPanel")->Bill.Items(i)->Caption;
+            QToolButton* sort = KvChild<TKvContainer>(form, "ButtonPanel")->Bill.Items(4)->ToolButton;
             if (!sort || !sort->menu())
                 return int(mrCancel);
             for (QAction* a : sort->menu()->actions())
@@ -174,11 +175,11 @@ private slots:
                         a->trigger();
             };
             pick(QStringLiteral("Время"));
-            sorted = Column(form->grdMaster, QStringLiteral("Время"));
+            sorted = Column(KvChild<QTableView>(form, "grdMaster"), QStringLiteral("Время"));
             pick(QStringLiteral("Без сортировки."));
-            unsorted = Column(form->grdMaster, QStringLiteral("Время"));
-            form->actFind->trigger();
-            found = form->MasterSource->DataSet()->FieldByName(QStringLiteral("BYTIME"))->AsString();
+            unsorted = Column(KvChild<QTableView>(form, "grdMaster"), QStringLiteral("Время"));
+            KvChild<QAction>(form, "actFind")->trigger();
+            found = form->MasterDataSet()->FieldByName(QStringLiteral("BYTIME"))->AsString();
             return int(mrCancel);
         });
         dialogs.ExpectModal(QStringLiteral("frmLocateDlg"), [](QDialog* d) {
@@ -214,11 +215,11 @@ private slots:
         QStringList times, fields, oldValues, newValues;
         dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
             auto* form = static_cast<TfrmSpyDrillDown*>(d);
-            times = Column(form->grdMaster, QStringLiteral("Время"));
-            form->MasterSource->DataSet()->Last(); // the oldest edit
-            fields = Column(form->grdDetail, QStringLiteral("Поле"));
-            oldValues = Column(form->grdDetail, QStringLiteral("Старое значение"));
-            newValues = Column(form->grdDetail, QStringLiteral("Новое значение"));
+            times = Column(KvChild<QTableView>(form, "grdMaster"), QStringLiteral("Время"));
+            form->MasterDataSet()->Last(); // the oldest edit
+            fields = Column(KvChild<QTableView>(form, "grdDetail"), QStringLiteral("Поле"));
+            oldValues = Column(KvChild<QTableView>(form, "grdDetail"), QStringLiteral("Старое значение"));
+            newValues = Column(KvChild<QTableView>(form, "grdDetail"), QStringLiteral("Новое значение"));
             return int(mrCancel);
         });
         TfrmSpyDrillDown form;
@@ -238,7 +239,7 @@ private slots:
         TTestDialogService dialogs;
         int rows = -1;
         dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
-            rows = static_cast<TfrmSpyDrillDown*>(d)->grdMaster->model()->rowCount();
+            rows = KvChild<QTableView>(d, "grdMaster")->model()->rowCount();
             return int(mrCancel);
         });
         {
@@ -275,7 +276,7 @@ private slots:
         int files = 0;
         bool runningAtLast = false, stopped = false;
         dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
-            static_cast<TfrmSpyDrillDown*>(d)->actShowPicture->trigger();
+            KvChild<QAction>(d, "actShowPicture")->trigger();
             return int(mrCancel);
         });
         dialogs.ExpectModal(QStringLiteral("frmSpyPreview"), [&](QDialog* d) {
@@ -313,9 +314,9 @@ private slots:
         QString label, counter;
         dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
             auto* form = static_cast<TfrmSpyDrillDown*>(d);
-            actions = Column(form->grdMaster, QStringLiteral("Действие"));
-            oldValues = Column(form->grdDetail, QStringLiteral("Старое значение"));
-            form->actShowPicture->trigger();
+            actions = Column(KvChild<QTableView>(form, "grdMaster"), QStringLiteral("Действие"));
+            oldValues = Column(KvChild<QTableView>(form, "grdDetail"), QStringLiteral("Старое значение"));
+            KvChild<QAction>(form, "actShowPicture")->trigger();
             return int(mrCancel);
         });
         dialogs.ExpectModal(QStringLiteral("frmSpyPreview"), [&](QDialog* d) {
@@ -358,15 +359,15 @@ private slots:
         int before = 0, after = 0;
         dialogs.ExpectModal(QStringLiteral("frmSpyDrillDown"), [&](QDialog* d) {
             auto* form = static_cast<TfrmSpyDrillDown*>(d);
-            before = form->grdMaster->model()->rowCount();
-            form->actCollectData->trigger();
-            after = form->grdMaster->model()->rowCount();
+            before = KvChild<QTableView>(form, "grdMaster")->model()->rowCount();
+            KvChild<QAction>(form, "actCollectData")->trigger();
+            after = KvChild<QTableView>(form, "grdMaster")->model()->rowCount();
             return int(mrCancel);
         });
         dialogs.ExpectModal(QStringLiteral("frmShadowLoad"), [](QDialog*) { return int(mrOk); });
         TfrmSpyDrillDown form;
         form.SetSpyLogDB(FDB);
-        form.KvSpyLog->SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
+        form.SpyLog()->SetErrorFileName(Root() + QStringLiteral("ErrorLog.txt"));
         form.ShowRecordUpdateHistory(5, QStringLiteral("ID"), QStringLiteral("1"));
         QCOMPARE(before, 2);
         QCOMPARE(after, 3);

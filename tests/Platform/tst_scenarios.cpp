@@ -402,14 +402,14 @@ class TestScenarios : public QObject {
             d->show();
             (void)QTest::qWaitForWindowExposed(d);
             AShown.Caption = d->windowTitle();
-            auto* load = form->ButtonPanel->Bill.Items(6)->ToolButton.data();
+            auto* load = KvChild<TKvContainer>(form, "ButtonPanel")->Bill.Items(6)->ToolButton.data();
             if (!load) {
                 AShown.Faults << QStringLiteral("no load button");
                 return int(mrCancel);
             }
             QTest::mouseClick(load, Qt::LeftButton);
             Settle();
-            QTableView* list = form->grdMaster;
+            QTableView* list = KvChild<QTableView>(form, "grdMaster");
             int chosen = -1;
             for (int r = 0; r < list->model()->rowCount(); ++r) {
                 const QString date = CellShown(list, r, QStringLiteral("Дата"), AShown.Faults);
@@ -425,7 +425,7 @@ class TestScenarios : public QObject {
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                                   list->visualRect(list->model()->index(chosen, ColumnOf(list, QStringLiteral("Действие")))).center());
                 Settle();
-                QTableView* values = form->grdDetail;
+                QTableView* values = KvChild<QTableView>(form, "grdDetail");
                 for (int r = 0; r < values->model()->rowCount(); ++r) {
                     QString row = CellShown(values, r, QStringLiteral("Поле"), AShown.Faults) + QLatin1Char('|') +
                                   CellShown(values, r, QStringLiteral("Старое значение"), AShown.Faults);

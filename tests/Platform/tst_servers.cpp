@@ -389,12 +389,12 @@ class TestServers : public QObject {
             d->show();
             if (ARestart && !(KillServer() && ResumeServer()))
                 return int(mrAbort);
-            auto* load = form->ButtonPanel->Bill.Items(6)->ToolButton.data();
+            auto* load = KvChild<TKvContainer>(form, "ButtonPanel")->Bill.Items(6)->ToolButton.data();
             if (!load)
                 return int(mrAbort);
             QTest::mouseClick(load, Qt::LeftButton);
             Settle();
-            AEvents = form->grdMaster->model()->rowCount();
+            AEvents = KvChild<QTableView>(form, "grdMaster")->model()->rowCount();
             QTest::keyClick(d, Qt::Key_Escape);
             return d->result();
         });

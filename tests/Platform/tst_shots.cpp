@@ -14,6 +14,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvButtonsConfig.h"
+#include "framework/testsupport/FormChild.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvMenuConfig.h"
@@ -281,13 +282,14 @@ private slots:
             dialogs.Handlers.insert(QStringLiteral("frmSpyDrillDown"), [&dialogs](QDialog* d) {
                 auto* form = static_cast<TfrmSpyDrillDown*>(d);
                 d->show();
-                if (auto* load = form->ButtonPanel->Bill.Items(6)->ToolButton.data())
+                if (auto* load = KvChild<TKvContainer>(form, "ButtonPanel")->Bill.Items(6)->ToolButton.data())
                     QTest::mouseClick(load, Qt::LeftButton);
                 QCoreApplication::processEvents();
-                if (dialogs.Context.contains(QStringLiteral("Клиенты")) && form->grdMaster->model()->rowCount() == 0)
+                if (dialogs.Context.contains(QStringLiteral("Клиенты")) &&
+                    KvChild<QTableView>(form, "grdMaster")->model()->rowCount() == 0)
                     dialogs.Faults << dialogs.Prefix + QStringLiteral(": the history lists nothing after loading in ") +
                                           dialogs.Context;
-                form->grdMaster->selectRow(0);
+                KvChild<QTableView>(form, "grdMaster")->selectRow(0);
                 QCoreApplication::processEvents();
                 dialogs.Shoot(d, QStringLiteral("frmSpyDrillDown-loaded"));
                 return int(mrCancel);
