@@ -63,110 +63,111 @@ TFormStoredProcConfig::TFormStoredProcConfig(QWidget* AOwner) : QWidget(AOwner, 
     setAttribute(Qt::WA_DeleteOnClose);
     resize(501, 372);
     auto* layout = new QVBoxLayout(this);
-    PageControl = new QTabWidget(this);
-    layout->addWidget(PageControl, 1);
+    FUi.PageControl = new QTabWidget(this);
+    layout->addWidget(FUi.PageControl, 1);
 
-    auto* page1 = new QWidget(PageControl);
+    auto* page1 = new QWidget(FUi.PageControl);
     auto* grid = new QGridLayout(page1);
     auto* group = new QGroupBox(QStringLiteral("Использовать"), page1);
     auto* groupLayout = new QHBoxLayout(group);
-    rbADO = new QRadioButton(QStringLiteral("ADO"), group);
-    rbBDE = new QRadioButton(QStringLiteral("BDE"), group);
-    rbIBX = new QRadioButton(QStringLiteral("IBX"), group);
-    rbADO->setObjectName(QStringLiteral("rbADO"));
-    rbBDE->setObjectName(QStringLiteral("rbBDE"));
-    rbIBX->setObjectName(QStringLiteral("rbIBX"));
-    for (QRadioButton* rb : {rbADO, rbBDE, rbIBX})
+    FUi.rbADO = new QRadioButton(QStringLiteral("ADO"), group);
+    FUi.rbBDE = new QRadioButton(QStringLiteral("BDE"), group);
+    FUi.rbIBX = new QRadioButton(QStringLiteral("IBX"), group);
+    FUi.rbADO->setObjectName(QStringLiteral("rbADO"));
+    FUi.rbBDE->setObjectName(QStringLiteral("rbBDE"));
+    FUi.rbIBX->setObjectName(QStringLiteral("rbIBX"));
+    for (QRadioButton* rb : {FUi.rbADO, FUi.rbBDE, FUi.rbIBX})
         groupLayout->addWidget(rb);
     grid->addWidget(group, 0, 0, 1, 3);
-    lblDatabase = new QLabel(QStringLiteral("Имя базы данных"), page1);
-    lblDatabase->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(lblDatabase, 1, 0);
-    ADOConnectionString = new QLineEdit(page1);
-    ADOConnectionString->setObjectName(QStringLiteral("ADOConnectionString"));
-    AliasNames = new TKvDropDownCombo(page1);
-    AliasNames->setObjectName(QStringLiteral("AliasNames"));
-    AliasNames->setEditable(true);
+    FUi.lblDatabase = new QLabel(QStringLiteral("Имя базы данных"), page1);
+    FUi.lblDatabase->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(FUi.lblDatabase, 1, 0);
+    FUi.ADOConnectionString = new QLineEdit(page1);
+    FUi.ADOConnectionString->setObjectName(QStringLiteral("ADOConnectionString"));
+    FUi.AliasNames = new TKvDropDownCombo(page1);
+    FUi.AliasNames->setObjectName(QStringLiteral("AliasNames"));
+    FUi.AliasNames->setEditable(true);
     auto* databaseBox = new QHBoxLayout();
-    databaseBox->addWidget(ADOConnectionString);
-    databaseBox->addWidget(AliasNames);
+    databaseBox->addWidget(FUi.ADOConnectionString);
+    databaseBox->addWidget(FUi.AliasNames);
     grid->addLayout(databaseBox, 1, 1, 1, 2);
     auto* procLabel = new QLabel(QStringLiteral("Хранимая процедура"), page1);
     procLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(procLabel, 2, 0);
-    StoredProc = new TKvDropDownCombo(page1);
-    StoredProc->setObjectName(QStringLiteral("StoredProc"));
-    StoredProc->setEditable(true);
-    grid->addWidget(StoredProc, 2, 1, 1, 2);
-    Parameters = new QTableWidget(1, 2, page1);
-    Parameters->setObjectName(QStringLiteral("Parameters"));
-    Parameters->setHorizontalHeaderLabels({QStringLiteral(" №"), QStringLiteral(" Значение параметра")});
-    Parameters->verticalHeader()->hide();
-    Parameters->verticalHeader()->setDefaultSectionSize(18);
-    Parameters->setColumnWidth(0, 30);
-    Parameters->setColumnWidth(1, 166);
-    Parameters->viewport()->installEventFilter(this);
-    grid->addWidget(Parameters, 3, 0, 3, 2);
-    btnAdd = new QPushButton(QStringLiteral("Добавить"), page1);
-    btnDelete = new QPushButton(QStringLiteral("Удалить"), page1);
-    btnDialogs = new QPushButton(QStringLiteral("Диалоги"), page1);
-    grid->addWidget(btnAdd, 3, 2);
-    grid->addWidget(btnDelete, 4, 2);
-    grid->addWidget(btnDialogs, 5, 2);
-    PageControl->addTab(page1, QStringLiteral("Процедура"));
+    FUi.StoredProc = new TKvDropDownCombo(page1);
+    FUi.StoredProc->setObjectName(QStringLiteral("StoredProc"));
+    FUi.StoredProc->setEditable(true);
+    grid->addWidget(FUi.StoredProc, 2, 1, 1, 2);
+    FUi.Parameters = new QTableWidget(1, 2, page1);
+    FUi.Parameters->setObjectName(QStringLiteral("Parameters"));
+    FUi.Parameters->setHorizontalHeaderLabels({QStringLiteral(" №"), QStringLiteral(" Значение параметра")});
+    FUi.Parameters->verticalHeader()->hide();
+    FUi.Parameters->verticalHeader()->setDefaultSectionSize(18);
+    FUi.Parameters->setColumnWidth(0, 30);
+    FUi.Parameters->setColumnWidth(1, 166);
+    FUi.Parameters->viewport()->installEventFilter(this);
+    grid->addWidget(FUi.Parameters, 3, 0, 3, 2);
+    FUi.btnAdd = new QPushButton(QStringLiteral("Добавить"), page1);
+    FUi.btnDelete = new QPushButton(QStringLiteral("Удалить"), page1);
+    FUi.btnDialogs = new QPushButton(QStringLiteral("Диалоги"), page1);
+    grid->addWidget(FUi.btnAdd, 3, 2);
+    grid->addWidget(FUi.btnDelete, 4, 2);
+    grid->addWidget(FUi.btnDialogs, 5, 2);
+    FUi.PageControl->addTab(page1, QStringLiteral("Процедура"));
 
-    auto* page2 = new QWidget(PageControl);
+    auto* page2 = new QWidget(FUi.PageControl);
     auto* form = new QGridLayout(page2);
     form->addWidget(new QLabel(QStringLiteral("Начало"), page2), 0, 0);
-    edtScriptBegin = new QLineEdit(page2);
-    edtScriptBegin->setObjectName(QStringLiteral("edtScriptBegin"));
-    form->addWidget(edtScriptBegin, 0, 1);
+    FUi.edtScriptBegin = new QLineEdit(page2);
+    FUi.edtScriptBegin->setObjectName(QStringLiteral("edtScriptBegin"));
+    form->addWidget(FUi.edtScriptBegin, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("Конец"), page2), 1, 0);
-    edtScriptEnd = new QLineEdit(page2);
-    edtScriptEnd->setObjectName(QStringLiteral("edtScriptEnd"));
-    form->addWidget(edtScriptEnd, 1, 1);
-    memSQLText = new QPlainTextEdit(page2);
-    memSQLText->setObjectName(QStringLiteral("memSQLText"));
-    memSQLText->setReadOnly(true);
-    memSQLText->setBackgroundRole(QPalette::Button);
-    form->addWidget(memSQLText, 2, 0, 1, 2);
-    btnGenerate = new QPushButton(QStringLiteral("Сгенерировать"), page2);
-    form->addWidget(btnGenerate, 3, 1, Qt::AlignRight);
-    PageControl->addTab(page2, QStringLiteral("Скрипты"));
+    FUi.edtScriptEnd = new QLineEdit(page2);
+    FUi.edtScriptEnd->setObjectName(QStringLiteral("edtScriptEnd"));
+    form->addWidget(FUi.edtScriptEnd, 1, 1);
+    FUi.memSQLText = new QPlainTextEdit(page2);
+    FUi.memSQLText->setObjectName(QStringLiteral("memSQLText"));
+    FUi.memSQLText->setReadOnly(true);
+    FUi.memSQLText->setBackgroundRole(QPalette::Button);
+    form->addWidget(FUi.memSQLText, 2, 0, 1, 2);
+    FUi.btnGenerate = new QPushButton(QStringLiteral("Сгенерировать"), page2);
+    form->addWidget(FUi.btnGenerate, 3, 1, Qt::AlignRight);
+    FUi.PageControl->addTab(page2, QStringLiteral("Скрипты"));
 
-    KvComPanel1 = new TKvComPanel(this);
-    layout->addWidget(KvComPanel1);
-    KvComPanel1->OnOkClick = [this](QObject*) { KvGuard([this] { KvComPanel1OkClick(); }); };
-    KvComPanel1->OnCancelClick = [this](QObject*) { KvComPanel1CancelClick(); };
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(FUi.KvComPanel1);
+    FUi.KvComPanel1->OnOkClick = [this](QObject*) { KvGuard([this] { KvComPanel1OkClick(); }); };
+    FUi.KvComPanel1->OnCancelClick = [this](QObject*) { KvComPanel1CancelClick(); };
 
-    dlgStoredDialog = new TKvDataInputDlg(this);
-    lnkStoredExtraLink = new TKvExtraLink(this);
-    lnkStoredExtraLink->SetDataInputDlg(dlgStoredDialog);
-    lnkStoredExtraLink->SpecialClientDataSetName = QStringLiteral("SpecialClientDataSet");
+    FUi.dlgStoredDialog = new TKvDataInputDlg(this);
+    FUi.lnkStoredExtraLink = new TKvExtraLink(this);
+    FUi.lnkStoredExtraLink->SetDataInputDlg(FUi.dlgStoredDialog);
+    FUi.lnkStoredExtraLink->SpecialClientDataSetName = QStringLiteral("SpecialClientDataSet");
 
-    KvConnect(rbADO, &QRadioButton::toggled, this, [this](bool on) {
+    KvConnect(FUi.rbADO, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             SetMode(QStringLiteral("ado"));
     });
-    KvConnect(rbBDE, &QRadioButton::toggled, this, [this](bool on) {
+    KvConnect(FUi.rbBDE, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             SetMode(QStringLiteral("bde"));
     });
-    KvConnect(rbIBX, &QRadioButton::toggled, this, [this](bool on) {
+    KvConnect(FUi.rbIBX, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             SetMode(QStringLiteral("ibx"));
     });
-    KvConnect(btnAdd, &QPushButton::clicked, this, [this](bool) { AddParameter(); });
-    KvConnect(btnDelete, &QPushButton::clicked, this, [this](bool) { DeleteParameter(); });
-    KvConnect(btnDialogs, &QPushButton::clicked, this, [this](bool) { EditDialogs(); });
-    KvConnect(btnGenerate, &QPushButton::clicked, this, [this](bool) { Generate(); });
-    AliasNames->OnDropDown = [this] { FillAliases(); };
-    KvConnect(AliasNames, &QComboBox::textActivated, this, [this](const QString& a) { ChooseAlias(a); });
-    StoredProc->OnDropDown = [this] {
+    KvConnect(FUi.btnAdd, &QPushButton::clicked, this, [this](bool) { AddParameter(); });
+    KvConnect(FUi.btnDelete, &QPushButton::clicked, this, [this](bool) { DeleteParameter(); });
+    KvConnect(FUi.btnDialogs, &QPushButton::clicked, this, [this](bool) { EditDialogs(); });
+    KvConnect(FUi.btnGenerate, &QPushButton::clicked, this, [this](bool) { Generate(); });
+    FUi.AliasNames->OnDropDown = [this] { FillAliases(); };
+    KvConnect(FUi.AliasNames, &QComboBox::textActivated, this, [this](const QString& a) { ChooseAlias(a); });
+    FUi.StoredProc->OnDropDown = [this] {
         if (!FFilled)
             FillStoredProcs();
     };
-    ADOConnectionString->hide();
+    FUi.ADOConnectionString->hide();
 }
 
 TFormStoredProcConfig::~TFormStoredProcConfig()
@@ -184,7 +185,7 @@ void TFormStoredProcConfig::Init()
         setEnabled(true);
     }
     LoadParameters();
-    dlgStoredDialog->OnCallWindow = OnCallWindow;
+    FUi.dlgStoredDialog->OnCallWindow = OnCallWindow;
 }
 
 void TFormStoredProcConfig::closeEvent(QCloseEvent* AEvent)
@@ -199,31 +200,31 @@ void TFormStoredProcConfig::SetMode(const QString& AMode)
 {
     FBDE_ADO_Mode = AMode;
     const bool ado = AMode == QLatin1String("ado");
-    ADOConnectionString->setVisible(ado);
-    AliasNames->setVisible(!ado);
-    lblDatabase->setText(ado ? QStringLiteral("Строка соединения") : QStringLiteral("Имя базы данных"));
+    FUi.ADOConnectionString->setVisible(ado);
+    FUi.AliasNames->setVisible(!ado);
+    FUi.lblDatabase->setText(ado ? QStringLiteral("Строка соединения") : QStringLiteral("Имя базы данных"));
     if (AMode == QLatin1String("ibx")) {
-        edtScriptBegin->setText(QStringLiteral("EXECUTE PROCEDURE "));
-        edtScriptEnd->clear();
+        FUi.edtScriptBegin->setText(QStringLiteral("EXECUTE PROCEDURE "));
+        FUi.edtScriptEnd->clear();
     }
 }
 
 void TFormStoredProcConfig::NumberRows()
 {
-    for (int row = 0; row < Parameters->rowCount(); ++row) {
+    for (int row = 0; row < FUi.Parameters->rowCount(); ++row) {
         auto* number = new QTableWidgetItem(QString::number(row + 1));
         number->setFlags(number->flags() & ~Qt::ItemIsEditable);
-        Parameters->setItem(row, 0, number);
-        if (!Parameters->item(row, 1))
-            Parameters->setItem(row, 1, new QTableWidgetItem());
+        FUi.Parameters->setItem(row, 0, number);
+        if (!FUi.Parameters->item(row, 1))
+            FUi.Parameters->setItem(row, 1, new QTableWidgetItem());
     }
 }
 
 QStringList TFormStoredProcConfig::ParameterValues() const
 {
     QStringList values;
-    for (int row = 0; row < Parameters->rowCount(); ++row) {
-        const QTableWidgetItem* item = Parameters->item(row, 1);
+    for (int row = 0; row < FUi.Parameters->rowCount(); ++row) {
+        const QTableWidgetItem* item = FUi.Parameters->item(row, 1);
         values << (item ? item->text() : QString());
     }
     return values;
@@ -235,27 +236,27 @@ void TFormStoredProcConfig::LoadParameters()
     const QString mode = ini.ReadString(FSecsion, Key("STORED_PROC_ADO_BDE"), QStringLiteral("bde")).toLower();
     const QString database = ini.ReadString(FSecsion, Key("STORED_PROC_DATABASE"), QString());
     if (mode == QLatin1String("ado")) {
-        ADOConnectionString->setText(database);
-        rbADO->setChecked(true);
+        FUi.ADOConnectionString->setText(database);
+        FUi.rbADO->setChecked(true);
         SetMode(QStringLiteral("ado"));
     } else {
-        AliasNames->setCurrentText(database);
+        FUi.AliasNames->setCurrentText(database);
         FCurrentAlias = database;
-        QRadioButton* rb = mode == QLatin1String("ibx") ? rbIBX : rbBDE;
+        QRadioButton* rb = mode == QLatin1String("ibx") ? FUi.rbIBX : FUi.rbBDE;
         rb->setChecked(true);
         SetMode(mode == QLatin1String("ibx") ? QStringLiteral("ibx") : QStringLiteral("bde"));
-        edtScriptBegin->setText(
+        FUi.edtScriptBegin->setText(
             ini.ReadString(FSecsion, Key("STORED_PROC_SCRIPTBEGIN"), QStringLiteral("EXECUTE PROCEDURE")));
-        edtScriptEnd->setText(ini.ReadString(FSecsion, Key("STORED_PROC_SCRIPTEND"), QStringLiteral(";")));
+        FUi.edtScriptEnd->setText(ini.ReadString(FSecsion, Key("STORED_PROC_SCRIPTEND"), QStringLiteral(";")));
     }
-    StoredProc->setCurrentText(ini.ReadString(FSecsion, Key("STORED_PROC_NAME"), QString()));
+    FUi.StoredProc->setCurrentText(ini.ReadString(FSecsion, Key("STORED_PROC_NAME"), QString()));
     const QStringList values = ini.ReadStrings(FSecsion, Key("STORED_PROC_PARAMETERS"));
-    Parameters->clearContents();
-    Parameters->setRowCount(qMax(1, int(values.size())));
+    FUi.Parameters->clearContents();
+    FUi.Parameters->setRowCount(qMax(1, int(values.size())));
     NumberRows();
     for (int i = 0; i < values.size(); ++i)
-        Parameters->item(i, 1)->setText(values.at(i));
-    lnkStoredExtraLink->LoadFromFile(FIniFile, FSecsion);
+        FUi.Parameters->item(i, 1)->setText(values.at(i));
+    FUi.lnkStoredExtraLink->LoadFromFile(FIniFile, FSecsion);
 }
 
 void TFormStoredProcConfig::SaveParameters()
@@ -264,15 +265,15 @@ void TFormStoredProcConfig::SaveParameters()
         QFile::setPermissions(FIniFile, QFile::permissions(FIniFile) | QFileDevice::WriteOwner);
     {
         TKvIniFile ini(FIniFile);
-        ini.WriteString(FSecsion, Key("STORED_PROC_NAME"), StoredProc->currentText());
+        ini.WriteString(FSecsion, Key("STORED_PROC_NAME"), FUi.StoredProc->currentText());
         if (FBDE_ADO_Mode == QLatin1String("ado")) {
             ini.WriteString(FSecsion, Key("STORED_PROC_ADO_BDE"), QStringLiteral("ado"));
-            ini.WriteString(FSecsion, Key("STORED_PROC_DATABASE"), ADOConnectionString->text());
+            ini.WriteString(FSecsion, Key("STORED_PROC_DATABASE"), FUi.ADOConnectionString->text());
         } else {
             ini.WriteString(FSecsion, Key("STORED_PROC_ADO_BDE"), FBDE_ADO_Mode);
-            ini.WriteString(FSecsion, Key("STORED_PROC_DATABASE"), AliasNames->currentText());
-            ini.WriteString(FSecsion, Key("STORED_PROC_SCRIPTBEGIN"), edtScriptBegin->text());
-            ini.WriteString(FSecsion, Key("STORED_PROC_SCRIPTEND"), edtScriptEnd->text());
+            ini.WriteString(FSecsion, Key("STORED_PROC_DATABASE"), FUi.AliasNames->currentText());
+            ini.WriteString(FSecsion, Key("STORED_PROC_SCRIPTBEGIN"), FUi.edtScriptBegin->text());
+            ini.WriteString(FSecsion, Key("STORED_PROC_SCRIPTEND"), FUi.edtScriptEnd->text());
         }
         QStringList values = ParameterValues();
         if (values.size() == 1 && values.first().isEmpty())
@@ -280,15 +281,15 @@ void TFormStoredProcConfig::SaveParameters()
         ini.WriteStrings(FSecsion, Key("STORED_PROC_PARAMETERS"), values);
         ini.UpdateFile();
     }
-    lnkStoredExtraLink->SaveToFile(FIniFile, FSecsion);
+    FUi.lnkStoredExtraLink->SaveToFile(FIniFile, FSecsion);
 }
 
 void TFormStoredProcConfig::FillAliases()
 {
-    const QString current = AliasNames->currentText();
-    AliasNames->clear();
-    AliasNames->addItems(FBDE_ADO_Mode == QLatin1String("ibx") ? FIBXAliases : Session().GetAliasNames());
-    AliasNames->setCurrentText(current);
+    const QString current = FUi.AliasNames->currentText();
+    FUi.AliasNames->clear();
+    FUi.AliasNames->addItems(FBDE_ADO_Mode == QLatin1String("ibx") ? FIBXAliases : Session().GetAliasNames());
+    FUi.AliasNames->setCurrentText(current);
 }
 
 void TFormStoredProcConfig::ChooseAlias(const QString& AAlias)
@@ -330,7 +331,7 @@ QStringList TFormStoredProcConfig::QueryProcedureNames(const QString& AMode)
     } else {
         // The connection must open; its back ends (Jet as SQLite, ODBC) name no procedures here.
         TADOConnection connection;
-        connection.SetConnectionString(ADOConnectionString->text());
+        connection.SetConnectionString(FUi.ADOConnectionString->text());
         connection.Open();
         connection.Close();
     }
@@ -342,12 +343,12 @@ void TFormStoredProcConfig::FillStoredProcs()
     const QString mode = FBDE_ADO_Mode;
     QString error;
     if (mode == QLatin1String("bde")) {
-        if (FCurrentAlias.isEmpty() && AliasNames->currentText().isEmpty()) {
+        if (FCurrentAlias.isEmpty() && FUi.AliasNames->currentText().isEmpty()) {
             ShowError(QStringLiteral("Не определен алиас базы данных."), QString());
             return;
         }
         if (FCurrentAlias.isEmpty())
-            FCurrentAlias = AliasNames->currentText();
+            FCurrentAlias = FUi.AliasNames->currentText();
         error = QStringLiteral("Ошибка BDE");
     } else if (mode == QLatin1String("ibx")) {
         if (FCurrentAlias.isEmpty() || !FIBDatabase) {
@@ -356,7 +357,7 @@ void TFormStoredProcConfig::FillStoredProcs()
         }
         error = QStringLiteral("Ошибка IBX");
     } else {
-        if (ADOConnectionString->text().isEmpty()) {
+        if (FUi.ADOConnectionString->text().isEmpty()) {
             ShowError(QStringLiteral("Не определена строка соединения с базой данных ADO."), QString());
             return;
         }
@@ -369,10 +370,10 @@ void TFormStoredProcConfig::FillStoredProcs()
         ShowError(error, ExceptionMessage(e));
         return;
     }
-    const QString text = StoredProc->currentText();
-    StoredProc->clear();
-    StoredProc->addItems(names);
-    StoredProc->setCurrentText(text);
+    const QString text = FUi.StoredProc->currentText();
+    FUi.StoredProc->clear();
+    FUi.StoredProc->addItems(names);
+    FUi.StoredProc->setCurrentText(text);
     FFilled = true;
 }
 
@@ -383,13 +384,13 @@ void TFormStoredProcConfig::AddParameter()
         NumberRows();
         return;
     }
-    Parameters->setRowCount(Parameters->rowCount() + 1);
+    FUi.Parameters->setRowCount(FUi.Parameters->rowCount() + 1);
     NumberRows();
 }
 
 void TFormStoredProcConfig::DeleteParameter()
 {
-    int row = Parameters->currentRow();
+    int row = FUi.Parameters->currentRow();
     if (row < 0)
         row = 0;
     QStringList values = ParameterValues();
@@ -398,30 +399,30 @@ void TFormStoredProcConfig::DeleteParameter()
     values.removeAt(row);
     if (values.isEmpty())
         values << QString();
-    Parameters->clearContents();
-    Parameters->setRowCount(int(values.size()));
+    FUi.Parameters->clearContents();
+    FUi.Parameters->setRowCount(int(values.size()));
     NumberRows();
     for (int i = 0; i < values.size(); ++i)
-        Parameters->item(i, 1)->setText(values.at(i));
+        FUi.Parameters->item(i, 1)->setText(values.at(i));
 }
 
 void TFormStoredProcConfig::SwapCells(int ARowFrom, int ARowTo)
 {
-    if (ARowFrom < 0 || ARowTo < 0 || ARowFrom >= Parameters->rowCount() || ARowTo >= Parameters->rowCount())
+    if (ARowFrom < 0 || ARowTo < 0 || ARowFrom >= FUi.Parameters->rowCount() || ARowTo >= FUi.Parameters->rowCount())
         return;
-    const QString a = Parameters->item(ARowFrom, 1)->text();
-    Parameters->item(ARowFrom, 1)->setText(Parameters->item(ARowTo, 1)->text());
-    Parameters->item(ARowTo, 1)->setText(a);
+    const QString a = FUi.Parameters->item(ARowFrom, 1)->text();
+    FUi.Parameters->item(ARowFrom, 1)->setText(FUi.Parameters->item(ARowTo, 1)->text());
+    FUi.Parameters->item(ARowTo, 1)->setText(a);
 }
 
 bool TFormStoredProcConfig::eventFilter(QObject* AObject, QEvent* AEvent)
 {
-    if (AObject == Parameters->viewport()) {
+    if (AObject == FUi.Parameters->viewport()) {
         if (AEvent->type() == QEvent::MouseButtonPress) {
-            const QModelIndex index = Parameters->indexAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
+            const QModelIndex index = FUi.Parameters->indexAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
             FDragRow = index.isValid() && index.column() == 1 ? index.row() : -1;
         } else if (AEvent->type() == QEvent::MouseButtonRelease && FDragRow >= 0) {
-            const QModelIndex index = Parameters->indexAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
+            const QModelIndex index = FUi.Parameters->indexAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
             if (index.isValid() && index.column() == 1 && index.row() != FDragRow)
                 SwapCells(FDragRow, index.row());
             FDragRow = -1;
@@ -432,7 +433,7 @@ bool TFormStoredProcConfig::eventFilter(QObject* AObject, QEvent* AEvent)
 
 void TFormStoredProcConfig::EditDialogs()
 {
-    lnkStoredExtraLink->EditComponent();
+    FUi.lnkStoredExtraLink->EditComponent();
 }
 
 void TFormStoredProcConfig::Generate()
@@ -440,13 +441,13 @@ void TFormStoredProcConfig::Generate()
     SaveParameters();
     TKvStoredProc proc;
     proc.LoadFromFile(FIniFile, FSecsion);
-    lnkStoredExtraLink->LoadFromFile(FIniFile, FSecsion);
-    lnkStoredExtraLink->TalkToUser();
+    FUi.lnkStoredExtraLink->LoadFromFile(FIniFile, FSecsion);
+    FUi.lnkStoredExtraLink->TalkToUser();
     TStringList& parameters = proc.Parameters();
     for (int i = 0; i < parameters.Count(); ++i) {
-        QString value = lnkStoredExtraLink->ReplaceText(parameters[i]);
-        if (Environment)
-            value = Environment->ReplaceVariables(value);
+        QString value = FUi.lnkStoredExtraLink->ReplaceText(parameters[i]);
+        if (FEnvironment)
+            value = FEnvironment->ReplaceVariables(value);
         parameters.SetStrings(i, value);
     }
     if (proc.ADO_BDE_Mode() == abBDE) {
@@ -470,7 +471,7 @@ void TFormStoredProcConfig::Generate()
         transaction->Rollback();
         transaction->SetDefaultDatabase(nullptr);
     }
-    memSQLText->setPlainText(proc.GetSQLText());
+    FUi.memSQLText->setPlainText(proc.GetSQLText());
 }
 
 void TFormStoredProcConfig::KvComPanel1OkClick()

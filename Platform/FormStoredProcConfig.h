@@ -49,7 +49,7 @@ public:
     const QString& Mode() const { return FBDE_ADO_Mode; }
     bool Filled() const { return FFilled; }
     // The main window's environment and modal window call, for generating the call.
-    TKvEnvironment* Environment = nullptr;
+    void SetEnvironment(TKvEnvironment* AValue) { FEnvironment = AValue; }
     TCallWindowEvent OnCallWindow;
 
     void SetIniFile(const QString& AFileName) { FIniFile = AFileName; }
@@ -73,26 +73,6 @@ public:
     // The values of the value column below the header.
     QStringList ParameterValues() const;
 
-    QRadioButton* rbADO = nullptr;
-    QRadioButton* rbBDE = nullptr;
-    QRadioButton* rbIBX = nullptr;
-    QLabel* lblDatabase = nullptr;
-    QLineEdit* ADOConnectionString = nullptr;
-    TKvDropDownCombo* AliasNames = nullptr;
-    TKvDropDownCombo* StoredProc = nullptr;
-    QTableWidget* Parameters = nullptr;
-    QPushButton* btnAdd = nullptr;
-    QPushButton* btnDelete = nullptr;
-    QPushButton* btnDialogs = nullptr;
-    QLineEdit* edtScriptBegin = nullptr;
-    QLineEdit* edtScriptEnd = nullptr;
-    QPlainTextEdit* memSQLText = nullptr;
-    QPushButton* btnGenerate = nullptr;
-    QTabWidget* PageControl = nullptr;
-    TKvComPanel* KvComPanel1 = nullptr;
-    TKvDataInputDlg* dlgStoredDialog = nullptr;
-    TKvExtraLink* lnkStoredExtraLink = nullptr;
-
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
     bool eventFilter(QObject* AObject, QEvent* AEvent) override;
@@ -103,7 +83,32 @@ private:
     void FillAliases();
     QStringList QueryProcedureNames(const QString& AMode);
 
+    // The form's widgets and components, as the constructor lays them out.
+    struct TUi {
+        QRadioButton* rbADO = nullptr;
+        QRadioButton* rbBDE = nullptr;
+        QRadioButton* rbIBX = nullptr;
+        QLabel* lblDatabase = nullptr;
+        QLineEdit* ADOConnectionString = nullptr;
+        TKvDropDownCombo* AliasNames = nullptr;
+        TKvDropDownCombo* StoredProc = nullptr;
+        QTableWidget* Parameters = nullptr;
+        QPushButton* btnAdd = nullptr;
+        QPushButton* btnDelete = nullptr;
+        QPushButton* btnDialogs = nullptr;
+        QLineEdit* edtScriptBegin = nullptr;
+        QLineEdit* edtScriptEnd = nullptr;
+        QPlainTextEdit* memSQLText = nullptr;
+        QPushButton* btnGenerate = nullptr;
+        QTabWidget* PageControl = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+        TKvDataInputDlg* dlgStoredDialog = nullptr;
+        TKvExtraLink* lnkStoredExtraLink = nullptr;
+    };
+    TUi FUi;
+
     QStringList FIBXAliases;
+    TKvEnvironment* FEnvironment = nullptr;
     QPointer<TIBDatabase> FIBDatabase;
     QString FCurrentAlias;
     QString FIniFile;

@@ -1723,7 +1723,7 @@ void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const 
             if (self)
                 self->StoreProcIBXAliasChange(Sender);
         };
-        form->Environment = Environment();
+        form->SetEnvironment(Environment());
         form->OnCallWindow = [self](const TAskWindowRec& AWindow) {
             return self ? self->CallModal(AWindow) : AWindow;
         };

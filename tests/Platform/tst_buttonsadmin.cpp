@@ -10,6 +10,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvButtonsConfig.h"
+#include "framework/testsupport/FormChild.h"
 #include "reports/KvDBGrid.h"
 #include "data/KvMenuDataSet.h"
 #include "data/KvMetaLink.h"
@@ -173,46 +174,47 @@ private slots:
         QVERIFY(form);
         QVERIFY(!main->isEnabled());
         // A section without keys: BDE, the default words, one empty value.
-        QVERIFY(form->rbBDE->isChecked());
-        QCOMPARE(form->edtScriptBegin->text(), QStringLiteral("EXECUTE PROCEDURE"));
-        QCOMPARE(form->edtScriptEnd->text(), QStringLiteral(";"));
+        QVERIFY(KvChild<QRadioButton>(form, "rbBDE")->isChecked());
+        QCOMPARE(KvChild<QLineEdit>(form, "edtScriptBegin")->text(), QStringLiteral("EXECUTE PROCEDURE"));
+        QCOMPARE(KvChild<QLineEdit>(form, "edtScriptEnd")->text(), QStringLiteral(";"));
         QCOMPARE(form->ParameterValues(), QStringList({QString()}));
-        form->Parameters->item(0, 1)->setText(QStringLiteral("[ID]"));
+        KvChild<QTableWidget>(form, "Parameters")->item(0, 1)->setText(QStringLiteral("[ID]"));
         if (FFb) {
-            form->rbIBX->setChecked(true);
-            QCOMPARE(form->edtScriptBegin->text(), QStringLiteral("EXECUTE PROCEDURE "));
-            QCOMPARE(form->edtScriptEnd->text(), QString());
+            KvChild<QRadioButton>(form, "rbIBX")->setChecked(true);
+            QCOMPARE(KvChild<QLineEdit>(form, "edtScriptBegin")->text(), QStringLiteral("EXECUTE PROCEDURE "));
+            QCOMPARE(KvChild<QLineEdit>(form, "edtScriptEnd")->text(), QString());
             QCOMPARE(form->IBXAliases(), QStringList({QStringLiteral("FB")}));
             // The alias connects through the main window; the list asks the database once.
-            form->AliasNames->setCurrentText(QStringLiteral("FB"));
+            KvChild<TKvDropDownCombo>(form, "AliasNames")->setCurrentText(QStringLiteral("FB"));
             form->ChooseAlias(QStringLiteral("FB"));
             QVERIFY(form->IBDatabase());
-            form->StoredProc->showPopup();
-            form->StoredProc->hidePopup();
-            form->StoredProc->showPopup();
-            form->StoredProc->hidePopup();
+            KvChild<TKvDropDownCombo>(form, "StoredProc")->showPopup();
+            KvChild<TKvDropDownCombo>(form, "StoredProc")->hidePopup();
+            KvChild<TKvDropDownCombo>(form, "StoredProc")->showPopup();
+            KvChild<TKvDropDownCombo>(form, "StoredProc")->hidePopup();
             QCOMPARE(form->ProcedureQueries(), 1);
-            QCOMPARE(form->StoredProc->findText(QStringLiteral("SET_PRICE")) >= 0, true);
-            form->StoredProc->setCurrentText(QStringLiteral("SET_PRICE"));
+            QCOMPARE(KvChild<TKvDropDownCombo>(form, "StoredProc")->findText(QStringLiteral("SET_PRICE")) >= 0, true);
+            KvChild<TKvDropDownCombo>(form, "StoredProc")->setCurrentText(QStringLiteral("SET_PRICE"));
             form->AddParameter();
-            form->Parameters->item(1, 1)->setText(QStringLiteral("[NAME]"));
+            KvChild<QTableWidget>(form, "Parameters")->item(1, 1)->setText(QStringLiteral("[NAME]"));
         } else {
             // SQLite keeps no procedures: the words around a function make the call a statement.
-            form->AliasNames->setCurrentText(QStringLiteral("ORDERS"));
+            KvChild<TKvDropDownCombo>(form, "AliasNames")->setCurrentText(QStringLiteral("ORDERS"));
             form->ChooseAlias(QStringLiteral("ORDERS"));
-            form->StoredProc->showPopup();
-            form->StoredProc->hidePopup();
+            KvChild<TKvDropDownCombo>(form, "StoredProc")->showPopup();
+            KvChild<TKvDropDownCombo>(form, "StoredProc")->hidePopup();
             QVERIFY(form->Filled());
-            form->StoredProc->setCurrentText(QStringLiteral("ABS"));
-            form->edtScriptBegin->setText(
-                QStringLiteral("INSERT INTO PRICE_LOG (GOODS_ID, PRICE) SELECT ID, 7 FROM GOODS WHERE ID ="));
-            form->edtScriptEnd->clear();
+            KvChild<TKvDropDownCombo>(form, "StoredProc")->setCurrentText(QStringLiteral("ABS"));
+            KvChild<QLineEdit>(form, "edtScriptBegin")
+                ->setText(QStringLiteral("INSERT INTO PRICE_LOG (GOODS_ID, PRICE) SELECT ID, 7 FROM GOODS WHERE ID ="));
+            KvChild<QLineEdit>(form, "edtScriptEnd")->clear();
         }
         form->Generate();
-        QVERIFY2(form->memSQLText->toPlainText().contains(FFb ? QStringLiteral("SET_PRICE(?, ?)")
-                                                              : QStringLiteral("ABS([ID])")),
-                 qPrintable(form->memSQLText->toPlainText()));
-        form->KvComPanel1->btnOk->click();
+        QVERIFY2(KvChild<QPlainTextEdit>(form, "memSQLText")
+                     ->toPlainText()
+                     .contains(FFb ? QStringLiteral("SET_PRICE(?, ?)") : QStringLiteral("ABS([ID])")),
+                 qPrintable(KvChild<QPlainTextEdit>(form, "memSQLText")->toPlainText()));
+        KvChild<TKvComPanel>(form, "KvComPanel1")->btnOk->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!form);
         QVERIFY(main->isEnabled());
@@ -245,25 +247,25 @@ private slots:
         QPointer<TFormStoredProcConfig> form = main->findChild<TFormStoredProcConfig*>();
         QVERIFY(form);
         QCOMPARE(form->ParameterValues(), QStringList({"a", "b", "c", "d"}));
-        form->Parameters->setCurrentCell(1, 1);
+        KvChild<QTableWidget>(form, "Parameters")->setCurrentCell(1, 1);
         form->DeleteParameter();
         QCOMPARE(form->ParameterValues(), QStringList({"a", "c", "d"}));
-        QCOMPARE(form->Parameters->item(2, 0)->text(), QStringLiteral("3"));
+        QCOMPARE(KvChild<QTableWidget>(form, "Parameters")->item(2, 0)->text(), QStringLiteral("3"));
         form->SwapCells(0, 2);
         QCOMPARE(form->ParameterValues(), QStringList({"d", "c", "a"}));
         for (int i = 0; i < 3; ++i) {
-            form->Parameters->setCurrentCell(0, 1);
+            KvChild<QTableWidget>(form, "Parameters")->setCurrentCell(0, 1);
             form->DeleteParameter();
         }
         QCOMPARE(form->ParameterValues(), QStringList({QString()}));
         form->AddParameter();
-        QCOMPARE(form->Parameters->rowCount(), 1);
+        QCOMPARE(KvChild<QTableWidget>(form, "Parameters")->rowCount(), 1);
         // ADO writes no begin and end; one empty value is no values. The procedure list needs the
         // connection string first.
-        form->rbADO->setChecked(true);
+        KvChild<QRadioButton>(form, "rbADO")->setChecked(true);
         ExpectError(QStringLiteral("Не определена строка соединения с базой данных ADO."));
         form->FillStoredProcs();
-        form->ADOConnectionString->setText(QStringLiteral("Provider=MSDASQL;DSN=nothing"));
+        KvChild<QLineEdit>(form, "ADOConnectionString")->setText(QStringLiteral("Provider=MSDASQL;DSN=nothing"));
         form->KvComPanel1OkClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!form);
@@ -308,7 +310,7 @@ private slots:
         FDialogs->ExpectModal(QStringLiteral("ConfigInnerProcForm"), [&](QDialog* d) {
             auto* form = static_cast<TConfigInnerProcForm*>(d);
             form->Button2->click();
-            form->KvComPanel1->btnOk->click();
+            KvChild<TKvComPanel>(form, "KvComPanel1")->btnOk->click();
             return d->result();
         });
         FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [&](QDialog* d) {
