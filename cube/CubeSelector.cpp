@@ -62,66 +62,75 @@ TfrmCubeSelector::TfrmCubeSelector(QWidget* AOwner) : QDialog(AOwner)
     auto* outer = new QVBoxLayout(this);
     auto* splitter = new QSplitter(this);
     splitter->setHandleWidth(3);
-    ListView = new QTreeWidget(splitter);
-    ListView->setObjectName(QStringLiteral("ListView"));
-    ListView->setColumnCount(3);
-    ListView->setHeaderLabels({QStringLiteral("Измерения/факты"), QStringLiteral("Выделено"), QStringLiteral("Всего")});
-    ListView->setRootIsDecorated(false);
-    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    ListView->header()->setStretchLastSection(false);
+    FUi.ListView = new QTreeWidget(splitter);
+    FUi.ListView->setObjectName(QStringLiteral("ListView"));
+    FUi.ListView->setColumnCount(3);
+    FUi.ListView->setHeaderLabels(
+        {QStringLiteral("Измерения/факты"), QStringLiteral("Выделено"), QStringLiteral("Всего")});
+    FUi.ListView->setRootIsDecorated(false);
+    FUi.ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FUi.ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FUi.ListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    FUi.ListView->header()->setStretchLastSection(false);
 
-    pnlCases = new QWidget(splitter);
-    pnlCases->setObjectName(QStringLiteral("pnlCases"));
-    pnlCases->setMinimumWidth(210);
-    auto* casesLayout = new QVBoxLayout(pnlCases);
+    FUi.pnlCases = new QWidget(splitter);
+    FUi.pnlCases->setObjectName(QStringLiteral("pnlCases"));
+    FUi.pnlCases->setMinimumWidth(210);
+    auto* casesLayout = new QVBoxLayout(FUi.pnlCases);
     casesLayout->setContentsMargins(0, 0, 0, 0);
-    ToolBar = new QToolBar(pnlCases);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->hide();
-    casesLayout->addWidget(ToolBar);
+    FUi.ToolBar = new QToolBar(FUi.pnlCases);
+    FUi.ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    FUi.ToolBar->hide();
+    casesLayout->addWidget(FUi.ToolBar);
 
-    auto* facts = new QWidget(pnlCases);
+    auto* facts = new QWidget(FUi.pnlCases);
     facts->setObjectName(QStringLiteral("pnlFactFilter"));
     auto* grid = new QGridLayout(facts);
-    lblDimension = new QLabel(QStringLiteral("Измерение"), facts);
-    lblCase = new QLabel(QStringLiteral("Факт"), facts);
-    lblAggregationType = new QLabel(QStringLiteral("Агрегация"), facts);
-    lblFilterType = new QLabel(QStringLiteral("Условие"), facts);
-    lblMin = new QLabel(QStringLiteral("Минимум"), facts);
-    lblMax = new QLabel(QStringLiteral("Максимум"), facts);
-    cbxDimension = new QComboBox(facts);
-    cbxDimension->setObjectName(QStringLiteral("cbxDimension"));
-    cbxCase = new QComboBox(facts);
-    cbxCase->setObjectName(QStringLiteral("cbxCase"));
-    cbxFilterType = new QComboBox(facts);
-    cbxFilterType->setObjectName(QStringLiteral("cbxFilterType"));
-    cbxFilterType->addItems({QStringLiteral("Интервал"), QStringLiteral("Больше"), QStringLiteral("Больше или равно"),
-                             QStringLiteral("Меньше"), QStringLiteral("Меньше или равно"), QStringLiteral("Равно"),
-                             QStringLiteral("Не равно")});
-    edtMin = new QLineEdit(QStringLiteral("0"), facts);
-    edtMin->setObjectName(QStringLiteral("edtMin"));
-    edtMax = new QLineEdit(QStringLiteral("0"), facts);
-    edtMax->setObjectName(QStringLiteral("edtMax"));
-    rgpAggeregation = new TKvRadioGroup(QStringLiteral("rgpAggeregation"),
-                                        {QStringLiteral("Сумма"), QStringLiteral("Минимум"), QStringLiteral("Максимум"),
-                                         QStringLiteral("Среднее"), QStringLiteral("Количество")},
-                                        facts);
+    FUi.lblDimension = new QLabel(QStringLiteral("Измерение"), facts);
+    FUi.lblCase = new QLabel(QStringLiteral("Факт"), facts);
+    FUi.lblAggregationType = new QLabel(QStringLiteral("Агрегация"), facts);
+    FUi.lblFilterType = new QLabel(QStringLiteral("Условие"), facts);
+    FUi.lblMin = new QLabel(QStringLiteral("Минимум"), facts);
+    FUi.lblMin->setObjectName(QStringLiteral("lblMin"));
+    FUi.lblMax = new QLabel(QStringLiteral("Максимум"), facts);
+    FUi.lblMax->setObjectName(QStringLiteral("lblMax"));
+    FUi.cbxDimension = new QComboBox(facts);
+    FUi.cbxDimension->setObjectName(QStringLiteral("cbxDimension"));
+    FUi.cbxCase = new QComboBox(facts);
+    FUi.cbxCase->setObjectName(QStringLiteral("cbxCase"));
+    FUi.cbxFilterType = new QComboBox(facts);
+    FUi.cbxFilterType->setObjectName(QStringLiteral("cbxFilterType"));
+    FUi.cbxFilterType->addItems({QStringLiteral("Интервал"), QStringLiteral("Больше"),
+                                 QStringLiteral("Больше или равно"), QStringLiteral("Меньше"),
+                                 QStringLiteral("Меньше или равно"), QStringLiteral("Равно"),
+                                 QStringLiteral("Не равно")});
+    FUi.edtMin = new QLineEdit(QStringLiteral("0"), facts);
+    FUi.edtMin->setObjectName(QStringLiteral("edtMin"));
+    FUi.edtMax = new QLineEdit(QStringLiteral("0"), facts);
+    FUi.edtMax->setObjectName(QStringLiteral("edtMax"));
+    FUi.rgpAggeregation =
+        new TKvRadioGroup(QStringLiteral("rgpAggeregation"),
+                          {QStringLiteral("Сумма"), QStringLiteral("Минимум"), QStringLiteral("Максимум"),
+                           QStringLiteral("Среднее"), QStringLiteral("Количество")},
+                          facts);
     int row = 0;
-    for (auto [label, editor] : std::initializer_list<std::pair<QLabel*, QWidget*>>{
-             {lblDimension, cbxDimension}, {lblCase, cbxCase}, {lblAggregationType, rgpAggeregation},
-             {lblFilterType, cbxFilterType}, {lblMin, edtMin}, {lblMax, edtMax}}) {
+    for (auto [label, editor] :
+         std::initializer_list<std::pair<QLabel*, QWidget*>>{{FUi.lblDimension, FUi.cbxDimension},
+                                                             {FUi.lblCase, FUi.cbxCase},
+                                                             {FUi.lblAggregationType, FUi.rgpAggeregation},
+                                                             {FUi.lblFilterType, FUi.cbxFilterType},
+                                                             {FUi.lblMin, FUi.edtMin},
+                                                             {FUi.lblMax, FUi.edtMax}}) {
         grid->addWidget(label, row, 0, Qt::AlignTop);
         grid->addWidget(editor, row, 1);
         ++row;
     }
     grid->setRowStretch(row, 1);
     casesLayout->addWidget(facts, 1);
-    splitter->addWidget(ListView);
-    splitter->addWidget(pnlCases);
+    splitter->addWidget(FUi.ListView);
+    splitter->addWidget(FUi.pnlCases);
     splitter->setStretchFactor(0, 1);
-    pnlCases->resize(283, pnlCases->height());
+    FUi.pnlCases->resize(283, FUi.pnlCases->height());
     outer->addWidget(splitter, 1);
 
     auto* pnlBottom = new TKvDialogButtons(this);
@@ -139,33 +148,33 @@ TfrmCubeSelector::TfrmCubeSelector(QWidget* AOwner) : QDialog(AOwner)
         addAction(a);
         return a;
     };
-    actSelectAll = makeAction(QStringLiteral("actSelectAll"), QStringLiteral("Выбрать все"),
-                              {QKeySequence(QStringLiteral("Ctrl+A")), QKeySequence(QStringLiteral("+"))},
-                              &TfrmCubeSelector::SelectAll);
-    actUnselectAll = makeAction(QStringLiteral("actUnselectAll"), QStringLiteral("Отменить все"),
-                                {QKeySequence(QStringLiteral("Ctrl+Shift+A")), QKeySequence(QStringLiteral("-"))},
-                                &TfrmCubeSelector::UnselectAll);
-    actInvertSelect = makeAction(QStringLiteral("actInvertSelect"), QStringLiteral("Инверсия отметок"),
-                                 {QKeySequence(QStringLiteral("Ctrl+B")), QKeySequence(QStringLiteral("*"))},
-                                 &TfrmCubeSelector::InvertSelect);
-    actAdvancedMode = makeAction(QStringLiteral("actAdvancedMode"), QStringLiteral("Выбор по условию"),
-                                 {QKeySequence(QStringLiteral("F3"))}, &TfrmCubeSelector::AdvancedMode);
-    PopupMenu = new QMenu(this);
-    for (QAction* a : {actSelectAll, actUnselectAll, actInvertSelect}) {
-        ToolBar->addAction(a);
-        PopupMenu->addAction(a);
+    FUi.actSelectAll = makeAction(QStringLiteral("actSelectAll"), QStringLiteral("Выбрать все"),
+                                  {QKeySequence(QStringLiteral("Ctrl+A")), QKeySequence(QStringLiteral("+"))},
+                                  &TfrmCubeSelector::SelectAll);
+    FUi.actUnselectAll = makeAction(QStringLiteral("actUnselectAll"), QStringLiteral("Отменить все"),
+                                    {QKeySequence(QStringLiteral("Ctrl+Shift+A")), QKeySequence(QStringLiteral("-"))},
+                                    &TfrmCubeSelector::UnselectAll);
+    FUi.actInvertSelect = makeAction(QStringLiteral("actInvertSelect"), QStringLiteral("Инверсия отметок"),
+                                     {QKeySequence(QStringLiteral("Ctrl+B")), QKeySequence(QStringLiteral("*"))},
+                                     &TfrmCubeSelector::InvertSelect);
+    FUi.actAdvancedMode = makeAction(QStringLiteral("actAdvancedMode"), QStringLiteral("Выбор по условию"),
+                                     {QKeySequence(QStringLiteral("F3"))}, &TfrmCubeSelector::AdvancedMode);
+    FUi.PopupMenu = new QMenu(this);
+    for (QAction* a : {FUi.actSelectAll, FUi.actUnselectAll, FUi.actInvertSelect}) {
+        FUi.ToolBar->addAction(a);
+        FUi.PopupMenu->addAction(a);
     }
-    ToolBar->addSeparator();
-    PopupMenu->addSeparator();
-    ToolBar->addAction(actAdvancedMode);
-    PopupMenu->addAction(actAdvancedMode);
+    FUi.ToolBar->addSeparator();
+    FUi.PopupMenu->addSeparator();
+    FUi.ToolBar->addAction(FUi.actAdvancedMode);
+    FUi.PopupMenu->addAction(FUi.actAdvancedMode);
 
-    connect(ListView, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { SelectRow(item ? ListView->indexOfTopLevelItem(item) : 0); });
-    connect(ListView, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) { ToggleRow(ListView->indexOfTopLevelItem(item)); });
-    connect(cbxFilterType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { FilterTypeChanged(); });
-    connect(cbxDimension, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { DimensionChanged(); });
+    connect(FUi.ListView, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { SelectRow(item ? FUi.ListView->indexOfTopLevelItem(item) : 0); });
+    connect(FUi.ListView, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { ToggleRow(FUi.ListView->indexOfTopLevelItem(item)); });
+    connect(FUi.cbxFilterType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { FilterTypeChanged(); });
+    connect(FUi.cbxDimension, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { DimensionChanged(); });
 }
 
 void TfrmCubeSelector::showEvent(QShowEvent* e)
@@ -179,22 +188,22 @@ void TfrmCubeSelector::showEvent(QShowEvent* e)
 
 void TfrmCubeSelector::SetStateImage(int ARow, int AImage)
 {
-    QTreeWidgetItem* item = ListView->topLevelItem(ARow);
+    QTreeWidgetItem* item = FUi.ListView->topLevelItem(ARow);
     item->setData(0, kStateRole, AImage);
     item->setIcon(0, StateIcon(AImage));
 }
 
 void TfrmCubeSelector::FormShow()
 {
-    ListView->clear();
+    FUi.ListView->clear();
     for (QListWidget* l : FCheckLists)
         delete l;
     FCheckLists.clear();
     FDimensionNames.clear();
     FCaseNames.clear();
-    cbxDimension->clear();
-    cbxCase->clear();
-    new QTreeWidgetItem(ListView, {CubeTexts().ScolCubeSelectorCasesCaption});
+    FUi.cbxDimension->clear();
+    FUi.cbxCase->clear();
+    new QTreeWidgetItem(FUi.ListView, {CubeTexts().ScolCubeSelectorCasesCaption});
     SetStateImage(0, siFacts);
     TCubeCacheBase* cache = FCubeEngine && FCubeEngine->CubeSource() ? FCubeEngine->CubeSource()->Cache() : nullptr;
     QStringList dimensionLabels;
@@ -203,13 +212,13 @@ void TfrmCubeSelector::FormShow()
             TCubeCacheStrCol* col = cache->DimensionCol(d);
             FDimensionNames << col->FieldName();
             dimensionLabels << col->Caption();
-            auto* list = new QListWidget(pnlCases);
+            auto* list = new QListWidget(FUi.pnlCases);
             list->setObjectName(QStringLiteral("clb_%1").arg(col->FieldName()));
             list->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(list, &QWidget::customContextMenuRequested, this,
-                    [this, list](const QPoint& pos) { PopupMenu->popup(list->mapToGlobal(pos)); });
+                    [this, list](const QPoint& pos) { FUi.PopupMenu->popup(list->mapToGlobal(pos)); });
             list->hide();
-            static_cast<QVBoxLayout*>(pnlCases->layout())->addWidget(list, 1);
+            static_cast<QVBoxLayout*>(FUi.pnlCases->layout())->addWidget(list, 1);
             const int fi = FCubeEngine->DimensionFilters().ItemIndex(col->FieldName());
             const TCubeDimensionFilter* filter = fi >= 0 ? FCubeEngine->DimensionFilters().Items(fi) : nullptr;
             for (const QString& v : col->UniqueValues()) {
@@ -218,34 +227,35 @@ void TfrmCubeSelector::FormShow()
                 item->setCheckState(!filter || filter->Accepts(v) ? Qt::Checked : Qt::Unchecked);
             }
             FCheckLists.push_back(list);
-            new QTreeWidgetItem(ListView, {col->Caption()});
+            new QTreeWidgetItem(FUi.ListView, {col->Caption()});
             const int row = d + 1;
             connect(list, &QListWidget::itemChanged, this, [this, row] { Recount(row); });
             Recount(row);
         }
         for (int c = 0; c < cache->CaseCount(); ++c) {
             FCaseNames << cache->CaseCol(c)->FieldName();
-            cbxCase->addItem(cache->CaseCol(c)->Caption());
+            FUi.cbxCase->addItem(cache->CaseCol(c)->Caption());
         }
     }
-    cbxDimension->addItem(CubeTexts().SinfCubeSelectorDimensionNone);
-    cbxDimension->addItems(dimensionLabels);
+    FUi.cbxDimension->addItem(CubeTexts().SinfCubeSelectorDimensionNone);
+    FUi.cbxDimension->addItems(dimensionLabels);
     if (FCubeEngine) {
         const TCubeCaseFilter& cf = FCubeEngine->CaseFilter();
         const int dim = FDimensionNames.indexOf(cf.DimensionName());
-        cbxDimension->setCurrentIndex(cf.DimensionName().isEmpty() || dim < 0 ? 0 : dim + 1);
+        FUi.cbxDimension->setCurrentIndex(cf.DimensionName().isEmpty() || dim < 0 ? 0 : dim + 1);
         const int fact = FCaseNames.indexOf(cf.CaseName());
-        cbxCase->setCurrentIndex(!cf.DimensionName().isEmpty() && fact >= 0 ? fact : (cbxCase->count() ? 0 : -1));
-        rgpAggeregation->SetItemIndex(int(cf.AggregationType()));
+        FUi.cbxCase->setCurrentIndex(!cf.DimensionName().isEmpty() && fact >= 0 ? fact
+                                                                                : (FUi.cbxCase->count() ? 0 : -1));
+        FUi.rgpAggeregation->SetItemIndex(int(cf.AggregationType()));
         const int type = FilterTypes().indexOf(cf.FilterType());
         if (type >= 0)
-            cbxFilterType->setCurrentIndex(type);
-        edtMin->setText(FloatToStr(cf.Min()));
-        edtMax->setText(FloatToStr(cf.Max()));
+            FUi.cbxFilterType->setCurrentIndex(type);
+        FUi.edtMin->setText(FloatToStr(cf.Min()));
+        FUi.edtMax->setText(FloatToStr(cf.Max()));
     }
     FilterTypeChanged();
     DimensionChanged();
-    ListView->setCurrentItem(ListView->topLevelItem(0));
+    FUi.ListView->setCurrentItem(FUi.ListView->topLevelItem(0));
     SelectRow(0);
 }
 
@@ -258,12 +268,12 @@ QListWidget* TfrmCubeSelector::CurrentCheckList() const { return CheckList(FSele
 
 void TfrmCubeSelector::SelectRow(int ARow)
 {
-    QWidget* facts = pnlCases->findChild<QWidget*>(QStringLiteral("pnlFactFilter"));
+    QWidget* facts = FUi.pnlCases->findChild<QWidget*>(QStringLiteral("pnlFactFilter"));
     QListWidget* list = CheckList(ARow);
     FSelectedDim = list ? ARow : 0;
     for (QListWidget* l : FCheckLists)
         l->setVisible(l == list);
-    ToolBar->setVisible(list != nullptr);
+    FUi.ToolBar->setVisible(list != nullptr);
     if (facts)
         facts->setVisible(list == nullptr);
 }
@@ -271,7 +281,7 @@ void TfrmCubeSelector::SelectRow(int ARow)
 void TfrmCubeSelector::Recount(int ARow)
 {
     QListWidget* list = CheckList(ARow);
-    QTreeWidgetItem* item = ListView->topLevelItem(ARow);
+    QTreeWidgetItem* item = FUi.ListView->topLevelItem(ARow);
     if (!list || !item)
         return;
     int ticked = 0;
@@ -339,7 +349,7 @@ void TfrmCubeSelector::AdvancedMode()
         return;
     TfrmCubeSelectorDim dlg(this);
     dlg.SetCheckListBox(list);
-    dlg.SetDimensionLabel(ListView->topLevelItem(FSelectedDim)->text(0));
+    dlg.SetDimensionLabel(FUi.ListView->topLevelItem(FSelectedDim)->text(0));
     dlg.SetRegistry(FRegistry);
     {
         const QSignalBlocker block(list);
@@ -350,21 +360,23 @@ void TfrmCubeSelector::AdvancedMode()
 
 void TfrmCubeSelector::FilterTypeChanged()
 {
-    const bool interval = cbxFilterType->currentIndex() == 0;
-    lblMin->setText(interval ? CubeTexts().SlblCubeSelectorIntervalMinCaption : CubeTexts().SlblCubeSelectorMinCaption);
+    const bool interval = FUi.cbxFilterType->currentIndex() == 0;
+    FUi.lblMin->setText(interval ? CubeTexts().SlblCubeSelectorIntervalMinCaption
+                                 : CubeTexts().SlblCubeSelectorMinCaption);
     if (interval)
-        lblMax->setText(CubeTexts().SlblCubeSelectorIntervalMaxCaption);
-    lblMax->setVisible(interval);
-    edtMax->setVisible(interval);
+        FUi.lblMax->setText(CubeTexts().SlblCubeSelectorIntervalMaxCaption);
+    FUi.lblMax->setVisible(interval);
+    FUi.edtMax->setVisible(interval);
 }
 
 void TfrmCubeSelector::DimensionChanged()
 {
-    const bool on = cbxDimension->currentIndex() > 0;
-    if (ListView->topLevelItemCount() > 0)
+    const bool on = FUi.cbxDimension->currentIndex() > 0;
+    if (FUi.ListView->topLevelItemCount() > 0)
         SetStateImage(0, on ? siFactsFiltered : siFacts);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblCase, cbxCase, lblAggregationType, rgpAggeregation,
-                                                      lblFilterType, cbxFilterType, lblMin, edtMin, lblMax, edtMax})
+    for (QWidget* w : std::initializer_list<QWidget*>{FUi.lblCase, FUi.cbxCase, FUi.lblAggregationType,
+                                                      FUi.rgpAggeregation, FUi.lblFilterType, FUi.cbxFilterType,
+                                                      FUi.lblMin, FUi.edtMin, FUi.lblMax, FUi.edtMax})
         w->setEnabled(on);
 }
 
@@ -377,7 +389,8 @@ void TfrmCubeSelector::done(int r)
     // The numbers first, so that a typing error leaves the engine as it was.
     double min = 0;
     double max = 0;
-    for (auto [edit, value] : std::initializer_list<std::pair<QLineEdit*, double*>>{{edtMin, &min}, {edtMax, &max}}) {
+    for (auto [edit, value] :
+         std::initializer_list<std::pair<QLineEdit*, double*>>{{FUi.edtMin, &min}, {FUi.edtMax, &max}}) {
         if (!TryStrToFloat(edit->text().trimmed(), *value)) {
             Dialogs().ShowError(windowTitle(), QStringLiteral("'%1' - недопустимое число").arg(edit->text()), {});
             edit->setFocus();
@@ -396,11 +409,11 @@ void TfrmCubeSelector::done(int r)
             engine->SetLimitByDimension(FDimensionNames.at(int(d)), ticked);
     }
     TCubeCaseFilter& cf = engine->CaseFilter();
-    const int dim = cbxDimension->currentIndex();
+    const int dim = FUi.cbxDimension->currentIndex();
     cf.SetDimensionName(dim > 0 ? FDimensionNames.value(dim - 1) : QString());
-    cf.SetCaseName(FCaseNames.value(cbxCase->currentIndex()));
-    cf.SetAggregationType(TAggregationType(qMax(0, rgpAggeregation->ItemIndex())));
-    cf.SetFilterType(FilterTypes().value(cbxFilterType->currentIndex(), ftInterval));
+    cf.SetCaseName(FCaseNames.value(FUi.cbxCase->currentIndex()));
+    cf.SetAggregationType(TAggregationType(qMax(0, FUi.rgpAggeregation->ItemIndex())));
+    cf.SetFilterType(FilterTypes().value(FUi.cbxFilterType->currentIndex(), ftInterval));
     cf.SetMin(min);
     cf.SetMax(max);
     engine->SetFiltered(true);

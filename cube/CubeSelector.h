@@ -38,27 +38,6 @@ public:
     void SetRegistry(TTsRegistry* v) { FRegistry = v; }
     int SelectedDim() const { return FSelectedDim; }
 
-    QTreeWidget* ListView;
-    QWidget* pnlCases;
-    QLabel* lblDimension;
-    QLabel* lblCase;
-    QLabel* lblAggregationType;
-    QLabel* lblFilterType;
-    QLabel* lblMin;
-    QLabel* lblMax;
-    QComboBox* cbxDimension;
-    QComboBox* cbxCase;
-    QComboBox* cbxFilterType;
-    QLineEdit* edtMin;
-    QLineEdit* edtMax;
-    TKvRadioGroup* rgpAggeregation;
-    QToolBar* ToolBar;
-    QMenu* PopupMenu;
-    QAction* actSelectAll;
-    QAction* actUnselectAll;
-    QAction* actInvertSelect;
-    QAction* actAdvancedMode;
-
     // Builds the lists from the engine (done once, when the form shows).
     void FormShow();
     // The value list of a dimension row (1 ... dimension count).
@@ -84,6 +63,31 @@ private:
     void DimensionChanged();
     void ToggleRow(int ARow);
     void SetStateImage(int ARow, int AImage);
+
+    // The form's widgets and commands, as the constructor lays them out.
+    struct TUi {
+        QTreeWidget* ListView = nullptr;
+        QWidget* pnlCases = nullptr;
+        QLabel* lblDimension = nullptr;
+        QLabel* lblCase = nullptr;
+        QLabel* lblAggregationType = nullptr;
+        QLabel* lblFilterType = nullptr;
+        QLabel* lblMin = nullptr;
+        QLabel* lblMax = nullptr;
+        QComboBox* cbxDimension = nullptr;
+        QComboBox* cbxCase = nullptr;
+        QComboBox* cbxFilterType = nullptr;
+        QLineEdit* edtMin = nullptr;
+        QLineEdit* edtMax = nullptr;
+        TKvRadioGroup* rgpAggeregation = nullptr;
+        QToolBar* ToolBar = nullptr;
+        QMenu* PopupMenu = nullptr;
+        QAction* actSelectAll = nullptr;
+        QAction* actUnselectAll = nullptr;
+        QAction* actInvertSelect = nullptr;
+        QAction* actAdvancedMode = nullptr;
+    };
+    TUi FUi;
 
     QPointer<TCubeEngine> FCubeEngine;
     int FSelectedDim = 0;

@@ -10,8 +10,10 @@
 #include "cube/CubeSource.h"
 #include "foundation/TsReg.h"
 #include "foundation/search/TsSearch.h"
+#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/TestDialogService.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLabel>
@@ -169,19 +171,20 @@ private slots:
         dialogs.ExpectModal("frmCubeSelector", Form([](QDialog* d) {
             auto* f = static_cast<TfrmCubeSelector*>(d);
             f->show();
-            QCOMPARE(f->ListView->topLevelItemCount(), 3);
-            QCOMPARE(f->ListView->topLevelItem(0)->text(0), QStringLiteral("Факты"));
-            QCOMPARE(f->ListView->topLevelItem(1)->text(0), QStringLiteral("Город"));
-            QCOMPARE(f->ListView->topLevelItem(1)->data(0, TfrmCubeSelector::kStateRole).toInt(),
-                     int(TfrmCubeSelector::siAllTicked));
-            QVERIFY(!f->ToolBar->isVisibleTo(f));
+            QCOMPARE(KvChild<QTreeWidget>(f, "ListView")->topLevelItemCount(), 3);
+            QCOMPARE(KvChild<QTreeWidget>(f, "ListView")->topLevelItem(0)->text(0), QStringLiteral("Факты"));
+            QCOMPARE(KvChild<QTreeWidget>(f, "ListView")->topLevelItem(1)->text(0), QStringLiteral("Город"));
+            QCOMPARE(
+                KvChild<QTreeWidget>(f, "ListView")->topLevelItem(1)->data(0, TfrmCubeSelector::kStateRole).toInt(),
+                int(TfrmCubeSelector::siAllTicked));
+            QVERIFY(!KvChild<QToolBar>(f, "ToolBar")->isVisibleTo(f));
             f->SelectRow(1);
-            QVERIFY(f->ToolBar->isVisibleTo(f));
+            QVERIFY(KvChild<QToolBar>(f, "ToolBar")->isVisibleTo(f));
             QListWidget* list = f->CurrentCheckList();
             QCOMPARE(list->count(), 10);
             for (int i : {0, 4, 9})
                 list->item(i)->setCheckState(Qt::Unchecked);
-            QTreeWidgetItem* row = f->ListView->topLevelItem(1);
+            QTreeWidgetItem* row = KvChild<QTreeWidget>(f, "ListView")->topLevelItem(1);
             QCOMPARE(row->text(1), QStringLiteral("7"));
             QCOMPARE(row->text(2), QStringLiteral("10"));
             QCOMPARE(row->data(0, TfrmCubeSelector::kStateRole).toInt(), int(TfrmCubeSelector::siSomeUnticked));
@@ -210,9 +213,10 @@ private slots:
             auto* f = static_cast<TfrmCubeSelector*>(d);
             f->show();
             QCOMPARE(Ticked(f->CheckList(1)), 7);
-            emit f->ListView->itemDoubleClicked(f->ListView->topLevelItem(1), 0);
+            auto* list = KvChild<QTreeWidget>(f, "ListView");
+            emit list->itemDoubleClicked(list->topLevelItem(1), 0);
             QCOMPARE(Ticked(f->CheckList(1)), 10);
-            emit f->ListView->itemDoubleClicked(f->ListView->topLevelItem(1), 0);
+            emit list->itemDoubleClicked(list->topLevelItem(1), 0);
             QCOMPARE(Ticked(f->CheckList(1)), 0);
             f->reject();
         }));
@@ -229,21 +233,22 @@ private slots:
         dialogs.ExpectModal("frmCubeSelector", Form([](QDialog* d) {
             auto* f = static_cast<TfrmCubeSelector*>(d);
             f->show();
-            QCOMPARE(f->cbxDimension->currentText(), QStringLiteral("(Не фильтровать)"));
-            QVERIFY(!f->cbxCase->isEnabled());
-            f->cbxDimension->setCurrentIndex(1);
-            QVERIFY(f->cbxCase->isEnabled());
-            QCOMPARE(f->ListView->topLevelItem(0)->data(0, TfrmCubeSelector::kStateRole).toInt(),
-                     int(TfrmCubeSelector::siFactsFiltered));
-            f->cbxFilterType->setCurrentIndex(1); // Больше
-            QVERIFY(!f->edtMax->isVisibleTo(f));
-            QCOMPARE(f->lblMin->text(), QStringLiteral("Значение"));
-            f->cbxFilterType->setCurrentIndex(0); // Интервал
-            QVERIFY(f->edtMax->isVisibleTo(f));
-            QCOMPARE(f->lblMin->text(), QStringLiteral("Начиная с"));
-            QCOMPARE(f->lblMax->text(), QStringLiteral("По"));
-            f->cbxFilterType->setCurrentIndex(2); // Больше или равно
-            f->edtMin->setText(QStringLiteral("8"));
+            QCOMPARE(KvChild<QComboBox>(f, "cbxDimension")->currentText(), QStringLiteral("(Не фильтровать)"));
+            QVERIFY(!KvChild<QComboBox>(f, "cbxCase")->isEnabled());
+            KvChild<QComboBox>(f, "cbxDimension")->setCurrentIndex(1);
+            QVERIFY(KvChild<QComboBox>(f, "cbxCase")->isEnabled());
+            QCOMPARE(
+                KvChild<QTreeWidget>(f, "ListView")->topLevelItem(0)->data(0, TfrmCubeSelector::kStateRole).toInt(),
+                int(TfrmCubeSelector::siFactsFiltered));
+            KvChild<QComboBox>(f, "cbxFilterType")->setCurrentIndex(1); // Больше
+            QVERIFY(!KvChild<QLineEdit>(f, "edtMax")->isVisibleTo(f));
+            QCOMPARE(KvChild<QLabel>(f, "lblMin")->text(), QStringLiteral("Значение"));
+            KvChild<QComboBox>(f, "cbxFilterType")->setCurrentIndex(0); // Интервал
+            QVERIFY(KvChild<QLineEdit>(f, "edtMax")->isVisibleTo(f));
+            QCOMPARE(KvChild<QLabel>(f, "lblMin")->text(), QStringLiteral("Начиная с"));
+            QCOMPARE(KvChild<QLabel>(f, "lblMax")->text(), QStringLiteral("По"));
+            KvChild<QComboBox>(f, "cbxFilterType")->setCurrentIndex(2); // Больше или равно
+            KvChild<QLineEdit>(f, "edtMin")->setText(QStringLiteral("8"));
             f->accept();
         }));
         TCubeSelectorDialog dlg;
@@ -260,9 +265,9 @@ private slots:
         dialogs.ExpectModal("frmCubeSelector", Form([](QDialog* d) {
             auto* f = static_cast<TfrmCubeSelector*>(d);
             f->show();
-            QCOMPARE(f->cbxDimension->currentIndex(), 1);
-            QCOMPARE(f->cbxFilterType->currentIndex(), 2);
-            f->cbxDimension->setCurrentIndex(0);
+            QCOMPARE(KvChild<QComboBox>(f, "cbxDimension")->currentIndex(), 1);
+            QCOMPARE(KvChild<QComboBox>(f, "cbxFilterType")->currentIndex(), 2);
+            KvChild<QComboBox>(f, "cbxDimension")->setCurrentIndex(0);
             f->accept();
         }));
         QVERIFY(dlg.Execute());
@@ -280,8 +285,8 @@ private slots:
             auto* f = static_cast<TfrmCubeSelector*>(d);
             f->show();
             f->CheckList(1)->item(0)->setCheckState(Qt::Unchecked);
-            f->cbxDimension->setCurrentIndex(1);
-            f->edtMax->setText(QStringLiteral("1x"));
+            KvChild<QComboBox>(f, "cbxDimension")->setCurrentIndex(1);
+            KvChild<QLineEdit>(f, "edtMax")->setText(QStringLiteral("1x"));
             dialogs.ExpectMessage("недопустимое число");
             f->accept();
             QCOMPARE(f->result(), int(QDialog::Rejected)); // still open
@@ -415,8 +420,8 @@ private slots:
                 dim->cbxSearchList->setEditText(QStringLiteral("c3"));
                 dim->accept();
             }));
-            f->actAdvancedMode->trigger();
-            QCOMPARE(f->ListView->topLevelItem(1)->text(1), QStringLiteral("9"));
+            KvChild<QAction>(f, "actAdvancedMode")->trigger();
+            QCOMPARE(KvChild<QTreeWidget>(f, "ListView")->topLevelItem(1)->text(1), QStringLiteral("9"));
             f->accept();
         }));
         TCubeSelectorDialog dlg;
