@@ -56,96 +56,100 @@ TfrmUserProfile::TfrmUserProfile(QWidget* AOwner)
     setObjectName(QStringLiteral("frmUserProfile"));
     setWindowTitle(QStringLiteral("Настройка интерфейса"));
     auto* layout = new QVBoxLayout(this);
-    pcPages = new QTabWidget(this);
-    pcPages->setObjectName(QStringLiteral("pcPages"));
-    layout->addWidget(pcPages, 1);
+    FUi.pcPages = new QTabWidget(this);
+    FUi.pcPages->setObjectName(QStringLiteral("pcPages"));
+    layout->addWidget(FUi.pcPages, 1);
 
     // Grids.
-    auto* gridPage = new QWidget(pcPages);
+    auto* gridPage = new QWidget(FUi.pcPages);
     auto* gridLayout = new QVBoxLayout(gridPage);
     auto* gridGroup = new QGroupBox(QStringLiteral(" Таблицы "), gridPage);
     auto* gridGroupLayout = new QVBoxLayout(gridGroup);
-    btnGridFont = new QPushButton(QStringLiteral("Шрифт колонок"), gridGroup);
-    btnGridFont->setObjectName(QStringLiteral("btnGridFont"));
-    pnlGridFont = NewSample(gridGroup, "pnlGridFont", QStringLiteral("Значение поля"));
-    gridGroupLayout->addWidget(btnGridFont);
-    gridGroupLayout->addWidget(pnlGridFont);
+    FUi.btnGridFont = new QPushButton(QStringLiteral("Шрифт колонок"), gridGroup);
+    FUi.btnGridFont->setObjectName(QStringLiteral("btnGridFont"));
+    FUi.pnlGridFont = NewSample(gridGroup, "pnlGridFont", QStringLiteral("Значение поля"));
+    gridGroupLayout->addWidget(FUi.btnGridFont);
+    gridGroupLayout->addWidget(FUi.pnlGridFont);
     gridLayout->addWidget(gridGroup);
     auto* findGroup = new QGroupBox(QStringLiteral(" Поиск по полю "), gridPage);
     findGroup->setObjectName(QStringLiteral("rgFindColumn"));
     auto* findLayout = new QVBoxLayout(findGroup);
-    rbFindLast = new QRadioButton(QStringLiteral("Как прошлый раз"), findGroup);
-    rbFindLast->setObjectName(QStringLiteral("rbFindLast"));
-    rbFindSelected = new QRadioButton(QStringLiteral("Текщее поле"), findGroup);
-    rbFindSelected->setObjectName(QStringLiteral("rbFindSelected"));
-    rbFindFirst = new QRadioButton(QStringLiteral("Всегда первое поле"), findGroup);
-    rbFindFirst->setObjectName(QStringLiteral("rbFindFirst"));
-    findLayout->addWidget(rbFindLast);
-    findLayout->addWidget(rbFindSelected);
-    findLayout->addWidget(rbFindFirst);
+    FUi.rbFindLast = new QRadioButton(QStringLiteral("Как прошлый раз"), findGroup);
+    FUi.rbFindLast->setObjectName(QStringLiteral("rbFindLast"));
+    FUi.rbFindSelected = new QRadioButton(QStringLiteral("Текщее поле"), findGroup);
+    FUi.rbFindSelected->setObjectName(QStringLiteral("rbFindSelected"));
+    FUi.rbFindFirst = new QRadioButton(QStringLiteral("Всегда первое поле"), findGroup);
+    FUi.rbFindFirst->setObjectName(QStringLiteral("rbFindFirst"));
+    findLayout->addWidget(FUi.rbFindLast);
+    findLayout->addWidget(FUi.rbFindSelected);
+    findLayout->addWidget(FUi.rbFindFirst);
     gridLayout->addWidget(findGroup);
     gridLayout->addStretch(1);
-    pcPages->addTab(gridPage, QStringLiteral("Таблицы"));
+    FUi.pcPages->addTab(gridPage, QStringLiteral("Таблицы"));
 
     // Edit dialogs.
-    auto* editPage = new QWidget(pcPages);
+    auto* editPage = new QWidget(FUi.pcPages);
     auto* editLayout = new QVBoxLayout(editPage);
     auto* editGroup = new QGroupBox(QStringLiteral(" Окна редактирования "), editPage);
     auto* editGroupLayout = new QVBoxLayout(editGroup);
-    btnEditFont = new QPushButton(QStringLiteral("Шрифт полей"), editGroup);
-    btnEditFont->setObjectName(QStringLiteral("btnEditFont"));
-    pnlEditFont = NewSample(editGroup, "pnlEditFont", QStringLiteral("Значение поля"));
-    editGroupLayout->addWidget(btnEditFont);
-    editGroupLayout->addWidget(pnlEditFont);
-    chkFastChoose = NewCheck(editGroup, editGroupLayout, "chkFastChoose", QStringLiteral("Поиск с вводом в поле выбора"));
+    FUi.btnEditFont = new QPushButton(QStringLiteral("Шрифт полей"), editGroup);
+    FUi.btnEditFont->setObjectName(QStringLiteral("btnEditFont"));
+    FUi.pnlEditFont = NewSample(editGroup, "pnlEditFont", QStringLiteral("Значение поля"));
+    editGroupLayout->addWidget(FUi.btnEditFont);
+    editGroupLayout->addWidget(FUi.pnlEditFont);
+    FUi.chkFastChoose =
+        NewCheck(editGroup, editGroupLayout, "chkFastChoose", QStringLiteral("Поиск с вводом в поле выбора"));
     editLayout->addWidget(editGroup);
     editLayout->addStretch(1);
-    pcPages->addTab(editPage, QStringLiteral("Редактирование"));
+    FUi.pcPages->addTab(editPage, QStringLiteral("Редактирование"));
 
     // Interface.
-    auto* uiPage = new QWidget(pcPages);
+    auto* uiPage = new QWidget(FUi.pcPages);
     auto* uiLayout = new QVBoxLayout(uiPage);
     auto* windowsGroup = new QGroupBox(QStringLiteral(" Окна "), uiPage);
     auto* windowsLayout = new QVBoxLayout(windowsGroup);
-    chkFastWork = NewCheck(windowsGroup, windowsLayout, "chkFastWork", QStringLiteral("Ускорить открытие окон"));
-    chkShowButtonCaptions = NewCheck(windowsGroup, windowsLayout, "chkShowButtonCaptions", QStringLiteral("Подписывать кнопки"));
-    chkShowEnvPanel = NewCheck(windowsGroup, windowsLayout, "chkShowEnvPanel", QStringLiteral("Отбражать панель сообщений"));
-    chkWriteLogLocal = NewCheck(windowsGroup, windowsLayout, "chkWriteLogLocal", QStringLiteral("Записывать log-файлы локально"));
-    chkCloseWindowOnCall =
-        NewCheck(windowsGroup, windowsLayout, "chkCloseWindowOnCall", QStringLiteral("Закрывать окно при повторном вызове"));
+    FUi.chkFastWork = NewCheck(windowsGroup, windowsLayout, "chkFastWork", QStringLiteral("Ускорить открытие окон"));
+    FUi.chkShowButtonCaptions =
+        NewCheck(windowsGroup, windowsLayout, "chkShowButtonCaptions", QStringLiteral("Подписывать кнопки"));
+    FUi.chkShowEnvPanel =
+        NewCheck(windowsGroup, windowsLayout, "chkShowEnvPanel", QStringLiteral("Отбражать панель сообщений"));
+    FUi.chkWriteLogLocal =
+        NewCheck(windowsGroup, windowsLayout, "chkWriteLogLocal", QStringLiteral("Записывать log-файлы локально"));
+    FUi.chkCloseWindowOnCall = NewCheck(windowsGroup, windowsLayout, "chkCloseWindowOnCall",
+                                        QStringLiteral("Закрывать окно при повторном вызове"));
     uiLayout->addWidget(windowsGroup);
     auto* quickGroup = new QGroupBox(QStringLiteral(" Панель быстрого запуска "), uiPage);
     auto* quickLayout = new QVBoxLayout(quickGroup);
-    chkQuickPanelMode = NewCheck(quickGroup, quickLayout, "chkQuickPanelMode", QStringLiteral("Отбражать панель"));
-    btnQuickPanel = new QPushButton(QStringLiteral("Настройка"), quickGroup);
-    btnQuickPanel->setObjectName(QStringLiteral("btnQuickPanel"));
-    quickLayout->addWidget(btnQuickPanel);
+    FUi.chkQuickPanelMode = NewCheck(quickGroup, quickLayout, "chkQuickPanelMode", QStringLiteral("Отбражать панель"));
+    FUi.btnQuickPanel = new QPushButton(QStringLiteral("Настройка"), quickGroup);
+    FUi.btnQuickPanel->setObjectName(QStringLiteral("btnQuickPanel"));
+    quickLayout->addWidget(FUi.btnQuickPanel);
     uiLayout->addWidget(quickGroup);
     auto* menuGroup = new QGroupBox(QStringLiteral(" Главное меню "), uiPage);
     auto* menuLayout = new QVBoxLayout(menuGroup);
-    btnMenuFont = new QPushButton(QStringLiteral("Шрифт"), menuGroup);
-    btnMenuFont->setObjectName(QStringLiteral("btnMenuFont"));
-    pnlMenuFont = NewSample(menuGroup, "pnlMenuFont", QStringLiteral("Пункты меню"));
-    menuLayout->addWidget(btnMenuFont);
-    menuLayout->addWidget(pnlMenuFont);
+    FUi.btnMenuFont = new QPushButton(QStringLiteral("Шрифт"), menuGroup);
+    FUi.btnMenuFont->setObjectName(QStringLiteral("btnMenuFont"));
+    FUi.pnlMenuFont = NewSample(menuGroup, "pnlMenuFont", QStringLiteral("Пункты меню"));
+    menuLayout->addWidget(FUi.btnMenuFont);
+    menuLayout->addWidget(FUi.pnlMenuFont);
     uiLayout->addWidget(menuGroup);
     uiLayout->addStretch(1);
-    pcPages->addTab(uiPage, QStringLiteral("Интерфейс"));
+    FUi.pcPages->addTab(uiPage, QStringLiteral("Интерфейс"));
 
-    pnlButtons = new TKvComPanel(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    layout->addWidget(pnlButtons);
+    FUi.pnlButtons = new TKvComPanel(this);
+    FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    layout->addWidget(FUi.pnlButtons);
 
-    KvConnect(btnGridFont, &QPushButton::clicked, this, [this](auto&&...) { ChooseFont(pnlGridFont); });
-    KvConnect(btnEditFont, &QPushButton::clicked, this, [this](auto&&...) { ChooseFont(pnlEditFont); });
-    KvConnect(btnMenuFont, &QPushButton::clicked, this, [this](auto&&...) { ChooseFont(pnlMenuFont); });
-    KvConnect(btnQuickPanel, &QPushButton::clicked, this, [this](auto&&...) { EditQuickPanel(); });
-    KvConnect(chkQuickPanelMode, &QCheckBox::toggled, this, [this](bool on) { btnQuickPanel->setEnabled(on); });
-    for (QLabel* sample : {pnlGridFont, pnlEditFont, pnlMenuFont})
+    KvConnect(FUi.btnGridFont, &QPushButton::clicked, this, [this](auto&&...) { ChooseFont(FUi.pnlGridFont); });
+    KvConnect(FUi.btnEditFont, &QPushButton::clicked, this, [this](auto&&...) { ChooseFont(FUi.pnlEditFont); });
+    KvConnect(FUi.btnMenuFont, &QPushButton::clicked, this, [this](auto&&...) { ChooseFont(FUi.pnlMenuFont); });
+    KvConnect(FUi.btnQuickPanel, &QPushButton::clicked, this, [this](auto&&...) { EditQuickPanel(); });
+    KvConnect(FUi.chkQuickPanelMode, &QCheckBox::toggled, this, [this](bool on) { FUi.btnQuickPanel->setEnabled(on); });
+    for (QLabel* sample : {FUi.pnlGridFont, FUi.pnlEditFont, FUi.pnlMenuFont})
         sample->installEventFilter(this);
     // The dialog takes the size of the page shown, not that of the tallest page: a short page
     // leaves no empty area under it.
-    KvConnect(pcPages, &QTabWidget::currentChanged, this, [this](int) { FitToPage(); });
+    KvConnect(FUi.pcPages, &QTabWidget::currentChanged, this, [this](int) { FitToPage(); });
     FitToPage();
 }
 
@@ -153,10 +157,10 @@ void TfrmUserProfile::FitToPage()
 {
     // The tab widget asks for the room of its tallest page: it gets that of the page shown.
     int tallest = 0;
-    for (int i = 0; i < pcPages->count(); ++i)
-        tallest = std::max(tallest, pcPages->widget(i)->sizeHint().height());
-    const int frame = pcPages->sizeHint().height() - tallest;
-    pcPages->setFixedHeight(frame + pcPages->currentWidget()->sizeHint().height());
+    for (int i = 0; i < FUi.pcPages->count(); ++i)
+        tallest = std::max(tallest, FUi.pcPages->widget(i)->sizeHint().height());
+    const int frame = FUi.pcPages->sizeHint().height() - tallest;
+    FUi.pcPages->setFixedHeight(frame + FUi.pcPages->currentWidget()->sizeHint().height());
     adjustSize();
 }
 
@@ -164,9 +168,9 @@ TfrmUserProfile::~TfrmUserProfile() = default;
 
 void TfrmUserProfile::SetSampleFont(QLabel* ASample, const TFont& AFont)
 {
-    if (ASample == pnlGridFont)
+    if (ASample == FUi.pnlGridFont)
         FGridFont = AFont;
-    else if (ASample == pnlEditFont)
+    else if (ASample == FUi.pnlEditFont)
         FEditFont = AFont;
     else
         FMenuFont = AFont;
@@ -178,25 +182,25 @@ void TfrmUserProfile::SetSampleFont(QLabel* ASample, const TFont& AFont)
 
 void TfrmUserProfile::Tune(TKvUlvoUserProfile* AProfile)
 {
-    SetSampleFont(pnlGridFont, AProfile->GridFont);
-    SetSampleFont(pnlEditFont, AProfile->EditFont);
-    SetSampleFont(pnlMenuFont, AProfile->MenuFont);
-    rbFindLast->setChecked(AProfile->FindColumnType == fcLast);
-    rbFindSelected->setChecked(AProfile->FindColumnType == fcSelected);
-    rbFindFirst->setChecked(AProfile->FindColumnType == fcFirst);
-    chkFastChoose->setChecked(AProfile->FastChoose);
-    chkFastWork->setChecked(AProfile->FastWork);
-    chkShowButtonCaptions->setChecked(AProfile->ShowButtonCaptions);
-    chkShowEnvPanel->setChecked(AProfile->ShowEnvPanel);
-    chkWriteLogLocal->setChecked(AProfile->WriteLoglocal);
-    chkCloseWindowOnCall->setChecked(AProfile->CloseWindowOnCall);
-    chkQuickPanelMode->setChecked(AProfile->QuickPanelMode);
-    btnQuickPanel->setEnabled(AProfile->QuickPanelMode);
+    SetSampleFont(FUi.pnlGridFont, AProfile->GridFont);
+    SetSampleFont(FUi.pnlEditFont, AProfile->EditFont);
+    SetSampleFont(FUi.pnlMenuFont, AProfile->MenuFont);
+    FUi.rbFindLast->setChecked(AProfile->FindColumnType == fcLast);
+    FUi.rbFindSelected->setChecked(AProfile->FindColumnType == fcSelected);
+    FUi.rbFindFirst->setChecked(AProfile->FindColumnType == fcFirst);
+    FUi.chkFastChoose->setChecked(AProfile->FastChoose);
+    FUi.chkFastWork->setChecked(AProfile->FastWork);
+    FUi.chkShowButtonCaptions->setChecked(AProfile->ShowButtonCaptions);
+    FUi.chkShowEnvPanel->setChecked(AProfile->ShowEnvPanel);
+    FUi.chkWriteLogLocal->setChecked(AProfile->WriteLoglocal);
+    FUi.chkCloseWindowOnCall->setChecked(AProfile->CloseWindowOnCall);
+    FUi.chkQuickPanelMode->setChecked(AProfile->QuickPanelMode);
+    FUi.btnQuickPanel->setEnabled(AProfile->QuickPanelMode);
     FQuickPanelAccepted = false;
     FQuickPanelEditor.reset();
     if (QuickPanelEditorFactory() && AProfile->QuickPanel)
         FQuickPanelEditor = QuickPanelEditorFactory()(AProfile->QuickPanel, this);
-    pcPages->setCurrentIndex(0);
+    FUi.pcPages->setCurrentIndex(0);
 }
 
 void TfrmUserProfile::Apply(TKvUlvoUserProfile* AProfile)
@@ -204,21 +208,23 @@ void TfrmUserProfile::Apply(TKvUlvoUserProfile* AProfile)
     AProfile->GridFont = FGridFont;
     AProfile->EditFont = FEditFont;
     AProfile->MenuFont = FMenuFont;
-    AProfile->FindColumnType = rbFindSelected->isChecked() ? fcSelected : rbFindFirst->isChecked() ? fcFirst : fcLast;
-    AProfile->FastChoose = chkFastChoose->isChecked();
-    AProfile->FastWork = chkFastWork->isChecked();
-    AProfile->ShowButtonCaptions = chkShowButtonCaptions->isChecked();
-    AProfile->ShowEnvPanel = chkShowEnvPanel->isChecked();
-    AProfile->WriteLoglocal = chkWriteLogLocal->isChecked();
-    AProfile->CloseWindowOnCall = chkCloseWindowOnCall->isChecked();
-    AProfile->QuickPanelMode = chkQuickPanelMode->isChecked();
+    AProfile->FindColumnType = FUi.rbFindSelected->isChecked() ? fcSelected
+                               : FUi.rbFindFirst->isChecked()  ? fcFirst
+                                                               : fcLast;
+    AProfile->FastChoose = FUi.chkFastChoose->isChecked();
+    AProfile->FastWork = FUi.chkFastWork->isChecked();
+    AProfile->ShowButtonCaptions = FUi.chkShowButtonCaptions->isChecked();
+    AProfile->ShowEnvPanel = FUi.chkShowEnvPanel->isChecked();
+    AProfile->WriteLoglocal = FUi.chkWriteLogLocal->isChecked();
+    AProfile->CloseWindowOnCall = FUi.chkCloseWindowOnCall->isChecked();
+    AProfile->QuickPanelMode = FUi.chkQuickPanelMode->isChecked();
     if (FQuickPanelAccepted && FQuickPanelEditor)
         FQuickPanelEditor->Apply();
 }
 
 void TfrmUserProfile::ChooseFont(QLabel* ASample)
 {
-    TFont font = ASample == pnlGridFont ? FGridFont : ASample == pnlEditFont ? FEditFont : FMenuFont;
+    TFont font = ASample == FUi.pnlGridFont ? FGridFont : ASample == FUi.pnlEditFont ? FEditFont : FMenuFont;
     if (Dialogs().ChooseFont(font))
         SetSampleFont(ASample, font);
 }

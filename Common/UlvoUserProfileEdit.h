@@ -44,32 +44,36 @@ public:
     void ChooseFont(QLabel* ASample);
     void EditQuickPanel();
 
-    QTabWidget* pcPages;
-    QPushButton* btnGridFont;
-    QLabel* pnlGridFont;
-    QRadioButton* rbFindLast;
-    QRadioButton* rbFindSelected;
-    QRadioButton* rbFindFirst;
-    QPushButton* btnEditFont;
-    QLabel* pnlEditFont;
-    QCheckBox* chkFastChoose;
-    QCheckBox* chkFastWork;
-    QCheckBox* chkShowButtonCaptions;
-    QCheckBox* chkShowEnvPanel;
-    QCheckBox* chkWriteLogLocal;
-    QCheckBox* chkCloseWindowOnCall;
-    QCheckBox* chkQuickPanelMode;
-    QPushButton* btnQuickPanel;
-    QPushButton* btnMenuFont;
-    QLabel* pnlMenuFont;
-    TKvComPanel* pnlButtons;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetSampleFont(QLabel* ASample, const TFont& AFont);
     void FitToPage();
+
+    // The form's widgets, as the constructor lays them out.
+    struct TUi {
+        QTabWidget* pcPages = nullptr;
+        QPushButton* btnGridFont = nullptr;
+        QLabel* pnlGridFont = nullptr;
+        QRadioButton* rbFindLast = nullptr;
+        QRadioButton* rbFindSelected = nullptr;
+        QRadioButton* rbFindFirst = nullptr;
+        QPushButton* btnEditFont = nullptr;
+        QLabel* pnlEditFont = nullptr;
+        QCheckBox* chkFastChoose = nullptr;
+        QCheckBox* chkFastWork = nullptr;
+        QCheckBox* chkShowButtonCaptions = nullptr;
+        QCheckBox* chkShowEnvPanel = nullptr;
+        QCheckBox* chkWriteLogLocal = nullptr;
+        QCheckBox* chkCloseWindowOnCall = nullptr;
+        QCheckBox* chkQuickPanelMode = nullptr;
+        QPushButton* btnQuickPanel = nullptr;
+        QPushButton* btnMenuFont = nullptr;
+        QLabel* pnlMenuFont = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+    };
+    TUi FUi;
 
     TFont FGridFont;
     TFont FEditFont;

@@ -2,6 +2,7 @@
 // changes nothing (the quick panel included), and the font samples.
 #include "Common/UlvoUserProfile.h"
 #include "Common/UlvoUserProfileEdit.h"
+#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/TestDialogService.h"
 
 #include <QCheckBox>
@@ -70,17 +71,19 @@ private slots:
         TTestDialogService dialogs;
         dialogs.ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
             auto* f = static_cast<TfrmUserProfile*>(d);
-            if (!f->rbFindFirst->isChecked() || !f->chkFastWork->isChecked() || f->btnQuickPanel->isEnabled())
+            if (!KvChild<QRadioButton>(f, "rbFindFirst")->isChecked() ||
+                !KvChild<QCheckBox>(f, "chkFastWork")->isChecked() ||
+                KvChild<QPushButton>(f, "btnQuickPanel")->isEnabled())
                 return int(mrCancel);
-            f->rbFindSelected->setChecked(true);
-            f->chkFastWork->setChecked(false);
-            f->chkCloseWindowOnCall->setChecked(true);
-            f->chkFastChoose->setChecked(true);
-            f->chkQuickPanelMode->setChecked(true);
-            if (!f->btnQuickPanel->isEnabled())
+            KvChild<QRadioButton>(f, "rbFindSelected")->setChecked(true);
+            KvChild<QCheckBox>(f, "chkFastWork")->setChecked(false);
+            KvChild<QCheckBox>(f, "chkCloseWindowOnCall")->setChecked(true);
+            KvChild<QCheckBox>(f, "chkFastChoose")->setChecked(true);
+            KvChild<QCheckBox>(f, "chkQuickPanelMode")->setChecked(true);
+            if (!KvChild<QPushButton>(f, "btnQuickPanel")->isEnabled())
                 return int(mrCancel);
-            f->btnQuickPanel->click();
-            f->btnGridFont->click();
+            KvChild<QPushButton>(f, "btnQuickPanel")->click();
+            KvChild<QPushButton>(f, "btnGridFont")->click();
             return int(mrOk);
         });
         dialogs.ExpectFont(Font(QStringLiteral("DejaVu Sans"), 12));
@@ -106,8 +109,8 @@ private slots:
         TTestDialogService dialogs;
         dialogs.ExpectModal(QStringLiteral("frmUserProfile"), [](QDialog* d) {
             auto* f = static_cast<TfrmUserProfile*>(d);
-            f->btnQuickPanel->click();
-            f->chkShowEnvPanel->setChecked(true);
+            KvChild<QPushButton>(f, "btnQuickPanel")->click();
+            KvChild<QCheckBox>(f, "chkShowEnvPanel")->setChecked(true);
             return int(mrCancel);
         });
         QVERIFY(!profile.EditComponent());
@@ -124,7 +127,7 @@ private slots:
         profile.QuickPanel = &FQuickPanel;
         TfrmUserProfile form;
         form.Tune(&profile);
-        form.btnQuickPanel->click();
+        KvChild<QPushButton>(&form, "btnQuickPanel")->click();
         form.Apply(&profile);
         QCOMPARE(FLog.Applied, 0);
     }
@@ -136,15 +139,15 @@ private slots:
         form.Tune(&profile);
         TTestDialogService dialogs;
         dialogs.ExpectFont(Font(QStringLiteral("Liberation Serif"), 14));
-        QTest::mouseDClick(form.pnlMenuFont, Qt::LeftButton);
+        QTest::mouseDClick(KvChild<QLabel>(&form, "pnlMenuFont"), Qt::LeftButton);
         dialogs.ExpectFont(Font(QStringLiteral("Carlito"), 9), false); // a cancelled font dialog
-        form.btnEditFont->click();
+        KvChild<QPushButton>(&form, "btnEditFont")->click();
         dialogs.VerifyAllUsed();
         form.Apply(&profile);
         QCOMPARE(profile.MenuFont.Name, QStringLiteral("Liberation Serif"));
         QCOMPARE(profile.GridFont.Name, QStringLiteral("MS Sans Serif"));
         QCOMPARE(profile.EditFont.Name, QStringLiteral("MS Sans Serif"));
-        QCOMPARE(form.pnlMenuFont->font().pointSize(), 14);
+        QCOMPARE(KvChild<QLabel>(&form, "pnlMenuFont")->font().pointSize(), 14);
     }
 
     // Each page is shown in a dialog of its own height: the short pages leave no empty area
@@ -156,17 +159,17 @@ private slots:
         form.Tune(&profile);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        for (int i = 0; i < form.pcPages->count(); ++i) {
-            form.pcPages->setCurrentIndex(i);
+        for (int i = 0; i < KvChild<QTabWidget>(&form, "pcPages")->count(); ++i) {
+            KvChild<QTabWidget>(&form, "pcPages")->setCurrentIndex(i);
             QCoreApplication::processEvents();
-            QWidget* page = form.pcPages->widget(i);
+            QWidget* page = KvChild<QTabWidget>(&form, "pcPages")->widget(i);
             int bottom = 0;
             for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (w->isVisible())
                     bottom = std::max(bottom, w->geometry().bottom());
             const int empty = page->height() - bottom;
             QVERIFY2(empty >= 0 && empty < 30, qPrintable(QStringLiteral("page %1: %2 empty pixels under its groups")
-                                                              .arg(form.pcPages->tabText(i))
+                                                              .arg(KvChild<QTabWidget>(&form, "pcPages")->tabText(i))
                                                               .arg(empty)));
         }
     }
