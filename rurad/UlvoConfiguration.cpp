@@ -422,14 +422,14 @@ void TfrmUlvoConfiguration::BuildFront()
         grid->addWidget(AButton, line, 1);
         ++line;
     };
-    colourButton(ui->StrokeWindow, ui->StrokeWindow_color, "StrokeWindow", "StrokeWindow_color", QStringLiteral("Кромка окна"),
-                 &TfrmUlvoConfiguration::StrokeWindowClick);
+    colourButton(ui->StrokeWindow, ui->StrokeWindow_color, "StrokeWindow", "StrokeWindow_color",
+                 QStringLiteral("Кромка окна"), &TfrmUlvoConfiguration::StrokeWindowClick);
     colourButton(ui->Background, ui->Background_color, "Background", "Background_color", QStringLiteral("Фон панелей"),
                  &TfrmUlvoConfiguration::BackgroundClick);
     colourButton(ui->StrokePicture, ui->StrokePicture_color, "StrokePicture", "StrokePicture_color",
                  QStringLiteral("Фон картинки"), &TfrmUlvoConfiguration::StrokePictureClick);
-    colourButton(ui->EditColor, ui->EditColor_color, "EditColor", "EditColor_color", QStringLiteral("Поля редактирования"),
-                 &TfrmUlvoConfiguration::EditColorClick);
+    colourButton(ui->EditColor, ui->EditColor_color, "EditColor", "EditColor_color",
+                 QStringLiteral("Поля редактирования"), &TfrmUlvoConfiguration::EditColorClick);
     colourButton(ui->EditFontColor, ui->EditFontColor_color, "EditFontColor", "EditFontColor_color",
                  QStringLiteral("Редактируемый текст"), &TfrmUlvoConfiguration::EditFontColorClick);
     colourButton(ui->LablesColor, ui->LablesColor_color, "LablesColor", "LablesColor_color", QStringLiteral("Служебные надписи"),
@@ -443,11 +443,12 @@ void TfrmUlvoConfiguration::BuildFront()
     KvConnect(ui->ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Change(); });
     ui->cbxDefaultPicture = Named(new QCheckBox(QStringLiteral("По умолчанию"), picture), "cbxDefaultPicture");
     KvConnect(ui->cbxDefaultPicture, &QCheckBox::clicked, this, [this](bool) { cbxDefaultPictureClick(); });
-    ui->btnPicLoad = NewButton(picture, "btnPicLoad", QStringLiteral("Загрузить"), &TfrmUlvoConfiguration::btnPicLoadClick);
+    ui->btnPicLoad = NewButton(picture, "btnPicLoad", QStringLiteral("Загрузить"),
+                               &TfrmUlvoConfiguration::btnPicLoadClick);
     ui->btnPicPaste = NewButton(picture, "btnPicPaste", QStringLiteral("Вставить"),
-                            &TfrmUlvoConfiguration::btnPicPasteClick);
+                                &TfrmUlvoConfiguration::btnPicPasteClick);
     ui->btnPicEdit = NewButton(picture, "btnPicEdit", QStringLiteral("Редактировать"),
-                           &TfrmUlvoConfiguration::btnPicEditClick);
+                               &TfrmUlvoConfiguration::btnPicEditClick);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->ComboBox1, ui->cbxDefaultPicture, ui->btnPicLoad, ui->btnPicPaste, ui->btnPicEdit})
         pl->addWidget(w);
     side->addWidget(picture);
@@ -455,7 +456,7 @@ void TfrmUlvoConfiguration::BuildFront()
     auto* caption = new QGroupBox(QStringLiteral("Заголовок"), ui->tshFront);
     auto* cl = new QVBoxLayout(caption);
     ui->btnCaptionFont = NewButton(caption, "btnCaptionFont", QStringLiteral("Шрифт"),
-                               &TfrmUlvoConfiguration::btnCaptionFontClick);
+                                   &TfrmUlvoConfiguration::btnCaptionFontClick);
     cl->addWidget(ui->btnCaptionFont);
     side->addWidget(caption);
     side->addStretch();
@@ -497,7 +498,7 @@ void TfrmUlvoConfiguration::BuildBack()
     ui->ApplicationIcon->setAlignment(Qt::AlignCenter);
     ipl->addWidget(ui->ApplicationIcon);
     ui->btnChangeAppIcon = NewButton(icon, "btnChangeAppIcon", QStringLiteral("Изменить"),
-                                 &TfrmUlvoConfiguration::btnChangeAppIconClick);
+                                     &TfrmUlvoConfiguration::btnChangeAppIconClick);
     il->addWidget(ui->pnlAppIcon);
     il->addWidget(ui->btnChangeAppIcon);
     grid->addWidget(icon, 1, 0);
@@ -514,7 +515,7 @@ void TfrmUlvoConfiguration::BuildBack()
     bl->addWidget(ui->pnlBackground);
     auto* bb = new QHBoxLayout();
     ui->btnLoadBackgroundPicture = NewButton(back, "btnLoadBackgroundPicture", QStringLiteral("Загрузить"),
-                                         &TfrmUlvoConfiguration::btnLoadBackgroundPictureClick);
+                                             &TfrmUlvoConfiguration::btnLoadBackgroundPictureClick);
     ui->btnClear = NewButton(back, "btnClear", QStringLiteral("Очистить"), &TfrmUlvoConfiguration::btnClearClick);
     ui->btnColor = NewButton(back, "btnColor", QStringLiteral("Цвет"), &TfrmUlvoConfiguration::btnColorClick);
     bb->addWidget(ui->btnLoadBackgroundPicture);
@@ -529,7 +530,7 @@ void TfrmUlvoConfiguration::BuildBack()
     ui->Image1->setToolTip(QStringLiteral("Картинки для настраиваемых кнопок"));
     ui->Image1->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32));
     ui->btnChangeBin = NewButton(pictures, "btnChangeBin", QStringLiteral("Изменить"),
-                             &TfrmUlvoConfiguration::btnChangeBinClick);
+                                 &TfrmUlvoConfiguration::btnChangeBinClick);
     pl->addWidget(ui->Image1);
     pl->addWidget(ui->btnChangeBin);
     grid->addWidget(pictures, 1, 2);
@@ -540,7 +541,7 @@ void TfrmUlvoConfiguration::BuildBack()
     ui->edtUpdateServer = Named(new QLineEdit(updates), "edtUpdateServer");
     KvConnect(ui->edtUpdateServer, &QLineEdit::textChanged, this, [this](const QString&) { edtProgrammNameChange(); });
     ui->btnCheckUdateAddress = NewButton(updates, "btnCheckUdateAddress", QStringLiteral("Проверить"),
-                                     &TfrmUlvoConfiguration::btnCheckUdateAddressClick);
+                                         &TfrmUlvoConfiguration::btnCheckUdateAddressClick);
     ul->addWidget(ui->edtUpdateServer, 1);
     ul->addWidget(ui->btnCheckUdateAddress);
     grid->addWidget(updates, 2, 0, 1, 3);
@@ -586,7 +587,7 @@ void TfrmUlvoConfiguration::BuildTune()
     auto* connections = new QGroupBox(QStringLiteral("Подключения"), ui->tshTune);
     auto* cl = new QHBoxLayout(connections);
     ui->btnConnection = NewButton(connections, "btnConnection", QStringLiteral("Настройка"),
-                              &TfrmUlvoConfiguration::btnConnectionClick);
+                                  &TfrmUlvoConfiguration::btnConnectionClick);
     ui->cbxRestoreConnection = Named(new QCheckBox(QStringLiteral("Восстанавливать при разрыве"), connections), "cbxRestoreConnection");
     cl->addWidget(ui->btnConnection);
     cl->addWidget(ui->cbxRestoreConnection);
@@ -602,9 +603,9 @@ void TfrmUlvoConfiguration::BuildTune()
     auto* fl = new QHBoxLayout(config);
     ui->btnReport = NewButton(config, "btnReport", QStringLiteral("Отчет"), &TfrmUlvoConfiguration::btnReportClick);
     ui->btnNewApplication = NewButton(config, "btnNewApplication", QStringLiteral("Создать"),
-                                  &TfrmUlvoConfiguration::btnNewApplicationClick);
+                                      &TfrmUlvoConfiguration::btnNewApplicationClick);
     ui->btnAccessConversion = NewButton(config, "btnAccessConversion", QStringLiteral("Перенос из MS Access"),
-                                    &TfrmUlvoConfiguration::btnAccessConversionClick);
+                                        &TfrmUlvoConfiguration::btnAccessConversionClick);
     fl->addWidget(ui->btnReport);
     fl->addWidget(ui->btnNewApplication);
     fl->addWidget(ui->btnAccessConversion);
@@ -631,9 +632,9 @@ void TfrmUlvoConfiguration::BuildPlugins()
     ui->cbbSecurityPlugin = NewCombo(security, "cbbSecurityPlugin", &TfrmUlvoConfiguration::cbbSecurityPluginChange);
     ui->cbbSecurityDBAlias = NewCombo(security, "cbbSecurityDBAlias", &TfrmUlvoConfiguration::cbbSecurityDBAliasChange);
     ui->btnCopySecurityFromMSAccess = NewButton(security, "btnCopySecurityFromMSAccess", QStringLiteral("Мигрировать"),
-                                            &TfrmUlvoConfiguration::btnCopySecurityFromMSAccessClick);
+                                                &TfrmUlvoConfiguration::btnCopySecurityFromMSAccessClick);
     ui->btnChangeAdminPassword = NewButton(security, "btnChangeAdminPassword", QStringLiteral("Пароль администратора"),
-                                       &TfrmUlvoConfiguration::btnChangeAdminPasswordClick);
+                                           &TfrmUlvoConfiguration::btnChangeAdminPasswordClick);
     sf->addRow(QStringLiteral("Плагин безопасности"), ui->cbbSecurityPlugin);
     sf->addRow(QStringLiteral("Алиас БД ролей"), ui->cbbSecurityDBAlias);
     auto* sb = new QHBoxLayout();
@@ -645,7 +646,7 @@ void TfrmUlvoConfiguration::BuildPlugins()
     auto* logs = new QGroupBox(QStringLiteral("Анализ журналов"), ui->tshPlugins);
     auto* lf = new QFormLayout(logs);
     ui->cbxSpyLogDBPluginName = NewCombo(logs, "cbxSpyLogDBPluginName",
-                                     &TfrmUlvoConfiguration::cbxSpyLogDBPluginNameChange);
+                                         &TfrmUlvoConfiguration::cbxSpyLogDBPluginNameChange);
     ui->cbxSpyLogDBAlias = NewCombo(logs, "cbxSpyLogDBAlias", &TfrmUlvoConfiguration::cbxSpyLogDBAliasChange);
     lf->addRow(QStringLiteral("Плагин анализа логов"), ui->cbxSpyLogDBPluginName);
     lf->addRow(QStringLiteral("Алиас БД для логов"), ui->cbxSpyLogDBAlias);
@@ -727,7 +728,8 @@ void TfrmUlvoConfiguration::LoadSettings()
         if (!app->HelpFile().isEmpty()
             && ui->cbxHelpFile->findText(app->HelpFile(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
             ui->cbxHelpFile->addItem(app->HelpFile());
-        ui->cbxHelpFile->setCurrentIndex(ui->cbxHelpFile->findText(app->HelpFile(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+        ui->cbxHelpFile->setCurrentIndex(
+            ui->cbxHelpFile->findText(app->HelpFile(), Qt::MatchExactly | Qt::MatchCaseSensitive));
 
         DBConnections->LoadFromFile(app->RemotePath() + KvAliasesFileName, KvAliasesSection);
 
@@ -775,7 +777,8 @@ void TfrmUlvoConfiguration::LoadSettings()
         ui->cbbSecurityDBAlias->clear();
         if (firebird)
             FillIbxAliases(ui->cbbSecurityDBAlias);
-        ui->cbbSecurityDBAlias->setCurrentIndex(firebird ? ui->cbbSecurityDBAlias->findText(security->ConnectionAlias()) : -1);
+        ui->cbbSecurityDBAlias->setCurrentIndex(
+            firebird ? ui->cbbSecurityDBAlias->findText(security->ConnectionAlias()) : -1);
 
         ui->cbxSpyLogDBPluginName->clear();
         ui->cbxSpyLogDBPluginName->addItems(SPY_LOG_DB_PLUGINS());
@@ -796,18 +799,21 @@ QStringList TfrmUlvoConfiguration::SettingsState() const
     auto colour = [](TColor AColor) { return QString::number(qint64(AColor)); };
     auto flag = [](bool AValue) { return AValue ? QStringLiteral("1") : QStringLiteral("0"); };
     QStringList state;
-    for (const QLineEdit* edit : {ui->edtProgrammName, ui->edtProgrammVersion, ui->edtUpdateServer, ui->edtLogFilePath, ui->edtReadPeriod,
-                                  ui->edtLogMinFreeSpace, ui->edtLogMaxEventsCount, ui->edtADOAccessString})
+    for (const QLineEdit* edit : {ui->edtProgrammName, ui->edtProgrammVersion, ui->edtUpdateServer, ui->edtLogFilePath,
+                                  ui->edtReadPeriod, ui->edtLogMinFreeSpace, ui->edtLogMaxEventsCount,
+                                  ui->edtADOAccessString})
         state << edit->text();
     state << ui->memAbout->toPlainText();
-    for (const QComboBox* combo : {ui->cbxHelpFile, ui->cbxMessagesPlugin, ui->cbxMessageConnectionAlias, ui->cbbSecurityPlugin,
-                                   ui->cbbSecurityDBAlias, ui->cbxSpyLogDBPluginName, ui->cbxSpyLogDBAlias})
+    for (const QComboBox* combo : {ui->cbxHelpFile, ui->cbxMessagesPlugin, ui->cbxMessageConnectionAlias,
+                                   ui->cbbSecurityPlugin, ui->cbbSecurityDBAlias, ui->cbxSpyLogDBPluginName,
+                                   ui->cbxSpyLogDBAlias})
         state << QString::number(combo->currentIndex()) + QLatin1Char(':') + combo->currentText();
     for (const QCheckBox* box : {ui->cbxKeepImage, ui->cbxForceWrite, ui->cbxCopyReports, ui->cbxRestoreConnection})
         state << flag(box->isChecked());
     state << FCaptionFont.Name << QString::number(FCaptionFont.Size) << QString::number(int(FCaptionFont.Style))
-          << colour(FCaptionFont.Color) << colour(ColorOf(ui->Panel2)) << colour(ColorOf(ui->Panel3)) << colour(ColorOf(ui->pnlPicture))
-          << colour(FontColorOf(ui->Label12)) << colour(ColorOf(ui->ComboBox2)) << colour(FontColorOf(ui->ComboBox2))
+          << colour(FCaptionFont.Color) << colour(ColorOf(ui->Panel2)) << colour(ColorOf(ui->Panel3))
+          << colour(ColorOf(ui->pnlPicture)) << colour(FontColorOf(ui->Label12)) << colour(ColorOf(ui->ComboBox2))
+          << colour(FontColorOf(ui->ComboBox2))
           << colour(ColorOf(ui->pnlBackground)) << flag(PreviewProportional) << flag(PreviewStretch)
           << flag(FPictureChanged) << flag(FBackgroundChanged) << flag(BackgroundImage.isNull()) << flag(FMailEdited)
           << QString::fromLatin1(IconData.toBase64());
@@ -825,7 +831,8 @@ void TfrmUlvoConfiguration::LoadLook()
     SetColor(ui->Panel3, app->WindowColor);
     SetColor(ui->Panel2, app->CaptionBackgroundColor);
     SetColor(ui->pnlPicture, app->PictureColor);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label12, ui->Label5, ui->LabeledEdit2Label, ui->SpeedButton2, ui->SpeedButton3})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label12, ui->Label5, ui->LabeledEdit2Label, ui->SpeedButton2,
+                                                      ui->SpeedButton3})
         SetFontColor(w, app->WindowLetterColor);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->ComboBox2, ui->LabeledEdit2}) {
         SetColor(w, app->EditColor);
@@ -1188,8 +1195,8 @@ void TfrmUlvoConfiguration::cbbSecurityPluginChange()
 
 void TfrmUlvoConfiguration::cbbSecurityDBAliasChange()
 {
-    App()->Security()->SetConnectionAlias(ui->cbbSecurityDBAlias->currentIndex() < 0 ? QString()
-                                                                                 : ui->cbbSecurityDBAlias->currentText());
+    App()->Security()->SetConnectionAlias(
+        ui->cbbSecurityDBAlias->currentIndex() < 0 ? QString() : ui->cbbSecurityDBAlias->currentText());
 }
 
 void TfrmUlvoConfiguration::cbxSpyLogDBPluginNameChange()
@@ -1324,9 +1331,15 @@ void TfrmUlvoConfiguration::PaintWithChosenFontColor(QWidget* ASeed, std::initia
 
 void TfrmUlvoConfiguration::StrokeWindowClick() { PaintWithChosenColor(nullptr, {ui->Panel3, ui->StrokeWindow_color}); }
 
-void TfrmUlvoConfiguration::BackgroundClick() { PaintWithChosenColor(ui->Panel2, {ui->Panel2, ui->pnlCaption, ui->Background_color}); }
+void TfrmUlvoConfiguration::BackgroundClick()
+{
+    PaintWithChosenColor(ui->Panel2, {ui->Panel2, ui->pnlCaption, ui->Background_color});
+}
 
-void TfrmUlvoConfiguration::StrokePictureClick() { PaintWithChosenColor(ui->pnlPicture, {ui->pnlPicture, ui->StrokePicture_color}); }
+void TfrmUlvoConfiguration::StrokePictureClick()
+{
+    PaintWithChosenColor(ui->pnlPicture, {ui->pnlPicture, ui->StrokePicture_color});
+}
 
 void TfrmUlvoConfiguration::EditColorClick()
 {
@@ -1340,7 +1353,8 @@ void TfrmUlvoConfiguration::EditFontColorClick()
 
 void TfrmUlvoConfiguration::LablesColorClick()
 {
-    PaintWithChosenFontColor(ui->Label12, {ui->Label12, ui->Label5, ui->LabeledEdit2Label, ui->SpeedButton2, ui->SpeedButton3},
+    PaintWithChosenFontColor(ui->Label12,
+                             {ui->Label12, ui->Label5, ui->LabeledEdit2Label, ui->SpeedButton2, ui->SpeedButton3},
                              ui->LablesColor_color);
 }
 
