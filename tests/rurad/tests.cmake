@@ -1,10 +1,10 @@
 # The configuration program's dialogs: settings-file sections and Base64 values, the connection
 # files and the connection test, the SQL dictionary editor, the data-provider client, the mail
 # settings with a test letter to a local SMTP server, the connection list and editor dialogs.
-kv_test(tst_rurad_inifile SOURCES ${KV_TEST_DIR}/tst_rurad_inifile.cpp LIBS kvrurad kvframework_testsupport)
+kv_test(tst_rurad_inifile SOURCES ${KV_TEST_DIR}/tst_rurad_inifile.cpp ${KV_TEST_DIR}/FormChild.h LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_connections SOURCES ${KV_TEST_DIR}/tst_rurad_connections.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h
         LIBS kvrurad kv_fbtest kvframework_testsupport)
-kv_test(tst_rurad_dictionary SOURCES ${KV_TEST_DIR}/tst_rurad_dictionary.cpp LIBS kvrurad kvframework_testsupport)
+kv_test(tst_rurad_dictionary SOURCES ${KV_TEST_DIR}/tst_rurad_dictionary.cpp ${KV_TEST_DIR}/FormChild.h LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_mail SOURCES ${KV_TEST_DIR}/tst_rurad_mail.cpp ${KV_TEST_DIR}/FakeSmtpServer.h
         LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_corvex SOURCES ${KV_TEST_DIR}/tst_rurad_corvex.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h
