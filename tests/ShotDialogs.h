@@ -8,9 +8,9 @@
 // each finding once.
 #include "framework/core/DialogService.h"
 #include "framework/core/MarkedText.h"
-#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/ShotReading.h"
+#include "framework/testsupport/TestSupport.h"
 #include "framework/ui/KvApplication.h"
 #include "Common/UlvoLogin.h"
 

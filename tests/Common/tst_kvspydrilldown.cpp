@@ -9,7 +9,6 @@
 #include "Common/UlvoApplication.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/db/DataSource.h"
-#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"

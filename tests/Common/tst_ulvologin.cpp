@@ -10,7 +10,6 @@
 #include "foundation/KvPasswordHash.h"
 #include "framework/core/Application.h"
 #include "framework/db/ClientDataSet.h"
-#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"

@@ -2,8 +2,8 @@
 // changes nothing (the quick panel included), and the font samples.
 #include "Common/UlvoUserProfile.h"
 #include "Common/UlvoUserProfileEdit.h"
-#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>

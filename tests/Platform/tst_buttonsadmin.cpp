@@ -10,7 +10,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvButtonsConfig.h"
-#include "framework/testsupport/FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/KvDBGrid.h"
 #include "data/KvMenuDataSet.h"
 #include "data/KvMetaLink.h"

@@ -18,9 +18,9 @@
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
-#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
 #include <QDir>

@@ -12,7 +12,6 @@
 #include "Common/KvMessageReader.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/GridForm.h"
-#include "framework/testsupport/FormChild.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "foundation/search/KvChooseMultiString.h"

@@ -9,7 +9,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "Platform/GridForm.h"
-#include "framework/testsupport/FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvGridPane.h"
 #include "Platform/MasterDetailForm.h"
@@ -331,6 +331,32 @@ private slots:
             QVERIFY(lines.join('|').contains(QStringLiteral("A-3")));
         }
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+    }
+
+    void sqlTextOfEitherSource_data()
+    {
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("master") << false << "FROM ORDERS ";
+        QTest::newRow("detail") << true << "FROM ORDER_LINES ";
+    }
+    // The button editor's "SQLText" command shows the query of the grid it was given for.
+    void sqlTextOfEitherSource()
+    {
+        QFETCH(bool, detail);
+        QFETCH(QString, table);
+        Start();
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QString shown;
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaSourceSQL"), [&shown](QDialog* d) {
+            shown = d->findChild<QPlainTextEdit*>(QStringLiteral("memSQL"))->toPlainText();
+            return int(mrOk);
+        });
+        QVERIFY(f->RunRequestedProcedure(detail ? f->DetailDataView : f->Component, QStringLiteral("SQLText"),
+                                         QString(), -1));
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.contains(table), qPrintable(shown));
     }
 
     // A master whose lines come after several packets of other masters' lines shows them all,

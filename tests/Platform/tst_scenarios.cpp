@@ -2,7 +2,7 @@
 // (the login window, the menu, the grid's hot keys, the edit dialog's fields and buttons, tool
 // buttons and drop-downs), on the demo's data in SQLite and in a Firebird database. Each result is
 // checked where the user sees it (the text painted in the grid) and where it is kept (the database).
-#include "framework/testsupport/FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "framework/ui/KvApplication.h"
 #include "WindowFixture.h"
 

@@ -26,9 +26,9 @@
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
 #include "framework/db/firebird/FbConnection.h"
-#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestShell.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/KvDBGrid.h"
 #include "reports/export/KvExportWizard.h"
 

@@ -14,7 +14,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvButtonsConfig.h"
-#include "framework/testsupport/FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvMenuConfig.h"

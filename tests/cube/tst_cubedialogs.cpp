@@ -10,8 +10,8 @@
 #include "cube/CubeSource.h"
 #include "foundation/TsReg.h"
 #include "foundation/search/TsSearch.h"
-#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "data/MetaSourceFixture.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
-#include "framework/testsupport/FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/office/KvOffice.h"
@@ -247,6 +247,15 @@ private slots:
         r.AddMetaSource("Lines");
         r.AddMetaSource("Other");
         QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            // A source's own settings open in the meta source editor over it.
+            QString configured;
+            fx.Dialogs.ExpectModal("TfrmMetaSourceColumn", [&configured](QDialog* d) {
+                configured = d->findChild<QLineEdit*>("edtCaption")->text();
+                return int(mrCancel);
+            });
+            f->grdSources->setCurrentCell(2, 0);
+            f->actSourceConfig->trigger();
+            [&] { QCOMPARE(configured, QString("Other")); }();
             fx.Dialogs.ExpectModal("KvStringsDialog", [](QDialog*) { return int(mrCancel); });
             fx.Dialogs.ExpectInput("Имя источника", "Other"); // rename to a taken name
             fx.Dialogs.ExpectMessage("Дублирование имени источника");

@@ -6,7 +6,7 @@
 
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/search/TsMessage.h"
-#include "framework/testsupport/FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/export/KvExportWizard.h"
 
 #include <QCheckBox>

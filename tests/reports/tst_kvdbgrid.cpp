@@ -1,7 +1,6 @@
 // The data grid over a configured query on SQLite and Firebird: marks and sums, search with
 // filtering through a bound parameter, sorting, named filters, colour rules, layout files and
 // the clipboard commands.
-#include "framework/testsupport/FormChild.h"
 #include "reports/KvDBGrid.h"
 #include "SqlTestBackends.h"
 #include "TestGridSource.h"

@@ -6,7 +6,7 @@
 #include "ReportFixture.h"
 
 #include "foundation/controls/KvComPanel.h"
-#include "framework/testsupport/FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/KvSheetReport.h"
 #include "reports/KvWordReport.h"

@@ -7,7 +7,7 @@
 
 #include "foundation/controls/KvComPanel.h"
 #include "framework/db/DataSource.h"
-#include "framework/testsupport/FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/KvMSWordCut.h"
 #include "reports/KvOfficeReport.h"

@@ -3,7 +3,7 @@
 #include "ReportFixture.h"
 
 #include "foundation/controls/KvComboEdit.h"
-#include "framework/testsupport/FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvReportWizard.h"
 

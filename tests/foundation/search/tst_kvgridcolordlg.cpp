@@ -1,8 +1,8 @@
 // The editor of the colouring rules.
 #include "foundation/search/KvGridColorDlg.h"
 #include "framework/db/ClientDataSet.h"
-#include "framework/testsupport/FormChild.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
