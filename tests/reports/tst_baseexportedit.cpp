@@ -253,8 +253,8 @@ private slots:
                 configured = d->findChild<QLineEdit*>("edtCaption")->text();
                 return int(mrCancel);
             });
-            f->grdSources->setCurrentCell(2, 0);
-            f->actSourceConfig->trigger();
+            KvChild<QTableWidget>(f, "grdSources")->setCurrentCell(2, 0);
+            KvChild<QAction>(f, "actSourceConfig")->trigger();
             [&] { QCOMPARE(configured, QString("Other")); }();
             fx.Dialogs.ExpectModal("KvStringsDialog", [](QDialog*) { return int(mrCancel); });
             fx.Dialogs.ExpectInput("Имя источника", "Other"); // rename to a taken name
