@@ -210,10 +210,8 @@ private slots:
             KvChild<QLineEdit>(form, "edtScriptEnd")->clear();
         }
         form->Generate();
-        QVERIFY2(KvChild<QPlainTextEdit>(form, "memSQLText")
-                     ->toPlainText()
-                     .contains(FFb ? QStringLiteral("SET_PRICE(?, ?)") : QStringLiteral("ABS([ID])")),
-                 qPrintable(KvChild<QPlainTextEdit>(form, "memSQLText")->toPlainText()));
+        const QString sql = KvChild<QPlainTextEdit>(form, "memSQLText")->toPlainText();
+        QVERIFY2(sql.contains(FFb ? QStringLiteral("SET_PRICE(?, ?)") : QStringLiteral("ABS([ID])")), qPrintable(sql));
         KvChild<TKvComPanel>(form, "KvComPanel1")->btnOk->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!form);
@@ -310,7 +308,7 @@ private slots:
         FDialogs->ExpectModal(QStringLiteral("ConfigInnerProcForm"), [&](QDialog* d) {
             auto* form = static_cast<TConfigInnerProcForm*>(d);
             form->Button2->click();
-            KvChild<TKvComPanel>(form, "KvComPanel1")->btnOk->click();
+            form->KvComPanel1->btnOk->click();
             return d->result();
         });
         FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [&](QDialog* d) {
