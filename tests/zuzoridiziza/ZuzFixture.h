@@ -7,8 +7,10 @@
 #include "data/MenuFixture.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
 #include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,6 +18,7 @@
 
 class TfrmMetaDataTree;
 class TKvUlvoSecurityAdapter;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 using TZuzMenuRow = TFixtureMenuRow;
@@ -87,3 +90,6 @@ struct TZuzWindow {
 // The node at a path of texts below the root ("МЕНЮ/Группа/Окно/Кнопки"); nullptr when none.
 QTreeWidgetItem* ZuzNode(TfrmMetaDataTree* AForm, const QString& APath);
 QStringList ZuzChildTexts(QTreeWidgetItem* ANode);
+
+// The configuration tree of the main window.
+QTreeWidget* ZuzTree(const TfrmMetaDataTree* AForm);
