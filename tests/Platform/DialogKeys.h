@@ -2,9 +2,11 @@
 // Keys and clicks on the runtime's dialogs, as a user gives them: typing Russian text key by key,
 // typing over a field of the record edit dialog, clicking its OK.
 #include "Common/KvMessageDialogs.h"
+#include "Common/UlvoLogin.h"
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/DialogService.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -78,5 +80,24 @@ inline void ExpectMessageTo(TTestDialogService& ADialogs, const QString& AAim, c
         dlg->mmMessage->setFocus();
         TypeText(dlg->mmMessage, AText);
         return ClickOk(d);
+    });
+}
+
+// Answers the next login window as a user: the name typed over the offered one, the password
+// typed, OK clicked.
+inline void ExpectLogin(TTestDialogService& ADialogs, const QString& AUser, const QString& APassword)
+{
+    ADialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), [AUser, APassword](QDialog* d) {
+        auto* dlg = static_cast<TfrmUlvoLogin*>(d);
+        d->show();
+        auto* user = KvChild<QComboBox>(dlg, "cbUser");
+        auto* password = KvChild<QLineEdit>(dlg, "edtPassword");
+        user->lineEdit()->selectAll();
+        QTest::keyClicks(user, AUser);
+        password->clear();
+        QTest::keyClicks(password, APassword);
+        QTest::mouseClick(KvChild<QPushButton>(dlg, "btnOk"), Qt::LeftButton);
+        d->hide();
+        return dlg->result();
     });
 }

@@ -188,27 +188,9 @@ class TestScenarios : public QObject {
         return SqliteRows(FDemo + QStringLiteral("/data/orders.sqlite"), ASql);
     }
 
-    // The login window answered through its fields and its OK button.
-    void ExpectLogin(const QString& AUser, const QString& APassword)
-    {
-        FDialogs->ExpectModal(QStringLiteral("frmUlvoLogin"), [AUser, APassword](QDialog* d) {
-            auto* dlg = static_cast<TfrmUlvoLogin*>(d);
-            d->show();
-            auto* user = KvChild<QComboBox>(dlg, "cbUser");
-            auto* password = KvChild<QLineEdit>(dlg, "edtPassword");
-            user->lineEdit()->selectAll();
-            QTest::keyClicks(user, AUser);
-            password->clear();
-            QTest::keyClicks(password, APassword);
-            QTest::mouseClick(KvChild<QPushButton>(dlg, "btnOk"), Qt::LeftButton);
-            d->hide();
-            return dlg->result();
-        });
-    }
-
     TMainForm* Start(const QString& AUser, const QString& APassword)
     {
-        ExpectLogin(AUser, APassword);
+        ExpectLogin(*FDialogs, AUser, APassword);
         return KvStartPlatformShown();
     }
 

@@ -231,26 +231,9 @@ class TestServers : public QObject {
                       .toUtf8());
     }
 
-    void ExpectLogin(const QString& AUser, const QString& APassword)
-    {
-        FDialogs->ExpectModal(QStringLiteral("frmUlvoLogin"), [AUser, APassword](QDialog* d) {
-            auto* dlg = static_cast<TfrmUlvoLogin*>(d);
-            d->show();
-            auto* user = KvChild<QComboBox>(dlg, "cbUser");
-            auto* password = KvChild<QLineEdit>(dlg, "edtPassword");
-            user->lineEdit()->selectAll();
-            QTest::keyClicks(user, AUser);
-            password->clear();
-            QTest::keyClicks(password, APassword);
-            QTest::mouseClick(KvChild<QPushButton>(dlg, "btnOk"), Qt::LeftButton);
-            d->hide();
-            return dlg->result();
-        });
-    }
-
     TMainForm* Start()
     {
-        ExpectLogin(QStringLiteral("manager"), QStringLiteral("manager"));
+        ExpectLogin(*FDialogs, QStringLiteral("manager"), QStringLiteral("manager"));
         return KvStartPlatformShown();
     }
 
