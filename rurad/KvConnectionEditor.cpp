@@ -39,8 +39,25 @@ bool KvPromptAdoConnectionString(QString& AConnectionString, QWidget* AParent)
     return true;
 }
 
+// The editor's widgets, named as their objects are.
+struct TfrmConnectionEditor::Ui {
+    QComboBox* cbxTypeConnect;
+    QComboBox* cbxAlias;
+    QLineEdit* edtLogin;
+    QLineEdit* edtPassword;
+    TKvComboEdit* kvComboEditParam;
+    QComboBox* cbxSQLDialect;
+    QLabel* lblProject;
+    QLineEdit* edtProject;
+    QComboBox* cbxAuthType;
+    QCheckBox* cbxActive;
+    QPushButton* btnTryConnect;
+    QCheckBox* cbxAutoCreateDB;
+    TKvComPanel* KvComPanel1;
+};
+
 TfrmConnectionEditor::TfrmConnectionEditor(bool ABDEExists, TKvConnectionList* AConnections, QWidget* AParent)
-    : QDialog(AParent), FConnections(AConnections), FBDEExists(ABDEExists)
+    : QDialog(AParent), ui(std::make_unique<Ui>()), FConnections(AConnections), FBDEExists(ABDEExists)
 {
     setObjectName(QStringLiteral("frmConnectionEditor"));
     setWindowTitle(QStringLiteral("Подключение"));
@@ -50,88 +67,88 @@ TfrmConnectionEditor::TfrmConnectionEditor(bool ABDEExists, TKvConnectionList* A
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    cbxTypeConnect = new QComboBox(this);
-    cbxTypeConnect->setObjectName(QStringLiteral("cbxTypeConnect"));
-    cbxAlias = new QComboBox(this);
-    cbxAlias->setObjectName(QStringLiteral("cbxAlias"));
-    cbxAlias->setEditable(true);
-    cbxAlias->setInsertPolicy(QComboBox::NoInsert);
-    edtLogin = new QLineEdit(this);
-    edtLogin->setObjectName(QStringLiteral("edtLogin"));
-    edtPassword = new QLineEdit(this);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
-    kvComboEditParam = new TKvComboEdit(this);
-    kvComboEditParam->setObjectName(QStringLiteral("kvComboEditParam"));
-    kvComboEditParam->SetCaption(QString());
-    cbxSQLDialect = new QComboBox(this);
-    cbxSQLDialect->setObjectName(QStringLiteral("cbxSQLDialect"));
-    lblProject = new QLabel(QStringLiteral("Проект"), this);
-    lblProject->setObjectName(QStringLiteral("lblProject"));
-    edtProject = new QLineEdit(this);
-    edtProject->setObjectName(QStringLiteral("edtProject"));
-    cbxAuthType = new QComboBox(this);
-    cbxAuthType->setObjectName(QStringLiteral("cbxAuthType"));
-    cbxAuthType->addItems({KvGetAuthTypeStr(atSharedName), KvGetAuthTypeStr(atUserName)});
-    cbxActive = new QCheckBox(QStringLiteral("Активно"), this);
-    cbxActive->setObjectName(QStringLiteral("cbxActive"));
-    btnTryConnect = new QPushButton(QStringLiteral("Проверить"), this);
-    btnTryConnect->setObjectName(QStringLiteral("btnTryConnect"));
-    cbxAutoCreateDB = new QCheckBox(QStringLiteral("Автоматически создавать БД"), this);
-    cbxAutoCreateDB->setObjectName(QStringLiteral("cbxAutoCreateDB"));
-    form->addRow(QStringLiteral("Тип подключения"), cbxTypeConnect);
-    form->addRow(QStringLiteral("Алиас"), cbxAlias);
-    form->addRow(QStringLiteral("Логин"), edtLogin);
-    form->addRow(QStringLiteral("Пароль"), edtPassword);
-    form->addRow(QStringLiteral("Строка соединения"), kvComboEditParam);
-    form->addRow(QStringLiteral("SQL диалект"), cbxSQLDialect);
-    form->addRow(lblProject, edtProject);
-    form->addRow(QStringLiteral("Тип авторизации"), cbxAuthType);
-    form->addRow(cbxActive);
-    form->addRow(btnTryConnect);
-    form->addRow(cbxAutoCreateDB);
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    layout->addWidget(KvComPanel1);
+    ui->cbxTypeConnect = new QComboBox(this);
+    ui->cbxTypeConnect->setObjectName(QStringLiteral("cbxTypeConnect"));
+    ui->cbxAlias = new QComboBox(this);
+    ui->cbxAlias->setObjectName(QStringLiteral("cbxAlias"));
+    ui->cbxAlias->setEditable(true);
+    ui->cbxAlias->setInsertPolicy(QComboBox::NoInsert);
+    ui->edtLogin = new QLineEdit(this);
+    ui->edtLogin->setObjectName(QStringLiteral("edtLogin"));
+    ui->edtPassword = new QLineEdit(this);
+    ui->edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    ui->edtPassword->setEchoMode(QLineEdit::Password);
+    ui->kvComboEditParam = new TKvComboEdit(this);
+    ui->kvComboEditParam->setObjectName(QStringLiteral("kvComboEditParam"));
+    ui->kvComboEditParam->SetCaption(QString());
+    ui->cbxSQLDialect = new QComboBox(this);
+    ui->cbxSQLDialect->setObjectName(QStringLiteral("cbxSQLDialect"));
+    ui->lblProject = new QLabel(QStringLiteral("Проект"), this);
+    ui->lblProject->setObjectName(QStringLiteral("lblProject"));
+    ui->edtProject = new QLineEdit(this);
+    ui->edtProject->setObjectName(QStringLiteral("edtProject"));
+    ui->cbxAuthType = new QComboBox(this);
+    ui->cbxAuthType->setObjectName(QStringLiteral("cbxAuthType"));
+    ui->cbxAuthType->addItems({KvGetAuthTypeStr(atSharedName), KvGetAuthTypeStr(atUserName)});
+    ui->cbxActive = new QCheckBox(QStringLiteral("Активно"), this);
+    ui->cbxActive->setObjectName(QStringLiteral("cbxActive"));
+    ui->btnTryConnect = new QPushButton(QStringLiteral("Проверить"), this);
+    ui->btnTryConnect->setObjectName(QStringLiteral("btnTryConnect"));
+    ui->cbxAutoCreateDB = new QCheckBox(QStringLiteral("Автоматически создавать БД"), this);
+    ui->cbxAutoCreateDB->setObjectName(QStringLiteral("cbxAutoCreateDB"));
+    form->addRow(QStringLiteral("Тип подключения"), ui->cbxTypeConnect);
+    form->addRow(QStringLiteral("Алиас"), ui->cbxAlias);
+    form->addRow(QStringLiteral("Логин"), ui->edtLogin);
+    form->addRow(QStringLiteral("Пароль"), ui->edtPassword);
+    form->addRow(QStringLiteral("Строка соединения"), ui->kvComboEditParam);
+    form->addRow(QStringLiteral("SQL диалект"), ui->cbxSQLDialect);
+    form->addRow(ui->lblProject, ui->edtProject);
+    form->addRow(QStringLiteral("Тип авторизации"), ui->cbxAuthType);
+    form->addRow(ui->cbxActive);
+    form->addRow(ui->btnTryConnect);
+    form->addRow(ui->cbxAutoCreateDB);
+    ui->KvComPanel1 = new TKvComPanel(this);
+    ui->KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(ui->KvComPanel1);
 
     // Creation: the connection-string edit disabled, the BDE aliases offered, the six types.
-    SetEditEnabled(kvComboEditParam, false);
+    SetEditEnabled(ui->kvComboEditParam, false);
     SetChooser(chNone);
     if (FBDEExists)
         FillAliases();
     TStringList types;
     KvFillConnectionTypes(&types);
-    cbxTypeConnect->addItems(types.ToStringList());
-    cbxTypeConnect->setCurrentIndex(-1);
+    ui->cbxTypeConnect->addItems(types.ToStringList());
+    ui->cbxTypeConnect->setCurrentIndex(-1);
     SetSQLDialects(FConnections ? FConnections->SQLDialects() : TKvConnectionList().SQLDialects());
 
     // The user's changes go to the working connection; set-up from code stores nothing.
-    KvConnect(cbxTypeConnect, &QComboBox::activated, this, [this](int index) { PickType(index); });
-    KvConnect(cbxAlias, &QComboBox::activated, this,
-              [this](int index) { FDescriptor->SetAlias(cbxAlias->itemText(index)); });
-    KvConnect(cbxAlias->lineEdit(), &QLineEdit::textEdited, this,
+    KvConnect(ui->cbxTypeConnect, &QComboBox::activated, this, [this](int index) { PickType(index); });
+    KvConnect(ui->cbxAlias, &QComboBox::activated, this,
+              [this](int index) { FDescriptor->SetAlias(ui->cbxAlias->itemText(index)); });
+    KvConnect(ui->cbxAlias->lineEdit(), &QLineEdit::textEdited, this,
               [this](const QString& text) { FDescriptor->SetAlias(text); });
-    KvConnect(edtLogin, &QLineEdit::textEdited, this, [this](const QString& text) { FDescriptor->SetLogin(text); });
-    KvConnect(edtPassword, &QLineEdit::textEdited, this,
+    KvConnect(ui->edtLogin, &QLineEdit::textEdited, this, [this](const QString& text) { FDescriptor->SetLogin(text); });
+    KvConnect(ui->edtPassword, &QLineEdit::textEdited, this,
               [this](const QString& text) { FDescriptor->SetPassword(text); });
-    KvConnect(kvComboEditParam->Edit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    KvConnect(ui->kvComboEditParam->Edit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         FConnStr = text;
         FDescriptor->SetParam(text);
     });
-    KvConnect(cbxActive, &QCheckBox::clicked, this, [this](bool on) { FDescriptor->SetActive(on); });
-    KvConnect(cbxAutoCreateDB, &QCheckBox::clicked, this,
+    KvConnect(ui->cbxActive, &QCheckBox::clicked, this, [this](bool on) { FDescriptor->SetActive(on); });
+    KvConnect(ui->cbxAutoCreateDB, &QCheckBox::clicked, this,
               [this](bool on) { FDescriptor->SetAutoCreateDatabase(on); });
-    KvConnect(cbxSQLDialect, &QComboBox::activated, this,
-              [this](int index) { FDescriptor->SetSQLDialect(cbxSQLDialect->itemText(index)); });
-    KvConnect(edtProject, &QLineEdit::textEdited, this, [this](const QString& text) {
+    KvConnect(ui->cbxSQLDialect, &QComboBox::activated, this,
+              [this](int index) { FDescriptor->SetSQLDialect(ui->cbxSQLDialect->itemText(index)); });
+    KvConnect(ui->edtProject, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (FDescriptor->ConnectionType() == KvConnectionType::MINIWEB)
             FDescriptor->SetProject(text);
         else if (FDescriptor->ConnectionType() == KvConnectionType::IBX)
             FDescriptor->SetCharset(text);
     });
-    KvConnect(cbxAuthType, &QComboBox::activated, this, [this](int index) { PickAuthType(index); });
-    KvConnect(btnTryConnect, &QPushButton::clicked, this, [this](bool) { TryConnect(); });
-    kvComboEditParam->OnExecute = [this](QObject*) {
+    KvConnect(ui->cbxAuthType, &QComboBox::activated, this, [this](int index) { PickAuthType(index); });
+    KvConnect(ui->btnTryConnect, &QPushButton::clicked, this, [this](bool) { TryConnect(); });
+    ui->kvComboEditParam->OnExecute = [this](QObject*) {
         if (FChooser == chADO)
             PromtADOConnectionString();
         else if (FChooser == chCorvex)
@@ -150,9 +167,9 @@ TfrmConnectionEditor::~TfrmConnectionEditor() = default;
 
 void TfrmConnectionEditor::SetSQLDialects(const QStringList& ADialects)
 {
-    cbxSQLDialect->clear();
-    cbxSQLDialect->addItems(ADialects);
-    cbxSQLDialect->setCurrentIndex(-1);
+    ui->cbxSQLDialect->clear();
+    ui->cbxSQLDialect->addItems(ADialects);
+    ui->cbxSQLDialect->setCurrentIndex(-1);
 }
 
 void TfrmConnectionEditor::SetEditEnabled(QWidget* AEdit, bool AEnabled)
@@ -170,109 +187,109 @@ void TfrmConnectionEditor::SetEditEnabled(QWidget* AEdit, bool AEnabled)
 void TfrmConnectionEditor::SetChooser(TChooser AChooser)
 {
     FChooser = AChooser;
-    kvComboEditParam->SetEditType(TKvComboEdit::etSimple);
-    kvComboEditParam->Button()->setVisible(AChooser != chNone);
+    ui->kvComboEditParam->SetEditType(TKvComboEdit::etSimple);
+    ui->kvComboEditParam->Button()->setVisible(AChooser != chNone);
 }
 
 void TfrmConnectionEditor::SetConnStr(const QString& AValue)
 {
     FConnStr = AValue;
-    kvComboEditParam->SetText(AValue);
+    ui->kvComboEditParam->SetText(AValue);
 }
 
 void TfrmConnectionEditor::FillAliases()
 {
     if (!FBDEExists)
         throw EKvException(KvConnectionEditorMsg::NoBDE);
-    const QString typed = cbxAlias->currentText();
-    cbxAlias->clear();
-    cbxAlias->addItems(Session().GetAliasNames());
-    cbxAlias->setCurrentIndex(-1);
-    cbxAlias->setEditText(typed);
+    const QString typed = ui->cbxAlias->currentText();
+    ui->cbxAlias->clear();
+    ui->cbxAlias->addItems(Session().GetAliasNames());
+    ui->cbxAlias->setCurrentIndex(-1);
+    ui->cbxAlias->setEditText(typed);
 }
 
 void TfrmConnectionEditor::RemoveOfferedAliases()
 {
-    const QString typed = cbxAlias->currentText();
-    cbxAlias->clear();
-    cbxAlias->setEditText(typed);
+    const QString typed = ui->cbxAlias->currentText();
+    ui->cbxAlias->clear();
+    ui->cbxAlias->setEditText(typed);
 }
 
 void TfrmConnectionEditor::SelectDialect(const QString& ADialect)
 {
-    cbxSQLDialect->setCurrentIndex(cbxSQLDialect->findText(ADialect));
+    ui->cbxSQLDialect->setCurrentIndex(ui->cbxSQLDialect->findText(ADialect));
 }
 
 void TfrmConnectionEditor::SetupType(const QString& AType, bool AByUser)
 {
-    cbxTypeConnect->setCurrentIndex(cbxTypeConnect->findText(AType));
+    ui->cbxTypeConnect->setCurrentIndex(ui->cbxTypeConnect->findText(AType));
     const QString dialect = AByUser ? QString() : FDescriptor->SQLDialect();
     auto selectDialect = [&](const QString& def) {
-        cbxSQLDialect->setEnabled(true);
+        ui->cbxSQLDialect->setEnabled(true);
         SelectDialect(dialect.isEmpty() ? def : dialect);
     };
     auto noDialect = [&] {
-        cbxSQLDialect->setCurrentIndex(-1);
+        ui->cbxSQLDialect->setCurrentIndex(-1);
         if (!AByUser)
-            cbxSQLDialect->setEnabled(false);
+            ui->cbxSQLDialect->setEnabled(false);
     };
     if (AType == KvConnectionType::BDE) {
-        SetEditEnabled(edtProject, false);
-        SetEditEnabled(kvComboEditParam, false);
+        SetEditEnabled(ui->edtProject, false);
+        SetEditEnabled(ui->kvComboEditParam, false);
         SetChooser(chNone);
-        cbxAutoCreateDB->setEnabled(false);
+        ui->cbxAutoCreateDB->setEnabled(false);
         selectDialect(QStringLiteral("ANSI SQL-92"));
     } else if (AType == KvConnectionType::ADO) {
-        SetEditEnabled(edtProject, false);
-        SetEditEnabled(kvComboEditParam, true);
+        SetEditEnabled(ui->edtProject, false);
+        SetEditEnabled(ui->kvComboEditParam, true);
         SetChooser(chADO);
-        cbxAutoCreateDB->setEnabled(false);
+        ui->cbxAutoCreateDB->setEnabled(false);
         selectDialect(QStringLiteral("ANSI SQL-92"));
     } else if (AType == KvConnectionType::IBX) {
-        SetEditEnabled(edtProject, true);
-        lblProject->setText(QStringLiteral("Набор символов"));
-        edtProject->setText(FDescriptor->Charset());
-        SetEditEnabled(kvComboEditParam, true);
+        SetEditEnabled(ui->edtProject, true);
+        ui->lblProject->setText(QStringLiteral("Набор символов"));
+        ui->edtProject->setText(FDescriptor->Charset());
+        SetEditEnabled(ui->kvComboEditParam, true);
         SetChooser(chNone);
-        cbxAutoCreateDB->setEnabled(false);
+        ui->cbxAutoCreateDB->setEnabled(false);
         selectDialect(QStringLiteral("Firebird 3.0"));
     } else if (AType == KvConnectionType::CORVEX) {
-        SetEditEnabled(edtProject, false);
-        SetEditEnabled(kvComboEditParam, true);
+        SetEditEnabled(ui->edtProject, false);
+        SetEditEnabled(ui->kvComboEditParam, true);
         SetChooser(chCorvex);
-        cbxAutoCreateDB->setEnabled(false);
+        ui->cbxAutoCreateDB->setEnabled(false);
         noDialect();
     } else if (AType == KvConnectionType::MINIWEB) {
-        SetEditEnabled(edtProject, true);
-        lblProject->setText(QStringLiteral("Проект"));
-        edtProject->setText(FDescriptor->Project());
-        SetEditEnabled(kvComboEditParam, true);
+        SetEditEnabled(ui->edtProject, true);
+        ui->lblProject->setText(QStringLiteral("Проект"));
+        ui->edtProject->setText(FDescriptor->Project());
+        SetEditEnabled(ui->kvComboEditParam, true);
         SetChooser(chNone);
-        cbxAutoCreateDB->setEnabled(true);
+        ui->cbxAutoCreateDB->setEnabled(true);
         noDialect();
     } else if (AType == KvConnectionType::C1C83) {
-        SetEditEnabled(edtProject, true);
-        SetEditEnabled(kvComboEditParam, true);
+        SetEditEnabled(ui->edtProject, true);
+        SetEditEnabled(ui->kvComboEditParam, true);
         SetChooser(chFolder);
-        cbxAutoCreateDB->setEnabled(true);
+        ui->cbxAutoCreateDB->setEnabled(true);
         noDialect();
     }
     if (!AByUser)
-        cbxAlias->setEditText(FDescriptor->Alias());
+        ui->cbxAlias->setEditText(FDescriptor->Alias());
 }
 
 void TfrmConnectionEditor::PickType(int AIndex)
 {
-    const QString type = cbxTypeConnect->itemText(AIndex);
+    const QString type = ui->cbxTypeConnect->itemText(AIndex);
     FDescriptor->SetConnectionType(type);
     if (type == KvConnectionType::BDE) {
         FDescriptor->SetParam(QString());
-        edtProject->clear();
+        ui->edtProject->clear();
         FillAliases();
     } else {
-        FDescriptor->SetParam(kvComboEditParam->Text());
+        FDescriptor->SetParam(ui->kvComboEditParam->Text());
         if (type == KvConnectionType::ADO)
-            edtProject->clear();
+            ui->edtProject->clear();
         else
             RemoveOfferedAliases();
     }
@@ -282,13 +299,13 @@ void TfrmConnectionEditor::PickType(int AIndex)
 void TfrmConnectionEditor::PickAuthType(int AIndex)
 {
     if (AIndex == 0) {
-        SetEditEnabled(edtLogin, true);
-        SetEditEnabled(edtPassword, true);
+        SetEditEnabled(ui->edtLogin, true);
+        SetEditEnabled(ui->edtPassword, true);
     } else {
-        SetEditEnabled(edtLogin, false);
-        SetEditEnabled(edtPassword, false);
-        edtLogin->setText(FLogin);
-        edtPassword->setText(FPassword);
+        SetEditEnabled(ui->edtLogin, false);
+        SetEditEnabled(ui->edtPassword, false);
+        ui->edtLogin->setText(FLogin);
+        ui->edtPassword->setText(FPassword);
         FDescriptor->SetLogin(FLogin);
         FDescriptor->SetPassword(FPassword);
     }
@@ -300,7 +317,7 @@ void TfrmConnectionEditor::InitNew()
     if (!FBDEExists) {
         FDescriptor->SetConnectionType(KvConnectionType::ADO);
         SetupType(KvConnectionType::ADO, true);
-        cbxTypeConnect->setCurrentIndex(cbxTypeConnect->findText(KvConnectionType::ADO));
+        ui->cbxTypeConnect->setCurrentIndex(ui->cbxTypeConnect->findText(KvConnectionType::ADO));
     }
 }
 
@@ -311,21 +328,21 @@ void TfrmConnectionEditor::Init(const TKvConnectionDescriptor* ADescriptor)
     KvCopyConnectionDescriptor(ADescriptor, FDescriptor);
     FOldAlias = ADescriptor->Alias();
     const bool shared = ADescriptor->AuthType() == atSharedName;
-    SetEditEnabled(edtLogin, shared);
-    SetEditEnabled(edtPassword, shared);
-    edtLogin->setText(shared ? ADescriptor->Login() : FLogin);
-    edtPassword->setText(shared ? ADescriptor->Password() : FPassword);
-    cbxActive->setChecked(ADescriptor->Active());
-    cbxAutoCreateDB->setChecked(ADescriptor->AutoCreateDatabase());
-    cbxAuthType->setCurrentIndex(ADescriptor->AuthType() == atUserName ? 1 : 0);
+    SetEditEnabled(ui->edtLogin, shared);
+    SetEditEnabled(ui->edtPassword, shared);
+    ui->edtLogin->setText(shared ? ADescriptor->Login() : FLogin);
+    ui->edtPassword->setText(shared ? ADescriptor->Password() : FPassword);
+    ui->cbxActive->setChecked(ADescriptor->Active());
+    ui->cbxAutoCreateDB->setChecked(ADescriptor->AutoCreateDatabase());
+    ui->cbxAuthType->setCurrentIndex(ADescriptor->AuthType() == atUserName ? 1 : 0);
     SetConnStr(ADescriptor->Param());
     SetupType(ADescriptor->ConnectionType(), false);
 }
 
 void TfrmConnectionEditor::DoCheckConnection()
 {
-    if (OnCheckConnection)
-        OnCheckConnection(this);
+    if (FOnCheckConnection)
+        FOnCheckConnection(this);
 }
 
 void TfrmConnectionEditor::PromtADOConnectionString()

@@ -7,14 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TKvComPanel;
-class TKvComboEdit;
 class TKvConnectionDescriptor;
 class TKvConnectionList;
 
@@ -46,8 +40,10 @@ public:
     void SetPassword(const QString& AValue) { FPassword = AValue; }
     const QString& OldAlias() const { return FOldAlias; }
     void SetSQLDialects(const QStringList& ADialects);
-    std::function<void(TfrmConnectionEditor* Sender)> OnCheckConnection;
-    void SetOnCheckConnection(std::function<void(TfrmConnectionEditor* Sender)> AValue) { OnCheckConnection = std::move(AValue); }
+    void SetOnCheckConnection(std::function<void(TfrmConnectionEditor* Sender)> AValue)
+    {
+        FOnCheckConnection = std::move(AValue);
+    }
     void DoCheckConnection();
 
     // The controls from a connection (copied into the working one). Null does nothing.
@@ -66,20 +62,6 @@ public:
     void PromtCorvexConnectionString();
     void TryConnect();
 
-    QComboBox* cbxTypeConnect;
-    QComboBox* cbxAlias;
-    QLineEdit* edtLogin;
-    QLineEdit* edtPassword;
-    TKvComboEdit* kvComboEditParam;
-    QComboBox* cbxSQLDialect;
-    QLabel* lblProject;
-    QLineEdit* edtProject;
-    QComboBox* cbxAuthType;
-    QCheckBox* cbxActive;
-    QPushButton* btnTryConnect;
-    QCheckBox* cbxAutoCreateDB;
-    TKvComPanel* KvComPanel1;
-
 public slots:
     // OK is refused (the editor stays open, the reason shown) for an empty alias or a duplicate.
     void done(int AResult) override;
@@ -93,6 +75,9 @@ private:
     void RemoveOfferedAliases();
     void CheckClose();
 
+    struct Ui;
+    std::unique_ptr<Ui> ui;
+    std::function<void(TfrmConnectionEditor* Sender)> FOnCheckConnection;
     TKvConnectionDescriptor* FDescriptor;
     TKvConnectionList* FConnections;
     bool FBDEExists;

@@ -94,44 +94,64 @@ bool KvIniFileManager(TKvIniFile* AIni, QWidget* AParent)
 
 // ---------------------------------------------------------------------------------------------
 
-TfrmKvIniFileManager::TfrmKvIniFileManager(QWidget* AParent) : QDialog(AParent)
+// The dialog's widgets, named as their objects are.
+struct TfrmKvIniFileManager::Ui {
+    TKvComPanel* frmKvIniFileManager;
+    QTabWidget* pgcMain;
+    QWidget* tshSections;
+    QWidget* tshBlock;
+    QToolBar* ToolBar;
+    TKvCoolDBGrid* grdMain;
+    QTableWidget* vleParameters;
+    QAction* actEdit;
+    QAction* actAdd;
+    QAction* actAddMaket;
+    QAction* actDelete;
+    QAction* actDeleteAll;
+    QAction* actUp;
+    QAction* actDown;
+    QAction* actExport;
+    QAction* actImport;
+};
+
+TfrmKvIniFileManager::TfrmKvIniFileManager(QWidget* AParent) : QDialog(AParent), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmKvIniFileManager"));
     setWindowTitle(QStringLiteral("Управление файлом"));
     resize(680, 460);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    pgcMain = new QTabWidget(this);
-    pgcMain->setObjectName(QStringLiteral("pgcMain"));
-    tshSections = new QWidget;
-    tshSections->setObjectName(QStringLiteral("tshSections"));
-    tshBlock = new QWidget;
-    tshBlock->setObjectName(QStringLiteral("tshBlock"));
-    pgcMain->addTab(tshSections, QStringLiteral("Секции"));
-    pgcMain->addTab(tshBlock, QStringLiteral("Содержимое секции"));
-    layout->addWidget(pgcMain, 1);
+    ui->pgcMain = new QTabWidget(this);
+    ui->pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    ui->tshSections = new QWidget;
+    ui->tshSections->setObjectName(QStringLiteral("tshSections"));
+    ui->tshBlock = new QWidget;
+    ui->tshBlock->setObjectName(QStringLiteral("tshBlock"));
+    ui->pgcMain->addTab(ui->tshSections, QStringLiteral("Секции"));
+    ui->pgcMain->addTab(ui->tshBlock, QStringLiteral("Содержимое секции"));
+    layout->addWidget(ui->pgcMain, 1);
 
-    auto* first = new QVBoxLayout(tshSections);
-    ToolBar = new QToolBar(tshSections);
-    first->addWidget(ToolBar);
-    grdMain = new TKvCoolDBGrid(tshSections);
-    grdMain->setObjectName(QStringLiteral("grdMain"));
-    grdMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    first->addWidget(grdMain, 1);
+    auto* first = new QVBoxLayout(ui->tshSections);
+    ui->ToolBar = new QToolBar(ui->tshSections);
+    first->addWidget(ui->ToolBar);
+    ui->grdMain = new TKvCoolDBGrid(ui->tshSections);
+    ui->grdMain->setObjectName(QStringLiteral("grdMain"));
+    ui->grdMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    first->addWidget(ui->grdMain, 1);
 
-    auto* second = new QVBoxLayout(tshBlock);
-    vleParameters = new QTableWidget(0, 2, tshBlock);
-    vleParameters->setObjectName(QStringLiteral("vleParameters"));
-    vleParameters->setHorizontalHeaderLabels({QStringLiteral("Название"), QStringLiteral("Значение")});
-    vleParameters->setColumnWidth(0, 150);
-    vleParameters->setColumnWidth(1, 478);
-    vleParameters->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vleParameters->verticalHeader()->hide();
-    second->addWidget(vleParameters);
+    auto* second = new QVBoxLayout(ui->tshBlock);
+    ui->vleParameters = new QTableWidget(0, 2, ui->tshBlock);
+    ui->vleParameters->setObjectName(QStringLiteral("vleParameters"));
+    ui->vleParameters->setHorizontalHeaderLabels({QStringLiteral("Название"), QStringLiteral("Значение")});
+    ui->vleParameters->setColumnWidth(0, 150);
+    ui->vleParameters->setColumnWidth(1, 478);
+    ui->vleParameters->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->vleParameters->verticalHeader()->hide();
+    second->addWidget(ui->vleParameters);
 
-    frmKvIniFileManager = new TKvComPanel(this);
-    frmKvIniFileManager->setObjectName(QStringLiteral("frmKvIniFileManager"));
-    layout->addWidget(frmKvIniFileManager);
+    ui->frmKvIniFileManager = new TKvComPanel(this);
+    ui->frmKvIniFileManager->setObjectName(QStringLiteral("frmKvIniFileManager"));
+    layout->addWidget(ui->frmKvIniFileManager);
 
     auto action = [this](const char* name, const QString& caption, const QString& hint, const QString& key) {
         auto* a = new QAction(caption, this);
@@ -143,43 +163,43 @@ TfrmKvIniFileManager::TfrmKvIniFileManager(QWidget* AParent) : QDialog(AParent)
         addAction(a);
         return a;
     };
-    actEdit = action("actEdit", QStringLiteral("actEdit"), QString(), QStringLiteral("Enter"));
-    actAdd = action("actAdd", QStringLiteral("Добавить строку"), QStringLiteral("Добавить еще строку"),
-                    QStringLiteral("Shift+F2"));
-    actAddMaket = action("actAddMaket", QStringLiteral("actAddMaket"), QString(), QString());
-    actDelete = action("actDelete", QStringLiteral("Удалить строку"), QStringLiteral("Удалить текущую строку"),
-                       QStringLiteral("F8"));
+    ui->actEdit = action("actEdit", QStringLiteral("actEdit"), QString(), QStringLiteral("Enter"));
+    ui->actAdd = action("actAdd", QStringLiteral("Добавить строку"), QStringLiteral("Добавить еще строку"),
+                        QStringLiteral("Shift+F2"));
+    ui->actAddMaket = action("actAddMaket", QStringLiteral("actAddMaket"), QString(), QString());
+    ui->actDelete = action("actDelete", QStringLiteral("Удалить строку"), QStringLiteral("Удалить текущую строку"),
+                           QStringLiteral("F8"));
     // Offered for symmetry with the other list editors; they do nothing here.
-    actDeleteAll = action("actDeleteAll", QStringLiteral("Удалить все"), QString(), QStringLiteral("Shift+F8"));
-    actUp = action("actUp", QStringLiteral("Строку вверх"), QString(), QStringLiteral("Ctrl+Up"));
-    actDown = action("actDown", QStringLiteral("Строку вниз"), QString(), QStringLiteral("Ctrl+Down"));
-    actExport = action("actExport", QStringLiteral("Экспорт в стандартные"), QString(), QStringLiteral("Ctrl+E"));
-    actImport = action("actImport", QStringLiteral("Импорт из стандартных"), QString(), QStringLiteral("Ctrl+I"));
-    connect(actEdit, &QAction::triggered, this, [this] { KvGuard([this] { RunEdit(); }, this); });
-    connect(actAdd, &QAction::triggered, this, [this] { KvGuard([this] { RunAdd(); }, this); });
-    connect(actAddMaket, &QAction::triggered, this, [this] { KvGuard([this] { RunAddMaket(); }, this); });
-    connect(actDelete, &QAction::triggered, this, [this] { KvGuard([this] { RunDelete(); }, this); });
-    ToolBar->addAction(actEdit);
-    ToolBar->addAction(actAdd);
-    ToolBar->addAction(actAddMaket);
-    ToolBar->addSeparator();
-    ToolBar->addAction(actDelete);
-    ToolBar->addSeparator();
+    ui->actDeleteAll = action("actDeleteAll", QStringLiteral("Удалить все"), QString(), QStringLiteral("Shift+F8"));
+    ui->actUp = action("actUp", QStringLiteral("Строку вверх"), QString(), QStringLiteral("Ctrl+Up"));
+    ui->actDown = action("actDown", QStringLiteral("Строку вниз"), QString(), QStringLiteral("Ctrl+Down"));
+    ui->actExport = action("actExport", QStringLiteral("Экспорт в стандартные"), QString(), QStringLiteral("Ctrl+E"));
+    ui->actImport = action("actImport", QStringLiteral("Импорт из стандартных"), QString(), QStringLiteral("Ctrl+I"));
+    connect(ui->actEdit, &QAction::triggered, this, [this] { KvGuard([this] { RunEdit(); }, this); });
+    connect(ui->actAdd, &QAction::triggered, this, [this] { KvGuard([this] { RunAdd(); }, this); });
+    connect(ui->actAddMaket, &QAction::triggered, this, [this] { KvGuard([this] { RunAddMaket(); }, this); });
+    connect(ui->actDelete, &QAction::triggered, this, [this] { KvGuard([this] { RunDelete(); }, this); });
+    ui->ToolBar->addAction(ui->actEdit);
+    ui->ToolBar->addAction(ui->actAdd);
+    ui->ToolBar->addAction(ui->actAddMaket);
+    ui->ToolBar->addSeparator();
+    ui->ToolBar->addAction(ui->actDelete);
+    ui->ToolBar->addSeparator();
 
     auto* popup = new QMenu(this);
-    popup->addAction(actAdd);
-    popup->addAction(actDelete);
-    popup->addAction(actDeleteAll);
+    popup->addAction(ui->actAdd);
+    popup->addAction(ui->actDelete);
+    popup->addAction(ui->actDeleteAll);
     popup->addSeparator();
-    popup->addAction(actUp);
-    popup->addAction(actDown);
+    popup->addAction(ui->actUp);
+    popup->addAction(ui->actDown);
     popup->addSeparator();
-    popup->addAction(actExport);
-    popup->addAction(actImport);
-    grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdMain, &QWidget::customContextMenuRequested, popup,
-            [this, popup](const QPoint& p) { popup->popup(grdMain->viewport()->mapToGlobal(p)); });
-    connect(pgcMain, &QTabWidget::currentChanged, this, [this](int index) {
+    popup->addAction(ui->actExport);
+    popup->addAction(ui->actImport);
+    ui->grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->grdMain, &QWidget::customContextMenuRequested, popup,
+            [this, popup](const QPoint& p) { popup->popup(ui->grdMain->viewport()->mapToGlobal(p)); });
+    connect(ui->pgcMain, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
             KvGuard([this] { ShowSection(); }, this);
     });
@@ -189,20 +209,20 @@ TfrmKvIniFileManager::~TfrmKvIniFileManager() = default;
 
 void TfrmKvIniFileManager::showEvent(QShowEvent* AEvent)
 {
-    pgcMain->setCurrentIndex(0);
+    ui->pgcMain->setCurrentIndex(0);
     QDialog::showEvent(AEvent);
 }
 
 void TfrmKvIniFileManager::PrepareGrid()
 {
-    grdMain->ClearCols();
-    grdMain->AddCol(kName, QStringLiteral("CAPTION"), 40, QString(), ctNone);
-    grdMain->Prepare();
+    ui->grdMain->ClearCols();
+    ui->grdMain->AddCol(kName, QStringLiteral("CAPTION"), 40, QString(), ctNone);
+    ui->grdMain->Prepare();
 }
 
 void TfrmKvIniFileManager::AppendRow(const QString& AName)
 {
-    TClientDataSet* ds = grdMain->DataSet();
+    TClientDataSet* ds = ui->grdMain->DataSet();
     ds->Append();
     ds->FieldByName(kName)->SetAsString(AName);
     ds->Post();
@@ -210,11 +230,11 @@ void TfrmKvIniFileManager::AppendRow(const QString& AName)
 
 void TfrmKvIniFileManager::Tune()
 {
-    TClientDataSet* ds = grdMain->DataSet();
+    TClientDataSet* ds = ui->grdMain->DataSet();
     if (!ds->Active())
         ds->Open();
     ds->DisableControls();
-    grdMain->DeleteAll();
+    ui->grdMain->DeleteAll();
     if (FIniFile)
         for (const QString& section : FIniFile->ReadSections())
             AppendRow(section);
@@ -224,19 +244,19 @@ void TfrmKvIniFileManager::Tune()
 
 bool TfrmKvIniFileManager::HasRows() const
 {
-    TClientDataSet* ds = grdMain->DataSet();
+    TClientDataSet* ds = ui->grdMain->DataSet();
     return ds->Active() && !(ds->Bof() && ds->Eof());
 }
 
 QString TfrmKvIniFileManager::CurrentName() const
 {
-    return HasRows() ? grdMain->DataSet()->FieldByName(kName)->AsString() : QString();
+    return HasRows() ? ui->grdMain->DataSet()->FieldByName(kName)->AsString() : QString();
 }
 
 QStringList TfrmKvIniFileManager::RowNames() const
 {
     QStringList names;
-    TClientDataSet* ds = grdMain->DataSet();
+    TClientDataSet* ds = ui->grdMain->DataSet();
     if (!ds->Active())
         return names;
     ds->DisableControls();
@@ -276,10 +296,10 @@ void TfrmKvIniFileManager::ShowSection()
     if (!HasRows())
         return;
     CashSectionRead(CurrentName());
-    vleParameters->setRowCount(FParamNames.size());
+    ui->vleParameters->setRowCount(FParamNames.size());
     for (int i = 0; i < FParamNames.size(); ++i) {
-        vleParameters->setItem(i, 0, new QTableWidgetItem(FParamNames.at(i)));
-        vleParameters->setItem(i, 1, new QTableWidgetItem(FParamValues.value(i)));
+        ui->vleParameters->setItem(i, 0, new QTableWidgetItem(FParamNames.at(i)));
+        ui->vleParameters->setItem(i, 1, new QTableWidgetItem(FParamValues.value(i)));
     }
 }
 
@@ -292,7 +312,7 @@ void TfrmKvIniFileManager::RunEdit()
     if (!Dialogs().InputQuery(QStringLiteral("Изменеие секции"), kPrompt, name))
         return;
     CashSectionRead(old);
-    TClientDataSet* ds = grdMain->DataSet();
+    TClientDataSet* ds = ui->grdMain->DataSet();
     ds->Edit();
     ds->FieldByName(kName)->SetAsString(name);
     ds->Post();

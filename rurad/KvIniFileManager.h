@@ -5,12 +5,8 @@
 #include <QDialog>
 #include <QStringList>
 
-class QAction;
-class QTabWidget;
-class QTableWidget;
-class QToolBar;
-class TKvComPanel;
-class TKvCoolDBGrid;
+#include <memory>
+
 class TKvIniFile;
 
 // ADest gets ASource's flags, loses every section and takes every section, key and value of
@@ -53,23 +49,6 @@ public:
     void RunAddMaket();
     void RunDelete();
 
-    TKvComPanel* frmKvIniFileManager;
-    QTabWidget* pgcMain;
-    QWidget* tshSections;
-    QWidget* tshBlock;
-    QToolBar* ToolBar;
-    TKvCoolDBGrid* grdMain;
-    QTableWidget* vleParameters;
-    QAction* actEdit;
-    QAction* actAdd;
-    QAction* actAddMaket;
-    QAction* actDelete;
-    QAction* actDeleteAll;
-    QAction* actUp;
-    QAction* actDown;
-    QAction* actExport;
-    QAction* actImport;
-
 protected:
     void showEvent(QShowEvent* AEvent) override;
 
@@ -77,6 +56,8 @@ private:
     bool HasRows() const;
     void AppendRow(const QString& AName);
 
+    struct Ui;
+    std::unique_ptr<Ui> ui;
     TKvIniFile* FIniFile = nullptr;
     QStringList FParamNames;
     QStringList FParamValues;

@@ -123,7 +123,25 @@ bool KvEditDictionary(TKvSQLDictionary* ADictionary, QWidget* AParent)
 
 // ---------------------------------------------------------------------------------------------
 
-TfrmKvSQLDictionary::TfrmKvSQLDictionary(QWidget* AParent) : QDialog(AParent)
+// The dialog's widgets, named as their objects are.
+struct TfrmKvSQLDictionary::Ui {
+    TKvCoolDBGrid* grdMain;
+    TKvComPanel* KvComPanel1;
+    QToolBar* ToolBar;
+    QAction* actAdd;
+    QAction* actDelete;
+    QAction* actFill;
+    QAction* actClear;
+    QAction* actUp;
+    QAction* actDown;
+    QAction* actImport;
+    QAction* actExport;
+    QAction* actDictionaries;
+    QAction* actFind;
+    QAction* actFindAgain;
+};
+
+TfrmKvSQLDictionary::TfrmKvSQLDictionary(QWidget* AParent) : QDialog(AParent), ui(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("frmKvSQLDictionary"));
     setWindowTitle(QStringLiteral("Настройка словаря"));
@@ -131,14 +149,14 @@ TfrmKvSQLDictionary::TfrmKvSQLDictionary(QWidget* AParent) : QDialog(AParent)
     FDictionary = new TKvSQLDictionary(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ToolBar = new QToolBar(this);
-    layout->addWidget(ToolBar);
-    grdMain = new TKvCoolDBGrid(this);
-    grdMain->setObjectName(QStringLiteral("grdMain"));
-    layout->addWidget(grdMain, 1);
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    layout->addWidget(KvComPanel1);
+    ui->ToolBar = new QToolBar(this);
+    layout->addWidget(ui->ToolBar);
+    ui->grdMain = new TKvCoolDBGrid(this);
+    ui->grdMain->setObjectName(QStringLiteral("grdMain"));
+    layout->addWidget(ui->grdMain, 1);
+    ui->KvComPanel1 = new TKvComPanel(this);
+    ui->KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(ui->KvComPanel1);
 
     auto action = [this](const char* name, const QString& caption, const QString& hint, const QString& key,
                          void (TfrmKvSQLDictionary::*run)()) {
@@ -153,71 +171,75 @@ TfrmKvSQLDictionary::TfrmKvSQLDictionary(QWidget* AParent) : QDialog(AParent)
             connect(a, &QAction::triggered, this, [this, run] { KvGuard([this, run] { (this->*run)(); }, this); });
         return a;
     };
-    actAdd = action("actAdd", QStringLiteral("Добавить строку"), QStringLiteral("Добавить еще строку"),
-                    QStringLiteral("Shift+F2"), &TfrmKvSQLDictionary::RunAdd);
-    actDelete = action("actDelete", QStringLiteral("Удалить строку"), QStringLiteral("Удалить текущую строку"),
-                       QStringLiteral("F8"), &TfrmKvSQLDictionary::RunDelete);
-    actFill = action("actFill", QStringLiteral("Заполнить словарь"), QStringLiteral("Заполнить словарь"), QString(),
-                     &TfrmKvSQLDictionary::RunFill);
-    actClear = action("actClear", QStringLiteral("Удалить все"), QStringLiteral("Удалить все строки"),
-                      QStringLiteral("Shift+F8"), &TfrmKvSQLDictionary::RunClear);
-    actUp = action("actUp", QStringLiteral("Строку вверх"), QStringLiteral("Поднять строку вверх"),
-                   QStringLiteral("Ctrl+Up"), &TfrmKvSQLDictionary::RunUp);
-    actDown = action("actDown", QStringLiteral("Строку вниз"), QStringLiteral("Опустить строку вниз"),
-                     QStringLiteral("Ctrl+Down"), &TfrmKvSQLDictionary::RunDown);
-    actImport = action("actImport", QStringLiteral("Импорт из стандартных"), QStringLiteral("Импорт из стандартных"),
-                       QStringLiteral("Ctrl+I"), &TfrmKvSQLDictionary::RunImport);
-    actExport = action("actExport", QStringLiteral("Экспорт в стандартные"), QStringLiteral("Экспорт в стандартные"),
-                       QStringLiteral("Ctrl+E"), &TfrmKvSQLDictionary::RunExport);
-    actDictionaries = action("actDictionaries", QStringLiteral("Управление словарями"),
-                             QStringLiteral("Управление словарями"), QString(), &TfrmKvSQLDictionary::RunDictionaries);
-    actFind = action("actFind", QStringLiteral("Найти"), QStringLiteral("Найти"), QStringLiteral("Ctrl+F"), nullptr);
-    actFindAgain = action("actFindAgain", QStringLiteral("Продолжить поиск"), QStringLiteral("Продолжить поиск"),
-                          QStringLiteral("F3"), nullptr);
+    ui->actAdd = action("actAdd", QStringLiteral("Добавить строку"), QStringLiteral("Добавить еще строку"),
+                        QStringLiteral("Shift+F2"), &TfrmKvSQLDictionary::RunAdd);
+    ui->actDelete = action("actDelete", QStringLiteral("Удалить строку"), QStringLiteral("Удалить текущую строку"),
+                           QStringLiteral("F8"), &TfrmKvSQLDictionary::RunDelete);
+    ui->actFill = action("actFill", QStringLiteral("Заполнить словарь"), QStringLiteral("Заполнить словарь"), QString(),
+                         &TfrmKvSQLDictionary::RunFill);
+    ui->actClear = action("actClear", QStringLiteral("Удалить все"), QStringLiteral("Удалить все строки"),
+                          QStringLiteral("Shift+F8"), &TfrmKvSQLDictionary::RunClear);
+    ui->actUp = action("actUp", QStringLiteral("Строку вверх"), QStringLiteral("Поднять строку вверх"),
+                       QStringLiteral("Ctrl+Up"), &TfrmKvSQLDictionary::RunUp);
+    ui->actDown = action("actDown", QStringLiteral("Строку вниз"), QStringLiteral("Опустить строку вниз"),
+                         QStringLiteral("Ctrl+Down"), &TfrmKvSQLDictionary::RunDown);
+    ui->actImport = action("actImport", QStringLiteral("Импорт из стандартных"),
+                           QStringLiteral("Импорт из стандартных"), QStringLiteral("Ctrl+I"),
+                           &TfrmKvSQLDictionary::RunImport);
+    ui->actExport = action("actExport", QStringLiteral("Экспорт в стандартные"),
+                           QStringLiteral("Экспорт в стандартные"), QStringLiteral("Ctrl+E"),
+                           &TfrmKvSQLDictionary::RunExport);
+    ui->actDictionaries = action("actDictionaries", QStringLiteral("Управление словарями"),
+                                 QStringLiteral("Управление словарями"), QString(),
+                                 &TfrmKvSQLDictionary::RunDictionaries);
+    ui->actFind = action("actFind", QStringLiteral("Найти"), QStringLiteral("Найти"), QStringLiteral("Ctrl+F"),
+                         nullptr);
+    ui->actFindAgain = action("actFindAgain", QStringLiteral("Продолжить поиск"), QStringLiteral("Продолжить поиск"),
+                              QStringLiteral("F3"), nullptr);
 
-    ToolBar->addAction(actAdd);
-    ToolBar->addAction(actDelete);
-    ToolBar->addAction(actFill);
-    ToolBar->addAction(actClear);
-    ToolBar->addSeparator();
-    ToolBar->addAction(actUp);
-    ToolBar->addAction(actDown);
-    ToolBar->addSeparator();
-    ToolBar->addAction(actImport);
-    ToolBar->addAction(actExport);
-    ToolBar->addAction(actDictionaries);
+    ui->ToolBar->addAction(ui->actAdd);
+    ui->ToolBar->addAction(ui->actDelete);
+    ui->ToolBar->addAction(ui->actFill);
+    ui->ToolBar->addAction(ui->actClear);
+    ui->ToolBar->addSeparator();
+    ui->ToolBar->addAction(ui->actUp);
+    ui->ToolBar->addAction(ui->actDown);
+    ui->ToolBar->addSeparator();
+    ui->ToolBar->addAction(ui->actImport);
+    ui->ToolBar->addAction(ui->actExport);
+    ui->ToolBar->addAction(ui->actDictionaries);
 
     auto* popup = new QMenu(this);
-    popup->addAction(actAdd);
-    popup->addAction(actDelete);
-    popup->addAction(actClear);
+    popup->addAction(ui->actAdd);
+    popup->addAction(ui->actDelete);
+    popup->addAction(ui->actClear);
     popup->addSeparator();
-    popup->addAction(actUp);
-    popup->addAction(actDown);
+    popup->addAction(ui->actUp);
+    popup->addAction(ui->actDown);
     popup->addSeparator();
-    popup->addAction(actImport);
-    popup->addAction(actExport);
-    grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdMain, &QWidget::customContextMenuRequested, popup,
-            [this, popup](const QPoint& p) { popup->popup(grdMain->viewport()->mapToGlobal(p)); });
+    popup->addAction(ui->actImport);
+    popup->addAction(ui->actExport);
+    ui->grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->grdMain, &QWidget::customContextMenuRequested, popup,
+            [this, popup](const QPoint& p) { popup->popup(ui->grdMain->viewport()->mapToGlobal(p)); });
 }
 
 TfrmKvSQLDictionary::~TfrmKvSQLDictionary() = default;
 
 void TfrmKvSQLDictionary::PrepareGrid()
 {
-    grdMain->ClearCols();
-    grdMain->AddCol(QLatin1String(kCols[0]), QStringLiteral("Название"), 20, QString(), ctNone);
-    grdMain->AddCol(QLatin1String(kCols[1]), QStringLiteral("Группа"), 10, QStringLiteral("SQL;MODE;"), ctComplex);
-    grdMain->AddCol(QLatin1String(kCols[2]), QStringLiteral("Значение"), 18, QString(), ctNone);
-    grdMain->AddCol(QLatin1String(kCols[3]), QStringLiteral("Примечания"), 50, QString(), ctNone);
-    grdMain->Prepare();
+    ui->grdMain->ClearCols();
+    ui->grdMain->AddCol(QLatin1String(kCols[0]), QStringLiteral("Название"), 20, QString(), ctNone);
+    ui->grdMain->AddCol(QLatin1String(kCols[1]), QStringLiteral("Группа"), 10, QStringLiteral("SQL;MODE;"), ctComplex);
+    ui->grdMain->AddCol(QLatin1String(kCols[2]), QStringLiteral("Значение"), 18, QString(), ctNone);
+    ui->grdMain->AddCol(QLatin1String(kCols[3]), QStringLiteral("Примечания"), 50, QString(), ctNone);
+    ui->grdMain->Prepare();
     Tune();
 }
 
 QString TfrmKvSQLDictionary::CurrentName() const
 {
-    TClientDataSet* ds = grdMain->DataSet();
+    TClientDataSet* ds = ui->grdMain->DataSet();
     if (!ds->Active() || (ds->Bof() && ds->Eof()))
         return QString();
     return ds->FieldByName(QLatin1String(kCols[0]))->AsString();
@@ -225,7 +247,7 @@ QString TfrmKvSQLDictionary::CurrentName() const
 
 void TfrmKvSQLDictionary::GotoName(const QString& AName)
 {
-    TClientDataSet* ds = grdMain->DataSet();
+    TClientDataSet* ds = ui->grdMain->DataSet();
     ds->First();
     while (!ds->Eof()) {
         if (ds->FieldByName(QLatin1String(kCols[0]))->AsString() == AName)
@@ -237,12 +259,12 @@ void TfrmKvSQLDictionary::GotoName(const QString& AName)
 
 void TfrmKvSQLDictionary::Tune()
 {
-    TClientDataSet* ds = grdMain->DataSet();
+    TClientDataSet* ds = ui->grdMain->DataSet();
     if (!ds->Active())
         ds->Open();
     const QString current = CurrentName();
     ds->DisableControls();
-    grdMain->DeleteAll();
+    ui->grdMain->DeleteAll();
     const TKvSQLDictItems& items = FDictionary->Items();
     for (int i = 0; i < items.Count(); ++i) {
         const TKvSQLDictItem* item = items.GetKvSQLDictItem(i);
@@ -258,7 +280,7 @@ void TfrmKvSQLDictionary::Tune()
 
 void TfrmKvSQLDictionary::Apply()
 {
-    TClientDataSet* ds = grdMain->DataSet();
+    TClientDataSet* ds = ui->grdMain->DataSet();
     if (!ds->Active())
         return;
     if (ds->State() == dsEdit || ds->State() == dsInsert)
@@ -298,13 +320,13 @@ bool TfrmKvSQLDictionary::PresetsFileExists()
 
 void TfrmKvSQLDictionary::RunAdd()
 {
-    grdMain->AddLine();
+    ui->grdMain->AddLine();
 }
 
 void TfrmKvSQLDictionary::RunDelete()
 {
     if (YesNo(QStringLiteral("Удалить строку?")))
-        grdMain->DeleteLine();
+        ui->grdMain->DeleteLine();
 }
 
 void TfrmKvSQLDictionary::RunFill()
@@ -319,17 +341,17 @@ void TfrmKvSQLDictionary::RunFill()
 void TfrmKvSQLDictionary::RunClear()
 {
     if (YesNo(QStringLiteral("Удалить все строки?")))
-        grdMain->DeleteAll();
+        ui->grdMain->DeleteAll();
 }
 
 void TfrmKvSQLDictionary::RunUp()
 {
-    grdMain->MoveLineUp();
+    ui->grdMain->MoveLineUp();
 }
 
 void TfrmKvSQLDictionary::RunDown()
 {
-    grdMain->MoveLineDown();
+    ui->grdMain->MoveLineDown();
 }
 
 void TfrmKvSQLDictionary::RunImport()

@@ -4,10 +4,8 @@
 // editor "Настройка словаря" that the connection list dialog opens.
 #include <QDialog>
 
-class QAction;
-class QToolBar;
-class TKvComPanel;
-class TKvCoolDBGrid;
+#include <memory>
+
 class TKvSQLDictionary;
 
 // AAcceptor's terms replaced by ASource's, in order, and its presets file set; the preset name
@@ -47,21 +45,6 @@ public:
     void RunExport();
     void RunDictionaries();
 
-    TKvCoolDBGrid* grdMain;
-    TKvComPanel* KvComPanel1;
-    QToolBar* ToolBar;
-    QAction* actAdd;
-    QAction* actDelete;
-    QAction* actFill;
-    QAction* actClear;
-    QAction* actUp;
-    QAction* actDown;
-    QAction* actImport;
-    QAction* actExport;
-    QAction* actDictionaries;
-    QAction* actFind;
-    QAction* actFindAgain;
-
 public slots:
     // Any result but Cancel takes the grid into the dictionary first.
     void done(int AResult) override;
@@ -71,5 +54,7 @@ private:
     void GotoName(const QString& AName);
     bool PresetsFileExists();
 
+    struct Ui;
+    std::unique_ptr<Ui> ui;
     TKvSQLDictionary* FDictionary;
 };

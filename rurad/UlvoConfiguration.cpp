@@ -151,12 +151,101 @@ QLineEdit* ResetEdit(QWidget* AParent, const char* AName, const QString& AResetT
 
 } // namespace
 
+// The window's widgets, named as their objects are.
+struct TfrmUlvoConfiguration::Ui {
+    QTabWidget* pgcMain;
+    QWidget* tshFront;
+    QWidget* tshBack;
+    QWidget* tshTune;
+    QWidget* tshPlugins;
+
+    // "Заставка": the preview.
+    QFrame* Panel3;
+    QFrame* Panel2;
+    QLabel* pnlCaption;
+    QFrame* pnlPicture;
+    QLabel* ApplicationPicture;
+    QLabel* Label12;
+    QLabel* Label5;
+    QLabel* LabeledEdit2Label;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QComboBox* ComboBox2;
+    QLineEdit* LabeledEdit2;
+    QPushButton* StrokeWindow;
+    QPushButton* Background;
+    QPushButton* StrokePicture;
+    QPushButton* EditColor;
+    QPushButton* EditFontColor;
+    QPushButton* LablesColor;
+    QFrame* StrokeWindow_color;
+    QFrame* Background_color;
+    QFrame* StrokePicture_color;
+    QFrame* EditColor_color;
+    QFrame* EditFontColor_color;
+    QFrame* LablesColor_color;
+    QComboBox* ComboBox1;
+    QCheckBox* cbxDefaultPicture;
+    QPushButton* btnPicLoad;
+    QPushButton* btnPicPaste;
+    QPushButton* btnPicEdit;
+    QPushButton* btnCaptionFont;
+
+    // "Общее".
+    QLineEdit* edtProgrammName;
+    QLineEdit* edtProgrammVersion;
+    QPlainTextEdit* memAbout;
+    QComboBox* cbxHelpFile;
+    QToolButton* spbHelp;
+    QFrame* pnlAppIcon;
+    QLabel* ApplicationIcon;
+    QPushButton* btnChangeAppIcon;
+    QFrame* pnlBackground;
+    QLabel* LogoBG;
+    QPushButton* btnLoadBackgroundPicture;
+    QPushButton* btnClear;
+    QPushButton* btnColor;
+    QLabel* Image1;
+    QPushButton* btnChangeBin;
+    QLineEdit* edtUpdateServer;
+    QPushButton* btnCheckUdateAddress;
+
+    // "Настройка".
+    QLineEdit* edtLogFilePath;
+    QToolButton* btnPathVars;
+    QCheckBox* cbxForceWrite;
+    QLineEdit* edtLogMaxEventsCount;
+    QCheckBox* cbxKeepImage;
+    QLineEdit* edtLogMinFreeSpace;
+    QLineEdit* edtADOAccessString;
+    QPushButton* Button1;
+    QPushButton* btnCheckAdo;
+    QCheckBox* cbxCopyReports;
+    QPushButton* btnConnection;
+    QCheckBox* cbxRestoreConnection;
+    QPushButton* btnEmail;
+    QPushButton* btnReport;
+    QPushButton* btnNewApplication;
+    QPushButton* btnAccessConversion;
+
+    // "Плагины".
+    QComboBox* cbxMessagesPlugin;
+    QComboBox* cbxMessageConnectionAlias;
+    QLineEdit* edtReadPeriod;
+    QComboBox* cbbSecurityPlugin;
+    QComboBox* cbbSecurityDBAlias;
+    QPushButton* btnCopySecurityFromMSAccess;
+    QPushButton* btnChangeAdminPassword;
+    QComboBox* cbxSpyLogDBPluginName;
+    QComboBox* cbxSpyLogDBAlias;
+};
+
 // ---- construction ----
 
 QWidget* TfrmUlvoConfiguration::NewTab(const char* AName, const QString& ACaption)
 {
     auto* page = Named(new QWidget(), AName);
-    pgcMain->addTab(page, ACaption);
+    ui->pgcMain->addTab(page, ACaption);
     return page;
 }
 
@@ -178,6 +267,7 @@ QComboBox* TfrmUlvoConfiguration::NewCombo(QWidget* AParent, const char* AName,
 
 TfrmUlvoConfiguration::TfrmUlvoConfiguration(QWidget* AParent)
     : QWidget(AParent)
+    , ui(std::make_unique<Ui>())
     , Environment(new TKvEnvironment(this))
     , KvBitmapsBin1(new TKvBitmapsBin(this))
     , DBConnections(new TKvConnectionList(this))
@@ -214,8 +304,8 @@ TfrmUlvoConfiguration::TfrmUlvoConfiguration(QWidget* AParent)
     KvSpyLog->SetWriteLogLocal(false);
 
     auto* layout = new QVBoxLayout(this);
-    pgcMain = Named(new QTabWidget(this), "pgcMain");
-    layout->addWidget(pgcMain);
+    ui->pgcMain = Named(new QTabWidget(this), "pgcMain");
+    layout->addWidget(ui->pgcMain);
     BuildFront();
     BuildBack();
     BuildTune();
@@ -227,29 +317,29 @@ void TfrmUlvoConfiguration::BindClicks()
 {
     using H = void (TfrmUlvoConfiguration::*)();
     const QList<std::pair<QWidget*, H>> doubles{
-        {StrokeWindow_color, &TfrmUlvoConfiguration::StrokeWindowClick},
-        {Panel2, &TfrmUlvoConfiguration::BackgroundClick},
-        {Label5, &TfrmUlvoConfiguration::BackgroundClick},
-        {ComboBox2, &TfrmUlvoConfiguration::BackgroundClick},
-        {Background_color, &TfrmUlvoConfiguration::BackgroundClick},
-        {StrokePicture_color, &TfrmUlvoConfiguration::StrokePictureClick},
-        {LabeledEdit2, &TfrmUlvoConfiguration::EditFontColorClick},
-        {EditFontColor_color, &TfrmUlvoConfiguration::EditFontColorClick},
-        {SpeedButton2, &TfrmUlvoConfiguration::LablesColorClick},
-        {SpeedButton3, &TfrmUlvoConfiguration::LablesColorClick},
-        {Label12, &TfrmUlvoConfiguration::LablesColorClick},
-        {LablesColor_color, &TfrmUlvoConfiguration::LablesColorClick},
-        {pnlCaption, &TfrmUlvoConfiguration::btnCaptionFontClick},
-        {ApplicationIcon, &TfrmUlvoConfiguration::btnChangeAppIconClick},
-        {LogoBG, &TfrmUlvoConfiguration::btnLoadBackgroundPictureClick},
-        {Image1, &TfrmUlvoConfiguration::btnChangeBinClick},
+        {ui->StrokeWindow_color, &TfrmUlvoConfiguration::StrokeWindowClick},
+        {ui->Panel2, &TfrmUlvoConfiguration::BackgroundClick},
+        {ui->Label5, &TfrmUlvoConfiguration::BackgroundClick},
+        {ui->ComboBox2, &TfrmUlvoConfiguration::BackgroundClick},
+        {ui->Background_color, &TfrmUlvoConfiguration::BackgroundClick},
+        {ui->StrokePicture_color, &TfrmUlvoConfiguration::StrokePictureClick},
+        {ui->LabeledEdit2, &TfrmUlvoConfiguration::EditFontColorClick},
+        {ui->EditFontColor_color, &TfrmUlvoConfiguration::EditFontColorClick},
+        {ui->SpeedButton2, &TfrmUlvoConfiguration::LablesColorClick},
+        {ui->SpeedButton3, &TfrmUlvoConfiguration::LablesColorClick},
+        {ui->Label12, &TfrmUlvoConfiguration::LablesColorClick},
+        {ui->LablesColor_color, &TfrmUlvoConfiguration::LablesColorClick},
+        {ui->pnlCaption, &TfrmUlvoConfiguration::btnCaptionFontClick},
+        {ui->ApplicationIcon, &TfrmUlvoConfiguration::btnChangeAppIconClick},
+        {ui->LogoBG, &TfrmUlvoConfiguration::btnLoadBackgroundPictureClick},
+        {ui->Image1, &TfrmUlvoConfiguration::btnChangeBinClick},
     };
     for (const auto& [widget, handler] : doubles) {
         FDoubleClicks.insert(widget, handler);
         widget->installEventFilter(this);
     }
-    FClicks.insert(ApplicationPicture, &TfrmUlvoConfiguration::btnPicLoadClick);
-    ApplicationPicture->installEventFilter(this);
+    FClicks.insert(ui->ApplicationPicture, &TfrmUlvoConfiguration::btnPicLoadClick);
+    ui->ApplicationPicture->installEventFilter(this);
 }
 
 bool TfrmUlvoConfiguration::eventFilter(QObject* AWatched, QEvent* AEvent)
@@ -273,52 +363,52 @@ TfrmUlvoConfiguration::~TfrmUlvoConfiguration() = default;
 
 void TfrmUlvoConfiguration::BuildFront()
 {
-    tshFront = NewTab("tshFront", QStringLiteral("Заставка"));
-    auto* row = new QHBoxLayout(tshFront);
+    ui->tshFront = NewTab("tshFront", QStringLiteral("Заставка"));
+    auto* row = new QHBoxLayout(ui->tshFront);
 
     // The preview of the login window.
-    Panel3 = Panel(tshFront, "Panel3");
-    auto* outer = new QVBoxLayout(Panel3);
+    ui->Panel3 = Panel(ui->tshFront, "Panel3");
+    auto* outer = new QVBoxLayout(ui->Panel3);
     outer->setContentsMargins(6, 6, 6, 6);
-    Panel2 = Panel(Panel3, "Panel2");
-    outer->addWidget(Panel2);
-    auto* body = new QVBoxLayout(Panel2);
-    pnlCaption = Named(new QLabel(QStringLiteral("Заголовок"), Panel2), "pnlCaption");
-    pnlCaption->setAlignment(Qt::AlignCenter);
-    pnlCaption->setMinimumHeight(36);
-    body->addWidget(pnlCaption);
-    pnlPicture = Panel(Panel2, "pnlPicture");
-    auto* pictureLayout = new QVBoxLayout(pnlPicture);
-    ApplicationPicture = Named(new QLabel(pnlPicture), "ApplicationPicture");
-    ApplicationPicture->setAlignment(Qt::AlignCenter);
-    ApplicationPicture->setMinimumSize(200, 110);
-    pictureLayout->addWidget(ApplicationPicture);
-    body->addWidget(pnlPicture, 1);
+    ui->Panel2 = Panel(ui->Panel3, "Panel2");
+    outer->addWidget(ui->Panel2);
+    auto* body = new QVBoxLayout(ui->Panel2);
+    ui->pnlCaption = Named(new QLabel(QStringLiteral("Заголовок"), ui->Panel2), "pnlCaption");
+    ui->pnlCaption->setAlignment(Qt::AlignCenter);
+    ui->pnlCaption->setMinimumHeight(36);
+    body->addWidget(ui->pnlCaption);
+    ui->pnlPicture = Panel(ui->Panel2, "pnlPicture");
+    auto* pictureLayout = new QVBoxLayout(ui->pnlPicture);
+    ui->ApplicationPicture = Named(new QLabel(ui->pnlPicture), "ApplicationPicture");
+    ui->ApplicationPicture->setAlignment(Qt::AlignCenter);
+    ui->ApplicationPicture->setMinimumSize(200, 110);
+    pictureLayout->addWidget(ui->ApplicationPicture);
+    body->addWidget(ui->pnlPicture, 1);
     auto* fields = new QGridLayout();
-    Label12 = Named(new QLabel(QStringLiteral("Имя"), Panel2), "Label12");
-    ComboBox2 = Named(new QComboBox(Panel2), "ComboBox2");
-    ComboBox2->addItems({QStringLiteral("admin"), QStringLiteral("user"), QStringLiteral("Петров"), QStringLiteral("Сидоров")});
-    LabeledEdit2Label = Named(new QLabel(QStringLiteral("Пароль"), Panel2), "LabeledEdit2Label");
-    LabeledEdit2 = Named(new QLineEdit(QStringLiteral("password"), Panel2), "LabeledEdit2");
-    LabeledEdit2->setEchoMode(QLineEdit::Password);
-    Label5 = Named(new QLabel(QStringLiteral("Запомнить"), Panel2), "Label5");
-    SpeedButton2 = Named(new QToolButton(Panel2), "SpeedButton2");
-    SpeedButton2->setText(QStringLiteral("ОК"));
-    SpeedButton3 = Named(new QToolButton(Panel2), "SpeedButton3");
-    SpeedButton3->setText(QStringLiteral("Отмена"));
-    fields->addWidget(Label12, 0, 0);
-    fields->addWidget(ComboBox2, 0, 1, 1, 2);
-    fields->addWidget(LabeledEdit2Label, 1, 0);
-    fields->addWidget(LabeledEdit2, 1, 1, 1, 2);
-    fields->addWidget(Label5, 2, 0);
-    fields->addWidget(SpeedButton2, 2, 1);
-    fields->addWidget(SpeedButton3, 2, 2);
+    ui->Label12 = Named(new QLabel(QStringLiteral("Имя"), ui->Panel2), "Label12");
+    ui->ComboBox2 = Named(new QComboBox(ui->Panel2), "ComboBox2");
+    ui->ComboBox2->addItems({QStringLiteral("admin"), QStringLiteral("user"), QStringLiteral("Петров"), QStringLiteral("Сидоров")});
+    ui->LabeledEdit2Label = Named(new QLabel(QStringLiteral("Пароль"), ui->Panel2), "LabeledEdit2Label");
+    ui->LabeledEdit2 = Named(new QLineEdit(QStringLiteral("password"), ui->Panel2), "LabeledEdit2");
+    ui->LabeledEdit2->setEchoMode(QLineEdit::Password);
+    ui->Label5 = Named(new QLabel(QStringLiteral("Запомнить"), ui->Panel2), "Label5");
+    ui->SpeedButton2 = Named(new QToolButton(ui->Panel2), "SpeedButton2");
+    ui->SpeedButton2->setText(QStringLiteral("ОК"));
+    ui->SpeedButton3 = Named(new QToolButton(ui->Panel2), "SpeedButton3");
+    ui->SpeedButton3->setText(QStringLiteral("Отмена"));
+    fields->addWidget(ui->Label12, 0, 0);
+    fields->addWidget(ui->ComboBox2, 0, 1, 1, 2);
+    fields->addWidget(ui->LabeledEdit2Label, 1, 0);
+    fields->addWidget(ui->LabeledEdit2, 1, 1, 1, 2);
+    fields->addWidget(ui->Label5, 2, 0);
+    fields->addWidget(ui->SpeedButton2, 2, 1);
+    fields->addWidget(ui->SpeedButton3, 2, 2);
     body->addLayout(fields);
-    row->addWidget(Panel3, 1);
+    row->addWidget(ui->Panel3, 1);
 
     // Colours, picture and caption font.
     auto* side = new QVBoxLayout();
-    auto* colours = new QGroupBox(QStringLiteral("Цвет"), tshFront);
+    auto* colours = new QGroupBox(QStringLiteral("Цвет"), ui->tshFront);
     auto* grid = new QGridLayout(colours);
     int line = 0;
     auto colourButton = [&](QPushButton*& AButton, QFrame*& ASwatch, const char* AName, const char* ASwatchName,
@@ -332,41 +422,42 @@ void TfrmUlvoConfiguration::BuildFront()
         grid->addWidget(AButton, line, 1);
         ++line;
     };
-    colourButton(StrokeWindow, StrokeWindow_color, "StrokeWindow", "StrokeWindow_color", QStringLiteral("Кромка окна"),
-                 &TfrmUlvoConfiguration::StrokeWindowClick);
-    colourButton(Background, Background_color, "Background", "Background_color", QStringLiteral("Фон панелей"),
+    colourButton(ui->StrokeWindow, ui->StrokeWindow_color, "StrokeWindow", "StrokeWindow_color",
+                 QStringLiteral("Кромка окна"), &TfrmUlvoConfiguration::StrokeWindowClick);
+    colourButton(ui->Background, ui->Background_color, "Background", "Background_color", QStringLiteral("Фон панелей"),
                  &TfrmUlvoConfiguration::BackgroundClick);
-    colourButton(StrokePicture, StrokePicture_color, "StrokePicture", "StrokePicture_color",
+    colourButton(ui->StrokePicture, ui->StrokePicture_color, "StrokePicture", "StrokePicture_color",
                  QStringLiteral("Фон картинки"), &TfrmUlvoConfiguration::StrokePictureClick);
-    colourButton(EditColor, EditColor_color, "EditColor", "EditColor_color", QStringLiteral("Поля редактирования"),
-                 &TfrmUlvoConfiguration::EditColorClick);
-    colourButton(EditFontColor, EditFontColor_color, "EditFontColor", "EditFontColor_color",
+    colourButton(ui->EditColor, ui->EditColor_color, "EditColor", "EditColor_color",
+                 QStringLiteral("Поля редактирования"), &TfrmUlvoConfiguration::EditColorClick);
+    colourButton(ui->EditFontColor, ui->EditFontColor_color, "EditFontColor", "EditFontColor_color",
                  QStringLiteral("Редактируемый текст"), &TfrmUlvoConfiguration::EditFontColorClick);
-    colourButton(LablesColor, LablesColor_color, "LablesColor", "LablesColor_color", QStringLiteral("Служебные надписи"),
+    colourButton(ui->LablesColor, ui->LablesColor_color, "LablesColor", "LablesColor_color", QStringLiteral("Служебные надписи"),
                  &TfrmUlvoConfiguration::LablesColorClick);
     side->addWidget(colours);
 
-    auto* picture = new QGroupBox(QStringLiteral("Картинка"), tshFront);
+    auto* picture = new QGroupBox(QStringLiteral("Картинка"), ui->tshFront);
     auto* pl = new QVBoxLayout(picture);
-    ComboBox1 = Named(new QComboBox(picture), "ComboBox1");
-    ComboBox1->addItems({QStringLiteral("Под размер окна"), QStringLiteral("По центру"), QStringLiteral("Исходный размер")});
-    KvConnect(ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Change(); });
-    cbxDefaultPicture = Named(new QCheckBox(QStringLiteral("По умолчанию"), picture), "cbxDefaultPicture");
-    KvConnect(cbxDefaultPicture, &QCheckBox::clicked, this, [this](bool) { cbxDefaultPictureClick(); });
-    btnPicLoad = NewButton(picture, "btnPicLoad", QStringLiteral("Загрузить"), &TfrmUlvoConfiguration::btnPicLoadClick);
-    btnPicPaste = NewButton(picture, "btnPicPaste", QStringLiteral("Вставить"),
-                            &TfrmUlvoConfiguration::btnPicPasteClick);
-    btnPicEdit = NewButton(picture, "btnPicEdit", QStringLiteral("Редактировать"),
-                           &TfrmUlvoConfiguration::btnPicEditClick);
-    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, cbxDefaultPicture, btnPicLoad, btnPicPaste, btnPicEdit})
+    ui->ComboBox1 = Named(new QComboBox(picture), "ComboBox1");
+    ui->ComboBox1->addItems({QStringLiteral("Под размер окна"), QStringLiteral("По центру"), QStringLiteral("Исходный размер")});
+    KvConnect(ui->ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Change(); });
+    ui->cbxDefaultPicture = Named(new QCheckBox(QStringLiteral("По умолчанию"), picture), "cbxDefaultPicture");
+    KvConnect(ui->cbxDefaultPicture, &QCheckBox::clicked, this, [this](bool) { cbxDefaultPictureClick(); });
+    ui->btnPicLoad = NewButton(picture, "btnPicLoad", QStringLiteral("Загрузить"),
+                               &TfrmUlvoConfiguration::btnPicLoadClick);
+    ui->btnPicPaste = NewButton(picture, "btnPicPaste", QStringLiteral("Вставить"),
+                                &TfrmUlvoConfiguration::btnPicPasteClick);
+    ui->btnPicEdit = NewButton(picture, "btnPicEdit", QStringLiteral("Редактировать"),
+                               &TfrmUlvoConfiguration::btnPicEditClick);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->ComboBox1, ui->cbxDefaultPicture, ui->btnPicLoad, ui->btnPicPaste, ui->btnPicEdit})
         pl->addWidget(w);
     side->addWidget(picture);
 
-    auto* caption = new QGroupBox(QStringLiteral("Заголовок"), tshFront);
+    auto* caption = new QGroupBox(QStringLiteral("Заголовок"), ui->tshFront);
     auto* cl = new QVBoxLayout(caption);
-    btnCaptionFont = NewButton(caption, "btnCaptionFont", QStringLiteral("Шрифт"),
-                               &TfrmUlvoConfiguration::btnCaptionFontClick);
-    cl->addWidget(btnCaptionFont);
+    ui->btnCaptionFont = NewButton(caption, "btnCaptionFont", QStringLiteral("Шрифт"),
+                                   &TfrmUlvoConfiguration::btnCaptionFontClick);
+    cl->addWidget(ui->btnCaptionFont);
     side->addWidget(caption);
     side->addStretch();
     row->addLayout(side);
@@ -374,191 +465,191 @@ void TfrmUlvoConfiguration::BuildFront()
 
 void TfrmUlvoConfiguration::BuildBack()
 {
-    tshBack = NewTab("tshBack", QStringLiteral("Общее"));
-    auto* grid = new QGridLayout(tshBack);
+    ui->tshBack = NewTab("tshBack", QStringLiteral("Общее"));
+    auto* grid = new QGridLayout(ui->tshBack);
 
-    auto* params = new QGroupBox(QStringLiteral("Параметры"), tshBack);
+    auto* params = new QGroupBox(QStringLiteral("Параметры"), ui->tshBack);
     auto* form = new QFormLayout(params);
-    edtProgrammName = Named(new QLineEdit(params), "edtProgrammName");
-    edtProgrammVersion = Named(new QLineEdit(params), "edtProgrammVersion");
-    memAbout = Named(new QPlainTextEdit(params), "memAbout");
-    memAbout->setMaximumHeight(70);
-    cbxHelpFile = Named(new QComboBox(params), "cbxHelpFile");
-    spbHelp = Named(new QToolButton(params), "spbHelp");
-    spbHelp->setText(QStringLiteral("?"));
-    KvConnect(spbHelp, &QToolButton::clicked, this, [this](bool) { spbHelpClick(); });
+    ui->edtProgrammName = Named(new QLineEdit(params), "edtProgrammName");
+    ui->edtProgrammVersion = Named(new QLineEdit(params), "edtProgrammVersion");
+    ui->memAbout = Named(new QPlainTextEdit(params), "memAbout");
+    ui->memAbout->setMaximumHeight(70);
+    ui->cbxHelpFile = Named(new QComboBox(params), "cbxHelpFile");
+    ui->spbHelp = Named(new QToolButton(params), "spbHelp");
+    ui->spbHelp->setText(QStringLiteral("?"));
+    KvConnect(ui->spbHelp, &QToolButton::clicked, this, [this](bool) { spbHelpClick(); });
     auto* help = new QHBoxLayout();
-    help->addWidget(cbxHelpFile, 1);
-    help->addWidget(spbHelp);
-    form->addRow(QStringLiteral("Название программы"), edtProgrammName);
-    form->addRow(QStringLiteral("Версия"), edtProgrammVersion);
-    form->addRow(QStringLiteral("О программе"), memAbout);
+    help->addWidget(ui->cbxHelpFile, 1);
+    help->addWidget(ui->spbHelp);
+    form->addRow(QStringLiteral("Название программы"), ui->edtProgrammName);
+    form->addRow(QStringLiteral("Версия"), ui->edtProgrammVersion);
+    form->addRow(QStringLiteral("О программе"), ui->memAbout);
     form->addRow(QStringLiteral("Основной файл помощи"), help);
-    for (QLineEdit* e : {edtProgrammName, edtProgrammVersion})
+    for (QLineEdit* e : {ui->edtProgrammName, ui->edtProgrammVersion})
         KvConnect(e, &QLineEdit::textChanged, this, [this](const QString&) { edtProgrammNameChange(); });
     grid->addWidget(params, 0, 0, 1, 3);
 
-    auto* icon = new QGroupBox(QStringLiteral("Иконка приложения"), tshBack);
+    auto* icon = new QGroupBox(QStringLiteral("Иконка приложения"), ui->tshBack);
     auto* il = new QVBoxLayout(icon);
-    pnlAppIcon = Panel(icon, "pnlAppIcon");
-    auto* ipl = new QVBoxLayout(pnlAppIcon);
-    ApplicationIcon = Named(new QLabel(pnlAppIcon), "ApplicationIcon");
-    ApplicationIcon->setFixedSize(40, 40);
-    ApplicationIcon->setAlignment(Qt::AlignCenter);
-    ipl->addWidget(ApplicationIcon);
-    btnChangeAppIcon = NewButton(icon, "btnChangeAppIcon", QStringLiteral("Изменить"),
-                                 &TfrmUlvoConfiguration::btnChangeAppIconClick);
-    il->addWidget(pnlAppIcon);
-    il->addWidget(btnChangeAppIcon);
+    ui->pnlAppIcon = Panel(icon, "pnlAppIcon");
+    auto* ipl = new QVBoxLayout(ui->pnlAppIcon);
+    ui->ApplicationIcon = Named(new QLabel(ui->pnlAppIcon), "ApplicationIcon");
+    ui->ApplicationIcon->setFixedSize(40, 40);
+    ui->ApplicationIcon->setAlignment(Qt::AlignCenter);
+    ipl->addWidget(ui->ApplicationIcon);
+    ui->btnChangeAppIcon = NewButton(icon, "btnChangeAppIcon", QStringLiteral("Изменить"),
+                                     &TfrmUlvoConfiguration::btnChangeAppIconClick);
+    il->addWidget(ui->pnlAppIcon);
+    il->addWidget(ui->btnChangeAppIcon);
     grid->addWidget(icon, 1, 0);
 
-    auto* back = new QGroupBox(QStringLiteral("Фон приложения"), tshBack);
+    auto* back = new QGroupBox(QStringLiteral("Фон приложения"), ui->tshBack);
     auto* bl = new QVBoxLayout(back);
-    pnlBackground = Panel(back, "pnlBackground");
-    auto* bpl = new QVBoxLayout(pnlBackground);
-    LogoBG = Named(new QLabel(pnlBackground), "LogoBG");
-    LogoBG->setToolTip(QStringLiteral("Картинка на заднем фоне приложения"));
-    LogoBG->setFixedSize(80, 50);
-    LogoBG->setAlignment(Qt::AlignCenter);
-    bpl->addWidget(LogoBG);
-    bl->addWidget(pnlBackground);
+    ui->pnlBackground = Panel(back, "pnlBackground");
+    auto* bpl = new QVBoxLayout(ui->pnlBackground);
+    ui->LogoBG = Named(new QLabel(ui->pnlBackground), "LogoBG");
+    ui->LogoBG->setToolTip(QStringLiteral("Картинка на заднем фоне приложения"));
+    ui->LogoBG->setFixedSize(80, 50);
+    ui->LogoBG->setAlignment(Qt::AlignCenter);
+    bpl->addWidget(ui->LogoBG);
+    bl->addWidget(ui->pnlBackground);
     auto* bb = new QHBoxLayout();
-    btnLoadBackgroundPicture = NewButton(back, "btnLoadBackgroundPicture", QStringLiteral("Загрузить"),
-                                         &TfrmUlvoConfiguration::btnLoadBackgroundPictureClick);
-    btnClear = NewButton(back, "btnClear", QStringLiteral("Очистить"), &TfrmUlvoConfiguration::btnClearClick);
-    btnColor = NewButton(back, "btnColor", QStringLiteral("Цвет"), &TfrmUlvoConfiguration::btnColorClick);
-    bb->addWidget(btnLoadBackgroundPicture);
-    bb->addWidget(btnClear);
-    bb->addWidget(btnColor);
+    ui->btnLoadBackgroundPicture = NewButton(back, "btnLoadBackgroundPicture", QStringLiteral("Загрузить"),
+                                             &TfrmUlvoConfiguration::btnLoadBackgroundPictureClick);
+    ui->btnClear = NewButton(back, "btnClear", QStringLiteral("Очистить"), &TfrmUlvoConfiguration::btnClearClick);
+    ui->btnColor = NewButton(back, "btnColor", QStringLiteral("Цвет"), &TfrmUlvoConfiguration::btnColorClick);
+    bb->addWidget(ui->btnLoadBackgroundPicture);
+    bb->addWidget(ui->btnClear);
+    bb->addWidget(ui->btnColor);
     bl->addLayout(bb);
     grid->addWidget(back, 1, 1);
 
-    auto* pictures = new QGroupBox(QStringLiteral("Картинки к кнопкам"), tshBack);
+    auto* pictures = new QGroupBox(QStringLiteral("Картинки к кнопкам"), ui->tshBack);
     auto* pl = new QVBoxLayout(pictures);
-    Image1 = Named(new QLabel(pictures), "Image1");
-    Image1->setToolTip(QStringLiteral("Картинки для настраиваемых кнопок"));
-    Image1->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32));
-    btnChangeBin = NewButton(pictures, "btnChangeBin", QStringLiteral("Изменить"),
-                             &TfrmUlvoConfiguration::btnChangeBinClick);
-    pl->addWidget(Image1);
-    pl->addWidget(btnChangeBin);
+    ui->Image1 = Named(new QLabel(pictures), "Image1");
+    ui->Image1->setToolTip(QStringLiteral("Картинки для настраиваемых кнопок"));
+    ui->Image1->setPixmap(QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32));
+    ui->btnChangeBin = NewButton(pictures, "btnChangeBin", QStringLiteral("Изменить"),
+                                 &TfrmUlvoConfiguration::btnChangeBinClick);
+    pl->addWidget(ui->Image1);
+    pl->addWidget(ui->btnChangeBin);
     grid->addWidget(pictures, 1, 2);
 
-    auto* updates = new QGroupBox(QStringLiteral("Обновления"), tshBack);
+    auto* updates = new QGroupBox(QStringLiteral("Обновления"), ui->tshBack);
     auto* ul = new QHBoxLayout(updates);
     ul->addWidget(new QLabel(QStringLiteral("Сервер обновлений"), updates));
-    edtUpdateServer = Named(new QLineEdit(updates), "edtUpdateServer");
-    KvConnect(edtUpdateServer, &QLineEdit::textChanged, this, [this](const QString&) { edtProgrammNameChange(); });
-    btnCheckUdateAddress = NewButton(updates, "btnCheckUdateAddress", QStringLiteral("Проверить"),
-                                     &TfrmUlvoConfiguration::btnCheckUdateAddressClick);
-    ul->addWidget(edtUpdateServer, 1);
-    ul->addWidget(btnCheckUdateAddress);
+    ui->edtUpdateServer = Named(new QLineEdit(updates), "edtUpdateServer");
+    KvConnect(ui->edtUpdateServer, &QLineEdit::textChanged, this, [this](const QString&) { edtProgrammNameChange(); });
+    ui->btnCheckUdateAddress = NewButton(updates, "btnCheckUdateAddress", QStringLiteral("Проверить"),
+                                         &TfrmUlvoConfiguration::btnCheckUdateAddressClick);
+    ul->addWidget(ui->edtUpdateServer, 1);
+    ul->addWidget(ui->btnCheckUdateAddress);
     grid->addWidget(updates, 2, 0, 1, 3);
 }
 
 void TfrmUlvoConfiguration::BuildTune()
 {
-    tshTune = NewTab("tshTune", QStringLiteral("Настройка"));
-    auto* grid = new QGridLayout(tshTune);
+    ui->tshTune = NewTab("tshTune", QStringLiteral("Настройка"));
+    auto* grid = new QGridLayout(ui->tshTune);
 
-    auto* trace = new QGroupBox(QStringLiteral("Трассировка"), tshTune);
+    auto* trace = new QGroupBox(QStringLiteral("Трассировка"), ui->tshTune);
     auto* form = new QFormLayout(trace);
-    edtLogFilePath = Named(new QLineEdit(trace), "edtLogFilePath");
-    KvConnect(edtLogFilePath, &QLineEdit::textChanged, this, [this](const QString&) { edtLogFilePathChange(); });
-    btnPathVars = Named(new QToolButton(trace), "btnPathVars");
-    btnPathVars->setText(QStringLiteral("%"));
-    KvConnect(btnPathVars, &QToolButton::clicked, this, [this](bool) { btnPathVarsClick(); });
+    ui->edtLogFilePath = Named(new QLineEdit(trace), "edtLogFilePath");
+    KvConnect(ui->edtLogFilePath, &QLineEdit::textChanged, this, [this](const QString&) { edtLogFilePathChange(); });
+    ui->btnPathVars = Named(new QToolButton(trace), "btnPathVars");
+    ui->btnPathVars->setText(QStringLiteral("%"));
+    KvConnect(ui->btnPathVars, &QToolButton::clicked, this, [this](bool) { btnPathVarsClick(); });
     auto* path = new QHBoxLayout();
-    path->addWidget(edtLogFilePath, 1);
-    path->addWidget(btnPathVars);
+    path->addWidget(ui->edtLogFilePath, 1);
+    path->addWidget(ui->btnPathVars);
     form->addRow(QStringLiteral("Путь к Log-файлам "), path);
-    cbxForceWrite = Named(new QCheckBox(QStringLiteral("Моментально записывать"), trace), "cbxForceWrite");
-    KvConnect(cbxForceWrite, &QCheckBox::toggled, this, [this](bool) { cbxForceWriteClick(); });
-    form->addRow(cbxForceWrite);
-    edtLogMaxEventsCount = ResetEdit(trace, "edtLogMaxEventsCount", QStringLiteral("25"));
-    form->addRow(QStringLiteral("Буфер событий, шт"), edtLogMaxEventsCount);
-    cbxKeepImage = Named(new QCheckBox(QStringLiteral("Сохранять картинки"), trace), "cbxKeepImage");
-    form->addRow(cbxKeepImage);
-    edtLogMinFreeSpace = ResetEdit(trace, "edtLogMinFreeSpace", QStringLiteral("0"));
-    form->addRow(QStringLiteral("Мин.свободное место, Мb"), edtLogMinFreeSpace);
-    edtADOAccessString = Named(new QLineEdit(trace), "edtADOAccessString");
-    Button1 = NewButton(trace, "Button1", QStringLiteral("Изменить"), &TfrmUlvoConfiguration::Button1Click);
-    btnCheckAdo = NewButton(trace, "btnCheckAdo", QStringLiteral("Тест"), &TfrmUlvoConfiguration::btnCheckAdoClick);
+    ui->cbxForceWrite = Named(new QCheckBox(QStringLiteral("Моментально записывать"), trace), "cbxForceWrite");
+    KvConnect(ui->cbxForceWrite, &QCheckBox::toggled, this, [this](bool) { cbxForceWriteClick(); });
+    form->addRow(ui->cbxForceWrite);
+    ui->edtLogMaxEventsCount = ResetEdit(trace, "edtLogMaxEventsCount", QStringLiteral("25"));
+    form->addRow(QStringLiteral("Буфер событий, шт"), ui->edtLogMaxEventsCount);
+    ui->cbxKeepImage = Named(new QCheckBox(QStringLiteral("Сохранять картинки"), trace), "cbxKeepImage");
+    form->addRow(ui->cbxKeepImage);
+    ui->edtLogMinFreeSpace = ResetEdit(trace, "edtLogMinFreeSpace", QStringLiteral("0"));
+    form->addRow(QStringLiteral("Мин.свободное место, Мb"), ui->edtLogMinFreeSpace);
+    ui->edtADOAccessString = Named(new QLineEdit(trace), "edtADOAccessString");
+    ui->Button1 = NewButton(trace, "Button1", QStringLiteral("Изменить"), &TfrmUlvoConfiguration::Button1Click);
+    ui->btnCheckAdo = NewButton(trace, "btnCheckAdo", QStringLiteral("Тест"), &TfrmUlvoConfiguration::btnCheckAdoClick);
     auto* ado = new QHBoxLayout();
-    ado->addWidget(edtADOAccessString, 1);
-    ado->addWidget(Button1);
-    ado->addWidget(btnCheckAdo);
+    ado->addWidget(ui->edtADOAccessString, 1);
+    ado->addWidget(ui->Button1);
+    ado->addWidget(ui->btnCheckAdo);
     form->addRow(QStringLiteral("Строка подключения к базе данных"), ado);
-    cbxCopyReports = Named(new QCheckBox(QStringLiteral("Копировать файлы отчетов"), trace), "cbxCopyReports");
-    form->addRow(cbxCopyReports);
+    ui->cbxCopyReports = Named(new QCheckBox(QStringLiteral("Копировать файлы отчетов"), trace), "cbxCopyReports");
+    form->addRow(ui->cbxCopyReports);
     grid->addWidget(trace, 0, 0, 1, 2);
 
-    auto* connections = new QGroupBox(QStringLiteral("Подключения"), tshTune);
+    auto* connections = new QGroupBox(QStringLiteral("Подключения"), ui->tshTune);
     auto* cl = new QHBoxLayout(connections);
-    btnConnection = NewButton(connections, "btnConnection", QStringLiteral("Настройка"),
-                              &TfrmUlvoConfiguration::btnConnectionClick);
-    cbxRestoreConnection = Named(new QCheckBox(QStringLiteral("Восстанавливать при разрыве"), connections), "cbxRestoreConnection");
-    cl->addWidget(btnConnection);
-    cl->addWidget(cbxRestoreConnection);
+    ui->btnConnection = NewButton(connections, "btnConnection", QStringLiteral("Настройка"),
+                                  &TfrmUlvoConfiguration::btnConnectionClick);
+    ui->cbxRestoreConnection = Named(new QCheckBox(QStringLiteral("Восстанавливать при разрыве"), connections), "cbxRestoreConnection");
+    cl->addWidget(ui->btnConnection);
+    cl->addWidget(ui->cbxRestoreConnection);
     grid->addWidget(connections, 1, 0);
 
-    auto* mail = new QGroupBox(QStringLiteral("Электронная почта"), tshTune);
+    auto* mail = new QGroupBox(QStringLiteral("Электронная почта"), ui->tshTune);
     auto* ml = new QHBoxLayout(mail);
-    btnEmail = NewButton(mail, "btnEmail", QStringLiteral("Настройка"), &TfrmUlvoConfiguration::btnEmailClick);
-    ml->addWidget(btnEmail);
+    ui->btnEmail = NewButton(mail, "btnEmail", QStringLiteral("Настройка"), &TfrmUlvoConfiguration::btnEmailClick);
+    ml->addWidget(ui->btnEmail);
     grid->addWidget(mail, 1, 1);
 
-    auto* config = new QGroupBox(QStringLiteral("Конфигурация"), tshTune);
+    auto* config = new QGroupBox(QStringLiteral("Конфигурация"), ui->tshTune);
     auto* fl = new QHBoxLayout(config);
-    btnReport = NewButton(config, "btnReport", QStringLiteral("Отчет"), &TfrmUlvoConfiguration::btnReportClick);
-    btnNewApplication = NewButton(config, "btnNewApplication", QStringLiteral("Создать"),
-                                  &TfrmUlvoConfiguration::btnNewApplicationClick);
-    btnAccessConversion = NewButton(config, "btnAccessConversion", QStringLiteral("Перенос из MS Access"),
-                                    &TfrmUlvoConfiguration::btnAccessConversionClick);
-    fl->addWidget(btnReport);
-    fl->addWidget(btnNewApplication);
-    fl->addWidget(btnAccessConversion);
+    ui->btnReport = NewButton(config, "btnReport", QStringLiteral("Отчет"), &TfrmUlvoConfiguration::btnReportClick);
+    ui->btnNewApplication = NewButton(config, "btnNewApplication", QStringLiteral("Создать"),
+                                      &TfrmUlvoConfiguration::btnNewApplicationClick);
+    ui->btnAccessConversion = NewButton(config, "btnAccessConversion", QStringLiteral("Перенос из MS Access"),
+                                        &TfrmUlvoConfiguration::btnAccessConversionClick);
+    fl->addWidget(ui->btnReport);
+    fl->addWidget(ui->btnNewApplication);
+    fl->addWidget(ui->btnAccessConversion);
     grid->addWidget(config, 2, 0, 1, 2);
 }
 
 void TfrmUlvoConfiguration::BuildPlugins()
 {
-    tshPlugins = NewTab("tshPlugins", QStringLiteral("Плагины"));
-    auto* layout = new QVBoxLayout(tshPlugins);
+    ui->tshPlugins = NewTab("tshPlugins", QStringLiteral("Плагины"));
+    auto* layout = new QVBoxLayout(ui->tshPlugins);
 
-    auto* messages = new QGroupBox(QStringLiteral("Сообщения"), tshPlugins);
+    auto* messages = new QGroupBox(QStringLiteral("Сообщения"), ui->tshPlugins);
     auto* mf = new QFormLayout(messages);
-    cbxMessagesPlugin = NewCombo(messages, "cbxMessagesPlugin", &TfrmUlvoConfiguration::cbxMessagesPluginChange);
-    cbxMessageConnectionAlias = Named(new QComboBox(messages), "cbxMessageConnectionAlias");
-    edtReadPeriod = ResetEdit(messages, "edtReadPeriod", QStringLiteral("300"));
-    mf->addRow(QStringLiteral("Плагин сообщений"), cbxMessagesPlugin);
-    mf->addRow(QStringLiteral("Алиас БД сообщений"), cbxMessageConnectionAlias);
-    mf->addRow(QStringLiteral("Период считывания, сек."), edtReadPeriod);
+    ui->cbxMessagesPlugin = NewCombo(messages, "cbxMessagesPlugin", &TfrmUlvoConfiguration::cbxMessagesPluginChange);
+    ui->cbxMessageConnectionAlias = Named(new QComboBox(messages), "cbxMessageConnectionAlias");
+    ui->edtReadPeriod = ResetEdit(messages, "edtReadPeriod", QStringLiteral("300"));
+    mf->addRow(QStringLiteral("Плагин сообщений"), ui->cbxMessagesPlugin);
+    mf->addRow(QStringLiteral("Алиас БД сообщений"), ui->cbxMessageConnectionAlias);
+    mf->addRow(QStringLiteral("Период считывания, сек."), ui->edtReadPeriod);
     layout->addWidget(messages);
 
-    auto* security = new QGroupBox(QStringLiteral("Безопасность"), tshPlugins);
+    auto* security = new QGroupBox(QStringLiteral("Безопасность"), ui->tshPlugins);
     auto* sf = new QFormLayout(security);
-    cbbSecurityPlugin = NewCombo(security, "cbbSecurityPlugin", &TfrmUlvoConfiguration::cbbSecurityPluginChange);
-    cbbSecurityDBAlias = NewCombo(security, "cbbSecurityDBAlias", &TfrmUlvoConfiguration::cbbSecurityDBAliasChange);
-    btnCopySecurityFromMSAccess = NewButton(security, "btnCopySecurityFromMSAccess", QStringLiteral("Мигрировать"),
-                                            &TfrmUlvoConfiguration::btnCopySecurityFromMSAccessClick);
-    btnChangeAdminPassword = NewButton(security, "btnChangeAdminPassword", QStringLiteral("Пароль администратора"),
-                                       &TfrmUlvoConfiguration::btnChangeAdminPasswordClick);
-    sf->addRow(QStringLiteral("Плагин безопасности"), cbbSecurityPlugin);
-    sf->addRow(QStringLiteral("Алиас БД ролей"), cbbSecurityDBAlias);
+    ui->cbbSecurityPlugin = NewCombo(security, "cbbSecurityPlugin", &TfrmUlvoConfiguration::cbbSecurityPluginChange);
+    ui->cbbSecurityDBAlias = NewCombo(security, "cbbSecurityDBAlias", &TfrmUlvoConfiguration::cbbSecurityDBAliasChange);
+    ui->btnCopySecurityFromMSAccess = NewButton(security, "btnCopySecurityFromMSAccess", QStringLiteral("Мигрировать"),
+                                                &TfrmUlvoConfiguration::btnCopySecurityFromMSAccessClick);
+    ui->btnChangeAdminPassword = NewButton(security, "btnChangeAdminPassword", QStringLiteral("Пароль администратора"),
+                                           &TfrmUlvoConfiguration::btnChangeAdminPasswordClick);
+    sf->addRow(QStringLiteral("Плагин безопасности"), ui->cbbSecurityPlugin);
+    sf->addRow(QStringLiteral("Алиас БД ролей"), ui->cbbSecurityDBAlias);
     auto* sb = new QHBoxLayout();
-    sb->addWidget(btnCopySecurityFromMSAccess);
-    sb->addWidget(btnChangeAdminPassword);
+    sb->addWidget(ui->btnCopySecurityFromMSAccess);
+    sb->addWidget(ui->btnChangeAdminPassword);
     sf->addRow(sb);
     layout->addWidget(security);
 
-    auto* logs = new QGroupBox(QStringLiteral("Анализ журналов"), tshPlugins);
+    auto* logs = new QGroupBox(QStringLiteral("Анализ журналов"), ui->tshPlugins);
     auto* lf = new QFormLayout(logs);
-    cbxSpyLogDBPluginName = NewCombo(logs, "cbxSpyLogDBPluginName",
-                                     &TfrmUlvoConfiguration::cbxSpyLogDBPluginNameChange);
-    cbxSpyLogDBAlias = NewCombo(logs, "cbxSpyLogDBAlias", &TfrmUlvoConfiguration::cbxSpyLogDBAliasChange);
-    lf->addRow(QStringLiteral("Плагин анализа логов"), cbxSpyLogDBPluginName);
-    lf->addRow(QStringLiteral("Алиас БД для логов"), cbxSpyLogDBAlias);
+    ui->cbxSpyLogDBPluginName = NewCombo(logs, "cbxSpyLogDBPluginName",
+                                         &TfrmUlvoConfiguration::cbxSpyLogDBPluginNameChange);
+    ui->cbxSpyLogDBAlias = NewCombo(logs, "cbxSpyLogDBAlias", &TfrmUlvoConfiguration::cbxSpyLogDBAliasChange);
+    lf->addRow(QStringLiteral("Плагин анализа логов"), ui->cbxSpyLogDBPluginName);
+    lf->addRow(QStringLiteral("Алиас БД для логов"), ui->cbxSpyLogDBAlias);
     layout->addWidget(logs);
     layout->addStretch();
     // The three groups' fields start at one line: their captions are as wide as the widest.
@@ -589,14 +680,14 @@ void TfrmUlvoConfiguration::FormShow()
 {
     FDefaultPicture = BuiltInPicture();
     LoadSettings();
-    pgcMain->setCurrentIndex(0);
+    ui->pgcMain->setCurrentIndex(0);
     const QString remote = App() ? App()->RemotePath() : QString();
     if (!remote.isEmpty() && !FConfigLock) {
         FLockHolder = CheckUlvoAccess(KvConfigAccessFile(remote), FConfigLock);
         if (!FLockHolder.isEmpty()) {
             // Looking stays possible; changing is not.
-            for (int i = 0; i < pgcMain->count(); ++i)
-                pgcMain->widget(i)->setEnabled(false);
+            for (int i = 0; i < ui->pgcMain->count(); ++i)
+                ui->pgcMain->widget(i)->setEnabled(false);
             Dialogs().ShowMessage(QStringLiteral("Конфигурация изменяется на рабочей станции %1: "
                                                  "изменения в ней сейчас сохранить нельзя").arg(FLockHolder));
         }
@@ -626,45 +717,46 @@ void TfrmUlvoConfiguration::LoadSettings()
     KvGuard([this] {
         TKvUlvoApplication* app = App();
         LoadLook();
-        edtProgrammName->setText(app->CaptionText);
-        pnlCaption->setText(app->CaptionText);
-        edtProgrammVersion->setText(app->ApplicationVersion);
-        memAbout->setPlainText(app->AboutList().join(QLatin1Char('\n')));
+        ui->edtProgrammName->setText(app->CaptionText);
+        ui->pnlCaption->setText(app->CaptionText);
+        ui->edtProgrammVersion->setText(app->ApplicationVersion);
+        ui->memAbout->setPlainText(app->AboutList().join(QLatin1Char('\n')));
 
-        cbxHelpFile->clear();
-        cbxHelpFile->addItems(FillHelpFiles());
+        ui->cbxHelpFile->clear();
+        ui->cbxHelpFile->addItems(FillHelpFiles());
         // A configured help file missing from the folder is still offered: a save keeps it.
         if (!app->HelpFile().isEmpty()
-            && cbxHelpFile->findText(app->HelpFile(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-            cbxHelpFile->addItem(app->HelpFile());
-        cbxHelpFile->setCurrentIndex(cbxHelpFile->findText(app->HelpFile(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+            && ui->cbxHelpFile->findText(app->HelpFile(), Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            ui->cbxHelpFile->addItem(app->HelpFile());
+        ui->cbxHelpFile->setCurrentIndex(
+            ui->cbxHelpFile->findText(app->HelpFile(), Qt::MatchExactly | Qt::MatchCaseSensitive));
 
         DBConnections->LoadFromFile(app->RemotePath() + KvAliasesFileName, KvAliasesSection);
 
-        cbxMessagesPlugin->clear();
-        cbxMessagesPlugin->addItems(KV_MESSAGE_PLUGINS());
-        cbxMessagesPlugin->setCurrentIndex(app->MessagePluginType);
-        edtReadPeriod->setText(QString::number(app->MessageReadPeriod));
-        edtReadPeriod->setEnabled(app->MessagePluginType != mptNone);
+        ui->cbxMessagesPlugin->clear();
+        ui->cbxMessagesPlugin->addItems(KV_MESSAGE_PLUGINS());
+        ui->cbxMessagesPlugin->setCurrentIndex(app->MessagePluginType);
+        ui->edtReadPeriod->setText(QString::number(app->MessageReadPeriod));
+        ui->edtReadPeriod->setEnabled(app->MessagePluginType != mptNone);
         if (app->MessagePluginType == mptDatabase) {
-            cbxMessageConnectionAlias->setEnabled(true);
+            ui->cbxMessageConnectionAlias->setEnabled(true);
             FillMessageAliases(false);
         } else {
             app->MessageConnectionAlias.clear();
-            cbxMessageConnectionAlias->clear();
-            cbxMessageConnectionAlias->setEnabled(false);
+            ui->cbxMessageConnectionAlias->clear();
+            ui->cbxMessageConnectionAlias->setEnabled(false);
         }
 
-        edtUpdateServer->setText(app->UpdateServerAddress);
-        edtLogFilePath->setText(app->InsideLogFilePath);
-        cbxKeepImage->setChecked(app->LogKeepImage);
-        cbxForceWrite->setChecked(app->LogForceWrite);
+        ui->edtUpdateServer->setText(app->UpdateServerAddress);
+        ui->edtLogFilePath->setText(app->InsideLogFilePath);
+        ui->cbxKeepImage->setChecked(app->LogKeepImage);
+        ui->cbxForceWrite->setChecked(app->LogForceWrite);
         cbxForceWriteClick();
-        edtLogMinFreeSpace->setText(QString::number(app->LogMinFreeSpace));
-        edtLogMaxEventsCount->setText(QString::number(app->LogMaxEventsCount));
-        edtADOAccessString->setText(app->LogADOConnectionString);
-        cbxCopyReports->setChecked(app->CopyReports);
-        cbxRestoreConnection->setChecked(app->RestoreConnections);
+        ui->edtLogMinFreeSpace->setText(QString::number(app->LogMinFreeSpace));
+        ui->edtLogMaxEventsCount->setText(QString::number(app->LogMaxEventsCount));
+        ui->edtADOAccessString->setText(app->LogADOConnectionString);
+        ui->cbxCopyReports->setChecked(app->CopyReports);
+        ui->cbxRestoreConnection->setChecked(app->RestoreConnections);
 
         app->LoadEnvironment(Environment);
         Environment->OnCallVariable = [](TKvEnvAction* AAction, const QString& AVarName) {
@@ -676,26 +768,27 @@ void TfrmUlvoConfiguration::LoadSettings()
         FMailEdited = false;
 
         TKvUlvoSecurity* security = app->Security();
-        cbbSecurityPlugin->clear();
-        cbbSecurityPlugin->addItems(ULVO_SEQURITY_PLUGINS());
-        cbbSecurityPlugin->setCurrentIndex(security->SecurityType());
+        ui->cbbSecurityPlugin->clear();
+        ui->cbbSecurityPlugin->addItems(ULVO_SEQURITY_PLUGINS());
+        ui->cbbSecurityPlugin->setCurrentIndex(security->SecurityType());
         const bool firebird = security->SecurityType() == estFirebird;
-        cbbSecurityDBAlias->setEnabled(firebird);
-        btnCopySecurityFromMSAccess->setEnabled(firebird);
-        cbbSecurityDBAlias->clear();
+        ui->cbbSecurityDBAlias->setEnabled(firebird);
+        ui->btnCopySecurityFromMSAccess->setEnabled(firebird);
+        ui->cbbSecurityDBAlias->clear();
         if (firebird)
-            FillIbxAliases(cbbSecurityDBAlias);
-        cbbSecurityDBAlias->setCurrentIndex(firebird ? cbbSecurityDBAlias->findText(security->ConnectionAlias()) : -1);
+            FillIbxAliases(ui->cbbSecurityDBAlias);
+        ui->cbbSecurityDBAlias->setCurrentIndex(
+            firebird ? ui->cbbSecurityDBAlias->findText(security->ConnectionAlias()) : -1);
 
-        cbxSpyLogDBPluginName->clear();
-        cbxSpyLogDBPluginName->addItems(SPY_LOG_DB_PLUGINS());
-        cbxSpyLogDBPluginName->setCurrentIndex(app->SpyLogDBPluginType);
+        ui->cbxSpyLogDBPluginName->clear();
+        ui->cbxSpyLogDBPluginName->addItems(SPY_LOG_DB_PLUGINS());
+        ui->cbxSpyLogDBPluginName->setCurrentIndex(app->SpyLogDBPluginType);
         const bool logFirebird = app->SpyLogDBPluginType == ldbFirebird;
-        cbxSpyLogDBAlias->setEnabled(logFirebird);
-        cbxSpyLogDBAlias->clear();
+        ui->cbxSpyLogDBAlias->setEnabled(logFirebird);
+        ui->cbxSpyLogDBAlias->clear();
         if (logFirebird)
-            FillIbxAliases(cbxSpyLogDBAlias);
-        cbxSpyLogDBAlias->setCurrentIndex(logFirebird ? cbxSpyLogDBAlias->findText(app->LogDBAlias) : -1);
+            FillIbxAliases(ui->cbxSpyLogDBAlias);
+        ui->cbxSpyLogDBAlias->setCurrentIndex(logFirebird ? ui->cbxSpyLogDBAlias->findText(app->LogDBAlias) : -1);
     }, this);
     FLoading = false;
     FLoadedState = SettingsState();
@@ -706,19 +799,22 @@ QStringList TfrmUlvoConfiguration::SettingsState() const
     auto colour = [](TColor AColor) { return QString::number(qint64(AColor)); };
     auto flag = [](bool AValue) { return AValue ? QStringLiteral("1") : QStringLiteral("0"); };
     QStringList state;
-    for (const QLineEdit* edit : {edtProgrammName, edtProgrammVersion, edtUpdateServer, edtLogFilePath, edtReadPeriod,
-                                  edtLogMinFreeSpace, edtLogMaxEventsCount, edtADOAccessString})
+    for (const QLineEdit* edit : {ui->edtProgrammName, ui->edtProgrammVersion, ui->edtUpdateServer, ui->edtLogFilePath,
+                                  ui->edtReadPeriod, ui->edtLogMinFreeSpace, ui->edtLogMaxEventsCount,
+                                  ui->edtADOAccessString})
         state << edit->text();
-    state << memAbout->toPlainText();
-    for (const QComboBox* combo : {cbxHelpFile, cbxMessagesPlugin, cbxMessageConnectionAlias, cbbSecurityPlugin,
-                                   cbbSecurityDBAlias, cbxSpyLogDBPluginName, cbxSpyLogDBAlias})
+    state << ui->memAbout->toPlainText();
+    for (const QComboBox* combo : {ui->cbxHelpFile, ui->cbxMessagesPlugin, ui->cbxMessageConnectionAlias,
+                                   ui->cbbSecurityPlugin, ui->cbbSecurityDBAlias, ui->cbxSpyLogDBPluginName,
+                                   ui->cbxSpyLogDBAlias})
         state << QString::number(combo->currentIndex()) + QLatin1Char(':') + combo->currentText();
-    for (const QCheckBox* box : {cbxKeepImage, cbxForceWrite, cbxCopyReports, cbxRestoreConnection})
+    for (const QCheckBox* box : {ui->cbxKeepImage, ui->cbxForceWrite, ui->cbxCopyReports, ui->cbxRestoreConnection})
         state << flag(box->isChecked());
     state << FCaptionFont.Name << QString::number(FCaptionFont.Size) << QString::number(int(FCaptionFont.Style))
-          << colour(FCaptionFont.Color) << colour(ColorOf(Panel2)) << colour(ColorOf(Panel3)) << colour(ColorOf(pnlPicture))
-          << colour(FontColorOf(Label12)) << colour(ColorOf(ComboBox2)) << colour(FontColorOf(ComboBox2))
-          << colour(ColorOf(pnlBackground)) << flag(PreviewProportional) << flag(PreviewStretch)
+          << colour(FCaptionFont.Color) << colour(ColorOf(ui->Panel2)) << colour(ColorOf(ui->Panel3))
+          << colour(ColorOf(ui->pnlPicture)) << colour(FontColorOf(ui->Label12)) << colour(ColorOf(ui->ComboBox2))
+          << colour(FontColorOf(ui->ComboBox2))
+          << colour(ColorOf(ui->pnlBackground)) << flag(PreviewProportional) << flag(PreviewStretch)
           << flag(FPictureChanged) << flag(FBackgroundChanged) << flag(BackgroundImage.isNull()) << flag(FMailEdited)
           << QString::fromLatin1(IconData.toBase64());
     return state;
@@ -728,50 +824,51 @@ void TfrmUlvoConfiguration::LoadLook()
 {
     TKvUlvoApplication* app = App();
     FCaptionFont = app->CaptionFont;
-    pnlCaption->setText(app->CaptionText);
-    pnlCaption->setFont(FCaptionFont.ToQFont());
-    SetFontColor(pnlCaption, FCaptionFont.Color);
-    SetColor(pnlCaption, app->CaptionBackgroundColor);
-    SetColor(Panel3, app->WindowColor);
-    SetColor(Panel2, app->CaptionBackgroundColor);
-    SetColor(pnlPicture, app->PictureColor);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label12, Label5, LabeledEdit2Label, SpeedButton2, SpeedButton3})
+    ui->pnlCaption->setText(app->CaptionText);
+    ui->pnlCaption->setFont(FCaptionFont.ToQFont());
+    SetFontColor(ui->pnlCaption, FCaptionFont.Color);
+    SetColor(ui->pnlCaption, app->CaptionBackgroundColor);
+    SetColor(ui->Panel3, app->WindowColor);
+    SetColor(ui->Panel2, app->CaptionBackgroundColor);
+    SetColor(ui->pnlPicture, app->PictureColor);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label12, ui->Label5, ui->LabeledEdit2Label, ui->SpeedButton2,
+                                                      ui->SpeedButton3})
         SetFontColor(w, app->WindowLetterColor);
-    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox2, LabeledEdit2}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->ComboBox2, ui->LabeledEdit2}) {
         SetColor(w, app->EditColor);
         SetFontColor(w, app->EditFontColor);
     }
-    SetColor(StrokeWindow_color, app->WindowColor);
-    SetColor(Background_color, app->CaptionBackgroundColor);
-    SetColor(StrokePicture_color, app->PictureColor);
-    SetColor(EditColor_color, app->EditColor);
-    SetColor(EditFontColor_color, app->EditFontColor);
-    SetColor(LablesColor_color, app->WindowLetterColor);
+    SetColor(ui->StrokeWindow_color, app->WindowColor);
+    SetColor(ui->Background_color, app->CaptionBackgroundColor);
+    SetColor(ui->StrokePicture_color, app->PictureColor);
+    SetColor(ui->EditColor_color, app->EditColor);
+    SetColor(ui->EditFontColor_color, app->EditFontColor);
+    SetColor(ui->LablesColor_color, app->WindowLetterColor);
 
     const QString logo = ExistingFile(app->BitmapFileName());
     if (!logo.isEmpty()) {
         KvLoadPixFromFile(logo, PreviewImage);
         PreviewProportional = app->ImageProportional;
         PreviewStretch = app->ImageStretch;
-        cbxDefaultPicture->setChecked(false);
+        ui->cbxDefaultPicture->setChecked(false);
     } else {
         // Without a picture the built-in one is shown; it replaces the configured name only when
         // the user ticks the box.
-        const QSignalBlocker quiet(cbxDefaultPicture);
-        cbxDefaultPicture->setChecked(true);
+        const QSignalBlocker quiet(ui->cbxDefaultPicture);
+        ui->cbxDefaultPicture->setChecked(true);
         PreviewImage = FDefaultPicture.isNull() ? BuiltInPicture() : FDefaultPicture;
         PreviewProportional = true;
         PreviewStretch = false;
     }
     if (!PreviewProportional && PreviewStretch)
-        ComboBox1->setCurrentIndex(0);
+        ui->ComboBox1->setCurrentIndex(0);
     else if (PreviewProportional)
-        ComboBox1->setCurrentIndex(1);
+        ui->ComboBox1->setCurrentIndex(1);
     else
-        ComboBox1->setCurrentIndex(2);
+        ui->ComboBox1->setCurrentIndex(2);
     ShowPreviewPicture();
 
-    SetColor(pnlBackground, app->AppBackgroundColor);
+    SetColor(ui->pnlBackground, app->AppBackgroundColor);
     BackgroundImage = QImage();
     const QString background = ExistingFile(app->AppBGPictureName());
     if (!background.isEmpty())
@@ -791,15 +888,15 @@ void TfrmUlvoConfiguration::SaveLook()
 {
     TKvUlvoApplication* app = App();
     app->CaptionFont = FCaptionFont;
-    app->CaptionBackgroundColor = ColorOf(Panel2);
-    app->WindowColor = ColorOf(Panel3);
-    app->PictureColor = ColorOf(pnlPicture);
-    app->WindowLetterColor = FontColorOf(Label12);
-    app->EditColor = ColorOf(ComboBox2);
-    app->EditFontColor = FontColorOf(ComboBox2);
+    app->CaptionBackgroundColor = ColorOf(ui->Panel2);
+    app->WindowColor = ColorOf(ui->Panel3);
+    app->PictureColor = ColorOf(ui->pnlPicture);
+    app->WindowLetterColor = FontColorOf(ui->Label12);
+    app->EditColor = ColorOf(ui->ComboBox2);
+    app->EditFontColor = FontColorOf(ui->ComboBox2);
     app->ImageProportional = PreviewProportional;
     app->ImageStretch = PreviewStretch;
-    app->AppBackgroundColor = ColorOf(pnlBackground);
+    app->AppBackgroundColor = ColorOf(ui->pnlBackground);
     if (!IconData.isEmpty()) {
         QFile f(app->RemotePath() + QStringLiteral("icon.ico"));
         if (f.open(QIODevice::WriteOnly)) // a failure leaves the old icon
@@ -810,25 +907,25 @@ void TfrmUlvoConfiguration::SaveLook()
 void TfrmUlvoConfiguration::SaveSettings()
 {
     TKvUlvoApplication* app = App();
-    app->CaptionText = edtProgrammName->text();
-    app->ApplicationVersion = edtProgrammVersion->text();
+    app->CaptionText = ui->edtProgrammName->text();
+    app->ApplicationVersion = ui->edtProgrammVersion->text();
     SaveLook();
-    QStringList about = memAbout->toPlainText().split(QLatin1Char('\n'));
-    if (memAbout->toPlainText().isEmpty())
+    QStringList about = ui->memAbout->toPlainText().split(QLatin1Char('\n'));
+    if (ui->memAbout->toPlainText().isEmpty())
         about.clear();
     app->AboutList() = about;
-    app->SetHelpFile(cbxHelpFile->currentText());
-    app->MessageConnectionAlias = cbxMessageConnectionAlias->currentText();
-    app->MessageReadPeriod = IntegerOr(edtReadPeriod->text(), 300);
-    app->UpdateServerAddress = edtUpdateServer->text();
-    app->InsideLogFilePath = edtLogFilePath->text();
-    app->LogKeepImage = cbxKeepImage->isChecked();
-    app->LogForceWrite = cbxForceWrite->isChecked();
-    app->LogMinFreeSpace = IntegerOr(edtLogMinFreeSpace->text(), 0);
-    app->LogMaxEventsCount = IntegerOr(edtLogMaxEventsCount->text(), 0);
-    app->LogADOConnectionString = edtADOAccessString->text();
-    app->CopyReports = cbxCopyReports->isChecked();
-    app->RestoreConnections = cbxRestoreConnection->isChecked();
+    app->SetHelpFile(ui->cbxHelpFile->currentText());
+    app->MessageConnectionAlias = ui->cbxMessageConnectionAlias->currentText();
+    app->MessageReadPeriod = IntegerOr(ui->edtReadPeriod->text(), 300);
+    app->UpdateServerAddress = ui->edtUpdateServer->text();
+    app->InsideLogFilePath = ui->edtLogFilePath->text();
+    app->LogKeepImage = ui->cbxKeepImage->isChecked();
+    app->LogForceWrite = ui->cbxForceWrite->isChecked();
+    app->LogMinFreeSpace = IntegerOr(ui->edtLogMinFreeSpace->text(), 0);
+    app->LogMaxEventsCount = IntegerOr(ui->edtLogMaxEventsCount->text(), 0);
+    app->LogADOConnectionString = ui->edtADOAccessString->text();
+    app->CopyReports = ui->cbxCopyReports->isChecked();
+    app->RestoreConnections = ui->cbxRestoreConnection->isChecked();
     app->MetaDataVersion = KvUlvoVersion;
 }
 
@@ -885,10 +982,10 @@ void TfrmUlvoConfiguration::WriteSaveEntries()
         return;
     try {
         KvSpyLog->SetLogFilePath(folder);
-        for (int i = 0; i < pgcMain->count(); ++i) {
-            pgcMain->setCurrentIndex(i);
+        for (int i = 0; i < ui->pgcMain->count(); ++i) {
+            ui->pgcMain->setCurrentIndex(i);
             KvSpyLog->AddEvent(app->Security()->UserCaption(), QStringLiteral("Сохранить настройки приложения"),
-                               QStringLiteral("Rurad.Save"), this, 0, pgcMain->tabText(i), QString(), QString());
+                               QStringLiteral("Rurad.Save"), this, 0, ui->pgcMain->tabText(i), QString(), QString());
         }
         KvSpyLog->SaveEventList();
     } catch (const EKvException& e) {
@@ -913,7 +1010,7 @@ void TfrmUlvoConfiguration::FormClose()
 
 void TfrmUlvoConfiguration::edtProgrammNameChange()
 {
-    pnlCaption->setText(edtProgrammName->text());
+    ui->pnlCaption->setText(ui->edtProgrammName->text());
 }
 
 QStringList TfrmUlvoConfiguration::FillHelpFiles()
@@ -930,7 +1027,7 @@ QStringList TfrmUlvoConfiguration::FillHelpFiles()
 
 void TfrmUlvoConfiguration::spbHelpClick()
 {
-    const QString name = cbxHelpFile->currentText();
+    const QString name = ui->cbxHelpFile->currentText();
     if (name.isEmpty()) {
         Dialogs().ShowMessage(QStringLiteral("Выберите help-файл."));
         return;
@@ -957,30 +1054,30 @@ void TfrmUlvoConfiguration::btnPathVarsClick()
                        QStringLiteral("%APP_PATH% - Путь к приложению")};
     int index = -1;
     if (dialog.ChooseString(index, values, QStringLiteral("Выберите переменную")))
-        InsertMacro(edtLogFilePath, index);
+        InsertMacro(ui->edtLogFilePath, index);
 }
 
 void TfrmUlvoConfiguration::edtLogFilePathChange()
 {
     if (gUlvoApp)
-        edtLogFilePath->setToolTip(gUlvoApp->ReplaceMacro(edtLogFilePath->text()));
+        ui->edtLogFilePath->setToolTip(gUlvoApp->ReplaceMacro(ui->edtLogFilePath->text()));
 }
 
 void TfrmUlvoConfiguration::cbxForceWriteClick()
 {
-    edtLogMaxEventsCount->setEnabled(!cbxForceWrite->isChecked());
+    ui->edtLogMaxEventsCount->setEnabled(!ui->cbxForceWrite->isChecked());
 }
 
 void TfrmUlvoConfiguration::Button1Click()
 {
-    QString value = edtADOAccessString->text();
+    QString value = ui->edtADOAccessString->text();
     if (Dialogs().InputQuery(QStringLiteral("Ручной ввод строки подключения"), QStringLiteral("Строка"), value))
-        edtADOAccessString->setText(value);
+        ui->edtADOAccessString->setText(value);
 }
 
 void TfrmUlvoConfiguration::btnCheckAdoClick()
 {
-    QString text = edtADOAccessString->text();
+    QString text = ui->edtADOAccessString->text();
     const int at = text.indexOf(QStringLiteral("[PATH]"));
     if (at >= 0)
         text.replace(at, 6, RemotePath() + QStringLiteral("shadow/log.mdb"));
@@ -1007,12 +1104,12 @@ void TfrmUlvoConfiguration::FillMessageAliases(bool AWithEmpty)
     if (AWithEmpty)
         aliases << QString();
     aliases.sort();
-    cbxMessageConnectionAlias->clear();
-    cbxMessageConnectionAlias->addItems(aliases);
+    ui->cbxMessageConnectionAlias->clear();
+    ui->cbxMessageConnectionAlias->addItems(aliases);
     if (aliases.isEmpty())
         return;
-    const int at = cbxMessageConnectionAlias->findText(App()->MessageConnectionAlias, Qt::MatchExactly);
-    cbxMessageConnectionAlias->setCurrentIndex(at >= 0 ? at : 0);
+    const int at = ui->cbxMessageConnectionAlias->findText(App()->MessageConnectionAlias, Qt::MatchExactly);
+    ui->cbxMessageConnectionAlias->setCurrentIndex(at >= 0 ? at : 0);
 }
 
 void TfrmUlvoConfiguration::FillIbxAliases(QComboBox* ACombo)
@@ -1057,71 +1154,71 @@ void TfrmUlvoConfiguration::btnReportClick()
 void TfrmUlvoConfiguration::cbxMessagesPluginChange()
 {
     TKvUlvoApplication* app = App();
-    const int index = cbxMessagesPlugin->currentIndex();
+    const int index = ui->cbxMessagesPlugin->currentIndex();
     app->MessagePluginType = index == mptDatabase ? mptDatabase : mptNone;
-    edtReadPeriod->setEnabled(index != 0);
+    ui->edtReadPeriod->setEnabled(index != 0);
     if (app->MessagePluginType == mptDatabase) {
-        cbxMessageConnectionAlias->setEnabled(true);
+        ui->cbxMessageConnectionAlias->setEnabled(true);
         FillMessageAliases(false);
     } else {
         app->MessageConnectionAlias.clear();
-        cbxMessageConnectionAlias->clear();
-        cbxMessageConnectionAlias->setCurrentIndex(-1);
-        cbxMessageConnectionAlias->setEnabled(false);
+        ui->cbxMessageConnectionAlias->clear();
+        ui->cbxMessageConnectionAlias->setCurrentIndex(-1);
+        ui->cbxMessageConnectionAlias->setEnabled(false);
     }
 }
 
 void TfrmUlvoConfiguration::cbbSecurityPluginChange()
 {
     TKvUlvoSecurity* security = App()->Security();
-    const int index = cbbSecurityPlugin->currentIndex();
+    const int index = ui->cbbSecurityPlugin->currentIndex();
     try {
         security->SetSecurityType(TKvUlvoSecurityType(index));
     } catch (...) {
-        cbbSecurityPlugin->setCurrentIndex(security->SecurityType());
+        ui->cbbSecurityPlugin->setCurrentIndex(security->SecurityType());
         throw;
     }
     const bool firebird = security->SecurityType() == estFirebird;
-    cbbSecurityDBAlias->setEnabled(firebird);
-    btnCopySecurityFromMSAccess->setEnabled(firebird);
-    cbbSecurityDBAlias->clear();
+    ui->cbbSecurityDBAlias->setEnabled(firebird);
+    ui->btnCopySecurityFromMSAccess->setEnabled(firebird);
+    ui->cbbSecurityDBAlias->clear();
     if (firebird)
-        FillIbxAliases(cbbSecurityDBAlias);
-    if (cbbSecurityDBAlias->count() == 0) {
-        cbbSecurityDBAlias->setCurrentIndex(-1);
+        FillIbxAliases(ui->cbbSecurityDBAlias);
+    if (ui->cbbSecurityDBAlias->count() == 0) {
+        ui->cbbSecurityDBAlias->setCurrentIndex(-1);
         security->SetConnectionAlias(QString());
     } else {
-        cbbSecurityDBAlias->setCurrentIndex(0);
-        security->SetConnectionAlias(cbbSecurityDBAlias->currentText());
+        ui->cbbSecurityDBAlias->setCurrentIndex(0);
+        security->SetConnectionAlias(ui->cbbSecurityDBAlias->currentText());
     }
 }
 
 void TfrmUlvoConfiguration::cbbSecurityDBAliasChange()
 {
-    App()->Security()->SetConnectionAlias(cbbSecurityDBAlias->currentIndex() < 0 ? QString()
-                                                                                 : cbbSecurityDBAlias->currentText());
+    App()->Security()->SetConnectionAlias(
+        ui->cbbSecurityDBAlias->currentIndex() < 0 ? QString() : ui->cbbSecurityDBAlias->currentText());
 }
 
 void TfrmUlvoConfiguration::cbxSpyLogDBPluginNameChange()
 {
     TKvUlvoApplication* app = App();
-    app->SpyLogDBPluginType = TKvSpyLogDBType(cbxSpyLogDBPluginName->currentIndex());
+    app->SpyLogDBPluginType = TKvSpyLogDBType(ui->cbxSpyLogDBPluginName->currentIndex());
     const bool firebird = app->SpyLogDBPluginType == ldbFirebird;
-    cbxSpyLogDBAlias->setEnabled(firebird);
-    cbxSpyLogDBAlias->clear();
+    ui->cbxSpyLogDBAlias->setEnabled(firebird);
+    ui->cbxSpyLogDBAlias->clear();
     if (firebird)
-        FillIbxAliases(cbxSpyLogDBAlias);
-    if (firebird && cbxSpyLogDBAlias->count() > 0) {
-        cbxSpyLogDBAlias->setCurrentIndex(0);
-        app->LogDBAlias = cbxSpyLogDBAlias->currentText();
+        FillIbxAliases(ui->cbxSpyLogDBAlias);
+    if (firebird && ui->cbxSpyLogDBAlias->count() > 0) {
+        ui->cbxSpyLogDBAlias->setCurrentIndex(0);
+        app->LogDBAlias = ui->cbxSpyLogDBAlias->currentText();
     } else {
-        cbxSpyLogDBAlias->setCurrentIndex(-1);
+        ui->cbxSpyLogDBAlias->setCurrentIndex(-1);
     }
 }
 
 void TfrmUlvoConfiguration::cbxSpyLogDBAliasChange()
 {
-    App()->LogDBAlias = cbxSpyLogDBAlias->currentText();
+    App()->LogDBAlias = ui->cbxSpyLogDBAlias->currentText();
 }
 
 // ---- update check, new configuration, password, migration ----
@@ -1131,7 +1228,7 @@ void TfrmUlvoConfiguration::btnCheckUdateAddressClick()
     TKvUlvoApplication* app = App();
     auto* server = new TUpdateServer(this);
     try {
-        server->Check(edtUpdateServer->text(), app->CaptionText, app->ApplicationVersion);
+        server->Check(ui->edtUpdateServer->text(), app->CaptionText, app->ApplicationVersion);
         Dialogs().ShowMessage(QStringLiteral("Адрес настроен верно."));
     } catch (const EKvException& e) {
         Dialogs().ShowMessage(e.Message());
@@ -1232,26 +1329,33 @@ void TfrmUlvoConfiguration::PaintWithChosenFontColor(QWidget* ASeed, std::initia
     SetColor(ASample, c);
 }
 
-void TfrmUlvoConfiguration::StrokeWindowClick() { PaintWithChosenColor(nullptr, {Panel3, StrokeWindow_color}); }
+void TfrmUlvoConfiguration::StrokeWindowClick() { PaintWithChosenColor(nullptr, {ui->Panel3, ui->StrokeWindow_color}); }
 
-void TfrmUlvoConfiguration::BackgroundClick() { PaintWithChosenColor(Panel2, {Panel2, pnlCaption, Background_color}); }
+void TfrmUlvoConfiguration::BackgroundClick()
+{
+    PaintWithChosenColor(ui->Panel2, {ui->Panel2, ui->pnlCaption, ui->Background_color});
+}
 
-void TfrmUlvoConfiguration::StrokePictureClick() { PaintWithChosenColor(pnlPicture, {pnlPicture, StrokePicture_color}); }
+void TfrmUlvoConfiguration::StrokePictureClick()
+{
+    PaintWithChosenColor(ui->pnlPicture, {ui->pnlPicture, ui->StrokePicture_color});
+}
 
 void TfrmUlvoConfiguration::EditColorClick()
 {
-    PaintWithChosenColor(ComboBox2, {ComboBox2, LabeledEdit2, EditColor_color});
+    PaintWithChosenColor(ui->ComboBox2, {ui->ComboBox2, ui->LabeledEdit2, ui->EditColor_color});
 }
 
 void TfrmUlvoConfiguration::EditFontColorClick()
 {
-    PaintWithChosenFontColor(ComboBox2, {ComboBox2, LabeledEdit2}, EditFontColor_color);
+    PaintWithChosenFontColor(ui->ComboBox2, {ui->ComboBox2, ui->LabeledEdit2}, ui->EditFontColor_color);
 }
 
 void TfrmUlvoConfiguration::LablesColorClick()
 {
-    PaintWithChosenFontColor(Label12, {Label12, Label5, LabeledEdit2Label, SpeedButton2, SpeedButton3},
-                             LablesColor_color);
+    PaintWithChosenFontColor(ui->Label12,
+                             {ui->Label12, ui->Label5, ui->LabeledEdit2Label, ui->SpeedButton2, ui->SpeedButton3},
+                             ui->LablesColor_color);
 }
 
 void TfrmUlvoConfiguration::btnCaptionFontClick()
@@ -1263,13 +1367,13 @@ void TfrmUlvoConfiguration::btnCaptionFontClick()
     FCaptionFont.Size = font.Size;
     FCaptionFont.Name = font.Name;
     FCaptionFont.Style = font.Style;
-    pnlCaption->setFont(FCaptionFont.ToQFont());
-    SetFontColor(pnlCaption, FCaptionFont.Color);
+    ui->pnlCaption->setFont(FCaptionFont.ToQFont());
+    SetFontColor(ui->pnlCaption, FCaptionFont.Color);
 }
 
 void TfrmUlvoConfiguration::ComboBox1Change()
 {
-    switch (ComboBox1->currentIndex()) {
+    switch (ui->ComboBox1->currentIndex()) {
     case 0:
         PreviewStretch = true;
         PreviewProportional = false;
@@ -1289,25 +1393,25 @@ void TfrmUlvoConfiguration::ComboBox1Change()
 void TfrmUlvoConfiguration::ShowPreviewPicture()
 {
     if (PreviewImage.isNull()) {
-        ApplicationPicture->clear();
+        ui->ApplicationPicture->clear();
         return;
     }
-    const QSize box = ApplicationPicture->size();
+    const QSize box = ui->ApplicationPicture->size();
     QImage shown = PreviewImage;
     // The preview's box is not shaped as the login window's picture area: a picture stretched to
     // the box would look distorted where the login shows it as it is, so the preview keeps its
     // proportions when it scales it.
     if (PreviewStretch || (PreviewProportional && (PreviewImage.width() > box.width() || PreviewImage.height() > box.height())))
         shown = PreviewImage.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    ApplicationPicture->setPixmap(QPixmap::fromImage(shown));
+    ui->ApplicationPicture->setPixmap(QPixmap::fromImage(shown));
 }
 
 void TfrmUlvoConfiguration::ShowBackgroundPicture()
 {
     if (BackgroundImage.isNull())
-        LogoBG->clear();
+        ui->LogoBG->clear();
     else
-        LogoBG->setPixmap(QPixmap::fromImage(BackgroundImage.scaled(LogoBG->size(), Qt::KeepAspectRatio)));
+        ui->LogoBG->setPixmap(QPixmap::fromImage(BackgroundImage.scaled(ui->LogoBG->size(), Qt::KeepAspectRatio)));
 }
 
 void TfrmUlvoConfiguration::ShowIcon()
@@ -1316,9 +1420,9 @@ void TfrmUlvoConfiguration::ShowIcon()
     if (!IconData.isEmpty())
         image.loadFromData(IconData);
     if (image.isNull())
-        ApplicationIcon->clear();
+        ui->ApplicationIcon->clear();
     else
-        ApplicationIcon->setPixmap(QPixmap::fromImage(image.scaled(32, 32, Qt::KeepAspectRatio)));
+        ui->ApplicationIcon->setPixmap(QPixmap::fromImage(image.scaled(32, 32, Qt::KeepAspectRatio)));
 }
 
 bool TfrmUlvoConfiguration::CopyPictureFile(const QString& ASource, const QString& AStem, QImage& APicture,
@@ -1349,13 +1453,13 @@ void TfrmUlvoConfiguration::btnPicLoadClick()
     if (!ChoosePictureFile(QStringLiteral("try_bitmap"), PreviewImage, FPictureExt, FPictureFile))
         return;
     FPictureChanged = true;
-    cbxDefaultPicture->setChecked(false);
+    ui->cbxDefaultPicture->setChecked(false);
     ShowPreviewPicture();
 }
 
 void TfrmUlvoConfiguration::cbxDefaultPictureClick()
 {
-    if (cbxDefaultPicture->isChecked()) {
+    if (ui->cbxDefaultPicture->isChecked()) {
         if (FDefaultPicture.isNull())
             FDefaultPicture = BuiltInPicture();
         const QString temp = RemotePath() + QStringLiteral("tmp_bitmap.bmp");
@@ -1441,7 +1545,7 @@ void TfrmUlvoConfiguration::btnClearClick()
     ShowBackgroundPicture();
 }
 
-void TfrmUlvoConfiguration::btnColorClick() { PaintWithChosenColor(pnlBackground, {pnlBackground}); }
+void TfrmUlvoConfiguration::btnColorClick() { PaintWithChosenColor(ui->pnlBackground, {ui->pnlBackground}); }
 
 void TfrmUlvoConfiguration::btnChangeBinClick()
 {

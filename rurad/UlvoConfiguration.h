@@ -4,7 +4,8 @@
 // pictures, update server, audit log, connections, mail, back ends of messages, security and the
 // log database). Everything lives in gUlvoApp between loading and saving; "remote.ini" is written
 // only when the user answers Yes to "Сохранить изменения?", and new pictures wait in pending files
-// of the configuration folder until then.
+// of the configuration folder until then. The widgets are the window's own (its Ui); tests find
+// them by their object names.
 #include "framework/core/Graphics.h"
 
 #include <QHash>
@@ -14,15 +15,9 @@
 #include <initializer_list>
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
-class QFrame;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
-class QToolButton;
 class IRuradMailSettings;
 class TKvBitmapsBin;
 class TKvConnectionList;
@@ -105,121 +100,9 @@ public:
     static TColor ColorOf(const QWidget* AControl);
     static TColor FontColorOf(const QWidget* AControl);
 
-    QTabWidget* pgcMain;
-    QWidget* tshFront;
-    QWidget* tshBack;
-    QWidget* tshTune;
-    QWidget* tshPlugins;
-
-    // "Заставка": the preview.
-    QFrame* Panel3;
-    QFrame* Panel2;
-    QLabel* pnlCaption;
-    QFrame* pnlPicture;
-    QLabel* ApplicationPicture;
-    QLabel* Label12;
-    QLabel* Label5;
-    QLabel* LabeledEdit2Label;
-    QToolButton* SpeedButton2;
-    QToolButton* SpeedButton3;
-    QComboBox* ComboBox2;
-    QLineEdit* LabeledEdit2;
-    QPushButton* StrokeWindow;
-    QPushButton* Background;
-    QPushButton* StrokePicture;
-    QPushButton* EditColor;
-    QPushButton* EditFontColor;
-    QPushButton* LablesColor;
-    QFrame* StrokeWindow_color;
-    QFrame* Background_color;
-    QFrame* StrokePicture_color;
-    QFrame* EditColor_color;
-    QFrame* EditFontColor_color;
-    QFrame* LablesColor_color;
-    QComboBox* ComboBox1;
-    QCheckBox* cbxDefaultPicture;
-    QPushButton* btnPicLoad;
-    QPushButton* btnPicPaste;
-    QPushButton* btnPicEdit;
-    QPushButton* btnCaptionFont;
-
-    // "Общее".
-    QLineEdit* edtProgrammName;
-    QLineEdit* edtProgrammVersion;
-    QPlainTextEdit* memAbout;
-    QComboBox* cbxHelpFile;
-    QToolButton* spbHelp;
-    QFrame* pnlAppIcon;
-    QLabel* ApplicationIcon;
-    QPushButton* btnChangeAppIcon;
-    QFrame* pnlBackground;
-    QLabel* LogoBG;
-    QPushButton* btnLoadBackgroundPicture;
-    QPushButton* btnClear;
-    QPushButton* btnColor;
-    QLabel* Image1;
-    QPushButton* btnChangeBin;
-    QLineEdit* edtUpdateServer;
-    QPushButton* btnCheckUdateAddress;
-
-    // "Настройка".
-    QLineEdit* edtLogFilePath;
-    QToolButton* btnPathVars;
-    QCheckBox* cbxForceWrite;
-    QLineEdit* edtLogMaxEventsCount;
-    QCheckBox* cbxKeepImage;
-    QLineEdit* edtLogMinFreeSpace;
-    QLineEdit* edtADOAccessString;
-    QPushButton* Button1;
-    QPushButton* btnCheckAdo;
-    QCheckBox* cbxCopyReports;
-    QPushButton* btnConnection;
-    QCheckBox* cbxRestoreConnection;
-    QPushButton* btnEmail;
-    QPushButton* btnReport;
-    QPushButton* btnNewApplication;
-    QPushButton* btnAccessConversion;
-
-    // "Плагины".
-    QComboBox* cbxMessagesPlugin;
-    QComboBox* cbxMessageConnectionAlias;
-    QLineEdit* edtReadPeriod;
-    QComboBox* cbbSecurityPlugin;
-    QComboBox* cbbSecurityDBAlias;
-    QPushButton* btnCopySecurityFromMSAccess;
-    QPushButton* btnChangeAdminPassword;
-    QComboBox* cbxSpyLogDBPluginName;
-    QComboBox* cbxSpyLogDBAlias;
-
-    // Non-visual parts.
-    TKvEnvironment* Environment;
-    TKvBitmapsBin* KvBitmapsBin1;
-    TKvConnectionList* DBConnections;
-    TKvSpyLog* KvSpyLog;
-    IRuradMailSettings* KvSendMail() const { return FSendMail.get(); }
-
-    // Picture state.
-    QImage FDefaultPicture;
-    QString FPictureExt;
-    QString FBackgroundExt;
-    QString FPictureFile;
-    QString FBackgroundFile;
-    bool FPictureChanged = false;
-    bool FBackgroundChanged = false;
-    // The preview picture and its fit.
-    QImage PreviewImage;
-    bool PreviewProportional = true;
-    bool PreviewStretch = false;
-    // The background picture shown in LogoBG (null: cleared).
-    QImage BackgroundImage;
-    // The caption font of the preview (name, size, style and colour as chosen; the rest as read).
-    TFont FCaptionFont;
-    // The bytes of the icon shown (empty: none).
-    QByteArray IconData;
-    // The mail settings were edited in their dialog: a save writes section "EMAILBOX".
-    bool FMailEdited = false;
-    // SettingsState() as loaded.
-    QStringList FLoadedState;
+    // The login picture the preview shows, and the application's background picture (null: none).
+    const QImage& PreviewPicture() const { return PreviewImage; }
+    const QImage& BackgroundPicture() const { return BackgroundImage; }
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -258,6 +141,38 @@ private:
     void PaintWithChosenFontColor(QWidget* ASeed, std::initializer_list<QWidget*> AControls, QWidget* ASample);
     void WriteSaveEntries();
     QStringList AllAliases() const;
+
+    // The widgets, built by BuildFront, BuildBack, BuildTune and BuildPlugins.
+    struct Ui;
+    std::unique_ptr<Ui> ui;
+    // Non-visual parts.
+    TKvEnvironment* Environment;
+    TKvBitmapsBin* KvBitmapsBin1;
+    TKvConnectionList* DBConnections;
+    TKvSpyLog* KvSpyLog;
+
+    // Picture state.
+    QImage FDefaultPicture;
+    QString FPictureExt;
+    QString FBackgroundExt;
+    QString FPictureFile;
+    QString FBackgroundFile;
+    bool FPictureChanged = false;
+    bool FBackgroundChanged = false;
+    // The preview picture and its fit.
+    QImage PreviewImage;
+    bool PreviewProportional = true;
+    bool PreviewStretch = false;
+    // The background picture shown in LogoBG (null: cleared).
+    QImage BackgroundImage;
+    // The caption font of the preview (name, size, style and colour as chosen; the rest as read).
+    TFont FCaptionFont;
+    // The bytes of the icon shown (empty: none).
+    QByteArray IconData;
+    // The mail settings were edited in their dialog: a save writes section "EMAILBOX".
+    bool FMailEdited = false;
+    // SettingsState() as loaded.
+    QStringList FLoadedState;
 
     std::unique_ptr<IRuradMailSettings> FSendMail;
     QHash<QObject*, void (TfrmUlvoConfiguration::*)()> FDoubleClicks;

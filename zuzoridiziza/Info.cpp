@@ -162,7 +162,7 @@ int TfrmInfo::ShowMenuProcedures()
 int TfrmInfo::ShowEnvironmentActions()
 {
     setWindowTitle(QStringLiteral("Действия для переменных, доступные в системе"));
-    FillActionsTable(FMainForm->KvEnvironment, cdsInfo);
+    FillActionsTable(FMainForm->Environment(), cdsInfo);
     return ShowTable(windowTitle());
 }
 

@@ -98,9 +98,10 @@ public:
     }
 };
 
-TKvDBGrid* MakeGrid(QWidget* AParent, TDataSource* ASource)
+TKvDBGrid* MakeGrid(QWidget* AParent, TDataSource* ASource, const QString& AName)
 {
     auto* grid = new TKvDBGrid(AParent);
+    grid->setObjectName(AName);
     grid->SetShowCaptions(false);
     grid->SetShowButtonsLine(false);
     grid->SetDataSource(ASource);
@@ -176,7 +177,7 @@ TfrmMetaDataTree::TfrmMetaDataTree(QWidget* AParent) : QMainWindow(AParent)
     CreateComponents();
     CreateActions();
     // The fixed nodes.
-    trvMetaData->clear();
+    FUi.trvMetaData->clear();
     FRootNode = AddNode(nullptr, QStringLiteral("МЕТАДАННЫЕ"), std::make_unique<TNodeData>(nkRoot), QString());
     FMenuNode = AddNode(FRootNode, QStringLiteral("МЕНЮ"), std::make_unique<TNodeData>(nkMenu), QString());
     FVarsNode = AddNode(FRootNode, QStringLiteral("ПЕРЕМЕННЫЕ"), std::make_unique<TNodeData>(nkVariables), QString());
@@ -190,8 +191,8 @@ TfrmMetaDataTree::TfrmMetaDataTree(QWidget* AParent) : QMainWindow(AParent)
 TfrmMetaDataTree::~TfrmMetaDataTree()
 {
     // The tree goes before the node data it points at.
-    delete trvMetaData;
-    trvMetaData = nullptr;
+    delete FUi.trvMetaData;
+    FUi.trvMetaData = nullptr;
 }
 
 void TfrmMetaDataTree::CreateComponents()
@@ -201,146 +202,153 @@ void TfrmMetaDataTree::CreateComponents()
     vertical->addWidget(splitter);
     setCentralWidget(vertical);
 
-    panTreeContainer = new QStackedWidget(splitter);
-    panTreeContainer->setObjectName(QStringLiteral("panTreeContainer"));
-    auto* loading = new QLabel(QStringLiteral("Загрузка..."), panTreeContainer);
+    FUi.panTreeContainer = new QStackedWidget(splitter);
+    FUi.panTreeContainer->setObjectName(QStringLiteral("panTreeContainer"));
+    auto* loading = new QLabel(QStringLiteral("Загрузка..."), FUi.panTreeContainer);
     loading->setAlignment(Qt::AlignCenter);
-    trvMetaData = new QTreeWidget(panTreeContainer);
-    trvMetaData->setObjectName(QStringLiteral("trvMetaData"));
-    trvMetaData->setHeaderHidden(true);
-    trvMetaData->setColumnCount(1);
+    FUi.trvMetaData = new QTreeWidget(FUi.panTreeContainer);
+    FUi.trvMetaData->setObjectName(QStringLiteral("trvMetaData"));
+    FUi.trvMetaData->setHeaderHidden(true);
+    FUi.trvMetaData->setColumnCount(1);
     // A long caption scrolls sideways rather than being cut short.
-    trvMetaData->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    trvMetaData->header()->setStretchLastSection(false);
-    trvMetaData->setItemDelegate(new TMetaDataTreeDelegate(trvMetaData));
-    panTreeContainer->addWidget(loading);
-    panTreeContainer->addWidget(trvMetaData);
-    panTreeContainer->setCurrentWidget(trvMetaData);
-    splitter->addWidget(panTreeContainer);
-    connect(trvMetaData, &QTreeWidget::currentItemChanged, this,
+    FUi.trvMetaData->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    FUi.trvMetaData->header()->setStretchLastSection(false);
+    FUi.trvMetaData->setItemDelegate(new TMetaDataTreeDelegate(FUi.trvMetaData));
+    FUi.panTreeContainer->addWidget(loading);
+    FUi.panTreeContainer->addWidget(FUi.trvMetaData);
+    FUi.panTreeContainer->setCurrentWidget(FUi.trvMetaData);
+    splitter->addWidget(FUi.panTreeContainer);
+    connect(FUi.trvMetaData, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
                 if (current && FTreeLoaded)
                     ShowNode(current);
             });
 
-    pgcNodeInfo = new QTabWidget(splitter);
-    pgcNodeInfo->setObjectName(QStringLiteral("pgcNodeInfo"));
-    splitter->addWidget(pgcNodeInfo);
+    FUi.pgcNodeInfo = new QTabWidget(splitter);
+    FUi.pgcNodeInfo->setObjectName(QStringLiteral("pgcNodeInfo"));
+    splitter->addWidget(FUi.pgcNodeInfo);
     splitter->setStretchFactor(1, 1);
     // Room for the configuration's caption at the root and the windows' captions below it.
     splitter->setSizes({380, 900});
 
     // "Свойства".
-    tbsProperties = new QWidget(pgcNodeInfo);
-    auto* propLayout = new QVBoxLayout(tbsProperties);
-    pgcProperties = new QStackedWidget(tbsProperties);
-    propLayout->addWidget(pgcProperties);
-    pgcNodeInfo->addTab(tbsProperties, QStringLiteral("Свойства"));
+    FUi.tbsProperties = new QWidget(FUi.pgcNodeInfo);
+    auto* propLayout = new QVBoxLayout(FUi.tbsProperties);
+    FUi.pgcProperties = new QStackedWidget(FUi.tbsProperties);
+    FUi.pgcProperties->setObjectName(QStringLiteral("pgcProperties"));
+    propLayout->addWidget(FUi.pgcProperties);
+    FUi.pgcNodeInfo->addTab(FUi.tbsProperties, QStringLiteral("Свойства"));
 
-    tbsNone = new QLabel(QStringLiteral("Нет элементов для отображения"), pgcProperties);
-    static_cast<QLabel*>(tbsNone)->setAlignment(Qt::AlignCenter);
-    pgcProperties->addWidget(tbsNone);
+    FUi.tbsNone = new QLabel(QStringLiteral("Нет элементов для отображения"), FUi.pgcProperties);
+    static_cast<QLabel*>(FUi.tbsNone)->setAlignment(Qt::AlignCenter);
+    FUi.pgcProperties->addWidget(FUi.tbsNone);
 
-    tbsProps = new QWidget(pgcProperties);
-    auto* propsLayout = new QVBoxLayout(tbsProps);
-    auto* propsSplitter = new QSplitter(Qt::Vertical, tbsProps);
+    FUi.tbsProps = new QWidget(FUi.pgcProperties);
+    auto* propsLayout = new QVBoxLayout(FUi.tbsProps);
+    auto* propsSplitter = new QSplitter(Qt::Vertical, FUi.tbsProps);
     propsLayout->addWidget(propsSplitter);
-    vleProps = new QTableWidget(0, 2, propsSplitter);
-    vleProps->setObjectName(QStringLiteral("vleProps"));
-    vleProps->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
-    vleProps->setColumnWidth(0, 181);
-    vleProps->setColumnWidth(1, 331);
+    FUi.vleProps = new QTableWidget(0, 2, propsSplitter);
+    FUi.vleProps->setObjectName(QStringLiteral("vleProps"));
+    FUi.vleProps->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
+    FUi.vleProps->setColumnWidth(0, 181);
+    FUi.vleProps->setColumnWidth(1, 331);
     // The value column takes the rest of the page, so that a long value is seen whole.
-    vleProps->horizontalHeader()->setStretchLastSection(true);
-    vleProps->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vleProps->verticalHeader()->hide();
-    propsSplitter->addWidget(vleProps);
-    pgcButtonTune = new QStackedWidget(propsSplitter);
-    propsSplitter->addWidget(pgcButtonTune);
-    pgcProperties->addWidget(tbsProps);
+    FUi.vleProps->horizontalHeader()->setStretchLastSection(true);
+    FUi.vleProps->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FUi.vleProps->verticalHeader()->hide();
+    propsSplitter->addWidget(FUi.vleProps);
+    FUi.pgcButtonTune = new QStackedWidget(propsSplitter);
+    propsSplitter->addWidget(FUi.pgcButtonTune);
+    FUi.pgcProperties->addWidget(FUi.tbsProps);
 
     {
-        tbsBtnMetaLink = new QWidget(pgcButtonTune);
-        auto* l = new QVBoxLayout(tbsBtnMetaLink);
+        FUi.tbsBtnMetaLink = new QWidget(FUi.pgcButtonTune);
+        auto* l = new QVBoxLayout(FUi.tbsBtnMetaLink);
         FBtnLinksSource = new TDataSource(this);
         FBtnLinksSource->SetDataSet(cdsBtnLinks);
-        grdBtnLinks = MakeGrid(tbsBtnMetaLink, FBtnLinksSource);
-        l->addWidget(grdBtnLinks);
-        edtBtnWndName = ReadOnlyEdit(tbsBtnMetaLink, l, QStringLiteral("Окно"), QStringLiteral("edtBtnWndName"));
-        edtBtnWndCode = ReadOnlyEdit(tbsBtnMetaLink, l, QStringLiteral("Код"), QStringLiteral("edtBtnWndCode"));
-        auto* go = new QToolButton(tbsBtnMetaLink);
+        FUi.grdBtnLinks = MakeGrid(FUi.tbsBtnMetaLink, FBtnLinksSource, QStringLiteral("grdBtnLinks"));
+        l->addWidget(FUi.grdBtnLinks);
+        FUi.edtBtnWndName =
+            ReadOnlyEdit(FUi.tbsBtnMetaLink, l, QStringLiteral("Окно"), QStringLiteral("edtBtnWndName"));
+        FUi.edtBtnWndCode = ReadOnlyEdit(FUi.tbsBtnMetaLink, l, QStringLiteral("Код"), QStringLiteral("edtBtnWndCode"));
+        auto* go = new QToolButton(FUi.tbsBtnMetaLink);
         go->setObjectName(QStringLiteral("btnGoToItem"));
         go->setToolTip(QStringLiteral("Перейти к узлу"));
         go->setText(QStringLiteral("→"));
         connect(go, &QToolButton::clicked, this, [this] { btnGoToItemClick(); });
         l->addWidget(go);
-        pgcButtonTune->addWidget(tbsBtnMetaLink);
+        FUi.pgcButtonTune->addWidget(FUi.tbsBtnMetaLink);
     }
     {
-        tbsBtnStoredProc = new QWidget(pgcButtonTune);
-        auto* l = new QVBoxLayout(tbsBtnStoredProc);
-        edtProcName = ReadOnlyEdit(tbsBtnStoredProc, l, QStringLiteral("Процедура"), QStringLiteral("edtProcName"));
-        edtProcBegin = ReadOnlyEdit(tbsBtnStoredProc, l, QStringLiteral("Начало"), QStringLiteral("edtProcBegin"));
-        auto* tabs = new QTabWidget(tbsBtnStoredProc);
-        vleProcParam = new QTableWidget(0, 2, tabs);
-        vleProcParam->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Значение параметра")});
-        vleProcParam->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        vleProcParam->verticalHeader()->hide();
-        tabs->addTab(vleProcParam, QStringLiteral("Параметры"));
+        FUi.tbsBtnStoredProc = new QWidget(FUi.pgcButtonTune);
+        auto* l = new QVBoxLayout(FUi.tbsBtnStoredProc);
+        FUi.edtProcName =
+            ReadOnlyEdit(FUi.tbsBtnStoredProc, l, QStringLiteral("Процедура"), QStringLiteral("edtProcName"));
+        FUi.edtProcBegin =
+            ReadOnlyEdit(FUi.tbsBtnStoredProc, l, QStringLiteral("Начало"), QStringLiteral("edtProcBegin"));
+        auto* tabs = new QTabWidget(FUi.tbsBtnStoredProc);
+        FUi.vleProcParam = new QTableWidget(0, 2, tabs);
+        FUi.vleProcParam->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Значение параметра")});
+        FUi.vleProcParam->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FUi.vleProcParam->verticalHeader()->hide();
+        tabs->addTab(FUi.vleProcParam, QStringLiteral("Параметры"));
         srcList = new TDataSource(this);
-        grdProcLinks = MakeGrid(tabs, srcList);
-        tabs->addTab(grdProcLinks, QStringLiteral("Диалоги"));
+        FUi.grdProcLinks = MakeGrid(tabs, srcList, QStringLiteral("grdProcLinks"));
+        tabs->addTab(FUi.grdProcLinks, QStringLiteral("Диалоги"));
         l->addWidget(tabs);
-        pgcButtonTune->addWidget(tbsBtnStoredProc);
+        FUi.pgcButtonTune->addWidget(FUi.tbsBtnStoredProc);
     }
     {
-        tbsBtnVar = new QWidget(pgcButtonTune);
-        auto* l = new QVBoxLayout(tbsBtnVar);
-        edtBtnVarName = ReadOnlyEdit(tbsBtnVar, l, QStringLiteral("Переменная"), QStringLiteral("edtBtnVarName"));
+        FUi.tbsBtnVar = new QWidget(FUi.pgcButtonTune);
+        auto* l = new QVBoxLayout(FUi.tbsBtnVar);
+        FUi.edtBtnVarName =
+            ReadOnlyEdit(FUi.tbsBtnVar, l, QStringLiteral("Переменная"), QStringLiteral("edtBtnVarName"));
         l->addStretch();
-        pgcButtonTune->addWidget(tbsBtnVar);
+        FUi.pgcButtonTune->addWidget(FUi.tbsBtnVar);
     }
-    tbsBtnNone = new QWidget(pgcButtonTune);
-    pgcButtonTune->addWidget(tbsBtnNone);
+    FUi.tbsBtnNone = new QWidget(FUi.pgcButtonTune);
+    FUi.pgcButtonTune->addWidget(FUi.tbsBtnNone);
     {
-        tbsDetailData = new QWidget(pgcButtonTune);
-        auto* l = new QVBoxLayout(tbsDetailData);
-        pnlDetailCaption = new QLabel(tbsDetailData);
-        QFont bold = pnlDetailCaption->font();
+        FUi.tbsDetailData = new QWidget(FUi.pgcButtonTune);
+        auto* l = new QVBoxLayout(FUi.tbsDetailData);
+        FUi.pnlDetailCaption = new QLabel(FUi.tbsDetailData);
+        QFont bold = FUi.pnlDetailCaption->font();
         bold.setBold(true);
-        pnlDetailCaption->setFont(bold);
-        l->addWidget(pnlDetailCaption);
+        FUi.pnlDetailCaption->setFont(bold);
+        l->addWidget(FUi.pnlDetailCaption);
         srcDetailData = new TDataSource(this);
-        grdDetailData = MakeGrid(tbsDetailData, srcDetailData);
-        l->addWidget(grdDetailData);
-        pgcButtonTune->addWidget(tbsDetailData);
+        FUi.grdDetailData = MakeGrid(FUi.tbsDetailData, srcDetailData, QStringLiteral("grdDetailData"));
+        l->addWidget(FUi.grdDetailData);
+        FUi.pgcButtonTune->addWidget(FUi.tbsDetailData);
     }
-    memText = new QPlainTextEdit(pgcButtonTune);
-    memText->setReadOnly(true);
-    tbsText = memText;
-    pgcButtonTune->addWidget(tbsText);
+    FUi.memText = new QPlainTextEdit(FUi.pgcButtonTune);
+    FUi.memText->setObjectName(QStringLiteral("memText"));
+    FUi.memText->setReadOnly(true);
+    FUi.tbsText = FUi.memText;
+    FUi.pgcButtonTune->addWidget(FUi.tbsText);
 
-    memSQL = new QPlainTextEdit(pgcProperties);
-    memSQL->setObjectName(QStringLiteral("memSQL"));
-    memSQL->setReadOnly(true);
-    tbsSQL = memSQL;
-    pgcProperties->addWidget(tbsSQL);
+    FUi.memSQL = new QPlainTextEdit(FUi.pgcProperties);
+    FUi.memSQL->setObjectName(QStringLiteral("memSQL"));
+    FUi.memSQL->setReadOnly(true);
+    FUi.tbsSQL = FUi.memSQL;
+    FUi.pgcProperties->addWidget(FUi.tbsSQL);
 
     FVarsSource = new TDataSource(this);
     FVarsSource->SetDataSet(cdsVars);
-    tbsVars = grdVars = MakeGrid(pgcProperties, FVarsSource);
-    pgcProperties->addWidget(tbsVars);
+    FUi.tbsVars = FUi.grdVars = MakeGrid(FUi.pgcProperties, FVarsSource, QStringLiteral("grdVars"));
+    FUi.pgcProperties->addWidget(FUi.tbsVars);
 
     FListSource = new TDataSource(this);
-    tbsList = grdList = MakeGrid(pgcProperties, FListSource);
-    pgcProperties->addWidget(tbsList);
+    FUi.tbsList = FUi.grdList = MakeGrid(FUi.pgcProperties, FListSource, QStringLiteral("grdList"));
+    FUi.pgcProperties->addWidget(FUi.tbsList);
 
     // "Зависимости".
-    tbsDependens = new QWidget(pgcNodeInfo);
+    FUi.tbsDependens = new QWidget(FUi.pgcNodeInfo);
+    FUi.tbsDependens->setObjectName(QStringLiteral("tbsDependens"));
     {
-        auto* l = new QVBoxLayout(tbsDependens);
+        auto* l = new QVBoxLayout(FUi.tbsDependens);
         auto caption = [&](const QString& AText, const char* AName) {
-            auto* label = new QLabel(AText, tbsDependens);
+            auto* label = new QLabel(AText, FUi.tbsDependens);
             label->setObjectName(QString::fromLatin1(AName));
             QFont bold = label->font();
             bold.setBold(true);
@@ -352,45 +360,45 @@ void TfrmMetaDataTree::CreateComponents()
         caption(QStringLiteral("Элементы, от которых зависит выбранный элемент"), "lblDeps");
         FDepsSource = new TDataSource(this);
         FDepsSource->SetDataSet(cdsDeps);
-        grdDeps = MakeGrid(tbsDependens, FDepsSource);
-        l->addWidget(grdDeps);
+        FUi.grdDeps = MakeGrid(FUi.tbsDependens, FDepsSource, QStringLiteral("grdDeps"));
+        l->addWidget(FUi.grdDeps);
         caption(QStringLiteral("Элементы, зависимые от выбранного"), "lblDeps2");
         FDeps2Source = new TDataSource(this);
         FDeps2Source->SetDataSet(cdsDeps2);
-        grdDeps2 = MakeGrid(tbsDependens, FDeps2Source);
-        l->addWidget(grdDeps2);
+        FUi.grdDeps2 = MakeGrid(FUi.tbsDependens, FDeps2Source, QStringLiteral("grdDeps2"));
+        l->addWidget(FUi.grdDeps2);
     }
-    pgcNodeInfo->addTab(tbsDependens, QStringLiteral("Зависимости"));
+    FUi.pgcNodeInfo->addTab(FUi.tbsDependens, QStringLiteral("Зависимости"));
 
     // Search results.
-    panResult = new QWidget(vertical);
+    FUi.panResult = new QWidget(vertical);
     {
-        auto* l = new QVBoxLayout(panResult);
+        auto* l = new QVBoxLayout(FUi.panResult);
         l->setContentsMargins(0, 0, 0, 0);
-        lbxResult = new QListWidget(panResult);
-        lbxResult->setObjectName(QStringLiteral("lbxResult"));
-        l->addWidget(lbxResult);
-        connect(lbxResult, &QListWidget::itemDoubleClicked, this, [this] { lbxResultDblClick(); });
+        FUi.lbxResult = new QListWidget(FUi.panResult);
+        FUi.lbxResult->setObjectName(QStringLiteral("lbxResult"));
+        l->addWidget(FUi.lbxResult);
+        connect(FUi.lbxResult, &QListWidget::itemDoubleClicked, this, [this] { lbxResultDblClick(); });
     }
-    vertical->addWidget(panResult);
+    vertical->addWidget(FUi.panResult);
     // Collapsed until a search shows results.
-    panResult->hide();
+    FUi.panResult->hide();
 
-    KvStatus = new TKvStatusBarProgress(this);
-    KvStatus->SetProgressCaptionWidth(250);
-    setStatusBar(KvStatus);
-    StatusPanel = new QLabel(KvStatus);
-    KvStatus->addWidget(StatusPanel, 1);
-    ProgressBar = new QProgressBar(KvStatus);
-    ProgressBar->setFixedWidth(300);
-    ProgressBar->hide();
-    KvStatus->addPermanentWidget(ProgressBar);
-    KvStatus->SetOnStop([this](QObject*) { KvStatusStop(); });
-    KvStatus->OnDisableApplication = [this](QObject*) { EnableApplication(false); };
-    KvStatus->OnEnableApplication = [this](QObject*) { EnableApplication(true); };
-    KvStatus->FProgressPanel->hide();
+    FUi.KvStatus = new TKvStatusBarProgress(this);
+    FUi.KvStatus->SetProgressCaptionWidth(250);
+    setStatusBar(FUi.KvStatus);
+    FUi.StatusPanel = new QLabel(FUi.KvStatus);
+    FUi.KvStatus->addWidget(FUi.StatusPanel, 1);
+    FUi.ProgressBar = new QProgressBar(FUi.KvStatus);
+    FUi.ProgressBar->setFixedWidth(300);
+    FUi.ProgressBar->hide();
+    FUi.KvStatus->addPermanentWidget(FUi.ProgressBar);
+    FUi.KvStatus->SetOnStop([this](QObject*) { KvStatusStop(); });
+    FUi.KvStatus->OnDisableApplication = [this](QObject*) { EnableApplication(false); };
+    FUi.KvStatus->OnEnableApplication = [this](QObject*) { EnableApplication(true); };
+    FUi.KvStatus->FProgressPanel->hide();
 
-    pgcProperties->setCurrentWidget(tbsNone);
+    FUi.pgcProperties->setCurrentWidget(FUi.tbsNone);
 }
 
 void TfrmMetaDataTree::CreateActions()
@@ -402,90 +410,91 @@ void TfrmMetaDataTree::CreateActions()
         a->setToolTip(AHint.isEmpty() ? ACaption : AHint);
         // A failing action (a document that cannot be written) is shown, never left to Qt.
         KvConnect(a, &QAction::triggered, this, [AEffect](bool) { AEffect(); });
-        ActionList << a;
+        FUi.ActionList << a;
         return a;
     };
-    actRefreshTree = make(QStringLiteral("actRefreshTree"), QStringLiteral("Обновить"), QStringLiteral("Обновить дерево"),
-                          [this] { actRefreshTreeExecute(); });
-    actDiagnostic = make(QStringLiteral("actDiagnostic"), QStringLiteral("Диагностика"), QString(),
-                         [this] { actDiagnosticExecute(); });
-    actSearch = make(QStringLiteral("actSearch"), QStringLiteral("Поиск по метаданным"), QString(),
-                     [this] { actSearchExecute(); });
-    actAbout = make(QStringLiteral("actAbout"), QStringLiteral("О программе"), QString(), [] {
+    FUi.actRefreshTree = make(QStringLiteral("actRefreshTree"), QStringLiteral("Обновить"),
+                              QStringLiteral("Обновить дерево"), [this] { actRefreshTreeExecute(); });
+    FUi.actDiagnostic = make(QStringLiteral("actDiagnostic"), QStringLiteral("Диагностика"), QString(),
+                             [this] { actDiagnosticExecute(); });
+    FUi.actSearch = make(QStringLiteral("actSearch"), QStringLiteral("Поиск по метаданным"), QString(),
+                         [this] { actSearchExecute(); });
+    FUi.actAbout = make(QStringLiteral("actAbout"), QStringLiteral("О программе"), QString(), [] {
         if (gUlvoApp)
             gUlvoApp->ShowAbout(QStringLiteral("Документация и навигация по метаданным"));
     });
-    actExit = make(QStringLiteral("actExit"), QStringLiteral("Выход"), QString(), [this] { close(); });
-    actRolesAndUsers = make(QStringLiteral("actRolesAndUsers"), QStringLiteral("Роли и пользователи"), QString(),
-                            [this] { ShowInfo(4); });
-    actStandartButtons = make(QStringLiteral("actStandartButtons"), QStringLiteral("Стандартные кнопки"), QString(),
-                              [this] { ShowInfo(0); });
-    actAvailableButtons = make(QStringLiteral("actAvailableButtons"), QStringLiteral("Доступные действия для кнопок"),
-                               QString(), [this] { ShowInfo(1); });
-    actAvailableMenu = make(QStringLiteral("actAvailableMenu"), QStringLiteral("Доступные действия для меню"), QString(),
-                            [this] { ShowInfo(2); });
-    actAvailableActions = make(QStringLiteral("actAvailableActions"),
-                               QStringLiteral("Доступные действия для переменных"), QString(), [this] { ShowInfo(3); });
-    actTuneReport = make(QStringLiteral("actTuneReport"), QStringLiteral("Отчет о настройках"), QString(),
-                         [this] { actTuneReportExecute(); });
-    actDocTune = make(QStringLiteral("actDocTune"), QStringLiteral("Профили"), QStringLiteral("Настройка документации"),
-                      [this] { actDocTuneExecute(); });
-    actPrnDocSystem = make(QStringLiteral("actPrnDocSystem"), QStringLiteral("Печать документации по системе"),
-                           QString(), [this] { PrintDocument(0); });
-    actPrnDocRoles = make(QStringLiteral("actPrnDocRoles"), QStringLiteral("Печать документации по ролям"), QString(),
-                          [this] { PrintDocument(1); });
+    FUi.actExit = make(QStringLiteral("actExit"), QStringLiteral("Выход"), QString(), [this] { close(); });
+    FUi.actRolesAndUsers = make(QStringLiteral("actRolesAndUsers"), QStringLiteral("Роли и пользователи"), QString(),
+                                [this] { ShowInfo(4); });
+    FUi.actStandartButtons = make(QStringLiteral("actStandartButtons"), QStringLiteral("Стандартные кнопки"),
+                                  QString(), [this] { ShowInfo(0); });
+    FUi.actAvailableButtons = make(QStringLiteral("actAvailableButtons"),
+                                   QStringLiteral("Доступные действия для кнопок"), QString(), [this] { ShowInfo(1); });
+    FUi.actAvailableMenu = make(QStringLiteral("actAvailableMenu"), QStringLiteral("Доступные действия для меню"),
+                                QString(), [this] { ShowInfo(2); });
+    FUi.actAvailableActions = make(QStringLiteral("actAvailableActions"),
+                                   QStringLiteral("Доступные действия для переменных"), QString(),
+                                   [this] { ShowInfo(3); });
+    FUi.actTuneReport = make(QStringLiteral("actTuneReport"), QStringLiteral("Отчет о настройках"), QString(),
+                             [this] { actTuneReportExecute(); });
+    FUi.actDocTune = make(QStringLiteral("actDocTune"), QStringLiteral("Профили"),
+                          QStringLiteral("Настройка документации"), [this] { actDocTuneExecute(); });
+    FUi.actPrnDocSystem = make(QStringLiteral("actPrnDocSystem"), QStringLiteral("Печать документации по системе"),
+                               QString(), [this] { PrintDocument(0); });
+    FUi.actPrnDocRoles = make(QStringLiteral("actPrnDocRoles"), QStringLiteral("Печать документации по ролям"),
+                              QString(), [this] { PrintDocument(1); });
 
     // The commands' pictures, from the icon theme.
     const QList<std::pair<QAction*, const char*>> pictures{
-        {actRefreshTree, "view-refresh"},          {actDiagnostic, "tools-report-bug"},
-        {actSearch, "edit-find"},                  {actAbout, "help-about"},
-        {actExit, "application-exit"},             {actRolesAndUsers, "system-users"},
-        {actStandartButtons, "view-list-text"},    {actAvailableButtons, "format-list-unordered"},
-        {actAvailableMenu, "application-menu"},    {actAvailableActions, "code-variable"},
-        {actTuneReport, "view-list-details"},      {actDocTune, "configure"},
-        {actPrnDocSystem, "document-print"},       {actPrnDocRoles, "document-print-direct"}};
+        {FUi.actRefreshTree, "view-refresh"},       {FUi.actDiagnostic, "tools-report-bug"},
+        {FUi.actSearch, "edit-find"},               {FUi.actAbout, "help-about"},
+        {FUi.actExit, "application-exit"},          {FUi.actRolesAndUsers, "system-users"},
+        {FUi.actStandartButtons, "view-list-text"}, {FUi.actAvailableButtons, "format-list-unordered"},
+        {FUi.actAvailableMenu, "application-menu"}, {FUi.actAvailableActions, "code-variable"},
+        {FUi.actTuneReport, "view-list-details"},   {FUi.actDocTune, "configure"},
+        {FUi.actPrnDocSystem, "document-print"},    {FUi.actPrnDocRoles, "document-print-direct"}};
     for (const auto& [action, name] : pictures)
         action->setIcon(QIcon::fromTheme(QString::fromLatin1(name)));
 
     auto* tools = addToolBar(QStringLiteral("Инструменты"));
-    tools->addAction(actRefreshTree);
+    tools->addAction(FUi.actRefreshTree);
     tools->addSeparator();
-    tools->addActions({actDiagnostic, actSearch});
+    tools->addActions({FUi.actDiagnostic, FUi.actSearch});
     tools->addSeparator();
-    tools->addAction(actRolesAndUsers);
+    tools->addAction(FUi.actRolesAndUsers);
     tools->addSeparator();
-    tools->addActions({actStandartButtons, actAvailableButtons, actAvailableMenu, actAvailableActions});
+    tools->addActions({FUi.actStandartButtons, FUi.actAvailableButtons, FUi.actAvailableMenu, FUi.actAvailableActions});
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("Файл"));
-    file->addAction(actExit);
+    file->addAction(FUi.actExit);
     QMenu* actions = menuBar()->addMenu(QStringLiteral("Действия"));
-    actions->addAction(actRefreshTree);
+    actions->addAction(FUi.actRefreshTree);
     actions->addSeparator();
-    actions->addActions({actDiagnostic, actSearch});
+    actions->addActions({FUi.actDiagnostic, FUi.actSearch});
     QMenu* info = menuBar()->addMenu(QStringLiteral("Информация"));
-    info->addAction(actRolesAndUsers);
+    info->addAction(FUi.actRolesAndUsers);
     info->addSeparator();
-    info->addActions({actStandartButtons, actAvailableButtons, actAvailableMenu, actAvailableActions});
+    info->addActions({FUi.actStandartButtons, FUi.actAvailableButtons, FUi.actAvailableMenu, FUi.actAvailableActions});
     info->addSeparator();
-    info->addAction(actTuneReport);
+    info->addAction(FUi.actTuneReport);
     QMenu* doc = menuBar()->addMenu(QStringLiteral("Документация"));
-    doc->addAction(actDocTune);
+    doc->addAction(FUi.actDocTune);
     doc->addSeparator();
-    doc->addActions({actPrnDocSystem, actPrnDocRoles});
+    doc->addActions({FUi.actPrnDocSystem, FUi.actPrnDocRoles});
     QMenu* help = menuBar()->addMenu(QStringLiteral("Помощь"));
-    help->addAction(actAbout);
+    help->addAction(FUi.actAbout);
 
-    trvMetaData->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FUi.trvMetaData->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* separator = new QAction(this);
     separator->setSeparator(true);
-    trvMetaData->addActions({actRefreshTree, actDiagnostic, actSearch, separator, actExit});
+    FUi.trvMetaData->addActions({FUi.actRefreshTree, FUi.actDiagnostic, FUi.actSearch, separator, FUi.actExit});
     ActionListUpdate();
 }
 
 void TfrmMetaDataTree::ActionListUpdate()
 {
-    actSearch->setEnabled(FTreeLoaded && isEnabled());
-    actDiagnostic->setEnabled(FTreeLoaded && isEnabled());
+    FUi.actSearch->setEnabled(FTreeLoaded && isEnabled());
+    FUi.actDiagnostic->setEnabled(FTreeLoaded && isEnabled());
 }
 
 TfrmSearch* TfrmMetaDataTree::SearchDialog() const
@@ -510,15 +519,15 @@ QList<QTreeWidgetItem*> TfrmMetaDataTree::AllNodes() const
         for (int i = 0; i < node->childCount(); ++i)
             walk(node->child(i));
     };
-    for (int i = 0; i < trvMetaData->topLevelItemCount(); ++i)
-        walk(trvMetaData->topLevelItem(i));
+    for (int i = 0; i < FUi.trvMetaData->topLevelItemCount(); ++i)
+        walk(FUi.trvMetaData->topLevelItem(i));
     return result;
 }
 
 QTreeWidgetItem* TfrmMetaDataTree::AddNode(QTreeWidgetItem* AParent, const QString& AText,
                                            std::unique_ptr<TNodeData> AData, const QString& APicture)
 {
-    auto* node = AParent ? new QTreeWidgetItem(AParent) : new QTreeWidgetItem(trvMetaData);
+    auto* node = AParent ? new QTreeWidgetItem(AParent) : new QTreeWidgetItem(FUi.trvMetaData);
     node->setText(0, AText);
     node->setData(0, NodeDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(AData.get())));
     FNodeDataList.push_back(std::move(AData));
@@ -571,7 +580,7 @@ void TfrmMetaDataTree::ClearTree()
     }
     FNodeDataList = std::move(kept);
     FWindowNodes.clear();
-    lbxResult->clear();
+    FUi.lbxResult->clear();
     FFoundFlags.clear();
 }
 
@@ -650,9 +659,9 @@ void TfrmMetaDataTree::actRefreshTreeExecute()
 {
     FFirstPaint = false;
     TLongOperation operation(this);
-    panTreeContainer->setCurrentIndex(0);
-    pgcNodeInfo->setCurrentWidget(tbsProperties);
-    pgcProperties->setCurrentWidget(tbsNone);
+    FUi.panTreeContainer->setCurrentIndex(0);
+    FUi.pgcNodeInfo->setCurrentWidget(FUi.tbsProperties);
+    FUi.pgcProperties->setCurrentWidget(FUi.tbsNone);
     repaint();
     for (QTreeWidgetItem* node : AllNodes())
         if (TNodeData* d = NodeData(node))
@@ -665,15 +674,15 @@ void TfrmMetaDataTree::actRefreshTreeExecute()
         BuildTree();
     } catch (...) {
         EnableApplication(true);
-        panTreeContainer->setCurrentWidget(trvMetaData);
+        FUi.panTreeContainer->setCurrentWidget(FUi.trvMetaData);
         throw;
     }
     EnableApplication(true);
     FTreeLoaded = true;
     ActionListUpdate();
-    panTreeContainer->setCurrentWidget(trvMetaData);
-    trvMetaData->setCurrentItem(FMenuNode);
-    trvMetaData->setFocus();
+    FUi.panTreeContainer->setCurrentWidget(FUi.trvMetaData);
+    FUi.trvMetaData->setCurrentItem(FMenuNode);
+    FUi.trvMetaData->setFocus();
     FRootNode->setText(0, QStringLiteral("МЕТАДАННЫЕ - ") + (gUlvoApp ? gUlvoApp->CaptionText : QString()));
 }
 
@@ -1022,15 +1031,15 @@ void TfrmMetaDataTree::ShowProgress(QObject* Sender, int ACurrent, int AMax, con
 {
     Q_UNUSED(Sender);
     if (ACurrent != AMax) {
-        ProgressBar->setMaximum(AMax);
-        ProgressBar->setValue(ACurrent);
-        ProgressBar->show();
-        StatusPanel->setText(AMessage);
-        KvMarkDataParts(StatusPanel, {});
+        FUi.ProgressBar->setMaximum(AMax);
+        FUi.ProgressBar->setValue(ACurrent);
+        FUi.ProgressBar->show();
+        FUi.StatusPanel->setText(AMessage);
+        KvMarkDataParts(FUi.StatusPanel, {});
     } else {
-        ProgressBar->hide();
-        StatusPanel->setText(QStringLiteral("  Готово"));
-        KvMarkDataParts(StatusPanel, {});
+        FUi.ProgressBar->hide();
+        FUi.StatusPanel->setText(QStringLiteral("  Готово"));
+        KvMarkDataParts(FUi.StatusPanel, {});
     }
     QCoreApplication::processEvents();
 }
@@ -1044,6 +1053,11 @@ void TfrmMetaDataTree::KvStatusStop()
     }
 }
 
+void TfrmMetaDataTree::ShowDocumentProgress(int ACurrent, int AMax, const QString& AText)
+{
+    FUi.KvStatus->ShowProgress(nullptr, ACurrent, AMax, AText);
+}
+
 void TfrmMetaDataTree::CheckInterrupt()
 {
     QCoreApplication::processEvents();
@@ -1053,15 +1067,15 @@ void TfrmMetaDataTree::CheckInterrupt()
 
 void TfrmMetaDataTree::EnableApplication(bool AValue)
 {
-    for (QAction* a : ActionList)
+    for (QAction* a : FUi.ActionList)
         a->setEnabled(AValue);
     for (QAction* a : menuBar()->actions())
         a->setEnabled(AValue);
-    trvMetaData->setEnabled(AValue);
-    pgcNodeInfo->setEnabled(AValue);
+    FUi.trvMetaData->setEnabled(AValue);
+    FUi.pgcNodeInfo->setEnabled(AValue);
     if (SecurityNone()) {
-        actRolesAndUsers->setEnabled(false);
-        actPrnDocRoles->setEnabled(false);
+        FUi.actRolesAndUsers->setEnabled(false);
+        FUi.actPrnDocRoles->setEnabled(false);
     }
     if (AValue)
         ActionListUpdate();

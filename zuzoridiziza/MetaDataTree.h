@@ -9,11 +9,14 @@
 // TLongOperation of the window: one at a time, with the window disabled and progress in the
 // status bar. The stop button asks "Прервать процесс?"; a confirmed stop ends a document run at
 // its next item without a message and without a file.
+//
+// Its widgets and commands are its own (TUi); tests find them by their object names.
 #include "zuzoridiziza/NodeData.h"
 
 #include <QBitArray>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +84,11 @@ public:
     const QString& ConfigFolder() const { return FConfigFolder; }
     const QString& ProfileFileName() const { return FProfileFileName; }
     bool TreeLoaded() const { return FTreeLoaded; }
+    // What the documents and the information views read of the loaded configuration.
+    const TKvEnvironment* Environment() const { return KvEnvironment; }
+    const TKvConnectionList* Connections() const { return ConnectionList; }
+    // The configuration's pictures ("bitmap.bin") and the program's own.
+    const TKvBitmapsBin* Pictures() const { return FKvBitmapsBin; }
 
     // ---- Nodes ----
     static TNodeData* NodeData(const QTreeWidgetItem* ANode);
@@ -145,6 +153,8 @@ public:
 
     // ---- Progress and stop ----
     void ShowProgress(QObject* Sender, int ACurrent, int AMax, const QString& AMessage);
+    // A step of a running document on the status bar.
+    void ShowDocumentProgress(int ACurrent, int AMax, const QString& AText);
     void KvStatusStop();
     // Processes pending messages; a stop request ends the running document silently (EAbort).
     void CheckInterrupt();
@@ -157,82 +167,6 @@ public:
     void ShowInfo(int AView);
     void ActionListUpdate();
 
-    // Components (published).
-    QTreeWidget* trvMetaData = nullptr;
-    QStackedWidget* panTreeContainer = nullptr;
-    QTabWidget* pgcNodeInfo = nullptr;
-    QWidget* tbsProperties = nullptr;
-    QWidget* tbsDependens = nullptr;
-    QStackedWidget* pgcProperties = nullptr;
-    QWidget* tbsNone = nullptr;
-    QWidget* tbsProps = nullptr;
-    QWidget* tbsSQL = nullptr;
-    QWidget* tbsVars = nullptr;
-    QWidget* tbsList = nullptr;
-    QTableWidget* vleProps = nullptr;
-    QStackedWidget* pgcButtonTune = nullptr;
-    QWidget* tbsBtnMetaLink = nullptr;
-    QWidget* tbsBtnStoredProc = nullptr;
-    QWidget* tbsBtnVar = nullptr;
-    QWidget* tbsBtnNone = nullptr;
-    QWidget* tbsDetailData = nullptr;
-    QWidget* tbsText = nullptr;
-    QPlainTextEdit* memSQL = nullptr;
-    QPlainTextEdit* memText = nullptr;
-    QLineEdit* edtBtnWndName = nullptr;
-    QLineEdit* edtBtnWndCode = nullptr;
-    QLineEdit* edtProcName = nullptr;
-    QLineEdit* edtProcBegin = nullptr;
-    QTableWidget* vleProcParam = nullptr;
-    QLineEdit* edtBtnVarName = nullptr;
-    QLabel* pnlDetailCaption = nullptr;
-    TKvDBGrid* grdList = nullptr;
-    TKvDBGrid* grdDeps = nullptr;
-    TKvDBGrid* grdDeps2 = nullptr;
-    TKvDBGrid* grdDetailData = nullptr;
-    TKvDBGrid* grdBtnLinks = nullptr;
-    TKvDBGrid* grdProcLinks = nullptr;
-    TKvDBGrid* grdVars = nullptr;
-    QListWidget* lbxResult = nullptr;
-    QWidget* panResult = nullptr;
-    TKvStatusBarProgress* KvStatus = nullptr;
-    QLabel* StatusPanel = nullptr;
-    QProgressBar* ProgressBar = nullptr;
-
-    TKvBitmapsBin* FKvBitmapsBin = nullptr;
-    TKvMenuDataSet* KvMenuDataSet = nullptr;
-    TKvMenuDataSet* MenuNoFilter = nullptr;
-    TKvEnvironment* KvEnvironment = nullptr;
-    TKvMetaScript* KvMetaScript = nullptr;
-    TKvConnectionList* ConnectionList = nullptr;
-    TClientDataSet* cdsLinks = nullptr;
-    TClientDataSet* cdsBtnLinks = nullptr;
-    TClientDataSet* cdsTables = nullptr;
-    TClientDataSet* cdsFields = nullptr;
-    TClientDataSet* cdsConnections = nullptr;
-    TClientDataSet* cdsList = nullptr;
-    TClientDataSet* cdsDeps = nullptr;
-    TClientDataSet* cdsDeps2 = nullptr;
-    TClientDataSet* cdsVars = nullptr;
-    TKvIniClientDataSet* ButtonsParams = nullptr;
-    TDataSource* srcList = nullptr;
-    TDataSource* srcDetailData = nullptr;
-
-    QAction* actRefreshTree = nullptr;
-    QAction* actDiagnostic = nullptr;
-    QAction* actSearch = nullptr;
-    QAction* actAbout = nullptr;
-    QAction* actExit = nullptr;
-    QAction* actRolesAndUsers = nullptr;
-    QAction* actStandartButtons = nullptr;
-    QAction* actAvailableButtons = nullptr;
-    QAction* actAvailableMenu = nullptr;
-    QAction* actAvailableActions = nullptr;
-    QAction* actTuneReport = nullptr;
-    QAction* actDocTune = nullptr;
-    QAction* actPrnDocSystem = nullptr;
-    QAction* actPrnDocRoles = nullptr;
-    QList<QAction*> ActionList;
     TfrmSearch* SearchDialog() const;
 
     // The picture of a node kind (also the store name of the program's own pictures).
@@ -274,6 +208,90 @@ private:
     void ShowButtonPage(QTreeWidgetItem* ANode, const QString& AFileName);
     QString WindowFile(const QTreeWidgetItem* AWindowNode) const;
     void AddReportSection(QString& AReport, const QString& AHeader, const QStringList& AList) const;
+    // One document run: the status bar's process display around it; a confirmed stop ends it
+    // without a message (and without a file).
+    void RunDocument(const std::function<void()>& ARun);
+
+    // The window's widgets and commands, as they are laid out in CreateComponents and CreateActions.
+    struct TUi {
+        QTreeWidget* trvMetaData = nullptr;
+        QStackedWidget* panTreeContainer = nullptr;
+        QTabWidget* pgcNodeInfo = nullptr;
+        QWidget* tbsProperties = nullptr;
+        QWidget* tbsDependens = nullptr;
+        QStackedWidget* pgcProperties = nullptr;
+        QWidget* tbsNone = nullptr;
+        QWidget* tbsProps = nullptr;
+        QWidget* tbsSQL = nullptr;
+        QWidget* tbsVars = nullptr;
+        QWidget* tbsList = nullptr;
+        QTableWidget* vleProps = nullptr;
+        QStackedWidget* pgcButtonTune = nullptr;
+        QWidget* tbsBtnMetaLink = nullptr;
+        QWidget* tbsBtnStoredProc = nullptr;
+        QWidget* tbsBtnVar = nullptr;
+        QWidget* tbsBtnNone = nullptr;
+        QWidget* tbsDetailData = nullptr;
+        QWidget* tbsText = nullptr;
+        QPlainTextEdit* memSQL = nullptr;
+        QPlainTextEdit* memText = nullptr;
+        QLineEdit* edtBtnWndName = nullptr;
+        QLineEdit* edtBtnWndCode = nullptr;
+        QLineEdit* edtProcName = nullptr;
+        QLineEdit* edtProcBegin = nullptr;
+        QTableWidget* vleProcParam = nullptr;
+        QLineEdit* edtBtnVarName = nullptr;
+        QLabel* pnlDetailCaption = nullptr;
+        TKvDBGrid* grdList = nullptr;
+        TKvDBGrid* grdDeps = nullptr;
+        TKvDBGrid* grdDeps2 = nullptr;
+        TKvDBGrid* grdDetailData = nullptr;
+        TKvDBGrid* grdBtnLinks = nullptr;
+        TKvDBGrid* grdProcLinks = nullptr;
+        TKvDBGrid* grdVars = nullptr;
+        QListWidget* lbxResult = nullptr;
+        QWidget* panResult = nullptr;
+        TKvStatusBarProgress* KvStatus = nullptr;
+        QLabel* StatusPanel = nullptr;
+        QProgressBar* ProgressBar = nullptr;
+
+        QAction* actRefreshTree = nullptr;
+        QAction* actDiagnostic = nullptr;
+        QAction* actSearch = nullptr;
+        QAction* actAbout = nullptr;
+        QAction* actExit = nullptr;
+        QAction* actRolesAndUsers = nullptr;
+        QAction* actStandartButtons = nullptr;
+        QAction* actAvailableButtons = nullptr;
+        QAction* actAvailableMenu = nullptr;
+        QAction* actAvailableActions = nullptr;
+        QAction* actTuneReport = nullptr;
+        QAction* actDocTune = nullptr;
+        QAction* actPrnDocSystem = nullptr;
+        QAction* actPrnDocRoles = nullptr;
+        QList<QAction*> ActionList;
+    };
+    TUi FUi;
+
+    // The loaded configuration and the tables the pages show.
+    TKvBitmapsBin* FKvBitmapsBin = nullptr;
+    TKvMenuDataSet* KvMenuDataSet = nullptr;
+    TKvMenuDataSet* MenuNoFilter = nullptr;
+    TKvEnvironment* KvEnvironment = nullptr;
+    TKvMetaScript* KvMetaScript = nullptr;
+    TKvConnectionList* ConnectionList = nullptr;
+    TClientDataSet* cdsLinks = nullptr;
+    TClientDataSet* cdsBtnLinks = nullptr;
+    TClientDataSet* cdsTables = nullptr;
+    TClientDataSet* cdsFields = nullptr;
+    TClientDataSet* cdsConnections = nullptr;
+    TClientDataSet* cdsList = nullptr;
+    TClientDataSet* cdsDeps = nullptr;
+    TClientDataSet* cdsDeps2 = nullptr;
+    TClientDataSet* cdsVars = nullptr;
+    TKvIniClientDataSet* ButtonsParams = nullptr;
+    TDataSource* srcList = nullptr;
+    TDataSource* srcDetailData = nullptr;
 
     std::vector<std::unique_ptr<TNodeData>> FNodeDataList;
     QString FConfigFolder;

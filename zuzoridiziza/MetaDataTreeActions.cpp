@@ -26,49 +26,44 @@ void TfrmMetaDataTree::actTuneReportExecute()
     editor.InputText(text);
 }
 
-namespace {
-// One document run: the status bar's process display around it; a confirmed stop ends it
-// without a message (and without a file).
-template <typename TRun>
-void RunDocument(TfrmMetaDataTree* AForm, TRun ARun)
+void TfrmMetaDataTree::RunDocument(const std::function<void()>& ARun)
 {
     gInterrupted = false;
-    TLongOperation operation(AForm);
-    AForm->KvStatus->StartProcess();
-    AForm->KvStatus->TuneStatus(AForm);
+    TLongOperation operation(this);
+    FUi.KvStatus->StartProcess();
+    FUi.KvStatus->TuneStatus(this);
     try {
         ARun();
     } catch (const EAbort&) {
         // Stopped: nothing is saved and nothing is shown.
     } catch (...) {
-        AForm->KvStatus->FinishProcess();
+        FUi.KvStatus->FinishProcess();
         throw;
     }
-    AForm->KvStatus->FinishProcess();
+    FUi.KvStatus->FinishProcess();
 }
-} // namespace
 
 void TfrmMetaDataTree::actDocTuneExecute()
 {
     TProfileList list;
     TfrmProfileListEdit editor(this);
-    editor.ProfileList = &list;
+    editor.SetProfileList(&list);
     list.LoadFromFile(FProfileFileName, QStringLiteral("PROFILES"), editor.SystemNodeCount(), editor.RolesNodeCount());
     if (editor.EditProfiles() == QDialog::Accepted)
         list.SaveToFile(FProfileFileName, QStringLiteral("PROFILES"));
-    if (editor.PrintSystem)
-        RunDocument(this, [&] { editor.PrintSystemDoc(); });
-    if (editor.PrintRoles)
-        RunDocument(this, [&] { editor.PrintRolesDoc(); });
+    if (editor.SystemDocumentAsked())
+        RunDocument([&] { editor.PrintSystemDoc(); });
+    if (editor.RolesDocumentAsked())
+        RunDocument([&] { editor.PrintRolesDoc(); });
 }
 
 void TfrmMetaDataTree::PrintDocument(int AKind)
 {
     TProfileList list;
     TfrmProfileListEdit editor(this);
-    editor.ProfileList = &list;
+    editor.SetProfileList(&list);
     list.LoadFromFile(FProfileFileName, QStringLiteral("PROFILES"), editor.SystemNodeCount(), editor.RolesNodeCount());
-    RunDocument(this, [&] { editor.SelectProfileAndPrint(AKind); });
+    RunDocument([&] { editor.SelectProfileAndPrint(AKind); });
 }
 
 void TfrmMetaDataTree::ShowInfo(int AView)

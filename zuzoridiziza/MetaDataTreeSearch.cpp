@@ -130,14 +130,14 @@ TSearchHit TfrmMetaDataTree::LocateSearchHit(const QString& AFileName, QTreeWidg
 int TfrmMetaDataTree::RunSearch(const QString& AText, bool AButtons, bool ALinks, bool AFields, bool ATables, bool ASQL)
 {
     TLongOperation operation(this);
-    panResult->show();
-    if (panResult->height() < 100) {
-        if (auto* splitter = qobject_cast<QSplitter*>(panResult->parentWidget())) {
+    FUi.panResult->show();
+    if (FUi.panResult->height() < 100) {
+        if (auto* splitter = qobject_cast<QSplitter*>(FUi.panResult->parentWidget())) {
             const int total = splitter->height();
             splitter->setSizes({qMax(1, total - 100), 100});
         }
     }
-    lbxResult->clear();
+    FUi.lbxResult->clear();
     FFoundFlags.clear();
     int hits = 0;
     const QList<QTreeWidgetItem*> nodes = AllNodes();
@@ -174,14 +174,14 @@ int TfrmMetaDataTree::RunSearch(const QString& AText, bool AButtons, bool ALinks
                 item->setData(HitNodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(hit.Node)));
                 if (!hit.Final)
                     item->setForeground(QColor(255, 0, 0));
-                lbxResult->addItem(item);
-                lbxResult->setCurrentItem(item);
+                FUi.lbxResult->addItem(item);
+                FUi.lbxResult->setCurrentItem(item);
                 QCoreApplication::processEvents();
             }
         }
     }
-    StatusPanel->setText(QStringLiteral("  Готово"));
-    KvMarkDataParts(StatusPanel, {});
+    FUi.StatusPanel->setText(QStringLiteral("  Готово"));
+    KvMarkDataParts(FUi.StatusPanel, {});
     return hits;
 }
 
@@ -205,14 +205,14 @@ void TfrmMetaDataTree::actSearchExecute()
 
 void TfrmMetaDataTree::lbxResultDblClick()
 {
-    QListWidgetItem* item = lbxResult->currentItem();
+    QListWidgetItem* item = FUi.lbxResult->currentItem();
     if (!item)
         return;
-    pgcNodeInfo->setCurrentWidget(tbsProperties);
+    FUi.pgcNodeInfo->setCurrentWidget(FUi.tbsProperties);
     auto* node = reinterpret_cast<QTreeWidgetItem*>(item->data(HitNodeRole).value<quintptr>());
     if (node)
-        trvMetaData->setCurrentItem(node);
-    const int row = lbxResult->row(item);
+        FUi.trvMetaData->setCurrentItem(node);
+    const int row = FUi.lbxResult->row(item);
     if (row >= 0 && row < FFoundFlags.size() && !FFoundFlags.testBit(row))
         Dialogs().ShowMessage(QStringLiteral("Не найден конечный элемент."));
 }

@@ -84,33 +84,33 @@ QString MaskedPassword(const QString& AStored)
 
 void TfrmMetaDataTree::ShowProps(const QList<QPair<QString, QString>>& ARows, int AButtonTuneHeight)
 {
-    vleProps->setRowCount(0);
+    FUi.vleProps->setRowCount(0);
     for (const auto& row : ARows) {
-        const int r = vleProps->rowCount();
-        vleProps->insertRow(r);
-        vleProps->setItem(r, 0, new QTableWidgetItem(row.first));
-        vleProps->setItem(r, 1, new QTableWidgetItem(row.second));
+        const int r = FUi.vleProps->rowCount();
+        FUi.vleProps->insertRow(r);
+        FUi.vleProps->setItem(r, 0, new QTableWidgetItem(row.first));
+        FUi.vleProps->setItem(r, 1, new QTableWidgetItem(row.second));
     }
-    pgcProperties->setCurrentWidget(tbsProps);
-    pgcButtonTune->setVisible(AButtonTuneHeight > 0);
-    pgcButtonTune->setCurrentWidget(tbsBtnNone);
+    FUi.pgcProperties->setCurrentWidget(FUi.tbsProps);
+    FUi.pgcButtonTune->setVisible(AButtonTuneHeight > 0);
+    FUi.pgcButtonTune->setCurrentWidget(FUi.tbsBtnNone);
     if (AButtonTuneHeight > 0)
-        pgcButtonTune->setMinimumHeight(AButtonTuneHeight);
+        FUi.pgcButtonTune->setMinimumHeight(AButtonTuneHeight);
 }
 
 QStringList TfrmMetaDataTree::PropertyRows() const
 {
     QStringList rows;
-    for (int r = 0; r < vleProps->rowCount(); ++r)
-        rows << vleProps->item(r, 0)->text() + QLatin1Char('=') + vleProps->item(r, 1)->text();
+    for (int r = 0; r < FUi.vleProps->rowCount(); ++r)
+        rows << FUi.vleProps->item(r, 0)->text() + QLatin1Char('=') + FUi.vleProps->item(r, 1)->text();
     return rows;
 }
 
 void TfrmMetaDataTree::ShowList(TDataSource* ASource)
 {
-    grdList->SetDataSource(ASource);
-    grdList->Prepare();
-    pgcProperties->setCurrentWidget(tbsList);
+    FUi.grdList->SetDataSource(ASource);
+    FUi.grdList->Prepare();
+    FUi.pgcProperties->setCurrentWidget(FUi.tbsList);
 }
 
 void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
@@ -122,9 +122,9 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
     const QString file = window ? WindowFile(window) : QString();
     const QString section = d->FIsDetail ? QStringLiteral("DELTASOURCE") : QStringLiteral("DATASOURCE");
     const QString nodePath = GetNodePath(ANode, true);
-    StatusPanel->setText(QStringLiteral("  ") + nodePath);
+    FUi.StatusPanel->setText(QStringLiteral("  ") + nodePath);
     // The node's path names the configuration's items: data, not our words.
-    KvMarkDataParts(StatusPanel, {nodePath});
+    KvMarkDataParts(FUi.StatusPanel, {nodePath});
     auto listOf = [this](TDataSet* ADataSet) {
         FListSource->SetDataSet(ADataSet);
         ShowList(FListSource);
@@ -153,10 +153,10 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         listOf(cdsList);
         break;
     case nkScript: {
-        memSQL->clear();
+        FUi.memSQL->clear();
         if (const TScript* s = KvMetaScript->GetScriptByName(d->FName))
-            memSQL->setPlainText(s->Text());
-        pgcProperties->setCurrentWidget(tbsSQL);
+            FUi.memSQL->setPlainText(s->Text());
+        FUi.pgcProperties->setCurrentWidget(FUi.tbsSQL);
         break;
     }
     case nkRoles:
@@ -207,9 +207,9 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         break;
     case nkSQL:
         KvMetaSource->LoadFromFile(file, section);
-        memSQL->clear();
-        memSQL->setPlainText(KvMetaSource->SQL().Text());
-        pgcProperties->setCurrentWidget(tbsSQL);
+        FUi.memSQL->clear();
+        FUi.memSQL->setPlainText(KvMetaSource->SQL().Text());
+        FUi.pgcProperties->setCurrentWidget(FUi.tbsSQL);
         break;
     case nkButtons:
         LoadButtons(file, d->FIsDetail);
@@ -249,7 +249,7 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
         listOf(cdsLinks);
         break;
     default:
-        pgcProperties->setCurrentWidget(tbsNone);
+        FUi.pgcProperties->setCurrentWidget(FUi.tbsNone);
         break;
     }
     ShowDependencies(ANode);
@@ -266,8 +266,8 @@ void TfrmMetaDataTree::ShowVariables()
         cdsVars->AppendRecord({v->VarName, v->VarActionName, v->VarFieldName, v->VarType, v->VarDefaultValue});
     }
     cdsVars->First();
-    grdVars->Prepare();
-    pgcProperties->setCurrentWidget(tbsVars);
+    FUi.grdVars->Prepare();
+    FUi.pgcProperties->setCurrentWidget(FUi.tbsVars);
 }
 
 // All roles or all users of the security store, with our captions.
@@ -304,12 +304,12 @@ void TfrmMetaDataTree::ShowSecurityItem(const TNodeData* d)
     if (TKvUlvoSecurityAdapter* adapter = Adapter())
         detail = d->FNodeType == nkRole ? adapter->GetUsersForRole(d->FCode) : adapter->GetRolesForUser(d->FCode);
     srcDetailData->SetDataSet(detail);
-    grdDetailData->Prepare();
-    pnlDetailCaption->setText(d->FNodeType == nkRole
+    FUi.grdDetailData->Prepare();
+    FUi.pnlDetailCaption->setText(d->FNodeType == nkRole
                                   ? QStringLiteral("Пользователи, подключенные к роли '") + d->FName + QLatin1Char('\'')
                                   : QStringLiteral("Роли пользователя '") + d->FName + QLatin1Char('\''));
-    KvMarkDataParts(pnlDetailCaption, {d->FName});
-    pgcButtonTune->setCurrentWidget(tbsDetailData);
+    KvMarkDataParts(FUi.pnlDetailCaption, {d->FName});
+    FUi.pgcButtonTune->setCurrentWidget(FUi.tbsDetailData);
 }
 
 // The rows of one menu group, or of the whole menu, in a copy of the menu table.
@@ -398,8 +398,8 @@ void TfrmMetaDataTree::ShowConnection(const TNodeData* d)
         text += QStringLiteral("Скрипт до отключения:\r\n") + d->FScriptEnd;
     if (text.isEmpty())
         text = QStringLiteral("Нет скриптов");
-    memText->setPlainText(text);
-    pgcButtonTune->setCurrentWidget(tbsText);
+    FUi.memText->setPlainText(text);
+    FUi.pgcButtonTune->setCurrentWidget(FUi.tbsText);
 }
 
 void TfrmMetaDataTree::ShowButtonPage(QTreeWidgetItem* ANode, const QString& AFileName)
@@ -407,35 +407,35 @@ void TfrmMetaDataTree::ShowButtonPage(QTreeWidgetItem* ANode, const QString& AFi
     const TNodeData* d = NodeData(ANode);
     const QString section = QStringLiteral("BUTTON_ID") + QString::number(d->FCode);
     if (d->IsInnerWindow()) {
-        pgcButtonTune->setVisible(true);
+        FUi.pgcButtonTune->setVisible(true);
         FillLinksTable(AFileName, section, cdsBtnLinks);
-        grdBtnLinks->Prepare();
+        FUi.grdBtnLinks->Prepare();
         TKvIniFile ini(AFileName);
         const QString code = ini.ReadString(section, QStringLiteral("WINDOW_ID"), QString());
-        edtBtnWndCode->setText(code);
-        edtBtnWndName->setText(GetWindowCaption(code));
-        pgcButtonTune->setCurrentWidget(tbsBtnMetaLink);
+        FUi.edtBtnWndCode->setText(code);
+        FUi.edtBtnWndName->setText(GetWindowCaption(code));
+        FUi.pgcButtonTune->setCurrentWidget(FUi.tbsBtnMetaLink);
     } else if (d->IsInnerStoredProc()) {
-        pgcButtonTune->setVisible(true);
+        FUi.pgcButtonTune->setVisible(true);
         TKvStoredProc proc;
         proc.LoadFromFile(AFileName, section);
-        edtProcName->setText(proc.StoredProc());
-        edtProcBegin->setText(proc.ScriptBegin());
-        vleProcParam->setRowCount(0);
+        FUi.edtProcName->setText(proc.StoredProc());
+        FUi.edtProcBegin->setText(proc.ScriptBegin());
+        FUi.vleProcParam->setRowCount(0);
         for (int i = 0; i < proc.Parameters().Count(); ++i) {
-            vleProcParam->insertRow(i);
-            vleProcParam->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
-            vleProcParam->setItem(i, 1, new QTableWidgetItem(proc.Parameters()[i]));
+            FUi.vleProcParam->insertRow(i);
+            FUi.vleProcParam->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
+            FUi.vleProcParam->setItem(i, 1, new QTableWidgetItem(proc.Parameters()[i]));
         }
         FillLinksTable(AFileName, section, cdsLinks);
         srcList->SetDataSet(cdsLinks);
-        grdProcLinks->Prepare();
-        pgcButtonTune->setCurrentWidget(tbsBtnStoredProc);
+        FUi.grdProcLinks->Prepare();
+        FUi.pgcButtonTune->setCurrentWidget(FUi.tbsBtnStoredProc);
     } else if (d->IsInnerCallVariable()) {
-        pgcButtonTune->setVisible(true);
+        FUi.pgcButtonTune->setVisible(true);
         TKvIniFile ini(AFileName);
-        edtBtnVarName->setText(ini.ReadString(QStringLiteral("ENVIRONMENT_BUTTON"), section, QString()));
-        pgcButtonTune->setCurrentWidget(tbsBtnVar);
+        FUi.edtBtnVarName->setText(ini.ReadString(QStringLiteral("ENVIRONMENT_BUTTON"), section, QString()));
+        FUi.pgcButtonTune->setCurrentWidget(FUi.tbsBtnVar);
     }
 }
 
@@ -461,9 +461,9 @@ void TfrmMetaDataTree::ShowDependencies(QTreeWidgetItem* ANode)
 void TfrmMetaDataTree::btnGoToItemClick()
 {
     bool ok = false;
-    const int code = edtBtnWndCode->text().trimmed().toInt(&ok);
+    const int code = FUi.edtBtnWndCode->text().trimmed().toInt(&ok);
     if (QTreeWidgetItem* node = FindWindowNode(ok ? code : -1)) {
-        trvMetaData->setCurrentItem(node);
+        FUi.trvMetaData->setCurrentItem(node);
         node->setExpanded(true);
     }
 }

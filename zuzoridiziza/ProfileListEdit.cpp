@@ -134,60 +134,67 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Профиль"), this));
-    cbxProfiles = new QComboBox(this);
-    cbxProfiles->setObjectName(QStringLiteral("cbxProfiles"));
-    cbxProfiles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbxProfiles->setMinimumContentsLength(16);
-    top->addWidget(cbxProfiles, 1);
-    tlbProfiles = new QToolBar(this);
-    actAddProfile = tlbProfiles->addAction(QStringLiteral("Добавить профиль"), this, [this] { actAddProfileExecute(); });
-    actEditProfile =
-        tlbProfiles->addAction(QStringLiteral("Переименовать профиль"), this, [this] { actEditProfileExecute(); });
-    actDelProfile = tlbProfiles->addAction(QStringLiteral("Удалить профиль"), this, [this] { actDelProfileExecute(); });
-    top->addWidget(tlbProfiles);
+    FUi.cbxProfiles = new QComboBox(this);
+    FUi.cbxProfiles->setObjectName(QStringLiteral("cbxProfiles"));
+    FUi.cbxProfiles->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FUi.cbxProfiles->setMinimumContentsLength(16);
+    top->addWidget(FUi.cbxProfiles, 1);
+    FUi.tlbProfiles = new QToolBar(this);
+    FUi.actAddProfile =
+        FUi.tlbProfiles->addAction(QStringLiteral("Добавить профиль"), this, [this] { actAddProfileExecute(); });
+    FUi.actEditProfile =
+        FUi.tlbProfiles->addAction(QStringLiteral("Переименовать профиль"), this, [this] { actEditProfileExecute(); });
+    FUi.actDelProfile =
+        FUi.tlbProfiles->addAction(QStringLiteral("Удалить профиль"), this, [this] { actDelProfileExecute(); });
+    FUi.actAddProfile->setObjectName(QStringLiteral("actAddProfile"));
+    FUi.actEditProfile->setObjectName(QStringLiteral("actEditProfile"));
+    FUi.actDelProfile->setObjectName(QStringLiteral("actDelProfile"));
+    top->addWidget(FUi.tlbProfiles);
     layout->addLayout(top);
-    connect(cbxProfiles, qOverload<int>(&QComboBox::activated), this, [this](int) { cbxProfilesChange(); });
+    connect(FUi.cbxProfiles, qOverload<int>(&QComboBox::activated), this, [this](int) { cbxProfilesChange(); });
 
-    pgcProfile = new QTabWidget(this);
-    tbsCommon = new QWidget(pgcProfile);
+    FUi.pgcProfile = new QTabWidget(this);
+    FUi.tbsCommon = new QWidget(FUi.pgcProfile);
     {
-        auto* l = new QVBoxLayout(tbsCommon);
-        auto* files = new QGroupBox(QStringLiteral("  Файлы  "), tbsCommon);
+        auto* l = new QVBoxLayout(FUi.tbsCommon);
+        auto* files = new QGroupBox(QStringLiteral("  Файлы  "), FUi.tbsCommon);
         auto* fl = new QVBoxLayout(files);
         fl->addWidget(new QLabel(QStringLiteral("Имя файла документации по системе"), files));
-        edtFileSystem = new QLineEdit(files);
-        edtFileSystem->setToolTip(QStringLiteral("В этот файл будет сохранен экспорт"));
-        fl->addWidget(edtFileSystem);
+        FUi.edtFileSystem = new QLineEdit(files);
+        FUi.edtFileSystem->setToolTip(QStringLiteral("В этот файл будет сохранен экспорт"));
+        fl->addWidget(FUi.edtFileSystem);
         fl->addWidget(new QLabel(QStringLiteral("Имя файла документации по ролям"), files));
-        edtFileRoles = new QLineEdit(files);
-        edtFileRoles->setToolTip(QStringLiteral("В этот файл будет сохранен экспорт"));
-        fl->addWidget(edtFileRoles);
+        FUi.edtFileRoles = new QLineEdit(files);
+        FUi.edtFileRoles->setToolTip(QStringLiteral("В этот файл будет сохранен экспорт"));
+        fl->addWidget(FUi.edtFileRoles);
         l->addWidget(files);
-        auto* margins = new QGroupBox(QStringLiteral("  Отступы  "), tbsCommon);
+        auto* margins = new QGroupBox(QStringLiteral("  Отступы  "), FUi.tbsCommon);
         auto* ml = new QVBoxLayout(margins);
-        edtMarginTop = MarginEdit(margins, ml, QStringLiteral("Отступ сверху"), QStringLiteral("edtMarginTop"));
-        edtMarginLeft = MarginEdit(margins, ml, QStringLiteral("Отступ слева"), QStringLiteral("edtMarginLeft"));
-        edtMarginRight = MarginEdit(margins, ml, QStringLiteral("Отступ справа"), QStringLiteral("edtMarginRight"));
-        edtMarginBottom = MarginEdit(margins, ml, QStringLiteral("Отступ снизу"), QStringLiteral("edtMarginBottom"));
+        FUi.edtMarginTop = MarginEdit(margins, ml, QStringLiteral("Отступ сверху"), QStringLiteral("edtMarginTop"));
+        FUi.edtMarginLeft = MarginEdit(margins, ml, QStringLiteral("Отступ слева"), QStringLiteral("edtMarginLeft"));
+        FUi.edtMarginRight = MarginEdit(margins, ml, QStringLiteral("Отступ справа"), QStringLiteral("edtMarginRight"));
+        FUi.edtMarginBottom =
+            MarginEdit(margins, ml, QStringLiteral("Отступ снизу"), QStringLiteral("edtMarginBottom"));
         l->addWidget(margins);
-        chbPrintImages = new QCheckBox(QStringLiteral("Печатать картинки"), tbsCommon);
-        l->addWidget(chbPrintImages);
+        FUi.chbPrintImages = new QCheckBox(QStringLiteral("Печатать картинки"), FUi.tbsCommon);
+        l->addWidget(FUi.chbPrintImages);
         l->addStretch();
     }
-    pgcProfile->addTab(tbsCommon, QStringLiteral("Общее"));
+    FUi.pgcProfile->addTab(FUi.tbsCommon, QStringLiteral("Общее"));
 
     auto treePage = [this](QTreeWidget*& ATree, const QString& AName, const QString& ATitle, const QString& ADocCaption,
                            int AKind) {
-        auto* page = new QWidget(pgcProfile);
+        auto* page = new QWidget(FUi.pgcProfile);
         auto* l = new QVBoxLayout(page);
         auto* bar = new QToolBar(page);
         ATree = MakeTree(page, AName);
         QTreeWidget* tree = ATree;
-        TreeActions << bar->addAction(QStringLiteral("Включить/выключить"), this, [this, tree] { ToggleSelected(tree); })
-                    << bar->addAction(QStringLiteral("Включить выделенные"), this,
-                                      [this, tree] { SetSelectedState(tree, 0); })
-                    << bar->addAction(QStringLiteral("Выключить выделенные"), this,
-                                      [this, tree] { SetSelectedState(tree, 1); });
+        FUi.TreeActions << bar->addAction(QStringLiteral("Включить/выключить"), this,
+                                          [this, tree] { ToggleSelected(tree); })
+                        << bar->addAction(QStringLiteral("Включить выделенные"), this,
+                                          [this, tree] { SetSelectedState(tree, 0); })
+                        << bar->addAction(QStringLiteral("Выключить выделенные"), this,
+                                          [this, tree] { SetSelectedState(tree, 1); });
         if (AKind >= 0) {
             bar->addAction(QStringLiteral("Распахнуть все"), tree, &QTreeWidget::expandAll)->setShortcut(Qt::Key_F7);
             bar->addAction(QStringLiteral("Свернуть все"), this, [tree] {
@@ -215,50 +222,52 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
         connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, tree] { ToggleSelected(tree); });
         l->addWidget(bar);
         l->addWidget(tree);
-        pgcProfile->addTab(page, ATitle);
+        FUi.pgcProfile->addTab(page, ATitle);
     };
-    treePage(trvSystem, QStringLiteral("trvSystem"), QStringLiteral("Документация по системе"),
+    treePage(FUi.trvSystem, QStringLiteral("trvSystem"), QStringLiteral("Документация по системе"),
              QStringLiteral("Подготовить документацию по настройке системы"), 0);
-    treePage(trvRoles, QStringLiteral("trvRoles"), QStringLiteral("Документация по ролям"),
+    treePage(FUi.trvRoles, QStringLiteral("trvRoles"), QStringLiteral("Документация по ролям"),
              QStringLiteral("Подготовить документацию по настройке ролей"), 1);
-    treePage(trvButtons, QStringLiteral("trvButtons"), QStringLiteral("Фильтр"), QString(), -1);
-    layout->addWidget(pgcProfile, 1);
+    treePage(FUi.trvButtons, QStringLiteral("trvButtons"), QStringLiteral("Фильтр"), QString(), -1);
+    layout->addWidget(FUi.pgcProfile, 1);
 
     auto* bottom = new QHBoxLayout;
-    btnSetDefaultTunes = new QPushButton(QStringLiteral("Установить по умолчанию"), this);
-    connect(btnSetDefaultTunes, &QPushButton::clicked, this, [this] { btnSetDefaultTunesClick(); });
-    bottom->addWidget(btnSetDefaultTunes);
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->OnOkClick = [this](QObject*) {
+    FUi.btnSetDefaultTunes = new QPushButton(QStringLiteral("Установить по умолчанию"), this);
+    FUi.btnSetDefaultTunes->setObjectName(QStringLiteral("btnSetDefaultTunes"));
+    connect(FUi.btnSetDefaultTunes, &QPushButton::clicked, this, [this] { btnSetDefaultTunesClick(); });
+    bottom->addWidget(FUi.btnSetDefaultTunes);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->OnOkClick = [this](QObject*) {
         KvComPanel1OkClick();
         accept();
     };
-    bottom->addWidget(KvComPanel1, 1);
+    bottom->addWidget(FUi.KvComPanel1, 1);
     layout->addLayout(bottom);
     BuildTrees();
     // Wide enough for every page's tab, the profile's commands and the buttons below.
-    resize(std::max({width(), layout->sizeHint().width(), pgcProfile->tabBar()->sizeHint().width() + 24}), height());
+    resize(std::max({width(), layout->sizeHint().width(), FUi.pgcProfile->tabBar()->sizeHint().width() + 24}),
+           height());
 }
 
 TfrmProfileListEdit::~TfrmProfileListEdit() = default;
 
 void TfrmProfileListEdit::BuildTrees()
 {
-    FillSectionTree(trvSystem, QStringLiteral("Документация по системе"), SystemSections());
-    FillSectionTree(trvRoles, QStringLiteral("Документация по ролям"), RolesSections());
-    for (QTreeWidget* tree : {trvSystem, trvRoles})
+    FillSectionTree(FUi.trvSystem, QStringLiteral("Документация по системе"), SystemSections());
+    FillSectionTree(FUi.trvRoles, QStringLiteral("Документация по ролям"), RolesSections());
+    for (QTreeWidget* tree : {FUi.trvSystem, FUi.trvRoles})
         for (QTreeWidgetItem* node : TreeNodes(tree))
             SetNodeState(node, NodeState(node));
 }
 
 int TfrmProfileListEdit::SystemNodeCount() const
 {
-    return TreeNodes(trvSystem).size();
+    return TreeNodes(FUi.trvSystem).size();
 }
 
 int TfrmProfileListEdit::RolesNodeCount() const
 {
-    return TreeNodes(trvRoles).size();
+    return TreeNodes(FUi.trvRoles).size();
 }
 
 QList<QTreeWidgetItem*> TfrmProfileListEdit::TreeNodes(QTreeWidget* ATree)
@@ -297,7 +306,7 @@ void TfrmProfileListEdit::SetNodeState(QTreeWidgetItem* ANode, int AState)
 
 void TfrmProfileListEdit::BuildButtonFilter()
 {
-    trvButtons->clear();
+    FUi.trvButtons->clear();
     QMap<QString, QString> captions; // lower-cased, without duplicates, sorted
     for (QTreeWidgetItem* window : FMainForm->WindowNodes()) {
         for (bool detail : {false, true}) {
@@ -313,7 +322,7 @@ void TfrmProfileListEdit::BuildButtonFilter()
     std::sort(sorted.begin(), sorted.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     for (const QString& caption : sorted) {
-        auto* node = new QTreeWidgetItem(trvButtons, {caption});
+        auto* node = new QTreeWidgetItem(FUi.trvButtons, {caption});
         node->setData(0, StateRole, 0);
         SetNodeState(node, 0);
     }
@@ -322,28 +331,29 @@ void TfrmProfileListEdit::BuildButtonFilter()
 void TfrmProfileListEdit::PrepareForm()
 {
     BuildButtonFilter();
-    pgcProfile->setCurrentIndex(0);
-    cbxProfiles->clear();
-    if (ProfileList) {
+    FUi.pgcProfile->setCurrentIndex(0);
+    FUi.cbxProfiles->clear();
+    if (FProfileList) {
         QList<QPair<QString, TProfile*>> entries;
-        for (int i = 0; i < ProfileList->Count(); ++i)
-            entries.append({ProfileList->Items(i)->Name, ProfileList->Items(i)});
+        for (int i = 0; i < FProfileList->Count(); ++i)
+            entries.append({FProfileList->Items(i)->Name, FProfileList->Items(i)});
         std::stable_sort(entries.begin(), entries.end(),
                          [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
         for (const auto& e : entries)
-            cbxProfiles->addItem(e.first, QVariant::fromValue(reinterpret_cast<quintptr>(e.second)));
+            FUi.cbxProfiles->addItem(e.first, QVariant::fromValue(reinterpret_cast<quintptr>(e.second)));
     }
-    if (cbxProfiles->count() > 0)
-        cbxProfiles->setCurrentIndex(0);
+    if (FUi.cbxProfiles->count() > 0)
+        FUi.cbxProfiles->setCurrentIndex(0);
     cbxProfilesChange();
 }
 
 void TfrmProfileListEdit::cbxProfilesChange()
 {
-    if (CurrentProfile)
+    if (FCurrentProfile)
         StoreProfile();
-    const int index = cbxProfiles->currentIndex();
-    CurrentProfile = index >= 0 ? reinterpret_cast<TProfile*>(cbxProfiles->itemData(index).value<quintptr>()) : nullptr;
+    const int index = FUi.cbxProfiles->currentIndex();
+    FCurrentProfile =
+        index >= 0 ? reinterpret_cast<TProfile*>(FUi.cbxProfiles->itemData(index).value<quintptr>()) : nullptr;
     ShowProfile();
 }
 
@@ -362,24 +372,24 @@ void TfrmProfileListEdit::ShowTreeStates(QTreeWidget* ATree, const QStringList& 
 
 void TfrmProfileListEdit::ShowProfile()
 {
-    if (!CurrentProfile) {
-        pgcProfile->hide();
+    if (!FCurrentProfile) {
+        FUi.pgcProfile->hide();
         ActionListUpdate();
         return;
     }
-    pgcProfile->show();
-    edtFileSystem->setText(CurrentProfile->FileSystem);
-    edtFileRoles->setText(CurrentProfile->FileRoles);
-    edtMarginLeft->setText(QString::number(CurrentProfile->MarginLeft));
-    edtMarginRight->setText(QString::number(CurrentProfile->MarginRight));
-    edtMarginTop->setText(QString::number(CurrentProfile->MarginTop));
-    edtMarginBottom->setText(QString::number(CurrentProfile->MarginBottom));
-    chbPrintImages->setChecked(CurrentProfile->PrintImages);
-    ShowTreeStates(trvSystem, CurrentProfile->SysItems);
-    ShowTreeStates(trvRoles, CurrentProfile->RoleItems);
-    for (QTreeWidgetItem* node : TreeNodes(trvButtons)) {
+    FUi.pgcProfile->show();
+    FUi.edtFileSystem->setText(FCurrentProfile->FileSystem);
+    FUi.edtFileRoles->setText(FCurrentProfile->FileRoles);
+    FUi.edtMarginLeft->setText(QString::number(FCurrentProfile->MarginLeft));
+    FUi.edtMarginRight->setText(QString::number(FCurrentProfile->MarginRight));
+    FUi.edtMarginTop->setText(QString::number(FCurrentProfile->MarginTop));
+    FUi.edtMarginBottom->setText(QString::number(FCurrentProfile->MarginBottom));
+    FUi.chbPrintImages->setChecked(FCurrentProfile->PrintImages);
+    ShowTreeStates(FUi.trvSystem, FCurrentProfile->SysItems);
+    ShowTreeStates(FUi.trvRoles, FCurrentProfile->RoleItems);
+    for (QTreeWidgetItem* node : TreeNodes(FUi.trvButtons)) {
         bool excluded = false;
-        for (const QString& caption : CurrentProfile->ExcButtons)
+        for (const QString& caption : FCurrentProfile->ExcButtons)
             if (caption.compare(node->text(0), Qt::CaseInsensitive) == 0)
                 excluded = true;
         SetNodeState(node, excluded ? 1 : 0);
@@ -399,39 +409,39 @@ QStringList TfrmProfileListEdit::IncludedNumbers(QTreeWidget* ATree) const
 
 void TfrmProfileListEdit::StoreProfile()
 {
-    if (!CurrentProfile)
+    if (!FCurrentProfile)
         return;
-    CurrentProfile->FileSystem = edtFileSystem->text();
-    CurrentProfile->FileRoles = edtFileRoles->text();
-    CurrentProfile->MarginLeft = MarginValue(edtMarginLeft, 1300);
-    CurrentProfile->MarginRight = MarginValue(edtMarginRight, 500);
-    CurrentProfile->MarginTop = MarginValue(edtMarginTop, 500);
-    CurrentProfile->MarginBottom = MarginValue(edtMarginBottom, 500);
-    CurrentProfile->PrintImages = chbPrintImages->isChecked();
-    CurrentProfile->SysItems = IncludedNumbers(trvSystem);
-    CurrentProfile->RoleItems = IncludedNumbers(trvRoles);
-    CurrentProfile->ExcButtons.clear();
-    for (QTreeWidgetItem* node : TreeNodes(trvButtons))
+    FCurrentProfile->FileSystem = FUi.edtFileSystem->text();
+    FCurrentProfile->FileRoles = FUi.edtFileRoles->text();
+    FCurrentProfile->MarginLeft = MarginValue(FUi.edtMarginLeft, 1300);
+    FCurrentProfile->MarginRight = MarginValue(FUi.edtMarginRight, 500);
+    FCurrentProfile->MarginTop = MarginValue(FUi.edtMarginTop, 500);
+    FCurrentProfile->MarginBottom = MarginValue(FUi.edtMarginBottom, 500);
+    FCurrentProfile->PrintImages = FUi.chbPrintImages->isChecked();
+    FCurrentProfile->SysItems = IncludedNumbers(FUi.trvSystem);
+    FCurrentProfile->RoleItems = IncludedNumbers(FUi.trvRoles);
+    FCurrentProfile->ExcButtons.clear();
+    for (QTreeWidgetItem* node : TreeNodes(FUi.trvButtons))
         if (NodeState(node) == 1)
-            CurrentProfile->ExcButtons << node->text(0);
+            FCurrentProfile->ExcButtons << node->text(0);
 }
 
 bool TfrmProfileListEdit::Editable() const
 {
-    return CurrentProfile && CurrentProfile->Name != KvDefaultProfileName;
+    return FCurrentProfile && FCurrentProfile->Name != KvDefaultProfileName;
 }
 
 void TfrmProfileListEdit::ActionListUpdate()
 {
     const bool editable = Editable();
-    actEditProfile->setEnabled(editable);
-    actDelProfile->setEnabled(editable);
-    for (QAction* a : TreeActions)
+    FUi.actEditProfile->setEnabled(editable);
+    FUi.actDelProfile->setEnabled(editable);
+    for (QAction* a : FUi.TreeActions)
         a->setEnabled(editable);
-    chbPrintImages->setEnabled(editable);
-    tbsCommon->setEnabled(editable);
-    btnSetDefaultTunes->setEnabled(editable);
-    actAddProfile->setEnabled(true);
+    FUi.chbPrintImages->setEnabled(editable);
+    FUi.tbsCommon->setEnabled(editable);
+    FUi.btnSetDefaultTunes->setEnabled(editable);
+    FUi.actAddProfile->setEnabled(true);
 }
 
 void TfrmProfileListEdit::actAddProfileExecute()
@@ -445,34 +455,34 @@ void TfrmProfileListEdit::actAddProfileExecute()
             Dialogs().ShowMessage(QStringLiteral("Имя не задано."));
             continue;
         }
-        if (ProfileList->Exists(name)) {
+        if (FProfileList->Exists(name)) {
             Dialogs().ShowMessage(QStringLiteral("Уже есть профиль с именем ") + name);
             continue;
         }
         break;
     }
-    TProfile* profile = ProfileList->AddProfile(name);
-    cbxProfiles->addItem(name, QVariant::fromValue(reinterpret_cast<quintptr>(profile)));
-    cbxProfiles->setCurrentIndex(cbxProfiles->count() - 1);
+    TProfile* profile = FProfileList->AddProfile(name);
+    FUi.cbxProfiles->addItem(name, QVariant::fromValue(reinterpret_cast<quintptr>(profile)));
+    FUi.cbxProfiles->setCurrentIndex(FUi.cbxProfiles->count() - 1);
     cbxProfilesChange();
-    for (QTreeWidget* tree : {trvSystem, trvRoles})
+    for (QTreeWidget* tree : {FUi.trvSystem, FUi.trvRoles})
         for (QTreeWidgetItem* node : TreeNodes(tree))
             SetNodeState(node, 0);
-    edtFileSystem->setText(TProfileList::ProgramFolder() + QStringLiteral("Документация по системе"));
-    edtFileRoles->setText(TProfileList::ProgramFolder() + QStringLiteral("Документация по ролям"));
-    edtMarginTop->setText(QStringLiteral("500"));
-    edtMarginBottom->setText(QStringLiteral("500"));
-    edtMarginLeft->setText(QStringLiteral("1300"));
-    edtMarginRight->setText(QStringLiteral("500"));
+    FUi.edtFileSystem->setText(TProfileList::ProgramFolder() + QStringLiteral("Документация по системе"));
+    FUi.edtFileRoles->setText(TProfileList::ProgramFolder() + QStringLiteral("Документация по ролям"));
+    FUi.edtMarginTop->setText(QStringLiteral("500"));
+    FUi.edtMarginBottom->setText(QStringLiteral("500"));
+    FUi.edtMarginLeft->setText(QStringLiteral("1300"));
+    FUi.edtMarginRight->setText(QStringLiteral("500"));
     ActionListUpdate();
 }
 
 void TfrmProfileListEdit::actEditProfileExecute()
 {
-    const int index = cbxProfiles->currentIndex();
+    const int index = FUi.cbxProfiles->currentIndex();
     if (index < 0)
         return;
-    auto* profile = reinterpret_cast<TProfile*>(cbxProfiles->itemData(index).value<quintptr>());
+    auto* profile = reinterpret_cast<TProfile*>(FUi.cbxProfiles->itemData(index).value<quintptr>());
     QString name = profile->Name;
     for (;;) {
         if (!Dialogs().InputQuery(QStringLiteral("Изменить имя"), QStringLiteral("Имя профиля"), name))
@@ -482,25 +492,25 @@ void TfrmProfileListEdit::actEditProfileExecute()
         Dialogs().ShowMessage(QStringLiteral("Имя не задано."));
     }
     profile->Name = name;
-    cbxProfiles->setItemText(index, name);
+    FUi.cbxProfiles->setItemText(index, name);
     ActionListUpdate();
 }
 
 void TfrmProfileListEdit::actDelProfileExecute()
 {
-    if (cbxProfiles->count() == 0)
+    if (FUi.cbxProfiles->count() == 0)
         return;
     if (YesNo(QStringLiteral("Удалить профиль?"))) {
-        const int index = cbxProfiles->currentIndex();
-        auto* profile = reinterpret_cast<TProfile*>(cbxProfiles->itemData(index).value<quintptr>());
-        if (profile == CurrentProfile)
-            CurrentProfile = nullptr;
-        ProfileList->DeleteProfile(profile);
-        cbxProfiles->removeItem(index);
+        const int index = FUi.cbxProfiles->currentIndex();
+        auto* profile = reinterpret_cast<TProfile*>(FUi.cbxProfiles->itemData(index).value<quintptr>());
+        if (profile == FCurrentProfile)
+            FCurrentProfile = nullptr;
+        FProfileList->DeleteProfile(profile);
+        FUi.cbxProfiles->removeItem(index);
     }
-    if (cbxProfiles->count() > 0)
-        cbxProfiles->setCurrentIndex(0);
-    CurrentProfile = nullptr;
+    if (FUi.cbxProfiles->count() > 0)
+        FUi.cbxProfiles->setCurrentIndex(0);
+    FCurrentProfile = nullptr;
     cbxProfilesChange();
 }
 
@@ -510,7 +520,7 @@ void TfrmProfileListEdit::btnSetDefaultTunesClick()
         return;
     if (!YesNo(QStringLiteral("Установить для текущего профиля настройки по умолчанию?")))
         return;
-    CurrentProfile->SetDefaults(SystemNodeCount(), RolesNodeCount());
+    FCurrentProfile->SetDefaults(SystemNodeCount(), RolesNodeCount());
     ShowProfile();
 }
 
@@ -526,7 +536,7 @@ void TfrmProfileListEdit::AskForDocument(int AKind)
     if (!YesNo(question))
         return;
     StoreProfile();
-    (AKind == 0 ? PrintSystem : PrintRoles) = true;
+    (AKind == 0 ? FPrintSystem : FPrintRoles) = true;
     accept();
 }
 
@@ -567,8 +577,8 @@ void TfrmProfileListEdit::SetSelectedState(QTreeWidget* ATree, int AState)
 int TfrmProfileListEdit::EditProfiles()
 {
     PrepareForm();
-    trvSystem->topLevelItem(0)->setExpanded(true);
-    trvRoles->topLevelItem(0)->setExpanded(true);
+    FUi.trvSystem->topLevelItem(0)->setExpanded(true);
+    FUi.trvRoles->topLevelItem(0)->setExpanded(true);
     return Dialogs().ExecModal(this);
 }
 
@@ -597,11 +607,11 @@ void TfrmProfileListEdit::SelectProfileAndPrint(int AKind)
 {
     setWindowTitle(QStringLiteral("Печать документации ") +
                    (AKind == 0 ? QStringLiteral("по системе") : QStringLiteral("по ролям")));
-    btnSetDefaultTunes->hide();
+    FUi.btnSetDefaultTunes->hide();
     PrepareForm();
-    pgcProfile->setVisible(false);
-    tlbProfiles->hide();
-    pgcProfile->setMaximumHeight(0);
+    FUi.pgcProfile->setVisible(false);
+    FUi.tlbProfiles->hide();
+    FUi.pgcProfile->setMaximumHeight(0);
     adjustSize();
     if (Dialogs().ExecModal(this) != QDialog::Accepted)
         return;

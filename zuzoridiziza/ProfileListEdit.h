@@ -2,6 +2,7 @@
 // TfrmProfileListEdit: the editor of the documentation profiles and, reduced to its profile
 // chooser, the print dialog that starts a document. It also runs the two documents (the system
 // document and the roles document) for the chosen profile, writing them through TKvRTFExport.
+// Its widgets and commands are its own (TUi); tests find them by their object names.
 #include "zuzoridiziza/Profiles.h"
 
 #include <QDialog>
@@ -33,12 +34,14 @@ public:
     explicit TfrmProfileListEdit(TfrmMetaDataTree* AOwner);
     ~TfrmProfileListEdit() override;
 
-    TProfileList* ProfileList = nullptr; // not owned
-    TProfile* CurrentProfile = nullptr;  // not owned
-    QString SystemFilter;
-    QString RolesFilter;
-    bool PrintSystem = false;
-    bool PrintRoles = false;
+    // The profiles the form shows and changes (not owned); set before PrepareForm.
+    void SetProfileList(TProfileList* AList) { FProfileList = AList; }
+    // The profile on the form: the documents are written for it.
+    TProfile* CurrentProfile() const { return FCurrentProfile; }
+    void SetCurrentProfile(TProfile* AProfile) { FCurrentProfile = AProfile; }
+    // The document the user asked for with a tree page's button before the form closed.
+    bool SystemDocumentAsked() const { return FPrintSystem; }
+    bool RolesDocumentAsked() const { return FPrintRoles; }
 
     // Node counts of the two section trees (31 and 12).
     int SystemNodeCount() const;
@@ -76,27 +79,6 @@ public:
     // A node of a section tree by its number (tree order, the root 0).
     static QTreeWidgetItem* NodeByNumber(QTreeWidget* ATree, int ANumber);
     static QList<QTreeWidgetItem*> TreeNodes(QTreeWidget* ATree);
-
-    QComboBox* cbxProfiles = nullptr;
-    QToolBar* tlbProfiles = nullptr;
-    QTabWidget* pgcProfile = nullptr;
-    QWidget* tbsCommon = nullptr;
-    QLineEdit* edtFileSystem = nullptr;
-    QLineEdit* edtFileRoles = nullptr;
-    QLineEdit* edtMarginTop = nullptr;
-    QLineEdit* edtMarginLeft = nullptr;
-    QLineEdit* edtMarginRight = nullptr;
-    QLineEdit* edtMarginBottom = nullptr;
-    QCheckBox* chbPrintImages = nullptr;
-    QTreeWidget* trvSystem = nullptr;
-    QTreeWidget* trvRoles = nullptr;
-    QTreeWidget* trvButtons = nullptr;
-    TKvComPanel* KvComPanel1 = nullptr;
-    QPushButton* btnSetDefaultTunes = nullptr;
-    QAction* actAddProfile = nullptr;
-    QAction* actEditProfile = nullptr;
-    QAction* actDelProfile = nullptr;
-    QList<QAction*> TreeActions;
 
 private:
     // ---- Document writing ----
@@ -169,6 +151,39 @@ private:
     void ShowTreeStates(QTreeWidget* ATree, const QStringList& AItems);
     QStringList IncludedNumbers(QTreeWidget* ATree) const;
     bool Editable() const;
+
+    // The form's widgets and commands, as the constructor lays them out.
+    struct TUi {
+        QComboBox* cbxProfiles = nullptr;
+        QToolBar* tlbProfiles = nullptr;
+        QTabWidget* pgcProfile = nullptr;
+        QWidget* tbsCommon = nullptr;
+        QLineEdit* edtFileSystem = nullptr;
+        QLineEdit* edtFileRoles = nullptr;
+        QLineEdit* edtMarginTop = nullptr;
+        QLineEdit* edtMarginLeft = nullptr;
+        QLineEdit* edtMarginRight = nullptr;
+        QLineEdit* edtMarginBottom = nullptr;
+        QCheckBox* chbPrintImages = nullptr;
+        QTreeWidget* trvSystem = nullptr;
+        QTreeWidget* trvRoles = nullptr;
+        QTreeWidget* trvButtons = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+        QPushButton* btnSetDefaultTunes = nullptr;
+        QAction* actAddProfile = nullptr;
+        QAction* actEditProfile = nullptr;
+        QAction* actDelProfile = nullptr;
+        QList<QAction*> TreeActions;
+    };
+    TUi FUi;
+
+    TProfileList* FProfileList = nullptr; // not owned
+    TProfile* FCurrentProfile = nullptr;  // not owned
+    // The exclusion filters of the running document's functions.
+    QString FSystemFilter;
+    QString FRolesFilter;
+    bool FPrintSystem = false;
+    bool FPrintRoles = false;
 
     TfrmMetaDataTree* FMainForm;
     TKvRTFExport* FWriter = nullptr;

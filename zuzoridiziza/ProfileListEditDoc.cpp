@@ -11,7 +11,6 @@
 #include "data/KvConnectionList.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
-#include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/db/Field.h"
@@ -120,7 +119,7 @@ void TfrmProfileListEdit::Row(const QStringList& ACells)
 
 void TfrmProfileListEdit::PictureCell(int ACol, const QString& APicName)
 {
-    TKvBitmapsBin* store = FMainForm->FKvBitmapsBin;
+    const TKvBitmapsBin* store = FMainForm->Pictures();
     const int index = store ? store->GetIndexByName(APicName) : -1;
     if (index < 0)
         return;
@@ -132,7 +131,7 @@ void TfrmProfileListEdit::PictureCell(int ACol, const QString& APicName)
 
 void TfrmProfileListEdit::Progress(int ACurrent, int AMax, const QString& AText)
 {
-    FMainForm->KvStatus->ShowProgress(nullptr, ACurrent, AMax, AText);
+    FMainForm->ShowDocumentProgress(ACurrent, AMax, AText);
 }
 
 void TfrmProfileListEdit::Check()
@@ -271,7 +270,7 @@ void TfrmProfileListEdit::WriteCommonSettings(QTreeWidgetItem* ASection)
         Row({ASection->child(1)->text(0), gUlvoApp->RemotePath()});
     FWriter->EndTable();
     FWriter->StrWriteLn();
-    const TKvConnectionList* connections = FMainForm->ConnectionList;
+    const TKvConnectionList* connections = FMainForm->Connections();
     if (Included(ASection->child(2))) {
         Bold(true);
         Align(raCenter);
@@ -330,7 +329,7 @@ void TfrmProfileListEdit::WriteCommonSettings(QTreeWidgetItem* ASection)
                     QStringLiteral("По умолчанию")});
         Align(raLeft);
         Bold(false);
-        const TKvEnvVariables& vars = FMainForm->KvEnvironment->Variables();
+        const TKvEnvVariables& vars = FMainForm->Environment()->Variables();
         for (int i = 0; i < vars.Count(); ++i) {
             const TKvEnvVariable* v = vars.Items(i);
             Row({v->VarName, v->VarActionName, v->VarFieldName, v->VarType, v->VarDefaultValue});
@@ -762,10 +761,10 @@ TfrmProfileListEdit::TDocRun::TDocRun(TfrmProfileListEdit* AForm, QTreeWidget* A
 {
     Form->FWriter = Writer.get();
     TRTFPage& page = Writer->Page();
-    page.MarginLeft = Form->CurrentProfile->MarginLeft;
-    page.MarginRight = Form->CurrentProfile->MarginRight;
-    page.MarginTop = Form->CurrentProfile->MarginTop;
-    page.MarginBottom = Form->CurrentProfile->MarginBottom;
+    page.MarginLeft = Form->FCurrentProfile->MarginLeft;
+    page.MarginRight = Form->FCurrentProfile->MarginRight;
+    page.MarginTop = Form->FCurrentProfile->MarginTop;
+    page.MarginBottom = Form->FCurrentProfile->MarginBottom;
     Form->ShowTreeStates(ATree, AStates);
     QTreeWidgetItem* root = ATree->topLevelItem(0);
     gProgressDone = 0;
@@ -781,19 +780,19 @@ TfrmProfileListEdit::TDocRun::~TDocRun()
 
 void TfrmProfileListEdit::PrintSystemDoc()
 {
-    if (!CurrentProfile)
+    if (!FCurrentProfile)
         return;
-    SystemFilter = BuildExcludeFilter(CurrentProfile);
-    FExcluded = CurrentProfile->ExcButtons;
-    const TDocRun run(this, trvSystem, CurrentProfile->SysItems);
-    WriteTitlePage(NodeByNumber(trvSystem, 1));
-    WriteSystemContents(NodeByNumber(trvSystem, 6));
-    WriteCommonSettings(NodeByNumber(trvSystem, 7));
-    WriteMenuSection(NodeByNumber(trvSystem, 15));
-    WriteWindowSettings(NodeByNumber(trvSystem, 24));
-    WriteFunctions(NodeByNumber(trvSystem, 25), SystemFilter, CurrentProfile->PrintImages);
-    WritePlugins(NodeByNumber(trvSystem, 28));
-    WriteMenuDescriptions(NodeByNumber(trvSystem, 29));
-    WriteButtonDescriptions(NodeByNumber(trvSystem, 30));
-    FinishDocument(CurrentProfile->FileSystem);
+    FSystemFilter = BuildExcludeFilter(FCurrentProfile);
+    FExcluded = FCurrentProfile->ExcButtons;
+    const TDocRun run(this, FUi.trvSystem, FCurrentProfile->SysItems);
+    WriteTitlePage(NodeByNumber(FUi.trvSystem, 1));
+    WriteSystemContents(NodeByNumber(FUi.trvSystem, 6));
+    WriteCommonSettings(NodeByNumber(FUi.trvSystem, 7));
+    WriteMenuSection(NodeByNumber(FUi.trvSystem, 15));
+    WriteWindowSettings(NodeByNumber(FUi.trvSystem, 24));
+    WriteFunctions(NodeByNumber(FUi.trvSystem, 25), FSystemFilter, FCurrentProfile->PrintImages);
+    WritePlugins(NodeByNumber(FUi.trvSystem, 28));
+    WriteMenuDescriptions(NodeByNumber(FUi.trvSystem, 29));
+    WriteButtonDescriptions(NodeByNumber(FUi.trvSystem, 30));
+    FinishDocument(FCurrentProfile->FileSystem);
 }

@@ -317,27 +317,27 @@ void TfrmProfileListEdit::WriteUserFunctions(QTreeWidgetItem* ASection, const QS
 
 void TfrmProfileListEdit::PrintRolesDoc()
 {
-    if (!CurrentProfile)
+    if (!FCurrentProfile)
         return;
     TKvUlvoSecurityAdapter* adapter = gUlvoApp->Security()->SecurityAdapter();
     if (!adapter)
         return;
-    RolesFilter = BuildExcludeFilter(CurrentProfile);
-    FExcluded = CurrentProfile->ExcButtons;
+    FRolesFilter = BuildExcludeFilter(FCurrentProfile);
+    FExcluded = FCurrentProfile->ExcButtons;
     QCoreApplication::processEvents();
-    const TDocRun run(this, trvRoles, CurrentProfile->RoleItems);
+    const TDocRun run(this, FUi.trvRoles, FCurrentProfile->RoleItems);
     TDataSet* users = adapter->GetAllUsers();
     users->Open();
     TDataSet* roles = adapter->GetAllRoles();
     roles->Open();
     TCloser closeUsers{users};
     TCloser closeRoles{roles};
-    WriteTitlePage(NodeByNumber(trvRoles, 1));
-    WriteRolesContents(NodeByNumber(trvRoles, 6));
-    WriteRoleList(NodeByNumber(trvRoles, 7), roles);
-    WriteRoleDescriptions(NodeByNumber(trvRoles, 8), roles, RolesFilter, CurrentProfile->PrintImages);
-    WriteUserList(NodeByNumber(trvRoles, 9), users);
-    WriteUserRoles(NodeByNumber(trvRoles, 10), users);
-    WriteUserFunctions(NodeByNumber(trvRoles, 11), RolesFilter, CurrentProfile->PrintImages);
-    FinishDocument(CurrentProfile->FileRoles);
+    WriteTitlePage(NodeByNumber(FUi.trvRoles, 1));
+    WriteRolesContents(NodeByNumber(FUi.trvRoles, 6));
+    WriteRoleList(NodeByNumber(FUi.trvRoles, 7), roles);
+    WriteRoleDescriptions(NodeByNumber(FUi.trvRoles, 8), roles, FRolesFilter, FCurrentProfile->PrintImages);
+    WriteUserList(NodeByNumber(FUi.trvRoles, 9), users);
+    WriteUserRoles(NodeByNumber(FUi.trvRoles, 10), users);
+    WriteUserFunctions(NodeByNumber(FUi.trvRoles, 11), FRolesFilter, FCurrentProfile->PrintImages);
+    FinishDocument(FCurrentProfile->FileRoles);
 }

@@ -67,7 +67,8 @@ TKvDBComboEdit::TKvDBComboEdit(QWidget* AOwner) : QFrame(AOwner), FDropListCodes
     setMinimumSize(20, 20);
     FDBEdit = new TKvDBEdit(this);
     FDBEdit->setObjectName(QStringLiteral("DBEdit"));
-    FDBEdit->setFrame(false);
+    // The edit keeps its frame: a value that is only chosen stands on the button face, the
+    // dialog's own colour, and its box is seen by the frame alone.
     FDBEdit->installEventFilter(this);
     resize(140, FDBEdit->sizeHint().height());
     FButton = new QToolButton(this);

@@ -1,6 +1,7 @@
 // The connection list dialog and the connection editor: a connection typed in and saved to the
 // connection files, renames and duplicates, the type-dependent controls, authorisation, the
 // commands of an empty grid, deleting and the script editors.
+#include "FormChild.h"
 #include "ShownErrors.h"
 
 #include "Common/KvEnvironment.h"
@@ -134,16 +135,17 @@ void TRuradConnectionsDialogTest::newConnectionTypedAndSaved()
     dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* d) {
         auto* e = static_cast<TfrmConnectionEditor*>(d);
         // A new connection with BDE: no type chosen, the aliases offered.
-        if (e->cbxTypeConnect->currentIndex() != -1 || e->cbxAlias->count() != 2 || e->kvComboEditParam->Enabled())
+        if (KvChild<QComboBox>(e, "cbxTypeConnect")->currentIndex() != -1
+            || KvChild<QComboBox>(e, "cbxAlias")->count() != 2 || KvChild<TKvComboEdit>(e, "kvComboEditParam")->Enabled())
             return int(mrCancel);
-        Pick(e->cbxTypeConnect, QStringLiteral("IBX"));
-        Type(e->cbxAlias->lineEdit(), QStringLiteral("Склад"));
-        Type(e->edtLogin, QStringLiteral("SYSDBA"));
-        Type(e->edtPassword, QStringLiteral("masterkey"));
-        Type(e->kvComboEditParam->Edit(), QStringLiteral("srv:/db/stock.fdb"));
-        Type(e->edtProject, QStringLiteral("UTF8"));
-        Pick(e->cbxSQLDialect, QStringLiteral("Firebird 2.x"));
-        e->cbxActive->click();
+        Pick(KvChild<QComboBox>(e, "cbxTypeConnect"), QStringLiteral("IBX"));
+        Type(KvChild<QComboBox>(e, "cbxAlias")->lineEdit(), QStringLiteral("Склад"));
+        Type(KvChild<QLineEdit>(e, "edtLogin"), QStringLiteral("SYSDBA"));
+        Type(KvChild<QLineEdit>(e, "edtPassword"), QStringLiteral("masterkey"));
+        Type(KvChild<TKvComboEdit>(e, "kvComboEditParam")->Edit(), QStringLiteral("srv:/db/stock.fdb"));
+        Type(KvChild<QLineEdit>(e, "edtProject"), QStringLiteral("UTF8"));
+        Pick(KvChild<QComboBox>(e, "cbxSQLDialect"), QStringLiteral("Firebird 2.x"));
+        KvChild<QCheckBox>(e, "cbxActive")->click();
         return PressOk(d);
     });
     QVERIFY(KvEditConnectionList(&list));
@@ -201,13 +203,13 @@ void TRuradConnectionsDialogTest::renameOnlyInCaseIsADuplicate()
     TShownErrors shown;
     dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmConnectionEditor*>(dlg);
-        Type(e->cbxAlias->lineEdit(), QStringLiteral("ABC"));
+        Type(KvChild<QComboBox>(e, "cbxAlias")->lineEdit(), QStringLiteral("ABC"));
         if (PressOk(dlg) == mrOk)
             return int(mrOk);
-        Type(e->cbxAlias->lineEdit(), QString());
+        Type(KvChild<QComboBox>(e, "cbxAlias")->lineEdit(), QString());
         if (PressOk(dlg) == mrOk)
             return int(mrOk);
-        Type(e->cbxAlias->lineEdit(), QStringLiteral("xyz"));
+        Type(KvChild<QComboBox>(e, "cbxAlias")->lineEdit(), QStringLiteral("xyz"));
         return PressOk(dlg);
     });
     TKvConnectionListEditor editor(&list);
@@ -230,11 +232,11 @@ void TRuradConnectionsDialogTest::templateWithUntouchedAliasIsADuplicate()
     TShownErrors shown;
     dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmConnectionEditor*>(dlg);
-        if (!e->cbxAlias->currentText().isEmpty())
+        if (!KvChild<QComboBox>(e, "cbxAlias")->currentText().isEmpty())
             return int(mrCancel);
         if (PressOk(dlg) == mrOk)
             return int(mrOk);
-        Type(e->cbxAlias->lineEdit(), QStringLiteral("COPY"));
+        Type(KvChild<QComboBox>(e, "cbxAlias")->lineEdit(), QStringLiteral("COPY"));
         return PressOk(dlg);
     });
     TKvConnectionListEditor editor(&list);
@@ -255,7 +257,7 @@ void TRuradConnectionsDialogTest::unknownBDEAliasIsAsked()
     TTestDialogService dialogs;
     dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmConnectionEditor*>(dlg);
-        Type(e->cbxAlias->lineEdit(), QStringLiteral("NOSUCH"));
+        Type(KvChild<QComboBox>(e, "cbxAlias")->lineEdit(), QStringLiteral("NOSUCH"));
         if (PressOk(dlg) == mrOk) // not confirmed: the editor stays
             return int(mrCancel);
         return PressOk(dlg);
@@ -270,7 +272,7 @@ void TRuradConnectionsDialogTest::unknownBDEAliasIsAsked()
     QCOMPARE(added->ConnectionType(), QStringLiteral("BDE"));
 
     dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
-        Type(static_cast<TfrmConnectionEditor*>(dlg)->cbxAlias->lineEdit(), QStringLiteral("stock"));
+        Type(KvChild<QComboBox>(dlg, "cbxAlias")->lineEdit(), QStringLiteral("stock"));
         return PressOk(dlg);
     });
     QVERIFY(editor.AddConnection());
@@ -285,12 +287,13 @@ void TRuradConnectionsDialogTest::withoutBDEANewConnectionIsADO()
     TShownErrors shown;
     dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmConnectionEditor*>(dlg);
-        if (e->cbxTypeConnect->currentText() != QLatin1String("ADO") || !e->kvComboEditParam->Enabled()
-            || e->cbxSQLDialect->currentText() != QLatin1String("ANSI SQL-92"))
+        if (KvChild<QComboBox>(e, "cbxTypeConnect")->currentText() != QLatin1String("ADO")
+            || !KvChild<TKvComboEdit>(e, "kvComboEditParam")->Enabled()
+            || KvChild<QComboBox>(e, "cbxSQLDialect")->currentText() != QLatin1String("ANSI SQL-92"))
             return int(mrCancel);
-        Pick(e->cbxTypeConnect, QStringLiteral("BDE"));   // "BDE не установлен", the editor stays
-        Type(e->cbxAlias->lineEdit(), QStringLiteral("NEW"));
-        Pick(e->cbxTypeConnect, QStringLiteral("ADO"));
+        Pick(KvChild<QComboBox>(e, "cbxTypeConnect"), QStringLiteral("BDE"));   // "BDE не установлен", the editor stays
+        Type(KvChild<QComboBox>(e, "cbxAlias")->lineEdit(), QStringLiteral("NEW"));
+        Pick(KvChild<QComboBox>(e, "cbxTypeConnect"), QStringLiteral("ADO"));
         return PressOk(dlg);
     });
     TKvConnectionListEditor editor(&list);
@@ -310,36 +313,43 @@ void TRuradConnectionsDialogTest::typesSetUpTheControls()
     source.SetProject(QStringLiteral("proj"));
     TfrmConnectionEditor e(true);
     e.Init(&source);
-    QCOMPARE(e.lblProject->text(), QStringLiteral("Набор символов"));
-    QCOMPARE(e.edtProject->text(), QStringLiteral("WIN1251"));
-    QCOMPARE(e.cbxSQLDialect->currentText(), QStringLiteral("Firebird 3.0"));
-    QCOMPARE(e.cbxAlias->currentText(), QStringLiteral("W"));
-    QVERIFY(!e.cbxAutoCreateDB->isEnabled());
+    auto* type = KvChild<QComboBox>(&e, "cbxTypeConnect");
+    auto* alias = KvChild<QComboBox>(&e, "cbxAlias");
+    auto* projectLabel = KvChild<QLabel>(&e, "lblProject");
+    auto* project = KvChild<QLineEdit>(&e, "edtProject");
+    auto* dialect = KvChild<QComboBox>(&e, "cbxSQLDialect");
+    auto* autoCreate = KvChild<QCheckBox>(&e, "cbxAutoCreateDB");
+    auto* param = KvChild<TKvComboEdit>(&e, "kvComboEditParam");
+    QCOMPARE(projectLabel->text(), QStringLiteral("Набор символов"));
+    QCOMPARE(project->text(), QStringLiteral("WIN1251"));
+    QCOMPARE(dialect->currentText(), QStringLiteral("Firebird 3.0"));
+    QCOMPARE(alias->currentText(), QStringLiteral("W"));
+    QVERIFY(!autoCreate->isEnabled());
     // The default dialect shown is not stored.
     QCOMPARE(e.Descriptor()->SQLDialect(), QString());
-    Type(e.edtProject, QStringLiteral("UTF8"));
-    Pick(e.cbxTypeConnect, QStringLiteral("MINIWEB"));
-    QCOMPARE(e.lblProject->text(), QStringLiteral("Проект"));
-    QCOMPARE(e.edtProject->text(), QStringLiteral("proj"));
-    QVERIFY(e.cbxAutoCreateDB->isEnabled());
-    QCOMPARE(e.cbxSQLDialect->currentIndex(), -1);
-    Type(e.edtProject, QStringLiteral("p2"));
-    Pick(e.cbxTypeConnect, QStringLiteral("IBX"));
-    QCOMPARE(e.edtProject->text(), QStringLiteral("UTF8"));
+    Type(project, QStringLiteral("UTF8"));
+    Pick(type, QStringLiteral("MINIWEB"));
+    QCOMPARE(projectLabel->text(), QStringLiteral("Проект"));
+    QCOMPARE(project->text(), QStringLiteral("proj"));
+    QVERIFY(autoCreate->isEnabled());
+    QCOMPARE(dialect->currentIndex(), -1);
+    Type(project, QStringLiteral("p2"));
+    Pick(type, QStringLiteral("IBX"));
+    QCOMPARE(project->text(), QStringLiteral("UTF8"));
     QCOMPARE(e.Descriptor()->Project(), QStringLiteral("p2"));
     QCOMPARE(e.Descriptor()->Charset(), QStringLiteral("UTF8"));
     // BDE: the aliases come back, the parameter is emptied; other types drop them, the typed alias stays.
-    Type(e.kvComboEditParam->Edit(), QStringLiteral("srv:/x.fdb"));
-    Pick(e.cbxTypeConnect, QStringLiteral("BDE"));
-    QCOMPARE(e.cbxAlias->count(), 2);
+    Type(param->Edit(), QStringLiteral("srv:/x.fdb"));
+    Pick(type, QStringLiteral("BDE"));
+    QCOMPARE(alias->count(), 2);
     QCOMPARE(e.Descriptor()->Param(), QString());
-    QVERIFY(!e.kvComboEditParam->Enabled());
-    QVERIFY(!e.edtProject->isEnabled());
-    Pick(e.cbxTypeConnect, QStringLiteral("CORVEX"));
-    QCOMPARE(e.cbxAlias->count(), 0);
-    QCOMPARE(e.cbxAlias->currentText(), QStringLiteral("W"));
+    QVERIFY(!param->Enabled());
+    QVERIFY(!project->isEnabled());
+    Pick(type, QStringLiteral("CORVEX"));
+    QCOMPARE(alias->count(), 0);
+    QCOMPARE(alias->currentText(), QStringLiteral("W"));
     QCOMPARE(e.Descriptor()->Param(), QStringLiteral("srv:/x.fdb"));
-    QVERIFY(e.kvComboEditParam->Button()->isVisibleTo(&e));
+    QVERIFY(param->Button()->isVisibleTo(&e));
     // The provider chooser writes the connection string.
     TTestDialogService dialogs;
     dialogs.ExpectModal(QStringLiteral("frmProviderConnectionEditor"), [](QDialog*) { return int(mrOk); });
@@ -348,7 +358,7 @@ void TRuradConnectionsDialogTest::typesSetUpTheControls()
     // A CORVEX connection opened in the editor has its dialect list disabled.
     TfrmConnectionEditor e2(true);
     e2.Init(e.Descriptor());
-    QVERIFY(!e2.cbxSQLDialect->isEnabled());
+    QVERIFY(!KvChild<QComboBox>(&e2, "cbxSQLDialect")->isEnabled());
 }
 
 void TRuradConnectionsDialogTest::userNameAuthorisationEmptiesTheLogin()
@@ -378,13 +388,14 @@ void TRuradConnectionsDialogTest::userNameAuthorisationEmptiesTheLogin()
     dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmConnectionEditor*>(dlg);
         // The editor shows the list's login, disabled.
-        if (e->edtLogin->isEnabled() || e->edtLogin->text() != QLatin1String("ivanov"))
+        const auto* login = KvChild<QLineEdit>(e, "edtLogin");
+        if (login->isEnabled() || login->text() != QLatin1String("ivanov"))
             return int(mrCancel);
         return PressOk(dlg);
     });
     dialogs.ExpectModal(QStringLiteral("frmConnectionEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmConnectionEditor*>(dlg);
-        Pick(e->cbxAuthType, QStringLiteral("Под именем пользователя"));
+        Pick(KvChild<QComboBox>(e, "cbxAuthType"), QStringLiteral("Под именем пользователя"));
         return PressOk(dlg);
     });
     QVERIFY(KvEditConnectionList(&list));

@@ -1,5 +1,6 @@
 // The SQL dictionary editor: grid edits reach the dictionary only through OK, the standard terms,
 // export and import through sections of "dictionary.ini", and its section manager.
+#include "FormChild.h"
 #include "data/KvConnectionList.h"
 #include "data/KvSQLDictionary.h"
 #include "foundation/controls/KvComPanel.h"
@@ -103,12 +104,12 @@ void TRuradDictionaryTest::fillIsCaseSensitiveAndOkTakesGridRows()
     dict.Items().AddTerm(QStringLiteral("TERM_FIELD_ASPOSTFIX"), QStringLiteral("SQL"), QStringLiteral("$"), QString());
     TTestDialogService dialogs;
     dialogs.ExpectModal(QStringLiteral("frmKvSQLDictionary"), [](QDialog* d) {
-        auto* form = static_cast<TfrmKvSQLDictionary*>(d);
-        form->grdMain->DataSet()->First();
-        SetCell(form->grdMain, "ITEM_VALUE", QStringLiteral("LOWER"));   // edited in the grid
+        auto* grid = KvChild<TKvCoolDBGrid>(d, "grdMain");
+        grid->DataSet()->First();
+        SetCell(grid, "ITEM_VALUE", QStringLiteral("LOWER"));            // edited in the grid
         Trigger(d, "actFill");
         Trigger(d, "actAdd");                                             // an empty row
-        form->grdMain->DataSet()->First();
+        grid->DataSet()->First();
         Trigger(d, "actDown");                                            // rows 0 and 1 swapped
         return PressOk(d);
     });

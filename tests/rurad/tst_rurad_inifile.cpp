@@ -1,5 +1,6 @@
 // Base64 values of the settings file, copying a settings file, and the section manager working
 // on its "~" copy.
+#include "FormChild.h"
 #include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/ClientDataSet.h"
@@ -156,13 +157,14 @@ void TRuradIniFileTest::managerEditsTheCopy()
         auto* form = static_cast<TfrmKvIniFileManager*>(d);
         if (form->RowNames() != QStringList{QStringLiteral("MSSQL"), QStringLiteral("OLD")})
             return int(mrCancel);
+        auto* sections = KvChild<TKvCoolDBGrid>(form, "grdMain");
         form->findChild<QAction*>(QStringLiteral("actAdd"))->trigger();        // new section FB
-        form->grdMain->DataSet()->First();
+        sections->DataSet()->First();
         form->findChild<QAction*>(QStringLiteral("actAddMaket"))->trigger();   // MSSQL copied as ORA
-        form->grdMain->DataSet()->Last();
+        sections->DataSet()->Last();
         form->findChild<QAction*>(QStringLiteral("actDelete"))->trigger();     // ORA asked, refused
-        form->grdMain->DataSet()->First();
-        form->grdMain->DataSet()->Next();
+        sections->DataSet()->First();
+        sections->DataSet()->Next();
         form->findChild<QAction*>(QStringLiteral("actDelete"))->trigger();     // OLD deleted
         form->findChild<QAction*>(QStringLiteral("actUp"))->trigger();          // does nothing
         return int(mrOk);
@@ -217,13 +219,14 @@ void TRuradIniFileTest::managerRenameMergesAndShowsSection()
     QStringList shown;
     dialogs.ExpectModal(QStringLiteral("frmKvIniFileManager"), [&shown](QDialog* d) {
         auto* form = static_cast<TfrmKvIniFileManager*>(d);
-        form->grdMain->DataSet()->First();
+        KvChild<TKvCoolDBGrid>(form, "grdMain")->DataSet()->First();
         form->findChild<QAction*>(QStringLiteral("actEdit"))->trigger();
         shown << form->RowNames().join(QLatin1Char(','));
-        form->grdMain->DataSet()->Last();
-        form->pgcMain->setCurrentIndex(1);
-        for (int r = 0; r < form->vleParameters->rowCount(); ++r)
-            shown << form->vleParameters->item(r, 0)->text() + QLatin1Char('=') + form->vleParameters->item(r, 1)->text();
+        KvChild<TKvCoolDBGrid>(form, "grdMain")->DataSet()->Last();
+        KvChild<QTabWidget>(form, "pgcMain")->setCurrentIndex(1);
+        const auto* parameters = KvChild<QTableWidget>(form, "vleParameters");
+        for (int r = 0; r < parameters->rowCount(); ++r)
+            shown << parameters->item(r, 0)->text() + QLatin1Char('=') + parameters->item(r, 1)->text();
         return int(mrOk);
     });
     dialogs.ExpectInput(QStringLiteral("Изменеие секции"), QStringLiteral("B"));

@@ -3,6 +3,7 @@
 // its buttons open (connections, mail, the administrator password, the picture bin, the tune
 // report). Pictures go to $KV_SHOTS_DIR and are checked like the runtime's.
 #include "DemoCopy.h"
+#include "FormChild.h"
 #include "ShotDialogs.h"
 
 #include "Common/UlvoApplication.h"
@@ -38,12 +39,13 @@ private slots:
         const QStringList buttons = {QStringLiteral("btnConnection"), QStringLiteral("btnEmail"),
                                      QStringLiteral("btnChangeAdminPassword"), QStringLiteral("btnChangeBin"),
                                      QStringLiteral("btnReport"), QStringLiteral("btnPathVars")};
-        for (int tab = 0; tab < form->pgcMain->count(); ++tab) {
-            form->pgcMain->setCurrentIndex(tab);
-            dialogs.Context = form->pgcMain->tabText(tab);
+        auto* tabs = KvChild<QTabWidget>(form.get(), "pgcMain");
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            dialogs.Context = tabs->tabText(tab);
             dialogs.Shoot(form.get(), QStringLiteral("tab"));
             for (const QString& name : buttons) {
-                auto* b = form->pgcMain->widget(tab)->findChild<QAbstractButton*>(name);
+                auto* b = tabs->widget(tab)->findChild<QAbstractButton*>(name);
                 if (!b || !b->isVisible() || !b->isEnabled())
                     continue;
                 const QList<QWidget*> before = TShotDialogs::TopWindows();

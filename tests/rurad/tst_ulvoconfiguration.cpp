@@ -3,6 +3,7 @@
 // pictures waiting in pending files, the audit entries of a save and a new configuration.
 #include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
+#include "FormChild.h"
 #include "fixtures/AccessFixtures.h"
 #include "framework/db/access/AccessConverter.h"
 #include "rurad/AccessConversionDialog.h"
@@ -198,23 +199,24 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Rurad"));
         QCOMPARE(gUlvoApp->ProgrammName(), QStringLiteral("ULVO Rurad 2.153"));
-        QCOMPARE(w->pgcMain->currentIndex(), 0);
-        QCOMPARE(w->edtProgrammName->text(), QStringLiteral("Склад"));
-        QCOMPARE(w->pnlCaption->text(), QStringLiteral("Склад"));
-        QCOMPARE(Items(w->cbxHelpFile), (QStringList{QStringLiteral("extra.hlp"), QStringLiteral("platform.hlp")}));
-        QCOMPARE(w->cbxHelpFile->currentText(), QStringLiteral("platform.hlp"));
+        QCOMPARE(KvChild<QTabWidget>(w, "pgcMain")->currentIndex(), 0);
+        QCOMPARE(KvChild<QLineEdit>(w, "edtProgrammName")->text(), QStringLiteral("Склад"));
+        QCOMPARE(KvChild<QLabel>(w, "pnlCaption")->text(), QStringLiteral("Склад"));
+        QCOMPARE(Items(KvChild<QComboBox>(w, "cbxHelpFile")),
+                 (QStringList{QStringLiteral("extra.hlp"), QStringLiteral("platform.hlp")}));
+        QCOMPARE(KvChild<QComboBox>(w, "cbxHelpFile")->currentText(), QStringLiteral("platform.hlp"));
         // Messages through the database: every alias, sorted, the configured one selected.
-        QCOMPARE(Items(w->cbxMessageConnectionAlias), (QStringList{"A", "B", "C"}));
-        QCOMPARE(w->cbxMessageConnectionAlias->currentText(), QStringLiteral("B"));
-        QVERIFY(w->edtReadPeriod->isEnabled());
+        QCOMPARE(Items(KvChild<QComboBox>(w, "cbxMessageConnectionAlias")), (QStringList{"A", "B", "C"}));
+        QCOMPARE(KvChild<QComboBox>(w, "cbxMessageConnectionAlias")->currentText(), QStringLiteral("B"));
+        QVERIFY(KvChild<QLineEdit>(w, "edtReadPeriod")->isEnabled());
         // Security "MSAccess": no alias, no migration.
-        QCOMPARE(w->cbbSecurityPlugin->currentText(), QStringLiteral("MSAccess"));
-        QVERIFY(!w->cbbSecurityDBAlias->isEnabled());
-        QVERIFY(!w->btnCopySecurityFromMSAccess->isEnabled());
-        QVERIFY(!w->cbxSpyLogDBAlias->isEnabled());
+        QCOMPARE(KvChild<QComboBox>(w, "cbbSecurityPlugin")->currentText(), QStringLiteral("MSAccess"));
+        QVERIFY(!KvChild<QComboBox>(w, "cbbSecurityDBAlias")->isEnabled());
+        QVERIFY(!KvChild<QPushButton>(w, "btnCopySecurityFromMSAccess")->isEnabled());
+        QVERIFY(!KvChild<QComboBox>(w, "cbxSpyLogDBAlias")->isEnabled());
         // The caption follows the title as typed.
-        w->edtProgrammName->setText(QStringLiteral("Новый"));
-        QCOMPARE(w->pnlCaption->text(), QStringLiteral("Новый"));
+        KvChild<QLineEdit>(w, "edtProgrammName")->setText(QStringLiteral("Новый"));
+        QCOMPARE(KvChild<QLabel>(w, "pnlCaption")->text(), QStringLiteral("Новый"));
         f.Close(mrNo);
     }
 
@@ -223,18 +225,18 @@ private slots:
     {
         TRuradFixture f;
         TfrmUlvoConfiguration* w = f.Open();
-        w->edtProgrammName->setText(QStringLiteral("Учёт"));
-        w->edtProgrammVersion->setText(QStringLiteral("2.0"));
-        w->memAbout->setPlainText(QStringLiteral("строка 1\nстрока 2"));
-        w->edtReadPeriod->setText(QStringLiteral("abc"));
-        w->edtLogMinFreeSpace->setText(QStringLiteral("x"));
-        w->edtLogMaxEventsCount->setText(QStringLiteral("40"));
-        w->edtUpdateServer->setText(QStringLiteral("http://upd.example/check"));
-        w->cbxCopyReports->setChecked(true);
+        KvChild<QLineEdit>(w, "edtProgrammName")->setText(QStringLiteral("Учёт"));
+        KvChild<QLineEdit>(w, "edtProgrammVersion")->setText(QStringLiteral("2.0"));
+        KvChild<QPlainTextEdit>(w, "memAbout")->setPlainText(QStringLiteral("строка 1\nстрока 2"));
+        KvChild<QLineEdit>(w, "edtReadPeriod")->setText(QStringLiteral("abc"));
+        KvChild<QLineEdit>(w, "edtLogMinFreeSpace")->setText(QStringLiteral("x"));
+        KvChild<QLineEdit>(w, "edtLogMaxEventsCount")->setText(QStringLiteral("40"));
+        KvChild<QLineEdit>(w, "edtUpdateServer")->setText(QStringLiteral("http://upd.example/check"));
+        KvChild<QCheckBox>(w, "cbxCopyReports")->setChecked(true);
         {
             TTestDialogService colours;
             colours.ExpectColor(clRed);
-            w->StrokeWindow->click();
+            KvChild<QPushButton>(w, "StrokeWindow")->click();
         }
         QVERIFY(f.Close(mrYes));
         const QStringList keys{
@@ -274,7 +276,7 @@ private slots:
         TRuradFixture f;
         TfrmUlvoConfiguration* w = f.Open();
         const QByteArray before = f.RemoteBytes();
-        w->edtProgrammName->setText(QStringLiteral("Другое"));
+        KvChild<QLineEdit>(w, "edtProgrammName")->setText(QStringLiteral("Другое"));
         QVERIFY(!f.Close(mrCancel));
         QVERIFY(w->isVisible());
         QVERIFY(f.Close(mrNo));
@@ -291,7 +293,7 @@ private slots:
         const QString lockFile = KvConfigAccessFile(f.Config);
         TfrmUlvoConfiguration* w = f.Open();
         QVERIFY(TFileLock::IsLocked(lockFile));
-        QVERIFY(w->tshFront->isEnabled());
+        QVERIFY(KvChild<QWidget>(w, "tshFront")->isEnabled());
         QVERIFY(w->close()); // nothing changed: no question
         f.Form.reset();
         QVERIFY(!TFileLock::IsLocked(lockFile));
@@ -303,8 +305,8 @@ private slots:
         dialogs.ExpectMessage(QStringLiteral("Конфигурация изменяется на рабочей станции"));
         w = f.Open();
         dialogs.VerifyAllUsed();
-        QVERIFY(!w->tshFront->isEnabled());
-        QVERIFY(!w->edtProgrammName->isEnabled());
+        QVERIFY(!KvChild<QWidget>(w, "tshFront")->isEnabled());
+        QVERIFY(!KvChild<QLineEdit>(w, "edtProgrammName")->isEnabled());
         QVERIFY(w->close());
         QCOMPARE(f.RemoteBytes(), before);
     }
@@ -355,9 +357,9 @@ private slots:
     {
         TRuradFixture f;
         TfrmUlvoConfiguration* w = f.Open();
-        w->edtProgrammVersion->setText(QStringLiteral("1.1"));
+        KvChild<QLineEdit>(w, "edtProgrammVersion")->setText(QStringLiteral("1.1"));
         QVERIFY(f.Close(mrYes));
-        QCOMPARE(w->pgcMain->currentIndex(), 3);
+        QCOMPARE(KvChild<QTabWidget>(w, "pgcMain")->currentIndex(), 3);
         const QStringList logs = QDir(f.Config + QStringLiteral("log")).entryList({QStringLiteral("*.log")}, QDir::Files);
         QCOMPARE(logs.size(), 1);
         QFile file(f.Config + QStringLiteral("log/") + logs.first());
@@ -372,7 +374,7 @@ private slots:
     void saveWithoutLogFolderWritesNoEntry()
     {
         TRuradFixture f(TKeys{{"LOGFILE_PATH", "%REMOTE_PATH%nolog\\"}});
-        f.Open()->edtProgrammVersion->setText(QStringLiteral("1.1"));
+        KvChild<QLineEdit>(f.Open(), "edtProgrammVersion")->setText(QStringLiteral("1.1"));
         QVERIFY(f.Close(mrYes));
         QVERIFY(!QFileInfo::exists(f.Config + QStringLiteral("nolog")));
         QCOMPARE(f.Key("METADATA_VERSION"), QStringLiteral("2.153"));
@@ -383,11 +385,11 @@ private slots:
     {
         TRuradFixture f;
         TfrmUlvoConfiguration* w = f.Open();
-        w->cbxMessagesPlugin->setCurrentIndex(0);
+        KvChild<QComboBox>(w, "cbxMessagesPlugin")->setCurrentIndex(0);
         w->cbxMessagesPluginChange();
-        QVERIFY(!w->cbxMessageConnectionAlias->isEnabled());
-        QCOMPARE(w->cbxMessageConnectionAlias->count(), 0);
-        QVERIFY(!w->edtReadPeriod->isEnabled());
+        QVERIFY(!KvChild<QComboBox>(w, "cbxMessageConnectionAlias")->isEnabled());
+        QCOMPARE(KvChild<QComboBox>(w, "cbxMessageConnectionAlias")->count(), 0);
+        QVERIFY(!KvChild<QLineEdit>(w, "edtReadPeriod")->isEnabled());
         QVERIFY(f.Close(mrYes));
         QCOMPARE(f.Key("MESSAGE_PLUGIN_NAME"), QStringLiteral("None"));
         QCOMPARE(f.Key("MESSAGE_CONNECTION_ALIAS"), QString());
@@ -413,27 +415,27 @@ private slots:
         TfrmUlvoConfiguration* w = f.Open();
         TKvUlvoSecurity* security = gUlvoApp->Security();
 
-        w->cbbSecurityPlugin->setCurrentIndex(estFirebird);
+        KvChild<QComboBox>(w, "cbbSecurityPlugin")->setCurrentIndex(estFirebird);
         w->cbbSecurityPluginChange();
         QCOMPARE(security->SecurityType(), estFirebird);
-        QVERIFY(w->cbbSecurityDBAlias->isEnabled());
-        QVERIFY(w->btnCopySecurityFromMSAccess->isEnabled());
-        QCOMPARE(Items(w->cbbSecurityDBAlias), ibx);
+        QVERIFY(KvChild<QComboBox>(w, "cbbSecurityDBAlias")->isEnabled());
+        QVERIFY(KvChild<QPushButton>(w, "btnCopySecurityFromMSAccess")->isEnabled());
+        QCOMPARE(Items(KvChild<QComboBox>(w, "cbbSecurityDBAlias")), ibx);
         QCOMPARE(security->ConnectionAlias(), ibx.value(0));
         if (withIbx) {
-            w->cbbSecurityDBAlias->setCurrentIndex(1);
+            KvChild<QComboBox>(w, "cbbSecurityDBAlias")->setCurrentIndex(1);
             w->cbbSecurityDBAliasChange();
             QCOMPARE(security->ConnectionAlias(), QStringLiteral("A"));
         }
-        w->cbbSecurityPlugin->setCurrentIndex(estNone);
+        KvChild<QComboBox>(w, "cbbSecurityPlugin")->setCurrentIndex(estNone);
         w->cbbSecurityPluginChange();
-        QVERIFY(!w->btnCopySecurityFromMSAccess->isEnabled());
+        QVERIFY(!KvChild<QPushButton>(w, "btnCopySecurityFromMSAccess")->isEnabled());
         QCOMPARE(security->ConnectionAlias(), QString());
 
-        w->cbxSpyLogDBPluginName->setCurrentIndex(ldbFirebird);
+        KvChild<QComboBox>(w, "cbxSpyLogDBPluginName")->setCurrentIndex(ldbFirebird);
         w->cbxSpyLogDBPluginNameChange();
         QCOMPARE(gUlvoApp->SpyLogDBPluginType, ldbFirebird);
-        QCOMPARE(w->cbxSpyLogDBAlias->currentIndex(), withIbx ? 0 : -1);
+        QCOMPARE(KvChild<QComboBox>(w, "cbxSpyLogDBAlias")->currentIndex(), withIbx ? 0 : -1);
         const QString logAlias = withIbx ? ibx.first() : QStringLiteral("OLD_LOG");
         QCOMPARE(gUlvoApp->LogDBAlias, logAlias);
         QVERIFY(f.Close(mrYes));
@@ -462,15 +464,15 @@ private slots:
                 editor->KvComPanel1->btnOk->click();
                 return d->result();
             });
-            w->btnEmail->click();
+            KvChild<QPushButton>(w, "btnEmail")->click();
             dialogs.ExpectModal(QStringLiteral("frmConnections"), [](QDialog*) { return int(mrOk); });
-            w->btnConnection->click();
+            KvChild<QPushButton>(w, "btnConnection")->click();
         }
         QCOMPARE(f.Key("HOST", "EMAILBOX"), QStringLiteral("mail.example"));
         QVERIFY(f.Key("count", "INSTALL_ALIAS_INFO") != QLatin1String("<absent>"));
         // The message alias list now offers an empty choice too.
-        QCOMPARE(Items(w->cbxMessageConnectionAlias), (QStringList{"", "A", "B", "C"}));
-        QCOMPARE(w->cbxMessageConnectionAlias->currentText(), QStringLiteral("B"));
+        QCOMPARE(Items(KvChild<QComboBox>(w, "cbxMessageConnectionAlias")), (QStringList{"", "A", "B", "C"}));
+        QCOMPARE(KvChild<QComboBox>(w, "cbxMessageConnectionAlias")->currentText(), QStringLiteral("B"));
         QVERIFY(f.Close(save ? mrYes : mrNo));
         QCOMPARE(f.Key("HOST", "EMAILBOX"), save ? QStringLiteral("smtp.new") : QStringLiteral("mail.example"));
         QVERIFY(f.Key("count", "INSTALL_ALIAS_INFO") != QLatin1String("<absent>"));
@@ -483,11 +485,11 @@ private slots:
     {
         TRuradFixture f;
         TfrmUlvoConfiguration* w = f.Open();
-        w->cbbSecurityPlugin->setCurrentIndex(estFirebird);
+        KvChild<QComboBox>(w, "cbbSecurityPlugin")->setCurrentIndex(estFirebird);
         w->cbbSecurityPluginChange();
         TTestDialogService dialogs;
         dialogs.ExpectMessage(QStringLiteral("Вы действительно хотите мигрировать в A?"), mrCancel);
-        w->btnCopySecurityFromMSAccess->click();
+        KvChild<QPushButton>(w, "btnCopySecurityFromMSAccess")->click();
         dialogs.VerifyAllUsed();
         dialogs.ExpectMessage(QStringLiteral("Сохранить изменения?"), mrNo);
         w->close();
@@ -515,14 +517,14 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         TfrmUlvoConfiguration* w = f.Open();
-        QCOMPARE(Items(w->cbxHelpFile), listed);
-        QCOMPARE(w->cbxHelpFile->currentText(), configured);
+        QCOMPARE(Items(KvChild<QComboBox>(w, "cbxHelpFile")), listed);
+        QCOMPARE(KvChild<QComboBox>(w, "cbxHelpFile")->currentText(), configured);
         if (configured.isEmpty()) {
             TTestDialogService dialogs;
             dialogs.ExpectMessage(QStringLiteral("Выберите help-файл."));
-            w->spbHelp->click();
+            KvChild<QToolButton>(w, "spbHelp")->click();
         }
-        w->edtProgrammVersion->setText(QStringLiteral("1.1"));
+        KvChild<QLineEdit>(w, "edtProgrammVersion")->setText(QStringLiteral("1.1"));
         QVERIFY(f.Close(mrYes));
         QCOMPARE(f.Key("APPLICATION_HELP_FILENAME"), configured);
     }
@@ -558,16 +560,16 @@ private slots:
         const QByteArray before = f.RemoteBytes();
         QVERIFY(!before.contains("EMAILBOX"));
         TfrmUlvoConfiguration* w = f.Open();
-        QVERIFY(w->cbxDefaultPicture->isChecked());
-        QVERIFY(!w->PreviewImage.isNull());
+        QVERIFY(KvChild<QCheckBox>(w, "cbxDefaultPicture")->isChecked());
+        QVERIFY(!w->PreviewPicture().isNull());
         QVERIFY(f.Pending().isEmpty());
         if (change == QLatin1String("title")) {
-            QTest::keyClicks(w->edtProgrammName, QStringLiteral("!"));
+            QTest::keyClicks(KvChild<QLineEdit>(w, "edtProgrammName"), QStringLiteral("!"));
         } else if (change == QLatin1String("report")) {
-            w->edtProgrammVersion->setText(QStringLiteral("1.1"));
+            KvChild<QLineEdit>(w, "edtProgrammVersion")->setText(QStringLiteral("1.1"));
             TTestDialogService dialogs;
             dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog*) { return int(mrCancel); });
-            w->btnReport->click();
+            KvChild<QPushButton>(w, "btnReport")->click();
             QCOMPARE(f.RemoteBytes(), before);
         }
         if (answer == mrNone) {
@@ -617,10 +619,10 @@ private slots:
         TRuradFixture f(TKeys{{"LOGO_FILENAME", "logo.bmp"}});
         f.Picture(QStringLiteral("config/logo.bmp"), "BMP");
         TfrmUlvoConfiguration* w = f.Open();
-        QVERIFY(!w->cbxDefaultPicture->isChecked());
+        QVERIFY(!KvChild<QCheckBox>(w, "cbxDefaultPicture")->isChecked());
         QVERIFY(f.Pending().isEmpty());
-        QTest::mouseClick(w->cbxDefaultPicture, Qt::LeftButton);
-        QVERIFY(w->cbxDefaultPicture->isChecked());
+        QTest::mouseClick(KvChild<QCheckBox>(w, "cbxDefaultPicture"), Qt::LeftButton);
+        QVERIFY(KvChild<QCheckBox>(w, "cbxDefaultPicture")->isChecked());
         QCOMPARE(f.Pending(), QStringList{QStringLiteral("try_bitmap.bmp")});
         QVERIFY(f.Close(mrYes));
         QVERIFY(f.Pending().isEmpty());
@@ -642,15 +644,15 @@ private slots:
         f.Picture(QStringLiteral("config/logo.bmp"), "BMP");
         const QString chosen = f.Picture(QStringLiteral("photo.JPG"), "JPG");
         TfrmUlvoConfiguration* w = f.Open();
-        QVERIFY(!w->cbxDefaultPicture->isChecked());
+        QVERIFY(!KvChild<QCheckBox>(w, "cbxDefaultPicture")->isChecked());
         QVERIFY(f.Pending().isEmpty());
         {
             TTestDialogService dialogs;
             dialogs.ExpectFile(chosen);
-            w->btnPicLoad->click();
+            KvChild<QPushButton>(w, "btnPicLoad")->click();
         }
         QCOMPARE(f.Pending(), QStringList{QStringLiteral("try_bitmap.JPG")});
-        QVERIFY(!w->PreviewImage.isNull());
+        QVERIFY(!w->PreviewPicture().isNull());
         QVERIFY(f.Close(save ? mrYes : mrNo));
         QVERIFY(f.Pending().isEmpty());
         QCOMPARE(QFileInfo::exists(f.Config + QStringLiteral("bitmap.JPG")), save);
@@ -668,7 +670,7 @@ private slots:
         {
             TTestDialogService dialogs;
             dialogs.ExpectFile(chosen);
-            w->btnPicLoad->click();
+            KvChild<QPushButton>(w, "btnPicLoad")->click();
         }
         QVERIFY(f.Close(mrYes));
         QVERIFY(QFileInfo::exists(outside));
@@ -681,8 +683,8 @@ private slots:
         TRuradFixture f(TKeys{{"BG_FILENAME", "back.bmp"}});
         f.Picture(QStringLiteral("config/back.bmp"), "BMP");
         TfrmUlvoConfiguration* w = f.Open();
-        QVERIFY(!w->BackgroundImage.isNull());
-        w->btnClear->click();
+        QVERIFY(!w->BackgroundPicture().isNull());
+        KvChild<QPushButton>(w, "btnClear")->click();
         QVERIFY(f.Close(mrYes));
         QVERIFY(!QFileInfo::exists(f.Config + QStringLiteral("back.bmp")));
         QCOMPARE(f.Key("BG_FILENAME"), QStringLiteral("back.bmp"));
@@ -706,9 +708,9 @@ private slots:
         TRuradFixture f(TKeys{{"AUTHORIZATION_IMAGE_PROPORTIONAL", proportional}, {"AUTHORIZATION_IMAGE_STRETCH", stretch}});
         f.Picture(QStringLiteral("config/bitmap.bmp"), "BMP");
         TfrmUlvoConfiguration* w = f.Open();
-        QCOMPARE(w->ComboBox1->currentText(), shown);
-        w->edtProgrammVersion->setText(QStringLiteral("1.1"));
-        w->ComboBox1->setCurrentIndex(1);
+        QCOMPARE(KvChild<QComboBox>(w, "ComboBox1")->currentText(), shown);
+        KvChild<QLineEdit>(w, "edtProgrammVersion")->setText(QStringLiteral("1.1"));
+        KvChild<QComboBox>(w, "ComboBox1")->setCurrentIndex(1);
         w->ComboBox1Change();
         QVERIFY(f.Close(mrYes));
         QCOMPARE(f.Key("AUTHORIZATION_IMAGE_PROPORTIONAL"), QStringLiteral("1"));
@@ -724,17 +726,17 @@ private slots:
         {
             TTestDialogService dialogs;
             dialogs.ExpectColor(clYellow);
-            QTest::mouseDClick(w->Label12, Qt::LeftButton);
-            QCOMPARE(TfrmUlvoConfiguration::FontColorOf(w->SpeedButton3), clYellow);
-            QCOMPARE(TfrmUlvoConfiguration::ColorOf(w->LablesColor_color), clYellow);
+            QTest::mouseDClick(KvChild<QLabel>(w, "Label12"), Qt::LeftButton);
+            QCOMPARE(TfrmUlvoConfiguration::FontColorOf(KvChild<QToolButton>(w, "SpeedButton3")), clYellow);
+            QCOMPARE(TfrmUlvoConfiguration::ColorOf(KvChild<QFrame>(w, "LablesColor_color")), clYellow);
             TFont font;
             font.Name = QStringLiteral("Arial");
             font.Size = 22;
             font.Color = clMaroon;
             dialogs.ExpectFont(font);
-            QTest::mouseDClick(w->pnlCaption, Qt::LeftButton);
+            QTest::mouseDClick(KvChild<QLabel>(w, "pnlCaption"), Qt::LeftButton);
             dialogs.ExpectFile(QString());
-            QTest::mouseClick(w->ApplicationPicture, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QLabel>(w, "ApplicationPicture"), Qt::LeftButton);
         }
         QVERIFY(f.Close(mrYes));
         QCOMPARE(f.Key("AUTHORIZATION_FONT_CAPTIONS_COLOR"), QString::number(clYellow));
@@ -750,13 +752,12 @@ private slots:
         {
             TTestDialogService dialogs;
             dialogs.ExpectMessage(QStringLiteral("Файл не найден: "));
-            w->FPictureChanged = false;
-            QFile::remove(w->FPictureFile);
-            w->btnPicEdit->click();
+            QVERIFY(f.Pending().isEmpty());
+            KvChild<QPushButton>(w, "btnPicEdit")->click();
         }
         QVERIFY(shell.Calls.isEmpty());
         f.Picture(QStringLiteral("config/logo.bmp"), "BMP");
-        w->btnPicEdit->click();
+        KvChild<QPushButton>(w, "btnPicEdit")->click();
         QCOMPARE(shell.Calls, QStringList{QStringLiteral("document: ") + f.Config + QStringLiteral("try_bitmap.bmp")});
         QVERIFY(f.Close(mrNo));
         QVERIFY(f.Pending().isEmpty());
@@ -786,13 +787,13 @@ private slots:
         {
             TTestDialogService dialogs;
             dialogs.ExpectFile(busy).ExpectMessage(QStringLiteral("Выберите пустую папку"));
-            w->btnNewApplication->click();
+            KvChild<QPushButton>(w, "btnNewApplication")->click();
             dialogs.ExpectFile(QString());
-            w->btnNewApplication->click();
+            KvChild<QPushButton>(w, "btnNewApplication")->click();
             dialogs.ExpectFile(target).ExpectMessage(QStringLiteral("Создание завершено. Пароль администратора: VoRemly"));
-            w->btnNewApplication->click();
+            KvChild<QPushButton>(w, "btnNewApplication")->click();
             dialogs.ExpectFile(target).ExpectMessage(QStringLiteral("Выберите пустую папку"));
-            w->btnNewApplication->click();
+            KvChild<QPushButton>(w, "btnNewApplication")->click();
         }
         const QString t = target + QLatin1Char('/');
         for (const char* folder : {"help", "local", "parameters", "shadow", "log"})
@@ -886,7 +887,7 @@ private slots:
             KV_VERIFY_MODAL(form->btnConvert->isEnabled());
             return int(mrCancel);
         });
-        w->btnAccessConversion->click();
+        KvChild<QPushButton>(w, "btnAccessConversion")->click();
         for (int i = 0; i < files.size(); ++i) {
             QCOMPARE(KvFileHash(files[i]), originals[i]);
             QVERIFY(!QFileInfo::exists(files[i] + QStringLiteral(".access")));
@@ -915,7 +916,7 @@ private slots:
             KV_VERIFY_MODAL(ink > 20);
             return int(mrOk);
         });
-        w->btnAccessConversion->click();
+        KvChild<QPushButton>(w, "btnAccessConversion")->click();
         for (int i = 0; i < files.size(); ++i) {
             QCOMPARE(KvFileHash(files[i] + QStringLiteral(".access")), originals[i]);
             QVERIFY(!TAccessConverter::IsAccessFile(files[i]));
@@ -972,21 +973,22 @@ private slots:
                 s->disconnectFromHost();
             });
         });
-        w->edtProgrammName->setText(QStringLiteral("Unsaved"));
-        w->edtUpdateServer->setText(QStringLiteral("http://127.0.0.1:%1/u").arg(server.serverPort()));
+        KvChild<QLineEdit>(w, "edtProgrammName")->setText(QStringLiteral("Unsaved"));
+        KvChild<QLineEdit>(w, "edtUpdateServer")
+            ->setText(QStringLiteral("http://127.0.0.1:%1/u").arg(server.serverPort()));
         {
             TTestDialogService dialogs;
             dialogs.ExpectMessage(QStringLiteral("Адрес настроен верно."));
-            w->btnCheckUdateAddress->click();
+            KvChild<QPushButton>(w, "btnCheckUdateAddress")->click();
         }
         QCOMPARE(request, QStringLiteral("GET /u?appname=%D0%A1%D0%BA%D0%BB%D0%B0%D0%B4&version=1.0 HTTP/1.1"));
         {
             // No server: the client's own error text is shown, and the window goes on.
             TTestDialogService dialogs;
             server.close();
-            w->edtUpdateServer->setText(QStringLiteral("http://127.0.0.1:1/u"));
+            KvChild<QLineEdit>(w, "edtUpdateServer")->setText(QStringLiteral("http://127.0.0.1:1/u"));
             dialogs.ExpectMessage(QString());
-            w->btnCheckUdateAddress->click();
+            KvChild<QPushButton>(w, "btnCheckUdateAddress")->click();
         }
         f.Close(mrNo);
     }
@@ -996,7 +998,7 @@ private slots:
     {
         TRuradFixture f;
         TfrmUlvoConfiguration* w = f.Open();
-        w->edtProgrammName->setText(QStringLiteral("Отчётный"));
+        KvChild<QLineEdit>(w, "edtProgrammName")->setText(QStringLiteral("Отчётный"));
         QString text;
         bool readOnly = false;
         {
@@ -1007,7 +1009,7 @@ private slots:
                 readOnly = editor && editor->isReadOnly();
                 return mrOk;
             });
-            w->btnReport->click();
+            KvChild<QPushButton>(w, "btnReport")->click();
         }
         QVERIFY(readOnly);
         QVERIFY(text.contains(QStringLiteral("Отчетный")) || text.contains(QStringLiteral("Отчётный")));

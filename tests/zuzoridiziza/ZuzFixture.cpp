@@ -231,6 +231,11 @@ QTreeWidgetItem* ZuzNode(TfrmMetaDataTree* AForm, const QString& APath)
     return node;
 }
 
+QTreeWidget* ZuzTree(const TfrmMetaDataTree* AForm)
+{
+    return ZuzChild<QTreeWidget>(AForm, "trvMetaData");
+}
+
 QStringList ZuzChildTexts(QTreeWidgetItem* ANode)
 {
     QStringList texts;

@@ -9,6 +9,7 @@
 #include "framework/testsupport/TestFolders.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,6 +17,7 @@
 
 class TfrmMetaDataTree;
 class TKvUlvoSecurityAdapter;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 using TZuzMenuRow = TFixtureMenuRow;
@@ -87,3 +89,16 @@ struct TZuzWindow {
 // The node at a path of texts below the root ("МЕНЮ/Группа/Окно/Кнопки"); nullptr when none.
 QTreeWidgetItem* ZuzNode(TfrmMetaDataTree* AForm, const QString& APath);
 QStringList ZuzChildTexts(QTreeWidgetItem* ANode);
+
+// A widget or command of the main window, found by its name as a user finds it by its look; a
+// missing one ends the run with its name.
+template <typename T>
+T* ZuzChild(const QObject* AForm, const char* AName)
+{
+    T* child = AForm->findChild<T*>(QString::fromLatin1(AName));
+    if (!child)
+        qFatal("The window has no %s named %s", T::staticMetaObject.className(), AName);
+    return child;
+}
+// The configuration tree of the main window.
+QTreeWidget* ZuzTree(const TfrmMetaDataTree* AForm);

@@ -215,7 +215,7 @@ private slots:
             caption = d->windowTitle();
             return int(QDialog::Accepted);
         });
-        form->actDiagnostic->trigger();
+        ZuzChild<QAction>(form, "actDiagnostic")->trigger();
         QVERIFY(shown.contains("ССЫЛОК НА НЕСУЩЕСТВУЮЩИЕ ФАЙЛЫ: 1"));
         // The window says what it shows (the action's caption), not the editor's "Введите текст".
         QCOMPARE(caption, QStringLiteral("Диагностика"));
@@ -223,7 +223,7 @@ private slots:
             caption = d->windowTitle();
             return int(QDialog::Accepted);
         });
-        form->actTuneReport->trigger();
+        ZuzChild<QAction>(form, "actTuneReport")->trigger();
         QCOMPARE(caption, QStringLiteral("Отчет о настройках"));
     }
 
@@ -268,17 +268,18 @@ private slots:
         ZuzWriteLinks(f, "EXTRA_LINK", {{"P", "FILTER", "A", "KEY_FIELD"}});
         TfrmMetaDataTree* form = w.Load();
         QCOMPARE(form->RunSearch(text, true, true, true, true, true), hits.size());
+        QListWidget* results = ZuzChild<QListWidget>(form, "lbxResult");
         QStringList actual;
-        for (int i = 0; i < form->lbxResult->count(); ++i) {
-            form->lbxResult->setCurrentRow(i);
+        for (int i = 0; i < results->count(); ++i) {
+            results->setCurrentRow(i);
             {
                 TTestDialogService dialogs;
                 if (!form->FoundFlags().testBit(i))
                     dialogs.ExpectMessage("Не найден конечный элемент.");
                 form->lbxResultDblClick();
             }
-            actual << form->lbxResult->item(i)->text() + " => " +
-                          TfrmMetaDataTree::GetNodePath(form->trvMetaData->currentItem(), false) +
+            actual << results->item(i)->text() + " => " +
+                          TfrmMetaDataTree::GetNodePath(ZuzTree(form)->currentItem(), false) +
                           (form->FoundFlags().testBit(i) ? " +" : " -");
         }
         QCOMPARE(actual, hits);
@@ -305,9 +306,10 @@ private slots:
             return int(QDialog::Accepted);
         });
         dialogs.ExpectMessage("Поиск завершен. Найдено: 1");
-        form->actSearch->trigger();
-        QCOMPARE(form->lbxResult->count(), 1);
-        QVERIFY(form->lbxResult->item(0)->text().contains("SOURCECAPTION = ZZ источник"));
+        ZuzChild<QAction>(form, "actSearch")->trigger();
+        QListWidget* results = ZuzChild<QListWidget>(form, "lbxResult");
+        QCOMPARE(results->count(), 1);
+        QVERIFY(results->item(0)->text().contains("SOURCECAPTION = ZZ источник"));
         QCOMPARE(dialog->edtText->text(), QStringLiteral("  zz "));
         QVERIFY(!dialog->chbSQL->isChecked());
         dialogs.ExpectModal("frmSearch", [](QDialog* d) {
@@ -315,7 +317,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         dialogs.ExpectMessage("Строка 'нет такого' не найдена.");
-        form->actSearch->trigger();
+        ZuzChild<QAction>(form, "actSearch")->trigger();
     }
 
     void tableFieldList()

@@ -114,7 +114,7 @@ void ExpectPrintDialog(TTestDialogService& ADialogs)
 {
     ADialogs.ExpectModal("frmProfileListEdit", [](QDialog* d) {
         auto* f = static_cast<TfrmProfileListEdit*>(d);
-        f->KvComPanel1->btnOk->click();
+        ZuzChild<TKvComPanel>(f, "ComPanel")->btnOk->click();
         return int(QDialog::Accepted);
     });
 }
@@ -208,7 +208,7 @@ private slots:
         TfrmMetaDataTree* form = w.Load();
         TProfileList list;
         TfrmProfileListEdit editor(form);
-        editor.ProfileList = &list;
+        editor.SetProfileList(&list);
         QCOMPARE(editor.windowTitle(), QStringLiteral("Настройка документации"));
         QCOMPARE(editor.SystemNodeCount(), 31);
         QCOMPARE(editor.RolesNodeCount(), 12);
@@ -216,15 +216,15 @@ private slots:
         editor.PrepareForm();
         // The button filter: every caption once, sorted, the default profile's exclusions marked.
         QStringList captions;
-        for (QTreeWidgetItem* n : TfrmProfileListEdit::TreeNodes(editor.trvButtons))
+        for (QTreeWidgetItem* n : TfrmProfileListEdit::TreeNodes(ZuzChild<QTreeWidget>(&editor, "trvButtons")))
             captions << n->text(0) + (TfrmProfileListEdit::NodeState(n) ? "-" : "+");
         QCOMPARE(captions, QStringList({"Добавить+", "Открыть+", "Печатать+", "Строка+", "Фильтр-"}));
         // The default profile is read-only.
-        QCOMPARE(editor.CurrentProfile->Name, KvDefaultProfileName);
-        QVERIFY(!editor.actEditProfile->isEnabled());
-        QVERIFY(!editor.actDelProfile->isEnabled());
-        QVERIFY(!editor.btnSetDefaultTunes->isEnabled());
-        QVERIFY(editor.actAddProfile->isEnabled());
+        QCOMPARE(editor.CurrentProfile()->Name, KvDefaultProfileName);
+        QVERIFY(!ZuzChild<QAction>(&editor, "actEditProfile")->isEnabled());
+        QVERIFY(!ZuzChild<QAction>(&editor, "actDelProfile")->isEnabled());
+        QVERIFY(!ZuzChild<QPushButton>(&editor, "btnSetDefaultTunes")->isEnabled());
+        QVERIFY(ZuzChild<QAction>(&editor, "actAddProfile")->isEnabled());
         // A name that differs only in letter case is refused; a new profile starts as stated.
         {
             TTestDialogService dialogs;
@@ -233,12 +233,12 @@ private slots:
                 .ExpectInput("Имя профиля", "<по умолчанию>")
                 .ExpectMessage("Уже есть профиль с именем <по умолчанию>")
                 .ExpectInput("Имя профиля", "Мой");
-            editor.actAddProfile->trigger();
+            ZuzChild<QAction>(&editor, "actAddProfile")->trigger();
         }
-        QCOMPARE(editor.CurrentProfile->Name, QStringLiteral("Мой"));
-        QVERIFY(editor.actDelProfile->isEnabled());
-        editor.edtMarginLeft->clear();
-        editor.edtMarginTop->clear();
+        QCOMPARE(editor.CurrentProfile()->Name, QStringLiteral("Мой"));
+        QVERIFY(ZuzChild<QAction>(&editor, "actDelProfile")->isEnabled());
+        ZuzChild<QLineEdit>(&editor, "edtMarginLeft")->clear();
+        ZuzChild<QLineEdit>(&editor, "edtMarginTop")->clear();
         editor.KvComPanel1OkClick();
         TProfile* mine = list.FindByName("мой");
         QCOMPARE(mine->MarginLeft, 1300);
@@ -248,17 +248,18 @@ private slots:
         QCOMPARE(mine->SysItems.size(), 30);
         QVERIFY(mine->FileSystem.endsWith("/Документация по системе"));
         // Excluding a section in the tree reaches the profile when the form is stored.
-        editor.trvSystem->setCurrentItem(TfrmProfileListEdit::NodeByNumber(editor.trvSystem, 28));
-        editor.ToggleSelected(editor.trvSystem);
+        auto* systemTree = ZuzChild<QTreeWidget>(&editor, "trvSystem");
+        systemTree->setCurrentItem(TfrmProfileListEdit::NodeByNumber(systemTree, 28));
+        editor.ToggleSelected(systemTree);
         editor.StoreProfile();
         QVERIFY(!mine->SysItems.contains("28"));
         // Cancel on the delete question still moves the chooser to its first entry.
         {
             TTestDialogService dialogs;
             dialogs.ExpectMessage("Удалить профиль?", mrCancel);
-            editor.actDelProfile->trigger();
+            ZuzChild<QAction>(&editor, "actDelProfile")->trigger();
         }
-        QCOMPARE(editor.cbxProfiles->currentIndex(), 0);
+        QCOMPARE(ZuzChild<QComboBox>(&editor, "cbxProfiles")->currentIndex(), 0);
         QCOMPARE(list.Count(), 2);
     }
 
@@ -317,7 +318,7 @@ private slots:
             ExpectPrintDialog(dialogs);
             dialogs.ExpectFile(out);
             dialogs.ExpectMessage("Документ сохранен в файл");
-            form.actPrnDocSystem->trigger();
+            ZuzChild<QAction>(&form, "actPrnDocSystem")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
             QVERIFY(QFileInfo::exists(out));
             QVERIFY(!dialogs.Shown().last().contains("Ошибка"));
@@ -325,7 +326,7 @@ private slots:
             ExpectPrintDialog(dialogs);
             dialogs.ExpectFile(folders.Root() + "no/such/folder/system.rtf");
             dialogs.ExpectMessage("Ошибка сохранения документа в файл");
-            form.actPrnDocSystem->trigger();
+            ZuzChild<QAction>(&form, "actPrnDocSystem")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
         }
         delete gUlvoApp;
@@ -355,7 +356,7 @@ private slots:
             });
             dialogs.ExpectMessage("Подготовить документацию по системе?", mrOk);
             dialogs.ExpectFile(out);
-            form.actDocTune->trigger();
+            ZuzChild<QAction>(&form, "actDocTune")->trigger();
         }
         delete gUlvoApp;
         gUlvoApp = nullptr;
@@ -375,8 +376,8 @@ private slots:
         TProfileList list;
         list.LoadFromFile(QString(), "PROFILES", 31, 12);
         TfrmProfileListEdit editor(form);
-        editor.ProfileList = &list;
-        editor.CurrentProfile = list.Items(0);
+        editor.SetProfileList(&list);
+        editor.SetCurrentProfile(list.Items(0));
         TTestDialogService dialogs;
         KV_EXPECT_THROW(editor.PrintSystemDoc(), EKvException, "Не найден каталог с подключаемыми модулями:");
     }
@@ -393,13 +394,15 @@ private slots:
             TTestShell shell;
             ExpectPrintDialog(dialogs);
             dialogs.ExpectMessage("Прервать процесс?", mrOk);
-            QTimer::singleShot(0, form, [form] { form->KvStatus->FBtnStop->click(); });
+            QTimer::singleShot(0, form, [form] {
+                qobject_cast<TKvStatusBarProgress*>(form->statusBar())->FBtnStop->click();
+            });
             form->PrintDocument(0);
             QVERIFY(gInterrupted);
             QVERIFY(!QFile::exists(out));
             QVERIFY(shell.Calls.isEmpty());
         }
-        QVERIFY(form->actDocTune->isEnabled());
+        QVERIFY(ZuzChild<QAction>(form, "actDocTune")->isEnabled());
         {
             TTestDialogService dialogs;
             TTestShell shell;
@@ -558,7 +561,7 @@ private slots:
             }
             return int(QDialog::Accepted);
         });
-        form->actAvailableMenu->trigger();
+        ZuzChild<QAction>(form, "actAvailableMenu")->trigger();
         QCOMPARE(columns, 3);
         QCOMPARE(hidden, 0);
     }
@@ -576,7 +579,7 @@ private slots:
             rows = static_cast<TfrmInfo*>(d)->cdsInfo->RecordCount();
             return int(QDialog::Accepted);
         });
-        form->actAvailableActions->trigger();
+        ZuzChild<QAction>(form, "actAvailableActions")->trigger();
         QCOMPARE(caption, QStringLiteral("Действия для переменных, доступные в системе"));
         QCOMPARE(rows, 1);
     }

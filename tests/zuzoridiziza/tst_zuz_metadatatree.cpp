@@ -38,7 +38,7 @@ QStringList OwnRecords(TfrmMetaDataTree* AForm, const QString& APath)
     return result;
 }
 
-QStringList Rows(TClientDataSet* ADataSet, const QStringList& AFields)
+QStringList Rows(TDataSet* ADataSet, const QStringList& AFields)
 {
     QStringList rows;
     for (ADataSet->First(); !ADataSet->Eof(); ADataSet->Next()) {
@@ -48,6 +48,12 @@ QStringList Rows(TClientDataSet* ADataSet, const QStringList& AFields)
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+// The table a grid of the window shows.
+TDataSet* GridData(const QObject* AForm, const char* AGridName)
+{
+    return ZuzChild<TKvDBGrid>(AForm, AGridName)->DataSet();
 }
 
 // The standard fixture: a grid window with buttons and links, a master-detail window, a command,
@@ -147,9 +153,9 @@ private slots:
         QCOMPARE(ZuzChildTexts(form->ConnectionsNode()), QStringList({"MAIN", "SPARE"}));
         // Security type none: no roles and users, and the roles actions stay off.
         QCOMPARE(form->RolesNode()->childCount(), 0);
-        QVERIFY(!form->actRolesAndUsers->isEnabled());
-        QVERIFY(!form->actPrnDocRoles->isEnabled());
-        QVERIFY(form->actSearch->isEnabled());
+        QVERIFY(!ZuzChild<QAction>(form, "actRolesAndUsers")->isEnabled());
+        QVERIFY(!ZuzChild<QAction>(form, "actPrnDocRoles")->isEnabled());
+        QVERIFY(ZuzChild<QAction>(form, "actSearch")->isEnabled());
         QVERIFY(form->RootNode()->text(0).startsWith("МЕТАДАННЫЕ - "));
         // Button values.
         const TNodeData* toWindow = TfrmMetaDataTree::NodeData(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Заказы клиента"));
@@ -262,8 +268,8 @@ private slots:
         TZuzWindow w;
         WriteStandard(*w.Cfg);
         TfrmMetaDataTree* form = w.Load();
-        form->trvMetaData->setCurrentItem(ZuzNode(form, path));
-        QCOMPARE(Rows(form->cdsDeps2, {"TYPE", "IDENT", "DESCR"}), rows);
+        ZuzTree(form)->setCurrentItem(ZuzNode(form, path));
+        QCOMPARE(Rows(GridData(form, "grdDeps2"), {"TYPE", "IDENT", "DESCR"}), rows);
     }
 
     // What the property page shows for a node.
@@ -294,7 +300,7 @@ private slots:
         TZuzWindow w;
         WriteStandard(*w.Cfg);
         TfrmMetaDataTree* form = w.Load();
-        form->trvMetaData->setCurrentItem(ZuzNode(form, path));
+        ZuzTree(form)->setCurrentItem(ZuzNode(form, path));
         QCOMPARE(form->PropertyRows(), rows);
     }
 
@@ -316,8 +322,8 @@ private slots:
         WriteMenu(*w.Cfg, {{"Г", "О", "CALCULATOR", QString(), 1}});
         ZuzWriteAliases(*w.Cfg, {connections});
         TfrmMetaDataTree* form = w.Load();
-        form->trvMetaData->setCurrentItem(ZuzNode(form, "ПОДКЛЮЧЕНИЯ/A"));
-        QCOMPARE(form->memText->toPlainText(), text);
+        ZuzTree(form)->setCurrentItem(ZuzNode(form, "ПОДКЛЮЧЕНИЯ/A"));
+        QCOMPARE(ZuzChild<QPlainTextEdit>(form, "memText")->toPlainText(), text);
     }
 
     void windowButtonPageLeadsToTheWindow()
@@ -325,15 +331,16 @@ private slots:
         TZuzWindow w;
         WriteStandard(*w.Cfg);
         TfrmMetaDataTree* form = w.Load();
-        form->trvMetaData->setCurrentItem(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Без окна"));
-        QCOMPARE(form->edtBtnWndCode->text(), QString());
-        QCOMPARE(form->edtBtnWndName->text(), QStringLiteral("ОКНО НЕ НАЙДЕНО!"));
+        ZuzTree(form)->setCurrentItem(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Без окна"));
+        auto* windowName = ZuzChild<QLineEdit>(form, "edtBtnWndName");
+        QCOMPARE(ZuzChild<QLineEdit>(form, "edtBtnWndCode")->text(), QString());
+        QCOMPARE(windowName->text(), QStringLiteral("ОКНО НЕ НАЙДЕНО!"));
         form->btnGoToItemClick();
-        QCOMPARE(form->trvMetaData->currentItem()->text(0), QStringLiteral("Без окна"));
-        form->trvMetaData->setCurrentItem(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Заказы клиента"));
-        QCOMPARE(form->edtBtnWndName->text(), QStringLiteral("Справочники - Заказы"));
+        QCOMPARE(ZuzTree(form)->currentItem()->text(0), QStringLiteral("Без окна"));
+        ZuzTree(form)->setCurrentItem(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Заказы клиента"));
+        QCOMPARE(windowName->text(), QStringLiteral("Справочники - Заказы"));
         form->btnGoToItemClick();
-        QCOMPARE(form->trvMetaData->currentItem(), ZuzNode(form, "МЕНЮ/Справочники/Заказы"));
+        QCOMPARE(ZuzTree(form)->currentItem(), ZuzNode(form, "МЕНЮ/Справочники/Заказы"));
     }
 
     // What the window shows on the demo, as a user finds it: the menu folder lists the menu, a
@@ -352,47 +359,52 @@ private slots:
             form.resize(1100, 750);
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             // Selects a node with a click on its row.
+            QTreeWidget* tree = ZuzTree(&form);
             auto click = [&](QTreeWidgetItem* AItem) {
                 QVERIFY(AItem);
                 for (QTreeWidgetItem* p = AItem->parent(); p; p = p->parent())
                     p->setExpanded(true);
-                form.trvMetaData->scrollToItem(AItem);
-                QTest::mouseClick(form.trvMetaData->viewport(), Qt::LeftButton, {},
-                                  form.trvMetaData->visualItemRect(AItem).center());
-                QCOMPARE(form.trvMetaData->currentItem(), AItem);
+                tree->scrollToItem(AItem);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(AItem).center());
+                QCOMPARE(tree->currentItem(), AItem);
             };
+            auto* list = ZuzChild<TKvDBGrid>(&form, "grdList");
             click(form.MenuNode());
-            QCOMPARE(form.pgcProperties->currentWidget(), form.tbsList);
-            QVERIFY(form.cdsList->RecordCount() > 0);
-            QCOMPARE(form.cdsList->RecordCount(), form.MenuNoFilter->RecordCount());
+            QCOMPARE(ZuzChild<QStackedWidget>(&form, "pgcProperties")->currentWidget(), list);
+            QVERIFY(list->DataSet()->RecordCount() > 0);
+            TKvMenuDataSet menu;
+            menu.LoadFromFile(form.GetMenuFileName(), QStringLiteral("MAIN_MENU"));
+            QCOMPARE(list->DataSet()->RecordCount(), menu.RecordCount());
 
             // The list grid shown for several nodes: each command once on its tool bar.
             click(ZuzNode(&form, "МЕНЮ/Справочники"));
             click(form.ScriptsNode());
             // A script's whole name, also when it is longer than fifteen letters.
-            QVERIFY2(Rows(form.cdsList, {"NAME"}).contains(QStringLiteral("NEW_ORDER_NUMBER")),
-                     qPrintable(Rows(form.cdsList, {"NAME"}).join(QLatin1Char('\n'))));
+            QVERIFY2(Rows(list->DataSet(), {"NAME"}).contains(QStringLiteral("NEW_ORDER_NUMBER")),
+                     qPrintable(Rows(list->DataSet(), {"NAME"}).join(QLatin1Char('\n'))));
             QStringList buttons;
-            for (QToolButton* b : form.grdList->ToolBar->findChildren<QToolButton*>())
-                if (b->isVisibleTo(form.grdList->ToolBar) && b->defaultAction())
+            for (QToolButton* b : list->ToolBar->findChildren<QToolButton*>())
+                if (b->isVisibleTo(list->ToolBar) && b->defaultAction())
                     buttons << b->defaultAction()->text();
             QVERIFY(!buttons.isEmpty());
             QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()).size(), buttons.size());
 
             // A connection: nothing it depends on; the windows that use it below.
             click(ZuzNode(&form, "ПОДКЛЮЧЕНИЯ/ORDERS"));
-            form.pgcNodeInfo->setCurrentWidget(form.tbsDependens);
+            ZuzChild<QTabWidget>(&form, "pgcNodeInfo")
+                ->setCurrentWidget(ZuzChild<QWidget>(&form, "tbsDependens"));
             QCOMPARE(form.findChild<QLabel*>("lblDeps")->text(), QStringLiteral("Элементы, от которых зависит выбранный элемент"));
             QCOMPARE(form.findChild<QLabel*>("lblDeps2")->text(), QStringLiteral("Элементы, зависимые от выбранного"));
-            QVERIFY(form.findChild<QLabel*>("lblDeps")->geometry().top() < form.grdDeps->geometry().top());
-            QVERIFY(form.grdDeps->geometry().bottom() < form.findChild<QLabel*>("lblDeps2")->geometry().top());
-            const QStringList users = Rows(form.cdsDeps2, {"TYPE", "IDENT", "DESCR"});
+            const QRect dependsOn = ZuzChild<TKvDBGrid>(&form, "grdDeps")->geometry();
+            QVERIFY(form.findChild<QLabel*>("lblDeps")->geometry().top() < dependsOn.top());
+            QVERIFY(dependsOn.bottom() < form.findChild<QLabel*>("lblDeps2")->geometry().top());
+            const QStringList users = Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT", "DESCR"});
             QVERIFY2(users.contains(QStringLiteral("Окно|1|Справочники - Клиенты"))
                          && users.contains(QStringLiteral("Окно|10|Документы - Заказы")),
                      qPrintable(users.join(QLatin1Char('\n'))));
             // The window, in turn, depends on the connection (upper grid).
             click(ZuzNode(&form, "МЕНЮ/Справочники/Клиенты"));
-            QVERIFY(Rows(form.cdsDeps, {"TYPE", "IDENT"}).contains(QStringLiteral("Подключение|ORDERS")));
+            QVERIFY(Rows(GridData(&form, "grdDeps"), {"TYPE", "IDENT"}).contains(QStringLiteral("Подключение|ORDERS")));
 
             // A user's roles below its properties, those of a switched-off user too, also after a
             // role's users were shown there.
@@ -401,7 +413,7 @@ private slots:
                 click(form.RolesNode()->child(0));
                 click(form.UsersNode());
                 click(ZuzNode(&form, QStringLiteral("ПОЛЬЗОВАТЕЛИ/") + QString::fromUtf8(user)));
-                QAbstractItemModel* m = form.grdDetailData->DBGrid->model();
+                QAbstractItemModel* m = ZuzChild<TKvDBGrid>(&form, "grdDetailData")->DBGrid->model();
                 QStringList shown;
                 for (int r = 0; r < m->rowCount(); ++r)
                     for (int c = 0; c < m->columnCount(); ++c)
@@ -415,7 +427,7 @@ private slots:
                 report = d->findChild<QPlainTextEdit*>() ? d->findChild<QPlainTextEdit*>()->toPlainText() : QString();
                 return int(mrOk);
             });
-            form.actTuneReport->trigger();
+            ZuzChild<QAction>(&form, "actTuneReport")->trigger();
             QVERIFY2(report.contains(QStringLiteral("Версия формата метаданных: 2.153")), qPrintable(report));
         }
         delete gUlvoApp;
@@ -439,8 +451,8 @@ private slots:
             QCOMPARE(ZuzChildTexts(form.VarsNode()), QStringList({"РЕГИОН", "МЕНЕДЖЕР"}));
             QCOMPARE(ZuzChildTexts(form.ConnectionsNode()), QStringList({"ORDERS", "MESSAGES"}));
             QVERIFY(ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Документы/Архив заказов"))[0].startsWith("Файл не найден: "));
-            QVERIFY(form.actPrnDocRoles->isEnabled());
-            form.trvMetaData->setCurrentItem(ZuzNode(&form, "ПОЛЬЗОВАТЕЛИ/manager"));
+            QVERIFY(ZuzChild<QAction>(&form, "actPrnDocRoles")->isEnabled());
+            ZuzTree(&form)->setCurrentItem(ZuzNode(&form, "ПОЛЬЗОВАТЕЛИ/manager"));
             QVERIFY(form.PropertyRows().contains("Пароль=********"));
             QVERIFY2(form.PropertyRows().contains("Включен=Да"), qPrintable(form.PropertyRows().join(",")));
         }

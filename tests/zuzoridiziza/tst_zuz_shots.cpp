@@ -45,7 +45,9 @@ private slots:
 
         // Each branch under the configuration's node, and its first entries two levels down (a
         // menu group and its first window, a variable, a script, a role, a user, a connection).
-        QTreeWidget* tree = form->trvMetaData;
+        auto* tree = form->findChild<QTreeWidget*>(QStringLiteral("trvMetaData"));
+        auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pgcNodeInfo"));
+        QVERIFY(tree && pages);
         QVERIFY(tree->topLevelItemCount() > 0);
         QList<QTreeWidgetItem*> nodes;
         QTreeWidgetItem* top = tree->topLevelItem(0);
@@ -62,16 +64,18 @@ private slots:
             tree->setCurrentItem(nodes[n]);
             tree->scrollToItem(nodes[n]);
             dialogs.Context = QStringLiteral("tree-%1").arg(n, 2, 10, QLatin1Char('0'));
-            for (int page = 0; page < form->pgcNodeInfo->count(); ++page)
-                if (form->pgcNodeInfo->isTabEnabled(page) && form->pgcNodeInfo->isTabVisible(page)) {
-                    form->pgcNodeInfo->setCurrentIndex(page);
+            for (int page = 0; page < pages->count(); ++page)
+                if (pages->isTabEnabled(page) && pages->isTabVisible(page)) {
+                    pages->setCurrentIndex(page);
                     dialogs.Shoot(form.get(), QStringLiteral("page-%1").arg(page));
                 }
         }
-        for (QAction* a : {form->actDiagnostic, form->actSearch, form->actAbout, form->actRolesAndUsers,
-                           form->actStandartButtons, form->actAvailableButtons, form->actAvailableMenu,
-                           form->actAvailableActions, form->actTuneReport, form->actDocTune}) {
-            if (!a || !a->isEnabled())
+        for (const char* name : {"actDiagnostic", "actSearch", "actAbout", "actRolesAndUsers", "actStandartButtons",
+                                 "actAvailableButtons", "actAvailableMenu", "actAvailableActions", "actTuneReport",
+                                 "actDocTune"}) {
+            auto* a = form->findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+            QVERIFY2(a, name);
+            if (!a->isEnabled())
                 continue;
             dialogs.Context = a->objectName().isEmpty() ? a->text() : a->objectName();
             const QList<QWidget*> before = TShotDialogs::TopWindows();

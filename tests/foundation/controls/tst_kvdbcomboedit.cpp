@@ -70,6 +70,8 @@ class TestKvDBComboEdit : public QObject {
 private slots:
     void typingEditsTheField();
     void layoutFollowsResetButton();
+    void showsItsBox_data();
+    void showsItsBox();
     void datePicker();
     void filePicker();
     void calculatorWritesResult();
@@ -123,6 +125,37 @@ void TestKvDBComboEdit::layoutFollowsResetButton()
     f.Edit->SetEditType(TKvDBComboEdit::etCalculator);
     QCOMPARE(f.Edit->Color(), f.Edit->palette().color(QPalette::Base));
     QVERIFY(!f.Edit->Button()->icon().isNull());
+}
+
+// Each kind of edit shows its box beside its button, as the plain edits around it do; a value that
+// is only chosen stands on the button face, the dialog's own colour (a filter showed the "..."
+// button alone).
+void TestKvDBComboEdit::showsItsBox_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("chosen") << int(TKvDBComboEdit::etComplex);
+    QTest::newRow("date") << int(TKvDBComboEdit::etDate);
+    QTest::newRow("typed") << int(TKvDBComboEdit::etSimple);
+}
+
+void TestKvDBComboEdit::showsItsBox()
+{
+    QFETCH(int, type);
+    TFixture f;
+    f.Edit->SetEditType(TKvDBComboEdit::TEditType(type));
+    f.Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Form));
+    const QImage image = f.Edit->DBEdit()->grab().toImage();
+    const QColor face = f.Form.palette().color(QPalette::Window);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - face.red()) + qAbs(c.green() - face.green()) + qAbs(c.blue() - face.blue()) > 60)
+                ++ink;
+        }
+    // At least the box's outline: two long sides.
+    QVERIFY2(ink >= image.width(), qPrintable(QStringLiteral("%1 pixels of ink").arg(ink)));
 }
 
 void TestKvDBComboEdit::datePicker()
