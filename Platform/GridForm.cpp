@@ -20,6 +20,8 @@
 #include "foundation/KvDataSetUtils.h"
 #include "data/KvMetaFilter.h"
 #include "data/KvMetaSource.h"
+#include "data/KvMetaSourceEdit.h"
+#include "data/KvMetaSourceViews.h"
 #include "data/KvSqlMacros.h"
 #include "data/KvStoredProc.h"
 #include "Platform/KvWindowKinds.h"
@@ -82,7 +84,9 @@ static const bool kvPublishedEditors [[maybe_unused]] = [] {
     TPublished<void(QObject*)>::Register(&TKvExtraLink::staticMetaObject, QStringLiteral("EditComponent"),
                                          [](QObject* obj, QObject*) { static_cast<TKvExtraLink*>(obj)->EditComponent(); });
     TPublished<void(QObject*)>::Register(&TKvMetaSource::staticMetaObject, QStringLiteral("EditComponent"),
-                                         [](QObject* obj, QObject*) { static_cast<TKvMetaSource*>(obj)->EditComponent(); });
+                                         [](QObject* obj, QObject*) {
+                                             KvEditMetaSource(*static_cast<TKvMetaSource*>(obj));
+                                         });
     return true;
 }();
 
@@ -1477,7 +1481,7 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
             result = true;
         } else if (AButtonID == -1 && AComponentName == QLatin1String("SQLText")) {
             if (TKvMetaSource* meta = MetaSource()) {
-                meta->ShowSQLText(DataSet());
+                TKvMetaSourceViews(*meta).ShowSQLText(DataSet());
                 result = true;
             }
         } else if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("RunManyButtons")) {

@@ -17,6 +17,7 @@
 #include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaLink.h"
+#include "data/KvMetaSourceViews.h"
 #include "data/KvStoredProc.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvContainer.h"
@@ -334,7 +335,7 @@ bool TKvContainerWindow::RunRequestedProcedure(TKvContainer*, const QString& ACo
                 return true;
             }
             if (AComponentName == QLatin1String("SQLText")) {
-                DataSource->ShowSQLText(DataSource->DataSet());
+                TKvMetaSourceViews(*DataSource).ShowSQLText(DataSource->DataSet());
                 return true;
             }
             return false;

@@ -1,6 +1,7 @@
 #include "Platform/KvWindowMetaSource.h"
 
 #include "data/KvExtraLink.h"
+#include "data/KvMetaSourceSQL.h"
 #include "foundation/KvUtils.h"
 #include "framework/db/DataSet.h"
 
@@ -124,7 +125,7 @@ void TKvWindowMetaSource::RefreshWithBookmark()
 
 void TKvWindowMetaSource::OrderByFieldNumber(int AFieldNumber)
 {
-    TKvMetaSource::OrderByFieldNumber(AFieldNumber);
+    SQLPart().OrderByFieldNumber(AFieldNumber);
 }
 
 QStringList TKvWindowMetaSource::GetNamedFilters() const
@@ -151,7 +152,7 @@ QString TKvWindowMetaSource::QueryText() const
     TDataSet* main = DataSet();
     if (!main || !IsQuerySource())
         return SQL().Text();
-    return const_cast<TKvWindowMetaSource*>(this)->GetQuerySQL(main);
+    return const_cast<TKvWindowMetaSource*>(this)->SQLPart().GetQuerySQL(main);
 }
 
 void TKvWindowMetaSource::SetFindCondition(const QString& ACondition, const QString& AParamName,
@@ -163,7 +164,7 @@ void TKvWindowMetaSource::SetFindCondition(const QString& ACondition, const QStr
     // The value reaches the query only as the bound parameter AParamName.
     SetFindParamName(ACondition.isEmpty() ? QString() : AParamName);
     SetFindParamValue(ACondition.isEmpty() ? QString() : AValue.toString());
-    ReopenWithSQL(KvReplaceSQLLike(GetQuerySQL(main), ACondition));
+    ReopenWithSQL(KvReplaceSQLLike(SQLPart().GetQuerySQL(main), ACondition));
 }
 
 void TKvWindowMetaSource::ReopenWithSQL(const QString& ASql)

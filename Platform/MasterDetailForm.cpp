@@ -21,6 +21,7 @@
 #include "data/KvMetaFilter.h"
 #include "data/KvMetaLink.h"
 #include "data/KvMetaSource.h"
+#include "data/KvMetaSourceViews.h"
 #include "data/KvStoredProc.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "reports/KvMSWordCut.h"
@@ -1277,7 +1278,7 @@ bool TMasterDetailForm::RunRequestedProcedure(TKvContainer* AEditedComponent, co
         }
         if (AComponentName == QLatin1String("SQLText") && AButtonID == -1) {
             if (TKvMetaSource* meta = detail ? DetailMetaSource() : MetaSource())
-                meta->ShowSQLText(meta->DataSet());
+                TKvMetaSourceViews(*meta).ShowSQLText(meta->DataSet());
             return true;
         }
         if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("RunManyButtons")) {

@@ -8,6 +8,7 @@
 #include "Platform/KvWindowMetaSource.h"
 #include "Platform/KvDataWindowHost.h"
 #include "data/KvExtraLink.h"
+#include "data/KvMetaSourceEditing.h"
 #include "foundation/controls/ErrorWindow.h"
 #include "foundation/controls/KvDataInput.h"
 #include "foundation/KvIniFile.h"
@@ -156,7 +157,7 @@ void TPlanForm::LoadPlanSettings()
 
 void TPlanForm::AfterInsertPlan(TDataSet*)
 {
-    DataSource->InsertNewValues();
+    DataSource->EditingPart().InsertNewValues();
 }
 
 void TPlanForm::ComponentStartProgress(QObject*)

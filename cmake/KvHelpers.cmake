@@ -76,6 +76,20 @@ function(kv_test name)
   endif()
 endfunction()
 
+# kv_test_timeout(name seconds): a longer time limit for a long test. Qt Test's own watchdog
+# (QTEST_FUNCTION_TIMEOUT, 300 s when unset) is moved with it: in the Qt of Debian 12 that watchdog
+# often counts the whole run rather than one test function, so a run past 300 s (the scenario and
+# server tests under the sanitizers) was ended there. It now ends a hang 30 s before CTest would,
+# still with its stack trace.
+function(kv_test_timeout name seconds)
+  if(NOT KV_TESTS)
+    return()
+  endif()
+  math(EXPR watchdog "(${seconds} - 30) * 1000")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${seconds})
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${watchdog}")
+endfunction()
+
 # kv_bench(name SOURCES file... LIBS lib...): a Google Benchmark program run by `make bench`.
 function(kv_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})

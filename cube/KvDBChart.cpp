@@ -3,6 +3,7 @@
 #include "cube/CubeCommon.h"
 #include "cube/KvChartCommands.h"
 #include "data/KvFilterBuilder.h"
+#include "data/KvMetaSourceViews.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
@@ -859,7 +860,7 @@ void TKvDBChart::RunScaleY(QObject* Sender)
 void TKvDBChart::RunShowData(QObject*)
 {
     if (FMetaSource && FMetaSource->DataSet())
-        FMetaSource->ShowDataSet(FMetaSource->DataSet());
+        TKvMetaSourceViews(*FMetaSource).ShowDataSet(FMetaSource->DataSet());
 }
 
 void TKvDBChart::RunShowPointData(QObject*)
@@ -871,7 +872,7 @@ void TKvDBChart::RunShowPointData(QObject*)
         TKvDBChart* C;
         ~TUnfilter() { C->UnFilterForPoint(); }
     } unfilter{this};
-    FMetaSource->ShowDataSet(FMetaSource->DataSet());
+    TKvMetaSourceViews(*FMetaSource).ShowDataSet(FMetaSource->DataSet());
 }
 
 void TKvDBChart::RunOpenFile(QObject*)

@@ -7,6 +7,7 @@
 #include "cube/CubeSelector.h"
 #include "cube/KvDBCubeChart.h"
 #include "data/KvMetaSource.h"
+#include "data/KvMetaSourceViews.h"
 #include "framework/db/ClientDataSet.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/search/KvStringsDialog.h"
@@ -441,7 +442,7 @@ void TKvDBCube::RunDrillDown(QObject*)
     if ((ds->Bof() && ds->Eof()) || !engine || !engine->Active())
         return;
     FCubeGrid->DoCellDetail();
-    FMetaSource->ShowDataSet(FCubeGrid->CellDetail());
+    TKvMetaSourceViews(*FMetaSource).ShowDataSet(FCubeGrid->CellDetail());
     FCubeGrid->ClearDetail();
 }
 

@@ -2,6 +2,8 @@
 
 #include "data/KvMetaData.h"
 #include "data/KvMetaSource.h"
+#include "data/KvMetaSourceEditing.h"
+#include "data/KvMetaSourceViews.h"
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvDBComboEdit.h"
@@ -219,7 +221,7 @@ void TKvDBCell::Fill()
         if (window)
             FFile->OnExecute = [this](QObject*) { FDialog->CallModalWindow(this); };
         else
-            FFile->OnExecute = [source](QObject* Sender) { source->ChangeRelatedField(Sender); };
+            FFile->OnExecute = [source](QObject* Sender) { TKvMetaSourceViews(*source).ChangeRelatedField(Sender); };
         FFile->OnFillDropList = [source](QObject* Sender, const QString& AFieldName, TStringList* AKeyCodes) {
             auto* box = qobject_cast<QComboBox*>(Sender);
             QStringList items, keys;
@@ -645,7 +647,8 @@ void TKvDBEditDlg::NewRecordValues()
         if (mf->SwitchOn(QStringLiteral("NEXTSEQ")))
             f->SetAsLargeInt(FMetaSource->GetNextSeqValue(mf->SwitchValue(QStringLiteral("NEXTSEQ"))));
         if (mf->SwitchOn(QStringLiteral("AUTONUMBER")))
-            f->SetAsInteger(FMetaSource->NextNumber(f->FieldName(), mf->SwitchValue(QStringLiteral("AUTONUMBER"))));
+            f->SetAsInteger(
+                FMetaSource->EditingPart().NextNumber(f->FieldName(), mf->SwitchValue(QStringLiteral("AUTONUMBER"))));
         if (mf->SwitchOn(QStringLiteral("AUTOZERO")))
             f->SetAsInteger(0);
         if (mf->SwitchOn(QStringLiteral("IFEMPTY")) && f->IsNull())
@@ -811,21 +814,21 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
                 // A question with the answers Yes and No (the system's YesNo asks OK or Cancel).
                 if (!Dialogs().YesNo(e.Message() + QStringLiteral("\n\nПеречитать запись? Внесённые изменения будут потеряны.")))
                     return false;
-                FMetaSource->UnSetRefsAlphabetically();
+                FMetaSource->EditingPart().UnSetRefsAlphabetically();
                 ed->Cancel();
                 ed->Refresh();
                 FClosed = true;
                 FClosedWithOk = false;
                 return true;
             }
-            FMetaSource->UnSetRefsAlphabetically();
+            FMetaSource->EditingPart().UnSetRefsAlphabetically();
             int action = 0; // caNone
             if (OnCloseDialog)
                 OnCloseDialog(FEditDlg, action);
             if (FMetaSource->MetaData()->RefreshAfterPost && FMetaSource->DataType() == dtTable)
                 FMetaSource->RefreshDataSet();
         } else {
-            FMetaSource->UnSetRefsAlphabetically();
+            FMetaSource->EditingPart().UnSetRefsAlphabetically();
             ed->Cancel();
         }
     }
@@ -847,7 +850,7 @@ bool TKvDBEditDlg::BeforeOk()
             continue;
         // The values OK puts in are the system's: a READONLY field takes them as well.
         if (inserting && mf->SwitchOn(QStringLiteral("AUTOCODE"))) {
-            const int code = FMetaSource->NextCode(f->FieldName());
+            const int code = FMetaSource->EditingPart().NextCode(f->FieldName());
             const TSystemWrite fill(ed);
             f->SetAsInteger(code);
         }
@@ -955,7 +958,7 @@ bool TKvDBEditDlg::Execute()
     if (FMetaSource->OnExecuteScriptEvent)
         FMetaSource->ExecuteScript(FEditDialogType == dtEdit ? FMetaSource->MetaData()->BeforeEditScript
                                                              : FMetaSource->MetaData()->BeforeInsertScript);
-    FMetaSource->SetRefsAlphabetically();
+    FMetaSource->EditingPart().SetRefsAlphabetically();
     TuneWindow();
     FEditDlg->setProperty("Showing", true);
     int result = mrCancel;
@@ -986,7 +989,7 @@ void TKvDBEditDlg::CancelEdit()
     TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
     if (Editing(ed))
         ed->Cancel();
-    FMetaSource->UnSetRefsAlphabetically();
+    FMetaSource->EditingPart().UnSetRefsAlphabetically();
     FMetaSource->Rollback();
 }
 
@@ -1053,7 +1056,7 @@ bool TKvDBEditDlg::Edit(QObject* Sender)
     const QString key = FMetaSource->GetKeyValue();
     bool ok = false;
     try {
-        FMetaSource->OpenEditDataSet(true);
+        FMetaSource->EditingPart().OpenEditDataSet(true);
         ed->Edit();
         ok = Execute();
     } catch (...) {
@@ -1090,10 +1093,10 @@ bool TKvDBEditDlg::Add(QObject* Sender)
         if (queryTable) {
             if (OnKeepGridLayout)
                 OnKeepGridLayout(Sender);
-            FMetaSource->OpenEditDataSet(false);
+            FMetaSource->EditingPart().OpenEditDataSet(false);
         }
         ed->Insert();
-        FMetaSource->InsertNewValues();
+        FMetaSource->EditingPart().InsertNewValues();
         ok = Execute();
     } catch (...) {
         CancelEdit();
@@ -1108,7 +1111,7 @@ bool TKvDBEditDlg::Add(QObject* Sender)
             if (queryTable && !key.isEmpty())
                 FMetaSource->SetKeyValue(key);
             else
-                FMetaSource->GoInserted(FPosistionFields, PositionValues());
+                FMetaSource->EditingPart().GoInserted(FPosistionFields, PositionValues());
         }
     });
 }
@@ -1129,7 +1132,7 @@ bool TKvDBEditDlg::AddMaket(QObject* Sender)
         if (queryTable) {
             if (OnKeepGridLayout)
                 OnKeepGridLayout(Sender);
-            FMetaSource->OpenEditDataSet(true);
+            FMetaSource->EditingPart().OpenEditDataSet(true);
         }
         QList<QPair<QString, QVariant>> copied;
         for (int i = 0; i < ed->FieldCount(); ++i) {
@@ -1140,9 +1143,9 @@ bool TKvDBEditDlg::AddMaket(QObject* Sender)
             copied.append({f->FieldName(), v});
         }
         if (queryTable)
-            FMetaSource->OpenEditDataSet(false);
+            FMetaSource->EditingPart().OpenEditDataSet(false);
         ed->Insert();
-        FMetaSource->InsertNewValues();
+        FMetaSource->EditingPart().InsertNewValues();
         for (const auto& [name, value] : copied) {
             TField* f = ed->FindField(name);
             if (!f || f->ReadOnly())
@@ -1161,7 +1164,7 @@ bool TKvDBEditDlg::AddMaket(QObject* Sender)
         if (AGo == aiLast && ed->Active())
             ed->Last();
         else if (AGo == aiInserted)
-            FMetaSource->GoInserted(FPosistionFields, PositionValues());
+            FMetaSource->EditingPart().GoInserted(FPosistionFields, PositionValues());
     });
 }
 
@@ -1177,7 +1180,7 @@ bool TKvDBEditDlg::Delete(QObject* Sender)
                                         FMetaSource->Rollback();
                                     });
             TTransactionGuard transaction(calls);
-            FMetaSource->OpenEditDataSet(true);
+            FMetaSource->EditingPart().OpenEditDataSet(true);
             FMetaSource->ExecuteScript(FMetaSource->MetaData()->BeforeDeleteScript);
             transaction.Commit();
         } else {
@@ -1213,7 +1216,7 @@ bool TKvDBEditDlg::Delete(QObject* Sender)
                                             FMetaSource->Rollback();
                                         });
                 TTransactionGuard transaction(calls);
-                FMetaSource->OpenEditDataSet(true);
+                FMetaSource->EditingPart().OpenEditDataSet(true);
                 if (!ed->IsEmpty()) {
                     ed->Delete();
                     deleted = true;

@@ -1,6 +1,8 @@
 #include "data/KvMetaFilterSource.h"
 
 #include "data/KvMetaSource.h"
+#include "data/KvMetaSourceViews.h"
+#include "data/KvMetaSourceSQL.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
@@ -50,7 +52,7 @@ bool TKvMetaFilterSource::GetFilterSQL(QString& AText) const
     const TDataTechnology t = FSource->DataTechnology();
     if (t != dtBDE && t != dtADO && t != dtIBX)
         return false;
-    AText = FSource->GetQuerySQL(FSource->DataSet());
+    AText = FSource->SQLPart().GetQuerySQL(FSource->DataSet());
     return true;
 }
 
@@ -104,7 +106,7 @@ bool TKvMetaFilterSource::ChooseFilterReference(const QString& ASolidName, const
             ref->Open();
         if (ACurrentCode.isValid() && !ACurrentCode.isNull())
             ref->Locate(rel.ToField, ACurrentCode);
-        chosen = FSource->ChooseDataSet(ref);
+        chosen = TKvMetaSourceViews(*FSource).ChooseDataSet(ref);
         if (chosen) {
             ACode = ref->FieldByName(rel.ToField)->Value();
             AValue = ref->FieldByName(mf->ExtractFieldName().trimmed())->Value();

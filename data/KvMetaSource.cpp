@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <optional>
 
 #include "data/KvIBXDataTechnology.h"
@@ -255,7 +256,7 @@ bool TKvMetaSource::Prepare()
     technology->EnsureOwnConnection(this, [this] {
         return FMetaData->ConnectionString.isEmpty() ? GetConnectionString() : FMetaData->ConnectionString;
     });
-    GatherSQLDictionary();
+    FSql->GatherSQLDictionary();
     ClearReferenceCache();
 
     // The grids over the source take the whole rebuild (the data set replaced, reopened and
@@ -373,7 +374,7 @@ void TKvMetaSource::MakeTable()
         ed = tech->CreateEditDataSet();
         FEditDataSet = ed;
         if (ed)
-            CollectSQLForMainTable();
+            FSql->CollectSQLForMainTable();
     } else {
         ed = tech->CreateTable(TableDatabaseName(main), main->TableName);
     }
@@ -404,7 +405,7 @@ void TKvMetaSource::MakeTable()
                     }
                 }
             }
-            ds = tech->CreateQueryWithSameTransaction(CollectSQLForTable(t, keyFilter, order), FEditDataSet);
+            ds = tech->CreateQueryWithSameTransaction(FSql->CollectSQLForTable(t, keyFilter, order), FEditDataSet);
         } else {
             ds = tech->CreateTable(TableDatabaseName(t), t->TableName);
         }
@@ -516,6 +517,21 @@ TField* TKvMetaSource::MakeFieldFromDef(TDataSet* ADataSet, const QString& AName
     TField* f = def->CreateField(ADataSet);
     f->SetVisible(AVisible);
     return f;
+}
+
+void TKvMetaSource::AddFields()
+{
+    TDataSet* ds = DataSet();
+    if (!ds)
+        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
+    TFieldDefs& defs = ds->FieldDefs();
+    for (int i = 0; i < defs.Count(); ++i) {
+        const QString name = defs.Items(i).Name();
+        if (MetaFields().IsMetaFieldExists(name))
+            continue;
+        const int order = int(std::ceil((i + 0.9) / 2));
+        MetaFields().AddMetaField(name, name, QString(), QString::number(order), QString());
+    }
 }
 
 void TKvMetaSource::AddRelatedFields()
@@ -937,16 +953,6 @@ void TKvMetaSource::RunWithReconnect(const std::function<void()>& AAction)
     KvRunWithReconnect(AAction, reconnect, DataBaseName());
 }
 
-QString TKvMetaSource::GetQuerySQL(TDataSet* ADataSet)
-{
-    return FSql->GetQuerySQL(ADataSet);
-}
-
-QString TKvMetaSource::CollectSQL()
-{
-    return FSql->CollectSQL();
-}
-
 void TKvMetaSource::GetTableNames(TStringList* AList)
 {
     if (AList)
@@ -973,11 +979,6 @@ void TKvMetaSource::Commit()
 void TKvMetaSource::Rollback()
 {
     GetInternalDataTechnology()->Rollback();
-}
-
-void TKvMetaSource::GatherSQLDictionary()
-{
-    FSql->GatherSQLDictionary();
 }
 
 void TKvMetaSource::FillStandardConnectionList()
@@ -1267,32 +1268,7 @@ void TKvMetaSource::SetUserFilter(const QString& AValue)
     FUserFilter = AValue;
 }
 
-void TKvMetaSource::SetFilterToTable()
-{
-    FSql->SetFilterToTable();
-}
-
-// ---- Sorting ----
-
-void TKvMetaSource::OrderByFieldName(const QString& AFieldName)
-{
-    FSql->OrderByFieldName(AFieldName);
-}
-
-void TKvMetaSource::OrderByFieldNumber(int AFieldNumber)
-{
-    FSql->OrderByFieldNumber(AFieldNumber);
-}
-
-int TKvMetaSource::FieldNumberByName(const QString& AFieldName) const
-{
-    return FSql->FieldNumberByName(AFieldName);
-}
-
-int TKvMetaSource::FieldNumberByCaption(const QString& ACaption) const
-{
-    return FSql->FieldNumberByCaption(ACaption);
-}
+// ---- Captions ----
 
 QString TKvMetaSource::FindFildNameByCaption(const QString& ACaption) const
 {
@@ -1346,68 +1322,6 @@ QString TKvMetaSource::ReplaceFieldValues(const QString& AText, bool AEncode) co
         text.replace(QLatin1Char('[') + solid + QLatin1Char(']'), value, Qt::CaseInsensitive);
     }
     return text;
-}
-
-// ---- Editing ----
-
-void TKvMetaSource::InsertNewValues()
-{
-    FEditing->InsertNewValues();
-}
-
-void TKvMetaSource::OpenEditDataSet(bool AOnCurrentRecord)
-{
-    FEditing->OpenEditDataSet(AOnCurrentRecord);
-}
-
-void TKvMetaSource::BeginInsert()
-{
-    FEditing->BeginInsert();
-}
-
-void TKvMetaSource::BeginEdit()
-{
-    FEditing->BeginEdit();
-}
-
-void TKvMetaSource::PostRecord(const QString& APositionFields, const QVariant& APositionValues)
-{
-    FEditing->PostRecord(APositionFields, APositionValues);
-}
-
-void TKvMetaSource::CancelRecord()
-{
-    FEditing->CancelRecord();
-}
-
-void TKvMetaSource::DeleteRecord()
-{
-    FEditing->DeleteRecord();
-}
-
-void TKvMetaSource::GoInserted(const QString& APositionFields, const QVariant& APositionValues)
-{
-    FEditing->GoInserted(APositionFields, APositionValues);
-}
-
-int TKvMetaSource::NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName)
-{
-    return FEditing->NextNumber(ANumberFieldName, ADateFieldName);
-}
-
-int TKvMetaSource::NextCode(const QString& ACodeFieldName)
-{
-    return FEditing->NextCode(ACodeFieldName);
-}
-
-void TKvMetaSource::SetRefsAlphabetically()
-{
-    FEditing->SetRefsAlphabetically();
-}
-
-void TKvMetaSource::UnSetRefsAlphabetically()
-{
-    FEditing->UnSetRefsAlphabetically();
 }
 
 // ---- Keys ----
@@ -1477,11 +1391,6 @@ void TKvMetaSource::SetKeyValue(const QString& AValue)
 
 // ---- Reference values ----
 
-QString TKvMetaSource::CollectComplexLikeSQL(const QString& AFieldName) const
-{
-    return FSql->CollectComplexLikeSQL(AFieldName);
-}
-
 bool TKvMetaSource::FillDropList(const QString& AFieldName, const QString& ATypedText, QStringList& AItems,
                                  QStringList& AKeyCodes)
 {
@@ -1513,33 +1422,7 @@ bool TKvMetaSource::FillDropList(const QString& AFieldName, const QString& AType
     return false;
 }
 
-// ---- Auxiliary SQL ----
-
-void TKvMetaSource::CollectFieldNamesForTable(const TKvMetaTable* AMetaTable, QStringList& AFieldNames) const
-{
-    FSql->CollectFieldNamesForTable(AMetaTable, AFieldNames);
-}
-
-QString TKvMetaSource::CollectSQLForTable(const TKvMetaTable* AMetaTable, bool AUseFilterByKeyField,
-                                          const QString& AOrderByExpr)
-{
-    return FSql->CollectSQLForTable(AMetaTable, AUseFilterByKeyField, AOrderByExpr);
-}
-
-void TKvMetaSource::CollectFieldNamesForMainTable(QStringList& AFieldNames) const
-{
-    FSql->CollectFieldNamesForMainTable(AFieldNames);
-}
-
-TKvEditSQLTexts TKvMetaSource::CollectEditSQLTexts()
-{
-    return FSql->CollectEditSQLTexts();
-}
-
-void TKvMetaSource::CollectSQLForMainTable()
-{
-    FSql->CollectSQLForMainTable();
-}
+// ---- What the scripts and the technologies read ----
 
 QObject* TKvMetaSource::ScriptLifetime()
 {

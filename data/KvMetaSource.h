@@ -3,6 +3,21 @@
 // settings file, builds its data sets through the data technology of the definition (a query, a
 // table with its reference tables and lookup fields, or both with an edit data set), opens them,
 // follows a master, filters and sorts them, and runs the configured scripts of its events.
+//
+// Two parts work beside it and are reached through it: SQLPart() builds the SQL (the main query,
+// sorting, the key filter, the reference and edit queries) and EditingPart() runs the edit
+// lifecycle of the records (insert, edit, post, cancel, delete, automatic numbers). The modal
+// views over the source's data are TKvMetaSourceViews (data/KvMetaSourceViews.h) and the editor
+// of its definition KvEditMetaSource (data/KvMetaSourceEdit.h); the source shows no dialog of its
+// own but the messages of DialogService.
+//
+// The parts are not friends: they work through the source's public face, chiefly the definition
+// (MetaData(), MetaFields(), MetaTables(), SQL(), NamedFilters()), the technology (Technology(),
+// GetInternalDataTechnology()), the data sets (DataSet(), EditDataSet(), TableDataSet(),
+// TableOf(), MainTable()), the relations (MetaTableRelations()) and the operations they call back
+// (DoSQLTextReplace, DoWithReconnect, RunWithReconnect, DoSetParameterValues, BuildCaptions,
+// Commit, Rollback, RefreshDataSet, RefreshWithBookmark, ExecuteScript). Each part's header says
+// what it writes; neither touches the source's private state.
 #include "data/KvDataTechnology.h"
 #include "data/KvMetaData.h"
 #include "data/KvSQLDictionary.h"
@@ -16,9 +31,6 @@
 #include <functional>
 #include <memory>
 
-class QAbstractItemView;
-class QDialog;
-class QWidget;
 class TClientDataSet;
 class TKvBDEDataTechnology;
 class TKvADODataTechnology;
@@ -43,6 +55,14 @@ class TKvMetaSource : public TDataSource, public IKvTechnologyMetaData, public I
 public:
     explicit TKvMetaSource(QObject* AOwner = nullptr);
     ~TKvMetaSource() override;
+
+    // ---- Parts ----
+    // The SQL the source builds: the main query, sorting, the key filter, the reference queries,
+    // the edit texts of a QUERYTABLE source and the drop-down list's query.
+    TKvMetaSourceSQL& SQLPart() { return *FSql; }
+    const TKvMetaSourceSQL& SQLPart() const { return *FSql; }
+    // The edit lifecycle of the records: the road of the record edit dialog and the grid.
+    TKvMetaSourceEditing& EditingPart() { return *FEditing; }
 
     // ---- Definition ----
     TKvMetaData* MetaData() const { return FMetaData; }
@@ -109,6 +129,9 @@ public:
     TDataSet* DataSetByName(const QString& ADataSetName) const;
     // The data set of a configured table (by its alias), nullptr before building.
     TDataSet* TableDataSet(const TKvMetaTable* ATable) const;
+    // The configured table of a related table's field ("ALIAS.FIELD"), nullptr for a field of
+    // the main table or an unknown alias.
+    TKvMetaTable* TableOf(const TKvMetaField* AField) const;
     bool Prepared() const { return FPreparedFlag; }
     TDataSet* EditDataSet() const { return FEditDataSet; }
     TDataSource* EditSource() const { return FEditSource; }
@@ -117,6 +140,7 @@ public:
     TClientDataSet* ClientDataSet() const;
     void SetClientDataSet(TClientDataSet* ADataSet);
     TKvMetaTableRelations& MetaTableRelations() { return FMetaTableRelations; }
+    const TKvMetaTableRelations& MetaTableRelations() const { return FMetaTableRelations; }
     void SetMetaTableRelations(const TKvMetaTableRelations& ARelations) { FMetaTableRelations.Assign(ARelations); }
     bool RecalcFields() const { return FRecalcFields; }
     void SetRecalcFields(bool AValue) { FRecalcFields = AValue; }
@@ -128,14 +152,11 @@ public:
     // bound; else the connection attaches anew at its next use) and AAction runs once more. A
     // connection that stays lost is told as "Соединение с базой данных потеряно".
     void RunWithReconnect(const std::function<void()>& AAction);
-    QString GetQuerySQL(TDataSet* ADataSet);
-    QString CollectSQL();
     void GetTableNames(TStringList* AList);
     void GetFieldNames(const QString& ATableName, TStringList* AList);
     qint64 GetNextSeqValue(const QString& ASequenceName);
     void Commit();
     void Rollback();
-    void GatherSQLDictionary();
     QString GetConnectionString() const;
     void FillStandardConnectionList();
     void GetConnectionAliasNames(TStringList* AList, const QString& ATechnology) const;
@@ -173,13 +194,8 @@ public:
     void SetUserFilter(const QString& AValue);
     QString Filter() const { return FFilter; }
     void SetFilter(const QString& AValue) { FFilter = AValue; }
-    void SetFilterToTable();
 
-    // ---- Sorting ----
-    void OrderByFieldName(const QString& AFieldName);
-    void OrderByFieldNumber(int AFieldNumber);
-    int FieldNumberByName(const QString& AFieldName) const;
-    int FieldNumberByCaption(const QString& ACaption) const;
+    // ---- Captions (sorting itself is SQLPart()'s) ----
     QString FindFildNameByCaption(const QString& ACaption) const;
     QString ResortCaption(const QString& ACaption) const;
 
@@ -191,29 +207,6 @@ public:
     // as "<QUOTE_0027>" with AEncode).
     QString ReplaceFieldValues(const QString& AText, bool AEncode) const;
 
-    // ---- Editing (the road of the record edit dialog and the grid) ----
-    // Insert: the edit data set inserts, the new-record values are written, BEFOREINSERT runs.
-    void BeginInsert();
-    // Edit: BEFOREEDIT runs and the edit data set edits.
-    void BeginEdit();
-    // OK of the dialog: AFTERINSERT or AFTEREDIT, the post, Commit, the re-read and, after an insert,
-    // the GOAFTERINSERT move. A script exception leaves the record unposted.
-    void PostRecord(const QString& APositionFields = QString(), const QVariant& APositionValues = QVariant());
-    // Cancel of the dialog: the record is cancelled and Rollback runs.
-    void CancelRecord();
-    // BEFOREDELETE, delete, Commit, re-read, AFTERDELETE.
-    void DeleteRecord();
-    void InsertNewValues();
-    // Opens a QUERYTABLE source's edit data set on the shown record (found by its key fields: SQL
-    // parameters of a query edit set, a key filter otherwise) or, with false, for a new record;
-    // the reference lists of its lookup fields open with it.
-    void OpenEditDataSet(bool AOnCurrentRecord);
-    void GoInserted(const QString& APositionFields, const QVariant& APositionValues);
-    int NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName);
-    int NextCode(const QString& ACodeFieldName);
-    void SetRefsAlphabetically();
-    void UnSetRefsAlphabetically();
-
     // ---- Keys ----
     QString GetKeyValue() const;
     void SetKeyValue(const QString& AValue);
@@ -221,19 +214,9 @@ public:
     QString GetKeyValueInEditDataSet() const;
 
     // ---- Reference values ----
-    QString CollectComplexLikeSQL(const QString& AFieldName) const;
     // The drop-down list of a reference cell: AItems gets the texts, AKeyCodes the key codes.
     bool FillDropList(const QString& AFieldName, const QString& ATypedText, QStringList& AItems,
                       QStringList& AKeyCodes);
-
-    // ---- Auxiliary SQL ----
-    void CollectFieldNamesForTable(const TKvMetaTable* AMetaTable, QStringList& AFieldNames) const;
-    QString CollectSQLForTable(const TKvMetaTable* AMetaTable, bool AUseFilterByKeyField,
-                               const QString& AOrderByExpr);
-    void CollectFieldNamesForMainTable(QStringList& AFieldNames) const;
-    void CollectSQLForMainTable();
-    // The five texts CollectSQLForMainTable gives an IBX edit data set.
-    TKvEditSQLTexts CollectEditSQLTexts();
 
     // What the configured scripts reach of the source.
     QObject* ScriptLifetime() override;
@@ -250,27 +233,6 @@ public:
     QString TechnologyDataType() const override { return KvDataTypeToString(DataType()); }
     QList<TKvTechnologyTable> TechnologyTables() const override;
     QStringList TechnologyFieldNames() const override;
-
-    // ---- Views: modal forms owned by the source, kept in ViewForm() while they show ----
-    // The data set in a grid with "Закрыть"; true when closed with OK.
-    bool ShowDataSet(TDataSet* ADataSet);
-    // The data set in a grid to choose a record ("Выбрать" / "Отмена"); true on OK.
-    bool ChooseDataSet(TDataSet* ADataSet);
-    // The data set's SQL, read-only in the SQL editor; true when closed with OK.
-    bool ShowSQLText(TDataSet* ADataSet);
-    // The text ShowSQLText shows: the adapter's SQL, after a note of the data set's filter.
-    QString SQLTextForShow(TDataSet* ADataSet);
-    void RunOk(QObject* Sender);
-    void RunCancel(QObject* Sender);
-    void RunClose(QObject* Sender);
-    QDialog* ViewForm() const;
-    // A grid over one of the source's data sets: editable only with "EDITING".
-    void TuneGrid(QAbstractItemView* AGrid) const;
-    // The chooser of a "COMPLEX" cell (Sender: its data-bound combo edit): the reference table
-    // in ChooseDataSet, the chosen code into the edit data set.
-    void ChangeRelatedField(QObject* Sender);
-    // Edits the definition on a copy in the meta source editor; true (copied back) on OK.
-    bool EditComponent();
 
     void CopyInformationTo(TKvMetaSource* AAcceptor) const;
     TStringList& VariablesList() { return FVariablesList; }
@@ -293,16 +255,9 @@ public:
     void CalcFields(TDataSet* ADataSet);
 
 private:
-    // The SQL building and the edit lifecycle live in their own classes behind this one.
-    friend class TKvMetaSourceSQL;
-    friend class TKvMetaSourceEditing;
-
-    TKvMetaTable* TableOf(const TKvMetaField* AField) const;
     TDataSet* CalcDataSet() const;
     QString TableDatabaseName(const TKvMetaTable* ATable) const;
     bool IsDbTechnology() const;
-    bool IsIBX() const { return DataTechnology() == dtIBX; }
-    void ForgetDataSet(QObject* AObject);
     void TrackDataSet(TDataSet* ADataSet);
     TField* MakeFieldFromDef(TDataSet* ADataSet, const QString& AName, bool AVisible);
     void MakeSameField(TDataSet* ADataSetFrom, TDataSet* ADataSetTo, const QString& AFieldName,
@@ -318,7 +273,6 @@ private:
     TKvDataTechnology* FCustomDataTechnology = nullptr;
     TStringList FParameterNames;
     QString FFindParamName, FFindParamValue;
-    QPointer<QWidget> FForm;
     TKvMetaTableRelations FMetaTableRelations;
     QPointer<TKvMetaSource> FDetailSource;
     QString FFilter;

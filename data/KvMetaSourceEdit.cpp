@@ -3,6 +3,8 @@
 #include "data/KvDBEditDlg.h"
 #include "data/KvMetaNamedFilterEditor.h"
 #include "data/KvMetaSource.h"
+#include "data/KvMetaSourceSQL.h"
+#include "data/KvMetaSourceViews.h"
 #include "data/KvSQLEditor.h"
 #include "data/KvCDSSession.h"
 #include "foundation/controls/KvComPanel.h"
@@ -1206,7 +1208,7 @@ void TTfrmMetaSourceColumn::ShowQueryText(const QString* AFilterName)
     if (AFilterName)
         FMetaSource->ApplyNamedFilter(*AFilterName);
     FMetaSource->MakeQuery();
-    FMetaSource->ShowSQLText(FMetaSource->DataSet());
+    TKvMetaSourceViews(*FMetaSource).ShowSQLText(FMetaSource->DataSet());
 }
 
 bool TTfrmMetaSourceColumn::OpenAndShow()
@@ -1219,7 +1221,7 @@ bool TTfrmMetaSourceColumn::OpenAndShow()
     const bool wasActive = ds->Active();
     if (!wasActive)
         ds->Open();
-    FMetaSource->ShowDataSet(ds);
+    TKvMetaSourceViews(*FMetaSource).ShowDataSet(ds);
     if (!wasActive && FMetaSource->DataSet() == ds)
         ds->Close();
     return true;
@@ -1237,8 +1239,8 @@ void TTfrmMetaSourceColumn::CollectSQL()
         return;
     Apply();
     ConnectAlias();
-    FMetaSource->GatherSQLDictionary();
-    memSQL->setPlainText(FMetaSource->CollectSQL());
+    FMetaSource->SQLPart().GatherSQLDictionary();
+    memSQL->setPlainText(FMetaSource->SQLPart().CollectSQL());
 }
 
 void TTfrmMetaSourceColumn::Find()
@@ -1516,20 +1518,20 @@ void TTfrmMetaSourceColumn::TestEdit()
 }
 
 // ---------------------------------------------------------------------------------------------
-// The meta source's side
+// The editor over a source
 
-bool TKvMetaSource::EditComponent()
+bool KvEditMetaSource(TKvMetaSource& ASource)
 {
-    auto* copy = new TKvMetaSource(this);
+    auto* copy = new TKvMetaSource(&ASource);
     std::unique_ptr<TKvMetaSource> owned(copy);
-    CopyInformationTo(copy);
-    copy->SetDataSetPrefix(QStringLiteral("tmp_") + DataSetPrefix());
+    ASource.CopyInformationTo(copy);
+    copy->SetDataSetPrefix(QStringLiteral("tmp_") + ASource.DataSetPrefix());
     TTfrmMetaSourceColumn form;
     form.SetMetaSource(copy);
     form.Prepare();
     if (Dialogs().ExecModal(&form) != mrOk)
         return false;
     copy->MetaSourceClear();
-    copy->CopyInformationTo(this);
+    copy->CopyInformationTo(&ASource);
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // TTfrmMetaSourceColumn: the administrator's editor of a meta source definition ("Поля"). It
-// works on a copy made by TKvMetaSource::EditComponent: every action that needs the definition
+// works on a copy made by KvEditMetaSource: every action that needs the definition
 // first writes the form into the copy (Apply). Seven pages: data access, tables, SQL, named
 // filters, fields, scripts and the result of a try.
 //
@@ -46,6 +46,10 @@ using TKvMetaSourceTestDialogFactory =
     std::function<std::unique_ptr<IKvMetaSourceTestDialog>(TKvMetaSource* ASource, QWidget* AParent)>;
 // Replaces the record edit dialog in the tries (tests); null: the record edit dialog itself.
 void KvSetMetaSourceTestDialogFactory(TKvMetaSourceTestDialogFactory AFactory);
+
+// Edits the source's definition on a copy in the editor; true (copied back) on OK. The button
+// editor's component command "EditComponent" on a meta source calls it.
+bool KvEditMetaSource(TKvMetaSource& ASource);
 
 class TTfrmMetaSourceColumn : public QDialog {
     Q_OBJECT

@@ -58,7 +58,7 @@ void TKvMetaSourceEditing::SetKeyParams(TDataSet* AEditDataSet, TDataSet* AMain)
     auto* sqlSet = qobject_cast<TCustomSQLDataSet*>(AEditDataSet);
     if (!sqlSet)
         return;
-    for (const QString& key : FSource.FSql->KeyFieldNames())
+    for (const QString& key : FSource.SQLPart().KeyFieldNames())
         if (TField* f = AMain->FindField(key))
             for (int i = 0; i < sqlSet->Params().Count(); ++i)
                 if (TKvMetaSourceSQL::SameName(sqlSet->Params().Items(i).Name(), key))
@@ -83,7 +83,7 @@ void TKvMetaSourceEditing::OpenEditDataSet(bool AOnCurrentRecord)
     }
     FSource.DoWithReconnect(ed, rtActiveTrue);
     if (AOnCurrentRecord)
-        FSource.SetFilterToTable();
+        FSource.SQLPart().SetFilterToTable();
 }
 
 // ---- The lifecycle ----

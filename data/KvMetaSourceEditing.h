@@ -3,7 +3,14 @@
 // edit dialog and the grid. Insert or edit (the edit data set of a QUERYTABLE source opened on
 // the record), the new-record values, the configured scripts around each step, post with commit
 // and re-read, cancel with rollback, delete, and the automatic numbers (NEXTNUMBER, NEXTCODE).
-// It works on the source it belongs to; the source's own methods of the same names hand over to it.
+// It works on the source it belongs to, through the source's public face (see data/KvMetaSource.h),
+// and is reached as TKvMetaSource::EditingPart().
+//
+// State: it reads the definition, the relations and the data sets of the source and takes the key
+// fields and the key filter from its SQL part; it writes the records of the edit data set (insert,
+// edit, post, cancel, delete, through the data set's own calls), the indexes of the SMALLREF
+// reference tables while a record is edited, and its own flag of a record being inserted. Commit,
+// rollback, re-reading and the configured scripts go through the source.
 #include <QString>
 #include <QVariant>
 
@@ -20,13 +27,24 @@ public:
     TKvMetaSourceEditing(const TKvMetaSourceEditing&) = delete;
     TKvMetaSourceEditing& operator=(const TKvMetaSourceEditing&) = delete;
 
+    // Insert: the edit data set inserts, the new-record values are written, BEFOREINSERT runs.
     void BeginInsert();
+    // Edit: BEFOREEDIT runs and the edit data set edits.
     void BeginEdit();
-    void PostRecord(const QString& APositionFields, const QVariant& APositionValues);
+    // OK of the dialog: AFTERINSERT or AFTEREDIT, the post, Commit, the re-read and, after an insert,
+    // the GOAFTERINSERT move. A script exception leaves the record unposted.
+    void PostRecord(const QString& APositionFields = QString(), const QVariant& APositionValues = QVariant());
+    // Cancel of the dialog: the record is cancelled and Rollback runs.
     void CancelRecord();
+    // BEFOREDELETE, delete, Commit, re-read, AFTERDELETE.
     void DeleteRecord();
+    // The technology's defaults and the meta fields' new-record values into an inserted record.
     void InsertNewValues();
+    // Opens a QUERYTABLE source's edit data set on the shown record (found by its key fields: SQL
+    // parameters of a query edit set, a key filter otherwise) or, with false, for a new record;
+    // the reference lists of its lookup fields open with it.
     void OpenEditDataSet(bool AOnCurrentRecord);
+    // The record of the position fields' values made current ("Не найдено" when there is none).
     void GoInserted(const QString& APositionFields, const QVariant& APositionValues);
     int NextNumber(const QString& ANumberFieldName, const QString& ADateFieldName);
     int NextCode(const QString& ACodeFieldName);

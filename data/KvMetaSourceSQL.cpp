@@ -240,7 +240,7 @@ QString TKvMetaSourceSQL::CollectComplexLikeSQL(const QString& AFieldName) const
     if (!mf)
         throw EKvException(QStringLiteral("Не найдено поле: ") + AFieldName);
     const QString alias = mf->ExtractTableName().trimmed();
-    const TKvMetaTableRelation* rel = FSource.FMetaTableRelations.RelationByTableName(alias);
+    const TKvMetaTableRelation* rel = FSource.MetaTableRelations().RelationByTableName(alias);
     const QString table = FSource.MetaTables().TableByAlias(alias)->TableName;
     const QString field = mf->ExtractFieldName().trimmed();
     const QString solid = mf->FieldNameSolid().trimmed();
@@ -273,7 +273,7 @@ void TKvMetaSourceSQL::CollectFieldNamesForTable(const TKvMetaTable* AMetaTable,
     AFieldNames.clear();
     if (!AMetaTable)
         return;
-    const TKvMetaTableRelations& relations = FSource.FMetaTableRelations;
+    const TKvMetaTableRelations& relations = FSource.MetaTableRelations();
     const QString alias = AMetaTable->GetTableAliasName();
     if (!AMetaTable->TableIndexFieldName.trimmed().isEmpty())
         AFieldNames.append(AMetaTable->TableIndexFieldName.trimmed());
@@ -310,7 +310,7 @@ QString TKvMetaSourceSQL::CollectSQLForTable(const TKvMetaTable* AMetaTable, boo
 void TKvMetaSourceSQL::CollectFieldNamesForMainTable(QStringList& AFieldNames) const
 {
     AFieldNames.clear();
-    const TKvMetaTableRelations& relations = FSource.FMetaTableRelations;
+    const TKvMetaTableRelations& relations = FSource.MetaTableRelations();
     const TKvMetaTable* main = FSource.MainTable();
     for (int i = 0; i < relations.Count(); ++i)
         if (SameName(relations.Items(i)->TableName_From, main->GetTableAliasName()))

@@ -2,8 +2,12 @@
 // TKvMetaSourceSQL: the SQL a meta source builds. The main query's text (the named filter, then
 // the macros), ORDER BY by a field name or a column number, the key filter that puts the edit
 // data set on the shown record, the queries of the reference tables, the edit texts of a
-// QUERYTABLE source and the drop-down list's query. It works on the source it belongs to; the
-// source's own methods of the same names hand over to it.
+// QUERYTABLE source and the drop-down list's query. It works on the source it belongs to, through
+// the source's public face (see data/KvMetaSource.h), and is reached as TKvMetaSource::SQLPart().
+//
+// State: it reads the definition, the relations and the data sets of the source; it writes the
+// SQL texts of the main data set (sorting) and of the edit data set (the edit texts), the edit
+// data set's key filter, and its own flag of a re-sorted text and the SQL dictionary's brackets.
 #include "framework/db/FieldDefs.h"
 
 #include <QString>
@@ -57,7 +61,10 @@ public:
     void CollectFieldNamesForTable(const TKvMetaTable* AMetaTable, QStringList& AFieldNames) const;
     QString CollectSQLForTable(const TKvMetaTable* AMetaTable, bool AUseFilterByKeyField, const QString& AOrderByExpr);
     void CollectFieldNamesForMainTable(QStringList& AFieldNames) const;
+    // The five texts (select, refresh, insert, modify, delete) of a QUERYTABLE source's edit data
+    // set over the main table; raises "Нет полей с переключателем KEY" without a KEY field.
     TKvEditSQLTexts CollectEditSQLTexts();
+    // Gives those texts to the edit data set through the technology.
     void CollectSQLForMainTable();
 
     // ---- The SQL text rules of the meta source ----

@@ -1,6 +1,7 @@
-// The modal views of a meta source (data, choice list, SQL text), its grid tuning and the chooser
-// of a reference cell.
+#include "data/KvMetaSourceViews.h"
+
 #include "data/KvMetaSource.h"
+#include "data/KvMetaSourceSQL.h"
 
 #include "data/KvSQLEditor.h"
 #include "foundation/controls/KvCalculator.h"
@@ -22,7 +23,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -55,24 +55,24 @@ private:
 
 } // namespace
 
-QDialog* TKvMetaSource::ViewForm() const
+QDialog* TKvMetaSourceViews::ViewForm() const
 {
     return qobject_cast<QDialog*>(FForm.data());
 }
 
-void TKvMetaSource::RunOk(QObject*)
+void TKvMetaSourceViews::RunOk(QObject*)
 {
     if (QDialog* form = ViewForm())
         form->done(mrOk);
 }
 
-void TKvMetaSource::RunCancel(QObject*)
+void TKvMetaSourceViews::RunCancel(QObject*)
 {
     if (QDialog* form = ViewForm())
         form->done(mrCancel);
 }
 
-void TKvMetaSource::RunClose(QObject*)
+void TKvMetaSourceViews::RunClose(QObject*)
 {
     if (QDialog* form = ViewForm())
         form->done(mrOk);
@@ -124,19 +124,20 @@ std::unique_ptr<QDialog> MakeGridForm(TDataSet* ADataSet, const QString& AName, 
 
 } // namespace
 
-bool TKvMetaSource::ShowDataSet(TDataSet* ADataSet)
+bool TKvMetaSourceViews::ShowDataSet(TDataSet* ADataSet)
 {
     if (!ADataSet)
         return false;
     const TNotifyEvent close = [this](QObject* Sender) { RunClose(Sender); };
     std::unique_ptr<QDialog> form = MakeGridForm(ADataSet, QStringLiteral("frmKvMetaSourceShow"),
-                                                 Caption().isEmpty() ? ADataSet->objectName() : Caption(),
+                                                 FSource.Caption().isEmpty() ? ADataSet->objectName()
+                                                                             : FSource.Caption(),
                                                  {{kCloseButton, close}}, close);
     TViewGuard guard(FForm, form.get());
     return Dialogs().ExecModal(form.get()) == mrOk;
 }
 
-bool TKvMetaSource::ChooseDataSet(TDataSet* ADataSet)
+bool TKvMetaSourceViews::ChooseDataSet(TDataSet* ADataSet)
 {
     if (!ADataSet)
         return false;
@@ -149,16 +150,16 @@ bool TKvMetaSource::ChooseDataSet(TDataSet* ADataSet)
     return Dialogs().ExecModal(form.get()) == mrOk;
 }
 
-QString TKvMetaSource::SQLTextForShow(TDataSet* ADataSet)
+QString TKvMetaSourceViews::SQLTextForShow(TDataSet* ADataSet) const
 {
-    QString text = GetQuerySQL(ADataSet);
+    QString text = FSource.SQLPart().GetQuerySQL(ADataSet);
     if (ADataSet && !ADataSet->Filter().isEmpty())
         text = QStringLiteral(" /* Выставлен фильтр на источнике: ") + ADataSet->Filter() + QStringLiteral("*/ \n")
                + text;
     return text;
 }
 
-bool TKvMetaSource::ShowSQLText(TDataSet* ADataSet)
+bool TKvMetaSourceViews::ShowSQLText(TDataSet* ADataSet)
 {
     const QString text = SQLTextForShow(ADataSet);
     auto form = std::make_unique<QDialog>();
@@ -169,7 +170,7 @@ bool TKvMetaSource::ShowSQLText(TDataSet* ADataSet)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* editor = new TKvSQLEditor(form.get());
     editor->setObjectName(QStringLiteral("memSQL"));
-    editor->Highlighter()->SetDialect(IsIBX() ? sdFirebird : sdStandard);
+    editor->Highlighter()->SetDialect(FSource.DataTechnology() == dtIBX ? sdFirebird : sdStandard);
     editor->setPlainText(text);
     editor->setReadOnly(true);
     QPalette pal = editor->palette();
@@ -200,11 +201,11 @@ bool TKvMetaSource::ShowSQLText(TDataSet* ADataSet)
     return Dialogs().ExecModal(form.get()) == mrOk;
 }
 
-void TKvMetaSource::TuneGrid(QAbstractItemView* AGrid) const
+void TKvMetaSourceViews::TuneGrid(QAbstractItemView* AGrid) const
 {
     if (!AGrid)
         return;
-    const bool editing = FMetaData->Editing;
+    const bool editing = FSource.MetaData()->Editing;
     if (auto* model = qobject_cast<TDBGridModel*>(AGrid->model()))
         model->SetReadOnly(!editing);
     AGrid->setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -212,19 +213,19 @@ void TKvMetaSource::TuneGrid(QAbstractItemView* AGrid) const
                                    : QAbstractItemView::NoEditTriggers);
 }
 
-void TKvMetaSource::ChangeRelatedField(QObject* Sender)
+void TKvMetaSourceViews::ChangeRelatedField(QObject* Sender)
 {
     auto* edit = qobject_cast<TKvDBComboEdit*>(Sender);
     if (!edit)
         return;
     const QString solid = edit->DataField().trimmed();
-    const TKvMetaField* mf = MetaFields().MetaFieldByName(solid);
+    const TKvMetaField* mf = FSource.MetaFields().MetaFieldByName(solid);
     if (!mf)
         return;
     const QString alias = mf->ExtractTableName().trimmed();
-    const TKvMetaTableRelation* rel = FMetaTableRelations.RelationByTableName(alias);
-    TDataSet* ref = TableDataSet(MetaTables().TableByAlias(alias));
-    TDataSet* target = FEditDataSet ? FEditDataSet.data() : DataSet();
+    const TKvMetaTableRelation* rel = FSource.MetaTableRelations().RelationByTableName(alias);
+    TDataSet* ref = FSource.TableDataSet(FSource.MetaTables().TableByAlias(alias));
+    TDataSet* target = FSource.EditDataSet() ? FSource.EditDataSet() : FSource.DataSet();
     if (!ref || !target)
         return;
     TField* code = target->FieldByName(rel->FieldName_From);
@@ -238,7 +239,7 @@ void TKvMetaSource::ChangeRelatedField(QObject* Sender)
     try {
         const QString order = mf->SwitchValue(QStringLiteral("COMPLEX")).trimmed();
         if (!order.isEmpty())
-            GetInternalDataTechnology()->SetTableIndex(order, ref);
+            FSource.GetInternalDataTechnology()->SetTableIndex(order, ref);
         if (!ref->Active())
             ref->Open();
         if (!code->IsNull())
@@ -254,19 +255,4 @@ void TKvMetaSource::ChangeRelatedField(QObject* Sender)
         throw;
     }
     restore();
-}
-
-void TKvMetaSource::AddFields()
-{
-    TDataSet* ds = DataSet();
-    if (!ds)
-        throw EKvException(QStringLiteral("Не инициализирован набор данных."));
-    TFieldDefs& defs = ds->FieldDefs();
-    for (int i = 0; i < defs.Count(); ++i) {
-        const QString name = defs.Items(i).Name();
-        if (MetaFields().IsMetaFieldExists(name))
-            continue;
-        const int order = int(std::ceil((i + 0.9) / 2));
-        MetaFields().AddMetaField(name, name, QString(), QString::number(order), QString());
-    }
 }

@@ -26,6 +26,27 @@ const QString kReturn = QStringLiteral("<RETURN_0013>");
 const QString kSpace = QStringLiteral("<SPACE_0032>");
 const QString kCrLf = QStringLiteral("\r\n");
 const int kMaxListLines = 1000000;
+// A section keeps a hash index of its idents (upper case -> first live entry) only once it holds
+// more live entries than this; a smaller one is searched line by line, as a hash table apiece
+// would cost a file of thousands of small sections more than its lines. The index, where there
+// is one, is never empty, and a section's Live counts its live entries.
+const int kIndexFrom = 16;
+
+// The line of the first live entry of Ident in a section, or -1.
+template <class TSection>
+int FindEntry(const TSection& s, const QString& Ident)
+{
+    if (!s.Index.isEmpty()) {
+        auto it = s.Index.constFind(KvUpperCase(Ident));
+        return it == s.Index.constEnd() ? -1 : it.value();
+    }
+    for (int i = 0; i < s.Lines.size(); ++i) {
+        const auto& l = s.Lines[i];
+        if (l.IsEntry && !l.Deleted && KvSameText(l.Ident, Ident))
+            return i;
+    }
+    return -1;
+}
 
 bool NeedsEscape(const QString& s)
 {
@@ -211,7 +232,12 @@ void TKvIniFile::Load(const QByteArray& bytes)
         if (b == e || d[b] == QLatin1Char(';'))
             continue;
         if (d[b] == QLatin1Char('[') && d[e - 1] == QLatin1Char(']') && e - b >= 2) {
-            AddSection(KvTrim(text.mid(b + 1, e - b - 2)));
+            qsizetype nb = b + 1, ne = e - 1;
+            while (nb < ne && d[nb].unicode() <= 32)
+                ++nb;
+            while (ne > nb && d[ne - 1].unicode() <= 32)
+                --ne;
+            AddSection(text.mid(nb, ne - nb));
             currentIndex = FSections.size() - 1;
             current = &FSections[currentIndex];
             continue;
@@ -230,8 +256,13 @@ void TKvIniFile::Load(const QByteArray& bytes)
         }
         if (eq >= 0) {
             line.IsEntry = true;
-            line.Ident = KvTrimRight(text.mid(b, eq - b));
-            line.Value = KvTrimLeft(text.mid(eq + 1, e - eq - 1));
+            qsizetype ie = eq, vb = eq + 1;
+            while (ie > b && d[ie - 1].unicode() <= 32)
+                --ie;
+            while (vb < e && d[vb].unicode() <= 32)
+                ++vb;
+            line.Ident = text.mid(b, ie - b);
+            line.Value = text.mid(vb, e - vb);
         } else {
             line.Value = text.mid(b, e - b);
         }
@@ -294,15 +325,19 @@ void TKvIniFile::UpdateFile()
 void TKvIniFile::AddLine(TSectionData& s, Line line)
 {
     if (line.IsEntry) {
-        const QString key = KvUpperCase(line.Ident);
-        auto it = s.Index.find(key);
-        if (it == s.Index.end())
-            s.Index.insert(key, s.Lines.size());
-        else
-            s.HasDuplicates = true; // the first entry of an ident wins
+        // The first entry of an ident wins.
+        if (!s.Index.isEmpty()) {
+            const QString key = KvUpperCase(line.Ident);
+            if (s.Index.contains(key))
+                s.HasDuplicates = true;
+            else
+                s.Index.insert(key, s.Lines.size());
+        }
+        ++s.Live;
     }
     s.Lines.append(std::move(line));
-    ++s.Live;
+    if (s.Index.isEmpty() && s.Live > kIndexFrom)
+        RebuildKeyIndex(s);
 }
 
 TKvIniFile::TSectionData* TKvIniFile::FindSection(const QString& name)
@@ -345,12 +380,18 @@ void TKvIniFile::RebuildSectionIndex()
 void TKvIniFile::RebuildKeyIndex(TSectionData& s)
 {
     s.Index.clear();
+    if (s.Live <= kIndexFrom)
+        return;
+    s.Index.reserve(s.Live);
+    s.HasDuplicates = false;
     for (int i = 0; i < s.Lines.size(); ++i) {
         const Line& l = s.Lines[i];
         if (l.Deleted || !l.IsEntry)
             continue;
         const QString key = KvUpperCase(l.Ident);
-        if (!s.Index.contains(key))
+        if (s.Index.contains(key))
+            s.HasDuplicates = true;
+        else
             s.Index.insert(key, i);
     }
 }
@@ -369,10 +410,8 @@ const QString* TKvIniFile::FindValue(const QString& Section, const QString& Iden
     const auto* s = FindSection(Section);
     if (!s)
         return nullptr;
-    auto it = s->Index.constFind(KvUpperCase(Ident));
-    if (it == s->Index.constEnd())
-        return nullptr;
-    return &s->Lines[it.value()].Value;
+    const int i = FindEntry(*s, Ident);
+    return i < 0 ? nullptr : &s->Lines[i].Value;
 }
 
 void TKvIniFile::SetValue(const QString& Section, const QString& Ident, const QString& Value)
@@ -387,18 +426,15 @@ void TKvIniFile::SetValue(const QString& Section, const QString& Ident, const QS
     auto* s = FindSection(Section);
     if (!s)
         s = &AddSection(Section);
-    const QString key = KvUpperCase(Ident);
-    auto it = s->Index.constFind(key);
-    if (it != s->Index.constEnd()) {
-        s->Lines[it.value()].Value = Value;
+    const int i = FindEntry(*s, Ident);
+    if (i >= 0) {
+        s->Lines[i].Value = Value;
     } else {
         Line l;
         l.IsEntry = true;
         l.Ident = Ident;
         l.Value = Value;
-        s->Index.insert(key, s->Lines.size());
-        s->Lines.append(std::move(l));
-        ++s->Live;
+        AddLine(*s, std::move(l));
     }
     FUpdating = true;
 }
@@ -502,7 +538,7 @@ bool TKvIniFile::SectionExists(const QString& Section) const
 {
     // As the base class answers it: a section counts when it holds at least one entry.
     const auto* s = FindSection(Section);
-    return s && !s->Index.isEmpty();
+    return s && s->Live > 0;
 }
 
 bool TKvIniFile::ValueExists(const QString& Section, const QString& Ident) const
@@ -520,6 +556,7 @@ void TKvIniFile::EraseSection(const QString& Section)
     s.Deleted = true;
     s.Lines.clear();
     s.Index.clear();
+    s.Live = 0;
     FSectionIndex.erase(it);
     if (FHasDuplicateSections)
         RebuildSectionIndex();
@@ -531,14 +568,18 @@ void TKvIniFile::DeleteKey(const QString& Section, const QString& Ident)
     auto* s = FindSection(Section);
     if (!s)
         return;
-    auto it = s->Index.find(KvUpperCase(Ident));
-    if (it == s->Index.end())
+    const int i = FindEntry(*s, Ident);
+    if (i < 0)
         return;
-    s->Lines[it.value()].Deleted = true;
+    s->Lines[i].Deleted = true;
     --s->Live;
-    s->Index.erase(it);
-    if (s->HasDuplicates)
-        RebuildKeyIndex(*s);
+    // Line by line the next entry of the ident is found by itself; an index finds it when rebuilt.
+    if (!s->Index.isEmpty()) {
+        if (s->HasDuplicates)
+            RebuildKeyIndex(*s);
+        else
+            s->Index.remove(KvUpperCase(Ident));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -576,11 +617,14 @@ QStringList TKvIniFile::ReadStrings(const QString& ASectionName, const QString& 
     int present = -1;
     if (const auto* s = FindSection(ASectionName)) {
         const QString prefix = KvUpperCase(LineKey(AValueName, QStringLiteral("_Line_")));
-        for (auto it = s->Index.constBegin(); it != s->Index.constEnd(); ++it) {
-            if (!it.key().startsWith(prefix))
+        for (const Line& l : s->Lines) {
+            if (!l.IsEntry || l.Deleted || l.Ident.size() <= prefix.size())
+                continue;
+            const QString key = KvUpperCase(l.Ident);
+            if (!key.startsWith(prefix))
                 continue;
             bool ok = false;
-            const int i = QStringView(it.key()).mid(prefix.size()).toInt(&ok);
+            const int i = QStringView(key).mid(prefix.size()).toInt(&ok);
             if (ok && i > present)
                 present = i;
         }

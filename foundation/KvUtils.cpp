@@ -127,20 +127,32 @@ std::atomic<int> gLanguage{laRus};
 // ---------------------------------------------------------------------------------------------
 // Case and blanks
 
+namespace {
+
+QChar KvUpperChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return u >= 'a' && u <= 'z' ? QChar(u - 32) : c;
+    return c == kSmallYo ? c : c.toUpper();
+}
+
+} // namespace
+
 QString KvUpperCase(const QString& AString)
 {
+    // A text that is upper case already (most names are) is answered as it is, without a copy.
+    const qsizetype n = AString.size();
+    const QChar* s = AString.constData();
+    qsizetype i = 0;
+    while (i < n && KvUpperChar(s[i]) == s[i])
+        ++i;
+    if (i == n)
+        return AString;
     QString result(AString);
     QChar* p = result.data();
-    const qsizetype n = result.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = p[i];
-        if (c.unicode() < 128) {
-            if (c.unicode() >= 'a' && c.unicode() <= 'z')
-                p[i] = QChar(c.unicode() - 32);
-        } else if (c != kSmallYo) {
-            p[i] = c.toUpper();
-        }
-    }
+    for (; i < n; ++i)
+        p[i] = KvUpperChar(p[i]);
     return result;
 }
 
@@ -174,7 +186,16 @@ QString KvTrimRight(const QString& AString)
 
 bool KvSameText(const QString& A, const QString& B)
 {
-    return A.size() == B.size() && KvUpperCase(A) == KvUpperCase(B);
+    // Compared in place: nothing is copied.
+    const qsizetype n = A.size();
+    if (n != B.size())
+        return false;
+    const QChar* a = A.constData();
+    const QChar* b = B.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i] && KvUpperChar(a[i]) != KvUpperChar(b[i]))
+            return false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

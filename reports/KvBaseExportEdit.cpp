@@ -2,6 +2,7 @@
 
 #include "reports/KvWordReport.h"
 
+#include "data/KvMetaSourceEdit.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/search/KvStringsDialog.h"
@@ -849,7 +850,7 @@ void TfrmBaseExport::SourceConfigExecute()
     if (row < 0)
         return;
     if (TExtKvMetaSource* s = BaseExport->DataSourceList().FindByName(grdSources->item(row, 0)->text()))
-        s->EditComponent();
+        KvEditMetaSource(*s);
 }
 
 void TfrmBaseExport::SourceAddExecute()

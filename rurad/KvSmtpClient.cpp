@@ -135,6 +135,9 @@ int TKvSmtpClient::Reply(std::initializer_list<int> AExpected, QStringList* ALin
 {
     // A reply is a few short lines; a server that sends without end is cut off.
     constexpr qint64 kMaxReply = 64 * 1024;
+    // One buffer for all the lines of the reply (readLine(maxSize) would allocate the whole limit
+    // for every line: thousands of lines, thousands of large blocks).
+    QByteArray buffer(kMaxReply + 2, Qt::Uninitialized);
     QStringList lines;
     qint64 replySize = 0;
     int code = 0;
@@ -145,11 +148,13 @@ int TKvSmtpClient::Reply(std::initializer_list<int> AExpected, QStringList* ALin
             if (!FSocket->waitForReadyRead(TimeoutMs))
                 Fail(QStringLiteral("SMTP: нет ответа сервера (%1)").arg(KvSystemErrorText(FSocket->errorString())));
         }
-        const QByteArray raw = FSocket->readLine(kMaxReply + 1);
-        replySize += raw.size();
+        const qint64 size = FSocket->readLine(buffer.data(), buffer.size());
+        if (size < 0)
+            Fail(QStringLiteral("SMTP: нет ответа сервера (%1)").arg(KvSystemErrorText(FSocket->errorString())));
+        replySize += size;
         if (replySize > kMaxReply)
             Fail(QStringLiteral("SMTP: ответ сервера слишком длинный"));
-        const QString line = QString::fromUtf8(raw).trimmed();
+        const QString line = QString::fromUtf8(buffer.constData(), size).trimmed();
         lines << line;
         code = line.left(3).toInt();
         if (line.size() < 4 || line.at(3) != QLatin1Char('-'))

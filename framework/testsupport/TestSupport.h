@@ -24,3 +24,14 @@ QString KvDescribeException(const std::exception& e);
         if (!kvThrown)                                                                           \
             QFAIL("No exception thrown by " #stmt);                                              \
     } while (false)
+
+// A window's child named AName, of type T, as a test reaches the widgets a window keeps to itself
+// (a user finds them by their captions); the run stops naming it when there is none.
+template <class T>
+T* KvChild(const QObject* AForm, const char* AName)
+{
+    T* child = AForm->findChild<T*>(QLatin1String(AName));
+    if (!child)
+        qFatal("%s has no %s named %s", qPrintable(AForm->objectName()), T::staticMetaObject.className(), AName);
+    return child;
+}

@@ -242,11 +242,52 @@ QString FloatToStr(double value) { return GeneralFormat(value, 15); }
 
 QString FloatToStrF(double value, int precision) { return GeneralFormat(value, precision); }
 
+namespace {
+
+// Whether text has the form of a number: blanks, a sign, digits with "." or "," as the decimal
+// point (digits on at least one side of it), an exponent, blanks. Blanks are the ASCII ones (space,
+// tab, line breaks); digits are ASCII digits. Read by hand: every number typed, imported or loaded
+// passes here, and a pattern match costs allocations each time.
+bool HasFloatForm(QStringView t)
+{
+    const qsizetype n = t.size();
+    auto blank = [](QChar c) { return c.unicode() == ' ' || (c.unicode() >= 9 && c.unicode() <= 13); };
+    auto digit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    qsizetype i = 0;
+    while (i < n && blank(t[i]))
+        ++i;
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && digit(t[i]))
+        ++i, ++digits;
+    if (i < n && (t[i] == u'.' || t[i] == u',')) {
+        ++i;
+        while (i < n && digit(t[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        qsizetype exponent = 0;
+        while (i < n && digit(t[i]))
+            ++i, ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    while (i < n && blank(t[i]))
+        ++i;
+    return i == n;
+}
+
+} // namespace
+
 bool TryStrToFloat(const QString& text, double& value)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)?\s*$)"));
-    if (!re.match(text).hasMatch())
+    if (!HasFloatForm(text))
         return false;
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));

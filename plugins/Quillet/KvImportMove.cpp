@@ -151,6 +151,8 @@ void TKvImportMove::InitDevice()
 void TKvImportMove::Import(TDataSet* ADataSet)
 {
     FValuesDataSet->Close();
+    // Its rows are read once and never undone: no change log.
+    FValuesDataSet->SetLogChanges(false);
     if (FFormat != QLatin1String("TXT"))
         throw EKvException(kUnsupported);
     {
@@ -163,17 +165,43 @@ void TKvImportMove::Import(TDataSet* ADataSet)
     ADataSet->Open();
     if (!FValuesDataSet->Active())
         return;
+    // Each column's target, found once for all rows.
+    struct TColumn {
+        TField* Source;
+        TField* Target;
+        bool Converts; // the target is neither text nor a truth value: its text must convert
+    };
+    QList<TColumn> columns;
+    for (int i = 0; i < FValuesDataSet->FieldCount(); ++i) {
+        TField* column = FValuesDataSet->Fields(i);
+        TField* target = ADataSet->FindField(GetDestField(column->FieldName()));
+        if (!target)
+            continue;
+        const TFieldType type = target->DataType();
+        columns.append({column, target,
+                        !IsStringType(type) && type != ftMemo && type != ftFmtMemo && type != ftBoolean});
+    }
+    QStringList texts;
     for (FValuesDataSet->First(); !FValuesDataSet->Eof(); FValuesDataSet->Next()) {
+        // A row with a value its field cannot take is left out. The usual case, a number or date
+        // that does not read as one, is seen before the row is begun, without an error raised.
+        texts.clear();
+        bool fits = true;
+        for (const TColumn& c : columns) {
+            texts.append(c.Source->AsString());
+            QVariant converted;
+            if (c.Converts && !texts.last().isEmpty() && !ConvertToFieldType(texts.last(), c.Target->DataType(), converted)) {
+                fits = false;
+                break;
+            }
+        }
+        if (!fits)
+            continue;
         try {
             ADataSet->Append();
-            for (int i = 0; i < FValuesDataSet->FieldCount(); ++i) {
-                TField* column = FValuesDataSet->Fields(i);
-                TField* target = ADataSet->FindField(GetDestField(column->FieldName()));
-                if (!target)
-                    continue;
-                // Floating-point targets take "1.5" and "1,5" alike.
-                target->SetAsString(column->AsString());
-            }
+            // Floating-point targets take "1.5" and "1,5" alike.
+            for (int i = 0; i < columns.size(); ++i)
+                columns[i].Target->SetAsString(texts[i]);
             ADataSet->Post();
         } catch (const std::exception&) {
             try {

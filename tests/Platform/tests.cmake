@@ -131,11 +131,9 @@ kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/Pl
 target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
 # Each scenario runs on SQLite and on Firebird, the history ones with a log database of each.
-if(KV_TESTS)
-  set_tests_properties(tst_scenarios PROPERTIES TIMEOUT 900)
-  # Its cases run on both back ends too: over two minutes alone, more on a busy machine.
-  set_tests_properties(tst_gridwindow PROPERTIES TIMEOUT 600)
-endif()
+kv_test_timeout(tst_scenarios 900)
+# Its cases run on both back ends too: over two minutes alone, more on a busy machine.
+kv_test_timeout(tst_gridwindow 600)
 if(KV_OFFICE_ENGINE)
   target_compile_definitions(tst_scenarios PRIVATE KV_OFFICE_TESTS)
   add_dependencies(tst_scenarios kvoffice_uno)
@@ -147,9 +145,7 @@ kv_test(tst_servers SOURCES ${KV_TEST_DIR}/tst_servers.cpp ${KV_TEST_DIR}/Platfo
 target_compile_definitions(tst_servers PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
 # Every case starts the program on both servers and restarts one: ten minutes on a busy machine.
-if(KV_TESTS)
-  set_tests_properties(tst_servers PROPERTIES TIMEOUT 1200)
-endif()
+kv_test_timeout(tst_servers 1200)
 # The cube and chart windows of the runtime, and the demo's cube and chart windows opened from its menu.
 kv_test(tst_cubewindow SOURCES ${KV_TEST_DIR}/tst_cubewindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
 kv_test(tst_cubedemo SOURCES ${KV_TEST_DIR}/tst_cubedemo.cpp LIBS kvplatform kvcube kvframework_testsupport)

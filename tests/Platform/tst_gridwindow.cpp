@@ -774,6 +774,21 @@ private slots:
         });
         QVERIFY(f->RunRequestedProcedure(nullptr, "KvExtraLink", "EditComponent", -1));
         QVERIFY(TKvIniFile(f->IniFilePath()).SectionExists("EXTRA_LINK"));
+        // The meta source's editor and the query's text, shown over the window's source.
+        QString caption;
+        FDialogs->ExpectModal("TfrmMetaSourceColumn", [&caption](QDialog* d) {
+            caption = d->findChild<QLineEdit*>("edtCaption")->text();
+            return int(mrCancel);
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "DataSource", "EditComponent", -1));
+        QCOMPARE(caption, f->MetaSource()->Caption());
+        QString sql;
+        FDialogs->ExpectModal("frmKvMetaSourceSQL", [&sql](QDialog* d) {
+            sql = d->findChild<QPlainTextEdit*>("memSQL")->toPlainText();
+            return int(mrOk);
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "SQLText", "", -1));
+        QVERIFY2(sql.contains("GOODS", Qt::CaseInsensitive), qPrintable(sql));
         // A many-buttons button: the chosen buttons, in order, replace its list.
         f->SaveButtonParameters("BUTTON_ID13", "7|1");
         QStringList offered;

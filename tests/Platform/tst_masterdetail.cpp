@@ -332,6 +332,32 @@ private slots:
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
     }
 
+    void sqlTextOfEitherSource_data()
+    {
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("master") << false << "FROM ORDERS ";
+        QTest::newRow("detail") << true << "FROM ORDER_LINES ";
+    }
+    // The button editor's "SQLText" command shows the query of the grid it was given for.
+    void sqlTextOfEitherSource()
+    {
+        QFETCH(bool, detail);
+        QFETCH(QString, table);
+        Start();
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QString shown;
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaSourceSQL"), [&shown](QDialog* d) {
+            shown = d->findChild<QPlainTextEdit*>(QStringLiteral("memSQL"))->toPlainText();
+            return int(mrOk);
+        });
+        QVERIFY(f->RunRequestedProcedure(detail ? f->DetailDataView : f->Component, QStringLiteral("SQLText"),
+                                         QString(), -1));
+        FDialogs->VerifyAllUsed();
+        QVERIFY2(shown.contains(table), qPrintable(shown));
+    }
+
     // A master whose lines come after several packets of other masters' lines shows them all,
     // when its row is clicked and after "Обновить" of the detail grid, and they are painted.
     void lateLinesOfAMasterAreShown()

@@ -7,6 +7,8 @@
 #include "FbTestDatabase.h"
 #include "data/KvFilterBuilder.h"
 #include "data/KvMetaSource.h"
+#include "data/KvMetaSourceEditing.h"
+#include "data/KvMetaSourceSQL.h"
 #include "framework/ui/DBGridModel.h"
 #include "data/KvSqlMacros.h"
 #include "foundation/KvHostServices.h"
@@ -237,13 +239,13 @@ private slots:
         QCOMPARE(ds->RecordCount(), 2);
         QCOMPARE(ds->FieldByName("QTY")->DisplayLabel(), QString("Кол-во"));
         QCOMPARE(ds->FieldByName("QTY")->DisplayWidth(), 5);
-        QVERIFY(ms->GetQuerySQL(ds).contains("NOTE <> 'it''s'"));
-        QVERIFY(ms->GetQuerySQL(ds).contains("/* INSERT NAMEDFILTER BEGIN */ /* INSERT NAMEDFILTER END */"));
+        QVERIFY(ms->SQLPart().GetQuerySQL(ds).contains("NOTE <> 'it''s'"));
+        QVERIFY(ms->SQLPart().GetQuerySQL(ds).contains("/* INSERT NAMEDFILTER BEGIN */ /* INSERT NAMEDFILTER END */"));
 
         ms->ApplyNamedFilter("Крупные");
         QVERIFY(ms->Prepare());
         QCOMPARE(ms->DataSet()->RecordCount(), 1);
-        QVERIFY(ms->GetQuerySQL(ms->DataSet())
+        QVERIFY(ms->SQLPart().GetQuerySQL(ms->DataSet())
                     .contains("/* INSERT NAMEDFILTER BEGIN */ AND QTY >= 10 /* INSERT NAMEDFILTER END */"));
 
         // A link value that is no well-formed literal outside quotes is refused, naming the macro.
@@ -356,7 +358,7 @@ private slots:
         ms.MetaTables().AddMetaTable("", "T", "", "ID", "A");
         ms.MetaFields().AddMetaField("ID", "", "KEY;READONLY", "", "");
         ms.MetaFields().AddMetaField("NAME", "", "", "", "");
-        const TKvEditSQLTexts texts = ms.CollectEditSQLTexts();
+        const TKvEditSQLTexts texts = ms.SQLPart().CollectEditSQLTexts();
         const QString select = "SELECT\r\n  A.ID,\r\n  A.NAME\r\nFROM\r\n  T A\r\nWHERE\r\n    A.ID = :ID";
         QCOMPARE(texts.Select, select);
         QCOMPARE(texts.Refresh, select);
@@ -365,7 +367,7 @@ private slots:
         QCOMPARE(texts.Delete, QString("DELETE FROM T\r\nWHERE\r\n  ID = :ID"));
         // Without a KEY field among the columns.
         ms.MetaFields().GetMetaField(0)->FieldSwitch = "READONLY";
-        KV_EXPECT_THROW(ms.CollectEditSQLTexts(), EKvException, "Нет полей с переключателем KEY");
+        KV_EXPECT_THROW(ms.SQLPart().CollectEditSQLTexts(), EKvException, "Нет полей с переключателем KEY");
     }
 
     // A master and its detail, linked by a filter on the detail's rows or by a parameter of its
@@ -472,18 +474,18 @@ private slots:
         QCOMPARE(ds->RecordCount(), 3);
 
         // Sorting by number with the key fields (numbers 1 and 5) appended.
-        ms->OrderByFieldNumber(2);
-        QVERIFY(ms->GetQuerySQL(ms->DataSet()).trimmed().endsWith("ORDER BY 3, 1, 5"));
+        ms->SQLPart().OrderByFieldNumber(2);
+        QVERIFY(ms->SQLPart().GetQuerySQL(ms->DataSet()).trimmed().endsWith("ORDER BY 3, 1, 5"));
         QVERIFY(ms->DataSet()->Active());
         ms->DataSet()->First();
         QCOMPARE(ms->DataSet()->FieldByName("QTY")->AsInteger(), 5);
-        ms->OrderByFieldName("PRICE");
-        QVERIFY(ms->GetQuerySQL(ms->DataSet()).trimmed().endsWith("ORDER BY PRICE, ID, NOTE"));
+        ms->SQLPart().OrderByFieldName("PRICE");
+        QVERIFY(ms->SQLPart().GetQuerySQL(ms->DataSet()).trimmed().endsWith("ORDER BY PRICE, ID, NOTE"));
         ms->DataSet()->First();
         QCOMPARE(ms->DataSet()->FieldByName("ID")->AsInteger(), 3);
-        QCOMPARE(ms->FieldNumberByName("NOTE"), 5);
-        QCOMPARE(ms->FieldNumberByCaption("Примечание"), 5);
-        QCOMPARE(ms->FieldNumberByName("NOPE"), -1);
+        QCOMPARE(ms->SQLPart().FieldNumberByName("NOTE"), 5);
+        QCOMPARE(ms->SQLPart().FieldNumberByCaption("Примечание"), 5);
+        QCOMPARE(ms->SQLPart().FieldNumberByName("NOPE"), -1);
     }
 
     void tableSortingAndKeys_data() { AddBackendRows(); }
@@ -495,7 +497,7 @@ private slots:
         DefineOrders(*ms);
         QVERIFY(ms->Prepare());
         TDataSet* main = ms->DataSet();
-        ms->OrderByFieldNumber(2); // QTY
+        ms->SQLPart().OrderByFieldNumber(2); // QTY
         main->First();
         QCOMPARE(main->FieldByName("QTY")->AsInteger(), 1);
         QCOMPARE(ms->GetKeyFields(), QString("ID"));
@@ -534,14 +536,14 @@ private slots:
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms);
         QVERIFY(ms->Prepare());
-        QCOMPARE(ms->NextCode("ID"), 5);
-        QCOMPARE(ms->NextNumber("QTY", "ODATE"), 16); // 2026: 5, 15, 1
-        KV_EXPECT_THROW(ms->NextCode("ID; DROP TABLE T"), EKvException, "ID; DROP TABLE T");
+        QCOMPARE(ms->EditingPart().NextCode("ID"), 5);
+        QCOMPARE(ms->EditingPart().NextNumber("QTY", "ODATE"), 16); // 2026: 5, 15, 1
+        KV_EXPECT_THROW(ms->EditingPart().NextCode("ID; DROP TABLE T"), EKvException, "ID; DROP TABLE T");
         ms->MetaData()->DataTechnology = dtADO;
-        KV_EXPECT_THROW(ms->NextNumber("QTY", "ODATE"), EKvException,
+        KV_EXPECT_THROW(ms->EditingPart().NextNumber("QTY", "ODATE"), EKvException,
                         "Технология доступа ADO_TYPE не поддерживает переключатель NEXTNUMBER");
         ms->MetaData()->DataTechnology = dtIBX;
-        KV_EXPECT_THROW(ms->NextCode("ID"), EKvException,
+        KV_EXPECT_THROW(ms->EditingPart().NextCode("ID"), EKvException,
                         "Технология доступа IBX_TYPE не поддерживает переключатель NEXTCODE");
         SetClock(nullptr);
     }
@@ -554,7 +556,7 @@ private slots:
         auto* ms = new TKvMetaSource(&window);
         DefineOrders(*ms);
         QVERIFY(ms->Prepare());
-        QCOMPARE(ms->CollectComplexLikeSQL("CUSTNAME"),
+        QCOMPARE(ms->SQLPart().CollectComplexLikeSQL("CUSTNAME"),
                  QString("SELECT ID AS CUST_ID, NAME AS CUSTNAME FROM CUSTOMERS WHERE NAME LIKE'%[CUSTNAME]%' "
                          "ORDER BY NAME"));
         QStringList items, keys;
@@ -599,25 +601,25 @@ private slots:
         scripts.Calls.clear();
 
         ms->ReplaceItemNewValue("CUST_ID", "2"); // a master's value for the next insert
-        ms->BeginInsert();
+        ms->EditingPart().BeginInsert();
         ms->EditDataSet()->FieldByName("ID")->SetAsInteger(10);
         ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(7);
         scripts.FailOn = "afterInsert"; // the dialog stays open, nothing is posted
-        QVERIFY_THROWS_EXCEPTION(EKvException, ms->PostRecord());
+        QVERIFY_THROWS_EXCEPTION(EKvException, ms->EditingPart().PostRecord());
         QCOMPARE(ms->EditDataSet()->State(), dsInsert);
         scripts.FailOn.clear();
-        ms->PostRecord();
+        ms->EditingPart().PostRecord();
         QCOMPARE(ms->DataSet()->FieldByName("ID")->AsInteger(), 10); // GOAFTERINSERT LAST
         QCOMPARE(ms->DataSet()->FieldByName("CUSTNAME")->AsString(), QString("Петров"));
 
-        ms->BeginEdit();
+        ms->EditingPart().BeginEdit();
         ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(8);
-        ms->PostRecord();
+        ms->EditingPart().PostRecord();
 
         scripts.FailOn = "beforeDelete"; // nothing is deleted
-        QVERIFY_THROWS_EXCEPTION(EKvException, ms->DeleteRecord());
+        QVERIFY_THROWS_EXCEPTION(EKvException, ms->EditingPart().DeleteRecord());
         scripts.FailOn.clear();
-        ms->DeleteRecord();
+        ms->EditingPart().DeleteRecord();
         QCOMPARE(scripts.Calls,
                  (QStringList{"before", "beforeInsert", "before", "afterInsert", "before", "afterInsert", "before",
                               "beforeEdit", "before", "afterEdit", "before", "beforeDelete", "before", "beforeDelete",
@@ -655,7 +657,7 @@ private slots:
         QVERIFY(ms->Prepare());
         auto* ed = qobject_cast<TIBDataSet*>(ms->EditDataSet());
         QVERIFY(ed);
-        const TKvEditSQLTexts texts = ms->CollectEditSQLTexts();
+        const TKvEditSQLTexts texts = ms->SQLPart().CollectEditSQLTexts();
         QCOMPARE(ed->SelectSQL().Text().trimmed(), texts.Select);
         QCOMPARE(ed->ModifySQL().Text().trimmed(), texts.Modify);
         QCOMPARE(texts.Modify, QString("UPDATE ORDERS\r\nSET\r\n  CUST_ID = :CUST_ID,\r\n  QTY = :QTY,\r\n  PRICE = :PRICE,\r\n  "
@@ -664,11 +666,11 @@ private slots:
 
         // An edit through the edit set is posted and committed: a new attachment sees it.
         QVERIFY(ms->DataSet()->Locate("ID", 2));
-        ms->BeginEdit();
+        ms->EditingPart().BeginEdit();
         QCOMPARE(ms->EditDataSet()->FieldByName("QTY")->AsInteger(), 15);
         QCOMPARE(ms->EditDataSet()->FieldByName("CUSTNAME")->AsString(), QString("Иванов"));
         ms->EditDataSet()->FieldByName("QTY")->SetAsInteger(42);
-        ms->PostRecord();
+        ms->EditingPart().PostRecord();
         TIBDatabase check;
         check.SetDatabaseName(be->Fb()->DatabaseName());
         check.Params().Add("user_name=" + p.User);
@@ -725,7 +727,7 @@ private slots:
             main->Edit();
             main->FieldByName("QTY")->SetAsInteger(77);
             main->Post(); // the grid's in-place edit: no dialog, no explicit commit
-            KV_EXPECT_THROW(ms->NextCode("ID"), EKvException,
+            KV_EXPECT_THROW(ms->EditingPart().NextCode("ID"), EKvException,
                             "Технология доступа IBX_TYPE не поддерживает переключатель NEXTCODE");
         } // the window closes
         TIBDatabase check;

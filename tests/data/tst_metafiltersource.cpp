@@ -4,6 +4,7 @@
 #include "MetaSourceFixture.h"
 #include "data/KvMetaFilter.h"
 #include "data/KvMetaFilterSource.h"
+#include "data/KvMetaSourceSQL.h"
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvContainer.h"
 #include "foundation/controls/KvDBComboEdit.h"
@@ -218,7 +219,7 @@ void TMetaFilterSourceTest::queryConditionBeforeGroupBy()
     });
     QVERIFY(filter.SetFilter());
     QVERIFY(!captions.contains(QStringLiteral("CNT")));
-    const QString sql = ms->GetQuerySQL(ms->DataSet());
+    const QString sql = ms->SQLPart().GetQuerySQL(ms->DataSet());
     QVERIFY2(sql.contains(QStringLiteral("/* INSERT USERFILTER BEGIN */ AND O.QTY=5 AND O.NAME='O''Neil'  "
                                          "/* INSERT USERFILTER END */ GROUP BY")),
              qPrintable(sql));
@@ -228,11 +229,11 @@ void TMetaFilterSourceTest::queryConditionBeforeGroupBy()
     // A cancelled window leaves the text as it was.
     dialogs.ExpectModal(kFilterForm, [](QDialog*) { return int(mrCancel); });
     QVERIFY(!filter.SetFilter());
-    QCOMPARE(ms->GetQuerySQL(ms->DataSet()), sql);
+    QCOMPARE(ms->SQLPart().GetQuerySQL(ms->DataSet()), sql);
 
     // Unsetting leaves the tags with nothing between them.
     filter.UnsetFilter();
-    QVERIFY(ms->GetQuerySQL(ms->DataSet())
+    QVERIFY(ms->SQLPart().GetQuerySQL(ms->DataSet())
                 .contains(QStringLiteral("/* INSERT USERFILTER BEGIN */ /* INSERT USERFILTER END */")));
     ms->DataSet()->Open();
     QCOMPARE(Column(ms->DataSet(), QStringLiteral("ID")).size(), 4);

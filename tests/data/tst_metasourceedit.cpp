@@ -5,6 +5,7 @@
 #include "MetaSourceFixture.h"
 #include "data/KvMetaNamedFilterEditor.h"
 #include "data/KvMetaSourceEdit.h"
+#include "data/KvMetaSourceSQL.h"
 #include "data/KvSQLEditor.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/search/KvCoolDBGrid.h"
@@ -511,7 +512,7 @@ void TMetaSourceEditTest::collectSqlText()
     const QString collected = form.memSQL->toPlainText();
     QCOMPARE(connected, QStringList{"MAIN"});
     QVERIFY2(collected.contains("ORDERS") && collected.contains("CUSTOMERS"), qPrintable(collected));
-    QCOMPARE(collected, ms.CollectSQL().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(collected, ms.SQLPart().CollectSQL().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     dialogs.VerifyAllUsed();
 }
 

@@ -5,6 +5,7 @@
 // and the IBX technology's builder (SQL-92 texts) where no database is needed.
 #include "MetaSourceFixture.h"
 #include "data/KvMetaData.h"
+#include "data/KvMetaSourceSQL.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -79,7 +80,7 @@ void TMetaSourceSqlTest::referenceTableQuery()
     DefineOrders(ms, dtQueryTable, QStringLiteral("KEY"), QString());
     ms.MetaData()->DataTechnology = TDataTechnology(technology);
     ms.BuildRelations();
-    QCOMPARE(ms.CollectSQLForTable(ms.MetaTables().FindByAlias(alias), keyFilter, order), expected);
+    QCOMPARE(ms.SQLPart().CollectSQLForTable(ms.MetaTables().FindByAlias(alias), keyFilter, order), expected);
 }
 
 void TMetaSourceSqlTest::editTexts_data()
@@ -128,7 +129,7 @@ void TMetaSourceSqlTest::editTexts()
     TKvMetaSource ms;
     DefineOrders(ms, dtQueryTable, idSwitch, nameSwitch);
     ms.BuildRelations();
-    const TKvEditSQLTexts texts = ms.CollectEditSQLTexts();
+    const TKvEditSQLTexts texts = ms.SQLPart().CollectEditSQLTexts();
     QCOMPARE((QStringList{texts.Select, texts.Refresh, texts.Insert, texts.Modify, texts.Delete}), expected);
 }
 
@@ -165,7 +166,7 @@ void TMetaSourceSqlTest::mainQueryWithNamedFilter()
     };
     ms->ApplyNamedFilter(filter);
     QVERIFY(ms->Prepare());
-    QCOMPARE(ms->GetQuerySQL(ms->DataSet()), expected);
+    QCOMPARE(ms->SQLPart().GetQuerySQL(ms->DataSet()), expected);
 }
 
 void TMetaSourceSqlTest::orderBy_data()
@@ -205,10 +206,10 @@ void TMetaSourceSqlTest::orderBy()
     ms->MetaFields().AddMetaField(QStringLiteral("NAME"), QString(), QStringLiteral("KEY"), QString(), QString());
     QVERIFY(ms->Prepare());
     if (byName.isEmpty())
-        ms->OrderByFieldNumber(number);
+        ms->SQLPart().OrderByFieldNumber(number);
     else
-        ms->OrderByFieldName(byName);
-    QCOMPARE(ms->GetQuerySQL(ms->DataSet()), expected);
+        ms->SQLPart().OrderByFieldName(byName);
+    QCOMPARE(ms->SQLPart().GetQuerySQL(ms->DataSet()), expected);
     QVERIFY(ms->DataSet()->Active());
 }
 
@@ -244,7 +245,7 @@ void TMetaSourceSqlTest::keyFilterOfTheEditSet()
     QVERIFY(ms->DataSet()->Locate(QStringLiteral("ID"), record));
     if (expected.isEmpty())
         dialogs.ExpectMessage(QStringLiteral("Не найдено ни одного ключевого поля."));
-    ms->SetFilterToTable();
+    ms->SQLPart().SetFilterToTable();
     dialogs.VerifyAllUsed();
     QCOMPARE(ms->EditDataSet()->Filter(), expected);
 }
@@ -255,13 +256,13 @@ void TMetaSourceSqlTest::complexLikeQuery()
     TKvMetaSource ms;
     DefineOrders(ms, dtTable, QStringLiteral("KEY"), QString());
     ms.BuildRelations();
-    QCOMPARE(ms.CollectComplexLikeSQL(QStringLiteral("CUSTNAME")),
+    QCOMPARE(ms.SQLPart().CollectComplexLikeSQL(QStringLiteral("CUSTNAME")),
              QString("SELECT ID AS CUST_ID, NAME AS CUSTNAME FROM CUSTOMERS WHERE NAME LIKE'%[CUSTNAME]%' "
                      "ORDER BY NAME"));
-    QCOMPARE(ms.CollectComplexLikeSQL(QStringLiteral("STTITLE")),
+    QCOMPARE(ms.SQLPart().CollectComplexLikeSQL(QStringLiteral("STTITLE")),
              QString("SELECT ID AS STATE_ID, TITLE AS STTITLE FROM STATES WHERE TITLE LIKE'%[STTITLE]%' "
                      "ORDER BY TITLE"));
-    KV_EXPECT_THROW(ms.CollectComplexLikeSQL(QStringLiteral("NOPE")), EKvException, "Не найдено поле: NOPE");
+    KV_EXPECT_THROW(ms.SQLPart().CollectComplexLikeSQL(QStringLiteral("NOPE")), EKvException, "Не найдено поле: NOPE");
 }
 
 QTEST_MAIN(TMetaSourceSqlTest)

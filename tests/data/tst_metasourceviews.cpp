@@ -3,6 +3,8 @@
 // added from the data set; the definition edited on a copy.
 #include "MetaSourceFixture.h"
 #include "data/KvMetaSourceEdit.h"
+#include "data/KvMetaSourceSQL.h"
+#include "data/KvMetaSourceViews.h"
 #include "data/KvSQLEditor.h"
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvComPanel.h"
@@ -76,21 +78,22 @@ void TMetaSourceViewsTest::showAndChooseDataSet()
     ms->MetaData()->Caption = QStringLiteral("Заказы");
     QVERIFY(ms->Prepare());
     TTestDialogService dialogs;
+    TKvMetaSourceViews views(*ms);
     int rows = 0;
     QString title;
     bool tracked = false;
     dialogs.ExpectModal(choose ? "frmKvMetaSourceChoose" : "frmKvMetaSourceShow", [&](QDialog* form) {
         rows = GridOf(form)->rowCount();
         title = form->windowTitle();
-        tracked = ms->ViewForm() == form;
+        tracked = views.ViewForm() == form;
         return button.isEmpty() ? int(mrCancel) : Press(form, button);
     });
-    const bool answer = choose ? ms->ChooseDataSet(ms->DataSet()) : ms->ShowDataSet(ms->DataSet());
+    const bool answer = choose ? views.ChooseDataSet(ms->DataSet()) : views.ShowDataSet(ms->DataSet());
     QCOMPARE(answer, result);
     QCOMPARE(rows, 4);
     QCOMPARE(title, choose ? QStringLiteral("Выбор из справочника") : QStringLiteral("Заказы"));
     QVERIFY(tracked);
-    QCOMPARE(ms->ViewForm(), nullptr);
+    QCOMPARE(views.ViewForm(), nullptr);
     dialogs.VerifyAllUsed();
 }
 
@@ -105,11 +108,12 @@ void TMetaSourceViewsTest::sqlTextWithFilterNote()
     md.DataBaseName = QStringLiteral("MAIN");
     md.SQL.SetText(QStringLiteral("SELECT ID, QTY FROM ORDERS /* note */ WHERE NAME <> 'x'"));
     QVERIFY(ms->Prepare());
-    const QString sql = ms->GetQuerySQL(ms->DataSet());
-    QCOMPARE(ms->SQLTextForShow(ms->DataSet()), sql);
+    const QString sql = ms->SQLPart().GetQuerySQL(ms->DataSet());
+    TKvMetaSourceViews views(*ms);
+    QCOMPARE(views.SQLTextForShow(ms->DataSet()), sql);
     ms->DataSet()->SetFilter(QStringLiteral("QTY > 1"));
     const QString expected = QStringLiteral(" /* Выставлен фильтр на источнике: QTY > 1*/ \n") + sql;
-    QCOMPARE(ms->SQLTextForShow(ms->DataSet()), expected);
+    QCOMPARE(views.SQLTextForShow(ms->DataSet()), expected);
 
     TTestDialogService dialogs;
     QString shown;
@@ -122,7 +126,7 @@ void TMetaSourceViewsTest::sqlTextWithFilterNote()
         formHeight = form->height();
         return Press(form, QStringLiteral("Закрыть"));
     });
-    QVERIFY(ms->ShowSQLText(ms->DataSet()));
+    QVERIFY(views.ShowSQLText(ms->DataSet()));
     // A few lines of SQL get a window of a few lines, not most of the screen.
     QVERIFY2(formHeight < QGuiApplication::primaryScreen()->availableGeometry().height() / 2, qPrintable(QString::number(formHeight)));
     QCOMPARE(shown, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -132,14 +136,15 @@ void TMetaSourceViewsTest::sqlTextWithFilterNote()
 void TMetaSourceViewsTest::gridEditingFollowsTheDefinition()
 {
     TKvMetaSource ms;
+    const TKvMetaSourceViews views(ms);
     QTableView grid;
     TDBGridModel model;
     grid.setModel(&model);
-    ms.TuneGrid(&grid);
+    views.TuneGrid(&grid);
     QVERIFY(model.ReadOnly());
     QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
     ms.MetaData()->Editing = true;
-    ms.TuneGrid(&grid);
+    views.TuneGrid(&grid);
     QVERIFY(!model.ReadOnly());
     QVERIFY(grid.editTriggers() & QAbstractItemView::DoubleClicked);
 }
@@ -167,7 +172,7 @@ void TMetaSourceViewsTest::referenceCellChooser()
         ds->Locate(QStringLiteral("NAME"), QStringLiteral("Петров"));
         return Press(form, QStringLiteral("Выбрать"));
     });
-    ms->ChangeRelatedField(&edit);
+    TKvMetaSourceViews(*ms).ChangeRelatedField(&edit);
     QCOMPARE(current, QStringLiteral("Иванов")); // positioned on the current code, unfiltered
     QCOMPARE(customers->Filter(), QStringLiteral("ID = 3"));
     QVERIFY(customers->Filtered());
@@ -178,7 +183,7 @@ void TMetaSourceViewsTest::referenceCellChooser()
     // Cancelled: nothing changes.
     main->Cancel();
     dialogs.ExpectModal("frmKvMetaSourceChoose", [&](QDialog* form) { return Press(form, QStringLiteral("Отмена")); });
-    ms->ChangeRelatedField(&edit);
+    TKvMetaSourceViews(*ms).ChangeRelatedField(&edit);
     QCOMPARE(main->State(), dsBrowse);
     QCOMPARE(main->FieldByName(QStringLiteral("CUST_ID"))->AsInteger(), 1);
     dialogs.VerifyAllUsed();
@@ -224,7 +229,7 @@ void TMetaSourceViewsTest::editComponentWorksOnACopy()
         editor->FillFields();
         return int(mrCancel);
     });
-    QVERIFY(!ms->EditComponent());
+    QVERIFY(!KvEditMetaSource(*ms));
     QCOMPARE(ms->Caption(), QStringLiteral("Заказы"));
     QCOMPARE(ms->MetaFields().Count(), 6);
     QCOMPARE(saves, 0);
@@ -238,7 +243,7 @@ void TMetaSourceViewsTest::editComponentWorksOnACopy()
         editor->ComPanel->btnOk->click();
         return form->result();
     });
-    QVERIFY(ms->EditComponent());
+    QVERIFY(KvEditMetaSource(*ms));
     QCOMPARE(prefix, QStringLiteral("tmp_"));
     QCOMPARE(ms->Caption(), QStringLiteral("Другое"));
     QCOMPARE(ms->MetaFields().Count(), 6);

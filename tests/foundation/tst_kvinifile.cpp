@@ -361,6 +361,52 @@ private slots:
         QCOMPARE(ini.ReadSections().last(), QStringLiteral("New"));
     }
 
+    // A small section is searched line by line, a large one through an index of its idents: both
+    // answer alike, around the size where the one becomes the other, as entries come and go.
+    void sectionsOfEverySize_data()
+    {
+        QTest::addColumn<int>("fillers");
+        for (int n : {0, 15, 16, 17, 40})
+            QTest::addRow("%d other entries", n) << n;
+    }
+
+    void sectionsOfEverySize()
+    {
+        QFETCH(int, fillers);
+        const QString path = Path(QStringLiteral("sizes.ini"));
+        QByteArray text("[S]\r\nKey=first\r\n");
+        for (int i = 0; i < fillers; ++i)
+            text += "F" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+        text += "L_Lines=2\r\nl_line_1=b\r\nkey=second\r\nПоле=ё\r\n";
+        WriteBytes(path, text);
+        TKvIniFile ini(path);
+        const QString s = QStringLiteral("s");
+        QCOMPARE(ini.ReadString(s, QStringLiteral("KEY"), QString()), QStringLiteral("first"));
+        QCOMPARE(ini.ReadString(s, QStringLiteral("поле"), QString()), QStringLiteral("ё"));
+        QCOMPARE(ini.ReadStrings(s, QStringLiteral("l")), QStringList({QString(), QStringLiteral("b")}));
+        if (fillers > 0)
+            QCOMPARE(ini.ReadInteger(s, QStringLiteral("f%1").arg(fillers - 1), -1), fillers - 1);
+        // Deleting the first of two entries of one ident uncovers the second, then none is left.
+        ini.DeleteKey(s, QStringLiteral("Key"));
+        QCOMPARE(ini.ReadString(s, QStringLiteral("KEY"), QString()), QStringLiteral("second"));
+        ini.DeleteKey(s, QStringLiteral("Key"));
+        QVERIFY(!ini.ValueExists(s, QStringLiteral("key")));
+        // Entries written later are found, and an existing one is changed in its place.
+        for (int i = 0; i < 20; ++i)
+            ini.WriteInteger(s, QStringLiteral("New%1").arg(i), i);
+        ini.WriteString(s, QStringLiteral("l_LINES"), QStringLiteral("1"));
+        QCOMPARE(ini.ReadInteger(s, QStringLiteral("NEW19"), -1), 19);
+        QCOMPARE(ini.ReadSection(s).count(QStringLiteral("L_Lines")), 1);
+        QCOMPARE(ini.ReadString(s, QStringLiteral("L_Lines"), QString()), QStringLiteral("1"));
+        // A section counts while it holds an entry.
+        for (const QString& ident : ini.ReadSection(s))
+            ini.DeleteKey(s, ident);
+        QVERIFY(!ini.SectionExists(s));
+        ini.WriteString(s, QStringLiteral("Again"), QStringLiteral("1"));
+        QVERIFY(ini.SectionExists(s));
+        QCOMPARE(ini.ReadSection(s), QStringList(QStringLiteral("Again")));
+    }
+
     // A stored Windows-style name reaches the mapped file, matched without case.
     void storedWindowsNames()
     {

@@ -19,10 +19,19 @@ inline QByteArray Bytes(const uint8_t* data, size_t size)
 }
 
 // A private folder of this run for scratch files (made again when an input's end removed it).
+// A run ended by a time limit or a crash leaves its folder behind: the first call removes the
+// folders of runs whose process is gone.
 inline QString Scratch()
 {
     static const QString folder = [] {
         const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        const QDir dir(base);
+        for (const QString& name : dir.entryList({QStringLiteral("kv_fuzz_*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool ok = false;
+            const qint64 pid = name.mid(8).toLongLong(&ok);
+            if (ok && pid != QCoreApplication::applicationPid() && !QDir(QStringLiteral("/proc/%1").arg(pid)).exists())
+                QDir(dir.filePath(name)).removeRecursively();
+        }
         return base + QStringLiteral("/kv_fuzz_%1/").arg(QCoreApplication::applicationPid());
     }();
     QDir().mkpath(folder);

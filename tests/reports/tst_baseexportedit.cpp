@@ -244,6 +244,15 @@ private slots:
         r.AddMetaSource("Lines");
         r.AddMetaSource("Other");
         QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            // A source's own settings open in the meta source editor over it.
+            QString configured;
+            fx.Dialogs.ExpectModal("TfrmMetaSourceColumn", [&configured](QDialog* d) {
+                configured = d->findChild<QLineEdit*>("edtCaption")->text();
+                return int(mrCancel);
+            });
+            f->grdSources->setCurrentCell(2, 0);
+            f->actSourceConfig->trigger();
+            [&] { QCOMPARE(configured, QString("Other")); }();
             fx.Dialogs.ExpectModal("KvStringsDialog", [](QDialog*) { return int(mrCancel); });
             fx.Dialogs.ExpectInput("Имя источника", "Other"); // rename to a taken name
             fx.Dialogs.ExpectMessage("Дублирование имени источника");

@@ -1,15 +1,15 @@
 # The configuration program's dialogs: settings-file sections and Base64 values, the connection
 # files and the connection test, the SQL dictionary editor, the data-provider client, the mail
 # settings with a test letter to a local SMTP server, the connection list and editor dialogs.
-kv_test(tst_rurad_inifile SOURCES ${KV_TEST_DIR}/tst_rurad_inifile.cpp ${KV_TEST_DIR}/FormChild.h LIBS kvrurad kvframework_testsupport)
+kv_test(tst_rurad_inifile SOURCES ${KV_TEST_DIR}/tst_rurad_inifile.cpp LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_connections SOURCES ${KV_TEST_DIR}/tst_rurad_connections.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h
         LIBS kvrurad kv_fbtest kvframework_testsupport)
-kv_test(tst_rurad_dictionary SOURCES ${KV_TEST_DIR}/tst_rurad_dictionary.cpp ${KV_TEST_DIR}/FormChild.h LIBS kvrurad kvframework_testsupport)
+kv_test(tst_rurad_dictionary SOURCES ${KV_TEST_DIR}/tst_rurad_dictionary.cpp LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_mail SOURCES ${KV_TEST_DIR}/tst_rurad_mail.cpp ${KV_TEST_DIR}/FakeSmtpServer.h
         LIBS kvrurad kvframework_testsupport)
 kv_test(tst_rurad_corvex SOURCES ${KV_TEST_DIR}/tst_rurad_corvex.cpp ${KV_TEST_DIR}/FakeCorvexProvider.h
         LIBS kvrurad kvframework_testsupport)
-kv_test(tst_rurad_connectionsdialog SOURCES ${KV_TEST_DIR}/tst_rurad_connectionsdialog.cpp ${KV_TEST_DIR}/FormChild.h
+kv_test(tst_rurad_connectionsdialog SOURCES ${KV_TEST_DIR}/tst_rurad_connectionsdialog.cpp
         LIBS kvrurad kvframework_testsupport)
 # The configuration program: the update check, the administrator password and the migration of
 # users and roles, the settings window over a configuration folder.
@@ -17,11 +17,11 @@ kv_test(tst_updateserver SOURCES ${KV_TEST_DIR}/tst_updateserver.cpp LIBS kvrura
 kv_test(tst_ruradsecurity SOURCES ${KV_TEST_DIR}/tst_ruradsecurity.cpp
   LIBS kvrurad kv_fbtest kvframework_testsupport)
 target_compile_definitions(tst_ruradsecurity PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
-kv_test(tst_ulvoconfiguration SOURCES ${KV_TEST_DIR}/tst_ulvoconfiguration.cpp ${KV_TEST_DIR}/FormChild.h
+kv_test(tst_ulvoconfiguration SOURCES ${KV_TEST_DIR}/tst_ulvoconfiguration.cpp
         LIBS kvrurad kvframework_testsupport)
 kv_fuzzer(fuzz_ruradanswers SOURCES ${KV_TEST_DIR}/fuzz_ruradanswers.cpp LIBS kvrurad)
 target_compile_definitions(tst_ulvoconfiguration PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
 # The screenshot gallery of the configuration program on the demo (`make shots`).
-kv_test(tst_rurad_shots SOURCES ${KV_TEST_DIR}/tst_rurad_shots.cpp ${KV_TEST_DIR}/FormChild.h LIBS kvrurad kvframework_testsupport
+kv_test(tst_rurad_shots SOURCES ${KV_TEST_DIR}/tst_rurad_shots.cpp LIBS kvrurad kvframework_testsupport
         LABELS shots DISPLAY)
 target_compile_definitions(tst_rurad_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

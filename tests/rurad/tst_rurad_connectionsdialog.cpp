@@ -1,7 +1,7 @@
 // The connection list dialog and the connection editor: a connection typed in and saved to the
 // connection files, renames and duplicates, the type-dependent controls, authorisation, the
 // commands of an empty grid, deleting and the script editors.
-#include "FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "ShownErrors.h"
 
 #include "Common/KvEnvironment.h"

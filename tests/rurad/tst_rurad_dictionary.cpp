@@ -1,6 +1,6 @@
 // The SQL dictionary editor: grid edits reach the dictionary only through OK, the standard terms,
 // export and import through sections of "dictionary.ini", and its section manager.
-#include "FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "data/KvConnectionList.h"
 #include "data/KvSQLDictionary.h"
 #include "foundation/controls/KvComPanel.h"

@@ -1,6 +1,5 @@
 // Base64 values of the settings file, copying a settings file, and the section manager working
 // on its "~" copy.
-#include "FormChild.h"
 #include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/ClientDataSet.h"

@@ -3,7 +3,7 @@
 // its buttons open (connections, mail, the administrator password, the picture bin, the tune
 // report). Pictures go to $KV_SHOTS_DIR and are checked like the runtime's.
 #include "DemoCopy.h"
-#include "FormChild.h"
+#include "framework/testsupport/TestSupport.h"
 #include "ShotDialogs.h"
 
 #include "Common/UlvoApplication.h"

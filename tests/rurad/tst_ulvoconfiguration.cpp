@@ -3,7 +3,6 @@
 // pictures waiting in pending files, the audit entries of a save and a new configuration.
 #include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
-#include "FormChild.h"
 #include "fixtures/AccessFixtures.h"
 #include "framework/db/access/AccessConverter.h"
 #include "rurad/AccessConversionDialog.h"

@@ -233,7 +233,7 @@ QTreeWidgetItem* ZuzNode(TfrmMetaDataTree* AForm, const QString& APath)
 
 QTreeWidget* ZuzTree(const TfrmMetaDataTree* AForm)
 {
-    return ZuzChild<QTreeWidget>(AForm, "trvMetaData");
+    return KvChild<QTreeWidget>(AForm, "trvMetaData");
 }
 
 QStringList ZuzChildTexts(QTreeWidgetItem* ANode)

@@ -7,6 +7,7 @@
 #include "data/MenuFixture.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
 #include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QList>
 #include <QObject>
@@ -90,15 +91,5 @@ struct TZuzWindow {
 QTreeWidgetItem* ZuzNode(TfrmMetaDataTree* AForm, const QString& APath);
 QStringList ZuzChildTexts(QTreeWidgetItem* ANode);
 
-// A widget or command of the main window, found by its name as a user finds it by its look; a
-// missing one ends the run with its name.
-template <typename T>
-T* ZuzChild(const QObject* AForm, const char* AName)
-{
-    T* child = AForm->findChild<T*>(QString::fromLatin1(AName));
-    if (!child)
-        qFatal("The window has no %s named %s", T::staticMetaObject.className(), AName);
-    return child;
-}
 // The configuration tree of the main window.
 QTreeWidget* ZuzTree(const TfrmMetaDataTree* AForm);

@@ -215,7 +215,7 @@ private slots:
             caption = d->windowTitle();
             return int(QDialog::Accepted);
         });
-        ZuzChild<QAction>(form, "actDiagnostic")->trigger();
+        KvChild<QAction>(form, "actDiagnostic")->trigger();
         QVERIFY(shown.contains("ССЫЛОК НА НЕСУЩЕСТВУЮЩИЕ ФАЙЛЫ: 1"));
         // The window says what it shows (the action's caption), not the editor's "Введите текст".
         QCOMPARE(caption, QStringLiteral("Диагностика"));
@@ -223,7 +223,7 @@ private slots:
             caption = d->windowTitle();
             return int(QDialog::Accepted);
         });
-        ZuzChild<QAction>(form, "actTuneReport")->trigger();
+        KvChild<QAction>(form, "actTuneReport")->trigger();
         QCOMPARE(caption, QStringLiteral("Отчет о настройках"));
     }
 
@@ -268,7 +268,7 @@ private slots:
         ZuzWriteLinks(f, "EXTRA_LINK", {{"P", "FILTER", "A", "KEY_FIELD"}});
         TfrmMetaDataTree* form = w.Load();
         QCOMPARE(form->RunSearch(text, true, true, true, true, true), hits.size());
-        QListWidget* results = ZuzChild<QListWidget>(form, "lbxResult");
+        QListWidget* results = KvChild<QListWidget>(form, "lbxResult");
         QStringList actual;
         for (int i = 0; i < results->count(); ++i) {
             results->setCurrentRow(i);
@@ -306,8 +306,8 @@ private slots:
             return int(QDialog::Accepted);
         });
         dialogs.ExpectMessage("Поиск завершен. Найдено: 1");
-        ZuzChild<QAction>(form, "actSearch")->trigger();
-        QListWidget* results = ZuzChild<QListWidget>(form, "lbxResult");
+        KvChild<QAction>(form, "actSearch")->trigger();
+        QListWidget* results = KvChild<QListWidget>(form, "lbxResult");
         QCOMPARE(results->count(), 1);
         QVERIFY(results->item(0)->text().contains("SOURCECAPTION = ZZ источник"));
         QCOMPARE(dialog->edtText->text(), QStringLiteral("  zz "));
@@ -317,7 +317,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         dialogs.ExpectMessage("Строка 'нет такого' не найдена.");
-        ZuzChild<QAction>(form, "actSearch")->trigger();
+        KvChild<QAction>(form, "actSearch")->trigger();
     }
 
     void tableFieldList()

@@ -114,7 +114,7 @@ void ExpectPrintDialog(TTestDialogService& ADialogs)
 {
     ADialogs.ExpectModal("frmProfileListEdit", [](QDialog* d) {
         auto* f = static_cast<TfrmProfileListEdit*>(d);
-        ZuzChild<TKvComPanel>(f, "ComPanel")->btnOk->click();
+        KvChild<TKvComPanel>(f, "ComPanel")->btnOk->click();
         return int(QDialog::Accepted);
     });
 }
@@ -216,15 +216,15 @@ private slots:
         editor.PrepareForm();
         // The button filter: every caption once, sorted, the default profile's exclusions marked.
         QStringList captions;
-        for (QTreeWidgetItem* n : TfrmProfileListEdit::TreeNodes(ZuzChild<QTreeWidget>(&editor, "trvButtons")))
+        for (QTreeWidgetItem* n : TfrmProfileListEdit::TreeNodes(KvChild<QTreeWidget>(&editor, "trvButtons")))
             captions << n->text(0) + (TfrmProfileListEdit::NodeState(n) ? "-" : "+");
         QCOMPARE(captions, QStringList({"Добавить+", "Открыть+", "Печатать+", "Строка+", "Фильтр-"}));
         // The default profile is read-only.
         QCOMPARE(editor.CurrentProfile()->Name, KvDefaultProfileName);
-        QVERIFY(!ZuzChild<QAction>(&editor, "actEditProfile")->isEnabled());
-        QVERIFY(!ZuzChild<QAction>(&editor, "actDelProfile")->isEnabled());
-        QVERIFY(!ZuzChild<QPushButton>(&editor, "btnSetDefaultTunes")->isEnabled());
-        QVERIFY(ZuzChild<QAction>(&editor, "actAddProfile")->isEnabled());
+        QVERIFY(!KvChild<QAction>(&editor, "actEditProfile")->isEnabled());
+        QVERIFY(!KvChild<QAction>(&editor, "actDelProfile")->isEnabled());
+        QVERIFY(!KvChild<QPushButton>(&editor, "btnSetDefaultTunes")->isEnabled());
+        QVERIFY(KvChild<QAction>(&editor, "actAddProfile")->isEnabled());
         // A name that differs only in letter case is refused; a new profile starts as stated.
         {
             TTestDialogService dialogs;
@@ -233,12 +233,12 @@ private slots:
                 .ExpectInput("Имя профиля", "<по умолчанию>")
                 .ExpectMessage("Уже есть профиль с именем <по умолчанию>")
                 .ExpectInput("Имя профиля", "Мой");
-            ZuzChild<QAction>(&editor, "actAddProfile")->trigger();
+            KvChild<QAction>(&editor, "actAddProfile")->trigger();
         }
         QCOMPARE(editor.CurrentProfile()->Name, QStringLiteral("Мой"));
-        QVERIFY(ZuzChild<QAction>(&editor, "actDelProfile")->isEnabled());
-        ZuzChild<QLineEdit>(&editor, "edtMarginLeft")->clear();
-        ZuzChild<QLineEdit>(&editor, "edtMarginTop")->clear();
+        QVERIFY(KvChild<QAction>(&editor, "actDelProfile")->isEnabled());
+        KvChild<QLineEdit>(&editor, "edtMarginLeft")->clear();
+        KvChild<QLineEdit>(&editor, "edtMarginTop")->clear();
         editor.KvComPanel1OkClick();
         TProfile* mine = list.FindByName("мой");
         QCOMPARE(mine->MarginLeft, 1300);
@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(mine->SysItems.size(), 30);
         QVERIFY(mine->FileSystem.endsWith("/Документация по системе"));
         // Excluding a section in the tree reaches the profile when the form is stored.
-        auto* systemTree = ZuzChild<QTreeWidget>(&editor, "trvSystem");
+        auto* systemTree = KvChild<QTreeWidget>(&editor, "trvSystem");
         systemTree->setCurrentItem(TfrmProfileListEdit::NodeByNumber(systemTree, 28));
         editor.ToggleSelected(systemTree);
         editor.StoreProfile();
@@ -257,9 +257,9 @@ private slots:
         {
             TTestDialogService dialogs;
             dialogs.ExpectMessage("Удалить профиль?", mrCancel);
-            ZuzChild<QAction>(&editor, "actDelProfile")->trigger();
+            KvChild<QAction>(&editor, "actDelProfile")->trigger();
         }
-        QCOMPARE(ZuzChild<QComboBox>(&editor, "cbxProfiles")->currentIndex(), 0);
+        QCOMPARE(KvChild<QComboBox>(&editor, "cbxProfiles")->currentIndex(), 0);
         QCOMPARE(list.Count(), 2);
     }
 
@@ -318,7 +318,7 @@ private slots:
             ExpectPrintDialog(dialogs);
             dialogs.ExpectFile(out);
             dialogs.ExpectMessage("Документ сохранен в файл");
-            ZuzChild<QAction>(&form, "actPrnDocSystem")->trigger();
+            KvChild<QAction>(&form, "actPrnDocSystem")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
             QVERIFY(QFileInfo::exists(out));
             QVERIFY(!dialogs.Shown().last().contains("Ошибка"));
@@ -326,7 +326,7 @@ private slots:
             ExpectPrintDialog(dialogs);
             dialogs.ExpectFile(folders.Root() + "no/such/folder/system.rtf");
             dialogs.ExpectMessage("Ошибка сохранения документа в файл");
-            ZuzChild<QAction>(&form, "actPrnDocSystem")->trigger();
+            KvChild<QAction>(&form, "actPrnDocSystem")->trigger();
             QCOMPARE(dialogs.Pending(), 0);
         }
         delete gUlvoApp;
@@ -356,7 +356,7 @@ private slots:
             });
             dialogs.ExpectMessage("Подготовить документацию по системе?", mrOk);
             dialogs.ExpectFile(out);
-            ZuzChild<QAction>(&form, "actDocTune")->trigger();
+            KvChild<QAction>(&form, "actDocTune")->trigger();
         }
         delete gUlvoApp;
         gUlvoApp = nullptr;
@@ -402,7 +402,7 @@ private slots:
             QVERIFY(!QFile::exists(out));
             QVERIFY(shell.Calls.isEmpty());
         }
-        QVERIFY(ZuzChild<QAction>(form, "actDocTune")->isEnabled());
+        QVERIFY(KvChild<QAction>(form, "actDocTune")->isEnabled());
         {
             TTestDialogService dialogs;
             TTestShell shell;
@@ -561,7 +561,7 @@ private slots:
             }
             return int(QDialog::Accepted);
         });
-        ZuzChild<QAction>(form, "actAvailableMenu")->trigger();
+        KvChild<QAction>(form, "actAvailableMenu")->trigger();
         QCOMPARE(columns, 3);
         QCOMPARE(hidden, 0);
     }
@@ -579,7 +579,7 @@ private slots:
             rows = static_cast<TfrmInfo*>(d)->cdsInfo->RecordCount();
             return int(QDialog::Accepted);
         });
-        ZuzChild<QAction>(form, "actAvailableActions")->trigger();
+        KvChild<QAction>(form, "actAvailableActions")->trigger();
         QCOMPARE(caption, QStringLiteral("Действия для переменных, доступные в системе"));
         QCOMPARE(rows, 1);
     }

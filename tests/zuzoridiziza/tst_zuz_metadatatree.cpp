@@ -53,7 +53,7 @@ QStringList Rows(TDataSet* ADataSet, const QStringList& AFields)
 // The table a grid of the window shows.
 TDataSet* GridData(const QObject* AForm, const char* AGridName)
 {
-    return ZuzChild<TKvDBGrid>(AForm, AGridName)->DataSet();
+    return KvChild<TKvDBGrid>(AForm, AGridName)->DataSet();
 }
 
 // The standard fixture: a grid window with buttons and links, a master-detail window, a command,
@@ -153,9 +153,9 @@ private slots:
         QCOMPARE(ZuzChildTexts(form->ConnectionsNode()), QStringList({"MAIN", "SPARE"}));
         // Security type none: no roles and users, and the roles actions stay off.
         QCOMPARE(form->RolesNode()->childCount(), 0);
-        QVERIFY(!ZuzChild<QAction>(form, "actRolesAndUsers")->isEnabled());
-        QVERIFY(!ZuzChild<QAction>(form, "actPrnDocRoles")->isEnabled());
-        QVERIFY(ZuzChild<QAction>(form, "actSearch")->isEnabled());
+        QVERIFY(!KvChild<QAction>(form, "actRolesAndUsers")->isEnabled());
+        QVERIFY(!KvChild<QAction>(form, "actPrnDocRoles")->isEnabled());
+        QVERIFY(KvChild<QAction>(form, "actSearch")->isEnabled());
         QVERIFY(form->RootNode()->text(0).startsWith("МЕТАДАННЫЕ - "));
         // Button values.
         const TNodeData* toWindow = TfrmMetaDataTree::NodeData(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Заказы клиента"));
@@ -323,7 +323,7 @@ private slots:
         ZuzWriteAliases(*w.Cfg, {connections});
         TfrmMetaDataTree* form = w.Load();
         ZuzTree(form)->setCurrentItem(ZuzNode(form, "ПОДКЛЮЧЕНИЯ/A"));
-        QCOMPARE(ZuzChild<QPlainTextEdit>(form, "memText")->toPlainText(), text);
+        QCOMPARE(KvChild<QPlainTextEdit>(form, "memText")->toPlainText(), text);
     }
 
     void windowButtonPageLeadsToTheWindow()
@@ -332,8 +332,8 @@ private slots:
         WriteStandard(*w.Cfg);
         TfrmMetaDataTree* form = w.Load();
         ZuzTree(form)->setCurrentItem(ZuzNode(form, "МЕНЮ/Справочники/Клиенты/Кнопки/Без окна"));
-        auto* windowName = ZuzChild<QLineEdit>(form, "edtBtnWndName");
-        QCOMPARE(ZuzChild<QLineEdit>(form, "edtBtnWndCode")->text(), QString());
+        auto* windowName = KvChild<QLineEdit>(form, "edtBtnWndName");
+        QCOMPARE(KvChild<QLineEdit>(form, "edtBtnWndCode")->text(), QString());
         QCOMPARE(windowName->text(), QStringLiteral("ОКНО НЕ НАЙДЕНО!"));
         form->btnGoToItemClick();
         QCOMPARE(ZuzTree(form)->currentItem()->text(0), QStringLiteral("Без окна"));
@@ -368,9 +368,9 @@ private slots:
                 QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(AItem).center());
                 QCOMPARE(tree->currentItem(), AItem);
             };
-            auto* list = ZuzChild<TKvDBGrid>(&form, "grdList");
+            auto* list = KvChild<TKvDBGrid>(&form, "grdList");
             click(form.MenuNode());
-            QCOMPARE(ZuzChild<QStackedWidget>(&form, "pgcProperties")->currentWidget(), list);
+            QCOMPARE(KvChild<QStackedWidget>(&form, "pgcProperties")->currentWidget(), list);
             QVERIFY(list->DataSet()->RecordCount() > 0);
             TKvMenuDataSet menu;
             menu.LoadFromFile(form.GetMenuFileName(), QStringLiteral("MAIN_MENU"));
@@ -391,11 +391,11 @@ private slots:
 
             // A connection: nothing it depends on; the windows that use it below.
             click(ZuzNode(&form, "ПОДКЛЮЧЕНИЯ/ORDERS"));
-            ZuzChild<QTabWidget>(&form, "pgcNodeInfo")
-                ->setCurrentWidget(ZuzChild<QWidget>(&form, "tbsDependens"));
+            KvChild<QTabWidget>(&form, "pgcNodeInfo")
+                ->setCurrentWidget(KvChild<QWidget>(&form, "tbsDependens"));
             QCOMPARE(form.findChild<QLabel*>("lblDeps")->text(), QStringLiteral("Элементы, от которых зависит выбранный элемент"));
             QCOMPARE(form.findChild<QLabel*>("lblDeps2")->text(), QStringLiteral("Элементы, зависимые от выбранного"));
-            const QRect dependsOn = ZuzChild<TKvDBGrid>(&form, "grdDeps")->geometry();
+            const QRect dependsOn = KvChild<TKvDBGrid>(&form, "grdDeps")->geometry();
             QVERIFY(form.findChild<QLabel*>("lblDeps")->geometry().top() < dependsOn.top());
             QVERIFY(dependsOn.bottom() < form.findChild<QLabel*>("lblDeps2")->geometry().top());
             const QStringList users = Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT", "DESCR"});
@@ -413,7 +413,7 @@ private slots:
                 click(form.RolesNode()->child(0));
                 click(form.UsersNode());
                 click(ZuzNode(&form, QStringLiteral("ПОЛЬЗОВАТЕЛИ/") + QString::fromUtf8(user)));
-                QAbstractItemModel* m = ZuzChild<TKvDBGrid>(&form, "grdDetailData")->DBGrid->model();
+                QAbstractItemModel* m = KvChild<TKvDBGrid>(&form, "grdDetailData")->DBGrid->model();
                 QStringList shown;
                 for (int r = 0; r < m->rowCount(); ++r)
                     for (int c = 0; c < m->columnCount(); ++c)
@@ -427,7 +427,7 @@ private slots:
                 report = d->findChild<QPlainTextEdit*>() ? d->findChild<QPlainTextEdit*>()->toPlainText() : QString();
                 return int(mrOk);
             });
-            ZuzChild<QAction>(&form, "actTuneReport")->trigger();
+            KvChild<QAction>(&form, "actTuneReport")->trigger();
             QVERIFY2(report.contains(QStringLiteral("Версия формата метаданных: 2.153")), qPrintable(report));
         }
         delete gUlvoApp;
@@ -451,7 +451,7 @@ private slots:
             QCOMPARE(ZuzChildTexts(form.VarsNode()), QStringList({"РЕГИОН", "МЕНЕДЖЕР"}));
             QCOMPARE(ZuzChildTexts(form.ConnectionsNode()), QStringList({"ORDERS", "MESSAGES"}));
             QVERIFY(ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Документы/Архив заказов"))[0].startsWith("Файл не найден: "));
-            QVERIFY(ZuzChild<QAction>(&form, "actPrnDocRoles")->isEnabled());
+            QVERIFY(KvChild<QAction>(&form, "actPrnDocRoles")->isEnabled());
             ZuzTree(&form)->setCurrentItem(ZuzNode(&form, "ПОЛЬЗОВАТЕЛИ/manager"));
             QVERIFY(form.PropertyRows().contains("Пароль=********"));
             QVERIFY2(form.PropertyRows().contains("Включен=Да"), qPrintable(form.PropertyRows().join(",")));
