@@ -1,9 +1,15 @@
 #pragma once
 // TDataSet: fields, a cursor over a view of records, edit states, events and data links.
 //
-// State lives in private members behind public non-virtual methods. Records live in a
-// TRecordStore (shared with clones); the data set shows a *view*: the ids of the records that
+// State lives in TDataSetPrivate (DataSet_p.h) behind public non-virtual methods. Records live in
+// a TRecordStore (shared with clones); the data set shows a *view*: the ids of the records that
 // pass the master range, the filter and OnFilterRecord, in index order.
+//
+// The methods come in four groups, each in its own source: the life of the set (open, close,
+// refresh, state, controls and links: DataSet.cpp), navigation (the cursor, bookmarks and the
+// view: DataSetNavigation.cpp; filters, Locate, the index and the master range:
+// DataSetSearch.cpp), editing (the edit states and the record buffer: DataSetEditing.cpp) and
+// field access (fields, values, calculated fields, the grid's reads: DataSetFields.cpp).
 //
 // Subclass contract (the back ends derive from TDataSet and supply only these hooks):
 //   InternalOpen()       Connect, run the statement, describe the result: fill FieldDefs() when
@@ -58,6 +64,7 @@ class TDataSource;
 class TDataLink;
 class TMasterDataLink;
 class TFilterExpression;
+class TDataSetPrivate;
 
 enum TDataSetState {
     dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
@@ -97,94 +104,41 @@ public:
     explicit TDataSet(QObject* owner = nullptr);
     ~TDataSet() override;
 
-    // Opening and closing.
-    bool Active() const { return FState != dsInactive; }
+    // ---- Life: opening, closing, reloading and the state.
+    bool Active() const;
     void SetActive(bool v);
     void Open();
     void Close();
+    void Refresh();
     TDataSetState State() const;
     bool IsEmpty() const;
     bool CanModify() const;
-    bool ReadOnly() const { return FReadOnly; }
-    void SetReadOnly(bool v) { FReadOnly = v; }
+    bool ReadOnly() const;
+    void SetReadOnly(bool v);
+    // A number that changes each time the set opens (bookmarks of another generation go by
+    // position).
+    quint64 Generation() const;
 
-    // Shape.
-    TFieldDefs& FieldDefs() { return FFieldDefs; }
-    const TFieldDefs& FieldDefs() const { return FFieldDefs; }
-    int FieldCount() const { return int(FFields.size()); }
-    TField* Fields(int i) const { return FFields.at(size_t(i)); }
-    TField* FieldByName(const QString& name) const; // "Поле '%1' не найдено"
-    TField* FindField(const QString& name) const;
-    TField* FieldByNumber(int fieldNo) const;
-    // "A;B" -> the fields, raising on an unknown name.
-    QList<TField*> GetFieldList(const QString& names) const;
-    QVariant FieldValues(const QString& names) const; // one value, or a list for "A;B"
-    void SetFieldValues(const QString& names, const QVariant& values);
-    bool DefaultFields() const { return FDefaultFields; }
-    // Fields added or removed on an open set: rebinding, recalculation, a layout change.
-    void AddField(TField* field);
-    void RemoveField(TField* field);
-
-    // Cursor.
+    // ---- Navigation: the cursor over the view.
     void First();
     void Last();
     void Next();
     void Prior();
     int MoveBy(int distance);
-    bool Bof() const { return FBof; }
-    bool Eof() const { return FEof; }
+    bool Bof() const;
+    bool Eof() const;
     int RecNo() const; // from 1 in the view; 0 when empty; during an insert the new row's place
     void SetRecNo(int v);
     int RecordCount() const; // the view: fetched rows that pass the filter
-    // The current record's cell of a data field read in place (see TRecordStore::ReadCell), for
-    // walks over many records that need no QVariant per value; false when the value does not
-    // come straight from the records (not browsing, a calculated or lookup field, a kind only
-    // Value() reads): read Value() then.
-    bool CurrentCell(const TField* f, TStoreCell& cell) const;
-    // The same for the record of a row of the view (as RecordValue reads it), while browsing;
-    // false also for a row outside the view.
-    bool RecordCell(int row, const TField* f, TStoreCell& cell) const;
-    bool Modified() const { return FModified; }
-
-    // Editing.
-    void Edit();
-    void Insert();
-    void Append();
-    void Post();
-    void Cancel();
-    void Delete();
-    void CheckBrowseMode();
-    void UpdateRecord(); // asks the links to write pending editor text
-    void Refresh();
-    void InsertRecord(const QVariantList& values);
-    void AppendRecord(const QVariantList& values);
-    void SetFields(const QVariantList& values);
-    void ClearFields();
-
-    // Events and calculation.
-    bool AutoCalcFields() const { return FAutoCalcFields; }
-    void SetAutoCalcFields(bool v) { FAutoCalcFields = v; }
-    void RecalcAll(); // drops cached calculated values
-    TUpdateStatus UpdateStatus() const;
-
-    // Filters.
-    const QString& Filter() const { return FFilterText; }
-    void SetFilter(const QString& text);
-    bool Filtered() const { return FFiltered; }
-    void SetFiltered(bool v);
-    TFilterOptions FilterOptions() const { return FFilterOptions; }
-    void SetFilterOptions(TFilterOptions v);
-    void SetOnFilterRecord(const TFilterRecordEvent& handler); // refilters an open filtered set
-    bool FindFirst();
-    bool FindNext();
-    bool FindPrior();
-    bool FindLast();
-
-    // Search.
-    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = {});
-    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
-    bool FindKey(const QVariantList& keyValues);
-    void FindNearest(const QVariantList& keyValues);
+    int FetchMore(int count); // rows added to the view
+    bool AllFetched() const;
+    int PacketRecords() const;
+    void SetPacketRecords(int v); // -1: all at Open
+    // The view row of the current record (from 0; -1 when empty). During an insert: the row the
+    // new record occupies; ViewRowCount() then counts it.
+    int CurrentRow() const;
+    int ViewRowCount() const;
+    bool IsInsertRow(int row) const;
 
     // Bookmarks.
     TBookmark Bookmark() const;
@@ -195,44 +149,95 @@ public:
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
     void FreeBookmark(const TBookmark&) {}
 
+    // Search.
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = {});
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+    bool FindKey(const QVariantList& keyValues);
+    void FindNearest(const QVariantList& keyValues);
+
+    // Filters.
+    const QString& Filter() const;
+    void SetFilter(const QString& text);
+    bool Filtered() const;
+    void SetFiltered(bool v);
+    TFilterOptions FilterOptions() const;
+    void SetFilterOptions(TFilterOptions v);
+    void SetOnFilterRecord(const TFilterRecordEvent& handler); // refilters an open filtered set
+    bool FindFirst();
+    bool FindNext();
+    bool FindPrior();
+    bool FindLast();
+
     // Index.
-    const QString& IndexFieldNames() const { return FIndexFieldNames; }
+    const QString& IndexFieldNames() const;
     void SetIndexFieldNames(const QString& v);
     QList<TField*> IndexFields() const;
 
     // Master-detail.
     TDataSource* MasterSource() const;
     void SetMasterSource(TDataSource* source);
-    const QString& MasterFields() const { return FMasterFields; }
+    const QString& MasterFields() const;
     void SetMasterFields(const QString& v);
-    const QString& DetailFields() const { return FDetailFields; }
+    const QString& DetailFields() const;
     void SetDetailFields(const QString& v);
 
-    // Controls.
-    void DisableControls();
-    void EnableControls();
-    bool ControlsDisabled() const { return FDisableCount > 0; }
-    void DataEvent(TDataEvent event, qintptr info = 0);
-    QList<TDataSource*> DataSources() const;
+    // ---- Editing: the edit states (dsBrowse, dsEdit, dsInsert) and the record buffer.
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();
+    void UpdateRecord(); // asks the links to write pending editor text
+    void InsertRecord(const QVariantList& values);
+    void AppendRecord(const QVariantList& values);
+    void SetFields(const QVariantList& values);
+    void ClearFields();
+    bool Modified() const;
+    TUpdateStatus UpdateStatus() const;
+
+    // ---- Field access: the fields, their values and the calculated fields.
+    TFieldDefs& FieldDefs();
+    const TFieldDefs& FieldDefs() const;
+    int FieldCount() const;
+    TField* Fields(int i) const;
+    TField* FieldByName(const QString& name) const; // "Поле '%1' не найдено"
+    TField* FindField(const QString& name) const;
+    TField* FieldByNumber(int fieldNo) const;
+    // "A;B" -> the fields, raising on an unknown name.
+    QList<TField*> GetFieldList(const QString& names) const;
+    QVariant FieldValues(const QString& names) const; // one value, or a list for "A;B"
+    void SetFieldValues(const QString& names, const QVariant& values);
+    bool DefaultFields() const;
+    // Fields added or removed on an open set: rebinding, recalculation, a layout change.
+    void AddField(TField* field);
+    void RemoveField(TField* field);
+    // The current record's cell of a data field read in place (see TRecordStore::ReadCell), for
+    // walks over many records that need no QVariant per value; false when the value does not
+    // come straight from the records (not browsing, a calculated or lookup field, a kind only
+    // Value() reads): read Value() then.
+    bool CurrentCell(const TField* f, TStoreCell& cell) const;
+    // The same for the record of a row of the view (as RecordValue reads it), while browsing;
+    // false also for a row outside the view.
+    bool RecordCell(int row, const TField* f, TStoreCell& cell) const;
+    bool AutoCalcFields() const;
+    void SetAutoCalcFields(bool v);
+    void RecalcAll(); // drops cached calculated values
 
     // Grid service: any fetched view row with its calculated values, without moving.
     QVariant RecordValue(int row, TField* field);
     QString RecordDisplayText(int row, TField* field);
     TUpdateStatus RecordUpdateStatus(int row) const;
-    int FetchMore(int count); // rows added to the view
-    bool AllFetched() const { return FAllFetched; }
-    int PacketRecords() const { return FPacketRecords; }
-    void SetPacketRecords(int v) { FPacketRecords = v; } // -1: all at Open
-    // The view row of the current record (from 0; -1 when empty). During an insert: the row the
-    // new record occupies; ViewRowCount() then counts it.
-    int CurrentRow() const;
-    int ViewRowCount() const;
-    bool IsInsertRow(int row) const;
-    // A number that changes each time the set opens (bookmarks of another generation go by
-    // position).
-    quint64 Generation() const { return FGeneration; }
 
-    // Events.
+    // ---- Controls and data links.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const;
+    void DataEvent(TDataEvent event, qintptr info = 0);
+    QList<TDataSource*> DataSources() const;
+
+    // ---- Events.
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
@@ -263,8 +268,8 @@ protected:
                                                 bool caseInsensitive = false) const;
 
     // Services for subclasses.
-    TRecordStore* Store() const { return FStore.get(); }
-    std::shared_ptr<TRecordStore> SharedStore() const { return FStore; }
+    TRecordStore* Store() const;
+    std::shared_ptr<TRecordStore> SharedStore() const;
     void SetStore(std::shared_ptr<TRecordStore> store); // before Open or to replace wholesale
     TRecordId AppendRecordValues(const TRecordValues& values); // from InternalFetch
     // The same for values already converted to the field types (ConvertToFieldType).
@@ -276,13 +281,13 @@ protected:
     void CheckInactive() const;
     // Rebuilds the view (filter, range, index) and keeps the current record where possible.
     void Resync();
-    void SetAllFetched(bool v) { FAllFetched = v; }
+    void SetAllFetched(bool v);
     // A field value of the current record for a given column (data fields).
     QVariant ColumnValue(int column) const;
     bool InCalcOrFilter() const;
     // A filter parsed against this set.
     std::unique_ptr<TFilterExpression> ParseFilter(const QString& text) const;
-    bool MasterRangeActive() const { return FRangeActive; }
+    bool MasterRangeActive() const;
     // Bytes held by the view and the cached calculated values.
     size_t ViewMemoryUsage() const;
 
@@ -293,126 +298,11 @@ protected:
     void StoreReset() override;
 
 private:
-    friend class TField;
-    friend class TSystemWrite;
-    friend class TFieldDefs;
-    friend class TDataSource;
-    friend class TMasterDataLink;
-    struct Calc;
-
-    // Field plumbing.
-    QVariant GetFieldValue(const TField* f) const;
-    void SetFieldValue(TField* f, const QVariant& v);
-    QVariant GetFieldOldValue(const TField* f) const;
-    void BindFields();
-    void CreateDefaultFields();
-    void DestroyDefaultFields();
-    void FieldListChanged();
-    void CheckFieldName(TField* f, const QString& name) const;
-    bool HasCalcFields() const { return FCalcCount > 0; }
-    QVector<QVariant>* CalcValues(TRecordId id);
-    void CalculateRecord(const TRecordValues* data, TRecordId id, QVector<QVariant>& calc);
-    void CalculateEditBuffer();
-
-    // View.
-    bool RecordPasses(TRecordId id);
-    // sort = false: the records already stand in index order (fetched from an ordered cursor).
-    void RebuildView(TRecordId keep, bool sort = true);
-    void SortView();
-    bool ViewLess(TRecordId a, TRecordId b) const;
-    int ViewIndexOf(TRecordId id) const;
-    int SortedPosition(TRecordId id) const; // insertion point in the sorted view
-    int FetchRows(int count);  // view rows added; a filtered view reads on until one is added
-    int FetchPacket(int count); // one packet from the back end
-    bool ViewHidesRows() const;
-    void FillHiddenView(); // an empty filtered view reads on while rows remain
-    void ApplyFilterText(const QString& text, bool filtered, TFilterOptions options);
-    void EnsureAllFetchedForSort();
-    void ViewRecordRemoved(int index);
-
-    // State.
-    void SetState(TDataSetState s);
-    void DoEvent(const TDataSetNotifyEvent& e);
-    void DoBeforeScroll();
-    void DoAfterScroll();
-    void CheckCanModify() const;
-    void CheckRequiredFields();
-    void BeginInsert(bool append);
-    void FinishCursorMove(int newIndex, bool scrollEvents);
-    void SetCurrentIndex(int index);
-    TRecordValues NewRecordValues() const;
-    void ApplyMasterValuesToNew();
-    bool LocateRecord(const QString& keyFields, const QVariant& keyValues, TLocateOptions options,
-                      int from, int& found);
-    bool RecordMatches(TRecordId id, const QList<TField*>& fields, const QVariantList& values,
-                       TLocateOptions options) const;
-    void NotifyDataSources(TDataEvent event, qintptr info);
-    void MasterChangedInternal();
-    bool FindRecord(int dir);
-    void DetailFollow();
-
-    // Fields.
-    TFieldDefs FFieldDefs;
-    std::vector<TField*> FFields;
-    bool FDefaultFields = false;
-    int FCalcCount = 0;
-    bool FLayoutChanged = false;
-
-    // Store and view.
-    std::shared_ptr<TRecordStore> FStore;
-    std::vector<TRecordId> FView;
-    int FCurrent = -1; // index in FView
-    bool FBof = true;
-    bool FEof = true;
-    bool FAllFetched = true;
-    int FPacketRecords = -1;
-    quint64 FGeneration = 0;
-    QHash<TRecordId, QVector<QVariant>> FCalcCache;
-
-    // Editing.
-    TDataSetState FState = dsInactive;
-    std::vector<TDataSetState> FTempStates;
-    TRecordValues FEditBuf;
-    QVector<QVariant> FEditCalc;
-    TRecordValues FOldBuf;
-    bool FModified = false;
-    int FInsertRow = -1;         // view row of a pending insert
-    int FInsertPrevCurrent = -1; // cursor before Insert
-    bool FReadOnly = false;
-    int FSystemWrites = 0; // live TSystemWrite guards
-    bool FAutoCalcFields = true;
-    // The record a calculation or filter reads (dsCalcFields / dsFilter).
-    const TRecordValues* FTempData = nullptr;
-    TRecordId FTempId = NoRecord;
-    QVector<QVariant>* FTempCalc = nullptr;
-    TRecordId FTempBrowseId = NoRecord; // RecordValue of a row that is not current
-    bool FInNewRecord = false;
-    std::vector<TField*> FDefaultFieldList;
-
-    // Filter.
-    QString FFilterText;
-    bool FFiltered = false;
-    TFilterOptions FFilterOptions;
-    std::unique_ptr<TFilterExpression> FFilterExpr;
-
-    // Index.
-    QString FIndexFieldNames;
-    std::vector<TIndexKey> FIndexKeys;
-
-    // Master-detail.
-    TMasterDataLink* FMasterLink = nullptr;
-    QString FMasterFields;
-    QString FDetailFields;
-    bool FRangeActive = false;
-    bool FRangeEmpty = false; // master inserting or closed: no detail rows
-    QVariantList FRangeValues;
-    QList<TField*> FRangeFields;
-
-    // Links.
-    QList<QPointer<TDataSource>> FDataSources;
-    int FDisableCount = 0;
-    TDataSetState FDisabledState = dsInactive;
-    bool FInDataEvent = false;
+    // Fields, store, view, edit buffers, filter, index, range and links, and the helpers over
+    // them; TField, TFieldDefs, TDataSource and the master link reach them through
+    // TDataSetPrivate::get.
+    friend class TDataSetPrivate;
+    std::unique_ptr<TDataSetPrivate> d;
 };
 
 // The system's own writes into a record (defaults, generated codes, a master's link value, the
@@ -420,16 +310,8 @@ private:
 // while a guard lives the fields of its set take values although they are read-only.
 class TSystemWrite {
 public:
-    explicit TSystemWrite(TDataSet* ADataSet) : FDataSet(ADataSet)
-    {
-        if (FDataSet)
-            ++FDataSet->FSystemWrites;
-    }
-    ~TSystemWrite()
-    {
-        if (FDataSet)
-            --FDataSet->FSystemWrites;
-    }
+    explicit TSystemWrite(TDataSet* ADataSet);
+    ~TSystemWrite();
     TSystemWrite(const TSystemWrite&) = delete;
     TSystemWrite& operator=(const TSystemWrite&) = delete;
 

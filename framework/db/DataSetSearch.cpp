@@ -1,4 +1,4 @@
-// TDataSet: filters, Locate and Lookup, bookmarks, the index and master-detail ranges.
+// TDataSet, search: filters, Locate and Lookup, the index and master-detail ranges.
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/DataSet_p.h"
@@ -8,22 +8,26 @@
 #include "framework/db/DbCompare_p.h"
 #include "framework/db/FilterExpression.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <algorithm>
 
 // ---------------------------------------------------------------- filters
+
+const QString& TDataSet::Filter() const { return d->FFilterText; }
+
+bool TDataSet::Filtered() const { return d->FFiltered; }
+
+TFilterOptions TDataSet::FilterOptions() const { return d->FFilterOptions; }
 
 std::unique_ptr<TFilterExpression> TDataSet::ParseFilter(const QString& text) const
 {
     auto resolver = [this](const QString& name, TFilterExpression::FieldRef& ref) -> QString {
         TField* f = FindField(name);
         if (!f) {
-            const int def = FStore ? FStore->FieldDefs().IndexOf(name) : -1;
+            const int def = d->FStore ? d->FStore->FieldDefs().IndexOf(name) : -1;
             if (def < 0)
                 return msg::FieldNotFound.arg(name);
             ref.column = def;
-            ref.type = FStore->ColumnType(def);
+            ref.type = d->FStore->ColumnType(def);
             return {};
         }
         if (f->FieldKind() != fkData)
@@ -34,13 +38,13 @@ std::unique_ptr<TFilterExpression> TDataSet::ParseFilter(const QString& text) co
         ref.type = f->DataType();
         return {};
     };
-    return TFilterExpression::Parse(text, resolver, FFilterOptions.testFlag(foCaseInsensitive),
-                                    FFilterOptions.testFlag(foNoPartialCompare));
+    return TFilterExpression::Parse(text, resolver, d->FFilterOptions.testFlag(foCaseInsensitive),
+                                    d->FFilterOptions.testFlag(foNoPartialCompare));
 }
 
-void TDataSet::ApplyFilterText(const QString& text, bool filtered, TFilterOptions options)
+void TDataSetPrivate::ApplyFilterText(const QString& text, bool filtered, TFilterOptions options)
 {
-    if (!Active()) {
+    if (!q->Active()) {
         FFilterText = text;
         FFiltered = filtered;
         FFilterOptions = options;
@@ -52,14 +56,14 @@ void TDataSet::ApplyFilterText(const QString& text, bool filtered, TFilterOption
         const TFilterOptions saved = FFilterOptions;
         FFilterOptions = options;
         try {
-            expr = ParseFilter(text);
+            expr = q->ParseFilter(text);
         } catch (...) {
             FFilterOptions = saved;
             throw;
         }
         FFilterOptions = saved;
     }
-    CheckBrowseMode();
+    q->CheckBrowseMode();
     FFilterText = text;
     FFiltered = filtered;
     FFilterOptions = options;
@@ -69,53 +73,56 @@ void TDataSet::ApplyFilterText(const QString& text, bool filtered, TFilterOption
     FCurrent = FView.empty() ? -1 : 0;
     FBof = true;
     FEof = FView.empty();
-    DataEvent(deDataSetChange);
+    q->DataEvent(deDataSetChange);
     DoAfterScroll();
 }
 
 void TDataSet::SetFilter(const QString& text)
 {
-    if (text == FFilterText)
+    if (text == d->FFilterText)
         return;
-    ApplyFilterText(text, FFiltered, FFilterOptions);
+    d->ApplyFilterText(text, d->FFiltered, d->FFilterOptions);
 }
 
 void TDataSet::SetFiltered(bool v)
 {
-    if (v == FFiltered)
+    if (v == d->FFiltered)
         return;
-    ApplyFilterText(FFilterText, v, FFilterOptions);
+    d->ApplyFilterText(d->FFilterText, v, d->FFilterOptions);
 }
 
 void TDataSet::SetFilterOptions(TFilterOptions v)
 {
-    if (v == FFilterOptions)
+    if (v == d->FFilterOptions)
         return;
-    ApplyFilterText(FFilterText, FFiltered, v);
+    d->ApplyFilterText(d->FFilterText, d->FFiltered, v);
 }
 
 void TDataSet::SetOnFilterRecord(const TFilterRecordEvent& handler)
 {
     OnFilterRecord = handler;
-    if (Active() && FFiltered)
-        ApplyFilterText(FFilterText, FFiltered, FFilterOptions);
+    if (Active() && d->FFiltered)
+        d->ApplyFilterText(d->FFilterText, d->FFiltered, d->FFilterOptions);
 }
 
-bool TDataSet::FindFirst() { return FindRecord(0); }
-bool TDataSet::FindNext() { return FindRecord(1); }
-bool TDataSet::FindPrior() { return FindRecord(2); }
-bool TDataSet::FindLast() { return FindRecord(3); }
+bool TDataSet::FindFirst() { return d->FindRecord(0); }
+
+bool TDataSet::FindNext() { return d->FindRecord(1); }
+
+bool TDataSet::FindPrior() { return d->FindRecord(2); }
+
+bool TDataSet::FindLast() { return d->FindRecord(3); }
 
 // Searches the view for records that pass Filter and OnFilterRecord, while Filtered is off.
 // dir: 0 first, 1 next, 2 prior, 3 last.
-bool TDataSet::FindRecord(int dir)
+bool TDataSetPrivate::FindRecord(int dir)
 {
-    CheckBrowseMode();
+    q->CheckBrowseMode();
     if (dir == 1 || dir == 3)
         FetchRows(-1);
     std::unique_ptr<TFilterExpression> expr;
     if (!FFilterText.trimmed().isEmpty())
-        expr = ParseFilter(FFilterText);
+        expr = q->ParseFilter(FFilterText);
     const int count = int(FView.size());
     int start = 0, step = 1;
     switch (dir) {
@@ -128,14 +135,14 @@ bool TDataSet::FindRecord(int dir)
         const TRecordId id = FView[size_t(row)];
         if (expr && !expr->Matches(*FStore, id))
             continue;
-        if (OnFilterRecord) {
+        if (q->OnFilterRecord) {
             bool accept = true;
             TDataSetTempState temp(FTempStates, FTempData, FTempId, FTempCalc, dsFilter, nullptr, id, nullptr);
-            OnFilterRecord(this, accept);
+            q->OnFilterRecord(q, accept);
             if (!accept)
                 continue;
         }
-        SetRecNo(row + 1);
+        q->SetRecNo(row + 1);
         return true;
     }
     return false;
@@ -143,7 +150,7 @@ bool TDataSet::FindRecord(int dir)
 
 // ---------------------------------------------------------------- Locate and Lookup
 
-bool TDataSet::RecordMatches(TRecordId id, const QList<TField*>& fields, const QVariantList& values,
+bool TDataSetPrivate::RecordMatches(TRecordId id, const QList<TField*>& fields, const QVariantList& values,
                              TLocateOptions options) const
 {
     const bool ci = options.testFlag(loCaseInsensitive);
@@ -152,7 +159,7 @@ bool TDataSet::RecordMatches(TRecordId id, const QList<TField*>& fields, const Q
         QVariant stored;
         if (f->FieldKind() == fkData)
             stored = FStore->Value(id, f->FColumn);
-        else if (QVector<QVariant>* calc = const_cast<TDataSet*>(this)->CalcValues(id))
+        else if (QVector<QVariant>* calc = const_cast<TDataSetPrivate*>(this)->CalcValues(id))
             stored = calc->value(f->FCalcSlot);
         stored = ComparedValue(stored, f->DataType());
         const QVariant& wanted = values[i];
@@ -176,12 +183,12 @@ bool TDataSet::RecordMatches(TRecordId id, const QList<TField*>& fields, const Q
     return true;
 }
 
-bool TDataSet::LocateRecord(const QString& keyFields, const QVariant& keyValues, TLocateOptions options,
+bool TDataSetPrivate::LocateRecord(const QString& keyFields, const QVariant& keyValues, TLocateOptions options,
                             int from, int& found)
 {
     found = -1;
-    CheckActive();
-    const QList<TField*> fields = GetFieldList(keyFields);
+    q->CheckActive();
+    const QList<TField*> fields = q->GetFieldList(keyFields);
     QVariantList raw;
     if (fields.size() == 1)
         raw << (keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1
@@ -201,7 +208,7 @@ bool TDataSet::LocateRecord(const QString& keyFields, const QVariant& keyValues,
     }
     for (int row = from;; ++row) {
         if (row >= int(FView.size())) {
-            if (FAllFetched || FetchRows(FPacketRecords > 0 ? FPacketRecords : 100) <= 0)
+            if (FAllFetched || FetchRows(MovePacket()) <= 0)
                 if (row >= int(FView.size()))
                     return false;
             if (row >= int(FView.size()))
@@ -218,14 +225,9 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
 {
     CheckBrowseMode();
     int found;
-    if (!LocateRecord(keyFields, keyValues, options, 0, found))
+    if (!d->LocateRecord(keyFields, keyValues, options, 0, found))
         return false;
-    DoBeforeScroll();
-    const int distance = found - FCurrent;
-    FCurrent = found;
-    FBof = FEof = false;
-    DataEvent(deDataSetScroll, distance);
-    DoAfterScroll();
+    d->ScrollTo(found);
     return true;
 }
 
@@ -233,14 +235,14 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
 {
     CheckActive();
     int found;
-    if (!LocateRecord(keyFields, keyValues, {}, 0, found))
+    if (!d->LocateRecord(keyFields, keyValues, {}, 0, found))
         return {};
     const QList<TField*> fields = GetFieldList(resultFields);
     if (fields.size() == 1)
-        return RecordValue(found + (FState == dsInsert && found >= FInsertRow ? 1 : 0), fields.first());
+        return RecordValue(found + (d->FState == dsInsert && found >= d->FInsertRow ? 1 : 0), fields.first());
     QVariantList result;
     for (TField* f : fields)
-        result << RecordValue(found + (FState == dsInsert && found >= FInsertRow ? 1 : 0), f);
+        result << RecordValue(found + (d->FState == dsInsert && found >= d->FInsertRow ? 1 : 0), f);
     return result;
 }
 
@@ -248,16 +250,16 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, c
 bool TDataSet::FindKey(const QVariantList& keyValues)
 {
     CheckBrowseMode();
-    if (FIndexKeys.empty())
+    if (d->FIndexKeys.empty())
         throw EDatabaseError(msg::NoIndexFields);
     QStringList names;
     QVariantList values;
-    for (int i = 0; i < keyValues.size() && i < int(FIndexKeys.size()); ++i) {
-        names << FIndexKeys[size_t(i)].field->FieldName();
+    for (int i = 0; i < keyValues.size() && i < int(d->FIndexKeys.size()); ++i) {
+        names << d->FIndexKeys[size_t(i)].field->FieldName();
         values << keyValues[i];
     }
     TLocateOptions options;
-    if (!FIndexKeys.empty() && FIndexKeys.front().caseInsensitive)
+    if (!d->FIndexKeys.empty() && d->FIndexKeys.front().caseInsensitive)
         options |= loCaseInsensitive;
     return Locate(names.join(QLatin1Char(';')), values.size() == 1 ? values.first() : QVariant(values), options);
 }
@@ -265,16 +267,16 @@ bool TDataSet::FindKey(const QVariantList& keyValues)
 void TDataSet::FindNearest(const QVariantList& keyValues)
 {
     CheckBrowseMode();
-    if (FIndexKeys.empty())
+    if (d->FIndexKeys.empty())
         throw EDatabaseError(msg::NoIndexFields);
-    FetchRows(-1);
+    d->FetchRows(-1);
     std::vector<QVariant> keys;
-    for (int i = 0; i < keyValues.size() && i < int(FIndexKeys.size()); ++i)
-        keys.push_back(FIndexKeys[size_t(i)].field->ConvertValue(keyValues[i]));
+    for (int i = 0; i < keyValues.size() && i < int(d->FIndexKeys.size()); ++i)
+        keys.push_back(d->FIndexKeys[size_t(i)].field->ConvertValue(keyValues[i]));
     auto less = [&](TRecordId id) {
         for (size_t i = 0; i < keys.size(); ++i) {
-            const TIndexKey& k = FIndexKeys[i];
-            const QVariant v = FStore->Value(id, k.field->FColumn);
+            const TIndexKey& k = d->FIndexKeys[i];
+            const QVariant v = d->FStore->Value(id, k.field->FColumn);
             int c;
             if (v.typeId() == QMetaType::QString && keys[i].typeId() == QMetaType::QString)
                 c = DbCompareStrings(v.toString(), keys[i].toString(), k.caseInsensitive, true);
@@ -287,104 +289,22 @@ void TDataSet::FindNearest(const QVariantList& keyValues)
         }
         return false;
     };
-    int lo = 0, hi = int(FView.size());
+    int lo = 0, hi = int(d->FView.size());
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (less(FView[size_t(mid)]))
+        if (less(d->FView[size_t(mid)]))
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (FView.empty())
+    if (d->FView.empty())
         return;
-    SetRecNo(std::min(lo, int(FView.size()) - 1) + 1);
-}
-
-// ---------------------------------------------------------------- bookmarks
-
-namespace {
-struct BookmarkData {
-    quint32 id = NoRecord;
-    qint32 pos = -1;
-    quint64 generation = 0;
-};
-
-TBookmark EncodeBookmark(const BookmarkData& b)
-{
-    TBookmark data;
-    QDataStream s(&data, QIODevice::WriteOnly);
-    s << b.id << b.pos << b.generation;
-    return data;
-}
-
-bool DecodeBookmark(const TBookmark& data, BookmarkData& b)
-{
-    if (data.size() != 16)
-        return false;
-    QDataStream s(data);
-    s >> b.id >> b.pos >> b.generation;
-    return s.status() == QDataStream::Ok;
-}
-} // namespace
-
-TBookmark TDataSet::Bookmark() const
-{
-    const TRecordId id = CurrentRecordId();
-    if (!Active() || id == NoRecord)
-        return {};
-    return EncodeBookmark({id, FCurrent, FGeneration});
-}
-
-bool TDataSet::BookmarkValid(const TBookmark& b) const
-{
-    BookmarkData d;
-    if (!Active() || !DecodeBookmark(b, d))
-        return false;
-    if (d.generation == FGeneration)
-        return FStore->IsLive(d.id) && ViewIndexOf(d.id) >= 0;
-    return d.pos >= 0 && (d.pos < int(FView.size()) || !FAllFetched);
-}
-
-void TDataSet::GotoBookmark(const TBookmark& b)
-{
-    CheckBrowseMode();
-    BookmarkData d;
-    int index = -1;
-    if (DecodeBookmark(b, d)) {
-        if (d.generation == FGeneration) {
-            index = FStore->IsLive(d.id) ? ViewIndexOf(d.id) : -1;
-        } else if (d.pos >= 0) {
-            while (d.pos >= int(FView.size()) && !FAllFetched)
-                FetchRows(FPacketRecords > 0 ? FPacketRecords : 100);
-            index = d.pos < int(FView.size()) ? d.pos : -1;
-        }
-    }
-    if (index < 0)
-        DatabaseError(msg::RecordNotFound, this);
-    DoBeforeScroll();
-    const int distance = index - FCurrent;
-    FCurrent = index;
-    FBof = FEof = false;
-    DataEvent(deDataSetScroll, distance);
-    DoAfterScroll();
-}
-
-int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const
-{
-    BookmarkData x, y;
-    const bool vx = DecodeBookmark(a, x), vy = DecodeBookmark(b, y);
-    if (!vx || !vy)
-        return vx == vy ? 0 : (vx ? 1 : -1);
-    int px = x.generation == FGeneration ? ViewIndexOf(x.id) : x.pos;
-    int py = y.generation == FGeneration ? ViewIndexOf(y.id) : y.pos;
-    if (px < 0)
-        px = x.pos;
-    if (py < 0)
-        py = y.pos;
-    return px < py ? -1 : (px > py ? 1 : 0);
+    SetRecNo(std::min(lo, int(d->FView.size()) - 1) + 1);
 }
 
 // ---------------------------------------------------------------- index
+
+const QString& TDataSet::IndexFieldNames() const { return d->FIndexFieldNames; }
 
 std::vector<TIndexKey> TDataSet::ParseIndexFieldNames(const QString& names, bool descending,
                                                       bool caseInsensitive) const
@@ -397,20 +317,20 @@ std::vector<TIndexKey> TDataSet::ParseIndexFieldNames(const QString& names, bool
 
 std::vector<TIndexKey> TDataSet::InternalIndexKeys() const
 {
-    if (FIndexFieldNames.trimmed().isEmpty())
+    if (d->FIndexFieldNames.trimmed().isEmpty())
         return {};
-    return ParseIndexFieldNames(FIndexFieldNames);
+    return ParseIndexFieldNames(d->FIndexFieldNames);
 }
 
 void TDataSet::SetIndexFieldNames(const QString& v)
 {
     if (!Active()) {
-        FIndexFieldNames = v;
+        d->FIndexFieldNames = v;
         return;
     }
     if (!v.trimmed().isEmpty())
         GetFieldList(v); // an unknown field raises before anything changes
-    FIndexFieldNames = v;
+    d->FIndexFieldNames = v;
     IndexChanged();
 }
 
@@ -421,30 +341,36 @@ void TDataSet::IndexChanged()
     CheckBrowseMode();
     std::vector<TIndexKey> keys = InternalIndexKeys();
     const TRecordId cur = CurrentRecordId();
-    FIndexKeys = std::move(keys);
-    if (!FIndexKeys.empty())
-        EnsureAllFetchedForSort();
-    RebuildView(cur);
-    const int idx = cur == NoRecord ? -1 : ViewIndexOf(cur);
-    SetCurrentIndex(idx >= 0 ? idx : 0);
-    FBof = FCurrent <= 0;
-    FEof = FView.empty();
+    d->FIndexKeys = std::move(keys);
+    if (!d->FIndexKeys.empty())
+        d->EnsureAllFetchedForSort();
+    d->RebuildView(cur);
+    const int idx = cur == NoRecord ? -1 : d->ViewIndexOf(cur);
+    d->SetCurrentIndex(idx >= 0 ? idx : 0);
+    d->FBof = d->FCurrent <= 0;
+    d->FEof = d->FView.empty();
     DataEvent(deDataSetChange);
 }
 
 QList<TField*> TDataSet::IndexFields() const
 {
     QList<TField*> list;
-    for (const TIndexKey& k : FIndexKeys)
+    for (const TIndexKey& k : d->FIndexKeys)
         list << k.field;
-    if (list.isEmpty() && !FIndexFieldNames.isEmpty() && !Active())
+    if (list.isEmpty() && !d->FIndexFieldNames.isEmpty() && !Active())
         return {};
     return list;
 }
 
 // ---------------------------------------------------------------- master-detail
 
-TDataSource* TDataSet::MasterSource() const { return FMasterLink ? FMasterLink->DataSource() : nullptr; }
+const QString& TDataSet::MasterFields() const { return d->FMasterFields; }
+
+const QString& TDataSet::DetailFields() const { return d->FDetailFields; }
+
+bool TDataSet::MasterRangeActive() const { return d->FRangeActive; }
+
+TDataSource* TDataSet::MasterSource() const { return d->FMasterLink ? d->FMasterLink->DataSource() : nullptr; }
 
 void TDataSet::SetMasterSource(TDataSource* source)
 {
@@ -452,75 +378,75 @@ void TDataSet::SetMasterSource(TDataSource* source)
     for (TDataSource* s = source; s && s->DataSet(); s = s->DataSet()->MasterSource())
         if (s->DataSet() == this)
             throw EDatabaseError(msg::CircularDataLink);
-    if (!FMasterLink)
-        FMasterLink = new TMasterDataLink(this);
-    FMasterLink->SetDataSource(source);
-    MasterChangedInternal();
+    if (!d->FMasterLink)
+        d->FMasterLink = new TMasterDataLink(this);
+    d->FMasterLink->SetDataSource(source);
+    d->MasterChangedInternal();
 }
 
 void TDataSet::SetMasterFields(const QString& v)
 {
-    FMasterFields = v;
-    MasterChangedInternal();
+    d->FMasterFields = v;
+    d->MasterChangedInternal();
 }
 
 void TDataSet::SetDetailFields(const QString& v)
 {
-    FDetailFields = v;
-    MasterChangedInternal();
+    d->FDetailFields = v;
+    d->MasterChangedInternal();
 }
 
-void TDataSet::MasterChangedInternal()
+void TDataSetPrivate::MasterChangedInternal()
 {
-    if (!Active() || FState == dsOpening)
+    if (!q->Active() || FState == dsOpening)
         return;
     if (FState == dsEdit || FState == dsInsert)
-        CheckBrowseMode();
-    MasterChanged();
+        q->CheckBrowseMode();
+    q->MasterChanged();
 }
 
 void TDataSet::MasterChanged()
 {
-    TDataSet* master = FMasterLink ? FMasterLink->DataSet() : nullptr;
-    const bool wasActive = FRangeActive;
-    if (!master || FMasterFields.trimmed().isEmpty()) {
-        FRangeActive = FRangeEmpty = false;
-        FRangeFields.clear();
-        FRangeValues.clear();
+    TDataSet* master = d->FMasterLink ? d->FMasterLink->DataSet() : nullptr;
+    const bool wasActive = d->FRangeActive;
+    if (!master || d->FMasterFields.trimmed().isEmpty()) {
+        d->FRangeActive = d->FRangeEmpty = false;
+        d->FRangeFields.clear();
+        d->FRangeValues.clear();
         if (!wasActive)
             return;
     } else {
-        FRangeActive = true;
-        FRangeEmpty = !master->Active() || master->State() == dsInsert || master->IsEmpty();
-        FRangeValues.clear();
-        FRangeFields.clear();
-        if (!FRangeEmpty) {
-            const QList<TField*> masterFields = master->GetFieldList(FMasterFields);
+        d->FRangeActive = true;
+        d->FRangeEmpty = !master->Active() || master->State() == dsInsert || master->IsEmpty();
+        d->FRangeValues.clear();
+        d->FRangeFields.clear();
+        if (!d->FRangeEmpty) {
+            const QList<TField*> masterFields = master->GetFieldList(d->FMasterFields);
             QList<TField*> detailFields;
-            if (!FDetailFields.trimmed().isEmpty()) {
-                detailFields = GetFieldList(FDetailFields);
-            } else if (!FIndexKeys.empty()) {
-                for (size_t i = 0; i < FIndexKeys.size() && int(i) < masterFields.size(); ++i)
-                    detailFields << FIndexKeys[i].field;
+            if (!d->FDetailFields.trimmed().isEmpty()) {
+                detailFields = GetFieldList(d->FDetailFields);
+            } else if (!d->FIndexKeys.empty()) {
+                for (size_t i = 0; i < d->FIndexKeys.size() && int(i) < masterFields.size(); ++i)
+                    detailFields << d->FIndexKeys[i].field;
             } else {
                 for (TField* mf : masterFields)
                     detailFields << FieldByName(mf->FieldName());
             }
             for (int i = 0; i < masterFields.size() && i < detailFields.size(); ++i) {
-                FRangeFields << detailFields[i];
+                d->FRangeFields << detailFields[i];
                 QVariant v;
                 if (!ConvertToFieldType(masterFields[i]->Value(), detailFields[i]->DataType(), v))
                     v = masterFields[i]->Value();
-                FRangeValues << v;
+                d->FRangeValues << v;
             }
         }
     }
-    RebuildView(NoRecord);
-    FillHiddenView();
-    FCurrent = FView.empty() ? -1 : 0;
-    FBof = true;
-    FEof = FView.empty();
-    FCalcCache.clear();
+    d->RebuildView(NoRecord);
+    d->FillHiddenView();
+    d->FCurrent = d->FView.empty() ? -1 : 0;
+    d->FBof = true;
+    d->FEof = d->FView.empty();
+    d->FCalcCache.clear();
     DataEvent(deDataSetChange);
-    DoAfterScroll();
+    d->DoAfterScroll();
 }

@@ -1,6 +1,7 @@
 #include "framework/db/DataSource.h"
 #include "framework/core/Application.h"
 #include "framework/core/FrameworkMessages.h"
+#include "framework/db/DataSet_p.h"
 #include "framework/db/DatabaseError.h"
 
 #include <QLoggingCategory>
@@ -83,7 +84,7 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
                 throw EDatabaseError(msg::CircularDataLink);
     }
     if (FDataSet)
-        FDataSet->FDataSources.removeAll(QPointer<TDataSource>(this));
+        TDataSetPrivate::get(FDataSet)->FDataSources.removeAll(QPointer<TDataSource>(this));
     // One open set giving way to another leaves the state as it was: the links see the old set go
     // before the new one comes, so that a grid or an edit takes the new set's fields and rows.
     if (FDataSet && dataSet) {
@@ -92,7 +93,7 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
     }
     FDataSet = dataSet;
     if (dataSet)
-        dataSet->FDataSources.append(this);
+        TDataSetPrivate::get(dataSet)->FDataSources.append(this);
     NotifyLinks(deUpdateState, 0);
 }
 
@@ -381,7 +382,7 @@ void TFieldDataLink::UpdateData()
 void TMasterDataLink::ActiveChanged()
 {
     if (FDetail)
-        FDetail->MasterChangedInternal();
+        TDataSetPrivate::get(FDetail)->MasterChangedInternal();
 }
 
 void TMasterDataLink::CheckBrowseMode()
@@ -402,11 +403,11 @@ void TMasterDataLink::RecordChanged(TField* field)
         if (!isKey)
             return;
     }
-    FDetail->MasterChangedInternal();
+    TDataSetPrivate::get(FDetail)->MasterChangedInternal();
 }
 
 void TMasterDataLink::DataSetScrolled(int)
 {
     if (FDetail)
-        FDetail->MasterChangedInternal();
+        TDataSetPrivate::get(FDetail)->MasterChangedInternal();
 }

@@ -50,6 +50,7 @@ public:
 private:
     friend class TDataSet;
     friend class TDataLink;
+    friend class TDataSetPrivate;
     void AddLink(TDataLink* link);
     void RemoveLink(TDataLink* link);
     void NotifyLinks(TDataEvent event, qintptr info);

@@ -1,6 +1,7 @@
 #include "framework/db/Field.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/DataSet_p.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/DbCompare_p.h"
 
@@ -100,7 +101,7 @@ void TField::SetDataSet(TDataSet* dataSet)
 void TField::SetFieldName(const QString& v)
 {
     if (FDataSet && FFieldName.compare(v, Qt::CaseInsensitive) != 0)
-        FDataSet->CheckFieldName(this, v);
+        TDataSetPrivate::get(FDataSet)->CheckFieldName(this, v);
     FFieldName = v;
 }
 
@@ -110,7 +111,7 @@ void TField::SetFieldKind(TFieldKind v)
         return;
     FFieldKind = v;
     if (FDataSet)
-        FDataSet->FieldListChanged();
+        TDataSetPrivate::get(FDataSet)->FieldListChanged();
 }
 
 int TField::Index() const
@@ -127,14 +128,14 @@ void TField::SetIndex(int v)
 {
     if (!FDataSet)
         return;
-    auto& list = FDataSet->FFields;
+    auto& list = TDataSetPrivate::get(FDataSet)->FFields;
     const int from = Index();
     v = std::clamp(v, 0, int(list.size()) - 1);
     if (from < 0 || from == v)
         return;
     list.erase(list.begin() + from);
     list.insert(list.begin() + v, this);
-    FDataSet->FLayoutChanged = true;
+    TDataSetPrivate::get(FDataSet)->FLayoutChanged = true;
     FDataSet->DataEvent(deLayoutChange);
 }
 
@@ -235,21 +236,21 @@ QVariant TField::Value() const
 {
     if (!FDataSet)
         return {};
-    return FDataSet->GetFieldValue(this);
+    return TDataSetPrivate::get(FDataSet)->GetFieldValue(this);
 }
 
 void TField::SetValue(const QVariant& v)
 {
     if (!FDataSet)
         throw EDatabaseError(msg::DataSetClosed);
-    FDataSet->SetFieldValue(this, ConvertValue(v));
+    TDataSetPrivate::get(FDataSet)->SetFieldValue(this, ConvertValue(v));
 }
 
 QVariant TField::OldValue() const
 {
     if (!FDataSet)
         return {};
-    return FDataSet->GetFieldOldValue(this);
+    return TDataSetPrivate::get(FDataSet)->GetFieldOldValue(this);
 }
 
 bool TField::IsNull() const { return DbIsNull(Value()); }

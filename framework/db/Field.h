@@ -153,6 +153,7 @@ public:
 
 private:
     friend class TDataSet;
+    friend class TDataSetPrivate;
     [[noreturn]] void InvalidValue(const QString& text) const;
     void CheckRange(const QVariant& v) const;
 

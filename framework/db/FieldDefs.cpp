@@ -2,6 +2,7 @@
 #include "framework/db/ComparedValue.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/db/DataSet.h"
+#include "framework/db/DataSet_p.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/Field.h"
 #include "framework/text/FormatSettings.h"
@@ -392,7 +393,7 @@ void TFieldDefs::Clear() { FItems.clear(); }
 void TFieldDefs::Update()
 {
     if (FDataSet && !FDataSet->Active())
-        FDataSet->InternalInitFieldDefs();
+        TDataSetPrivate::get(FDataSet)->InitFieldDefs();
 }
 
 void TFieldDefs::Renumber()
