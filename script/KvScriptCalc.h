@@ -231,6 +231,9 @@ private:
     void Arith(unsigned char op, TKvScriptValue& l, const TKvScriptValue& r);
     void Unary(unsigned char op, TKvScriptValue& v);
     inline void Process();
+    // After a loop's body: pumps events and takes the body's BREAK or CONTINUE; true when the loop
+    // ends here (BREAK, or a command that leaves more than the loop).
+    inline bool LeavesLoop();
     void SlowPump();
     bool StackExhausted() const;
     void ErrorAt(const std::string& msg, int code, const TKvScriptTokens* toks, int b, int e);

@@ -147,6 +147,21 @@ inline void TKvScriptCalc::Process()
         SlowPump();
 }
 
+inline bool TKvScriptCalc::LeavesLoop()
+{
+    Process();
+    if (BlockCmd == tEMPTY)
+        return false;
+    if (BlockCmd == tBREAK) {
+        BlockCmd = tEMPTY;
+        return true;
+    }
+    if (BlockCmd != tCONTINUE)
+        return true;
+    BlockCmd = tEMPTY;
+    return false;
+}
+
 void TKvScriptCalc::ExecBlock(TKvScriptBlock& blk)
 {
     // Nested blocks of one body are bounded here; procedure calls check the native stack.
@@ -524,16 +539,8 @@ void TKvScriptCalc::DoFor(TKvScriptStmt& st)
             ExecBlock(body);
         if (FHalted)
             break;
-        Process();
-        if (BlockCmd != tEMPTY) {
-            if (BlockCmd == tBREAK) {
-                BlockCmd = tEMPTY;
-                break;
-            }
-            if (BlockCmd != tCONTINUE)
-                break;
-            BlockCmd = tEMPTY;
-        }
+        if (LeavesLoop())
+            break;
         if (c == to)
             break;
         if (down)
@@ -558,16 +565,8 @@ void TKvScriptCalc::DoWhile(TKvScriptStmt& st)
         ExecBlock(body);
         if (FHalted)
             return;
-        Process();
-        if (BlockCmd != tEMPTY) {
-            if (BlockCmd == tBREAK) {
-                BlockCmd = tEMPTY;
-                return;
-            }
-            if (BlockCmd != tCONTINUE)
-                return;
-            BlockCmd = tEMPTY;
-        }
+        if (LeavesLoop())
+            return;
     }
 }
 
@@ -589,16 +588,8 @@ void TKvScriptCalc::DoRepeat(TKvScriptStmt& st)
                 BlockCmd = tEMPTY;
             return;
         }
-        Process();
-        if (BlockCmd != tEMPTY) {
-            if (BlockCmd == tBREAK) {
-                BlockCmd = tEMPTY;
-                return;
-            }
-            if (BlockCmd != tCONTINUE)
-                return;
-            BlockCmd = tEMPTY;
-        }
+        if (LeavesLoop())
+            return;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "DemoFirebird.h"
 #include "DialogKeys.h"
+#include "GridReading.h"
 #include "RuntimeStart.h"
 #include "Common/FbStoreScripts.h"
 #include "Common/KvSpyDrillDown.h"
@@ -223,62 +224,6 @@ class TestScenarios : public QObject {
                 return nullptr;
             }
         menu->close();
-        return nullptr;
-    }
-
-    // The grid of a window's panel, focused as after a click into it.
-    static TKvDBWeelGrid* FocusGrid(TKvDBGrid* APanel)
-    {
-        TKvDBWeelGrid* grid = APanel->DBGrid;
-        grid->window()->activateWindow();
-        grid->setFocus();
-        Settle();
-        return grid;
-    }
-
-    // The row of the grid whose column ACaption shows AText (-1: none).
-    static int RowShowing(TKvDBWeelGrid* AGrid, const QString& ACaption, const QString& AText)
-    {
-        QAbstractItemModel* m = AGrid->model();
-        int col = -1;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->headerData(c, Qt::Horizontal).toString() == ACaption)
-                col = c;
-        if (col < 0)
-            return -1;
-        while (m->canFetchMore(QModelIndex()))
-            m->fetchMore(QModelIndex());
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, col).data().toString() == AText)
-                return r;
-        return -1;
-    }
-
-    // True when the cell of column ACaption in the row showing AText is painted with text.
-    static bool PaintedInGrid(TKvDBWeelGrid* AGrid, const QString& ACaption, const QString& AText)
-    {
-        const int row = RowShowing(AGrid, ACaption, AText);
-        if (row < 0)
-            return false;
-        QAbstractItemModel* m = AGrid->model();
-        int col = 0;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->headerData(c, Qt::Horizontal).toString() == ACaption)
-                col = c;
-        AGrid->scrollTo(m->index(row, col));
-        Settle();
-        QWidget* window = AGrid->window();
-        const QImage shot = KvShots::Grab(window);
-        const QRect cell = AGrid->visualRect(m->index(row, col)).adjusted(3, 3, -3, -3);
-        return KvShots::HasInk(shot, QRect(AGrid->viewport()->mapTo(window, cell.topLeft()), cell.size()));
-    }
-
-    // The tool button of the configured button ACaption on a panel.
-    static QToolButton* ToolButton(TKvDBGrid* APanel, const QString& ACaption)
-    {
-        for (int i = 0; i < APanel->Bill.Count(); ++i)
-            if (APanel->Bill.Items(i)->Caption == ACaption && APanel->Bill.Items(i)->ToolButton)
-                return APanel->Bill.Items(i)->ToolButton;
         return nullptr;
     }
 

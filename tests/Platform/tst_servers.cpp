@@ -6,6 +6,7 @@
 // stops at once (tests/firebird/server.sh and tests/postgresql/server.sh "kill" and "resume").
 #include "DemoCopy.h"
 #include "DialogKeys.h"
+#include "GridReading.h"
 #include "RuntimeStart.h"
 #include "WindowFixture.h"
 
@@ -250,61 +251,6 @@ class TestServers : public QObject {
                 return w;
         // A window the menu opened at the start (AUTO) comes to the front.
         return FForm->ActiveMdiChild();
-    }
-
-    static TKvDBWeelGrid* FocusGrid(TKvDBGrid* APanel)
-    {
-        TKvDBWeelGrid* grid = APanel->DBGrid;
-        grid->window()->activateWindow();
-        grid->setFocus();
-        Settle();
-        return grid;
-    }
-
-    static int Column(TKvDBWeelGrid* AGrid, const QString& ACaption)
-    {
-        QAbstractItemModel* m = AGrid->model();
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->headerData(c, Qt::Horizontal).toString() == ACaption)
-                return c;
-        return -1;
-    }
-
-    static int RowShowing(TKvDBWeelGrid* AGrid, const QString& ACaption, const QString& AText)
-    {
-        const int col = Column(AGrid, ACaption);
-        if (col < 0)
-            return -1;
-        QAbstractItemModel* m = AGrid->model();
-        while (m->canFetchMore(QModelIndex()))
-            m->fetchMore(QModelIndex());
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, col).data().toString() == AText)
-                return r;
-        return -1;
-    }
-
-    // True when the cell of column ACaption in the row showing AText is painted with text.
-    static bool PaintedInGrid(TKvDBWeelGrid* AGrid, const QString& ACaption, const QString& AText)
-    {
-        const int row = RowShowing(AGrid, ACaption, AText);
-        if (row < 0)
-            return false;
-        const QModelIndex index = AGrid->model()->index(row, Column(AGrid, ACaption));
-        AGrid->scrollTo(index);
-        Settle();
-        QWidget* window = AGrid->window();
-        const QImage shot = KvShots::Grab(window);
-        const QRect cell = AGrid->visualRect(index).adjusted(3, 3, -3, -3);
-        return KvShots::HasInk(shot, QRect(AGrid->viewport()->mapTo(window, cell.topLeft()), cell.size()));
-    }
-
-    static QToolButton* ToolButton(TKvDBGrid* APanel, const QString& ACaption)
-    {
-        for (int i = 0; i < APanel->Bill.Count(); ++i)
-            if (APanel->Bill.Items(i)->Caption == ACaption && APanel->Bill.Items(i)->ToolButton)
-                return APanel->Bill.Items(i)->ToolButton;
-        return nullptr;
     }
 
     TGridForm* OpenCustomers()

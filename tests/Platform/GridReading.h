@@ -1,0 +1,69 @@
+#pragma once
+// A data window's grid read as a user reads it: focused by a click, a row found by what a column
+// shows, a cell that is really painted, a configured button found by its caption.
+#include "DialogKeys.h"
+#include "foundation/controls/KvContainer.h"
+#include "framework/testsupport/ScreenShots.h"
+#include "reports/KvDBGrid.h"
+
+#include <QAbstractItemModel>
+#include <QToolButton>
+
+// The grid of a window's panel, focused as after a click into it.
+inline TKvDBWeelGrid* FocusGrid(TKvDBGrid* APanel)
+{
+    TKvDBWeelGrid* grid = APanel->DBGrid;
+    grid->window()->activateWindow();
+    grid->setFocus();
+    Settle();
+    return grid;
+}
+
+// The grid's column titled ACaption (-1: none).
+inline int GridColumn(TKvDBWeelGrid* AGrid, const QString& ACaption)
+{
+    QAbstractItemModel* m = AGrid->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == ACaption)
+            return c;
+    return -1;
+}
+
+// The row of the grid whose column ACaption shows AText (-1: none); every row is fetched first.
+inline int RowShowing(TKvDBWeelGrid* AGrid, const QString& ACaption, const QString& AText)
+{
+    const int col = GridColumn(AGrid, ACaption);
+    if (col < 0)
+        return -1;
+    QAbstractItemModel* m = AGrid->model();
+    while (m->canFetchMore(QModelIndex()))
+        m->fetchMore(QModelIndex());
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, col).data().toString() == AText)
+            return r;
+    return -1;
+}
+
+// True when the cell of column ACaption in the row showing AText is painted with text.
+inline bool PaintedInGrid(TKvDBWeelGrid* AGrid, const QString& ACaption, const QString& AText)
+{
+    const int row = RowShowing(AGrid, ACaption, AText);
+    if (row < 0)
+        return false;
+    const QModelIndex index = AGrid->model()->index(row, GridColumn(AGrid, ACaption));
+    AGrid->scrollTo(index);
+    Settle();
+    QWidget* window = AGrid->window();
+    const QImage shot = KvShots::Grab(window);
+    const QRect cell = AGrid->visualRect(index).adjusted(3, 3, -3, -3);
+    return KvShots::HasInk(shot, QRect(AGrid->viewport()->mapTo(window, cell.topLeft()), cell.size()));
+}
+
+// The tool button of the configured button ACaption on a panel.
+inline QToolButton* ToolButton(TKvDBGrid* APanel, const QString& ACaption)
+{
+    for (int i = 0; i < APanel->Bill.Count(); ++i)
+        if (APanel->Bill.Items(i)->Caption == ACaption && APanel->Bill.Items(i)->ToolButton)
+            return APanel->Bill.Items(i)->ToolButton;
+    return nullptr;
+}
