@@ -270,28 +270,32 @@ void TDataSet::SetFields(const QVariantList& values)
         Fields(i)->SetValue(values[i]);
 }
 
+namespace {
+
+// The values of a record just begun, posted; a value or a post that fails leaves no half record.
+void FillAndPost(TDataSet& ADataSet, const QVariantList& AValues)
+{
+    try {
+        ADataSet.SetFields(AValues);
+        ADataSet.Post();
+    } catch (...) {
+        ADataSet.Cancel();
+        throw;
+    }
+}
+
+} // namespace
+
 void TDataSet::InsertRecord(const QVariantList& values)
 {
     Insert();
-    try {
-        SetFields(values);
-        Post();
-    } catch (...) {
-        Cancel();
-        throw;
-    }
+    FillAndPost(*this, values);
 }
 
 void TDataSet::AppendRecord(const QVariantList& values)
 {
     Append();
-    try {
-        SetFields(values);
-        Post();
-    } catch (...) {
-        Cancel();
-        throw;
-    }
+    FillAndPost(*this, values);
 }
 
 void TDataSet::ClearFields()
