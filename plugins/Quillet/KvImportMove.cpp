@@ -181,16 +181,22 @@ void TKvImportMove::Import(TDataSet* ADataSet)
         columns.append({column, target,
                         !IsStringType(type) && type != ftMemo && type != ftFmtMemo && type != ftBoolean});
     }
-    QStringList texts;
+    // A column's value of the row: its text, or for a converting target the value it reads as.
+    QVariantList values;
     for (FValuesDataSet->First(); !FValuesDataSet->Eof(); FValuesDataSet->Next()) {
         // A row with a value its field cannot take is left out. The usual case, a number or date
-        // that does not read as one, is seen before the row is begun, without an error raised.
-        texts.clear();
+        // that does not read as one, is seen before the row is begun, without an error raised;
+        // what was read is what the target takes, so no text is read twice.
+        values.clear();
         bool fits = true;
         for (const TColumn& c : columns) {
-            texts.append(c.Source->AsString());
+            const QString text = c.Source->AsString();
             QVariant converted;
-            if (c.Converts && !texts.last().isEmpty() && !ConvertToFieldType(texts.last(), c.Target->DataType(), converted)) {
+            if (!c.Converts || text.isEmpty()) {
+                values.append(text);
+            } else if (ConvertToFieldType(text, c.Target->DataType(), converted)) {
+                values.append(converted);
+            } else {
                 fits = false;
                 break;
             }
@@ -200,8 +206,12 @@ void TKvImportMove::Import(TDataSet* ADataSet)
         try {
             ADataSet->Append();
             // Floating-point targets take "1.5" and "1,5" alike.
-            for (int i = 0; i < columns.size(); ++i)
-                columns[i].Target->SetAsString(texts[i]);
+            for (int i = 0; i < columns.size(); ++i) {
+                if (values[i].typeId() == QMetaType::QString)
+                    columns[i].Target->SetAsString(values[i].toString());
+                else
+                    columns[i].Target->SetValue(values[i]);
+            }
             ADataSet->Post();
         } catch (const std::exception&) {
             try {
