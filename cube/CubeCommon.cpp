@@ -197,4 +197,3 @@ const QString& CubeSourceNotSetText()
     static const QString text = QStringLiteral("Не указан источник.");
     return text;
 }
-

@@ -1,7 +1,8 @@
 #pragma once
 // TKvDBCubeChart: the command container that shows a cube's chart: a TCubeChart bound to the
-// engine of a cube component (the component's chart command gives it the engine), with commands that switch orientation, 3D view, axes, label angle,
-// background, chart type, marks, legend and the fact shown.
+// engine of a cube component (the component's chart command gives it the engine), with commands
+// that switch orientation, 3D view, axes, label angle, background, chart type, marks, legend and
+// the fact shown.
 #include "cube/CubeChart.h"
 #include "foundation/controls/KvContainer.h"
 

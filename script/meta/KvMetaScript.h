@@ -3,8 +3,8 @@
 // parameter links and code templates; stored in one section of a settings file ("metascript.ini",
 // section "METASCRIPT"), substituted and run against the data window that bound itself last.
 #include "foundation/KvHostServices.h"
-#include "script/meta/KvScriptFuncExt.h"
 #include "framework/core/Component.h"
+#include "script/meta/KvScriptFuncExt.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,5 @@
 #include "framework/db/bde/Session.h"
 
-
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/db/DatabaseError.h"
