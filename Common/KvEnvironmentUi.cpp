@@ -5,6 +5,7 @@
 #include "foundation/controls/KvDateDlg.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvRangeDlg.h"
+#include "foundation/controls/KvRangeDlgEdit.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/text/FormatSettings.h"
@@ -130,7 +131,7 @@ bool TKvEnvironmentDialogs::InputRange(QString& begin, QString& end, QString& ra
     dialog.SetRangeType(TRangeTypeSet::Any);
     dialog.SetDateBegin(begin);
     dialog.SetDateEnd(end);
-    if (!dialog.Execute())
+    if (!KvEditRange(dialog))
         return false;
     begin = dialog.DateBegin();
     end = dialog.DateEnd();

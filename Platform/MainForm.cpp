@@ -34,6 +34,7 @@
 #include "foundation/search/KvChooseMultiString.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvRangeDlg.h"
+#include "foundation/controls/KvRangeDlgEdit.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "foundation/KvUtils.h"
@@ -1369,7 +1370,7 @@ void TMainForm::ExportDataSet(TDataSet*, const QString&) {}
 
 void TMainForm::CallDateDlg()
 {
-    if (FRangeDialog->EditComponent() && gUlvoApp)
+    if (KvEditRange(*FRangeDialog) && gUlvoApp)
         FRangeDialog->SaveToFile(PlatformIni(), QStringLiteral("RANGE_DLG_") + gUlvoApp->RemoteId());
     ShowRangeInStatus();
     ReloadCurrentWindows();

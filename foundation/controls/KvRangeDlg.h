@@ -1,5 +1,6 @@
 #pragma once
 // The working period: a date range chosen from the presets of a reporting year or as two dates.
+// It is edited in the period form (KvEditRange, foundation/controls/KvRangeDlgEdit.h).
 #include "framework/text/FormatSettings.h"
 
 #include <QObject>
@@ -53,10 +54,6 @@ public:
     void SetCaption(const QString& AValue) { FCaption = AValue; }
 
     QString RangeStr() const;
-    // Shows the period form (TfrmRangeDialog) on this period; true when it was confirmed and taken
-    // over. Defined with the form, in foundation/controls/KvRangeDlgEdit.cpp.
-    bool Execute();
-    bool EditComponent() { return Execute(); }
     void SaveToFile(const QString& AFileName, const QString& ASection) const;
     void LoadFromFile(const QString& AFileName, const QString& ASection);
     void LoadFromIni(TKvIniFile* AIniFile, const QString& ASection);

@@ -166,15 +166,13 @@ void TfrmRangeDialog::ApplyTo(TKvRangeDialog* ARange)
     ARange->SetRangeType(rbDefault->isChecked() ? TRangeTypeSet::Default : TRangeTypeSet::Any);
 }
 
-// The period's command that shows this form, defined with the form: the period's unit does not
-// include the form that includes it.
-bool TKvRangeDialog::Execute()
+bool KvEditRange(TKvRangeDialog& ARange)
 {
     TfrmRangeDialog form;
-    form.setWindowTitle(FCaption);
-    form.PrepareFrom(this);
+    form.setWindowTitle(ARange.Caption());
+    form.PrepareFrom(&ARange);
     if (Dialogs().ExecModal(&form) != 1)
         return false;
-    form.ApplyTo(this);
+    form.ApplyTo(&ARange);
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The working-period form: a preset of a reporting year or two free dates. The period's Execute,
-// which shows it, is defined with it.
+// The working-period form: a preset of a reporting year or two free dates, shown on a period by
+// KvEditRange.
 #include <QDialog>
 
 class QComboBox;
@@ -35,3 +35,7 @@ private:
     TKvRangeDialog* FRange = nullptr;
     bool FPreparing = false;
 };
+
+// Shows the period form on the period, captioned with the period's caption; true when it was
+// confirmed and taken over.
+bool KvEditRange(TKvRangeDialog& ARange);

@@ -459,14 +459,14 @@ void TestKvRangeDlg::rangeDialogExecute()
         form->cbeDateEnd->SetText(QStringLiteral("04.04.2023"));
         return int(mrOk);
     });
-    QVERIFY(range.Execute());
+    QVERIFY(KvEditRange(range));
     QCOMPARE(range.RangeType(), TRangeTypeSet::Any);
     QCOMPARE(range.RangeStr(), QStringLiteral("Диапазон дат с 03.03.2023 по 04.04.2023"));
     dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [](QDialog* d) {
         static_cast<TfrmRangeDialog*>(d)->rbDefault->click();
         return int(mrCancel);
     });
-    QVERIFY(!range.EditComponent());
+    QVERIFY(!KvEditRange(range));
     QCOMPARE(range.RangeType(), TRangeTypeSet::Any);
 }
 
