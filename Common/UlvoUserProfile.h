@@ -1,7 +1,8 @@
 #pragma once
 // The interface preferences of the workstation: fonts of the grids, edit dialogs and main menu,
 // the record search's starting column and switches for window caching, button captions, the
-// quick panel, the environment panel, quick search, local audit files and repeated calls.
+// quick panel, the environment panel, quick search, local audit files and repeated calls. They are
+// edited in "Настройка интерфейса" (KvEditUserProfile, Common/UlvoUserProfileEdit.h).
 #include "foundation/search/FindColumnType.h"
 #include "framework/core/Component.h"
 #include "framework/core/Graphics.h"
@@ -19,9 +20,6 @@ public:
     virtual void SaveToFile(const QString& AFileName, const QString& ASection);
     // The menu font becomes the font of menus drawn afterwards.
     void ActivateSets();
-    // Shows the editor on this profile; true when it was applied with OK. Defined with the editor,
-    // in Common/UlvoUserProfileEdit.cpp.
-    bool EditComponent();
 
     TFont EditFont;
     TFont GridFont;

@@ -246,14 +246,12 @@ bool TfrmUserProfile::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-// The profile's command that shows this editor, defined with the editor: the profile's unit does
-// not include the editor that includes it.
-bool TKvUlvoUserProfile::EditComponent()
+bool KvEditUserProfile(TKvUlvoUserProfile& AProfile)
 {
     TfrmUserProfile form;
-    form.Tune(this);
+    form.Tune(&AProfile);
     if (Dialogs().ExecModal(&form) != mrOk)
         return false;
-    form.Apply(this);
+    form.Apply(&AProfile);
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The editor of the user profile, "Настройка интерфейса": fonts of the grids, the edit dialogs and
 // the main menu, the record search's starting column and the switches. The quick panel is edited
-// by the main window's quick-panel editor, reached through TKvQuickPanelEditor. The profile's
-// EditComponent, which shows the editor, is defined with it.
+// by the main window's quick-panel editor, reached through TKvQuickPanelEditor. KvEditUserProfile
+// shows it on a profile.
 #include "framework/core/Graphics.h"
 
 #include <QDialog>
@@ -82,3 +82,6 @@ private:
     std::unique_ptr<TKvQuickPanelEditor> FQuickPanelEditor;
     bool FQuickPanelAccepted = false;
 };
+
+// Shows the editor on the profile; true when it closed with OK and the profile took the changes.
+bool KvEditUserProfile(TKvUlvoUserProfile& AProfile);

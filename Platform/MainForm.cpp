@@ -13,6 +13,7 @@
 #include "Common/KvMessageSetup.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoUserProfile.h"
+#include "Common/UlvoUserProfileEdit.h"
 #include "Platform/CustomWindowForm.h"
 #include "data/KvAliasConnectionList.h"
 #include "data/KvConnectionDescriptor.h"
@@ -1189,7 +1190,7 @@ QObject* TMainForm::CALLDATERANGE(QObject*, const QString&)
 
 QObject* TMainForm::INTERFACESET(QObject*, const QString&)
 {
-    if (!FProfile->EditComponent())
+    if (!KvEditUserProfile(*FProfile))
         return nullptr;
     FQuickPanel->SetShowCaptions(FProfile->ShowButtonCaptions);
     FQuickPanel->setVisible(FProfile->QuickPanelMode);

@@ -87,7 +87,7 @@ private slots:
             return int(mrOk);
         });
         dialogs.ExpectFont(Font(QStringLiteral("DejaVu Sans"), 12));
-        QVERIFY(profile.EditComponent());
+        QVERIFY(KvEditUserProfile(profile));
         dialogs.VerifyAllUsed();
         QCOMPARE(profile.FindColumnType, fcSelected);
         QVERIFY(!profile.FastWork);
@@ -113,7 +113,7 @@ private slots:
             KvChild<QCheckBox>(f, "chkShowEnvPanel")->setChecked(true);
             return int(mrCancel);
         });
-        QVERIFY(!profile.EditComponent());
+        QVERIFY(!KvEditUserProfile(profile));
         QVERIFY(!profile.ShowEnvPanel);
         QCOMPARE(FLog.Executed, 1);
         QCOMPARE(FLog.Applied, 0);
