@@ -47,6 +47,7 @@
 #include "framework/platform/Shell.h"
 #include "framework/text/FormatSettings.h"
 #include "reports/KvMSWordCut.h"
+#include "reports/KvMSWordCutEdit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -1738,7 +1739,7 @@ void TMainForm::Config(const QString& AIniFile, const QString& AButtonID, const 
     if (AMethodName == QLatin1String("MSWordCut")) {
         std::unique_ptr<TKvMSWordCut> cut(new TKvMSWordCut(this));
         cut->LoadFromFile(AIniFile, AButtonID);
-        if (cut->Config())
+        if (TFormTKvMSWordCutCGF::ShowMe(cut.get()))
             cut->SaveToFile(AIniFile, AButtonID);
         return;
     }

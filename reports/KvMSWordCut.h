@@ -8,6 +8,7 @@
 //
 // Settings (one section of a settings file): "WORDCUT__FILENAME" (the source document) and
 // "WORDCUT__DEST_DIR" (the folder of the copies; a relative one is taken in the program's folder).
+// They are edited in the settings form (TFormTKvMSWordCutCGF::ShowMe, reports/KvMSWordCutEdit.h).
 #include "framework/core/Component.h"
 #include "framework/db/DataSource.h"
 
@@ -44,9 +45,6 @@ public:
 
     void LoadFromFile(const QString& AFileName, const QString& ASectionName);
     void SaveToFile(const QString& AFileName, const QString& ASectionName);
-    // The settings form; true when confirmed (the settings are then taken over). Defined with the
-    // form, in reports/KvMSWordCutEdit.cpp.
-    bool Config();
     // Fills a copy of the document for the current records; false with Error and ErrorAdvanced
     // set on a reported failure, true also when the user cancelled. A failure while replacing or
     // writing the copy raises.

@@ -792,10 +792,10 @@ void TMSWordCutTest::settingsForm()
         return form->result();
     };
     dialogs.ExpectModal("FormTKvMSWordCutCGF", [&](QDialog* d) { return edit(d, false); });
-    QVERIFY(!cut.Config());
+    QVERIFY(!TFormTKvMSWordCutCGF::ShowMe(&cut));
     QCOMPARE(cut.Document(), QStringLiteral("a.docx"));
     dialogs.ExpectModal("FormTKvMSWordCutCGF", [&](QDialog* d) { return edit(d, true); });
-    QVERIFY(cut.Config());
+    QVERIFY(TFormTKvMSWordCutCGF::ShowMe(&cut));
     QCOMPARE(cut.Document(), QStringLiteral("b.odt"));
     QCOMPARE(cut.TempDir(), QStringLiteral("/tmp/copies"));
     QCOMPARE(seen, (QStringList{"Настройка", "a.docx", "out", "Настройка", "a.docx", "out"}));
