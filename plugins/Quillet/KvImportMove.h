@@ -4,6 +4,7 @@
 // TKvImportMoveTXT reads the delimited text format: it runs the vendor's extraction program,
 // finds the values file (in the temporary folder, on a removable drive, or by asking) and reads
 // it; its InitDevice writes the scanner's parameter file and runs the initialisation program.
+// The settings are edited in the settings dialog (KvEditImportMove, KvImportMoveEditor.h).
 #include "framework/core/Component.h"
 
 #include <QList>
@@ -41,9 +42,6 @@ public:
     void LoadFromFile(const QString& AFileName, const QString& ASection);
     void SaveToFile(const QString& AFileName, const QString& ASection) const;
     void CopyTo(TKvImportMove* ADest) const;
-    // The settings dialog on a copy; true when confirmed (the copy is then taken over). Defined with
-    // the dialog, in plugins/Quillet/KvImportMoveEditor.cpp.
-    bool EditComponent();
     static void FillFormats(QStringList& AList);
     QString GetDestField(const QString& ASourceField) const;
 

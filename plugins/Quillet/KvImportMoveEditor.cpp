@@ -169,14 +169,12 @@ bool TfrmImportMoveEditor::Execute()
     return true;
 }
 
-// The import's command that shows this dialog, defined with the dialog: the import's unit does not
-// include the dialog that includes it.
-bool TKvImportMove::EditComponent()
+bool KvEditImportMove(TKvImportMove& AImportMove)
 {
     TfrmImportMoveEditor dialog;
-    dialog.SetImportMove(this);
+    dialog.SetImportMove(&AImportMove);
     if (!dialog.Execute())
         return false;
-    dialog.ImportMove()->CopyTo(this);
+    dialog.ImportMove()->CopyTo(&AImportMove);
     return true;
 }

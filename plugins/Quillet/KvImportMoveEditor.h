@@ -1,8 +1,7 @@
 #pragma once
 // The settings dialog of the scanner import: format, separator, paths of the vendor's programs
 // and files, the removable-drive search, and the mappings of the values file's columns to the
-// window's fields and the scanner's parameter names. The import's EditComponent, which shows the
-// dialog, is defined with it.
+// window's fields and the scanner's parameter names.
 #include <QDialog>
 
 #include <memory>
@@ -43,3 +42,7 @@ public:
 private:
     std::unique_ptr<TKvImportMove> FImportMove;
 };
+
+// Shows the settings dialog on a copy of the import's settings; true when confirmed (the copy is
+// then taken over).
+bool KvEditImportMove(TKvImportMove& AImportMove);

@@ -3,6 +3,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/text/StringList.h"
 #include "plugins/Quillet/KvImportMove.h"
+#include "plugins/Quillet/KvImportMoveEditor.h"
 #include "plugins/contract/KvPluginContract.h"
 #include "plugins/contract/ValueListEditor.h"
 
@@ -27,7 +28,7 @@ KV_PLUGIN_EXPORT bool Config(const QString& AIniFile, const QString&, const QStr
 {
     TKvImportMove move;
     move.LoadFromFile(AIniFile, kSection);
-    if (move.EditComponent())
+    if (KvEditImportMove(move))
         move.SaveToFile(AIniFile, kSection);
     return true;
 }
