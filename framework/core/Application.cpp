@@ -3,6 +3,7 @@
 #include "framework/core/DialogService.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/core/Logging.h"
+#include "framework/core/MessageCaption.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -14,12 +15,9 @@ TApplication* Application()
     return app;
 }
 
-QString TApplication::Title() const
-{
-    if (!FTitle.isEmpty())
-        return FTitle;
-    return QCoreApplication::applicationName();
-}
+QString TApplication::Title() const { return MessageCaption(); }
+
+void TApplication::SetTitle(const QString& title) { SetMessageCaption(title); }
 
 QString TApplication::ExeName() const { return QCoreApplication::applicationFilePath(); }
 
@@ -109,11 +107,4 @@ void RunInMainThread(const std::function<void()>& fn)
     }, Qt::BlockingQueuedConnection);
     if (error)
         std::rethrow_exception(error);
-}
-
-// The dialog service's plain message, captioned with the application's title: defined here, so
-// that the dialog service's unit does not include the application that uses it.
-void TDialogService::ShowMessage(const QString& text)
-{
-    MessageBox(Application()->Title(), text, mbOK, mtInformation);
 }

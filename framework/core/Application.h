@@ -12,9 +12,9 @@
 class TApplication : public QObject {
     Q_OBJECT
 public:
-    // Caption of message boxes; the application name until set.
+    // Caption of message boxes (MessageCaption); the application name until set.
     QString Title() const;
-    void SetTitle(const QString& title) { FTitle = title; }
+    void SetTitle(const QString& title);
     QString ExeName() const;
     void ProcessMessages();
     void Terminate();
@@ -36,7 +36,6 @@ public:
 private:
     friend TApplication* Application();
     TApplication() = default;
-    QString FTitle;
     bool FTerminated = false;
 };
 

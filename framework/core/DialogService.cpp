@@ -3,6 +3,7 @@
 #include "framework/core/FrameworkMessages.h"
 #include "framework/core/Logging.h"
 #include "framework/core/MarkedText.h"
+#include "framework/core/MessageCaption.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ TModalResult TDialogService::MessageBox(const QString& caption, const QString& t
                                         TMsgDlgType type)
 {
     return DoMessageBox(caption, UnmarkedText(text), buttons, type);
+}
+
+void TDialogService::ShowMessage(const QString& text)
+{
+    MessageBox(MessageCaption(), text, mbOK, mtInformation);
 }
 
 bool TDialogService::YesNo(const QString& text, const QString& caption)

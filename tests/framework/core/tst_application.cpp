@@ -75,6 +75,25 @@ private slots:
         QCOMPARE(dialogs.Shown().size(), 1);
     }
 
+    // A plain message is captioned with the program's title, with the program's name while none is
+    // set, whichever dialog service shows it.
+    void showMessageTakesTheTitle()
+    {
+        Application()->SetTitle(QString());
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectMessage("Готово");
+            Dialogs().ShowMessage("Готово");
+            QCOMPARE(dialogs.Shown(), QStringList{QCoreApplication::applicationName() + ": Готово"});
+        }
+        Application()->SetTitle("Ulvo");
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage("Готово");
+        Dialogs().ShowMessage("Готово");
+        QCOMPARE(dialogs.Shown(), QStringList{"Ulvo: Готово"});
+        QCOMPARE(Application()->Title(), QStringLiteral("Ulvo"));
+    }
+
     void onExceptionThatThrowsIsContained()
     {
         Application()->OnException = [](QObject*, const std::exception&) { throw std::runtime_error("again"); };
