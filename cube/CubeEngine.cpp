@@ -70,8 +70,21 @@ void TCubeFields::Init()
 // ---------------------------------------------------------------------------------------------
 // TCubeEngine
 
+namespace {
+// The engine's link to its source, through which the source switches the engine off.
+class TCubeEngineSourceLink : public TCubeSourceDataLink {
+public:
+    using TCubeSourceDataLink::TCubeSourceDataLink;
+    void Deactivate() override
+    {
+        if (Owner() && Owner()->Active())
+            Owner()->SetActive(false);
+    }
+};
+} // namespace
+
 TCubeEngine::TCubeEngine(QObject* AOwner)
-    : TComponent(AOwner), FCubeSourceLink(std::make_unique<TCubeSourceDataLink>(this)), FCubeFields(this),
+    : TComponent(AOwner), FCubeSourceLink(std::make_unique<TCubeEngineSourceLink>(this)), FCubeFields(this),
       FCubeGridCells(std::make_unique<TCubeGridCells>(this)),
       FCubeGridHeaders(std::make_unique<TCubeGridHeaders>(this)),
       FCubeEngineCells(std::make_unique<TCubeEngineCells>(this)),
@@ -444,14 +457,4 @@ std::vector<int> TCubeEngine::CellRecords(qint64 ACol, qint64 ARow) const
             result.push_back(rec);
     }
     return result;
-}
-
-// The source switches its engines off; defined here, where the engine is a whole type, so that the
-// source's unit does not include the engine that includes it.
-void TCubeSource::DeactivateEngines()
-{
-    const auto links = FEngineList;
-    for (TCubeSourceDataLink* link : links)
-        if (link->Owner() && link->Owner()->Active())
-            link->Owner()->SetActive(false);
 }

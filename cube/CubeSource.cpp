@@ -78,6 +78,13 @@ void TCubeSource::SetActive(bool v)
     }
 }
 
+void TCubeSource::DeactivateEngines()
+{
+    const auto links = FEngineList;
+    for (TCubeSourceDataLink* link : links)
+        link->Deactivate();
+}
+
 void TCubeSource::Loaded()
 {
     FLoading = false;

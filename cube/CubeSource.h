@@ -62,6 +62,9 @@ public:
     virtual void BeginCaching() {}
     virtual void EndCaching() {}
     virtual void Refresh() {}
+    // Switches the engine off: the cache its cells and headers point into is about to change or
+    // go. The engine's own link does it.
+    virtual void Deactivate() = 0;
 
 private:
     friend class TCubeSource;
@@ -108,7 +111,7 @@ public:
     QObject* ProgressWindow = nullptr;
 
 private:
-    // Switches every engine of the source off (defined with the engine, in CubeEngine.cpp).
+    // Switches every engine of the source off, each through its link.
     void DeactivateEngines();
 
     std::unique_ptr<TCubeCacheBase> FCache;
