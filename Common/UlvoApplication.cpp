@@ -368,32 +368,6 @@ void TKvUlvoApplication::SaveDesign(const QString& AFileName, const QString& ASe
     ini.UpdateFile();
 }
 
-// ---- login ----
-
-bool TKvUlvoApplication::PrepareAndLogin(const QString& AProgramName)
-{
-    try {
-        Prepare();
-        SetProgrammName(AProgramName);
-        if (!LoginApp(false))
-            return false;
-        bool logFolder = false;
-        try {
-            logFolder = QFileInfo(KvResolvePath(LogFilePath())).isDir();
-        } catch (const EKvException&) {
-            logFolder = false;
-        }
-        if (!logFolder) {
-            Dialogs().ShowMessage(QStringLiteral("Путь к лог-файлам указан неправильно."));
-            return false;
-        }
-        return true;
-    } catch (const std::exception& e) {
-        Application()->HandleException(e, this);
-        return false;
-    }
-}
-
 // ---- saved login ----
 
 QString TKvUlvoApplication::LoginFile() const

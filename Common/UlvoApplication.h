@@ -55,14 +55,6 @@ public:
     // The file that keeps the saved login: the workstation file of the user's own folder.
     QString LoginFile() const;
 
-    // Runs the login dialog; true when the user logged in. With AAdminOnly only "administrator"
-    // is offered. Defined with the dialog, in Common/UlvoLogin.cpp.
-    bool LoginApp(bool AAdminOnly);
-    // Start-up of a program up to a logged-in user: Prepare, the program name, the login dialog and
-    // the check of the log folder. Failures are shown through the dialog service; false means the
-    // program ends (nothing here ends the process).
-    bool PrepareAndLogin(const QString& AProgramName = KvUlvoProgramName);
-
     // First "%REMOTE_PATH%", then first "%APP_PATH%", case-sensitive.
     QString ReplaceMacro(const QString& AString) const;
     // Every "[USER_NAME]", "[USER_ROLES]", "[HOST]", "[ULVOVERSION]", case-sensitive.

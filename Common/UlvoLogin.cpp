@@ -9,13 +9,16 @@
 #include "foundation/KvUtils.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/Exception.h"
 #include "framework/core/Graphics.h"
+#include "framework/platform/Paths.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -478,13 +481,35 @@ void TfrmUlvoLogin::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
-// The application object's login step, defined with its dialog: the application's unit does not
-// include the dialog that includes it.
-bool TKvUlvoApplication::LoginApp(bool AAdminOnly)
+bool KvLoginApp(TKvUlvoApplication& AApp, bool AAdminOnly)
 {
     auto dialog = std::make_unique<TfrmUlvoLogin>();
     dialog->SetAdminOnly(AAdminOnly);
-    dialog->SetUlvoApplication(this);
+    dialog->SetUlvoApplication(&AApp);
     dialog->Prepare(true);
     return Dialogs().ExecModal(dialog.get()) == mrOk;
+}
+
+bool KvPrepareAndLogin(TKvUlvoApplication& AApp, const QString& AProgramName)
+{
+    try {
+        AApp.Prepare();
+        AApp.SetProgrammName(AProgramName);
+        if (!KvLoginApp(AApp, false))
+            return false;
+        bool logFolder = false;
+        try {
+            logFolder = QFileInfo(KvResolvePath(AApp.LogFilePath())).isDir();
+        } catch (const EKvException&) {
+            logFolder = false;
+        }
+        if (!logFolder) {
+            Dialogs().ShowMessage(QStringLiteral("Путь к лог-файлам указан неправильно."));
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Application()->HandleException(e, &AApp);
+        return false;
+    }
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The login dialog: the configuration's look, the choice of configuration, user name and password,
 // the saved login, the keyboard layout and the settings report. The login itself is checked by the
-// security object; a failure is shown and the dialog stays open. The application object's
-// LoginApp, which shows the dialog, is defined with it.
+// security object; a failure is shown and the dialog stays open.
 #include "foundation/KvConst.h"
 
 #include <QDialog>
@@ -104,3 +103,11 @@ private:
     bool FFilling = false;
     QTimer* FIdle;
 };
+
+// Runs the login dialog for the application object; true when the user logged in. With AAdminOnly
+// only "administrator" is offered.
+bool KvLoginApp(TKvUlvoApplication& AApp, bool AAdminOnly);
+// Start-up of a program up to a logged-in user: the application object's Prepare, the program
+// name, the login dialog and the check of the log folder. Failures are shown through the dialog
+// service; false means the program ends (nothing here ends the process).
+bool KvPrepareAndLogin(TKvUlvoApplication& AApp, const QString& AProgramName);

@@ -32,9 +32,9 @@ void KvChangeUser(TKvUlvoSecurity* ASecurity, const QString& AUser)
         ASecurity->ChangeUser(AUser);
 }
 
-#include "Common/UlvoApplication.h"
+#include "Common/UlvoLogin.h"
 
 bool KvDefaultLogin(TKvUlvoApplication* AApp)
 {
-    return AApp && AApp->LoginApp(false);
+    return AApp && KvLoginApp(*AApp, false);
 }

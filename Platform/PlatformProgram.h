@@ -5,7 +5,7 @@
 
 class TMainForm;
 
-// The login step; LoginApp of the application object unless a test or the benchmark answers it.
+// The login step; the login dialog (KvLoginApp) unless a test or the benchmark answers it.
 TKvLoginStep& KvPlatformLogin();
 
 // Start-up up to the loaded, shown main window. nullptr when the program must end (login refused

@@ -2,6 +2,7 @@
 
 #include "Common/KvProgramStart.h"
 #include "Common/UlvoApplication.h"
+#include "Common/UlvoLogin.h"
 #include "data/KvAliasConnectionList.h"
 #include "framework/core/Application.h"
 #include "rurad/UlvoConfiguration.h"
@@ -11,7 +12,7 @@
 
 TKvLoginStep& KvRuradLogin()
 {
-    static TKvLoginStep step = [](TKvUlvoApplication* AApp) { return AApp->LoginApp(true); };
+    static TKvLoginStep step = [](TKvUlvoApplication* AApp) { return KvLoginApp(*AApp, true); };
     return step;
 }
 

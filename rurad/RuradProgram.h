@@ -5,7 +5,7 @@
 
 class TfrmUlvoConfiguration;
 
-// The login step; LoginApp (administrator only) unless a test answers it.
+// The login step; the login dialog (KvLoginApp, administrator only) unless a test answers it.
 TKvLoginStep& KvRuradLogin();
 
 // Start-up up to the shown settings window; nullptr when the login was refused (nothing of the

@@ -2,13 +2,14 @@
 
 #include "Common/KvProgramStart.h"
 #include "Common/UlvoApplication.h"
+#include "Common/UlvoLogin.h"
 #include "framework/core/Application.h"
 #include "framework/db/access/AccessConverter.h"
 #include "zuzoridiziza/MetaDataTree.h"
 
 TKvLoginStep& KvZuzLogin()
 {
-    static TKvLoginStep step = [](TKvUlvoApplication* AApp) { return AApp->LoginApp(false); };
+    static TKvLoginStep step = [](TKvUlvoApplication* AApp) { return KvLoginApp(*AApp, false); };
     return step;
 }
 

@@ -7,7 +7,7 @@ class TfrmMetaDataTree;
 
 inline constexpr const char* KvZuzProgramName = "ULVO Documentation 2.153";
 
-// The login step; LoginApp of the application object unless a test answers it.
+// The login step; the login dialog (KvLoginApp) unless a test answers it.
 TKvLoginStep& KvZuzLogin();
 // Start-up up to the shown main window (the tree loads at its first paint); nullptr when the
 // login was refused. The application object is created (in gUlvoApp) when missing.

@@ -173,7 +173,7 @@ private slots:
             return dlg->result();
         });
         dialogs.ExpectMessage(QStringLiteral("Неправильно указан пароль"));
-        QVERIFY(app->LoginApp(false));
+        QVERIFY(KvLoginApp(*app, false));
         dialogs.VerifyAllUsed();
         QCOMPARE(app->Security()->UserCaption(), QStringLiteral("manager"));
 
@@ -194,7 +194,7 @@ private slots:
             KvChild<QPushButton>(d, "btnCancel")->click();
             return d->result();
         });
-        QVERIFY(!app->LoginApp(false));
+        QVERIFY(!KvLoginApp(*app, false));
     }
 
     void choosingAConfigurationSwitchesToIt()
@@ -322,7 +322,7 @@ private slots:
         TTestDialogService dialogs;
         dialogs.ExpectMessage(error);
         TKvUlvoApplication app;
-        QVERIFY(!app.PrepareAndLogin());
+        QVERIFY(!KvPrepareAndLogin(app, KvUlvoProgramName));
         dialogs.VerifyAllUsed();
     }
 
@@ -342,7 +342,7 @@ private slots:
         });
         dialogs.ExpectMessage(QStringLiteral("не найден"));
         TKvUlvoApplication app;
-        QVERIFY(!app.PrepareAndLogin());
+        QVERIFY(!KvPrepareAndLogin(app, KvUlvoProgramName));
         dialogs.VerifyAllUsed();
     }
 
@@ -359,7 +359,7 @@ private slots:
         dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), loginAsAdmin);
         {
             TKvUlvoApplication app;
-            QVERIFY(app.PrepareAndLogin());
+            QVERIFY(KvPrepareAndLogin(app, KvUlvoProgramName));
             QVERIFY(app.Security()->Allow_AdminMode());
             QCOMPARE(app.ProgrammName(), KvUlvoProgramName);
         }
@@ -367,7 +367,7 @@ private slots:
         dialogs.ExpectModal(QStringLiteral("frmUlvoLogin"), loginAsAdmin);
         dialogs.ExpectMessage(QStringLiteral("Путь к лог-файлам указан неправильно."));
         TKvUlvoApplication app;
-        QVERIFY(!app.PrepareAndLogin());
+        QVERIFY(!KvPrepareAndLogin(app, KvUlvoProgramName));
         dialogs.VerifyAllUsed();
     }
 

@@ -3,6 +3,7 @@
 // pictures waiting in pending files, the audit entries of a save and a new configuration.
 #include "Common/CommonProcedures.h"
 #include "Common/UlvoApplication.h"
+#include "Common/UlvoLogin.h"
 #include "fixtures/AccessFixtures.h"
 #include "framework/db/access/AccessConverter.h"
 #include "rurad/AccessConversionDialog.h"
@@ -118,7 +119,7 @@ struct TRuradFixture {
     {
         Form.reset();
         delete gUlvoApp;
-        KvRuradLogin() = [](TKvUlvoApplication* AApp) { return AApp->LoginApp(true); };
+        KvRuradLogin() = [](TKvUlvoApplication* AApp) { return KvLoginApp(*AApp, true); };
     }
     TfrmUlvoConfiguration* Open()
     {
