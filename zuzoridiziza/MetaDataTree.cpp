@@ -28,6 +28,7 @@
 #include "framework/db/Field.h"
 #include "script/meta/KvMetaScript.h"
 #include "zuzoridiziza/DocUtils.h"
+#include "zuzoridiziza/FitColumns.h"
 #include "zuzoridiziza/Search.h"
 
 #include <QAction>
@@ -107,6 +108,8 @@ TKvDBGrid* MakeGrid(QWidget* AParent, TDataSource* ASource, const QString& AName
     grid->SetDataSource(ASource);
     grid->FormButtons();
     grid->Prepare();
+    // Every column shows without scrolling sideways; a long text in the last one wraps.
+    KvFitColumns(grid);
     return grid;
 }
 
@@ -252,8 +255,9 @@ void TfrmMetaDataTree::CreateComponents()
     FUi.vleProps->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
     FUi.vleProps->setColumnWidth(0, 181);
     FUi.vleProps->setColumnWidth(1, 331);
-    // The value column takes the rest of the page, so that a long value is seen whole.
-    FUi.vleProps->horizontalHeader()->setStretchLastSection(true);
+    // The value column takes the rest of the page, and a long value wraps, so that it is seen
+    // whole.
+    KvFitColumns(FUi.vleProps, TFitColumns::LastOnly);
     FUi.vleProps->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FUi.vleProps->verticalHeader()->hide();
     propsSplitter->addWidget(FUi.vleProps);
@@ -291,6 +295,7 @@ void TfrmMetaDataTree::CreateComponents()
         FUi.vleProcParam->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Значение параметра")});
         FUi.vleProcParam->setEditTriggers(QAbstractItemView::NoEditTriggers);
         FUi.vleProcParam->verticalHeader()->hide();
+        KvFitColumns(FUi.vleProcParam, TFitColumns::LastOnly);
         tabs->addTab(FUi.vleProcParam, QStringLiteral("Параметры"));
         srcList = new TDataSource(this);
         FUi.grdProcLinks = MakeGrid(tabs, srcList, QStringLiteral("grdProcLinks"));

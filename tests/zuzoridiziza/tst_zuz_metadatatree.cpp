@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QSet>
@@ -429,6 +430,65 @@ private slots:
             });
             KvChild<QAction>(&form, "actTuneReport")->trigger();
             QVERIFY2(report.contains(QStringLiteral("Версия формата метаданных: 2.153")), qPrintable(report));
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+    }
+
+    // On a 1280 x 800 screen every table of the window shows its columns and texts whole: no
+    // scrolling sideways to reach a column, a long text wraps in a taller row.
+    void demoTablesShowEverythingWhole()
+    {
+        TTestFolders folders;
+        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
+        {
+            TTestDialogService dialogs;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            form.showNormal();
+            form.resize(1280, 760);
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTreeWidget* tree = ZuzTree(&form);
+            auto* pages = KvChild<QTabWidget>(&form, "pgcNodeInfo");
+            const QList<std::pair<QString, QStringList>> cases = {
+                {QStringLiteral("МЕНЮ"), {"grdList"}},
+                {QStringLiteral("ПЕРЕМЕННЫЕ"), {"grdVars"}},
+                {QStringLiteral("СКРИПТЫ"), {"grdList"}},
+                {QStringLiteral("РОЛИ"), {"grdList"}},
+                {QStringLiteral("ПОЛЬЗОВАТЕЛИ/manager"), {"vleProps", "grdDetailData"}},
+                {QStringLiteral("ПОДКЛЮЧЕНИЯ"), {"grdList"}},
+                {QStringLiteral("МЕНЮ/Справочники/Клиенты"), {"vleProps"}},
+                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки"), {"grdList"}},
+                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник/Таблицы"), {"grdList"}},
+                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник/Поля"), {"grdList"}},
+                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник"), {"vleProps"}},
+            };
+            for (const auto& [path, grids] : cases) {
+                QTreeWidgetItem* node = path.contains(QLatin1Char('/')) ? ZuzNode(&form, path) : nullptr;
+                if (!node)
+                    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+                        if (tree->topLevelItem(0)->child(i)->text(0) == path)
+                            node = tree->topLevelItem(0)->child(i);
+                QVERIFY2(node, qPrintable(path));
+                pages->setCurrentIndex(0);
+                tree->setCurrentItem(node);
+                QCoreApplication::processEvents();
+                for (const QString& name : grids) {
+                    QTableView* view = form.findChild<QTableView*>(name);
+                    if (auto* grid = qobject_cast<TKvDBGrid*>(form.findChild<QWidget*>(name)))
+                        view = grid->DBGrid;
+                    QVERIFY2(view && view->isVisible(), qPrintable(path + QLatin1Char(' ') + name));
+                    const QString hidden = ZuzTableHides(view);
+                    QVERIFY2(hidden.isEmpty(), qPrintable(path + QStringLiteral(": ") + hidden));
+                }
+                // What the node depends on and what depends on it.
+                pages->setCurrentWidget(KvChild<QWidget>(&form, "tbsDependens"));
+                QCoreApplication::processEvents();
+                for (const char* name : {"grdDeps", "grdDeps2"}) {
+                    const QString hidden = ZuzTableHides(KvChild<TKvDBGrid>(&form, name)->DBGrid);
+                    QVERIFY2(hidden.isEmpty(), qPrintable(path + QStringLiteral(": ") + hidden));
+                }
+            }
         }
         delete gUlvoApp;
         gUlvoApp = nullptr;
