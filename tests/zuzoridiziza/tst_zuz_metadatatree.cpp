@@ -383,6 +383,11 @@ private slots:
             // A script's whole name, also when it is longer than fifteen letters.
             QVERIFY2(Rows(list->DataSet(), {"NAME"}).contains(QStringLiteral("NEW_ORDER_NUMBER")),
                      qPrintable(Rows(list->DataSet(), {"NAME"}).join(QLatin1Char('\n'))));
+            // A description whole, also when it is longer than a hundred letters.
+            QVERIFY2(Rows(list->DataSet(), {"NAME", "DESCRIPTION"})
+                         .contains(QStringLiteral("LINE_PRICE|Цена строки заказа по прайс-листу: выбор товара ставит цену -1, "
+                                                  "скрипт заменяет её последней ценой товара")),
+                     qPrintable(Rows(list->DataSet(), {"NAME", "DESCRIPTION"}).join(QLatin1Char('\n'))));
             QStringList buttons;
             for (QToolButton* b : list->ToolBar->findChildren<QToolButton*>())
                 if (b->isVisibleTo(list->ToolBar) && b->defaultAction())
