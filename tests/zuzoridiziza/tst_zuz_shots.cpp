@@ -9,9 +9,11 @@
 #include "Common/UlvoApplication.h"
 #include "framework/testsupport/TestFolders.h"
 #include "zuzoridiziza/MetaDataTree.h"
+#include "zuzoridiziza/NodeData.h"
 #include "zuzoridiziza/ZuzProgram.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -60,6 +62,27 @@ private slots:
             }
         }
         QVERIFY(nodes.size() > 6);
+        // Below the first window every kind of node once: its run parameters, a button of each
+        // procedure, the source with its tables, fields and SQL, the links.
+        QTreeWidgetItem* window = nodes.at(2);
+        QSet<QString> procedures;
+        for (int i = 0; i < window->childCount(); ++i) {
+            QTreeWidgetItem* branch = window->child(i);
+            nodes << branch;
+            branch->setExpanded(true);
+            for (int j = 0; j < branch->childCount(); ++j) {
+                QTreeWidgetItem* leaf = branch->child(j);
+                const TNodeData* d = TfrmMetaDataTree::NodeData(leaf);
+                const QString kind = QString::number(d ? int(d->FNodeType) : -1) + (d ? d->FRunType : QString());
+                if (procedures.contains(kind))
+                    continue;
+                procedures << kind;
+                nodes << leaf;
+                leaf->setExpanded(true);
+                if (leaf->childCount() > 0)
+                    nodes << leaf->child(0);
+            }
+        }
         for (int n = 0; n < nodes.size(); ++n) {
             tree->setCurrentItem(nodes[n]);
             tree->scrollToItem(nodes[n]);
