@@ -544,7 +544,18 @@ QTreeWidgetItem* TfrmMetaDataTree::AddNode(QTreeWidgetItem* AParent, const QStri
 void TfrmMetaDataTree::SetNodePicture(QTreeWidgetItem* ANode, const QString& APicture)
 {
     const int index = APicture.isEmpty() ? -1 : FKvBitmapsBin->GetIndexByName(APicture);
-    ANode->setIcon(0, index >= 0 ? QIcon(FKvBitmapsBin->GetPixmap(index)) : QIcon());
+    if (index >= 0) {
+        ANode->setIcon(0, QIcon(FKvBitmapsBin->GetPixmap(index)));
+        return;
+    }
+    // A node without a picture keeps the picture's room, so that its text lines up with its
+    // siblings' and its row is as high as theirs.
+    static const QIcon blank = [] {
+        QPixmap room(16, 16);
+        room.fill(Qt::transparent);
+        return QIcon(room);
+    }();
+    ANode->setIcon(0, blank);
 }
 
 void TfrmMetaDataTree::DrawNode(QTreeWidgetItem* ANode)

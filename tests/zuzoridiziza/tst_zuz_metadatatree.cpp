@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QImage>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QSet>
@@ -494,6 +495,47 @@ private slots:
                     QVERIFY2(hidden.isEmpty(), qPrintable(path + QStringLiteral(": ") + hidden));
                 }
             }
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+    }
+
+    // Nodes without a picture of their own line up with their siblings: their texts start at the
+    // same place and their rows are as high.
+    void nodesWithoutPictureLineUp()
+    {
+        TTestFolders folders;
+        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
+        {
+            TTestDialogService dialogs;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            form.showNormal();
+            form.resize(1280, 760);
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTreeWidget* tree = ZuzTree(&form);
+            // Where the black ink of a row's text starts (pictures are coloured).
+            auto textStart = [&](QTreeWidgetItem* AItem) {
+                for (QTreeWidgetItem* p = AItem->parent(); p; p = p->parent())
+                    p->setExpanded(true);
+                tree->scrollToItem(AItem);
+                QCoreApplication::processEvents();
+                const QRect row = tree->visualItemRect(AItem);
+                const QImage image = tree->viewport()->grab(row).toImage();
+                for (int x = 0; x < image.width(); ++x)
+                    for (int y = 0; y < image.height(); ++y) {
+                        const QColor c = image.pixelColor(x, y);
+                        if (std::max({c.red(), c.green(), c.blue()}) < 90)
+                            return row.left() + x;
+                    }
+                return -1;
+            };
+            // A button with a picture of its own and one without, one below the other.
+            QTreeWidgetItem* a = ZuzNode(&form, QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки/Добавить"));
+            QTreeWidgetItem* b = ZuzNode(&form, QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки/Поиск"));
+            QVERIFY(a && b);
+            QCOMPARE(tree->visualItemRect(b).height(), tree->visualItemRect(a).height());
+            QCOMPARE(textStart(b), textStart(a));
         }
         delete gUlvoApp;
         gUlvoApp = nullptr;
