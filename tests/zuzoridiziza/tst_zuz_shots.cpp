@@ -62,6 +62,27 @@ private slots:
             }
         }
         QVERIFY(nodes.size() > 6);
+        // A button of the first group's windows that opens a window, runs a procedure or sets a
+        // variable shows what it does below its properties: one of each.
+        QTreeWidgetItem* group = nodes.at(1);
+        QSet<int> buttonKinds;
+        for (int w = 0; w < group->childCount(); ++w)
+            for (int i = 0; i < group->child(w)->childCount(); ++i) {
+                QTreeWidgetItem* branch = group->child(w)->child(i);
+                for (int j = 0; j < branch->childCount(); ++j) {
+                    const TNodeData* d = TfrmMetaDataTree::NodeData(branch->child(j));
+                    const int kind = !d || d->FNodeType != nkButton ? 0
+                                     : d->IsInnerWindow()          ? 1
+                                     : d->IsInnerStoredProc()      ? 2
+                                     : d->IsInnerCallVariable()    ? 3
+                                                                   : 0;
+                    if (kind == 0 || buttonKinds.contains(kind))
+                        continue;
+                    buttonKinds << kind;
+                    branch->setExpanded(true);
+                    nodes << branch->child(j);
+                }
+            }
         // Below the first window every kind of node once: its run parameters, a button of each
         // procedure, the source with its tables, fields and SQL, the links.
         QTreeWidgetItem* window = nodes.at(2);
