@@ -45,6 +45,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -700,6 +701,25 @@ void TfrmMetaDataTree::actRefreshTreeExecute()
     FUi.trvMetaData->setCurrentItem(FMenuNode);
     FUi.trvMetaData->setFocus();
     FRootNode->setText(0, QStringLiteral("МЕТАДАННЫЕ - ") + (gUlvoApp ? gUlvoApp->CaptionText : QString()));
+    // The tree's pane as wide as the configuration's caption at the root beside the tree's scroll
+    // bar, within half of the window.
+    if (auto* splitter = qobject_cast<QSplitter*>(FUi.panTreeContainer->parentWidget())) {
+        QTreeWidget* tree = FUi.trvMetaData;
+        const QStyle* style = tree->style();
+        const int need = tree->indentation() + 16 + 2 * style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) +
+                         8 + tree->fontMetrics().horizontalAdvance(FRootNode->text(0)) +
+                         style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) + 2 * tree->frameWidth();
+        const QList<int> sizes = splitter->sizes();
+        if (!splitter->isVisible()) {
+            // The right side takes what the window gives beyond these.
+            if (sizes.size() == 2 && sizes.at(0) < need)
+                splitter->setSizes({need, 900});
+        } else if (sizes.size() == 2 && sizes.at(0) < need) {
+            const int total = sizes.at(0) + sizes.at(1);
+            const int left = std::min(need, std::max(sizes.at(0), total / 2));
+            splitter->setSizes({left, total - left});
+        }
+    }
 }
 
 void TfrmMetaDataTree::LoadConfiguration()

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QStackedWidget>
+#include <QScrollBar>
 #include <QTableView>
 #include <QImage>
 #include <QTabWidget>
@@ -536,6 +537,35 @@ private slots:
             QVERIFY(a && b);
             QCOMPARE(tree->visualItemRect(b).height(), tree->visualItemRect(a).height());
             QCOMPARE(textStart(b), textStart(a));
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+    }
+
+    // The configuration's caption at the root shows whole beside the tree's scroll bar, with the
+    // whole tree open, without scrolling sideways (a longer caption further down may scroll).
+    void rootCaptionShowsWhole()
+    {
+        TTestFolders folders;
+        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
+        {
+            TTestDialogService dialogs;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            form.showNormal();
+            form.resize(1280, 760);
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTreeWidget* tree = ZuzTree(&form);
+            tree->expandAll();
+            tree->scrollToTop();
+            QCoreApplication::processEvents();
+            QVERIFY(tree->verticalScrollBar()->isVisible());
+            QTreeWidgetItem* root = tree->topLevelItem(0);
+            const int text = tree->fontMetrics().horizontalAdvance(root->text(0));
+            const QRect row = tree->visualItemRect(root);
+            QVERIFY2(row.left() + 16 + text <= tree->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 px of text from %2 in %3 px").arg(text).arg(row.left() + 16)
+                                    .arg(tree->viewport()->width())));
         }
         delete gUlvoApp;
         gUlvoApp = nullptr;
