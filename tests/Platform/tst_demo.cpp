@@ -107,8 +107,8 @@ private slots:
         QCOMPARE(f->GridsLayout(), loVertical);
         f->SetBounds(QRect(0, 0, 900, 500));
         QCoreApplication::processEvents();
-        QTableView* grid = f->DetailDataView->DBGrid;
-        QVERIFY(f->DetailDataView->width() >= f->width() - 20);
+        QTableView* grid = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
+        QVERIFY(KvChild<TKvDBGrid>(f, "DetailDataView")->width() >= f->width() - 20);
         int last = -1;
         for (int c = 0; c < grid->model()->columnCount(); ++c)
             if (!grid->isColumnHidden(c))
