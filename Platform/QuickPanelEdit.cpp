@@ -116,6 +116,8 @@ TfrmQuickPanelEdit::TfrmQuickPanelEdit(QWidget* AOwner) : QDialog(AOwner)
     FUi.ToolBar->addSeparator();
     FUi.ToolBar->addActions({FUi.actDragMode, FUi.actAlign});
     layout->addWidget(FUi.ToolBar);
+    // Wide enough for every command of the tool bar, none behind its overflow arrow.
+    resize(qMax(width(), FUi.ToolBar->sizeHint().width()), height());
 
     FUi.PopupMenu = new QMenu(this);
     FUi.PopupMenu->setObjectName(QStringLiteral("PopupMenu"));

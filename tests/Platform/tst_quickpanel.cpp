@@ -15,6 +15,8 @@
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QToolBar>
+#include <QToolButton>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -217,6 +219,25 @@ private slots:
         form.RotateAlign();
         form.RotateAlign();
         QCOMPARE(form.Align(), qaTop);
+    }
+
+    // The editor opens showing every command of its tool bar as a button, none behind the
+    // overflow arrow.
+    void toolBarShowsEveryCommand()
+    {
+        TfrmQuickPanelEdit form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* bar = KvChild<QToolBar>(&form, "ToolBar");
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator())
+                continue;
+            QWidget* button = bar->widgetForAction(a);
+            QVERIFY2(button && button->isVisible(), qPrintable(a->text()));
+            QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(a->text()));
+        }
+        auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!more || !more->isVisible());
     }
 
     // The profile editor's "Настройка": Cancel leaves the bar as it was even after the profile's
