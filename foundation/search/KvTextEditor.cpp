@@ -35,9 +35,9 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    layout->addWidget(ToolBar);
+    FUi.ToolBar = new QToolBar(this);
+    FUi.ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    layout->addWidget(FUi.ToolBar);
     memText = new QPlainTextEdit(this);
     memText->setObjectName(QStringLiteral("memText"));
     memText->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -45,11 +45,12 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
     memText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memText->installEventFilter(this);
     layout->addWidget(memText, 1);
-    pnlButtons = new TKvComPanel(this);
-    layout->addWidget(pnlButtons);
+    FUi.pnlButtons = new TKvComPanel(this);
+    FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    layout->addWidget(FUi.pnlButtons);
     // Enter belongs to the memo, not to the default button.
-    pnlButtons->btnOk->setDefault(false);
-    pnlButtons->btnOk->setAutoDefault(false);
+    FUi.pnlButtons->btnOk->setDefault(false);
+    FUi.pnlButtons->btnOk->setAutoDefault(false);
 
     auto makeAction = [&](const QString& name, const QString& caption, const QKeySequence& key,
                           void (TfrmTextEditor::*run)()) {
@@ -60,25 +61,31 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         }
         connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
-        ToolBar->addAction(a);
+        FUi.ToolBar->addAction(a);
         addAction(a);
         return a;
     };
-    actOpenFile = makeAction(QStringLiteral("actOpenFile"), QStringLiteral("Загрузить из файла"), {},
-                             &TfrmTextEditor::RunOpenFile);
-    actSaveAs = makeAction(QStringLiteral("actSaveAs"), QStringLiteral("Сохранить в файл"), {},
-                           &TfrmTextEditor::RunSaveAs);
-    actFind = makeAction(QStringLiteral("actFind"), QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                         &TfrmTextEditor::RunFind);
-    actFindAgain = makeAction(QStringLiteral("actFindAgain"), QStringLiteral("Продолжить поиск"),
-                              QKeySequence(Qt::Key_F3), &TfrmTextEditor::RunFindAgain);
-    actFontSizePlus = makeAction(QStringLiteral("actFontSizePlus"), QStringLiteral("Увеличить шрифт"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_Up), &TfrmTextEditor::RunFontSizePlus);
-    actFontSizeMinus = makeAction(QStringLiteral("actFontSizeMinus"), QStringLiteral("Уменьшить шрифт"), {},
-                                  &TfrmTextEditor::RunFontSizeMinus);
-    actInsertVariable = makeAction(QStringLiteral("actInsertVariable"), QStringLiteral("Вставить переменную"), {},
-                                   &TfrmTextEditor::RunInsertVariable);
+    FUi.actOpenFile = makeAction(QStringLiteral("actOpenFile"), QStringLiteral("Загрузить из файла"), {},
+                                 &TfrmTextEditor::RunOpenFile);
+    FUi.actSaveAs = makeAction(QStringLiteral("actSaveAs"), QStringLiteral("Сохранить в файл"), {},
+                               &TfrmTextEditor::RunSaveAs);
+    FUi.actFind = makeAction(QStringLiteral("actFind"), QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                             &TfrmTextEditor::RunFind);
+    FUi.actFindAgain = makeAction(QStringLiteral("actFindAgain"), QStringLiteral("Продолжить поиск"),
+                                  QKeySequence(Qt::Key_F3), &TfrmTextEditor::RunFindAgain);
+    FUi.actFontSizePlus = makeAction(QStringLiteral("actFontSizePlus"), QStringLiteral("Увеличить шрифт"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Up), &TfrmTextEditor::RunFontSizePlus);
+    FUi.actFontSizeMinus = makeAction(QStringLiteral("actFontSizeMinus"), QStringLiteral("Уменьшить шрифт"), {},
+                                      &TfrmTextEditor::RunFontSizeMinus);
+    FUi.actInsertVariable = makeAction(QStringLiteral("actInsertVariable"), QStringLiteral("Вставить переменную"), {},
+                                       &TfrmTextEditor::RunInsertVariable);
     SetReadOnly(false);
+}
+
+void TfrmTextEditor::AddVariable(const QString& AValue, const QString& ACaption)
+{
+    FVarValues << AValue;
+    FVarCaptions << ACaption;
 }
 
 void TfrmTextEditor::SetReadOnly(bool value)
@@ -87,7 +94,7 @@ void TfrmTextEditor::SetReadOnly(bool value)
     memText->setReadOnly(value);
     memText->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
     memText->viewport()->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
-    actOpenFile->setEnabled(!value);
+    FUi.actOpenFile->setEnabled(!value);
 }
 
 bool TfrmTextEditor::InputText(QString& AText)
@@ -174,15 +181,15 @@ void TfrmTextEditor::RunFontSizeMinus()
 void TfrmTextEditor::RunInsertVariable()
 {
     QStringList lines;
-    for (int i = 0; i < VarValues.size(); ++i)
-        lines << VarValues[i] + QStringLiteral(" - ") + VarCaptions.value(i);
+    for (int i = 0; i < FVarValues.size(); ++i)
+        lines << FVarValues[i] + QStringLiteral(" - ") + FVarCaptions.value(i);
     TKvStringsDialog dlg(this);
     int index = 0;
     if (!dlg.ChooseString(index, lines, QStringLiteral("Выберите переменную")))
         return;
-    if (index < 0 || index >= VarValues.size())
+    if (index < 0 || index >= FVarValues.size())
         return;
-    memText->textCursor().insertText(VarValues[index]);
+    memText->textCursor().insertText(FVarValues[index]);
 }
 
 bool KvInputText(QString& AText)

@@ -17,8 +17,10 @@ public:
     bool InputText(QString& AText);
 
     QString LastText() const { return FLastText; }
-    QStringList VarValues;
-    QStringList VarCaptions;
+    // The variables offered by "Вставить переменную": the text inserted and its caption.
+    const QStringList& VarValues() const { return FVarValues; }
+    const QStringList& VarCaptions() const { return FVarCaptions; }
+    void AddVariable(const QString& AValue, const QString& ACaption);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
 
@@ -30,16 +32,8 @@ public:
     void RunFontSizeMinus();
     void RunInsertVariable();
 
-    QToolBar* ToolBar;
-    QPlainTextEdit* memText;
-    TKvComPanel* pnlButtons;
-    QAction* actOpenFile;
-    QAction* actSaveAs;
-    QAction* actFind;
-    QAction* actFindAgain;
-    QAction* actFontSizePlus;
-    QAction* actFontSizeMinus;
-    QAction* actInsertVariable;
+    // The text box. It stays public while the metadata tree's diagnostic report fills it directly.
+    QPlainTextEdit* memText = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +41,22 @@ protected:
 private:
     void FindNext();
 
+    // The editor's tool bar, buttons and commands, as the constructor makes them.
+    struct TUi {
+        QToolBar* ToolBar = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+        QAction* actOpenFile = nullptr;
+        QAction* actSaveAs = nullptr;
+        QAction* actFind = nullptr;
+        QAction* actFindAgain = nullptr;
+        QAction* actFontSizePlus = nullptr;
+        QAction* actFontSizeMinus = nullptr;
+        QAction* actInsertVariable = nullptr;
+    };
+    TUi FUi;
+
+    QStringList FVarValues;
+    QStringList FVarCaptions;
     QString FLastText;
     QString FFindText;
     int FLastFindPosition = 0;
