@@ -146,10 +146,12 @@ void TMetaSourceEditTest::prepareApplyRoundTrip()
     DefineFull(ms);
     const QString before = SectionText(ms, dir.filePath("a.ini"));
     TTfrmMetaSourceColumn form;
+    auto* edtCaption = KvChild<QLineEdit>(&form, "edtCaption");
+    auto* memSQL = KvChild<TKvSQLEditor>(&form, "memSQL");
     form.SetMetaSource(&ms);
     form.Prepare();
     QCOMPARE(KvChild<QTabWidget>(&form, "pcMain")->currentIndex(), 0);
-    QCOMPARE(KvChild<QLineEdit>(&form, "edtCaption")->text(), QStringLiteral("Заказы"));
+    QCOMPARE(edtCaption->text(), QStringLiteral("Заказы"));
     QVERIFY(KvChild<QRadioButton>(&form, "rbQueryTable")->isChecked());
     QVERIFY(KvChild<QRadioButton>(&form, "rbBDE")->isChecked());
     QVERIFY(KvChild<QRadioButton>(&form, "rbDetailSQLParam")->isChecked());
@@ -162,7 +164,7 @@ void TMetaSourceEditTest::prepareApplyRoundTrip()
     QCOMPARE(SectionText(ms, dir.filePath("b.ini")), before);
 
     // Every control reaches the definition.
-    KvChild<QLineEdit>(&form, "edtCaption")->setText(QStringLiteral("Другое"));
+    edtCaption->setText(QStringLiteral("Другое"));
     KvChild<QRadioButton>(&form, "rbIBX")->setChecked(true);
     KvChild<QRadioButton>(&form, "rbQuery")->setChecked(true);
     KvChild<QRadioButton>(&form, "rbDetailFilter")->setChecked(true);
@@ -175,7 +177,7 @@ void TMetaSourceEditTest::prepareApplyRoundTrip()
     KvChild<QCheckBox>(&form, "chkEditing")->setChecked(false);
     KvChild<QComboBox>(&form, "cbGoAfterInsert")->setCurrentIndex(1);
     KvChild<TKvComboEdit>(&form, "edtOnChange")->SetText(QStringLiteral("changed"));
-    KvChild<TKvSQLEditor>(&form, "memSQL")->setPlainText(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    memSQL->setPlainText(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
     form.Apply();
     const TKvMetaData& md = *ms.MetaData();
     QCOMPARE(md.Caption, QStringLiteral("Другое"));
@@ -189,7 +191,7 @@ void TMetaSourceEditTest::prepareApplyRoundTrip()
     QCOMPARE(md.GoAfterInsert, aiLast);
     QCOMPARE(md.OnChangeScript, QStringLiteral("changed"));
     QCOMPARE(md.SQL.Text().trimmed(), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-    QCOMPARE(KvChild<TKvSQLEditor>(&form, "memSQL")->Highlighter()->Dialect(), sdFirebird);
+    QCOMPARE(memSQL->Highlighter()->Dialect(), sdFirebird);
 
     // FETCH_ALL and SORT_WITH_PK go into the copy when clicked.
     KvChild<QCheckBox>(&form, "chkFetchAll")->click();
@@ -203,12 +205,13 @@ void TMetaSourceEditTest::rowsAndChoicesOnWriting()
     TKvMetaSource ms;
     DefineFull(ms);
     TTfrmMetaSourceColumn form;
+    auto* grdFields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
     form.SetMetaSource(&ms);
     form.Prepare();
     // Rows without a table or field name are dropped whatever the rest holds.
     AppendRow(KvChild<TKvCoolDBGrid>(&form, "grdTables")->DataSet(), {"MAIN", "", "X", "ID", "A-B"});
-    AppendRow(KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet(), {"", "Пусто", "10", "1", "KEY"});
-    AppendRow(KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet(), {"NOTE", "", "", "", ""});
+    AppendRow(grdFields->DataSet(), {"", "Пусто", "10", "1", "KEY"});
+    AppendRow(grdFields->DataSet(), {"NOTE", "", "", "", ""});
     // "Не обновлять изменения" keeps the stored value.
     KvChild<QComboBox>(&form, "cbGoAfterInsert")->setCurrentIndex(3);
     form.Apply();
@@ -220,25 +223,26 @@ void TMetaSourceEditTest::rowsAndChoicesOnWriting()
     // A definition without fields or tables shows one empty row in each grid.
     TKvMetaSource empty;
     TTfrmMetaSourceColumn form2;
+    auto* grdFields2 = KvChild<TKvCoolDBGrid>(&form2, "grdFields");
     form2.SetMetaSource(&empty);
     form2.Prepare();
-    QCOMPARE(KvChild<TKvCoolDBGrid>(&form2, "grdFields")->DataSet()->RecordCount(), 1);
+    QCOMPARE(grdFields2->DataSet()->RecordCount(), 1);
     QCOMPARE(KvChild<TKvCoolDBGrid>(&form2, "grdTables")->DataSet()->RecordCount(), 1);
     form2.Apply();
     QCOMPARE(empty.MetaFields().Count(), 0);
 
     // Deleting asks first; the last row is only emptied.
     TTestDialogService dialogs;
-    KvChild<TKvCoolDBGrid>(&form2, "grdFields")->DataSet()->Edit();
-    KvChild<TKvCoolDBGrid>(&form2, "grdFields")->DataSet()->Fields(0)->SetAsString(QStringLiteral("ID"));
-    KvChild<TKvCoolDBGrid>(&form2, "grdFields")->DataSet()->Post();
+    grdFields2->DataSet()->Edit();
+    grdFields2->DataSet()->Fields(0)->SetAsString(QStringLiteral("ID"));
+    grdFields2->DataSet()->Post();
     dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrNo);
     form2.DeleteFieldRow();
-    QCOMPARE(KvChild<TKvCoolDBGrid>(&form2, "grdFields")->DataSet()->Fields(0)->AsString(), QStringLiteral("ID"));
+    QCOMPARE(grdFields2->DataSet()->Fields(0)->AsString(), QStringLiteral("ID"));
     dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrYes);
     form2.DeleteFieldRow();
-    QCOMPARE(KvChild<TKvCoolDBGrid>(&form2, "grdFields")->DataSet()->RecordCount(), 1);
-    QVERIFY(KvChild<TKvCoolDBGrid>(&form2, "grdFields")->DataSet()->Fields(0)->IsNull());
+    QCOMPARE(grdFields2->DataSet()->RecordCount(), 1);
+    QVERIFY(grdFields2->DataSet()->Fields(0)->IsNull());
     dialogs.VerifyAllUsed();
 }
 
@@ -262,19 +266,20 @@ void TMetaSourceEditTest::duplicateCaptionsRefused()
     int saves = 0;
     ms.OnSave = [&](QObject*) { ++saves; };
     TTfrmMetaSourceColumn form;
+    auto* grdFields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
     form.SetMetaSource(&ms);
     form.Prepare();
-    KvChild<TKvCoolDBGrid>(&form, "grdFields")->DeleteAll();
+    grdFields->DeleteAll();
     for (int i = 0; i < captions.size(); ++i)
-        AppendRow(KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet(), {QStringLiteral("F%1").arg(i), captions.at(i)});
+        AppendRow(grdFields->DataSet(), {QStringLiteral("F%1").arg(i), captions.at(i)});
     KvChild<QLineEdit>(&form, "edtCaption")->setText(QStringLiteral("Новое"));
     TTestDialogService dialogs;
     if (row > 0) {
         dialogs.ExpectMessage(QStringLiteral("Найдены повторяющиеся подписи к полям: ") + duplicate);
         QVERIFY(!form.CheckAndApply());
         QCOMPARE(KvChild<QTabWidget>(&form, "pcMain")->currentWidget(), KvChild<QWidget>(&form, "tsFields"));
-        QCOMPARE(KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet()->RecNo(), row);
-        QCOMPARE(KvChild<TKvCoolDBGrid>(&form, "grdFields")->CurrentColumn(), 1);
+        QCOMPARE(grdFields->DataSet()->RecNo(), row);
+        QCOMPARE(grdFields->CurrentColumn(), 1);
         QCOMPARE(ms.Caption(), QStringLiteral("Старое"));
         QCOMPARE(saves, 0);
     } else {
@@ -329,25 +334,28 @@ void TMetaSourceEditTest::switchListInTheForm()
         return true;
     };
     TTfrmMetaSourceColumn form;
+    auto* lbSwitches = KvChild<QListWidget>(&form, "lbSwitches");
     form.SetMetaSource(&ms);
     form.Prepare();
     KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsFields"));
-    KvChild<QListWidget>(&form, "lbSwitches")->setCurrentRow(lines.indexOf("HIDE"));
-    QCOMPARE(KvChild<QPlainTextEdit>(&form, "memHelp")->toPlainText(), QStringLiteral("Поле не показывается в таблице"));
-    auto switches = [&] { return KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet()->FieldByName("FIELDSWITCH")->AsString(); };
+    lbSwitches->setCurrentRow(lines.indexOf("HIDE"));
+    QCOMPARE(KvChild<QPlainTextEdit>(&form, "memHelp")->toPlainText(),
+             QStringLiteral("Поле не показывается в таблице"));
+    TClientDataSet* fields = KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet();
+    auto switches = [&] { return fields->FieldByName("FIELDSWITCH")->AsString(); };
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+H")));
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY;HIDE"));
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+H")));
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY"));
     // WINDOW takes the code of the menu item chosen; removing it asks nothing.
-    KvChild<QListWidget>(&form, "lbSwitches")->setCurrentRow(lines.indexOf("WINDOW"));
+    lbSwitches->setCurrentRow(lines.indexOf("WINDOW"));
     form.AddSwitch();
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY;WINDOW 15"));
     form.AddSwitch();
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY; 15"));
     QCOMPARE(menuCalls, 1);
     // An empty line toggles nothing.
-    KvChild<QListWidget>(&form, "lbSwitches")->setCurrentRow(lines.indexOf("RELATED") + 1);
+    lbSwitches->setCurrentRow(lines.indexOf("RELATED") + 1);
     form.AddSwitch();
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY; 15"));
 }
@@ -359,9 +367,11 @@ void TMetaSourceEditTest::exportAndImport()
     TKvMetaSource ms;
     DefineFull(ms);
     TTfrmMetaSourceColumn form;
+    auto* edtCaption = KvChild<QLineEdit>(&form, "edtCaption");
+    auto* grdFields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
     form.SetMetaSource(&ms);
     form.Prepare();
-    KvChild<QLineEdit>(&form, "edtCaption")->setText(QStringLiteral("Экспорт"));
+    edtCaption->setText(QStringLiteral("Экспорт"));
     TTestDialogService dialogs;
     dialogs.ExpectFile(file);
     form.Export();
@@ -374,16 +384,16 @@ void TMetaSourceEditTest::exportAndImport()
     QVERIFY(dialogs.Shown().join('\n').contains(QStringLiteral("Текстовые файлы")));
 
     // Import fills the form again from the file.
-    KvChild<QLineEdit>(&form, "edtCaption")->setText(QStringLiteral("Изменено"));
-    KvChild<TKvCoolDBGrid>(&form, "grdFields")->DeleteAll();
+    edtCaption->setText(QStringLiteral("Изменено"));
+    grdFields->DeleteAll();
     dialogs.ExpectFile(file);
     form.Import();
-    QCOMPARE(KvChild<QLineEdit>(&form, "edtCaption")->text(), QStringLiteral("Экспорт"));
-    QCOMPARE(KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet()->RecordCount(), 6);
+    QCOMPARE(edtCaption->text(), QStringLiteral("Экспорт"));
+    QCOMPARE(grdFields->DataSet()->RecordCount(), 6);
     // A cancelled dialog changes nothing.
     dialogs.ExpectFile(QString());
     form.Import();
-    QCOMPARE(KvChild<QLineEdit>(&form, "edtCaption")->text(), QStringLiteral("Экспорт"));
+    QCOMPARE(edtCaption->text(), QStringLiteral("Экспорт"));
     dialogs.VerifyAllUsed();
 }
 
@@ -392,42 +402,51 @@ void TMetaSourceEditTest::greyedByTypeAndTechnology()
     TKvMetaSource ms;
     DefineFull(ms);
     TTfrmMetaSourceColumn form;
+    auto* rbQuery = KvChild<QRadioButton>(&form, "rbQuery");
+    auto* grdTables = KvChild<TKvCoolDBGrid>(&form, "grdTables");
+    auto* memSQL = KvChild<TKvSQLEditor>(&form, "memSQL");
+    auto* chkRefreshAfterPost = KvChild<QCheckBox>(&form, "chkRefreshAfterPost");
+    auto* cbAlias = KvChild<QComboBox>(&form, "cbAlias");
+    auto* actTest = KvChild<QAction>(&form, "actTest");
+    auto* actSetup = KvChild<QAction>(&form, "actSetup");
+    auto* rbADO = KvChild<QRadioButton>(&form, "rbADO");
+    auto* edtPath = KvChild<TKvComboEdit>(&form, "edtPath");
     form.SetMetaSource(&ms);
     form.Prepare();
     QAction* showTables = form.ActionByCaption("Показать таблицы");
     QAction* tag = form.ActionByCaption("Вставить тэг");
-    KvChild<QRadioButton>(&form, "rbQuery")->setChecked(true);
-    QVERIFY(!KvChild<TKvCoolDBGrid>(&form, "grdTables")->isEnabled() && !KvChild<QToolBar>(&form, "tbTables")->isEnabled() && !showTables->isEnabled());
-    QVERIFY(KvChild<TKvSQLEditor>(&form, "memSQL")->isEnabled() && tag->isEnabled());
-    QVERIFY(!KvChild<QCheckBox>(&form, "chkRefreshAfterPost")->isEnabled());
+    rbQuery->setChecked(true);
+    QVERIFY(!grdTables->isEnabled() && !KvChild<QToolBar>(&form, "tbTables")->isEnabled() && !showTables->isEnabled());
+    QVERIFY(memSQL->isEnabled() && tag->isEnabled());
+    QVERIFY(!chkRefreshAfterPost->isEnabled());
     KvChild<QRadioButton>(&form, "rbTable")->setChecked(true);
-    QVERIFY(KvChild<TKvCoolDBGrid>(&form, "grdTables")->isEnabled() && showTables->isEnabled());
-    QVERIFY(!KvChild<TKvSQLEditor>(&form, "memSQL")->isEnabled() && !tag->isEnabled());
-    QVERIFY(KvChild<QCheckBox>(&form, "chkRefreshAfterPost")->isEnabled());
+    QVERIFY(grdTables->isEnabled() && showTables->isEnabled());
+    QVERIFY(!memSQL->isEnabled() && !tag->isEnabled());
+    QVERIFY(chkRefreshAfterPost->isEnabled());
 
     KvChild<QRadioButton>(&form, "rbCustom")->setChecked(true);
-    QVERIFY(!KvChild<QRadioButton>(&form, "rbQuery")->isEnabled() && !KvChild<QComboBox>(&form, "cbAlias")->isEnabled() && !KvChild<QAction>(&form, "actTest")->isEnabled());
+    QVERIFY(!rbQuery->isEnabled() && !cbAlias->isEnabled() && !actTest->isEnabled());
     KvChild<QRadioButton>(&form, "rbClientDataset")->setChecked(true);
-    QVERIFY(!KvChild<QRadioButton>(&form, "rbQuery")->isEnabled() && KvChild<QComboBox>(&form, "cbAlias")->isEnabled() && !KvChild<QAction>(&form, "actSetup")->isEnabled());
-    KvChild<QRadioButton>(&form, "rbADO")->setChecked(true);
-    QVERIFY(KvChild<QRadioButton>(&form, "rbQuery")->isEnabled());
-    QVERIFY(KvChild<QComboBox>(&form, "cbAlias")->findText("EXCEL") >= 0); // the source's ADO connections
-    KvChild<QComboBox>(&form, "cbAlias")->setEditText("CUSTOM");
-    QVERIFY(KvChild<QAction>(&form, "actSetup")->isEnabled() && !KvChild<TKvComboEdit>(&form, "edtPath")->Enabled());
-    KvChild<QComboBox>(&form, "cbAlias")->setEditText("EXCEL");
-    QVERIFY(!KvChild<QAction>(&form, "actSetup")->isEnabled() && KvChild<TKvComboEdit>(&form, "edtPath")->Enabled());
+    QVERIFY(!rbQuery->isEnabled() && cbAlias->isEnabled() && !actSetup->isEnabled());
+    rbADO->setChecked(true);
+    QVERIFY(rbQuery->isEnabled());
+    QVERIFY(cbAlias->findText("EXCEL") >= 0); // the source's ADO connections
+    cbAlias->setEditText("CUSTOM");
+    QVERIFY(actSetup->isEnabled() && !edtPath->Enabled());
+    cbAlias->setEditText("EXCEL");
+    QVERIFY(!actSetup->isEnabled() && edtPath->Enabled());
     KvChild<QRadioButton>(&form, "rbBDE")->setChecked(true);
-    QVERIFY(!KvChild<QAction>(&form, "actSetup")->isEnabled() && !KvChild<TKvComboEdit>(&form, "edtPath")->Enabled() && KvChild<QAction>(&form, "actTest")->isEnabled());
-    QCOMPARE(KvChild<TKvSQLEditor>(&form, "memSQL")->Highlighter()->Dialect(), sdStandard);
+    QVERIFY(!actSetup->isEnabled() && !edtPath->Enabled() && actTest->isEnabled());
+    QCOMPARE(memSQL->Highlighter()->Dialect(), sdStandard);
     KvChild<QRadioButton>(&form, "rbIBX")->setChecked(true);
-    QCOMPARE(KvChild<TKvSQLEditor>(&form, "memSQL")->Highlighter()->Dialect(), sdFirebird);
+    QCOMPARE(memSQL->Highlighter()->Dialect(), sdFirebird);
 
     // "Настроить" puts the typed connection string into the copy.
-    KvChild<QRadioButton>(&form, "rbADO")->setChecked(true);
-    KvChild<QComboBox>(&form, "cbAlias")->setEditText("CUSTOM");
+    rbADO->setChecked(true);
+    cbAlias->setEditText("CUSTOM");
     TTestDialogService dialogs;
     dialogs.ExpectInput(QStringLiteral("Строка подключения"), QStringLiteral("DSN=orders"));
-    KvChild<QAction>(&form, "actSetup")->trigger();
+    actSetup->trigger();
     QCOMPARE(ms.MetaData()->ConnectionString, QStringLiteral("DSN=orders"));
     QCOMPARE(ms.GetConnectionString(), QStringLiteral("DSN=orders"));
     dialogs.VerifyAllUsed();
@@ -441,43 +460,49 @@ void TMetaSourceEditTest::sharedKeysRunTheFirstEnabledAction()
     QStringList connected;
     ms.OnDBConnect = [&](QObject*, const QString& name) { connected << name; };
     TTfrmMetaSourceColumn form;
+    auto* pcMain = KvChild<QTabWidget>(&form, "pcMain");
+    auto* tsTables = KvChild<QWidget>(&form, "tsTables");
+    auto* lbTables = KvChild<QListWidget>(&form, "lbTables");
+    auto* lbTableFields = KvChild<QListWidget>(&form, "lbTableFields");
+    auto* grdTables = KvChild<TKvCoolDBGrid>(&form, "grdTables");
+    auto* memSQL = KvChild<TKvSQLEditor>(&form, "memSQL");
     form.SetMetaSource(&ms);
     form.Prepare();
     TTestDialogService dialogs;
 
     // Tables page: Ctrl+T shows the tables (not "Вставить таблицу"), Ctrl+F the fields.
-    KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsTables"));
+    pcMain->setCurrentWidget(tsTables);
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
     QCOMPARE(connected, QStringList{"MAIN"});
-    QStringList tables = Names(KvChild<QListWidget>(&form, "lbTables"));
+    QStringList tables = Names(lbTables);
     QVERIFY2(tables.contains("ORDERS") && tables.contains("STATES"), qPrintable(tables.join(',')));
-    KvChild<QListWidget>(&form, "lbTables")->setCurrentRow(tables.indexOf("ORDERS"));
+    lbTables->setCurrentRow(tables.indexOf("ORDERS"));
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F")));
-    QCOMPARE(Names(KvChild<QListWidget>(&form, "lbTableFields")), (QStringList{"ID", "CUST_ID", "QTY", "NAME", "PRICE"}));
+    QCOMPARE(Names(lbTableFields), (QStringList{"ID", "CUST_ID", "QTY", "NAME", "PRICE"}));
     // With the first action off, the second of the key runs.
     form.ActionByCaption("Показать таблицы")->setEnabled(false);
-    KvChild<TKvCoolDBGrid>(&form, "grdTables")->DataSet()->First();
+    grdTables->DataSet()->First();
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
-    QCOMPARE(KvChild<TKvCoolDBGrid>(&form, "grdTables")->DataSet()->FieldByName("TABLENAME")->AsString(), QStringLiteral("ORDERS"));
-    KvChild<QListWidget>(&form, "lbTableFields")->setCurrentRow(0);
+    QCOMPARE(grdTables->DataSet()->FieldByName("TABLENAME")->AsString(), QStringLiteral("ORDERS"));
+    lbTableFields->setCurrentRow(0);
     form.ActionByCaption("Показать поля")->setEnabled(false);
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F")));
-    QCOMPARE(KvChild<TKvCoolDBGrid>(&form, "grdTables")->DataSet()->FieldByName("TABLEINDEXNAME")->AsString(), QStringLiteral("ID"));
+    QCOMPARE(grdTables->DataSet()->FieldByName("TABLEINDEXNAME")->AsString(), QStringLiteral("ID"));
 
     // SQL page: Ctrl+T inserts a tag at the caret (the first action of the page with that key).
-    KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsSQL"));
-    KvChild<TKvSQLEditor>(&form, "memSQL")->setPlainText(QStringLiteral("SELECT * FROM ORDERS WHERE ID > 0 "));
-    KvChild<TKvSQLEditor>(&form, "memSQL")->moveCursor(QTextCursor::End);
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsSQL"));
+    memSQL->setPlainText(QStringLiteral("SELECT * FROM ORDERS WHERE ID > 0 "));
+    memSQL->moveCursor(QTextCursor::End);
     QStringList offered;
     dialogs.ExpectModal("KvStringsDialog", ChooseEntry(1, &offered));
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
     QCOMPARE(offered.size(), 3);
-    QCOMPARE(KvChild<TKvSQLEditor>(&form, "memSQL")->toPlainText(),
+    QCOMPARE(memSQL->toPlainText(),
              QStringLiteral("SELECT * FROM ORDERS WHERE ID > 0 /* INSERT USERFILTER BEGIN */ /* INSERT USERFILTER END */"));
     // A key of another page does nothing here; a key without an enabled action neither.
-    KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsResult"));
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsResult"));
     QVERIFY(!form.RunShortcut(QKeySequence("Ctrl+T")));
-    KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsTables"));
+    pcMain->setCurrentWidget(tsTables);
     KvChild<QRadioButton>(&form, "rbQuery")->setChecked(true);
     QVERIFY(!form.RunShortcut(QKeySequence("Ctrl+T")));
     dialogs.VerifyAllUsed();
@@ -491,25 +516,27 @@ void TMetaSourceEditTest::collectSqlText()
     QStringList connected;
     ms.OnDBConnect = [&](QObject*, const QString& name) { connected << name; };
     TTfrmMetaSourceColumn form;
+    auto* memSQL = KvChild<TKvSQLEditor>(&form, "memSQL");
+    auto* grdTables = KvChild<TKvCoolDBGrid>(&form, "grdTables");
     form.SetMetaSource(&ms);
     form.Prepare();
-    KvChild<TKvSQLEditor>(&form, "memSQL")->setPlainText(QStringLiteral("old text"));
+    memSQL->setPlainText(QStringLiteral("old text"));
     TTestDialogService dialogs;
     dialogs.ExpectMessage(QStringLiteral("Собрать текст запроса из связей таблиц"), mrNo);
     form.ActionByCaption("Собрать текст запроса")->trigger();
-    QCOMPARE(KvChild<TKvSQLEditor>(&form, "memSQL")->toPlainText(), QStringLiteral("old text"));
+    QCOMPARE(memSQL->toPlainText(), QStringLiteral("old text"));
     QVERIFY(connected.isEmpty());
 
     // The collected text comes from the tables written into the copy just before.
-    KvChild<TKvCoolDBGrid>(&form, "grdTables")->DataSet()->Last();
-    KvChild<TKvCoolDBGrid>(&form, "grdTables")->DataSet()->Edit();
-    KvChild<TKvCoolDBGrid>(&form, "grdTables")->DataSet()->FieldByName("TABLERELATION")->SetAsString(QStringLiteral("CUST_ID-CUST"));
-    KvChild<TKvCoolDBGrid>(&form, "grdTables")->DataSet()->Post();
+    grdTables->DataSet()->Last();
+    grdTables->DataSet()->Edit();
+    grdTables->DataSet()->FieldByName("TABLERELATION")->SetAsString(QStringLiteral("CUST_ID-CUST"));
+    grdTables->DataSet()->Post();
     dialogs.ExpectMessage(QStringLiteral("Собрать текст запроса из связей таблиц"), mrYes);
     KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsSQL"));
     form.ActionByCaption("Вставить тэг")->setEnabled(false);
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
-    const QString collected = KvChild<TKvSQLEditor>(&form, "memSQL")->toPlainText();
+    const QString collected = memSQL->toPlainText();
     QCOMPARE(connected, QStringList{"MAIN"});
     QVERIFY2(collected.contains("ORDERS") && collected.contains("CUSTOMERS"), qPrintable(collected));
     QCOMPARE(collected, ms.SQLPart().CollectSQL().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -520,30 +547,31 @@ void TMetaSourceEditTest::findInSql()
 {
     TKvMetaSource ms;
     TTfrmMetaSourceColumn form;
+    auto* memSQL = KvChild<TKvSQLEditor>(&form, "memSQL");
     form.SetMetaSource(&ms);
     form.Prepare();
     KvChild<QRadioButton>(&form, "rbQuery")->setChecked(true);
-    KvChild<TKvSQLEditor>(&form, "memSQL")->setPlainText(QStringLiteral("SELECT QTY FROM ORDERS\nWHERE QTY > 1 ORDER BY qty"));
+    memSQL->setPlainText(QStringLiteral("SELECT QTY FROM ORDERS\nWHERE QTY > 1 ORDER BY qty"));
     TTestDialogService dialogs;
     dialogs.ExpectInput(QStringLiteral("Введите строку"), QStringLiteral("qty"));
     form.Find();
-    QCOMPARE(KvChild<TKvSQLEditor>(&form, "memSQL")->textCursor().selectionStart(), 7);
+    QCOMPARE(memSQL->textCursor().selectionStart(), 7);
     form.FindNext();
-    QCOMPARE(KvChild<TKvSQLEditor>(&form, "memSQL")->textCursor().selectionStart(), 29);
+    QCOMPARE(memSQL->textCursor().selectionStart(), 29);
     form.FindNext();
-    QCOMPARE(KvChild<TKvSQLEditor>(&form, "memSQL")->textCursor().selectionStart(), 46);
+    QCOMPARE(memSQL->textCursor().selectionStart(), 46);
     dialogs.ExpectMessage(QStringLiteral("qty не найдено"));
     form.FindNext();
     dialogs.ExpectInput(QStringLiteral("Введите строку"), QStringLiteral("NOPE"));
     dialogs.ExpectMessage(QStringLiteral("NOPE не найдено"));
     form.Find();
     // The font steps by 2 points and not below 8.
-    const int size = KvChild<TKvSQLEditor>(&form, "memSQL")->FontSize();
+    const int size = memSQL->FontSize();
     form.FontLarger();
-    QCOMPARE(KvChild<TKvSQLEditor>(&form, "memSQL")->FontSize(), size + 2);
-    KvChild<TKvSQLEditor>(&form, "memSQL")->SetFontSize(8);
+    QCOMPARE(memSQL->FontSize(), size + 2);
+    memSQL->SetFontSize(8);
     form.FontSmaller();
-    QCOMPARE(KvChild<TKvSQLEditor>(&form, "memSQL")->FontSize(), 8);
+    QCOMPARE(memSQL->FontSize(), 8);
     dialogs.VerifyAllUsed();
 }
 
@@ -554,6 +582,8 @@ void TMetaSourceEditTest::namedFilters()
     DefineFull(ms);
     ms.MetaData()->DataType = dtQuery;
     TTfrmMetaSourceColumn form;
+    auto* lvFilters = KvChild<QTreeWidget>(&form, "lvFilters");
+    auto* memFilter = KvChild<QPlainTextEdit>(&form, "memFilter");
     form.SetMetaSource(&ms);
     form.Prepare();
     TTestDialogService dialogs;
@@ -566,12 +596,12 @@ void TMetaSourceEditTest::namedFilters()
     });
     form.AddFilter();
     QCOMPARE(ms.NamedFilters().Count(), 3);
-    QCOMPARE(KvChild<QTreeWidget>(&form, "lvFilters")->currentItem()->text(0), QStringLiteral("Один"));
-    QCOMPARE(KvChild<QPlainTextEdit>(&form, "memFilter")->toPlainText(), QStringLiteral("ID = 1"));
+    QCOMPARE(lvFilters->currentItem()->text(0), QStringLiteral("Один"));
+    QCOMPARE(memFilter->toPlainText(), QStringLiteral("ID = 1"));
 
     form.MoveFilter(-1);
     QCOMPARE(ms.NamedFilters().GetItem(1)->FilterName, QStringLiteral("Один"));
-    QCOMPARE(KvChild<QTreeWidget>(&form, "lvFilters")->currentItem()->text(0), QStringLiteral("Один"));
+    QCOMPARE(lvFilters->currentItem()->text(0), QStringLiteral("Один"));
     form.MoveFilter(-1);
     form.MoveFilter(-1); // nothing at the top
     QCOMPARE(ms.NamedFilters().GetItem(0)->FilterName, QStringLiteral("Один"));
@@ -611,8 +641,8 @@ void TMetaSourceEditTest::namedFilters()
     QCOMPARE(ms.NamedFilters().Count(), 2);
 
     // Without a selection each action says so.
-    KvChild<QTreeWidget>(&form, "lvFilters")->setCurrentItem(nullptr);
-    QCOMPARE(KvChild<QPlainTextEdit>(&form, "memFilter")->toPlainText(), QString());
+    lvFilters->setCurrentItem(nullptr);
+    QCOMPARE(memFilter->toPlainText(), QString());
     dialogs.ExpectMessage(QStringLiteral("Не выбран фильтр для редактирования"));
     form.EditFilter();
     dialogs.ExpectMessage(QStringLiteral("Не выбран фильтр для удаления"));
@@ -637,9 +667,12 @@ void TMetaSourceEditTest::showDataAndTry()
     auto* ms = new TKvMetaSource(&window);
     DefineOrdersTable(*ms);
     TTfrmMetaSourceColumn form;
+    auto* pcMain = KvChild<QTabWidget>(&form, "pcMain");
+    auto* grdResult = KvChild<QTableView>(&form, "grdResult");
+    auto* grdFields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
     form.SetMetaSource(ms);
     form.Prepare();
-    KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsResult"));
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsResult"));
     TTestDialogService dialogs;
 
     // Without a test dialog the try asks to open the source first.
@@ -651,7 +684,7 @@ void TMetaSourceEditTest::showDataAndTry()
     KvChild<QLineEdit>(&form, "edtCaption")->setText(QStringLiteral("Показ"));
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+E")));
     QCOMPARE(ms->Caption(), QStringLiteral("Показ"));
-    QCOMPARE(KvChild<QTableView>(&form, "grdResult")->model()->rowCount(), 4);
+    QCOMPARE(grdResult->model()->rowCount(), 4);
     QCOMPARE(log.Calls, QStringList{"Prepare"});
     QCOMPARE(madeOn, QList<TKvMetaSource*>{ms});
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F2"))); // "Добавить", the first of the key
@@ -660,17 +693,17 @@ void TMetaSourceEditTest::showDataAndTry()
     QCOMPARE(log.Calls, (QStringList{"Prepare", "Add", "Edit", "AddMaket"}));
 
     // A second show frees the first dialog and follows the changed definition.
-    KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet()->First();
-    KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet()->Edit();
-    KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet()->FieldByName("FIELDSWITCH")->SetAsString(QStringLiteral("KEY;HIDE"));
-    KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet()->Post();
+    grdFields->DataSet()->First();
+    grdFields->DataSet()->Edit();
+    grdFields->DataSet()->FieldByName("FIELDSWITCH")->SetAsString(QStringLiteral("KEY;HIDE"));
+    grdFields->DataSet()->Post();
     form.ShowData();
     QCOMPARE(log.Destroyed, 1);
     QVERIFY(!ms->DataSet()->FieldByName("ID")->Visible());
-    QCOMPARE(KvChild<QTableView>(&form, "grdResult")->model()->rowCount(), 4);
+    QCOMPARE(grdResult->model()->rowCount(), 4);
 
     // "Окно редактирования" makes its own dialog, edits and frees it.
-    KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsFields"));
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsFields"));
     log.Calls.clear();
     QVERIFY(form.RunShortcut(QKeySequence("F2")));
     QCOMPARE(log.Calls, (QStringList{"Prepare", "Edit"}));
@@ -678,7 +711,7 @@ void TMetaSourceEditTest::showDataAndTry()
     QCOMPARE(form.TestDialog(), nullptr);
 
     // "Попробовать открыть" shows the data set and leaves its state as it was.
-    KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsTables"));
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsTables"));
     dialogs.ExpectModal("frmKvMetaSourceShow", [](QDialog*) { return int(mrOk); });
     form.TryOpen();
 
