@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -83,6 +85,39 @@ private slots:
         QCOMPARE(form.Pages()->tabText(0), QStringLiteral("Перемнные"));
         QCOMPARE(form.Pages()->currentIndex(), 0);
         QCOMPARE(env.Caption, QStringLiteral("Настройка переменных"));
+    }
+
+    // The editor opens wide enough for every column of both grids, within a 1280 x 800 screen:
+    // none is reached by scrolling sideways, and the last one shows its whole title.
+    void everyColumnShowsWithoutScrolling()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TfrmKvEnvironmentEdit form;
+        form.Environment = &env;
+        form.Prepare();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.screen()->geometry().size(), QSize(1280, 800));
+        QVERIFY2(form.frameGeometry().width() <= 1280 && form.frameGeometry().height() <= 800,
+                 qPrintable(QStringLiteral("%1x%2").arg(form.frameGeometry().width()).arg(form.frameGeometry().height())));
+        for (int page = 0; page < 2; ++page) {
+            form.Pages()->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            QTableWidget* grid = page == 0 ? form.VariableGrid() : form.ActionGrid();
+            QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+            QHeaderView* header = grid->horizontalHeader();
+            int last = header->count() - 1;
+            while (last > 0 && header->isSectionHidden(last))
+                --last;
+            const QString title = grid->horizontalHeaderItem(last)->text();
+            const int start = header->sectionViewportPosition(last);
+            const int width = header->fontMetrics().horizontalAdvance(title) + 6;
+            QVERIFY2(width <= header->sectionSize(last) && start + header->sectionSize(last) <= grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 px at %3 in a section of %4, the grid %5 px wide")
+                                    .arg(title).arg(width).arg(start).arg(header->sectionSize(last))
+                                    .arg(grid->viewport()->width())));
+        }
     }
 
     void editOnCopyTakenBackOnOk()
