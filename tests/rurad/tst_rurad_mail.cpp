@@ -329,9 +329,9 @@ void TRuradMailTest::dialogShowsAddressesWhole()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QList<std::pair<QLineEdit*, QString>> cases = {
-        {form.edtHost, QStringLiteral("smtp.mail.example-company.ru")},
-        {form.edtUserName, QStringLiteral("sales.department@example-company.ru")},
-        {form.edtAddressFrom, QStringLiteral("sales.department@example-company.ru")}};
+        {KvChild<QLineEdit>(&form, "edtHost"), QStringLiteral("smtp.mail.example-company.ru")},
+        {KvChild<QLineEdit>(&form, "edtUserName"), QStringLiteral("sales.department@example-company.ru")},
+        {KvChild<QLineEdit>(&form, "edtAddressFrom"), QStringLiteral("sales.department@example-company.ru")}};
     for (const auto& [edit, text] : cases) {
         edit->setText(text);
         // The room of the text: the edit less its frame and text margins.
