@@ -5,6 +5,7 @@
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/ui/TableFit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -194,6 +195,9 @@ TfrmKvEnvironmentEdit::TfrmKvEnvironmentEdit(QWidget* parent)
             KvGuard([this] { RefreshActionPickList(); });
     });
     layout->addWidget(new TKvComPanel(this));
+    // The form opens wide enough for every column of both grids, as far as the screen allows.
+    KvWidenToShowColumns(this, FVarGrid);
+    KvWidenToShowColumns(this, FActGrid);
 }
 
 TfrmKvEnvironmentEdit::~TfrmKvEnvironmentEdit() = default;

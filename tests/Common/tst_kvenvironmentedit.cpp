@@ -2,10 +2,13 @@
 // copying, deleting, filling the ready-made actions, running and the copy taken back on OK.
 #include "Common/KvEnvironment.h"
 #include "Common/KvEnvironmentEdit.h"
+#include "framework/testsupport/ScreenInk.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -83,6 +86,26 @@ private slots:
         QCOMPARE(form.Pages()->tabText(0), QStringLiteral("Перемнные"));
         QCOMPARE(form.Pages()->currentIndex(), 0);
         QCOMPARE(env.Caption, QStringLiteral("Настройка переменных"));
+    }
+
+    // The form opens wide enough for its grids on a workstation's screen: every column's title of
+    // the variables, and of the actions on their page, lies whole within its grid.
+    void everyColumnTitleShows()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TfrmKvEnvironmentEdit form;
+        form.Environment = &env;
+        form.Prepare();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        QStringList cut = KvColumnTitlesNotShown(form.VariableGrid());
+        form.Pages()->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        cut << KvColumnTitlesNotShown(form.ActionGrid());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QVERIFY(form.frameGeometry().width() <= form.screen()->availableGeometry().width());
     }
 
     void editOnCopyTakenBackOnOk()
@@ -218,5 +241,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestKvEnvironmentEdit)
+// The form opens on a screen of a workstation's size.
+KV_TEST_MAIN_ON_SCREEN(TestKvEnvironmentEdit, 1280, 800)
 #include "tst_kvenvironmentedit.moc"
