@@ -132,6 +132,25 @@ inline bool numBinary(unsigned char op, long double& x, long double y)
     return std::fabs(x) <= LDBL_MAX;
 }
 
+// A unary or chained operator of a numeric tree, each operand's value given by AOperand (the
+// evaluation that called it); false for any other node and whenever an operand or operator would
+// fault.
+template <class TOperand>
+inline bool numOperator(const TKvScriptENode* n, long double& x, const TOperand& AOperand)
+{
+    if (n->kind == TKvScriptENode::Unary)
+        return AOperand(n->kids[0], x) && numUnary(n->op, x);
+    if (n->kind != TKvScriptENode::Chain || !AOperand(n->kids[0], x))
+        return false;
+    const size_t count = n->kids.size();
+    for (size_t i = 1; i < count; ++i) {
+        long double y;
+        if (!AOperand(n->kids[i], y) || !numBinary(n->ops[i - 1], x, y))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -685,18 +704,8 @@ bool TKvScriptCalc::EvalNum(const TKvScriptENode* n, long double& x) const
         return true;
     }
     case TKvScriptENode::Unary:
-        return EvalNum(n->kids[0], x) && numUnary(n->op, x);
-    case TKvScriptENode::Chain: {
-        if (!EvalNum(n->kids[0], x))
-            return false;
-        size_t count = n->kids.size();
-        for (size_t i = 1; i < count; ++i) {
-            long double y;
-            if (!EvalNum(n->kids[i], y) || !numBinary(n->ops[i - 1], x, y))
-                return false;
-        }
-        return true;
-    }
+    case TKvScriptENode::Chain:
+        return numOperator(n, x, [this](const TKvScriptENode* k, long double& v) { return EvalNum(k, v); });
     default:
         return false;
     }
@@ -767,18 +776,8 @@ bool TKvScriptCalc::EvalNumCall(const TKvScriptENode* n, long double& x)
     case TKvScriptENode::Call:
         return FastCall(n, x);
     case TKvScriptENode::Unary:
-        return EvalNumCall(n->kids[0], x) && numUnary(n->op, x);
-    case TKvScriptENode::Chain: {
-        if (!EvalNumCall(n->kids[0], x))
-            return false;
-        size_t count = n->kids.size();
-        for (size_t i = 1; i < count; ++i) {
-            long double y;
-            if (!EvalNumCall(n->kids[i], y) || !numBinary(n->ops[i - 1], x, y))
-                return false;
-        }
-        return true;
-    }
+    case TKvScriptENode::Chain:
+        return numOperator(n, x, [this](const TKvScriptENode* k, long double& v) { return EvalNumCall(k, v); });
     default:
         return false;
     }

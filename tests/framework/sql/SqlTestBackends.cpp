@@ -92,23 +92,14 @@ private:
     std::unique_ptr<TDatabase> FDatabase;
 };
 
-class TOdbcBackend : public TSqlTestBackend {
+// A database reached through unixODBC: the contract's connections by the ODBC connection string,
+// the data sets as ADO's over MSDASQL.
+class TAdoBackend : public TSqlTestBackend {
 public:
-    QString Name() const override { return QStringLiteral("ODBC"); }
-    bool Setup(QString& why) override
-    {
-        if (!FEnv.IsValid()) {
-            why = QStringLiteral("libsqliteodbc is not installed");
-            return false;
-        }
-        FFile = FEnv.Folder() + QStringLiteral("/contract_odbc.sqlite");
-        TQtSqlConnection c(TQtSqlConnection::skSQLite, FFile, true);
-        c.Open();
-        return true;
-    }
+    virtual QString OdbcConnectionString() const = 0;
     std::unique_ptr<ISqlConnection> Connect() override
     {
-        auto c = std::make_unique<TQtSqlConnection>(TQtSqlConnection::skODBC, FEnv.ConnectionString(FFile));
+        auto c = std::make_unique<TQtSqlConnection>(TQtSqlConnection::skODBC, OdbcConnectionString());
         c->Open();
         return c;
     }
@@ -117,7 +108,7 @@ public:
         if (!FAdo) {
             FAdo = std::make_unique<TADOConnection>();
             FAdo->SetConnectionString(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"")
-                                          .arg(FEnv.ConnectionString(FFile)));
+                                          .arg(OdbcConnectionString()));
         }
         return *FAdo;
     }
@@ -136,15 +127,35 @@ public:
     ITransactionControl& Transactions() override { return Conn(); }
     void DropDataSetConnection() override { FAdo.reset(); }
 
+protected:
+    std::unique_ptr<TADOConnection> FAdo;
+};
+
+class TOdbcBackend : public TAdoBackend {
+public:
+    QString Name() const override { return QStringLiteral("ODBC"); }
+    bool Setup(QString& why) override
+    {
+        if (!FEnv.IsValid()) {
+            why = QStringLiteral("libsqliteodbc is not installed");
+            return false;
+        }
+        FFile = FEnv.Folder() + QStringLiteral("/contract_odbc.sqlite");
+        TQtSqlConnection c(TQtSqlConnection::skSQLite, FFile, true);
+        c.Open();
+        return true;
+    }
+    QString OdbcConnectionString() const override { return FEnv.ConnectionString(FFile); }
+    ~TOdbcBackend() override { FAdo.reset(); } // before its folder goes
+
 private:
     TOdbcTestEnv FEnv;
     QString FFile;
-    std::unique_ptr<TADOConnection> FAdo;
 };
 
 // PostgreSQL through unixODBC and psqlODBC: the connections of the contract and the ADO data
 // sets (MSDASQL) on a fresh database of the private test server.
-class TPostgresOdbcBackend : public TSqlTestBackend {
+class TPostgresOdbcBackend : public TAdoBackend {
 public:
     explicit TPostgresOdbcBackend(bool privateServer = false) : FPrivateServer(privateServer) {}
     QString Name() const override { return QStringLiteral("PostgreSQL ODBC"); }
@@ -167,35 +178,7 @@ public:
         why = FDb->Error();
         return FDb->IsValid();
     }
-    std::unique_ptr<ISqlConnection> Connect() override
-    {
-        auto c = std::make_unique<TQtSqlConnection>(TQtSqlConnection::skODBC, FDb->ConnectionString());
-        c->Open();
-        return c;
-    }
-    TADOConnection& Conn()
-    {
-        if (!FAdo) {
-            FAdo = std::make_unique<TADOConnection>();
-            FAdo->SetConnectionString(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"")
-                                          .arg(FDb->ConnectionString()));
-        }
-        return *FAdo;
-    }
-    TCustomSQLTable* NewTable(QObject* owner) override
-    {
-        auto* t = new TADOTable(owner);
-        t->SetConnection(&Conn());
-        return t;
-    }
-    TCustomSQLDataSet* NewQuery(QObject* owner) override
-    {
-        auto* q = new TADOQuery(owner);
-        q->SetConnection(&Conn());
-        return q;
-    }
-    ITransactionControl& Transactions() override { return Conn(); }
-    void DropDataSetConnection() override { FAdo.reset(); }
+    QString OdbcConnectionString() const override { return FDb->ConnectionString(); }
     std::unique_ptr<TSqlTestBackend> WithPrivateServer() override
     {
         return std::make_unique<TPostgresOdbcBackend>(true);
@@ -215,7 +198,6 @@ private:
     TPgServer FServer;
     std::unique_ptr<TPgServer, void (*)(TPgServer*)> FOwnServer{nullptr, [](TPgServer* s) { delete s; }};
     std::unique_ptr<TPgTestDatabase> FDb;
-    std::unique_ptr<TADOConnection> FAdo;
 };
 
 class TFirebirdBackend : public TSqlTestBackend {
