@@ -1,7 +1,5 @@
 #include "Common/KvEnvironment.h"
 
-#include "Common/KvEnvironmentUi.h"
-
 #include "foundation/KvIniFile.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 #pragma once
 // The environment of a configured application: named variables set by actions (questions,
 // input boxes, dialogs, value lists, window picks, system values) and used as text macros.
+#include "Common/KvEnvironmentUi.h"
 #include "foundation/KvConst.h"
 #include "framework/core/Exception.h"
 
@@ -83,28 +84,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<TKvEnvAction>> FItems;
-};
-
-// What the actions ask of the user. The program installs one on the dialog service; tests a fake.
-class IKvEnvironmentUi {
-public:
-    enum TListResult { lrChosen, lrClosed };
-    virtual ~IKvEnvironmentUi() = default;
-    // OK/Cancel question; true for OK.
-    virtual bool YesNo(const QString& text) = 0;
-    // Input box titled "Ввод строки"; false on cancel.
-    virtual bool InputString(const QString& caption, const QString& prompt, QString& value) = 0;
-    // File-save dialog starting with value as file name; value becomes the full name.
-    virtual bool InputFileName(QString& value) = 0;
-    // Folder dialog "Выбор каталога" starting at value.
-    virtual bool InputDirectory(const QString& caption, QString& value) = 0;
-    // Date dialog starting at value read as a date and time; value becomes the text of the date.
-    virtual bool InputDate(QString& value) = 0;
-    // Period dialog of the range type Any; begin and end as date texts, rangeText the period text.
-    virtual bool InputRange(QString& begin, QString& end, QString& rangeText) = 0;
-    // Strings dialog titled caption over list with index preselected; with allowEdit the user may
-    // add, edit and delete lines. lrChosen with index set when a line was chosen.
-    virtual TListResult ChooseFromList(const QString& caption, QStringList& list, int& index, bool allowEdit) = 0;
 };
 
 enum TKvEnvironmentOption { eoListEdit = 0x1 };

@@ -1,6 +1,6 @@
 #include "Common/RemoteSet.h"
 
-#include "Common/UlvoApplication.h"
+#include "Common/UlvoWorkstation.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"

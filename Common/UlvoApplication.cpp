@@ -4,7 +4,6 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvCommandLine.h"
 #include "Common/KvEnvironment.h"
-#include "Common/UlvoLogin.h"
 #include "Common/UlvoSecurityMSAccess.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
@@ -370,15 +369,6 @@ void TKvUlvoApplication::SaveDesign(const QString& AFileName, const QString& ASe
 }
 
 // ---- login ----
-
-bool TKvUlvoApplication::LoginApp(bool AAdminOnly)
-{
-    auto dialog = std::make_unique<TfrmUlvoLogin>();
-    dialog->SetAdminOnly(AAdminOnly);
-    dialog->SetUlvoApplication(this);
-    dialog->Prepare(true);
-    return Dialogs().ExecModal(dialog.get()) == mrOk;
-}
 
 bool TKvUlvoApplication::PrepareAndLogin(const QString& AProgramName)
 {

@@ -5,6 +5,7 @@
 // the log-database factory, the picture store and the parsed command line.
 #include "Common/KvSpyLogDBFactory.h"
 #include "Common/UlvoSecurity.h"
+#include "Common/UlvoWorkstation.h"
 #include "framework/core/Component.h"
 #include "framework/core/Graphics.h"
 
@@ -29,8 +30,6 @@ inline const QString KvUlvoProgramName = QStringLiteral("ULVO Platform 2.153");
 using TAboutApplicationProc = void (*)(const char* ACaptionAndVersion, const char* AAboutText,
                                        const char* ABitmapFileName, bool AImageProportional, bool AImageStretch);
 inline const QString KvAboutLibrary = QStringLiteral("about.dll");
-
-inline const QString KvConfigSection = QStringLiteral("AUTHORIZATION_PROGRAMM_CONFIG");
 
 class TKvUlvoApplication : public TComponent {
     Q_OBJECT
@@ -57,7 +56,7 @@ public:
     QString LoginFile() const;
 
     // Runs the login dialog; true when the user logged in. With AAdminOnly only "administrator"
-    // is offered.
+    // is offered. Defined with the dialog, in Common/UlvoLogin.cpp.
     bool LoginApp(bool AAdminOnly);
     // Start-up of a program up to a logged-in user: Prepare, the program name, the login dialog and
     // the check of the log folder. Failures are shown through the dialog service; false means the

@@ -477,3 +477,14 @@ void TfrmUlvoLogin::hideEvent(QHideEvent* event)
     FIdle->stop();
     QDialog::hideEvent(event);
 }
+
+// The application object's login step, defined with its dialog: the application's unit does not
+// include the dialog that includes it.
+bool TKvUlvoApplication::LoginApp(bool AAdminOnly)
+{
+    auto dialog = std::make_unique<TfrmUlvoLogin>();
+    dialog->SetAdminOnly(AAdminOnly);
+    dialog->SetUlvoApplication(this);
+    dialog->Prepare(true);
+    return Dialogs().ExecModal(dialog.get()) == mrOk;
+}

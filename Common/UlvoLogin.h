@@ -1,7 +1,8 @@
 #pragma once
 // The login dialog: the configuration's look, the choice of configuration, user name and password,
 // the saved login, the keyboard layout and the settings report. The login itself is checked by the
-// security object; a failure is shown and the dialog stays open.
+// security object; a failure is shown and the dialog stays open. The application object's
+// LoginApp, which shows the dialog, is defined with it.
 #include "foundation/KvConst.h"
 
 #include <QDialog>

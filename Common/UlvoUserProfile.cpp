@@ -1,8 +1,6 @@
 #include "Common/UlvoUserProfile.h"
 
 #include "Common/CommonProcedures.h"
-#include "Common/UlvoUserProfileEdit.h"
-#include "framework/core/DialogService.h"
 #include "foundation/KvIniFile.h"
 
 #include <QApplication>
@@ -98,14 +96,4 @@ void TKvUlvoUserProfile::ActivateSets()
         QApplication::setFont(MenuFont.ToQFont(), "QMenu");
         QApplication::setFont(MenuFont.ToQFont(), "QMenuBar");
     }
-}
-
-bool TKvUlvoUserProfile::EditComponent()
-{
-    TfrmUserProfile form;
-    form.Tune(this);
-    if (Dialogs().ExecModal(&form) != mrOk)
-        return false;
-    form.Apply(this);
-    return true;
 }

@@ -19,7 +19,8 @@ public:
     virtual void SaveToFile(const QString& AFileName, const QString& ASection);
     // The menu font becomes the font of menus drawn afterwards.
     void ActivateSets();
-    // Shows the editor on this profile; true when it was applied with OK.
+    // Shows the editor on this profile; true when it was applied with OK. Defined with the editor,
+    // in Common/UlvoUserProfileEdit.cpp.
     bool EditComponent();
 
     TFont EditFont;

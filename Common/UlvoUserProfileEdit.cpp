@@ -245,3 +245,15 @@ bool TfrmUserProfile::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+// The profile's command that shows this editor, defined with the editor: the profile's unit does
+// not include the editor that includes it.
+bool TKvUlvoUserProfile::EditComponent()
+{
+    TfrmUserProfile form;
+    form.Tune(this);
+    if (Dialogs().ExecModal(&form) != mrOk)
+        return false;
+    form.Apply(this);
+    return true;
+}

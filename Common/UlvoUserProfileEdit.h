@@ -1,7 +1,8 @@
 #pragma once
 // The editor of the user profile, "Настройка интерфейса": fonts of the grids, the edit dialogs and
 // the main menu, the record search's starting column and the switches. The quick panel is edited
-// by the main window's quick-panel editor, reached through TKvQuickPanelEditor.
+// by the main window's quick-panel editor, reached through TKvQuickPanelEditor. The profile's
+// EditComponent, which shows the editor, is defined with it.
 #include "framework/core/Graphics.h"
 
 #include <QDialog>

@@ -149,19 +149,19 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
     setObjectName(QStringLiteral("GridForm"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Component = new TKvDBGrid(this);
-    Component->SetShowCaptions(false);
-    Component->SetShowButtonsLine(false);
-    Component->ShowNegative = false;
-    Component->ColorNegative = clRed;
-    Component->ColorSelected = clSilver;
-    Component->FindColumnType = fcLast;
-    Pane = std::make_unique<TKvGridPane>(this, Component, kComponent);
+    FUi.Component = new TKvDBGrid(this);
+    FUi.Component->SetShowCaptions(false);
+    FUi.Component->SetShowButtonsLine(false);
+    FUi.Component->ShowNegative = false;
+    FUi.Component->ColorNegative = clRed;
+    FUi.Component->ColorSelected = clSilver;
+    FUi.Component->FindColumnType = fcLast;
+    FPane = std::make_unique<TKvGridPane>(this, FUi.Component, kComponent);
     // The grid over the admin-mode button editor (hidden outside admin mode).
     {
         QPointer<TGridForm> self(this);
-        Splitter1 = PlaceButtonsEditor(
-            layout, Component, Pane->ButtonsEditor, {401, 199}, QString(),
+        FUi.Splitter1 = PlaceButtonsEditor(
+            layout, FUi.Component, FPane->ButtonsEditor, {401, 199}, QString(),
             [self](QObject* s) {
                 if (self)
                     self->OnComponentButtonClick(s);
@@ -169,140 +169,145 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
             [self](TKvContainer* c, const QString& comp, const QString& method, int code) {
                 return self && self->RunRequestedProcedure(c, comp, method, code);
             });
-        KvButtonsConfig1 = Pane->ButtonsEditor;
+        FUi.KvButtonsConfig1 = FPane->ButtonsEditor;
+        FUi.KvButtonsConfig1->setObjectName(QStringLiteral("KvButtonsConfig1"));
     }
-    Pane->CreateTimer(QStringLiteral("ButtonsTimer"), 0, KvBind(this, &TGridForm::OnComponentButtonClick));
-    ButtonsTimer = Pane->Timer;
-    Pane->CreateButtonTable(QStringLiteral("ButtonsParams"), true);
-    ButtonsParams = Pane->Buttons;
-    Pane->CreateSource();
-    DataSource = Pane->Source;
-    KvMSWordCut1 = new TKvMSWordCut(this);
-    KvMSWordCut1->setObjectName(QStringLiteral("KvMSWordCut1"));
-    if (DataSource)
-        KvMSWordCut1->SetDataSource(DataSource->AsDataSource());
+    FPane->CreateTimer(QStringLiteral("ButtonsTimer"), 0, KvBind(this, &TGridForm::OnComponentButtonClick));
+    FUi.ButtonsTimer = FPane->Timer;
+    FPane->CreateButtonTable(QStringLiteral("ButtonsParams"), true);
+    FUi.ButtonsParams = FPane->Buttons;
+    FPane->CreateSource();
+    FUi.DataSource = FPane->Source;
+    FUi.KvMSWordCut1 = new TKvMSWordCut(this);
+    FUi.KvMSWordCut1->setObjectName(QStringLiteral("KvMSWordCut1"));
+    if (FUi.DataSource)
+        FUi.KvMSWordCut1->SetDataSource(FUi.DataSource->AsDataSource());
     if (TKvMetaSource* meta = MetaSource()) {
         // The parameters the window receives and asks for, and their macros in the query.
-        KvDataInputDlg1 = new TKvDataInputDlg(this);
-        KvExtraLink = new TKvExtraLink(this);
-        KvExtraLink->SetMetaSource(meta);
-        KvExtraLink->SetDataInputDlg(KvDataInputDlg1);
+        FUi.KvDataInputDlg1 = new TKvDataInputDlg(this);
+        FUi.KvDataInputDlg1->setObjectName(QStringLiteral("KvDataInputDlg1"));
+        FUi.KvExtraLink = new TKvExtraLink(this);
+        FUi.KvExtraLink->setObjectName(QStringLiteral("KvExtraLink"));
+        FUi.KvExtraLink->SetMetaSource(meta);
+        FUi.KvExtraLink->SetDataInputDlg(FUi.KvDataInputDlg1);
         QPointer<TGridForm> self(this);
-        KvExtraLink->OnVariableEvent = [self](const QString& AName) {
+        FUi.KvExtraLink->OnVariableEvent = [self](const QString& AName) {
             return self ? self->KvExtraLinkVariableEvent(AName) : QString();
         };
         meta->OnSQLTextEvent = [self](QObject* Sender, const QString& AText) {
             return self ? self->DataSourceSQLTextEvent(Sender, AText) : AText;
         };
-        DataSource->SetNamedParamEvent(
+        FUi.DataSource->SetNamedParamEvent(
             [self](QObject* Sender, const QString& AName, QString& AValue, bool& ANullIfEmpty) {
                 return self && self->DoSetNamedParamStringValue(Sender, AName, AValue, ANullIfEmpty);
             });
         // The stored procedure's own parameters and questions.
-        dlgStoredDialog = new TKvDataInputDlg(this);
-        lnkStoredExtraLink = new TKvExtraLink(this);
-        lnkStoredExtraLink->SetMetaSource(meta);
-        lnkStoredExtraLink->SetDataInputDlg(dlgStoredDialog);
-        lnkStoredExtraLink->SpecialClientDataSetName = QStringLiteral("StoredClientDataSet");
-        lnkStoredExtraLink->OnVariableEvent = KvExtraLink->OnVariableEvent;
+        FUi.dlgStoredDialog = new TKvDataInputDlg(this);
+        FUi.dlgStoredDialog->setObjectName(QStringLiteral("dlgStoredDialog"));
+        FUi.lnkStoredExtraLink = new TKvExtraLink(this);
+        FUi.lnkStoredExtraLink->setObjectName(QStringLiteral("lnkStoredExtraLink"));
+        FUi.lnkStoredExtraLink->SetMetaSource(meta);
+        FUi.lnkStoredExtraLink->SetDataInputDlg(FUi.dlgStoredDialog);
+        FUi.lnkStoredExtraLink->SpecialClientDataSetName = QStringLiteral("StoredClientDataSet");
+        FUi.lnkStoredExtraLink->OnVariableEvent = FUi.KvExtraLink->OnVariableEvent;
     }
-    Component->OnReplaceVariables = [self = QPointer<TGridForm>(this)](const QString& AText) {
+    FUi.Component->OnReplaceVariables = [self = QPointer<TGridForm>(this)](const QString& AText) {
         return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
     };
     // The template report: its texts and query parameters take the window's data and link, its
     // sources connect through the main window. The events are set before any source is loaded.
-    KvOpenOffice1 = new TKvOpenOffice(this);
-    KvOpenOffice1->setObjectName(QStringLiteral("KvOpenOffice1"));
-    KvOpenOffice1->SetTypeReport(trWord);
-    KvOpenOffice1->SetVisibleExport(false);
-    KvOpenOffice1->SetStartedSQL(false);
-    KvBaseExport1 = new TKvBaseExport(this);
-    KvBaseExport1->setObjectName(QStringLiteral("KvBaseExport1"));
-    KvBaseExport1->SetTypeReport(trWord);
-    KvBaseExport1->SetVisibleExport(false);
-    KvBaseExport1->SetStartedSQL(false);
+    FUi.KvOpenOffice1 = new TKvOpenOffice(this);
+    FUi.KvOpenOffice1->setObjectName(QStringLiteral("KvOpenOffice1"));
+    FUi.KvOpenOffice1->SetTypeReport(trWord);
+    FUi.KvOpenOffice1->SetVisibleExport(false);
+    FUi.KvOpenOffice1->SetStartedSQL(false);
+    FUi.KvBaseExport1 = new TKvBaseExport(this);
+    FUi.KvBaseExport1->setObjectName(QStringLiteral("KvBaseExport1"));
+    FUi.KvBaseExport1->SetTypeReport(trWord);
+    FUi.KvBaseExport1->SetVisibleExport(false);
+    FUi.KvBaseExport1->SetStartedSQL(false);
     {
         QPointer<TGridForm> self(this);
-        KvBaseExport1->OnParamReplace = [self](QObject*, const QString& AText) {
+        FUi.KvBaseExport1->OnParamReplace = [self](QObject*, const QString& AText) {
             if (!self)
                 return AText;
             return self->KvBaseExport1ParamReplace(
-                AText, self->KvExtraLink ? self->KvExtraLink->SpecialDataSet() : nullptr);
+                AText, self->FUi.KvExtraLink ? self->FUi.KvExtraLink->SpecialDataSet() : nullptr);
         };
-        KvBaseExport1->OnSqlParamReplace = [self](QObject*, const QString& ASql) {
+        FUi.KvBaseExport1->OnSqlParamReplace = [self](QObject*, const QString& ASql) {
             if (!self)
                 return ASql;
             return self->KvBaseExport1SqlReplace(
-                ASql, self->KvExtraLink ? self->KvExtraLink->SpecialDataSet() : nullptr);
+                ASql, self->FUi.KvExtraLink ? self->FUi.KvExtraLink->SpecialDataSet() : nullptr);
         };
-        KvBaseExport1->OnSetNamedParamStringValue = [self](QObject*, const QString& AName, QString& AValue,
+        FUi.KvBaseExport1->OnSetNamedParamStringValue = [self](QObject*, const QString& AName, QString& AValue,
                                                            bool& ANullIfEmpty) {
             return self && self->DoBaseExportSetNamedParamValue(
-                               AName, self->KvExtraLink ? self->KvExtraLink->SpecialDataSet() : nullptr, AValue,
+                               AName, self->FUi.KvExtraLink ? self->FUi.KvExtraLink->SpecialDataSet() : nullptr, AValue,
                                ANullIfEmpty);
         };
-        KvBaseExport1->SetOnDBConnect([self](QObject* Sender, const QString& ADatabaseName) {
+        FUi.KvBaseExport1->SetOnDBConnect([self](QObject* Sender, const QString& ADatabaseName) {
             if (self)
                 if (IKvDataWindowHost* host = self->DataHost())
                     host->Session()->OrganizeConnection(qobject_cast<TKvMetaSource*>(Sender), ADatabaseName);
         });
     }
-    Pane->CreateEditor([self = QPointer<TGridForm>(this)](const QString& AText) {
+    FPane->CreateEditor([self = QPointer<TGridForm>(this)](const QString& AText) {
         return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
     });
-    Editor = Pane->Editor.get();
+    FUi.Editor = FPane->Editor.get();
     if (gUlvoApp) {
-        UserLocalDir = gUlvoApp->AppLocalDir();
-        DefaultLocalDir = gUlvoApp->DefaultLocalDir();
+        FUserLocalDir = gUlvoApp->AppLocalDir();
+        FDefaultLocalDir = gUlvoApp->DefaultLocalDir();
     }
 }
 
 TGridForm::~TGridForm()
 {
     // The pane takes the grid and the filter before the data source they show goes.
-    Pane.reset();
-    Component = nullptr;
-    Editor = nullptr;
+    FPane.reset();
+    FUi.Component = nullptr;
+    FUi.Editor = nullptr;
 }
 
 TKvMetaSource* TGridForm::MetaSource() const
 {
-    return Pane->MetaSource();
+    return FPane->MetaSource();
 }
 
 QString TGridForm::SourceParametersText() const
 {
-    return KvExtraLink ? KvExtraLink->GetAllParametersText() : FDataParameters;
+    return FUi.KvExtraLink ? FUi.KvExtraLink->GetAllParametersText() : FDataParameters;
 }
 
 bool TGridForm::ReadLink()
 {
-    if (!KvExtraLink)
+    if (!FUi.KvExtraLink)
         return true;
     // A link that fails stops the loading.
-    return TalkWindowLink(KvExtraLink, MetaSource(), {}, false);
+    return TalkWindowLink(FUi.KvExtraLink, MetaSource(), {}, false);
 }
 
 TDataSet* TGridForm::DataSet() const
 {
-    return Pane->DataSet();
+    return FPane->DataSet();
 }
 
 bool TGridForm::AdminRight() const
 {
-    if (AdminRightOverride)
-        return *AdminRightOverride;
+    if (FAdminRightOverride)
+        return *FAdminRightOverride;
     return UserMayAdminister();
 }
 
 QString TGridForm::UserCopyFile() const
 {
-    return UserCopyFileOf(UserLocalDir, IniFilePath());
+    return UserCopyFileOf(FUserLocalDir, IniFilePath());
 }
 
 QString TGridForm::DefaultCopyFile() const
 {
-    return DefaultCopyFileOf(DefaultLocalDir, IniFilePath());
+    return DefaultCopyFileOf(FDefaultLocalDir, IniFilePath());
 }
 
 void TGridForm::SetDataParameters(const QString& AValue)
@@ -315,17 +320,17 @@ void TGridForm::InitWindow()
     TKvDataWindow::InitWindow();
     FWasMdiChild = IsMdiChild();
     if (AdminRight())
-        KvBindButtonsEditor(KvButtonsConfig1, this, DataHost(), gUlvoApp ? gUlvoApp->RemotePath() : QString());
+        KvBindButtonsEditor(FUi.KvButtonsConfig1, this, DataHost(), gUlvoApp ? gUlvoApp->RemotePath() : QString());
     if (BitmapBin())
-        Component->SetBitmapsBin(BitmapBin());
-    FilterButtons(ButtonsParams);
+        FUi.Component->SetBitmapsBin(BitmapBin());
+    FilterButtons(FUi.ButtonsParams);
 
     // A modal pick: "_show_modal_|FIELD|VALUE|_show_modal_" names the record to position on.
     if (TakeModalMarker(FDataParameters, FPositionField, FPositionValue))
         FModalPick = true;
 
     if (DataHost())
-        Component->OnShowMemoText = [self = QPointer<TGridForm>(this)](QObject* s, const QString& t) {
+        FUi.Component->OnShowMemoText = [self = QPointer<TGridForm>(this)](QObject* s, const QString& t) {
             if (IKvDataWindowHost* host = self ? self->DataHost() : nullptr)
                 host->ShowMemoTextOnPanel(s, t);
         };
@@ -343,15 +348,15 @@ void TGridForm::InitWindow()
         qCWarning(lcKvRuntime, "Grid window %d: building its buttons failed: %s", Tag(), e.what());
     }
     if (AdminRight())
-        KvActivateButtonsEditor(KvButtonsConfig1, DataHost());
+        KvActivateButtonsEditor(FUi.KvButtonsConfig1, DataHost());
     FInitedWindow = true;
-    if (Pane->AutoAction)
-        OnComponentButtonClick(Pane->AutoAction);
+    if (FPane->AutoAction)
+        OnComponentButtonClick(FPane->AutoAction);
 
     if (!IsMdiChild()) {
         // A modal pick: a double click or Enter accepts the record, Escape closes.
         QPointer<TGridForm> self(this);
-        Pane->BindPick([self](QObject* s) {
+        FPane->BindPick([self](QObject* s) {
             if (self)
                 self->ReturnModal(s);
         });
@@ -370,8 +375,8 @@ void TGridForm::InitWindow()
             }
         }
     }
-    Component->DataChange(nullptr);
-    Component->ExportFileName = Caption();
+    FUi.Component->DataChange(nullptr);
+    FUi.Component->ExportFileName = Caption();
     UpdateFonts();
     AddEventOpenWindow();
 }
@@ -381,35 +386,35 @@ void TGridForm::LoadParameters()
     // The input dialogs ask for values through the host's pick windows.
     if (DataHost()) {
         const TCallWindowEvent callModal = HostCallModal();
-        for (TKvDataInputDlg* dialog : {KvDataInputDlg1, dlgStoredDialog})
+        for (TKvDataInputDlg* dialog : {FUi.KvDataInputDlg1, FUi.dlgStoredDialog})
             if (dialog)
                 dialog->OnCallWindow = callModal;
     }
-    Component->setToolTip(Caption());
+    FUi.Component->setToolTip(Caption());
     FOldDataParameters = FDataParameters;
-    ButtonsTimer->SetEnabled(false);
+    FUi.ButtonsTimer->SetEnabled(false);
     {
         TKvIniFile ini(IniFilePath());
-        Pane->LoadButtons(&ini, QStringLiteral("BUTTONS"));
-        if (DataSource)
-            DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
-        if (KvExtraLink)
-            KvExtraLink->LoadFromIni(&ini, QStringLiteral("EXTRA_LINK"));
-        ButtonsTimer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
+        FPane->LoadButtons(&ini, QStringLiteral("BUTTONS"));
+        if (FUi.DataSource)
+            FUi.DataSource->LoadFromIni(&ini, QStringLiteral("DATASOURCE"));
+        if (FUi.KvExtraLink)
+            FUi.KvExtraLink->LoadFromIni(&ini, QStringLiteral("EXTRA_LINK"));
+        FUi.ButtonsTimer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
     }
     LoadInputDialogValues();
     if (!ReadLink())
         return;
-    if (!DataSource || LaunchType() == ltDesign)
+    if (!FUi.DataSource || LaunchType() == ltDesign)
         return;
     try {
-        if (!DataSource->Prepare(SourceParametersText()))
+        if (!FUi.DataSource->Prepare(SourceParametersText()))
             return;
-        if (KvExtraLink)
-            KvExtraLink->ActivateParameters();
-        if (Editor)
+        if (FUi.KvExtraLink)
+            FUi.KvExtraLink->ActivateParameters();
+        if (FUi.Editor)
             if (IKvDataWindowHost* host = DataHost())
-                Editor->SetMetaScript(host->Session()->MetaScript());
+                FUi.Editor->SetMetaScript(host->Session()->MetaScript());
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
         return;
@@ -417,14 +422,14 @@ void TGridForm::LoadParameters()
     try {
         const QString user = UserCopyFile();
         if (!AdminRight() && !user.isEmpty() && QFile::exists(user))
-            Component->LoadFromFile(user, kComponent);
+            FUi.Component->LoadFromFile(user, kComponent);
         else
             LoadDefaultLocal(nullptr);
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Grid window %d: its column layout was not read: %s", Tag(), e.what());
     }
-    Pane->PrepareFilter();
-    ButtonsTimer->SetEnabled(true);
+    FPane->PrepareFilter();
+    FUi.ButtonsTimer->SetEnabled(true);
 }
 
 void TGridForm::SaveSettings()
@@ -439,14 +444,14 @@ void TGridForm::SaveParameters()
     if (MayWriteWindowFile()) {
         // A table limited by the user's roles holds only part of the buttons: it never replaces
         // the whole set in the file.
-        if (!Pane->ButtonsPartial())
+        if (!FPane->ButtonsPartial())
             RefreshMenuDataSet();
         const QString file = IniFilePath();
         BackupWindowFile(file);
         TKvIniFile ini(file);
-        Pane->SaveButtons(&ini, QStringLiteral("BUTTONS"));
-        Pane->SaveSource(&ini, QStringLiteral("DATASOURCE"));
-        ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
+        FPane->SaveButtons(&ini, QStringLiteral("BUTTONS"));
+        FPane->SaveSource(&ini, QStringLiteral("DATASOURCE"));
+        FUi.ButtonsTimer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
         ini.UpdateFile();
     }
     TDataSet* ds = DataSet();
@@ -454,7 +459,7 @@ void TGridForm::SaveParameters()
         if (AdminRight()) {
             SaveDefaultLocal(nullptr);
         } else {
-            Pane->SaveLayout(UserCopyFile());
+            FPane->SaveLayout(UserCopyFile());
         }
     }
     // A modal pick keeps no values (its frame is gone by now: the flag was taken while it lived).
@@ -468,23 +473,23 @@ void TGridForm::LoadInputDialogValues()
     const QString user = UserCopyFile();
     if (user.isEmpty() || !QFile::exists(user))
         return;
-    if (KvDataInputDlg1)
-        KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
-    if (dlgStoredDialog)
-        dlgStoredDialog->LoadValuesFromFile(user, QStringLiteral("STORED_INPUTDIALOG"));
+    if (FUi.KvDataInputDlg1)
+        FUi.KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
+    if (FUi.dlgStoredDialog)
+        FUi.dlgStoredDialog->LoadValuesFromFile(user, QStringLiteral("STORED_INPUTDIALOG"));
 }
 
 void TGridForm::SaveInputDialogValues()
 {
     const QString user = UserCopyFile();
-    if (user.isEmpty() || (!KvDataInputDlg1 && !dlgStoredDialog))
+    if (user.isEmpty() || (!FUi.KvDataInputDlg1 && !FUi.dlgStoredDialog))
         return;
     QDir().mkpath(QFileInfo(user).absolutePath());
     TKvIniFile ini(user);
-    if (KvDataInputDlg1)
-        KvDataInputDlg1->SaveValuesToIni(&ini, QStringLiteral("DATA_INPUTDIALOG"));
-    if (dlgStoredDialog)
-        dlgStoredDialog->SaveValuesToIni(&ini, QStringLiteral("STORED_INPUTDIALOG"));
+    if (FUi.KvDataInputDlg1)
+        FUi.KvDataInputDlg1->SaveValuesToIni(&ini, QStringLiteral("DATA_INPUTDIALOG"));
+    if (FUi.dlgStoredDialog)
+        FUi.dlgStoredDialog->SaveValuesToIni(&ini, QStringLiteral("STORED_INPUTDIALOG"));
     ini.UpdateFile();
 }
 
@@ -495,19 +500,19 @@ void TGridForm::BuildButtons()
         if (self)
             self->OnComponentButtonClick(s);
     };
-    const QStringList filters = DataSource ? DataSource->GetNamedFilters() : QStringList();
-    Pane->BuildButtons(click, &filters);
-    OfferStandardButtons(ButtonsParams, KvButtonsConfig1);
+    const QStringList filters = FUi.DataSource ? FUi.DataSource->GetNamedFilters() : QStringList();
+    FPane->BuildButtons(click, &filters);
+    OfferStandardButtons(FUi.ButtonsParams, FUi.KvButtonsConfig1);
 }
 
 void TGridForm::RefreshMenuDataSet()
 {
-    Pane->RefreshButtonTable();
+    FPane->RefreshButtonTable();
 }
 
 QString TGridForm::KnowNamedFilters() const
 {
-    return DataSource ? DataSource->GetNamedFilters().join(QLatin1Char(';')) : QString();
+    return FUi.DataSource ? FUi.DataSource->GetNamedFilters().join(QLatin1Char(';')) : QString();
 }
 
 void TGridForm::AuditButton(const TKvBillItem* AItem)
@@ -532,7 +537,7 @@ QString TGridForm::GridValues() const
             if (!IsAuditType(f->DataType()))
                 continue;
             QString caption, switches;
-            if (!DataSource->MetaFieldInfo(f->FieldName(), caption, switches))
+            if (!FUi.DataSource->MetaFieldInfo(f->FieldName(), caption, switches))
                 caption.clear();
             entries << f->FieldName() + QLatin1Char('|') + caption + QLatin1Char('=') + f->AsString();
             r = entries.join(QStringLiteral("$FD$"));
@@ -550,7 +555,7 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
     const int code = Sender ? Sender->property(kTag).toInt(&ok) : -1;
     if (!ok || code == -1)
         return;
-    const TKvBillItem* item = Component->Bill.FindByCodeButton(code);
+    const TKvBillItem* item = FUi.Component->Bill.FindByCodeButton(code);
     if (!item)
         return;
     if (item->Switch == QLatin1String("REQUEST") &&
@@ -563,9 +568,9 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
     if (!SplitButtonProc(proc, cls, method))
         return;
     FLastButtonCaption = item->Caption;
-    if (KvExtraLink) {
-        KvExtraLink->AddAnyValue(QStringLiteral("CURRENT_BUTTON"), QStringLiteral("CODE"), QString::number(code));
-        KvExtraLink->AddAnyValue(QStringLiteral("CURRENT_BUTTON"), QStringLiteral("CAPTION"), item->Caption);
+    if (FUi.KvExtraLink) {
+        FUi.KvExtraLink->AddAnyValue(QStringLiteral("CURRENT_BUTTON"), QStringLiteral("CODE"), QString::number(code));
+        FUi.KvExtraLink->AddAnyValue(QStringLiteral("CURRENT_BUTTON"), QStringLiteral("CAPTION"), item->Caption);
     }
     const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(code);
     QPointer<TGridForm> self(this);
@@ -582,9 +587,9 @@ void TGridForm::OnComponentButtonClick(QObject* Sender)
         return;
     try {
         meta->BuildCaptions();
-        if (Editor)
-            Editor->Prepare();
-        Pane->LoadLayout(UserCopyFile());
+        if (FUi.Editor)
+            FUi.Editor->Prepare();
+        FPane->LoadLayout(UserCopyFile());
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Grid window %d: the rebuilt data's captions or layout were not taken: %s", Tag(), e.what());
     }
@@ -598,9 +603,9 @@ void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMet
         QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
         // The window's parameters, received ones first, each name once.
         QString filter;
-        if (KvExtraLink) {
+        if (TKvExtraLink* link = FUi.KvExtraLink) {
             QStringList names;
-            for (const TKvExtraParameters* list : {&KvExtraLink->OutParameters(), &KvExtraLink->ExtraParameters()})
+            for (const TKvExtraParameters* list : {&link->OutParameters(), &link->ExtraParameters()})
                 for (int i = 0; i < list->Count(); ++i) {
                     const TKvExtraParameter* p = list->Items(i);
                     if (names.contains(p->ParamName))
@@ -616,7 +621,7 @@ void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMet
             return; // "dll не найдена" or "Процедура не найдена": nothing ran, nothing to refresh
     }
     try {
-        Component->RunRefresh(nullptr);
+        FUi.Component->RunRefresh(nullptr);
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Grid window %d: refresh after a procedure failed: %s", Tag(), e.what());
     }
@@ -626,7 +631,7 @@ void TGridForm::RunInternalMethod(const QString& AClassName, const QString& AMet
                                   QObject* Sender)
 {
     if (AClassName == QLatin1String("Component")) {
-        RunButtonMethod(Component, AMethodName, Sender);
+        RunButtonMethod(FUi.Component, AMethodName, Sender);
         return;
     }
     if (AClassName != QLatin1String("Inner"))
@@ -649,18 +654,18 @@ const TKvInnerMethods<TGridForm>& TGridForm::InnerMethods()
                "LoadDefaultLocal", "RecordHistory", "RecordDeleteHistory", "ReloadWindow"},
               ifPublished, [](TGridForm& w, const TKvInnerCall& c) { RunButtonMethod(&w, c.Name, &w); });
         t.Add({"RunManyButtons"}, 0, [](TGridForm& w, const TKvInnerCall& c) {
-            w.RunManyButtons(w.ButtonsParams, c.ButtonID, rmInternal);
+            w.RunManyButtons(w.FUi.ButtonsParams, c.ButtonID, rmInternal);
         });
         t.Add({"RunStoredProc"}, 0, [](TGridForm& w, const TKvInnerCall& c) { w.RunStoredProc(c.ButtonID); });
         t.Add({"CallVariable"}, 0, [](TGridForm& w, const TKvInnerCall& c) { w.CallVariable(c.ButtonID); });
         t.Add({"MakeBaseReport"}, 0, [](TGridForm& w, const TKvInnerCall& c) { w.MakeBaseReport(c.ButtonID); });
         t.Add({"MSWordCut"}, 0, [](TGridForm& w, const TKvInnerCall& c) {
-            RunMSWordCut(w.KvMSWordCut1, w.IniFilePath(), c.ButtonID);
+            RunMSWordCut(w.FUi.KvMSWordCut1, w.IniFilePath(), c.ButtonID);
         });
         t.Add({"ExportOpenOffice"}, 0, [](TGridForm& w, const TKvInnerCall& c) {
             try {
                 w.PrepareOpenOffice(c.ButtonID);
-                w.KvOpenOffice1->ExportToBlank();
+                w.FUi.KvOpenOffice1->ExportToBlank();
             } catch (const std::exception& e) {
                 ShowException(QStringLiteral("Ошибка замены полей в документе."), e);
             }
@@ -675,12 +680,12 @@ QString TGridForm::DrillDownParameters(const QString& AButtonID) const
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active())
         return QString();
-    TField* selected = Component->DBGrid->SelectedField();
+    TField* selected = FUi.Component->DBGrid->SelectedField();
     const QString selectedName = selected ? selected->FieldName() : QString();
     const QString selectedText = selected ? selected->AsString() : QString();
     // The button's link filled from the current record: string values travel as SQL literals.
-    if (Pane->MetaLink)
-        return Pane->MetaLink->DrillDownText(IniFilePath(), AButtonID, SourceParametersText(), selectedName,
+    if (FPane->MetaLink)
+        return FPane->MetaLink->DrillDownText(IniFilePath(), AButtonID, SourceParametersText(), selectedName,
                                           selectedText);
 
     // A data source that is no meta source: the same text built from the section directly.
@@ -726,45 +731,45 @@ QString TGridForm::PickValue(const QString& AKeyFieldNames) const
 
 void TGridForm::Add(QObject*)
 {
-    if (Editor)
-        Editor->Add(Component);
+    if (FUi.Editor)
+        FUi.Editor->Add(FUi.Component);
 }
 
 // The edit dialog's field commands on the current record.
 void TGridForm::OpenFile(QObject*)
 {
-    if (Editor)
-        Editor->RunFieldCommand(QStringLiteral("OpenFile"));
+    if (FUi.Editor)
+        FUi.Editor->RunFieldCommand(QStringLiteral("OpenFile"));
 }
 
 void TGridForm::CallMenu(QObject*)
 {
-    if (Editor)
-        Editor->RunFieldCommand(QStringLiteral("CallMenu"));
+    if (FUi.Editor)
+        FUi.Editor->RunFieldCommand(QStringLiteral("CallMenu"));
 }
 
 void TGridForm::CallEmail(QObject*)
 {
-    if (Editor)
-        Editor->RunFieldCommand(QStringLiteral("CallEmail"));
+    if (FUi.Editor)
+        FUi.Editor->RunFieldCommand(QStringLiteral("CallEmail"));
 }
 
 void TGridForm::CallSite(QObject*)
 {
-    if (Editor)
-        Editor->RunFieldCommand(QStringLiteral("CallSite"));
+    if (FUi.Editor)
+        FUi.Editor->RunFieldCommand(QStringLiteral("CallSite"));
 }
 
 void TGridForm::AddMaket(QObject*)
 {
-    if (Editor)
-        Editor->AddMaket(Component);
+    if (FUi.Editor)
+        FUi.Editor->AddMaket(FUi.Component);
 }
 
 void TGridForm::Edit(QObject*)
 {
-    if (Editor)
-        Editor->Edit(Component);
+    if (FUi.Editor)
+        FUi.Editor->Edit(FUi.Component);
 }
 
 void TGridForm::Delete(QObject*)
@@ -774,12 +779,12 @@ void TGridForm::Delete(QObject*)
         Dialogs().ShowMessage(QStringLiteral("Нет ни одной записи для редактирования."));
         return;
     }
-    if (!Editor)
+    if (!FUi.Editor)
         return;
-    const int marked = Component->Marks->Count();
+    const int marked = FUi.Component->Marks->Count();
     if (marked == 0) {
         if (YesNo(QStringLiteral("Удалить запись?")))
-            Editor->Delete(Component);
+            FUi.Editor->Delete(FUi.Component);
         return;
     }
     if (!YesNo(QStringLiteral("Отмечено ") + QString::number(marked) + QStringLiteral(" Удалить записи?")))
@@ -790,16 +795,16 @@ void TGridForm::Delete(QObject*)
         TDataSet* D;
         ~TDone()
         {
-            F->Component->Marks->UnMarkAll();
+            F->FUi.Component->Marks->UnMarkAll();
             while (D->ControlsDisabled())
                 D->EnableControls();
-            F->Component->DBGrid->viewport()->update();
+            F->FUi.Component->DBGrid->viewport()->update();
         }
     } done{this, ds};
     ds->First();
     while (ds->Active() && !ds->Eof()) {
-        if (Component->Marks->GetMarkRecord())
-            Editor->Delete(Component); // the set then stands on the following record
+        if (FUi.Component->Marks->GetMarkRecord())
+            FUi.Editor->Delete(FUi.Component); // the set then stands on the following record
         else
             ds->Next();
     }
@@ -807,39 +812,39 @@ void TGridForm::Delete(QObject*)
 
 void TGridForm::Mark(QObject*)
 {
-    if (Component->KeyFields().isEmpty()) {
+    if (FUi.Component->KeyFields().isEmpty()) {
         Dialogs().ShowMessage(QStringLiteral("Не указано ключевое поле. Действие остановлено."));
         return;
     }
-    Component->RunIns(Component);
+    FUi.Component->RunIns(FUi.Component);
 }
 
 void TGridForm::MarkAll(QObject*)
 {
-    if (Component->KeyFields().isEmpty()) {
+    if (FUi.Component->KeyFields().isEmpty()) {
         Dialogs().ShowMessage(QStringLiteral("Не указано ключевое поле. Действие остановлено."));
         return;
     }
-    Component->RunMarkAll(Component);
+    FUi.Component->RunMarkAll(FUi.Component);
 }
 
 void TGridForm::UnMarkAll(QObject*)
 {
-    if (Component->KeyFields().isEmpty()) {
+    if (FUi.Component->KeyFields().isEmpty()) {
         Dialogs().ShowMessage(QStringLiteral("Не указано ключевое поле. Действие остановлено."));
         return;
     }
-    Component->RunUnMarkAll(Component);
+    FUi.Component->RunUnMarkAll(FUi.Component);
 }
 
 void TGridForm::SaveGrid(QObject*)
 {
-    Pane->SaveLayout(UserCopyFile());
+    FPane->SaveLayout(UserCopyFile());
 }
 
 void TGridForm::LoadDefaultLocal(QObject*)
 {
-    Pane->LoadLayout(DefaultCopyFile());
+    FPane->LoadLayout(DefaultCopyFile());
 }
 
 void TGridForm::SaveDefaultLocal(QObject*)
@@ -851,14 +856,14 @@ void TGridForm::SaveDefaultLocal(QObject*)
     // The default copy is shared by every user of the configuration: administrators only.
     if (!AdminRight())
         return;
-    Pane->SaveLayout(file);
+    FPane->SaveLayout(file);
 }
 
 void TGridForm::ReloadWindowSafe()
 {
     try {
-        if (KvExtraLink)
-            KvExtraLink->ReadOutside();
+        if (FUi.KvExtraLink)
+            FUi.KvExtraLink->ReadOutside();
         ReloadWindowSafe(nullptr);
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
@@ -867,10 +872,10 @@ void TGridForm::ReloadWindowSafe()
 
 bool TGridForm::EnvVariablesChanged(TKvEnvironment* AEnvironment)
 {
-    if (!AEnvironment || !MetaSource() || !KvExtraLink)
+    if (!AEnvironment || !MetaSource() || !FUi.KvExtraLink)
         return false;
     bool changed = false;
-    const TKvExtraParameters& configured = KvExtraLink->ExtraParameters();
+    const TKvExtraParameters& configured = FUi.KvExtraLink->ExtraParameters();
     for (int i = 0; i < configured.Count(); ++i) {
         const TKvExtraParameter* p = configured.Items(i);
         if (!p->SwitchOn(QStringLiteral("APP_VARIABLE")))
@@ -888,25 +893,26 @@ bool TGridForm::EnvVariablesChanged(TKvEnvironment* AEnvironment)
 void TGridForm::ReloadWindowSafe(QObject*)
 {
     FDoReload = true;
-    Component->RefreshFlag = true;
-    Component->SaveColumnsToMemory();
+    FUi.Component->RefreshFlag = true;
+    FUi.Component->SaveColumnsToMemory();
     try {
         FormActivate();
     } catch (...) {
-        Component->LoadColumnsFromMemory();
+        FUi.Component->LoadColumnsFromMemory();
         FDoReload = false;
-        Component->RefreshFlag = false;
+        FUi.Component->RefreshFlag = false;
         throw;
     }
-    Component->LoadColumnsFromMemory();
+    FUi.Component->LoadColumnsFromMemory();
     FDoReload = false;
-    Component->RefreshFlag = false;
+    FUi.Component->RefreshFlag = false;
 }
 
 void TGridForm::ReloadWindow(QObject* Sender)
 {
     // The questions of the link first; a button-driven link reloads without them.
-    if (!KvExtraLink || KvExtraLink->TalkToUser() || KvExtraLink->CheckAnySwitch(QStringLiteral("CURRENT_BUTTON")))
+    TKvExtraLink* link = FUi.KvExtraLink;
+    if (!link || link->TalkToUser() || link->CheckAnySwitch(QStringLiteral("CURRENT_BUTTON")))
         ReloadWindowSafe(Sender);
 }
 
@@ -918,15 +924,15 @@ void TGridForm::ReturnModal(QObject*)
 void TGridForm::FormActivate()
 {
     TKvDataWindow::FormActivate();
-    KvShowButtonsEditor(KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
-    if (!DataSource)
+    KvShowButtonsEditor(FUi.KvButtonsConfig1, DataHost(), FInitedWindow && AdminRight());
+    if (!FUi.DataSource)
         return;
     // The configured scripts work on this window's data and link while it is active.
     if (TKvMetaSource* meta = MetaSource()) {
         if (IKvDataWindowHost* host = DataHost())
             if (TKvMetaScript* scripts = host->Session()->MetaScript()) {
                 scripts->SetMetaSource(meta);
-                scripts->SetExtraLink(KvExtraLink);
+                scripts->SetExtraLink(FUi.KvExtraLink);
             }
         meta->OnBeforeExecuteScript = [self = QPointer<TGridForm>(this)](QObject* Sender) {
             if (self)
@@ -935,18 +941,18 @@ void TGridForm::FormActivate()
     }
     if (FDoReload || (FInitedWindow && !FDataParameters.isEmpty() && FDataParameters != FOldDataParameters)) {
         TKvMetaSource* meta = MetaSource();
-        if (KvExtraLink) {
+        if (FUi.KvExtraLink) {
             if (!FDataParameters.trimmed().isEmpty())
-                KvExtraLink->OutParameters().SetParametersText(FDataParameters);
-            SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());
+                FUi.KvExtraLink->OutParameters().SetParametersText(FDataParameters);
+            SetCaption(InitialCaption() + FUi.KvExtraLink->GetCaptionString());
         } else {
             SetCaption(InitialCaption());
         }
         const bool query = !meta || meta->DataType() == dtQuery || meta->DataType() == dtQueryTable;
         if (LaunchType() == ltCommon && query)
-            DataSource->Prepare(SourceParametersText());
-        if (KvExtraLink)
-            KvExtraLink->ActivateParameters();
+            FUi.DataSource->Prepare(SourceParametersText());
+        if (FUi.KvExtraLink)
+            FUi.KvExtraLink->ActivateParameters();
         FOldDataParameters = FDataParameters;
     }
 }
@@ -955,13 +961,13 @@ void TGridForm::FormClose(TCloseAction& Action)
 {
     FWasMdiChild = IsMdiChild();
     // Unsaved button edits: Yes applies them, Cancel keeps the window open.
-    if (!KvAskSaveButtons(KvButtonsConfig1, Caption())) {
+    if (!KvAskSaveButtons(FUi.KvButtonsConfig1, Caption())) {
         Action = caNone;
         return;
     }
     IKvDataWindowHost* host = DataHost();
     const bool fastWork = host && KvProfileFastWork(host);
-    if (!fastWork || !IsMdiChild() || !KvButtonsConfig1->isHidden()) {
+    if (!fastWork || !IsMdiChild() || !FUi.KvButtonsConfig1->isHidden()) {
         Action = caFree;
     } else {
         Action = caHide;
@@ -975,40 +981,40 @@ void TGridForm::FormClose(TCloseAction& Action)
 
 void TGridForm::RefreshAfterFilter()
 {
-    Pane->RefreshAfterFilter();
+    FPane->RefreshAfterFilter();
 }
 
 void TGridForm::SetUserFilter(QObject*)
 {
-    Pane->SetUserFilter();
+    FPane->SetUserFilter();
 }
 
 void TGridForm::SetUserFilterByField(QObject*)
 {
-    if (!Pane->Filter || !DataSource)
+    if (!FPane->Filter || !FUi.DataSource)
         return;
-    const QString key = DataSource->GetKeyValue();
-    TField* field = Component->DBGrid->SelectedField();
+    const QString key = FUi.DataSource->GetKeyValue();
+    TField* field = FUi.Component->DBGrid->SelectedField();
     if (!field || field->AsString().isEmpty()) {
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по пустому полю."));
         return;
     }
     // The filter closes the data set and frees its fields: keep the name first.
     const QString name = field->FieldName();
-    Component->SaveColumnsToMemory();
-    if (!Pane->Filter->SetFilterByField(field)) {
+    FUi.Component->SaveColumnsToMemory();
+    if (!FPane->Filter->SetFilterByField(field)) {
         Dialogs().ShowMessage(QStringLiteral("Нельзя фильтровать по данному полю."));
         return;
     }
     RefreshAfterFilter();
-    Component->LoadColumnsFromMemory();
-    Component->PaintColumns(QStringList{name});
-    DataSource->SetKeyValue(key);
+    FUi.Component->LoadColumnsFromMemory();
+    FUi.Component->PaintColumns(QStringList{name});
+    FUi.DataSource->SetKeyValue(key);
 }
 
 void TGridForm::UnSetUserFilter(QObject*)
 {
-    Pane->UnsetUserFilter();
+    FPane->UnsetUserFilter();
 }
 
 void TGridForm::RecordHistory(QObject*)
@@ -1030,7 +1036,7 @@ void TGridForm::RecordDeleteHistory(QObject*)
 QString TGridForm::ReplaceStringFromGrid(const QString& AString) const
 {
     QString result = AString;
-    TField* selected = Component->DBGrid->SelectedField();
+    TField* selected = FUi.Component->DBGrid->SelectedField();
     TDataSet* ds = DataSet();
     if (!selected || !ds || !ds->Active())
         return result;
@@ -1072,17 +1078,17 @@ QString TGridForm::ReplaceStringFromClientDataSet(const QString& AString, TKvExt
 
 void TGridForm::ReplaceParametersForStoredProcedure()
 {
-    if (!Pane->StoredProc)
+    if (!FPane->StoredProc)
         return;
-    if (KvExtraLink)
-        KvExtraLink->CreateSpecialClientDataSet(this);
+    if (FUi.KvExtraLink)
+        FUi.KvExtraLink->CreateSpecialClientDataSet(this);
     TKvEnvironment* env = DataHost() ? DataHost()->Session()->Environment() : nullptr;
-    TStringList& lines = Pane->StoredProc->Parameters();
+    TStringList& lines = FPane->StoredProc->Parameters();
     for (int i = 0; i < lines.Count(); ++i) {
         QString line = lines[i];
         if (line.contains(QLatin1Char('['))) {
             if (line.contains(QStringLiteral("[SpecialClientDataSet"), Qt::CaseInsensitive))
-                line = ReplaceStringFromClientDataSet(line, KvExtraLink);
+                line = ReplaceStringFromClientDataSet(line, FUi.KvExtraLink);
             if (line.contains(QStringLiteral("[$SelectedFieldName$"), Qt::CaseInsensitive) ||
                 line.contains(QStringLiteral("[$SelectedFieldValue$"), Qt::CaseInsensitive))
                 line = ReplaceStringFromGrid(line);
@@ -1108,17 +1114,17 @@ bool IsFieldEntry(const QString& ALine, TDataSet* ADataSet)
 
 void TGridForm::PrepareStoredProcedure()
 {
-    if (!Pane->StoredProc || !lnkStoredExtraLink)
+    if (!FPane->StoredProc || !FUi.lnkStoredExtraLink)
         return;
     // The SPECIAL parameters from the record now current: each marked record passes its own.
-    lnkStoredExtraLink->AddSpecialParameters();
-    TKvExtraParameters& configured = lnkStoredExtraLink->ExtraParameters();
+    FUi.lnkStoredExtraLink->AddSpecialParameters();
+    TKvExtraParameters& configured = FUi.lnkStoredExtraLink->ExtraParameters();
     for (int i = 0; i < configured.Count(); ++i)
         configured.Items(i)->ParamValue = ReplaceStringFromGrid(configured.Items(i)->ParamValue);
     // The link's macros: every line is bound as one value, so a macro gives the value's own text
     // (no quotes doubled for an SQL text).
     TDataSet* ds = DataSet();
-    TStringList& lines = Pane->StoredProc->Parameters();
+    TStringList& lines = FPane->StoredProc->Parameters();
     for (int i = 0; i < lines.Count(); ++i) {
         const QString line = lines[i];
         if (!line.contains(QLatin1Char('[')) || IsFieldEntry(line, ds))
@@ -1133,7 +1139,7 @@ void TGridForm::PrepareStoredProcedure()
             out += line.mid(pos, open - pos);
             const QString name = line.mid(open + 1, close - open - 1);
             QString value;
-            if (!name.contains(QLatin1Char('[')) && lnkStoredExtraLink->FindValue(name, value)) {
+            if (!name.contains(QLatin1Char('[')) && FUi.lnkStoredExtraLink->FindValue(name, value)) {
                 out += KvLinkValueText(value);
                 pos = close + 1;
             } else {
@@ -1147,54 +1153,54 @@ void TGridForm::PrepareStoredProcedure()
 
 void TGridForm::RunStoredProc(const QString& AButtonID)
 {
-    if (!Pane->StoredProc || !lnkStoredExtraLink)
+    if (!FPane->StoredProc || !FUi.lnkStoredExtraLink)
         return;
     try {
         // The procedure and its own parameter link from the button's section.
-        Pane->StoredProc->LoadFromFile(IniFilePath(), AButtonID);
-        lnkStoredExtraLink->LoadFromFile(IniFilePath(), AButtonID);
+        FPane->StoredProc->LoadFromFile(IniFilePath(), AButtonID);
+        FUi.lnkStoredExtraLink->LoadFromFile(IniFilePath(), AButtonID);
         // What the window received, the current record and the window's OVERLAY parameters.
-        lnkStoredExtraLink->OutParameters().SetParametersText(KvExtraLink->OutParameters().ParametersText());
-        lnkStoredExtraLink->AddSpecialParameters();
-        lnkStoredExtraLink->AddOverlayParameters(KvExtraLink->ExtraParameters().ParametersText());
+        FUi.lnkStoredExtraLink->OutParameters().SetParametersText(FUi.KvExtraLink->OutParameters().ParametersText());
+        FUi.lnkStoredExtraLink->AddSpecialParameters();
+        FUi.lnkStoredExtraLink->AddOverlayParameters(FUi.KvExtraLink->ExtraParameters().ParametersText());
         // The questions; a cancelled dialog ends the procedure silently.
-        lnkStoredExtraLink->CaptionDialog =
-            FLastButtonCaption + QLatin1Char(' ') + lnkStoredExtraLink->GetCaptionString();
-        lnkStoredExtraLink->ReplaceDefault();
-        lnkStoredExtraLink->ReadOutside();
-        if (!lnkStoredExtraLink->TalkToUser())
+        FUi.lnkStoredExtraLink->CaptionDialog =
+            FLastButtonCaption + QLatin1Char(' ') + FUi.lnkStoredExtraLink->GetCaptionString();
+        FUi.lnkStoredExtraLink->ReplaceDefault();
+        FUi.lnkStoredExtraLink->ReadOutside();
+        if (!FUi.lnkStoredExtraLink->TalkToUser())
             return;
-        FStoredLines = Pane->StoredProc->Parameters().ToStringList();
+        FStoredLines = FPane->StoredProc->Parameters().ToStringList();
         // The link's values as answered: each run replaces the grid's macros in them anew.
         QStringList linkValues;
-        for (int i = 0; i < lnkStoredExtraLink->ExtraParameters().Count(); ++i)
-            linkValues << lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
+        for (int i = 0; i < FUi.lnkStoredExtraLink->ExtraParameters().Count(); ++i)
+            linkValues << FUi.lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
 
-        ConnectStoredProc(Pane->StoredProc);
+        ConnectStoredProc(FPane->StoredProc);
         // Each run starts from the configured lines, so the grid's macros take the values of the
         // record it runs for.
         auto runOnce = [this, &linkValues]() {
-            TKvExtraParameters& configured = lnkStoredExtraLink->ExtraParameters();
+            TKvExtraParameters& configured = FUi.lnkStoredExtraLink->ExtraParameters();
             for (int i = 0; i < configured.Count() && i < linkValues.size(); ++i)
                 configured.Items(i)->ParamValue = linkValues.at(i);
-            Pane->StoredProc->Parameters().Clear();
-            Pane->StoredProc->Parameters().AddStrings(FStoredLines);
+            FPane->StoredProc->Parameters().Clear();
+            FPane->StoredProc->Parameters().AddStrings(FStoredLines);
             ReplaceParametersForStoredProcedure();
             PrepareStoredProcedure();
-            Pane->StoredProc->RunStoredProc();
+            FPane->StoredProc->RunStoredProc();
         };
         TDataSet* ds = DataSet();
-        const int marked = Component->Marks->Count();
+        const int marked = FUi.Component->Marks->Count();
         if (marked == 0 || !ds || !ds->Active()) {
             runOnce();
         } else {
             // One call per marked record; the errors are shown together at the end.
             QStringList errors;
-            const QString key = DataSource->GetKeyValue();
+            const QString key = FUi.DataSource->GetKeyValue();
             ds->DisableControls();
             try {
                 for (ds->First(); !ds->Eof(); ds->Next()) {
-                    if (!Component->Marks->GetMarkRecord())
+                    if (!FUi.Component->Marks->GetMarkRecord())
                         continue;
                     try {
                         runOnce();
@@ -1207,11 +1213,11 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
                 throw;
             }
             ds->EnableControls();
-            DataSource->SetKeyValue(key);
+            FUi.DataSource->SetKeyValue(key);
             if (!errors.isEmpty())
                 throw EKvException(errors.join(QLatin1Char('\n')));
         }
-        Component->RunRefresh(nullptr);
+        FUi.Component->RunRefresh(nullptr);
     } catch (EKvException& e) {
         e.AddContext(QStringLiteral("Окно: ") + Caption());
         e.AddContext(QStringLiteral("Кнопка: ") + FLastButtonCaption);
@@ -1227,7 +1233,7 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
 
 QString TGridForm::KvBaseExport1ParamReplace(const QString& AText, TDataSet* ASpecialDataSet) const
 {
-    QString result = KvExtraLink ? KvExtraLink->ReplaceText(AText) : AText;
+    QString result = FUi.KvExtraLink ? FUi.KvExtraLink->ReplaceText(AText) : AText;
     if (TDataSet* ds = DataSet())
         result = KvChangeTextFromDataSet(ds, QStringLiteral("MainQuery"), result);
     if (ASpecialDataSet)
@@ -1238,7 +1244,7 @@ QString TGridForm::KvBaseExport1ParamReplace(const QString& AText, TDataSet* ASp
 QString TGridForm::KvBaseExport1SqlReplace(const QString& ASql, TDataSet* ASpecialDataSet) const
 {
     TDataSet* ds = DataSet();
-    TField* selected = Component->DBGrid->SelectedField();
+    TField* selected = FUi.Component->DBGrid->SelectedField();
     auto fieldOf = [](TDataSet* ADataSet, const QString& AName) -> TField* {
         if (!ADataSet || !ADataSet->Active())
             return nullptr;
@@ -1254,9 +1260,9 @@ QString TGridForm::KvBaseExport1SqlReplace(const QString& ASql, TDataSet* ASpeci
                 AValue = AField->Text();
             return true;
         };
-        if (KvExtraLink) {
+        if (FUi.KvExtraLink) {
             QString value;
-            if (KvExtraLink->FindValue(AName, value)) {
+            if (FUi.KvExtraLink->FindValue(AName, value)) {
                 AValue = AContext == scCode ? value : KvLinkValueText(value);
                 return true;
             }
@@ -1315,40 +1321,40 @@ bool TGridForm::DoBaseExportSetNamedParamValue(const QString& AParamName, TDataS
 void TGridForm::PrepareBaseReport(const QString& AButtonID)
 {
     TClientDataSet* special = nullptr;
-    if (KvExtraLink) {
-        special = KvExtraLink->SpecialDataSet();
+    if (FUi.KvExtraLink) {
+        special = FUi.KvExtraLink->SpecialDataSet();
         if (!special || special->FieldCount() == 0) {
-            KvExtraLink->CreateSpecialClientDataSet(this);
-            special = KvExtraLink->SpecialDataSet();
+            FUi.KvExtraLink->CreateSpecialClientDataSet(this);
+            special = FUi.KvExtraLink->SpecialDataSet();
         }
     }
-    KvBaseExport1->ClearExternalDataSet();
+    FUi.KvBaseExport1->ClearExternalDataSet();
     if (TDataSet* ds = DataSet())
-        KvBaseExport1->AddExternalDataSet(QStringLiteral("MainQuery"), ds);
+        FUi.KvBaseExport1->AddExternalDataSet(QStringLiteral("MainQuery"), ds);
     if (special)
-        KvBaseExport1->AddExternalDataSet(QStringLiteral("SpecialClientDataSet"), special);
-    KvBaseExport1->LoadFromFile(IniFilePath(), AButtonID);
+        FUi.KvBaseExport1->AddExternalDataSet(QStringLiteral("SpecialClientDataSet"), special);
+    FUi.KvBaseExport1->LoadFromFile(IniFilePath(), AButtonID);
     IKvDataWindowHost* host = DataHost();
     if (host && host->StatusBar())
-        KvBaseExport1->SetRecordExport(host->StatusBar()->ProgressEvent());
+        FUi.KvBaseExport1->SetRecordExport(host->StatusBar()->ProgressEvent());
     else
-        KvBaseExport1->SetRecordExport(TProgressNotifyEvent());
+        FUi.KvBaseExport1->SetRecordExport(TProgressNotifyEvent());
 }
 
 void TGridForm::PrepareOpenOffice(const QString& AButtonID)
 {
     TClientDataSet* special = nullptr;
-    if (KvExtraLink) {
-        special = KvExtraLink->SpecialDataSet();
+    if (FUi.KvExtraLink) {
+        special = FUi.KvExtraLink->SpecialDataSet();
         if (!special || special->FieldCount() == 0) {
-            KvExtraLink->CreateSpecialClientDataSet(this);
-            special = KvExtraLink->SpecialDataSet();
+            FUi.KvExtraLink->CreateSpecialClientDataSet(this);
+            special = FUi.KvExtraLink->SpecialDataSet();
         }
     }
-    KvOpenOffice1->DataSetList().Clear();
-    KvOpenOffice1->AddDataSet(QStringLiteral("Главный"), DataSet());
-    KvOpenOffice1->AddDataSet(QStringLiteral("Добавочный"), special);
-    KvOpenOffice1->LoadFromFile(IniFilePath(), AButtonID);
+    FUi.KvOpenOffice1->DataSetList().Clear();
+    FUi.KvOpenOffice1->AddDataSet(QStringLiteral("Главный"), DataSet());
+    FUi.KvOpenOffice1->AddDataSet(QStringLiteral("Добавочный"), special);
+    FUi.KvOpenOffice1->LoadFromFile(IniFilePath(), AButtonID);
 }
 
 void TGridForm::MakeBaseReport(const QString& AButtonID)
@@ -1367,7 +1373,7 @@ void TGridForm::MakeBaseReport(const QString& AButtonID)
     try {
         PrepareBaseReport(AButtonID);
         if (bar) {
-            QPointer<TKvBaseExport> report(KvBaseExport1);
+            QPointer<TKvBaseExport> report(FUi.KvBaseExport1);
             bar->SetOnStop([report](QObject* Sender) {
                 if (report)
                     report->StopExport(Sender);
@@ -1375,7 +1381,7 @@ void TGridForm::MakeBaseReport(const QString& AButtonID)
             bar->TuneStatus(bar->window());
             bar->StartProcess();
         }
-        KvBaseExport1->MakeReport();
+        FUi.KvBaseExport1->MakeReport();
         finish();
     } catch (const std::exception& e) {
         finish();
@@ -1416,18 +1422,18 @@ QString TGridForm::KvExtraLinkVariableEvent(const QString& AVarName) const
 
 QString TGridForm::DataSourceSQLTextEvent(QObject*, const QString& AText) const
 {
-    return KvExtraLink ? KvExtraLink->ReplaceTextInSql(AText) : AText;
+    return FUi.KvExtraLink ? FUi.KvExtraLink->ReplaceTextInSql(AText) : AText;
 }
 
 QString TGridForm::KvDBEditDlg1ReplaceVariables(const QString& AText) const
 {
-    return ReplaceLinkVariables(KvExtraLink, AText);
+    return ReplaceLinkVariables(FUi.KvExtraLink, AText);
 }
 
 bool TGridForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
                                            bool& ANullIfEmpty) const
 {
-    return LinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
+    return LinkNamedParam(FUi.KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
 }
 
 void TGridForm::DataSourceBeforeExecuteScript(QObject*)
@@ -1436,7 +1442,7 @@ void TGridForm::DataSourceBeforeExecuteScript(QObject*)
     TKvMetaScript* scripts = host ? host->Session()->MetaScript() : nullptr;
     if (!scripts)
         return;
-    scripts->SetExtraLink(KvExtraLink);
+    scripts->SetExtraLink(FUi.KvExtraLink);
     scripts->SetMetaSource(MetaSource());
 }
 
@@ -1445,13 +1451,13 @@ void TGridForm::UpdateFonts()
     TKvDataWindow::UpdateFonts();
     if (IKvDataWindowHost* host = DataHost())
         if (const std::optional<QFont> font = KvProfileEditFont(host))
-            EditFont = *font;
-    Pane->SetEditFont(EditFont);
+            FEditFont = *font;
+    FPane->SetEditFont(FEditFont);
 }
 
 void TGridForm::SetShowButtonCaptions(bool AValue)
 {
-    Component->SetShowCaptions(AValue);
+    FUi.Component->SetShowCaptions(AValue);
 }
 
 // ---- the button editor's requests ----
@@ -1463,7 +1469,7 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
     bool result = false;
     try {
         if (AButtonID == -1 && AComponentName == QLatin1String("Component")) {
-            KvRunNotifyEvent(Component, AMethodName, nullptr);
+            KvRunNotifyEvent(FUi.Component, AMethodName, nullptr);
             result = true;
         } else if (AButtonID == -1 && AComponentName == QLatin1String("DataSource")) {
             if (TKvMetaSource* meta = MetaSource()) {
@@ -1471,13 +1477,13 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
                 result = true;
             }
         } else if (AButtonID == -1 && AComponentName == QLatin1String("KvExtraLink")) {
-            if (KvExtraLink) {
-                KvRunNotifyEvent(KvExtraLink, AMethodName, nullptr);
-                KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
+            if (FUi.KvExtraLink) {
+                KvRunNotifyEvent(FUi.KvExtraLink, AMethodName, nullptr);
+                FUi.KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
                 result = true;
             }
         } else if (AButtonID == -1 && AComponentName == QLatin1String("ButtonsTimer")) {
-            KvRunNotifyEvent(ButtonsTimer, AMethodName, ButtonsTimer);
+            KvRunNotifyEvent(FUi.ButtonsTimer, AMethodName, FUi.ButtonsTimer);
             result = true;
         } else if (AButtonID == -1 && AComponentName == QLatin1String("SQLText")) {
             if (TKvMetaSource* meta = MetaSource()) {
@@ -1485,7 +1491,7 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
                 result = true;
             }
         } else if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("RunManyButtons")) {
-            AppointManyButtons(ButtonsParams, buttonId, AMethodName);
+            AppointManyButtons(FUi.ButtonsParams, buttonId, AMethodName);
             result = true;
         } else if (AComponentName == QLatin1String("Inner") && AButtonID != -1) {
             if (OnConfig) {
@@ -1499,17 +1505,17 @@ bool TGridForm::RunRequestedProcedure(TKvContainer*, const QString& AComponentNa
         if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("MakeBaseReport") &&
             AButtonID != -1) {
             PrepareBaseReport(buttonId);
-            if (KvBaseExport1->EditComponent())
-                KvBaseExport1->SaveToFile(IniFilePath(), buttonId);
+            if (FUi.KvBaseExport1->EditComponent())
+                FUi.KvBaseExport1->SaveToFile(IniFilePath(), buttonId);
         }
         // The blank copy's settings: OK writes them, Cancel reads them back.
         if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("ExportOpenOffice") &&
             AButtonID != -1) {
             PrepareOpenOffice(buttonId);
-            if (KvOpenOffice1->EditComponent())
-                KvOpenOffice1->SaveToFile(IniFilePath(), buttonId);
+            if (FUi.KvOpenOffice1->EditComponent())
+                FUi.KvOpenOffice1->SaveToFile(IniFilePath(), buttonId);
             else
-                KvOpenOffice1->LoadFromFile(IniFilePath(), buttonId);
+                FUi.KvOpenOffice1->LoadFromFile(IniFilePath(), buttonId);
             result = true;
         }
     } catch (const std::exception& e) {
@@ -1534,7 +1540,7 @@ bool KvRegisterGridWindow()
     kind.ProcessMessagesFirst = true;
     kind.Result = [](TKvDataWindow* w) -> QObject* {
         auto* grid = qobject_cast<TGridForm*>(w);
-        return grid && grid->DataSource ? grid->DataSource->AsDataSource() : nullptr;
+        return grid && grid->Source() ? grid->Source()->AsDataSource() : nullptr;
     };
     return KvRegisterWindowKind(kind);
 }

@@ -2,6 +2,11 @@
 // TGridForm: the grid window. One meta source shown in the data grid with the buttons of the
 // window file; buttons run inner methods of the window, commands of the grid or plug-in
 // procedures; the layout is kept in the user's copy (or the default copy for administrators).
+// Its widgets and parts are its own (a private Ui); tests find them by their object names (the
+// grid "Component", the button table "ButtonsParams", the timer "ButtonsTimer", the links
+// "KvExtraLink" and "lnkStoredExtraLink" with their dialogs "KvDataInputDlg1" and "dlgStoredDialog",
+// the button editor "KvButtonsConfig1", the reports "KvBaseExport1", "KvMSWordCut1" and
+// "KvOpenOffice1").
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvGridWindowSource.h"
 
@@ -34,19 +39,10 @@ public:
     TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription);
     ~TGridForm() override;
 
-    // The grid with what it owns: data source, button table, button editor and timer, record
-    // editor, user filter, drill-down link and stored procedure.
-    std::unique_ptr<TKvGridPane> Pane;
-    // The window's components under their published names (parts of the pane).
-    TKvDBGrid* Component = nullptr;
-    // The admin-mode button editor under the grid, shown with its splitter in admin mode.
-    TKvButtonsConfig* KvButtonsConfig1 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    TKvIniClientDataSet* ButtonsParams = nullptr;
-    IKvWindowSource* DataSource = nullptr;
-    IKvRecordEditor* Editor = nullptr;
-    // Presses its configured button at its interval (section "KV_TIMER").
-    TKvButtonsTimer* ButtonsTimer = nullptr;
+    // The window's data source (its meta source when it is one): the modal pick hands it back.
+    IKvWindowSource* Source() const { return FUi.DataSource; }
+    // The record editor of the edit dialog (nullptr when the data source has none).
+    IKvRecordEditor* Editor() const { return FUi.Editor; }
 
     void InitWindow() override;
     void RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
@@ -56,15 +52,8 @@ public:
     static const TKvInnerMethods<TGridForm>& InnerMethods();
     // The window's meta source when its data source is one.
     TKvMetaSource* MetaSource() const override;
-    // The parameters the window receives (present over a meta source) and their input dialog.
-    TKvExtraLink* KvExtraLink = nullptr;
-    TKvDataInputDlg* KvDataInputDlg1 = nullptr;
-    // The stored procedure's own parameter link and input dialog (present over a meta source;
-    // the procedure is the pane's).
-    TKvExtraLink* lnkStoredExtraLink = nullptr;
-    TKvDataInputDlg* dlgStoredDialog = nullptr;
     // The font of the edit dialog, the record search and the user filter (the profile's).
-    QFont EditFont;
+    const QFont& EditFont() const { return FEditFont; }
     void SetDataParameters(const QString& AValue) override;
 
     void LoadParameters();
@@ -131,14 +120,6 @@ public:
     // "MainQuery." or "SpecialClientDataSet." field, else the window link's parameters.
     bool DoBaseExportSetNamedParamValue(const QString& AParamName, TDataSet* ASpecialDataSet, QString& AParamValue,
                                         bool& ANullIfEmpty) const;
-    // The template report of "MakeBaseReport" buttons (its settings are the button's section).
-    TKvBaseExport* KvBaseExport1 = nullptr;
-    // The document filler of "MSWordCut" buttons over the window's data (its settings are the
-    // button's section).
-    TKvMSWordCut* KvMSWordCut1 = nullptr;
-    // The "ExportOpenOffice" button's blank copy of a spreadsheet template (settings in the
-    // button's section).
-    TKvOpenOffice* KvOpenOffice1 = nullptr;
     // The report's data ("MainQuery" = the window's data, "SpecialClientDataSet" = the received
     // parameters) and its settings from the section AButtonID of the window file.
     void PrepareBaseReport(const QString& AButtonID);
@@ -187,9 +168,9 @@ public:
     bool AdminRight() const;
     // Test hooks: the user's local folder and the configuration's "local" folder, and the admin
     // right, when no application object is there.
-    QString UserLocalDir;
-    QString DefaultLocalDir;
-    std::optional<bool> AdminRightOverride;
+    void SetUserLocalDir(const QString& AValue) { FUserLocalDir = AValue; }
+    void SetDefaultLocalDir(const QString& AValue) { FDefaultLocalDir = AValue; }
+    void SetAdminRightOverride(std::optional<bool> AValue) { FAdminRightOverride = AValue; }
     // Procedure runners the main window provides (drill-down, plug-in procedures).
     std::function<void(const QString& AProcName, const QString& AParameters, const QString& AIniFile,
                        const QString& AButtonID)>
@@ -215,6 +196,44 @@ private:
     // The received parameters into the link, its outside values and questions; false when the
     // user cancelled (the window closes) or the link failed.
     bool ReadLink();
+
+    // The window's widgets and parts under the names the configuration and the button editor know
+    // them by, as the constructor builds them; the grid, the button editor, table and timer, the
+    // data source and the record editor are the pane's.
+    struct TUi {
+        TKvDBGrid* Component = nullptr;
+        // The admin-mode button editor under the grid, shown with its splitter in admin mode.
+        TKvButtonsConfig* KvButtonsConfig1 = nullptr;
+        QSplitter* Splitter1 = nullptr;
+        TKvIniClientDataSet* ButtonsParams = nullptr;
+        IKvWindowSource* DataSource = nullptr;
+        IKvRecordEditor* Editor = nullptr;
+        // Presses its configured button at its interval (section "KV_TIMER").
+        TKvButtonsTimer* ButtonsTimer = nullptr;
+        // The parameters the window receives (present over a meta source) and their input dialog.
+        TKvExtraLink* KvExtraLink = nullptr;
+        TKvDataInputDlg* KvDataInputDlg1 = nullptr;
+        // The stored procedure's own parameter link and input dialog (present over a meta source;
+        // the procedure is the pane's).
+        TKvExtraLink* lnkStoredExtraLink = nullptr;
+        TKvDataInputDlg* dlgStoredDialog = nullptr;
+        // The template report of "MakeBaseReport" buttons (its settings are the button's section).
+        TKvBaseExport* KvBaseExport1 = nullptr;
+        // The document filler of "MSWordCut" buttons over the window's data (its settings are the
+        // button's section).
+        TKvMSWordCut* KvMSWordCut1 = nullptr;
+        // The "ExportOpenOffice" button's blank copy of a spreadsheet template (settings in the
+        // button's section).
+        TKvOpenOffice* KvOpenOffice1 = nullptr;
+    };
+    // The grid with what it owns: data source, button table, button editor and timer, record
+    // editor, user filter, drill-down link and stored procedure.
+    std::unique_ptr<TKvGridPane> FPane;
+    TUi FUi;
+    QFont FEditFont;
+    QString FUserLocalDir;
+    QString FDefaultLocalDir;
+    std::optional<bool> FAdminRightOverride;
 
     QString FLastButtonCaption;
     QString FPositionField;

@@ -37,65 +37,70 @@ TfrmBrainTreeEdit::TfrmBrainTreeEdit(TKvBrainTree* ATree, QWidget* AParent) : QD
     auto* pageLayout = new QVBoxLayout(page);
 
     auto* tools = new QToolBar(page);
-    actShowFields = tools->addAction(QStringLiteral("Показать поля"), this, [this]() { ShowFields(); });
-    actShowFields->setShortcut(QKeySequence(Qt::Key_F4));
-    actPutField = tools->addAction(QStringLiteral("Проставить поле"), this, [this]() { PutField(); });
-    actPutField->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    actRowUp = tools->addAction(QStringLiteral("Строку вверх"), this, [this]() { RowUp(); });
-    actRowUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
-    actRowDown = tools->addAction(QStringLiteral("Строку вниз"), this, [this]() { RowDown(); });
-    actRowDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    FUi.actShowFields = tools->addAction(QStringLiteral("Показать поля"), this, [this]() { ShowFields(); });
+    FUi.actShowFields->setShortcut(QKeySequence(Qt::Key_F4));
+    FUi.actPutField = tools->addAction(QStringLiteral("Проставить поле"), this, [this]() { PutField(); });
+    FUi.actPutField->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    FUi.actRowUp = tools->addAction(QStringLiteral("Строку вверх"), this, [this]() { RowUp(); });
+    FUi.actRowUp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    FUi.actRowDown = tools->addAction(QStringLiteral("Строку вниз"), this, [this]() { RowDown(); });
+    FUi.actRowDown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
     pageLayout->addWidget(tools);
 
     auto* middle = new QHBoxLayout;
-    lstFields = new QListWidget(page);
-    lstFields->setContextMenuPolicy(Qt::ActionsContextMenu);
-    lstFields->addActions({actShowFields, actPutField, actRowUp, actRowDown});
-    connect(lstFields, &QListWidget::itemDoubleClicked, this, [this]() { PutField(); });
-    middle->addWidget(lstFields, 1);
+    FUi.lstFields = new QListWidget(page);
+    FUi.lstFields->setObjectName(QStringLiteral("lstFields"));
+    FUi.lstFields->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FUi.lstFields->addActions({FUi.actShowFields, FUi.actPutField, FUi.actRowUp, FUi.actRowDown});
+    connect(FUi.lstFields, &QListWidget::itemDoubleClicked, this, [this]() { PutField(); });
+    middle->addWidget(FUi.lstFields, 1);
 
     auto* right = new QVBoxLayout;
-    grdDimensions = new TKvStringGrid(page);
-    grdDimensions->setColumnCount(2);
-    grdDimensions->setRowCount(4);
-    grdDimensions->horizontalHeader()->hide();
-    grdDimensions->verticalHeader()->hide();
-    grdDimensions->setColumnWidth(0, 200);
-    grdDimensions->setColumnWidth(1, 200);
-    grdDimensions->verticalHeader()->setDefaultSectionSize(20);
-    grdDimensions->SetCells(0, 0, QStringLiteral("Поле измерения"));
-    grdDimensions->SetCells(1, 0, QStringLiteral("Поле кода измерения"));
+    FUi.grdDimensions = new TKvStringGrid(page);
+    FUi.grdDimensions->setObjectName(QStringLiteral("grdDimensions"));
+    FUi.grdDimensions->setColumnCount(2);
+    FUi.grdDimensions->setRowCount(4);
+    FUi.grdDimensions->horizontalHeader()->hide();
+    FUi.grdDimensions->verticalHeader()->hide();
+    FUi.grdDimensions->setColumnWidth(0, 200);
+    FUi.grdDimensions->setColumnWidth(1, 200);
+    FUi.grdDimensions->verticalHeader()->setDefaultSectionSize(20);
+    FUi.grdDimensions->SetCells(0, 0, QStringLiteral("Поле измерения"));
+    FUi.grdDimensions->SetCells(1, 0, QStringLiteral("Поле кода измерения"));
     for (int c = 0; c < 2; ++c)
-        if (QTableWidgetItem* it = grdDimensions->item(0, c))
+        if (QTableWidgetItem* it = FUi.grdDimensions->item(0, c))
             it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-    right->addWidget(grdDimensions);
+    right->addWidget(FUi.grdDimensions);
 
     auto* form = new QFormLayout;
-    cbxDayType = new QComboBox(page);
-    cbxDayType->setEditable(true);
-    form->addRow(QStringLiteral("Поле типа дня"), cbxDayType);
-    cbxFact = new QComboBox(page);
-    cbxFact->setEditable(true);
-    form->addRow(QStringLiteral("Поле значения"), cbxFact);
-    edtDaysPerWeek = new QLineEdit(page);
-    form->addRow(QStringLiteral("Рабочих дней в неделе"), edtDaysPerWeek);
+    FUi.cbxDayType = new QComboBox(page);
+    FUi.cbxDayType->setEditable(true);
+    form->addRow(QStringLiteral("Поле типа дня"), FUi.cbxDayType);
+    FUi.cbxFact = new QComboBox(page);
+    FUi.cbxFact->setEditable(true);
+    form->addRow(QStringLiteral("Поле значения"), FUi.cbxFact);
+    FUi.edtDaysPerWeek = new QLineEdit(page);
+    FUi.edtDaysPerWeek->setObjectName(QStringLiteral("edtDaysPerWeek"));
+    form->addRow(QStringLiteral("Рабочих дней в неделе"), FUi.edtDaysPerWeek);
     right->addLayout(form);
-    btnReport = new QPushButton(QStringLiteral("Настроить  отчет"), page);
-    connect(btnReport, &QPushButton::clicked, this, [this]() { FTree->RTFExport()->EditComponent(); });
-    right->addWidget(btnReport);
+    FUi.btnReport = new QPushButton(QStringLiteral("Настроить  отчет"), page);
+    connect(FUi.btnReport, &QPushButton::clicked, this, [this]() { FTree->RTFExport()->EditComponent(); });
+    right->addWidget(FUi.btnReport);
     auto* totals = new QGroupBox(QStringLiteral("Итоги"), page);
     auto* totalsLayout = new QHBoxLayout(totals);
-    chkRound = new QCheckBox(QStringLiteral("Округлять итоги"), totals);
-    edtPrecision = new QLineEdit(totals);
-    totalsLayout->addWidget(chkRound);
-    totalsLayout->addWidget(edtPrecision);
-    connect(chkRound, &QCheckBox::toggled, this, [this](bool on) { SetRoundTotals(on); });
+    FUi.chkRound = new QCheckBox(QStringLiteral("Округлять итоги"), totals);
+    FUi.chkRound->setObjectName(QStringLiteral("chkRound"));
+    FUi.edtPrecision = new QLineEdit(totals);
+    FUi.edtPrecision->setObjectName(QStringLiteral("edtPrecision"));
+    totalsLayout->addWidget(FUi.chkRound);
+    totalsLayout->addWidget(FUi.edtPrecision);
+    connect(FUi.chkRound, &QCheckBox::toggled, this, [this](bool on) { SetRoundTotals(on); });
     right->addWidget(totals);
     middle->addLayout(right, 2);
     pageLayout->addLayout(middle, 1);
 
-    pnlButtons = new TKvComPanel(this);
-    root->addWidget(pnlButtons);
+    FUi.pnlButtons = new TKvComPanel(this);
+    root->addWidget(FUi.pnlButtons);
     PrepareDialog();
 }
 
@@ -103,17 +108,17 @@ void TfrmBrainTreeEdit::PrepareDialog()
 {
     for (int r = 1; r <= 3; ++r) {
         const bool has = r - 1 < FTree->Dimensions().Count();
-        grdDimensions->SetCells(0, r, has ? FTree->Dimensions().Refer(r - 1)->FieldName : QString());
-        grdDimensions->SetCells(1, r, has ? FTree->Dimensions().Refer(r - 1)->CodeFieldName : QString());
+        FUi.grdDimensions->SetCells(0, r, has ? FTree->Dimensions().Refer(r - 1)->FieldName : QString());
+        FUi.grdDimensions->SetCells(1, r, has ? FTree->Dimensions().Refer(r - 1)->CodeFieldName : QString());
     }
-    cbxDayType->setEditText(FTree->DayTypeFiledName);
-    cbxFact->setEditText(FTree->FactFiledName);
-    edtDaysPerWeek->setText(QString::number(FTree->DaysPerWeek));
-    edtPrecision->setText(QString::number(FTree->SumPrecision));
+    FUi.cbxDayType->setEditText(FTree->DayTypeFiledName);
+    FUi.cbxFact->setEditText(FTree->FactFiledName);
+    FUi.edtDaysPerWeek->setText(QString::number(FTree->DaysPerWeek));
+    FUi.edtPrecision->setText(QString::number(FTree->SumPrecision));
     const bool round = FTree->SumPrecision != -1;
-    chkRound->blockSignals(true);
-    chkRound->setChecked(round);
-    chkRound->blockSignals(false);
+    FUi.chkRound->blockSignals(true);
+    FUi.chkRound->setChecked(round);
+    FUi.chkRound->blockSignals(false);
     SetRoundTotals(round);
     FRememberedPrecision.clear();
 }
@@ -121,12 +126,13 @@ void TfrmBrainTreeEdit::PrepareDialog()
 void TfrmBrainTreeEdit::SetRoundTotals(bool AChecked)
 {
     if (!AChecked) {
-        FRememberedPrecision = edtPrecision->text();
-        edtPrecision->clear();
-        edtPrecision->setEnabled(false);
+        FRememberedPrecision = FUi.edtPrecision->text();
+        FUi.edtPrecision->clear();
+        FUi.edtPrecision->setEnabled(false);
     } else {
-        edtPrecision->setEnabled(true);
-        edtPrecision->setText(FRememberedPrecision.trimmed() == QLatin1String("-1") ? QString() : FRememberedPrecision);
+        FUi.edtPrecision->setEnabled(true);
+        const bool none = FRememberedPrecision.trimmed() == QLatin1String("-1");
+        FUi.edtPrecision->setText(none ? QString() : FRememberedPrecision);
     }
 }
 
@@ -140,51 +146,51 @@ void TfrmBrainTreeEdit::ShowFields()
     QStringList names;
     for (int i = 0; i < ds->FieldDefs().Count(); ++i)
         names.append(ds->FieldDefs().Items(i).Name());
-    lstFields->clear();
-    lstFields->addItems(names);
-    const QString day = cbxDayType->currentText();
-    const QString fact = cbxFact->currentText();
-    cbxDayType->clear();
-    cbxDayType->addItems(names);
-    cbxDayType->setEditText(day);
-    cbxFact->clear();
-    cbxFact->addItems(names);
-    cbxFact->setEditText(fact);
+    FUi.lstFields->clear();
+    FUi.lstFields->addItems(names);
+    const QString day = FUi.cbxDayType->currentText();
+    const QString fact = FUi.cbxFact->currentText();
+    FUi.cbxDayType->clear();
+    FUi.cbxDayType->addItems(names);
+    FUi.cbxDayType->setEditText(day);
+    FUi.cbxFact->clear();
+    FUi.cbxFact->addItems(names);
+    FUi.cbxFact->setEditText(fact);
 }
 
 void TfrmBrainTreeEdit::PutField()
 {
-    QListWidgetItem* selected = lstFields->currentItem();
+    QListWidgetItem* selected = FUi.lstFields->currentItem();
     if (!selected)
         return;
-    const int row = grdDimensions->currentRow();
-    const int col = grdDimensions->currentColumn();
+    const int row = FUi.grdDimensions->currentRow();
+    const int col = FUi.grdDimensions->currentColumn();
     if (row < 1 || col < 0)
         return;
-    grdDimensions->SetCells(col, row, selected->text());
+    FUi.grdDimensions->SetCells(col, row, selected->text());
 }
 
 void TfrmBrainTreeEdit::RowUp()
 {
-    grdDimensions->MoveLineUp();
+    FUi.grdDimensions->MoveLineUp();
 }
 
 void TfrmBrainTreeEdit::RowDown()
 {
-    grdDimensions->MoveLineDown();
+    FUi.grdDimensions->MoveLineDown();
 }
 
 void TfrmBrainTreeEdit::ApplyToTree()
 {
     FTree->ClearDimensions();
     for (int r = 1; r <= 3; ++r)
-        FTree->AddDimension(grdDimensions->Cells(0, r).trimmed(), grdDimensions->Cells(1, r).trimmed());
-    FTree->DayTypeFiledName = cbxDayType->currentText().trimmed();
-    FTree->FactFiledName = cbxFact->currentText().trimmed();
+        FTree->AddDimension(FUi.grdDimensions->Cells(0, r).trimmed(), FUi.grdDimensions->Cells(1, r).trimmed());
+    FTree->DayTypeFiledName = FUi.cbxDayType->currentText().trimmed();
+    FTree->FactFiledName = FUi.cbxFact->currentText().trimmed();
     bool ok = false;
-    const int days = edtDaysPerWeek->text().trimmed().toInt(&ok);
+    const int days = FUi.edtDaysPerWeek->text().trimmed().toInt(&ok);
     FTree->DaysPerWeek = ok ? days : 5;
-    const int precision = edtPrecision->text().trimmed().toInt(&ok);
+    const int precision = FUi.edtPrecision->text().trimmed().toInt(&ok);
     FTree->SumPrecision = ok ? precision : -1;
 }
 

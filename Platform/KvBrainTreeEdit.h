@@ -29,21 +29,25 @@ public:
     void RowDown();       // "Строку вниз"
     void SetRoundTotals(bool AChecked);
 
-    QListWidget* lstFields = nullptr;
-    TKvStringGrid* grdDimensions = nullptr;
-    QComboBox* cbxDayType = nullptr;
-    QComboBox* cbxFact = nullptr;
-    QLineEdit* edtDaysPerWeek = nullptr;
-    QPushButton* btnReport = nullptr;
-    QCheckBox* chkRound = nullptr;
-    QLineEdit* edtPrecision = nullptr;
-    TKvComPanel* pnlButtons = nullptr;
-    QAction* actShowFields = nullptr;
-    QAction* actPutField = nullptr;
-    QAction* actRowUp = nullptr;
-    QAction* actRowDown = nullptr;
-
 private:
+    // The dialog's widgets and actions, as the constructor lays them out.
+    struct TUi {
+        QListWidget* lstFields = nullptr;
+        TKvStringGrid* grdDimensions = nullptr;
+        QComboBox* cbxDayType = nullptr;
+        QComboBox* cbxFact = nullptr;
+        QLineEdit* edtDaysPerWeek = nullptr;
+        QPushButton* btnReport = nullptr;
+        QCheckBox* chkRound = nullptr;
+        QLineEdit* edtPrecision = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+        QAction* actShowFields = nullptr;
+        QAction* actPutField = nullptr;
+        QAction* actRowUp = nullptr;
+        QAction* actRowDown = nullptr;
+    };
+    TUi FUi;
+
     TKvBrainTree* FTree;
     QString FRememberedPrecision;
 };

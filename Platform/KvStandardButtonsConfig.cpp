@@ -96,26 +96,26 @@ TStandardButtonsConfigForm::TStandardButtonsConfigForm(QWidget* AOwner) : QDialo
     layout->addLayout(body, 1);
 
     auto* left = new QVBoxLayout();
-    ToolBar = new QToolBar(this);
-    ToolBar->setIconSize(QSize(16, 16));
-    left->addWidget(ToolBar);
-    TreeView = new TKvStandardTree(this);
-    TreeView->setObjectName(QStringLiteral("TreeView"));
-    TreeView->setHeaderHidden(true);
-    TreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TreeView->setDragEnabled(true);
-    TreeView->setAcceptDrops(true);
-    TreeView->setDragDropMode(QAbstractItemView::InternalMove);
-    TreeView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    TreeView->setContextMenuPolicy(Qt::ActionsContextMenu);
-    TreeView->CanDrop = [this](QTreeWidgetItem* t) { return CanDropOn(t); };
-    TreeView->Drop = [this](QTreeWidgetItem* t) { DropOn(t); };
-    left->addWidget(TreeView, 1);
+    FUi.ToolBar = new QToolBar(this);
+    FUi.ToolBar->setIconSize(QSize(16, 16));
+    left->addWidget(FUi.ToolBar);
+    FUi.TreeView = new TKvStandardTree(this);
+    FUi.TreeView->setObjectName(QStringLiteral("TreeView"));
+    FUi.TreeView->setHeaderHidden(true);
+    FUi.TreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FUi.TreeView->setDragEnabled(true);
+    FUi.TreeView->setAcceptDrops(true);
+    FUi.TreeView->setDragDropMode(QAbstractItemView::InternalMove);
+    FUi.TreeView->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    FUi.TreeView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FUi.TreeView->CanDrop = [this](QTreeWidgetItem* t) { return CanDropOn(t); };
+    FUi.TreeView->Drop = [this](QTreeWidgetItem* t) { DropOn(t); };
+    left->addWidget(FUi.TreeView, 1);
     body->addLayout(left, 1);
 
-    OptionPanel = new QWidget(this);
-    OptionPanel->setObjectName(QStringLiteral("OptionPanel"));
-    OptionPanel->setFixedWidth(224);
+    FUi.OptionPanel = new QWidget(this);
+    FUi.OptionPanel->setObjectName(QStringLiteral("OptionPanel"));
+    FUi.OptionPanel->setFixedWidth(224);
     struct TField {
         TKvComboEdit** Edit;
         const char* Name;
@@ -126,18 +126,19 @@ TStandardButtonsConfigForm::TStandardButtonsConfigForm(QWidget* AOwner) : QDialo
         void (TStandardButtonsConfigForm::*Choose)();
     };
     const TField fields[] = {
-        {&edtName, "edtName", "Название", 22, "Назвние кнопки", "ADMIN_EDIT_NAME", &TStandardButtonsConfigForm::ChooseName},
-        {&edtType, "edtType", "Тип", 54, "Расширенные возможности кнопки", "ADMIN_BUTTON_SWITCH_SELECT",
+        {&FUi.edtName, "edtName", "Название", 22, "Назвние кнопки", "ADMIN_EDIT_NAME",
+         &TStandardButtonsConfigForm::ChooseName},
+        {&FUi.edtType, "edtType", "Тип", 54, "Расширенные возможности кнопки", "ADMIN_BUTTON_SWITCH_SELECT",
          &TStandardButtonsConfigForm::ChooseType},
-        {&edtPicture, "edtPicture", "Картинка", 86, "Картинки на кнопке", "ADMIN_BUTTON_PICTURE_SELECT",
+        {&FUi.edtPicture, "edtPicture", "Картинка", 86, "Картинки на кнопке", "ADMIN_BUTTON_PICTURE_SELECT",
          &TStandardButtonsConfigForm::ChoosePicture},
-        {&edtProcedure, "edtProcedure", "Процедура", 118, "Название процедуры, запускаемый при нажатии на кнопку",
+        {&FUi.edtProcedure, "edtProcedure", "Процедура", 118, "Название процедуры, запускаемый при нажатии на кнопку",
          "ADMIN_BUTTON_PROCEDURE_SELECT", &TStandardButtonsConfigForm::ChooseProcedure},
-        {&edtHotKey, "edtHotKey", "Клавиша", 150, "Клавиша быстрого доступа", "ADMIN_BUTTON_HOTKEY_SELECT",
+        {&FUi.edtHotKey, "edtHotKey", "Клавиша", 150, "Клавиша быстрого доступа", "ADMIN_BUTTON_HOTKEY_SELECT",
          &TStandardButtonsConfigForm::ChooseShortCut},
     };
     for (const TField& f : fields) {
-        auto* edit = new TKvComboEdit(OptionPanel);
+        auto* edit = new TKvComboEdit(FUi.OptionPanel);
         edit->setObjectName(QString::fromLatin1(f.Name));
         edit->SetEditType(TKvComboEdit::etComplex);
         edit->SetCaption(QString::fromUtf8(f.Caption));
@@ -151,19 +152,19 @@ TStandardButtonsConfigForm::TStandardButtonsConfigForm(QWidget* AOwner) : QDialo
         edit->OnExecute = [this, choose](QObject*) { (this->*choose)(); };
         *f.Edit = edit;
     }
-    body->addWidget(OptionPanel);
+    body->addWidget(FUi.OptionPanel);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    FUi.btnOk = new QPushButton(QStringLiteral("OK"), this);
+    FUi.btnOk->setObjectName(QStringLiteral("btnOk"));
+    FUi.btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    FUi.btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(FUi.btnOk);
+    buttons->addWidget(FUi.btnCancel);
     layout->addLayout(buttons);
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(FUi.btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(FUi.btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     struct TDef {
         const char* Name;
@@ -203,22 +204,22 @@ TStandardButtonsConfigForm::TStandardButtonsConfigForm(QWidget* AOwner) : QDialo
     // Tool bar: edit | add button, add group, add delimiter, delete | copy, paste, cut.
     for (int i = 0; i < FActions.size(); ++i) {
         if (i == 1 || i == 5) {
-            ToolBar->addSeparator();
+            FUi.ToolBar->addSeparator();
             auto* line = new QAction(this);
             line->setSeparator(true);
-            TreeView->addAction(line);
+            FUi.TreeView->addAction(line);
         }
-        ToolBar->addAction(FActions.at(i));
-        TreeView->addAction(FActions.at(i));
+        FUi.ToolBar->addAction(FActions.at(i));
+        FUi.TreeView->addAction(FActions.at(i));
     }
 
-    connect(TreeView, &QTreeWidget::currentItemChanged, this,
+    connect(FUi.TreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnSelect(current); });
-    connect(TreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+    connect(FUi.TreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         if (!item->parent())
             GroupRenamed(item);
     });
-    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+    connect(FUi.TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (item && item->parent())
             done(mrOk);
     });
@@ -301,17 +302,17 @@ void TStandardButtonsConfigForm::done(int AResult)
 
 void TStandardButtonsConfigForm::ShowSets()
 {
-    OptionPanel->setEnabled(false);
+    FUi.OptionPanel->setEnabled(false);
     ClearFields();
-    const QSignalBlocker blocker(TreeView);
-    TreeView->clear();
+    const QSignalBlocker blocker(FUi.TreeView);
+    FUi.TreeView->clear();
     QTreeWidgetItem* group = nullptr;
     QString previous;
     for (int i = 0; i < FStandardList.size(); ++i) {
         const QString line = FStandardList.at(i);
         const QString name = GroupOf(line);
         if (!group || name != previous) {
-            group = new QTreeWidgetItem(TreeView, QStringList{name});
+            group = new QTreeWidgetItem(FUi.TreeView, QStringList{name});
             group->setData(0, kLineRole, -1);
             group->setData(0, kGroupNameRole, name);
             group->setFlags(group->flags() | Qt::ItemIsEditable);
@@ -325,8 +326,8 @@ void TStandardButtonsConfigForm::ShowSets()
         ShowPicture(node, b.rPicName);
         MarkNode(node);
     }
-    TreeView->expandAll();
-    TreeView->setCurrentItem(nullptr);
+    FUi.TreeView->expandAll();
+    FUi.TreeView->setCurrentItem(nullptr);
 }
 
 void TStandardButtonsConfigForm::MarkNode(QTreeWidgetItem* ANode)
@@ -354,11 +355,11 @@ QString TStandardButtonsConfigForm::TransferString(const QTreeWidgetItem* AButto
 
 void TStandardButtonsConfigForm::ClearFields()
 {
-    for (TKvComboEdit* e : {edtName, edtPicture, edtHotKey})
+    for (TKvComboEdit* e : {FUi.edtName, FUi.edtPicture, FUi.edtHotKey})
         e->SetText(QString());
-    edtPicture->setToolTip(kPictureHint);
-    KvClearOptionEntry(edtType, kSwitchHint);
-    KvClearOptionEntry(edtProcedure, kProcedureHint);
+    FUi.edtPicture->setToolTip(kPictureHint);
+    KvClearOptionEntry(FUi.edtType, kSwitchHint);
+    KvClearOptionEntry(FUi.edtProcedure, kProcedureHint);
 }
 
 void TStandardButtonsConfigForm::OnSelect(QTreeWidgetItem* ANode)
@@ -366,25 +367,25 @@ void TStandardButtonsConfigForm::OnSelect(QTreeWidgetItem* ANode)
     QAction* edit = Action(QStringLiteral("ActionEdit"));
     ClearFields();
     if (!ANode || !ANode->parent()) {
-        OptionPanel->setEnabled(false);
+        FUi.OptionPanel->setEnabled(false);
         edit->setEnabled(true);
         return;
     }
     if (ANode->text(0) == QLatin1String("-")) {
-        OptionPanel->setEnabled(false);
+        FUi.OptionPanel->setEnabled(false);
         edit->setEnabled(false);
         return;
     }
     TWaitCursor wait;
     edit->setEnabled(true);
-    OptionPanel->setEnabled(true);
+    FUi.OptionPanel->setEnabled(true);
     const TKvButton b = TKvButton::FromString(TransferString(ANode));
-    edtName->SetText(b.rCaption);
-    edtPicture->SetText(b.rPicName);
-    edtPicture->setToolTip(kPictureHint + QLatin1Char('\r') + b.rPicName);
-    edtHotKey->SetText(b.rHotKey);
-    KvShowOptionEntry(edtType, kSwitchHint, FSwitches, b.rType, ComponentClass());
-    KvShowOptionEntry(edtProcedure, kProcedureHint, FProcedures, b.rProcName, ComponentClass());
+    FUi.edtName->SetText(b.rCaption);
+    FUi.edtPicture->SetText(b.rPicName);
+    FUi.edtPicture->setToolTip(kPictureHint + QLatin1Char('\r') + b.rPicName);
+    FUi.edtHotKey->SetText(b.rHotKey);
+    KvShowOptionEntry(FUi.edtType, kSwitchHint, FSwitches, b.rType, ComponentClass());
+    KvShowOptionEntry(FUi.edtProcedure, kProcedureHint, FProcedures, b.rProcName, ComponentClass());
 }
 
 void TStandardButtonsConfigForm::RebuildLine()
@@ -393,12 +394,12 @@ void TStandardButtonsConfigForm::RebuildLine()
     const int line = LineIndex(node);
     if (!node || !node->parent() || line < 0 || line >= FStandardList.size())
         return;
-    FStandardList[line] = node->parent()->text(0) + QLatin1Char('=') + edtHotKey->Text() + kSep + edtName->Text() +
-                          kSep + edtPicture->Text() + kSep +
-                          (FSwitches ? FSwitches->NickNameAt(KvOptionTag(edtType)) : QString()) + kSep +
-                          (FProcedures ? FProcedures->NickNameAt(KvOptionTag(edtProcedure)) : QString()) + kSep;
-    const QSignalBlocker blocker(TreeView);
-    node->setText(0, edtName->Text());
+    FStandardList[line] = node->parent()->text(0) + QLatin1Char('=') + FUi.edtHotKey->Text() + kSep +
+                          FUi.edtName->Text() + kSep + FUi.edtPicture->Text() + kSep +
+                          (FSwitches ? FSwitches->NickNameAt(KvOptionTag(FUi.edtType)) : QString()) + kSep +
+                          (FProcedures ? FProcedures->NickNameAt(KvOptionTag(FUi.edtProcedure)) : QString()) + kSep;
+    const QSignalBlocker blocker(FUi.TreeView);
+    node->setText(0, FUi.edtName->Text());
     MarkNode(node);
 }
 
@@ -409,10 +410,10 @@ void TStandardButtonsConfigForm::ChooseName()
     QTreeWidgetItem* node = SelectedNode();
     if (!node || !node->parent())
         return;
-    QString value = edtName->Text();
+    QString value = FUi.edtName->Text();
     if (!Dialogs().InputQuery(QStringLiteral("Название кнопки"), QStringLiteral("Введите название кнопки"), value))
         return;
-    edtName->SetText(value);
+    FUi.edtName->SetText(value);
     RebuildLine();
 }
 
@@ -421,14 +422,14 @@ void TStandardButtonsConfigForm::ChooseType()
     QString nick;
     if (!SelectedNode() || !SelectedNode()->parent())
         return;
-    if (KvChooseOptionEntry(edtType, kSwitchHint, FSwitches, ComponentClass(), false,
+    if (KvChooseOptionEntry(FUi.edtType, kSwitchHint, FSwitches, ComponentClass(), false,
                             [this](int& i, QStringList& l) {
                                 TKvStringsDialog dialog(this);
                                 return dialog.ChooseString(i, l, QStringLiteral("Выбор переключателей"));
                             },
                             nick)) {
         RebuildLine();
-        TreeView->viewport()->update();
+        FUi.TreeView->viewport()->update();
     }
 }
 
@@ -437,7 +438,7 @@ void TStandardButtonsConfigForm::ChooseProcedure()
     QString nick;
     if (!SelectedNode() || !SelectedNode()->parent())
         return;
-    if (KvChooseOptionEntry(edtProcedure, kProcedureHint, FProcedures, ComponentClass(), false,
+    if (KvChooseOptionEntry(FUi.edtProcedure, kProcedureHint, FProcedures, ComponentClass(), false,
                             [this](int& i, QStringList& l) {
                                 TKvStringsDialog dialog(this);
                                 return dialog.ChooseString(i, l, QStringLiteral("Выбор процедуры"));
@@ -451,11 +452,11 @@ void TStandardButtonsConfigForm::ChoosePicture()
     QTreeWidgetItem* node = SelectedNode();
     if (!node || !node->parent() || !FBitmapsBin)
         return;
-    QString name = edtPicture->Text();
+    QString name = FUi.edtPicture->Text();
     if (!FBitmapsBin->ChoosePicture(name) || name.isEmpty())
         return;
-    edtPicture->SetText(name);
-    edtPicture->setToolTip(kPictureHint + QLatin1Char('\r') + name);
+    FUi.edtPicture->SetText(name);
+    FUi.edtPicture->setToolTip(kPictureHint + QLatin1Char('\r') + name);
     RebuildLine();
     ShowPicture(node, name);
 }
@@ -466,10 +467,10 @@ void TStandardButtonsConfigForm::ChooseShortCut()
     if (!node || !node->parent())
         return;
     TShortCutDialogForm dialog(this);
-    QString text = edtHotKey->Text();
+    QString text = FUi.edtHotKey->Text();
     if (!dialog.Choose(text))
         return;
-    edtHotKey->SetText(text);
+    FUi.edtHotKey->SetText(text);
     RebuildLine();
 }
 
@@ -483,7 +484,7 @@ void TStandardButtonsConfigForm::ExecuteEdit()
     if (node->parent())
         ChooseName();
     else
-        TreeView->editItem(node, 0);
+        FUi.TreeView->editItem(node, 0);
 }
 
 void TStandardButtonsConfigForm::GroupRenamed(QTreeWidgetItem* AGroup)
@@ -495,7 +496,7 @@ void TStandardButtonsConfigForm::GroupRenamed(QTreeWidgetItem* AGroup)
     for (QString& line : FStandardList)
         if (GroupOf(line) == oldName)
             line.replace(line.indexOf(oldName), oldName.size(), newName);
-    const QSignalBlocker blocker(TreeView);
+    const QSignalBlocker blocker(FUi.TreeView);
     AGroup->setData(0, kGroupNameRole, newName);
 }
 
@@ -509,7 +510,7 @@ QTreeWidgetItem* TStandardButtonsConfigForm::AddButtonNode(QTreeWidgetItem* AGro
 {
     FStandardList << ALine;
     const TKvButton b = TKvButton::FromString(TransferOf(ALine));
-    const QSignalBlocker blocker(TreeView);
+    const QSignalBlocker blocker(FUi.TreeView);
     auto* node = new QTreeWidgetItem(AGroup, QStringList{b.rCaption});
     node->setData(0, kLineRole, FStandardList.size() - 1);
     node->setFlags(node->flags() & ~Qt::ItemIsEditable);
@@ -537,8 +538,8 @@ void TStandardButtonsConfigForm::ExecuteAddDelimiter()
 
 void TStandardButtonsConfigForm::ExecuteAddGroup()
 {
-    const QSignalBlocker blocker(TreeView);
-    auto* group = new QTreeWidgetItem(TreeView, QStringList{QStringLiteral("Новая группа")});
+    const QSignalBlocker blocker(FUi.TreeView);
+    auto* group = new QTreeWidgetItem(FUi.TreeView, QStringList{QStringLiteral("Новая группа")});
     group->setData(0, kLineRole, -1);
     group->setData(0, kGroupNameRole, group->text(0));
     group->setFlags(group->flags() | Qt::ItemIsEditable);
@@ -550,8 +551,8 @@ void TStandardButtonsConfigForm::RemoveButton(QTreeWidgetItem* AButton)
     const int line = LineIndex(AButton);
     if (line >= 0 && line < FStandardList.size()) {
         FStandardList.removeAt(line);
-        for (int g = 0; g < TreeView->topLevelItemCount(); ++g) {
-            QTreeWidgetItem* group = TreeView->topLevelItem(g);
+        for (int g = 0; g < FUi.TreeView->topLevelItemCount(); ++g) {
+            QTreeWidgetItem* group = FUi.TreeView->topLevelItem(g);
             for (int i = 0; i < group->childCount(); ++i) {
                 QTreeWidgetItem* node = group->child(i);
                 if (LineIndex(node) > line)
@@ -573,7 +574,7 @@ void TStandardButtonsConfigForm::ExecuteDelete()
     if (Dialogs().MessageBox(QStringLiteral("Запрос"), question, mbYes | mbNo, mtConfirmation) != mrYes)
         return;
     TWaitCursor wait;
-    const QSignalBlocker blocker(TreeView);
+    const QSignalBlocker blocker(FUi.TreeView);
     if (node->parent()) {
         RemoveButton(node);
     } else {
@@ -620,7 +621,7 @@ void TStandardButtonsConfigForm::ExecuteCut()
     if (!node)
         return;
     ExecuteCopy();
-    const QSignalBlocker blocker(TreeView);
+    const QSignalBlocker blocker(FUi.TreeView);
     if (node->parent()) {
         RemoveButton(node);
     } else {
@@ -645,22 +646,22 @@ void TStandardButtonsConfigForm::DropOn(QTreeWidgetItem* ATarget)
     if (!CanDropOn(ATarget) || ATarget == selected)
         return;
     auto indexOf = [this](QTreeWidgetItem* n) {
-        return n->parent() ? n->parent()->indexOfChild(n) : TreeView->indexOfTopLevelItem(n);
+        return n->parent() ? n->parent()->indexOfChild(n) : FUi.TreeView->indexOfTopLevelItem(n);
     };
     auto take = [this](QTreeWidgetItem* n) {
         if (n->parent())
             n->parent()->takeChild(n->parent()->indexOfChild(n));
         else
-            TreeView->takeTopLevelItem(TreeView->indexOfTopLevelItem(n));
+            FUi.TreeView->takeTopLevelItem(FUi.TreeView->indexOfTopLevelItem(n));
     };
     auto insertBefore = [this, &indexOf](QTreeWidgetItem* n, QTreeWidgetItem* before) {
         const int at = indexOf(before);
         if (before->parent())
             before->parent()->insertChild(at, n);
         else
-            TreeView->insertTopLevelItem(at, n);
+            FUi.TreeView->insertTopLevelItem(at, n);
     };
-    const QSignalBlocker blocker(TreeView);
+    const QSignalBlocker blocker(FUi.TreeView);
     const bool expanded = selected->isExpanded();
     if (ATarget->parent() == selected->parent() && indexOf(ATarget) == indexOf(selected) + 1) {
         take(ATarget);
@@ -670,7 +671,7 @@ void TStandardButtonsConfigForm::DropOn(QTreeWidgetItem* ATarget)
         insertBefore(selected, ATarget);
     }
     selected->setExpanded(expanded);
-    TreeView->setCurrentItem(selected);
+    FUi.TreeView->setCurrentItem(selected);
     // A button in another group takes that group's name in its line.
     if (selected->parent()) {
         const int line = LineIndex(selected);
@@ -693,8 +694,8 @@ void TStandardButtonsConfigForm::SaveList()
     TWaitCursor wait;
     QStringList lines;
     QList<QTreeWidgetItem*> nodes;
-    for (int g = 0; g < TreeView->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* group = TreeView->topLevelItem(g);
+    for (int g = 0; g < FUi.TreeView->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = FUi.TreeView->topLevelItem(g);
         for (int i = 0; i < group->childCount(); ++i) {
             QTreeWidgetItem* node = group->child(i);
             const int line = LineIndex(node);

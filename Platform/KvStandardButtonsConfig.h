@@ -72,19 +72,8 @@ public:
 
     // The line position of a button node; -1 for a group.
     static int LineIndex(const QTreeWidgetItem* ANode);
-    QTreeWidgetItem* SelectedNode() const { return TreeView->currentItem(); }
+    QTreeWidgetItem* SelectedNode() const { return FUi.TreeView->currentItem(); }
     QAction* Action(const QString& AName) const;
-
-    TKvStandardTree* TreeView = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QWidget* OptionPanel = nullptr;
-    TKvComboEdit* edtName = nullptr;
-    TKvComboEdit* edtType = nullptr;
-    TKvComboEdit* edtPicture = nullptr;
-    TKvComboEdit* edtProcedure = nullptr;
-    TKvComboEdit* edtHotKey = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
 
     void done(int AResult) override;
 
@@ -101,6 +90,21 @@ private:
     void GroupRenamed(QTreeWidgetItem* AGroup);
     void ShowPicture(QTreeWidgetItem* ANode, const QString& APicture);
     QString ComponentClass() const;
+
+    // The form's widgets, as the constructor lays them out.
+    struct TUi {
+        TKvStandardTree* TreeView = nullptr;
+        QToolBar* ToolBar = nullptr;
+        QWidget* OptionPanel = nullptr;
+        TKvComboEdit* edtName = nullptr;
+        TKvComboEdit* edtType = nullptr;
+        TKvComboEdit* edtPicture = nullptr;
+        TKvComboEdit* edtProcedure = nullptr;
+        TKvComboEdit* edtHotKey = nullptr;
+        QPushButton* btnOk = nullptr;
+        QPushButton* btnCancel = nullptr;
+    };
+    TUi FUi;
 
     bool FStandardListChanged = false;
     TKvButtonsConfigItems* FSwitches = nullptr;

@@ -130,35 +130,35 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The grids above the admin-mode button editors.
-    Splitter3 = NewSplitter(Qt::Vertical, this, QStringLiteral("Splitter3"));
-    Splitter3->setChildrenCollapsible(false);
-    layout->addWidget(Splitter3);
-    sptHalfWindow = NewSplitter(Qt::Horizontal, Splitter3, QStringLiteral("sptHalfWindow"));
-    sptHalfWindow->setOpaqueResize(true);
-    Component = NewGrid(sptHalfWindow, QStringLiteral("Component"), clSilver);
-    DetailDataView = NewGrid(sptHalfWindow, QStringLiteral("DetailDataView"), clBtnFace);
-    sptHalfWindow->addWidget(Component);
-    sptHalfWindow->addWidget(DetailDataView);
-    sptHalfWindow->setStretchFactor(1, 1);
-    Splitter3->addWidget(sptHalfWindow);
-    Panel1 = new QWidget(Splitter3);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* panelLayout = new QVBoxLayout(Panel1);
+    FUi.Splitter3 = NewSplitter(Qt::Vertical, this, QStringLiteral("Splitter3"));
+    FUi.Splitter3->setChildrenCollapsible(false);
+    layout->addWidget(FUi.Splitter3);
+    FUi.sptHalfWindow = NewSplitter(Qt::Horizontal, FUi.Splitter3, QStringLiteral("sptHalfWindow"));
+    FUi.sptHalfWindow->setOpaqueResize(true);
+    FUi.Component = NewGrid(FUi.sptHalfWindow, QStringLiteral("Component"), clSilver);
+    FUi.DetailDataView = NewGrid(FUi.sptHalfWindow, QStringLiteral("DetailDataView"), clBtnFace);
+    FUi.sptHalfWindow->addWidget(FUi.Component);
+    FUi.sptHalfWindow->addWidget(FUi.DetailDataView);
+    FUi.sptHalfWindow->setStretchFactor(1, 1);
+    FUi.Splitter3->addWidget(FUi.sptHalfWindow);
+    FUi.Panel1 = new QWidget(FUi.Splitter3);
+    FUi.Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* panelLayout = new QVBoxLayout(FUi.Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    Splitter2 = NewSplitter(Qt::Horizontal, Panel1, QStringLiteral("Splitter2"));
-    panelLayout->addWidget(Splitter2);
-    Splitter3->addWidget(Panel1);
-    Splitter3->setStretchFactor(0, 1);
-    Splitter3->setSizes({292, 200});
-    Master = std::make_unique<TKvGridPane>(this, Component, kComponent);
-    Detail = std::make_unique<TKvGridPane>(this, DetailDataView, kComponentDetail);
-    Master->ButtonsEditor = NewButtonsEditor(Splitter2, QStringLiteral("ButtonsConfigComponent"),
+    FUi.Splitter2 = NewSplitter(Qt::Horizontal, FUi.Panel1, QStringLiteral("Splitter2"));
+    panelLayout->addWidget(FUi.Splitter2);
+    FUi.Splitter3->addWidget(FUi.Panel1);
+    FUi.Splitter3->setStretchFactor(0, 1);
+    FUi.Splitter3->setSizes({292, 200});
+    FMaster = std::make_unique<TKvGridPane>(this, FUi.Component, kComponent);
+    FDetail = std::make_unique<TKvGridPane>(this, FUi.DetailDataView, kComponentDetail);
+    FMaster->ButtonsEditor = NewButtonsEditor(FUi.Splitter2, QStringLiteral("ButtonsConfigComponent"),
                                              QStringLiteral("Настройка кнопок компонента (главный)"));
-    Detail->ButtonsEditor = NewButtonsEditor(Splitter2, QStringLiteral("ButtonsConfigDetailData"),
+    FDetail->ButtonsEditor = NewButtonsEditor(FUi.Splitter2, QStringLiteral("ButtonsConfigDetailData"),
                                              QStringLiteral("Настройка кнопок компонента (детализирующий)"));
-    Splitter2->setSizes({441, 450});
-    Panel1->hide();
-    KvConnect(sptHalfWindow, &QSplitter::splitterMoved, this, [this](int pos, int) { sptHalfWindowMoved(pos); });
+    FUi.Splitter2->setSizes({441, 450});
+    FUi.Panel1->hide();
+    KvConnect(FUi.sptHalfWindow, &QSplitter::splitterMoved, this, [this](int pos, int) { sptHalfWindowMoved(pos); });
 
     QPointer<TMasterDetailForm> self(this);
     for (const bool detail : {false, true}) {
@@ -173,22 +173,22 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
             return self && self->RunRequestedProcedure(c, comp, method, code);
         };
     }
-    Master->CreateTimer(QStringLiteral("ButtonsTimer"), 0, KvBind(this, &TMasterDetailForm::OnComponentButtonClick));
-    Detail->CreateTimer(QStringLiteral("ButtonsTimerDetail"), 0,
+    FMaster->CreateTimer(QStringLiteral("ButtonsTimer"), 0, KvBind(this, &TMasterDetailForm::OnComponentButtonClick));
+    FDetail->CreateTimer(QStringLiteral("ButtonsTimerDetail"), 0,
                         KvBind(this, &TMasterDetailForm::OnDetailDataButtonClick));
     // New buttons of either table take the next code of that table.
-    Master->CreateButtonTable(QStringLiteral("ButtonsParams"), false);
-    Detail->CreateButtonTable(QStringLiteral("DetailButtonsParams"), false);
+    FMaster->CreateButtonTable(QStringLiteral("ButtonsParams"), false);
+    FDetail->CreateButtonTable(QStringLiteral("DetailButtonsParams"), false);
 
     // The detail's source first: the master names it as its detail.
-    Detail->CreateSource();
-    Master->CreateSource();
+    FDetail->CreateSource();
+    FMaster->CreateSource();
     TKvMetaSource* master = MetaSource();
     TKvMetaSource* detail = DetailMetaSource();
-    KvMSWordCut1 = new TKvMSWordCut(this);
-    KvMSWordCut1->setObjectName(QStringLiteral("KvMSWordCut1"));
-    KvMSWordCut1->SetDataSource(Master->Source ? Master->Source->AsDataSource() : nullptr);
-    KvMSWordCut1->SetDetailSource(Detail->Source ? Detail->Source->AsDataSource() : nullptr);
+    FUi.KvMSWordCut1 = new TKvMSWordCut(this);
+    FUi.KvMSWordCut1->setObjectName(QStringLiteral("KvMSWordCut1"));
+    FUi.KvMSWordCut1->SetDataSource(FMaster->Source ? FMaster->Source->AsDataSource() : nullptr);
+    FUi.KvMSWordCut1->SetDetailSource(FDetail->Source ? FDetail->Source->AsDataSource() : nullptr);
     if (master) {
         master->setObjectName(QStringLiteral("DataSource"));
         master->SetDataSetPrefix(QStringLiteral("Master"));
@@ -204,17 +204,18 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
             if (self)
                 self->DoAfterRefreshDetail(s);
         };
-        Master->Source->SetNamedParamEvent(
+        FMaster->Source->SetNamedParamEvent(
             [self](QObject* Sender, const QString& AName, QString& AValue, bool& ANull) {
                 return self && self->DoSetNamedParamStringValue(Sender, AName, AValue, ANull);
             });
-        KvDataInputDlg1 = new TKvDataInputDlg(this);
-        KvExtraLink = new TKvExtraLink(this);
-        KvExtraLink->setObjectName(QStringLiteral("KvExtraLink"));
-        KvExtraLink->SetMetaSource(master);
-        KvExtraLink->SetDataInputDlg(KvDataInputDlg1);
-        KvExtraLink->SpecialClientDataSetName = QStringLiteral("SpecialClientDataSet");
-        KvExtraLink->OnVariableEvent = [self](const QString& AName) {
+        FUi.KvDataInputDlg1 = new TKvDataInputDlg(this);
+        FUi.KvDataInputDlg1->setObjectName(QStringLiteral("KvDataInputDlg1"));
+        FUi.KvExtraLink = new TKvExtraLink(this);
+        FUi.KvExtraLink->setObjectName(QStringLiteral("KvExtraLink"));
+        FUi.KvExtraLink->SetMetaSource(master);
+        FUi.KvExtraLink->SetDataInputDlg(FUi.KvDataInputDlg1);
+        FUi.KvExtraLink->SpecialClientDataSetName = QStringLiteral("SpecialClientDataSet");
+        FUi.KvExtraLink->OnVariableEvent = [self](const QString& AName) {
             return self ? self->KvExtraLinkVariableEvent(AName) : QString();
         };
     }
@@ -224,20 +225,20 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
         detail->OnSQLTextEvent = [self](QObject* Sender, const QString& AText) {
             return self ? self->DetailDataSourceSQLTextEvent(Sender, AText) : AText;
         };
-        Detail->Source->SetNamedParamEvent(
+        FDetail->Source->SetNamedParamEvent(
             [self](QObject* Sender, const QString& AName, QString& AValue, bool& ANull) {
                 return self && self->DoSetNamedParamStringValueDetail(Sender, AName, AValue, ANull);
             });
     }
-    for (TKvDBGrid* grid : {Component, DetailDataView})
+    for (TKvDBGrid* grid : {FUi.Component, FUi.DetailDataView})
         grid->OnReplaceVariables = [self](const QString& AText) {
             return self ? self->KvDBEditDlg1ReplaceVariables(AText) : AText;
         };
     SetupPane(false);
     SetupPane(true);
     if (gUlvoApp) {
-        UserLocalDir = gUlvoApp->AppLocalDir();
-        DefaultLocalDir = gUlvoApp->DefaultLocalDir();
+        FUserLocalDir = gUlvoApp->AppLocalDir();
+        FDefaultLocalDir = gUlvoApp->DefaultLocalDir();
     }
     SetGridsLayout(loHorizontal);
 }
@@ -245,10 +246,10 @@ TMasterDetailForm::TMasterDetailForm(QObject* AOwner, const TKvWndowDescription&
 TMasterDetailForm::~TMasterDetailForm()
 {
     // The panes take the grids and the filters before the sources they show go.
-    Master.reset();
-    Detail.reset();
-    Component = nullptr;
-    DetailDataView = nullptr;
+    FMaster.reset();
+    FDetail.reset();
+    FUi.Component = nullptr;
+    FUi.DetailDataView = nullptr;
 }
 
 void TMasterDetailForm::SetupPane(bool ADetail)
@@ -264,42 +265,52 @@ void TMasterDetailForm::SetupPane(bool ADetail)
 
 TKvMetaSource* TMasterDetailForm::MetaSource() const
 {
-    return Master->MetaSource();
+    return FMaster->MetaSource();
 }
 
 TKvMetaSource* TMasterDetailForm::DetailMetaSource() const
 {
-    return Detail->MetaSource();
+    return FDetail->MetaSource();
 }
 
 TDataSet* TMasterDetailForm::DataSet() const
 {
-    return Master->DataSet();
+    return FMaster->DataSet();
 }
 
 TDataSet* TMasterDetailForm::DetailDataSet() const
 {
-    return Detail->DataSet();
+    return FDetail->DataSet();
+}
+
+IKvWindowSource* TMasterDetailForm::DetailSource() const
+{
+    return FDetail->Source;
+}
+
+IKvRecordEditor* TMasterDetailForm::DetailEditor() const
+{
+    return FDetail->Editor.get();
 }
 
 QString TMasterDetailForm::UserCopyFile() const
 {
-    return UserCopyFileOf(UserLocalDir, IniFilePath());
+    return UserCopyFileOf(FUserLocalDir, IniFilePath());
 }
 
 QString TMasterDetailForm::DefaultCopyFile() const
 {
-    return DefaultCopyFileOf(DefaultLocalDir, IniFilePath());
+    return DefaultCopyFileOf(FDefaultLocalDir, IniFilePath());
 }
 
 bool TMasterDetailForm::AdminRight() const
 {
-    return AdminRightOverride ? *AdminRightOverride : UserMayAdminister();
+    return FAdminRightOverride ? *FAdminRightOverride : UserMayAdminister();
 }
 
 QString TMasterDetailForm::SourceParametersText() const
 {
-    return KvExtraLink ? KvExtraLink->GetAllParametersText() : FDataParameters;
+    return FUi.KvExtraLink ? FUi.KvExtraLink->GetAllParametersText() : FDataParameters;
 }
 
 // ---- the link between master and detail ----
@@ -351,8 +362,8 @@ void TMasterDetailForm::ForgetAdoptedLink()
 
 void TMasterDetailForm::FilterButtonTables()
 {
-    Master->Buttons->SetFiltered(false);
-    Detail->Buttons->SetFiltered(false);
+    FMaster->Buttons->SetFiltered(false);
+    FDetail->Buttons->SetFiltered(false);
     if (!KvRestrictedByRoles(gUlvoApp ? gUlvoApp->Security() : nullptr))
         return;
     QStringList master, detail;
@@ -366,8 +377,8 @@ void TMasterDetailForm::FilterButtonTables()
                 detail << QStringLiteral("Code=") + QString::number((ok ? value : kDetailCodeBase) - kDetailCodeBase);
             }
         }
-    for (auto [table, parts] : {std::pair<TKvIniClientDataSet*, QStringList*>{Master->Buttons, &master},
-                                std::pair<TKvIniClientDataSet*, QStringList*>{Detail->Buttons, &detail}}) {
+    for (auto [table, parts] : {std::pair<TKvIniClientDataSet*, QStringList*>{FMaster->Buttons, &master},
+                                std::pair<TKvIniClientDataSet*, QStringList*>{FDetail->Buttons, &detail}}) {
         try {
             table->SetFilter(parts->isEmpty() ? QStringLiteral("Code=-1") : parts->join(QStringLiteral(" OR ")));
             table->SetFiltered(true);
@@ -384,20 +395,20 @@ void TMasterDetailForm::InitWindow()
     IKvDataWindowHost* host = DataHost();
     if (AdminRight()) {
         const QString folder = gUlvoApp ? gUlvoApp->RemotePath() : QString();
-        KvBindButtonsEditor(Master->ButtonsEditor, this, host, folder);
-        KvBindButtonsEditor(Detail->ButtonsEditor, this, host, folder);
+        KvBindButtonsEditor(FMaster->ButtonsEditor, this, host, folder);
+        KvBindButtonsEditor(FDetail->ButtonsEditor, this, host, folder);
         // Each editor grants the roles of its own grid's buttons.
         QPointer<TMasterDetailForm> self(this);
-        Master->ButtonsEditor->OnGrantButtonRole = [self](QObject* s, int w, int b, const QString& c) {
+        FMaster->ButtonsEditor->OnGrantButtonRole = [self](QObject* s, int w, int b, const QString& c) {
             return self && self->ButtonsConfigComponentGrantButtonRole(s, w, b, c);
         };
-        Detail->ButtonsEditor->OnGrantButtonRole = [self](QObject* s, int w, int b, const QString& c) {
+        FDetail->ButtonsEditor->OnGrantButtonRole = [self](QObject* s, int w, int b, const QString& c) {
             return self && self->ButtonsConfigDetailDataGrantButtonRole(s, w, b, c);
         };
     }
     if (BitmapBin()) {
-        Component->SetBitmapsBin(BitmapBin());
-        DetailDataView->SetBitmapsBin(BitmapBin());
+        FUi.Component->SetBitmapsBin(BitmapBin());
+        FUi.DetailDataView->SetBitmapsBin(BitmapBin());
     }
     FilterButtonTables();
     if (gUlvoApp && gUlvoApp->RestoreConnections && host) {
@@ -418,21 +429,21 @@ void TMasterDetailForm::InitWindow()
         qCWarning(lcKvRuntime, "Master-detail window %d: building its buttons failed: %s", Tag(), e.what());
     }
     if (AdminRight()) {
-        KvActivateButtonsEditor(Master->ButtonsEditor, host);
-        KvActivateButtonsEditor(Detail->ButtonsEditor, host);
+        KvActivateButtonsEditor(FMaster->ButtonsEditor, host);
+        KvActivateButtonsEditor(FDetail->ButtonsEditor, host);
     }
     FInitedWindow = true;
     QPointer<TMasterDetailForm> self(this);
-    if (Master->AutoAction)
-        OnComponentButtonClick(Master->AutoAction);
-    if (self && Detail->AutoAction)
-        OnDetailDataButtonClick(Detail->AutoAction);
+    if (FMaster->AutoAction)
+        OnComponentButtonClick(FMaster->AutoAction);
+    if (self && FDetail->AutoAction)
+        OnDetailDataButtonClick(FDetail->AutoAction);
     if (!self)
         return;
 
     if (!IsMdiChild()) {
         // A modal pick returns a detail record: a double click or Enter accepts it.
-        Detail->BindPick([self](QObject* s) {
+        FDetail->BindPick([self](QObject* s) {
             if (self)
                 self->ReturnModal(s);
         });
@@ -444,8 +455,8 @@ void TMasterDetailForm::InitWindow()
         FDataParameters.contains(KvModalMarker + QLatin1Char('|')) &&
         TakeModalMarker(FDataParameters, field, value)) {
         TKvMetaSource* master = MetaSource();
-        if (master && KvExtraLink && master->DataTechnology() != dtClient)
-            KvExtraLink->OutParameters().SetParametersText(FDataParameters);
+        if (master && FUi.KvExtraLink && master->DataTechnology() != dtClient)
+            FUi.KvExtraLink->OutParameters().SetParametersText(FDataParameters);
         if (value.isEmpty())
             return;
         const QString key = field.section(QLatin1Char(';'), 0, 0).trimmed();
@@ -457,22 +468,22 @@ void TMasterDetailForm::InitWindow()
             qCWarning(lcKvRuntime, "Master-detail window %d: the pick's record was not found: %s", Tag(), e.what());
         }
     }
-    Component->ExportFileName = Caption();
-    DetailDataView->ExportFileName = Caption();
+    FUi.Component->ExportFileName = Caption();
+    FUi.DetailDataView->ExportFileName = Caption();
     UpdateFonts();
     AddEventOpenWindow();
 }
 
 bool TMasterDetailForm::ReadLink()
 {
-    if (!KvExtraLink)
+    if (!FUi.KvExtraLink)
         return true;
     try {
         TKvMetaSource* master = MetaSource();
-        KvExtraLink->LoadFromFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
+        FUi.KvExtraLink->LoadFromFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
         if (!FDataParameters.isEmpty() && master && master->DataTechnology() != dtClient)
-            KvExtraLink->OutParameters().SetParametersText(FDataParameters);
-        if (!AskWindowLink(KvExtraLink))
+            FUi.KvExtraLink->OutParameters().SetParametersText(FDataParameters);
+        if (!AskWindowLink(FUi.KvExtraLink))
             return false;
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка при инициализации связующего источника."), e);
@@ -499,8 +510,8 @@ void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile)
             return;
         if (!source->Prepare(ADetail ? QString() : SourceParametersText()))
             return;
-        if (!ADetail && KvExtraLink)
-            KvExtraLink->ActivateParameters();
+        if (!ADetail && FUi.KvExtraLink)
+            FUi.KvExtraLink->ActivateParameters();
         if (editor) {
             if (host)
                 editor->SetMetaScript(host->Session()->MetaScript());
@@ -516,21 +527,21 @@ void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile)
 void TMasterDetailForm::LoadParameters()
 {
     // Tab leaves the grids.
-    for (TKvDBGrid* grid : {Component, DetailDataView}) {
+    for (TKvDBGrid* grid : {FUi.Component, FUi.DetailDataView}) {
         grid->DBGrid->setTabKeyNavigation(false);
         grid->setToolTip(Caption());
     }
-    if (DataHost() && KvDataInputDlg1)
-        KvDataInputDlg1->OnCallWindow = HostCallModal();
+    if (DataHost() && FUi.KvDataInputDlg1)
+        FUi.KvDataInputDlg1->OnCallWindow = HostCallModal();
     FOldDataParameters = FDataParameters;
-    Master->Timer->SetEnabled(false);
-    Detail->Timer->SetEnabled(false);
+    FMaster->Timer->SetEnabled(false);
+    FDetail->Timer->SetEnabled(false);
     TKvIniFile ini(IniFilePath());
-    Detail->LoadButtons(&ini, QStringLiteral("BUTTONS_FOR_DETAIL"));
-    Master->LoadButtons(&ini, QStringLiteral("BUTTONS"));
+    FDetail->LoadButtons(&ini, QStringLiteral("BUTTONS_FOR_DETAIL"));
+    FMaster->LoadButtons(&ini, QStringLiteral("BUTTONS"));
     const QString user = UserCopyFile();
-    if (KvDataInputDlg1 && !user.isEmpty() && QFile::exists(user))
-        KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
+    if (FUi.KvDataInputDlg1 && !user.isEmpty() && QFile::exists(user))
+        FUi.KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
     if (!ReadLink())
         return;
     // The detail opens first: the master's first record then filters it.
@@ -544,12 +555,12 @@ void TMasterDetailForm::LoadParameters()
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Master-detail window %d: its column layout was not read: %s", Tag(), e.what());
     }
-    Master->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
-    Detail->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
-    Master->PrepareFilter();
-    Detail->PrepareFilter();
-    Master->Timer->SetEnabled(true);
-    Detail->Timer->SetEnabled(true);
+    FMaster->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER"));
+    FDetail->Timer->LoadFromIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
+    FMaster->PrepareFilter();
+    FDetail->PrepareFilter();
+    FMaster->Timer->SetEnabled(true);
+    FDetail->Timer->SetEnabled(true);
 }
 
 void TMasterDetailForm::SaveSettings()
@@ -564,26 +575,26 @@ void TMasterDetailForm::SaveParameters()
     if (MayWriteWindowFile()) {
         // A table limited by the user's roles holds only part of the buttons: it never replaces
         // the whole set in the file.
-        if (!Master->ButtonsPartial() && !Detail->ButtonsPartial())
+        if (!FMaster->ButtonsPartial() && !FDetail->ButtonsPartial())
             RefreshMenuDataSet();
         const QString file = IniFilePath();
         BackupWindowFile(file);
         TKvIniFile ini(file);
-        Master->SaveButtons(&ini, QStringLiteral("BUTTONS"));
-        Detail->SaveButtons(&ini, QStringLiteral("BUTTONS_FOR_DETAIL"));
+        FMaster->SaveButtons(&ini, QStringLiteral("BUTTONS"));
+        FDetail->SaveButtons(&ini, QStringLiteral("BUTTONS_FOR_DETAIL"));
         ForgetAdoptedLink();
-        Master->SaveSource(&ini, QStringLiteral("DATASOURCE"));
-        Detail->SaveSource(&ini, QStringLiteral("DELTASOURCE"));
-        Master->Timer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
-        Detail->Timer->SaveToIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
+        FMaster->SaveSource(&ini, QStringLiteral("DATASOURCE"));
+        FDetail->SaveSource(&ini, QStringLiteral("DELTASOURCE"));
+        FMaster->Timer->SaveToIni(&ini, QStringLiteral("KV_TIMER"));
+        FDetail->Timer->SaveToIni(&ini, QStringLiteral("KV_TIMER_DETAIL"));
         ini.UpdateFile();
     }
-    if (FWasMdiChild && KvDataInputDlg1) {
+    if (FWasMdiChild && FUi.KvDataInputDlg1) {
         const QString user = UserCopyFile();
         if (!user.isEmpty()) {
             QDir().mkpath(QFileInfo(user).absolutePath());
             TKvIniFile ini(user);
-            KvDataInputDlg1->SaveValuesToIni(&ini, QStringLiteral("DATA_INPUTDIALOG"));
+            FUi.KvDataInputDlg1->SaveValuesToIni(&ini, QStringLiteral("DATA_INPUTDIALOG"));
             ini.UpdateFile();
         }
     }
@@ -608,16 +619,16 @@ void TMasterDetailForm::BuildButtons()
         if (self)
             self->OnDetailDataButtonClick(s);
     };
-    Master->BuildButtons(masterClick, nullptr);
-    Detail->BuildButtons(detailClick, nullptr);
-    OfferStandardButtons(Master->Buttons, Master->ButtonsEditor);
-    OfferStandardButtons(Detail->Buttons, Detail->ButtonsEditor);
+    FMaster->BuildButtons(masterClick, nullptr);
+    FDetail->BuildButtons(detailClick, nullptr);
+    OfferStandardButtons(FMaster->Buttons, FMaster->ButtonsEditor);
+    OfferStandardButtons(FDetail->Buttons, FDetail->ButtonsEditor);
 }
 
 void TMasterDetailForm::RefreshMenuDataSet()
 {
-    Master->RefreshButtonTable();
-    Detail->RefreshButtonTable();
+    FMaster->RefreshButtonTable();
+    FDetail->RefreshButtonTable();
 }
 
 // ---- layout of the grids ----
@@ -627,30 +638,30 @@ void TMasterDetailForm::SetGridsLayout(TKvMDUGridsLayout Value)
     FGridsLayout = Value;
     FMasterWidth = -1;
     FMasterHeight = -1;
-    sptHalfWindow->setOrientation(Value == loHorizontal ? Qt::Horizontal : Qt::Vertical);
+    FUi.sptHalfWindow->setOrientation(Value == loHorizontal ? Qt::Horizontal : Qt::Vertical);
     ApplyMasterSize();
 }
 
 void TMasterDetailForm::ApplyMasterSize()
 {
-    const int total = FGridsLayout == loHorizontal ? sptHalfWindow->width() : sptHalfWindow->height();
+    const int total = FGridsLayout == loHorizontal ? FUi.sptHalfWindow->width() : FUi.sptHalfWindow->height();
     const int half = int(std::lround((FGridsLayout == loHorizontal ? width() : height()) / 2.0));
     int master = FGridsLayout == loHorizontal ? FMasterWidth : FMasterHeight;
     if (master < 0)
         master = half;
     FApplyingLayout = true;
-    sptHalfWindow->setSizes({master, qMax(0, qMax(total, master + kSplitterWidth) - master - kSplitterWidth)});
+    FUi.sptHalfWindow->setSizes({master, qMax(0, qMax(total, master + kSplitterWidth) - master - kSplitterWidth)});
     FApplyingLayout = false;
 }
 
 int TMasterDetailForm::MasterWidth() const
 {
-    return Component->width();
+    return FUi.Component->width();
 }
 
 int TMasterDetailForm::MasterHeight() const
 {
-    return Component->height();
+    return FUi.Component->height();
 }
 
 void TMasterDetailForm::resizeEvent(QResizeEvent* AEvent)
@@ -715,8 +726,8 @@ void TMasterDetailForm::SaveGrid(QObject*)
     const QString user = UserCopyFile();
     if (user.isEmpty())
         return;
-    Master->SaveLayout(user);
-    Detail->SaveLayout(user);
+    FMaster->SaveLayout(user);
+    FDetail->SaveLayout(user);
     TKvIniFile ini(user);
     SaveLocationWindow(&ini, kComponent);
     ini.UpdateFile();
@@ -728,8 +739,8 @@ void TMasterDetailForm::SaveDefaultLocal(QObject*)
     // The default copy is shared by every user of the configuration: administrators only.
     if (file.isEmpty() || !AdminRight())
         return;
-    Master->SaveLayout(file);
-    Detail->SaveLayout(file);
+    FMaster->SaveLayout(file);
+    FDetail->SaveLayout(file);
     TKvIniFile ini(file);
     SaveLocationWindow(&ini, kComponent);
     ini.UpdateFile();
@@ -744,8 +755,8 @@ void TMasterDetailForm::LoadGrid(QObject* Sender)
         LoadDefaultLocal(Sender);
         return;
     }
-    Master->LoadLayout(user);
-    Detail->LoadLayout(user);
+    FMaster->LoadLayout(user);
+    FDetail->LoadLayout(user);
     TKvIniFile ini(user);
     LoadLocationWindow(&ini, kComponent);
 }
@@ -755,8 +766,8 @@ void TMasterDetailForm::LoadDefaultLocal(QObject*)
     const QString file = DefaultCopyFile();
     if (file.isEmpty() || !QFile::exists(file))
         return;
-    Master->LoadLayout(file);
-    Detail->LoadLayout(file);
+    FMaster->LoadLayout(file);
+    FDetail->LoadLayout(file);
     TKvIniFile ini(file);
     LoadLocationWindow(&ini, kComponent);
 }
@@ -779,7 +790,7 @@ void TMasterDetailForm::ButtonClick(bool ADetail, QObject* Sender)
     const int code = Sender ? Sender->property("Tag").toInt(&ok) : -1;
     if (!ok || code == -1)
         return;
-    TKvDBGrid* grid = ADetail ? DetailDataView : Component;
+    TKvDBGrid* grid = ADetail ? FUi.DetailDataView : FUi.Component;
     const TKvBillItem* item = grid->Bill.FindByCodeButton(code);
     const QString proc = item ? item->ButtonProcedureName : QString();
     const QString caption = item ? item->Caption : QString();
@@ -844,7 +855,7 @@ void TMasterDetailForm::DrillDown(bool ADetail, const QString& AMethodName, cons
     if (!link)
         return;
     // The master passes on what the window has; the detail what the window received.
-    const QString overlay = ADetail ? (KvExtraLink ? KvExtraLink->OutParameters().ParametersText() : QString())
+    const QString overlay = ADetail ? (FUi.KvExtraLink ? FUi.KvExtraLink->OutParameters().ParametersText() : QString())
                                     : SourceParametersText();
     const QString parameters = link->DrillDownText(IniFilePath(), AButtonID, overlay);
     if (OnRunProcByName)
@@ -879,7 +890,7 @@ const TKvInnerMethods<TMasterDetailForm>& TMasterDetailForm::InnerMethods()
               [](TMasterDetailForm& w, const TKvInnerCall& c) { w.DrillDown(c.Detail, c.Name, c.ButtonID); });
         // Published methods on the button's grid.
         const auto onGrid = [](TMasterDetailForm& w, const TKvInnerCall& c) {
-            w.RunGridMethod(c.Name, c.Detail ? w.DetailDataView : w.Component);
+            w.RunGridMethod(c.Name, c.Detail ? w.FUi.DetailDataView : w.FUi.Component);
         };
         t.Add({"Add", "AddMaket", "Edit", "Delete", "RecordHistory", "SetUserFilter", "SetUserFilterByField",
                "UnSetUserFilter"},
@@ -889,7 +900,7 @@ const TKvInnerMethods<TMasterDetailForm>& TMasterDetailForm::InnerMethods()
         t.Add({"RunStoredProc"}, both,
               [](TMasterDetailForm& w, const TKvInnerCall& c) { w.RunStoredProc(c.Detail, c.ButtonID); });
         t.Add({"MSWordCut"}, both, [](TMasterDetailForm& w, const TKvInnerCall& c) {
-            RunMSWordCut(w.KvMSWordCut1, w.IniFilePath(), c.ButtonID);
+            RunMSWordCut(w.FUi.KvMSWordCut1, w.IniFilePath(), c.ButtonID);
         });
         // The arrangement of the grids belongs to the master's buttons.
         t.Add({"Transpose"}, ifMaster, [](TMasterDetailForm& w, const TKvInnerCall&) {
@@ -910,7 +921,7 @@ const TKvInnerMethods<TMasterDetailForm>& TMasterDetailForm::InnerMethods()
 void TMasterDetailForm::RunInnerMethod(bool ADetail, const QString& AClassName, const QString& AMethodName,
                                        const QString& AButtonID, QObject* Sender)
 {
-    TKvDBGrid* grid = ADetail ? DetailDataView : Component;
+    TKvDBGrid* grid = ADetail ? FUi.DetailDataView : FUi.Component;
     try {
         if (AClassName == QLatin1String("Component")) {
             KvRunNotifyEvent(grid, AMethodName, Sender);
@@ -933,7 +944,7 @@ void TMasterDetailForm::RunStoredProc(bool ADetail, const QString& AButtonID)
     TKvStoredProc* proc = PaneOf(ADetail).StoredProc;
     if (!proc)
         return;
-    TKvDBGrid* grid = ADetail ? DetailDataView : Component;
+    TKvDBGrid* grid = ADetail ? FUi.DetailDataView : FUi.Component;
     try {
         proc->LoadFromFile(IniFilePath(), AButtonID);
         ConnectStoredProc(proc);
@@ -941,7 +952,7 @@ void TMasterDetailForm::RunStoredProc(bool ADetail, const QString& AButtonID)
         grid->RunRefresh(nullptr);
         // A detail that does not follow the master by its link fields is refreshed as well.
         if (!ADetail && (LinkFieldFrom().isEmpty() || LinkFieldTo().isEmpty()))
-            DetailDataView->RunRefresh(nullptr);
+            FUi.DetailDataView->RunRefresh(nullptr);
     } catch (const std::exception& e) {
         ShowException(QStringLiteral("Ошибка запуска хранимой процедуры."), e);
     }
@@ -1006,7 +1017,7 @@ void TMasterDetailForm::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* ASto
 
 TKvDBGrid* TMasterDetailForm::GridOf(QObject* Sender) const
 {
-    if (Sender == Component || Sender == DetailDataView)
+    if (Sender == FUi.Component || Sender == FUi.DetailDataView)
         return static_cast<TKvDBGrid*>(Sender);
     return nullptr;
 }
@@ -1016,7 +1027,7 @@ IKvRecordEditor* TMasterDetailForm::FontedEditorOf(QObject* Sender, TKvDBGrid*& 
     AGrid = GridOf(Sender);
     IKvRecordEditor* editor = AGrid ? PaneOf(AGrid).Editor.get() : nullptr;
     if (editor)
-        editor->SetEditFont(EditFont);
+        editor->SetEditFont(FEditFont);
     return editor;
 }
 
@@ -1113,7 +1124,7 @@ void TMasterDetailForm::ReloadWindowSafe(QObject*)
 
 void TMasterDetailForm::ReloadWindow(QObject* Sender)
 {
-    if (!KvExtraLink || KvExtraLink->TalkToUser())
+    if (!FUi.KvExtraLink || FUi.KvExtraLink->TalkToUser())
         ReloadWindowSafe(Sender);
 }
 
@@ -1127,18 +1138,18 @@ void TMasterDetailForm::FormActivate()
     TKvDataWindow::FormActivate();
     IKvDataWindowHost* host = DataHost();
     const bool admin = host && host->AdminMode();
-    Panel1->setVisible(admin);
+    FUi.Panel1->setVisible(admin);
     if (FInitedWindow && AdminRight()) {
-        KvActivateButtonsEditor(Master->ButtonsEditor, host);
-        KvActivateButtonsEditor(Detail->ButtonsEditor, host);
+        KvActivateButtonsEditor(FMaster->ButtonsEditor, host);
+        KvActivateButtonsEditor(FDetail->ButtonsEditor, host);
     }
     if (FDoReload || (FInitedWindow && !FDataParameters.isEmpty() && FDataParameters != FOldDataParameters)) {
         TKvMetaSource* master = MetaSource();
-        if (KvExtraLink && master && master->DataTechnology() != dtClient) {
+        if (FUi.KvExtraLink && master && master->DataTechnology() != dtClient) {
             if (!FDataParameters.trimmed().isEmpty())
-                KvExtraLink->OutParameters().SetParametersText(FDataParameters);
-            KvExtraLink->ActivateParameters();
-            SetCaption(InitialCaption() + KvExtraLink->GetCaptionString());
+                FUi.KvExtraLink->OutParameters().SetParametersText(FDataParameters);
+            FUi.KvExtraLink->ActivateParameters();
+            SetCaption(InitialCaption() + FUi.KvExtraLink->GetCaptionString());
         }
         FOldDataParameters = FDataParameters;
     }
@@ -1148,7 +1159,7 @@ void TMasterDetailForm::FormClose(TCloseAction& Action)
 {
     FWasMdiChild = IsMdiChild();
     Action = caFree;
-    const bool changed = Master->ButtonsEditor->Changed() || Detail->ButtonsEditor->Changed();
+    const bool changed = FMaster->ButtonsEditor->Changed() || FDetail->ButtonsEditor->Changed();
     if (changed) {
         TModalResult answer = mrNo;
         try {
@@ -1162,10 +1173,10 @@ void TMasterDetailForm::FormClose(TCloseAction& Action)
             return;
         }
         if (answer == mrYes) {
-            if (Detail->ButtonsEditor->Changed())
-                Detail->ButtonsEditor->ApplyButtons();
-            if (Master->ButtonsEditor->Changed())
-                Master->ButtonsEditor->ApplyButtons();
+            if (FDetail->ButtonsEditor->Changed())
+                FDetail->ButtonsEditor->ApplyButtons();
+            if (FMaster->ButtonsEditor->Changed())
+                FMaster->ButtonsEditor->ApplyButtons();
         }
     }
     TKvDataWindow::FormClose(Action);
@@ -1175,12 +1186,12 @@ void TMasterDetailForm::FormClose(TCloseAction& Action)
 
 void TMasterDetailForm::DoBeforeRefreshDetail(QObject*)
 {
-    DetailDataView->SaveColumnsToMemory();
+    FUi.DetailDataView->SaveColumnsToMemory();
 }
 
 void TMasterDetailForm::DoAfterRefreshDetail(QObject*)
 {
-    DetailDataView->LoadColumnsFromMemory();
+    FUi.DetailDataView->LoadColumnsFromMemory();
 }
 
 QString TMasterDetailForm::KvExtraLinkVariableEvent(const QString& AVarName) const
@@ -1191,23 +1202,23 @@ QString TMasterDetailForm::KvExtraLinkVariableEvent(const QString& AVarName) con
 
 QString TMasterDetailForm::DataSourceSQLTextEvent(QObject*, const QString& AText) const
 {
-    return KvExtraLink ? KvExtraLink->ReplaceTextInSql(AText) : AText;
+    return FUi.KvExtraLink ? FUi.KvExtraLink->ReplaceTextInSql(AText) : AText;
 }
 
 QString TMasterDetailForm::DetailDataSourceSQLTextEvent(QObject*, const QString& AText) const
 {
-    return KvExtraLink ? KvExtraLink->ReplaceTextInSql(AText) : AText;
+    return FUi.KvExtraLink ? FUi.KvExtraLink->ReplaceTextInSql(AText) : AText;
 }
 
 QString TMasterDetailForm::KvDBEditDlg1ReplaceVariables(const QString& AText) const
 {
-    return ReplaceLinkVariables(KvExtraLink, AText);
+    return ReplaceLinkVariables(FUi.KvExtraLink, AText);
 }
 
 bool TMasterDetailForm::DoSetNamedParamStringValue(QObject*, const QString& AParamName, QString& AParamValue,
                                                    bool& ANullIfEmpty) const
 {
-    return LinkNamedParam(KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
+    return LinkNamedParam(FUi.KvExtraLink, AParamName, AParamValue, ANullIfEmpty);
 }
 
 bool TMasterDetailForm::DoSetNamedParamStringValueDetail(QObject* Sender, const QString& AParamName,
@@ -1235,15 +1246,15 @@ void TMasterDetailForm::UpdateFonts()
     TKvDataWindow::UpdateFonts();
     if (IKvDataWindowHost* host = DataHost())
         if (const std::optional<QFont> font = KvProfileEditFont(host))
-            EditFont = *font;
-    Master->SetEditFont(EditFont);
-    Detail->SetEditFont(EditFont);
+            FEditFont = *font;
+    FMaster->SetEditFont(FEditFont);
+    FDetail->SetEditFont(FEditFont);
 }
 
 void TMasterDetailForm::SetShowButtonCaptions(bool AValue)
 {
-    Component->SetShowCaptions(AValue);
-    DetailDataView->SetShowCaptions(AValue);
+    FUi.Component->SetShowCaptions(AValue);
+    FUi.DetailDataView->SetShowCaptions(AValue);
 }
 
 // ---- the button editors' requests ----
@@ -1251,11 +1262,11 @@ void TMasterDetailForm::SetShowButtonCaptions(bool AValue)
 bool TMasterDetailForm::RunRequestedProcedure(TKvContainer* AEditedComponent, const QString& AComponentName,
                                               const QString& AMethodName, int AButtonID)
 {
-    const bool detail = AEditedComponent == DetailDataView;
+    const bool detail = AEditedComponent == FUi.DetailDataView;
     const QString buttonId = QStringLiteral("BUTTON_ID") + QString::number(AButtonID);
     try {
         if (AComponentName == QLatin1String("Component")) {
-            KvRunNotifyEvent(Component, AMethodName, nullptr);
+            KvRunNotifyEvent(FUi.Component, AMethodName, nullptr);
             return true;
         }
         if (AComponentName == QLatin1String("DataSource")) {
@@ -1264,17 +1275,17 @@ bool TMasterDetailForm::RunRequestedProcedure(TKvContainer* AEditedComponent, co
             return true;
         }
         if (AComponentName == QLatin1String("ButtonsTimer") && AButtonID == -1) {
-            KvRunNotifyEvent(Master->Timer, AMethodName, Master->Timer);
+            KvRunNotifyEvent(FMaster->Timer, AMethodName, FMaster->Timer);
             return true;
         }
         if (AComponentName == QLatin1String("ButtonsTimerDetail") && AButtonID == -1) {
-            KvRunNotifyEvent(Detail->Timer, AMethodName, Detail->Timer);
+            KvRunNotifyEvent(FDetail->Timer, AMethodName, FDetail->Timer);
             return true;
         }
         if (AComponentName == QLatin1String("KvExtraLink") && AButtonID == -1) {
-            if (KvExtraLink) {
-                KvRunNotifyEvent(KvExtraLink, AMethodName, nullptr);
-                KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
+            if (FUi.KvExtraLink) {
+                KvRunNotifyEvent(FUi.KvExtraLink, AMethodName, nullptr);
+                FUi.KvExtraLink->SaveToFile(IniFilePath(), QStringLiteral("EXTRA_LINK"));
             }
             return true;
         }
@@ -1317,7 +1328,7 @@ bool KvRegisterMasterDetailWindow()
     // A pick hands back the detail meta source.
     kind.Result = [](TKvDataWindow* w) -> QObject* {
         auto* form = qobject_cast<TMasterDetailForm*>(w);
-        return form && form->Detail->Source ? form->Detail->Source->AsDataSource() : nullptr;
+        return form && form->DetailSource() ? form->DetailSource()->AsDataSource() : nullptr;
     };
     return KvRegisterWindowKind(kind);
 }

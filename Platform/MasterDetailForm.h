@@ -3,6 +3,11 @@
 // ("DATASOURCE") and a detail ("DELTASOURCE") that follows the master's current record, each in
 // its own data grid with its own buttons, edit dialog, stored procedure, user filter and button
 // timer; the grids stand side by side or one above the other. A modal pick returns a detail record.
+// Its widgets and parts are its own (a private Ui); tests find them by their object names (the
+// grids "Component" and "DetailDataView", the splitter "sptHalfWindow", the button editors' panel
+// "Panel1" with "ButtonsConfigComponent" and "ButtonsConfigDetailData", the tables "ButtonsParams"
+// and "DetailButtonsParams", the timers "ButtonsTimer" and "ButtonsTimerDetail", the link
+// "KvExtraLink" with its dialog "KvDataInputDlg1").
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvGridWindowSource.h"
 
@@ -34,32 +39,14 @@ public:
     TMasterDetailForm(QObject* AOwner, const TKvWndowDescription& ADescription);
     ~TMasterDetailForm() override;
 
-    // The master's and the detail's grid with what each owns: the data source ("DATASOURCE",
-    // "DELTASOURCE"; the master names the detail as its DetailSource), the button table
-    // ("BUTTONS", "BUTTONS_FOR_DETAIL"), the admin-mode button editor and the button timer, the
-    // record editor, the user filter, the drill-down link and the stored procedure.
-    std::unique_ptr<TKvGridPane> Master;
-    std::unique_ptr<TKvGridPane> Detail;
-    // The two grids under their published names (the panes' grids).
-    TKvDBGrid* Component = nullptr;
-    TKvDBGrid* DetailDataView = nullptr;
-    // The splitter between the grids.
-    QSplitter* sptHalfWindow = nullptr;
-    // The admin-mode button editors under the grids (master left, detail right).
-    QWidget* Panel1 = nullptr;
-    QSplitter* Splitter2 = nullptr;
-    QSplitter* Splitter3 = nullptr;
-    // The document filler of "MSWordCut" buttons: master and detail records.
-    TKvMSWordCut* KvMSWordCut1 = nullptr;
-    // The window's received parameters (one link for both sources) and their input dialog.
-    TKvExtraLink* KvExtraLink = nullptr;
-    TKvDataInputDlg* KvDataInputDlg1 = nullptr;
-    QFont EditFont;
-
     TKvMetaSource* MetaSource() const override;
     TKvMetaSource* DetailMetaSource() const;
     TDataSet* DataSet() const;
     TDataSet* DetailDataSet() const;
+    // The detail's data source (its meta source when it is one): the modal pick hands it back.
+    IKvWindowSource* DetailSource() const;
+    // The record editor of the detail's edit dialog (nullptr when its data source has none).
+    IKvRecordEditor* DetailEditor() const;
 
     void InitWindow() override;
     void RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
@@ -144,9 +131,9 @@ public:
     QString DefaultCopyFile() const;
     bool AdminRight() const;
     // Test hooks: the folders of the two copies and the admin right without an application object.
-    QString UserLocalDir;
-    QString DefaultLocalDir;
-    std::optional<bool> AdminRightOverride;
+    void SetUserLocalDir(const QString& AValue) { FUserLocalDir = AValue; }
+    void SetDefaultLocalDir(const QString& AValue) { FDefaultLocalDir = AValue; }
+    void SetAdminRightOverride(std::optional<bool> AValue) { FAdminRightOverride = AValue; }
     // Procedure runners the main window provides (drill-down, plug-in procedures, set-up).
     std::function<void(const QString& AProcName, const QString& AParameters, const QString& AIniFile,
                        const QString& AButtonID)>
@@ -178,9 +165,9 @@ private:
     void RunGridMethod(const QString& AMethodName, TKvDBGrid* AGrid);
     // The grid Sender names ("Component" or "DetailDataView"), else nullptr.
     TKvDBGrid* GridOf(QObject* Sender) const;
-    bool IsDetail(TKvDBGrid* AGrid) const { return AGrid == DetailDataView; }
+    bool IsDetail(TKvDBGrid* AGrid) const { return AGrid == FUi.DetailDataView; }
     // The pane of the master (false) or the detail (true), and the pane of a grid.
-    TKvGridPane& PaneOf(bool ADetail) const { return ADetail ? *Detail : *Master; }
+    TKvGridPane& PaneOf(bool ADetail) const { return ADetail ? *FDetail : *FMaster; }
     TKvGridPane& PaneOf(TKvDBGrid* AGrid) const { return PaneOf(IsDetail(AGrid)); }
     // The editor of Sender's grid, its dialog in the window's edit font; nullptr without.
     IKvRecordEditor* FontedEditorOf(QObject* Sender, TKvDBGrid*& AGrid) const;
@@ -193,6 +180,35 @@ private:
     void LoadSource(bool ADetail, TKvIniFile* AIniFile);
     void SetupPane(bool ADetail);
 
+    // The window's widgets and parts, as the constructor builds them.
+    struct TUi {
+        // The grids above the admin-mode button editors.
+        QSplitter* Splitter3 = nullptr;
+        // The splitter between the grids.
+        QSplitter* sptHalfWindow = nullptr;
+        // The two grids under their published names (the panes' grids).
+        TKvDBGrid* Component = nullptr;
+        TKvDBGrid* DetailDataView = nullptr;
+        // The admin-mode button editors under the grids (master left, detail right).
+        QWidget* Panel1 = nullptr;
+        QSplitter* Splitter2 = nullptr;
+        // The document filler of "MSWordCut" buttons: master and detail records.
+        TKvMSWordCut* KvMSWordCut1 = nullptr;
+        // The window's received parameters (one link for both sources) and their input dialog.
+        TKvExtraLink* KvExtraLink = nullptr;
+        TKvDataInputDlg* KvDataInputDlg1 = nullptr;
+    };
+    // The master's and the detail's grid with what each owns: the data source ("DATASOURCE",
+    // "DELTASOURCE"; the master names the detail as its DetailSource), the button table
+    // ("BUTTONS", "BUTTONS_FOR_DETAIL"), the admin-mode button editor and the button timer, the
+    // record editor, the user filter, the drill-down link and the stored procedure.
+    std::unique_ptr<TKvGridPane> FMaster;
+    std::unique_ptr<TKvGridPane> FDetail;
+    TUi FUi;
+    QFont FEditFont;
+    QString FUserLocalDir;
+    QString FDefaultLocalDir;
+    std::optional<bool> FAdminRightOverride;
     TKvMDUGridsLayout FGridsLayout = loHorizontal;
     int FMasterWidth = -1;
     int FMasterHeight = -1;

@@ -86,65 +86,70 @@ TfrmQuickPanelEdit::TfrmQuickPanelEdit(QWidget* AOwner) : QDialog(AOwner)
         addAction(a);
         return a;
     };
-    ChooseMenuItemAction = action("ChooseMenuItemAction", QStringLiteral("Пункт меню"),
-                                  QStringLiteral("Выбрать ссылку на пункт меню"), QKeySequence(Qt::Key_F3));
-    ChoosePictureAction = action("ChoosePictureAction", QStringLiteral("Картинка"),
-                                 QStringLiteral("Выбрать картинку для кнопки"), QKeySequence(Qt::Key_F4));
-    AddButtonAction =
+    FUi.ChooseMenuItemAction = action("ChooseMenuItemAction", QStringLiteral("Пункт меню"),
+                                      QStringLiteral("Выбрать ссылку на пункт меню"), QKeySequence(Qt::Key_F3));
+    FUi.ChoosePictureAction = action("ChoosePictureAction", QStringLiteral("Картинка"),
+                                     QStringLiteral("Выбрать картинку для кнопки"), QKeySequence(Qt::Key_F4));
+    FUi.AddButtonAction =
         action("AddButton", QStringLiteral("Добавить"), QStringLiteral("Добавить кнопку"), QKeySequence(Qt::Key_F2));
-    ActionAddDelimiter = action("ActionAddDelimiter", QStringLiteral("Добавить разделитель"),
-                                QStringLiteral("Добавить разделитель"), QKeySequence(Qt::CTRL | Qt::Key_F2));
-    DellButon = action("DellButon", QStringLiteral("Удалить"), QStringLiteral("Удалить кнопку"), QKeySequence(Qt::Key_F8));
-    actDragMode = action("actDragMode", QStringLiteral("Перетаскивание"), QStringLiteral("Разрешить перетаскивать панель"),
-                         QKeySequence());
-    actDragMode->setCheckable(true);
-    actAlign = action("actAlign", QStringLiteral("Выравнивание"), QStringLiteral("Выравнивание"),
-                      QKeySequence(Qt::CTRL | Qt::Key_T));
-    actTop = action("actTop", QStringLiteral("Сверху"), QStringLiteral("Сверху"), QKeySequence());
-    actRight = action("actRight", QStringLiteral("Справа"), QStringLiteral("Справа"), QKeySequence());
-    actBottom = action("actBottom", QStringLiteral("Снизу "), QStringLiteral("Снизу "), QKeySequence());
-    actLeft = action("actLeft", QStringLiteral("Слева"), QStringLiteral("Слева"), QKeySequence());
-    for (QAction* a : {actTop, actRight, actBottom, actLeft})
+    FUi.ActionAddDelimiter = action("ActionAddDelimiter", QStringLiteral("Добавить разделитель"),
+                                    QStringLiteral("Добавить разделитель"), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    FUi.DellButon =
+        action("DellButon", QStringLiteral("Удалить"), QStringLiteral("Удалить кнопку"), QKeySequence(Qt::Key_F8));
+    FUi.actDragMode = action("actDragMode", QStringLiteral("Перетаскивание"),
+                             QStringLiteral("Разрешить перетаскивать панель"), QKeySequence());
+    FUi.actDragMode->setCheckable(true);
+    FUi.actAlign = action("actAlign", QStringLiteral("Выравнивание"), QStringLiteral("Выравнивание"),
+                          QKeySequence(Qt::CTRL | Qt::Key_T));
+    FUi.actTop = action("actTop", QStringLiteral("Сверху"), QStringLiteral("Сверху"), QKeySequence());
+    FUi.actRight = action("actRight", QStringLiteral("Справа"), QStringLiteral("Справа"), QKeySequence());
+    FUi.actBottom = action("actBottom", QStringLiteral("Снизу "), QStringLiteral("Снизу "), QKeySequence());
+    FUi.actLeft = action("actLeft", QStringLiteral("Слева"), QStringLiteral("Слева"), QKeySequence());
+    for (QAction* a : {FUi.actTop, FUi.actRight, FUi.actBottom, FUi.actLeft})
         a->setCheckable(true);
 
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar->addActions({ChooseMenuItemAction, ChoosePictureAction, AddButtonAction, ActionAddDelimiter, DellButon});
-    ToolBar->addSeparator();
-    ToolBar->addActions({actDragMode, actAlign});
-    layout->addWidget(ToolBar);
+    FUi.ToolBar = new QToolBar(this);
+    FUi.ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    FUi.ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FUi.ToolBar->addActions({FUi.ChooseMenuItemAction, FUi.ChoosePictureAction, FUi.AddButtonAction,
+                             FUi.ActionAddDelimiter, FUi.DellButon});
+    FUi.ToolBar->addSeparator();
+    FUi.ToolBar->addActions({FUi.actDragMode, FUi.actAlign});
+    layout->addWidget(FUi.ToolBar);
+    // Wide enough for every command of the tool bar, none behind its overflow arrow.
+    resize(qMax(width(), FUi.ToolBar->sizeHint().width()), height());
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    PopupMenu->addActions({ChooseMenuItemAction, ChoosePictureAction, AddButtonAction, ActionAddDelimiter, DellButon});
-    PopupMenu->addSeparator();
-    PopupMenu->addAction(actDragMode);
-    QMenu* placement = PopupMenu->addMenu(QStringLiteral("Расположение"));
-    placement->addActions({actTop, actRight, actBottom, actLeft});
+    FUi.PopupMenu = new QMenu(this);
+    FUi.PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    FUi.PopupMenu->addActions({FUi.ChooseMenuItemAction, FUi.ChoosePictureAction, FUi.AddButtonAction,
+                               FUi.ActionAddDelimiter, FUi.DellButon});
+    FUi.PopupMenu->addSeparator();
+    FUi.PopupMenu->addAction(FUi.actDragMode);
+    QMenu* placement = FUi.PopupMenu->addMenu(QStringLiteral("Расположение"));
+    placement->addActions({FUi.actTop, FUi.actRight, FUi.actBottom, FUi.actLeft});
 
-    TreeView = new TKvQuickPanelTree(this);
-    TreeView->setObjectName(QStringLiteral("TreeView"));
-    TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(TreeView, 1);
-    ComPanel = new TKvComPanel(this);
-    ComPanel->setObjectName(QStringLiteral("ComPanel"));
-    layout->addWidget(ComPanel);
+    FUi.TreeView = new TKvQuickPanelTree(this);
+    FUi.TreeView->setObjectName(QStringLiteral("TreeView"));
+    FUi.TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(FUi.TreeView, 1);
+    FUi.ComPanel = new TKvComPanel(this);
+    FUi.ComPanel->setObjectName(QStringLiteral("ComPanel"));
+    layout->addWidget(FUi.ComPanel);
 
-    KvConnect(TreeView, &QWidget::customContextMenuRequested, this,
-              [this](const QPoint& p) { PopupMenu->popup(TreeView->viewport()->mapToGlobal(p)); });
-    KvConnect(TreeView, &QTreeWidget::currentItemChanged, this, [this](auto&&...) { UpdateActions(); });
-    KvConnect(ChooseMenuItemAction, &QAction::triggered, this, [this](bool) { ChooseMenuItem(); });
-    KvConnect(ChoosePictureAction, &QAction::triggered, this, [this](bool) { ChoosePicture(); });
-    KvConnect(AddButtonAction, &QAction::triggered, this, [this](bool) { AddButton(); });
-    KvConnect(ActionAddDelimiter, &QAction::triggered, this, [this](bool) { AddDelimiter(); });
-    KvConnect(DellButon, &QAction::triggered, this, [this](bool) { DeleteButton(); });
-    KvConnect(actDragMode, &QAction::triggered, this, [this](bool) { ToggleDragMode(); });
-    KvConnect(actAlign, &QAction::triggered, this, [this](bool) { RotateAlign(); });
-    KvConnect(actTop, &QAction::triggered, this, [this](bool) { SetAlign(qaTop); });
-    KvConnect(actRight, &QAction::triggered, this, [this](bool) { SetAlign(qaRight); });
-    KvConnect(actBottom, &QAction::triggered, this, [this](bool) { SetAlign(qaBottom); });
-    KvConnect(actLeft, &QAction::triggered, this, [this](bool) { SetAlign(qaLeft); });
+    KvConnect(FUi.TreeView, &QWidget::customContextMenuRequested, this,
+              [this](const QPoint& p) { FUi.PopupMenu->popup(FUi.TreeView->viewport()->mapToGlobal(p)); });
+    KvConnect(FUi.TreeView, &QTreeWidget::currentItemChanged, this, [this](auto&&...) { UpdateActions(); });
+    KvConnect(FUi.ChooseMenuItemAction, &QAction::triggered, this, [this](bool) { ChooseMenuItem(); });
+    KvConnect(FUi.ChoosePictureAction, &QAction::triggered, this, [this](bool) { ChoosePicture(); });
+    KvConnect(FUi.AddButtonAction, &QAction::triggered, this, [this](bool) { AddButton(); });
+    KvConnect(FUi.ActionAddDelimiter, &QAction::triggered, this, [this](bool) { AddDelimiter(); });
+    KvConnect(FUi.DellButon, &QAction::triggered, this, [this](bool) { DeleteButton(); });
+    KvConnect(FUi.actDragMode, &QAction::triggered, this, [this](bool) { ToggleDragMode(); });
+    KvConnect(FUi.actAlign, &QAction::triggered, this, [this](bool) { RotateAlign(); });
+    KvConnect(FUi.actTop, &QAction::triggered, this, [this](bool) { SetAlign(qaTop); });
+    KvConnect(FUi.actRight, &QAction::triggered, this, [this](bool) { SetAlign(qaRight); });
+    KvConnect(FUi.actBottom, &QAction::triggered, this, [this](bool) { SetAlign(qaBottom); });
+    KvConnect(FUi.actLeft, &QAction::triggered, this, [this](bool) { SetAlign(qaLeft); });
     UpdateActions();
 }
 
@@ -175,25 +180,25 @@ QTreeWidgetItem* TfrmQuickPanelEdit::NewNode(const QString& AText, int ACode, in
     node->setFlags((node->flags() | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled) & ~Qt::ItemIsEditable);
     node->setData(0, kCodeRole, ACode);
     SetNodePicture(node, APicture);
-    TreeView->addTopLevelItem(node);
+    FUi.TreeView->addTopLevelItem(node);
     return node;
 }
 
 void TfrmQuickPanelEdit::UpdateActions()
 {
-    QTreeWidgetItem* node = TreeView->currentItem();
+    QTreeWidgetItem* node = FUi.TreeView->currentItem();
     const bool entry = node && node->text(0) != kSeparatorText;
-    ChooseMenuItemAction->setEnabled(entry);
-    ChoosePictureAction->setEnabled(entry);
+    FUi.ChooseMenuItemAction->setEnabled(entry);
+    FUi.ChoosePictureAction->setEnabled(entry);
 }
 
 void TfrmQuickPanelEdit::SetAlign(TKvQuickPanelAlign AValue)
 {
     FAlign = AValue;
-    actTop->setChecked(AValue == qaTop);
-    actRight->setChecked(AValue == qaRight);
-    actBottom->setChecked(AValue == qaBottom);
-    actLeft->setChecked(AValue == qaLeft);
+    FUi.actTop->setChecked(AValue == qaTop);
+    FUi.actRight->setChecked(AValue == qaRight);
+    FUi.actBottom->setChecked(AValue == qaBottom);
+    FUi.actLeft->setChecked(AValue == qaLeft);
 }
 
 void TfrmQuickPanelEdit::RotateAlign()
@@ -217,12 +222,12 @@ void TfrmQuickPanelEdit::RotateAlign()
 void TfrmQuickPanelEdit::ToggleDragMode()
 {
     FDockable = !FDockable;
-    actDragMode->setChecked(FDockable);
+    FUi.actDragMode->setChecked(FDockable);
 }
 
 void TfrmQuickPanelEdit::Tune()
 {
-    TreeView->clear();
+    FUi.TreeView->clear();
     if (!FQuickPanel)
         return;
     FBitmapsBin = FQuickPanel->BitmapsBin();
@@ -235,7 +240,7 @@ void TfrmQuickPanelEdit::Tune()
             NewNode(button->text(), TKvQuickPanel::ButtonCode(button), TKvQuickPanel::ButtonPicture(button));
     }
     FDockable = FQuickPanel->Dockable();
-    actDragMode->setChecked(FDockable);
+    FUi.actDragMode->setChecked(FDockable);
     SetAlign(FQuickPanel->Align());
     UpdateActions();
 }
@@ -259,11 +264,11 @@ void TfrmQuickPanelEdit::Apply()
     if (!FQuickPanel)
         return;
     FQuickPanel->ClearButtons();
-    const int count = TreeView->topLevelItemCount();
+    const int count = FUi.TreeView->topLevelItemCount();
     // The nodes from the last to the first, each before those already there: in tree order.
     QList<QTreeWidgetItem*> kept;
     for (int i = count - 1; i >= 0; --i) {
-        QTreeWidgetItem* node = TreeView->topLevelItem(i);
+        QTreeWidgetItem* node = FUi.TreeView->topLevelItem(i);
         if (NodeCode(node) == -1 && (i == 0 || i == count - 1))
             continue;
         kept.prepend(node);
@@ -282,14 +287,14 @@ void TfrmQuickPanelEdit::Apply()
 void TfrmQuickPanelEdit::AddButton()
 {
     QTreeWidgetItem* node = NewNode(QString(), 0, -1);
-    TreeView->setCurrentItem(node);
+    FUi.TreeView->setCurrentItem(node);
     if (!ChooseMenuItem())
         delete node;
 }
 
 bool TfrmQuickPanelEdit::ChooseMenuItem()
 {
-    QTreeWidgetItem* node = TreeView->currentItem();
+    QTreeWidgetItem* node = FUi.TreeView->currentItem();
     if (!node || !FMenu)
         return false;
     int code = NodeCode(node);
@@ -307,7 +312,7 @@ bool TfrmQuickPanelEdit::ChooseMenuItem()
 
 void TfrmQuickPanelEdit::ChoosePicture()
 {
-    QTreeWidgetItem* node = TreeView->currentItem();
+    QTreeWidgetItem* node = FUi.TreeView->currentItem();
     if (!node || !FBitmapsBin)
         return;
     QString name = FBitmapsBin->GetName(NodePicture(node));
@@ -322,7 +327,7 @@ void TfrmQuickPanelEdit::AddDelimiter()
 
 void TfrmQuickPanelEdit::DeleteButton()
 {
-    QTreeWidgetItem* node = TreeView->currentItem();
+    QTreeWidgetItem* node = FUi.TreeView->currentItem();
     if (!node)
         return;
     if (Dialogs().MessageBox(windowTitle(), QStringLiteral("Удалить кнопку '") + node->text(0) + QStringLiteral("'?"),

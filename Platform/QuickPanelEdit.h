@@ -60,26 +60,30 @@ public:
     static int NodeCode(const QTreeWidgetItem* ANode);
     static int NodePicture(const QTreeWidgetItem* ANode);
 
-    TKvQuickPanelTree* TreeView = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QMenu* PopupMenu = nullptr;
-    TKvComPanel* ComPanel = nullptr;
-    QAction* ChooseMenuItemAction = nullptr;
-    QAction* ChoosePictureAction = nullptr;
-    QAction* AddButtonAction = nullptr;
-    QAction* ActionAddDelimiter = nullptr;
-    QAction* DellButon = nullptr;
-    QAction* actDragMode = nullptr;
-    QAction* actAlign = nullptr;
-    QAction* actTop = nullptr;
-    QAction* actRight = nullptr;
-    QAction* actBottom = nullptr;
-    QAction* actLeft = nullptr;
-
 private:
     QTreeWidgetItem* NewNode(const QString& AText, int ACode, int APicture);
     void SetNodePicture(QTreeWidgetItem* ANode, int APicture);
     void UpdateActions();
+
+    // The form's widgets and actions, as the constructor lays them out.
+    struct TUi {
+        TKvQuickPanelTree* TreeView = nullptr;
+        QToolBar* ToolBar = nullptr;
+        QMenu* PopupMenu = nullptr;
+        TKvComPanel* ComPanel = nullptr;
+        QAction* ChooseMenuItemAction = nullptr;
+        QAction* ChoosePictureAction = nullptr;
+        QAction* AddButtonAction = nullptr;
+        QAction* ActionAddDelimiter = nullptr;
+        QAction* DellButon = nullptr;
+        QAction* actDragMode = nullptr;
+        QAction* actAlign = nullptr;
+        QAction* actTop = nullptr;
+        QAction* actRight = nullptr;
+        QAction* actBottom = nullptr;
+        QAction* actLeft = nullptr;
+    };
+    TUi FUi;
 
     QPointer<TKvQuickPanel> FQuickPanel;
     QPointer<TKvMenuDataSet> FMenu;

@@ -192,3 +192,8 @@ QBoxLayout* CubeClientLayout(QWidget* AContainer)
     return box;
 }
 
+const QString& CubeSourceNotSetText()
+{
+    static const QString text = QStringLiteral("Не указан источник.");
+    return text;
+}

@@ -278,6 +278,9 @@ class QWidget;
 // component's own view added next takes all the room below the tool bar (a new one when the
 // container has none).
 QBoxLayout* CubeClientLayout(QWidget* AContainer);
+// "Не указан источник.": what a cube component, or the chart of one, says when it is prepared
+// without its data.
+const QString& CubeSourceNotSetText();
 // Reads the texts from a language file (section "CubeCommon" when ASection is empty); each key is
 // AKeyPrefix + the text's key, "infCellDetail" without the prefix; a missing key keeps the text.
 void ReadCubeCommonLocalization(TTsLangFile* ALangFile, const QString& ASection, const QString& AKeyPrefix);

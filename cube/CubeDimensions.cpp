@@ -47,8 +47,11 @@ TCubeDimensionBar::TCubeDimensionBar(QWidget* AParent) : QWidget(AParent)
 
 TCubeDimensionBar::~TCubeDimensionBar()
 {
-    if (xForm && xForm->parent() == this)
+    if (xForm && xForm->parent() == this) {
+        // The list goes with the bar; while it goes it only hides.
+        xForm->SetOnFinish(nullptr);
         xForm = nullptr;
+    }
 }
 
 TfrmCubeSelectDimList* TCubeDimensionBar::FiltrationWindow() { return xForm.data(); }
@@ -490,6 +493,7 @@ void TCubeDimensionBar::DoFiltration(int FieldNo)
     QPoint at = mapToGlobal(QPoint(s.Left, height()));
     delete xForm.data();
     xForm = new TfrmCubeSelectDimList(this);
+    xForm->SetOnFinish([this] { CloseFiltrationWindow(); });
     const int w = qMax(150, s.Width);
     const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const int screenWidth = scr ? scr->geometry().width() : at.x() + w;

@@ -445,3 +445,13 @@ std::vector<int> TCubeEngine::CellRecords(qint64 ACol, qint64 ARow) const
     }
     return result;
 }
+
+// The source switches its engines off; defined here, where the engine is a whole type, so that the
+// source's unit does not include the engine that includes it.
+void TCubeSource::DeactivateEngines()
+{
+    const auto links = FEngineList;
+    for (TCubeSourceDataLink* link : links)
+        if (link->Owner() && link->Owner()->Active())
+            link->Owner()->SetActive(false);
+}

@@ -1,6 +1,5 @@
 #include "cube/CubeSelectDimList.h"
 
-#include "cube/CubeDimensions.h"
 #include "cube/CubeResizer.h"
 
 #include <QEvent>
@@ -12,7 +11,7 @@
 #include <QVBoxLayout>
 
 TfrmCubeSelectDimList::TfrmCubeSelectDimList(QWidget* AOwner)
-    : QWidget(AOwner, Qt::Tool | Qt::FramelessWindowHint), FBar(AOwner)
+    : QWidget(AOwner, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmCubeSelectDimList"));
     resize(142, 189);
@@ -106,8 +105,8 @@ void TfrmCubeSelectDimList::Finish(TModalResult result)
         return;
     FClosing = true;
     FModalResult = result;
-    if (auto* bar = qobject_cast<TCubeDimensionBar*>(FBar))
-        bar->CloseFiltrationWindow();
+    if (FOnFinish)
+        FOnFinish();
     else
         hide();
     FClosing = false;

@@ -1,11 +1,13 @@
 #pragma once
 // TfrmCubeSelectDimList: the drop-down value list of a dimension bar. A borderless window with a
 // check list of the dimension's values and a tool bar (select all, clear all, invert, apply,
-// cancel). Apply, cancel and losing the activation all hand the list back to its bar, which reads
-// ModalResult.
+// cancel). Apply, cancel and losing the activation all hand the list back to its bar (the finish
+// call the bar sets), which reads ModalResult.
 #include "framework/core/DialogService.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QListWidget;
 class QToolButton;
@@ -14,8 +16,12 @@ class TCubeResizer;
 class TfrmCubeSelectDimList : public QWidget {
     Q_OBJECT
 public:
-    // AOwner: the bar that opens the list (it receives CloseFiltrationWindow).
+    // AOwner: the bar that opens the list.
     explicit TfrmCubeSelectDimList(QWidget* AOwner);
+
+    // What the bar does when the list is done (it reads ModalResult and hides the list); without
+    // one the list only hides.
+    void SetOnFinish(std::function<void()> AOnFinish) { FOnFinish = std::move(AOnFinish); }
 
     int Index() const { return FIndex; }
     void SetIndex(int v) { FIndex = v; }
@@ -45,7 +51,7 @@ private:
     void Finish(TModalResult result);
     bool HandleKey(QKeyEvent* e);
 
-    QWidget* FBar;
+    std::function<void()> FOnFinish;
     QListWidget* FList;
     QToolButton* FOk;
     QToolButton* FCancel;

@@ -1,6 +1,5 @@
 #include "cube/CubeSource.h"
 
-#include "cube/CubeEngine.h"
 #include "framework/db/DataSet.h"
 
 #include <algorithm>
@@ -77,14 +76,6 @@ void TCubeSource::SetActive(bool v)
             throw;
         }
     }
-}
-
-void TCubeSource::DeactivateEngines()
-{
-    const auto links = FEngineList;
-    for (TCubeSourceDataLink* link : links)
-        if (link->Owner() && link->Owner()->Active())
-            link->Owner()->SetActive(false);
 }
 
 void TCubeSource::Loaded()

@@ -108,6 +108,7 @@ public:
     QObject* ProgressWindow = nullptr;
 
 private:
+    // Switches every engine of the source off (defined with the engine, in CubeEngine.cpp).
     void DeactivateEngines();
 
     std::unique_ptr<TCubeCacheBase> FCache;

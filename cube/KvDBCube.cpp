@@ -144,12 +144,6 @@ bool TCubeLocateManager::RunFind(bool AFirst, TfrmLocateDlg* ALocateDlg)
 // ---------------------------------------------------------------------------------------------
 // TKvDBCube
 
-const QString& TKvDBCube::SourceNotSetText()
-{
-    static const QString text = QStringLiteral("Не указан источник.");
-    return text;
-}
-
 TKvDBCube::TKvDBCube(QWidget* AOwner)
     : TKvContainer(AOwner), FCubeSource(new TCubeSource(this)), FCubeEngine(new TCubeEngine(this)),
       FCubeGrid(new TCubeGrid(this)), FCubeLocateManager(new TCubeLocateManager(this))
@@ -246,7 +240,7 @@ void TKvDBCube::Prepare()
         Tune();
         FCubeGrid->SetOnDblClick([this](QObject* Sender) { ExecuteDefaultAction(Sender); });
     } else {
-        Dialogs().ShowMessage(SourceNotSetText());
+        Dialogs().ShowMessage(CubeSourceNotSetText());
     }
 }
 
@@ -463,7 +457,7 @@ void TKvDBCube::RunChart(QObject*)
     auto* chart = new TKvDBCubeChart(&form);
     layout->addWidget(chart);
     FForm = &form;
-    chart->SetDBCube(this);
+    chart->SetCubeEngine(FCubeEngine);
     chart->ClearButtons();
     chart->FormButtons();
     QPointer<QDialog> guard(&form);

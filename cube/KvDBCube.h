@@ -103,8 +103,6 @@ public:
     void RunPreferTune(QObject* Sender);
     void RunShowPreferItems(QObject* Sender);
 
-    static const QString& SourceNotSetText();
-
 private:
     void Export(const QString& ATypeName, const QString& AExtension);
     void ApplyTuneStrings();

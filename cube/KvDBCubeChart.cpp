@@ -1,7 +1,6 @@
 #include "cube/KvDBCubeChart.h"
 
 #include "cube/KvChartCommands.h"
-#include "cube/KvDBCube.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Published.h"
@@ -43,10 +42,10 @@ TKvDBCubeChart::~TKvDBCubeChart()
 void TKvDBCubeChart::Prepare()
 {
     TKvContainer::Prepare();
-    if (FDBCube && FDBCube->CubeEngine())
-        FCubeChart->SetCubeEngine(FDBCube->CubeEngine());
+    if (FCubeEngine)
+        FCubeChart->SetCubeEngine(FCubeEngine);
     else
-        Dialogs().ShowMessage(TKvDBCube::SourceNotSetText());
+        Dialogs().ShowMessage(CubeSourceNotSetText());
 }
 
 void TKvDBCubeChart::FormButtons()
@@ -85,8 +84,7 @@ void TKvDBCubeChart::FormButtons()
                   QStringLiteral("Без легенды;-;Спраава;Слева;Внизу;Сверху;"), bind(&TKvDBCubeChart::RunLegend), 0);
     name("RunLegend");
     QString facts;
-    if (FDBCube && FDBCube->CubeEngine()) {
-        TCubeEngine* engine = FDBCube->CubeEngine();
+    if (TCubeEngine* engine = FCubeEngine.data()) {
         for (int i = 0; i < engine->Cases().Count(); ++i) {
             const QString field = engine->Cases().Items(i)->FieldName();
             const QString label = engine->CubeSource() ? engine->CubeSource()->GetLabelByFieldName(field) : QString();
@@ -173,7 +171,7 @@ void TKvDBCubeChart::RunLegend(QObject* Sender)
 void TKvDBCubeChart::RunSwitchCase(QObject* Sender)
 {
     const QString caption = ChosenCaption(Sender);
-    TCubeEngine* engine = FDBCube ? FDBCube->CubeEngine() : nullptr;
+    TCubeEngine* engine = FCubeEngine.data();
     if (caption.isEmpty() || !engine)
         return;
     for (int i = 0; i < engine->Cases().Count(); ++i) {

@@ -1,13 +1,12 @@
 #pragma once
 // TKvDBCubeChart: the command container that shows a cube's chart: a TCubeChart bound to the
-// engine of a cube component, with commands that switch orientation, 3D view, axes, label angle,
-// background, chart type, marks, legend and the fact shown.
+// engine of a cube component (the component's chart command gives it the engine), with commands
+// that switch orientation, 3D view, axes, label angle, background, chart type, marks, legend and
+// the fact shown.
 #include "cube/CubeChart.h"
 #include "foundation/controls/KvContainer.h"
 
 #include <QPointer>
-
-class TKvDBCube;
 
 class TKvDBCubeChart : public TKvContainer {
     Q_OBJECT
@@ -16,8 +15,9 @@ public:
     ~TKvDBCubeChart() override;
 
     TCubeChart* CubeChart() const { return FCubeChart; }
-    TKvDBCube* DBCube() const { return FDBCube; }
-    void SetDBCube(TKvDBCube* v) { FDBCube = v; }
+    // The engine whose chart this is; set before the commands are formed.
+    TCubeEngine* CubeEngine() const { return FCubeEngine; }
+    void SetCubeEngine(TCubeEngine* v) { FCubeEngine = v; }
     TColor LastColor() const { return FLastColor; }
 
     void Prepare() override;
@@ -35,6 +35,6 @@ public:
 
 private:
     TCubeChart* FCubeChart;
-    QPointer<TKvDBCube> FDBCube;
+    QPointer<TCubeEngine> FCubeEngine;
     TColor FLastColor;
 };

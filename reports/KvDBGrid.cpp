@@ -228,6 +228,14 @@ void TKvDBWeelGrid::ApplyColumnWidths()
     FApplyingWidths = false;
 }
 
+void TKvDBWeelGrid::SetShownColumnWidth(int column, int width)
+{
+    const bool applying = FApplyingWidths;
+    FApplyingWidths = true;
+    setColumnWidth(column, width);
+    FApplyingWidths = applying;
+}
+
 int TKvDBWeelGrid::SelectedIndex() const
 {
     const QModelIndex i = currentIndex();

@@ -62,6 +62,9 @@ public:
 
     // Widths of the view's sections from the columns' character widths.
     void ApplyColumnWidths();
+    // A section's width as shown, not taken as the column's width in characters (a layout fitted
+    // to the room of the window rather than chosen by the user).
+    void SetShownColumnWidth(int column, int width);
 
     TNotifyEvent OnSetColumnAttr;                                  // a column width changed
     std::function<void(int from, int to)> OnColumnMoved;

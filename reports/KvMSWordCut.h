@@ -44,7 +44,8 @@ public:
 
     void LoadFromFile(const QString& AFileName, const QString& ASectionName);
     void SaveToFile(const QString& AFileName, const QString& ASectionName);
-    // The settings form; true when confirmed (the settings are then taken over).
+    // The settings form; true when confirmed (the settings are then taken over). Defined with the
+    // form, in reports/KvMSWordCutEdit.cpp.
     bool Config();
     // Fills a copy of the document for the current records; false with Error and ErrorAdvanced
     // set on a reported failure, true also when the user cancelled. A failure while replacing or

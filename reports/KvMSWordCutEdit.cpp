@@ -75,3 +75,10 @@ bool TFormTKvMSWordCutCGF::ShowMe(TKvMSWordCut* AComponent)
     AComponent->SetTempDir(form.KvComboEdit2->Text());
     return true;
 }
+
+// The filler's command that shows this form, defined with the form: the filler's unit does not
+// include the form that includes it.
+bool TKvMSWordCut::Config()
+{
+    return TFormTKvMSWordCutCGF::ShowMe(this);
+}

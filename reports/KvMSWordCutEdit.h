@@ -1,6 +1,6 @@
 #pragma once
 // TFormTKvMSWordCutCGF: the settings form of a document filler (the source document and the
-// folder of the copies).
+// folder of the copies). The filler's Config, which shows the form, is defined with it.
 #include <QDialog>
 
 class QLabel;

@@ -194,9 +194,12 @@ TfrmKvSendMailEditor::TfrmKvSendMailEditor(QWidget* AParent) : QDialog(AParent)
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    auto edit = [this](const char* name) {
+    // Room for a server's name or an address of usual length, seen whole.
+    const int room = fontMetrics().horizontalAdvance(QStringLiteral("sales.department@example-company.ru")) + 24;
+    auto edit = [this, room](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(room);
         return e;
     };
     edtHost = edit("edtHost");

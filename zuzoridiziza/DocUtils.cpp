@@ -22,8 +22,9 @@ const char* const KvFieldsButtonProcedures = "CLASS|15|Класс|PROC|35|Про
 const char* const KvFieldsMenuProcedures = "PROC|25|Процедура|NAME|100|Название|DESCRIPTION|200|Описание";
 const char* const KvFieldsActions =
     "ACTNAME|20|Название|ACTTYPE|30|Тип|ACTFIELDNAMES|30|Выходные поля|ACTREMARK|60|Описание|";
-// A script's name is kept whole, however long (the list shows it in a column of 25 letters).
-const char* const KvFieldsScripts = "NAME|100|Имя|DESCRIPTION|100|Описание";
+// A script's name and description are kept whole, however long (the list's columns are as wide
+// as their texts, and a long description wraps).
+const char* const KvFieldsScripts = "NAME|100|Имя|DESCRIPTION|2000|Описание";
 
 const QStringList& ComponentClasses()
 {

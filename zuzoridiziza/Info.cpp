@@ -9,10 +9,14 @@
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
 #include "zuzoridiziza/DocUtils.h"
+#include "zuzoridiziza/FitColumns.h"
 #include "zuzoridiziza/MetaDataTree.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -63,7 +67,6 @@ TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner
 {
     setObjectName(QStringLiteral("frmInfo"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    // Wide enough for the standard buttons' columns.
     resize(1100, 600);
     auto* layout = new QVBoxLayout(this);
     pgcInfo = new QStackedWidget(this);
@@ -79,6 +82,8 @@ TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner
         grdInfo->SetShowButtonsLine(false);
         grdInfo->ColorSelected = clSilver;
         grdInfo->SetDataSource(srcInfo);
+        // Every column without scrolling sideways; a long description wraps.
+        KvFitColumns(grdInfo);
         l->addWidget(grdInfo);
     }
     pgcInfo->addWidget(tbsInfo);
@@ -114,26 +119,22 @@ TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner
 int TfrmInfo::ShowTable(const QString& ACaption)
 {
     pgcInfo->setCurrentWidget(tbsInfo);
-    // A column no wider than its longest text (and its title): the last columns show without
-    // scrolling, nothing is cut.
-    if (cdsInfo->Active()) {
-        QList<int> longest;
-        for (int i = 0; i < cdsInfo->FieldCount(); ++i)
-            longest << int(cdsInfo->Fields(i)->DisplayLabel().size());
-        cdsInfo->DisableControls();
-        for (cdsInfo->First(); !cdsInfo->Eof(); cdsInfo->Next())
-            for (int i = 0; i < cdsInfo->FieldCount(); ++i)
-                longest[i] = std::max(longest.at(i), int(cdsInfo->Fields(i)->DisplayText().size()));
-        cdsInfo->First();
-        cdsInfo->EnableControls();
-        for (int i = 0; i < cdsInfo->FieldCount(); ++i) {
-            TField* field = cdsInfo->Fields(i);
-            if (field->DisplayWidth() > longest.at(i) + 1)
-                field->SetDisplayWidth(longest.at(i) + 1);
-        }
-    }
     grdInfo->FormButtons();
     grdInfo->Prepare();
+    KvFitColumns(grdInfo);
+    // The window as wide as the table's columns, within the screen; what is still too long for
+    // the screen wraps in the last column.
+    int around = 0;
+    for (QWidget* w = grdInfo->DBGrid->parentWidget(); w; w = w->parentWidget()) {
+        if (QLayout* l = w->layout())
+            around += l->contentsMargins().left() + l->contentsMargins().right();
+        if (w == this)
+            break;
+    }
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect room = shown ? shown->availableGeometry() : QRect(0, 0, 1280, 800);
+    resize(std::clamp(KvFullTableWidth(grdInfo->DBGrid) + around, 480, std::max(480, room.width() - 40)),
+           std::min(600, std::max(320, room.height() - 60)));
     Q_UNUSED(ACaption);
     return Dialogs().ExecModal(this);
 }

@@ -28,6 +28,7 @@
 #include "framework/db/Field.h"
 #include "script/meta/KvMetaScript.h"
 #include "zuzoridiziza/DocUtils.h"
+#include "zuzoridiziza/FitColumns.h"
 #include "zuzoridiziza/Search.h"
 
 #include <QAction>
@@ -44,6 +45,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -107,6 +109,8 @@ TKvDBGrid* MakeGrid(QWidget* AParent, TDataSource* ASource, const QString& AName
     grid->SetDataSource(ASource);
     grid->FormButtons();
     grid->Prepare();
+    // Every column shows without scrolling sideways; a long text in the last one wraps.
+    KvFitColumns(grid);
     return grid;
 }
 
@@ -252,8 +256,9 @@ void TfrmMetaDataTree::CreateComponents()
     FUi.vleProps->setHorizontalHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
     FUi.vleProps->setColumnWidth(0, 181);
     FUi.vleProps->setColumnWidth(1, 331);
-    // The value column takes the rest of the page, so that a long value is seen whole.
-    FUi.vleProps->horizontalHeader()->setStretchLastSection(true);
+    // The value column takes the rest of the page, and a long value wraps, so that it is seen
+    // whole.
+    KvFitColumns(FUi.vleProps, TFitColumns::LastOnly);
     FUi.vleProps->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FUi.vleProps->verticalHeader()->hide();
     propsSplitter->addWidget(FUi.vleProps);
@@ -291,6 +296,7 @@ void TfrmMetaDataTree::CreateComponents()
         FUi.vleProcParam->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Значение параметра")});
         FUi.vleProcParam->setEditTriggers(QAbstractItemView::NoEditTriggers);
         FUi.vleProcParam->verticalHeader()->hide();
+        KvFitColumns(FUi.vleProcParam, TFitColumns::LastOnly);
         tabs->addTab(FUi.vleProcParam, QStringLiteral("Параметры"));
         srcList = new TDataSource(this);
         FUi.grdProcLinks = MakeGrid(tabs, srcList, QStringLiteral("grdProcLinks"));
@@ -539,7 +545,18 @@ QTreeWidgetItem* TfrmMetaDataTree::AddNode(QTreeWidgetItem* AParent, const QStri
 void TfrmMetaDataTree::SetNodePicture(QTreeWidgetItem* ANode, const QString& APicture)
 {
     const int index = APicture.isEmpty() ? -1 : FKvBitmapsBin->GetIndexByName(APicture);
-    ANode->setIcon(0, index >= 0 ? QIcon(FKvBitmapsBin->GetPixmap(index)) : QIcon());
+    if (index >= 0) {
+        ANode->setIcon(0, QIcon(FKvBitmapsBin->GetPixmap(index)));
+        return;
+    }
+    // A node without a picture keeps the picture's room, so that its text lines up with its
+    // siblings' and its row is as high as theirs.
+    static const QIcon blank = [] {
+        QPixmap room(16, 16);
+        room.fill(Qt::transparent);
+        return QIcon(room);
+    }();
+    ANode->setIcon(0, blank);
 }
 
 void TfrmMetaDataTree::DrawNode(QTreeWidgetItem* ANode)
@@ -684,6 +701,25 @@ void TfrmMetaDataTree::actRefreshTreeExecute()
     FUi.trvMetaData->setCurrentItem(FMenuNode);
     FUi.trvMetaData->setFocus();
     FRootNode->setText(0, QStringLiteral("МЕТАДАННЫЕ - ") + (gUlvoApp ? gUlvoApp->CaptionText : QString()));
+    // The tree's pane as wide as the configuration's caption at the root beside the tree's scroll
+    // bar, within half of the window.
+    if (auto* splitter = qobject_cast<QSplitter*>(FUi.panTreeContainer->parentWidget())) {
+        QTreeWidget* tree = FUi.trvMetaData;
+        const QStyle* style = tree->style();
+        const int need = tree->indentation() + 16 + 2 * style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) +
+                         8 + tree->fontMetrics().horizontalAdvance(FRootNode->text(0)) +
+                         style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) + 2 * tree->frameWidth();
+        const QList<int> sizes = splitter->sizes();
+        if (!splitter->isVisible()) {
+            // The right side takes what the window gives beyond these.
+            if (sizes.size() == 2 && sizes.at(0) < need)
+                splitter->setSizes({need, 900});
+        } else if (sizes.size() == 2 && sizes.at(0) < need) {
+            const int total = sizes.at(0) + sizes.at(1);
+            const int left = std::min(need, std::max(sizes.at(0), total / 2));
+            splitter->setSizes({left, total - left});
+        }
+    }
 }
 
 void TfrmMetaDataTree::LoadConfiguration()

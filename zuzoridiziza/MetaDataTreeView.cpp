@@ -16,6 +16,7 @@
 #include "framework/db/Field.h"
 #include "script/meta/KvMetaScript.h"
 #include "zuzoridiziza/DocUtils.h"
+#include "zuzoridiziza/FitColumns.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,7 @@ void TfrmMetaDataTree::ShowList(TDataSource* ASource)
 {
     FUi.grdList->SetDataSource(ASource);
     FUi.grdList->Prepare();
+    KvFitColumns(FUi.grdList);
     FUi.pgcProperties->setCurrentWidget(FUi.tbsList);
 }
 

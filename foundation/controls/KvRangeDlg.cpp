@@ -1,7 +1,6 @@
 #include "foundation/controls/KvRangeDlg.h"
 
 #include "foundation/controls/KvControlTypes.h"
-#include "foundation/controls/KvRangeDlgEdit.h"
 #include "foundation/KvIniFile.h"
 
 #include <QFile>
@@ -120,17 +119,6 @@ void TKvRangeDialog::RecalcDates()
     int y = 0, m = 0, d = 0;
     DecodeDate(r.DateBegin, y, m, d);
     FYear = y;
-}
-
-bool TKvRangeDialog::Execute()
-{
-    TfrmRangeDialog form;
-    form.setWindowTitle(FCaption);
-    form.PrepareFrom(this);
-    if (Dialogs().ExecModal(&form) != 1)
-        return false;
-    form.ApplyTo(this);
-    return true;
 }
 
 void TKvRangeDialog::SaveToFile(const QString& AFileName, const QString& ASection) const

@@ -53,6 +53,8 @@ public:
     void SetCaption(const QString& AValue) { FCaption = AValue; }
 
     QString RangeStr() const;
+    // Shows the period form (TfrmRangeDialog) on this period; true when it was confirmed and taken
+    // over. Defined with the form, in foundation/controls/KvRangeDlgEdit.cpp.
     bool Execute();
     bool EditComponent() { return Execute(); }
     void SaveToFile(const QString& AFileName, const QString& ASection) const;

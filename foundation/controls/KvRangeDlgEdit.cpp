@@ -4,6 +4,7 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvRangeDlg.h"
 #include "framework/core/Application.h"
+#include "framework/core/DialogService.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -163,4 +164,17 @@ void TfrmRangeDialog::ApplyTo(TKvRangeDialog* ARange)
     ARange->SetDateEnd(cbeDateEnd->Text());
     ARange->SetIndexItem(TIndexItemSet(cbxPeriod->currentIndex()));
     ARange->SetRangeType(rbDefault->isChecked() ? TRangeTypeSet::Default : TRangeTypeSet::Any);
+}
+
+// The period's command that shows this form, defined with the form: the period's unit does not
+// include the form that includes it.
+bool TKvRangeDialog::Execute()
+{
+    TfrmRangeDialog form;
+    form.setWindowTitle(FCaption);
+    form.PrepareFrom(this);
+    if (Dialogs().ExecModal(&form) != 1)
+        return false;
+    form.ApplyTo(this);
+    return true;
 }

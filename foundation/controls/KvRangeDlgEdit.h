@@ -1,5 +1,6 @@
 #pragma once
-// The working-period form: a preset of a reporting year or two free dates.
+// The working-period form: a preset of a reporting year or two free dates. The period's Execute,
+// which shows it, is defined with it.
 #include <QDialog>
 
 class QComboBox;

@@ -110,3 +110,10 @@ void RunInMainThread(const std::function<void()>& fn)
     if (error)
         std::rethrow_exception(error);
 }
+
+// The dialog service's plain message, captioned with the application's title: defined here, so
+// that the dialog service's unit does not include the application that uses it.
+void TDialogService::ShowMessage(const QString& text)
+{
+    MessageBox(Application()->Title(), text, mbOK, mtInformation);
+}

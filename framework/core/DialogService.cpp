@@ -1,6 +1,5 @@
 #include "framework/core/DialogService.h"
 
-#include "framework/core/Application.h"
 #include "framework/core/FrameworkMessages.h"
 #include "framework/core/Logging.h"
 #include "framework/core/MarkedText.h"
@@ -51,11 +50,6 @@ TModalResult TDialogService::MessageBox(const QString& caption, const QString& t
                                         TMsgDlgType type)
 {
     return DoMessageBox(caption, UnmarkedText(text), buttons, type);
-}
-
-void TDialogService::ShowMessage(const QString& text)
-{
-    MessageBox(Application()->Title(), text, mbOK, mtInformation);
 }
 
 bool TDialogService::YesNo(const QString& text, const QString& caption)

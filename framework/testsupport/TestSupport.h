@@ -4,10 +4,6 @@
 
 #include <QTest>
 
-#include <memory>
-
-class QTemporaryFile;
-
 // Message, context lines and, for database errors, the statement and the server's text.
 QString KvDescribeException(const std::exception& e);
 
@@ -39,20 +35,3 @@ T* KvChild(const QObject* AForm, const char* AName)
         qFatal("%s has no %s named %s", qPrintable(AForm->objectName()), T::staticMetaObject.className(), AName);
     return child;
 }
-
-// Before the application is made: on the offscreen platform (its own screen is 800 x 600) the
-// screen becomes AWidth x AHeight, as a workstation's, for the tests of windows that size
-// themselves to their screen. The file returned holds the platform's settings: keep it until the
-// application is made.
-std::unique_ptr<QTemporaryFile> KvUseOffscreenScreen(int AWidth, int AHeight);
-
-// QTEST_MAIN for widget tests on an offscreen screen of AWidth x AHeight (KvUseOffscreenScreen).
-#define KV_TEST_MAIN_ON_SCREEN(TestObject, AWidth, AHeight)                                       \
-    int main(int argc, char** argv)                                                               \
-    {                                                                                             \
-        const auto kvScreen = KvUseOffscreenScreen(AWidth, AHeight);                              \
-        QApplication app(argc, argv);                                                             \
-        TestObject tc;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                \
-        return QTest::qExec(&tc, argc, argv);                                                     \
-    }

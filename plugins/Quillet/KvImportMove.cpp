@@ -11,7 +11,6 @@
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/StringList.h"
 #include "framework/text/TextFile.h"
-#include "plugins/Quillet/KvImportMoveEditor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,16 +114,6 @@ void TKvImportMove::CopyTo(TKvImportMove* ADest) const
     ADest->FExeFilePath = FExeFilePath;
     ADest->FExeInitFilePath = FExeInitFilePath;
     ADest->FComparisons = FComparisons;
-}
-
-bool TKvImportMove::EditComponent()
-{
-    TfrmImportMoveEditor dialog;
-    dialog.SetImportMove(this);
-    if (!dialog.Execute())
-        return false;
-    dialog.ImportMove()->CopyTo(this);
-    return true;
 }
 
 void TKvImportMove::FillFormats(QStringList& AList) { AList = QStringList{QStringLiteral("TXT")}; }

@@ -41,6 +41,8 @@ public:
     void LoadFromFile(const QString& AFileName, const QString& ASection);
     void SaveToFile(const QString& AFileName, const QString& ASection) const;
     void CopyTo(TKvImportMove* ADest) const;
+    // The settings dialog on a copy; true when confirmed (the copy is then taken over). Defined with
+    // the dialog, in plugins/Quillet/KvImportMoveEditor.cpp.
     bool EditComponent();
     static void FillFormats(QStringList& AList);
     QString GetDestField(const QString& ASourceField) const;

@@ -168,3 +168,15 @@ bool TfrmImportMoveEditor::Execute()
     }
     return true;
 }
+
+// The import's command that shows this dialog, defined with the dialog: the import's unit does not
+// include the dialog that includes it.
+bool TKvImportMove::EditComponent()
+{
+    TfrmImportMoveEditor dialog;
+    dialog.SetImportMove(this);
+    if (!dialog.Execute())
+        return false;
+    dialog.ImportMove()->CopyTo(this);
+    return true;
+}

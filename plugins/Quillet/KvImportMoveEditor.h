@@ -1,7 +1,8 @@
 #pragma once
 // The settings dialog of the scanner import: format, separator, paths of the vendor's programs
 // and files, the removable-drive search, and the mappings of the values file's columns to the
-// window's fields and the scanner's parameter names.
+// window's fields and the scanner's parameter names. The import's EditComponent, which shows the
+// dialog, is defined with it.
 #include <QDialog>
 
 #include <memory>

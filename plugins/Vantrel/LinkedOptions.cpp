@@ -79,9 +79,9 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     auto* layout = new QVBoxLayout(this);
     auto* body = new QHBoxLayout();
     layout->addLayout(body);
-    LeftSide = new QWidget(this);
-    LeftSide->setObjectName(QStringLiteral("LeftSide"));
-    auto* left = new QVBoxLayout(LeftSide);
+    FUi.LeftSide = new QWidget(this);
+    FUi.LeftSide->setObjectName(QStringLiteral("LeftSide"));
+    auto* left = new QVBoxLayout(FUi.LeftSide);
     left->setContentsMargins(0, 0, 0, 0);
     auto* add = new QToolButton(this);
     add->setObjectName(QStringLiteral("AddStep"));
@@ -93,26 +93,27 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     tools->addWidget(add);
     tools->addWidget(del);
     left->addLayout(tools);
-    Steps = new QTreeWidget(this);
-    Steps->setObjectName(QStringLiteral("Steps"));
-    Steps->setHeaderHidden(true);
-    Steps->setRootIsDecorated(false);
-    left->addWidget(Steps);
-    body->addWidget(LeftSide, 1);
+    FUi.Steps = new QTreeWidget(this);
+    FUi.Steps->setObjectName(QStringLiteral("Steps"));
+    FUi.Steps->setHeaderHidden(true);
+    FUi.Steps->setRootIsDecorated(false);
+    left->addWidget(FUi.Steps);
+    body->addWidget(FUi.LeftSide, 1);
     // Shown in the emptied dialog while the steps load and save.
-    StatusText = new QLabel(this);
-    StatusText->setObjectName(QStringLiteral("StatusText"));
-    StatusText->setAlignment(Qt::AlignCenter);
-    StatusText->hide();
-    body->addWidget(StatusText, 4);
+    FUi.StatusText = new QLabel(this);
+    FUi.StatusText->setObjectName(QStringLiteral("StatusText"));
+    FUi.StatusText->setAlignment(Qt::AlignCenter);
+    FUi.StatusText->hide();
+    body->addWidget(FUi.StatusText, 4);
 
     auto* tabs = new QTabWidget(this);
-    Pages = tabs;
+    tabs->setObjectName(QStringLiteral("Pages"));
+    FUi.Pages = tabs;
     body->addWidget(tabs, 3);
     auto line = [this](QWidget* parent, const QString& key, const char* name) {
         auto* e = new QLineEdit(parent);
         e->setObjectName(QLatin1String(name));
-        Fields.insert(key, e);
+        FUi.Fields.insert(key, e);
         return e;
     };
     // Tables.
@@ -122,22 +123,22 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     tablesForm->addRow(QStringLiteral("Импортируемая таблица"), line(tables, "IMPORT_TABLE", "ImportTable"));
     tablesForm->addRow(QStringLiteral("Ключевое поле в импорт. таблице"), line(tables, "IMPORT_KEY_FIELD", "ImportKeyField"));
     tablesForm->addRow(QStringLiteral("Экспортируемая таблица"), line(tables, "EXPORT_TABLE", "ExportTable"));
-    ExchangeFields = new TValueListEditor(tables);
-    ExchangeFields->setObjectName(QStringLiteral("ExchangeFields"));
-    ExchangeFields->SetTitleCaptions(QStringLiteral("Импорт->поле"), QStringLiteral("Экспорт->поле"));
-    ExchangeFields->SetKeysEditable(true);
-    tablesForm->addRow(ExchangeFields);
+    FUi.ExchangeFields = new TValueListEditor(tables);
+    FUi.ExchangeFields->setObjectName(QStringLiteral("ExchangeFields"));
+    FUi.ExchangeFields->SetTitleCaptions(QStringLiteral("Импорт->поле"), QStringLiteral("Экспорт->поле"));
+    FUi.ExchangeFields->SetKeysEditable(true);
+    tablesForm->addRow(FUi.ExchangeFields);
     auto* build = new QPushButton(QStringLiteral("Построить запрос"), tables);
     build->setObjectName(QStringLiteral("Button1"));
     tablesForm->addRow(build);
     tabs->addTab(tables, QStringLiteral("Параметры таблиц"));
     // Query.
-    Query = new QTextEdit(tabs);
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->setAcceptRichText(false);
-    Query->setFont(QFont(QStringLiteral("Courier New"), 10));
-    new TKeywordHighlighter(Query->document());
-    tabs->addTab(Query, QStringLiteral("Запрос"));
+    FUi.Query = new QTextEdit(tabs);
+    FUi.Query->setObjectName(QStringLiteral("Query"));
+    FUi.Query->setAcceptRichText(false);
+    FUi.Query->setFont(QFont(QStringLiteral("Courier New"), 10));
+    new TKeywordHighlighter(FUi.Query->document());
+    tabs->addTab(FUi.Query, QStringLiteral("Запрос"));
     // Settings.
     auto* settings = new QWidget(tabs);
     auto* settingsLayout = new QHBoxLayout(settings);
@@ -171,41 +172,41 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     auto* checks = new QVBoxLayout();
     auto* test = new QPushButton(QStringLiteral("Тест соединения"), settings);
     test->setObjectName(QStringLiteral("Button2"));
-    ImportStatus = new QLabel(QStringLiteral("Неизвестно"), settings);
-    ImportStatus->setObjectName(QStringLiteral("ImportStatus"));
-    ExportStatus = new QLabel(QStringLiteral("Неизвестно"), settings);
-    ExportStatus->setObjectName(QStringLiteral("ExportStatus"));
+    FUi.ImportStatus = new QLabel(QStringLiteral("Неизвестно"), settings);
+    FUi.ImportStatus->setObjectName(QStringLiteral("ImportStatus"));
+    FUi.ExportStatus = new QLabel(QStringLiteral("Неизвестно"), settings);
+    FUi.ExportStatus->setObjectName(QStringLiteral("ExportStatus"));
     checks->addWidget(test);
     checks->addWidget(new QLabel(QStringLiteral("Соединение со скриптом импорта:"), settings));
-    checks->addWidget(ImportStatus);
+    checks->addWidget(FUi.ImportStatus);
     checks->addWidget(new QLabel(QStringLiteral("Соединение со скриптом экспорта:"), settings));
-    checks->addWidget(ExportStatus);
+    checks->addWidget(FUi.ExportStatus);
     checks->addStretch();
     settingsLayout->addLayout(checks);
     tabs->addTab(settings, QStringLiteral("Настройки"));
     // Symbols and adapter parameters.
-    ReplacedSymbols = new TValueListEditor(tabs);
-    ReplacedSymbols->setObjectName(QStringLiteral("ReplacedSymbols"));
-    ReplacedSymbols->SetTitleCaptions(QStringLiteral("Символ"), QStringLiteral("Замена"));
-    ReplacedSymbols->SetKeysEditable(true);
-    tabs->addTab(ReplacedSymbols, QStringLiteral("Дополнительно"));
-    AdapterParameters = new QTextEdit(tabs);
-    AdapterParameters->setObjectName(QStringLiteral("AdapterParameters"));
-    AdapterParameters->setAcceptRichText(false);
-    tabs->addTab(AdapterParameters, QStringLiteral("Параметры адаптера"));
+    FUi.ReplacedSymbols = new TValueListEditor(tabs);
+    FUi.ReplacedSymbols->setObjectName(QStringLiteral("ReplacedSymbols"));
+    FUi.ReplacedSymbols->SetTitleCaptions(QStringLiteral("Символ"), QStringLiteral("Замена"));
+    FUi.ReplacedSymbols->SetKeysEditable(true);
+    tabs->addTab(FUi.ReplacedSymbols, QStringLiteral("Дополнительно"));
+    FUi.AdapterParameters = new QTextEdit(tabs);
+    FUi.AdapterParameters->setObjectName(QStringLiteral("AdapterParameters"));
+    FUi.AdapterParameters->setAcceptRichText(false);
+    tabs->addTab(FUi.AdapterParameters, QStringLiteral("Параметры адаптера"));
 
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    KvComPanel1->SetShowBtnAll(false);
-    KvComPanel1->SetShowBtnCancel(false);
-    KvComPanel1->OnOkClick = [this](QObject*) { done(mrOk); };
-    layout->addWidget(KvComPanel1);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    FUi.KvComPanel1->SetShowBtnAll(false);
+    FUi.KvComPanel1->SetShowBtnCancel(false);
+    FUi.KvComPanel1->OnOkClick = [this](QObject*) { done(mrOk); };
+    layout->addWidget(FUi.KvComPanel1);
 
     KvConnect(add, &QToolButton::clicked, this, [this](auto&&...) { AddStep(QString(), true); });
     KvConnect(del, &QToolButton::clicked, this, [this](auto&&...) { DeleteStep(); });
     KvConnect(build, &QPushButton::clicked, this, [this](auto&&...) { BuildQuery(); });
     KvConnect(test, &QPushButton::clicked, this, [this](auto&&...) { CheckConnections(); });
-    KvConnect(Steps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+    KvConnect(FUi.Steps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
         if (!FCurrent.isEmpty())
             SaveStep(FCurrent);
         FCurrent = current ? current->text(0) : QString();
@@ -223,7 +224,10 @@ bool TOptionsForm::IsSQLKeyword(const QString& AWord)
     return words.contains(AWord.trimmed().toLower());
 }
 
-QString TOptionsForm::CurrentStep() const { return Steps->currentItem() ? Steps->currentItem()->text(0) : QString(); }
+QString TOptionsForm::CurrentStep() const
+{
+    return FUi.Steps->currentItem() ? FUi.Steps->currentItem()->text(0) : QString();
+}
 
 void TOptionsForm::showEvent(QShowEvent* AEvent)
 {
@@ -240,37 +244,37 @@ void TOptionsForm::Activate()
     FLoading = true;
     ShowStatus(QStringLiteral("Загрузка данных, подождите..."));
     LoadSteps();
-    if (Steps->topLevelItemCount() == 0)
+    if (FUi.Steps->topLevelItemCount() == 0)
         AddStep(QString(), true);
-    StatusText->hide();
-    LeftSide->show();
-    Pages->show();
+    FUi.StatusText->hide();
+    FUi.LeftSide->show();
+    FUi.Pages->show();
     setEnabled(true);
 }
 
 void TOptionsForm::ShowStatus(const QString& AText)
 {
-    LeftSide->hide();
-    Pages->hide();
-    StatusText->setText(AText);
-    StatusText->show();
+    FUi.LeftSide->hide();
+    FUi.Pages->hide();
+    FUi.StatusText->setText(AText);
+    FUi.StatusText->show();
     QCoreApplication::processEvents();
 }
 
 void TOptionsForm::ClearFields()
 {
-    for (QLineEdit* e : Fields)
+    for (QLineEdit* e : FUi.Fields)
         e->clear();
-    ExchangeFields->ClearRows();
-    ReplacedSymbols->ClearRows();
-    Query->clear();
-    AdapterParameters->clear();
+    FUi.ExchangeFields->ClearRows();
+    FUi.ReplacedSymbols->ClearRows();
+    FUi.Query->clear();
+    FUi.AdapterParameters->clear();
 }
 
 void TOptionsForm::SetDefaults()
 {
     ClearFields();
-    ReplacedSymbols->SetStrings(TKvPHPMove::DefaultReplacedSymbols());
+    FUi.ReplacedSymbols->SetStrings(TKvPHPMove::DefaultReplacedSymbols());
     for (const QString& s : {QString(), QStringLiteral("_EXP")}) {
         Field(QStringLiteral("DATE_FORMAT") + s)->setText(QStringLiteral("yyyy-mm-dd"));
         Field(QStringLiteral("DATE_SEPARATOR") + s)->setText(QStringLiteral("-"));
@@ -283,14 +287,15 @@ void TOptionsForm::SetDefaults()
 void TOptionsForm::LoadStep(const QString& AStep)
 {
     TKvVantrelIniFile ini(FScratch);
-    for (auto it = Fields.begin(); it != Fields.end(); ++it) {
+    for (auto it = FUi.Fields.begin(); it != FUi.Fields.end(); ++it) {
         const bool address = it.key() == QLatin1String("IMPORT_ADRRESS") || it.key() == QLatin1String("EXPORT_ADRRESS");
         it.value()->setText(ini.ReadString(AStep, it.key(), address ? kDefaultAddress : QString()));
     }
-    ExchangeFields->SetStrings(ini.ReadStrings(AStep, QStringLiteral("EXCHANGE_FIELDS")));
-    Query->setPlainText(ini.ReadStrings(AStep, QStringLiteral("QUERY")).join(QLatin1Char('\n')));
-    ReplacedSymbols->SetStrings(ini.ReadStrings(AStep, QStringLiteral("REPLACED_SYMBOLS")));
-    AdapterParameters->setPlainText(ini.ReadStrings(AStep, QStringLiteral("ADAPTER_PARAMETERS")).join(QLatin1Char('\n')));
+    FUi.ExchangeFields->SetStrings(ini.ReadStrings(AStep, QStringLiteral("EXCHANGE_FIELDS")));
+    FUi.Query->setPlainText(ini.ReadStrings(AStep, QStringLiteral("QUERY")).join(QLatin1Char('\n')));
+    FUi.ReplacedSymbols->SetStrings(ini.ReadStrings(AStep, QStringLiteral("REPLACED_SYMBOLS")));
+    FUi.AdapterParameters->setPlainText(
+        ini.ReadStrings(AStep, QStringLiteral("ADAPTER_PARAMETERS")).join(QLatin1Char('\n')));
 }
 
 void TOptionsForm::SaveStep(const QString& AStep)
@@ -298,21 +303,21 @@ void TOptionsForm::SaveStep(const QString& AStep)
     if (AStep.isEmpty())
         return;
     TKvVantrelIniFile ini(FScratch);
-    for (auto it = Fields.begin(); it != Fields.end(); ++it)
+    for (auto it = FUi.Fields.begin(); it != FUi.Fields.end(); ++it)
         ini.WriteString(AStep, it.key(), it.value()->text());
-    ini.WriteStrings(AStep, QStringLiteral("EXCHANGE_FIELDS"), ExchangeFields->Strings(), QString());
-    ini.WriteStrings(AStep, QStringLiteral("QUERY"), TextLines(Query), QString());
-    ini.WriteStrings(AStep, QStringLiteral("REPLACED_SYMBOLS"), ReplacedSymbols->Strings(), QString());
-    ini.WriteStrings(AStep, QStringLiteral("ADAPTER_PARAMETERS"), TextLines(AdapterParameters), QString());
+    ini.WriteStrings(AStep, QStringLiteral("EXCHANGE_FIELDS"), FUi.ExchangeFields->Strings(), QString());
+    ini.WriteStrings(AStep, QStringLiteral("QUERY"), TextLines(FUi.Query), QString());
+    ini.WriteStrings(AStep, QStringLiteral("REPLACED_SYMBOLS"), FUi.ReplacedSymbols->Strings(), QString());
+    ini.WriteStrings(AStep, QStringLiteral("ADAPTER_PARAMETERS"), TextLines(FUi.AdapterParameters), QString());
 }
 
 void TOptionsForm::LoadSteps()
 {
     QStringList steps;
     {
-        TKvVantrelIniFile window(IniFile);
+        TKvVantrelIniFile window(FIniFile);
         TKvVantrelIniFile scratch(FScratch);
-        steps = window.ReadStrings(SectionName, QStringLiteral("STEPS"));
+        steps = window.ReadStrings(FSectionName, QStringLiteral("STEPS"));
         for (const QString& step : steps)
             CopySection(window, scratch, step);
     }
@@ -326,8 +331,8 @@ void TOptionsForm::AddStep(const QString& AStep, bool ALoading)
     QString name = AStep;
     if (name.isEmpty()) {
         int top = 0;
-        for (int i = 0; i < Steps->topLevelItemCount(); ++i) {
-            const QString n = Steps->topLevelItem(i)->text(0);
+        for (int i = 0; i < FUi.Steps->topLevelItemCount(); ++i) {
+            const QString n = FUi.Steps->topLevelItem(i)->text(0);
             const int us = n.indexOf(QLatin1Char('_'));
             bool ok = false;
             const int number = us < 0 ? 0 : n.mid(us + 1).toInt(&ok);
@@ -335,24 +340,24 @@ void TOptionsForm::AddStep(const QString& AStep, bool ALoading)
         }
         name = QStringLiteral("Экспорт_%1").arg(top + 1);
     }
-    auto* item = new QTreeWidgetItem(Steps, {name});
+    auto* item = new QTreeWidgetItem(FUi.Steps, {name});
     if (AStep.isEmpty()) {
         FLoading = false;
-        Steps->setCurrentItem(item);
+        FUi.Steps->setCurrentItem(item);
         SetDefaults();
         SaveStep(name);
     } else {
-        Steps->setCurrentItem(item);
+        FUi.Steps->setCurrentItem(item);
     }
     FLoading = true;
 }
 
 void TOptionsForm::DeleteStep()
 {
-    QTreeWidgetItem* item = Steps->currentItem();
+    QTreeWidgetItem* item = FUi.Steps->currentItem();
     if (!item)
         return;
-    const bool only = Steps->topLevelItemCount() == 1;
+    const bool only = FUi.Steps->topLevelItemCount() == 1;
     FCurrent.clear(); // the deleted step is not saved
     delete item;
     if (only)
@@ -362,20 +367,20 @@ void TOptionsForm::DeleteStep()
 void TOptionsForm::SaveStepList()
 {
     QStringList names;
-    for (int i = 0; i < Steps->topLevelItemCount(); ++i)
-        names << Steps->topLevelItem(i)->text(0);
+    for (int i = 0; i < FUi.Steps->topLevelItemCount(); ++i)
+        names << FUi.Steps->topLevelItem(i)->text(0);
     TKvVantrelIniFile scratch(FScratch);
     scratch.WriteStrings(kScratchSection, QStringLiteral("STEPS"), names, QString());
 }
 
 void TOptionsForm::SaveSteps()
 {
-    if (IniFile.isEmpty())
+    if (FIniFile.isEmpty())
         return;
     TKvVantrelIniFile scratch(FScratch);
-    TKvVantrelIniFile window(IniFile);
+    TKvVantrelIniFile window(FIniFile);
     const QStringList steps = scratch.ReadStrings(kScratchSection, QStringLiteral("STEPS"));
-    window.WriteStrings(SectionName, QStringLiteral("STEPS"), steps, QString());
+    window.WriteStrings(FSectionName, QStringLiteral("STEPS"), steps, QString());
     for (const QString& step : steps)
         CopySection(scratch, window, step);
 }
@@ -383,14 +388,15 @@ void TOptionsForm::SaveSteps()
 void TOptionsForm::BuildQuery()
 {
     QStringList lines{QStringLiteral("SELECT")};
-    for (int r = 0; r < ExchangeFields->DataRowCount(); ++r)
-        lines << QStringLiteral("  ") + ExchangeFields->Keys(r) + QStringLiteral(" AS ") + ExchangeFields->ValueAt(r)
-                     + (r + 1 < ExchangeFields->DataRowCount() ? QStringLiteral(",") : QString());
+    for (int r = 0; r < FUi.ExchangeFields->DataRowCount(); ++r)
+        lines << QStringLiteral("  ") + FUi.ExchangeFields->Keys(r) + QStringLiteral(" AS ")
+                     + FUi.ExchangeFields->ValueAt(r)
+                     + (r + 1 < FUi.ExchangeFields->DataRowCount() ? QStringLiteral(",") : QString());
     lines << QStringLiteral("FROM") << QStringLiteral("  ") + Field(QStringLiteral("IMPORT_TABLE"))->text()
           << QStringLiteral("WHERE")
           << QStringLiteral("  ") + Field(QStringLiteral("IMPORT_KEY_FIELD"))->text() + QStringLiteral(" = $")
                  + Field(QStringLiteral("MASTER_KEY_FIELD"))->text();
-    Query->setPlainText(lines.join(QLatin1Char('\n')));
+    FUi.Query->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void TOptionsForm::CheckConnections()
@@ -404,8 +410,8 @@ void TOptionsForm::CheckConnections()
         status->setStyleSheet(ok ? QStringLiteral("color: green; font-weight: bold")
                                  : QStringLiteral("color: red; font-weight: bold"));
     };
-    check(ImportStatus, Field(QStringLiteral("IMPORT_ADRRESS"))->text());
-    check(ExportStatus, Field(QStringLiteral("EXPORT_ADRRESS"))->text());
+    check(FUi.ImportStatus, Field(QStringLiteral("IMPORT_ADRRESS"))->text());
+    check(FUi.ExportStatus, Field(QStringLiteral("EXPORT_ADRRESS"))->text());
     setEnabled(true);
 }
 
@@ -428,8 +434,8 @@ bool VantrelConfig(const QString& AIniFile, const QString& ASection, QObject* AO
 {
     auto* form = new TOptionsForm(qobject_cast<QWidget*>(AOwner));
     form->setAttribute(Qt::WA_DeleteOnClose, false);
-    form->IniFile = AIniFile;
-    form->SectionName = ASection;
+    form->SetIniFile(AIniFile);
+    form->SetSectionName(ASection);
     form->Activate();
     Dialogs().ExecModal(form);
     form->done(mrOk); // closing in any way saves

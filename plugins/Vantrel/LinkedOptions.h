@@ -21,8 +21,9 @@ public:
     explicit TOptionsForm(QWidget* AOwner = nullptr);
     ~TOptionsForm() override;
 
-    QString IniFile;
-    QString SectionName;
+    // The window parameter file and the button's section the steps are read from and written to.
+    void SetIniFile(const QString& AFileName) { FIniFile = AFileName; }
+    void SetSectionName(const QString& ASection) { FSectionName = ASection; }
 
     void LoadSteps();
     void SaveSteps();
@@ -39,21 +40,6 @@ public:
     // The scratch file of the open dialog.
     QString ScratchFile() const { return FScratch; }
 
-    QTreeWidget* Steps = nullptr;
-    QWidget* LeftSide = nullptr;
-    QWidget* Pages = nullptr;
-    // "Загрузка данных, подождите..." and "Сохранение данных, подождите..." in place of the sides.
-    QLabel* StatusText = nullptr;
-    TValueListEditor* ExchangeFields = nullptr;
-    TValueListEditor* ReplacedSymbols = nullptr;
-    QTextEdit* Query = nullptr;
-    QTextEdit* AdapterParameters = nullptr;
-    QLabel* ImportStatus = nullptr;
-    QLabel* ExportStatus = nullptr;
-    TKvComPanel* KvComPanel1 = nullptr;
-    // The single-line fields by their key ("IMPORT_ADRRESS", "DATE_FORMAT_EXP", ...).
-    QMap<QString, QLineEdit*> Fields;
-
     // Runs the steps' loading on first show (FormActivate).
     void Activate();
 
@@ -64,9 +50,31 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
-    QLineEdit* Field(const QString& AKey) const { return Fields.value(AKey); }
+    QLineEdit* Field(const QString& AKey) const { return FUi.Fields.value(AKey); }
     QString CurrentStep() const;
     void ShowStatus(const QString& AText);
+
+    // The dialog's widgets, as the constructor lays them out.
+    struct TUi {
+        QTreeWidget* Steps = nullptr;
+        QWidget* LeftSide = nullptr;
+        QWidget* Pages = nullptr;
+        // "Загрузка данных, подождите..." and "Сохранение данных, подождите..." in place of the sides.
+        QLabel* StatusText = nullptr;
+        TValueListEditor* ExchangeFields = nullptr;
+        TValueListEditor* ReplacedSymbols = nullptr;
+        QTextEdit* Query = nullptr;
+        QTextEdit* AdapterParameters = nullptr;
+        QLabel* ImportStatus = nullptr;
+        QLabel* ExportStatus = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+        // The single-line fields by their key ("IMPORT_ADRRESS", "DATE_FORMAT_EXP", ...).
+        QMap<QString, QLineEdit*> Fields;
+    };
+    TUi FUi;
+
+    QString FIniFile;
+    QString FSectionName;
     bool FLoading = true;
     bool FActivated = false;
     bool FClosed = false;

@@ -75,64 +75,64 @@ TFormOptions::TFormOptions(QWidget* AParent) : QDialog(AParent)
     DataSource1->SetDataSet(Table1);
 
     auto* layout = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    layout->addWidget(PageControl1);
+    FUi.PageControl1 = new QTabWidget(this);
+    FUi.PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(FUi.PageControl1);
 
     // Source.
-    auto* source = new QWidget(PageControl1);
+    auto* source = new QWidget(FUi.PageControl1);
     auto* sourceForm = new QFormLayout(source);
     auto* combo1 = MakeCombo(source, "ComboBox1");
-    ComboBox1 = combo1;
-    LabeledEdit1 = MakeEdit(source, "LabeledEdit1");
-    LabeledEdit2 = MakeEdit(source, "LabeledEdit2", true);
-    sourceForm->addRow(QStringLiteral("Алиас"), ComboBox1);
-    sourceForm->addRow(QStringLiteral("Логин"), LabeledEdit1);
-    sourceForm->addRow(QStringLiteral("Пароль"), LabeledEdit2);
+    FUi.ComboBox1 = combo1;
+    FUi.LabeledEdit1 = MakeEdit(source, "LabeledEdit1");
+    FUi.LabeledEdit2 = MakeEdit(source, "LabeledEdit2", true);
+    sourceForm->addRow(QStringLiteral("Алиас"), FUi.ComboBox1);
+    sourceForm->addRow(QStringLiteral("Логин"), FUi.LabeledEdit1);
+    sourceForm->addRow(QStringLiteral("Пароль"), FUi.LabeledEdit2);
     auto* group = new QGroupBox(QStringLiteral("  Запрос  "), source);
     auto* groupLayout = new QVBoxLayout(group);
-    Memo1 = new QPlainTextEdit(group);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    groupLayout->addWidget(Memo1);
+    FUi.Memo1 = new QPlainTextEdit(group);
+    FUi.Memo1->setObjectName(QStringLiteral("Memo1"));
+    groupLayout->addWidget(FUi.Memo1);
     sourceForm->addRow(group);
-    PageControl1->addTab(source, QStringLiteral("Извлечение"));
+    FUi.PageControl1->addTab(source, QStringLiteral("Извлечение"));
 
     // Target.
-    auto* target = new QWidget(PageControl1);
+    auto* target = new QWidget(FUi.PageControl1);
     auto* targetForm = new QFormLayout(target);
     auto* combo2 = MakeCombo(target, "ComboBox2");
-    ComboBox2 = combo2;
-    LabeledEdit3 = MakeEdit(target, "LabeledEdit3");
-    LabeledEdit4 = MakeEdit(target, "LabeledEdit4", true);
+    FUi.ComboBox2 = combo2;
+    FUi.LabeledEdit3 = MakeEdit(target, "LabeledEdit3");
+    FUi.LabeledEdit4 = MakeEdit(target, "LabeledEdit4", true);
     auto* combo3 = MakeCombo(target, "ComboBox3");
-    ComboBox3 = combo3;
-    targetForm->addRow(QStringLiteral("Алиас"), ComboBox2);
-    targetForm->addRow(QStringLiteral("Логин"), LabeledEdit3);
-    targetForm->addRow(QStringLiteral("Пароль"), LabeledEdit4);
-    targetForm->addRow(QStringLiteral("Таблица"), ComboBox3);
+    FUi.ComboBox3 = combo3;
+    targetForm->addRow(QStringLiteral("Алиас"), FUi.ComboBox2);
+    targetForm->addRow(QStringLiteral("Логин"), FUi.LabeledEdit3);
+    targetForm->addRow(QStringLiteral("Пароль"), FUi.LabeledEdit4);
+    targetForm->addRow(QStringLiteral("Таблица"), FUi.ComboBox3);
     auto* pages = new QTabWidget(target);
     pages->setObjectName(QStringLiteral("PageControl2"));
     targetForm->addRow(pages);
-    PageControl1->addTab(target, QStringLiteral("Вставка"));
+    FUi.PageControl1->addTab(target, QStringLiteral("Вставка"));
 
     auto* dataPage = new QWidget(pages);
     auto* dataLayout = new QVBoxLayout(dataPage);
     auto* refresh = new QToolButton(dataPage);
     refresh->setObjectName(QStringLiteral("ToolButton1"));
     refresh->setText(QStringLiteral("Обновить"));
-    DBGrid1 = new QTableView(dataPage);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    FUi.DBGrid1 = new QTableView(dataPage);
+    FUi.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     GridModel = new TDBGridModel(this);
     GridModel->SetDataSource(DataSource1);
     GridModel->SetReadOnly(true);
-    DBGrid1->setModel(GridModel);
+    FUi.DBGrid1->setModel(GridModel);
     dataLayout->addWidget(refresh);
-    dataLayout->addWidget(DBGrid1);
+    dataLayout->addWidget(FUi.DBGrid1);
     pages->addTab(dataPage, QStringLiteral("Данные в таблице вставки"));
 
-    Memo2 = new QPlainTextEdit(pages);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    pages->addTab(Memo2, QStringLiteral("Запрос перед вставкой"));
+    FUi.Memo2 = new QPlainTextEdit(pages);
+    FUi.Memo2->setObjectName(QStringLiteral("Memo2"));
+    pages->addTab(FUi.Memo2, QStringLiteral("Запрос перед вставкой"));
 
     auto* relationPage = new QWidget(pages);
     auto* relationLayout = new QVBoxLayout(relationPage);
@@ -146,32 +146,32 @@ TFormOptions::TFormOptions(QWidget* AParent) : QDialog(AParent)
     buttons->addWidget(add);
     buttons->addWidget(del);
     buttons->addStretch();
-    ValueListEditor1 = new TValueListEditor(relationPage);
-    ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
-    ValueListEditor1->SetTitleCaptions(QStringLiteral("Исходная таблица"), QStringLiteral("Таблица вставки"));
-    ValueListEditor1->SetKeysEditable(true);
-    ValueListEditor1->setColumnWidth(0, 150);
-    ValueListEditor1->setColumnWidth(1, 160);
+    FUi.ValueListEditor1 = new TValueListEditor(relationPage);
+    FUi.ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
+    FUi.ValueListEditor1->SetTitleCaptions(QStringLiteral("Исходная таблица"), QStringLiteral("Таблица вставки"));
+    FUi.ValueListEditor1->SetKeysEditable(true);
+    FUi.ValueListEditor1->setColumnWidth(0, 150);
+    FUi.ValueListEditor1->setColumnWidth(1, 160);
     auto* note = new QLabel(QStringLiteral("Примечание: если список соотношений пустой, перекидываются все поля, "
                                            "причем имена полей берутся из исходной таблице"),
                             relationPage);
     note->setWordWrap(true);
     relationLayout->addLayout(buttons);
-    relationLayout->addWidget(ValueListEditor1);
+    relationLayout->addWidget(FUi.ValueListEditor1);
     relationLayout->addWidget(note);
     pages->addTab(relationPage, QStringLiteral("Соотношение полей"));
 
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    KvComPanel1->SetShowBtnAll(false);
-    KvComPanel1->OnOkClick = [this](QObject*) { done(mrOk); };
-    KvComPanel1->OnCancelClick = [this](QObject*) { done(mrCancel); };
-    layout->addWidget(KvComPanel1);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    FUi.KvComPanel1->SetShowBtnAll(false);
+    FUi.KvComPanel1->OnOkClick = [this](QObject*) { done(mrOk); };
+    FUi.KvComPanel1->OnCancelClick = [this](QObject*) { done(mrCancel); };
+    layout->addWidget(FUi.KvComPanel1);
 
-    combo1->OnDropDown = [this] { ComboBox1DropDown(ComboBox1); };
-    combo2->OnDropDown = [this] { ComboBox1DropDown(ComboBox2); };
+    combo1->OnDropDown = [this] { ComboBox1DropDown(FUi.ComboBox1); };
+    combo2->OnDropDown = [this] { ComboBox1DropDown(FUi.ComboBox2); };
     combo3->OnDropDown = [this] { ComboBox3DropDown(); };
-    KvConnect(ComboBox3, &QComboBox::currentTextChanged, this, [this](auto&&...) { ShowTableData(); });
+    KvConnect(FUi.ComboBox3, &QComboBox::currentTextChanged, this, [this](auto&&...) { ShowTableData(); });
     KvConnect(refresh, &QToolButton::clicked, this, [this](auto&&...) { ShowTableData(); });
     KvConnect(add, &QToolButton::clicked, this, [this](auto&&...) { ToolButton2Click(); });
     KvConnect(del, &QToolButton::clicked, this, [this](auto&&...) { ToolButton3Click(); });
@@ -197,8 +197,8 @@ void TFormOptions::FillTables(const QString& AAlias, QComboBox* ACombo)
         return;
     TDatabase db;
     db.SetAliasName(AAlias);
-    db.Params().Add(QStringLiteral("USER NAME=") + LabeledEdit3->text());
-    db.Params().Add(QStringLiteral("PASSWORD=") + LabeledEdit4->text());
+    db.Params().Add(QStringLiteral("USER NAME=") + FUi.LabeledEdit3->text());
+    db.Params().Add(QStringLiteral("PASSWORD=") + FUi.LabeledEdit4->text());
     const QString text = ACombo->currentText();
     const QSignalBlocker block(ACombo);
     ACombo->addItems(db.GetTableNames(false));
@@ -207,38 +207,38 @@ void TFormOptions::FillTables(const QString& AAlias, QComboBox* ACombo)
 
 void TFormOptions::ComboBox1DropDown(QComboBox* ASender)
 {
-    if (ASender == ComboBox2) {
-        const QSignalBlocker block(ComboBox3);
-        ComboBox3->clear();
-        ComboBox3->setEditText(QString());
+    if (ASender == FUi.ComboBox2) {
+        const QSignalBlocker block(FUi.ComboBox3);
+        FUi.ComboBox3->clear();
+        FUi.ComboBox3->setEditText(QString());
     }
     FillAliases(ASender);
 }
 
 void TFormOptions::ComboBox3DropDown()
 {
-    if (ComboBox2->currentText().trimmed().isEmpty())
+    if (FUi.ComboBox2->currentText().trimmed().isEmpty())
         throw EKvException(QStringLiteral("Не задан алиас базы данных."));
-    FillTables(ComboBox2->currentText().trimmed(), ComboBox3);
+    FillTables(FUi.ComboBox2->currentText().trimmed(), FUi.ComboBox3);
 }
 
 void TFormOptions::ConnectDatabase()
 {
     Database1->Close();
-    const QString alias = ComboBox2->currentText().trimmed();
+    const QString alias = FUi.ComboBox2->currentText().trimmed();
     if (alias.isEmpty())
         throw EKvException(QStringLiteral("Не задан алиас базы данных."));
     Database1->SetAliasName(alias);
     Database1->Params().Clear();
-    Database1->Params().Add(QStringLiteral("USER NAME=") + LabeledEdit3->text());
-    Database1->Params().Add(QStringLiteral("PASSWORD=") + LabeledEdit4->text());
+    Database1->Params().Add(QStringLiteral("USER NAME=") + FUi.LabeledEdit3->text());
+    Database1->Params().Add(QStringLiteral("PASSWORD=") + FUi.LabeledEdit4->text());
     Database1->Open();
 }
 
 void TFormOptions::ShowTableData()
 {
     Table1->Close();
-    const QString table = ComboBox3->currentText().trimmed();
+    const QString table = FUi.ComboBox3->currentText().trimmed();
     if (table.isEmpty())
         throw EKvException(QStringLiteral("Не определено имя таблицы."));
     ConnectDatabase();
@@ -249,40 +249,40 @@ void TFormOptions::ShowTableData()
 
 void TFormOptions::ToolButton2Click()
 {
-    const int row = ValueListEditor1->InsertRow(QStringLiteral("Новое поле"), QStringLiteral("Новое поле"), false);
-    ValueListEditor1->setCurrentCell(row, 0);
+    const int row = FUi.ValueListEditor1->InsertRow(QStringLiteral("Новое поле"), QStringLiteral("Новое поле"), false);
+    FUi.ValueListEditor1->setCurrentCell(row, 0);
 }
 
 void TFormOptions::ToolButton3Click()
 {
-    const int row = ValueListEditor1->currentRow();
+    const int row = FUi.ValueListEditor1->currentRow();
     if (row >= 0)
-        ValueListEditor1->DeleteRow(row);
+        FUi.ValueListEditor1->DeleteRow(row);
 }
 
 void TFormOptions::LoadOptions(const TKvIniFile& AIni, const QString& ASection)
 {
-    const QSignalBlocker block(ComboBox3);
+    const QSignalBlocker block(FUi.ComboBox3);
     try {
-        FillAliases(ComboBox1);
+        FillAliases(FUi.ComboBox1);
     } catch (...) {
         qCWarning(lcKvPlugins).noquote() << "Aliases for the import not listed:" << CurrentExceptionMessage();
     }
-    ComboBox1->setEditText(AIni.ReadString(ASection, ImpAlias, QString()));
-    LabeledEdit1->setText(AIni.ReadString(ASection, ImpUserName, QString()));
-    LabeledEdit2->setText(InsertingReadPassword(AIni, ASection, ImpPassword));
-    Memo1->setPlainText(AIni.ReadStrings(ASection, ImpQuery).join(QLatin1Char('\n')));
+    FUi.ComboBox1->setEditText(AIni.ReadString(ASection, ImpAlias, QString()));
+    FUi.LabeledEdit1->setText(AIni.ReadString(ASection, ImpUserName, QString()));
+    FUi.LabeledEdit2->setText(InsertingReadPassword(AIni, ASection, ImpPassword));
+    FUi.Memo1->setPlainText(AIni.ReadStrings(ASection, ImpQuery).join(QLatin1Char('\n')));
     try {
-        FillAliases(ComboBox2);
+        FillAliases(FUi.ComboBox2);
     } catch (...) {
         qCWarning(lcKvPlugins).noquote() << "Aliases for the export not listed:" << CurrentExceptionMessage();
     }
-    ComboBox2->setEditText(AIni.ReadString(ASection, ExpAlias, QString()));
-    LabeledEdit3->setText(AIni.ReadString(ASection, ExpUserName, QString()));
-    LabeledEdit4->setText(InsertingReadPassword(AIni, ASection, ExpPassword));
-    ComboBox3->setEditText(AIni.ReadString(ASection, ExpTableName, QString()));
-    Memo2->setPlainText(AIni.ReadStrings(ASection, ExpQueryBeforeInsert).join(QLatin1Char('\n')));
-    ValueListEditor1->SetStrings(AIni.ReadStrings(ASection, ExpFieldsRelation));
+    FUi.ComboBox2->setEditText(AIni.ReadString(ASection, ExpAlias, QString()));
+    FUi.LabeledEdit3->setText(AIni.ReadString(ASection, ExpUserName, QString()));
+    FUi.LabeledEdit4->setText(InsertingReadPassword(AIni, ASection, ExpPassword));
+    FUi.ComboBox3->setEditText(AIni.ReadString(ASection, ExpTableName, QString()));
+    FUi.Memo2->setPlainText(AIni.ReadStrings(ASection, ExpQueryBeforeInsert).join(QLatin1Char('\n')));
+    FUi.ValueListEditor1->SetStrings(AIni.ReadStrings(ASection, ExpFieldsRelation));
 }
 
 void TFormOptions::SaveOptions(const QString& AFileName, const QString& ASection)
@@ -294,16 +294,16 @@ void TFormOptions::SaveOptions(const QString& AFileName, const QString& ASection
             l.clear();
         return l;
     };
-    ini.WriteString(ASection, ImpUserName, LabeledEdit1->text());
-    InsertingWritePassword(ini, ASection, ImpPassword, LabeledEdit2->text());
-    ini.WriteString(ASection, ImpAlias, ComboBox1->currentText().trimmed());
-    ini.WriteStrings(ASection, ImpQuery, lines(Memo1), QString());
-    ini.WriteString(ASection, ExpUserName, LabeledEdit3->text());
-    InsertingWritePassword(ini, ASection, ExpPassword, LabeledEdit4->text());
-    ini.WriteString(ASection, ExpAlias, ComboBox2->currentText().trimmed());
-    ini.WriteString(ASection, ExpTableName, ComboBox3->currentText().trimmed());
-    ini.WriteStrings(ASection, ExpQueryBeforeInsert, lines(Memo2), QString());
-    ini.WriteStrings(ASection, ExpFieldsRelation, ValueListEditor1->Strings(), QString());
+    ini.WriteString(ASection, ImpUserName, FUi.LabeledEdit1->text());
+    InsertingWritePassword(ini, ASection, ImpPassword, FUi.LabeledEdit2->text());
+    ini.WriteString(ASection, ImpAlias, FUi.ComboBox1->currentText().trimmed());
+    ini.WriteStrings(ASection, ImpQuery, lines(FUi.Memo1), QString());
+    ini.WriteString(ASection, ExpUserName, FUi.LabeledEdit3->text());
+    InsertingWritePassword(ini, ASection, ExpPassword, FUi.LabeledEdit4->text());
+    ini.WriteString(ASection, ExpAlias, FUi.ComboBox2->currentText().trimmed());
+    ini.WriteString(ASection, ExpTableName, FUi.ComboBox3->currentText().trimmed());
+    ini.WriteStrings(ASection, ExpQueryBeforeInsert, lines(FUi.Memo2), QString());
+    ini.WriteStrings(ASection, ExpFieldsRelation, FUi.ValueListEditor1->Strings(), QString());
     ini.UpdateFile();
 }
 

@@ -38,21 +38,25 @@ public:
     void ToolButton2Click();
     void ToolButton3Click();
 
-    QTabWidget* PageControl1 = nullptr;
-    QComboBox* ComboBox1 = nullptr; // source alias
-    QLineEdit* LabeledEdit1 = nullptr;
-    QLineEdit* LabeledEdit2 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QComboBox* ComboBox2 = nullptr; // target alias
-    QLineEdit* LabeledEdit3 = nullptr;
-    QLineEdit* LabeledEdit4 = nullptr;
-    QComboBox* ComboBox3 = nullptr; // target table
-    QTableView* DBGrid1 = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;
-    TValueListEditor* ValueListEditor1 = nullptr;
-    TKvComPanel* KvComPanel1 = nullptr;
-
 private:
+    // The dialog's widgets, as the constructor lays them out.
+    struct TUi {
+        QTabWidget* PageControl1 = nullptr;
+        QComboBox* ComboBox1 = nullptr; // source alias
+        QLineEdit* LabeledEdit1 = nullptr;
+        QLineEdit* LabeledEdit2 = nullptr;
+        QPlainTextEdit* Memo1 = nullptr;
+        QComboBox* ComboBox2 = nullptr; // target alias
+        QLineEdit* LabeledEdit3 = nullptr;
+        QLineEdit* LabeledEdit4 = nullptr;
+        QComboBox* ComboBox3 = nullptr; // target table
+        QTableView* DBGrid1 = nullptr;
+        QPlainTextEdit* Memo2 = nullptr;
+        TValueListEditor* ValueListEditor1 = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+    };
+    TUi FUi;
+
     TDatabase* Database1 = nullptr;
     TTable* Table1 = nullptr;
     TDataSource* DataSource1 = nullptr;

@@ -4,6 +4,7 @@
 // section "METASCRIPT"), substituted and run against the data window that bound itself last.
 #include "foundation/KvHostServices.h"
 #include "framework/core/Component.h"
+#include "script/meta/KvScriptFuncExt.h"
 
 #include <QPointer>
 #include <QString>
@@ -82,14 +83,6 @@ private:
     TTemplateLang FLang;
 };
 
-// The result of OpenQuery: the columns, the first record and the record count.
-struct TKvScriptQueryResult {
-    QStringList Columns;
-    QVariantList FirstRow;
-    bool HasRow = false;
-    int RecordCount = 0;
-};
-
 // One configured parameter of a named link as the link chooser lists it: the type and sign as
 // their words ("FILTER", "INFO", "SPECIAL", empty for an overlay; "=", ">", ... empty for a range).
 struct TKvScriptLinkParam {
@@ -114,7 +107,7 @@ using TKvScriptLinkFactory = std::function<std::unique_ptr<IKvScriptLink>()>;
 // position to show and, for choosing, the chosen name; AChoose with AFilter as ChooseScript says.
 using TKvScriptEditorCall = std::function<bool(TKvMetaScript* ACopy, QString& AScriptName, bool AChoose, bool AFilter)>;
 
-class TKvMetaScript : public TComponent, public IKvScriptHost {
+class TKvMetaScript : public TComponent, public IKvScriptHost, public IKvScriptRunner {
     Q_OBJECT
 public:
     explicit TKvMetaScript(QObject* AOwner = nullptr);
@@ -128,7 +121,7 @@ public:
     TTemplate* Template(int AIndex) const { return FTemplateList.at(size_t(AIndex)).get(); }
     IKvScriptLink* Link(int AIndex) const { return FLinkList.at(size_t(AIndex)).get(); }
     TScript* GetScriptByName(const QString& AName) const;
-    IKvScriptLink* GetLinkByName(const QString& AName) const;
+    IKvScriptLink* GetLinkByName(const QString& AName) const override;
 
     bool AddScript(std::unique_ptr<TScript> AScript);
     bool DeleteScript(const QString& AName);
@@ -189,8 +182,8 @@ public:
     static void SetEditorCall(TKvScriptEditorCall ACall);
 
     // Query results of OpenQuery: identifiers from 1.
-    int AddQueryResult(TKvScriptQueryResult AResult);
-    const TKvScriptQueryResult* QueryResult(int AId) const;
+    int AddQueryResult(TKvScriptQueryResult AResult) override;
+    const TKvScriptQueryResult* QueryResult(int AId) const override;
 
 private:
     // Throws when a bound source or link belongs to a window that has been closed.

@@ -12,7 +12,6 @@
 #include "framework/text/FormatSettings.h"
 #include "script/KvScriptCalc.h"
 #include "script/KvScriptFunc.h"
-#include "script/meta/KvMetaScript.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -88,9 +87,9 @@ TDataSet* sourceDataSet()
 
 bool editing(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }
 
-TKvMetaScript* metaScript()
+IKvScriptRunner* metaScript()
 {
-    TKvMetaScript* m = context().MetaScript;
+    IKvScriptRunner* m = context().MetaScript;
     if (!m)
         refuse(QStringLiteral("Не найден компонент исполнения скриптов"));
     return m;
@@ -334,7 +333,7 @@ void installDataSourceFunctions()
         return true;
     });
     install("ActivateLink", [](TKvScriptCalc&, TVarList& A, TVar&) {
-        TKvMetaScript* m = metaScript();
+        IKvScriptRunner* m = metaScript();
         if (!m)
             return false;
         QString name = argText(A, 0);
@@ -378,7 +377,7 @@ void installDatabaseFunctions()
         return true;
     });
     install("OpenQuery", [](TKvScriptCalc&, TVarList& A, TVar& R) {
-        TKvMetaScript* m = metaScript();
+        IKvScriptRunner* m = metaScript();
         if (!m)
             return false;
         QString alias = argText(A, 0);
@@ -408,7 +407,7 @@ void installDatabaseFunctions()
         return setNum(R, m->AddQueryResult(std::move(q)));
     });
     auto queryOf = [](const TVarList& A) -> const TKvScriptQueryResult* {
-        TKvMetaScript* m = metaScript();
+        IKvScriptRunner* m = metaScript();
         if (!m)
             return nullptr;
         const TVar& q = arg(A, 0);

@@ -6,8 +6,9 @@
 #include "foundation/KvHostServices.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
-class TKvMetaScript;
 class TKvScriptCalc;
 
 // The alias that names the data source's own connection.
@@ -18,12 +19,31 @@ inline const QString SCRIPT_VAR_EXTERNALEXCEPTION = QStringLiteral("SCRIPT_EXTER
 inline const QString E_UNSUPPORTED_FUNCTION =
     QStringLiteral("Функциональность не поддерживается для для данной технологии доступа");
 
+// The result of OpenQuery: the columns, the first record and the record count.
+struct TKvScriptQueryResult {
+    QStringList Columns;
+    QVariantList FirstRow;
+    bool HasRow = false;
+    int RecordCount = 0;
+};
+
+// The component that runs the script (the configured scripts, TKvMetaScript) as the host
+// functions use it: its named links and the results of the script's queries.
+class IKvScriptRunner {
+public:
+    virtual ~IKvScriptRunner() = default;
+    virtual IKvScriptLink* GetLinkByName(const QString& AName) const = 0;
+    // Query results of OpenQuery: identifiers from 1.
+    virtual int AddQueryResult(TKvScriptQueryResult AResult) = 0;
+    virtual const TKvScriptQueryResult* QueryResult(int AId) const = 0;
+};
+
 // The context of the script that runs now.
 struct TKvScriptRunContext {
     IKvScriptSource* MetaSource = nullptr;
     IKvScriptEnvironment* Environment = nullptr;
     IKvScriptLink* ExtraLink = nullptr;
-    TKvMetaScript* MetaScript = nullptr;
+    IKvScriptRunner* MetaScript = nullptr;
     TField* CurrentField = nullptr;
 };
 

@@ -4,7 +4,9 @@ kv_test(tst_kvenvironment SOURCES ${KV_TEST_DIR}/tst_kvenvironment.cpp LIBS kvco
 kv_test(tst_ulvoapplication SOURCES ${KV_TEST_DIR}/tst_ulvoapplication.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_commonprocedures SOURCES ${KV_TEST_DIR}/tst_commonprocedures.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_kvbitmapsbinedit SOURCES ${KV_TEST_DIR}/tst_kvbitmapsbinedit.cpp LIBS kvcommon kvframework_testsupport)
-kv_test(tst_kvenvironmentedit SOURCES ${KV_TEST_DIR}/tst_kvenvironmentedit.cpp LIBS kvcommon kvframework_testsupport)
+# On the offscreen screen of a usual desktop (1280 x 800), which the editor's size is checked against.
+kv_test(tst_kvenvironmentedit SOURCES ${KV_TEST_DIR}/tst_kvenvironmentedit.cpp LIBS kvcommon kvframework_testsupport
+        ENV QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/screens/1280x800.json)
 kv_test(tst_ulvouserprofile SOURCES ${KV_TEST_DIR}/tst_ulvouserprofile.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvosecuritymsaccess SOURCES ${KV_TEST_DIR}/tst_ulvosecuritymsaccess.cpp
   ${KV_TEST_DIR}/SecurityAdapterContract.cpp ${KV_TEST_DIR}/SecurityAdapterContract.h LIBS kvcommon kvframework_testsupport)

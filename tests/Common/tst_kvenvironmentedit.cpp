@@ -2,14 +2,13 @@
 // copying, deleting, filling the ready-made actions, running and the copy taken back on OK.
 #include "Common/KvEnvironment.h"
 #include "Common/KvEnvironmentEdit.h"
-#include "framework/testsupport/ScreenInk.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QScreen>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -88,9 +87,9 @@ private slots:
         QCOMPARE(env.Caption, QStringLiteral("Настройка переменных"));
     }
 
-    // The form opens wide enough for its grids on a workstation's screen: every column's title of
-    // the variables, and of the actions on their page, lies whole within its grid.
-    void everyColumnTitleShows()
+    // The editor opens wide enough for every column of both grids, within a 1280 x 800 screen:
+    // none is reached by scrolling sideways, and the last one shows its whole title.
+    void everyColumnShowsWithoutScrolling()
     {
         TKvEnvironment env;
         Fill(env);
@@ -99,13 +98,26 @@ private slots:
         form.Prepare();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCoreApplication::processEvents();
-        QStringList cut = KvColumnTitlesNotShown(form.VariableGrid());
-        form.Pages()->setCurrentIndex(1);
-        QCoreApplication::processEvents();
-        cut << KvColumnTitlesNotShown(form.ActionGrid());
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
-        QVERIFY(form.frameGeometry().width() <= form.screen()->availableGeometry().width());
+        QCOMPARE(form.screen()->geometry().size(), QSize(1280, 800));
+        QVERIFY2(form.frameGeometry().width() <= 1280 && form.frameGeometry().height() <= 800,
+                 qPrintable(QStringLiteral("%1x%2").arg(form.frameGeometry().width()).arg(form.frameGeometry().height())));
+        for (int page = 0; page < 2; ++page) {
+            form.Pages()->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            QTableWidget* grid = page == 0 ? form.VariableGrid() : form.ActionGrid();
+            QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+            QHeaderView* header = grid->horizontalHeader();
+            int last = header->count() - 1;
+            while (last > 0 && header->isSectionHidden(last))
+                --last;
+            const QString title = grid->horizontalHeaderItem(last)->text();
+            const int start = header->sectionViewportPosition(last);
+            const int width = header->fontMetrics().horizontalAdvance(title) + 6;
+            QVERIFY2(width <= header->sectionSize(last) && start + header->sectionSize(last) <= grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 px at %3 in a section of %4, the grid %5 px wide")
+                                    .arg(title).arg(width).arg(start).arg(header->sectionSize(last))
+                                    .arg(grid->viewport()->width())));
+        }
     }
 
     void editOnCopyTakenBackOnOk()
@@ -241,6 +253,5 @@ private slots:
     }
 };
 
-// The form opens on a screen of a workstation's size.
-KV_TEST_MAIN_ON_SCREEN(TestKvEnvironmentEdit, 1280, 800)
+QTEST_MAIN(TestKvEnvironmentEdit)
 #include "tst_kvenvironmentedit.moc"

@@ -398,7 +398,7 @@ private slots:
         main->SetSaveChanges(true);
         TGridForm* f = OpenGoods();
         QVERIFY(f);
-        TKvButtonsConfig* editor = f->KvButtonsConfig1;
+        TKvButtonsConfig* editor = KvChild<TKvButtonsConfig>(f, "KvButtonsConfig1");
         QVERIFY(editor->Active());
         QVERIFY(!editor->isHidden());
         QCOMPARE(editor->Caption(), QStringLiteral("goods.ini  Код: 2"));
@@ -449,9 +449,9 @@ private slots:
         main->SetAdminMode(false);
         f = OpenGoods();
         QVERIFY(f);
-        QVERIFY(f->KvButtonsConfig1->isHidden());
-        QVERIFY(!f->KvButtonsConfig1->Active());
-        QCOMPARE(f->Component->Bill.Count(), 3);
+        QVERIFY(KvChild<TKvButtonsConfig>(f, "KvButtonsConfig1")->isHidden());
+        QVERIFY(!KvChild<TKvButtonsConfig>(f, "KvButtonsConfig1")->Active());
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Bill.Count(), 3);
         FDialogs->VerifyAllUsed();
     }
 
@@ -475,11 +475,11 @@ private slots:
         FDialogs->ExpectMessage(QStringLiteral("Загрузить стандартный набор кнопок?"), mrOk);
         TGridForm* f = OpenGoods();
         QVERIFY(f);
-        QCOMPARE(f->Component->Bill.Count(), 2);
-        QCOMPARE(f->Component->Bill.Items(1)->ButtonProcedureName, QStringLiteral("Inner.RunStoredProc"));
-        QCOMPARE(f->Component->Bill.Items(1)->CodeButton, 1);
-        QCOMPARE(f->KvButtonsConfig1->MainTree()->topLevelItemCount(), 2);
-        QCOMPARE(f->KvButtonsConfig1->StandardButtons().size(), 3);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Bill.Count(), 2);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Bill.Items(1)->ButtonProcedureName, QStringLiteral("Inner.RunStoredProc"));
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Bill.Items(1)->CodeButton, 1);
+        QCOMPARE(KvChild<TKvButtonsConfig>(f, "KvButtonsConfig1")->MainTree()->topLevelItemCount(), 2);
+        QCOMPARE(KvChild<TKvButtonsConfig>(f, "KvButtonsConfig1")->StandardButtons().size(), 3);
         FDialogs->VerifyAllUsed();
     }
 };

@@ -702,16 +702,17 @@ private slots:
         // Split groups show as separate nodes; rename a group, drag a button across, add one.
         dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
             auto* f = static_cast<TStandardButtonsConfigForm*>(d);
-            shown = TreeTexts(f->TreeView);
-            QTreeWidgetItem* first = f->TreeView->topLevelItem(0);
+            auto* tree = KvChild<TKvStandardTree>(f, "TreeView");
+            shown = TreeTexts(tree);
+            QTreeWidgetItem* first = tree->topLevelItem(0);
             first->setText(0, QStringLiteral("Основные"));
             QTreeWidgetItem* edit = first->child(1);
-            f->TreeView->setCurrentItem(edit);
-            f->DropOn(f->TreeView->topLevelItem(1)->child(0));
-            f->TreeView->setCurrentItem(f->TreeView->topLevelItem(1));
+            tree->setCurrentItem(edit);
+            f->DropOn(tree->topLevelItem(1)->child(0));
+            tree->setCurrentItem(tree->topLevelItem(1));
             f->ExecuteAddButton();
             f->ExecuteAddGroup();
-            f->TreeView->setCurrentItem(f->TreeView->topLevelItem(1));
+            tree->setCurrentItem(tree->topLevelItem(1));
             return int(mrOk);
         });
         QVERIFY(form->Run(file, QStringLiteral("BUTTONSCONFIG_SECTION"), changed, buttons));
@@ -740,10 +741,11 @@ private slots:
         // Esc and Yes: saved, false, changed; delete keeps the other lines' positions right.
         dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [&](QDialog* d) {
             auto* f = static_cast<TStandardButtonsConfigForm*>(d);
-            f->TreeView->setCurrentItem(f->TreeView->topLevelItem(0)->child(0));
+            auto* tree = KvChild<TKvStandardTree>(f, "TreeView");
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
             dialogs.ExpectMessage(QStringLiteral("Удалить кнопку 'Добавить'?"), mrYes);
             f->ExecuteDelete();
-            f->TreeView->setCurrentItem(f->TreeView->topLevelItem(1)->child(2));
+            tree->setCurrentItem(tree->topLevelItem(1)->child(2));
             dialogs.ExpectInput(QStringLiteral("Введите название кнопки"), QStringLiteral("Печать"));
             f->ChooseName();
             dialogs.ExpectMessage(QStringLiteral("Сохранить изменения?"), mrCancel);
@@ -759,7 +761,7 @@ private slots:
                               "Просмотр=F5 | Обновить | | | Inner.ReloadWindow | ",
                               "Просмотр= | Печать |  |  |  | ", "Основные= | Позже | | | | "}));
         // Without a selection the group commands refuse.
-        form->TreeView->setCurrentItem(nullptr);
+        KvChild<TKvStandardTree>(form.get(), "TreeView")->setCurrentItem(nullptr);
         KV_EXPECT_THROW(form->ExecuteAddButton(), EKvException, QStringLiteral("Не выбрана группа для кнопки"));
         KV_EXPECT_THROW(form->ExecuteCopy(), EKvException, QStringLiteral("Выделите кнопку или группу"));
         KV_EXPECT_THROW(form->ExecutePaste(), EKvException, QStringLiteral("Не выбрана группа"));
@@ -777,8 +779,8 @@ private slots:
         editor->SetStandardButtons(fx.Standard);
         editor->MainTree()->setCurrentItem(Node(editor.get(), 0));
         dialogs.ExpectModal(QStringLiteral("StandardButtonsConfigForm"), [](QDialog* d) {
-            auto* f = static_cast<TStandardButtonsConfigForm*>(d);
-            f->TreeView->setCurrentItem(f->TreeView->topLevelItem(1));
+            auto* tree = KvChild<TKvStandardTree>(d, "TreeView");
+            tree->setCurrentItem(tree->topLevelItem(1));
             return int(mrOk);
         });
         editor->ExecuteAddStandardButtons();

@@ -14,6 +14,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/bde/Session.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,14 +91,14 @@ class TestDemoGrids : public QObject {
         QVERIFY2(text, qPrintable(f->Caption()));
         const QString name = text->FieldName();
         const QString value = text->AsString().mid(1, 5);
-        QVERIFY(f->Component->InsertLikeSQL(name, name, 1, 0, value));
-        f->Component->Refresh();
+        QVERIFY(KvChild<TKvDBGrid>(f, "Component")->InsertLikeSQL(name, name, 1, 0, value));
+        KvChild<TKvDBGrid>(f, "Component")->Refresh();
         ds = f->DataSet();
         QVERIFY2(ds->Active() && !ds->IsEmpty(), qPrintable(f->Caption() + QStringLiteral(": ") + value));
         for (ds->First(); !ds->Eof(); ds->Next())
             QVERIFY(ds->FieldByName(name)->AsString().contains(value, Qt::CaseInsensitive));
-        QVERIFY(f->Component->InsertLikeSQL(name, name, 1, 0, QString()));
-        f->Component->Refresh();
+        QVERIFY(KvChild<TKvDBGrid>(f, "Component")->InsertLikeSQL(name, name, 1, 0, QString()));
+        KvChild<TKvDBGrid>(f, "Component")->Refresh();
     }
 
 private slots:
@@ -161,7 +162,7 @@ private slots:
         // The editable directories change their rows through the edit dialog.
         for (const auto& [code, field] : {std::pair<int, const char*>{1, "CITY"}, std::pair<int, const char*>{2, "UNIT"}}) {
             auto* f = qobject_cast<TGridForm*>(FForm->FindWindow(code));
-            QVERIFY(f && f->Editor);
+            QVERIFY(f && f->Editor());
             TDataSet* ds = f->DataSet();
             ds->First();
             const QString key = ds->FieldByName(QStringLiteral("ID"))->AsString();
@@ -208,7 +209,7 @@ private slots:
         QVERIFY(ds && ds->Active() && lines && lines->Active());
         auto lineIds = [f]() {
             QStringList r;
-            QAbstractItemModel* model = f->DetailDataView->DBGrid->model();
+            QAbstractItemModel* model = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid->model();
             TDataSet* l = f->DetailDataSet();
             l->DisableControls();
             for (l->First(); !l->Eof(); l->Next())
@@ -226,7 +227,7 @@ private slots:
         // The sums of the lines in their FORMAT, the fraction of the last kept although the first
         // rows' sums are whole numbers.
         {
-            TKvDBWeelGrid* grid = f->DetailDataView->DBGrid;
+            TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
             const int total = grid->Model()->ColumnOfField(QStringLiteral("TOTAL"));
             QVERIFY(total >= 0);
             QStringList sums;

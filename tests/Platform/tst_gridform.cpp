@@ -280,9 +280,9 @@ TGridForm* TGridFormTest::Open(const QString& params, std::optional<QStringList>
     d.rInitDataParams = params;
     d.rRestraints = restraints;
     auto* f = new TGridForm(nullptr, d);
-    f->UserLocalDir = FDir.filePath(QStringLiteral("user"));
-    f->DefaultLocalDir = FDir.filePath(QStringLiteral("local"));
-    f->AdminRightOverride = false;
+    f->SetUserLocalDir(FDir.filePath(QStringLiteral("user")));
+    f->SetDefaultLocalDir(FDir.filePath(QStringLiteral("local")));
+    f->SetAdminRightOverride(false);
     f->OnRunProcByName = [this](const QString& a, const QString& b, const QString& c, const QString& e) {
         FRuns << QStringList{a, b, c, e};
     };
@@ -305,7 +305,7 @@ QList<int> TGridFormTest::Ids(TGridForm* f)
 
 void TGridFormTest::Press(TGridForm* f, int code)
 {
-    TKvBillItem* item = f->Component->Bill.FindByCodeButton(code);
+    TKvBillItem* item = KvChild<TKvDBGrid>(f, "Component")->Bill.FindByCodeButton(code);
     QVERIFY2(item && item->Action, qPrintable(QStringLiteral("button %1").arg(code)));
     item->Action->trigger();
 }
@@ -321,9 +321,9 @@ int TGridFormTest::Count(const QString& runName) const
 void TGridFormTest::opensWithButtonsAndPressesAutoOnce()
 {
     std::unique_ptr<TGridForm> f(Open());
-    QCOMPARE(f->Component->Bill.Count(), 9);
+    QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->Bill.Count(), 9);
     QCOMPARE(Ids(f.get()), (QList<int>{1, 2, 3, 4, 5}));
-    QCOMPARE(f->Component->KeyFields(), QStringLiteral("ID"));
+    QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->KeyFields(), QStringLiteral("ID"));
     // Only the first AUTO button is pressed, once, before the window's own event.
     QCOMPARE(Count(QStringLiteral("Component.RunRefresh")), 1);
     QCOMPARE(Count(QStringLiteral("Component.RunEnd")), 0);
@@ -331,7 +331,7 @@ void TGridFormTest::opensWithButtonsAndPressesAutoOnce()
     QCOMPARE(FEvents.last().Action, QStringLiteral("Справочники - Клиенты"));
     QCOMPARE(FEvents.first().WindowCode, 17);
     // The sort drop-down lists the columns.
-    QCOMPARE(f->Component->Bill.FindByCodeButton(6)->SubMenuStr, QStringLiteral("Без сортировки.;-;Код;Имя;Сумма;"));
+    QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->Bill.FindByCodeButton(6)->SubMenuStr, QStringLiteral("Без сортировки.;-;Код;Имя;Сумма;"));
 }
 
 void TGridFormTest::buttonsFilteredByRole()
@@ -342,14 +342,14 @@ void TGridFormTest::buttonsFilteredByRole()
     app.Security()->SetUserCaption(QStringLiteral("ivan"));
     {
         std::unique_ptr<TGridForm> f(Open(QString(), QStringList{QStringLiteral("2"), QStringLiteral("4")}));
-        QCOMPARE(f->Component->Bill.Count(), 2);
-        QVERIFY(f->Component->Bill.FindByCodeButton(2));
-        QVERIFY(!f->Component->Bill.FindByCodeButton(1));
+        QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->Bill.Count(), 2);
+        QVERIFY(KvChild<TKvDBGrid>(f.get(), "Component")->Bill.FindByCodeButton(2));
+        QVERIFY(!KvChild<TKvDBGrid>(f.get(), "Component")->Bill.FindByCodeButton(1));
         QCOMPARE(Count(QStringLiteral("Component.RunRefresh")), 0); // its AUTO button is not allowed
     }
     {
         std::unique_ptr<TGridForm> f(Open());
-        QCOMPARE(f->Component->Bill.Count(), 0); // no restraint list: no buttons
+        QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->Bill.Count(), 0); // no restraint list: no buttons
     }
     gUlvoApp = nullptr;
 }
@@ -375,7 +375,7 @@ void TGridFormTest::addEditDelete()
     std::unique_ptr<TGridForm> f(Open());
     Press(f.get(), 2);
     QCOMPARE(Ids(f.get()), (QList<int>{1, 2, 3, 4, 5, 100}));
-    QCOMPARE(f->Component->DBGrid->model()->rowCount(), 6);
+    QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->DBGrid->model()->rowCount(), 6);
     QCOMPARE(Count(QStringLiteral("Dialog.Execute")), 2);
     f->DataSet()->First();
     f->DataSet()->Next();
@@ -398,16 +398,16 @@ void TGridFormTest::deleteMarkedOnly()
     Press(f.get(), 5); // marks 1, moves to 2
     ds->Next();        // 3
     Press(f.get(), 5); // marks 3
-    QCOMPARE(f->Component->Marks->Count(), 2);
+    QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->Marks->Count(), 2);
     TTestDialogService dialogs;
     dialogs.ExpectMessage(QStringLiteral("Удалить?"), mrYes).ExpectMessage(QStringLiteral("Отмечено 2 Удалить записи?"), mrCancel);
     Press(f.get(), 4);
     QCOMPARE(Ids(f.get()).size(), 5);
-    QCOMPARE(f->Component->Marks->Count(), 2);
+    QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->Marks->Count(), 2);
     dialogs.ExpectMessage(QStringLiteral("Удалить?"), mrYes).ExpectMessage(QStringLiteral("Отмечено 2 Удалить записи?"), mrOk);
     Press(f.get(), 4);
     QCOMPARE(Ids(f.get()), (QList<int>{2, 4, 5}));
-    QCOMPARE(f->Component->Marks->Count(), 0);
+    QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->Marks->Count(), 0);
     QCOMPARE(Count(QStringLiteral("Inner.Delete")), 2);
 }
 
@@ -416,7 +416,7 @@ void TGridFormTest::drillDownPassesTheRecord()
     std::unique_ptr<TGridForm> f(Open());
     f->DataSet()->First();
     f->DataSet()->Next();
-    f->Component->DBGrid->SetSelectedIndex(1);
+    KvChild<TKvDBGrid>(f.get(), "Component")->DBGrid->SetSelectedIndex(1);
     Press(f.get(), 7);
     QCOMPARE(FRuns.size(), 1);
     QCOMPARE(FRuns[0][0], QStringLiteral("GridWindow"));
@@ -487,7 +487,7 @@ void TGridFormTest::layoutToUserAndDefaultCopies()
         // The user's copy comes back at the next opening.
         std::unique_ptr<TGridForm> f(Open());
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->DisplayWidth(), 21);
-        f->AdminRightOverride = true; // an administrator writes the default copy
+        f->SetAdminRightOverride(true); // an administrator writes the default copy
         f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayWidth(9);
         f.release()->Free();
     }
@@ -506,7 +506,7 @@ void TGridFormTest::closingWritesTheLayoutOrAsks()
     QFile::remove(user);
     QPointer<TGridForm> f(Open());
     f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayWidth(17);
-    QTest::keyClick(f->Component->DBGrid, Qt::Key_Escape);
+    QTest::keyClick(KvChild<TKvDBGrid>(f, "Component")->DBGrid, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!f);
     QVERIFY(QFile::exists(user));
@@ -522,15 +522,15 @@ void TGridFormTest::closingWritesTheLayoutOrAsks()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     f = Open();
-    f->UserLocalDir = FDir.filePath(QStringLiteral("blocked"));
+    f->SetUserLocalDir(FDir.filePath(QStringLiteral("blocked")));
     TTestDialogService dialogs;
     dialogs.ExpectMessage(QStringLiteral("Настройки окна не сохранены"), mrNo);
-    QTest::keyClick(f->Component->DBGrid, Qt::Key_Escape);
+    QTest::keyClick(KvChild<TKvDBGrid>(f, "Component")->DBGrid, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(f);
     QVERIFY(f->isVisible());
     dialogs.ExpectMessage(QStringLiteral("Настройки окна не сохранены"), mrYes);
-    QTest::keyClick(f->Component->DBGrid, Qt::Key_Escape);
+    QTest::keyClick(KvChild<TKvDBGrid>(f, "Component")->DBGrid, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!f);
     dialogs.VerifyAllUsed();
@@ -548,8 +548,8 @@ void TGridFormTest::modalPick()
         QVERIFY(!FLastSource->Parameters.contains(QStringLiteral("_show_modal_")));
         QCOMPARE(Count(QStringLiteral("ShowWindow")), 1);
         // Enter in the grid accepts the record, even with a default button configured.
-        f->Component->Bill.FindByCodeButton(3)->Default = true;
-        QTest::keyClick(f->Component->DBGrid, Qt::Key_Return);
+        KvChild<TKvDBGrid>(f.get(), "Component")->Bill.FindByCodeButton(3)->Default = true;
+        QTest::keyClick(KvChild<TKvDBGrid>(f.get(), "Component")->DBGrid, Qt::Key_Return);
         QCOMPARE(f->ModalResult(), int(mrOk));
     }
     FEvents.clear();
@@ -583,7 +583,7 @@ void TGridFormTest::replaceStringFromGrid()
     QFETCH(QString, expected);
     std::unique_ptr<TGridForm> f(Open());
     QVERIFY(f->DataSet()->Locate(QStringLiteral("ID"), 2));
-    f->Component->DBGrid->SetSelectedIndex(column);
+    KvChild<TKvDBGrid>(f.get(), "Component")->DBGrid->SetSelectedIndex(column);
     QCOMPARE(f->ReplaceStringFromGrid(text), expected);
 }
 
@@ -624,7 +624,7 @@ void TGridFormTest::reportTextsAndParameters()
 {
     std::unique_ptr<TGridForm> f(Open());
     QVERIFY(f->DataSet()->Locate(QStringLiteral("ID"), 4));
-    f->Component->DBGrid->SetSelectedIndex(1);
+    KvChild<TKvDBGrid>(f.get(), "Component")->DBGrid->SetSelectedIndex(1);
     TClientDataSet special;
     special.FieldDefs().Add(QStringLiteral("WHO"), ftString, 20);
     special.CreateDataSet();
@@ -677,7 +677,7 @@ void TGridFormTest::reportSqlMacrosFollowValueRules()
     QFETCH(QString, refused);
     std::unique_ptr<TGridForm> f(Open());
     QVERIFY(f->DataSet()->Locate(QStringLiteral("ID"), 4));
-    f->Component->DBGrid->SetSelectedIndex(1);
+    KvChild<TKvDBGrid>(f.get(), "Component")->DBGrid->SetSelectedIndex(1);
     TClientDataSet special;
     special.FieldDefs().Add(QStringLiteral("WHO"), ftString, 20);
     special.FieldDefs().Add(QStringLiteral("EVIL"), ftString, 20);
@@ -703,12 +703,12 @@ void TGridFormTest::markWithoutKeyField()
 {
     QFETCH(QString, method);
     std::unique_ptr<TGridForm> f(Open());
-    f->Component->SetKeyFields(QString());
+    KvChild<TKvDBGrid>(f.get(), "Component")->SetKeyFields(QString());
     TTestDialogService dialogs;
     dialogs.ExpectMessage(QStringLiteral("Не указано ключевое поле. Действие остановлено."));
     f->RunInternalMethod(QStringLiteral("Inner"), method, QStringLiteral("BUTTON_ID5"), nullptr);
     dialogs.VerifyAllUsed();
-    QCOMPARE(f->Component->Marks->Count(), 0);
+    QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->Marks->Count(), 0);
 }
 
 // Inner names outside the table do nothing; the report kinds of this build say so; a grid method
@@ -794,13 +794,13 @@ void TGridFormTest::wordCutFillsCurrentRecord()
 void TGridFormTest::refreshMenuDataSet()
 {
     std::unique_ptr<TGridForm> f(Open());
-    TKvIniClientDataSet* b = f->ButtonsParams;
+    TKvIniClientDataSet* b = KvChild<TKvIniClientDataSet>(f.get(), "ButtonsParams");
     QVERIFY(b->Locate(QStringLiteral("Code"), 6));
     b->Edit();
     b->FieldByName(QStringLiteral("Parameters"))->SetAsString(QStringLiteral("p6"));
     b->Post();
     // The button editor renamed a command.
-    f->Component->Bill.FindByCodeButton(3)->Caption = QStringLiteral("Править");
+    KvChild<TKvDBGrid>(f.get(), "Component")->Bill.FindByCodeButton(3)->Caption = QStringLiteral("Править");
     f->RefreshMenuDataSet();
     QStringList rows;
     for (b->First(); !b->Eof(); b->Next())
@@ -848,7 +848,7 @@ void TGridFormTest::pluginProcedures()
                            TCase{"testproc", "Missing", "Процедура не найдена.", "Имя процедуры: Missing", false},
                            TCase{"testproc", "Fail", "Не удалось выгрузить.", "Нет места на диске.", true},
                            TCase{"testproc", "Throw", "Ошибка при запуске процедуры.", "Сбой библиотеки", true}}) {
-        const int before = f->Component->DBGrid->model()->rowCount();
+        const int before = KvChild<TKvDBGrid>(f.get(), "Component")->DBGrid->model()->rowCount();
         {
             // A row added behind the window's back.
             auto con = FBackend->Connect();
@@ -871,9 +871,9 @@ void TGridFormTest::pluginProcedures()
         QVERIFY2(shown.startsWith(QString::fromUtf8(c.Message) + QLatin1Char('|')), qPrintable(shown));
         QVERIFY2(shown.contains(QString::fromUtf8(c.Detail)), qPrintable(shown));
         if (c.Refreshed)
-            QCOMPARE(f->Component->DBGrid->model()->rowCount(), 5 + (nextId - 100)); // the five rows and those added
+            QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->DBGrid->model()->rowCount(), 5 + (nextId - 100)); // the five rows and those added
         else
-            QCOMPARE(f->Component->DBGrid->model()->rowCount(), before);
+            QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->DBGrid->model()->rowCount(), before);
     }
 }
 

@@ -88,8 +88,8 @@ class TGridReportTest : public QObject {
             return nullptr;
         a->trigger();
         auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(2));
-        if (f && f->KvExtraLink)
-            f->KvExtraLink->OutParameters().SetParametersText(
+        if (auto* link = f ? f->findChild<TKvExtraLink*>(QStringLiteral("KvExtraLink")) : nullptr)
+            link->OutParameters().SetParametersText(
                 KvLinkParameterLine({"MINPRICE", "INFO", "", "", "=", "150", ""}) +
                 KvLinkParameterLine({"WHO", "INFO", "", "", "=", "Иванов & сын", ""}));
         return f;
@@ -169,7 +169,7 @@ private slots:
     void pressWritesTheRows()
     {
         TGridForm* f = OpenGoods();
-        QVERIFY(f && f->KvBaseExport1);
+        QVERIFY(f && f->findChild<TKvBaseExport*>(QStringLiteral("KvBaseExport1")));
         QVERIFY(f->DataSet()->Locate("ID", 3));
         TKvStatusBarProgress* bar = FFx->Form->StatusBar();
         const bool hadStop = bool(bar->OnStop());

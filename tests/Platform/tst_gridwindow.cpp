@@ -20,6 +20,7 @@
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
 
 #include <QAction>
@@ -316,11 +317,11 @@ private slots:
         TDataSet* ds = f->DataSet();
         QVERIFY(ds && ds->Active());
         QCOMPARE(Column(ds, "ID"), QStringList({"1", "2", "3", "4", "5", "6", "7"}));
-        QVERIFY(qobject_cast<TKvWindowMetaSource*>(f->DataSource->AsDataSource()));
-        QCOMPARE(f->MetaSource(), dynamic_cast<TKvMetaSource*>(f->DataSource->AsDataSource()));
+        QVERIFY(qobject_cast<TKvWindowMetaSource*>(f->Source()->AsDataSource()));
+        QCOMPARE(f->MetaSource(), dynamic_cast<TKvMetaSource*>(f->Source()->AsDataSource()));
         // The configured buttons, the key field from the meta fields, the "AUTO" button pressed once.
-        QVERIFY(f->Component->Bill.FindByCodeButton(6));
-        QCOMPARE(f->Component->KeyFields(), QStringLiteral("ID"));
+        QVERIFY(KvChild<TKvDBGrid>(f, "Component")->Bill.FindByCodeButton(6));
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->KeyFields(), QStringLiteral("ID"));
         QCOMPARE(ds->FieldByName("ID")->AsInteger(), 7);
         QCOMPARE(ds->FieldByName("PRICE")->DisplayLabel(), QStringLiteral("Цена"));
         // A second call brings the same window back.
@@ -354,8 +355,8 @@ private slots:
         TGridForm* f = OpenGoods();
         QVERIFY(f);
         try {
-            QVERIFY(f->Component->InsertLikeSQL("NAME", "NAME", caseOption, condition, value));
-            f->Component->Refresh();
+            QVERIFY(KvChild<TKvDBGrid>(f, "Component")->InsertLikeSQL("NAME", "NAME", caseOption, condition, value));
+            KvChild<TKvDBGrid>(f, "Component")->Refresh();
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }
@@ -376,24 +377,24 @@ private slots:
         TDataSet* ds = f->DataSet();
         // Sorting by the price caption from the drop-down.
         QAction item(QStringLiteral("Цена"));
-        f->Component->RunSort(&item);
+        KvChild<TKvDBGrid>(f, "Component")->RunSort(&item);
         QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"6", "7", "1", "2", "3", "4", "5"}));
-        QCOMPARE(f->Component->IndexFieldName(), QStringLiteral("PRICE"));
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->IndexFieldName(), QStringLiteral("PRICE"));
         // A named filter keeps the sort.
         QAction filter(QStringLiteral("Дорогие"));
-        f->Component->RunNamedFilter(&filter);
+        KvChild<TKvDBGrid>(f, "Component")->RunNamedFilter(&filter);
         ds = f->DataSet();
         QCOMPARE(Column(ds, "ID"), QStringList({"3", "4", "5"}));
         // Marks with the sum of the marked prices; marks compare keys exactly.
         QString memo;
-        f->Component->Marks->OnShowMemoText = [&memo](QObject*, const QString& t) { memo = t; };
+        KvChild<TKvDBGrid>(f, "Component")->Marks->OnShowMemoText = [&memo](QObject*, const QString& t) { memo = t; };
         ds->First();
         Press(f, 7);
         Press(f, 7);
-        QCOMPARE(f->Component->Marks->Count(), 2);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Marks->Count(), 2);
         QCOMPARE(memo, QStringLiteral("Цена: 700"));
         QAction none(QStringLiteral("Без фильтра"));
-        f->Component->RunNamedFilter(&none);
+        KvChild<TKvDBGrid>(f, "Component")->RunNamedFilter(&none);
         QCOMPARE(Column(f->DataSet(), "ID").size(), 7);
     }
 
@@ -404,8 +405,8 @@ private slots:
         QVERIFY(f);
         TDataSet* ds = f->DataSet();
         QVERIFY(ds->Locate("ID", 5));
-        f->Component->DBGrid->SetSelectedIndex(1);
-        QCOMPARE(f->Component->DBGrid->SelectedField()->FieldName(), QStringLiteral("NAME"));
+        KvChild<TKvDBGrid>(f, "Component")->DBGrid->SetSelectedIndex(1);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->SelectedField()->FieldName(), QStringLiteral("NAME"));
         Press(f, 10);
         QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"5"}));
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 5);
@@ -424,7 +425,7 @@ private slots:
         QVERIFY(f);
         TDataSet* ds = f->DataSet();
         QVERIFY(ds->Locate("ID", 5));
-        f->Component->DBGrid->SetSelectedIndex(1);
+        KvChild<TKvDBGrid>(f, "Component")->DBGrid->SetSelectedIndex(1);
         // "REQUEST": No runs nothing, Yes runs it for the current record.
         FDialogs->ExpectMessage(QStringLiteral("Пересчитать?"), mrNo);
         Press(f, 4);
@@ -477,7 +478,7 @@ private slots:
             if (!QTest::qWaitForWindowExposed(d) || !f)
                 return int(mrCancel);
             size = d->size();
-            TKvDBWeelGrid* grid = f->Component->DBGrid;
+            TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
             const int last = grid->model()->columnCount() - 1;
             columnsWhole = grid->horizontalScrollBar()->maximum() == 0
                            && grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width();
@@ -506,7 +507,7 @@ private slots:
     {
         TGridForm* f = OpenGoods();
         QVERIFY(f);
-        QVERIFY(f->Editor);
+        QVERIFY(f->Editor());
         auto* meta = f->MetaSource();
         // A new record.
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
@@ -534,11 +535,11 @@ private slots:
         QVERIFY(f->DataSet()->Locate("ID", 6));
         Press(f, 7);
         Press(f, 7);
-        QCOMPARE(f->Component->Marks->Count(), 2);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Marks->Count(), 2);
         FDialogs->ExpectMessage(QStringLiteral("Отмечено 2 Удалить записи?"), mrOk);
         Press(f, 3);
         QCOMPARE(FDb->Rows("SELECT ID FROM GOODS ORDER BY ID"), QStringList({"1", "2", "3", "4", "5", "8"}));
-        QCOMPARE(f->Component->Marks->Count(), 0);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Marks->Count(), 0);
         QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"1", "2", "3", "4", "5", "8"}));
         FDialogs->VerifyAllUsed();
         // The audit log has the editing and the deletions.
@@ -569,7 +570,7 @@ private slots:
         a->trigger();
         auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(7));
         QVERIFY(f);
-        TKvDBWeelGrid* grid = f->Component->DBGrid;
+        TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         TDataSet* ds = f->DataSet();
         QTRY_VERIFY(grid->isVisible() && grid->model()->rowCount() > 0);
         QVERIFY2(grid->model()->rowCount() < 60, "the first fetch brings only part of the rows");
@@ -592,7 +593,7 @@ private slots:
     {
         TGridForm* f = OpenGoods();
         QVERIFY(f);
-        f->Component->DBGrid->setColumnWidth(1, 333);
+        KvChild<TKvDBGrid>(f, "Component")->DBGrid->setColumnWidth(1, 333);
         Press(f, 12);
         const QString user = f->UserCopyFile();
         QVERIFY2(QFile::exists(user), qPrintable(user));
@@ -641,8 +642,8 @@ private slots:
         TGridForm* f = OpenGoods();
         QVERIFY(f);
         QVERIFY(f->DataSet()->Locate("ID", 5));
-        f->Component->DBGrid->SetSelectedIndex(1);
-        f->KvExtraLink->OutParameters().SetParametersText(
+        KvChild<TKvDBGrid>(f, "Component")->DBGrid->SetSelectedIndex(1);
+        KvChild<TKvExtraLink>(f, "KvExtraLink")->OutParameters().SetParametersText(
             KvLinkParameterLine({"WHO", "INFO", "", "", "=", "'Д''Артаньян'", ""}));
         const QString notes = "SELECT GOODS_ID || '#' || NOTE || '#' || M || '#' || WHO FROM NOTE_LOG ORDER BY GOODS_ID";
         QString title;
@@ -655,7 +656,7 @@ private slots:
         QCOMPARE(FDb->Rows("SELECT COUNT(*) FROM NOTE_LOG"), QStringList({"0"}));
         auto type = [f](const QString& value) {
             return [f, value](QDialog* d) {
-                f->dlgStoredDialog->InputCells()->Items(0)->SetValue(value);
+                KvChild<TKvDataInputDlg>(f, "dlgStoredDialog")->InputCells()->Items(0)->SetValue(value);
                 d->done(mrOk);
                 return d->result();
             };
@@ -693,7 +694,7 @@ private slots:
         QVERIFY(TKvIniFile(user).ReadStrings("STORED_INPUTDIALOG", "LAST_VALUES").contains("x"));
         f = OpenGoods();
         QVERIFY(f);
-        QVERIFY(f->dlgStoredDialog->FLastValueList.contains("x"));
+        QVERIFY(KvChild<TKvDataInputDlg>(f, "dlgStoredDialog")->FLastValueList.contains("x"));
     }
 
     // A "CallVariable" button: the variable's action, then the new value reaches the link and the
@@ -812,9 +813,10 @@ private slots:
     {
         TGridForm* f = OpenGoods();
         QVERIFY(f);
-        f->KvExtraLink->ExtraParameters().AddMetaParameter("Limit", ptInfo, "", "", "1", "", snEqual);
-        f->KvExtraLink->ExtraParameters().AddMetaParameter("ONLY_CONFIGURED", ptInfo, "", "", "c", "", snEqual);
-        f->KvExtraLink->OutParameters().AddMetaParameter("LIMIT", ptInfo, "", "", "'O''Brien'", "", snEqual);
+        TKvExtraLink* link = KvChild<TKvExtraLink>(f, "KvExtraLink");
+        link->ExtraParameters().AddMetaParameter("Limit", ptInfo, "", "", "1", "", snEqual);
+        link->ExtraParameters().AddMetaParameter("ONLY_CONFIGURED", ptInfo, "", "", "c", "", snEqual);
+        link->OutParameters().AddMetaParameter("LIMIT", ptInfo, "", "", "'O''Brien'", "", snEqual);
         struct TCase {
             const char* Name;
             bool Found;
@@ -846,7 +848,7 @@ private slots:
         const QString file = f->IniFilePath();
         const QString backup = file.left(file.size() - 4) + QStringLiteral(".~ini");
         const QString count = TKvIniFile(file).ReadString("BUTTONS", "RecordCount", "");
-        f->Component->Bill.FindByCodeButton(3)->Caption = QStringLiteral("Убрать");
+        KvChild<TKvDBGrid>(f, "Component")->Bill.FindByCodeButton(3)->Caption = QStringLiteral("Убрать");
         closeWindow(f);
         QVERIFY(QFile::exists(backup));
         QCOMPARE(TKvIniFile(backup).ReadString("BUTTONS_2", "Caption", ""), QStringLiteral("Удалить"));
@@ -854,9 +856,9 @@ private slots:
         QCOMPARE(TKvIniFile(file).ReadString("BUTTONS", "RecordCount", ""), count);
         f = OpenGoods();
         QVERIFY(f);
-        f->ButtonsParams->SetFilter(QStringLiteral("Code=1"));
-        f->ButtonsParams->SetFiltered(true);
-        f->Component->Bill.FindByCodeButton(1)->Caption = QStringLiteral("Новая");
+        KvChild<TKvIniClientDataSet>(f, "ButtonsParams")->SetFilter(QStringLiteral("Code=1"));
+        KvChild<TKvIniClientDataSet>(f, "ButtonsParams")->SetFiltered(true);
+        KvChild<TKvDBGrid>(f, "Component")->Bill.FindByCodeButton(1)->Caption = QStringLiteral("Новая");
         closeWindow(f);
         QCOMPARE(TKvIniFile(file).ReadString("BUTTONS", "RecordCount", ""), count);
         QCOMPARE(TKvIniFile(file).ReadString("BUTTONS_0", "Caption", ""), QStringLiteral("Добавить"));
@@ -879,7 +881,7 @@ private slots:
         TGridForm* f = OpenGoods();
         QVERIFY(f);
         QCOMPARE(QFileInfo(f->IniFilePath()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
-        TKvButtonsTimer* t = f->ButtonsTimer;
+        TKvButtonsTimer* t = KvChild<TKvButtonsTimer>(f, "ButtonsTimer");
         QCOMPARE(t->Interval(), 30);
         QCOMPARE(t->TimerButton(), 9);
         QVERIFY(t->Active());
@@ -943,8 +945,8 @@ private slots:
         QCOMPARE(errors.size(), 2);
         QVERIFY2(errors[0].startsWith(QStringLiteral("Ошибка при инициализации источника данных.")),
                  qPrintable(errors[0]));
-        QCOMPARE(f->ButtonsTimer->TimerButton(), 9);
-        QVERIFY(!f->ButtonsTimer->EnabledRun());
+        QCOMPARE(KvChild<TKvButtonsTimer>(f, "ButtonsTimer")->TimerButton(), 9);
+        QVERIFY(!KvChild<TKvButtonsTimer>(f, "ButtonsTimer")->EnabledRun());
         // No press of the timer's button: it would fail the same way with another error box.
         QTest::qWait(150);
         QCOMPARE(errors.size(), 2);

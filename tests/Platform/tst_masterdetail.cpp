@@ -195,7 +195,7 @@ class TestMasterDetail : public QObject {
     static QStringList DetailColumn(TMasterDetailForm* f, const QString& caption)
     {
         QStringList r;
-        TKvDBWeelGrid* grid = f->DetailDataView->DBGrid;
+        TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
         int column = -1;
         for (int c = 0; c < grid->model()->columnCount(); ++c)
             if (grid->model()->headerData(c, Qt::Horizontal).toString() == caption)
@@ -255,10 +255,10 @@ private slots:
         QVERIFY(ds && ds->Active());
         QVERIFY(f->DetailDataSet() && f->DetailDataSet()->Active());
         // Both grids carry their own buttons and key fields.
-        QVERIFY(f->Component->Bill.FindByCodeButton(3));
-        QVERIFY(f->DetailDataView->Bill.FindByCodeButton(7));
-        QVERIFY(!f->Component->Bill.FindByCodeButton(7));
-        QCOMPARE(f->DetailDataView->KeyFields(), QStringLiteral("ID"));
+        QVERIFY(KvChild<TKvDBGrid>(f, "Component")->Bill.FindByCodeButton(3));
+        QVERIFY(KvChild<TKvDBGrid>(f, "DetailDataView")->Bill.FindByCodeButton(7));
+        QVERIFY(!KvChild<TKvDBGrid>(f, "Component")->Bill.FindByCodeButton(7));
+        QCOMPARE(KvChild<TKvDBGrid>(f, "DetailDataView")->KeyFields(), QStringLiteral("ID"));
         ds->First();
         QCOMPARE(DetailColumn(f, "Товар"), QStringList({"Ручка", "Бумага"}));
         ds->Next();
@@ -296,7 +296,7 @@ private slots:
         TMasterDetailForm* f = Open();
         QVERIFY(f);
         f->DataSet()->First();
-        TKvDBGrid* grid = detail ? f->DetailDataView : f->Component;
+        TKvDBGrid* grid = KvChild<TKvDBGrid>(f, detail ? "DetailDataView" : "Component");
         QStringList offered;
         QString fileName;
         FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
@@ -353,8 +353,8 @@ private slots:
             shown = d->findChild<QPlainTextEdit*>(QStringLiteral("memSQL"))->toPlainText();
             return int(mrOk);
         });
-        QVERIFY(f->RunRequestedProcedure(detail ? f->DetailDataView : f->Component, QStringLiteral("SQLText"),
-                                         QString(), -1));
+        QVERIFY(f->RunRequestedProcedure(KvChild<TKvDBGrid>(f, detail ? "DetailDataView" : "Component"),
+                                         QStringLiteral("SQLText"), QString(), -1));
         FDialogs->VerifyAllUsed();
         QVERIFY2(shown.contains(table), qPrintable(shown));
     }
@@ -374,8 +374,8 @@ private slots:
         QVERIFY(f);
         f->showMaximized();
         QCoreApplication::processEvents();
-        TKvDBWeelGrid* master = f->Component->DBGrid;
-        TKvDBWeelGrid* lines = f->DetailDataView->DBGrid;
+        TKvDBWeelGrid* master = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
+        TKvDBWeelGrid* lines = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
         const QRect third = master->visualRect(master->model()->index(2, 0));
         QVERIFY(master->viewport()->rect().contains(third.center()));
         QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, third.center());
@@ -389,7 +389,7 @@ private slots:
         blank = KvCellsWithoutInk(lines);
         QVERIFY2(blank.isEmpty(), qPrintable(blank.join("; ")));
         // The detail grid's "Обновить" button reads the lines again.
-        TKvBillItem* refresh = f->DetailDataView->Bill.FindByCodeButton(10);
+        TKvBillItem* refresh = KvChild<TKvDBGrid>(f, "DetailDataView")->Bill.FindByCodeButton(10);
         QVERIFY(refresh && refresh->ToolButton);
         QTest::mouseClick(refresh->ToolButton.data(), Qt::LeftButton);
         QTRY_COMPARE(DetailColumn(f, "Товар"), late);
@@ -414,7 +414,7 @@ private slots:
         a->trigger();
         auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(12));
         QVERIFY(f);
-        TKvDBWeelGrid* grid = f->Component->DBGrid;
+        TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         int column = -1;
         for (int c = 0; c < grid->model()->columnCount(); ++c)
             if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Сумма"))
@@ -464,12 +464,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
         TMasterDetailForm* f = Open();
         QVERIFY(f);
-        TKvDBWeelGrid* master = f->Component->DBGrid;
+        TKvDBWeelGrid* master = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QTest::mouseClick(master->viewport(), Qt::LeftButton, {},
                           master->visualRect(master->model()->index(1, 0)).center());
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 2);
         QCOMPARE(DetailColumn(f, "Товар"), QStringList({"Клей"}));
-        TKvBillItem* sort = f->Component->Bill.FindByCodeButton(11);
+        TKvBillItem* sort = KvChild<TKvDBGrid>(f, "Component")->Bill.FindByCodeButton(11);
         QVERIFY(sort && sort->ToolButton && sort->ToolButton->menu());
         QAction* byNumber = nullptr;
         for (QAction* a : sort->ToolButton->menu()->actions())
@@ -513,7 +513,7 @@ private slots:
                 details = m->toPlainText();
             return int(mrOk);
         });
-        TKvBillItem* remove = f->DetailDataView->Bill.FindByCodeButton(7);
+        TKvBillItem* remove = KvChild<TKvDBGrid>(f, "DetailDataView")->Bill.FindByCodeButton(7);
         QVERIFY(remove && remove->ToolButton);
         QTest::mouseClick(remove->ToolButton.data(), Qt::LeftButton);
         FDialogs->VerifyAllUsed();
@@ -552,8 +552,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
         TMasterDetailForm* f = Open();
         QVERIFY(f);
-        TKvDBWeelGrid* master = f->Component->DBGrid;
-        TKvDBWeelGrid* lines = f->DetailDataView->DBGrid;
+        TKvDBWeelGrid* master = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
+        TKvDBWeelGrid* lines = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
         QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(0, 0)).center());
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 1);
         if (newLine) {
@@ -564,7 +564,7 @@ private slots:
                 d->done(mrOk);
                 return d->result();
             });
-            TKvBillItem* add = f->DetailDataView->Bill.FindByCodeButton(5);
+            TKvBillItem* add = KvChild<TKvDBGrid>(f, "DetailDataView")->Bill.FindByCodeButton(5);
             QVERIFY(add && add->ToolButton);
             QTest::mouseClick(add->ToolButton.data(), Qt::LeftButton);
             QTRY_COMPARE(DetailColumn(f, "Товар"), QStringList({"Ручка", "Бумага", "Скрепки"}));
@@ -573,7 +573,7 @@ private slots:
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(row, 2)).center());
         const QString gone = f->DetailDataSet()->FieldByName("NAME")->AsString();
         QCOMPARE(gone, before.at(row));
-        TKvBillItem* remove = f->DetailDataView->Bill.FindByCodeButton(7);
+        TKvBillItem* remove = KvChild<TKvDBGrid>(f, "DetailDataView")->Bill.FindByCodeButton(7);
         QVERIFY(remove && remove->ToolButton);
         QTest::mouseClick(remove->ToolButton.data(), Qt::LeftButton);
         FDialogs->VerifyAllUsed();
@@ -594,7 +594,7 @@ private slots:
         Start();
         TMasterDetailForm* f = Open();
         QVERIFY(f);
-        QVERIFY(f->Detail->Editor);
+        QVERIFY(f->DetailEditor());
         TDataSet* ds = f->DataSet();
         QVERIFY(ds->Locate("ID", 1));
         TKvMetaSource* detail = f->DetailMetaSource();
@@ -646,7 +646,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(FFx->Form));
         TMasterDetailForm* f = Open();
         QVERIFY(f);
-        TKvDBWeelGrid* master = f->Component->DBGrid;
+        TKvDBWeelGrid* master = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QTest::mouseClick(master->viewport(), Qt::LeftButton, {},
                           master->visualRect(master->model()->index(1, 0)).center());
         QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 2);
@@ -664,7 +664,7 @@ private slots:
             QTest::mouseClick(ok, Qt::LeftButton);
             return d->result();
         });
-        TKvBillItem* add = f->DetailDataView->Bill.FindByCodeButton(5);
+        TKvBillItem* add = KvChild<TKvDBGrid>(f, "DetailDataView")->Bill.FindByCodeButton(5);
         QVERIFY(add && add->ToolButton);
         QTest::mouseClick(add->ToolButton.data(), Qt::LeftButton);
         FDialogs->VerifyAllUsed();
@@ -721,7 +721,9 @@ private slots:
             QToolButton* b = findButton(grid);
             return b && b->toolButtonStyle() == Qt::ToolButtonIconOnly;
         };
-        QVERIFY(iconOnly(f->Component) && iconOnly(f->DetailDataView));
+        TKvDBGrid* master = KvChild<TKvDBGrid>(f, "Component");
+        TKvDBGrid* lines = KvChild<TKvDBGrid>(f, "DetailDataView");
+        QVERIFY(iconOnly(master) && iconOnly(lines));
         auto setCaptions = [this](bool on) {
             FDialogs->ExpectModal(QStringLiteral("frmUserProfile"), [on](QDialog* d) {
                 d->show();
@@ -739,16 +741,16 @@ private slots:
             QCoreApplication::processEvents();
         };
         setCaptions(true);
-        QVERIFY(captionShown(f->Component) && captionShown(f->DetailDataView));
+        QVERIFY(captionShown(master) && captionShown(lines));
         QAction* sums = MenuAction(FFx->Form->menuBar(), QStringLiteral("Документы"), QStringLiteral("Суммы"));
         QVERIFY(sums);
         sums->trigger();
         auto* grid = qobject_cast<TGridForm*>(FFx->Form->FindWindow(12));
         QVERIFY(grid);
         QCoreApplication::processEvents();
-        QVERIFY(captionShown(grid->Component));
+        QVERIFY(captionShown(KvChild<TKvDBGrid>(grid, "Component")));
         setCaptions(false);
-        QVERIFY(iconOnly(grid->Component) && iconOnly(f->Component) && iconOnly(f->DetailDataView));
+        QVERIFY(iconOnly(KvChild<TKvDBGrid>(grid, "Component")) && iconOnly(master) && iconOnly(lines));
     }
 
     void arrangementOfTheGrids()
@@ -759,7 +761,7 @@ private slots:
         f->resize(800, 400);
         QCoreApplication::processEvents();
         QCOMPARE(f->GridsLayout(), loHorizontal);
-        QCOMPARE(f->sptHalfWindow->orientation(), Qt::Horizontal);
+        QCOMPARE(KvChild<QSplitter>(f, "sptHalfWindow")->orientation(), Qt::Horizontal);
         QVERIFY(qAbs(f->MasterWidth() - f->width() / 2) <= 2);
         // "Transpose" twice returns to the first arrangement with the master at half the width.
         Press(f, false, 3);
@@ -771,7 +773,7 @@ private slots:
         // The splitter dragged near the left edge puts the grids one above the other.
         f->sptHalfWindowMoved(5);
         QCOMPARE(f->GridsLayout(), loVertical);
-        QCOMPARE(f->sptHalfWindow->orientation(), Qt::Vertical);
+        QCOMPARE(KvChild<QSplitter>(f, "sptHalfWindow")->orientation(), Qt::Vertical);
         QVERIFY(qAbs(f->MasterHeight() - f->height() / 2) <= 2);
         // A drag that stays away from the edge keeps the arrangement and the new size.
         f->sptHalfWindowMoved(120);
@@ -849,8 +851,8 @@ private slots:
                 r << grid->Bill.Items(i)->CodeButton;
             return r;
         };
-        QCOMPARE(codes(f.Component), master);
-        QCOMPARE(codes(f.DetailDataView), detail);
+        QCOMPARE(codes(KvChild<TKvDBGrid>(&f, "Component")), master);
+        QCOMPARE(codes(KvChild<TKvDBGrid>(&f, "DetailDataView")), detail);
         gUlvoApp->Security()->SetSecurityType(estNone);
         gUlvoApp->Security()->SetUserCaption(QStringLiteral("administrator"));
     }
@@ -898,7 +900,7 @@ private slots:
         QVERIFY(f);
         QVERIFY(f->DataSet()->Locate("ID", 1));
         auto data = [f, detail] { return detail ? f->DetailDataSet() : f->DataSet(); };
-        TKvDBGrid* grid = detail ? f->DetailDataView : f->Component;
+        TKvDBGrid* grid = KvChild<TKvDBGrid>(f, detail ? "DetailDataView" : "Component");
         data()->Close();
         QCOMPARE(grid->DBGrid->model()->rowCount(), 0);
         // The query has no place for a filter: the window says so and opens it unchanged.

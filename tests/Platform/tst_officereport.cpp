@@ -12,6 +12,7 @@
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 #include "framework/testsupport/TestShell.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvOpenOffice.h"
@@ -105,8 +106,8 @@ class TOfficeReportTest : public QObject {
             return nullptr;
         a->trigger();
         auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(2));
-        if (f && f->KvExtraLink)
-            f->KvExtraLink->OutParameters().SetParametersText(
+        if (auto* link = f ? f->findChild<TKvExtraLink*>(QStringLiteral("KvExtraLink")) : nullptr)
+            link->OutParameters().SetParametersText(
                 KvLinkParameterLine({"WHO", "INFO", "", "", "=", "Иванов", ""}));
         return f;
     }
@@ -380,7 +381,7 @@ private slots:
         FDialogs->VerifyAllUsed();
         QCOMPARE(FShell->Calls, QStringList());
         QVERIFY(QFile::exists(Config("out/NEW_1.xlsx")));
-        KvOffice::ISheetDocument* opened = f->KvOpenOffice1->Document();
+        KvOffice::ISheetDocument* opened = KvChild<TKvOpenOffice>(f, "KvOpenOffice1")->Document();
         QVERIFY(opened && opened->IsOpen());
         QCOMPARE(opened->CellText(0, 0), QStringLiteral("Бланк заказа"));
     }
@@ -414,7 +415,7 @@ private slots:
         QVERIFY(f->RunRequestedProcedure(nullptr, "Inner", "ExportOpenOffice", 3));
         FDialogs->VerifyAllUsed();
         QCOMPARE(TKvIniFile(FWindowFile).ReadString("BUTTON_ID3", "FILENAME", QString()), stored);
-        QCOMPARE(f->KvOpenOffice1->FileName(), stored);
+        QCOMPARE(KvChild<TKvOpenOffice>(f, "KvOpenOffice1")->FileName(), stored);
     }
 };
 

@@ -266,13 +266,13 @@ private slots:
         dialogs.ExpectModal(QStringLiteral("frmBrainTreeEdit"), [](QDialog* d) {
             auto* dlg = static_cast<TfrmBrainTreeEdit*>(d);
             dlg->ShowFields();
-            if (dlg->lstFields->count() != 8)
+            if (KvChild<QListWidget>(dlg, "lstFields")->count() != 8)
                 return int(mrCancel);
-            dlg->grdDimensions->setCurrentCell(1, 0);
+            KvChild<TKvStringGrid>(dlg, "grdDimensions")->setCurrentCell(1, 0);
             dlg->RowDown(); // GRP row below ITEM
-            dlg->edtDaysPerWeek->setText(QStringLiteral("x"));
-            dlg->chkRound->setChecked(true);
-            dlg->edtPrecision->setText(QStringLiteral("1"));
+            KvChild<QLineEdit>(dlg, "edtDaysPerWeek")->setText(QStringLiteral("x"));
+            KvChild<QCheckBox>(dlg, "chkRound")->setChecked(true);
+            KvChild<QLineEdit>(dlg, "edtPrecision")->setText(QStringLiteral("1"));
             return int(mrOk);
         });
         QVERIFY(tree.EditComponent());
@@ -283,13 +283,13 @@ private slots:
 
         // Unchecking rounding empties the precision: -1; Cancel changes nothing.
         dialogs.ExpectModal(QStringLiteral("frmBrainTreeEdit"), [](QDialog* d) {
-            static_cast<TfrmBrainTreeEdit*>(d)->chkRound->setChecked(false);
+            KvChild<QCheckBox>(d, "chkRound")->setChecked(false);
             return int(mrOk);
         });
         QVERIFY(tree.EditComponent());
         QCOMPARE(tree.SumPrecision, -1);
         dialogs.ExpectModal(QStringLiteral("frmBrainTreeEdit"), [](QDialog* d) {
-            static_cast<TfrmBrainTreeEdit*>(d)->edtDaysPerWeek->setText(QStringLiteral("3"));
+            KvChild<QLineEdit>(d, "edtDaysPerWeek")->setText(QStringLiteral("3"));
             return int(mrCancel);
         });
         QVERIFY(!tree.EditComponent());

@@ -15,6 +15,8 @@
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QToolBar>
+#include <QToolButton>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -193,30 +195,49 @@ private slots:
         bar.AddMenuButton(10, "c", -1);
         form.SetQuickPanel(&bar);
         form.Tune();
-        auto codes = [&form]() {
+        auto* tree = KvChild<TKvQuickPanelTree>(&form, "TreeView");
+        auto codes = [tree]() {
             QList<int> r;
-            for (int i = 0; i < form.TreeView->topLevelItemCount(); ++i)
-                r << TfrmQuickPanelEdit::NodeCode(form.TreeView->topLevelItem(i));
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                r << TfrmQuickPanelEdit::NodeCode(tree->topLevelItem(i));
             return r;
         };
-        QTreeWidget* tree = form.TreeView;
         // The target right after the dragged node goes before it; any other target takes the
         // dragged node before itself.
-        form.TreeView->MoveNode(tree->topLevelItem(0), tree->topLevelItem(1));
+        tree->MoveNode(tree->topLevelItem(0), tree->topLevelItem(1));
         QCOMPARE(codes(), QList<int>({7, 5, 10}));
-        form.TreeView->MoveNode(tree->topLevelItem(2), tree->topLevelItem(0));
+        tree->MoveNode(tree->topLevelItem(2), tree->topLevelItem(0));
         QCOMPARE(codes(), QList<int>({10, 7, 5}));
-        form.TreeView->MoveNode(tree->topLevelItem(0), tree->topLevelItem(2));
+        tree->MoveNode(tree->topLevelItem(0), tree->topLevelItem(2));
         QCOMPARE(codes(), QList<int>({7, 10, 5}));
         // The edge actions: exactly one ticked; the rotation goes top, right, bottom, left.
         form.SetAlign(qaTop);
         form.RotateAlign();
         QCOMPARE(form.Align(), qaRight);
-        QVERIFY(form.actRight->isChecked() && !form.actTop->isChecked());
+        QVERIFY(KvChild<QAction>(&form, "actRight")->isChecked() && !KvChild<QAction>(&form, "actTop")->isChecked());
         form.RotateAlign();
         form.RotateAlign();
         form.RotateAlign();
         QCOMPARE(form.Align(), qaTop);
+    }
+
+    // The editor opens showing every command of its tool bar as a button, none behind the
+    // overflow arrow.
+    void toolBarShowsEveryCommand()
+    {
+        TfrmQuickPanelEdit form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* bar = KvChild<QToolBar>(&form, "ToolBar");
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator())
+                continue;
+            QWidget* button = bar->widgetForAction(a);
+            QVERIFY2(button && button->isVisible(), qPrintable(a->text()));
+            QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(a->text()));
+        }
+        auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!more || !more->isVisible());
     }
 
     // The profile editor's "Настройка": Cancel leaves the bar as it was even after the profile's
@@ -240,8 +261,7 @@ private slots:
             TfrmUserProfile editor;
             editor.Tune(&profile);
             dialogs.ExpectModal(QStringLiteral("frmQuickPanelEdit"), [](QDialog* d) {
-                auto* form = qobject_cast<TfrmQuickPanelEdit*>(d);
-                delete form->TreeView->topLevelItem(0);
+                delete KvChild<TKvQuickPanelTree>(d, "TreeView")->topLevelItem(0);
                 return int(mrCancel);
             });
             editor.EditQuickPanel();
@@ -253,12 +273,13 @@ private slots:
             editor.Tune(&profile);
             dialogs.ExpectModal(QStringLiteral("frmQuickPanelEdit"), [](QDialog* d) {
                 auto* form = qobject_cast<TfrmQuickPanelEdit*>(d);
+                auto* tree = KvChild<TKvQuickPanelTree>(form, "TreeView");
                 // The action buttons and the trailing separator are no entries of the tree.
-                if (form->TreeView->topLevelItemCount() != 3)
+                if (tree->topLevelItemCount() != 3)
                     return int(mrAbort);
-                form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0));
+                tree->setCurrentItem(tree->topLevelItem(0));
                 form->AddDelimiter();
-                form->TreeView->MoveNode(form->TreeView->topLevelItem(3), form->TreeView->topLevelItem(1));
+                tree->MoveNode(tree->topLevelItem(3), tree->topLevelItem(1));
                 form->SetAlign(qaBottom);
                 form->ToggleDragMode();
                 return int(mrOk);
@@ -275,13 +296,14 @@ private slots:
         TfrmQuickPanelEdit form;
         form.SetQuickPanel(bar);
         form.Tune();
-        form.TreeView->setCurrentItem(form.TreeView->topLevelItem(0));
+        auto* tree = KvChild<TKvQuickPanelTree>(&form, "TreeView");
+        tree->setCurrentItem(tree->topLevelItem(0));
         dialogs.ExpectMessage(QStringLiteral("Удалить кнопку 'Справочники - Клиенты'?"), mrNo);
         form.DeleteButton();
-        QCOMPARE(form.TreeView->topLevelItemCount(), 4);
+        QCOMPARE(tree->topLevelItemCount(), 4);
         dialogs.ExpectMessage(QStringLiteral("Удалить кнопку 'Справочники - Клиенты'?"), mrYes);
         form.DeleteButton();
-        QCOMPARE(form.TreeView->topLevelItemCount(), 3);
+        QCOMPARE(tree->topLevelItemCount(), 3);
         dialogs.VerifyAllUsed();
     }
 

@@ -447,7 +447,7 @@ private slots:
         QVERIFY(FForm);
         auto* f = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы за период")));
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         QCOMPARE(grid->model()->rowCount(), 10);
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Номер"), QStringLiteral("З-0001")));
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Номер"), QStringLiteral("З-0010")));
@@ -471,7 +471,7 @@ private slots:
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
         QCOMPARE(f->Tag(), 1);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Клиент"), QStringLiteral("Школа № 17")));
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Город"), QStringLiteral("Екатеринбург")));
     }
@@ -485,7 +485,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
 
         const QString name = QStringLiteral("ООО «Полярная звезда»");
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
@@ -498,12 +498,12 @@ private slots:
         Settle();
         QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE NAME = '%1'").arg(name)),
                  QStringList{QStringLiteral("Мурманск")});
-        grid = f->Component->DBGrid;
+        grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Клиент"), name));
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Город"), QStringLiteral("Мурманск")));
 
         // Enter on its row edits it.
-        grid = FocusGrid(f->Component);
+        grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
             d->show();
@@ -513,18 +513,18 @@ private slots:
         Settle();
         QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE NAME = '%1'").arg(name)),
                  QStringList{QStringLiteral("Мончегорск")});
-        grid = f->Component->DBGrid;
+        grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Город"), QStringLiteral("Мончегорск")));
 
         // Ctrl+Del deletes it once the user agrees: one question, not two.
-        grid = FocusGrid(f->Component);
+        grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
         FDialogs->ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
         Settle();
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS WHERE NAME = '%1'").arg(name)),
                  QStringList{QStringLiteral("0")});
-        QCOMPARE(RowShowing(f->Component->DBGrid, QStringLiteral("Клиент"), name), -1);
+        QCOMPARE(RowShowing(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Клиент"), name), -1);
     }
 
     // A customer whose orders refer to it: the database refuses the deletion, the user is shown
@@ -535,7 +535,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         // The customer of orders 2 and others: the orders refer to it.
         const QString name = QStringLiteral("АО «Уральские мастерские»");
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
@@ -551,7 +551,7 @@ private slots:
         Settle();
         QCOMPARE(told, QStringLiteral("Нарушена ссылочная целостность: запись связана с другими данными"));
         QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERS WHERE ID = 3")), QStringList{QStringLiteral("1")});
-        QVERIFY(PaintedInGrid(f->Component->DBGrid, QStringLiteral("Клиент"), name));
+        QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Клиент"), name));
     }
 
     // The search button asks for a text and moves to the row holding it; the sort drop-down
@@ -562,7 +562,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         grid->setCurrentIndex(grid->model()->index(0, 1));
         FDialogs->ExpectModal(QStringLiteral("frmLocateDlg"), [](QDialog* d) {
             auto* dlg = static_cast<TfrmLocateDlg*>(d);
@@ -578,11 +578,11 @@ private slots:
             d->hide();
             return dlg->result() ? dlg->result() : int(mrOk);
         });
-        QToolButton* find = ToolButton(f->Component, QStringLiteral("Поиск"));
+        QToolButton* find = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Поиск"));
         QVERIFY(find);
         QTest::mouseClick(find, Qt::LeftButton);
         Settle();
-        grid = f->Component->DBGrid;
+        grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         const int cityCol = [&] {
             for (int c = 0; c < grid->model()->columnCount(); ++c)
                 if (grid->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Город"))
@@ -595,13 +595,13 @@ private slots:
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Город"), QStringLiteral("Казань")));
 
         // The sort drop-down: by city.
-        QToolButton* sort = ToolButton(f->Component, QStringLiteral("Сортировка"));
+        QToolButton* sort = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Сортировка"));
         QVERIFY(sort);
         // Its arrow drops the list of columns down.
         PickFromNextPopup(QStringLiteral("Город"));
         QTest::mouseClick(sort, Qt::LeftButton, {}, QPoint(sort->width() - 4, sort->height() / 2));
         Settle();
-        grid = f->Component->DBGrid;
+        grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QStringList sorted;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             sorted << grid->model()->index(r, cityCol).data().toString();
@@ -619,7 +619,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        const int all = f->Component->DBGrid->model()->rowCount();
+        const int all = KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount();
         FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [](QDialog* d) {
             d->show();
             bool typed = false;
@@ -632,18 +632,18 @@ private slots:
                 }
             return typed ? ClickOk(d) : int(mrAbort);
         });
-        QToolButton* filter = ToolButton(f->Component, QStringLiteral("Фильтр"));
+        QToolButton* filter = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Фильтр"));
         QVERIFY(filter);
         QTest::mouseClick(filter, Qt::LeftButton);
         Settle();
-        TKvDBWeelGrid* grid = f->Component->DBGrid;
+        TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QCOMPARE(grid->model()->rowCount(), 1);
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Клиент"), QStringLiteral("ИП Ахмедов Р. Ш.")));
-        QToolButton* unfilter = ToolButton(f->Component, QStringLiteral("Снять фильтр"));
+        QToolButton* unfilter = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Снять фильтр"));
         QVERIFY(unfilter);
         QTest::mouseClick(unfilter, Qt::LeftButton);
         Settle();
-        QCOMPARE(f->Component->DBGrid->model()->rowCount(), all);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), all);
     }
 
     // The customers' named filters drop down with a separator before the last one; choosing one
@@ -654,7 +654,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        QToolButton* filters = ToolButton(f->Component, QStringLiteral("Отбор"));
+        QToolButton* filters = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Отбор"));
         QVERIFY(filters);
         QStringList entries;
         PickFromNextPopup(QStringLiteral("Урал и Поволжье"), &entries);
@@ -663,7 +663,7 @@ private slots:
         QCOMPARE(entries, QStringList({QStringLiteral("Без фильтра"), QStringLiteral("-"), QStringLiteral("Северо-Запад"),
                                        QStringLiteral("Центр"), QStringLiteral("Урал и Поволжье"), QStringLiteral("-"),
                                        QStringLiteral("Без почты")}));
-        TKvDBWeelGrid* grid = f->Component->DBGrid;
+        TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QStringList cities;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             cities << grid->model()->index(r, 1).data().toString();
@@ -682,12 +682,12 @@ private slots:
         QVERIFY(FForm);
         auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
         QVERIFY(f);
-        TKvDBWeelGrid* master = FocusGrid(f->Component);
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
         QVERIFY(row >= 0);
         QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
         Settle();
-        TKvDBWeelGrid* lines = f->DetailDataView->DBGrid;
+        TKvDBWeelGrid* lines = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
         QCOMPARE(lines->model()->rowCount(), 3);
         QVERIFY(PaintedInGrid(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм")));
         // The goods' code is the link, never a column the user sees.
@@ -695,7 +695,7 @@ private slots:
             QVERIFY(lines->isColumnHidden(c) || lines->model()->headerData(c, Qt::Horizontal).toString() != QStringLiteral("Код товара"));
 
         // Both grids have "Добавить" on Ins: the lines' own tool button adds a line.
-        QToolButton* addLine = ToolButton(f->DetailDataView, QStringLiteral("Добавить"));
+        QToolButton* addLine = ToolButton(KvChild<TKvDBGrid>(f, "DetailDataView"), QStringLiteral("Добавить"));
         QVERIFY(addLine);
         const QString coffee = QStringLiteral("Кофе зерновой, 1 кг");
         QString priceShown, pickedShown;
@@ -730,7 +730,7 @@ private slots:
                  QStringList{QStringLiteral("159000")});
         // The new line is numbered after the 2024 archive's lines: it comes in a late packet of
         // the lines' query.
-        lines = f->DetailDataView->DBGrid;
+        lines = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
         // The grid reads on while it has room: the picture as the user sees it.
         KvShots::Grab(FForm);
         Settle();
@@ -748,12 +748,12 @@ private slots:
         QVERIFY(FForm);
         auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
         QVERIFY(f);
-        TKvDBWeelGrid* master = FocusGrid(f->Component);
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
         QVERIFY(row >= 0);
         QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
         Settle();
-        TKvDBWeelGrid* lines = FocusGrid(f->DetailDataView);
+        TKvDBWeelGrid* lines = FocusGrid(KvChild<TKvDBGrid>(f, "DetailDataView"));
         const int folder = RowShowing(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм"));
         QVERIFY(folder >= 0);
         lines->setCurrentIndex(lines->model()->index(folder, 1));
@@ -780,7 +780,7 @@ private slots:
                  qPrintable(priceAfterPick));
         QCOMPARE(Rows(QStringLiteral("SELECT GOODS_ID || ' ' || CAST(PRICE AS INTEGER) FROM ORDER_LINES WHERE ID = 3")),
                  QStringList{QStringLiteral("11 299")});
-        QVERIFY(PaintedInGrid(f->DetailDataView->DBGrid, QStringLiteral("Товар"), QStringLiteral("Калькулятор настольный")));
+        QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid, QStringLiteral("Товар"), QStringLiteral("Калькулятор настольный")));
     }
 
     // The large orders ask for their parameters when they open: a counter and a list. The window
@@ -811,7 +811,7 @@ private slots:
         TKvWindow* w = ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Крупные заказы"));
         auto* f = qobject_cast<TGridForm*>(w);
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         QStringList numbers;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             numbers << grid->model()->index(r, 0).data().toString();
@@ -833,8 +833,8 @@ private slots:
         QVERIFY(FForm);
         auto* f = qobject_cast<TMasterDetailForm*>(FForm->FindWindow(10));
         QVERIFY(f);
-        FocusGrid(f->Component);
-        QToolButton* add = ToolButton(f->Component, QStringLiteral("Добавить"));
+        FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
+        QToolButton* add = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Добавить"));
         QVERIFY(add);
         const QString school = QStringLiteral("Школа № 17");
         bool codeField = true;
@@ -862,7 +862,7 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("SELECT C.NAME FROM ORDERS O JOIN CUSTOMERS C ON C.ID = O.CUSTOMER_ID "
                                      "WHERE O.NUM = 'З-0100'")),
                  QStringList{school});
-        TKvDBWeelGrid* master = f->Component->DBGrid;
+        TKvDBWeelGrid* master = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0100"));
         QVERIFY(row >= 0);
         QVERIFY(PaintedInGrid(master, QStringLiteral("Номер"), QStringLiteral("З-0100")));
@@ -879,9 +879,9 @@ private slots:
         TGridForm* customers = OpenCustomers();
         QVERIFY(customers);
         const std::pair<TKvDBGrid*, QString> cases[] = {
-            {customers->Component, QStringLiteral("Город")},
-            {orders->Component, QStringLiteral("Номер")},
-            {orders->DetailDataView, QStringLiteral("Количество")},
+            {KvChild<TKvDBGrid>(customers, "Component"), QStringLiteral("Город")},
+            {KvChild<TKvDBGrid>(orders, "Component"), QStringLiteral("Номер")},
+            {KvChild<TKvDBGrid>(orders, "DetailDataView"), QStringLiteral("Количество")},
         };
         for (const auto& [panel, column] : cases) {
             TKvDBWeelGrid* grid = FocusGrid(panel);
@@ -963,7 +963,7 @@ private slots:
         // The configuration names no picture of its own for them: each shows its report kind's.
         QList<QImage> pictures;
         for (const char* caption : {"HTML", "RTF", "Word", "Calc"}) {
-            QToolButton* button = ToolButton(f->Component, QString::fromUtf8(caption));
+            QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QString::fromUtf8(caption));
             QVERIFY2(button, caption);
             const QImage picture = button->icon().pixmap(16, 16).toImage();
             QVERIFY2(!picture.isNull() && !pictures.contains(picture), caption);
@@ -972,7 +972,7 @@ private slots:
         TTestShell shell;
         for (const auto& [caption, file] : {std::pair<const char*, const char*>{"HTML", "orders.htm"},
                                             std::pair<const char*, const char*>{"RTF", "orders.rtf"}}) {
-            QToolButton* button = ToolButton(f->Component, QString::fromUtf8(caption));
+            QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QString::fromUtf8(caption));
             QVERIFY2(button, caption);
             QTest::mouseClick(button, Qt::LeftButton);
             Settle();
@@ -1008,7 +1008,7 @@ private slots:
         QStringList numbers;
         // The sums as the grid shows them, by order number.
         QHash<QString, QString> sums;
-        QAbstractItemModel* m = f->Component->DBGrid->model();
+        QAbstractItemModel* m = KvChild<TKvDBGrid>(f, "Component")->DBGrid->model();
         int sumColumn = -1;
         for (int c = 0; c < m->columnCount(); ++c)
             if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Сумма"))
@@ -1023,7 +1023,7 @@ private slots:
         const QString word = FDemo + QStringLiteral("/config/local/orders.docx");
         const QString calc = FDemo + QStringLiteral("/config/local/orders.ods");
         for (const char* caption : {"Word", "Calc"}) {
-            QToolButton* button = ToolButton(f->Component, QString::fromUtf8(caption));
+            QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QString::fromUtf8(caption));
             QVERIFY2(button, caption);
             QTest::mouseClick(button, Qt::LeftButton);
             Settle();
@@ -1082,7 +1082,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         QStringList pages;
         FDialogs->ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
             auto* w = static_cast<TfrmKvDataExport*>(d);
@@ -1149,20 +1149,21 @@ private slots:
         QVERIFY(FForm);
         auto* prices = qobject_cast<TGridForm*>(ChooseFromMenu(QStringLiteral("Справочники"), QStringLiteral("Прайс-лист")));
         QVERIFY(prices);
-        TKvDBWeelGrid* grid = FocusGrid(prices->Component);
+        TKvDBGrid* panel = KvChild<TKvDBGrid>(prices, "Component");
+        TKvDBWeelGrid* grid = FocusGrid(panel);
         const int row = RowShowing(grid, QStringLiteral("Товар"), QStringLiteral("Кофе зерновой, 1 кг"));
         QVERIFY(row >= 0);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
         QToolButton* drill = nullptr;
-        for (int i = 0; i < prices->Component->Bill.Count(); ++i)
-            if (prices->Component->Bill.Items(i)->ButtonProcedureName == QLatin1String("Inner.GridWindow"))
-                drill = prices->Component->Bill.Items(i)->ToolButton;
+        for (int i = 0; i < panel->Bill.Count(); ++i)
+            if (panel->Bill.Items(i)->ButtonProcedureName == QLatin1String("Inner.GridWindow"))
+                drill = panel->Bill.Items(i)->ToolButton;
         QVERIFY(drill);
         QTest::mouseClick(drill, Qt::LeftButton);
         Settle();
         auto* log = qobject_cast<TGridForm*>(FForm->FindWindow(5));
         QVERIFY(log);
-        QAbstractItemModel* m = log->Component->DBGrid->model();
+        QAbstractItemModel* m = KvChild<TKvDBGrid>(log, "Component")->DBGrid->model();
         QVERIFY(m->rowCount() > 0);
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 0; c < m->columnCount(); ++c)
@@ -1180,7 +1181,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         const QString school = QStringLiteral("Школа № 17");
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [](QDialog* d) {
@@ -1193,9 +1194,9 @@ private slots:
 
         THistoryShown shown;
         ExpectHistory(shown, QStringLiteral("Изменить"));
-        QToolButton* history = ToolButton(f->Component, QStringLiteral("История изменений"));
+        QToolButton* history = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История изменений"));
         QVERIFY(history);
-        grid = FocusGrid(f->Component);
+        grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), school), 1));
         QTest::mouseClick(history, Qt::LeftButton);
         Settle();
@@ -1218,7 +1219,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         const QString name = QStringLiteral("ООО «Однодневка»");
         FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
             d->show();
@@ -1226,7 +1227,7 @@ private slots:
         });
         QTest::keyClick(grid, Qt::Key_Insert);
         Settle();
-        grid = FocusGrid(f->Component);
+        grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
         FDialogs->ExpectMessage(QStringLiteral("Удалить запись?"), mrOk);
         QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
@@ -1236,7 +1237,7 @@ private slots:
 
         THistoryShown shown;
         ExpectHistory(shown, QStringLiteral("Удаление"));
-        QToolButton* deleted = ToolButton(f->Component, QStringLiteral("История удалений"));
+        QToolButton* deleted = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История удалений"));
         QVERIFY(deleted);
         QTest::mouseClick(deleted, Qt::LeftButton);
         Settle();
@@ -1263,7 +1264,7 @@ private slots:
         QVERIFY(FForm);
         auto* f = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
         QVERIFY(f);
-        TKvDBWeelGrid* master = FocusGrid(f->Component);
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
         QVERIFY(row >= 0);
         QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
@@ -1276,7 +1277,7 @@ private slots:
         Settle();
         QCOMPARE(Rows(QStringLiteral("SELECT REMARK FROM ORDERS WHERE ID = 2")), QStringList{QStringLiteral("Самовывоз")});
 
-        TKvDBWeelGrid* lines = FocusGrid(f->DetailDataView);
+        TKvDBWeelGrid* lines = FocusGrid(KvChild<TKvDBGrid>(f, "DetailDataView"));
         const int folder = RowShowing(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм"));
         QVERIFY(folder >= 0);
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(folder, 1)).center());
@@ -1292,7 +1293,7 @@ private slots:
         // The order's history.
         THistoryShown order;
         ExpectHistory(order, QStringLiteral("Изменить"));
-        QToolButton* history = ToolButton(f->Component, QStringLiteral("История изменений"));
+        QToolButton* history = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История изменений"));
         QVERIFY(history);
         QTest::mouseClick(history, Qt::LeftButton);
         Settle();
@@ -1305,7 +1306,7 @@ private slots:
         // The line's history: its own record, not the order's.
         THistoryShown line;
         ExpectHistory(line, QStringLiteral("Изменить"));
-        QToolButton* lineHistory = ToolButton(f->DetailDataView, QStringLiteral("История изменений"));
+        QToolButton* lineHistory = ToolButton(KvChild<TKvDBGrid>(f, "DetailDataView"), QStringLiteral("История изменений"));
         QVERIFY(lineHistory);
         QTest::mouseClick(lineHistory, Qt::LeftButton);
         Settle();
@@ -1339,12 +1340,12 @@ private slots:
                 }
             return typed ? ClickOk(d) : int(mrAbort);
         });
-        QTest::mouseClick(ToolButton(f->Component, QStringLiteral("Фильтр")), Qt::LeftButton);
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Фильтр")), Qt::LeftButton);
         Settle();
-        QCOMPARE(f->Component->DBGrid->model()->rowCount(), 0);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount(), 0);
         QString told;
         ExpectErrorWindow(told);
-        QTest::mouseClick(ToolButton(f->Component, QStringLiteral("История изменений")), Qt::LeftButton);
+        QTest::mouseClick(ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История изменений")), Qt::LeftButton);
         Settle();
         FDialogs->VerifyAllUsed();
         QVERIFY2(told.contains(QStringLiteral("Нет записей для просмотра истории изменений.")), qPrintable(told));
@@ -1377,7 +1378,7 @@ private slots:
         QCOMPARE(f->LaunchType(), ltDesign);
         QString told;
         ExpectErrorWindow(told);
-        QToolButton* history = ToolButton(f->Component, QStringLiteral("История изменений"));
+        QToolButton* history = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История изменений"));
         QVERIFY(history);
         QTest::mouseClick(history, Qt::LeftButton);
         Settle();

@@ -299,7 +299,7 @@ class TestServers : public QObject {
         auto* orders = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
         if (!orders)
             return nullptr;
-        TKvDBWeelGrid* master = FocusGrid(orders->Component);
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(orders, "Component"));
         const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
         if (row < 0)
             return nullptr;
@@ -336,7 +336,7 @@ class TestServers : public QObject {
     // A customer's city typed in its edit dialog and saved.
     bool EditCity(TGridForm* AForm, const QString& AName, const QString& ACity)
     {
-        TKvDBWeelGrid* grid = FocusGrid(AForm->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(AForm, "Component"));
         const int row = RowShowing(grid, QStringLiteral("Клиент"), AName);
         if (row < 0)
             return false;
@@ -453,18 +453,18 @@ private slots:
         QVERIFY(FForm);
         TGridForm* customers = OpenCustomers();
         QVERIFY(customers);
-        TKvDBWeelGrid* grid = FocusGrid(customers->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(customers, "Component"));
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Клиент"), QStringLiteral("Школа № 17")));
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Город"), QStringLiteral("Екатеринбург")));
 
         auto* orders = qobject_cast<TMasterDetailForm*>(ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы")));
         QVERIFY(orders);
-        TKvDBWeelGrid* master = FocusGrid(orders->Component);
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(orders, "Component"));
         const int row = RowShowing(master, QStringLiteral("Номер"), QStringLiteral("З-0002"));
         QVERIFY(row >= 0);
         QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
         Settle();
-        TKvDBWeelGrid* lines = orders->DetailDataView->DBGrid;
+        TKvDBWeelGrid* lines = KvChild<TKvDBGrid>(orders, "DetailDataView")->DBGrid;
         QCOMPARE(lines->model()->rowCount(), 3);
         QVERIFY(PaintedInGrid(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм")));
         for (int c = 0; c < lines->model()->columnCount(); ++c) {
@@ -483,7 +483,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         const QString name = QStringLiteral("Школа № 17");
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), name), 1));
         bool keptWhileDown = false;
@@ -507,7 +507,7 @@ private slots:
         QVERIFY2(keptWhileDown, "the dialog stays with the typed city while the server is away");
         QCOMPARE(secondOk, int(mrOk));
         QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE ID = 5")), QStringList{QStringLiteral("Торжок")});
-        QVERIFY(PaintedInGrid(f->Component->DBGrid, QStringLiteral("Город"), QStringLiteral("Торжок")));
+        QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Город"), QStringLiteral("Торжок")));
     }
 
     // A window left open while the server restarted: its first refresh shows the rows, with no
@@ -518,15 +518,15 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        const int all = f->Component->DBGrid->model()->rowCount();
+        const int all = KvChild<TKvDBGrid>(f, "Component")->DBGrid->model()->rowCount();
         QVERIFY(all > 0);
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
-        QToolButton* refresh = ToolButton(f->Component, QStringLiteral("Обновить"));
+        QToolButton* refresh = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Обновить"));
         QVERIFY(refresh);
         QTest::mouseClick(refresh, Qt::LeftButton);
         Settle();
-        TKvDBWeelGrid* grid = f->Component->DBGrid;
+        TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
         QCOMPARE(grid->model()->rowCount(), all);
         QVERIFY(PaintedInGrid(grid, QStringLiteral("Клиент"), QStringLiteral("Школа № 17")));
     }
@@ -541,7 +541,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         const int all = grid->model()->rowCount();
         QVERIFY(all > 0);
         QVERIFY(KillServer());
@@ -582,7 +582,7 @@ private slots:
         QVERIFY(FForm);
         TMasterDetailForm* f = OpenOrderTwo();
         QVERIFY(f);
-        TKvDBWeelGrid* lines = FocusGrid(f->DetailDataView);
+        TKvDBWeelGrid* lines = FocusGrid(KvChild<TKvDBGrid>(f, "DetailDataView"));
         const int folder = RowShowing(lines, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм"));
         QVERIFY(folder >= 0);
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(lines->model()->index(folder, 1)).center());
@@ -607,7 +607,7 @@ private slots:
         QVERIFY2(keptWhileDown, "the dialog stays with the typed quantity while the server is away");
         QCOMPARE(secondOk, int(mrOk));
         QCOMPARE(Rows(QStringLiteral("SELECT QUANTITY FROM ORDER_LINES WHERE ID = 3")), QStringList{QStringLiteral("45")});
-        QVERIFY(PaintedInGrid(f->DetailDataView->DBGrid, QStringLiteral("Количество"), QStringLiteral("45")));
+        QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid, QStringLiteral("Количество"), QStringLiteral("45")));
     }
 
     // An orders window left open while the server restarted: the lines' refresh shows the lines,
@@ -618,29 +618,29 @@ private slots:
         QVERIFY(FForm);
         TMasterDetailForm* f = OpenOrderTwo();
         QVERIFY(f);
-        QCOMPARE(f->DetailDataView->DBGrid->model()->rowCount(), 3);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid->model()->rowCount(), 3);
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
         // Another order and back: the lines are read anew each time.
-        TKvDBWeelGrid* master = FocusGrid(f->Component);
+        TKvDBWeelGrid* master = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         for (const QString& num : {QStringLiteral("З-0001"), QStringLiteral("З-0002")}) {
             const int row = RowShowing(master, QStringLiteral("Номер"), num);
             QVERIFY(row >= 0);
             QTest::mouseClick(master->viewport(), Qt::LeftButton, {}, master->visualRect(master->model()->index(row, 1)).center());
             Settle();
         }
-        QCOMPARE(f->DetailDataView->DBGrid->model()->rowCount(), 3);
-        QVERIFY(PaintedInGrid(f->DetailDataView->DBGrid, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм")));
+        QCOMPARE(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid->model()->rowCount(), 3);
+        QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid, QStringLiteral("Товар"), QStringLiteral("Папка-регистратор 75 мм")));
 
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
-        QToolButton* refreshOrders = ToolButton(f->Component, QStringLiteral("Обновить"));
+        QToolButton* refreshOrders = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("Обновить"));
         QVERIFY(refreshOrders);
         QTest::mouseClick(refreshOrders, Qt::LeftButton);
         Settle();
         FDialogs->VerifyAllUsed();
-        QVERIFY(PaintedInGrid(f->Component->DBGrid, QStringLiteral("Номер"), QStringLiteral("З-0002")));
-        QVERIFY(f->DetailDataView->DBGrid->model()->rowCount() > 0);
+        QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Номер"), QStringLiteral("З-0002")));
+        QVERIFY(KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid->model()->rowCount() > 0);
     }
 
     // A template report of a window left open while the server restarted has the window's rows.
@@ -657,7 +657,7 @@ private slots:
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
         TTestShell shell;
-        QToolButton* button = ToolButton(f->Component, QStringLiteral("HTML"));
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("HTML"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         Settle();
@@ -720,17 +720,17 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        TKvDBWeelGrid* grid = FocusGrid(f->Component);
+        TKvDBWeelGrid* grid = FocusGrid(KvChild<TKvDBGrid>(f, "Component"));
         grid->setCurrentIndex(grid->model()->index(RowShowing(grid, QStringLiteral("Клиент"), QStringLiteral("Школа № 17")), 1));
         QVERIFY(KillServer());
         QVERIFY(ResumeServer());
-        QToolButton* button = ToolButton(f->Component, QStringLiteral("В Ржев"));
+        QToolButton* button = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("В Ржев"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         Settle();
         FDialogs->VerifyAllUsed();
         QCOMPARE(Rows(QStringLiteral("SELECT CITY FROM CUSTOMERS WHERE ID = 5")), QStringList{QStringLiteral("Ржев")});
-        QVERIFY(PaintedInGrid(f->Component->DBGrid, QStringLiteral("Город"), QStringLiteral("Ржев")));
+        QVERIFY(PaintedInGrid(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Город"), QStringLiteral("Ржев")));
     }
 
     // The audit log database on the server (Firebird: the only server the log database has): an
@@ -774,7 +774,7 @@ private slots:
         QVERIFY(FForm);
         TGridForm* f = OpenCustomers();
         QVERIFY(f);
-        QToolButton* history = ToolButton(f->Component, QStringLiteral("История изменений"));
+        QToolButton* history = ToolButton(KvChild<TKvDBGrid>(f, "Component"), QStringLiteral("История изменений"));
         QVERIFY(history);
         const QString name = QStringLiteral("Школа № 17");
         QVERIFY(EditCity(f, name, QStringLiteral("Торжок")));

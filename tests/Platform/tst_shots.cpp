@@ -108,9 +108,9 @@ class TestShots : public QObject {
     {
         QList<TKvContainer*> panels;
         if (auto* grid = qobject_cast<TGridForm*>(AWindow))
-            panels << grid->Component;
+            panels << KvChild<TKvDBGrid>(grid, "Component");
         else if (auto* md = qobject_cast<TMasterDetailForm*>(AWindow))
-            panels << md->Component << md->DetailDataView;
+            panels << KvChild<TKvDBGrid>(md, "Component") << KvChild<TKvDBGrid>(md, "DetailDataView");
         panels.removeAll(nullptr);
         return panels;
     }

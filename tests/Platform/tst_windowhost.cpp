@@ -14,6 +14,7 @@
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/KvDBGrid.h"
 
 #include <QDir>
@@ -119,9 +120,9 @@ class TestWindowHost : public QObject {
         d.rCaption = QStringLiteral("Справочники - Клиенты");
         d.rIniFilePath = FFile;
         auto* f = new TGridForm(AOwner, d);
-        f->UserLocalDir = FDir.filePath(QStringLiteral("user"));
-        f->DefaultLocalDir = FDir.filePath(QStringLiteral("local"));
-        f->AdminRightOverride = false;
+        f->SetUserLocalDir(FDir.filePath(QStringLiteral("user")));
+        f->SetDefaultLocalDir(FDir.filePath(QStringLiteral("local")));
+        f->SetAdminRightOverride(false);
         f->resize(640, 480);
         f->show();
         f->InitWindow();
@@ -130,7 +131,7 @@ class TestWindowHost : public QObject {
 
     static void Press(TGridForm* AForm, int ACode)
     {
-        TKvBillItem* item = AForm->Component->Bill.FindByCodeButton(ACode);
+        TKvBillItem* item = KvChild<TKvDBGrid>(AForm, "Component")->Bill.FindByCodeButton(ACode);
         QVERIFY2(item && item->Action, qPrintable(QStringLiteral("button %1").arg(ACode)));
         item->Action->trigger();
     }
@@ -225,7 +226,7 @@ private slots:
         QCOMPARE(f->KvExtraLinkVariableEvent(QStringLiteral("DATEBEGIN")), QStringLiteral("01.01.2025"));
         QCOMPARE(host.Variables.last(), QStringLiteral("DATEBEGIN"));
 
-        QCOMPARE(f->EditFont.family(), QStringLiteral("DejaVu Sans Mono"));
+        QCOMPARE(f->EditFont().family(), QStringLiteral("DejaVu Sans Mono"));
     }
 
     // With the profile's fast work an MDI child that closes is handed to the host to keep hidden;
@@ -265,7 +266,7 @@ private slots:
         f->DataSet()->First();
         Press(f.get(), 2);
         Press(f.get(), 1);
-        QCOMPARE(f->Component->Marks->Count(), 1);
+        QCOMPARE(KvChild<TKvDBGrid>(f.get(), "Component")->Marks->Count(), 1);
     }
 };
 

@@ -17,7 +17,6 @@
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QLineEdit>
@@ -652,6 +651,5 @@ private slots:
     }
 };
 
-// The editors open on a screen of a workstation's size.
-KV_TEST_MAIN_ON_SCREEN(TestKvLinks, 1280, 800)
+QTEST_MAIN(TestKvLinks)
 #include "tst_kvlinks.moc"

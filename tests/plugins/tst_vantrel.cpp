@@ -10,6 +10,7 @@
 #include "framework/platform/PrivateFolder.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/FormatSettings.h"
 #include "plugins/Vantrel/KvPHPLocateFormats.h"
@@ -611,33 +612,37 @@ private slots:
         auto watch = [&seen] {
             QTimer::singleShot(0, [&seen] {
                 for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->objectName() == QLatin1String("OptionsForm"))
-                        if (auto* form = static_cast<TOptionsForm*>(w))
+                    if (w->objectName() == QLatin1String("OptionsForm")) {
+                        auto* status = KvChild<QLabel>(w, "StatusText");
                         seen << QStringLiteral("%1 sides:%2 enabled:%3")
-                                    .arg(form->StatusText->isVisibleTo(form) ? form->StatusText->text() : QString(),
-                                         form->LeftSide->isVisibleTo(form) || form->Pages->isVisibleTo(form)
+                                    .arg(status->isVisibleTo(w) ? status->text() : QString(),
+                                         KvChild<QWidget>(w, "LeftSide")->isVisibleTo(w)
+                                                 || KvChild<QWidget>(w, "Pages")->isVisibleTo(w)
                                              ? QStringLiteral("yes") : QStringLiteral("no"),
-                                         form->isEnabled() ? QStringLiteral("yes") : QStringLiteral("no"));
+                                         w->isEnabled() ? QStringLiteral("yes") : QStringLiteral("no"));
+                    }
             });
         };
         watch();
         TTestDialogService dialogs;
         dialogs.ExpectModal("OptionsForm", [&watch](QDialog* d) {
             auto* form = static_cast<TOptionsForm*>(d);
-            if (form->StatusText->isVisibleTo(form) || !form->Pages->isVisibleTo(form) || !form->isEnabled())
+            auto* steps = KvChild<QTreeWidget>(form, "Steps");
+            auto field = [form](const char* AName) { return KvChild<QLineEdit>(form, AName); };
+            if (KvChild<QLabel>(form, "StatusText")->isVisibleTo(form)
+                || !KvChild<QWidget>(form, "Pages")->isVisibleTo(form) || !form->isEnabled())
                 return int(mrCancel);
             watch();
-            if (form->Steps->topLevelItemCount() != 2
-                || form->Fields.value("EXPORT_TABLE")->text() != QStringLiteral("T7"))
+            if (steps->topLevelItemCount() != 2 || field("ExportTable")->text() != QStringLiteral("T7"))
                 return int(mrCancel);
             form->AddStep(QString(), true);
-            if (form->Steps->currentItem()->text(0) != QStringLiteral("Экспорт_8")
-                || form->Fields.value("DATE_FORMAT_EXP")->text() != QStringLiteral("yyyy-mm-dd"))
+            if (steps->currentItem()->text(0) != QStringLiteral("Экспорт_8")
+                || field("DateFormat_exp")->text() != QStringLiteral("yyyy-mm-dd"))
                 return int(mrCancel);
-            form->Fields.value("MASTER_KEY_FIELD")->setText("CUST");
-            form->Fields.value("IMPORT_TABLE")->setText("ORDERS");
-            form->Fields.value("IMPORT_KEY_FIELD")->setText("CUST_ID");
-            form->ExchangeFields->SetStrings({"A=X", "B=Y"});
+            field("MasterKeyField")->setText("CUST");
+            field("ImportTable")->setText("ORDERS");
+            field("ImportKeyField")->setText("CUST_ID");
+            KvChild<TValueListEditor>(form, "ExchangeFields")->SetStrings({"A=X", "B=Y"});
             form->BuildQuery();
             return int(mrCancel); // no cancel: it saves all the same
         });

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,6 +59,7 @@ private slots:
     void cancelAndMissingFiles();
     void startTlsIsRequiredWhenAsked();
     void dialogTestButtonAndOk();
+    void dialogShowsAddressesWhole();
 
 private:
     QTemporaryDir FDir;
@@ -315,6 +317,27 @@ void TRuradMailTest::dialogTestButtonAndOk()
     });
     QVERIFY(!KvEditSendMail(&mail));
     QCOMPARE(mail.Host(), QStringLiteral("127.0.0.1"));
+}
+
+// The settings window shows a server's name and a sender's address of usual length whole.
+void TRuradMailTest::dialogShowsAddressesWhole()
+{
+    TfrmKvSendMailEditor form(nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QList<std::pair<QLineEdit*, QString>> cases = {
+        {form.edtHost, QStringLiteral("smtp.mail.example-company.ru")},
+        {form.edtUserName, QStringLiteral("sales.department@example-company.ru")},
+        {form.edtAddressFrom, QStringLiteral("sales.department@example-company.ru")}};
+    for (const auto& [edit, text] : cases) {
+        edit->setText(text);
+        // The room of the text: the edit less its frame and text margins.
+        const int room = edit->width() - 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) - 4;
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(text) <= room,
+                 qPrintable(QStringLiteral("%1: %2 px in %3 px").arg(edit->objectName())
+                                .arg(edit->fontMetrics().horizontalAdvance(text))
+                                .arg(room)));
+    }
 }
 
 QTEST_MAIN(TRuradMailTest)

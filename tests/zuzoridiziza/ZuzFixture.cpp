@@ -9,7 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QTreeWidget>
 
 TConfigFile& ZuzWriteButtons(TConfigFile& AFile, const QString& ASection, const QList<TZuzButton>& AButtons)
@@ -256,4 +260,63 @@ QString ZuzPrepareDemo(TTestFolders& AFolders)
     gUlvoApp = new TKvUlvoApplication();
     gUlvoApp->Prepare();
     return demo;
+}
+
+QString ZuzTableHides(const QTableView* AView)
+{
+    const QString name = AView->objectName() + QStringLiteral(" of ") +
+                         (AView->parentWidget() ? AView->parentWidget()->objectName() : QString());
+    if (AView->horizontalScrollBar()->maximum() > 0)
+    {
+        QStringList widths;
+        for (int c = 0; c < AView->horizontalHeader()->count(); ++c)
+            widths << QString::number(AView->horizontalHeader()->isSectionHidden(c) ? -1 : AView->columnWidth(c));
+        return name + QStringLiteral(": scrolls sideways by %1 (columns %2 in %3 px)")
+                          .arg(AView->horizontalScrollBar()->maximum())
+                          .arg(widths.join(QLatin1Char(' ')))
+                          .arg(AView->viewport()->width());
+    }
+    const QHeaderView* header = AView->horizontalHeader();
+    int last = -1;
+    for (int v = header->count() - 1; v >= 0 && last < 0; --v)
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            last = header->logicalIndex(v);
+    if (last < 0)
+        return name + QStringLiteral(": no column");
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QString title = AView->model()->headerData(last, Qt::Horizontal).toString();
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(title) + 6;
+    const int start = header->sectionViewportPosition(last);
+    if (titleWidth > header->sectionSize(last) || start + header->sectionSize(last) > AView->viewport()->width() + 1)
+        return name + QStringLiteral(": the title '%1' (%2 px) in a section of %3 px at %4, the table %5 px wide")
+                          .arg(title)
+                          .arg(titleWidth)
+                          .arg(header->sectionSize(last))
+                          .arg(start)
+                          .arg(AView->viewport()->width());
+    // The room of a cell's text: the cell less the item's text margins.
+    const int margins = 2 * (AView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AView) + 1);
+    const QFontMetrics metrics(AView->font());
+    const QAbstractItemModel* m = AView->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QString text = m->index(r, c).data().toString();
+            if (text.isEmpty())
+                continue;
+            const int room = AView->columnWidth(c) - margins;
+            if (c != last && metrics.horizontalAdvance(text) > room)
+                return name + QStringLiteral(": '%1' wider than its column (%2 px)").arg(text).arg(room);
+            if (c == last) {
+                const int height = metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text).height();
+                if (height > AView->rowHeight(r))
+                    return name + QStringLiteral(": '%1' needs %2 px wrapped, its row has %3 px")
+                                      .arg(text)
+                                      .arg(height)
+                                      .arg(AView->rowHeight(r));
+            }
+        }
+    return QString();
 }

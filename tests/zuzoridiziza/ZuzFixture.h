@@ -93,3 +93,9 @@ QStringList ZuzChildTexts(QTreeWidgetItem* ANode);
 
 // The configuration tree of the main window.
 QTreeWidget* ZuzTree(const TfrmMetaDataTree* AForm);
+
+class QTableView;
+// What a shown table hides from its user, as a user reads it: a scroll bar to reach columns, the
+// last column's title cut or beyond the table's edge, a text wider than its column, a text of the
+// last column taller when wrapped than its row. An empty text when everything shows whole.
+QString ZuzTableHides(const QTableView* AView);

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -564,6 +565,41 @@ private slots:
         KvChild<QAction>(form, "actAvailableMenu")->trigger();
         QCOMPARE(columns, 3);
         QCOMPARE(hidden, 0);
+    }
+
+    // Each information table shows every column and every text whole in a window that fits the
+    // screen: no scrolling sideways, a description too long for the screen wraps in a taller row.
+    void infoTablesShowEverythingWhole_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("standard buttons") << "actStandartButtons";
+        QTest::newRow("button procedures") << "actAvailableButtons";
+        QTest::newRow("menu procedures") << "actAvailableMenu";
+        QTest::newRow("variable actions") << "actAvailableActions";
+    }
+    void infoTablesShowEverythingWhole()
+    {
+        QFETCH(QString, action);
+        TZuzWindow w;
+        ZuzWriteVariables(*w.Cfg, {{"V", "Выбор", "INPUTLIST"}});
+        TfrmMetaDataTree* form = w.Load();
+        TTestDialogService dialogs;
+        QString hidden = QStringLiteral("not shown");
+        QRect shown;
+        dialogs.ExpectModal("frmInfo", [&](QDialog* d) {
+            d->show();
+            if (QTest::qWaitForWindowExposed(d)) {
+                QCoreApplication::processEvents();
+                hidden = ZuzTableHides(static_cast<TfrmInfo*>(d)->grdInfo->DBGrid);
+                shown = d->frameGeometry();
+            }
+            return int(QDialog::Accepted);
+        });
+        KvChild<QAction>(form, action.toLatin1().constData())->trigger();
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(shown.width() <= screen.width() && shown.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
     }
 
     void tableViews()

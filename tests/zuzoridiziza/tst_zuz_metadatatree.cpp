@@ -12,6 +12,9 @@
 
 #include <QLabel>
 #include <QStackedWidget>
+#include <QScrollBar>
+#include <QTableView>
+#include <QImage>
 #include <QTabWidget>
 #include <QLineEdit>
 #include <QSet>
@@ -382,6 +385,11 @@ private slots:
             // A script's whole name, also when it is longer than fifteen letters.
             QVERIFY2(Rows(list->DataSet(), {"NAME"}).contains(QStringLiteral("NEW_ORDER_NUMBER")),
                      qPrintable(Rows(list->DataSet(), {"NAME"}).join(QLatin1Char('\n'))));
+            // A description whole, also when it is longer than a hundred letters.
+            QVERIFY2(Rows(list->DataSet(), {"NAME", "DESCRIPTION"})
+                         .contains(QStringLiteral("LINE_PRICE|Цена строки заказа по прайс-листу: выбор товара ставит цену -1, "
+                                                  "скрипт заменяет её последней ценой товара")),
+                     qPrintable(Rows(list->DataSet(), {"NAME", "DESCRIPTION"}).join(QLatin1Char('\n'))));
             QStringList buttons;
             for (QToolButton* b : list->ToolBar->findChildren<QToolButton*>())
                 if (b->isVisibleTo(list->ToolBar) && b->defaultAction())
@@ -429,6 +437,135 @@ private slots:
             });
             KvChild<QAction>(&form, "actTuneReport")->trigger();
             QVERIFY2(report.contains(QStringLiteral("Версия формата метаданных: 2.153")), qPrintable(report));
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+    }
+
+    // On a 1280 x 800 screen every table of the window shows its columns and texts whole: no
+    // scrolling sideways to reach a column, a long text wraps in a taller row.
+    void demoTablesShowEverythingWhole()
+    {
+        TTestFolders folders;
+        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
+        {
+            TTestDialogService dialogs;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            form.showNormal();
+            form.resize(1280, 760);
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTreeWidget* tree = ZuzTree(&form);
+            auto* pages = KvChild<QTabWidget>(&form, "pgcNodeInfo");
+            const QList<std::pair<QString, QStringList>> cases = {
+                {QStringLiteral("МЕНЮ"), {"grdList"}},
+                {QStringLiteral("ПЕРЕМЕННЫЕ"), {"grdVars"}},
+                {QStringLiteral("СКРИПТЫ"), {"grdList"}},
+                {QStringLiteral("РОЛИ"), {"grdList"}},
+                {QStringLiteral("ПОЛЬЗОВАТЕЛИ/manager"), {"vleProps", "grdDetailData"}},
+                {QStringLiteral("ПОДКЛЮЧЕНИЯ"), {"grdList"}},
+                {QStringLiteral("МЕНЮ/Справочники/Клиенты"), {"vleProps"}},
+                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки"), {"grdList"}},
+                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник/Таблицы"), {"grdList"}},
+                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник/Поля"), {"grdList"}},
+                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник"), {"vleProps"}},
+            };
+            for (const auto& [path, grids] : cases) {
+                QTreeWidgetItem* node = path.contains(QLatin1Char('/')) ? ZuzNode(&form, path) : nullptr;
+                if (!node)
+                    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+                        if (tree->topLevelItem(0)->child(i)->text(0) == path)
+                            node = tree->topLevelItem(0)->child(i);
+                QVERIFY2(node, qPrintable(path));
+                pages->setCurrentIndex(0);
+                tree->setCurrentItem(node);
+                QCoreApplication::processEvents();
+                for (const QString& name : grids) {
+                    QTableView* view = form.findChild<QTableView*>(name);
+                    if (auto* grid = qobject_cast<TKvDBGrid*>(form.findChild<QWidget*>(name)))
+                        view = grid->DBGrid;
+                    QVERIFY2(view && view->isVisible(), qPrintable(path + QLatin1Char(' ') + name));
+                    const QString hidden = ZuzTableHides(view);
+                    QVERIFY2(hidden.isEmpty(), qPrintable(path + QStringLiteral(": ") + hidden));
+                }
+                // What the node depends on and what depends on it.
+                pages->setCurrentWidget(KvChild<QWidget>(&form, "tbsDependens"));
+                QCoreApplication::processEvents();
+                for (const char* name : {"grdDeps", "grdDeps2"}) {
+                    const QString hidden = ZuzTableHides(KvChild<TKvDBGrid>(&form, name)->DBGrid);
+                    QVERIFY2(hidden.isEmpty(), qPrintable(path + QStringLiteral(": ") + hidden));
+                }
+            }
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+    }
+
+    // Nodes without a picture of their own line up with their siblings: their texts start at the
+    // same place and their rows are as high.
+    void nodesWithoutPictureLineUp()
+    {
+        TTestFolders folders;
+        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
+        {
+            TTestDialogService dialogs;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            form.showNormal();
+            form.resize(1280, 760);
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTreeWidget* tree = ZuzTree(&form);
+            // Where the black ink of a row's text starts (pictures are coloured).
+            auto textStart = [&](QTreeWidgetItem* AItem) {
+                for (QTreeWidgetItem* p = AItem->parent(); p; p = p->parent())
+                    p->setExpanded(true);
+                tree->scrollToItem(AItem);
+                QCoreApplication::processEvents();
+                const QRect row = tree->visualItemRect(AItem);
+                const QImage image = tree->viewport()->grab(row).toImage();
+                for (int x = 0; x < image.width(); ++x)
+                    for (int y = 0; y < image.height(); ++y) {
+                        const QColor c = image.pixelColor(x, y);
+                        if (std::max({c.red(), c.green(), c.blue()}) < 90)
+                            return row.left() + x;
+                    }
+                return -1;
+            };
+            // A button with a picture of its own and one without, one below the other.
+            QTreeWidgetItem* a = ZuzNode(&form, QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки/Добавить"));
+            QTreeWidgetItem* b = ZuzNode(&form, QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки/Поиск"));
+            QVERIFY(a && b);
+            QCOMPARE(tree->visualItemRect(b).height(), tree->visualItemRect(a).height());
+            QCOMPARE(textStart(b), textStart(a));
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+    }
+
+    // The configuration's caption at the root shows whole beside the tree's scroll bar, with the
+    // whole tree open, without scrolling sideways (a longer caption further down may scroll).
+    void rootCaptionShowsWhole()
+    {
+        TTestFolders folders;
+        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
+        {
+            TTestDialogService dialogs;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            form.showNormal();
+            form.resize(1280, 760);
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTreeWidget* tree = ZuzTree(&form);
+            tree->expandAll();
+            tree->scrollToTop();
+            QCoreApplication::processEvents();
+            QVERIFY(tree->verticalScrollBar()->isVisible());
+            QTreeWidgetItem* root = tree->topLevelItem(0);
+            const int text = tree->fontMetrics().horizontalAdvance(root->text(0));
+            const QRect row = tree->visualItemRect(root);
+            QVERIFY2(row.left() + 16 + text <= tree->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 px of text from %2 in %3 px").arg(text).arg(row.left() + 16)
+                                    .arg(tree->viewport()->width())));
         }
         delete gUlvoApp;
         gUlvoApp = nullptr;

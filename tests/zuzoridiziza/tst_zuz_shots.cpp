@@ -9,9 +9,11 @@
 #include "Common/UlvoApplication.h"
 #include "framework/testsupport/TestFolders.h"
 #include "zuzoridiziza/MetaDataTree.h"
+#include "zuzoridiziza/NodeData.h"
 #include "zuzoridiziza/ZuzProgram.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -60,6 +62,48 @@ private slots:
             }
         }
         QVERIFY(nodes.size() > 6);
+        // A button of the first group's windows that opens a window, runs a procedure or sets a
+        // variable shows what it does below its properties: one of each.
+        QTreeWidgetItem* group = nodes.at(1);
+        QSet<int> buttonKinds;
+        for (int w = 0; w < group->childCount(); ++w)
+            for (int i = 0; i < group->child(w)->childCount(); ++i) {
+                QTreeWidgetItem* branch = group->child(w)->child(i);
+                for (int j = 0; j < branch->childCount(); ++j) {
+                    const TNodeData* d = TfrmMetaDataTree::NodeData(branch->child(j));
+                    const int kind = !d || d->FNodeType != nkButton ? 0
+                                     : d->IsInnerWindow()          ? 1
+                                     : d->IsInnerStoredProc()      ? 2
+                                     : d->IsInnerCallVariable()    ? 3
+                                                                   : 0;
+                    if (kind == 0 || buttonKinds.contains(kind))
+                        continue;
+                    buttonKinds << kind;
+                    branch->setExpanded(true);
+                    nodes << branch->child(j);
+                }
+            }
+        // Below the first window every kind of node once: its run parameters, a button of each
+        // procedure, the source with its tables, fields and SQL, the links.
+        QTreeWidgetItem* window = nodes.at(2);
+        QSet<QString> procedures;
+        for (int i = 0; i < window->childCount(); ++i) {
+            QTreeWidgetItem* branch = window->child(i);
+            nodes << branch;
+            branch->setExpanded(true);
+            for (int j = 0; j < branch->childCount(); ++j) {
+                QTreeWidgetItem* leaf = branch->child(j);
+                const TNodeData* d = TfrmMetaDataTree::NodeData(leaf);
+                const QString kind = QString::number(d ? int(d->FNodeType) : -1) + (d ? d->FRunType : QString());
+                if (procedures.contains(kind))
+                    continue;
+                procedures << kind;
+                nodes << leaf;
+                leaf->setExpanded(true);
+                if (leaf->childCount() > 0)
+                    nodes << leaf->child(0);
+            }
+        }
         for (int n = 0; n < nodes.size(); ++n) {
             tree->setCurrentItem(nodes[n]);
             tree->scrollToItem(nodes[n]);

@@ -8,6 +8,8 @@
 #include "framework/db/sql/Params.h"
 #include "framework/db/sql/SqlMessages.h"
 
+#include <QCoreApplication>
+
 TDatabase::TDatabase(QObject* owner) : TComponent(owner)
 {
     FParams.OnChange = [this](QObject*) { Reset(); };
@@ -203,4 +205,40 @@ qint64 TDatabase::Execute(const QString& sql)
     }
     WriteDone(true);
     return n;
+}
+
+// ---- the session's databases ----
+// The session's lookup, making and freeing of databases are defined here, where the database is a
+// whole type: the session's own unit does not include the database that includes the session.
+TDatabase* TSession::FindDatabase(const QString& name) const
+{
+    for (TDatabase* db : FDatabases)
+        if (!db->DatabaseName().isEmpty() && db->DatabaseName().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return db;
+    return nullptr;
+}
+
+TDatabase* TSession::OpenDatabase(const QString& name)
+{
+    if (TDatabase* db = FindDatabase(name))
+        return db;
+    Get(name); // "Не найден алиас %1"
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered && QCoreApplication::instance()) {
+        // Qt SQL connections must go before the application does.
+        qAddPostRoutine([] { Session().DropImplicitDatabases(); });
+        cleanupRegistered = true;
+    }
+    auto* db = new TDatabase();
+    db->SetAliasName(name);
+    db->SetDatabaseName(name);
+    FImplicit.append(db);
+    return db;
+}
+
+void TSession::DropImplicitDatabases()
+{
+    const QList<TDatabase*> dbs = FImplicit;
+    FImplicit.clear();
+    qDeleteAll(dbs);
 }

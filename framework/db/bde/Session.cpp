@@ -1,7 +1,5 @@
 #include "framework/db/bde/Session.h"
 
-#include "framework/db/bde/Database.h"
-
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/db/DatabaseError.h"
@@ -9,7 +7,6 @@
 #include "framework/text/Cp1251.h"
 #include "framework/text/TextFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -296,37 +293,4 @@ void TSession::UnregisterDatabase(TDatabase* db)
 {
     FDatabases.removeAll(db);
     FImplicit.removeAll(db);
-}
-
-TDatabase* TSession::FindDatabase(const QString& name) const
-{
-    for (TDatabase* db : FDatabases)
-        if (!db->DatabaseName().isEmpty() && db->DatabaseName().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return db;
-    return nullptr;
-}
-
-TDatabase* TSession::OpenDatabase(const QString& name)
-{
-    if (TDatabase* db = FindDatabase(name))
-        return db;
-    Get(name); // "Не найден алиас %1"
-    static bool cleanupRegistered = false;
-    if (!cleanupRegistered && QCoreApplication::instance()) {
-        // Qt SQL connections must go before the application does.
-        qAddPostRoutine([] { Session().DropImplicitDatabases(); });
-        cleanupRegistered = true;
-    }
-    auto* db = new TDatabase();
-    db->SetAliasName(name);
-    db->SetDatabaseName(name);
-    FImplicit.append(db);
-    return db;
-}
-
-void TSession::DropImplicitDatabases()
-{
-    const QList<TDatabase*> dbs = FImplicit;
-    FImplicit.clear();
-    qDeleteAll(dbs);
 }

@@ -43,7 +43,8 @@ public:
                                                                   const QStringList& params);
 
     // Databases by their DatabaseName: registered TDatabase components, else an implicit one
-    // made for an alias of that name. EDatabaseError "Не найден алиас %1" otherwise.
+    // made for an alias of that name. EDatabaseError "Не найден алиас %1" otherwise. OpenDatabase,
+    // FindDatabase and DropImplicitDatabases are defined with the database (Database.cpp).
     TDatabase* OpenDatabase(const QString& name);
     TDatabase* FindDatabase(const QString& name) const;
     void RegisterDatabase(TDatabase* db);

@@ -655,7 +655,7 @@ std::unique_ptr<ISqlStatement> TQtSqlConnection::CreateStatement(ISqlTransaction
     if (!IsOpen())
         throw EDatabaseError(msg::SqlNotConnected);
     if (FKind == skSQLite)
-        return std::make_unique<TSqliteStatement>(this);
+        return CreateSqliteStatement(this);
     return std::make_unique<TQtSqlStatement>(this);
 }
 

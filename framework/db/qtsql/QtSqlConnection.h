@@ -1,14 +1,24 @@
 #pragma once
 // SQLite and ODBC connections over Qt SQL (QSQLITE, QODBC). Each connection owns one
 // QSqlDatabase under a unique name and finishes its statements before removing it. Statements
-// of an SQLite connection run on the sqlite3 library (TSqliteStatement); ODBC statements on Qt SQL.
-#include "framework/db/qtsql/SqliteStatement.h"
+// of an SQLite connection run on the sqlite3 library (TSqliteStatement, SqliteStatement.h); ODBC
+// statements on Qt SQL.
 #include "framework/db/sql/SqlDriver.h"
 
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QHash>
+
+// What a connection tells the statements it gave out.
+class IQtSqlStatementLink {
+public:
+    virtual ~IQtSqlStatementLink() = default;
+    // The connection closes: statements let go of their handles first.
+    virtual void Release() = 0;
+    // The connection object goes away.
+    virtual void ConnectionGone() = 0;
+};
 
 class TQtSqlConnection : public ISqlConnection {
 public:
@@ -80,3 +90,7 @@ private:
     quint64 FSchemaVersion = 0;
     QHash<QString, QStringList> FKeyCache;
 };
+
+// A new statement of an open SQLite connection (TSqliteStatement). Defined with the statement, in
+// SqliteStatement.cpp: the connection's unit does not include the statement that includes it.
+std::unique_ptr<ISqlStatement> CreateSqliteStatement(TQtSqlConnection* AConnection);

@@ -1,7 +1,6 @@
 #include "framework/db/qtsql/SqliteStatement.h"
 
 #include "framework/db/DatabaseError.h"
-#include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
 
@@ -591,4 +590,9 @@ void TSqliteStatement::TypeUndeclaredColumns(TSqlColumns& columns, const QVarian
         }
     }
     sqlite3_finalize(st);
+}
+
+std::unique_ptr<ISqlStatement> CreateSqliteStatement(TQtSqlConnection* AConnection)
+{
+    return std::make_unique<TSqliteStatement>(AConnection);
 }

@@ -1,25 +1,16 @@
 #pragma once
 // Statements of an SQLite connection straight on the sqlite3 library: prepared once, values
 // bound natively and rows read column by column, without Qt SQL's cached result in between.
-// The connection itself (opening, transactions, schema questions) stays with TQtSqlConnection.
+// The connection itself (opening, transactions, schema questions) stays with TQtSqlConnection,
+// which makes these statements through CreateSqliteStatement.
+#include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/db/sql/SqlDriver.h"
 
 #include <QByteArray>
 
 struct sqlite3;
 struct sqlite3_stmt;
-class TQtSqlConnection;
 class TSqliteCursor;
-
-// What a connection tells the statements it gave out.
-class IQtSqlStatementLink {
-public:
-    virtual ~IQtSqlStatementLink() = default;
-    // The connection closes: statements let go of their handles first.
-    virtual void Release() = 0;
-    // The connection object goes away.
-    virtual void ConnectionGone() = 0;
-};
 
 class TSqliteStatement : public ISqlStatement, public IQtSqlStatementLink {
 public:
