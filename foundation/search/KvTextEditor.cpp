@@ -38,13 +38,13 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
     FUi.ToolBar = new QToolBar(this);
     FUi.ToolBar->setObjectName(QStringLiteral("ToolBar"));
     layout->addWidget(FUi.ToolBar);
-    memText = new QPlainTextEdit(this);
-    memText->setObjectName(QStringLiteral("memText"));
-    memText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memText->installEventFilter(this);
-    layout->addWidget(memText, 1);
+    FUi.memText = new QPlainTextEdit(this);
+    FUi.memText->setObjectName(QStringLiteral("memText"));
+    FUi.memText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FUi.memText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FUi.memText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FUi.memText->installEventFilter(this);
+    layout->addWidget(FUi.memText, 1);
     FUi.pnlButtons = new TKvComPanel(this);
     FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
     layout->addWidget(FUi.pnlButtons);
@@ -91,28 +91,33 @@ void TfrmTextEditor::AddVariable(const QString& AValue, const QString& ACaption)
 void TfrmTextEditor::SetReadOnly(bool value)
 {
     FReadOnly = value;
-    memText->setReadOnly(value);
-    memText->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
-    memText->viewport()->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
+    FUi.memText->setReadOnly(value);
+    FUi.memText->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
+    FUi.memText->viewport()->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
     FUi.actOpenFile->setEnabled(!value);
+}
+
+void TfrmTextEditor::SetText(const QString& AText)
+{
+    FUi.memText->setPlainText(AText);
 }
 
 bool TfrmTextEditor::InputText(QString& AText)
 {
-    memText->setPlainText(AText);
-    FLastText = memText->toPlainText();
-    memText->setFocus();
+    FUi.memText->setPlainText(AText);
+    FLastText = FUi.memText->toPlainText();
+    FUi.memText->setFocus();
     if (Dialogs().ExecModal(this) != mrOk)
         return false;
-    AText = memText->toPlainText();
+    AText = FUi.memText->toPlainText();
     return true;
 }
 
 bool TfrmTextEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == memText && event->type() == QEvent::KeyPress
+    if (watched == FUi.memText && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (memText->toPlainText() == FLastText)
+        if (FUi.memText->toPlainText() == FLastText)
             done(mrCancel);
         else
             done(AskOk(QStringLiteral("Сохранить изменения?")) ? mrOk : mrCancel);
@@ -128,7 +133,7 @@ void TfrmTextEditor::RunOpenFile()
     const QString name = Dialogs().OpenFileName(kTextFilter, QString(), QStringLiteral("txt"));
     if (name.isEmpty())
         return;
-    memText->setPlainText(ReadTextFile(name, teCp1251));
+    FUi.memText->setPlainText(ReadTextFile(name, teCp1251));
 }
 
 void TfrmTextEditor::RunSaveAs()
@@ -136,18 +141,18 @@ void TfrmTextEditor::RunSaveAs()
     const QString name = Dialogs().SaveFileName(kTextFilter, QString(), QStringLiteral("txt"), QStringLiteral("Текст"));
     if (name.isEmpty())
         return;
-    WriteTextFile(name, memText->toPlainText(), teCp1251);
+    WriteTextFile(name, FUi.memText->toPlainText(), teCp1251);
 }
 
 void TfrmTextEditor::FindNext()
 {
-    if (!KvFindTextInMemo(memText, FFindText, FLastFindPosition))
+    if (!KvFindTextInMemo(FUi.memText, FFindText, FLastFindPosition))
         Dialogs().ShowMessage(FFindText + QStringLiteral(" не найдено"));
 }
 
 void TfrmTextEditor::RunFind()
 {
-    memText->setFocus();
+    FUi.memText->setFocus();
     QString text = FFindText;
     if (!Dialogs().InputQuery(QStringLiteral("Поиск"), QStringLiteral("Введите строку"), text))
         return;
@@ -165,17 +170,17 @@ void TfrmTextEditor::RunFindAgain()
 
 void TfrmTextEditor::RunFontSizePlus()
 {
-    QFont f = memText->font();
+    QFont f = FUi.memText->font();
     f.setPointSizeF(f.pointSizeF() + 2);
-    memText->setFont(f);
+    FUi.memText->setFont(f);
 }
 
 void TfrmTextEditor::RunFontSizeMinus()
 {
-    QFont f = memText->font();
+    QFont f = FUi.memText->font();
     if (f.pointSizeF() > 2)
         f.setPointSizeF(f.pointSizeF() - 2);
-    memText->setFont(f);
+    FUi.memText->setFont(f);
 }
 
 void TfrmTextEditor::RunInsertVariable()
@@ -189,7 +194,7 @@ void TfrmTextEditor::RunInsertVariable()
         return;
     if (index < 0 || index >= FVarValues.size())
         return;
-    memText->textCursor().insertText(FVarValues[index]);
+    FUi.memText->textCursor().insertText(FVarValues[index]);
 }
 
 bool KvInputText(QString& AText)

@@ -15,6 +15,8 @@ public:
 
     // Shows AText; on OK AText takes the edited text and the answer is true.
     bool InputText(QString& AText);
+    // Puts AText in the text box, as a report shown read-only does before the editor is shown.
+    void SetText(const QString& AText);
 
     QString LastText() const { return FLastText; }
     // The variables offered by "Вставить переменную": the text inserted and its caption.
@@ -32,9 +34,6 @@ public:
     void RunFontSizeMinus();
     void RunInsertVariable();
 
-    // The text box. It stays public while the metadata tree's diagnostic report fills it directly.
-    QPlainTextEdit* memText = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -43,6 +42,7 @@ private:
 
     // The editor's tool bar, buttons and commands, as the constructor makes them.
     struct TUi {
+        QPlainTextEdit* memText = nullptr;
         QToolBar* ToolBar = nullptr;
         TKvComPanel* pnlButtons = nullptr;
         QAction* actOpenFile = nullptr;
