@@ -25,14 +25,14 @@ TfrmSpyPreview::TfrmSpyPreview(QWidget* AOwner) : QDialog(AOwner, Qt::FramelessW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolBar = new QToolBar(this);
-    layout->addWidget(ToolBar);
-    sbxScreen = new QScrollArea(this);
-    sbxScreen->setObjectName(QStringLiteral("sbxScreen"));
-    sbxScreen->setFrameShape(QFrame::NoFrame);
-    sbxScreen->setWidgetResizable(true);
-    sbxScreen->setBackgroundRole(QPalette::Dark);
-    layout->addWidget(sbxScreen, 1);
+    FUi.ToolBar = new QToolBar(this);
+    layout->addWidget(FUi.ToolBar);
+    FUi.sbxScreen = new QScrollArea(this);
+    FUi.sbxScreen->setObjectName(QStringLiteral("sbxScreen"));
+    FUi.sbxScreen->setFrameShape(QFrame::NoFrame);
+    FUi.sbxScreen->setWidgetResizable(true);
+    FUi.sbxScreen->setBackgroundRole(QPalette::Dark);
+    layout->addWidget(FUi.sbxScreen, 1);
 
     auto action = [this](const QString& name, const QString& caption, const QKeySequence& key) {
         auto* a = new QAction(caption, this);
@@ -42,65 +42,65 @@ TfrmSpyPreview::TfrmSpyPreview(QWidget* AOwner) : QDialog(AOwner, Qt::FramelessW
         addAction(a);
         return a;
     };
-    actGoFirst = action(QStringLiteral("actGoFirst"), QStringLiteral("Начало"), QKeySequence(Qt::Key_Home));
-    actGoBack = action(QStringLiteral("actGoBack"), QStringLiteral("Предыдущий"), QKeySequence(Qt::Key_PageUp));
-    actGoAhead = action(QStringLiteral("actGoAhead"), QStringLiteral("Следующий"), QKeySequence(Qt::Key_PageDown));
-    actGoLast = action(QStringLiteral("actGoLast"), QStringLiteral("Конец"), QKeySequence(Qt::Key_End));
-    actExit = action(QStringLiteral("actExit"), QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape));
-    actSlideShow = action(QStringLiteral("actSlideShow"), QStringLiteral("Слайд-шоу"), QKeySequence());
-    actSlideShow->setCheckable(true);
-    actCopy = action(QStringLiteral("actCopy"), QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    actZoomIn = action(QStringLiteral("actZoomIn"), QStringLiteral("Увеличить"), QKeySequence());
-    actZoomOut = action(QStringLiteral("actZoomOut"), QStringLiteral("Уменьшить"), QKeySequence());
+    FUi.actGoFirst = action(QStringLiteral("actGoFirst"), QStringLiteral("Начало"), QKeySequence(Qt::Key_Home));
+    FUi.actGoBack = action(QStringLiteral("actGoBack"), QStringLiteral("Предыдущий"), QKeySequence(Qt::Key_PageUp));
+    FUi.actGoAhead = action(QStringLiteral("actGoAhead"), QStringLiteral("Следующий"), QKeySequence(Qt::Key_PageDown));
+    FUi.actGoLast = action(QStringLiteral("actGoLast"), QStringLiteral("Конец"), QKeySequence(Qt::Key_End));
+    FUi.actExit = action(QStringLiteral("actExit"), QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape));
+    FUi.actSlideShow = action(QStringLiteral("actSlideShow"), QStringLiteral("Слайд-шоу"), QKeySequence());
+    FUi.actSlideShow->setCheckable(true);
+    FUi.actCopy = action(QStringLiteral("actCopy"), QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    FUi.actZoomIn = action(QStringLiteral("actZoomIn"), QStringLiteral("Увеличить"), QKeySequence());
+    FUi.actZoomOut = action(QStringLiteral("actZoomOut"), QStringLiteral("Уменьшить"), QKeySequence());
 
-    ToolBar->addAction(actZoomIn);
-    ToolBar->addAction(actZoomOut);
-    ToolBar->addSeparator();
-    ToolBar->addAction(actGoFirst);
-    ToolBar->addAction(actGoBack);
-    lblCurrentItem = new QLabel(ToolBar);
-    lblCurrentItem->setObjectName(QStringLiteral("lblCurrentItem"));
-    lblCurrentItem->setAlignment(Qt::AlignCenter);
-    lblCurrentItem->setMinimumWidth(80);
-    ToolBar->addWidget(lblCurrentItem);
-    ToolBar->addAction(actGoAhead);
-    ToolBar->addAction(actGoLast);
-    ToolBar->addSeparator();
-    ToolBar->addAction(actCopy);
-    ToolBar->addAction(actSlideShow);
-    ToolBar->addSeparator();
-    ToolBar->addAction(actExit);
+    FUi.ToolBar->addAction(FUi.actZoomIn);
+    FUi.ToolBar->addAction(FUi.actZoomOut);
+    FUi.ToolBar->addSeparator();
+    FUi.ToolBar->addAction(FUi.actGoFirst);
+    FUi.ToolBar->addAction(FUi.actGoBack);
+    FUi.lblCurrentItem = new QLabel(FUi.ToolBar);
+    FUi.lblCurrentItem->setObjectName(QStringLiteral("lblCurrentItem"));
+    FUi.lblCurrentItem->setAlignment(Qt::AlignCenter);
+    FUi.lblCurrentItem->setMinimumWidth(80);
+    FUi.ToolBar->addWidget(FUi.lblCurrentItem);
+    FUi.ToolBar->addAction(FUi.actGoAhead);
+    FUi.ToolBar->addAction(FUi.actGoLast);
+    FUi.ToolBar->addSeparator();
+    FUi.ToolBar->addAction(FUi.actCopy);
+    FUi.ToolBar->addAction(FUi.actSlideShow);
+    FUi.ToolBar->addSeparator();
+    FUi.ToolBar->addAction(FUi.actExit);
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->addAction(actGoFirst);
-    PopupMenu->addAction(actGoBack);
-    PopupMenu->addAction(actGoAhead);
-    PopupMenu->addAction(actGoLast);
-    PopupMenu->addSeparator();
-    PopupMenu->addAction(actCopy);
-    PopupMenu->addAction(actSlideShow);
-    PopupMenu->addSeparator();
-    PopupMenu->addAction(actExit);
+    FUi.PopupMenu = new QMenu(this);
+    FUi.PopupMenu->addAction(FUi.actGoFirst);
+    FUi.PopupMenu->addAction(FUi.actGoBack);
+    FUi.PopupMenu->addAction(FUi.actGoAhead);
+    FUi.PopupMenu->addAction(FUi.actGoLast);
+    FUi.PopupMenu->addSeparator();
+    FUi.PopupMenu->addAction(FUi.actCopy);
+    FUi.PopupMenu->addAction(FUi.actSlideShow);
+    FUi.PopupMenu->addSeparator();
+    FUi.PopupMenu->addAction(FUi.actExit);
     setContextMenuPolicy(Qt::CustomContextMenu);
     KvConnect(this, &QWidget::customContextMenuRequested, this,
-              [this](const QPoint& pos) { PopupMenu->popup(mapToGlobal(pos)); });
+              [this](const QPoint& pos) { FUi.PopupMenu->popup(mapToGlobal(pos)); });
 
-    tmrSlideShow = new QTimer(this);
-    tmrSlideShow->setInterval(2000);
-    KvConnect(tmrSlideShow, &QTimer::timeout, this, [this](auto...) { tmrSlideShowTimer(); });
+    FUi.tmrSlideShow = new QTimer(this);
+    FUi.tmrSlideShow->setInterval(2000);
+    KvConnect(FUi.tmrSlideShow, &QTimer::timeout, this, [this](auto...) { tmrSlideShowTimer(); });
 
-    KvConnect(actGoFirst, &QAction::triggered, this, [this](bool) { Navigate(&TKvSpyScreenImage::GoFirst); });
-    KvConnect(actGoBack, &QAction::triggered, this, [this](bool) { Navigate(&TKvSpyScreenImage::GoBack); });
-    KvConnect(actGoAhead, &QAction::triggered, this, [this](bool) { Navigate(&TKvSpyScreenImage::GoAhead); });
-    KvConnect(actGoLast, &QAction::triggered, this, [this](bool) { Navigate(&TKvSpyScreenImage::GoLast); });
-    KvConnect(actExit, &QAction::triggered, this, [this](bool) { reject(); });
-    KvConnect(actSlideShow, &QAction::triggered, this, [this](bool) { SlideShowClick(); });
-    KvConnect(actCopy, &QAction::triggered, this, [this](bool) {
+    KvConnect(FUi.actGoFirst, &QAction::triggered, this, [this](bool) { Navigate(&TKvSpyScreenImage::GoFirst); });
+    KvConnect(FUi.actGoBack, &QAction::triggered, this, [this](bool) { Navigate(&TKvSpyScreenImage::GoBack); });
+    KvConnect(FUi.actGoAhead, &QAction::triggered, this, [this](bool) { Navigate(&TKvSpyScreenImage::GoAhead); });
+    KvConnect(FUi.actGoLast, &QAction::triggered, this, [this](bool) { Navigate(&TKvSpyScreenImage::GoLast); });
+    KvConnect(FUi.actExit, &QAction::triggered, this, [this](bool) { reject(); });
+    KvConnect(FUi.actSlideShow, &QAction::triggered, this, [this](bool) { SlideShowClick(); });
+    KvConnect(FUi.actCopy, &QAction::triggered, this, [this](bool) {
         if (FScreenImage && QGuiApplication::clipboard())
             QGuiApplication::clipboard()->setPixmap(FScreenImage->Picture());
     });
-    KvConnect(actZoomIn, &QAction::triggered, this, [this](bool) { SetScale(FScale + 10); });
-    KvConnect(actZoomOut, &QAction::triggered, this, [this](bool) { SetScale(FScale - 10); });
+    KvConnect(FUi.actZoomIn, &QAction::triggered, this, [this](bool) { SetScale(FScale + 10); });
+    KvConnect(FUi.actZoomOut, &QAction::triggered, this, [this](bool) { SetScale(FScale - 10); });
 }
 
 TfrmSpyPreview::~TfrmSpyPreview() = default;
@@ -116,7 +116,7 @@ void TfrmSpyPreview::FormShow()
     setWindowState(windowState() | Qt::WindowMaximized);
     if (FScreenImage) {
         FScreenImage->setParent(nullptr);
-        sbxScreen->setWidget(FScreenImage);
+        FUi.sbxScreen->setWidget(FScreenImage);
         FScreenImage->OnImageDblClick = [this]() { reject(); };
         FScreenImage->ScrollBox()->viewport()->installEventFilter(this);
         const QSize own = FScreenImage->Picture().size();
@@ -130,15 +130,15 @@ void TfrmSpyPreview::FormShow()
 void TfrmSpyPreview::ShowCurrentItem()
 {
     if (!FScreenImage) {
-        lblCurrentItem->clear();
+        FUi.lblCurrentItem->clear();
         return;
     }
     // A picture shown straight from its path counts as one of one.
     const int count = int(FScreenImage->FileList().size());
     if (count == 0)
-        lblCurrentItem->setText(FScreenImage->Picture().isNull() ? QString() : QStringLiteral("1 из 1"));
+        FUi.lblCurrentItem->setText(FScreenImage->Picture().isNull() ? QString() : QStringLiteral("1 из 1"));
     else
-        lblCurrentItem->setText(QStringLiteral("%1 из %2").arg(FScreenImage->ItemIndex() + 1).arg(count));
+        FUi.lblCurrentItem->setText(QStringLiteral("%1 из %2").arg(FScreenImage->ItemIndex() + 1).arg(count));
 }
 
 void TfrmSpyPreview::SetScale(int Value)
@@ -162,22 +162,22 @@ void TfrmSpyPreview::Navigate(void (TKvSpyScreenImage::*AMove)())
 
 bool TfrmSpyPreview::SlideShow() const
 {
-    return tmrSlideShow->isActive();
+    return FUi.tmrSlideShow->isActive();
 }
 
 void TfrmSpyPreview::SetSlideShow(bool AValue)
 {
     if (AValue)
-        tmrSlideShow->start();
+        FUi.tmrSlideShow->start();
     else
-        tmrSlideShow->stop();
-    actSlideShow->setChecked(AValue);
+        FUi.tmrSlideShow->stop();
+    FUi.actSlideShow->setChecked(AValue);
 }
 
 void TfrmSpyPreview::SlideShowClick()
 {
     if (!FScreenImage) {
-        actSlideShow->setChecked(false);
+        FUi.actSlideShow->setChecked(false);
         return;
     }
     if (!SlideShow()) {
@@ -204,7 +204,7 @@ void TfrmSpyPreview::keyPressEvent(QKeyEvent* AEvent)
         return;
     }
     if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)) {
-        actSlideShow->trigger();
+        FUi.actSlideShow->trigger();
         return;
     }
     QDialog::keyPressEvent(AEvent);

@@ -749,7 +749,9 @@ void TMasterDetailForm::SaveDefaultLocal(QObject*)
 void TMasterDetailForm::LoadGrid(QObject* Sender)
 {
     const QString user = UserCopyFile();
-    if (user.isEmpty() || !QFile::exists(user)) {
+    // A user copy that holds only other settings of the window (the input dialog's last values)
+    // has no layout of the user's: the default copy's stands.
+    if (user.isEmpty() || !QFile::exists(user) || !TKvIniFile(user).SectionExists(kComponent)) {
         LoadDefaultLocal(Sender);
         return;
     }

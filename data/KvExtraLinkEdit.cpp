@@ -10,6 +10,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/text/StringList.h"
+#include "framework/ui/TableFit.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -222,6 +223,9 @@ void TfrmExtraLinkEdit::Prepare(TKvExtraLink* ALink)
     KvPrepareLinkGrid(grdOut, 40, QStringList(), QStringList());
     edtCaption->setText(ALink->CaptionTemplate);
     FillGrids();
+    // The switches' column is wide: the form opens wide enough for every column, as far as the
+    // screen allows.
+    KvWidenToShowColumns(this, grdParams);
 }
 
 void TfrmExtraLinkEdit::FillGrids()

@@ -5,6 +5,7 @@
 #include "foundation/search/KvCoolDBGrid.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/ui/TableFit.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -73,6 +74,8 @@ void TfrmMetaLinkEdit::Prepare(const TKvMetaLink* ALink)
                       KvParamSignWord(p->ParamSign), p->ParamValue, p->ParamSwitch});
     }
     KvFillLinkGrid(grdParams, items);
+    // The form opens wide enough for every column, as far as the screen allows.
+    KvWidenToShowColumns(this, grdParams);
 }
 
 void TfrmMetaLinkEdit::Apply(TKvMetaLink* ALink)

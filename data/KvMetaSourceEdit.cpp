@@ -240,106 +240,112 @@ bool ChooseLine(QWidget* AParent, const QStringList& ALines, const QString& ACap
 // their buttons.
 enum TActionPage { apTables, apSQL, apFilters, apFields, apResult };
 using TForm = TTfrmMetaSourceColumn;
-struct TPageAction {
-    TActionPage Page;
-    const char* Caption;
-    const char* Key;
-    void (*Handler)(TForm&);
-};
-const TPageAction kPageActions[] = {
-    {apTables, "Показать таблицы", "Ctrl+T", [](TForm& f) { f.ShowTables(); }},
-    {apTables, "Показать поля", "Ctrl+F", [](TForm& f) { f.ShowFields(); }},
-    {apTables, "Добавить строку", "F3", [](TForm& f) { f.AddTableRow(); }},
-    {apTables, "Удалить строку", "Ctrl+Del", [](TForm& f) { f.DeleteTableRow(); }},
-    {apTables, "Вставить таблицу", "Ctrl+T", [](TForm& f) { f.PutTable(); }},
-    {apTables, "Вставить поле", "Ctrl+F", [](TForm& f) { f.PutField(); }},
-    {apTables, "Очистить список таблиц", "", [](TForm& f) { f.ClearTables(); }},
-    {apTables, "Установить алиас таблицам", "", [](TForm& f) { f.SetTableAliases(); }},
-    {apTables, "Очистить алиасы у таблиц", "", [](TForm& f) { f.ClearTableAliases(); }},
-    {apTables, "Строку вверх", "Ctrl+Up", [](TForm& f) { f.grdTables->MoveLineUp(); }},
-    {apTables, "Строку вниз", "Ctrl+Down", [](TForm& f) { f.grdTables->MoveLineDown(); }},
-    {apSQL, "Вставить переменную", "Ctrl+I", [](TForm& f) { f.InsertVariable(); }},
-    {apSQL, "Вставить тэг", "Ctrl+T", [](TForm& f) { f.InsertTag(); }},
-    {apSQL, "Показать SQL Текст", "Ctrl+Alt+S", [](TForm& f) { f.ShowSQL(); }},
-    {apSQL, "Попробовать открыть", "Ctrl+E", [](TForm& f) { f.TryOpen(); }},
-    {apSQL, "Собрать текст запроса", "Ctrl+T", [](TForm& f) { f.CollectSQL(); }},
-    {apSQL, "Поиск", "Ctrl+F", [](TForm& f) { f.Find(); }},
-    {apSQL, "Продолжить поиск", "F3", [](TForm& f) { f.FindNext(); }},
-    {apSQL, "DB Explorer", "Ctrl+F9", [](TForm& f) { f.StartDBExplorer(); }},
-    {apSQL, "Увеличить шрифт", "Ctrl+Up", [](TForm& f) { f.FontLarger(); }},
-    {apSQL, "Уменьшить шрифт", "Ctrl+Down", [](TForm& f) { f.FontSmaller(); }},
-    {apSQL, "Выделить все", "Ctrl+A", [](TForm& f) { f.memSQL->selectAll(); }},
-    {apSQL, "Вырезать", "Ctrl+X", [](TForm& f) { f.memSQL->cut(); }},
-    {apSQL, "Копировать", "Ctrl+C", [](TForm& f) { f.memSQL->copy(); }},
-    {apSQL, "Вставить", "Ctrl+V", [](TForm& f) { f.memSQL->paste(); }},
-    {apFilters, "Добавить фильтр", "", [](TForm& f) { f.AddFilter(); }},
-    {apFilters, "Редактировать фильтр", "", [](TForm& f) { f.EditFilter(); }},
-    {apFilters, "actDeleteFilter", "", [](TForm& f) { f.DeleteFilter(); }},
-    {apFilters, "Переместить выше", "", [](TForm& f) { f.MoveFilter(-1); }},
-    {apFilters, "Переметсить ниже", "", [](TForm& f) { f.MoveFilter(1); }},
-    {apFilters, "Просмотр запроса с фильтром", "", [](TForm& f) { f.PreviewFilter(); }},
-    {apFilters, "Тест именованного фильтра", "", [](TForm& f) { f.TestFilter(); }},
-    {apFields, "Показать поля таблицы", "Ctrl+F3", [](TForm& f) { f.FillFields(); }},
-    {apFields, "Очистить список полей", "Ctrl+F8", [](TForm& f) { f.ClearFields(); }},
-    {apFields, "Добавить колонку", "F3", [](TForm& f) { f.AddFieldRow(); }},
-    {apFields, "Удалить колонку", "Ctrl+Del", [](TForm& f) { f.DeleteFieldRow(); }},
-    {apFields, "Строку вверх", "Ctrl+Up", [](TForm& f) { f.grdFields->MoveLineUp(); }},
-    {apFields, "Строку вниз", "Ctrl+Down", [](TForm& f) { f.grdFields->MoveLineDown(); }},
-    {apFields, "Добавить переключатель", "Ctrl+H", [](TForm& f) { f.AddSwitch(); }},
-    {apFields, "Окно редактирования", "F2", [](TForm& f) { f.EditWindow(); }},
-    {apResult, "Показать данные", "Ctrl+E", [](TForm& f) { f.ShowData(); }},
-    {apResult, "Добавить", "Ctrl+F2", [](TForm& f) { f.TestAdd(); }},
-    {apResult, "Добавить по образцу", "Ctrl+F2", [](TForm& f) { f.TestAddMaket(); }},
-    {apResult, "Редактировать", "F2", [](TForm& f) { f.TestEdit(); }},
+
+} // namespace
+
+// The tables that tie the form's widgets to its actions and to the definition.
+struct TTfrmMetaSourceColumn::TTables {
+    using TUi = TForm::TUi;
+    struct TPageAction {
+        TActionPage Page;
+        const char* Caption;
+        const char* Key;
+        void (*Handler)(TForm&);
+    };
+    static constexpr TPageAction kPageActions[] = {
+        {apTables, "Показать таблицы", "Ctrl+T", [](TForm& f) { f.ShowTables(); }},
+        {apTables, "Показать поля", "Ctrl+F", [](TForm& f) { f.ShowFields(); }},
+        {apTables, "Добавить строку", "F3", [](TForm& f) { f.AddTableRow(); }},
+        {apTables, "Удалить строку", "Ctrl+Del", [](TForm& f) { f.DeleteTableRow(); }},
+        {apTables, "Вставить таблицу", "Ctrl+T", [](TForm& f) { f.PutTable(); }},
+        {apTables, "Вставить поле", "Ctrl+F", [](TForm& f) { f.PutField(); }},
+        {apTables, "Очистить список таблиц", "", [](TForm& f) { f.ClearTables(); }},
+        {apTables, "Установить алиас таблицам", "", [](TForm& f) { f.SetTableAliases(); }},
+        {apTables, "Очистить алиасы у таблиц", "", [](TForm& f) { f.ClearTableAliases(); }},
+        {apTables, "Строку вверх", "Ctrl+Up", [](TForm& f) { f.FUi.grdTables->MoveLineUp(); }},
+        {apTables, "Строку вниз", "Ctrl+Down", [](TForm& f) { f.FUi.grdTables->MoveLineDown(); }},
+        {apSQL, "Вставить переменную", "Ctrl+I", [](TForm& f) { f.InsertVariable(); }},
+        {apSQL, "Вставить тэг", "Ctrl+T", [](TForm& f) { f.InsertTag(); }},
+        {apSQL, "Показать SQL Текст", "Ctrl+Alt+S", [](TForm& f) { f.ShowSQL(); }},
+        {apSQL, "Попробовать открыть", "Ctrl+E", [](TForm& f) { f.TryOpen(); }},
+        {apSQL, "Собрать текст запроса", "Ctrl+T", [](TForm& f) { f.CollectSQL(); }},
+        {apSQL, "Поиск", "Ctrl+F", [](TForm& f) { f.Find(); }},
+        {apSQL, "Продолжить поиск", "F3", [](TForm& f) { f.FindNext(); }},
+        {apSQL, "DB Explorer", "Ctrl+F9", [](TForm& f) { f.StartDBExplorer(); }},
+        {apSQL, "Увеличить шрифт", "Ctrl+Up", [](TForm& f) { f.FontLarger(); }},
+        {apSQL, "Уменьшить шрифт", "Ctrl+Down", [](TForm& f) { f.FontSmaller(); }},
+        {apSQL, "Выделить все", "Ctrl+A", [](TForm& f) { f.FUi.memSQL->selectAll(); }},
+        {apSQL, "Вырезать", "Ctrl+X", [](TForm& f) { f.FUi.memSQL->cut(); }},
+        {apSQL, "Копировать", "Ctrl+C", [](TForm& f) { f.FUi.memSQL->copy(); }},
+        {apSQL, "Вставить", "Ctrl+V", [](TForm& f) { f.FUi.memSQL->paste(); }},
+        {apFilters, "Добавить фильтр", "", [](TForm& f) { f.AddFilter(); }},
+        {apFilters, "Редактировать фильтр", "", [](TForm& f) { f.EditFilter(); }},
+        {apFilters, "actDeleteFilter", "", [](TForm& f) { f.DeleteFilter(); }},
+        {apFilters, "Переместить выше", "", [](TForm& f) { f.MoveFilter(-1); }},
+        {apFilters, "Переметсить ниже", "", [](TForm& f) { f.MoveFilter(1); }},
+        {apFilters, "Просмотр запроса с фильтром", "", [](TForm& f) { f.PreviewFilter(); }},
+        {apFilters, "Тест именованного фильтра", "", [](TForm& f) { f.TestFilter(); }},
+        {apFields, "Показать поля таблицы", "Ctrl+F3", [](TForm& f) { f.FillFields(); }},
+        {apFields, "Очистить список полей", "Ctrl+F8", [](TForm& f) { f.ClearFields(); }},
+        {apFields, "Добавить колонку", "F3", [](TForm& f) { f.AddFieldRow(); }},
+        {apFields, "Удалить колонку", "Ctrl+Del", [](TForm& f) { f.DeleteFieldRow(); }},
+        {apFields, "Строку вверх", "Ctrl+Up", [](TForm& f) { f.FUi.grdFields->MoveLineUp(); }},
+        {apFields, "Строку вниз", "Ctrl+Down", [](TForm& f) { f.FUi.grdFields->MoveLineDown(); }},
+        {apFields, "Добавить переключатель", "Ctrl+H", [](TForm& f) { f.AddSwitch(); }},
+        {apFields, "Окно редактирования", "F2", [](TForm& f) { f.EditWindow(); }},
+        {apResult, "Показать данные", "Ctrl+E", [](TForm& f) { f.ShowData(); }},
+        {apResult, "Добавить", "Ctrl+F2", [](TForm& f) { f.TestAdd(); }},
+        {apResult, "Добавить по образцу", "Ctrl+F2", [](TForm& f) { f.TestAddMaket(); }},
+        {apResult, "Редактировать", "F2", [](TForm& f) { f.TestEdit(); }},
+    };
+
+    // The script choosers and the script names of the definition they show.
+    struct TScriptBinding {
+        TKvComboEdit* TUi::*Edit;
+        QString TKvMetaData::*Script;
+    };
+    static constexpr TScriptBinding kScriptBindings[] = {
+        {&TUi::edtBeforeEdit, &TKvMetaData::BeforeEditScript},     {&TUi::edtAfterEdit, &TKvMetaData::AfterEditScript},
+        {&TUi::edtBeforeInsert, &TKvMetaData::BeforeInsertScript}, {&TUi::edtAfterInsert, &TKvMetaData::AfterInsertScript},
+        {&TUi::edtBeforeDelete, &TKvMetaData::BeforeDeleteScript}, {&TUi::edtAfterDelete, &TKvMetaData::AfterDeleteScript},
+        {&TUi::edtOnChange, &TKvMetaData::OnChangeScript},         {&TUi::edtAfterOpen, &TKvMetaData::AfterOpenScript}};
+
+    // The radio buttons of a choice and the values they stand for, in the order they are read.
+    template <typename T>
+    struct TRadioValue {
+        QRadioButton* TUi::*Button;
+        T Value;
+    };
+    static constexpr TRadioValue<TDataTechnology> kTechnologyRadios[] = {
+        {&TUi::rbBDE, dtBDE}, {&TUi::rbADO, dtADO}, {&TUi::rbCDE, dtCDE}, {&TUi::rbClientDataset, dtClient},
+        {&TUi::rbIBX, dtIBX}, {&TUi::rbCustom, dtCustom}};
+    static constexpr TRadioValue<TDataType> kDataTypeRadios[] = {
+        {&TUi::rbTable, dtTable}, {&TUi::rbQuery, dtQuery}, {&TUi::rbQueryTable, dtQueryTable}};
+    static constexpr TRadioValue<TFilterType> kDetailFilterRadios[] = {
+        {&TUi::rbDetailFilter, ftFilter}, {&TUi::rbDetailSQLString, ftQueryString}, {&TUi::rbDetailSQLParam, ftQueryParam}};
+
+    template <typename T, size_t N>
+    static void CheckRadio(TUi& AUi, const TRadioValue<T> (&ARadios)[N], T AValue)
+    {
+        for (const TRadioValue<T>& r : ARadios)
+            if (r.Value == AValue)
+                (AUi.*r.Button)->setChecked(true);
+    }
+
+    // The value of the first checked button; false when none is checked.
+    template <typename T, size_t N>
+    static bool CheckedRadio(const TUi& AUi, const TRadioValue<T> (&ARadios)[N], T& AValue)
+    {
+        for (const TRadioValue<T>& r : ARadios)
+            if ((AUi.*r.Button)->isChecked()) {
+                AValue = r.Value;
+                return true;
+            }
+        return false;
+    }
 };
 
-// The script choosers and the script names of the definition they show.
-struct TScriptBinding {
-    TKvComboEdit* TForm::*Edit;
-    QString TKvMetaData::*Script;
-};
-const TScriptBinding kScriptBindings[] = {
-    {&TForm::edtBeforeEdit, &TKvMetaData::BeforeEditScript},     {&TForm::edtAfterEdit, &TKvMetaData::AfterEditScript},
-    {&TForm::edtBeforeInsert, &TKvMetaData::BeforeInsertScript}, {&TForm::edtAfterInsert, &TKvMetaData::AfterInsertScript},
-    {&TForm::edtBeforeDelete, &TKvMetaData::BeforeDeleteScript}, {&TForm::edtAfterDelete, &TKvMetaData::AfterDeleteScript},
-    {&TForm::edtOnChange, &TKvMetaData::OnChangeScript},         {&TForm::edtAfterOpen, &TKvMetaData::AfterOpenScript}};
-
-// The radio buttons of a choice and the values they stand for, in the order they are read.
-template <typename T>
-struct TRadioValue {
-    QRadioButton* TForm::*Button;
-    T Value;
-};
-const TRadioValue<TDataTechnology> kTechnologyRadios[] = {{&TForm::rbBDE, dtBDE},
-                                                         {&TForm::rbADO, dtADO},
-                                                         {&TForm::rbCDE, dtCDE},
-                                                         {&TForm::rbClientDataset, dtClient},
-                                                         {&TForm::rbIBX, dtIBX},
-                                                         {&TForm::rbCustom, dtCustom}};
-const TRadioValue<TDataType> kDataTypeRadios[] = {
-    {&TForm::rbTable, dtTable}, {&TForm::rbQuery, dtQuery}, {&TForm::rbQueryTable, dtQueryTable}};
-const TRadioValue<TFilterType> kDetailFilterRadios[] = {
-    {&TForm::rbDetailFilter, ftFilter}, {&TForm::rbDetailSQLString, ftQueryString}, {&TForm::rbDetailSQLParam, ftQueryParam}};
-
-template <typename T, size_t N>
-void CheckRadio(TForm& AForm, const TRadioValue<T> (&ARadios)[N], T AValue)
-{
-    for (const TRadioValue<T>& r : ARadios)
-        if (r.Value == AValue)
-            (AForm.*r.Button)->setChecked(true);
-}
-
-// The value of the first checked button; false when none is checked.
-template <typename T, size_t N>
-bool CheckedRadio(const TForm& AForm, const TRadioValue<T> (&ARadios)[N], T& AValue)
-{
-    for (const TRadioValue<T>& r : ARadios)
-        if ((AForm.*r.Button)->isChecked()) {
-            AValue = r.Value;
-            return true;
-        }
-    return false;
-}
+namespace {
 
 // The record edit dialog of the data windows, without window link, modal calls or scripts: the
 // features that need them answer with their messages.
@@ -435,47 +441,55 @@ TTfrmMetaSourceColumn::TTfrmMetaSourceColumn(QWidget* AParent) : QDialog(AParent
     setObjectName(QStringLiteral("TfrmMetaSourceColumn"));
     setWindowTitle(QStringLiteral("Поля"));
     auto* layout = new QVBoxLayout(this);
-    pcMain = new QTabWidget(this);
-    pcMain->setObjectName(QStringLiteral("pcMain"));
-    layout->addWidget(pcMain, 1);
+    FUi.pcMain = new QTabWidget(this);
+    FUi.pcMain->setObjectName(QStringLiteral("pcMain"));
+    layout->addWidget(FUi.pcMain, 1);
 
     auto* bottom = new QWidget(this);
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
-    memHelp = new QPlainTextEdit(bottom);
-    memHelp->setObjectName(QStringLiteral("memHelp"));
-    memHelp->setReadOnly(true);
-    memHelp->setFrameShape(QFrame::NoFrame);
-    memHelp->setMaximumHeight(48);
-    bottomLayout->addWidget(memHelp, 1);
-    ComPanel = new TKvComPanel(bottom);
-    ComPanel->OnOkClick = [this](QObject*) {
+    FUi.memHelp = new QPlainTextEdit(bottom);
+    FUi.memHelp->setObjectName(QStringLiteral("memHelp"));
+    FUi.memHelp->setReadOnly(true);
+    FUi.memHelp->setFrameShape(QFrame::NoFrame);
+    FUi.memHelp->setMaximumHeight(48);
+    bottomLayout->addWidget(FUi.memHelp, 1);
+    FUi.ComPanel = new TKvComPanel(bottom);
+    FUi.ComPanel->setObjectName(QStringLiteral("ComPanel"));
+    FUi.ComPanel->OnOkClick = [this](QObject*) {
         KvGuard([this] {
             if (CheckAndApply())
                 done(mrOk);
         });
     };
     // The help text beside the buttons leaves them their room (the panel has no width of its own).
-    ComPanel->setMinimumWidth(ComPanel->pnlBtn->width());
-    bottomLayout->addWidget(ComPanel);
+    FUi.ComPanel->setMinimumWidth(FUi.ComPanel->pnlBtn->width());
+    bottomLayout->addWidget(FUi.ComPanel);
     layout->addWidget(bottom);
 
-    tsDataBases = MakeDataBasesPage();
-    tsTables = MakeTablesPage();
-    tsSQL = MakeSQLPage();
-    tsFilters = MakeFiltersPage();
-    tsFields = MakeFieldsPage();
-    tsScripts = MakeScriptsPage();
-    tsResult = MakeResultPage();
-    pcMain->addTab(tsDataBases, QStringLiteral("Базы данных"));
-    pcMain->addTab(tsTables, QStringLiteral("Таблицы"));
-    pcMain->addTab(tsSQL, QStringLiteral("SQL"));
-    pcMain->addTab(tsFilters, QStringLiteral("Фильтры"));
-    pcMain->addTab(tsFields, QStringLiteral("Поля"));
-    pcMain->addTab(tsScripts, QStringLiteral("Скрипты"));
-    pcMain->addTab(tsResult, QStringLiteral("Результат"));
-    pcMain->setCurrentIndex(0);
-    connect(pcMain, &QTabWidget::currentChanged, this, [this](int) { UpdatePageActions(); });
+    FUi.tsDataBases = MakeDataBasesPage();
+    FUi.tsTables = MakeTablesPage();
+    FUi.tsSQL = MakeSQLPage();
+    FUi.tsFilters = MakeFiltersPage();
+    FUi.tsFields = MakeFieldsPage();
+    FUi.tsScripts = MakeScriptsPage();
+    FUi.tsResult = MakeResultPage();
+    FUi.tsDataBases->setObjectName(QStringLiteral("tsDataBases"));
+    FUi.tsTables->setObjectName(QStringLiteral("tsTables"));
+    FUi.tsSQL->setObjectName(QStringLiteral("tsSQL"));
+    FUi.tsFilters->setObjectName(QStringLiteral("tsFilters"));
+    FUi.tsFields->setObjectName(QStringLiteral("tsFields"));
+    FUi.tsScripts->setObjectName(QStringLiteral("tsScripts"));
+    FUi.tsResult->setObjectName(QStringLiteral("tsResult"));
+    FUi.pcMain->addTab(FUi.tsDataBases, QStringLiteral("Базы данных"));
+    FUi.pcMain->addTab(FUi.tsTables, QStringLiteral("Таблицы"));
+    FUi.pcMain->addTab(FUi.tsSQL, QStringLiteral("SQL"));
+    FUi.pcMain->addTab(FUi.tsFilters, QStringLiteral("Фильтры"));
+    FUi.pcMain->addTab(FUi.tsFields, QStringLiteral("Поля"));
+    FUi.pcMain->addTab(FUi.tsScripts, QStringLiteral("Скрипты"));
+    FUi.pcMain->addTab(FUi.tsResult, QStringLiteral("Результат"));
+    FUi.pcMain->setCurrentIndex(0);
+    connect(FUi.pcMain, &QTabWidget::currentChanged, this, [this](int) { UpdatePageActions(); });
 
     // One window shortcut per key; it runs the first enabled action of the current page.
     QList<QKeySequence> keys;
@@ -514,7 +528,7 @@ QAction* TTfrmMetaSourceColumn::AddAction(QWidget* APage, QToolBar* ABar, const 
 
 void TTfrmMetaSourceColumn::AddPageActions(QWidget* APage, QToolBar* ABar, int APageId)
 {
-    for (const TPageAction& a : kPageActions)
+    for (const TTables::TPageAction& a : TTables::kPageActions)
         if (a.Page == APageId) {
             const auto handler = a.Handler;
             AddAction(APage, ABar, QString::fromUtf8(a.Caption), QString::fromLatin1(a.Key),
@@ -532,7 +546,7 @@ QAction* TTfrmMetaSourceColumn::ActionByCaption(const QString& ACaption) const
 
 bool TTfrmMetaSourceColumn::RunShortcut(const QKeySequence& AKey)
 {
-    QWidget* page = pcMain->currentWidget();
+    QWidget* page = FUi.pcMain->currentWidget();
     for (const auto& pa : std::as_const(FActions))
         if (pa.first == page && pa.second->shortcut() == AKey && pa.second->isEnabled()) {
             pa.second->trigger();
@@ -543,15 +557,15 @@ bool TTfrmMetaSourceColumn::RunShortcut(const QKeySequence& AKey)
 
 void TTfrmMetaSourceColumn::UpdatePageActions()
 {
-    const bool tables = rbTable->isChecked() || rbQueryTable->isChecked();
-    const bool sql = rbQuery->isChecked() || rbQueryTable->isChecked();
+    const bool tables = FUi.rbTable->isChecked() || FUi.rbQueryTable->isChecked();
+    const bool sql = FUi.rbQuery->isChecked() || FUi.rbQueryTable->isChecked();
     for (const auto& pa : std::as_const(FActions)) {
         bool on = true;
-        if (pa.first == tsTables)
+        if (pa.first == FUi.tsTables)
             on = tables;
-        else if (pa.first == tsSQL)
+        else if (pa.first == FUi.tsSQL)
             on = sql;
-        if (pa.second == actSetup || pa.second == actTest)
+        if (pa.second == FUi.actSetup || pa.second == FUi.actTest)
             continue;
         pa.second->setEnabled(on);
     }
@@ -563,16 +577,19 @@ QWidget* TTfrmMetaSourceColumn::MakeDataBasesPage()
     auto* grid = new QGridLayout(page);
 
     grid->addWidget(new QLabel(QStringLiteral("Название источника"), page), 0, 0);
-    edtCaption = new QLineEdit(page);
-    edtCaption->setObjectName(QStringLiteral("edtCaption"));
-    grid->addWidget(edtCaption, 0, 1, 1, 2);
+    FUi.edtCaption = new QLineEdit(page);
+    FUi.edtCaption->setObjectName(QStringLiteral("edtCaption"));
+    grid->addWidget(FUi.edtCaption, 0, 1, 1, 2);
 
     auto* gbType = new QGroupBox(QStringLiteral("Тип источника"), page);
     auto* typeLayout = new QVBoxLayout(gbType);
-    rbTable = new QRadioButton(QStringLiteral("Таблица"), gbType);
-    rbQuery = new QRadioButton(QStringLiteral("Запрос"), gbType);
-    rbQueryTable = new QRadioButton(QStringLiteral("Запрос и Таблица"), gbType);
-    for (QRadioButton* rb : {rbTable, rbQuery, rbQueryTable}) {
+    FUi.rbTable = new QRadioButton(QStringLiteral("Таблица"), gbType);
+    FUi.rbQuery = new QRadioButton(QStringLiteral("Запрос"), gbType);
+    FUi.rbQueryTable = new QRadioButton(QStringLiteral("Запрос и Таблица"), gbType);
+    FUi.rbTable->setObjectName(QStringLiteral("rbTable"));
+    FUi.rbQuery->setObjectName(QStringLiteral("rbQuery"));
+    FUi.rbQueryTable->setObjectName(QStringLiteral("rbQueryTable"));
+    for (QRadioButton* rb : {FUi.rbTable, FUi.rbQuery, FUi.rbQueryTable}) {
         typeLayout->addWidget(rb);
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -582,20 +599,26 @@ QWidget* TTfrmMetaSourceColumn::MakeDataBasesPage()
     grid->addWidget(gbType, 1, 0);
 
     auto* tbFile = new QToolBar(page);
-    actExport = AddAction(page, tbFile, QStringLiteral("Экспорт"), QString(), [this] { Export(); });
-    actImport = AddAction(page, tbFile, QStringLiteral("Импорт"), QString(), [this] { Import(); });
+    FUi.actExport = AddAction(page, tbFile, QStringLiteral("Экспорт"), QString(), [this] { Export(); });
+    FUi.actImport = AddAction(page, tbFile, QStringLiteral("Импорт"), QString(), [this] { Import(); });
     grid->addWidget(tbFile, 1, 1);
 
     auto* gbAccess = new QGroupBox(QStringLiteral("Доступ к данным"), page);
     auto* accessLayout = new QGridLayout(gbAccess);
-    rbBDE = new QRadioButton(QStringLiteral("BDE"), gbAccess);
-    rbADO = new QRadioButton(QStringLiteral("ADO"), gbAccess);
-    rbCDE = new QRadioButton(QStringLiteral("CDE"), gbAccess);
-    rbCustom = new QRadioButton(QStringLiteral("Custom"), gbAccess);
-    rbClientDataset = new QRadioButton(QStringLiteral("ClientDataset"), gbAccess);
-    rbIBX = new QRadioButton(QStringLiteral("IBX"), gbAccess);
+    FUi.rbBDE = new QRadioButton(QStringLiteral("BDE"), gbAccess);
+    FUi.rbADO = new QRadioButton(QStringLiteral("ADO"), gbAccess);
+    FUi.rbCDE = new QRadioButton(QStringLiteral("CDE"), gbAccess);
+    FUi.rbCustom = new QRadioButton(QStringLiteral("Custom"), gbAccess);
+    FUi.rbClientDataset = new QRadioButton(QStringLiteral("ClientDataset"), gbAccess);
+    FUi.rbIBX = new QRadioButton(QStringLiteral("IBX"), gbAccess);
+    FUi.rbBDE->setObjectName(QStringLiteral("rbBDE"));
+    FUi.rbADO->setObjectName(QStringLiteral("rbADO"));
+    FUi.rbCDE->setObjectName(QStringLiteral("rbCDE"));
+    FUi.rbCustom->setObjectName(QStringLiteral("rbCustom"));
+    FUi.rbClientDataset->setObjectName(QStringLiteral("rbClientDataset"));
+    FUi.rbIBX->setObjectName(QStringLiteral("rbIBX"));
     int col = 0;
-    for (QRadioButton* rb : {rbBDE, rbADO, rbCDE, rbCustom, rbClientDataset, rbIBX}) {
+    for (QRadioButton* rb : {FUi.rbBDE, FUi.rbADO, FUi.rbCDE, FUi.rbCustom, FUi.rbClientDataset, FUi.rbIBX}) {
         accessLayout->addWidget(rb, 0, col++);
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
@@ -603,73 +626,83 @@ QWidget* TTfrmMetaSourceColumn::MakeDataBasesPage()
         });
     }
     accessLayout->addWidget(new QLabel(QStringLiteral("Алиас"), gbAccess), 1, 0);
-    cbAlias = new QComboBox(gbAccess);
-    cbAlias->setObjectName(QStringLiteral("cbAlias"));
-    cbAlias->setEditable(true);
-    connect(cbAlias, &QComboBox::editTextChanged, this, [this](const QString&) { UpdateTechnology(); });
-    accessLayout->addWidget(cbAlias, 1, 1, 1, 5);
+    FUi.cbAlias = new QComboBox(gbAccess);
+    FUi.cbAlias->setObjectName(QStringLiteral("cbAlias"));
+    FUi.cbAlias->setEditable(true);
+    connect(FUi.cbAlias, &QComboBox::editTextChanged, this, [this](const QString&) { UpdateTechnology(); });
+    accessLayout->addWidget(FUi.cbAlias, 1, 1, 1, 5);
     // The path's caption stands in the captions' column, as the alias's does.
     accessLayout->addWidget(new QLabel(QStringLiteral("Путь к данным"), gbAccess), 2, 0);
-    edtPath = new TKvComboEdit(gbAccess);
-    edtPath->setObjectName(QStringLiteral("edtPath"));
-    edtPath->SetEditType(TKvComboEdit::etComplex);
-    edtPath->OnExecute = [this](QObject*) { KvGuard([this] { ChoosePath(); }, this); };
-    accessLayout->addWidget(edtPath, 2, 1, 1, 5);
+    FUi.edtPath = new TKvComboEdit(gbAccess);
+    FUi.edtPath->setObjectName(QStringLiteral("edtPath"));
+    FUi.edtPath->SetEditType(TKvComboEdit::etComplex);
+    FUi.edtPath->OnExecute = [this](QObject*) { KvGuard([this] { ChoosePath(); }, this); };
+    accessLayout->addWidget(FUi.edtPath, 2, 1, 1, 5);
     auto* tbAccess = new QToolBar(gbAccess);
-    actSetup = AddAction(page, tbAccess, QStringLiteral("Настроить"), QString(), [this] { SetupConnection(); });
-    actTest = AddAction(page, tbAccess, QStringLiteral("Тест"), QString(), [this] { TestConnection(); });
+    FUi.actSetup = AddAction(page, tbAccess, QStringLiteral("Настроить"), QString(), [this] { SetupConnection(); });
+    FUi.actTest = AddAction(page, tbAccess, QStringLiteral("Тест"), QString(), [this] { TestConnection(); });
+    FUi.actSetup->setObjectName(QStringLiteral("actSetup"));
+    FUi.actTest->setObjectName(QStringLiteral("actTest"));
     accessLayout->addWidget(tbAccess, 3, 0, 1, 6);
     grid->addWidget(gbAccess, 2, 0, 1, 3);
 
     auto* gbDetail = new QGroupBox(QStringLiteral("Фильтрация"), page);
     auto* detailLayout = new QGridLayout(gbDetail);
     detailLayout->addWidget(new QLabel(QStringLiteral("Имя поля в ведущей таблице"), gbDetail), 0, 0);
-    edtDetailFrom = new QLineEdit(gbDetail);
-    edtDetailFrom->setObjectName(QStringLiteral("edtDetailFrom"));
-    detailLayout->addWidget(edtDetailFrom, 0, 1);
+    FUi.edtDetailFrom = new QLineEdit(gbDetail);
+    FUi.edtDetailFrom->setObjectName(QStringLiteral("edtDetailFrom"));
+    detailLayout->addWidget(FUi.edtDetailFrom, 0, 1);
     detailLayout->addWidget(new QLabel(QStringLiteral("Имя поля в детализированной"), gbDetail), 1, 0);
-    edtDetailTo = new QLineEdit(gbDetail);
-    edtDetailTo->setObjectName(QStringLiteral("edtDetailTo"));
-    detailLayout->addWidget(edtDetailTo, 1, 1);
-    rbDetailFilter = new QRadioButton(QStringLiteral("Фильтр"), gbDetail);
-    rbDetailSQLString = new QRadioButton(QStringLiteral("Строка SQL"), gbDetail);
-    rbDetailSQLString->setEnabled(false);
-    rbDetailSQLParam = new QRadioButton(QStringLiteral("Параметр SQL запроса"), gbDetail);
-    detailLayout->addWidget(rbDetailFilter, 2, 0);
-    detailLayout->addWidget(rbDetailSQLString, 2, 1);
-    detailLayout->addWidget(rbDetailSQLParam, 3, 0);
+    FUi.edtDetailTo = new QLineEdit(gbDetail);
+    FUi.edtDetailTo->setObjectName(QStringLiteral("edtDetailTo"));
+    detailLayout->addWidget(FUi.edtDetailTo, 1, 1);
+    FUi.rbDetailFilter = new QRadioButton(QStringLiteral("Фильтр"), gbDetail);
+    FUi.rbDetailFilter->setObjectName(QStringLiteral("rbDetailFilter"));
+    FUi.rbDetailSQLString = new QRadioButton(QStringLiteral("Строка SQL"), gbDetail);
+    FUi.rbDetailSQLString->setObjectName(QStringLiteral("rbDetailSQLString"));
+    FUi.rbDetailSQLString->setEnabled(false);
+    FUi.rbDetailSQLParam = new QRadioButton(QStringLiteral("Параметр SQL запроса"), gbDetail);
+    FUi.rbDetailSQLParam->setObjectName(QStringLiteral("rbDetailSQLParam"));
+    detailLayout->addWidget(FUi.rbDetailFilter, 2, 0);
+    detailLayout->addWidget(FUi.rbDetailSQLString, 2, 1);
+    detailLayout->addWidget(FUi.rbDetailSQLParam, 3, 0);
     grid->addWidget(gbDetail, 3, 0, 1, 3);
 
     auto* gbEdit = new QGroupBox(QStringLiteral("Редактирование"), page);
     auto* editLayout = new QGridLayout(gbEdit);
-    chkRefreshAfterPost = new QCheckBox(QStringLiteral("Обновлять источник"), gbEdit);
-    editLayout->addWidget(chkRefreshAfterPost, 0, 0);
+    FUi.chkRefreshAfterPost = new QCheckBox(QStringLiteral("Обновлять источник"), gbEdit);
+    FUi.chkRefreshAfterPost->setObjectName(QStringLiteral("chkRefreshAfterPost"));
+    editLayout->addWidget(FUi.chkRefreshAfterPost, 0, 0);
     editLayout->addWidget(new QLabel(QStringLiteral("После добавления"), gbEdit), 1, 0);
-    cbGoAfterInsert = new QComboBox(gbEdit);
-    cbGoAfterInsert->setObjectName(QStringLiteral("cbGoAfterInsert"));
-    cbGoAfterInsert->addItems({QStringLiteral("Оставаться на текущей"), QStringLiteral("Пеерйти в конец таблицы"),
+    FUi.cbGoAfterInsert = new QComboBox(gbEdit);
+    FUi.cbGoAfterInsert->setObjectName(QStringLiteral("cbGoAfterInsert"));
+    FUi.cbGoAfterInsert->addItems({QStringLiteral("Оставаться на текущей"), QStringLiteral("Пеерйти в конец таблицы"),
                                QStringLiteral("Перейти на добавленную запись"),
                                QStringLiteral("Не обновлять изменения")});
-    editLayout->addWidget(cbGoAfterInsert, 1, 1);
-    chkCheckFilter = new QCheckBox(QStringLiteral("Проверять фильтр"), gbEdit);
-    editLayout->addWidget(chkCheckFilter, 2, 0);
-    chkEditing = new QCheckBox(QStringLiteral("Разрешить в таблице"), gbEdit);
-    editLayout->addWidget(chkEditing, 3, 0);
+    editLayout->addWidget(FUi.cbGoAfterInsert, 1, 1);
+    FUi.chkCheckFilter = new QCheckBox(QStringLiteral("Проверять фильтр"), gbEdit);
+    FUi.chkCheckFilter->setObjectName(QStringLiteral("chkCheckFilter"));
+    editLayout->addWidget(FUi.chkCheckFilter, 2, 0);
+    FUi.chkEditing = new QCheckBox(QStringLiteral("Разрешить в таблице"), gbEdit);
+    FUi.chkEditing->setObjectName(QStringLiteral("chkEditing"));
+    editLayout->addWidget(FUi.chkEditing, 3, 0);
     grid->addWidget(gbEdit, 4, 0, 1, 3);
 
-    chkFetchAll = new QCheckBox(QStringLiteral("Загружать все записи при открытии"), page);
-    chkSortWithPK = new QCheckBox(QStringLiteral("Добавлять первчиный ключ к сортировке"), page);
+    FUi.chkFetchAll = new QCheckBox(QStringLiteral("Загружать все записи при открытии"), page);
+    FUi.chkSortWithPK = new QCheckBox(QStringLiteral("Добавлять первчиный ключ к сортировке"), page);
+    FUi.chkFetchAll->setObjectName(QStringLiteral("chkFetchAll"));
+    FUi.chkSortWithPK->setObjectName(QStringLiteral("chkSortWithPK"));
     // These two go into the copy when clicked.
-    connect(chkFetchAll, &QCheckBox::clicked, this, [this](bool on) {
+    connect(FUi.chkFetchAll, &QCheckBox::clicked, this, [this](bool on) {
         if (FMetaSource)
             FMetaSource->MetaData()->FetchAllFlag = on;
     });
-    connect(chkSortWithPK, &QCheckBox::clicked, this, [this](bool on) {
+    connect(FUi.chkSortWithPK, &QCheckBox::clicked, this, [this](bool on) {
         if (FMetaSource)
             FMetaSource->MetaData()->SortWithPrimaryKey = on;
     });
-    grid->addWidget(chkFetchAll, 5, 0, 1, 3);
-    grid->addWidget(chkSortWithPK, 6, 0, 1, 3);
+    grid->addWidget(FUi.chkFetchAll, 5, 0, 1, 3);
+    grid->addWidget(FUi.chkSortWithPK, 6, 0, 1, 3);
     grid->setRowStretch(7, 1);
     return page;
 }
@@ -678,20 +711,21 @@ QWidget* TTfrmMetaSourceColumn::MakeTablesPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    tbTables = new QToolBar(page);
-    AddPageActions(page, tbTables, apTables);
-    layout->addWidget(tbTables);
+    FUi.tbTables = new QToolBar(page);
+    FUi.tbTables->setObjectName(QStringLiteral("tbTables"));
+    AddPageActions(page, FUi.tbTables, apTables);
+    layout->addWidget(FUi.tbTables);
     auto* split = new QSplitter(Qt::Vertical, page);
     auto* lists = new QSplitter(Qt::Horizontal, split);
-    lbTables = new QListWidget(lists);
-    lbTables->setObjectName(QStringLiteral("lbTables"));
-    lbTableFields = new QListWidget(lists);
-    lbTableFields->setObjectName(QStringLiteral("lbTableFields"));
-    connect(lbTables, &QListWidget::itemDoubleClicked, this, [this] { KvGuard([this] { PutTable(); }, this); });
-    connect(lbTableFields, &QListWidget::itemDoubleClicked, this, [this] { KvGuard([this] { PutField(); }, this); });
-    grdTables = new TKvCoolDBGrid(split);
-    grdTables->setObjectName(QStringLiteral("grdTables"));
-    DefineColumns(grdTables, kTableColumns, 5);
+    FUi.lbTables = new QListWidget(lists);
+    FUi.lbTables->setObjectName(QStringLiteral("lbTables"));
+    FUi.lbTableFields = new QListWidget(lists);
+    FUi.lbTableFields->setObjectName(QStringLiteral("lbTableFields"));
+    connect(FUi.lbTables, &QListWidget::itemDoubleClicked, this, [this] { KvGuard([this] { PutTable(); }, this); });
+    connect(FUi.lbTableFields, &QListWidget::itemDoubleClicked, this, [this] { KvGuard([this] { PutField(); }, this); });
+    FUi.grdTables = new TKvCoolDBGrid(split);
+    FUi.grdTables->setObjectName(QStringLiteral("grdTables"));
+    DefineColumns(FUi.grdTables, kTableColumns, 5);
     layout->addWidget(split, 1);
     return page;
 }
@@ -700,12 +734,13 @@ QWidget* TTfrmMetaSourceColumn::MakeSQLPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    tbSQL = new QToolBar(page);
-    memSQL = new TKvSQLEditor(page);
-    memSQL->setObjectName(QStringLiteral("memSQL"));
-    AddPageActions(page, tbSQL, apSQL);
-    layout->addWidget(tbSQL);
-    layout->addWidget(memSQL, 1);
+    FUi.tbSQL = new QToolBar(page);
+    FUi.tbSQL->setObjectName(QStringLiteral("tbSQL"));
+    FUi.memSQL = new TKvSQLEditor(page);
+    FUi.memSQL->setObjectName(QStringLiteral("memSQL"));
+    AddPageActions(page, FUi.tbSQL, apSQL);
+    layout->addWidget(FUi.tbSQL);
+    layout->addWidget(FUi.memSQL, 1);
     return page;
 }
 
@@ -719,14 +754,14 @@ QWidget* TTfrmMetaSourceColumn::MakeFiltersPage()
     ActionByCaption(QStringLiteral("Переметсить ниже"))->setToolTip(QStringLiteral("Переместить ниже"));
     layout->addWidget(bar);
     auto* split = new QSplitter(Qt::Vertical, page);
-    lvFilters = new QTreeWidget(split);
-    lvFilters->setObjectName(QStringLiteral("lvFilters"));
-    lvFilters->setHeaderLabels({QStringLiteral("Имя фильтра")});
-    lvFilters->setRootIsDecorated(false);
-    connect(lvFilters, &QTreeWidget::currentItemChanged, this, [this] { FilterSelected(); });
-    memFilter = new QPlainTextEdit(split);
-    memFilter->setObjectName(QStringLiteral("memFilter"));
-    memFilter->setReadOnly(true);
+    FUi.lvFilters = new QTreeWidget(split);
+    FUi.lvFilters->setObjectName(QStringLiteral("lvFilters"));
+    FUi.lvFilters->setHeaderLabels({QStringLiteral("Имя фильтра")});
+    FUi.lvFilters->setRootIsDecorated(false);
+    connect(FUi.lvFilters, &QTreeWidget::currentItemChanged, this, [this] { FilterSelected(); });
+    FUi.memFilter = new QPlainTextEdit(split);
+    FUi.memFilter->setObjectName(QStringLiteral("memFilter"));
+    FUi.memFilter->setReadOnly(true);
     layout->addWidget(split, 1);
     return page;
 }
@@ -739,18 +774,18 @@ QWidget* TTfrmMetaSourceColumn::MakeFieldsPage()
     AddPageActions(page, bar, apFields);
     layout->addWidget(bar);
     auto* split = new QSplitter(Qt::Horizontal, page);
-    grdFields = new TKvCoolDBGrid(split);
-    grdFields->setObjectName(QStringLiteral("grdFields"));
-    DefineColumns(grdFields, kFieldColumns, 5);
-    lbSwitches = new QListWidget(split);
-    lbSwitches->setObjectName(QStringLiteral("lbSwitches"));
-    lbSwitches->addItems(SwitchLines());
-    lbSwitches->installEventFilter(this);
-    connect(lbSwitches, &QListWidget::currentTextChanged, this,
-            [this](const QString& s) { memHelp->setPlainText(SwitchHelp(s)); });
-    connect(lbSwitches, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { memHelp->setPlainText(SwitchHelp(item->text())); });
-    connect(lbSwitches, &QListWidget::itemDoubleClicked, this, [this] { KvGuard([this] { AddSwitch(); }, this); });
+    FUi.grdFields = new TKvCoolDBGrid(split);
+    FUi.grdFields->setObjectName(QStringLiteral("grdFields"));
+    DefineColumns(FUi.grdFields, kFieldColumns, 5);
+    FUi.lbSwitches = new QListWidget(split);
+    FUi.lbSwitches->setObjectName(QStringLiteral("lbSwitches"));
+    FUi.lbSwitches->addItems(SwitchLines());
+    FUi.lbSwitches->installEventFilter(this);
+    connect(FUi.lbSwitches, &QListWidget::currentTextChanged, this,
+            [this](const QString& s) { FUi.memHelp->setPlainText(SwitchHelp(s)); });
+    connect(FUi.lbSwitches, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { FUi.memHelp->setPlainText(SwitchHelp(item->text())); });
+    connect(FUi.lbSwitches, &QListWidget::itemDoubleClicked, this, [this] { KvGuard([this] { AddSwitch(); }, this); });
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
@@ -759,8 +794,8 @@ QWidget* TTfrmMetaSourceColumn::MakeFieldsPage()
 
 bool TTfrmMetaSourceColumn::eventFilter(QObject* AObject, QEvent* AEvent)
 {
-    if (AObject == lbSwitches && AEvent->type() == QEvent::FocusOut)
-        memHelp->clear();
+    if (AObject == FUi.lbSwitches && AEvent->type() == QEvent::FocusOut)
+        FUi.memHelp->clear();
     return QDialog::eventFilter(AObject, AEvent);
 }
 
@@ -797,15 +832,15 @@ QWidget* TTfrmMetaSourceColumn::MakeScriptsPage()
         gl->addWidget(AAfter);
         layout->addWidget(gb);
     };
-    group(QStringLiteral(" Редактирование "), edtBeforeEdit, edtAfterEdit, "edtBeforeEdit", "edtAfterEdit");
-    group(QStringLiteral(" Добавление "), edtBeforeInsert, edtAfterInsert, "edtBeforeInsert", "edtAfterInsert");
-    group(QStringLiteral(" Удаление "), edtBeforeDelete, edtAfterDelete, "edtBeforeDelete", "edtAfterDelete");
-    edtOnChange = MakeScriptChooser(page, QStringLiteral("Изменение"));
-    edtOnChange->setObjectName(QStringLiteral("edtOnChange"));
-    edtAfterOpen = MakeScriptChooser(page, QStringLiteral("Открытие"));
-    edtAfterOpen->setObjectName(QStringLiteral("edtAfterOpen"));
-    layout->addWidget(edtOnChange);
-    layout->addWidget(edtAfterOpen);
+    group(QStringLiteral(" Редактирование "), FUi.edtBeforeEdit, FUi.edtAfterEdit, "edtBeforeEdit", "edtAfterEdit");
+    group(QStringLiteral(" Добавление "), FUi.edtBeforeInsert, FUi.edtAfterInsert, "edtBeforeInsert", "edtAfterInsert");
+    group(QStringLiteral(" Удаление "), FUi.edtBeforeDelete, FUi.edtAfterDelete, "edtBeforeDelete", "edtAfterDelete");
+    FUi.edtOnChange = MakeScriptChooser(page, QStringLiteral("Изменение"));
+    FUi.edtOnChange->setObjectName(QStringLiteral("edtOnChange"));
+    FUi.edtAfterOpen = MakeScriptChooser(page, QStringLiteral("Открытие"));
+    FUi.edtAfterOpen->setObjectName(QStringLiteral("edtAfterOpen"));
+    layout->addWidget(FUi.edtOnChange);
+    layout->addWidget(FUi.edtAfterOpen);
     layout->addStretch(1);
     return page;
 }
@@ -817,16 +852,16 @@ QWidget* TTfrmMetaSourceColumn::MakeResultPage()
     auto* bar = new QToolBar(page);
     AddPageActions(page, bar, apResult);
     layout->addWidget(bar);
-    grdResult = new QTableView(page);
-    grdResult->setObjectName(QStringLiteral("grdResult"));
+    FUi.grdResult = new QTableView(page);
+    FUi.grdResult->setObjectName(QStringLiteral("grdResult"));
     FResultSource = new TDataSource(this);
-    FResultModel = new TDBGridModel(grdResult);
+    FResultModel = new TDBGridModel(FUi.grdResult);
     FResultModel->SetReadOnly(true);
     FResultModel->SetDataSource(FResultSource);
-    grdResult->setModel(FResultModel);
-    grdResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    new TDBGridLink(grdResult, FResultModel);
-    layout->addWidget(grdResult, 1);
+    FUi.grdResult->setModel(FResultModel);
+    FUi.grdResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    new TDBGridLink(FUi.grdResult, FResultModel);
+    layout->addWidget(FUi.grdResult, 1);
     return page;
 }
 
@@ -857,8 +892,8 @@ void TTfrmMetaSourceColumn::FillGrids()
         tables << QStringList{t->TableDatabaseName, t->TableName, t->GetTableAliasName(), t->TableIndexFieldName,
                               t->TableRelation};
     }
-    FillGrid(grdFields, kFieldColumns, fields);
-    FillGrid(grdTables, kTableColumns, tables);
+    FillGrid(FUi.grdFields, kFieldColumns, fields);
+    FillGrid(FUi.grdTables, kTableColumns, tables);
 }
 
 void TTfrmMetaSourceColumn::Prepare()
@@ -866,54 +901,54 @@ void TTfrmMetaSourceColumn::Prepare()
     if (!FMetaSource)
         return;
     const TKvMetaData& md = *FMetaSource->MetaData();
-    edtCaption->setText(md.Caption);
+    FUi.edtCaption->setText(md.Caption);
     FillGrids();
     FillFilterList(0);
-    memSQL->setPlainText(md.SQL.Text());
-    cbAlias->setEditText(md.DataBaseName);
-    edtPath->SetText(md.Path);
+    FUi.memSQL->setPlainText(md.SQL.Text());
+    FUi.cbAlias->setEditText(md.DataBaseName);
+    FUi.edtPath->SetText(md.Path);
     // A web service shows as Custom.
-    CheckRadio(*this, kTechnologyRadios, md.DataTechnology == dtWebService ? dtCustom : md.DataTechnology);
-    CheckRadio(*this, kDataTypeRadios, md.DataType);
-    CheckRadio(*this, kDetailFilterRadios, md.DetailFilterType);
-    edtDetailFrom->setText(md.DetailFieldNameFrom);
-    edtDetailTo->setText(md.DetailFieldNameTo);
-    chkRefreshAfterPost->setChecked(md.RefreshAfterPost);
-    chkCheckFilter->setChecked(md.CheckFilter);
-    chkEditing->setChecked(md.Editing);
-    chkFetchAll->setChecked(md.FetchAllFlag);
-    chkSortWithPK->setChecked(md.SortWithPrimaryKey);
-    cbGoAfterInsert->setCurrentIndex(int(md.GoAfterInsert));
-    for (const TScriptBinding& b : kScriptBindings)
-        (this->*b.Edit)->SetText(md.*b.Script);
+    TTables::CheckRadio(FUi, TTables::kTechnologyRadios, md.DataTechnology == dtWebService ? dtCustom : md.DataTechnology);
+    TTables::CheckRadio(FUi, TTables::kDataTypeRadios, md.DataType);
+    TTables::CheckRadio(FUi, TTables::kDetailFilterRadios, md.DetailFilterType);
+    FUi.edtDetailFrom->setText(md.DetailFieldNameFrom);
+    FUi.edtDetailTo->setText(md.DetailFieldNameTo);
+    FUi.chkRefreshAfterPost->setChecked(md.RefreshAfterPost);
+    FUi.chkCheckFilter->setChecked(md.CheckFilter);
+    FUi.chkEditing->setChecked(md.Editing);
+    FUi.chkFetchAll->setChecked(md.FetchAllFlag);
+    FUi.chkSortWithPK->setChecked(md.SortWithPrimaryKey);
+    FUi.cbGoAfterInsert->setCurrentIndex(int(md.GoAfterInsert));
+    for (const TTables::TScriptBinding& b : TTables::kScriptBindings)
+        (FUi.*b.Edit)->SetText(md.*b.Script);
     UpdateTechnology();
     UpdateDataType();
-    setMinimumSize(minimumSize().expandedTo(tsDataBases->minimumSizeHint()));
+    setMinimumSize(minimumSize().expandedTo(FUi.tsDataBases->minimumSizeHint()));
 }
 
 void TTfrmMetaSourceColumn::ApplyScalars()
 {
     TKvMetaData& md = *FMetaSource->MetaData();
-    md.Caption = edtCaption->text();
-    md.SQL.SetText(memSQL->toPlainText());
-    md.DataBaseName = cbAlias->currentText();
-    md.Path = edtPath->Text();
+    md.Caption = FUi.edtCaption->text();
+    md.SQL.SetText(FUi.memSQL->toPlainText());
+    md.DataBaseName = FUi.cbAlias->currentText();
+    md.Path = FUi.edtPath->Text();
     // Custom keeps a web service a web service.
     TDataTechnology technology = md.DataTechnology;
-    if (CheckedRadio(*this, kTechnologyRadios, technology) && !(technology == dtCustom && md.DataTechnology == dtWebService))
+    if (TTables::CheckedRadio(FUi, TTables::kTechnologyRadios, technology) && !(technology == dtCustom && md.DataTechnology == dtWebService))
         md.DataTechnology = technology;
-    CheckedRadio(*this, kDataTypeRadios, md.DataType);
-    CheckedRadio(*this, kDetailFilterRadios, md.DetailFilterType);
-    md.DetailFieldNameFrom = edtDetailFrom->text();
-    md.DetailFieldNameTo = edtDetailTo->text();
-    md.RefreshAfterPost = chkRefreshAfterPost->isChecked();
+    TTables::CheckedRadio(FUi, TTables::kDataTypeRadios, md.DataType);
+    TTables::CheckedRadio(FUi, TTables::kDetailFilterRadios, md.DetailFilterType);
+    md.DetailFieldNameFrom = FUi.edtDetailFrom->text();
+    md.DetailFieldNameTo = FUi.edtDetailTo->text();
+    md.RefreshAfterPost = FUi.chkRefreshAfterPost->isChecked();
     // "Не обновлять изменения" keeps the value the definition has.
-    if (cbGoAfterInsert->currentIndex() >= 0 && cbGoAfterInsert->currentIndex() <= int(aiInserted))
-        md.GoAfterInsert = TKvGoAfterInsert(cbGoAfterInsert->currentIndex());
-    md.CheckFilter = chkCheckFilter->isChecked();
-    md.Editing = chkEditing->isChecked();
-    for (const TScriptBinding& b : kScriptBindings)
-        md.*b.Script = (this->*b.Edit)->Text();
+    if (FUi.cbGoAfterInsert->currentIndex() >= 0 && FUi.cbGoAfterInsert->currentIndex() <= int(aiInserted))
+        md.GoAfterInsert = TKvGoAfterInsert(FUi.cbGoAfterInsert->currentIndex());
+    md.CheckFilter = FUi.chkCheckFilter->isChecked();
+    md.Editing = FUi.chkEditing->isChecked();
+    for (const TTables::TScriptBinding& b : TTables::kScriptBindings)
+        md.*b.Script = (FUi.*b.Edit)->Text();
 }
 
 void TTfrmMetaSourceColumn::Apply()
@@ -922,12 +957,12 @@ void TTfrmMetaSourceColumn::Apply()
         return;
     TKvMetaData& md = *FMetaSource->MetaData();
     md.MetaFields.Clear();
-    ForEachFilledRow(grdFields, "FIELDNAME", [&md](TDataSet* r) {
+    ForEachFilledRow(FUi.grdFields, "FIELDNAME", [&md](TDataSet* r) {
         md.MetaFields.AddMetaField(Cell(r, "FIELDNAME"), Cell(r, "FIELDCAPTION"), Cell(r, "FIELDSWITCH"),
                                    Cell(r, "FIELDORDER"), Cell(r, "FIELDWIDTH"));
     });
     md.MetaTables.Clear();
-    ForEachFilledRow(grdTables, "TABLENAME", [&md](TDataSet* r) {
+    ForEachFilledRow(FUi.grdTables, "TABLENAME", [&md](TDataSet* r) {
         md.MetaTables.AddMetaTable(Cell(r, "TABLEDATABASENAME"), Cell(r, "TABLENAME"), Cell(r, "TABLERELATION"),
                                    Cell(r, "TABLEINDEXNAME"), Cell(r, "TABLEALIASNAME"));
     });
@@ -936,15 +971,15 @@ void TTfrmMetaSourceColumn::Apply()
 
 bool TTfrmMetaSourceColumn::CheckAndApply()
 {
-    TClientDataSet* fields = grdFields->DataSet();
+    TClientDataSet* fields = FUi.grdFields->DataSet();
     PostIfEditing(fields);
     QStringList seen;
     for (fields->First(); !fields->Eof(); fields->Next()) {
         const QString caption = Cell(fields, "FIELDCAPTION");
         if (seen.contains(caption)) {
             Dialogs().ShowMessage(QStringLiteral("Найдены повторяющиеся подписи к полям: ") + caption);
-            pcMain->setCurrentWidget(tsFields);
-            grdFields->SetCurrentColumn(fields->FieldByName(QStringLiteral("FIELDCAPTION"))->Index());
+            FUi.pcMain->setCurrentWidget(FUi.tsFields);
+            FUi.grdFields->SetCurrentColumn(fields->FieldByName(QStringLiteral("FIELDCAPTION"))->Index());
             return false;
         }
         seen << caption;
@@ -960,38 +995,38 @@ bool TTfrmMetaSourceColumn::CheckAndApply()
 
 void TTfrmMetaSourceColumn::UpdateTechnology()
 {
-    for (QRadioButton* rb : {rbTable, rbQuery, rbQueryTable})
+    for (QRadioButton* rb : {FUi.rbTable, FUi.rbQuery, FUi.rbQueryTable})
         rb->setEnabled(true);
-    const bool custom = cbAlias->currentText() == QLatin1String("CUSTOM");
+    const bool custom = FUi.cbAlias->currentText() == QLatin1String("CUSTOM");
     bool setup = false, path = false, types = true;
-    memSQL->Highlighter()->SetDialect(sdStandard);
-    if (rbBDE->isChecked()) {
-    } else if (rbADO->isChecked() || rbCDE->isChecked()) {
+    FUi.memSQL->Highlighter()->SetDialect(sdStandard);
+    if (FUi.rbBDE->isChecked()) {
+    } else if (FUi.rbADO->isChecked() || FUi.rbCDE->isChecked()) {
         setup = custom;
         path = !custom;
-    } else if (rbIBX->isChecked()) {
-        memSQL->Highlighter()->SetDialect(sdFirebird);
-    } else if (rbClientDataset->isChecked()) {
+    } else if (FUi.rbIBX->isChecked()) {
+        FUi.memSQL->Highlighter()->SetDialect(sdFirebird);
+    } else if (FUi.rbClientDataset->isChecked()) {
         types = false;
-    } else if (rbCustom->isChecked()) {
+    } else if (FUi.rbCustom->isChecked()) {
         types = false;
     }
-    cbAlias->setEnabled(!rbCustom->isChecked());
-    actTest->setEnabled(!rbCustom->isChecked());
-    actSetup->setEnabled(setup);
-    edtPath->SetEnabled(path);
-    for (QRadioButton* rb : {rbTable, rbQuery, rbQueryTable})
+    FUi.cbAlias->setEnabled(!FUi.rbCustom->isChecked());
+    FUi.actTest->setEnabled(!FUi.rbCustom->isChecked());
+    FUi.actSetup->setEnabled(setup);
+    FUi.edtPath->SetEnabled(path);
+    for (QRadioButton* rb : {FUi.rbTable, FUi.rbQuery, FUi.rbQueryTable})
         rb->setEnabled(types);
     // The alias list of the technology.
-    const QString text = cbAlias->currentText();
-    const QSignalBlocker block(cbAlias);
-    cbAlias->clear();
-    cbAlias->addItems(AliasNames());
-    cbAlias->setEditText(text);
+    const QString text = FUi.cbAlias->currentText();
+    const QSignalBlocker block(FUi.cbAlias);
+    FUi.cbAlias->clear();
+    FUi.cbAlias->addItems(AliasNames());
+    FUi.cbAlias->setEditText(text);
     // The two table-alias actions are for BDE only.
     for (const QString& caption : {QStringLiteral("Установить алиас таблицам"), QStringLiteral("Очистить алиасы у таблиц")})
         if (QAction* a = ActionByCaption(caption))
-            a->setVisible(rbBDE->isChecked());
+            a->setVisible(FUi.rbBDE->isChecked());
 }
 
 QStringList TTfrmMetaSourceColumn::AliasNames() const
@@ -999,15 +1034,15 @@ QStringList TTfrmMetaSourceColumn::AliasNames() const
     if (!FMetaSource)
         return {};
     TStringList list;
-    if (rbBDE->isChecked())
+    if (FUi.rbBDE->isChecked())
         return Session().GetAliasNames();
-    if (rbADO->isChecked())
+    if (FUi.rbADO->isChecked())
         FMetaSource->GetConnectionAliasNames(&list, QStringLiteral("ADO"));
-    else if (rbIBX->isChecked())
+    else if (FUi.rbIBX->isChecked())
         FMetaSource->GetConnectionAliasNames(&list, QStringLiteral("IBX"));
-    else if (rbCDE->isChecked())
+    else if (FUi.rbCDE->isChecked())
         CDSSession()->GetDatabaseNames(&list);
-    else if (rbClientDataset->isChecked())
+    else if (FUi.rbClientDataset->isChecked())
         FMetaSource->GetConnectionAliasNames(&list, QStringLiteral("CDE"));
     QStringList names;
     for (int i = 0; i < list.Count(); ++i)
@@ -1017,13 +1052,13 @@ QStringList TTfrmMetaSourceColumn::AliasNames() const
 
 void TTfrmMetaSourceColumn::UpdateDataType()
 {
-    const bool tables = rbTable->isChecked() || rbQueryTable->isChecked();
-    const bool sql = rbQuery->isChecked() || rbQueryTable->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{tbTables, lbTables, lbTableFields, grdTables})
+    const bool tables = FUi.rbTable->isChecked() || FUi.rbQueryTable->isChecked();
+    const bool sql = FUi.rbQuery->isChecked() || FUi.rbQueryTable->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{FUi.tbTables, FUi.lbTables, FUi.lbTableFields, FUi.grdTables})
         w->setEnabled(tables);
-    for (QWidget* w : std::initializer_list<QWidget*>{tbSQL, memSQL})
+    for (QWidget* w : std::initializer_list<QWidget*>{FUi.tbSQL, FUi.memSQL})
         w->setEnabled(sql);
-    chkRefreshAfterPost->setEnabled(tables);
+    FUi.chkRefreshAfterPost->setEnabled(tables);
     UpdatePageActions();
 }
 
@@ -1057,9 +1092,9 @@ void TTfrmMetaSourceColumn::Import()
 
 void TTfrmMetaSourceColumn::ChoosePath()
 {
-    const QString name = Dialogs().SaveFileName(QString(), QString(), QString(), edtPath->Text());
+    const QString name = Dialogs().SaveFileName(QString(), QString(), QString(), FUi.edtPath->Text());
     if (!name.isEmpty())
-        edtPath->SetText(name);
+        FUi.edtPath->SetText(name);
 }
 
 void TTfrmMetaSourceColumn::SetupConnection()
@@ -1096,26 +1131,26 @@ void TTfrmMetaSourceColumn::ShowTables()
     ConnectAlias();
     TStringList list;
     FMetaSource->GetTableNames(&list);
-    lbTables->clear();
+    FUi.lbTables->clear();
     for (int i = 0; i < list.Count(); ++i)
-        lbTables->addItem(list[i]);
+        FUi.lbTables->addItem(list[i]);
 }
 
 void TTfrmMetaSourceColumn::ShowFields()
 {
-    QListWidgetItem* item = lbTables->currentItem();
+    QListWidgetItem* item = FUi.lbTables->currentItem();
     if (!item)
         return;
     TStringList list;
     FMetaSource->GetFieldNames(item->text(), &list);
-    lbTableFields->clear();
+    FUi.lbTableFields->clear();
     for (int i = 0; i < list.Count(); ++i)
-        lbTableFields->addItem(list[i]);
+        FUi.lbTableFields->addItem(list[i]);
 }
 
 void TTfrmMetaSourceColumn::AddTableRow()
 {
-    grdTables->AddLine();
+    FUi.grdTables->AddLine();
 }
 
 void TTfrmMetaSourceColumn::DeleteGridRow(TKvCoolDBGrid* AGrid)
@@ -1139,19 +1174,19 @@ void TTfrmMetaSourceColumn::DeleteGridRow(TKvCoolDBGrid* AGrid)
 
 void TTfrmMetaSourceColumn::DeleteTableRow()
 {
-    DeleteGridRow(grdTables);
+    DeleteGridRow(FUi.grdTables);
 }
 
 void TTfrmMetaSourceColumn::PutTable()
 {
-    if (QListWidgetItem* item = lbTables->currentItem())
-        SetCell(grdTables->DataSet(), "TABLENAME", item->text());
+    if (QListWidgetItem* item = FUi.lbTables->currentItem())
+        SetCell(FUi.grdTables->DataSet(), "TABLENAME", item->text());
 }
 
 void TTfrmMetaSourceColumn::PutField()
 {
-    if (QListWidgetItem* item = lbTableFields->currentItem())
-        SetCell(grdTables->DataSet(), "TABLEINDEXNAME", item->text());
+    if (QListWidgetItem* item = FUi.lbTableFields->currentItem())
+        SetCell(FUi.grdTables->DataSet(), "TABLEINDEXNAME", item->text());
 }
 
 void TTfrmMetaSourceColumn::ClearTables()
@@ -1168,14 +1203,14 @@ void TTfrmMetaSourceColumn::SetTableAliases()
     QString alias;
     if (!ChooseLine(this, AliasNames(), QStringLiteral("Выберите алиас"), alias))
         return;
-    ChangeEveryRow(grdTables, "TABLEDATABASENAME", [&alias](TField* f) { f->SetAsString(alias); });
+    ChangeEveryRow(FUi.grdTables, "TABLEDATABASENAME", [&alias](TField* f) { f->SetAsString(alias); });
 }
 
 void TTfrmMetaSourceColumn::ClearTableAliases()
 {
     if (!Dialogs().YesNo(QStringLiteral("Очистить алиасы у таблиц?")))
         return;
-    ChangeEveryRow(grdTables, "TABLEDATABASENAME", [](TField* f) { f->Clear(); });
+    ChangeEveryRow(FUi.grdTables, "TABLEDATABASENAME", [](TField* f) { f->Clear(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1185,14 +1220,14 @@ void TTfrmMetaSourceColumn::InsertVariable()
 {
     QString name;
     if (ChooseLine(this, FMetaSource->VariablesList().ToStringList(), QStringLiteral("Выберите переменную"), name))
-        memSQL->InsertText(QLatin1Char('[') + name + QLatin1Char(']'));
+        FUi.memSQL->InsertText(QLatin1Char('[') + name + QLatin1Char(']'));
 }
 
 void TTfrmMetaSourceColumn::InsertTag()
 {
     QString tag;
     if (ChooseLine(this, SqlTags(), QStringLiteral("Выберите тэг"), tag))
-        memSQL->InsertText(tag);
+        FUi.memSQL->InsertText(tag);
 }
 
 void TTfrmMetaSourceColumn::ShowSQL()
@@ -1240,7 +1275,7 @@ void TTfrmMetaSourceColumn::CollectSQL()
     Apply();
     ConnectAlias();
     FMetaSource->SQLPart().GatherSQLDictionary();
-    memSQL->setPlainText(FMetaSource->SQLPart().CollectSQL());
+    FUi.memSQL->setPlainText(FMetaSource->SQLPart().CollectSQL());
 }
 
 void TTfrmMetaSourceColumn::Find()
@@ -1249,7 +1284,7 @@ void TTfrmMetaSourceColumn::Find()
     if (!Dialogs().InputQuery(QStringLiteral("Поиск"), QStringLiteral("Введите строку"), text))
         return;
     FLastSearch = text;
-    if (!memSQL->FindText(text, true))
+    if (!FUi.memSQL->FindText(text, true))
         Dialogs().ShowMessage(text + QStringLiteral(" не найдено"));
 }
 
@@ -1257,7 +1292,7 @@ void TTfrmMetaSourceColumn::FindNext()
 {
     if (FLastSearch.trimmed().isEmpty())
         return;
-    if (!memSQL->FindText(FLastSearch, false))
+    if (!FUi.memSQL->FindText(FLastSearch, false))
         Dialogs().ShowMessage(FLastSearch + QStringLiteral(" не найдено"));
 }
 
@@ -1272,13 +1307,13 @@ void TTfrmMetaSourceColumn::StartDBExplorer()
 
 void TTfrmMetaSourceColumn::FontLarger()
 {
-    memSQL->SetFontSize(memSQL->FontSize() + 2);
+    FUi.memSQL->SetFontSize(FUi.memSQL->FontSize() + 2);
 }
 
 void TTfrmMetaSourceColumn::FontSmaller()
 {
-    if (memSQL->FontSize() > 8)
-        memSQL->SetFontSize(memSQL->FontSize() - 2);
+    if (FUi.memSQL->FontSize() > 8)
+        FUi.memSQL->SetFontSize(FUi.memSQL->FontSize() - 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1286,8 +1321,8 @@ void TTfrmMetaSourceColumn::FontSmaller()
 
 int TTfrmMetaSourceColumn::SelectedFilter() const
 {
-    QTreeWidgetItem* item = lvFilters->currentItem();
-    return item ? lvFilters->indexOfTopLevelItem(item) : -1;
+    QTreeWidgetItem* item = FUi.lvFilters->currentItem();
+    return item ? FUi.lvFilters->indexOfTopLevelItem(item) : -1;
 }
 
 int TTfrmMetaSourceColumn::SelectedFilterOrSay(const QString& AMessage)
@@ -1300,13 +1335,13 @@ int TTfrmMetaSourceColumn::SelectedFilterOrSay(const QString& AMessage)
 
 void TTfrmMetaSourceColumn::FillFilterList(int ASelect)
 {
-    const QSignalBlocker block(lvFilters);
-    lvFilters->clear();
+    const QSignalBlocker block(FUi.lvFilters);
+    FUi.lvFilters->clear();
     const TKvMetaNamedFilters& filters = FMetaSource->NamedFilters();
     for (int i = 0; i < filters.Count(); ++i)
-        lvFilters->addTopLevelItem(new QTreeWidgetItem(QStringList{filters.GetItem(i)->FilterName}));
-    if (ASelect >= 0 && ASelect < lvFilters->topLevelItemCount())
-        lvFilters->setCurrentItem(lvFilters->topLevelItem(ASelect));
+        FUi.lvFilters->addTopLevelItem(new QTreeWidgetItem(QStringList{filters.GetItem(i)->FilterName}));
+    if (ASelect >= 0 && ASelect < FUi.lvFilters->topLevelItemCount())
+        FUi.lvFilters->setCurrentItem(FUi.lvFilters->topLevelItem(ASelect));
     FilterSelected();
 }
 
@@ -1314,7 +1349,7 @@ void TTfrmMetaSourceColumn::FilterSelected()
 {
     const int index = SelectedFilter();
     const TKvMetaNamedFilters& filters = FMetaSource->NamedFilters();
-    memFilter->setPlainText(index >= 0 && index < filters.Count() ? filters.GetItem(index)->FilterText : QString());
+    FUi.memFilter->setPlainText(index >= 0 && index < filters.Count() ? filters.GetItem(index)->FilterText : QString());
 }
 
 void TTfrmMetaSourceColumn::AddFilter()
@@ -1417,21 +1452,21 @@ void TTfrmMetaSourceColumn::ClearFields()
 
 void TTfrmMetaSourceColumn::AddFieldRow()
 {
-    grdFields->AddLine();
+    FUi.grdFields->AddLine();
 }
 
 void TTfrmMetaSourceColumn::DeleteFieldRow()
 {
-    DeleteGridRow(grdFields);
+    DeleteGridRow(FUi.grdFields);
 }
 
 void TTfrmMetaSourceColumn::AddSwitch()
 {
-    QListWidgetItem* item = lbSwitches->currentItem();
+    QListWidgetItem* item = FUi.lbSwitches->currentItem();
     const QString word = item ? item->text() : QString();
     if (word.isEmpty())
         return;
-    TClientDataSet* ds = grdFields->DataSet();
+    TClientDataSet* ds = FUi.grdFields->DataSet();
     PostIfEditing(ds);
     if (ds->IsEmpty())
         return;

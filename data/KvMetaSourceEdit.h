@@ -136,38 +136,6 @@ public:
     QAction* ActionByCaption(const QString& ACaption) const;
     IKvMetaSourceTestDialog* TestDialog() const { return FTestDialog.get(); }
 
-    // ---- Controls ----
-    TKvComPanel* ComPanel = nullptr;
-    QPlainTextEdit* memHelp = nullptr;
-    QTabWidget* pcMain = nullptr;
-    QWidget *tsDataBases = nullptr, *tsTables = nullptr, *tsSQL = nullptr, *tsFilters = nullptr, *tsFields = nullptr,
-            *tsScripts = nullptr, *tsResult = nullptr;
-    QLineEdit* edtCaption = nullptr;
-    QRadioButton *rbTable = nullptr, *rbQuery = nullptr, *rbQueryTable = nullptr;
-    QRadioButton *rbBDE = nullptr, *rbADO = nullptr, *rbCDE = nullptr, *rbCustom = nullptr, *rbClientDataset = nullptr,
-                 *rbIBX = nullptr;
-    QComboBox* cbAlias = nullptr;
-    TKvComboEdit* edtPath = nullptr;
-    QAction *actSetup = nullptr, *actTest = nullptr, *actExport = nullptr, *actImport = nullptr;
-    QLineEdit *edtDetailFrom = nullptr, *edtDetailTo = nullptr;
-    QRadioButton *rbDetailFilter = nullptr, *rbDetailSQLString = nullptr, *rbDetailSQLParam = nullptr;
-    QCheckBox *chkRefreshAfterPost = nullptr, *chkCheckFilter = nullptr, *chkEditing = nullptr;
-    QComboBox* cbGoAfterInsert = nullptr;
-    QCheckBox *chkFetchAll = nullptr, *chkSortWithPK = nullptr;
-    QToolBar* tbTables = nullptr;
-    QListWidget *lbTables = nullptr, *lbTableFields = nullptr;
-    TKvCoolDBGrid* grdTables = nullptr;
-    QToolBar* tbSQL = nullptr;
-    TKvSQLEditor* memSQL = nullptr;
-    QTreeWidget* lvFilters = nullptr;
-    QPlainTextEdit* memFilter = nullptr;
-    TKvCoolDBGrid* grdFields = nullptr;
-    QListWidget* lbSwitches = nullptr;
-    TKvComboEdit *edtBeforeEdit = nullptr, *edtAfterEdit = nullptr, *edtBeforeInsert = nullptr,
-                 *edtAfterInsert = nullptr, *edtBeforeDelete = nullptr, *edtAfterDelete = nullptr,
-                 *edtOnChange = nullptr, *edtAfterOpen = nullptr;
-    QTableView* grdResult = nullptr;
-
 protected:
     void showEvent(QShowEvent* AEvent) override;
     bool eventFilter(QObject* AObject, QEvent* AEvent) override;
@@ -201,6 +169,43 @@ private:
     void DeleteGridRow(TKvCoolDBGrid* AGrid);
     void FillGrids();
     void ApplyScalars();
+
+    // The form's widgets and actions, as the constructor lays them out.
+    struct TUi {
+        TKvComPanel* ComPanel = nullptr;
+        QPlainTextEdit* memHelp = nullptr;
+        QTabWidget* pcMain = nullptr;
+        QWidget *tsDataBases = nullptr, *tsTables = nullptr, *tsSQL = nullptr, *tsFilters = nullptr, *tsFields = nullptr,
+                *tsScripts = nullptr, *tsResult = nullptr;
+        QLineEdit* edtCaption = nullptr;
+        QRadioButton *rbTable = nullptr, *rbQuery = nullptr, *rbQueryTable = nullptr;
+        QRadioButton *rbBDE = nullptr, *rbADO = nullptr, *rbCDE = nullptr, *rbCustom = nullptr, *rbClientDataset = nullptr,
+                     *rbIBX = nullptr;
+        QComboBox* cbAlias = nullptr;
+        TKvComboEdit* edtPath = nullptr;
+        QAction *actSetup = nullptr, *actTest = nullptr, *actExport = nullptr, *actImport = nullptr;
+        QLineEdit *edtDetailFrom = nullptr, *edtDetailTo = nullptr;
+        QRadioButton *rbDetailFilter = nullptr, *rbDetailSQLString = nullptr, *rbDetailSQLParam = nullptr;
+        QCheckBox *chkRefreshAfterPost = nullptr, *chkCheckFilter = nullptr, *chkEditing = nullptr;
+        QComboBox* cbGoAfterInsert = nullptr;
+        QCheckBox *chkFetchAll = nullptr, *chkSortWithPK = nullptr;
+        QToolBar* tbTables = nullptr;
+        QListWidget *lbTables = nullptr, *lbTableFields = nullptr;
+        TKvCoolDBGrid* grdTables = nullptr;
+        QToolBar* tbSQL = nullptr;
+        TKvSQLEditor* memSQL = nullptr;
+        QTreeWidget* lvFilters = nullptr;
+        QPlainTextEdit* memFilter = nullptr;
+        TKvCoolDBGrid* grdFields = nullptr;
+        QListWidget* lbSwitches = nullptr;
+        TKvComboEdit *edtBeforeEdit = nullptr, *edtAfterEdit = nullptr, *edtBeforeInsert = nullptr,
+                     *edtAfterInsert = nullptr, *edtBeforeDelete = nullptr, *edtAfterDelete = nullptr,
+                     *edtOnChange = nullptr, *edtAfterOpen = nullptr;
+        QTableView* grdResult = nullptr;
+    };
+    TUi FUi;
+    // The source file's tables that tie the widgets to the actions and to the definition.
+    struct TTables;
 
     QPointer<TKvMetaSource> FMetaSource;
     QString FLastSearch;

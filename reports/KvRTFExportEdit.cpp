@@ -42,22 +42,23 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
     setWindowTitle(QStringLiteral("Параметры RTF-экспорта"));
     setFixedSize(467, 403);
     auto* layout = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    layout->addWidget(PageControl1);
+    FUi.PageControl1 = new QTabWidget(this);
+    FUi.PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(FUi.PageControl1);
 
     // Document parameters.
     auto* page1 = new QWidget;
     auto* p1 = new QVBoxLayout(page1);
     auto* sizes = new QGroupBox(QStringLiteral("  Размеры  "), page1);
     auto* sizesForm = new QFormLayout(sizes);
-    ComboBox1 = new QComboBox(sizes);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({QStringLiteral("Книжная"), QStringLiteral("Альбомная"), QStringLiteral("Другая")});
-    LabeledEdit2 = NumberEdit(sizes, QStringLiteral("LabeledEdit2"));
-    LabeledEdit1 = NumberEdit(sizes, QStringLiteral("LabeledEdit1"));
-    sizesForm->addRow(QStringLiteral("Ориентация"), ComboBox1);
-    sizesForm->addRow(QStringLiteral("Высота"), LabeledEdit2);
-    sizesForm->addRow(QStringLiteral("Длина"), LabeledEdit1);
+    FUi.ComboBox1 = new QComboBox(sizes);
+    FUi.ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    FUi.ComboBox1->addItems({QStringLiteral("Книжная"), QStringLiteral("Альбомная"), QStringLiteral("Другая")});
+    FUi.LabeledEdit2 = NumberEdit(sizes, QStringLiteral("LabeledEdit2"));
+    FUi.LabeledEdit1 = NumberEdit(sizes, QStringLiteral("LabeledEdit1"));
+    sizesForm->addRow(QStringLiteral("Ориентация"), FUi.ComboBox1);
+    sizesForm->addRow(QStringLiteral("Высота"), FUi.LabeledEdit2);
+    sizesForm->addRow(QStringLiteral("Длина"), FUi.LabeledEdit1);
     p1->addWidget(sizes);
 
     auto* files = new QGroupBox(QStringLiteral("  Файлы  "), page1);
@@ -71,18 +72,18 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
         filesLayout->addWidget(e);
         return e;
     };
-    KvComboEdit1 = fileEdit(QStringLiteral("KvComboEdit1"), QStringLiteral("Заголовк документа"),
+    FUi.KvComboEdit1 = fileEdit(QStringLiteral("KvComboEdit1"), QStringLiteral("Заголовк документа"),
                             QStringLiteral("Содержимое этого документа будет отображено в начале экспортируемой части"));
-    KvComboEdit2 = fileEdit(QStringLiteral("KvComboEdit2"), QStringLiteral("Подвал документа"),
+    FUi.KvComboEdit2 = fileEdit(QStringLiteral("KvComboEdit2"), QStringLiteral("Подвал документа"),
                             QStringLiteral("Содержимое этого документа будет отображено в конце экспортируемой части"));
-    KvComboEdit3 = fileEdit(QStringLiteral("KvComboEdit3"), QStringLiteral("Результат экспорта"),
+    FUi.KvComboEdit3 = fileEdit(QStringLiteral("KvComboEdit3"), QStringLiteral("Результат экспорта"),
                             QStringLiteral("В этот файл будет сохранен экспорт"));
     auto* globalRow = new QHBoxLayout;
     globalRow->addWidget(new QLabel(QStringLiteral("Путь к шаблонам"), files));
-    Edit1 = new QLineEdit(files);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    globalRow->addWidget(Edit1);
+    FUi.Edit1 = new QLineEdit(files);
+    FUi.Edit1->setObjectName(QStringLiteral("Edit1"));
+    FUi.Edit1->setReadOnly(true);
+    globalRow->addWidget(FUi.Edit1);
     auto* speed = new QToolButton(files);
     speed->setObjectName(QStringLiteral("SpeedButton1"));
     speed->setText(QStringLiteral("?"));
@@ -93,79 +94,79 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
 
     auto* margins = new QGroupBox(QStringLiteral("  Отступы  "), page1);
     auto* marginsForm = new QFormLayout(margins);
-    LabeledEdit3 = NumberEdit(margins, QStringLiteral("LabeledEdit3"));
-    LabeledEdit4 = NumberEdit(margins, QStringLiteral("LabeledEdit4"));
-    LabeledEdit5 = NumberEdit(margins, QStringLiteral("LabeledEdit5"));
-    LabeledEdit6 = NumberEdit(margins, QStringLiteral("LabeledEdit6"));
-    marginsForm->addRow(QStringLiteral("Отступ сверху"), LabeledEdit3);
-    marginsForm->addRow(QStringLiteral("Отступ слева"), LabeledEdit4);
-    marginsForm->addRow(QStringLiteral("Отступ справа"), LabeledEdit5);
-    marginsForm->addRow(QStringLiteral("Отступ снизу"), LabeledEdit6);
+    FUi.LabeledEdit3 = NumberEdit(margins, QStringLiteral("LabeledEdit3"));
+    FUi.LabeledEdit4 = NumberEdit(margins, QStringLiteral("LabeledEdit4"));
+    FUi.LabeledEdit5 = NumberEdit(margins, QStringLiteral("LabeledEdit5"));
+    FUi.LabeledEdit6 = NumberEdit(margins, QStringLiteral("LabeledEdit6"));
+    marginsForm->addRow(QStringLiteral("Отступ сверху"), FUi.LabeledEdit3);
+    marginsForm->addRow(QStringLiteral("Отступ слева"), FUi.LabeledEdit4);
+    marginsForm->addRow(QStringLiteral("Отступ справа"), FUi.LabeledEdit5);
+    marginsForm->addRow(QStringLiteral("Отступ снизу"), FUi.LabeledEdit6);
     p1->addWidget(margins);
 
     auto* columns = new QGroupBox(QStringLiteral(" Колонки "), page1);
     auto* columnsForm = new QFormLayout(columns);
-    edtMaxColumnWidth = NumberEdit(columns, QStringLiteral("edtMaxColumnWidth"));
-    cbxAutosize = new QCheckBox(QStringLiteral("Авторазмер"), columns);
-    cbxAutosize->setObjectName(QStringLiteral("cbxAutosize"));
-    cbxAutosize->setEnabled(false);
-    columnsForm->addRow(QStringLiteral("Максимальная ширина"), edtMaxColumnWidth);
-    columnsForm->addRow(cbxAutosize);
+    FUi.edtMaxColumnWidth = NumberEdit(columns, QStringLiteral("edtMaxColumnWidth"));
+    FUi.cbxAutosize = new QCheckBox(QStringLiteral("Авторазмер"), columns);
+    FUi.cbxAutosize->setObjectName(QStringLiteral("cbxAutosize"));
+    FUi.cbxAutosize->setEnabled(false);
+    columnsForm->addRow(QStringLiteral("Максимальная ширина"), FUi.edtMaxColumnWidth);
+    columnsForm->addRow(FUi.cbxAutosize);
     p1->addWidget(columns);
-    PageControl1->addTab(page1, QStringLiteral("Параметры документа"));
+    FUi.PageControl1->addTab(page1, QStringLiteral("Параметры документа"));
 
     // Fields and functions.
     auto* page2 = new QWidget;
     auto* p2 = new QVBoxLayout(page2);
     auto* fields = new QGroupBox(QStringLiteral("  Список полей для замены  "), page2);
     auto* fieldsLayout = new QVBoxLayout(fields);
-    Memo1 = new QPlainTextEdit(fields);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    fieldsLayout->addWidget(Memo1);
+    FUi.Memo1 = new QPlainTextEdit(fields);
+    FUi.Memo1->setObjectName(QStringLiteral("Memo1"));
+    FUi.Memo1->setReadOnly(true);
+    fieldsLayout->addWidget(FUi.Memo1);
     p2->addWidget(fields);
     auto* funcs = new QGroupBox(QStringLiteral("  Встроенные функции  "), page2);
     auto* funcsLayout = new QVBoxLayout(funcs);
-    TreeView1 = new QTreeWidget(funcs);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setRootIsDecorated(false);
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { KvGuard([&] { TreeView1Change(); }); });
-    Memo2 = new QPlainTextEdit(funcs);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setReadOnly(true);
-    funcsLayout->addWidget(TreeView1);
-    funcsLayout->addWidget(Memo2);
+    FUi.TreeView1 = new QTreeWidget(funcs);
+    FUi.TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    FUi.TreeView1->setHeaderHidden(true);
+    FUi.TreeView1->setRootIsDecorated(false);
+    connect(FUi.TreeView1, &QTreeWidget::currentItemChanged, this, [this] { KvGuard([&] { TreeView1Change(); }); });
+    FUi.Memo2 = new QPlainTextEdit(funcs);
+    FUi.Memo2->setObjectName(QStringLiteral("Memo2"));
+    FUi.Memo2->setReadOnly(true);
+    funcsLayout->addWidget(FUi.TreeView1);
+    funcsLayout->addWidget(FUi.Memo2);
     p2->addWidget(funcs);
-    PageControl1->addTab(page2, QStringLiteral("Дополнительно"));
+    FUi.PageControl1->addTab(page2, QStringLiteral("Дополнительно"));
 
     // Information.
-    Memo3 = new QPlainTextEdit;
-    Memo3->setObjectName(QStringLiteral("Memo3"));
-    Memo3->setReadOnly(true);
-    QFont bold = Memo3->font();
+    FUi.Memo3 = new QPlainTextEdit;
+    FUi.Memo3->setObjectName(QStringLiteral("Memo3"));
+    FUi.Memo3->setReadOnly(true);
+    QFont bold = FUi.Memo3->font();
     bold.setBold(true);
-    Memo3->setFont(bold);
-    Memo3->setPlainText(QStringLiteral("ВНИМАНИЕ !\n\nДокументы, подставляемые до и после основного доумента \n"
+    FUi.Memo3->setFont(bold);
+    FUi.Memo3->setPlainText(QStringLiteral("ВНИМАНИЕ !\n\nДокументы, подставляемые до и после основного доумента \n"
                                        "создаются в MSWord  и сохраняются в формате RTF.\n\n"
                                        "При описании функции или поля для замены в документах, \n"
                                        "необходимо пользоваться функцией MSWord - \"Вставить поле\", "
                                        "тип поля - комментарий (comments)."));
-    PageControl1->addTab(Memo3, QStringLiteral("Информация"));
+    FUi.PageControl1->addTab(FUi.Memo3, QStringLiteral("Информация"));
 
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    KvComPanel1->SetShowBtnAll(false);
-    KvComPanel1->OnOkClick = [this](QObject*) {
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    FUi.KvComPanel1->SetShowBtnAll(false);
+    FUi.KvComPanel1->OnOkClick = [this](QObject*) {
         DefineProps();
         done(mrOk);
     };
-    KvComPanel1->OnCancelClick = [this](QObject*) { done(mrCancel); };
-    layout->addWidget(KvComPanel1);
+    FUi.KvComPanel1->OnCancelClick = [this](QObject*) { done(mrCancel); };
+    layout->addWidget(FUi.KvComPanel1);
 
-    connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { KvGuard([&] { ComboBox1Change(); }); });
-    for (QLineEdit* e : {LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4, LabeledEdit5, LabeledEdit6,
-                         edtMaxColumnWidth})
+    connect(FUi.ComboBox1, qOverload<int>(&QComboBox::activated), this, [this] { KvGuard([&] { ComboBox1Change(); }); });
+    for (QLineEdit* e : {FUi.LabeledEdit1, FUi.LabeledEdit2, FUi.LabeledEdit3, FUi.LabeledEdit4, FUi.LabeledEdit5, FUi.LabeledEdit6,
+                         FUi.edtMaxColumnWidth})
         e->installEventFilter(this);
 }
 
@@ -180,38 +181,38 @@ void TFormRTFExportCfg::FillFields(bool ALists)
 {
     FFilling = true;
     TKvRTFExport* w = FRTFExport;
-    Edit1->setText(w->GlobalPath());
-    LabeledEdit4->setText(QString::number(w->Page().MarginLeft));
-    LabeledEdit5->setText(QString::number(w->Page().MarginRight));
-    LabeledEdit3->setText(QString::number(w->Page().MarginTop));
-    LabeledEdit6->setText(QString::number(w->Page().MarginBottom));
-    LabeledEdit2->setText(QString::number(w->Page().PageHeight()));
-    LabeledEdit1->setText(QString::number(w->Page().PageWidth()));
-    ComboBox1->setCurrentIndex(int(w->Page().PageOrientation()));
-    KvComboEdit1->SetText(w->TitlePath());
-    KvComboEdit2->SetText(w->FooterPath());
-    KvComboEdit3->SetText(w->OutPutFile());
-    edtMaxColumnWidth->setText(QString::number(w->MaxColumnWidth()));
-    cbxAutosize->setChecked(w->TBLAutoSize());
+    FUi.Edit1->setText(w->GlobalPath());
+    FUi.LabeledEdit4->setText(QString::number(w->Page().MarginLeft));
+    FUi.LabeledEdit5->setText(QString::number(w->Page().MarginRight));
+    FUi.LabeledEdit3->setText(QString::number(w->Page().MarginTop));
+    FUi.LabeledEdit6->setText(QString::number(w->Page().MarginBottom));
+    FUi.LabeledEdit2->setText(QString::number(w->Page().PageHeight()));
+    FUi.LabeledEdit1->setText(QString::number(w->Page().PageWidth()));
+    FUi.ComboBox1->setCurrentIndex(int(w->Page().PageOrientation()));
+    FUi.KvComboEdit1->SetText(w->TitlePath());
+    FUi.KvComboEdit2->SetText(w->FooterPath());
+    FUi.KvComboEdit3->SetText(w->OutPutFile());
+    FUi.edtMaxColumnWidth->setText(QString::number(w->MaxColumnWidth()));
+    FUi.cbxAutosize->setChecked(w->TBLAutoSize());
     if (ALists) {
-        TreeView1->clear();
+        FUi.TreeView1->clear();
         QStringList names;
         w->GetBuildInFuncs(&names);
         for (const QString& n : names)
-            TreeView1->addTopLevelItem(new QTreeWidgetItem(QStringList{n}));
-        if (TreeView1->topLevelItemCount() > 0)
-            TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+            FUi.TreeView1->addTopLevelItem(new QTreeWidgetItem(QStringList{n}));
+        if (FUi.TreeView1->topLevelItemCount() > 0)
+            FUi.TreeView1->setCurrentItem(FUi.TreeView1->topLevelItem(0));
         QStringList lines;
         if (TDataSet* data = w->OuterData()) {
             for (int i = 0; i < data->FieldCount(); ++i)
                 lines << QLatin1Char('[') + data->Fields(i)->FieldName() + QLatin1Char(']');
         } else {
-            QPalette pal = Memo1->palette();
+            QPalette pal = FUi.Memo1->palette();
             pal.setColor(QPalette::Text, Qt::red);
-            Memo1->setPalette(pal);
+            FUi.Memo1->setPalette(pal);
             lines << QStringLiteral("Внешний источник данных не подключен.");
         }
-        Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+        FUi.Memo1->setPlainText(lines.join(QLatin1Char('\n')));
     }
     FFilling = false;
 }
@@ -222,13 +223,13 @@ void TFormRTFExportCfg::DefineProps()
     if (!w)
         return;
     TRTFPage& page = w->Page();
-    page.MarginLeft = ToInt(LabeledEdit4, page.MarginLeft);
-    page.MarginRight = ToInt(LabeledEdit5, page.MarginRight);
-    page.MarginTop = ToInt(LabeledEdit3, page.MarginTop);
-    page.MarginBottom = ToInt(LabeledEdit6, page.MarginBottom);
-    page.SetPageHeight(ToInt(LabeledEdit2, page.PageHeight()));
-    page.SetPageWidth(ToInt(LabeledEdit1, page.PageWidth()));
-    switch (ComboBox1->currentIndex()) {
+    page.MarginLeft = ToInt(FUi.LabeledEdit4, page.MarginLeft);
+    page.MarginRight = ToInt(FUi.LabeledEdit5, page.MarginRight);
+    page.MarginTop = ToInt(FUi.LabeledEdit3, page.MarginTop);
+    page.MarginBottom = ToInt(FUi.LabeledEdit6, page.MarginBottom);
+    page.SetPageHeight(ToInt(FUi.LabeledEdit2, page.PageHeight()));
+    page.SetPageWidth(ToInt(FUi.LabeledEdit1, page.PageWidth()));
+    switch (FUi.ComboBox1->currentIndex()) {
     case 0:
         page.SetPageOrientation(poBook);
         break;
@@ -239,11 +240,11 @@ void TFormRTFExportCfg::DefineProps()
         page.SetPageOrientation(poCustom);
         break;
     }
-    w->SetTitlePath(KvComboEdit1->Text());
-    w->SetFooterPath(KvComboEdit2->Text());
-    w->SetOutPutFile(KvComboEdit3->Text());
-    w->SetMaxColumnWidth(ToInt(edtMaxColumnWidth, 0));
-    w->SetTBLAutoSize(cbxAutosize->isChecked());
+    w->SetTitlePath(FUi.KvComboEdit1->Text());
+    w->SetFooterPath(FUi.KvComboEdit2->Text());
+    w->SetOutPutFile(FUi.KvComboEdit3->Text());
+    w->SetMaxColumnWidth(ToInt(FUi.edtMaxColumnWidth, 0));
+    w->SetTBLAutoSize(FUi.cbxAutosize->isChecked());
 }
 
 void TFormRTFExportCfg::ComboBox1Change()
@@ -256,9 +257,9 @@ void TFormRTFExportCfg::ComboBox1Change()
 
 void TFormRTFExportCfg::TreeView1Change()
 {
-    Memo2->clear();
-    if (FRTFExport && TreeView1->currentItem())
-        Memo2->setPlainText(FRTFExport->GetDescrBuildInFunc(TreeView1->currentItem()->text(0)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    FUi.Memo2->clear();
+    if (FRTFExport && FUi.TreeView1->currentItem())
+        FUi.Memo2->setPlainText(FRTFExport->GetDescrBuildInFunc(FUi.TreeView1->currentItem()->text(0)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
 }
 
 void TFormRTFExportCfg::SpeedButton1Click()
@@ -278,8 +279,8 @@ bool TFormRTFExportCfg::eventFilter(QObject* AObject, QEvent* AEvent)
         const bool navigation = key->text().isEmpty() && key->key() != Qt::Key_Backspace;
         if (!digit && !backspace && !navigation)
             return true;
-        if ((digit || backspace) && (AObject == LabeledEdit1 || AObject == LabeledEdit2))
-            ComboBox1->setCurrentIndex(2);
+        if ((digit || backspace) && (AObject == FUi.LabeledEdit1 || AObject == FUi.LabeledEdit2))
+            FUi.ComboBox1->setCurrentIndex(2);
     }
     return QDialog::eventFilter(AObject, AEvent);
 }

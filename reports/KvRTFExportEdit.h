@@ -23,26 +23,6 @@ public:
     void SetRTFExport(TKvRTFExport* AExport);
     TKvRTFExport* RTFExport() const { return FRTFExport; }
 
-    QTabWidget* PageControl1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;      // orientation
-    QLineEdit* LabeledEdit1 = nullptr;   // width
-    QLineEdit* LabeledEdit2 = nullptr;   // height
-    QLineEdit* LabeledEdit3 = nullptr;   // top
-    QLineEdit* LabeledEdit4 = nullptr;   // left
-    QLineEdit* LabeledEdit5 = nullptr;   // right
-    QLineEdit* LabeledEdit6 = nullptr;   // bottom
-    TKvComboEdit* KvComboEdit1 = nullptr; // title
-    TKvComboEdit* KvComboEdit2 = nullptr; // footer
-    TKvComboEdit* KvComboEdit3 = nullptr; // output
-    QLineEdit* Edit1 = nullptr;          // global folder, shown only
-    QLineEdit* edtMaxColumnWidth = nullptr;
-    QCheckBox* cbxAutosize = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;     // field placeholders
-    QTreeWidget* TreeView1 = nullptr;    // built-in functions
-    QPlainTextEdit* Memo2 = nullptr;     // the selected function's description
-    QPlainTextEdit* Memo3 = nullptr;     // the note
-    TKvComPanel* KvComPanel1 = nullptr;
-
     void ComboBox1Change();
     void TreeView1Change();
     void SpeedButton1Click();
@@ -51,6 +31,30 @@ protected:
     bool eventFilter(QObject* AObject, QEvent* AEvent) override;
 
 private:
+    // The form's widgets, as the constructor lays them out.
+    struct TUi {
+        QTabWidget* PageControl1 = nullptr;
+        QComboBox* ComboBox1 = nullptr;         // orientation
+        QLineEdit* LabeledEdit1 = nullptr;      // width
+        QLineEdit* LabeledEdit2 = nullptr;      // height
+        QLineEdit* LabeledEdit3 = nullptr;      // top
+        QLineEdit* LabeledEdit4 = nullptr;      // left
+        QLineEdit* LabeledEdit5 = nullptr;      // right
+        QLineEdit* LabeledEdit6 = nullptr;      // bottom
+        TKvComboEdit* KvComboEdit1 = nullptr;   // title
+        TKvComboEdit* KvComboEdit2 = nullptr;   // footer
+        TKvComboEdit* KvComboEdit3 = nullptr;   // output
+        QLineEdit* Edit1 = nullptr;             // global folder, shown only
+        QLineEdit* edtMaxColumnWidth = nullptr;
+        QCheckBox* cbxAutosize = nullptr;
+        QPlainTextEdit* Memo1 = nullptr;        // field placeholders
+        QTreeWidget* TreeView1 = nullptr;       // built-in functions
+        QPlainTextEdit* Memo2 = nullptr;        // the selected function's description
+        QPlainTextEdit* Memo3 = nullptr;        // the note
+        TKvComPanel* KvComPanel1 = nullptr;
+    };
+    TUi FUi;
+
     void FillFields(bool ALists);
     void DefineProps();
     TKvRTFExport* FRTFExport = nullptr;

@@ -132,14 +132,11 @@ bool TKvConnectionListEditor::EditText(QString& AText, bool AListVariables)
     if (TKvEnvironment* env = FList->Environment())
         for (int i = 0; i < env->Variables().Count(); ++i) {
             const TKvEnvVariable* v = env->Variables().Items(i);
-            editor.VarValues << QLatin1Char('[') + v->VarName + QLatin1Char(']');
-            editor.VarCaptions << v->VarActionName;
+            editor.AddVariable(QLatin1Char('[') + v->VarName + QLatin1Char(']'), v->VarActionName);
         }
     if (AListVariables)
-        for (int i = 0; i < FList->VarValues().size(); ++i) {
-            editor.VarValues << FList->VarValues().at(i);
-            editor.VarCaptions << FList->VarCaptions().value(i);
-        }
+        for (int i = 0; i < FList->VarValues().size(); ++i)
+            editor.AddVariable(FList->VarValues().at(i), FList->VarCaptions().value(i));
     return editor.InputText(AText);
 }
 

@@ -175,7 +175,7 @@ bool TKvSendMail::EditComponent(QWidget* AParent)
     form.SetSendMail(this);
     if (Dialogs().ExecModal(&form) != mrOk)
         return false;
-    form.SendMailTest->CopyInformationTo(this);
+    form.SendMailTest()->CopyInformationTo(this);
     return true;
 }
 
@@ -190,7 +190,7 @@ TfrmKvSendMailEditor::TfrmKvSendMailEditor(QWidget* AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("frmKvSendMailEditor"));
     setWindowTitle(QStringLiteral("Настройки SMTP"));
-    SendMailTest = new TKvSendMail(this);
+    FSendMailTest = new TKvSendMail(this);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
@@ -202,64 +202,64 @@ TfrmKvSendMailEditor::TfrmKvSendMailEditor(QWidget* AParent) : QDialog(AParent)
         e->setMinimumWidth(room);
         return e;
     };
-    edtHost = edit("edtHost");
-    edtPort = new QSpinBox(this);
-    edtPort->setObjectName(QStringLiteral("edtPort"));
-    edtPort->setRange(1, 32000);
-    edtPort->setValue(25);
-    edtUserName = edit("edtUserName");
-    edtPassword = edit("edtPassword");
-    edtPassword->setEchoMode(QLineEdit::Password);
-    edtAddressFrom = edit("edtAddressFrom");
-    cbxUseTLS = new QCheckBox(QStringLiteral("Использовать TLS"), this);
-    cbxUseTLS->setObjectName(QStringLiteral("cbxUseTLS"));
-    btnTest = new QPushButton(QStringLiteral("Тест"), this);
-    btnTest->setObjectName(QStringLiteral("btnTest"));
-    form->addRow(QStringLiteral("Адрес SMTP сервера"), edtHost);
-    form->addRow(QStringLiteral("Порт"), edtPort);
-    form->addRow(QStringLiteral("Имя пользователя"), edtUserName);
-    form->addRow(QStringLiteral("Пароль"), edtPassword);
-    form->addRow(QStringLiteral("Адрес отправителя"), edtAddressFrom);
-    form->addRow(cbxUseTLS);
-    form->addRow(btnTest);
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    layout->addWidget(KvComPanel1);
-    KvComPanel1->OnOkClick = [this](QObject*) {
+    FUi.edtHost = edit("edtHost");
+    FUi.edtPort = new QSpinBox(this);
+    FUi.edtPort->setObjectName(QStringLiteral("edtPort"));
+    FUi.edtPort->setRange(1, 32000);
+    FUi.edtPort->setValue(25);
+    FUi.edtUserName = edit("edtUserName");
+    FUi.edtPassword = edit("edtPassword");
+    FUi.edtPassword->setEchoMode(QLineEdit::Password);
+    FUi.edtAddressFrom = edit("edtAddressFrom");
+    FUi.cbxUseTLS = new QCheckBox(QStringLiteral("Использовать TLS"), this);
+    FUi.cbxUseTLS->setObjectName(QStringLiteral("cbxUseTLS"));
+    FUi.btnTest = new QPushButton(QStringLiteral("Тест"), this);
+    FUi.btnTest->setObjectName(QStringLiteral("btnTest"));
+    form->addRow(QStringLiteral("Адрес SMTP сервера"), FUi.edtHost);
+    form->addRow(QStringLiteral("Порт"), FUi.edtPort);
+    form->addRow(QStringLiteral("Имя пользователя"), FUi.edtUserName);
+    form->addRow(QStringLiteral("Пароль"), FUi.edtPassword);
+    form->addRow(QStringLiteral("Адрес отправителя"), FUi.edtAddressFrom);
+    form->addRow(FUi.cbxUseTLS);
+    form->addRow(FUi.btnTest);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(FUi.KvComPanel1);
+    FUi.KvComPanel1->OnOkClick = [this](QObject*) {
         InitSendMailProperties();
         done(mrOk);
     };
-    KvConnect(btnTest, &QPushButton::clicked, this, [this](bool) { btnTestClick(); });
+    KvConnect(FUi.btnTest, &QPushButton::clicked, this, [this](bool) { btnTestClick(); });
 }
 
 void TfrmKvSendMailEditor::SetSendMail(const TKvSendMail* AValue)
 {
     if (!AValue)
         return;
-    AValue->CopyInformationTo(SendMailTest);
-    edtHost->setText(SendMailTest->Host());
-    edtPort->setValue(SendMailTest->Port());
-    edtUserName->setText(SendMailTest->UserName());
-    edtPassword->setText(SendMailTest->Password());
-    cbxUseTLS->setChecked(SendMailTest->UseTLS());
-    edtAddressFrom->setText(SendMailTest->AddressFrom());
+    AValue->CopyInformationTo(FSendMailTest);
+    FUi.edtHost->setText(FSendMailTest->Host());
+    FUi.edtPort->setValue(FSendMailTest->Port());
+    FUi.edtUserName->setText(FSendMailTest->UserName());
+    FUi.edtPassword->setText(FSendMailTest->Password());
+    FUi.cbxUseTLS->setChecked(FSendMailTest->UseTLS());
+    FUi.edtAddressFrom->setText(FSendMailTest->AddressFrom());
 }
 
 void TfrmKvSendMailEditor::InitSendMailProperties()
 {
-    SendMailTest->SetHost(edtHost->text());
-    SendMailTest->SetPort(quint16(edtPort->value()));
-    SendMailTest->SetUserName(edtUserName->text());
-    SendMailTest->SetPassword(edtPassword->text());
-    SendMailTest->SetUseTLS(cbxUseTLS->isChecked());
-    SendMailTest->SetAddressFrom(edtAddressFrom->text());
+    FSendMailTest->SetHost(FUi.edtHost->text());
+    FSendMailTest->SetPort(quint16(FUi.edtPort->value()));
+    FSendMailTest->SetUserName(FUi.edtUserName->text());
+    FSendMailTest->SetPassword(FUi.edtPassword->text());
+    FSendMailTest->SetUseTLS(FUi.cbxUseTLS->isChecked());
+    FSendMailTest->SetAddressFrom(FUi.edtAddressFrom->text());
 }
 
 void TfrmKvSendMailEditor::btnTestClick()
 {
     try {
         InitSendMailProperties();
-        SendMailTest->SendTestMail();
+        FSendMailTest->SendTestMail();
         Dialogs().ShowMessage(QStringLiteral("Тестовое письмо успешно отправлено"));
     } catch (const std::exception& e) {
         Application()->HandleException(e, this);

@@ -98,16 +98,23 @@ public:
     // The controls into SendMailTest.
     void InitSendMailProperties();
     void btnTestClick();
+    // The dialog's own component: the values shown, and on OK the values taken over.
+    TKvSendMail* SendMailTest() const { return FSendMailTest; }
 
-    QLineEdit* edtHost;
-    QSpinBox* edtPort;
-    QLineEdit* edtUserName;
-    QLineEdit* edtPassword;
-    QLineEdit* edtAddressFrom;
-    QCheckBox* cbxUseTLS;
-    QPushButton* btnTest;
-    TKvComPanel* KvComPanel1;
-    TKvSendMail* SendMailTest;
+private:
+    // The dialog's widgets, as the constructor lays them out.
+    struct TUi {
+        QLineEdit* edtHost = nullptr;
+        QSpinBox* edtPort = nullptr;
+        QLineEdit* edtUserName = nullptr;
+        QLineEdit* edtPassword = nullptr;
+        QLineEdit* edtAddressFrom = nullptr;
+        QCheckBox* cbxUseTLS = nullptr;
+        QPushButton* btnTest = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+    };
+    TUi FUi;
+    TKvSendMail* FSendMailTest = nullptr;
 };
 
 // The settings window's mail button: the dialog over the component (see EditComponent).

@@ -218,6 +218,6 @@ void TfrmMetaDataTree::actDiagnosticExecute()
     // Wide enough for a node's path after a missing file's name.
     editor.resize(1000, 600);
     editor.SetReadOnly(true);
-    editor.memText->setPlainText(report);
+    editor.SetText(report);
     Dialogs().ExecModal(&editor);
 }

@@ -35,21 +35,22 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    layout->addWidget(ToolBar);
-    memText = new QPlainTextEdit(this);
-    memText->setObjectName(QStringLiteral("memText"));
-    memText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memText->installEventFilter(this);
-    layout->addWidget(memText, 1);
-    pnlButtons = new TKvComPanel(this);
-    layout->addWidget(pnlButtons);
+    FUi.ToolBar = new QToolBar(this);
+    FUi.ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    layout->addWidget(FUi.ToolBar);
+    FUi.memText = new QPlainTextEdit(this);
+    FUi.memText->setObjectName(QStringLiteral("memText"));
+    FUi.memText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FUi.memText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FUi.memText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FUi.memText->installEventFilter(this);
+    layout->addWidget(FUi.memText, 1);
+    FUi.pnlButtons = new TKvComPanel(this);
+    FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    layout->addWidget(FUi.pnlButtons);
     // Enter belongs to the memo, not to the default button.
-    pnlButtons->btnOk->setDefault(false);
-    pnlButtons->btnOk->setAutoDefault(false);
+    FUi.pnlButtons->btnOk->setDefault(false);
+    FUi.pnlButtons->btnOk->setAutoDefault(false);
 
     auto makeAction = [&](const QString& name, const QString& caption, const QKeySequence& key,
                           void (TfrmTextEditor::*run)()) {
@@ -60,52 +61,63 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         }
         connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
-        ToolBar->addAction(a);
+        FUi.ToolBar->addAction(a);
         addAction(a);
         return a;
     };
-    actOpenFile = makeAction(QStringLiteral("actOpenFile"), QStringLiteral("Загрузить из файла"), {},
-                             &TfrmTextEditor::RunOpenFile);
-    actSaveAs = makeAction(QStringLiteral("actSaveAs"), QStringLiteral("Сохранить в файл"), {},
-                           &TfrmTextEditor::RunSaveAs);
-    actFind = makeAction(QStringLiteral("actFind"), QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                         &TfrmTextEditor::RunFind);
-    actFindAgain = makeAction(QStringLiteral("actFindAgain"), QStringLiteral("Продолжить поиск"),
-                              QKeySequence(Qt::Key_F3), &TfrmTextEditor::RunFindAgain);
-    actFontSizePlus = makeAction(QStringLiteral("actFontSizePlus"), QStringLiteral("Увеличить шрифт"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_Up), &TfrmTextEditor::RunFontSizePlus);
-    actFontSizeMinus = makeAction(QStringLiteral("actFontSizeMinus"), QStringLiteral("Уменьшить шрифт"), {},
-                                  &TfrmTextEditor::RunFontSizeMinus);
-    actInsertVariable = makeAction(QStringLiteral("actInsertVariable"), QStringLiteral("Вставить переменную"), {},
-                                   &TfrmTextEditor::RunInsertVariable);
+    FUi.actOpenFile = makeAction(QStringLiteral("actOpenFile"), QStringLiteral("Загрузить из файла"), {},
+                                 &TfrmTextEditor::RunOpenFile);
+    FUi.actSaveAs = makeAction(QStringLiteral("actSaveAs"), QStringLiteral("Сохранить в файл"), {},
+                               &TfrmTextEditor::RunSaveAs);
+    FUi.actFind = makeAction(QStringLiteral("actFind"), QStringLiteral("Найти"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                             &TfrmTextEditor::RunFind);
+    FUi.actFindAgain = makeAction(QStringLiteral("actFindAgain"), QStringLiteral("Продолжить поиск"),
+                                  QKeySequence(Qt::Key_F3), &TfrmTextEditor::RunFindAgain);
+    FUi.actFontSizePlus = makeAction(QStringLiteral("actFontSizePlus"), QStringLiteral("Увеличить шрифт"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Up), &TfrmTextEditor::RunFontSizePlus);
+    FUi.actFontSizeMinus = makeAction(QStringLiteral("actFontSizeMinus"), QStringLiteral("Уменьшить шрифт"), {},
+                                      &TfrmTextEditor::RunFontSizeMinus);
+    FUi.actInsertVariable = makeAction(QStringLiteral("actInsertVariable"), QStringLiteral("Вставить переменную"), {},
+                                       &TfrmTextEditor::RunInsertVariable);
     SetReadOnly(false);
+}
+
+void TfrmTextEditor::AddVariable(const QString& AValue, const QString& ACaption)
+{
+    FVarValues << AValue;
+    FVarCaptions << ACaption;
 }
 
 void TfrmTextEditor::SetReadOnly(bool value)
 {
     FReadOnly = value;
-    memText->setReadOnly(value);
-    memText->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
-    memText->viewport()->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
-    actOpenFile->setEnabled(!value);
+    FUi.memText->setReadOnly(value);
+    FUi.memText->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
+    FUi.memText->viewport()->setBackgroundRole(value ? QPalette::Button : QPalette::Base);
+    FUi.actOpenFile->setEnabled(!value);
+}
+
+void TfrmTextEditor::SetText(const QString& AText)
+{
+    FUi.memText->setPlainText(AText);
 }
 
 bool TfrmTextEditor::InputText(QString& AText)
 {
-    memText->setPlainText(AText);
-    FLastText = memText->toPlainText();
-    memText->setFocus();
+    FUi.memText->setPlainText(AText);
+    FLastText = FUi.memText->toPlainText();
+    FUi.memText->setFocus();
     if (Dialogs().ExecModal(this) != mrOk)
         return false;
-    AText = memText->toPlainText();
+    AText = FUi.memText->toPlainText();
     return true;
 }
 
 bool TfrmTextEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == memText && event->type() == QEvent::KeyPress
+    if (watched == FUi.memText && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (memText->toPlainText() == FLastText)
+        if (FUi.memText->toPlainText() == FLastText)
             done(mrCancel);
         else
             done(AskOk(QStringLiteral("Сохранить изменения?")) ? mrOk : mrCancel);
@@ -121,7 +133,7 @@ void TfrmTextEditor::RunOpenFile()
     const QString name = Dialogs().OpenFileName(kTextFilter, QString(), QStringLiteral("txt"));
     if (name.isEmpty())
         return;
-    memText->setPlainText(ReadTextFile(name, teCp1251));
+    FUi.memText->setPlainText(ReadTextFile(name, teCp1251));
 }
 
 void TfrmTextEditor::RunSaveAs()
@@ -129,18 +141,18 @@ void TfrmTextEditor::RunSaveAs()
     const QString name = Dialogs().SaveFileName(kTextFilter, QString(), QStringLiteral("txt"), QStringLiteral("Текст"));
     if (name.isEmpty())
         return;
-    WriteTextFile(name, memText->toPlainText(), teCp1251);
+    WriteTextFile(name, FUi.memText->toPlainText(), teCp1251);
 }
 
 void TfrmTextEditor::FindNext()
 {
-    if (!KvFindTextInMemo(memText, FFindText, FLastFindPosition))
+    if (!KvFindTextInMemo(FUi.memText, FFindText, FLastFindPosition))
         Dialogs().ShowMessage(FFindText + QStringLiteral(" не найдено"));
 }
 
 void TfrmTextEditor::RunFind()
 {
-    memText->setFocus();
+    FUi.memText->setFocus();
     QString text = FFindText;
     if (!Dialogs().InputQuery(QStringLiteral("Поиск"), QStringLiteral("Введите строку"), text))
         return;
@@ -158,31 +170,31 @@ void TfrmTextEditor::RunFindAgain()
 
 void TfrmTextEditor::RunFontSizePlus()
 {
-    QFont f = memText->font();
+    QFont f = FUi.memText->font();
     f.setPointSizeF(f.pointSizeF() + 2);
-    memText->setFont(f);
+    FUi.memText->setFont(f);
 }
 
 void TfrmTextEditor::RunFontSizeMinus()
 {
-    QFont f = memText->font();
+    QFont f = FUi.memText->font();
     if (f.pointSizeF() > 2)
         f.setPointSizeF(f.pointSizeF() - 2);
-    memText->setFont(f);
+    FUi.memText->setFont(f);
 }
 
 void TfrmTextEditor::RunInsertVariable()
 {
     QStringList lines;
-    for (int i = 0; i < VarValues.size(); ++i)
-        lines << VarValues[i] + QStringLiteral(" - ") + VarCaptions.value(i);
+    for (int i = 0; i < FVarValues.size(); ++i)
+        lines << FVarValues[i] + QStringLiteral(" - ") + FVarCaptions.value(i);
     TKvStringsDialog dlg(this);
     int index = 0;
     if (!dlg.ChooseString(index, lines, QStringLiteral("Выберите переменную")))
         return;
-    if (index < 0 || index >= VarValues.size())
+    if (index < 0 || index >= FVarValues.size())
         return;
-    memText->textCursor().insertText(VarValues[index]);
+    FUi.memText->textCursor().insertText(FVarValues[index]);
 }
 
 bool KvInputText(QString& AText)

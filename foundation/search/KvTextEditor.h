@@ -15,10 +15,14 @@ public:
 
     // Shows AText; on OK AText takes the edited text and the answer is true.
     bool InputText(QString& AText);
+    // Puts AText in the text box, as a report shown read-only does before the editor is shown.
+    void SetText(const QString& AText);
 
     QString LastText() const { return FLastText; }
-    QStringList VarValues;
-    QStringList VarCaptions;
+    // The variables offered by "Вставить переменную": the text inserted and its caption.
+    const QStringList& VarValues() const { return FVarValues; }
+    const QStringList& VarCaptions() const { return FVarCaptions; }
+    void AddVariable(const QString& AValue, const QString& ACaption);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
 
@@ -30,23 +34,29 @@ public:
     void RunFontSizeMinus();
     void RunInsertVariable();
 
-    QToolBar* ToolBar;
-    QPlainTextEdit* memText;
-    TKvComPanel* pnlButtons;
-    QAction* actOpenFile;
-    QAction* actSaveAs;
-    QAction* actFind;
-    QAction* actFindAgain;
-    QAction* actFontSizePlus;
-    QAction* actFontSizeMinus;
-    QAction* actInsertVariable;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FindNext();
 
+    // The editor's tool bar, buttons and commands, as the constructor makes them.
+    struct TUi {
+        QPlainTextEdit* memText = nullptr;
+        QToolBar* ToolBar = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+        QAction* actOpenFile = nullptr;
+        QAction* actSaveAs = nullptr;
+        QAction* actFind = nullptr;
+        QAction* actFindAgain = nullptr;
+        QAction* actFontSizePlus = nullptr;
+        QAction* actFontSizeMinus = nullptr;
+        QAction* actInsertVariable = nullptr;
+    };
+    TUi FUi;
+
+    QStringList FVarValues;
+    QStringList FVarCaptions;
     QString FLastText;
     QString FFindText;
     int FLastFindPosition = 0;

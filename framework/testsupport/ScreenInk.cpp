@@ -3,6 +3,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHash>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
 
 namespace {
 int Brightness(QRgb c) { return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000; }
@@ -56,4 +59,21 @@ QStringList KvCellsWithoutInk(QAbstractItemView* AView, QImage* AShot)
                 missing << QStringLiteral("%1,%2 '%3'").arg(row).arg(column).arg(text);
         }
     return missing;
+}
+
+QStringList KvColumnTitlesNotShown(const QTableView* AView)
+{
+    QStringList faults;
+    const QHeaderView* header = AView->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QString title = AView->model()->headerData(c, Qt::Horizontal).toString();
+        const int left = header->sectionViewportPosition(c);
+        const int right = left + header->sectionSize(c);
+        if (left < 0 || right > header->width() || header->sectionSize(c) < header->fontMetrics().horizontalAdvance(title) + 2 * margin)
+            faults << QStringLiteral("'%1' at %2..%3 of %4").arg(title).arg(left).arg(right).arg(header->width());
+    }
+    return faults;
 }

@@ -14,3 +14,10 @@ int KvInkPixels(const QImage& image, const QRect& rect);
 // display text is not empty, one line "row,column 'text'" when its rectangle holds no ink. Empty when every such
 // cell shows its text. AShot, when given, receives the picture.
 QStringList KvCellsWithoutInk(QAbstractItemView* AView, QImage* AShot = nullptr);
+
+class QTableView;
+
+// One line "'title' at LEFT..RIGHT of WIDTH" for every shown column of the table whose header
+// section does not lie wholly within the header as shown, or is narrower than its title: the
+// titles a user cannot read without scrolling. Empty when every title shows whole.
+QStringList KvColumnTitlesNotShown(const QTableView* AView);

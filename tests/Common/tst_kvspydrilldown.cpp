@@ -281,18 +281,18 @@ private slots:
         dialogs.ExpectModal(QStringLiteral("frmSpyPreview"), [&](QDialog* d) {
             auto* viewer = static_cast<TfrmSpyPreview*>(d);
             files = int(viewer->ScreenImage()->FileList().size());
-            counters << viewer->lblCurrentItem->text();
-            viewer->actSlideShow->trigger();
-            counters << viewer->lblCurrentItem->text();
+            counters << KvChild<QLabel>(viewer, "lblCurrentItem")->text();
+            KvChild<QAction>(viewer, "actSlideShow")->trigger();
+            counters << KvChild<QLabel>(viewer, "lblCurrentItem")->text();
             viewer->tmrSlideShowTimer();
             viewer->tmrSlideShowTimer();
-            counters << viewer->lblCurrentItem->text();
+            counters << KvChild<QLabel>(viewer, "lblCurrentItem")->text();
             runningAtLast = viewer->SlideShow();
             viewer->tmrSlideShowTimer();
-            stopped = !viewer->SlideShow() && !viewer->actSlideShow->isChecked();
-            counters << viewer->lblCurrentItem->text();
-            viewer->actSlideShow->trigger(); // starts again at the first
-            counters << viewer->lblCurrentItem->text();
+            stopped = !viewer->SlideShow() && !KvChild<QAction>(viewer, "actSlideShow")->isChecked();
+            counters << KvChild<QLabel>(viewer, "lblCurrentItem")->text();
+            KvChild<QAction>(viewer, "actSlideShow")->trigger(); // starts again at the first
+            counters << KvChild<QLabel>(viewer, "lblCurrentItem")->text();
             return int(mrCancel);
         });
         TfrmSpyDrillDown form;
@@ -321,7 +321,7 @@ private slots:
         dialogs.ExpectModal(QStringLiteral("frmSpyPreview"), [&](QDialog* d) {
             auto* viewer = static_cast<TfrmSpyPreview*>(d);
             label = viewer->ScreenImage()->ImageLavel()->text();
-            counter = viewer->lblCurrentItem->text();
+            counter = KvChild<QLabel>(viewer, "lblCurrentItem")->text();
             return int(mrCancel);
         });
         TfrmSpyDrillDown form;
@@ -401,15 +401,15 @@ private slots:
         viewer.SetScreenImage(shown);
         viewer.FormShow();
         QCOMPARE(shown->ImageSize(), QSize(200, 100));
-        viewer.actZoomIn->trigger();
+        KvChild<QAction>(&viewer, "actZoomIn")->trigger();
         QCOMPARE(viewer.Scale(), 110);
         QCOMPARE(shown->ImageSize(), QSize(220, 110));
         viewer.SetScale(500);
-        viewer.actZoomIn->trigger();
+        KvChild<QAction>(&viewer, "actZoomIn")->trigger();
         QCOMPARE(viewer.Scale(), 500);
         QCOMPARE(shown->ImageSize(), QSize(1000, 500));
         viewer.SetScale(10);
-        viewer.actZoomOut->trigger();
+        KvChild<QAction>(&viewer, "actZoomOut")->trigger();
         QCOMPARE(viewer.Scale(), 10);
         QCOMPARE(shown->ImageSize(), QSize(20, 10));
         viewer.SetScale(100);
@@ -419,7 +419,7 @@ private slots:
             QApplication::sendEvent(&viewer, &wheel);
         }
         QCOMPARE(viewer.Scale(), 125);
-        QCOMPARE(viewer.lblCurrentItem->text(), QStringLiteral("1 из 1"));
+        QCOMPARE(KvChild<QLabel>(&viewer, "lblCurrentItem")->text(), QStringLiteral("1 из 1"));
     }
 
     // The installed records: the error window's OK writes one event with its screenshot to the

@@ -70,6 +70,33 @@ class TestDemo : public QObject {
         delete gUlvoApp;
     }
 
+    // The orders window AWindow has the order lines below the orders, and in a window of a common
+    // start size (900 pixels, the main window on a screen 1280 wide) their last column, "Сумма",
+    // lies within the lines' grid.
+    static void CheckWholeLines(TMasterDetailForm* AWindow)
+    {
+        QCOMPARE(AWindow->GridsLayout(), loVertical);
+        AWindow->SetBounds(QRect(0, 0, 900, 500));
+        QCoreApplication::processEvents();
+        auto* lines = AWindow->findChild<TKvDBGrid*>(QStringLiteral("DetailDataView"));
+        QVERIFY(lines);
+        QTableView* grid = lines->DBGrid;
+        QVERIFY(lines->width() >= AWindow->width() - 20);
+        int last = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                last = c;
+        QVERIFY(last >= 0);
+        QCOMPARE(grid->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Сумма"));
+        const int right = grid->columnViewportPosition(last) + grid->columnWidth(last);
+        QVERIFY2(right <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("ends at %1 of %2 (window %3 x %4)")
+                                .arg(right)
+                                .arg(grid->viewport()->width())
+                                .arg(AWindow->width())
+                                .arg(AWindow->height())));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -104,24 +131,34 @@ private slots:
         auto* f = qobject_cast<TMasterDetailForm*>(form->MdiChildren().first());
         QVERIFY(f);
         QCOMPARE(f->Caption(), QStringLiteral("Документы - Заказы"));
-        QCOMPARE(f->GridsLayout(), loVertical);
-        f->SetBounds(QRect(0, 0, 900, 500));
+        CheckWholeLines(f);
+        CloseForm(form);
+    }
+
+    // A user copy of the orders window that holds the input dialog's last values but no grid
+    // layout (an administrator's session on the workstation leaves such a copy: it reads the shared
+    // default copy) does not stand for a layout: the manager still meets the lines below the orders.
+    void ordersWindowKeepsItsLayoutBesideInputValues()
+    {
+        const QString copy = FDemo + QStringLiteral("/workstation/zentrel/DEMO_local/parameters/orders.ini");
+        QFile::remove(copy);
+        {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[DATA_INPUTDIALOG]\r\nLAST_CAPTION_Lines=0\r\nLAST_CAPTION=\r\nLAST_VALUES_Lines=0\r\n"
+                    "LAST_VALUES=\r\n");
+        }
+        TMainForm* form = StartWith(QStringLiteral("manager"), [](TKvUlvoApplication* app) {
+            return app->Security()->AuthUser(QStringLiteral("manager"), QStringLiteral("manager"));
+        });
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
         QCoreApplication::processEvents();
-        QTableView* grid = KvChild<TKvDBGrid>(f, "DetailDataView")->DBGrid;
-        QVERIFY(KvChild<TKvDBGrid>(f, "DetailDataView")->width() >= f->width() - 20);
-        int last = -1;
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            if (!grid->isColumnHidden(c))
-                last = c;
-        QVERIFY(last >= 0);
-        QCOMPARE(grid->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("Сумма"));
-        const int right = grid->columnViewportPosition(last) + grid->columnWidth(last);
-        QVERIFY2(right <= grid->viewport()->width(),
-                 qPrintable(QStringLiteral("ends at %1 of %2 (window %3 x %4)")
-                                .arg(right)
-                                .arg(grid->viewport()->width())
-                                .arg(f->width())
-                                .arg(f->height())));
+        QCOMPARE(form->MdiChildren().size(), 1);
+        auto* f = qobject_cast<TMasterDetailForm*>(form->MdiChildren().first());
+        QVERIFY(f);
+        CheckWholeLines(f);
         CloseForm(form);
     }
 

@@ -31,7 +31,9 @@ kv_test(tst_metasourceedit SOURCES ${KV_TEST_DIR}/tst_metasourceedit.cpp ${KV_TE
 kv_test(tst_metasourcesql SOURCES ${KV_TEST_DIR}/tst_metasourcesql.cpp ${KV_TEST_DIR}/MetaSourceFixture.h
         LIBS kvdata kvframework_testsupport)
 # Parameter links between windows and their editors; the record edit dialog.
-kv_test(tst_kvlinks SOURCES ${KV_TEST_DIR}/tst_kvlinks.cpp LIBS kvdata kvframework_testsupport)
+# On the offscreen screen of a usual desktop (1280 x 800), which the editors' sizes are checked against.
+kv_test(tst_kvlinks SOURCES ${KV_TEST_DIR}/tst_kvlinks.cpp LIBS kvdata kvframework_testsupport
+        ENV QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/screens/1280x800.json)
 kv_test(tst_kvdbeditdlg SOURCES ${KV_TEST_DIR}/tst_kvdbeditdlg.cpp LIBS kvdata kv_sqltest kvframework_testsupport)
 kv_fuzzer(fuzz_windowfile SOURCES ${KV_TEST_DIR}/fuzz_windowfile.cpp LIBS kvdata)
 # The in-memory data set kept in an ini file; the menu table of "menu.ini".

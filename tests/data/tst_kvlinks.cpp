@@ -12,10 +12,13 @@
 #include "foundation/controls/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/ClientDataSet.h"
+#include "framework/testsupport/ScreenInk.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -545,6 +548,35 @@ private slots:
         }
         QCOMPARE(link.OutParameters().Count(), 1);
         dialogs.VerifyAllUsed();
+    }
+
+    // The link editors open wide enough for their grids on a workstation's screen: with parameters
+    // in them (their row markers shown) every column's title lies whole within the grid, the wide
+    // "Переключатели" the last, and the editor within the screen.
+    void linkEditorsShowEveryColumn()
+    {
+        TKvExtraLink link;
+        link.ExtraParameters().AddMetaParameter("Минимум", ptInfo, "", "", "50", "INPUT_COUNTER", snEqual);
+        link.ExtraParameters().AddMetaParameter("Состояние", ptInfo, "", "", "Выполнен", "INPUT_LISTBOX", snEqual);
+        TfrmExtraLinkEdit extra;
+        extra.Prepare(&link);
+        TKvMetaLink menuLink;
+        menuLink.MetaParameters().AddMetaParameter("A", ptInfo, "F", "T", "=", "1", "PLAN_BEGIN");
+        menuLink.MetaParameters().AddMetaParameter("B", ptOverlay, "", "", ">", "2", "");
+        TfrmMetaLinkEdit meta;
+        meta.Prepare(&menuLink);
+        for (auto [form, grid] : {std::pair<QDialog*, TKvCoolDBGrid*>{&extra, extra.grdParams},
+                                  std::pair<QDialog*, TKvCoolDBGrid*>{&meta, meta.grdParams}}) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            QCoreApplication::processEvents();
+            QCOMPARE(grid->DataSet()->RecordCount(), 2);
+            QVERIFY(!grid->verticalHeader()->isHidden());
+            const QStringList cut = KvColumnTitlesNotShown(grid);
+            QVERIFY2(cut.isEmpty(), qPrintable(form->objectName() + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
+            QVERIFY(form->frameGeometry().width() <= form->screen()->availableGeometry().width());
+            form->hide();
+        }
     }
 
     // "Проставить значения" asks the user on the editor's copy: after Cancel the link keeps its values.

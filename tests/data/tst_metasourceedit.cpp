@@ -146,36 +146,38 @@ void TMetaSourceEditTest::prepareApplyRoundTrip()
     DefineFull(ms);
     const QString before = SectionText(ms, dir.filePath("a.ini"));
     TTfrmMetaSourceColumn form;
+    auto* edtCaption = KvChild<QLineEdit>(&form, "edtCaption");
+    auto* memSQL = KvChild<TKvSQLEditor>(&form, "memSQL");
     form.SetMetaSource(&ms);
     form.Prepare();
-    QCOMPARE(form.pcMain->currentIndex(), 0);
-    QCOMPARE(form.edtCaption->text(), QStringLiteral("Заказы"));
-    QVERIFY(form.rbQueryTable->isChecked());
-    QVERIFY(form.rbBDE->isChecked());
-    QVERIFY(form.rbDetailSQLParam->isChecked());
-    QCOMPARE(form.grdFields->DataSet()->RecordCount(), 6);
-    QCOMPARE(form.grdTables->DataSet()->RecordCount(), 3);
-    QCOMPARE(form.lvFilters->topLevelItemCount(), 2);
-    QCOMPARE(form.memFilter->toPlainText(), QStringLiteral("QTY > 5"));
-    QCOMPARE(form.edtAfterOpen->Text(), QStringLiteral("ao"));
+    QCOMPARE(KvChild<QTabWidget>(&form, "pcMain")->currentIndex(), 0);
+    QCOMPARE(edtCaption->text(), QStringLiteral("Заказы"));
+    QVERIFY(KvChild<QRadioButton>(&form, "rbQueryTable")->isChecked());
+    QVERIFY(KvChild<QRadioButton>(&form, "rbBDE")->isChecked());
+    QVERIFY(KvChild<QRadioButton>(&form, "rbDetailSQLParam")->isChecked());
+    QCOMPARE(KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet()->RecordCount(), 6);
+    QCOMPARE(KvChild<TKvCoolDBGrid>(&form, "grdTables")->DataSet()->RecordCount(), 3);
+    QCOMPARE(KvChild<QTreeWidget>(&form, "lvFilters")->topLevelItemCount(), 2);
+    QCOMPARE(KvChild<QPlainTextEdit>(&form, "memFilter")->toPlainText(), QStringLiteral("QTY > 5"));
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "edtAfterOpen")->Text(), QStringLiteral("ao"));
     form.Apply();
     QCOMPARE(SectionText(ms, dir.filePath("b.ini")), before);
 
     // Every control reaches the definition.
-    form.edtCaption->setText(QStringLiteral("Другое"));
-    form.rbIBX->setChecked(true);
-    form.rbQuery->setChecked(true);
-    form.rbDetailFilter->setChecked(true);
-    form.cbAlias->setEditText(QStringLiteral("FB"));
-    form.edtPath->SetText(QStringLiteral("/data/x"));
-    form.edtDetailFrom->setText(QStringLiteral("A"));
-    form.edtDetailTo->setText(QStringLiteral("B"));
-    form.chkRefreshAfterPost->setChecked(false);
-    form.chkCheckFilter->setChecked(true);
-    form.chkEditing->setChecked(false);
-    form.cbGoAfterInsert->setCurrentIndex(1);
-    form.edtOnChange->SetText(QStringLiteral("changed"));
-    form.memSQL->setPlainText(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    edtCaption->setText(QStringLiteral("Другое"));
+    KvChild<QRadioButton>(&form, "rbIBX")->setChecked(true);
+    KvChild<QRadioButton>(&form, "rbQuery")->setChecked(true);
+    KvChild<QRadioButton>(&form, "rbDetailFilter")->setChecked(true);
+    KvChild<QComboBox>(&form, "cbAlias")->setEditText(QStringLiteral("FB"));
+    KvChild<TKvComboEdit>(&form, "edtPath")->SetText(QStringLiteral("/data/x"));
+    KvChild<QLineEdit>(&form, "edtDetailFrom")->setText(QStringLiteral("A"));
+    KvChild<QLineEdit>(&form, "edtDetailTo")->setText(QStringLiteral("B"));
+    KvChild<QCheckBox>(&form, "chkRefreshAfterPost")->setChecked(false);
+    KvChild<QCheckBox>(&form, "chkCheckFilter")->setChecked(true);
+    KvChild<QCheckBox>(&form, "chkEditing")->setChecked(false);
+    KvChild<QComboBox>(&form, "cbGoAfterInsert")->setCurrentIndex(1);
+    KvChild<TKvComboEdit>(&form, "edtOnChange")->SetText(QStringLiteral("changed"));
+    memSQL->setPlainText(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
     form.Apply();
     const TKvMetaData& md = *ms.MetaData();
     QCOMPARE(md.Caption, QStringLiteral("Другое"));
@@ -189,12 +191,12 @@ void TMetaSourceEditTest::prepareApplyRoundTrip()
     QCOMPARE(md.GoAfterInsert, aiLast);
     QCOMPARE(md.OnChangeScript, QStringLiteral("changed"));
     QCOMPARE(md.SQL.Text().trimmed(), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-    QCOMPARE(form.memSQL->Highlighter()->Dialect(), sdFirebird);
+    QCOMPARE(memSQL->Highlighter()->Dialect(), sdFirebird);
 
     // FETCH_ALL and SORT_WITH_PK go into the copy when clicked.
-    form.chkFetchAll->click();
+    KvChild<QCheckBox>(&form, "chkFetchAll")->click();
     QVERIFY(!md.FetchAllFlag);
-    form.chkSortWithPK->click();
+    KvChild<QCheckBox>(&form, "chkSortWithPK")->click();
     QVERIFY(!md.SortWithPrimaryKey);
 }
 
@@ -203,14 +205,15 @@ void TMetaSourceEditTest::rowsAndChoicesOnWriting()
     TKvMetaSource ms;
     DefineFull(ms);
     TTfrmMetaSourceColumn form;
+    auto* grdFields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
     form.SetMetaSource(&ms);
     form.Prepare();
     // Rows without a table or field name are dropped whatever the rest holds.
-    AppendRow(form.grdTables->DataSet(), {"MAIN", "", "X", "ID", "A-B"});
-    AppendRow(form.grdFields->DataSet(), {"", "Пусто", "10", "1", "KEY"});
-    AppendRow(form.grdFields->DataSet(), {"NOTE", "", "", "", ""});
+    AppendRow(KvChild<TKvCoolDBGrid>(&form, "grdTables")->DataSet(), {"MAIN", "", "X", "ID", "A-B"});
+    AppendRow(grdFields->DataSet(), {"", "Пусто", "10", "1", "KEY"});
+    AppendRow(grdFields->DataSet(), {"NOTE", "", "", "", ""});
     // "Не обновлять изменения" keeps the stored value.
-    form.cbGoAfterInsert->setCurrentIndex(3);
+    KvChild<QComboBox>(&form, "cbGoAfterInsert")->setCurrentIndex(3);
     form.Apply();
     QCOMPARE(ms.MetaTables().Count(), 3);
     QCOMPARE(ms.MetaFields().Count(), 7);
@@ -220,25 +223,26 @@ void TMetaSourceEditTest::rowsAndChoicesOnWriting()
     // A definition without fields or tables shows one empty row in each grid.
     TKvMetaSource empty;
     TTfrmMetaSourceColumn form2;
+    auto* grdFields2 = KvChild<TKvCoolDBGrid>(&form2, "grdFields");
     form2.SetMetaSource(&empty);
     form2.Prepare();
-    QCOMPARE(form2.grdFields->DataSet()->RecordCount(), 1);
-    QCOMPARE(form2.grdTables->DataSet()->RecordCount(), 1);
+    QCOMPARE(grdFields2->DataSet()->RecordCount(), 1);
+    QCOMPARE(KvChild<TKvCoolDBGrid>(&form2, "grdTables")->DataSet()->RecordCount(), 1);
     form2.Apply();
     QCOMPARE(empty.MetaFields().Count(), 0);
 
     // Deleting asks first; the last row is only emptied.
     TTestDialogService dialogs;
-    form2.grdFields->DataSet()->Edit();
-    form2.grdFields->DataSet()->Fields(0)->SetAsString(QStringLiteral("ID"));
-    form2.grdFields->DataSet()->Post();
+    grdFields2->DataSet()->Edit();
+    grdFields2->DataSet()->Fields(0)->SetAsString(QStringLiteral("ID"));
+    grdFields2->DataSet()->Post();
     dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrNo);
     form2.DeleteFieldRow();
-    QCOMPARE(form2.grdFields->DataSet()->Fields(0)->AsString(), QStringLiteral("ID"));
+    QCOMPARE(grdFields2->DataSet()->Fields(0)->AsString(), QStringLiteral("ID"));
     dialogs.ExpectMessage(QStringLiteral("Удалить строку?"), mrYes);
     form2.DeleteFieldRow();
-    QCOMPARE(form2.grdFields->DataSet()->RecordCount(), 1);
-    QVERIFY(form2.grdFields->DataSet()->Fields(0)->IsNull());
+    QCOMPARE(grdFields2->DataSet()->RecordCount(), 1);
+    QVERIFY(grdFields2->DataSet()->Fields(0)->IsNull());
     dialogs.VerifyAllUsed();
 }
 
@@ -262,19 +266,20 @@ void TMetaSourceEditTest::duplicateCaptionsRefused()
     int saves = 0;
     ms.OnSave = [&](QObject*) { ++saves; };
     TTfrmMetaSourceColumn form;
+    auto* grdFields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
     form.SetMetaSource(&ms);
     form.Prepare();
-    form.grdFields->DeleteAll();
+    grdFields->DeleteAll();
     for (int i = 0; i < captions.size(); ++i)
-        AppendRow(form.grdFields->DataSet(), {QStringLiteral("F%1").arg(i), captions.at(i)});
-    form.edtCaption->setText(QStringLiteral("Новое"));
+        AppendRow(grdFields->DataSet(), {QStringLiteral("F%1").arg(i), captions.at(i)});
+    KvChild<QLineEdit>(&form, "edtCaption")->setText(QStringLiteral("Новое"));
     TTestDialogService dialogs;
     if (row > 0) {
         dialogs.ExpectMessage(QStringLiteral("Найдены повторяющиеся подписи к полям: ") + duplicate);
         QVERIFY(!form.CheckAndApply());
-        QCOMPARE(form.pcMain->currentWidget(), form.tsFields);
-        QCOMPARE(form.grdFields->DataSet()->RecNo(), row);
-        QCOMPARE(form.grdFields->CurrentColumn(), 1);
+        QCOMPARE(KvChild<QTabWidget>(&form, "pcMain")->currentWidget(), KvChild<QWidget>(&form, "tsFields"));
+        QCOMPARE(grdFields->DataSet()->RecNo(), row);
+        QCOMPARE(grdFields->CurrentColumn(), 1);
         QCOMPARE(ms.Caption(), QStringLiteral("Старое"));
         QCOMPARE(saves, 0);
     } else {
@@ -329,25 +334,28 @@ void TMetaSourceEditTest::switchListInTheForm()
         return true;
     };
     TTfrmMetaSourceColumn form;
+    auto* lbSwitches = KvChild<QListWidget>(&form, "lbSwitches");
     form.SetMetaSource(&ms);
     form.Prepare();
-    form.pcMain->setCurrentWidget(form.tsFields);
-    form.lbSwitches->setCurrentRow(lines.indexOf("HIDE"));
-    QCOMPARE(form.memHelp->toPlainText(), QStringLiteral("Поле не показывается в таблице"));
-    auto switches = [&] { return form.grdFields->DataSet()->FieldByName("FIELDSWITCH")->AsString(); };
+    KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsFields"));
+    lbSwitches->setCurrentRow(lines.indexOf("HIDE"));
+    QCOMPARE(KvChild<QPlainTextEdit>(&form, "memHelp")->toPlainText(),
+             QStringLiteral("Поле не показывается в таблице"));
+    TClientDataSet* fields = KvChild<TKvCoolDBGrid>(&form, "grdFields")->DataSet();
+    auto switches = [&] { return fields->FieldByName("FIELDSWITCH")->AsString(); };
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+H")));
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY;HIDE"));
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+H")));
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY"));
     // WINDOW takes the code of the menu item chosen; removing it asks nothing.
-    form.lbSwitches->setCurrentRow(lines.indexOf("WINDOW"));
+    lbSwitches->setCurrentRow(lines.indexOf("WINDOW"));
     form.AddSwitch();
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY;WINDOW 15"));
     form.AddSwitch();
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY; 15"));
     QCOMPARE(menuCalls, 1);
     // An empty line toggles nothing.
-    form.lbSwitches->setCurrentRow(lines.indexOf("RELATED") + 1);
+    lbSwitches->setCurrentRow(lines.indexOf("RELATED") + 1);
     form.AddSwitch();
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY; 15"));
 }
@@ -359,9 +367,11 @@ void TMetaSourceEditTest::exportAndImport()
     TKvMetaSource ms;
     DefineFull(ms);
     TTfrmMetaSourceColumn form;
+    auto* edtCaption = KvChild<QLineEdit>(&form, "edtCaption");
+    auto* grdFields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
     form.SetMetaSource(&ms);
     form.Prepare();
-    form.edtCaption->setText(QStringLiteral("Экспорт"));
+    edtCaption->setText(QStringLiteral("Экспорт"));
     TTestDialogService dialogs;
     dialogs.ExpectFile(file);
     form.Export();
@@ -374,16 +384,16 @@ void TMetaSourceEditTest::exportAndImport()
     QVERIFY(dialogs.Shown().join('\n').contains(QStringLiteral("Текстовые файлы")));
 
     // Import fills the form again from the file.
-    form.edtCaption->setText(QStringLiteral("Изменено"));
-    form.grdFields->DeleteAll();
+    edtCaption->setText(QStringLiteral("Изменено"));
+    grdFields->DeleteAll();
     dialogs.ExpectFile(file);
     form.Import();
-    QCOMPARE(form.edtCaption->text(), QStringLiteral("Экспорт"));
-    QCOMPARE(form.grdFields->DataSet()->RecordCount(), 6);
+    QCOMPARE(edtCaption->text(), QStringLiteral("Экспорт"));
+    QCOMPARE(grdFields->DataSet()->RecordCount(), 6);
     // A cancelled dialog changes nothing.
     dialogs.ExpectFile(QString());
     form.Import();
-    QCOMPARE(form.edtCaption->text(), QStringLiteral("Экспорт"));
+    QCOMPARE(edtCaption->text(), QStringLiteral("Экспорт"));
     dialogs.VerifyAllUsed();
 }
 
@@ -392,42 +402,51 @@ void TMetaSourceEditTest::greyedByTypeAndTechnology()
     TKvMetaSource ms;
     DefineFull(ms);
     TTfrmMetaSourceColumn form;
+    auto* rbQuery = KvChild<QRadioButton>(&form, "rbQuery");
+    auto* grdTables = KvChild<TKvCoolDBGrid>(&form, "grdTables");
+    auto* memSQL = KvChild<TKvSQLEditor>(&form, "memSQL");
+    auto* chkRefreshAfterPost = KvChild<QCheckBox>(&form, "chkRefreshAfterPost");
+    auto* cbAlias = KvChild<QComboBox>(&form, "cbAlias");
+    auto* actTest = KvChild<QAction>(&form, "actTest");
+    auto* actSetup = KvChild<QAction>(&form, "actSetup");
+    auto* rbADO = KvChild<QRadioButton>(&form, "rbADO");
+    auto* edtPath = KvChild<TKvComboEdit>(&form, "edtPath");
     form.SetMetaSource(&ms);
     form.Prepare();
     QAction* showTables = form.ActionByCaption("Показать таблицы");
     QAction* tag = form.ActionByCaption("Вставить тэг");
-    form.rbQuery->setChecked(true);
-    QVERIFY(!form.grdTables->isEnabled() && !form.tbTables->isEnabled() && !showTables->isEnabled());
-    QVERIFY(form.memSQL->isEnabled() && tag->isEnabled());
-    QVERIFY(!form.chkRefreshAfterPost->isEnabled());
-    form.rbTable->setChecked(true);
-    QVERIFY(form.grdTables->isEnabled() && showTables->isEnabled());
-    QVERIFY(!form.memSQL->isEnabled() && !tag->isEnabled());
-    QVERIFY(form.chkRefreshAfterPost->isEnabled());
+    rbQuery->setChecked(true);
+    QVERIFY(!grdTables->isEnabled() && !KvChild<QToolBar>(&form, "tbTables")->isEnabled() && !showTables->isEnabled());
+    QVERIFY(memSQL->isEnabled() && tag->isEnabled());
+    QVERIFY(!chkRefreshAfterPost->isEnabled());
+    KvChild<QRadioButton>(&form, "rbTable")->setChecked(true);
+    QVERIFY(grdTables->isEnabled() && showTables->isEnabled());
+    QVERIFY(!memSQL->isEnabled() && !tag->isEnabled());
+    QVERIFY(chkRefreshAfterPost->isEnabled());
 
-    form.rbCustom->setChecked(true);
-    QVERIFY(!form.rbQuery->isEnabled() && !form.cbAlias->isEnabled() && !form.actTest->isEnabled());
-    form.rbClientDataset->setChecked(true);
-    QVERIFY(!form.rbQuery->isEnabled() && form.cbAlias->isEnabled() && !form.actSetup->isEnabled());
-    form.rbADO->setChecked(true);
-    QVERIFY(form.rbQuery->isEnabled());
-    QVERIFY(form.cbAlias->findText("EXCEL") >= 0); // the source's ADO connections
-    form.cbAlias->setEditText("CUSTOM");
-    QVERIFY(form.actSetup->isEnabled() && !form.edtPath->Enabled());
-    form.cbAlias->setEditText("EXCEL");
-    QVERIFY(!form.actSetup->isEnabled() && form.edtPath->Enabled());
-    form.rbBDE->setChecked(true);
-    QVERIFY(!form.actSetup->isEnabled() && !form.edtPath->Enabled() && form.actTest->isEnabled());
-    QCOMPARE(form.memSQL->Highlighter()->Dialect(), sdStandard);
-    form.rbIBX->setChecked(true);
-    QCOMPARE(form.memSQL->Highlighter()->Dialect(), sdFirebird);
+    KvChild<QRadioButton>(&form, "rbCustom")->setChecked(true);
+    QVERIFY(!rbQuery->isEnabled() && !cbAlias->isEnabled() && !actTest->isEnabled());
+    KvChild<QRadioButton>(&form, "rbClientDataset")->setChecked(true);
+    QVERIFY(!rbQuery->isEnabled() && cbAlias->isEnabled() && !actSetup->isEnabled());
+    rbADO->setChecked(true);
+    QVERIFY(rbQuery->isEnabled());
+    QVERIFY(cbAlias->findText("EXCEL") >= 0); // the source's ADO connections
+    cbAlias->setEditText("CUSTOM");
+    QVERIFY(actSetup->isEnabled() && !edtPath->Enabled());
+    cbAlias->setEditText("EXCEL");
+    QVERIFY(!actSetup->isEnabled() && edtPath->Enabled());
+    KvChild<QRadioButton>(&form, "rbBDE")->setChecked(true);
+    QVERIFY(!actSetup->isEnabled() && !edtPath->Enabled() && actTest->isEnabled());
+    QCOMPARE(memSQL->Highlighter()->Dialect(), sdStandard);
+    KvChild<QRadioButton>(&form, "rbIBX")->setChecked(true);
+    QCOMPARE(memSQL->Highlighter()->Dialect(), sdFirebird);
 
     // "Настроить" puts the typed connection string into the copy.
-    form.rbADO->setChecked(true);
-    form.cbAlias->setEditText("CUSTOM");
+    rbADO->setChecked(true);
+    cbAlias->setEditText("CUSTOM");
     TTestDialogService dialogs;
     dialogs.ExpectInput(QStringLiteral("Строка подключения"), QStringLiteral("DSN=orders"));
-    form.actSetup->trigger();
+    actSetup->trigger();
     QCOMPARE(ms.MetaData()->ConnectionString, QStringLiteral("DSN=orders"));
     QCOMPARE(ms.GetConnectionString(), QStringLiteral("DSN=orders"));
     dialogs.VerifyAllUsed();
@@ -441,44 +460,50 @@ void TMetaSourceEditTest::sharedKeysRunTheFirstEnabledAction()
     QStringList connected;
     ms.OnDBConnect = [&](QObject*, const QString& name) { connected << name; };
     TTfrmMetaSourceColumn form;
+    auto* pcMain = KvChild<QTabWidget>(&form, "pcMain");
+    auto* tsTables = KvChild<QWidget>(&form, "tsTables");
+    auto* lbTables = KvChild<QListWidget>(&form, "lbTables");
+    auto* lbTableFields = KvChild<QListWidget>(&form, "lbTableFields");
+    auto* grdTables = KvChild<TKvCoolDBGrid>(&form, "grdTables");
+    auto* memSQL = KvChild<TKvSQLEditor>(&form, "memSQL");
     form.SetMetaSource(&ms);
     form.Prepare();
     TTestDialogService dialogs;
 
     // Tables page: Ctrl+T shows the tables (not "Вставить таблицу"), Ctrl+F the fields.
-    form.pcMain->setCurrentWidget(form.tsTables);
+    pcMain->setCurrentWidget(tsTables);
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
     QCOMPARE(connected, QStringList{"MAIN"});
-    QStringList tables = Names(form.lbTables);
+    QStringList tables = Names(lbTables);
     QVERIFY2(tables.contains("ORDERS") && tables.contains("STATES"), qPrintable(tables.join(',')));
-    form.lbTables->setCurrentRow(tables.indexOf("ORDERS"));
+    lbTables->setCurrentRow(tables.indexOf("ORDERS"));
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F")));
-    QCOMPARE(Names(form.lbTableFields), (QStringList{"ID", "CUST_ID", "QTY", "NAME", "PRICE"}));
+    QCOMPARE(Names(lbTableFields), (QStringList{"ID", "CUST_ID", "QTY", "NAME", "PRICE"}));
     // With the first action off, the second of the key runs.
     form.ActionByCaption("Показать таблицы")->setEnabled(false);
-    form.grdTables->DataSet()->First();
+    grdTables->DataSet()->First();
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
-    QCOMPARE(form.grdTables->DataSet()->FieldByName("TABLENAME")->AsString(), QStringLiteral("ORDERS"));
-    form.lbTableFields->setCurrentRow(0);
+    QCOMPARE(grdTables->DataSet()->FieldByName("TABLENAME")->AsString(), QStringLiteral("ORDERS"));
+    lbTableFields->setCurrentRow(0);
     form.ActionByCaption("Показать поля")->setEnabled(false);
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F")));
-    QCOMPARE(form.grdTables->DataSet()->FieldByName("TABLEINDEXNAME")->AsString(), QStringLiteral("ID"));
+    QCOMPARE(grdTables->DataSet()->FieldByName("TABLEINDEXNAME")->AsString(), QStringLiteral("ID"));
 
     // SQL page: Ctrl+T inserts a tag at the caret (the first action of the page with that key).
-    form.pcMain->setCurrentWidget(form.tsSQL);
-    form.memSQL->setPlainText(QStringLiteral("SELECT * FROM ORDERS WHERE ID > 0 "));
-    form.memSQL->moveCursor(QTextCursor::End);
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsSQL"));
+    memSQL->setPlainText(QStringLiteral("SELECT * FROM ORDERS WHERE ID > 0 "));
+    memSQL->moveCursor(QTextCursor::End);
     QStringList offered;
     dialogs.ExpectModal("KvStringsDialog", ChooseEntry(1, &offered));
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
     QCOMPARE(offered.size(), 3);
-    QCOMPARE(form.memSQL->toPlainText(),
+    QCOMPARE(memSQL->toPlainText(),
              QStringLiteral("SELECT * FROM ORDERS WHERE ID > 0 /* INSERT USERFILTER BEGIN */ /* INSERT USERFILTER END */"));
     // A key of another page does nothing here; a key without an enabled action neither.
-    form.pcMain->setCurrentWidget(form.tsResult);
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsResult"));
     QVERIFY(!form.RunShortcut(QKeySequence("Ctrl+T")));
-    form.pcMain->setCurrentWidget(form.tsTables);
-    form.rbQuery->setChecked(true);
+    pcMain->setCurrentWidget(tsTables);
+    KvChild<QRadioButton>(&form, "rbQuery")->setChecked(true);
     QVERIFY(!form.RunShortcut(QKeySequence("Ctrl+T")));
     dialogs.VerifyAllUsed();
 }
@@ -491,25 +516,27 @@ void TMetaSourceEditTest::collectSqlText()
     QStringList connected;
     ms.OnDBConnect = [&](QObject*, const QString& name) { connected << name; };
     TTfrmMetaSourceColumn form;
+    auto* memSQL = KvChild<TKvSQLEditor>(&form, "memSQL");
+    auto* grdTables = KvChild<TKvCoolDBGrid>(&form, "grdTables");
     form.SetMetaSource(&ms);
     form.Prepare();
-    form.memSQL->setPlainText(QStringLiteral("old text"));
+    memSQL->setPlainText(QStringLiteral("old text"));
     TTestDialogService dialogs;
     dialogs.ExpectMessage(QStringLiteral("Собрать текст запроса из связей таблиц"), mrNo);
     form.ActionByCaption("Собрать текст запроса")->trigger();
-    QCOMPARE(form.memSQL->toPlainText(), QStringLiteral("old text"));
+    QCOMPARE(memSQL->toPlainText(), QStringLiteral("old text"));
     QVERIFY(connected.isEmpty());
 
     // The collected text comes from the tables written into the copy just before.
-    form.grdTables->DataSet()->Last();
-    form.grdTables->DataSet()->Edit();
-    form.grdTables->DataSet()->FieldByName("TABLERELATION")->SetAsString(QStringLiteral("CUST_ID-CUST"));
-    form.grdTables->DataSet()->Post();
+    grdTables->DataSet()->Last();
+    grdTables->DataSet()->Edit();
+    grdTables->DataSet()->FieldByName("TABLERELATION")->SetAsString(QStringLiteral("CUST_ID-CUST"));
+    grdTables->DataSet()->Post();
     dialogs.ExpectMessage(QStringLiteral("Собрать текст запроса из связей таблиц"), mrYes);
-    form.pcMain->setCurrentWidget(form.tsSQL);
+    KvChild<QTabWidget>(&form, "pcMain")->setCurrentWidget(KvChild<QWidget>(&form, "tsSQL"));
     form.ActionByCaption("Вставить тэг")->setEnabled(false);
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+T")));
-    const QString collected = form.memSQL->toPlainText();
+    const QString collected = memSQL->toPlainText();
     QCOMPARE(connected, QStringList{"MAIN"});
     QVERIFY2(collected.contains("ORDERS") && collected.contains("CUSTOMERS"), qPrintable(collected));
     QCOMPARE(collected, ms.SQLPart().CollectSQL().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -520,30 +547,31 @@ void TMetaSourceEditTest::findInSql()
 {
     TKvMetaSource ms;
     TTfrmMetaSourceColumn form;
+    auto* memSQL = KvChild<TKvSQLEditor>(&form, "memSQL");
     form.SetMetaSource(&ms);
     form.Prepare();
-    form.rbQuery->setChecked(true);
-    form.memSQL->setPlainText(QStringLiteral("SELECT QTY FROM ORDERS\nWHERE QTY > 1 ORDER BY qty"));
+    KvChild<QRadioButton>(&form, "rbQuery")->setChecked(true);
+    memSQL->setPlainText(QStringLiteral("SELECT QTY FROM ORDERS\nWHERE QTY > 1 ORDER BY qty"));
     TTestDialogService dialogs;
     dialogs.ExpectInput(QStringLiteral("Введите строку"), QStringLiteral("qty"));
     form.Find();
-    QCOMPARE(form.memSQL->textCursor().selectionStart(), 7);
+    QCOMPARE(memSQL->textCursor().selectionStart(), 7);
     form.FindNext();
-    QCOMPARE(form.memSQL->textCursor().selectionStart(), 29);
+    QCOMPARE(memSQL->textCursor().selectionStart(), 29);
     form.FindNext();
-    QCOMPARE(form.memSQL->textCursor().selectionStart(), 46);
+    QCOMPARE(memSQL->textCursor().selectionStart(), 46);
     dialogs.ExpectMessage(QStringLiteral("qty не найдено"));
     form.FindNext();
     dialogs.ExpectInput(QStringLiteral("Введите строку"), QStringLiteral("NOPE"));
     dialogs.ExpectMessage(QStringLiteral("NOPE не найдено"));
     form.Find();
     // The font steps by 2 points and not below 8.
-    const int size = form.memSQL->FontSize();
+    const int size = memSQL->FontSize();
     form.FontLarger();
-    QCOMPARE(form.memSQL->FontSize(), size + 2);
-    form.memSQL->SetFontSize(8);
+    QCOMPARE(memSQL->FontSize(), size + 2);
+    memSQL->SetFontSize(8);
     form.FontSmaller();
-    QCOMPARE(form.memSQL->FontSize(), 8);
+    QCOMPARE(memSQL->FontSize(), 8);
     dialogs.VerifyAllUsed();
 }
 
@@ -554,6 +582,8 @@ void TMetaSourceEditTest::namedFilters()
     DefineFull(ms);
     ms.MetaData()->DataType = dtQuery;
     TTfrmMetaSourceColumn form;
+    auto* lvFilters = KvChild<QTreeWidget>(&form, "lvFilters");
+    auto* memFilter = KvChild<QPlainTextEdit>(&form, "memFilter");
     form.SetMetaSource(&ms);
     form.Prepare();
     TTestDialogService dialogs;
@@ -566,12 +596,12 @@ void TMetaSourceEditTest::namedFilters()
     });
     form.AddFilter();
     QCOMPARE(ms.NamedFilters().Count(), 3);
-    QCOMPARE(form.lvFilters->currentItem()->text(0), QStringLiteral("Один"));
-    QCOMPARE(form.memFilter->toPlainText(), QStringLiteral("ID = 1"));
+    QCOMPARE(lvFilters->currentItem()->text(0), QStringLiteral("Один"));
+    QCOMPARE(memFilter->toPlainText(), QStringLiteral("ID = 1"));
 
     form.MoveFilter(-1);
     QCOMPARE(ms.NamedFilters().GetItem(1)->FilterName, QStringLiteral("Один"));
-    QCOMPARE(form.lvFilters->currentItem()->text(0), QStringLiteral("Один"));
+    QCOMPARE(lvFilters->currentItem()->text(0), QStringLiteral("Один"));
     form.MoveFilter(-1);
     form.MoveFilter(-1); // nothing at the top
     QCOMPARE(ms.NamedFilters().GetItem(0)->FilterName, QStringLiteral("Один"));
@@ -611,8 +641,8 @@ void TMetaSourceEditTest::namedFilters()
     QCOMPARE(ms.NamedFilters().Count(), 2);
 
     // Without a selection each action says so.
-    form.lvFilters->setCurrentItem(nullptr);
-    QCOMPARE(form.memFilter->toPlainText(), QString());
+    lvFilters->setCurrentItem(nullptr);
+    QCOMPARE(memFilter->toPlainText(), QString());
     dialogs.ExpectMessage(QStringLiteral("Не выбран фильтр для редактирования"));
     form.EditFilter();
     dialogs.ExpectMessage(QStringLiteral("Не выбран фильтр для удаления"));
@@ -637,9 +667,12 @@ void TMetaSourceEditTest::showDataAndTry()
     auto* ms = new TKvMetaSource(&window);
     DefineOrdersTable(*ms);
     TTfrmMetaSourceColumn form;
+    auto* pcMain = KvChild<QTabWidget>(&form, "pcMain");
+    auto* grdResult = KvChild<QTableView>(&form, "grdResult");
+    auto* grdFields = KvChild<TKvCoolDBGrid>(&form, "grdFields");
     form.SetMetaSource(ms);
     form.Prepare();
-    form.pcMain->setCurrentWidget(form.tsResult);
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsResult"));
     TTestDialogService dialogs;
 
     // Without a test dialog the try asks to open the source first.
@@ -648,10 +681,10 @@ void TMetaSourceEditTest::showDataAndTry()
     QVERIFY(log.Calls.isEmpty());
 
     // "Показать данные": the grid shows the data; a new dialog is made and prepared.
-    form.edtCaption->setText(QStringLiteral("Показ"));
+    KvChild<QLineEdit>(&form, "edtCaption")->setText(QStringLiteral("Показ"));
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+E")));
     QCOMPARE(ms->Caption(), QStringLiteral("Показ"));
-    QCOMPARE(form.grdResult->model()->rowCount(), 4);
+    QCOMPARE(grdResult->model()->rowCount(), 4);
     QCOMPARE(log.Calls, QStringList{"Prepare"});
     QCOMPARE(madeOn, QList<TKvMetaSource*>{ms});
     QVERIFY(form.RunShortcut(QKeySequence("Ctrl+F2"))); // "Добавить", the first of the key
@@ -660,17 +693,17 @@ void TMetaSourceEditTest::showDataAndTry()
     QCOMPARE(log.Calls, (QStringList{"Prepare", "Add", "Edit", "AddMaket"}));
 
     // A second show frees the first dialog and follows the changed definition.
-    form.grdFields->DataSet()->First();
-    form.grdFields->DataSet()->Edit();
-    form.grdFields->DataSet()->FieldByName("FIELDSWITCH")->SetAsString(QStringLiteral("KEY;HIDE"));
-    form.grdFields->DataSet()->Post();
+    grdFields->DataSet()->First();
+    grdFields->DataSet()->Edit();
+    grdFields->DataSet()->FieldByName("FIELDSWITCH")->SetAsString(QStringLiteral("KEY;HIDE"));
+    grdFields->DataSet()->Post();
     form.ShowData();
     QCOMPARE(log.Destroyed, 1);
     QVERIFY(!ms->DataSet()->FieldByName("ID")->Visible());
-    QCOMPARE(form.grdResult->model()->rowCount(), 4);
+    QCOMPARE(grdResult->model()->rowCount(), 4);
 
     // "Окно редактирования" makes its own dialog, edits and frees it.
-    form.pcMain->setCurrentWidget(form.tsFields);
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsFields"));
     log.Calls.clear();
     QVERIFY(form.RunShortcut(QKeySequence("F2")));
     QCOMPARE(log.Calls, (QStringList{"Prepare", "Edit"}));
@@ -678,7 +711,7 @@ void TMetaSourceEditTest::showDataAndTry()
     QCOMPARE(form.TestDialog(), nullptr);
 
     // "Попробовать открыть" shows the data set and leaves its state as it was.
-    form.pcMain->setCurrentWidget(form.tsTables);
+    pcMain->setCurrentWidget(KvChild<QWidget>(&form, "tsTables"));
     dialogs.ExpectModal("frmKvMetaSourceShow", [](QDialog*) { return int(mrOk); });
     form.TryOpen();
 

@@ -225,7 +225,7 @@ void TMetaSourceViewsTest::editComponentWorksOnACopy()
     // Cancel after filling the fields from the table: the source is unchanged.
     dialogs.ExpectModal("TfrmMetaSourceColumn", [&](QDialog* form) {
         auto* editor = qobject_cast<TTfrmMetaSourceColumn*>(form);
-        editor->edtCaption->setText(QStringLiteral("Другое"));
+        KvChild<QLineEdit>(editor, "edtCaption")->setText(QStringLiteral("Другое"));
         editor->FillFields();
         return int(mrCancel);
     });
@@ -239,8 +239,8 @@ void TMetaSourceViewsTest::editComponentWorksOnACopy()
     dialogs.ExpectModal("TfrmMetaSourceColumn", [&](QDialog* form) {
         auto* editor = qobject_cast<TTfrmMetaSourceColumn*>(form);
         prefix = editor->MetaSource()->DataSetPrefix();
-        editor->edtCaption->setText(QStringLiteral("Другое"));
-        editor->ComPanel->btnOk->click();
+        KvChild<QLineEdit>(editor, "edtCaption")->setText(QStringLiteral("Другое"));
+        KvChild<TKvComPanel>(editor, "ComPanel")->btnOk->click();
         return form->result();
     });
     QVERIFY(KvEditMetaSource(*ms));

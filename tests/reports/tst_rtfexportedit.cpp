@@ -3,6 +3,7 @@
 
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "framework/testsupport/TestSupport.h"
 #include "reports/KvRTFExport.h"
 #include "reports/KvRTFExportEdit.h"
 
@@ -26,23 +27,23 @@ private slots:
         fx.Dialogs.ExpectModal("FormRTFExportCfg", [&](QDialog* d) {
             auto* f = static_cast<TFormRTFExportCfg*>(d);
             [&] {
-                QCOMPARE(f->LabeledEdit1->text(), QString("11906"));
-                QCOMPARE(f->KvComboEdit1->Text(), QString("t.rtf"));
-                QCOMPARE(f->TreeView1->topLevelItemCount(), 5);
-                QVERIFY(f->Memo2->toPlainText().startsWith("Вытаскивает номер дня из даты"));
-                QCOMPARE(f->Memo1->toPlainText(), QString("Внешний источник данных не подключен."));
+                QCOMPARE(KvChild<QLineEdit>(f, "LabeledEdit1")->text(), QString("11906"));
+                QCOMPARE(KvChild<TKvComboEdit>(f, "KvComboEdit1")->Text(), QString("t.rtf"));
+                QCOMPARE(KvChild<QTreeWidget>(f, "TreeView1")->topLevelItemCount(), 5);
+                QVERIFY(KvChild<QPlainTextEdit>(f, "Memo2")->toPlainText().startsWith("Вытаскивает номер дня из даты"));
+                QCOMPARE(KvChild<QPlainTextEdit>(f, "Memo1")->toPlainText(), QString("Внешний источник данных не подключен."));
                 // Letters do not reach a margin; a digit in the width makes the page "Другая".
-                f->LabeledEdit4->clear();
-                QTest::keyClicks(f->LabeledEdit4, "a1b2");
-                QCOMPARE(f->LabeledEdit4->text(), QString("12"));
-                f->LabeledEdit3->clear(); // an emptied margin keeps its value
-                f->edtMaxColumnWidth->clear();
-                f->LabeledEdit1->clear();
-                QTest::keyClicks(f->LabeledEdit1, "9000");
-                QCOMPARE(f->ComboBox1->currentIndex(), 2);
-                f->KvComboEdit3->SetText("out");
+                KvChild<QLineEdit>(f, "LabeledEdit4")->clear();
+                QTest::keyClicks(KvChild<QLineEdit>(f, "LabeledEdit4"), "a1b2");
+                QCOMPARE(KvChild<QLineEdit>(f, "LabeledEdit4")->text(), QString("12"));
+                KvChild<QLineEdit>(f, "LabeledEdit3")->clear(); // an emptied margin keeps its value
+                KvChild<QLineEdit>(f, "edtMaxColumnWidth")->clear();
+                KvChild<QLineEdit>(f, "LabeledEdit1")->clear();
+                QTest::keyClicks(KvChild<QLineEdit>(f, "LabeledEdit1"), "9000");
+                QCOMPARE(KvChild<QComboBox>(f, "ComboBox1")->currentIndex(), 2);
+                KvChild<TKvComboEdit>(f, "KvComboEdit3")->SetText("out");
             }();
-            QTest::mouseClick(f->KvComPanel1->btnOk, Qt::LeftButton);
+            QTest::mouseClick(KvChild<TKvComPanel>(f, "KvComPanel1")->btnOk, Qt::LeftButton);
             return f->result();
         });
         QVERIFY(w.EditComponent());
@@ -66,16 +67,16 @@ private slots:
         fx.Dialogs.ExpectModal("FormRTFExportCfg", [&](QDialog* d) {
             auto* f = static_cast<TFormRTFExportCfg*>(d);
             [&] {
-                QCOMPARE(f->Memo1->toPlainText(), QString("[NUM]\n[DATE]"));
-                f->ComboBox1->setCurrentIndex(1);
+                QCOMPARE(KvChild<QPlainTextEdit>(f, "Memo1")->toPlainText(), QString("[NUM]\n[DATE]"));
+                KvChild<QComboBox>(f, "ComboBox1")->setCurrentIndex(1);
                 f->ComboBox1Change();
-                QCOMPARE(f->LabeledEdit1->text(), QString("16838"));
-                f->ComboBox1->setCurrentIndex(0);
+                QCOMPARE(KvChild<QLineEdit>(f, "LabeledEdit1")->text(), QString("16838"));
+                KvChild<QComboBox>(f, "ComboBox1")->setCurrentIndex(0);
                 f->ComboBox1Change();
-                QCOMPARE(f->TreeView1->topLevelItemCount(), 5);
-                f->LabeledEdit1->setText("5");
+                QCOMPARE(KvChild<QTreeWidget>(f, "TreeView1")->topLevelItemCount(), 5);
+                KvChild<QLineEdit>(f, "LabeledEdit1")->setText("5");
             }();
-            QTest::mouseClick(f->KvComPanel1->btnCancel, Qt::LeftButton);
+            QTest::mouseClick(KvChild<TKvComPanel>(f, "KvComPanel1")->btnCancel, Qt::LeftButton);
             return f->result();
         });
         QVERIFY(!w.EditComponent());

@@ -458,25 +458,27 @@ void TRuradConnectionsDialogTest::deleteToggleScriptsAndParameters()
     });
     dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmTextEditor*>(dlg);
-        if (e->VarValues != QStringList{QStringLiteral("[FOLDER]"), QStringLiteral("[USER_NAME]")}
-            || e->VarCaptions != QStringList{QStringLiteral("Папка"), QStringLiteral("Пользователь")})
+        if (e->VarValues() != QStringList{QStringLiteral("[FOLDER]"), QStringLiteral("[USER_NAME]")}
+            || e->VarCaptions() != QStringList{QStringLiteral("Папка"), QStringLiteral("Пользователь")})
             return int(mrCancel);
-        e->memText->setPlainText(QStringLiteral("SET NAMES [USER_NAME]"));
+        KvChild<QPlainTextEdit>(e, "memText")->setPlainText(QStringLiteral("SET NAMES [USER_NAME]"));
         return int(mrOk);
     });
     dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmTextEditor*>(dlg);
-        if (e->memText->toPlainText() != QLatin1String("Provider=MSDASQL.1;\nDSN=old"))
+        auto* memo = KvChild<QPlainTextEdit>(e, "memText");
+        if (memo->toPlainText() != QLatin1String("Provider=MSDASQL.1;\nDSN=old"))
             return int(mrCancel);
-        e->memText->setPlainText(QStringLiteral("Provider=MSDASQL.1;\nDSN=new"));
+        memo->setPlainText(QStringLiteral("Provider=MSDASQL.1;\nDSN=new"));
         return int(mrOk);
     });
     dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog* dlg) {
         auto* e = static_cast<TfrmTextEditor*>(dlg);
         // The alias's parameters, with the environment's variables only.
-        if (e->VarValues != QStringList{QStringLiteral("[FOLDER]")} || !e->memText->toPlainText().contains(QStringLiteral("PATH=")))
+        auto* memo = KvChild<QPlainTextEdit>(e, "memText");
+        if (e->VarValues() != QStringList{QStringLiteral("[FOLDER]")} || !memo->toPlainText().contains(QStringLiteral("PATH=")))
             return int(mrCancel);
-        e->memText->setPlainText(QStringLiteral("PATH=/data/other.sqlite"));
+        memo->setPlainText(QStringLiteral("PATH=/data/other.sqlite"));
         return int(mrOk);
     });
     dialogs.ExpectMessage(QStringLiteral("Сохранить в BDE новые настройки на будущее"), mrCancel);

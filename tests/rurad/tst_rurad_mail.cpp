@@ -286,20 +286,23 @@ void TRuradMailTest::dialogTestButtonAndOk()
     TTestDialogService dialogs;
     TShownErrors shown;
     dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [&server](QDialog* d) {
-        auto* form = static_cast<TfrmKvSendMailEditor*>(d);
-        if (form->edtHost->text() != QLatin1String("old.host") || form->edtPassword->echoMode() != QLineEdit::Password
-            || form->edtPort->maximum() != 32000 || form->edtPort->minimum() != 1)
+        auto* host = KvChild<QLineEdit>(d, "edtHost");
+        auto* port = KvChild<QSpinBox>(d, "edtPort");
+        auto* password = KvChild<QLineEdit>(d, "edtPassword");
+        auto* test = KvChild<QPushButton>(d, "btnTest");
+        if (host->text() != QLatin1String("old.host") || password->echoMode() != QLineEdit::Password
+            || port->maximum() != 32000 || port->minimum() != 1)
             return int(mrCancel);
-        form->edtHost->setText(QStringLiteral("127.0.0.1"));
-        form->edtPort->setValue(server.Port());
-        form->edtPassword->setText(QString());
-        form->edtAddressFrom->setText(QStringLiteral("me@example.org"));
-        form->btnTest->click();                       // sent: the success message
-        form->edtHost->setText(QStringLiteral("127.0.0.1"));
-        form->edtPort->setValue(1);                   // nobody listens: shown, the dialog stays
-        form->btnTest->click();
-        form->edtPort->setValue(server.Port());
-        form->findChild<TKvComPanel*>(QStringLiteral("KvComPanel1"))->btnOk->click();
+        host->setText(QStringLiteral("127.0.0.1"));
+        port->setValue(server.Port());
+        password->setText(QString());
+        KvChild<QLineEdit>(d, "edtAddressFrom")->setText(QStringLiteral("me@example.org"));
+        test->click();                     // sent: the success message
+        host->setText(QStringLiteral("127.0.0.1"));
+        port->setValue(1);                 // nobody listens: shown, the dialog stays
+        test->click();
+        port->setValue(server.Port());
+        KvChild<TKvComPanel>(d, "KvComPanel1")->btnOk->click();
         return d->result();
     });
     dialogs.ExpectMessage(QStringLiteral("Тестовое письмо успешно отправлено"));
@@ -312,7 +315,7 @@ void TRuradMailTest::dialogTestButtonAndOk()
     QCOMPARE(mail.AddressFrom(), QStringLiteral("me@example.org"));
     // Cancel leaves the component as it was.
     dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [](QDialog* d) {
-        static_cast<TfrmKvSendMailEditor*>(d)->edtHost->setText(QStringLiteral("changed"));
+        KvChild<QLineEdit>(d, "edtHost")->setText(QStringLiteral("changed"));
         return int(mrCancel);
     });
     QVERIFY(!KvEditSendMail(&mail));
@@ -326,9 +329,9 @@ void TRuradMailTest::dialogShowsAddressesWhole()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QList<std::pair<QLineEdit*, QString>> cases = {
-        {form.edtHost, QStringLiteral("smtp.mail.example-company.ru")},
-        {form.edtUserName, QStringLiteral("sales.department@example-company.ru")},
-        {form.edtAddressFrom, QStringLiteral("sales.department@example-company.ru")}};
+        {KvChild<QLineEdit>(&form, "edtHost"), QStringLiteral("smtp.mail.example-company.ru")},
+        {KvChild<QLineEdit>(&form, "edtUserName"), QStringLiteral("sales.department@example-company.ru")},
+        {KvChild<QLineEdit>(&form, "edtAddressFrom"), QStringLiteral("sales.department@example-company.ru")}};
     for (const auto& [edit, text] : cases) {
         edit->setText(text);
         // The room of the text: the edit less its frame and text margins.

@@ -459,9 +459,8 @@ private slots:
         {
             TTestDialogService dialogs;
             dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [](QDialog* d) -> int {
-                auto* editor = static_cast<TfrmKvSendMailEditor*>(d);
-                editor->edtHost->setText(QStringLiteral("smtp.new"));
-                editor->KvComPanel1->btnOk->click();
+                KvChild<QLineEdit>(d, "edtHost")->setText(QStringLiteral("smtp.new"));
+                KvChild<TKvComPanel>(d, "KvComPanel1")->btnOk->click();
                 return d->result();
             });
             KvChild<QPushButton>(w, "btnEmail")->click();

@@ -262,9 +262,10 @@ void TestKvEditors::textEditorOkReturnsText()
             QCOMPARE(e->windowTitle(), QStringLiteral("Введите текст"));
             QCOMPARE(e->LastText(), QStringLiteral("SELECT 1"));
         }();
-        e->memText->moveCursor(QTextCursor::End);
-        QTest::keyClicks(e->memText, QStringLiteral(" FROM T"));
-        QTest::mouseClick(e->pnlButtons->btnOk, Qt::LeftButton);
+        auto* memo = KvChild<QPlainTextEdit>(e, "memText");
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, QStringLiteral(" FROM T"));
+        QTest::mouseClick(KvChild<TKvComPanel>(e, "pnlButtons")->btnOk, Qt::LeftButton);
         return e->result();
     });
     QString text = QStringLiteral("SELECT 1");
@@ -290,10 +291,10 @@ void TestKvEditors::textEditorEscape()
     FDialogs->ExpectModal(QStringLiteral("frmTextEditor"), [&](QDialog* d) {
         auto* e = static_cast<TfrmTextEditor*>(d);
         if (change)
-            QTest::keyClicks(e->memText, QStringLiteral("x"));
+            QTest::keyClicks(KvChild<QPlainTextEdit>(e, "memText"), QStringLiteral("x"));
         if (answer)
             FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения?"), TModalResult(answer));
-        QTest::keyClick(e->memText, Qt::Key_Escape);
+        QTest::keyClick(KvChild<QPlainTextEdit>(e, "memText"), Qt::Key_Escape);
         return e->result();
     });
     QString text = QStringLiteral("abc");
@@ -305,29 +306,29 @@ void TestKvEditors::textEditorReadOnly()
 {
     TfrmTextEditor editor;
     editor.SetReadOnly(true);
-    QVERIFY(editor.memText->isReadOnly());
-    QVERIFY(!editor.actOpenFile->isEnabled());
-    QVERIFY(editor.actSaveAs->isEnabled());
+    QVERIFY(KvChild<QPlainTextEdit>(&editor, "memText")->isReadOnly());
+    QVERIFY(!KvChild<QAction>(&editor, "actOpenFile")->isEnabled());
+    QVERIFY(KvChild<QAction>(&editor, "actSaveAs")->isEnabled());
     editor.SetReadOnly(false);
-    QVERIFY(!editor.memText->isReadOnly());
-    QVERIFY(editor.actOpenFile->isEnabled());
+    QVERIFY(!KvChild<QPlainTextEdit>(&editor, "memText")->isReadOnly());
+    QVERIFY(KvChild<QAction>(&editor, "actOpenFile")->isEnabled());
 }
 
 void TestKvEditors::textEditorSaveAndOpen()
 {
     const QString path = FDir->filePath(QStringLiteral("Текст.txt"));
     TfrmTextEditor editor;
-    editor.memText->setPlainText(QStringLiteral("SELECT *\nFROM Клиенты"));
+    KvChild<QPlainTextEdit>(&editor, "memText")->setPlainText(QStringLiteral("SELECT *\nFROM Клиенты"));
     FDialogs->ExpectFile(path);
-    editor.actSaveAs->trigger();
+    KvChild<QAction>(&editor, "actSaveAs")->trigger();
     QCOMPARE(ReadBytes(path), TCp1251::Encode(QStringLiteral("SELECT *\r\nFROM Клиенты")));
     TfrmTextEditor other;
     FDialogs->ExpectFile(path);
-    other.actOpenFile->trigger();
-    QCOMPARE(other.memText->toPlainText(), QStringLiteral("SELECT *\nFROM Клиенты"));
+    KvChild<QAction>(&other, "actOpenFile")->trigger();
+    QCOMPARE(KvChild<QPlainTextEdit>(&other, "memText")->toPlainText(), QStringLiteral("SELECT *\nFROM Клиенты"));
     FDialogs->ExpectInput(QStringLiteral("Поиск"), QStringLiteral("клиент"));
-    other.actFind->trigger();
-    QCOMPARE(other.memText->textCursor().selectedText(), QStringLiteral("Клиент"));
+    KvChild<QAction>(&other, "actFind")->trigger();
+    QCOMPARE(KvChild<QPlainTextEdit>(&other, "memText")->textCursor().selectedText(), QStringLiteral("Клиент"));
 }
 
 QTEST_MAIN(TestKvEditors)
