@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 // The own records of a node as "kind|ident|description".
 QStringList OwnRecords(TfrmMetaDataTree* AForm, const QString& APath)
@@ -115,6 +117,44 @@ void WriteStandard(TConfigFolderBuilder& ACfg)
     ZuzWriteAliases(ACfg, {QStringLiteral("MAIN|FIREBIRD|1|SET ROLE [ПОДКЛ]|"), QStringLiteral("SPARE|ADO|0||COMMIT")});
 }
 } // namespace
+
+// The documentation window over a copy of the demo with its tree read; the window, then the
+// dialog service, then the application object the window made go when it goes, whatever the test's
+// outcome.
+class TDemoTree {
+public:
+    TDemoTree() : FDemo(ZuzPrepareDemo(FFolders))
+    {
+        if (FDemo.isEmpty())
+            return;
+        FDialogs.emplace();
+        FForm.emplace();
+        FForm->actRefreshTreeExecute();
+    }
+    ~TDemoTree()
+    {
+        FForm.reset();
+        FDialogs.reset();
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+    }
+    bool Ready() const { return FForm.has_value(); }
+    TfrmMetaDataTree& Form() { return *FForm; }
+    TTestDialogService& Dialogs() { return *FDialogs; }
+    // Shows the window at AWidth x AHeight; true once it is on the screen.
+    bool Show(int AWidth, int AHeight)
+    {
+        FForm->showNormal();
+        FForm->resize(AWidth, AHeight);
+        return QTest::qWaitForWindowExposed(&*FForm);
+    }
+
+private:
+    TTestFolders FFolders;
+    QString FDemo;
+    std::optional<TTestDialogService> FDialogs;
+    std::optional<TfrmMetaDataTree> FForm;
+};
 
 class TestZuzMetaDataTree : public QObject {
     Q_OBJECT
@@ -352,249 +392,210 @@ private slots:
     // gives the format version the configuration was written in.
     void demoNodesOnTheScreen()
     {
-        TTestFolders folders;
-        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
-        {
-            TTestDialogService dialogs;
-            TfrmMetaDataTree form;
-            form.actRefreshTreeExecute();
-            form.showNormal();
-            form.resize(1100, 750);
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
-            // Selects a node with a click on its row.
-            QTreeWidget* tree = ZuzTree(&form);
-            auto click = [&](QTreeWidgetItem* AItem) {
-                QVERIFY(AItem);
-                for (QTreeWidgetItem* p = AItem->parent(); p; p = p->parent())
-                    p->setExpanded(true);
-                tree->scrollToItem(AItem);
-                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(AItem).center());
-                QCOMPARE(tree->currentItem(), AItem);
-            };
-            auto* list = KvChild<TKvDBGrid>(&form, "grdList");
-            click(form.MenuNode());
-            QCOMPARE(KvChild<QStackedWidget>(&form, "pgcProperties")->currentWidget(), list);
-            QVERIFY(list->DataSet()->RecordCount() > 0);
-            TKvMenuDataSet menu;
-            menu.LoadFromFile(form.GetMenuFileName(), QStringLiteral("MAIN_MENU"));
-            QCOMPARE(list->DataSet()->RecordCount(), menu.RecordCount());
+        TDemoTree demo;
+        QVERIFY(demo.Ready());
+        TfrmMetaDataTree& form = demo.Form();
+        QVERIFY(demo.Show(1100, 750));
+        // Selects a node with a click on its row.
+        QTreeWidget* tree = ZuzTree(&form);
+        auto click = [&](QTreeWidgetItem* AItem) {
+            QVERIFY(AItem);
+            for (QTreeWidgetItem* p = AItem->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            tree->scrollToItem(AItem);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(AItem).center());
+            QCOMPARE(tree->currentItem(), AItem);
+        };
+        auto* list = KvChild<TKvDBGrid>(&form, "grdList");
+        click(form.MenuNode());
+        QCOMPARE(KvChild<QStackedWidget>(&form, "pgcProperties")->currentWidget(), list);
+        QVERIFY(list->DataSet()->RecordCount() > 0);
+        TKvMenuDataSet menu;
+        menu.LoadFromFile(form.GetMenuFileName(), QStringLiteral("MAIN_MENU"));
+        QCOMPARE(list->DataSet()->RecordCount(), menu.RecordCount());
 
-            // The list grid shown for several nodes: each command once on its tool bar.
-            click(ZuzNode(&form, "МЕНЮ/Справочники"));
-            click(form.ScriptsNode());
-            // A script's whole name, also when it is longer than fifteen letters.
-            QVERIFY2(Rows(list->DataSet(), {"NAME"}).contains(QStringLiteral("NEW_ORDER_NUMBER")),
-                     qPrintable(Rows(list->DataSet(), {"NAME"}).join(QLatin1Char('\n'))));
-            // A description whole, also when it is longer than a hundred letters.
-            QVERIFY2(Rows(list->DataSet(), {"NAME", "DESCRIPTION"})
-                         .contains(QStringLiteral("LINE_PRICE|Цена строки заказа по прайс-листу: выбор товара ставит цену -1, "
-                                                  "скрипт заменяет её последней ценой товара")),
-                     qPrintable(Rows(list->DataSet(), {"NAME", "DESCRIPTION"}).join(QLatin1Char('\n'))));
-            QStringList buttons;
-            for (QToolButton* b : list->ToolBar->findChildren<QToolButton*>())
-                if (b->isVisibleTo(list->ToolBar) && b->defaultAction())
-                    buttons << b->defaultAction()->text();
-            QVERIFY(!buttons.isEmpty());
-            QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()).size(), buttons.size());
+        // The list grid shown for several nodes: each command once on its tool bar.
+        click(ZuzNode(&form, "МЕНЮ/Справочники"));
+        click(form.ScriptsNode());
+        // A script's whole name, also when it is longer than fifteen letters.
+        QVERIFY2(Rows(list->DataSet(), {"NAME"}).contains(QStringLiteral("NEW_ORDER_NUMBER")),
+                 qPrintable(Rows(list->DataSet(), {"NAME"}).join(QLatin1Char('\n'))));
+        // A description whole, also when it is longer than a hundred letters.
+        QVERIFY2(Rows(list->DataSet(), {"NAME", "DESCRIPTION"})
+                     .contains(QStringLiteral("LINE_PRICE|Цена строки заказа по прайс-листу: выбор товара ставит цену -1, "
+                                              "скрипт заменяет её последней ценой товара")),
+                 qPrintable(Rows(list->DataSet(), {"NAME", "DESCRIPTION"}).join(QLatin1Char('\n'))));
+        QStringList buttons;
+        for (QToolButton* b : list->ToolBar->findChildren<QToolButton*>())
+            if (b->isVisibleTo(list->ToolBar) && b->defaultAction())
+                buttons << b->defaultAction()->text();
+        QVERIFY(!buttons.isEmpty());
+        QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()).size(), buttons.size());
 
-            // A connection: nothing it depends on; the windows that use it below.
-            click(ZuzNode(&form, "ПОДКЛЮЧЕНИЯ/ORDERS"));
-            KvChild<QTabWidget>(&form, "pgcNodeInfo")
-                ->setCurrentWidget(KvChild<QWidget>(&form, "tbsDependens"));
-            QCOMPARE(form.findChild<QLabel*>("lblDeps")->text(), QStringLiteral("Элементы, от которых зависит выбранный элемент"));
-            QCOMPARE(form.findChild<QLabel*>("lblDeps2")->text(), QStringLiteral("Элементы, зависимые от выбранного"));
-            const QRect dependsOn = KvChild<TKvDBGrid>(&form, "grdDeps")->geometry();
-            QVERIFY(form.findChild<QLabel*>("lblDeps")->geometry().top() < dependsOn.top());
-            QVERIFY(dependsOn.bottom() < form.findChild<QLabel*>("lblDeps2")->geometry().top());
-            const QStringList users = Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT", "DESCR"});
-            QVERIFY2(users.contains(QStringLiteral("Окно|1|Справочники - Клиенты"))
-                         && users.contains(QStringLiteral("Окно|10|Документы - Заказы")),
-                     qPrintable(users.join(QLatin1Char('\n'))));
-            // The window, in turn, depends on the connection (upper grid).
-            click(ZuzNode(&form, "МЕНЮ/Справочники/Клиенты"));
-            QVERIFY(Rows(GridData(&form, "grdDeps"), {"TYPE", "IDENT"}).contains(QStringLiteral("Подключение|ORDERS")));
+        // A connection: nothing it depends on; the windows that use it below.
+        click(ZuzNode(&form, "ПОДКЛЮЧЕНИЯ/ORDERS"));
+        KvChild<QTabWidget>(&form, "pgcNodeInfo")
+            ->setCurrentWidget(KvChild<QWidget>(&form, "tbsDependens"));
+        QCOMPARE(form.findChild<QLabel*>("lblDeps")->text(), QStringLiteral("Элементы, от которых зависит выбранный элемент"));
+        QCOMPARE(form.findChild<QLabel*>("lblDeps2")->text(), QStringLiteral("Элементы, зависимые от выбранного"));
+        const QRect dependsOn = KvChild<TKvDBGrid>(&form, "grdDeps")->geometry();
+        QVERIFY(form.findChild<QLabel*>("lblDeps")->geometry().top() < dependsOn.top());
+        QVERIFY(dependsOn.bottom() < form.findChild<QLabel*>("lblDeps2")->geometry().top());
+        const QStringList users = Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT", "DESCR"});
+        QVERIFY2(users.contains(QStringLiteral("Окно|1|Справочники - Клиенты"))
+                     && users.contains(QStringLiteral("Окно|10|Документы - Заказы")),
+                 qPrintable(users.join(QLatin1Char('\n'))));
+        // The window, in turn, depends on the connection (upper grid).
+        click(ZuzNode(&form, "МЕНЮ/Справочники/Клиенты"));
+        QVERIFY(Rows(GridData(&form, "grdDeps"), {"TYPE", "IDENT"}).contains(QStringLiteral("Подключение|ORDERS")));
 
-            // A user's roles below its properties, those of a switched-off user too, also after a
-            // role's users were shown there.
-            for (const auto& [user, role] : {std::pair<const char*, const char*>{"intern", "Наблюдатель"},
-                                             std::pair<const char*, const char*>{"manager", "Менеджер"}}) {
-                click(form.RolesNode()->child(0));
-                click(form.UsersNode());
-                click(ZuzNode(&form, QStringLiteral("ПОЛЬЗОВАТЕЛИ/") + QString::fromUtf8(user)));
-                QAbstractItemModel* m = KvChild<TKvDBGrid>(&form, "grdDetailData")->DBGrid->model();
-                QStringList shown;
-                for (int r = 0; r < m->rowCount(); ++r)
-                    for (int c = 0; c < m->columnCount(); ++c)
-                        shown << m->index(r, c).data().toString();
-                QVERIFY2(shown.contains(QString::fromUtf8(role)),
-                         qPrintable(QString::fromUtf8(user) + QStringLiteral(": ") + shown.join(QLatin1Char('|'))));
-            }
-
-            QString report;
-            dialogs.ExpectModal(QStringLiteral("frmTuneReport"), [&](QDialog* d) {
-                report = d->findChild<QPlainTextEdit*>() ? d->findChild<QPlainTextEdit*>()->toPlainText() : QString();
-                return int(mrOk);
-            });
-            KvChild<QAction>(&form, "actTuneReport")->trigger();
-            QVERIFY2(report.contains(QStringLiteral("Версия формата метаданных: 2.153")), qPrintable(report));
+        // A user's roles below its properties, those of a switched-off user too, also after a
+        // role's users were shown there.
+        for (const auto& [user, role] : {std::pair<const char*, const char*>{"intern", "Наблюдатель"},
+                                         std::pair<const char*, const char*>{"manager", "Менеджер"}}) {
+            click(form.RolesNode()->child(0));
+            click(form.UsersNode());
+            click(ZuzNode(&form, QStringLiteral("ПОЛЬЗОВАТЕЛИ/") + QString::fromUtf8(user)));
+            QAbstractItemModel* m = KvChild<TKvDBGrid>(&form, "grdDetailData")->DBGrid->model();
+            QStringList shown;
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    shown << m->index(r, c).data().toString();
+            QVERIFY2(shown.contains(QString::fromUtf8(role)),
+                     qPrintable(QString::fromUtf8(user) + QStringLiteral(": ") + shown.join(QLatin1Char('|'))));
         }
-        delete gUlvoApp;
-        gUlvoApp = nullptr;
+
+        QString report;
+        demo.Dialogs().ExpectModal(QStringLiteral("frmTuneReport"), [&](QDialog* d) {
+            report = d->findChild<QPlainTextEdit*>() ? d->findChild<QPlainTextEdit*>()->toPlainText() : QString();
+            return int(mrOk);
+        });
+        KvChild<QAction>(&form, "actTuneReport")->trigger();
+        QVERIFY2(report.contains(QStringLiteral("Версия формата метаданных: 2.153")), qPrintable(report));
     }
 
     // On a 1280 x 800 screen every table of the window shows its columns and texts whole: no
     // scrolling sideways to reach a column, a long text wraps in a taller row.
     void demoTablesShowEverythingWhole()
     {
-        TTestFolders folders;
-        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
-        {
-            TTestDialogService dialogs;
-            TfrmMetaDataTree form;
-            form.actRefreshTreeExecute();
-            form.showNormal();
-            form.resize(1280, 760);
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
-            QTreeWidget* tree = ZuzTree(&form);
-            auto* pages = KvChild<QTabWidget>(&form, "pgcNodeInfo");
-            const QList<std::pair<QString, QStringList>> cases = {
-                {QStringLiteral("МЕНЮ"), {"grdList"}},
-                {QStringLiteral("ПЕРЕМЕННЫЕ"), {"grdVars"}},
-                {QStringLiteral("СКРИПТЫ"), {"grdList"}},
-                {QStringLiteral("РОЛИ"), {"grdList"}},
-                {QStringLiteral("ПОЛЬЗОВАТЕЛИ/manager"), {"vleProps", "grdDetailData"}},
-                {QStringLiteral("ПОДКЛЮЧЕНИЯ"), {"grdList"}},
-                {QStringLiteral("МЕНЮ/Справочники/Клиенты"), {"vleProps"}},
-                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки"), {"grdList"}},
-                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник/Таблицы"), {"grdList"}},
-                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник/Поля"), {"grdList"}},
-                {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник"), {"vleProps"}},
-            };
-            for (const auto& [path, grids] : cases) {
-                QTreeWidgetItem* node = path.contains(QLatin1Char('/')) ? ZuzNode(&form, path) : nullptr;
-                if (!node)
-                    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
-                        if (tree->topLevelItem(0)->child(i)->text(0) == path)
-                            node = tree->topLevelItem(0)->child(i);
-                QVERIFY2(node, qPrintable(path));
-                pages->setCurrentIndex(0);
-                tree->setCurrentItem(node);
-                QCoreApplication::processEvents();
-                for (const QString& name : grids) {
-                    QTableView* view = form.findChild<QTableView*>(name);
-                    if (auto* grid = qobject_cast<TKvDBGrid*>(form.findChild<QWidget*>(name)))
-                        view = grid->DBGrid;
-                    QVERIFY2(view && view->isVisible(), qPrintable(path + QLatin1Char(' ') + name));
-                    const QString hidden = ZuzTableHides(view);
-                    QVERIFY2(hidden.isEmpty(), qPrintable(path + QStringLiteral(": ") + hidden));
-                }
-                // What the node depends on and what depends on it.
-                pages->setCurrentWidget(KvChild<QWidget>(&form, "tbsDependens"));
-                QCoreApplication::processEvents();
-                for (const char* name : {"grdDeps", "grdDeps2"}) {
-                    const QString hidden = ZuzTableHides(KvChild<TKvDBGrid>(&form, name)->DBGrid);
-                    QVERIFY2(hidden.isEmpty(), qPrintable(path + QStringLiteral(": ") + hidden));
-                }
+        TDemoTree demo;
+        QVERIFY(demo.Ready());
+        TfrmMetaDataTree& form = demo.Form();
+        QVERIFY(demo.Show(1280, 760));
+        QTreeWidget* tree = ZuzTree(&form);
+        auto* pages = KvChild<QTabWidget>(&form, "pgcNodeInfo");
+        const QList<std::pair<QString, QStringList>> cases = {
+            {QStringLiteral("МЕНЮ"), {"grdList"}},
+            {QStringLiteral("ПЕРЕМЕННЫЕ"), {"grdVars"}},
+            {QStringLiteral("СКРИПТЫ"), {"grdList"}},
+            {QStringLiteral("РОЛИ"), {"grdList"}},
+            {QStringLiteral("ПОЛЬЗОВАТЕЛИ/manager"), {"vleProps", "grdDetailData"}},
+            {QStringLiteral("ПОДКЛЮЧЕНИЯ"), {"grdList"}},
+            {QStringLiteral("МЕНЮ/Справочники/Клиенты"), {"vleProps"}},
+            {QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки"), {"grdList"}},
+            {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник/Таблицы"), {"grdList"}},
+            {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник/Поля"), {"grdList"}},
+            {QStringLiteral("МЕНЮ/Справочники/Клиенты/Источник"), {"vleProps"}},
+        };
+        for (const auto& [path, grids] : cases) {
+            QTreeWidgetItem* node = path.contains(QLatin1Char('/')) ? ZuzNode(&form, path) : nullptr;
+            if (!node)
+                for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+                    if (tree->topLevelItem(0)->child(i)->text(0) == path)
+                        node = tree->topLevelItem(0)->child(i);
+            QVERIFY2(node, qPrintable(path));
+            pages->setCurrentIndex(0);
+            tree->setCurrentItem(node);
+            QCoreApplication::processEvents();
+            for (const QString& name : grids) {
+                QTableView* view = form.findChild<QTableView*>(name);
+                if (auto* grid = qobject_cast<TKvDBGrid*>(form.findChild<QWidget*>(name)))
+                    view = grid->DBGrid;
+                QVERIFY2(view && view->isVisible(), qPrintable(path + QLatin1Char(' ') + name));
+                const QString hidden = ZuzTableHides(view);
+                QVERIFY2(hidden.isEmpty(), qPrintable(path + QStringLiteral(": ") + hidden));
+            }
+            // What the node depends on and what depends on it.
+            pages->setCurrentWidget(KvChild<QWidget>(&form, "tbsDependens"));
+            QCoreApplication::processEvents();
+            for (const char* name : {"grdDeps", "grdDeps2"}) {
+                const QString hidden = ZuzTableHides(KvChild<TKvDBGrid>(&form, name)->DBGrid);
+                QVERIFY2(hidden.isEmpty(), qPrintable(path + QStringLiteral(": ") + hidden));
             }
         }
-        delete gUlvoApp;
-        gUlvoApp = nullptr;
     }
 
     // Nodes without a picture of their own line up with their siblings: their texts start at the
     // same place and their rows are as high.
     void nodesWithoutPictureLineUp()
     {
-        TTestFolders folders;
-        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
-        {
-            TTestDialogService dialogs;
-            TfrmMetaDataTree form;
-            form.actRefreshTreeExecute();
-            form.showNormal();
-            form.resize(1280, 760);
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
-            QTreeWidget* tree = ZuzTree(&form);
-            // Where the black ink of a row's text starts (pictures are coloured).
-            auto textStart = [&](QTreeWidgetItem* AItem) {
-                for (QTreeWidgetItem* p = AItem->parent(); p; p = p->parent())
-                    p->setExpanded(true);
-                tree->scrollToItem(AItem);
-                QCoreApplication::processEvents();
-                const QRect row = tree->visualItemRect(AItem);
-                const QImage image = tree->viewport()->grab(row).toImage();
-                for (int x = 0; x < image.width(); ++x)
-                    for (int y = 0; y < image.height(); ++y) {
-                        const QColor c = image.pixelColor(x, y);
-                        if (std::max({c.red(), c.green(), c.blue()}) < 90)
-                            return row.left() + x;
-                    }
-                return -1;
-            };
-            // A button with a picture of its own and one without, one below the other.
-            QTreeWidgetItem* a = ZuzNode(&form, QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки/Добавить"));
-            QTreeWidgetItem* b = ZuzNode(&form, QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки/Поиск"));
-            QVERIFY(a && b);
-            QCOMPARE(tree->visualItemRect(b).height(), tree->visualItemRect(a).height());
-            QCOMPARE(textStart(b), textStart(a));
-        }
-        delete gUlvoApp;
-        gUlvoApp = nullptr;
+        TDemoTree demo;
+        QVERIFY(demo.Ready());
+        TfrmMetaDataTree& form = demo.Form();
+        QVERIFY(demo.Show(1280, 760));
+        QTreeWidget* tree = ZuzTree(&form);
+        // Where the black ink of a row's text starts (pictures are coloured).
+        auto textStart = [&](QTreeWidgetItem* AItem) {
+            for (QTreeWidgetItem* p = AItem->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            tree->scrollToItem(AItem);
+            QCoreApplication::processEvents();
+            const QRect row = tree->visualItemRect(AItem);
+            const QImage image = tree->viewport()->grab(row).toImage();
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (std::max({c.red(), c.green(), c.blue()}) < 90)
+                        return row.left() + x;
+                }
+            return -1;
+        };
+        // A button with a picture of its own and one without, one below the other.
+        QTreeWidgetItem* a = ZuzNode(&form, QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки/Добавить"));
+        QTreeWidgetItem* b = ZuzNode(&form, QStringLiteral("МЕНЮ/Справочники/Клиенты/Кнопки/Поиск"));
+        QVERIFY(a && b);
+        QCOMPARE(tree->visualItemRect(b).height(), tree->visualItemRect(a).height());
+        QCOMPARE(textStart(b), textStart(a));
     }
 
     // The configuration's caption at the root shows whole beside the tree's scroll bar, with the
     // whole tree open, without scrolling sideways (a longer caption further down may scroll).
     void rootCaptionShowsWhole()
     {
-        TTestFolders folders;
-        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
-        {
-            TTestDialogService dialogs;
-            TfrmMetaDataTree form;
-            form.actRefreshTreeExecute();
-            form.showNormal();
-            form.resize(1280, 760);
-            QVERIFY(QTest::qWaitForWindowExposed(&form));
-            QTreeWidget* tree = ZuzTree(&form);
-            tree->expandAll();
-            tree->scrollToTop();
-            QCoreApplication::processEvents();
-            QVERIFY(tree->verticalScrollBar()->isVisible());
-            QTreeWidgetItem* root = tree->topLevelItem(0);
-            const int text = tree->fontMetrics().horizontalAdvance(root->text(0));
-            const QRect row = tree->visualItemRect(root);
-            QVERIFY2(row.left() + 16 + text <= tree->viewport()->width(),
-                     qPrintable(QStringLiteral("%1 px of text from %2 in %3 px").arg(text).arg(row.left() + 16)
-                                    .arg(tree->viewport()->width())));
-        }
-        delete gUlvoApp;
-        gUlvoApp = nullptr;
+        TDemoTree demo;
+        QVERIFY(demo.Ready());
+        TfrmMetaDataTree& form = demo.Form();
+        QVERIFY(demo.Show(1280, 760));
+        QTreeWidget* tree = ZuzTree(&form);
+        tree->expandAll();
+        tree->scrollToTop();
+        QCoreApplication::processEvents();
+        QVERIFY(tree->verticalScrollBar()->isVisible());
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        const int text = tree->fontMetrics().horizontalAdvance(root->text(0));
+        const QRect row = tree->visualItemRect(root);
+        QVERIFY2(row.left() + 16 + text <= tree->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 px of text from %2 in %3 px").arg(text).arg(row.left() + 16)
+                                .arg(tree->viewport()->width())));
     }
 
     // The demo configuration loads without a message, with its roles and users from its store.
     void demoConfiguration()
     {
-        TTestFolders folders;
-        const QString demo = ZuzPrepareDemo(folders);
-        QVERIFY(!demo.isEmpty());
-        {
-            TTestDialogService dialogs;
-            TfrmMetaDataTree form;
-            form.actRefreshTreeExecute();
-            QCOMPARE(ZuzChildTexts(form.MenuNode()),
-                     QStringList({"Справочники", "Документы", "Анализ", "Сервис", "Окна", "Справка"}));
-            QCOMPARE(ZuzChildTexts(form.RolesNode()).size(), 2);
-            QVERIFY(ZuzChildTexts(form.UsersNode()).contains("manager"));
-            QCOMPARE(ZuzChildTexts(form.VarsNode()), QStringList({"РЕГИОН", "МЕНЕДЖЕР"}));
-            QCOMPARE(ZuzChildTexts(form.ConnectionsNode()), QStringList({"ORDERS", "MESSAGES"}));
-            QVERIFY(ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Документы/Архив заказов"))[0].startsWith("Файл не найден: "));
-            QVERIFY(KvChild<QAction>(&form, "actPrnDocRoles")->isEnabled());
-            ZuzTree(&form)->setCurrentItem(ZuzNode(&form, "ПОЛЬЗОВАТЕЛИ/manager"));
-            QVERIFY(form.PropertyRows().contains("Пароль=********"));
-            QVERIFY2(form.PropertyRows().contains("Включен=Да"), qPrintable(form.PropertyRows().join(",")));
-        }
-        delete gUlvoApp;
-        gUlvoApp = nullptr;
+        TDemoTree demo;
+        QVERIFY(demo.Ready());
+        TfrmMetaDataTree& form = demo.Form();
+        QCOMPARE(ZuzChildTexts(form.MenuNode()),
+                 QStringList({"Справочники", "Документы", "Анализ", "Сервис", "Окна", "Справка"}));
+        QCOMPARE(ZuzChildTexts(form.RolesNode()).size(), 2);
+        QVERIFY(ZuzChildTexts(form.UsersNode()).contains("manager"));
+        QCOMPARE(ZuzChildTexts(form.VarsNode()), QStringList({"РЕГИОН", "МЕНЕДЖЕР"}));
+        QCOMPARE(ZuzChildTexts(form.ConnectionsNode()), QStringList({"ORDERS", "MESSAGES"}));
+        QVERIFY(ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Документы/Архив заказов"))[0].startsWith("Файл не найден: "));
+        QVERIFY(KvChild<QAction>(&form, "actPrnDocRoles")->isEnabled());
+        ZuzTree(&form)->setCurrentItem(ZuzNode(&form, "ПОЛЬЗОВАТЕЛИ/manager"));
+        QVERIFY(form.PropertyRows().contains("Пароль=********"));
+        QVERIFY2(form.PropertyRows().contains("Включен=Да"), qPrintable(form.PropertyRows().join(",")));
     }
 };
 
