@@ -121,96 +121,96 @@ TfrmExtraLinkEdit::TfrmExtraLinkEdit(QWidget* AParent) : QDialog(AParent)
     setWindowTitle(QStringLiteral("Параметры фильтрации"));
     resize(736, 387);
     auto* layout = new QVBoxLayout(this);
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    layout->addWidget(PageControl, 1);
+    FUi.PageControl = new QTabWidget(this);
+    FUi.PageControl->setObjectName(QStringLiteral("PageControl"));
+    layout->addWidget(FUi.PageControl, 1);
 
     // The configured parameters.
-    auto* pageParams = new QWidget(PageControl);
+    auto* pageParams = new QWidget(FUi.PageControl);
     auto* lp = new QVBoxLayout(pageParams);
-    tbParams = new QToolBar(pageParams);
-    grdParams = new TKvCoolDBGrid(pageParams);
-    grdParams->setObjectName(QStringLiteral("grdParams"));
-    grdParams->setContextMenuPolicy(Qt::ActionsContextMenu);
-    lp->addWidget(tbParams);
-    lp->addWidget(grdParams, 1);
-    PageControl->addTab(pageParams, QStringLiteral("Настройка"));
-    actAdd = NewAction(this, "actAdd", QStringLiteral("Добавить параметр"), QKeySequence(Qt::Key_F3));
-    actDelete = NewAction(this, "actDelete", QStringLiteral("Удалить параметр"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    actClear = NewAction(this, "actClear", QStringLiteral("Очистить параметры"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    actGetValues = NewAction(this, "actGetValues", QStringLiteral("Проставить значения"), QKeySequence(Qt::CTRL | Qt::Key_U));
-    actUp = NewAction(this, "actUp", QStringLiteral("Поднять вверх"), QKeySequence(Qt::CTRL | Qt::Key_Up));
-    actDown = NewAction(this, "actDown", QStringLiteral("Опустить вниз"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    FUi.tbParams = new QToolBar(pageParams);
+    FUi.grdParams = new TKvCoolDBGrid(pageParams);
+    FUi.grdParams->setObjectName(QStringLiteral("grdParams"));
+    FUi.grdParams->setContextMenuPolicy(Qt::ActionsContextMenu);
+    lp->addWidget(FUi.tbParams);
+    lp->addWidget(FUi.grdParams, 1);
+    FUi.PageControl->addTab(pageParams, QStringLiteral("Настройка"));
+    FUi.actAdd = NewAction(this, "actAdd", QStringLiteral("Добавить параметр"), QKeySequence(Qt::Key_F3));
+    FUi.actDelete = NewAction(this, "actDelete", QStringLiteral("Удалить параметр"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    FUi.actClear = NewAction(this, "actClear", QStringLiteral("Очистить параметры"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    FUi.actGetValues = NewAction(this, "actGetValues", QStringLiteral("Проставить значения"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    FUi.actUp = NewAction(this, "actUp", QStringLiteral("Поднять вверх"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    FUi.actDown = NewAction(this, "actDown", QStringLiteral("Опустить вниз"), QKeySequence(Qt::CTRL | Qt::Key_Down));
     // The tool bars show the commands' pictures (all of them fit), the grid's menu their captions.
     const std::pair<QAction*, const char*> pictures[] = {
-        {actAdd, "list-add"},          {actDelete, "edit-delete"}, {actClear, "edit-clear-all"},
-        {actGetValues, "view-refresh"}, {actUp, "go-up"},          {actDown, "go-down"}};
+        {FUi.actAdd, "list-add"},          {FUi.actDelete, "edit-delete"}, {FUi.actClear, "edit-clear-all"},
+        {FUi.actGetValues, "view-refresh"}, {FUi.actUp, "go-up"},          {FUi.actDown, "go-down"}};
     for (const auto& [a, picture] : pictures) {
         a->setIcon(QIcon::fromTheme(QString::fromLatin1(picture)));
-        tbParams->addAction(a);
-        grdParams->addAction(a);
+        FUi.tbParams->addAction(a);
+        FUi.grdParams->addAction(a);
     }
-    tbParams->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    KvConnect(actAdd, &QAction::triggered, this, [this](auto&&...) { grdParams->AddLine(); });
-    KvConnect(actDelete, &QAction::triggered, this, [this](auto&&...) { grdParams->DeleteLine(); });
-    KvConnect(actClear, &QAction::triggered, this, [this](auto&&...) { grdParams->DeleteAll(); });
-    KvConnect(actGetValues, &QAction::triggered, this, [this](auto&&...) { GetValues(); });
-    KvConnect(actUp, &QAction::triggered, this, [this](auto&&...) { grdParams->MoveLineUp(); });
-    KvConnect(actDown, &QAction::triggered, this, [this](auto&&...) { grdParams->MoveLineDown(); });
+    FUi.tbParams->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    KvConnect(FUi.actAdd, &QAction::triggered, this, [this](auto&&...) { FUi.grdParams->AddLine(); });
+    KvConnect(FUi.actDelete, &QAction::triggered, this, [this](auto&&...) { FUi.grdParams->DeleteLine(); });
+    KvConnect(FUi.actClear, &QAction::triggered, this, [this](auto&&...) { FUi.grdParams->DeleteAll(); });
+    KvConnect(FUi.actGetValues, &QAction::triggered, this, [this](auto&&...) { GetValues(); });
+    KvConnect(FUi.actUp, &QAction::triggered, this, [this](auto&&...) { FUi.grdParams->MoveLineUp(); });
+    KvConnect(FUi.actDown, &QAction::triggered, this, [this](auto&&...) { FUi.grdParams->MoveLineDown(); });
 
     // The received parameters.
-    auto* pageOut = new QWidget(PageControl);
+    auto* pageOut = new QWidget(FUi.PageControl);
     auto* lo = new QVBoxLayout(pageOut);
-    tbOut = new QToolBar(pageOut);
-    grdOut = new TKvCoolDBGrid(pageOut);
-    grdOut->setObjectName(QStringLiteral("grdOut"));
-    grdOut->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdOut->setStyleSheet(QStringLiteral("QTableView { background: palette(button); }"));
-    lo->addWidget(tbOut);
-    lo->addWidget(grdOut, 1);
-    PageControl->addTab(pageOut, QStringLiteral("Внешние параметры"));
-    actPrepare = NewAction(this, "actPrepare", QStringLiteral("Подготовть"), QKeySequence());
-    actShowFilter = NewAction(this, "actShowFilter", QStringLiteral("Показать фильтр"), QKeySequence());
-    tbOut->addAction(actPrepare);
-    tbOut->addAction(actShowFilter);
-    KvConnect(actPrepare, &QAction::triggered, this, [this](auto&&...) {
+    FUi.tbOut = new QToolBar(pageOut);
+    FUi.grdOut = new TKvCoolDBGrid(pageOut);
+    FUi.grdOut->setObjectName(QStringLiteral("grdOut"));
+    FUi.grdOut->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FUi.grdOut->setStyleSheet(QStringLiteral("QTableView { background: palette(button); }"));
+    lo->addWidget(FUi.tbOut);
+    lo->addWidget(FUi.grdOut, 1);
+    FUi.PageControl->addTab(pageOut, QStringLiteral("Внешние параметры"));
+    FUi.actPrepare = NewAction(this, "actPrepare", QStringLiteral("Подготовть"), QKeySequence());
+    FUi.actShowFilter = NewAction(this, "actShowFilter", QStringLiteral("Показать фильтр"), QKeySequence());
+    FUi.tbOut->addAction(FUi.actPrepare);
+    FUi.tbOut->addAction(FUi.actShowFilter);
+    KvConnect(FUi.actPrepare, &QAction::triggered, this, [this](auto&&...) {
         if (FLink)
             FLink->ActivateParameters();
     });
-    KvConnect(actShowFilter, &QAction::triggered, this, [this](auto&&...) { ShowFilter(); });
+    KvConnect(FUi.actShowFilter, &QAction::triggered, this, [this](auto&&...) { ShowFilter(); });
 
     // The caption.
-    auto* pageCaption = new QWidget(PageControl);
+    auto* pageCaption = new QWidget(FUi.PageControl);
     auto* lc = new QVBoxLayout(pageCaption);
     lc->addWidget(new QLabel(QStringLiteral("Подпись к окну (подстанова значений по имени). "), pageCaption));
     auto* row = new QHBoxLayout;
-    edtCaption = new QLineEdit(pageCaption);
-    edtCaption->setObjectName(QStringLiteral("edtCaption"));
-    btnInsertParam = new QPushButton(QStringLiteral("Вставить параметр"), pageCaption);
-    btnInsertParam->setObjectName(QStringLiteral("btnInsertParam"));
-    row->addWidget(edtCaption, 1);
-    row->addWidget(btnInsertParam);
+    FUi.edtCaption = new QLineEdit(pageCaption);
+    FUi.edtCaption->setObjectName(QStringLiteral("edtCaption"));
+    FUi.btnInsertParam = new QPushButton(QStringLiteral("Вставить параметр"), pageCaption);
+    FUi.btnInsertParam->setObjectName(QStringLiteral("btnInsertParam"));
+    row->addWidget(FUi.edtCaption, 1);
+    row->addWidget(FUi.btnInsertParam);
     lc->addLayout(row);
     lc->addWidget(new QLabel(QStringLiteral("Результат"), pageCaption));
     auto* row2 = new QHBoxLayout;
-    edtResult = new QLineEdit(pageCaption);
-    edtResult->setObjectName(QStringLiteral("edtResult"));
-    edtResult->setReadOnly(true);
-    btnShowVariable = new QPushButton(QStringLiteral("Показать переменную"), pageCaption);
-    btnShowVariable->setObjectName(QStringLiteral("btnShowVariable"));
-    row2->addWidget(edtResult, 1);
-    row2->addWidget(btnShowVariable);
+    FUi.edtResult = new QLineEdit(pageCaption);
+    FUi.edtResult->setObjectName(QStringLiteral("edtResult"));
+    FUi.edtResult->setReadOnly(true);
+    FUi.btnShowVariable = new QPushButton(QStringLiteral("Показать переменную"), pageCaption);
+    FUi.btnShowVariable->setObjectName(QStringLiteral("btnShowVariable"));
+    row2->addWidget(FUi.edtResult, 1);
+    row2->addWidget(FUi.btnShowVariable);
     lc->addLayout(row2);
     lc->addStretch(1);
-    PageControl->addTab(pageCaption, QStringLiteral("Подпись"));
-    KvConnect(btnInsertParam, &QPushButton::clicked, this, [this](auto&&...) { InsertParameter(); });
-    KvConnect(btnShowVariable, &QPushButton::clicked, this, [this](auto&&...) { ShowVariable(); });
+    FUi.PageControl->addTab(pageCaption, QStringLiteral("Подпись"));
+    KvConnect(FUi.btnInsertParam, &QPushButton::clicked, this, [this](auto&&...) { InsertParameter(); });
+    KvConnect(FUi.btnShowVariable, &QPushButton::clicked, this, [this](auto&&...) { ShowVariable(); });
 
-    pnlButtons = new TKvComPanel(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    pnlButtons->SetShowBtnAll(false);
-    layout->addWidget(pnlButtons);
-    PageControl->setCurrentIndex(0);
+    FUi.pnlButtons = new TKvComPanel(this);
+    FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    FUi.pnlButtons->SetShowBtnAll(false);
+    layout->addWidget(FUi.pnlButtons);
+    FUi.PageControl->setCurrentIndex(0);
 }
 
 void TfrmExtraLinkEdit::Prepare(TKvExtraLink* ALink)
@@ -219,29 +219,29 @@ void TfrmExtraLinkEdit::Prepare(TKvExtraLink* ALink)
     QStringList from;
     for (int i = 0; i < ALink->VariablesList().Count(); ++i)
         from << ALink->VariablesList().Strings(i);
-    KvPrepareLinkGrid(grdParams, 40, from, KvExtraLinkSwitchLines());
-    KvPrepareLinkGrid(grdOut, 40, QStringList(), QStringList());
-    edtCaption->setText(ALink->CaptionTemplate);
+    KvPrepareLinkGrid(FUi.grdParams, 40, from, KvExtraLinkSwitchLines());
+    KvPrepareLinkGrid(FUi.grdOut, 40, QStringList(), QStringList());
+    FUi.edtCaption->setText(ALink->CaptionTemplate);
     FillGrids();
     // The switches' column is wide: the form opens wide enough for every column, as far as the
     // screen allows.
-    KvWidenToShowColumns(this, grdParams);
+    KvWidenToShowColumns(this, FUi.grdParams);
 }
 
 void TfrmExtraLinkEdit::FillGrids()
 {
-    KvFillLinkGrid(grdOut, KvLinkItems(FLink->OutParameters()));
-    KvFillLinkGrid(grdParams, KvLinkItems(FLink->ExtraParameters()));
+    KvFillLinkGrid(FUi.grdOut, KvLinkItems(FLink->OutParameters()));
+    KvFillLinkGrid(FUi.grdParams, KvLinkItems(FLink->ExtraParameters()));
 }
 
 void TfrmExtraLinkEdit::Apply(TKvExtraLink* ALink)
 {
     TKvExtraParameters& list = ALink->ExtraParameters();
     list.ParamsClear();
-    for (const TKvLinkParameterItems& p : KvReadLinkGrid(grdParams))
+    for (const TKvLinkParameterItems& p : KvReadLinkGrid(FUi.grdParams))
         list.AddMetaParameter(p.Name, KvParamTypeFromWord(p.TypeWord), p.FieldFrom, p.FieldTo, p.Value, p.Switch,
                               KvParamSignFromWord(p.SignWord));
-    ALink->CaptionTemplate = edtCaption->text();
+    ALink->CaptionTemplate = FUi.edtCaption->text();
 }
 
 void TfrmExtraLinkEdit::GetValues()
@@ -258,7 +258,7 @@ void TfrmExtraLinkEdit::InsertParameter()
 {
     QStringList lines;
     QStringList names;
-    for (TKvCoolDBGrid* grid : {grdParams, grdOut})
+    for (TKvCoolDBGrid* grid : {FUi.grdParams, FUi.grdOut})
         for (const TKvLinkParameterItems& p : KvReadLinkGrid(grid)) {
             lines << p.Name + QLatin1Char('=') + p.Value;
             names << p.Name.trimmed();
@@ -267,7 +267,7 @@ void TfrmExtraLinkEdit::InsertParameter()
     int index = -1;
     if (!dlg.ChooseString(index, lines, QStringLiteral("Выберите параметр")) || index < 0 || index >= names.size())
         return;
-    edtCaption->insert(QLatin1Char('[') + names.at(index) + QLatin1Char(']'));
+    FUi.edtCaption->insert(QLatin1Char('[') + names.at(index) + QLatin1Char(']'));
 }
 
 void TfrmExtraLinkEdit::ShowVariable()
@@ -275,7 +275,7 @@ void TfrmExtraLinkEdit::ShowVariable()
     if (!FLink || !YesNo(QStringLiteral("Осторожно, данные придется сохранить. Проджолжить?")))
         return;
     Apply(FLink);
-    edtResult->setText(FLink->GetCaptionString());
+    FUi.edtResult->setText(FLink->GetCaptionString());
 }
 
 void TfrmExtraLinkEdit::ShowFilter()

@@ -32,25 +32,6 @@ public:
     // Writes the configured parameters and the caption template into the link.
     void Apply(TKvExtraLink* ALink);
 
-    QTabWidget* PageControl = nullptr;
-    QToolBar* tbParams = nullptr;
-    TKvCoolDBGrid* grdParams = nullptr;
-    QToolBar* tbOut = nullptr;
-    TKvCoolDBGrid* grdOut = nullptr;
-    QLineEdit* edtCaption = nullptr;
-    QLineEdit* edtResult = nullptr;
-    QPushButton* btnInsertParam = nullptr;
-    QPushButton* btnShowVariable = nullptr;
-    TKvComPanel* pnlButtons = nullptr;
-    QAction* actAdd = nullptr;
-    QAction* actDelete = nullptr;
-    QAction* actClear = nullptr;
-    QAction* actGetValues = nullptr;
-    QAction* actUp = nullptr;
-    QAction* actDown = nullptr;
-    QAction* actPrepare = nullptr;
-    QAction* actShowFilter = nullptr;
-
     void GetValues();
     void InsertParameter();
     void ShowVariable();
@@ -58,5 +39,27 @@ public:
 
 private:
     void FillGrids();
+
+    struct TUi {
+        QTabWidget* PageControl = nullptr;
+        QToolBar* tbParams = nullptr;
+        TKvCoolDBGrid* grdParams = nullptr;
+        QToolBar* tbOut = nullptr;
+        TKvCoolDBGrid* grdOut = nullptr;
+        QLineEdit* edtCaption = nullptr;
+        QLineEdit* edtResult = nullptr;
+        QPushButton* btnInsertParam = nullptr;
+        QPushButton* btnShowVariable = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+        QAction* actAdd = nullptr;
+        QAction* actDelete = nullptr;
+        QAction* actClear = nullptr;
+        QAction* actGetValues = nullptr;
+        QAction* actUp = nullptr;
+        QAction* actDown = nullptr;
+        QAction* actPrepare = nullptr;
+        QAction* actShowFilter = nullptr;
+    };
+    TUi FUi;
     TKvExtraLink* FLink = nullptr;
 };

@@ -517,25 +517,25 @@ private slots:
             auto* form = static_cast<TfrmExtraLinkEdit*>(d);
             [&] {
                 QCOMPARE(form->windowTitle(), QString("Параметры фильтрации"));
-                QCOMPARE(form->grdOut->DataSet()->RecordCount(), 1);
-                TClientDataSet* rows = form->grdParams->DataSet();
+                QCOMPARE(KvChild<TKvCoolDBGrid>(form, "grdOut")->DataSet()->RecordCount(), 1);
+                TClientDataSet* rows = KvChild<TKvCoolDBGrid>(form, "grdParams")->DataSet();
                 QCOMPARE(rows->RecordCount(), 1);
                 QCOMPARE(rows->FieldByName("SIGN")->AsString(), QString()); // "Внутри" is not offered
                 QCOMPARE(rows->FieldByName("SWITCH")->AsString(), QString("DEFAULT 9"));
             }();
-            form->actAdd->trigger();
-            TClientDataSet* rows = form->grdParams->DataSet();
+            KvChild<QAction>(form, "actAdd")->trigger();
+            TClientDataSet* rows = KvChild<TKvCoolDBGrid>(form, "grdParams")->DataSet();
             rows->Edit();
             rows->FieldByName("NAME")->SetAsString("B");
             rows->FieldByName("TYPE")->SetAsString("INFO");
             rows->FieldByName("SIGN")->SetAsString("<>");
             rows->Post();
-            form->actUp->trigger();
-            form->edtCaption->setText("new [B]");
+            KvChild<QAction>(form, "actUp")->trigger();
+            KvChild<QLineEdit>(form, "edtCaption")->setText("new [B]");
             // "Показать переменную" applies the form to the editor's copy only.
             dialogs.ExpectMessage("Осторожно", mrOk);
-            form->btnShowVariable->click();
-            [&] { QCOMPARE(form->edtResult->text(), QString("new ")); }();
+            KvChild<QPushButton>(form, "btnShowVariable")->click();
+            [&] { QCOMPARE(KvChild<QLineEdit>(form, "edtResult")->text(), QString("new ")); }();
             return answer;
         });
         QCOMPARE(link.EditComponent(), answer == mrOk);
@@ -565,8 +565,9 @@ private slots:
         menuLink.MetaParameters().AddMetaParameter("B", ptOverlay, "", "", ">", "2", "");
         TfrmMetaLinkEdit meta;
         meta.Prepare(&menuLink);
-        for (auto [form, grid] : {std::pair<QDialog*, TKvCoolDBGrid*>{&extra, extra.grdParams},
-                                  std::pair<QDialog*, TKvCoolDBGrid*>{&meta, meta.grdParams}}) {
+        for (auto [form, grid] :
+             {std::pair<QDialog*, TKvCoolDBGrid*>{&extra, KvChild<TKvCoolDBGrid>(&extra, "grdParams")},
+              std::pair<QDialog*, TKvCoolDBGrid*>{&meta, meta.grdParams}}) {
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form));
             QCoreApplication::processEvents();
@@ -596,8 +597,11 @@ private slots:
                 input.InputCells()->Items(0)->SetValue("new");
                 return int(mrOk);
             });
-            form->actGetValues->trigger();
-            [&] { QCOMPARE(form->grdParams->DataSet()->FieldByName("VALUE")->AsString(), QString("new")); }();
+            KvChild<QAction>(form, "actGetValues")->trigger();
+            [&] {
+                TClientDataSet* rows = KvChild<TKvCoolDBGrid>(form, "grdParams")->DataSet();
+                QCOMPARE(rows->FieldByName("VALUE")->AsString(), QString("new"));
+            }();
             return answer;
         });
         QCOMPARE(link.EditComponent(), answer == mrOk);
