@@ -32,57 +32,57 @@ TfrmMetaLinkEdit::TfrmMetaLinkEdit(QWidget* AParent) : QDialog(AParent)
     setWindowTitle(QStringLiteral("Параметры связи"));
     resize(643, 387);
     auto* layout = new QVBoxLayout(this);
-    tbMain = new QToolBar(this);
-    layout->addWidget(tbMain);
-    grdParams = new TKvCoolDBGrid(this);
-    grdParams->setObjectName(QStringLiteral("grdParams"));
-    grdParams->setContextMenuPolicy(Qt::ActionsContextMenu);
-    layout->addWidget(grdParams, 1);
-    pnlButtons = new TKvComPanel(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    pnlButtons->SetShowBtnAll(false);
-    layout->addWidget(pnlButtons);
+    FUi.tbMain = new QToolBar(this);
+    layout->addWidget(FUi.tbMain);
+    FUi.grdParams = new TKvCoolDBGrid(this);
+    FUi.grdParams->setObjectName(QStringLiteral("grdParams"));
+    FUi.grdParams->setContextMenuPolicy(Qt::ActionsContextMenu);
+    layout->addWidget(FUi.grdParams, 1);
+    FUi.pnlButtons = new TKvComPanel(this);
+    FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    FUi.pnlButtons->SetShowBtnAll(false);
+    layout->addWidget(FUi.pnlButtons);
 
-    actAdd = NewAction(this, "actAdd", QStringLiteral("Добавить строку"), QStringLiteral("Добавить еще строку"),
+    FUi.actAdd = NewAction(this, "actAdd", QStringLiteral("Добавить строку"), QStringLiteral("Добавить еще строку"),
                        QKeySequence(Qt::SHIFT | Qt::Key_F2));
-    actDelete = NewAction(this, "actDelete", QStringLiteral("Удалить строку"), QStringLiteral("Удалить текущую строку"),
+    FUi.actDelete = NewAction(this, "actDelete", QStringLiteral("Удалить строку"), QStringLiteral("Удалить текущую строку"),
                           QKeySequence(Qt::Key_F8));
-    actClear = NewAction(this, "actClear", QStringLiteral("Удалить все"), QStringLiteral("Удалить все строки"),
+    FUi.actClear = NewAction(this, "actClear", QStringLiteral("Удалить все"), QStringLiteral("Удалить все строки"),
                          QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    actUp = NewAction(this, "actUp", QStringLiteral("Строку вверх"), QStringLiteral("Поднять строку вверх"),
+    FUi.actUp = NewAction(this, "actUp", QStringLiteral("Строку вверх"), QStringLiteral("Поднять строку вверх"),
                       QKeySequence(Qt::CTRL | Qt::Key_Up));
-    actDown = NewAction(this, "actDown", QStringLiteral("Строку вниз"), QStringLiteral("Опустить строку вниз"),
+    FUi.actDown = NewAction(this, "actDown", QStringLiteral("Строку вниз"), QStringLiteral("Опустить строку вниз"),
                         QKeySequence(Qt::CTRL | Qt::Key_Down));
-    for (QAction* a : {actAdd, actDelete, actClear, actUp, actDown}) {
-        tbMain->addAction(a);
-        grdParams->addAction(a);
+    for (QAction* a : {FUi.actAdd, FUi.actDelete, FUi.actClear, FUi.actUp, FUi.actDown}) {
+        FUi.tbMain->addAction(a);
+        FUi.grdParams->addAction(a);
     }
-    KvConnect(actAdd, &QAction::triggered, this, [this](auto&&...) { grdParams->AddLine(); });
-    KvConnect(actDelete, &QAction::triggered, this, [this](auto&&...) { grdParams->DeleteLine(); });
-    KvConnect(actClear, &QAction::triggered, this, [this](auto&&...) { grdParams->DeleteAll(); });
-    KvConnect(actUp, &QAction::triggered, this, [this](auto&&...) { grdParams->MoveLineUp(); });
-    KvConnect(actDown, &QAction::triggered, this, [this](auto&&...) { grdParams->MoveLineDown(); });
+    KvConnect(FUi.actAdd, &QAction::triggered, this, [this](auto&&...) { FUi.grdParams->AddLine(); });
+    KvConnect(FUi.actDelete, &QAction::triggered, this, [this](auto&&...) { FUi.grdParams->DeleteLine(); });
+    KvConnect(FUi.actClear, &QAction::triggered, this, [this](auto&&...) { FUi.grdParams->DeleteAll(); });
+    KvConnect(FUi.actUp, &QAction::triggered, this, [this](auto&&...) { FUi.grdParams->MoveLineUp(); });
+    KvConnect(FUi.actDown, &QAction::triggered, this, [this](auto&&...) { FUi.grdParams->MoveLineDown(); });
 }
 
 void TfrmMetaLinkEdit::Prepare(const TKvMetaLink* ALink)
 {
-    KvPrepareLinkGrid(grdParams, 20, QStringList(), KvMetaLinkSwitchLines());
+    KvPrepareLinkGrid(FUi.grdParams, 20, QStringList(), KvMetaLinkSwitchLines());
     QList<TKvLinkParameterItems> items;
     for (int i = 0; i < ALink->MetaParameters().Count(); ++i) {
         const TKvMetaParameter* p = ALink->MetaParameters().Items(i);
         items.append({p->ParamName, KvParamTypeWord(p->ParamType), p->ParamFieldFrom, p->ParamFieldTo,
                       KvParamSignWord(p->ParamSign), p->ParamValue, p->ParamSwitch});
     }
-    KvFillLinkGrid(grdParams, items);
+    KvFillLinkGrid(FUi.grdParams, items);
     // The form opens wide enough for every column, as far as the screen allows.
-    KvWidenToShowColumns(this, grdParams);
+    KvWidenToShowColumns(this, FUi.grdParams);
 }
 
 void TfrmMetaLinkEdit::Apply(TKvMetaLink* ALink)
 {
     TKvMetaParameters& list = ALink->MetaParameters();
     list.ParamsClear();
-    for (const TKvLinkParameterItems& p : KvReadLinkGrid(grdParams))
+    for (const TKvLinkParameterItems& p : KvReadLinkGrid(FUi.grdParams))
         list.AddMetaParameter(p.Name, KvParamTypeFromWord(p.TypeWord), p.FieldFrom, p.FieldTo, p.SignWord, p.Value,
                               p.Switch);
 }

@@ -19,12 +19,16 @@ public:
     // empty or unknown sign: "=").
     void Apply(TKvMetaLink* ALink);
 
-    QToolBar* tbMain = nullptr;
-    TKvCoolDBGrid* grdParams = nullptr;
-    TKvComPanel* pnlButtons = nullptr;
-    QAction* actAdd = nullptr;
-    QAction* actDelete = nullptr;
-    QAction* actClear = nullptr;
-    QAction* actUp = nullptr;
-    QAction* actDown = nullptr;
+private:
+    struct TUi {
+        QToolBar* tbMain = nullptr;
+        TKvCoolDBGrid* grdParams = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+        QAction* actAdd = nullptr;
+        QAction* actDelete = nullptr;
+        QAction* actClear = nullptr;
+        QAction* actUp = nullptr;
+        QAction* actDown = nullptr;
+    };
+    TUi FUi;
 };

@@ -567,7 +567,7 @@ private slots:
         meta.Prepare(&menuLink);
         for (auto [form, grid] :
              {std::pair<QDialog*, TKvCoolDBGrid*>{&extra, KvChild<TKvCoolDBGrid>(&extra, "grdParams")},
-              std::pair<QDialog*, TKvCoolDBGrid*>{&meta, meta.grdParams}}) {
+              std::pair<QDialog*, TKvCoolDBGrid*>{&meta, KvChild<TKvCoolDBGrid>(&meta, "grdParams")}}) {
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form));
             QCoreApplication::processEvents();
@@ -622,10 +622,10 @@ private slots:
             auto* form = static_cast<TfrmMetaLinkEdit*>(d);
             [&] {
                 QCOMPARE(form->windowTitle(), QString("Параметры связи"));
-                QCOMPARE(form->grdParams->DataSet()->RecordCount(), 2);
+                QCOMPARE(KvChild<TKvCoolDBGrid>(form, "grdParams")->DataSet()->RecordCount(), 2);
             }();
-            form->grdParams->DataSet()->Last();
-            form->actDelete->trigger();
+            KvChild<TKvCoolDBGrid>(form, "grdParams")->DataSet()->Last();
+            KvChild<QAction>(form, "actDelete")->trigger();
             return answer;
         });
         QCOMPARE(link.EditLink(), answer == mrOk);
