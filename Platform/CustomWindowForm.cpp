@@ -24,30 +24,30 @@ TCustomWindowForm::TCustomWindowForm(QObject* AOwner, int AId) : TKvWindow(AOwne
     resize(696, 466);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    layout->addWidget(Panel1, 1);
-    AdminPanel = new QWidget(this);
-    AdminPanel->setObjectName(QStringLiteral("AdminPanel"));
-    AdminPanel->setFixedHeight(78);
-    auto* admin = new QVBoxLayout(AdminPanel);
-    auto* label = new QLabel(QStringLiteral("Режим администрирования"), AdminPanel);
+    FUi.Panel1 = new QWidget(this);
+    FUi.Panel1->setObjectName(QStringLiteral("Panel1"));
+    layout->addWidget(FUi.Panel1, 1);
+    FUi.AdminPanel = new QWidget(this);
+    FUi.AdminPanel->setObjectName(QStringLiteral("AdminPanel"));
+    FUi.AdminPanel->setFixedHeight(78);
+    auto* admin = new QVBoxLayout(FUi.AdminPanel);
+    auto* label = new QLabel(QStringLiteral("Режим администрирования"), FUi.AdminPanel);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
     label->setAlignment(Qt::AlignCenter);
     admin->addWidget(label);
-    auto* config = new QPushButton(QStringLiteral("Настроить окно"), AdminPanel);
-    auto* close = new QPushButton(QStringLiteral("Закрыть окно"), AdminPanel);
+    auto* config = new QPushButton(QStringLiteral("Настроить окно"), FUi.AdminPanel);
+    auto* close = new QPushButton(QStringLiteral("Закрыть окно"), FUi.AdminPanel);
     admin->addWidget(config);
     admin->addWidget(close);
     admin->addWidget(new QLabel(QStringLiteral("Все настройки, сделанные в режиме администрирования вступят в силу "
                                                "только после перезагрузке окна"),
-                                AdminPanel));
+                                FUi.AdminPanel));
     connect(config, &QPushButton::clicked, this, [this] { ConfigWindow(); });
     connect(close, &QPushButton::clicked, this, [this] { Close(); });
-    AdminPanel->hide();
-    layout->addWidget(AdminPanel);
+    FUi.AdminPanel->hide();
+    layout->addWidget(FUi.AdminPanel);
 }
 
 QString TCustomWindowForm::LibraryFile(const QString& ARunType)
@@ -90,12 +90,12 @@ TCustomWindowForm* TCustomWindowForm::Open(QObject* AMainForm, int ACode, const 
     form->hide();
     auto* window = new TCustomWindowForm(AMainForm, ACode);
     window->SetCaption(ACaption);
-    form->setParent(window->Panel1);
+    form->setParent(window->FUi.Panel1);
     form->setWindowFlags(Qt::Widget);
     form->move(0, 0);
     form->show();
-    window->ChildWnd = form;
-    window->ProcedureNmae = ARunType;
+    window->FChildWnd = form;
+    window->FProcedureNmae = ARunType;
     window->FIniFile = AIniFile;
     window->SetMdiChild(true);
     window->InitWindow();
@@ -111,11 +111,11 @@ void TCustomWindowForm::InitWindow()
 void TCustomWindowForm::ApplyAdminMode()
 {
     const bool admin = AdminModeOf(Owner());
-    AdminPanel->setVisible(admin);
+    FUi.AdminPanel->setVisible(admin);
     DeltaWidth = admin ? 0 : 3;
-    DeltaHeight = admin ? AdminPanel->height() : 0;
-    if (ChildWnd)
-        ChildWnd->resize(width() - DeltaWidth, height() - DeltaHeight);
+    DeltaHeight = admin ? FUi.AdminPanel->height() : 0;
+    if (FChildWnd)
+        FChildWnd->resize(width() - DeltaWidth, height() - DeltaHeight);
 }
 
 void TCustomWindowForm::FormActivate()
@@ -127,14 +127,14 @@ void TCustomWindowForm::FormActivate()
 void TCustomWindowForm::resizeEvent(QResizeEvent* event)
 {
     TKvWindow::resizeEvent(event);
-    if (ChildWnd)
-        ChildWnd->resize(Panel1->width() - DeltaWidth, Panel1->height());
+    if (FChildWnd)
+        FChildWnd->resize(FUi.Panel1->width() - DeltaWidth, FUi.Panel1->height());
 }
 
 void TCustomWindowForm::ConfigWindow()
 {
-    const QString file = LibraryFile(ProcedureNmae);
-    const QString procedure = ProcedureNmae.section(QLatin1Char('.'), 1);
+    const QString file = LibraryFile(FProcedureNmae);
+    const QString procedure = FProcedureNmae.section(QLatin1Char('.'), 1);
     TCustomWndConfigFunc config = nullptr;
     try {
         config = reinterpret_cast<TCustomWndConfigFunc>(TLibrary::Load(file).TryFunction(QStringLiteral("Config")));

@@ -33,15 +33,21 @@ public:
     // window opened.
     void FormActivate() override;
 
-    QWidget* Panel1 = nullptr;
-    QWidget* AdminPanel = nullptr;
-    QPointer<QWidget> ChildWnd;
-    QString ProcedureNmae;
-    QString FIniFile;
+    // The library's form, while it lives.
+    QWidget* ChildWnd() const { return FChildWnd; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ApplyAdminMode();
+
+    struct TUi {
+        QWidget* Panel1 = nullptr;
+        QWidget* AdminPanel = nullptr;
+    };
+    TUi FUi;
+    QPointer<QWidget> FChildWnd;
+    QString FProcedureNmae;
+    QString FIniFile;
 };

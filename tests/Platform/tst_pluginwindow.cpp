@@ -8,6 +8,7 @@
 #include "Platform/KvExternalProcedures.h"
 #include "data/KvMenuDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -106,14 +107,15 @@ private slots:
         RunRow(form, QStringLiteral("listed.ListedWindow"));
         auto* other = qobject_cast<TCustomWindowForm*>(form->ActiveMdiChild());
         QVERIFY(other && other != window);
-        QVERIFY(!window->AdminPanel->isVisible());
+        auto* adminPanel = KvChild<QWidget>(window, "AdminPanel");
+        QVERIFY(!adminPanel->isVisible());
         for (bool admin : {true, false}) {
             form->SetAdminMode(admin);
             form->MdiArea()->setActiveSubWindow(other->MdiFrame());
             form->MdiArea()->setActiveSubWindow(window->MdiFrame());
             QCOMPARE(form->ActiveMdiChild(), window);
-            QCOMPARE(window->AdminPanel->isVisible(), admin);
-            QCOMPARE(window->ChildWnd->height(), window->height() - (admin ? window->AdminPanel->height() : 0));
+            QCOMPARE(adminPanel->isVisible(), admin);
+            QCOMPARE(window->ChildWnd()->height(), window->height() - (admin ? adminPanel->height() : 0));
         }
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
