@@ -30,79 +30,79 @@ TfrmAccessConversion::TfrmAccessConversion(const QString& AFolder, QWidget* AOwn
     setWindowTitle(QStringLiteral("Перенос баз MS Access в SQLite"));
     resize(640, 360);
     auto* layout = new QVBoxLayout(this);
-    lblInfo = new QLabel(this);
-    lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setWordWrap(true);
-    layout->addWidget(lblInfo);
+    FUi.lblInfo = new QLabel(this);
+    FUi.lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    FUi.lblInfo->setWordWrap(true);
+    layout->addWidget(FUi.lblInfo);
 
-    grdFiles = new QTableWidget(0, 3, this);
-    grdFiles->setObjectName(QStringLiteral("grdFiles"));
-    grdFiles->setHorizontalHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Формат"), QStringLiteral("Состояние")});
-    grdFiles->verticalHeader()->hide();
-    grdFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdFiles->horizontalHeader()->setSectionResizeMode(colFile, QHeaderView::Stretch);
-    grdFiles->horizontalHeader()->setSectionResizeMode(colFormat, QHeaderView::ResizeToContents);
-    grdFiles->horizontalHeader()->setSectionResizeMode(colState, QHeaderView::Stretch);
-    layout->addWidget(grdFiles, 1);
+    FUi.grdFiles = new QTableWidget(0, 3, this);
+    FUi.grdFiles->setObjectName(QStringLiteral("grdFiles"));
+    FUi.grdFiles->setHorizontalHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Формат"), QStringLiteral("Состояние")});
+    FUi.grdFiles->verticalHeader()->hide();
+    FUi.grdFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FUi.grdFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FUi.grdFiles->horizontalHeader()->setSectionResizeMode(colFile, QHeaderView::Stretch);
+    FUi.grdFiles->horizontalHeader()->setSectionResizeMode(colFormat, QHeaderView::ResizeToContents);
+    FUi.grdFiles->horizontalHeader()->setSectionResizeMode(colState, QHeaderView::Stretch);
+    layout->addWidget(FUi.grdFiles, 1);
 
-    lblProgress = new QLabel(this);
-    lblProgress->setObjectName(QStringLiteral("lblProgress"));
-    layout->addWidget(lblProgress);
-    pbProgress = new QProgressBar(this);
-    pbProgress->setObjectName(QStringLiteral("pbProgress"));
-    pbProgress->setRange(0, 1000);
-    pbProgress->setValue(0);
-    layout->addWidget(pbProgress);
+    FUi.lblProgress = new QLabel(this);
+    FUi.lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    layout->addWidget(FUi.lblProgress);
+    FUi.pbProgress = new QProgressBar(this);
+    FUi.pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    FUi.pbProgress->setRange(0, 1000);
+    FUi.pbProgress->setValue(0);
+    layout->addWidget(FUi.pbProgress);
 
     auto* buttons = new QHBoxLayout();
-    btnConvert = new QPushButton(QStringLiteral("Перенести"), this);
-    btnConvert->setObjectName(QStringLiteral("btnConvert"));
-    btnStop = new QPushButton(QStringLiteral("Остановить"), this);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    FUi.btnConvert = new QPushButton(QStringLiteral("Перенести"), this);
+    FUi.btnConvert->setObjectName(QStringLiteral("btnConvert"));
+    FUi.btnStop = new QPushButton(QStringLiteral("Остановить"), this);
+    FUi.btnStop->setObjectName(QStringLiteral("btnStop"));
+    FUi.btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    FUi.btnClose->setObjectName(QStringLiteral("btnClose"));
     buttons->addStretch();
-    buttons->addWidget(btnConvert);
-    buttons->addWidget(btnStop);
-    buttons->addWidget(btnClose);
+    buttons->addWidget(FUi.btnConvert);
+    buttons->addWidget(FUi.btnStop);
+    buttons->addWidget(FUi.btnClose);
     layout->addLayout(buttons);
 
-    connect(btnConvert, &QPushButton::clicked, this, [this] { Convert(); });
-    connect(btnStop, &QPushButton::clicked, this, [this] { FStopRequested = true; });
-    connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
+    connect(FUi.btnConvert, &QPushButton::clicked, this, [this] { Convert(); });
+    connect(FUi.btnStop, &QPushButton::clicked, this, [this] { FStopRequested = true; });
+    connect(FUi.btnClose, &QPushButton::clicked, this, [this] { reject(); });
     Refresh();
 }
 
 void TfrmAccessConversion::Refresh()
 {
     FFiles = KvFindAccessFiles(FFolder);
-    grdFiles->setRowCount(int(FFiles.size()));
+    FUi.grdFiles->setRowCount(int(FFiles.size()));
     for (int i = 0; i < FFiles.size(); ++i) {
-        grdFiles->setItem(i, colFile, new QTableWidgetItem(Relative(FFolder, FFiles[i].File)));
-        grdFiles->setItem(i, colFormat, new QTableWidgetItem(FFiles[i].Format));
-        grdFiles->setItem(i, colState, new QTableWidgetItem(QStringLiteral("ждёт переноса")));
+        FUi.grdFiles->setItem(i, colFile, new QTableWidgetItem(Relative(FFolder, FFiles[i].File)));
+        FUi.grdFiles->setItem(i, colFormat, new QTableWidgetItem(FFiles[i].Format));
+        FUi.grdFiles->setItem(i, colState, new QTableWidgetItem(QStringLiteral("ждёт переноса")));
     }
-    lblInfo->setText(FFiles.isEmpty()
+    FUi.lblInfo->setText(FFiles.isEmpty()
                          ? QStringLiteral("В конфигурации нет баз данных MS Access: всё уже в формате SQLite.")
                          : QStringLiteral("Эти базы данных MS Access переносятся в SQLite под тем же именем; оригинал "
                                           "остаётся рядом с расширением \".access\". Перенос выполняется один раз."));
-    lblProgress->clear();
-    pbProgress->setValue(0);
+    FUi.lblProgress->clear();
+    FUi.pbProgress->setValue(0);
     UpdateButtons();
 }
 
 void TfrmAccessConversion::SetState(int ARow, const QString& AText)
 {
-    if (QTableWidgetItem* item = grdFiles->item(ARow, colState))
+    if (QTableWidgetItem* item = FUi.grdFiles->item(ARow, colState))
         item->setText(AText);
 }
 
 void TfrmAccessConversion::UpdateButtons()
 {
-    btnConvert->setEnabled(!FRunning && !FFiles.isEmpty());
-    btnStop->setEnabled(FRunning);
-    btnClose->setEnabled(!FRunning);
+    FUi.btnConvert->setEnabled(!FRunning && !FFiles.isEmpty());
+    FUi.btnStop->setEnabled(FRunning);
+    FUi.btnClose->setEnabled(!FRunning);
 }
 
 void TfrmAccessConversion::Convert()
@@ -120,14 +120,14 @@ void TfrmAccessConversion::Convert()
             if (AFile != current) {
                 current = AFile;
                 SetState(AFile, QStringLiteral("переносится..."));
-                grdFiles->selectRow(AFile);
+                FUi.grdFiles->selectRow(AFile);
             }
             // The bar shares the run out between the files, and a file's share between its tables.
             double inFile = p.TableCount > 0 ? double(p.TableIndex) / p.TableCount : 0.0;
             if (p.TableCount > 0 && p.TableRows > 0)
                 inFile += double(p.Rows) / double(p.TableRows) / p.TableCount;
-            pbProgress->setValue(int(1000.0 * (AFile + qMin(inFile, 1.0)) / ACount));
-            lblProgress->setText(QStringLiteral("%1: таблица \"%2\", строк %3 из %4")
+            FUi.pbProgress->setValue(int(1000.0 * (AFile + qMin(inFile, 1.0)) / ACount));
+            FUi.lblProgress->setText(QStringLiteral("%1: таблица \"%2\", строк %3 из %4")
                                      .arg(Relative(FFolder, FFiles[AFile].File), p.Table)
                                      .arg(p.Rows)
                                      .arg(p.TableRows));
@@ -151,13 +151,13 @@ void TfrmAccessConversion::Convert()
             SetState(i, QStringLiteral("уже в формате SQLite"));
     }
     if (!stopped)
-        pbProgress->setValue(pbProgress->maximum());
-    lblProgress->setText(stopped ? QStringLiteral("Перенос остановлен") : QStringLiteral("Перенос завершён"));
+        FUi.pbProgress->setValue(FUi.pbProgress->maximum());
+    FUi.lblProgress->setText(stopped ? QStringLiteral("Перенос остановлен") : QStringLiteral("Перенос завершён"));
     FRunning = false;
     // What was converted is no longer MS Access: the button stays for the files that remain.
-    btnConvert->setEnabled(!KvFindAccessFiles(FFolder).isEmpty());
-    btnStop->setEnabled(false);
-    btnClose->setEnabled(true);
+    FUi.btnConvert->setEnabled(!KvFindAccessFiles(FFolder).isEmpty());
+    FUi.btnStop->setEnabled(false);
+    FUi.btnClose->setEnabled(true);
 }
 
 void TfrmAccessConversion::reject()

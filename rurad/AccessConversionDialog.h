@@ -22,18 +22,21 @@ public:
     void Convert();
     bool Running() const { return FRunning; }
 
-    QLabel* lblInfo;
-    QTableWidget* grdFiles;
-    QProgressBar* pbProgress;
-    QLabel* lblProgress;
-    QPushButton* btnConvert;
-    QPushButton* btnStop;
-    QPushButton* btnClose;
-
 protected:
     void reject() override;
 
 private:
+    struct TUi {
+        QLabel* lblInfo = nullptr;
+        QTableWidget* grdFiles = nullptr;
+        QProgressBar* pbProgress = nullptr;
+        QLabel* lblProgress = nullptr;
+        QPushButton* btnConvert = nullptr;
+        QPushButton* btnStop = nullptr;
+        QPushButton* btnClose = nullptr;
+    };
+    TUi FUi;
+
     void SetState(int ARow, const QString& AText);
     void UpdateButtons();
 

@@ -70,61 +70,61 @@ TfrmProviderConnectionEditor::TfrmProviderConnectionEditor(TKvConnectionList* AC
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("ProgID"), this));
     auto* row = new QHBoxLayout;
-    cbxProgID = new TKvDropDownComboBox(this);
-    cbxProgID->setObjectName(QStringLiteral("cbxProgID"));
-    cbxProgID->setEditable(true);
-    cbxProgID->setInsertPolicy(QComboBox::NoInsert);
-    cbxProgID->setMaxVisibleItems(30);
-    row->addWidget(cbxProgID, 1);
-    btnEditProviderRetrievalCriteria = new QToolButton(this);
-    btnEditProviderRetrievalCriteria->setObjectName(QStringLiteral("btnEditProviderRetrievalCriteria"));
-    btnEditProviderRetrievalCriteria->setText(QStringLiteral("..."));
-    row->addWidget(btnEditProviderRetrievalCriteria);
+    FUi.cbxProgID = new TKvDropDownComboBox(this);
+    FUi.cbxProgID->setObjectName(QStringLiteral("cbxProgID"));
+    FUi.cbxProgID->setEditable(true);
+    FUi.cbxProgID->setInsertPolicy(QComboBox::NoInsert);
+    FUi.cbxProgID->setMaxVisibleItems(30);
+    row->addWidget(FUi.cbxProgID, 1);
+    FUi.btnEditProviderRetrievalCriteria = new QToolButton(this);
+    FUi.btnEditProviderRetrievalCriteria->setObjectName(QStringLiteral("btnEditProviderRetrievalCriteria"));
+    FUi.btnEditProviderRetrievalCriteria->setText(QStringLiteral("..."));
+    row->addWidget(FUi.btnEditProviderRetrievalCriteria);
     layout->addLayout(row);
-    cbxRemote = new QCheckBox(QStringLiteral("Удалённый"), this);
-    cbxRemote->setObjectName(QStringLiteral("cbxRemote"));
-    layout->addWidget(cbxRemote);
+    FUi.cbxRemote = new QCheckBox(QStringLiteral("Удалённый"), this);
+    FUi.cbxRemote->setObjectName(QStringLiteral("cbxRemote"));
+    layout->addWidget(FUi.cbxRemote);
     layout->addWidget(new QLabel(QStringLiteral("Имя удалённого компьютера"), this));
-    edtServerName = new QLineEdit(this);
-    edtServerName->setObjectName(QStringLiteral("edtServerName"));
-    layout->addWidget(edtServerName);
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    layout->addWidget(KvComPanel1);
+    FUi.edtServerName = new QLineEdit(this);
+    FUi.edtServerName->setObjectName(QStringLiteral("edtServerName"));
+    layout->addWidget(FUi.edtServerName);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(FUi.KvComPanel1);
     FollowRemote();
 
-    cbxProgID->OnDropDown = [this] { return KvGuard([this] { cbxProgIDDropDown(); }, this); };
-    KvConnect(cbxRemote, &QCheckBox::clicked, this, [this](bool) { cbxRemoteClick(); });
-    KvConnect(btnEditProviderRetrievalCriteria, &QToolButton::clicked, this,
+    FUi.cbxProgID->OnDropDown = [this] { return KvGuard([this] { cbxProgIDDropDown(); }, this); };
+    KvConnect(FUi.cbxRemote, &QCheckBox::clicked, this, [this](bool) { cbxRemoteClick(); });
+    KvConnect(FUi.btnEditProviderRetrievalCriteria, &QToolButton::clicked, this,
               [this](bool) { btnEditProviderRetrievalCriteriaClick(); });
 }
 
 QString TfrmProviderConnectionEditor::GetConnectionString() const
 {
-    return QStringLiteral("ProgID=") + cbxProgID->currentText() + QStringLiteral("; ") + QStringLiteral("ServerName=")
-           + edtServerName->text() + QStringLiteral("; ") + QStringLiteral("Remote=")
-           + (cbxRemote->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    return QStringLiteral("ProgID=") + FUi.cbxProgID->currentText() + QStringLiteral("; ") + QStringLiteral("ServerName=")
+           + FUi.edtServerName->text() + QStringLiteral("; ") + QStringLiteral("Remote=")
+           + (FUi.cbxRemote->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void TfrmProviderConnectionEditor::SetConnedctionString(const QString& AValue)
 {
     const QStringList items = KvSplitProviderConnectionString(AValue);
     if (items.size() == 3) {
-        cbxProgID->setEditText(Without(items.at(0), QStringLiteral("ProgID=")));
-        edtServerName->setText(Without(items.at(1), QStringLiteral("ServerName=")));
+        FUi.cbxProgID->setEditText(Without(items.at(0), QStringLiteral("ProgID=")));
+        FUi.edtServerName->setText(Without(items.at(1), QStringLiteral("ServerName=")));
         if (Without(items.at(2), QStringLiteral("Remote=")) == QLatin1String("True"))
-            cbxRemote->setChecked(true);
+            FUi.cbxRemote->setChecked(true);
     }
     FollowRemote();
 }
 
 void TfrmProviderConnectionEditor::FollowRemote()
 {
-    const bool remote = cbxRemote->isChecked();
-    edtServerName->setEnabled(remote);
-    QPalette p = edtServerName->palette();
+    const bool remote = FUi.cbxRemote->isChecked();
+    FUi.edtServerName->setEnabled(remote);
+    QPalette p = FUi.edtServerName->palette();
     p.setColor(QPalette::Base, QApplication::palette().color(remote ? QPalette::Base : QPalette::Button));
-    edtServerName->setPalette(p);
+    FUi.edtServerName->setPalette(p);
 }
 
 void TfrmProviderConnectionEditor::cbxRemoteClick()
@@ -139,20 +139,20 @@ void TfrmProviderConnectionEditor::btnEditProviderRetrievalCriteriaClick()
 
 void TfrmProviderConnectionEditor::cbxProgIDDropDown()
 {
-    const QString typed = cbxProgID->currentText();
+    const QString typed = FUi.cbxProgID->currentText();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto restore = [&] {
         QApplication::restoreOverrideCursor();
-        cbxProgID->setEditText(typed);
+        FUi.cbxProgID->setEditText(typed);
     };
     const QString key = FConnections ? FConnections->FindRegKey : QStringLiteral("ProgID");
     const QString name = FConnections ? FConnections->FindRegName : QString();
     const QString value = FConnections ? FConnections->FindRegValue : QStringLiteral("provider");
     try {
-        cbxProgID->clear();
-        const QString server = edtServerName->text().trimmed();
+        FUi.cbxProgID->clear();
+        const QString server = FUi.edtServerName->text().trimmed();
         QStringList found;
-        if (cbxRemote->isChecked() && server.compare(KvComputerName(), Qt::CaseInsensitive) != 0) {
+        if (FUi.cbxRemote->isChecked() && server.compare(KvComputerName(), Qt::CaseInsensitive) != 0) {
             for (const QString& id : KvRemoteRegisteredProviders(server, key, name, value).split(QLatin1Char('|')))
                 if (!id.isEmpty())
                     found << id;
@@ -162,10 +162,10 @@ void TfrmProviderConnectionEditor::cbxProgIDDropDown()
             found = list.ToStringList();
         }
         found.sort(Qt::CaseInsensitive);
-        cbxProgID->addItems(found);
+        FUi.cbxProgID->addItems(found);
     } catch (const std::exception& e) {
         restore();
-        KvComPanel1->setFocus();
+        FUi.KvComPanel1->setFocus();
         throw Exception(ExceptionMessage(e));
     }
     restore();

@@ -36,18 +36,21 @@ public:
     // anything else leaves them as they are. The server edit follows "Удалённый" in any case.
     void SetConnedctionString(const QString& AValue);
 
-    void cbxRemoteClick();
-    void btnEditProviderRetrievalCriteriaClick();
     // Fills the ProgID list from the registry (local, or the remote computer's service).
     void cbxProgIDDropDown();
 
-    TKvDropDownComboBox* cbxProgID;
-    QToolButton* btnEditProviderRetrievalCriteria;
-    QCheckBox* cbxRemote;
-    QLineEdit* edtServerName;
-    TKvComPanel* KvComPanel1;
-
 private:
+    struct TUi {
+        TKvDropDownComboBox* cbxProgID = nullptr;
+        QToolButton* btnEditProviderRetrievalCriteria = nullptr;
+        QCheckBox* cbxRemote = nullptr;
+        QLineEdit* edtServerName = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+    };
+    TUi FUi;
+
+    void cbxRemoteClick();
+    void btnEditProviderRetrievalCriteriaClick();
     void FollowRemote();
     TKvConnectionList* FConnections;
 };

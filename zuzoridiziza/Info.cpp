@@ -69,63 +69,65 @@ TfrmInfo::TfrmInfo(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(1100, 600);
     auto* layout = new QVBoxLayout(this);
-    pgcInfo = new QStackedWidget(this);
-    layout->addWidget(pgcInfo, 1);
+    FUi.pgcInfo = new QStackedWidget(this);
+    layout->addWidget(FUi.pgcInfo, 1);
     cdsInfo = new TClientDataSet(this);
+    cdsInfo->setObjectName(QStringLiteral("cdsInfo"));
     srcInfo = new TDataSource(this);
     srcInfo->SetDataSet(cdsInfo);
-    tbsInfo = new QWidget(pgcInfo);
+    FUi.tbsInfo = new QWidget(FUi.pgcInfo);
     {
-        auto* l = new QVBoxLayout(tbsInfo);
-        grdInfo = new TKvDBGrid(tbsInfo);
-        grdInfo->SetShowCaptions(false);
-        grdInfo->SetShowButtonsLine(false);
-        grdInfo->ColorSelected = clSilver;
-        grdInfo->SetDataSource(srcInfo);
+        auto* l = new QVBoxLayout(FUi.tbsInfo);
+        FUi.grdInfo = new TKvDBGrid(FUi.tbsInfo);
+        FUi.grdInfo->setObjectName(QStringLiteral("grdInfo"));
+        FUi.grdInfo->SetShowCaptions(false);
+        FUi.grdInfo->SetShowButtonsLine(false);
+        FUi.grdInfo->ColorSelected = clSilver;
+        FUi.grdInfo->SetDataSource(srcInfo);
         // Every column without scrolling sideways; a long description wraps.
-        KvFitColumns(grdInfo);
-        l->addWidget(grdInfo);
+        KvFitColumns(FUi.grdInfo);
+        l->addWidget(FUi.grdInfo);
     }
-    pgcInfo->addWidget(tbsInfo);
-    tbsRoles = new QWidget(pgcInfo);
+    FUi.pgcInfo->addWidget(FUi.tbsInfo);
+    FUi.tbsRoles = new QWidget(FUi.pgcInfo);
     {
-        auto* l = new QVBoxLayout(tbsRoles);
-        auto* bar = new QToolBar(tbsRoles);
-        tbtnTransposeRoles = new QToolButton(bar);
-        tbtnTransposeRoles->setObjectName(QStringLiteral("tbtnTransposeRoles"));
-        tbtnTransposeRoles->setText(QStringLiteral("⇄"));
+        auto* l = new QVBoxLayout(FUi.tbsRoles);
+        auto* bar = new QToolBar(FUi.tbsRoles);
+        FUi.tbtnTransposeRoles = new QToolButton(bar);
+        FUi.tbtnTransposeRoles->setObjectName(QStringLiteral("tbtnTransposeRoles"));
+        FUi.tbtnTransposeRoles->setText(QStringLiteral("⇄"));
         // Its picture: two boxes that exchange their places (the roles and the users).
-        tbtnTransposeRoles->setIcon(QIcon::fromTheme(QStringLiteral("exchange-positions")));
-        tbtnTransposeRoles->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        tbtnTransposeRoles->setToolTip(QStringLiteral("Поменять местами строки и столбцы"));
-        connect(tbtnTransposeRoles, &QToolButton::clicked, this, [this] { tbtnTransposeRolesClick(); });
-        bar->addWidget(tbtnTransposeRoles);
+        FUi.tbtnTransposeRoles->setIcon(QIcon::fromTheme(QStringLiteral("exchange-positions")));
+        FUi.tbtnTransposeRoles->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        FUi.tbtnTransposeRoles->setToolTip(QStringLiteral("Поменять местами строки и столбцы"));
+        connect(FUi.tbtnTransposeRoles, &QToolButton::clicked, this, [this] { tbtnTransposeRolesClick(); });
+        bar->addWidget(FUi.tbtnTransposeRoles);
         l->addWidget(bar);
-        RolesGrid = new QTableWidget(tbsRoles);
-        RolesGrid->setObjectName(QStringLiteral("RolesGrid"));
-        RolesGrid->horizontalHeader()->hide();
-        RolesGrid->verticalHeader()->hide();
-        RolesGrid->horizontalHeader()->setDefaultSectionSize(22);
-        RolesGrid->verticalHeader()->setDefaultSectionSize(20);
-        RolesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        RolesGrid->setItemDelegate(new TRolesGridDelegate(RolesGrid));
-        l->addWidget(RolesGrid);
+        FUi.RolesGrid = new QTableWidget(FUi.tbsRoles);
+        FUi.RolesGrid->setObjectName(QStringLiteral("RolesGrid"));
+        FUi.RolesGrid->horizontalHeader()->hide();
+        FUi.RolesGrid->verticalHeader()->hide();
+        FUi.RolesGrid->horizontalHeader()->setDefaultSectionSize(22);
+        FUi.RolesGrid->verticalHeader()->setDefaultSectionSize(20);
+        FUi.RolesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FUi.RolesGrid->setItemDelegate(new TRolesGridDelegate(FUi.RolesGrid));
+        l->addWidget(FUi.RolesGrid);
     }
-    pgcInfo->addWidget(tbsRoles);
-    KvComPanel1 = new TKvComPanel(this);
-    layout->addWidget(KvComPanel1);
+    FUi.pgcInfo->addWidget(FUi.tbsRoles);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    layout->addWidget(FUi.KvComPanel1);
 }
 
 int TfrmInfo::ShowTable(const QString& ACaption)
 {
-    pgcInfo->setCurrentWidget(tbsInfo);
-    grdInfo->FormButtons();
-    grdInfo->Prepare();
-    KvFitColumns(grdInfo);
+    FUi.pgcInfo->setCurrentWidget(FUi.tbsInfo);
+    FUi.grdInfo->FormButtons();
+    FUi.grdInfo->Prepare();
+    KvFitColumns(FUi.grdInfo);
     // The window as wide as the table's columns, within the screen; what is still too long for
     // the screen wraps in the last column.
     int around = 0;
-    for (QWidget* w = grdInfo->DBGrid->parentWidget(); w; w = w->parentWidget()) {
+    for (QWidget* w = FUi.grdInfo->DBGrid->parentWidget(); w; w = w->parentWidget()) {
         if (QLayout* l = w->layout())
             around += l->contentsMargins().left() + l->contentsMargins().right();
         if (w == this)
@@ -133,7 +135,7 @@ int TfrmInfo::ShowTable(const QString& ACaption)
     }
     const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect room = shown ? shown->availableGeometry() : QRect(0, 0, 1280, 800);
-    resize(std::clamp(KvFullTableWidth(grdInfo->DBGrid) + around, 480, std::max(480, room.width() - 40)),
+    resize(std::clamp(KvFullTableWidth(FUi.grdInfo->DBGrid) + around, 480, std::max(480, room.width() - 40)),
            std::min(600, std::max(320, room.height() - 60)));
     Q_UNUSED(ACaption);
     return Dialogs().ExecModal(this);
@@ -189,17 +191,17 @@ QList<int> TfrmInfo::GetUserRoleRows(int AUserCode) const
 int TfrmInfo::ShowRolesAndUsers()
 {
     setWindowTitle(QStringLiteral("Роли и пользователи"));
-    pgcInfo->setCurrentWidget(tbsRoles);
+    FUi.pgcInfo->setCurrentWidget(FUi.tbsRoles);
     // The grid is as large as the lists of the tree it shows (the security object's lists hold
     // only the enabled users, which would drop the last columns when a user is disabled).
-    RolesGrid->clear();
-    RolesGrid->setColumnCount(FMainForm->UsersNode()->childCount() + 1);
-    RolesGrid->setRowCount(FMainForm->RolesNode()->childCount() + 1);
-    RolesGrid->setRowHeight(0, 120);
-    RolesGrid->setColumnWidth(0, 150);
+    FUi.RolesGrid->clear();
+    FUi.RolesGrid->setColumnCount(FMainForm->UsersNode()->childCount() + 1);
+    FUi.RolesGrid->setRowCount(FMainForm->RolesNode()->childCount() + 1);
+    FUi.RolesGrid->setRowHeight(0, 120);
+    FUi.RolesGrid->setColumnWidth(0, 150);
     auto set = [this](int ARow, int ACol, const QString& AText) {
-        if (ARow < RolesGrid->rowCount() && ACol < RolesGrid->columnCount())
-            RolesGrid->setItem(ARow, ACol, new QTableWidgetItem(AText));
+        if (ARow < FUi.RolesGrid->rowCount() && ACol < FUi.RolesGrid->columnCount())
+            FUi.RolesGrid->setItem(ARow, ACol, new QTableWidgetItem(AText));
     };
     QTreeWidgetItem* rolesNode = FMainForm->RolesNode();
     for (int i = 0; i < rolesNode->childCount(); ++i)
@@ -221,22 +223,22 @@ int TfrmInfo::ShowRolesAndUsers()
 
 void TfrmInfo::tbtnTransposeRolesClick()
 {
-    const int cols = RolesGrid->columnCount();
-    const int rows = RolesGrid->rowCount();
+    const int cols = FUi.RolesGrid->columnCount();
+    const int rows = FUi.RolesGrid->rowCount();
     QVector<QVector<QString>> cells(cols, QVector<QString>(rows));
     for (int c = 0; c < cols; ++c)
         for (int r = 0; r < rows; ++r)
-            if (QTableWidgetItem* item = RolesGrid->item(r, c))
+            if (QTableWidgetItem* item = FUi.RolesGrid->item(r, c))
                 cells[c][r] = item->text();
-    const int width0 = RolesGrid->columnWidth(0);
-    const int height0 = RolesGrid->rowHeight(0);
-    RolesGrid->clear();
-    RolesGrid->setColumnCount(rows);
-    RolesGrid->setRowCount(cols);
+    const int width0 = FUi.RolesGrid->columnWidth(0);
+    const int height0 = FUi.RolesGrid->rowHeight(0);
+    FUi.RolesGrid->clear();
+    FUi.RolesGrid->setColumnCount(rows);
+    FUi.RolesGrid->setRowCount(cols);
     for (int c = 0; c < rows; ++c)
         for (int r = 0; r < cols; ++r)
             if (!cells[r][c].isEmpty())
-                RolesGrid->setItem(r, c, new QTableWidgetItem(cells[r][c]));
-    RolesGrid->setColumnWidth(0, height0);
-    RolesGrid->setRowHeight(0, width0);
+                FUi.RolesGrid->setItem(r, c, new QTableWidgetItem(cells[r][c]));
+    FUi.RolesGrid->setColumnWidth(0, height0);
+    FUi.RolesGrid->setRowHeight(0, width0);
 }

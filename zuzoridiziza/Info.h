@@ -25,19 +25,22 @@ public:
     int ShowRolesAndUsers();
     // The rows (among the roles node's children) of the roles of a user.
     QList<int> GetUserRoleRows(int AUserCode) const;
-    void tbtnTransposeRolesClick();
-
-    QStackedWidget* pgcInfo = nullptr;
-    QWidget* tbsInfo = nullptr;
-    QWidget* tbsRoles = nullptr;
-    TKvDBGrid* grdInfo = nullptr;
-    QTableWidget* RolesGrid = nullptr;
-    QToolButton* tbtnTransposeRoles = nullptr;
-    TClientDataSet* cdsInfo = nullptr;
-    TDataSource* srcInfo = nullptr;
-    TKvComPanel* KvComPanel1 = nullptr;
 
 private:
+    struct TUi {
+        QStackedWidget* pgcInfo = nullptr;
+        QWidget* tbsInfo = nullptr;
+        QWidget* tbsRoles = nullptr;
+        TKvDBGrid* grdInfo = nullptr;
+        QTableWidget* RolesGrid = nullptr;
+        QToolButton* tbtnTransposeRoles = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+    };
+    TUi FUi;
+    TClientDataSet* cdsInfo = nullptr;
+    TDataSource* srcInfo = nullptr;
+
     int ShowTable(const QString& ACaption);
+    void tbtnTransposeRolesClick();
     TfrmMetaDataTree* FMainForm;
 };

@@ -191,12 +191,11 @@ void TfrmMetaDataTree::actSearchExecute()
         return;
     if (Dialogs().ExecModal(FSearch) != QDialog::Accepted)
         return;
-    const QString text = FSearch->edtText->text().trimmed();
+    const QString text = FSearch->SearchText().trimmed();
     if (text.isEmpty())
         return;
-    const int hits = RunSearch(text, FSearch->chbButtons->isChecked(), FSearch->chbLinks->isChecked(),
-                               FSearch->chbFields->isChecked(), FSearch->chbTables->isChecked(),
-                               FSearch->chbSQL->isChecked());
+    const int hits = RunSearch(text, FSearch->InButtons(), FSearch->InLinks(), FSearch->InFields(),
+                               FSearch->InTables(), FSearch->InSQL());
     if (hits > 0)
         Dialogs().ShowMessage(QStringLiteral("Поиск завершен. Найдено: ") + QString::number(hits));
     else

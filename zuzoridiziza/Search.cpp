@@ -15,28 +15,60 @@ TfrmSearch::TfrmSearch(QWidget* AParent) : QDialog(AParent)
     resize(295, 211);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Текст для поиска"), this));
-    edtText = new QLineEdit(this);
-    layout->addWidget(edtText);
+    FUi.edtText = new QLineEdit(this);
+    FUi.edtText->setObjectName(QStringLiteral("edtText"));
+    layout->addWidget(FUi.edtText);
     auto* group = new QGroupBox(QStringLiteral(" Область поиска "), this);
     auto* groupLayout = new QVBoxLayout(group);
-    auto box = [&](const QString& ACaption) {
+    auto box = [&](const QString& ACaption, const char* AName) {
         auto* b = new QCheckBox(ACaption, group);
+        b->setObjectName(QLatin1String(AName));
         b->setChecked(true);
         groupLayout->addWidget(b);
         return b;
     };
-    chbButtons = box(QStringLiteral("Кнопки"));
-    chbTables = box(QStringLiteral("Таблицы"));
-    chbFields = box(QStringLiteral("Поля"));
-    chbSQL = box(QStringLiteral("Тексты запросов"));
-    chbLinks = box(QStringLiteral("Связи"));
+    FUi.chbButtons = box(QStringLiteral("Кнопки"), "chbButtons");
+    FUi.chbTables = box(QStringLiteral("Таблицы"), "chbTables");
+    FUi.chbFields = box(QStringLiteral("Поля"), "chbFields");
+    FUi.chbSQL = box(QStringLiteral("Тексты запросов"), "chbSQL");
+    FUi.chbLinks = box(QStringLiteral("Связи"), "chbLinks");
     layout->addWidget(group);
-    KvComPanel1 = new TKvComPanel(this);
-    layout->addWidget(KvComPanel1);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    layout->addWidget(FUi.KvComPanel1);
 }
 
 void TfrmSearch::showEvent(QShowEvent* AEvent)
 {
     QDialog::showEvent(AEvent);
-    edtText->setFocus();
+    FUi.edtText->setFocus();
+}
+
+QString TfrmSearch::SearchText() const
+{
+    return FUi.edtText->text();
+}
+
+bool TfrmSearch::InButtons() const
+{
+    return FUi.chbButtons->isChecked();
+}
+
+bool TfrmSearch::InTables() const
+{
+    return FUi.chbTables->isChecked();
+}
+
+bool TfrmSearch::InFields() const
+{
+    return FUi.chbFields->isChecked();
+}
+
+bool TfrmSearch::InSQL() const
+{
+    return FUi.chbSQL->isChecked();
+}
+
+bool TfrmSearch::InLinks() const
+{
+    return FUi.chbLinks->isChecked();
 }

@@ -220,9 +220,9 @@ void TRuradCorvexTest::connectionString()
     form.SetConnedctionString(QStringLiteral("ProgID=old; ServerName=keep; Remote=False"));
     form.SetConnedctionString(text);
     QCOMPARE(form.GetConnectionString(), result);
-    QCOMPARE(form.edtServerName->isEnabled(), serverEnabled);
-    form.cbxRemote->click();
-    QCOMPARE(form.edtServerName->isEnabled(), !serverEnabled);
+    QCOMPARE(KvChild<QLineEdit>(&form, "edtServerName")->isEnabled(), serverEnabled);
+    KvChild<QCheckBox>(&form, "cbxRemote")->click();
+    QCOMPARE(KvChild<QLineEdit>(&form, "edtServerName")->isEnabled(), !serverEnabled);
 }
 
 void TRuradCorvexTest::dropDownListsProviders()
@@ -231,37 +231,38 @@ void TRuradCorvexTest::dropDownListsProviders()
     TfrmProviderConnectionEditor form(&list);
     form.SetConnedctionString(QStringLiteral("ProgID=typed; ServerName=") + KvComputerName().toLower()
                               + QStringLiteral("; Remote=True"));
+    auto* progId = KvChild<TKvDropDownComboBox>(&form, "cbxProgID");
     // The own computer's name searches the local registry; the typed text stays.
     form.cbxProgIDDropDown();
-    QCOMPARE(form.cbxProgID->count(), 2);
-    QCOMPARE(form.cbxProgID->itemText(0), QStringLiteral("Broken.Provider.1"));
-    QCOMPARE(form.cbxProgID->currentText(), QStringLiteral("typed"));
+    QCOMPARE(progId->count(), 2);
+    QCOMPARE(progId->itemText(0), QStringLiteral("Broken.Provider.1"));
+    QCOMPARE(progId->currentText(), QStringLiteral("typed"));
     // Another computer asks its registry service.
     QStringList asked;
     KvSetCorvexRemoteRegistry([&asked](const QString& server, const QString& key, const QString& name, const QString& value) {
         asked << server << key << name << value;
         return QStringLiteral("X.Provider|A.Provider|");
     });
-    form.edtServerName->setText(QStringLiteral("far"));
+    KvChild<QLineEdit>(&form, "edtServerName")->setText(QStringLiteral("far"));
     list.FindRegValue = QStringLiteral("prov");
     form.cbxProgIDDropDown();
     QCOMPARE(asked, (QStringList{QStringLiteral("far"), QStringLiteral("ProgID"), QString(), QStringLiteral("prov")}));
-    QCOMPARE(form.cbxProgID->count(), 2);
-    QCOMPARE(form.cbxProgID->itemText(0), QStringLiteral("A.Provider"));
+    QCOMPARE(progId->count(), 2);
+    QCOMPARE(progId->itemText(0), QStringLiteral("A.Provider"));
     KvSetCorvexRemoteRegistry([](const QString&, const QString&, const QString&, const QString&) -> QString {
         throw EKvException(QStringLiteral("RPC server unavailable"));
     });
     KV_EXPECT_THROW(form.cbxProgIDDropDown(), Exception, QStringLiteral("RPC server unavailable"));
-    QCOMPARE(form.cbxProgID->currentText(), QStringLiteral("typed"));
+    QCOMPARE(progId->currentText(), QStringLiteral("typed"));
     // Dropped down by the user: the error is shown and the list stays closed.
     QStringList shown;
     Application()->OnException = [&shown](QObject*, const std::exception& e) {
         shown << static_cast<const Exception&>(e).Message();
     };
-    form.cbxProgID->showPopup();
+    progId->showPopup();
     Application()->OnException = nullptr;
     QCOMPARE(shown, QStringList{QStringLiteral("RPC server unavailable")});
-    QVERIFY(!form.cbxProgID->view()->isVisible());
+    QVERIFY(!progId->view()->isVisible());
     KvSetCorvexRemoteRegistry(nullptr);
 }
 
@@ -271,9 +272,9 @@ void TRuradCorvexTest::criteriaDialogChangesTheList()
     TTestDialogService dialogs;
     dialogs.ExpectModal(QStringLiteral("frmProviderConnectionEditor"), [](QDialog* d) {
         auto* form = static_cast<TfrmProviderConnectionEditor*>(d);
-        form->btnEditProviderRetrievalCriteria->click();
-        form->btnEditProviderRetrievalCriteria->click();
-        form->cbxProgID->setEditText(QStringLiteral("Sklad.Provider.1"));
+        KvChild<QToolButton>(form, "btnEditProviderRetrievalCriteria")->click();
+        KvChild<QToolButton>(form, "btnEditProviderRetrievalCriteria")->click();
+        KvChild<TKvDropDownComboBox>(form, "cbxProgID")->setEditText(QStringLiteral("Sklad.Provider.1"));
         return int(mrOk);
     });
     dialogs.ExpectModal(QStringLiteral("frmProviderRetrievalCriteriaEditor"), [](QDialog* d) {

@@ -864,26 +864,28 @@ private slots:
         for (const QString& file : files)
             originals.append(KvFileHash(file));
         TfrmUlvoConfiguration* w = f.Open();
-        auto cell = [](TfrmAccessConversion* form, int row, int column) { return form->grdFiles->item(row, column)->text(); };
+        auto cell = [](TfrmAccessConversion* form, int row, int column) {
+            return KvChild<QTableWidget>(form, "grdFiles")->item(row, column)->text();
+        };
         TTestDialogService dialogs;
         dialogs.ExpectModal(QStringLiteral("frmAccessConversion"), [&](QDialog* d) {
             auto* form = qobject_cast<TfrmAccessConversion*>(d);
             form->show();
             if (!QTest::qWaitForWindowExposed(form))
                 return int(mrCancel);
-            KV_COMPARE_MODAL(form->grdFiles->rowCount(), 3);
+            KV_COMPARE_MODAL(KvChild<QTableWidget>(form, "grdFiles")->rowCount(), 3);
             KV_COMPARE_MODAL(cell(form, 0, 0), QStringLiteral("roles.mdb"));
             KV_COMPARE_MODAL(cell(form, 1, 0), QStringLiteral("shadow/log.mdb"));
             KV_COMPARE_MODAL(cell(form, 1, 1), QStringLiteral("Jet 3"));
             KV_COMPARE_MODAL(cell(form, 2, 1), QStringLiteral("ACE 12"));
-            KV_VERIFY_MODAL(!form->btnStop->isEnabled());
+            KV_VERIFY_MODAL(!KvChild<QPushButton>(form, "btnStop")->isEnabled());
             // The stop button, pressed while the first file is being converted.
-            QTimer::singleShot(0, form, [form] { QTest::mouseClick(form->btnStop, Qt::LeftButton); });
-            QTest::mouseClick(form->btnConvert, Qt::LeftButton);
+            QTimer::singleShot(0, form, [form] { QTest::mouseClick(KvChild<QPushButton>(form, "btnStop"), Qt::LeftButton); });
+            QTest::mouseClick(KvChild<QPushButton>(form, "btnConvert"), Qt::LeftButton);
             KV_COMPARE_MODAL(cell(form, 0, 2), QStringLiteral("остановлено, файл не изменён"));
             KV_COMPARE_MODAL(cell(form, 2, 2), QStringLiteral("не переносилась"));
-            KV_COMPARE_MODAL(form->lblProgress->text(), QStringLiteral("Перенос остановлен"));
-            KV_VERIFY_MODAL(form->btnConvert->isEnabled());
+            KV_COMPARE_MODAL(KvChild<QLabel>(form, "lblProgress")->text(), QStringLiteral("Перенос остановлен"));
+            KV_VERIFY_MODAL(KvChild<QPushButton>(form, "btnConvert")->isEnabled());
             return int(mrCancel);
         });
         KvChild<QPushButton>(w, "btnAccessConversion")->click();
@@ -897,16 +899,18 @@ private slots:
             form->show();
             if (!QTest::qWaitForWindowExposed(form))
                 return int(mrCancel);
-            QTest::mouseClick(form->btnConvert, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(form, "btnConvert"), Qt::LeftButton);
             KV_COMPARE_MODAL(cell(form, 0, 2), QStringLiteral("перенесено: таблиц 1, строк 6"));
             KV_VERIFY_MODAL(cell(form, 1, 2).startsWith(QStringLiteral("перенесено: таблиц 9, строк ")));
             KV_COMPARE_MODAL(cell(form, 2, 2), QStringLiteral("перенесено: таблиц 1, строк 65"));
-            KV_COMPARE_MODAL(form->pbProgress->value(), form->pbProgress->maximum());
-            KV_VERIFY_MODAL(!form->btnConvert->isEnabled());
-            KV_VERIFY_MODAL(form->btnClose->isEnabled());
+            auto* progress = KvChild<QProgressBar>(form, "pbProgress");
+            KV_COMPARE_MODAL(progress->value(), progress->maximum());
+            KV_VERIFY_MODAL(!KvChild<QPushButton>(form, "btnConvert")->isEnabled());
+            KV_VERIFY_MODAL(KvChild<QPushButton>(form, "btnClose")->isEnabled());
             // The states are painted in the grid (dark text in the state column's cells).
-            const QRect state = form->grdFiles->visualItemRect(form->grdFiles->item(1, 2));
-            const QImage cellShot = form->grdFiles->viewport()->grab(state).toImage();
+            auto* grid = KvChild<QTableWidget>(form, "grdFiles");
+            const QRect state = grid->visualItemRect(grid->item(1, 2));
+            const QImage cellShot = grid->viewport()->grab(state).toImage();
             int ink = 0;
             for (int y = 0; y < cellShot.height(); ++y)
                 for (int x = 0; x < cellShot.width(); ++x)

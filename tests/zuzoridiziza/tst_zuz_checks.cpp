@@ -299,10 +299,9 @@ private slots:
         TfrmSearch* dialog = form->SearchDialog();
         TTestDialogService dialogs;
         dialogs.ExpectModal("frmSearch", [](QDialog* d) {
-            auto* s = static_cast<TfrmSearch*>(d);
-            s->edtText->setText("  zz ");
-            for (QCheckBox* b : {s->chbButtons, s->chbLinks, s->chbFields, s->chbTables, s->chbSQL})
-                b->setChecked(false);
+            KvChild<QLineEdit>(d, "edtText")->setText("  zz ");
+            for (const char* name : {"chbButtons", "chbLinks", "chbFields", "chbTables", "chbSQL"})
+                KvChild<QCheckBox>(d, name)->setChecked(false);
             return int(QDialog::Accepted);
         });
         dialogs.ExpectMessage("Поиск завершен. Найдено: 1");
@@ -310,10 +309,10 @@ private slots:
         QListWidget* results = KvChild<QListWidget>(form, "lbxResult");
         QCOMPARE(results->count(), 1);
         QVERIFY(results->item(0)->text().contains("SOURCECAPTION = ZZ источник"));
-        QCOMPARE(dialog->edtText->text(), QStringLiteral("  zz "));
-        QVERIFY(!dialog->chbSQL->isChecked());
+        QCOMPARE(KvChild<QLineEdit>(dialog, "edtText")->text(), QStringLiteral("  zz "));
+        QVERIFY(!KvChild<QCheckBox>(dialog, "chbSQL")->isChecked());
         dialogs.ExpectModal("frmSearch", [](QDialog* d) {
-            static_cast<TfrmSearch*>(d)->edtText->setText("нет такого");
+            KvChild<QLineEdit>(d, "edtText")->setText("нет такого");
             return int(QDialog::Accepted);
         });
         dialogs.ExpectMessage("Строка 'нет такого' не найдена.");

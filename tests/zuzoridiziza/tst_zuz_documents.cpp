@@ -530,19 +530,21 @@ private slots:
             return r;
         };
         dialogs.ExpectModal("frmInfo", [&](QDialog*) {
-            cells = read(info.RolesGrid);
+            cells = read(KvChild<QTableWidget>(&info, "RolesGrid"));
             return int(QDialog::Accepted);
         });
         info.ShowRolesAndUsers();
         // Roles and users in the order of the tree (by name).
         QCOMPARE(cells, QStringList({"|alpha|beta|gamma", "Гость|+||+", "Менеджер|+|+|"}));
-        const int header = info.RolesGrid->rowHeight(0);
-        info.tbtnTransposeRolesClick();
-        QCOMPARE(read(info.RolesGrid).first(), QStringLiteral("|Гость|Менеджер"));
-        QCOMPARE(info.RolesGrid->columnWidth(0), header);
-        info.tbtnTransposeRolesClick();
-        QCOMPARE(read(info.RolesGrid), cells);
-        QCOMPARE(info.RolesGrid->rowHeight(0), header);
+        auto* grid = KvChild<QTableWidget>(&info, "RolesGrid");
+        auto* transpose = KvChild<QToolButton>(&info, "tbtnTransposeRoles");
+        const int header = grid->rowHeight(0);
+        transpose->click();
+        QCOMPARE(read(grid).first(), QStringLiteral("|Гость|Менеджер"));
+        QCOMPARE(grid->columnWidth(0), header);
+        transpose->click();
+        QCOMPARE(read(grid), cells);
+        QCOMPARE(grid->rowHeight(0), header);
     }
 
     // The menu's procedures show all their columns without scrolling sideways, none cut.
@@ -556,7 +558,7 @@ private slots:
         dialogs.ExpectModal("frmInfo", [&](QDialog* d) {
             d->show();
             if (QTest::qWaitForWindowExposed(d)) {
-                QTableView* grid = static_cast<TfrmInfo*>(d)->grdInfo->DBGrid;
+                QTableView* grid = KvChild<TKvDBGrid>(d, "grdInfo")->DBGrid;
                 columns = grid->model()->columnCount();
                 hidden = grid->horizontalScrollBar()->maximum();
             }
@@ -590,7 +592,7 @@ private slots:
             d->show();
             if (QTest::qWaitForWindowExposed(d)) {
                 QCoreApplication::processEvents();
-                hidden = ZuzTableHides(static_cast<TfrmInfo*>(d)->grdInfo->DBGrid);
+                hidden = ZuzTableHides(KvChild<TKvDBGrid>(d, "grdInfo")->DBGrid);
                 shown = d->frameGeometry();
             }
             return int(QDialog::Accepted);
@@ -612,7 +614,7 @@ private slots:
         int rows = -1;
         dialogs.ExpectModal("frmInfo", [&](QDialog* d) {
             caption = d->windowTitle();
-            rows = static_cast<TfrmInfo*>(d)->cdsInfo->RecordCount();
+            rows = KvChild<TClientDataSet>(d, "cdsInfo")->RecordCount();
             return int(QDialog::Accepted);
         });
         KvChild<QAction>(form, "actAvailableActions")->trigger();
