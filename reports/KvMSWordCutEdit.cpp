@@ -22,12 +22,12 @@ TFormTKvMSWordCutCGF::TFormTKvMSWordCutCGF(QWidget* AOwner) : QDialog(AOwner)
     auto* client = new QWidget(this);
     layout->addWidget(client, 1);
 
-    Label1 = new QLabel(QStringLiteral("Документ-источник"), client);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(37, 16);
-    Label2 = new QLabel(QStringLiteral("Каталог для сохранения"), client);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->move(13, 44);
+    FUi.Label1 = new QLabel(QStringLiteral("Документ-источник"), client);
+    FUi.Label1->setObjectName(QStringLiteral("Label1"));
+    FUi.Label1->move(37, 16);
+    FUi.Label2 = new QLabel(QStringLiteral("Каталог для сохранения"), client);
+    FUi.Label2->setObjectName(QStringLiteral("Label2"));
+    FUi.Label2->move(13, 44);
     auto chooser = [client](const QString& AName, TKvComboEdit::TEditType AType, int ATop) {
         auto* e = new TKvComboEdit(client);
         e->setObjectName(AName);
@@ -35,17 +35,17 @@ TFormTKvMSWordCutCGF::TFormTKvMSWordCutCGF(QWidget* AOwner) : QDialog(AOwner)
         e->setGeometry(141, ATop, 241, 21);
         return e;
     };
-    KvComboEdit1 = chooser(QStringLiteral("KvComboEdit1"), TKvComboEdit::etFile, 12);
-    KvComboEdit2 = chooser(QStringLiteral("KvComboEdit2"), TKvComboEdit::etDirectory, 40);
-    Label1->setBuddy(KvComboEdit1->Edit());
-    Label2->setBuddy(KvComboEdit2->Edit());
+    FUi.KvComboEdit1 = chooser(QStringLiteral("KvComboEdit1"), TKvComboEdit::etFile, 12);
+    FUi.KvComboEdit2 = chooser(QStringLiteral("KvComboEdit2"), TKvComboEdit::etDirectory, 40);
+    FUi.Label1->setBuddy(FUi.KvComboEdit1->Edit());
+    FUi.Label2->setBuddy(FUi.KvComboEdit2->Edit());
 
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    KvComPanel1->SetShowBtnAll(false);
-    KvComPanel1->OnOkClick = [this](QObject* Sender) { KvComPanel1OkClick(Sender); };
-    KvComPanel1->OnCancelClick = [this](QObject* Sender) { KvComPanel1CancelClick(Sender); };
-    layout->addWidget(KvComPanel1);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    FUi.KvComPanel1->SetShowBtnAll(false);
+    FUi.KvComPanel1->OnOkClick = [this](QObject* Sender) { KvComPanel1OkClick(Sender); };
+    FUi.KvComPanel1->OnCancelClick = [this](QObject* Sender) { KvComPanel1CancelClick(Sender); };
+    layout->addWidget(FUi.KvComPanel1);
 }
 
 void TFormTKvMSWordCutCGF::KvComPanel1OkClick(QObject*)
@@ -67,11 +67,11 @@ bool TFormTKvMSWordCutCGF::ShowMe(TKvMSWordCut* AComponent)
     struct TClear {
         ~TClear() { FormTKvMSWordCutCGF = nullptr; }
     } clear;
-    form.KvComboEdit1->SetText(AComponent->Document());
-    form.KvComboEdit2->SetText(AComponent->TempDir());
+    form.FUi.KvComboEdit1->SetText(AComponent->Document());
+    form.FUi.KvComboEdit2->SetText(AComponent->TempDir());
     if (Dialogs().ExecModal(&form) != mrOk)
         return false;
-    AComponent->SetDocument(form.KvComboEdit1->Text());
-    AComponent->SetTempDir(form.KvComboEdit2->Text());
+    AComponent->SetDocument(form.FUi.KvComboEdit1->Text());
+    AComponent->SetTempDir(form.FUi.KvComboEdit2->Text());
     return true;
 }

@@ -13,18 +13,23 @@ class TFormTKvMSWordCutCGF : public QDialog {
 public:
     explicit TFormTKvMSWordCutCGF(QWidget* AOwner = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    TKvComboEdit* KvComboEdit1 = nullptr; // the source document
-    TKvComboEdit* KvComboEdit2 = nullptr; // the folder of the copies
-    TKvComPanel* KvComPanel1 = nullptr;
-
     void KvComPanel1OkClick(QObject* Sender);
     void KvComPanel1CancelClick(QObject* Sender);
 
     // Edits the filler's two settings in a new form; true when confirmed (the texts are then taken
     // over). An exception when there is no filler.
     static bool ShowMe(TKvMSWordCut* AComponent);
+
+private:
+    // The form's widgets, as the constructor lays them out.
+    struct TUi {
+        QLabel* Label1 = nullptr;
+        QLabel* Label2 = nullptr;
+        TKvComboEdit* KvComboEdit1 = nullptr; // the source document
+        TKvComboEdit* KvComboEdit2 = nullptr; // the folder of the copies
+        TKvComPanel* KvComPanel1 = nullptr;
+    };
+    TUi FUi;
 };
 
 // The form ShowMe has open (nullptr otherwise).

@@ -22,11 +22,11 @@ TfrmImportMoveEditor::TfrmImportMoveEditor(QWidget* AParent)
     setObjectName(QStringLiteral("frmImportMoveEditor"));
     setWindowTitle(QStringLiteral("Настройка"));
     auto* layout = new QVBoxLayout(this);
-    pgcTune = new QTabWidget(this);
-    pgcTune->setObjectName(QStringLiteral("pgcTune"));
-    layout->addWidget(pgcTune);
+    FUi.pgcTune = new QTabWidget(this);
+    FUi.pgcTune->setObjectName(QStringLiteral("pgcTune"));
+    layout->addWidget(FUi.pgcTune);
 
-    auto* main = new QWidget(pgcTune);
+    auto* main = new QWidget(FUi.pgcTune);
     main->setObjectName(QStringLiteral("tsMain"));
     auto* form = new QFormLayout(main);
     auto edit = [main](const char* name) {
@@ -34,30 +34,30 @@ TfrmImportMoveEditor::TfrmImportMoveEditor(QWidget* AParent)
         e->setObjectName(QLatin1String(name));
         return e;
     };
-    cbxFormat = new QComboBox(main);
-    cbxFormat->setObjectName(QStringLiteral("cbxFormat"));
-    cbxSeparator = new QComboBox(main);
-    cbxSeparator->setObjectName(QStringLiteral("cbxSeparator"));
-    cbxSeparator->addItems({QStringLiteral("Свой"), QStringLiteral("Пробел"), QStringLiteral("Табуляция")});
-    edtSeparator = edit("edtSeparator");
-    edtSeparator->setText(QStringLiteral(";"));
-    chkSearchRemovableDisk = new QCheckBox(QStringLiteral("Искать файл на съёмных носителях"), main);
-    chkSearchRemovableDisk->setObjectName(QStringLiteral("chkSearchRemovableDisk"));
-    edtFilePath = edit("edtFilePath");
-    edtExeFile = edit("edtExeFile");
-    edtExeFileInit = edit("edtExeFileInit");
-    edtInitFilePath = edit("edtInitFilePath");
-    form->addRow(QStringLiteral("Формат"), cbxFormat);
-    form->addRow(QStringLiteral("Разделитель"), cbxSeparator);
-    form->addRow(QStringLiteral("Разделитель"), edtSeparator);
-    form->addRow(chkSearchRemovableDisk);
-    form->addRow(QStringLiteral("Относительный путь к файлу значений"), edtFilePath);
-    form->addRow(QStringLiteral("Относительный путь к exe файлу для извлечения"), edtExeFile);
-    form->addRow(QStringLiteral("Относительный путь к exe файлу для инициализации"), edtExeFileInit);
-    form->addRow(QStringLiteral("Относительный путь к файлу настроек"), edtInitFilePath);
-    pgcTune->addTab(main, QStringLiteral("Главная"));
+    FUi.cbxFormat = new QComboBox(main);
+    FUi.cbxFormat->setObjectName(QStringLiteral("cbxFormat"));
+    FUi.cbxSeparator = new QComboBox(main);
+    FUi.cbxSeparator->setObjectName(QStringLiteral("cbxSeparator"));
+    FUi.cbxSeparator->addItems({QStringLiteral("Свой"), QStringLiteral("Пробел"), QStringLiteral("Табуляция")});
+    FUi.edtSeparator = edit("edtSeparator");
+    FUi.edtSeparator->setText(QStringLiteral(";"));
+    FUi.chkSearchRemovableDisk = new QCheckBox(QStringLiteral("Искать файл на съёмных носителях"), main);
+    FUi.chkSearchRemovableDisk->setObjectName(QStringLiteral("chkSearchRemovableDisk"));
+    FUi.edtFilePath = edit("edtFilePath");
+    FUi.edtExeFile = edit("edtExeFile");
+    FUi.edtExeFileInit = edit("edtExeFileInit");
+    FUi.edtInitFilePath = edit("edtInitFilePath");
+    form->addRow(QStringLiteral("Формат"), FUi.cbxFormat);
+    form->addRow(QStringLiteral("Разделитель"), FUi.cbxSeparator);
+    form->addRow(QStringLiteral("Разделитель"), FUi.edtSeparator);
+    form->addRow(FUi.chkSearchRemovableDisk);
+    form->addRow(QStringLiteral("Относительный путь к файлу значений"), FUi.edtFilePath);
+    form->addRow(QStringLiteral("Относительный путь к exe файлу для извлечения"), FUi.edtExeFile);
+    form->addRow(QStringLiteral("Относительный путь к exe файлу для инициализации"), FUi.edtExeFileInit);
+    form->addRow(QStringLiteral("Относительный путь к файлу настроек"), FUi.edtInitFilePath);
+    FUi.pgcTune->addTab(main, QStringLiteral("Главная"));
 
-    auto* fields = new QWidget(pgcTune);
+    auto* fields = new QWidget(FUi.pgcTune);
     fields->setObjectName(QStringLiteral("tsComparison"));
     auto* fieldsLayout = new QVBoxLayout(fields);
     auto* tools = new QToolBar(fields);
@@ -67,26 +67,26 @@ TfrmImportMoveEditor::TfrmImportMoveEditor(QWidget* AParent)
     auto* del = tools->addAction(QStringLiteral("Удалить"));
     del->setObjectName(QStringLiteral("actDeleteField"));
     del->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
-    grdComparison = new QTableWidget(0, 3, fields);
-    grdComparison->setObjectName(QStringLiteral("grdComparison"));
-    grdComparison->setHorizontalHeaderLabels({QStringLiteral("Поле источника"), QStringLiteral("Поле приёмника"),
+    FUi.grdComparison = new QTableWidget(0, 3, fields);
+    FUi.grdComparison->setObjectName(QStringLiteral("grdComparison"));
+    FUi.grdComparison->setHorizontalHeaderLabels({QStringLiteral("Поле источника"), QStringLiteral("Поле приёмника"),
                                               QStringLiteral("Наименование параметра в сканнере")});
-    grdComparison->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grdComparison->addAction(add);
-    grdComparison->addAction(del);
+    FUi.grdComparison->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FUi.grdComparison->addAction(add);
+    FUi.grdComparison->addAction(del);
     fieldsLayout->addWidget(tools);
-    fieldsLayout->addWidget(grdComparison);
-    pgcTune->addTab(fields, QStringLiteral("Поля"));
+    fieldsLayout->addWidget(FUi.grdComparison);
+    FUi.pgcTune->addTab(fields, QStringLiteral("Поля"));
 
-    pnlOKCancel = new TKvComPanel(this);
-    pnlOKCancel->setObjectName(QStringLiteral("pnlOKCancel"));
-    pnlOKCancel->SetShowBtnAll(false);
-    pnlOKCancel->OnOkClick = [this](QObject*) { done(mrOk); };
-    pnlOKCancel->OnCancelClick = [this](QObject*) { done(mrCancel); };
-    layout->addWidget(pnlOKCancel);
+    FUi.pnlOKCancel = new TKvComPanel(this);
+    FUi.pnlOKCancel->setObjectName(QStringLiteral("pnlOKCancel"));
+    FUi.pnlOKCancel->SetShowBtnAll(false);
+    FUi.pnlOKCancel->OnOkClick = [this](QObject*) { done(mrOk); };
+    FUi.pnlOKCancel->OnCancelClick = [this](QObject*) { done(mrCancel); };
+    layout->addWidget(FUi.pnlOKCancel);
 
-    KvConnect(cbxSeparator, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { UpdateSeparator(); });
-    KvConnect(chkSearchRemovableDisk, &QCheckBox::toggled, this, [this](bool) { UpdateSeparator(); });
+    KvConnect(FUi.cbxSeparator, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { UpdateSeparator(); });
+    KvConnect(FUi.chkSearchRemovableDisk, &QCheckBox::toggled, this, [this](bool) { UpdateSeparator(); });
     KvConnect(add, &QAction::triggered, this, [this](bool) { actAddFieldExecute(); });
     KvConnect(del, &QAction::triggered, this, [this](bool) { actDeleteFieldExecute(); });
 }
@@ -97,73 +97,73 @@ void TfrmImportMoveEditor::SetImportMove(const TKvImportMove* AImportMove) { AIm
 
 void TfrmImportMoveEditor::UpdateSeparator()
 {
-    switch (cbxSeparator->currentIndex()) {
+    switch (FUi.cbxSeparator->currentIndex()) {
     case 1:
-        edtSeparator->setText(QStringLiteral(" "));
-        edtSeparator->setEnabled(false);
+        FUi.edtSeparator->setText(QStringLiteral(" "));
+        FUi.edtSeparator->setEnabled(false);
         break;
     case 2:
-        edtSeparator->setText(QStringLiteral("\t"));
-        edtSeparator->setEnabled(false);
+        FUi.edtSeparator->setText(QStringLiteral("\t"));
+        FUi.edtSeparator->setEnabled(false);
         break;
     default:
-        edtSeparator->setEnabled(true);
+        FUi.edtSeparator->setEnabled(true);
     }
 }
 
 void TfrmImportMoveEditor::actAddFieldExecute()
 {
-    const int row = grdComparison->rowCount();
-    grdComparison->insertRow(row);
+    const int row = FUi.grdComparison->rowCount();
+    FUi.grdComparison->insertRow(row);
     for (int c = 0; c < 3; ++c)
-        grdComparison->setItem(row, c, new QTableWidgetItem());
-    grdComparison->setCurrentCell(row, 0);
+        FUi.grdComparison->setItem(row, c, new QTableWidgetItem());
+    FUi.grdComparison->setCurrentCell(row, 0);
 }
 
 void TfrmImportMoveEditor::actDeleteFieldExecute()
 {
-    if (grdComparison->currentRow() >= 0)
-        grdComparison->removeRow(grdComparison->currentRow());
+    if (FUi.grdComparison->currentRow() >= 0)
+        FUi.grdComparison->removeRow(FUi.grdComparison->currentRow());
 }
 
 bool TfrmImportMoveEditor::Execute()
 {
     TKvImportMove* m = FImportMove.get();
-    grdComparison->setRowCount(0);
+    FUi.grdComparison->setRowCount(0);
     for (const TKvComparisonStruct& c : m->FComparisons) {
         actAddFieldExecute();
-        const int row = grdComparison->rowCount() - 1;
-        grdComparison->item(row, 0)->setText(c.SourceField);
-        grdComparison->item(row, 1)->setText(c.DestField);
-        grdComparison->item(row, 2)->setText(c.ParamName);
+        const int row = FUi.grdComparison->rowCount() - 1;
+        FUi.grdComparison->item(row, 0)->setText(c.SourceField);
+        FUi.grdComparison->item(row, 1)->setText(c.DestField);
+        FUi.grdComparison->item(row, 2)->setText(c.ParamName);
     }
     QStringList formats;
     TKvImportMove::FillFormats(formats);
-    cbxFormat->clear();
-    cbxFormat->addItems(formats);
-    cbxFormat->setCurrentIndex(formats.indexOf(m->FFormat));
-    edtSeparator->setText(m->FSeparator);
-    cbxSeparator->setCurrentIndex(qBound(0, m->FSeparatorIndex, 2));
-    edtFilePath->setText(m->FFilePath);
-    edtExeFile->setText(m->FExeFilePath);
-    edtExeFileInit->setText(m->FExeInitFilePath);
-    edtInitFilePath->setText(m->FInitFilePath);
-    chkSearchRemovableDisk->setChecked(m->FSearchOnRemovableDisk);
+    FUi.cbxFormat->clear();
+    FUi.cbxFormat->addItems(formats);
+    FUi.cbxFormat->setCurrentIndex(formats.indexOf(m->FFormat));
+    FUi.edtSeparator->setText(m->FSeparator);
+    FUi.cbxSeparator->setCurrentIndex(qBound(0, m->FSeparatorIndex, 2));
+    FUi.edtFilePath->setText(m->FFilePath);
+    FUi.edtExeFile->setText(m->FExeFilePath);
+    FUi.edtExeFileInit->setText(m->FExeInitFilePath);
+    FUi.edtInitFilePath->setText(m->FInitFilePath);
+    FUi.chkSearchRemovableDisk->setChecked(m->FSearchOnRemovableDisk);
     UpdateSeparator();
-    pgcTune->setCurrentIndex(0);
+    FUi.pgcTune->setCurrentIndex(0);
     if (Dialogs().ExecModal(this) != mrOk)
         return false;
-    m->FFormat = cbxFormat->currentText();
-    m->FSeparator = edtSeparator->text();
-    m->FSeparatorIndex = cbxSeparator->currentIndex();
-    m->FFilePath = edtFilePath->text();
-    m->FExeFilePath = edtExeFile->text();
-    m->FExeInitFilePath = edtExeFileInit->text();
-    m->FInitFilePath = edtInitFilePath->text();
-    m->FSearchOnRemovableDisk = chkSearchRemovableDisk->isChecked();
+    m->FFormat = FUi.cbxFormat->currentText();
+    m->FSeparator = FUi.edtSeparator->text();
+    m->FSeparatorIndex = FUi.cbxSeparator->currentIndex();
+    m->FFilePath = FUi.edtFilePath->text();
+    m->FExeFilePath = FUi.edtExeFile->text();
+    m->FExeInitFilePath = FUi.edtExeFileInit->text();
+    m->FInitFilePath = FUi.edtInitFilePath->text();
+    m->FSearchOnRemovableDisk = FUi.chkSearchRemovableDisk->isChecked();
     m->FComparisons.clear();
-    for (int r = 0; r < grdComparison->rowCount(); ++r) {
-        auto text = [this, r](int c) { return grdComparison->item(r, c) ? grdComparison->item(r, c)->text() : QString(); };
+    for (int r = 0; r < FUi.grdComparison->rowCount(); ++r) {
+        auto text = [this, r](int c) { return FUi.grdComparison->item(r, c) ? FUi.grdComparison->item(r, c)->text() : QString(); };
         m->FComparisons.append({text(0), text(1), text(2)});
     }
     return true;

@@ -27,19 +27,22 @@ public:
     void actAddFieldExecute();
     void actDeleteFieldExecute();
 
-    QTabWidget* pgcTune = nullptr;
-    QComboBox* cbxFormat = nullptr;
-    QComboBox* cbxSeparator = nullptr;
-    QLineEdit* edtSeparator = nullptr;
-    QCheckBox* chkSearchRemovableDisk = nullptr;
-    QLineEdit* edtFilePath = nullptr;
-    QLineEdit* edtExeFile = nullptr;
-    QLineEdit* edtExeFileInit = nullptr;
-    QLineEdit* edtInitFilePath = nullptr;
-    QTableWidget* grdComparison = nullptr;
-    TKvComPanel* pnlOKCancel = nullptr;
-
 private:
+    // The dialog's widgets, as the constructor lays them out.
+    struct TUi {
+        QTabWidget* pgcTune = nullptr;
+        QComboBox* cbxFormat = nullptr;
+        QComboBox* cbxSeparator = nullptr;
+        QLineEdit* edtSeparator = nullptr;
+        QCheckBox* chkSearchRemovableDisk = nullptr;
+        QLineEdit* edtFilePath = nullptr;
+        QLineEdit* edtExeFile = nullptr;
+        QLineEdit* edtExeFileInit = nullptr;
+        QLineEdit* edtInitFilePath = nullptr;
+        QTableWidget* grdComparison = nullptr;
+        TKvComPanel* pnlOKCancel = nullptr;
+    };
+    TUi FUi;
     std::unique_ptr<TKvImportMove> FImportMove;
 };
 

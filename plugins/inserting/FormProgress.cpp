@@ -14,24 +14,24 @@ TFormProgress::TFormProgress(TLongOperation* AOperation, QWidget* AParent)
     setWindowTitle(QStringLiteral("Экспорт данных"));
     setFixedSize(324, 117);
     auto* grid = new QGridLayout(this);
-    Label1 = new QLabel(QStringLiteral("Экспорт данных, подождите..."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label2 = new QLabel(QStringLiteral("import"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3 = new QLabel(QStringLiteral("export"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    StopButton = new QPushButton(QStringLiteral("Прервать"), this);
-    StopButton->setObjectName(QStringLiteral("StopButton"));
-    grid->addWidget(Label1, 0, 0, 1, 2);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(Label3, 1, 1);
-    grid->addWidget(ProgressBar1, 2, 0, 1, 2);
-    grid->addWidget(StopButton, 3, 1, Qt::AlignRight);
-    connect(StopButton, &QPushButton::clicked, this, [this] {
+    FUi.Label1 = new QLabel(QStringLiteral("Экспорт данных, подождите..."), this);
+    FUi.Label1->setObjectName(QStringLiteral("Label1"));
+    FUi.Label1->setAlignment(Qt::AlignCenter);
+    FUi.Label2 = new QLabel(QStringLiteral("import"), this);
+    FUi.Label2->setObjectName(QStringLiteral("Label2"));
+    FUi.Label3 = new QLabel(QStringLiteral("export"), this);
+    FUi.Label3->setObjectName(QStringLiteral("Label3"));
+    FUi.Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FUi.ProgressBar1 = new QProgressBar(this);
+    FUi.ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    FUi.StopButton = new QPushButton(QStringLiteral("Прервать"), this);
+    FUi.StopButton->setObjectName(QStringLiteral("StopButton"));
+    grid->addWidget(FUi.Label1, 0, 0, 1, 2);
+    grid->addWidget(FUi.Label2, 1, 0);
+    grid->addWidget(FUi.Label3, 1, 1);
+    grid->addWidget(FUi.ProgressBar1, 2, 0, 1, 2);
+    grid->addWidget(FUi.StopButton, 3, 1, Qt::AlignRight);
+    connect(FUi.StopButton, &QPushButton::clicked, this, [this] {
         if (FOperation)
             FOperation->Interrupt();
     });
@@ -43,3 +43,17 @@ void TFormProgress::reject()
     if (FOperation)
         FOperation->Interrupt();
 }
+
+void TFormProgress::SetAliases(const QString& ASource, const QString& ATarget)
+{
+    FUi.Label2->setText(ASource);
+    FUi.Label3->setText(ATarget);
+}
+
+void TFormProgress::SetRowCount(int ACount)
+{
+    FUi.ProgressBar1->setRange(0, qMax(ACount, 1));
+    FUi.ProgressBar1->setValue(0);
+}
+
+void TFormProgress::SetRow(int ARow) { FUi.ProgressBar1->setValue(ARow); }

@@ -13,15 +13,24 @@ class TFormProgress : public QDialog {
 public:
     explicit TFormProgress(TLongOperation* AOperation, QWidget* AParent = nullptr);
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* StopButton = nullptr;
+    // The aliases of the source (left) and the target (right).
+    void SetAliases(const QString& ASource, const QString& ATarget);
+    // The bar over ACount rows (at least one step), and the row it stands at.
+    void SetRowCount(int ACount);
+    void SetRow(int ARow);
 
 protected:
     void reject() override;
 
 private:
+    // The window's widgets, as the constructor lays them out.
+    struct TUi {
+        QLabel* Label1 = nullptr;
+        QLabel* Label2 = nullptr;
+        QLabel* Label3 = nullptr;
+        QProgressBar* ProgressBar1 = nullptr;
+        QPushButton* StopButton = nullptr;
+    };
+    TUi FUi;
     TLongOperation* FOperation;
 };

@@ -17,7 +17,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QRegularExpression>
 
 #include <memory>
@@ -193,17 +192,15 @@ bool TInsertingExport::ExportRows(TQuery* AQuery, const QString& ASourceAlias, c
 
         QPointer<TFormProgress> progress = new TFormProgress(&operation);
         std::unique_ptr<TFormProgress> progressOwner(progress.data());
-        progress->Label2->setText(ASourceAlias);
-        progress->Label3->setText(ATargetAlias);
-        progress->ProgressBar1->setRange(0, qMax(count, 1));
-        progress->ProgressBar1->setValue(0);
+        progress->SetAliases(ASourceAlias, ATargetAlias);
+        progress->SetRowCount(count);
         progress->show();
         QApplication::processEvents();
         try {
             int row = 0;
             while (!AQuery->Eof()) {
                 ++row;
-                progress->ProgressBar1->setValue(row);
+                progress->SetRow(row);
                 operation.Step(row, count);
                 table->Append();
                 for (const auto& pair : pairs)

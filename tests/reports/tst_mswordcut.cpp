@@ -781,14 +781,17 @@ void TMSWordCutTest::settingsForm()
     QStringList seen;
     auto edit = [&seen](QDialog* d, bool AOk) {
         auto* form = qobject_cast<TFormTKvMSWordCutCGF*>(d);
-        seen << form->windowTitle() << form->KvComboEdit1->Text() << form->KvComboEdit2->Text();
-        if (FormTKvMSWordCutCGF != form || form->KvComPanel1->btnAll->isVisibleTo(form)
-            || form->KvComboEdit1->EditType() != TKvComboEdit::etFile
-            || form->KvComboEdit2->EditType() != TKvComboEdit::etDirectory)
+        auto* source = KvChild<TKvComboEdit>(form, "KvComboEdit1");
+        auto* folder = KvChild<TKvComboEdit>(form, "KvComboEdit2");
+        auto* buttons = KvChild<TKvComPanel>(form, "KvComPanel1");
+        seen << form->windowTitle() << source->Text() << folder->Text();
+        if (FormTKvMSWordCutCGF != form || buttons->btnAll->isVisibleTo(form)
+            || source->EditType() != TKvComboEdit::etFile
+            || folder->EditType() != TKvComboEdit::etDirectory)
             seen << "wrong form";
-        form->KvComboEdit1->SetText("b.odt");
-        form->KvComboEdit2->SetText("/tmp/copies");
-        (AOk ? form->KvComPanel1->btnOk : form->KvComPanel1->btnCancel)->click();
+        source->SetText("b.odt");
+        folder->SetText("/tmp/copies");
+        (AOk ? buttons->btnOk : buttons->btnCancel)->click();
         return form->result();
     };
     dialogs.ExpectModal("FormTKvMSWordCutCGF", [&](QDialog* d) { return edit(d, false); });
