@@ -30,74 +30,81 @@ TfrmKvMessageSender::TfrmKvMessageSender(QWidget* AParent)
     resize(415, 369);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
-    cbxAimType = new QComboBox(this);
-    cbxAimType->addItems({QStringLiteral("Пользователь"), QStringLiteral("Группа"), QStringLiteral("Компьютер")});
-    cbxAim = new QComboBox(this);
-    cbxAim->setEditable(true);
-    chkSendAll = new QCheckBox(QStringLiteral("Отправить всем"), this);
-    mmMessage = new QPlainTextEdit(this);
-    mmMessage->installEventFilter(this);
-    edtLink = new QLineEdit(this);
-    edtLink->setMaxLength(240);
-    cbxImportance = new QComboBox(this);
-    cbxImportance->addItems({QStringLiteral("Очень низкая"), QStringLiteral("Низкая"), QStringLiteral("Средняя"),
+    FUi.cbxAimType = new QComboBox(this);
+    FUi.cbxAimType->setObjectName(QStringLiteral("cbxAimType"));
+    FUi.cbxAimType->addItems({QStringLiteral("Пользователь"), QStringLiteral("Группа"), QStringLiteral("Компьютер")});
+    FUi.cbxAim = new QComboBox(this);
+    FUi.cbxAim->setObjectName(QStringLiteral("cbxAim"));
+    FUi.cbxAim->setEditable(true);
+    FUi.chkSendAll = new QCheckBox(QStringLiteral("Отправить всем"), this);
+    FUi.chkSendAll->setObjectName(QStringLiteral("chkSendAll"));
+    FUi.mmMessage = new QPlainTextEdit(this);
+    FUi.mmMessage->setObjectName(QStringLiteral("mmMessage"));
+    FUi.mmMessage->installEventFilter(this);
+    FUi.edtLink = new QLineEdit(this);
+    FUi.edtLink->setObjectName(QStringLiteral("edtLink"));
+    FUi.edtLink->setMaxLength(240);
+    FUi.cbxImportance = new QComboBox(this);
+    FUi.cbxImportance->setObjectName(QStringLiteral("cbxImportance"));
+    FUi.cbxImportance->addItems({QStringLiteral("Очень низкая"), QStringLiteral("Низкая"), QStringLiteral("Средняя"),
                              QStringLiteral("Высокая"), QStringLiteral("Очень высокая")});
-    cbxImportance->setCurrentIndex(2);
-    cbxMessageType = new QComboBox(this);
-    form->addRow(QStringLiteral("Тип получателя"), cbxAimType);
-    form->addRow(QStringLiteral("Получатель"), cbxAim);
-    form->addRow(QString(), chkSendAll);
-    form->addRow(QStringLiteral("Сообщение"), mmMessage);
-    form->addRow(QStringLiteral("Ссылка"), edtLink);
-    form->addRow(QStringLiteral("Важность"), cbxImportance);
-    form->addRow(QStringLiteral("Тип сообщения"), cbxMessageType);
+    FUi.cbxImportance->setCurrentIndex(2);
+    FUi.cbxMessageType = new QComboBox(this);
+    FUi.cbxMessageType->setObjectName(QStringLiteral("cbxMessageType"));
+    form->addRow(QStringLiteral("Тип получателя"), FUi.cbxAimType);
+    form->addRow(QStringLiteral("Получатель"), FUi.cbxAim);
+    form->addRow(QString(), FUi.chkSendAll);
+    form->addRow(QStringLiteral("Сообщение"), FUi.mmMessage);
+    form->addRow(QStringLiteral("Ссылка"), FUi.edtLink);
+    form->addRow(QStringLiteral("Важность"), FUi.cbxImportance);
+    form->addRow(QStringLiteral("Тип сообщения"), FUi.cbxMessageType);
     layout->addLayout(form);
-    ComPanel = new TKvComPanel(this);
-    ComPanel->SetShowBtnAll(false);
-    layout->addWidget(ComPanel);
+    FUi.ComPanel = new TKvComPanel(this);
+    FUi.ComPanel->SetShowBtnAll(false);
+    layout->addWidget(FUi.ComPanel);
 
-    connect(cbxAimType, &QComboBox::currentIndexChanged, this, [this] { FillAims(); });
-    connect(chkSendAll, &QCheckBox::toggled, this, [this](bool on) {
-        cbxAim->setEnabled(!on);
+    connect(FUi.cbxAimType, &QComboBox::currentIndexChanged, this, [this] { FillAims(); });
+    connect(FUi.chkSendAll, &QCheckBox::toggled, this, [this](bool on) {
+        FUi.cbxAim->setEnabled(!on);
         if (on)
-            cbxAim->setEditText(QString());
+            FUi.cbxAim->setEditText(QString());
     });
     // At most 255 characters of text.
-    connect(mmMessage, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = mmMessage->toPlainText();
+    connect(FUi.mmMessage, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = FUi.mmMessage->toPlainText();
         if (text.size() > 255) {
-            QSignalBlocker block(mmMessage);
-            mmMessage->setPlainText(text.left(255));
-            mmMessage->moveCursor(QTextCursor::End);
+            QSignalBlocker block(FUi.mmMessage);
+            FUi.mmMessage->setPlainText(text.left(255));
+            FUi.mmMessage->moveCursor(QTextCursor::End);
         }
     });
 }
 
 void TfrmKvMessageSender::showEvent(QShowEvent* AEvent)
 {
-    cbxMessageType->clear();
-    cbxMessageType->addItems({QStringLiteral("Информация"), QStringLiteral("Подсказка"), QStringLiteral("Предупреждение"),
+    FUi.cbxMessageType->clear();
+    FUi.cbxMessageType->addItems({QStringLiteral("Информация"), QStringLiteral("Подсказка"), QStringLiteral("Предупреждение"),
                               QStringLiteral("Ошибка")});
     if (FAdminMode)
-        cbxMessageType->addItem(QStringLiteral("Завершить работу"));
-    cbxMessageType->setCurrentIndex(0);
+        FUi.cbxMessageType->addItem(QStringLiteral("Завершить работу"));
+    FUi.cbxMessageType->setCurrentIndex(0);
     FillAims();
     QDialog::showEvent(AEvent);
 }
 
 void TfrmKvMessageSender::FillAims()
 {
-    const int kind = cbxAimType->currentIndex() + 1;
+    const int kind = FUi.cbxAimType->currentIndex() + 1;
     const QStringList& names = kind == 2 ? FGroupList : kind == 3 ? FComputerList : FUserList;
-    cbxAim->clear();
-    cbxAim->addItems(names);
-    cbxAim->setCurrentIndex(-1);
-    cbxAim->setEditText(QString());
+    FUi.cbxAim->clear();
+    FUi.cbxAim->addItems(names);
+    FUi.cbxAim->setCurrentIndex(-1);
+    FUi.cbxAim->setEditText(QString());
 }
 
 bool TfrmKvMessageSender::eventFilter(QObject* AObject, QEvent* AEvent)
 {
-    if (AObject == mmMessage && AEvent->type() == QEvent::KeyPress
+    if (AObject == FUi.mmMessage && AEvent->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Escape) {
         reject();
         return true;
@@ -105,15 +112,15 @@ bool TfrmKvMessageSender::eventFilter(QObject* AObject, QEvent* AEvent)
     return QDialog::eventFilter(AObject, AEvent);
 }
 
-QString TfrmKvMessageSender::Aim() const { return cbxAim->currentText(); }
-int TfrmKvMessageSender::AimType() const { return cbxAimType->currentIndex() + 1; }
-bool TfrmKvMessageSender::SendAllFlag() const { return chkSendAll->isChecked(); }
-QString TfrmKvMessageSender::Link() const { return edtLink->text(); }
-int TfrmKvMessageSender::Important() const { return cbxImportance->currentIndex() + 1; }
+QString TfrmKvMessageSender::Aim() const { return FUi.cbxAim->currentText(); }
+int TfrmKvMessageSender::AimType() const { return FUi.cbxAimType->currentIndex() + 1; }
+bool TfrmKvMessageSender::SendAllFlag() const { return FUi.chkSendAll->isChecked(); }
+QString TfrmKvMessageSender::Link() const { return FUi.edtLink->text(); }
+int TfrmKvMessageSender::Important() const { return FUi.cbxImportance->currentIndex() + 1; }
 
 int TfrmKvMessageSender::MessageType() const
 {
-    const int type = cbxMessageType->currentIndex() + 1;
+    const int type = FUi.cbxMessageType->currentIndex() + 1;
     // The shut-down type exists only for an administrator.
     return (type == 5 && !FAdminMode) ? 1 : type;
 }
@@ -121,7 +128,7 @@ int TfrmKvMessageSender::MessageType() const
 QString TfrmKvMessageSender::MessageText() const
 {
     QString result;
-    const QString text = mmMessage->toPlainText();
+    const QString text = FUi.mmMessage->toPlainText();
     if (text.isEmpty())
         return result;
     for (const QString& line : text.split(QLatin1Char('\n')))
@@ -138,48 +145,55 @@ TfrmKvReadMessage::TfrmKvReadMessage(QWidget* AParent)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     resize(401, 297);
     auto* layout = new QVBoxLayout(this);
-    mmMessage = new QPlainTextEdit(this);
-    mmMessage->setReadOnly(true);
-    mmMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    layout->addWidget(mmMessage, 1);
+    FUi.mmMessage = new QPlainTextEdit(this);
+    FUi.mmMessage->setObjectName(QStringLiteral("mmMessage"));
+    FUi.mmMessage->setReadOnly(true);
+    FUi.mmMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(FUi.mmMessage, 1);
     auto* linkRow = new QHBoxLayout();
     linkRow->addWidget(new QLabel(QStringLiteral("Ссылка:"), this));
-    lblLink = new QLabel(this);
-    lblLink->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-    lblLink->setCursor(Qt::PointingHandCursor);
-    lblLink->installEventFilter(this);
-    linkRow->addWidget(lblLink, 1);
+    FUi.lblLink = new QLabel(this);
+    FUi.lblLink->setObjectName(QStringLiteral("lblLink"));
+    FUi.lblLink->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    FUi.lblLink->setCursor(Qt::PointingHandCursor);
+    FUi.lblLink->installEventFilter(this);
+    linkRow->addWidget(FUi.lblLink, 1);
     layout->addLayout(linkRow);
-    cbxReadMessage = new QCheckBox(QStringLiteral("Больше не показывать это сообщение"), this);
-    layout->addWidget(cbxReadMessage);
+    FUi.cbxReadMessage = new QCheckBox(QStringLiteral("Больше не показывать это сообщение"), this);
+    FUi.cbxReadMessage->setObjectName(QStringLiteral("cbxReadMessage"));
+    layout->addWidget(FUi.cbxReadMessage);
     auto* buttons = new QHBoxLayout();
-    btnPrior = new QPushButton(QStringLiteral("<<"), this);
-    btnNext = new QPushButton(QStringLiteral(">>"), this);
-    btnDetail = new QPushButton(QStringLiteral("Подробно"), this);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    for (QPushButton* b : {btnPrior, btnNext, btnDetail, btnClose}) {
+    FUi.btnPrior = new QPushButton(QStringLiteral("<<"), this);
+    FUi.btnPrior->setObjectName(QStringLiteral("btnPrior"));
+    FUi.btnNext = new QPushButton(QStringLiteral(">>"), this);
+    FUi.btnNext->setObjectName(QStringLiteral("btnNext"));
+    FUi.btnDetail = new QPushButton(QStringLiteral("Подробно"), this);
+    FUi.btnDetail->setObjectName(QStringLiteral("btnDetail"));
+    FUi.btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    FUi.btnClose->setObjectName(QStringLiteral("btnClose"));
+    for (QPushButton* b : {FUi.btnPrior, FUi.btnNext, FUi.btnDetail, FUi.btnClose}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);
 
-    connect(btnNext, &QPushButton::clicked, this, [this] {
+    connect(FUi.btnNext, &QPushButton::clicked, this, [this] {
         if (TDataSet* ds = Messages()) {
             ds->Next();
             ShowCurrent();
-            btnPrior->setEnabled(true);
+            FUi.btnPrior->setEnabled(true);
         }
     });
-    connect(btnPrior, &QPushButton::clicked, this, [this] {
+    connect(FUi.btnPrior, &QPushButton::clicked, this, [this] {
         if (TDataSet* ds = Messages()) {
             ds->Prior();
             ShowCurrent();
-            btnNext->setEnabled(true);
+            FUi.btnNext->setEnabled(true);
         }
     });
-    connect(btnDetail, &QPushButton::clicked, this, [this] { OpenReport(); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cbxReadMessage, &QCheckBox::toggled, this, [this](bool on) { MarkRead(on); });
+    connect(FUi.btnDetail, &QPushButton::clicked, this, [this] { OpenReport(); });
+    connect(FUi.btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FUi.cbxReadMessage, &QCheckBox::toggled, this, [this](bool on) { MarkRead(on); });
 }
 
 TDataSet* TfrmKvReadMessage::Messages() const
@@ -190,7 +204,7 @@ TDataSet* TfrmKvReadMessage::Messages() const
 void TfrmKvReadMessage::showEvent(QShowEvent* AEvent)
 {
     ShowCurrent();
-    btnPrior->setEnabled(false);
+    FUi.btnPrior->setEnabled(false);
     QDialog::showEvent(AEvent);
 }
 
@@ -198,24 +212,24 @@ void TfrmKvReadMessage::ShowCurrent()
 {
     TDataSet* ds = Messages();
     if (!ds || ds->IsEmpty()) {
-        mmMessage->clear();
-        lblLink->clear();
-        btnDetail->setEnabled(false);
-        btnPrior->setEnabled(false);
-        btnNext->setEnabled(false);
-        cbxReadMessage->setEnabled(false);
+        FUi.mmMessage->clear();
+        FUi.lblLink->clear();
+        FUi.btnDetail->setEnabled(false);
+        FUi.btnPrior->setEnabled(false);
+        FUi.btnNext->setEnabled(false);
+        FUi.cbxReadMessage->setEnabled(false);
         return;
     }
-    mmMessage->setPlainText(ds->FieldByName(KvMessageFields::Text)->AsString());
-    lblLink->setText(ds->FieldByName(KvMessageFields::Link)->AsString().trimmed());
-    btnDetail->setEnabled(!ds->FieldByName(KvMessageFields::ReportFile)->AsString().trimmed().isEmpty());
+    FUi.mmMessage->setPlainText(ds->FieldByName(KvMessageFields::Text)->AsString());
+    FUi.lblLink->setText(ds->FieldByName(KvMessageFields::Link)->AsString().trimmed());
+    FUi.btnDetail->setEnabled(!ds->FieldByName(KvMessageFields::ReportFile)->AsString().trimmed().isEmpty());
     const int recNo = ds->RecNo();
-    btnPrior->setEnabled(recNo > 1);
-    btnNext->setEnabled(recNo < ds->RecordCount());
+    FUi.btnPrior->setEnabled(recNo > 1);
+    FUi.btnNext->setEnabled(recNo < ds->RecordCount());
     const bool read = ds->FieldByName(KvMessageFields::ReadFlag)->AsBoolean();
     FShowing = true;
-    cbxReadMessage->setChecked(read);
-    cbxReadMessage->setEnabled(!read);
+    FUi.cbxReadMessage->setChecked(read);
+    FUi.cbxReadMessage->setEnabled(!read);
     FShowing = false;
 }
 
@@ -228,12 +242,12 @@ void TfrmKvReadMessage::MarkRead(bool AChecked)
     ds->Edit();
     ds->FieldByName(KvMessageFields::ReadFlag)->SetAsBoolean(true);
     ds->Post();
-    cbxReadMessage->setEnabled(false);
+    FUi.cbxReadMessage->setEnabled(false);
 }
 
 void TfrmKvReadMessage::OpenLink()
 {
-    const QString link = lblLink->text().trimmed();
+    const QString link = FUi.lblLink->text().trimmed();
     if (link.isEmpty())
         return;
     try {
@@ -261,7 +275,7 @@ void TfrmKvReadMessage::OpenReport()
 
 bool TfrmKvReadMessage::eventFilter(QObject* AObject, QEvent* AEvent)
 {
-    if (AObject == lblLink && AEvent->type() == QEvent::MouseButtonRelease) {
+    if (AObject == FUi.lblLink && AEvent->type() == QEvent::MouseButtonRelease) {
         OpenLink();
         return true;
     }

@@ -35,15 +35,6 @@ public:
     int Important() const;     // 1 very low .. 5 very high
     int MessageType() const;   // TMessageType
 
-    QComboBox* cbxAimType;
-    QComboBox* cbxAim;
-    QCheckBox* chkSendAll;
-    QPlainTextEdit* mmMessage;
-    QLineEdit* edtLink;
-    QComboBox* cbxImportance;
-    QComboBox* cbxMessageType;
-    TKvComPanel* ComPanel;
-
 protected:
     void showEvent(QShowEvent* AEvent) override;
     bool eventFilter(QObject* AObject, QEvent* AEvent) override;
@@ -51,6 +42,17 @@ protected:
 private:
     void FillAims();
 
+    struct TUi {
+        QComboBox* cbxAimType = nullptr;
+        QComboBox* cbxAim = nullptr;
+        QCheckBox* chkSendAll = nullptr;
+        QPlainTextEdit* mmMessage = nullptr;
+        QLineEdit* edtLink = nullptr;
+        QComboBox* cbxImportance = nullptr;
+        QComboBox* cbxMessageType = nullptr;
+        TKvComPanel* ComPanel = nullptr;
+    };
+    TUi FUi;
     QStringList FUserList;
     QStringList FGroupList;
     QStringList FComputerList;
@@ -65,14 +67,6 @@ public:
     TKvMessageAdapter* MessageAdapter() const { return FMessageAdapter; }
     void SetMessageAdapter(TKvMessageAdapter* AAdapter) { FMessageAdapter = AAdapter; }
 
-    QPlainTextEdit* mmMessage;
-    QLabel* lblLink;
-    QCheckBox* cbxReadMessage;
-    QPushButton* btnPrior;
-    QPushButton* btnNext;
-    QPushButton* btnDetail;
-    QPushButton* btnClose;
-
     // Shows the current record of the unread-messages set.
     void ShowCurrent();
 
@@ -86,6 +80,16 @@ private:
     void OpenLink();
     void OpenReport();
 
+    struct TUi {
+        QPlainTextEdit* mmMessage = nullptr;
+        QLabel* lblLink = nullptr;
+        QCheckBox* cbxReadMessage = nullptr;
+        QPushButton* btnPrior = nullptr;
+        QPushButton* btnNext = nullptr;
+        QPushButton* btnDetail = nullptr;
+        QPushButton* btnClose = nullptr;
+    };
+    TUi FUi;
     TKvMessageAdapter* FMessageAdapter = nullptr;
     bool FShowing = false;
 };

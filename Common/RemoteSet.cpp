@@ -46,54 +46,55 @@ TfrmRemoteSet::TfrmRemoteSet(QWidget* AOwner)
     setWindowTitle(QStringLiteral("Настройка путей конфигураций"));
     resize(640, 360);
     auto* layout = new QVBoxLayout(this);
-    tbMain = new QToolBar(this);
-    tbMain->setObjectName(QStringLiteral("tbMain"));
-    layout->addWidget(tbMain);
-    grdRemote = new TKvCoolDBGrid(this);
-    grdRemote->setObjectName(QStringLiteral("grdRemote"));
-    grdRemote->setContextMenuPolicy(Qt::ActionsContextMenu);
-    layout->addWidget(grdRemote, 1);
-    pnlButtons = new TKvComPanel(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    layout->addWidget(pnlButtons);
+    FUi.tbMain = new QToolBar(this);
+    FUi.tbMain->setObjectName(QStringLiteral("tbMain"));
+    layout->addWidget(FUi.tbMain);
+    FUi.grdRemote = new TKvCoolDBGrid(this);
+    FUi.grdRemote->setObjectName(QStringLiteral("grdRemote"));
+    FUi.grdRemote->setContextMenuPolicy(Qt::ActionsContextMenu);
+    layout->addWidget(FUi.grdRemote, 1);
+    FUi.pnlButtons = new TKvComPanel(this);
+    FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    layout->addWidget(FUi.pnlButtons);
 
-    actAdd = NewAction(this, "actAdd", QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
-    actDelete = NewAction(this, "actDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    actUp = NewAction(this, "actUp", QStringLiteral("Поднять переменную"), QKeySequence(Qt::CTRL | Qt::Key_Up));
-    actDown = NewAction(this, "actDown", QStringLiteral("Опустить переменную"), QKeySequence(Qt::CTRL | Qt::Key_Down));
-    actDeleteAll = NewAction(this, "actDeleteAll", QStringLiteral("Удалить все "),
+    FUi.actAdd = NewAction(this, "actAdd", QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert));
+    FUi.actDelete = NewAction(this, "actDelete", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    FUi.actUp = NewAction(this, "actUp", QStringLiteral("Поднять переменную"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    FUi.actDown = NewAction(this, "actDown", QStringLiteral("Опустить переменную"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    FUi.actDeleteAll = NewAction(this, "actDeleteAll", QStringLiteral("Удалить все "),
                              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Delete));
-    actInsertVariable = NewAction(this, "actInsertVariable", QStringLiteral("Вставить переменную"), QKeySequence());
-    actChooseFolder = NewAction(this, "actChooseFolder", QStringLiteral("Указать путь"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    tbMain->addAction(actAdd);
-    tbMain->addAction(actDelete);
-    tbMain->addSeparator();
-    tbMain->addAction(actUp);
-    tbMain->addAction(actDown);
-    tbMain->addAction(actDeleteAll);
-    tbMain->addSeparator();
-    tbMain->addAction(actInsertVariable);
-    tbMain->addAction(actChooseFolder);
-    grdRemote->addActions({actAdd, actDelete, actUp, actDown, actDeleteAll, actInsertVariable, actChooseFolder});
+    FUi.actInsertVariable = NewAction(this, "actInsertVariable", QStringLiteral("Вставить переменную"), QKeySequence());
+    FUi.actChooseFolder = NewAction(this, "actChooseFolder", QStringLiteral("Указать путь"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    FUi.tbMain->addAction(FUi.actAdd);
+    FUi.tbMain->addAction(FUi.actDelete);
+    FUi.tbMain->addSeparator();
+    FUi.tbMain->addAction(FUi.actUp);
+    FUi.tbMain->addAction(FUi.actDown);
+    FUi.tbMain->addAction(FUi.actDeleteAll);
+    FUi.tbMain->addSeparator();
+    FUi.tbMain->addAction(FUi.actInsertVariable);
+    FUi.tbMain->addAction(FUi.actChooseFolder);
+    FUi.grdRemote->addActions({FUi.actAdd, FUi.actDelete, FUi.actUp, FUi.actDown, FUi.actDeleteAll,
+                               FUi.actInsertVariable, FUi.actChooseFolder});
 
-    KvConnect(actAdd, &QAction::triggered, this, [this](auto&&...) { AddRow(); });
-    KvConnect(actDelete, &QAction::triggered, this, [this](auto&&...) { DeleteRow(); });
-    KvConnect(actUp, &QAction::triggered, this, [this](auto&&...) { MoveUp(); });
-    KvConnect(actDown, &QAction::triggered, this, [this](auto&&...) { MoveDown(); });
-    KvConnect(actDeleteAll, &QAction::triggered, this, [this](auto&&...) { DeleteAll(); });
-    KvConnect(actInsertVariable, &QAction::triggered, this, [this](auto&&...) { InsertVariable(); });
-    KvConnect(actChooseFolder, &QAction::triggered, this, [this](auto&&...) { ChooseFolder(); });
-    KvConnect(grdRemote, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { done(mrOk); });
+    KvConnect(FUi.actAdd, &QAction::triggered, this, [this](auto&&...) { AddRow(); });
+    KvConnect(FUi.actDelete, &QAction::triggered, this, [this](auto&&...) { DeleteRow(); });
+    KvConnect(FUi.actUp, &QAction::triggered, this, [this](auto&&...) { MoveUp(); });
+    KvConnect(FUi.actDown, &QAction::triggered, this, [this](auto&&...) { MoveDown(); });
+    KvConnect(FUi.actDeleteAll, &QAction::triggered, this, [this](auto&&...) { DeleteAll(); });
+    KvConnect(FUi.actInsertVariable, &QAction::triggered, this, [this](auto&&...) { InsertVariable(); });
+    KvConnect(FUi.actChooseFolder, &QAction::triggered, this, [this](auto&&...) { ChooseFolder(); });
+    KvConnect(FUi.grdRemote, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { done(mrOk); });
 }
 
 void TfrmRemoteSet::Prepare(const QString& AFileName)
 {
-    grdRemote->ClearCols();
-    grdRemote->AddCol(kName, QStringLiteral("Название настройки"), 30, QString(), ctNone);
-    grdRemote->AddCol(kPath, QStringLiteral("Путь к настройке"), 50, QString(), ctNone);
-    grdRemote->AddCol(kId, QStringLiteral("N"), 10, QString(), ctNone);
-    grdRemote->Prepare();
-    TDBGridColumns& columns = grdRemote->GridModel()->Columns();
+    FUi.grdRemote->ClearCols();
+    FUi.grdRemote->AddCol(kName, QStringLiteral("Название настройки"), 30, QString(), ctNone);
+    FUi.grdRemote->AddCol(kPath, QStringLiteral("Путь к настройке"), 50, QString(), ctNone);
+    FUi.grdRemote->AddCol(kId, QStringLiteral("N"), 10, QString(), ctNone);
+    FUi.grdRemote->Prepare();
+    TDBGridColumns& columns = FUi.grdRemote->GridModel()->Columns();
     for (int i = 0; i < columns.Count(); ++i)
         if (columns[i].FieldName() == kId)
             columns[i].SetVisible(false);
@@ -105,12 +106,12 @@ void TfrmRemoteSet::Prepare(const QString& AFileName)
 
 int TfrmRemoteSet::RowCount() const
 {
-    return grdRemote->DataSet()->RecordCount();
+    return FUi.grdRemote->DataSet()->RecordCount();
 }
 
 QStringList TfrmRemoteSet::Row(int AIndex) const
 {
-    TClientDataSet* ds = grdRemote->DataSet();
+    TClientDataSet* ds = FUi.grdRemote->DataSet();
     const int keep = ds->RecNo();
     ds->SetRecNo(AIndex + 1);
     const QStringList row{ds->FieldByName(kName)->AsString(), ds->FieldByName(kPath)->AsString(),
@@ -120,10 +121,21 @@ QStringList TfrmRemoteSet::Row(int AIndex) const
     return row;
 }
 
+void TfrmRemoteSet::AppendRow(const QString& AName, const QString& APath)
+{
+    TClientDataSet* ds = FUi.grdRemote->DataSet();
+    if (!ds->Active())
+        ds->Open();
+    ds->Append();
+    ds->FieldByName(kName)->SetAsString(AName);
+    ds->FieldByName(kPath)->SetAsString(APath);
+    ds->Post();
+}
+
 void TfrmRemoteSet::LoadFromFile(const QString& AFileName)
 {
-    TClientDataSet* ds = grdRemote->DataSet();
-    grdRemote->DeleteAll();
+    TClientDataSet* ds = FUi.grdRemote->DataSet();
+    FUi.grdRemote->DeleteAll();
     QStringList names, paths, ids;
     {
         TKvIniFile ini(AFileName);
@@ -150,7 +162,7 @@ void TfrmRemoteSet::LoadFromFile(const QString& AFileName)
 
 void TfrmRemoteSet::SaveToFile(const QString& AFileName)
 {
-    TClientDataSet* ds = grdRemote->DataSet();
+    TClientDataSet* ds = FUi.grdRemote->DataSet();
     if (ds->State() == dsEdit || ds->State() == dsInsert)
         ds->Post();
     TKvIniFile ini(AFileName);
@@ -192,41 +204,41 @@ QString TfrmRemoteSet::SeeRemoteCaption(const QString& APath)
 
 void TfrmRemoteSet::AddRow()
 {
-    grdRemote->DataSet()->Append();
+    FUi.grdRemote->DataSet()->Append();
     FAdding = true;
     ChooseFolder();
 }
 
 void TfrmRemoteSet::DeleteRow()
 {
-    if (grdRemote->DataSet()->IsEmpty() && grdRemote->DataSet()->State() != dsInsert)
+    if (FUi.grdRemote->DataSet()->IsEmpty() && FUi.grdRemote->DataSet()->State() != dsInsert)
         return;
     if (KvAskOkCancel(QStringLiteral("Удалить текущую строку?"))) {
-        TClientDataSet* ds = grdRemote->DataSet();
+        TClientDataSet* ds = FUi.grdRemote->DataSet();
         if (ds->State() == dsInsert)
             ds->Cancel();
         else
-            grdRemote->DeleteLine();
+            FUi.grdRemote->DeleteLine();
     }
 }
 
 void TfrmRemoteSet::MoveUp()
 {
-    grdRemote->MoveLineUp();
+    FUi.grdRemote->MoveLineUp();
 }
 
 void TfrmRemoteSet::MoveDown()
 {
-    grdRemote->MoveLineDown();
+    FUi.grdRemote->MoveLineDown();
 }
 
 void TfrmRemoteSet::DeleteAll()
 {
     if (KvAskOkCancel(QStringLiteral("Удалить все строки?"))) {
-        TClientDataSet* ds = grdRemote->DataSet();
+        TClientDataSet* ds = FUi.grdRemote->DataSet();
         if (ds->State() == dsInsert || ds->State() == dsEdit)
             ds->Cancel();
-        grdRemote->DeleteAll();
+        FUi.grdRemote->DeleteAll();
     }
 }
 
@@ -237,7 +249,7 @@ void TfrmRemoteSet::InsertVariable()
     TKvStringsDialog dialog(this);
     if (!dialog.ChooseString(index, values, QStringLiteral("Выберите переменную")))
         return;
-    TClientDataSet* ds = grdRemote->DataSet();
+    TClientDataSet* ds = FUi.grdRemote->DataSet();
     if (ds->IsEmpty() && ds->State() != dsInsert)
         return;
     if (ds->State() != dsEdit && ds->State() != dsInsert)
@@ -248,7 +260,7 @@ void TfrmRemoteSet::InsertVariable()
 
 void TfrmRemoteSet::ChooseFolder()
 {
-    TClientDataSet* ds = grdRemote->DataSet();
+    TClientDataSet* ds = FUi.grdRemote->DataSet();
     const bool adding = FAdding;
     FAdding = false;
     if (ds->IsEmpty() && ds->State() != dsInsert)
@@ -274,7 +286,7 @@ void TfrmRemoteSet::ChooseFolder()
 
 void TfrmRemoteSet::done(int r)
 {
-    TClientDataSet* ds = grdRemote->DataSet();
+    TClientDataSet* ds = FUi.grdRemote->DataSet();
     if (r == mrOk && (ds->State() == dsEdit || ds->State() == dsInsert))
         ds->Post();
     FSelectedRemoteName = ds->IsEmpty() ? QString() : ds->FieldByName(kName)->AsString();

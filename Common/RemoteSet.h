@@ -35,20 +35,25 @@ public:
     // Name, folder and identifier of a row.
     QStringList Row(int AIndex) const;
 
-    TKvCoolDBGrid* grdRemote;
-    QToolBar* tbMain;
-    TKvComPanel* pnlButtons;
-    QAction* actAdd;
-    QAction* actDelete;
-    QAction* actUp;
-    QAction* actDown;
-    QAction* actDeleteAll;
-    QAction* actInsertVariable;
-    QAction* actChooseFolder;
+    // Appends a row with a name and a folder; its identifier comes from the counter on saving.
+    void AppendRow(const QString& AName, const QString& APath);
 
     void done(int r) override;
 
 private:
+    struct TUi {
+        TKvCoolDBGrid* grdRemote = nullptr;
+        QToolBar* tbMain = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+        QAction* actAdd = nullptr;
+        QAction* actDelete = nullptr;
+        QAction* actUp = nullptr;
+        QAction* actDown = nullptr;
+        QAction* actDeleteAll = nullptr;
+        QAction* actInsertVariable = nullptr;
+        QAction* actChooseFolder = nullptr;
+    };
+    TUi FUi;
     QString FFileName;
     QString FSelectedRemoteName;
     bool FAdding = false;

@@ -19,30 +19,30 @@ TfrmCubeSelectorDim::TfrmCubeSelectorDim(QWidget* AOwner) : QDialog(AOwner)
     resize(416, 166);
     FCaption = windowTitle();
     auto* grid = new QGridLayout(this);
-    cbxCondition = new QComboBox(this);
-    cbxCondition->setObjectName(QStringLiteral("cbxCondition"));
-    cbxCondition->setToolTip(QStringLiteral("Имя поля"));
-    cbxCondition->addItems({QStringLiteral("Содержит"), QStringLiteral("Не содержит"), QStringLiteral("Равно"),
+    FUi.cbxCondition = new QComboBox(this);
+    FUi.cbxCondition->setObjectName(QStringLiteral("cbxCondition"));
+    FUi.cbxCondition->setToolTip(QStringLiteral("Имя поля"));
+    FUi.cbxCondition->addItems({QStringLiteral("Содержит"), QStringLiteral("Не содержит"), QStringLiteral("Равно"),
                             QStringLiteral("Не равно"), QStringLiteral("Начинается с"),
                             QStringLiteral("Не начинается с"), QStringLiteral("Заканчивается на"),
                             QStringLiteral("Не заканчивается на"), QStringLiteral("Условие выбора")});
-    cbxCondition->setCurrentIndex(-1);
-    cbxSearchList = new QComboBox(this);
-    cbxSearchList->setObjectName(QStringLiteral("cbxSearchList"));
-    cbxSearchList->setEditable(true);
-    cbxSearchList->setToolTip(QStringLiteral("Искомое значение"));
-    cbxSearchList->setMaxVisibleItems(10);
-    cbxSearchList->setInsertPolicy(QComboBox::NoInsert);
-    rgrUse = new TKvRadioGroup(QStringLiteral("rgrUse"),
+    FUi.cbxCondition->setCurrentIndex(-1);
+    FUi.cbxSearchList = new QComboBox(this);
+    FUi.cbxSearchList->setObjectName(QStringLiteral("cbxSearchList"));
+    FUi.cbxSearchList->setEditable(true);
+    FUi.cbxSearchList->setToolTip(QStringLiteral("Искомое значение"));
+    FUi.cbxSearchList->setMaxVisibleItems(10);
+    FUi.cbxSearchList->setInsertPolicy(QComboBox::NoInsert);
+    FUi.rgrUse = new TKvRadioGroup(QStringLiteral("rgrUse"),
                                {QStringLiteral("&Выделить элементы"), QStringLiteral("&Добавить к выделенным"),
                                 QStringLiteral("&Снять выделение")},
                                this);
-    rgrRegister = new TKvRadioGroup(QStringLiteral("rgrRegister"),
+    FUi.rgrRegister = new TKvRadioGroup(QStringLiteral("rgrRegister"),
                                     {QStringLiteral("&Учитывать регистр"), QStringLiteral("&Не учитывать регистр")}, this);
-    grid->addWidget(cbxCondition, 0, 0);
-    grid->addWidget(cbxSearchList, 0, 1);
-    grid->addWidget(rgrUse, 1, 0);
-    grid->addWidget(rgrRegister, 1, 1);
+    grid->addWidget(FUi.cbxCondition, 0, 0);
+    grid->addWidget(FUi.cbxSearchList, 0, 1);
+    grid->addWidget(FUi.rgrUse, 1, 0);
+    grid->addWidget(FUi.rgrRegister, 1, 1);
     grid->addWidget(new TKvDialogButtons(this), 2, 0, 1, 2);
 }
 
@@ -53,20 +53,20 @@ void TfrmCubeSelectorDim::showEvent(QShowEvent* e)
         return;
     setWindowTitle(FCaption + QStringLiteral(" - ") + FDimensionLabel);
     if (FRegistry) {
-        cbxCondition->setCurrentIndex(FRegistry->ReadInteger(QStringLiteral("SelectorDimCondition"), 0));
-        rgrUse->SetItemIndex(FRegistry->ReadInteger(QStringLiteral("SelectorDimUse"), 0));
-        rgrRegister->SetItemIndex(FRegistry->ReadInteger(QStringLiteral("SelectorDimRegister"), 1));
+        FUi.cbxCondition->setCurrentIndex(FRegistry->ReadInteger(QStringLiteral("SelectorDimCondition"), 0));
+        FUi.rgrUse->SetItemIndex(FRegistry->ReadInteger(QStringLiteral("SelectorDimUse"), 0));
+        FUi.rgrRegister->SetItemIndex(FRegistry->ReadInteger(QStringLiteral("SelectorDimRegister"), 1));
         const QString text = FRegistry->ReadString(QStringLiteral("SelectorDimText"), QString());
-        cbxSearchList->clear();
+        FUi.cbxSearchList->clear();
         const int count = FRegistry->ReadInteger(QStringLiteral("SelectorDimListCount"), 0);
         for (int i = 0; i < count; ++i) {
             const QString entry = FRegistry->ReadString(QStringLiteral("SelectorDimList_%1").arg(i), QString());
             if (!entry.trimmed().isEmpty())
-                cbxSearchList->addItem(entry);
+                FUi.cbxSearchList->addItem(entry);
         }
-        cbxSearchList->setEditText(text);
+        FUi.cbxSearchList->setEditText(text);
     }
-    cbxSearchList->setFocus();
+    FUi.cbxSearchList->setFocus();
 }
 
 bool TfrmCubeSelectorDim::Accept(const QString& AValue, const QString& ASearchText, int ACondition,
@@ -106,23 +106,23 @@ void TfrmCubeSelectorDim::done(int r)
         QDialog::done(r);
         return;
     }
-    const QString text = cbxSearchList->currentText();
+    const QString text = FUi.cbxSearchList->currentText();
     if (!text.trimmed().isEmpty()) {
-        const int at = cbxSearchList->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        const int at = FUi.cbxSearchList->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
         if (at >= 0)
-            cbxSearchList->removeItem(at);
-        cbxSearchList->insertItem(0, text);
-        while (cbxSearchList->count() > kHistoryMax)
-            cbxSearchList->removeItem(cbxSearchList->count() - 1);
-        cbxSearchList->setEditText(text);
+            FUi.cbxSearchList->removeItem(at);
+        FUi.cbxSearchList->insertItem(0, text);
+        while (FUi.cbxSearchList->count() > kHistoryMax)
+            FUi.cbxSearchList->removeItem(FUi.cbxSearchList->count() - 1);
+        FUi.cbxSearchList->setEditText(text);
     }
     if (FCheckListBox) {
         FCheckListBox->setUpdatesEnabled(false);
-        const bool caseSensitive = rgrRegister->ItemIndex() == 0;
-        const int use = rgrUse->ItemIndex();
+        const bool caseSensitive = FUi.rgrRegister->ItemIndex() == 0;
+        const int use = FUi.rgrUse->ItemIndex();
         for (int i = 0; i < FCheckListBox->count(); ++i) {
             QListWidgetItem* item = FCheckListBox->item(i);
-            const bool accepted = Accept(item->text(), text, cbxCondition->currentIndex(), caseSensitive);
+            const bool accepted = Accept(item->text(), text, FUi.cbxCondition->currentIndex(), caseSensitive);
             if (use == 0)
                 item->setCheckState(accepted ? Qt::Checked : Qt::Unchecked);
             else if (use == 1 && accepted)
@@ -133,14 +133,14 @@ void TfrmCubeSelectorDim::done(int r)
         FCheckListBox->setUpdatesEnabled(true);
     }
     if (FRegistry) {
-        FRegistry->WriteInteger(QStringLiteral("SelectorDimCondition"), cbxCondition->currentIndex());
-        FRegistry->WriteInteger(QStringLiteral("SelectorDimUse"), rgrUse->ItemIndex());
-        FRegistry->WriteInteger(QStringLiteral("SelectorDimRegister"), rgrRegister->ItemIndex());
+        FRegistry->WriteInteger(QStringLiteral("SelectorDimCondition"), FUi.cbxCondition->currentIndex());
+        FRegistry->WriteInteger(QStringLiteral("SelectorDimUse"), FUi.rgrUse->ItemIndex());
+        FRegistry->WriteInteger(QStringLiteral("SelectorDimRegister"), FUi.rgrRegister->ItemIndex());
         FRegistry->WriteString(QStringLiteral("SelectorDimText"), text);
-        const int count = qMin(cbxSearchList->count(), kHistoryMax);
+        const int count = qMin(FUi.cbxSearchList->count(), kHistoryMax);
         FRegistry->WriteInteger(QStringLiteral("SelectorDimListCount"), count);
         for (int i = 0; i < count; ++i)
-            FRegistry->WriteString(QStringLiteral("SelectorDimList_%1").arg(i), cbxSearchList->itemText(i));
+            FRegistry->WriteString(QStringLiteral("SelectorDimList_%1").arg(i), FUi.cbxSearchList->itemText(i));
     }
     QDialog::done(r);
 }

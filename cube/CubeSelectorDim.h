@@ -26,13 +26,8 @@ public:
     TTsRegistry* Registry() const { return FRegistry; }
     void SetRegistry(TTsRegistry* v) { FRegistry = v; }
 
-    // ACondition is the index of cbxCondition; any index past the eight conditions accepts nothing.
+    // ACondition is the index of the condition list; any index past the eight conditions accepts nothing.
     virtual bool Accept(const QString& AValue, const QString& ASearchText, int ACondition, bool ACaseSensitive) const;
-
-    QComboBox* cbxCondition;
-    QComboBox* cbxSearchList;
-    TKvRadioGroup* rgrUse;
-    TKvRadioGroup* rgrRegister;
 
     // OK: applies the condition to the check list, remembers the search text, closes with OK.
     void done(int r) override;
@@ -41,6 +36,13 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    struct TUi {
+        QComboBox* cbxCondition = nullptr;
+        QComboBox* cbxSearchList = nullptr;
+        TKvRadioGroup* rgrUse = nullptr;
+        TKvRadioGroup* rgrRegister = nullptr;
+    };
+    TUi FUi;
     QString FDimensionLabel;
     QListWidget* FCheckListBox = nullptr;
     TTsRegistry* FRegistry = nullptr;

@@ -4,13 +4,10 @@
 #include "Common/RemoteSet.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityMSAccess.h"
-#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/db/access/AccessConverter.h"
-#include "framework/db/ClientDataSet.h"
-#include "framework/db/Field.h"
 #include "framework/platform/Paths.h"
 #include "rurad/RuradSecurity.h"
 
@@ -154,13 +151,7 @@ void AddNewLink(const QString& AFileName, const QString& AName, const QString& A
 {
     TfrmRemoteSet form;
     form.Prepare(AFileName);
-    TClientDataSet* ds = form.grdRemote->DataSet();
-    if (!ds->Active())
-        ds->Open();
-    ds->Append();
-    ds->FieldByName(QStringLiteral("REMOTENAME"))->SetAsString(AName);
-    ds->FieldByName(QStringLiteral("REMOTEPATH"))->SetAsString(APath);
-    ds->Post();
+    form.AppendRow(AName, APath);
     form.SaveToFile(AFileName);
 }
 

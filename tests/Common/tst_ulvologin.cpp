@@ -259,13 +259,13 @@ private slots:
         // Adding: the folder's title becomes the name; on OK the row gets the next identifier.
         const QString third = MakeConfig(FFolders->Root() + QStringLiteral("cfgC"), QStringLiteral("Третья"), {});
         dialogs.ExpectFile(third);
-        form.actAdd->trigger();
+        KvChild<QAction>(&form, "actAdd")->trigger();
         QCOMPARE(form.RowCount(), 3);
         QCOMPARE(form.Row(2).mid(0, 2), (QStringList{QStringLiteral("Третья"), third}));
 
         // Cancelling the folder choice of a new row removes it.
         dialogs.ExpectFile(QString());
-        form.actAdd->trigger();
+        KvChild<QAction>(&form, "actAdd")->trigger();
         QCOMPARE(form.RowCount(), 3);
 
         // A folder without "remote.ini" is reported and taken with an empty name.
@@ -273,14 +273,14 @@ private slots:
         QDir().mkpath(empty);
         dialogs.ExpectFile(empty);
         dialogs.ExpectMessage(QStringLiteral("Каталог конфигурирования указан неверно."));
-        form.actAdd->trigger();
+        KvChild<QAction>(&form, "actAdd")->trigger();
         QCOMPARE(form.Row(3).mid(0, 2), (QStringList{QString(), empty}));
 
         dialogs.ExpectMessage(QStringLiteral("Удалить текущую строку?"), mrOk);
-        form.actDelete->trigger();
+        KvChild<QAction>(&form, "actDelete")->trigger();
         QCOMPARE(form.RowCount(), 3);
 
-        form.grdRemote->DataSet()->SetRecNo(3);
+        KvChild<TKvCoolDBGrid>(&form, "grdRemote")->DataSet()->SetRecNo(3);
         form.done(mrOk);
         dialogs.VerifyAllUsed();
         QCOMPARE(form.SelectedRemoteName(), QStringLiteral("Третья"));
@@ -297,7 +297,7 @@ private slots:
         TfrmRemoteSet form;
         form.Prepare(Common());
         dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog*) { return int(mrOk); });
-        form.actInsertVariable->trigger();
+        KvChild<QAction>(&form, "actInsertVariable")->trigger();
         QCOMPARE(form.Row(0).at(1), QStringLiteral("%APP_PATH%") + FCfgA);
     }
 

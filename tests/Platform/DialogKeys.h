@@ -74,11 +74,11 @@ inline void ExpectMessageTo(TTestDialogService& ADialogs, const QString& AAim, c
     ADialogs.ExpectModal(QStringLiteral("frmKvMessageSender"), [AAim, AText](QDialog* d) {
         auto* dlg = static_cast<TfrmKvMessageSender*>(d);
         d->show();
-        dlg->cbxAim->setFocus();
-        for (int i = 0; i < 10 && dlg->cbxAim->currentText() != AAim; ++i)
-            QTest::keyClick(dlg->cbxAim, Qt::Key_Down);
-        dlg->mmMessage->setFocus();
-        TypeText(dlg->mmMessage, AText);
+        KvChild<QComboBox>(dlg, "cbxAim")->setFocus();
+        for (int i = 0; i < 10 && KvChild<QComboBox>(dlg, "cbxAim")->currentText() != AAim; ++i)
+            QTest::keyClick(KvChild<QComboBox>(dlg, "cbxAim"), Qt::Key_Down);
+        KvChild<QPlainTextEdit>(dlg, "mmMessage")->setFocus();
+        TypeText(KvChild<QPlainTextEdit>(dlg, "mmMessage"), AText);
         return ClickOk(d);
     });
 }

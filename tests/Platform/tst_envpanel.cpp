@@ -579,10 +579,10 @@ private slots:
         dialogs.ExpectModal(QStringLiteral("frmKvMessageSender"), [&](QDialog* d) {
             auto* sender = static_cast<TfrmKvMessageSender*>(d);
             computers = sender->ComputerList();
-            sender->cbxAimType->setCurrentIndex(aimType);
-            sender->cbxAim->setEditText(aim);
-            sender->chkSendAll->setChecked(toAll);
-            sender->mmMessage->setPlainText(QStringLiteral("Склад закрыт"));
+            KvChild<QComboBox>(sender, "cbxAimType")->setCurrentIndex(aimType);
+            KvChild<QComboBox>(sender, "cbxAim")->setEditText(aim);
+            KvChild<QCheckBox>(sender, "chkSendAll")->setChecked(toAll);
+            KvChild<QPlainTextEdit>(sender, "mmMessage")->setPlainText(QStringLiteral("Склад закрыт"));
             return int(mrOk);
         });
         panel.RunMessageSend();
@@ -607,8 +607,8 @@ private slots:
         dialogs.ExpectModal(QStringLiteral("frmKvReadMessage"), [&shown](QDialog* d) {
             auto* read = static_cast<TfrmKvReadMessage*>(d);
             read->ShowCurrent();
-            shown = read->mmMessage->toPlainText();
-            read->cbxReadMessage->setChecked(true);
+            shown = KvChild<QPlainTextEdit>(read, "mmMessage")->toPlainText();
+            KvChild<QCheckBox>(read, "cbxReadMessage")->setChecked(true);
             return int(mrCancel);
         });
         panel.RunMessageEdit();
