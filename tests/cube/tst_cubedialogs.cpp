@@ -358,9 +358,9 @@ private slots:
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Измерение - Буква"));
         QCOMPARE(dlg.cbxCondition->currentIndex(), -1);
         dlg.cbxCondition->setCurrentIndex(cnEqual);
-        dlg.rgrRegister->SetItemIndex(1); // without case: "x" and "X"
+        KvChild<TKvRadioGroup>(&dlg, "rgrRegister")->SetItemIndex(1); // without case: "x" and "X"
         dlg.rgrUse->SetItemIndex(use);
-        dlg.cbxSearchList->setEditText(QStringLiteral("x"));
+        KvChild<QComboBox>(&dlg, "cbxSearchList")->setEditText(QStringLiteral("x"));
         dlg.accept();
         QString got;
         for (int i = 0; i < list.count(); ++i)
@@ -381,12 +381,12 @@ private slots:
             dlg.show();
             if (run > 0) {
                 QCOMPARE(dlg.cbxCondition->currentIndex(), int(cnBegin));
-                QCOMPARE(dlg.cbxSearchList->currentText(), QStringLiteral("t%1").arg(run - 1));
+                QCOMPARE(KvChild<QComboBox>(&dlg, "cbxSearchList")->currentText(), QStringLiteral("t%1").arg(run - 1));
             } else {
-                QCOMPARE(dlg.rgrRegister->ItemIndex(), 1); // the default when nothing is kept
+                QCOMPARE(KvChild<TKvRadioGroup>(&dlg, "rgrRegister")->ItemIndex(), 1); // the default when nothing is kept
             }
             dlg.cbxCondition->setCurrentIndex(cnBegin);
-            dlg.cbxSearchList->setEditText(QStringLiteral("t%1").arg(run));
+            KvChild<QComboBox>(&dlg, "cbxSearchList")->setEditText(QStringLiteral("t%1").arg(run));
             dlg.accept();
         }
         QCOMPARE(reg.ReadInteger("SelectorDimListCount", 0), 20);
@@ -396,7 +396,7 @@ private slots:
         TfrmCubeSelectorDim dlg;
         dlg.SetRegistry(&reg);
         dlg.show();
-        dlg.cbxSearchList->setEditText(QStringLiteral("t5"));
+        KvChild<QComboBox>(&dlg, "cbxSearchList")->setEditText(QStringLiteral("t5"));
         dlg.accept();
         QCOMPARE(reg.ReadString("SelectorDimList_0", ""), QStringLiteral("t5"));
         QCOMPARE(reg.ReadString("SelectorDimList_1", ""), QStringLiteral("t20"));
