@@ -383,26 +383,26 @@ void TestKvRangeDlg::calendarKeysAndLists()
 {
     TManualClock clock(At(2024, 1, 31, 10, 30));
     TfrmCalendar form;
-    form.FFormCaption = QStringLiteral("Выбор даты");
+    form.SetFormCaption(QStringLiteral("Выбор даты"));
     form.SetDate(At(2024, 1, 31));
     QCOMPARE(KvChild<QSpinBox>(&form, "sedtYear")->value(), 2024);
-    QCOMPARE(form.lbxMonth->currentRow(), 0);
-    QCOMPARE(form.lbxMonth->count(), 12);
-    QCOMPARE(form.lbxMonth->item(8)->text(), QStringLiteral("09. Сентябрь"));
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxMonth")->currentRow(), 0);
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxMonth")->count(), 12);
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxMonth")->item(8)->text(), QStringLiteral("09. Сентябрь"));
     // A shorter month lowers the day.
-    form.lbxMonth->setCurrentRow(1);
+    KvChild<QListWidget>(&form, "lbxMonth")->setCurrentRow(1);
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("29.02.2024"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Выбор даты - 29.02.2024"));
     KvChild<QSpinBox>(&form, "sedtYear")->setValue(2023);
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.02.2023"));
-    QTest::keyClick(form.Calendar, Qt::Key_PageDown);
+    QTest::keyClick(KvChild<TCustomCalendar>(&form, "Calendar"), Qt::Key_PageDown);
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.03.2023"));
-    QCOMPARE(form.lbxMonth->currentRow(), 2);
-    QTest::keyClick(form.Calendar, Qt::Key_End);
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxMonth")->currentRow(), 2);
+    QTest::keyClick(KvChild<TCustomCalendar>(&form, "Calendar"), Qt::Key_End);
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.03.2024"));
     QCOMPARE(KvChild<QSpinBox>(&form, "sedtYear")->value(), 2024);
-    QTest::keyClick(form.Calendar, Qt::Key_Home);
-    QTest::keyClick(form.Calendar, Qt::Key_PageUp);
+    QTest::keyClick(KvChild<TCustomCalendar>(&form, "Calendar"), Qt::Key_Home);
+    QTest::keyClick(KvChild<TCustomCalendar>(&form, "Calendar"), Qt::Key_PageUp);
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.02.2023"));
     form.GoToday();
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("31.01.2024"));
@@ -421,7 +421,7 @@ void TestKvRangeDlg::dateDialogExecute()
         auto* form = static_cast<TfrmCalendar*>(d);
         if (DateToStr(form->SelectedDate()) != QStringLiteral("29.02.2024"))
             return int(mrNone);
-        if (form->windowTitle() != QStringLiteral("Выбор даты - 29.02.2024") || form->dtpTime->isEnabled())
+        if (form->windowTitle() != QStringLiteral("Выбор даты - 29.02.2024") || KvChild<QTimeEdit>(form, "dtpTime")->isEnabled())
             return int(mrNone);
         return int(mrCancel);
     });
@@ -432,11 +432,11 @@ void TestKvRangeDlg::dateDialogExecute()
     dialog.SetDate(At(2023, 7, 14));
     dialogs.ExpectModal(QStringLiteral("frmCalendar"), [](QDialog* d) {
         auto* form = static_cast<TfrmCalendar*>(d);
-        if (!form->dtpTime->isEnabled())
+        if (!KvChild<QTimeEdit>(form, "dtpTime")->isEnabled())
             return int(mrNone);
-        form->dtpTime->setTime(QTime(13, 45, 21));
-        QTest::keyClick(form->Calendar, Qt::Key_PageDown);
-        emit form->Calendar->activated(form->Calendar->selectedDate());
+        KvChild<QTimeEdit>(form, "dtpTime")->setTime(QTime(13, 45, 21));
+        QTest::keyClick(KvChild<TCustomCalendar>(form, "Calendar"), Qt::Key_PageDown);
+        emit KvChild<TCustomCalendar>(form, "Calendar")->activated(KvChild<TCustomCalendar>(form, "Calendar")->selectedDate());
         return d->result();
     });
     QVERIFY(dialog.Execute());

@@ -332,7 +332,7 @@ void TestKvSmallControls::comboEditChoosers()
     dialogs.ExpectModal(QStringLiteral("frmCalendar"), [&started](QDialog* d) {
         auto* form = static_cast<TfrmCalendar*>(d);
         started = DateToStr(form->SelectedDate());
-        form->lbxMonth->setCurrentRow(11);
+        KvChild<QListWidget>(form, "lbxMonth")->setCurrentRow(11);
         return int(mrOk);
     });
     edit.Button()->click();
