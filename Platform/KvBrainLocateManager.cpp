@@ -11,9 +11,8 @@ TKvBrainLocateManager::TKvBrainLocateManager(QObject* AOwner) : TLocateManager(A
 
 void TKvBrainLocateManager::FillFieldList(TfrmLocateDlg* ALocateDlg)
 {
-    ALocateDlg->cbxFieldList->clear();
-    ALocateDlg->cbxFieldList->addItem(QStringLiteral("Колонки"));
-    ALocateDlg->cbxFieldList->setCurrentIndex(0);
+    ALocateDlg->SetFieldList({QStringLiteral("Колонки")});
+    ALocateDlg->SetFieldIndex(0);
 }
 
 void TKvBrainLocateManager::Find(bool AQuickMode, QChar ANewChar)
@@ -23,13 +22,13 @@ void TKvBrainLocateManager::Find(bool AQuickMode, QChar ANewChar)
         return;
     }
     TfrmLocateDlg dlg(FBrainGrid);
-    dlg.QuickMode = AQuickMode;
+    dlg.SetQuickMode(AQuickMode);
     LoadSearch(&dlg);
     if (AQuickMode && !ANewChar.isNull() && ANewChar != QLatin1Char(' '))
-        dlg.cbxSearchList->setEditText(QString(ANewChar));
+        dlg.SetSearchText(QString(ANewChar));
     if (Dialogs().ExecModal(&dlg) == mrOk) {
-        Register = dlg.rgrRegister->ItemIndex();
-        Condition = dlg.rgrCondition->ItemIndex();
+        Register = dlg.Register();
+        Condition = dlg.Condition();
         SearchText = dlg.SearchText();
         if (!RunFind(true, &dlg))
             Dialogs().ShowMessage(QStringLiteral("Не найдено: ") + SearchText);

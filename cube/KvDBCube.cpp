@@ -74,21 +74,21 @@ TCubeLocateManager::TCubeLocateManager(QObject* AOwner) : TLocateManager(AOwner)
 
 void TCubeLocateManager::FillFieldList(TfrmLocateDlg* ALocateDlg)
 {
-    QComboBox* list = ALocateDlg->cbxFieldList;
-    list->clear();
+    QStringList captions;
     TCubeEngine* engine = FCubeGrid ? FCubeGrid->CubeEngine() : nullptr;
     if (engine && engine->CubeSource())
         for (int i = 0; i < engine->Rows().Count(); ++i) {
             const QString name = engine->Rows().Items(i)->FieldName();
             const QString label = engine->CubeSource()->GetLabelByFieldName(name);
-            list->addItem(label.isEmpty() ? name : label);
+            captions << (label.isEmpty() ? name : label);
         }
-    int index = list->findText(ALocateDlg->FieldName, Qt::MatchExactly);
-    if (index < 0 && list->count() > 0) {
+    ALocateDlg->SetFieldList(captions);
+    int index = ALocateDlg->IndexOfField(ALocateDlg->FieldName());
+    if (index < 0 && ALocateDlg->FieldCount() > 0) {
         index = 0;
-        ALocateDlg->FieldName = list->itemText(0);
+        ALocateDlg->SetFieldName(ALocateDlg->FieldCaption(0));
     }
-    list->setCurrentIndex(index);
+    ALocateDlg->SetFieldIndex(index);
 }
 
 void TCubeLocateManager::Find(bool, QChar)
@@ -101,11 +101,11 @@ void TCubeLocateManager::Find(bool, QChar)
     TfrmLocateDlg dlg(FCubeGrid);
     LoadSearch(&dlg);
     if (Dialogs().ExecModal(&dlg) == mrOk && !dlg.SearchText().trimmed().isEmpty()) {
-        Register = dlg.rgrRegister->ItemIndex();
-        Condition = dlg.rgrCondition->ItemIndex();
-        dlg.FieldName = dlg.cbxFieldList->currentText();
+        Register = dlg.Register();
+        Condition = dlg.Condition();
+        dlg.SetFieldName(dlg.FieldText());
         if (!RunFind(true, &dlg))
-            Dialogs().ShowMessage(QStringLiteral("Не найдено: ") + dlg.cbxFieldList->currentText());
+            Dialogs().ShowMessage(QStringLiteral("Не найдено: ") + dlg.FieldText());
     }
     SaveSearch(&dlg);
 }
@@ -118,16 +118,16 @@ void TCubeLocateManager::FindAgain()
         Find(false, QLatin1Char(' '));
         return;
     }
-    Register = dlg.rgrRegister->ItemIndex();
-    Condition = dlg.rgrCondition->ItemIndex();
+    Register = dlg.Register();
+    Condition = dlg.Condition();
     if (!RunFind(false, &dlg))
-        Dialogs().ShowMessage(QStringLiteral("Не найдено: ") + dlg.cbxFieldList->currentText());
+        Dialogs().ShowMessage(QStringLiteral("Не найдено: ") + dlg.FieldText());
 }
 
 bool TCubeLocateManager::RunFind(bool AFirst, TfrmLocateDlg* ALocateDlg)
 {
     TCubeEngine* engine = FCubeGrid ? FCubeGrid->CubeEngine() : nullptr;
-    const int col = ALocateDlg->cbxFieldList->currentIndex();
+    const int col = ALocateDlg->FieldIndex();
     if (!engine || !engine->Active() || col < 0 || col >= engine->Rows().Count())
         return false;
     const TCubeEngineCells& cells = engine->CubeEngineCells();

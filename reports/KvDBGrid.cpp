@@ -939,15 +939,14 @@ void TKvDBGrid::RunAddFindFilter(QObject*)
         return;
     TfrmLocateDlg dlg(this);
     dlg.setWindowTitle(QStringLiteral("Поиск с фильтрацией"));
-    dlg.DBGrid = DBGrid;
-    dlg.cbxFieldList->setFont(LocateManager->EditFont());
-    dlg.cbxSearchList->setFont(LocateManager->EditFont());
+    dlg.SetDBGrid(DBGrid);
+    dlg.SetEditFont(LocateManager->EditFont());
     const QVector<TLocateColumn> columns = DBGrid->LocateColumns();
     if (FindColumnType == fcSelected) {
         if (TField* f = DBGrid->SelectedField())
-            dlg.FieldName = f->DisplayLabel();
+            dlg.SetFieldName(f->DisplayLabel());
     } else if (FindColumnType == fcFirst && !columns.isEmpty()) {
-        dlg.FieldName = columns.first().Caption;
+        dlg.SetFieldName(columns.first().Caption);
     }
     LocateManager->LoadSearch(&dlg);
     struct TAfter {
@@ -968,9 +967,9 @@ void TKvDBGrid::RunAddFindFilter(QObject*)
     if (Dialogs().ExecModal(&dlg) != mrOk)
         return;
     const QString value = dlg.SearchText().trimmed();
-    const QString caption = dlg.cbxFieldList->currentText().trimmed();
-    LocateManager->Register = dlg.rgrRegister->ItemIndex();
-    LocateManager->Condition = dlg.rgrCondition->ItemIndex();
+    const QString caption = dlg.FieldText().trimmed();
+    LocateManager->Register = dlg.Register();
+    LocateManager->Condition = dlg.Condition();
     IKvDBGridSource* meta = MetaSource();
     auto* query = qobject_cast<TCustomSQLDataSet*>(ds);
     if (!meta && (!query || qobject_cast<TCustomSQLTable*>(ds)))

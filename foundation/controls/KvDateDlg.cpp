@@ -49,59 +49,59 @@ const char* const MonthItems[12] = {"01. Январь", "02. Февраль", "0
 TfrmCalendar::TfrmCalendar(QWidget* AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("frmCalendar"));
-    sedtYear = new QSpinBox(this);
-    sedtYear->setObjectName(QStringLiteral("sedtYear"));
-    sedtYear->setRange(1, 9999);
-    sedtYear->setGeometry(10, 10, 100, sedtYear->sizeHint().height());
-    lbxMonth = new QListWidget(this);
-    lbxMonth->setObjectName(QStringLiteral("lbxMonth"));
+    FUi.sedtYear = new QSpinBox(this);
+    FUi.sedtYear->setObjectName(QStringLiteral("sedtYear"));
+    FUi.sedtYear->setRange(1, 9999);
+    FUi.sedtYear->setGeometry(10, 10, 100, FUi.sedtYear->sizeHint().height());
+    FUi.lbxMonth = new QListWidget(this);
+    FUi.lbxMonth->setObjectName(QStringLiteral("lbxMonth"));
     for (const char* m : MonthItems)
-        lbxMonth->addItem(QString::fromUtf8(m));
-    lbxMonth->setGeometry(10, sedtYear->geometry().bottom() + 1 + 10, 100, 186 - sedtYear->height());
-    dtpTime = new QTimeEdit(this);
-    dtpTime->setObjectName(QStringLiteral("dtpTime"));
-    dtpTime->setDisplayFormat(QStringLiteral("hh:mm:ss"));
-    const int th = dtpTime->sizeHint().height();
-    dtpTime->setGeometry(10, 236 - th, 100, th);
-    Calendar = new TCustomCalendar(this);
-    Calendar->setObjectName(QStringLiteral("Calendar"));
-    Calendar->setGeometry(sedtYear->geometry().right() + 1 + 10, 10, 226, 226);
-    ComPanel = new TKvComPanel(this);
-    ComPanel->btnAll->setText(QStringLiteral("&Сегодня"));
-    ComPanel->SetShowBtnAll(true);
-    ComPanel->OnAllClick = [this](QObject*) { GoToday(); };
-    const int clientWidth = Calendar->geometry().right() + 1 + 10;
-    const int bottom = qMin(Calendar->geometry().bottom(), lbxMonth->geometry().bottom()) + 1;
-    const int clientHeight = bottom + ComPanel->height() + 10;
+        FUi.lbxMonth->addItem(QString::fromUtf8(m));
+    FUi.lbxMonth->setGeometry(10, FUi.sedtYear->geometry().bottom() + 1 + 10, 100, 186 - FUi.sedtYear->height());
+    FUi.dtpTime = new QTimeEdit(this);
+    FUi.dtpTime->setObjectName(QStringLiteral("dtpTime"));
+    FUi.dtpTime->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+    const int th = FUi.dtpTime->sizeHint().height();
+    FUi.dtpTime->setGeometry(10, 236 - th, 100, th);
+    FUi.Calendar = new TCustomCalendar(this);
+    FUi.Calendar->setObjectName(QStringLiteral("Calendar"));
+    FUi.Calendar->setGeometry(FUi.sedtYear->geometry().right() + 1 + 10, 10, 226, 226);
+    FUi.ComPanel = new TKvComPanel(this);
+    FUi.ComPanel->btnAll->setText(QStringLiteral("&Сегодня"));
+    FUi.ComPanel->SetShowBtnAll(true);
+    FUi.ComPanel->OnAllClick = [this](QObject*) { GoToday(); };
+    const int clientWidth = FUi.Calendar->geometry().right() + 1 + 10;
+    const int bottom = qMin(FUi.Calendar->geometry().bottom(), FUi.lbxMonth->geometry().bottom()) + 1;
+    const int clientHeight = bottom + FUi.ComPanel->height() + 10;
     setFixedSize(clientWidth, clientHeight);
-    ComPanel->setGeometry(0, clientHeight - ComPanel->height(), clientWidth, ComPanel->height());
+    FUi.ComPanel->setGeometry(0, clientHeight - FUi.ComPanel->height(), clientWidth, FUi.ComPanel->height());
 
-    connect(Calendar, &QCalendarWidget::selectionChanged, this, [this]() { DateChanged(); });
-    connect(Calendar, &QCalendarWidget::activated, this, [this]() { done(mrOk); });
-    connect(sedtYear, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int y) { YearChanged(y); });
-    connect(lbxMonth, &QListWidget::currentRowChanged, this, [this](int r) { MonthChosen(r); });
+    connect(FUi.Calendar, &QCalendarWidget::selectionChanged, this, [this]() { DateChanged(); });
+    connect(FUi.Calendar, &QCalendarWidget::activated, this, [this]() { done(mrOk); });
+    connect(FUi.sedtYear, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int y) { YearChanged(y); });
+    connect(FUi.lbxMonth, &QListWidget::currentRowChanged, this, [this](int r) { MonthChosen(r); });
 }
 
 void TfrmCalendar::SetDate(TDateTime AValue)
 {
     const QDateTime dt = DateTimeToQDateTime(AValue);
-    Calendar->setSelectedDate(dt.date());
-    dtpTime->setTime(dt.time());
+    FUi.Calendar->setSelectedDate(dt.date());
+    FUi.dtpTime->setTime(dt.time());
     SyncControls();
 }
 
 TDateTime TfrmCalendar::SelectedDate() const
 {
-    return QDateToDateTime(Calendar->selectedDate());
+    return QDateToDateTime(FUi.Calendar->selectedDate());
 }
 
 void TfrmCalendar::SyncControls()
 {
     FSyncing = true;
-    const QDate d = Calendar->selectedDate();
-    sedtYear->setValue(d.year());
-    lbxMonth->setCurrentRow(d.month() - 1);
-    Calendar->setCurrentPage(d.year(), d.month());
+    const QDate d = FUi.Calendar->selectedDate();
+    FUi.sedtYear->setValue(d.year());
+    FUi.lbxMonth->setCurrentRow(d.month() - 1);
+    FUi.Calendar->setCurrentPage(d.year(), d.month());
     FSyncing = false;
 }
 
@@ -115,23 +115,33 @@ void TfrmCalendar::YearChanged(int AYear)
 {
     if (FSyncing)
         return;
-    const QDate d = Calendar->selectedDate();
+    const QDate d = FUi.Calendar->selectedDate();
     const int day = qMin(d.day(), QDate(AYear, d.month(), 1).daysInMonth());
-    Calendar->setSelectedDate(QDate(AYear, d.month(), day));
+    FUi.Calendar->setSelectedDate(QDate(AYear, d.month(), day));
 }
 
 void TfrmCalendar::MonthChosen(int ARow)
 {
     if (FSyncing || ARow < 0)
         return;
-    const QDate d = Calendar->selectedDate();
+    const QDate d = FUi.Calendar->selectedDate();
     const int day = qMin(d.day(), QDate(d.year(), ARow + 1, 1).daysInMonth());
-    Calendar->setSelectedDate(QDate(d.year(), ARow + 1, day));
+    FUi.Calendar->setSelectedDate(QDate(d.year(), ARow + 1, day));
+}
+
+void TfrmCalendar::SetTimeEnabled(bool AValue)
+{
+    FUi.dtpTime->setEnabled(AValue);
+}
+
+QTime TfrmCalendar::Time() const
+{
+    return FUi.dtpTime->time();
 }
 
 void TfrmCalendar::GoToday()
 {
-    Calendar->setSelectedDate(DateTimeToQDateTime(Date()).date());
+    FUi.Calendar->setSelectedDate(DateTimeToQDateTime(Date()).date());
     SyncControls();
 }
 
@@ -139,7 +149,7 @@ void TfrmCalendar::showEvent(QShowEvent* AEvent)
 {
     QDialog::showEvent(AEvent);
     SyncControls();
-    Calendar->setFocus();
+    FUi.Calendar->setFocus();
 }
 
 TKvDateDialog::TKvDateDialog(QObject* AOwner) : QObject(AOwner), FCaption(QStringLiteral("Выбор даты"))
@@ -154,15 +164,15 @@ TKvDateDialog::~TKvDateDialog()
 
 bool TKvDateDialog::Execute()
 {
-    FForm->dtpTime->setEnabled(FUseTime);
-    FForm->FFormCaption = FCaption;
+    FForm->SetTimeEnabled(FUseTime);
+    FForm->SetFormCaption(FCaption);
     FForm->SetDate(FDate == 0 ? Now() : FDate);
     FForm->setWindowTitle(FCaption + QStringLiteral(" - ") + DateToStr(FForm->SelectedDate()));
     if (Dialogs().ExecModal(FForm) != mrOk)
         return false;
     TDateTime result = FForm->SelectedDate();
     if (FUseTime) {
-        const QTime t = FForm->dtpTime->time();
+        const QTime t = FForm->Time();
         result += EncodeTime(t.hour(), t.minute(), t.second(), 0);
     }
     FDate = result;

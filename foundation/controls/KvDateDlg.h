@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QObject>
+#include <QTime>
 
 class QListWidget;
 class QSpinBox;
@@ -26,12 +27,12 @@ class TfrmCalendar : public QDialog {
 public:
     explicit TfrmCalendar(QWidget* AParent = nullptr);
 
-    QString FFormCaption;
-    TKvComPanel* ComPanel = nullptr;
-    TCustomCalendar* Calendar = nullptr;
-    QSpinBox* sedtYear = nullptr;
-    QListWidget* lbxMonth = nullptr;
-    QTimeEdit* dtpTime = nullptr;
+    // The title's text before the chosen date.
+    QString FormCaption() const { return FFormCaption; }
+    void SetFormCaption(const QString& AValue) { FFormCaption = AValue; }
+    // The time field: open to editing when the date is chosen with its time; its value.
+    void SetTimeEnabled(bool AValue);
+    QTime Time() const;
 
     void SetDate(TDateTime AValue);
     TDateTime SelectedDate() const;
@@ -45,6 +46,15 @@ private:
     void DateChanged();
     void YearChanged(int AYear);
     void MonthChosen(int ARow);
+    struct TUi {
+        TKvComPanel* ComPanel = nullptr;
+        TCustomCalendar* Calendar = nullptr;
+        QSpinBox* sedtYear = nullptr;
+        QListWidget* lbxMonth = nullptr;
+        QTimeEdit* dtpTime = nullptr;
+    };
+    TUi FUi;
+    QString FFormCaption;
     bool FSyncing = false;
 };
 

@@ -16,22 +16,24 @@ class TfrmRangeDialog : public QDialog {
 public:
     explicit TfrmRangeDialog(QWidget* AParent = nullptr);
 
-    QRadioButton* rbDefault = nullptr; // "Отчетный"
-    QRadioButton* rbAny = nullptr;     // "Произвольный"
-    QSpinBox* sedtYear = nullptr;
-    QComboBox* cbxPeriod = nullptr;
-    TKvComboEdit* cbeDateBegin = nullptr;
-    TKvComboEdit* cbeDateEnd = nullptr;
-    TKvComPanel* ComPanel = nullptr;
-
     void PrepareFrom(TKvRangeDialog* ARange);
     // Raises the framework's conversion error for a date text that is not a date.
     void ApplyTo(TKvRangeDialog* ARange);
     void RecalcPeriod();
 
 private:
+    struct TUi {
+        QRadioButton* rbDefault = nullptr; // "Отчетный"
+        QRadioButton* rbAny = nullptr;     // "Произвольный"
+        QSpinBox* sedtYear = nullptr;
+        QComboBox* cbxPeriod = nullptr;
+        TKvComboEdit* cbeDateBegin = nullptr;
+        TKvComboEdit* cbeDateEnd = nullptr;
+        TKvComPanel* ComPanel = nullptr;
+    };
     void EnableControls();
     void YearChanged();
+    TUi FUi;
     TKvRangeDialog* FRange = nullptr;
     bool FPreparing = false;
 };

@@ -13,17 +13,19 @@ class TfrmShadowLoad : public QDialog {
 public:
     explicit TfrmShadowLoad(QWidget* AParent = nullptr);
 
-    QRadioButton* rbAll = nullptr;
-    QRadioButton* rbPeriod = nullptr;
-    TKvComboEdit* cbeDateBegin = nullptr;
-    TKvComboEdit* cbeDateEnd = nullptr;
-    TKvComPanel* ComPanel = nullptr;
-
     bool AllFiles() const;
     // The period's dates; EConvertError for a text that is not a date.
     TDateTime DateBegin() const;
     TDateTime DateEnd() const;
 
 private:
+    struct TUi {
+        QRadioButton* rbAll = nullptr;
+        QRadioButton* rbPeriod = nullptr;
+        TKvComboEdit* cbeDateBegin = nullptr;
+        TKvComboEdit* cbeDateEnd = nullptr;
+        TKvComPanel* ComPanel = nullptr;
+    };
     void EnableDates();
+    TUi FUi;
 };

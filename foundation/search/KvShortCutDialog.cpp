@@ -41,41 +41,41 @@ TShortCutDialogForm::TShortCutDialogForm(QWidget* parent) : QDialog(parent)
         top->addWidget(box);
         return box;
     };
-    chbCtrl = makeBox(QStringLiteral("chbCtrl"), QStringLiteral("CTRL+"));
-    chbAlt = makeBox(QStringLiteral("chbAlt"), QStringLiteral("ALT+"));
-    chbShift = makeBox(QStringLiteral("chbShift"), QStringLiteral("SHIFT+"));
+    FUi.chbCtrl = makeBox(QStringLiteral("chbCtrl"), QStringLiteral("CTRL+"));
+    FUi.chbAlt = makeBox(QStringLiteral("chbAlt"), QStringLiteral("ALT+"));
+    FUi.chbShift = makeBox(QStringLiteral("chbShift"), QStringLiteral("SHIFT+"));
     layout->addLayout(top);
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->addItems(KeyNames());
-    layout->addWidget(ListBox1, 1);
-    pnlButtons = new TKvComPanel(this);
-    layout->addWidget(pnlButtons);
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { accept(); });
+    FUi.ListBox1 = new QListWidget(this);
+    FUi.ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    FUi.ListBox1->addItems(KeyNames());
+    layout->addWidget(FUi.ListBox1, 1);
+    FUi.pnlButtons = new TKvComPanel(this);
+    layout->addWidget(FUi.pnlButtons);
+    connect(FUi.ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { accept(); });
 }
 
 bool TShortCutDialogForm::Choose(QString& AShortCut)
 {
     QString text = AShortCut.toUpper();
     const QString mods[] = {QStringLiteral("CTRL+"), QStringLiteral("ALT+"), QStringLiteral("SHIFT+")};
-    QCheckBox* boxes[] = {chbCtrl, chbAlt, chbShift};
+    QCheckBox* boxes[] = {FUi.chbCtrl, FUi.chbAlt, FUi.chbShift};
     for (int i = 0; i < 3; ++i) {
         const int p = text.indexOf(mods[i]);
         boxes[i]->setChecked(p >= 0);
         if (p >= 0)
             text.remove(p, mods[i].size());
     }
-    ListBox1->setCurrentRow(-1);
-    ListBox1->clearSelection();
-    for (int i = 0; i < ListBox1->count(); ++i) {
-        if (ListBox1->item(i)->text().compare(text, Qt::CaseInsensitive) == 0) {
-            ListBox1->setCurrentRow(i);
+    FUi.ListBox1->setCurrentRow(-1);
+    FUi.ListBox1->clearSelection();
+    for (int i = 0; i < FUi.ListBox1->count(); ++i) {
+        if (FUi.ListBox1->item(i)->text().compare(text, Qt::CaseInsensitive) == 0) {
+            FUi.ListBox1->setCurrentRow(i);
             break;
         }
     }
     if (Dialogs().ExecModal(this) != mrOk)
         return false;
-    QListWidgetItem* key = ListBox1->currentItem();
+    QListWidgetItem* key = FUi.ListBox1->currentItem();
     if (!key || !key->isSelected())
         throw EKvException(QStringLiteral("Не определена клавиша"));
     QString result;

@@ -19,9 +19,13 @@ public:
     // The key names of the list, in order.
     static QStringList KeyNames();
 
-    QCheckBox* chbCtrl;
-    QCheckBox* chbAlt;
-    QCheckBox* chbShift;
-    QListWidget* ListBox1;
-    TKvComPanel* pnlButtons;
+private:
+    struct TUi {
+        QCheckBox* chbCtrl = nullptr;
+        QCheckBox* chbAlt = nullptr;
+        QCheckBox* chbShift = nullptr;
+        QListWidget* ListBox1 = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+    };
+    TUi FUi;
 };

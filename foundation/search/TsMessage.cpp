@@ -37,16 +37,16 @@ TTsMessageForm::TTsMessageForm(QWidget* parent) : QDialog(parent)
 
 void TTsMessageForm::ToggleDetails()
 {
-    if (!memDetails || !btnDetails)
+    if (!FUi.memDetails || !FUi.btnDetails)
         return;
-    if (memDetails->isHidden()) {
+    if (FUi.memDetails->isHidden()) {
         setFixedHeight(height() + 110);
-        memDetails->show();
-        btnDetails->setText(QStringLiteral("<< ") + kDetails);
+        FUi.memDetails->show();
+        FUi.btnDetails->setText(QStringLiteral("<< ") + kDetails);
     } else {
-        memDetails->hide();
+        FUi.memDetails->hide();
         setFixedHeight(height() - 110);
-        btnDetails->setText(kDetails + QStringLiteral(" >>"));
+        FUi.btnDetails->setText(kDetails + QStringLiteral(" >>"));
     }
 }
 
@@ -60,72 +60,72 @@ TTsMessageForm* CreateFormReport(const QString& AMessage, const QString& ACaptio
     const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     int clientWidth = desktop.width() / 2;
 
-    form->Image = new QLabel(form);
-    form->Image->setObjectName(QStringLiteral("Image"));
-    form->Image->setGeometry(10, 10, 32, 32);
-    form->Image->setPixmap(form->style()->standardIcon(PixmapOf(AIconType)).pixmap(32, 32));
+    form->FUi.Image = new QLabel(form);
+    form->FUi.Image->setObjectName(QStringLiteral("Image"));
+    form->FUi.Image->setGeometry(10, 10, 32, 32);
+    form->FUi.Image->setPixmap(form->style()->standardIcon(PixmapOf(AIconType)).pixmap(32, 32));
 
-    form->lblMessage = new QLabel(form);
-    form->lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    form->lblMessage->setWordWrap(true);
-    form->lblMessage->setText(AMessage.isEmpty() ? QStringLiteral("Сообщение") : AMessage);
+    form->FUi.lblMessage = new QLabel(form);
+    form->FUi.lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    form->FUi.lblMessage->setWordWrap(true);
+    form->FUi.lblMessage->setText(AMessage.isEmpty() ? QStringLiteral("Сообщение") : AMessage);
     const int labelWidth = clientWidth - 52 - 10;
-    const int labelHeight = qMax(form->lblMessage->heightForWidth(labelWidth), 1);
-    form->lblMessage->setGeometry(52, 10, labelWidth, labelHeight);
+    const int labelHeight = qMax(form->FUi.lblMessage->heightForWidth(labelWidth), 1);
+    form->FUi.lblMessage->setGeometry(52, 10, labelWidth, labelHeight);
     if (labelHeight < 32)
-        form->lblMessage->move(52, 10 + qRound(16 - labelHeight / 2.0));
+        form->FUi.lblMessage->move(52, 10 + qRound(16 - labelHeight / 2.0));
 
     const int buttons = AButtons == btOk ? 1 : 2;
     clientWidth = qMax(qMax(buttons * 100 + 110, 52 + labelWidth + 10), 270);
     const bool details = !ADetails.isEmpty();
-    const int top = qMax(form->lblMessage->geometry().bottom() + 1 + 15, 10 + 32 + 15);
+    const int top = qMax(form->FUi.lblMessage->geometry().bottom() + 1 + 15, 10 + 32 + 15);
 
-    form->btnOk = new QPushButton(form);
-    form->btnOk->setObjectName(QStringLiteral("btnOk"));
-    form->btnOk->setDefault(true);
+    form->FUi.btnOk = new QPushButton(form);
+    form->FUi.btnOk->setObjectName(QStringLiteral("btnOk"));
+    form->FUi.btnOk->setDefault(true);
     if (buttons == 1) {
-        form->btnOk->setGeometry(details ? clientWidth - 200 : qRound(clientWidth / 2.0 - 45), top, 90, 25);
+        form->FUi.btnOk->setGeometry(details ? clientWidth - 200 : qRound(clientWidth / 2.0 - 45), top, 90, 25);
     } else {
-        form->btnCancel = new QPushButton(form);
-        form->btnCancel->setObjectName(QStringLiteral("btnCancel"));
+        form->FUi.btnCancel = new QPushButton(form);
+        form->FUi.btnCancel->setObjectName(QStringLiteral("btnCancel"));
         const int left = clientWidth - (details ? 200 : 100);
-        form->btnCancel->setGeometry(left, top, 90, 25);
-        form->btnOk->setGeometry(left - 100, top, 90, 25);
+        form->FUi.btnCancel->setGeometry(left, top, 90, 25);
+        form->FUi.btnOk->setGeometry(left - 100, top, 90, 25);
     }
     switch (AButtons) {
     case btOk:
-        form->btnOk->setText(QStringLiteral("Ок"));
-        QObject::connect(form->btnOk, &QPushButton::clicked, form, [form] { form->done(mrOk); });
+        form->FUi.btnOk->setText(QStringLiteral("Ок"));
+        QObject::connect(form->FUi.btnOk, &QPushButton::clicked, form, [form] { form->done(mrOk); });
         break;
     case btOkCancel:
-        form->btnOk->setText(QStringLiteral("Ок"));
-        form->btnCancel->setText(QStringLiteral("Отмена"));
-        QObject::connect(form->btnOk, &QPushButton::clicked, form, [form] { form->done(mrOk); });
-        QObject::connect(form->btnCancel, &QPushButton::clicked, form, [form] { form->done(mrCancel); });
+        form->FUi.btnOk->setText(QStringLiteral("Ок"));
+        form->FUi.btnCancel->setText(QStringLiteral("Отмена"));
+        QObject::connect(form->FUi.btnOk, &QPushButton::clicked, form, [form] { form->done(mrOk); });
+        QObject::connect(form->FUi.btnCancel, &QPushButton::clicked, form, [form] { form->done(mrCancel); });
         break;
     case btYesNo:
-        form->btnOk->setText(QStringLiteral("Да"));
-        form->btnCancel->setText(QStringLiteral("Нет"));
-        QObject::connect(form->btnOk, &QPushButton::clicked, form, [form] { form->done(mrYes); });
-        QObject::connect(form->btnCancel, &QPushButton::clicked, form, [form] { form->done(mrNo); });
+        form->FUi.btnOk->setText(QStringLiteral("Да"));
+        form->FUi.btnCancel->setText(QStringLiteral("Нет"));
+        QObject::connect(form->FUi.btnOk, &QPushButton::clicked, form, [form] { form->done(mrYes); });
+        QObject::connect(form->FUi.btnCancel, &QPushButton::clicked, form, [form] { form->done(mrNo); });
         break;
     }
     int clientHeight = top + 25 + 10;
     if (details) {
-        form->btnDetails = new QPushButton(kDetails + QStringLiteral(" >>"), form);
-        form->btnDetails->setObjectName(QStringLiteral("btnDetails"));
-        form->btnDetails->setAutoDefault(false);
-        form->btnDetails->setGeometry(clientWidth - 90 - 10, top, 90, 25);
-        form->memDetails = new QPlainTextEdit(form);
-        form->memDetails->setObjectName(QStringLiteral("memDetails"));
-        form->memDetails->setReadOnly(true);
-        form->memDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        form->memDetails->setBackgroundRole(QPalette::Button);
-        form->memDetails->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        form->memDetails->setGeometry(10, clientHeight, clientWidth - 20, 100);
-        form->memDetails->setPlainText(ADetails);
-        form->memDetails->hide();
-        QObject::connect(form->btnDetails, &QPushButton::clicked, form, [form] { form->ToggleDetails(); });
+        form->FUi.btnDetails = new QPushButton(kDetails + QStringLiteral(" >>"), form);
+        form->FUi.btnDetails->setObjectName(QStringLiteral("btnDetails"));
+        form->FUi.btnDetails->setAutoDefault(false);
+        form->FUi.btnDetails->setGeometry(clientWidth - 90 - 10, top, 90, 25);
+        form->FUi.memDetails = new QPlainTextEdit(form);
+        form->FUi.memDetails->setObjectName(QStringLiteral("memDetails"));
+        form->FUi.memDetails->setReadOnly(true);
+        form->FUi.memDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        form->FUi.memDetails->setBackgroundRole(QPalette::Button);
+        form->FUi.memDetails->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        form->FUi.memDetails->setGeometry(10, clientHeight, clientWidth - 20, 100);
+        form->FUi.memDetails->setPlainText(ADetails);
+        form->FUi.memDetails->hide();
+        QObject::connect(form->FUi.btnDetails, &QPushButton::clicked, form, [form] { form->ToggleDetails(); });
     }
     form->setFixedSize(clientWidth, clientHeight);
     form->move(desktop.center() - QPoint(clientWidth / 2, clientHeight / 2));

@@ -16,15 +16,22 @@ class TTsMessageForm : public QDialog {
 public:
     explicit TTsMessageForm(QWidget* parent = nullptr);
 
-    QLabel* Image = nullptr;
-    QLabel* lblMessage = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnDetails = nullptr;
-    QPlainTextEdit* memDetails = nullptr;
-
     // Shows or hides the details pane (the details button's click).
     void ToggleDetails();
+
+private:
+    // The box is laid out by CreateFormReport, which knows the message, the icon and the buttons.
+    friend TTsMessageForm* CreateFormReport(const QString& AMessage, const QString& ACaption,
+                                            const QString& ADetails, TIconType AIconType, TButtonType AButtons);
+    struct TUi {
+        QLabel* Image = nullptr;
+        QLabel* lblMessage = nullptr;
+        QPushButton* btnOk = nullptr;
+        QPushButton* btnCancel = nullptr;
+        QPushButton* btnDetails = nullptr;
+        QPlainTextEdit* memDetails = nullptr;
+    };
+    TUi FUi;
 };
 
 // The box last built by CreateFormReport (owned by the caller of CreateFormReport).

@@ -84,57 +84,124 @@ TfrmLocateDlg::TfrmLocateDlg(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    cbxFieldList = new QComboBox(page);
-    cbxFieldList->setObjectName(QStringLiteral("cbxFieldList"));
-    cbxFieldList->setEditable(false);
-    cbxFieldList->setToolTip(QStringLiteral("Имя поля"));
-    cbxFieldList->setStatusTip(QStringLiteral("Поле, по которому производится поиск"));
-    cbxSearchList = new QComboBox(page);
-    cbxSearchList->setObjectName(QStringLiteral("cbxSearchList"));
-    cbxSearchList->setEditable(true);
-    cbxSearchList->setInsertPolicy(QComboBox::NoInsert);
-    cbxSearchList->setMaxVisibleItems(10);
-    cbxSearchList->setToolTip(QStringLiteral("Искомое значение"));
-    grid->addWidget(cbxFieldList, 0, 0);
-    grid->addWidget(cbxSearchList, 0, 1);
-    rgrCondition = new TKvRadioGroup(QStringLiteral("rgrCondition"),
+    FUi.cbxFieldList = new QComboBox(page);
+    FUi.cbxFieldList->setObjectName(QStringLiteral("cbxFieldList"));
+    FUi.cbxFieldList->setEditable(false);
+    FUi.cbxFieldList->setToolTip(QStringLiteral("Имя поля"));
+    FUi.cbxFieldList->setStatusTip(QStringLiteral("Поле, по которому производится поиск"));
+    FUi.cbxSearchList = new QComboBox(page);
+    FUi.cbxSearchList->setObjectName(QStringLiteral("cbxSearchList"));
+    FUi.cbxSearchList->setEditable(true);
+    FUi.cbxSearchList->setInsertPolicy(QComboBox::NoInsert);
+    FUi.cbxSearchList->setMaxVisibleItems(10);
+    FUi.cbxSearchList->setToolTip(QStringLiteral("Искомое значение"));
+    grid->addWidget(FUi.cbxFieldList, 0, 0);
+    grid->addWidget(FUi.cbxSearchList, 0, 1);
+    FUi.rgrCondition = new TKvRadioGroup(QStringLiteral("rgrCondition"),
                                      {QStringLiteral("&Внутри строки"), QStringLiteral("&С начала строки"),
                                       QStringLiteral("&С конца строки"), QStringLiteral("&Полное совпадение")},
                                      page);
-    rgrCondition->SetItemIndex(0);
-    rgrRegister = new TKvRadioGroup(QStringLiteral("rgrRegister"),
+    FUi.rgrCondition->SetItemIndex(0);
+    FUi.rgrRegister = new TKvRadioGroup(QStringLiteral("rgrRegister"),
                                     {QStringLiteral("&Учитывать регистр"), QStringLiteral("&Не учитывать регистр")},
                                     page);
-    rgrRegister->SetItemIndex(1);
-    grid->addWidget(rgrCondition, 1, 0);
-    grid->addWidget(rgrRegister, 1, 1, Qt::AlignTop);
+    FUi.rgrRegister->SetItemIndex(1);
+    grid->addWidget(FUi.rgrCondition, 1, 0);
+    grid->addWidget(FUi.rgrRegister, 1, 1, Qt::AlignTop);
     layout->addWidget(page, 1);
-    pnlButtons = new TKvComPanel(this);
-    pnlButtons->btnOk->setText(QStringLiteral("Ok"));
-    layout->addWidget(pnlButtons);
-    connect(cbxFieldList, qOverload<int>(&QComboBox::activated), this,
-            [this](int index) { FieldName = cbxFieldList->itemText(index); });
+    FUi.pnlButtons = new TKvComPanel(this);
+    FUi.pnlButtons->btnOk->setText(QStringLiteral("Ok"));
+    layout->addWidget(FUi.pnlButtons);
+    connect(FUi.cbxFieldList, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { FFieldName = FUi.cbxFieldList->itemText(index); });
 }
 
 QString TfrmLocateDlg::SearchText() const
 {
-    return cbxSearchList->currentText();
+    return FUi.cbxSearchList->currentText();
+}
+
+void TfrmLocateDlg::SetSearchText(const QString& text)
+{
+    FUi.cbxSearchList->setEditText(text);
+}
+
+void TfrmLocateDlg::SetFieldList(const QStringList& captions)
+{
+    FUi.cbxFieldList->clear();
+    FUi.cbxFieldList->addItems(captions);
+}
+
+int TfrmLocateDlg::FieldCount() const
+{
+    return FUi.cbxFieldList->count();
+}
+
+int TfrmLocateDlg::IndexOfField(const QString& caption) const
+{
+    return FUi.cbxFieldList->findText(caption, Qt::MatchExactly);
+}
+
+QString TfrmLocateDlg::FieldCaption(int index) const
+{
+    return FUi.cbxFieldList->itemText(index);
+}
+
+int TfrmLocateDlg::FieldIndex() const
+{
+    return FUi.cbxFieldList->currentIndex();
+}
+
+void TfrmLocateDlg::SetFieldIndex(int index)
+{
+    FUi.cbxFieldList->setCurrentIndex(index);
+}
+
+QString TfrmLocateDlg::FieldText() const
+{
+    return FUi.cbxFieldList->currentText();
+}
+
+int TfrmLocateDlg::Condition() const
+{
+    return FUi.rgrCondition->ItemIndex();
+}
+
+void TfrmLocateDlg::SetCondition(int index)
+{
+    FUi.rgrCondition->SetItemIndex(index);
+}
+
+int TfrmLocateDlg::Register() const
+{
+    return FUi.rgrRegister->ItemIndex();
+}
+
+void TfrmLocateDlg::SetRegister(int index)
+{
+    FUi.rgrRegister->SetItemIndex(index);
+}
+
+void TfrmLocateDlg::SetEditFont(const QFont& font)
+{
+    FUi.cbxFieldList->setFont(font);
+    FUi.cbxSearchList->setFont(font);
 }
 
 QStringList TfrmLocateDlg::History() const
 {
     QStringList entries;
-    for (int i = 0; i < cbxSearchList->count(); ++i)
-        entries << cbxSearchList->itemText(i);
+    for (int i = 0; i < FUi.cbxSearchList->count(); ++i)
+        entries << FUi.cbxSearchList->itemText(i);
     return entries;
 }
 
 void TfrmLocateDlg::SetHistory(const QStringList& entries)
 {
-    const QString text = cbxSearchList->currentText();
-    cbxSearchList->clear();
-    cbxSearchList->addItems(entries);
-    cbxSearchList->setEditText(text);
+    const QString text = FUi.cbxSearchList->currentText();
+    FUi.cbxSearchList->clear();
+    FUi.cbxSearchList->addItems(entries);
+    FUi.cbxSearchList->setEditText(text);
 }
 
 void TfrmLocateDlg::AddToHistory(const QString& value)
@@ -147,7 +214,7 @@ void TfrmLocateDlg::AddToHistory(const QString& value)
     while (entries.size() > kHistoryMax)
         entries.removeLast();
     SetHistory(entries);
-    cbxSearchList->setEditText(value);
+    FUi.cbxSearchList->setEditText(value);
 }
 
 void TfrmLocateDlg::done(int result)
@@ -160,9 +227,9 @@ void TfrmLocateDlg::done(int result)
 void TfrmLocateDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    cbxSearchList->setFocus();
-    if (QLineEdit* edit = cbxSearchList->lineEdit()) {
-        if (QuickMode) {
+    FUi.cbxSearchList->setFocus();
+    if (QLineEdit* edit = FUi.cbxSearchList->lineEdit()) {
+        if (FQuickMode) {
             edit->deselect();
             edit->setCursorPosition(edit->text().size());
         } else {
@@ -226,21 +293,22 @@ QVector<TLocateColumn> TLocateManager::VisibleColumns() const
 
 void TLocateManager::FillFieldList(TfrmLocateDlg* ALocateDlg)
 {
-    ALocateDlg->cbxFieldList->clear();
+    QStringList captions;
     for (const TLocateColumn& c : VisibleColumns())
-        ALocateDlg->cbxFieldList->addItem(c.Caption);
-    int index = ALocateDlg->cbxFieldList->findText(ALocateDlg->FieldName, Qt::MatchExactly);
+        captions << c.Caption;
+    ALocateDlg->SetFieldList(captions);
+    int index = ALocateDlg->IndexOfField(ALocateDlg->FieldName());
     if (index < 0)
-        index = ALocateDlg->cbxFieldList->count() > 0 ? 0 : -1;
-    ALocateDlg->cbxFieldList->setCurrentIndex(index);
+        index = ALocateDlg->FieldCount() > 0 ? 0 : -1;
+    ALocateDlg->SetFieldIndex(index);
 }
 
 void TLocateManager::LoadSearch(TfrmLocateDlg* ALocateDlg)
 {
-    ALocateDlg->rgrCondition->SetItemIndex(FRegistry->ReadInteger(kCondition, 0));
-    ALocateDlg->rgrRegister->SetItemIndex(FRegistry->ReadInteger(kRegister, 1));
-    if (ALocateDlg->FieldName.isEmpty())
-        ALocateDlg->FieldName = FRegistry->ReadString(kFieldName, QString());
+    ALocateDlg->SetCondition(FRegistry->ReadInteger(kCondition, 0));
+    ALocateDlg->SetRegister(FRegistry->ReadInteger(kRegister, 1));
+    if (ALocateDlg->FieldName().isEmpty())
+        ALocateDlg->SetFieldName(FRegistry->ReadString(kFieldName, QString()));
     const QString text = FRegistry->ReadString(kText, QString());
     FillFieldList(ALocateDlg);
     QStringList entries;
@@ -251,14 +319,14 @@ void TLocateManager::LoadSearch(TfrmLocateDlg* ALocateDlg)
             entries << entry;
     }
     ALocateDlg->SetHistory(entries);
-    ALocateDlg->cbxSearchList->setEditText(text);
+    ALocateDlg->SetSearchText(text);
 }
 
 void TLocateManager::SaveSearch(TfrmLocateDlg* ALocateDlg)
 {
-    FRegistry->WriteInteger(kCondition, ALocateDlg->rgrCondition->ItemIndex());
-    FRegistry->WriteInteger(kRegister, ALocateDlg->rgrRegister->ItemIndex());
-    FRegistry->WriteString(kFieldName, ALocateDlg->FieldName);
+    FRegistry->WriteInteger(kCondition, ALocateDlg->Condition());
+    FRegistry->WriteInteger(kRegister, ALocateDlg->Register());
+    FRegistry->WriteString(kFieldName, ALocateDlg->FieldName());
     FRegistry->WriteString(kText, ALocateDlg->SearchText());
     const QStringList entries = ALocateDlg->History().mid(0, TfrmLocateDlg::kHistoryMax);
     FRegistry->WriteInteger(kListCount, entries.size());
@@ -307,17 +375,16 @@ void TLocateManager::Find(bool AQuickMode, QChar ANewChar)
         return;
     TDataSet* ds = DataSet();
     TfrmLocateDlg dlg(FDBGrid ? FDBGrid->LocateWidget() : nullptr);
-    dlg.DBGrid = FDBGrid;
-    dlg.QuickMode = AQuickMode;
-    dlg.cbxFieldList->setFont(FEditFont);
-    dlg.cbxSearchList->setFont(FEditFont);
+    dlg.SetDBGrid(FDBGrid);
+    dlg.SetQuickMode(AQuickMode);
+    dlg.SetEditFont(FEditFont);
     const QVector<TLocateColumn> columns = VisibleColumns();
     if (FindColumnType == fcSelected) {
         const int col = FDBGrid ? FDBGrid->LocateSelectedColumn() : -1;
         if (col >= 0 && col < columns.size() && columns[col].Field)
-            dlg.FieldName = columns[col].Field->DisplayLabel();
+            dlg.SetFieldName(columns[col].Field->DisplayLabel());
     } else if (FindColumnType == fcFirst && !columns.isEmpty()) {
-        dlg.FieldName = columns.first().Caption;
+        dlg.SetFieldName(columns.first().Caption);
     }
     ds->DisableControls();
     struct TEnable {
@@ -326,13 +393,13 @@ void TLocateManager::Find(bool AQuickMode, QChar ANewChar)
     } enable{ds};
     LoadSearch(&dlg);
     if (ANewChar != QLatin1Char(' ') && !ANewChar.isNull())
-        dlg.cbxSearchList->setEditText(QString(ANewChar));
+        dlg.SetSearchText(QString(ANewChar));
     if (Dialogs().ExecModal(&dlg) == mrOk && !dlg.SearchText().trimmed().isEmpty()) {
-        Register = dlg.rgrRegister->ItemIndex();
-        Condition = dlg.rgrCondition->ItemIndex();
+        Register = dlg.Register();
+        Condition = dlg.Condition();
         if (!RunFind(true, &dlg))
             Dialogs().ShowMessage(QStringLiteral("Искомая строка %1 = '%2' не найдена")
-                                       .arg(dlg.cbxFieldList->currentText(), dlg.SearchText()));
+                                       .arg(dlg.FieldText(), dlg.SearchText()));
         ds->GotoBookmark(Bookmark);
     }
     SaveSearch(&dlg);
@@ -344,7 +411,7 @@ void TLocateManager::FindAgain()
         return;
     TDataSet* ds = DataSet();
     TfrmLocateDlg dlg(FDBGrid ? FDBGrid->LocateWidget() : nullptr);
-    dlg.DBGrid = FDBGrid;
+    dlg.SetDBGrid(FDBGrid);
     LoadSearch(&dlg);
     if (dlg.SearchText().isEmpty()) {
         Find(false, QLatin1Char(' '));
@@ -357,7 +424,7 @@ void TLocateManager::FindAgain()
     } enable{ds};
     if (!RunFind(false, &dlg))
         Dialogs().ShowMessage(QStringLiteral("Искомая строка %1 = '%2' не найдена")
-                                   .arg(dlg.cbxFieldList->currentText(), dlg.SearchText()));
+                                   .arg(dlg.FieldText(), dlg.SearchText()));
     ds->GotoBookmark(Bookmark);
 }
 
@@ -400,7 +467,7 @@ bool TLocateManager::RunFind(bool AFirst, TfrmLocateDlg* ALocateDlg)
         ds->Next();
     }
     const QVector<TLocateColumn> columns = VisibleColumns();
-    const int index = ALocateDlg->cbxFieldList->currentIndex();
+    const int index = ALocateDlg->FieldIndex();
     TField* field = index >= 0 && index < columns.size() ? columns[index].Field : nullptr;
     // After Next on the last record the cursor stays there: with Eof nothing further is tested.
     if (field && !(!AFirst && ds->Eof())) {

@@ -76,18 +76,35 @@ public:
 
     explicit TfrmLocateDlg(QWidget* parent = nullptr);
 
-    QComboBox* cbxFieldList;
-    QComboBox* cbxSearchList;
-    TKvRadioGroup* rgrCondition;
-    TKvRadioGroup* rgrRegister;
-    TKvComPanel* pnlButtons;
+    // The grid searched (not owned).
+    IKvLocateGrid* DBGrid() const { return FDBGrid; }
+    void SetDBGrid(IKvLocateGrid* grid) { FDBGrid = grid; }
+    // The caption of the column searched; the field list sets it when the user picks a column.
+    QString FieldName() const { return FFieldName; }
+    void SetFieldName(const QString& value) { FFieldName = value; }
+    // Quick mode: the value field starts with the typed letter, the cursor after it.
+    bool QuickMode() const { return FQuickMode; }
+    void SetQuickMode(bool value) { FQuickMode = value; }
 
-    IKvLocateGrid* DBGrid = nullptr;
-    QString FieldName;
-    bool QuickMode = false;
+    // The field list: its captions, the chosen one and its index (-1 for none).
+    void SetFieldList(const QStringList& captions);
+    int FieldCount() const;
+    int IndexOfField(const QString& caption) const;
+    QString FieldCaption(int index) const;
+    int FieldIndex() const;
+    void SetFieldIndex(int index);
+    QString FieldText() const;
+    // The condition (inside, from the start, from the end, whole) and the letter case (with, without).
+    int Condition() const;
+    void SetCondition(int index);
+    int Register() const;
+    void SetRegister(int index);
+    // The font of the field list and the value field.
+    void SetEditFont(const QFont& font);
 
     // The value field's text and the history entries.
     QString SearchText() const;
+    void SetSearchText(const QString& text);
     QStringList History() const;
     void SetHistory(const QStringList& entries);
     // The value goes to the top of the history, once, and the history keeps 20 entries.
@@ -97,6 +114,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    struct TUi {
+        QComboBox* cbxFieldList = nullptr;
+        QComboBox* cbxSearchList = nullptr;
+        TKvRadioGroup* rgrCondition = nullptr;
+        TKvRadioGroup* rgrRegister = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+    };
+    TUi FUi;
+    IKvLocateGrid* FDBGrid = nullptr;
+    QString FFieldName;
+    bool FQuickMode = false;
 };
 
 class TLocateManager : public TComponent {

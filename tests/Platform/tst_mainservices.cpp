@@ -9,6 +9,7 @@
 #include "framework/db/Field.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "framework/core/Exception.h"
+#include "framework/testsupport/TestSupport.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/KvRangeDlg.h"
 #include "foundation/controls/KvRangeDlgEdit.h"
@@ -78,9 +79,9 @@ private slots:
         const QString before = form->RangeDialog()->RangeStr();
         dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [ok](QDialog* d) {
             auto* form = static_cast<TfrmRangeDialog*>(d);
-            form->rbAny->click();
-            form->cbeDateBegin->SetText(QStringLiteral("01.03.2025"));
-            form->cbeDateEnd->SetText(QStringLiteral("30.04.2025"));
+            KvChild<QRadioButton>(form, "rbAny")->click();
+            KvChild<TKvComboEdit>(form, "cbeDateBegin")->SetText(QStringLiteral("01.03.2025"));
+            KvChild<TKvComboEdit>(form, "cbeDateEnd")->SetText(QStringLiteral("30.04.2025"));
             return int(ok ? mrOk : mrCancel);
         });
         form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();

@@ -567,11 +567,11 @@ private slots:
         FDialogs->ExpectModal(QStringLiteral("frmLocateDlg"), [](QDialog* d) {
             auto* dlg = static_cast<TfrmLocateDlg*>(d);
             d->show();
-            const int city = dlg->cbxFieldList->findText(QStringLiteral("Город"));
-            QLineEdit* text = dlg->cbxSearchList->lineEdit();
+            const int city = KvChild<QComboBox>(dlg, "cbxFieldList")->findText(QStringLiteral("Город"));
+            QLineEdit* text = KvChild<QComboBox>(dlg, "cbxSearchList")->lineEdit();
             if (city < 0 || !text)
                 return int(mrAbort);
-            dlg->cbxFieldList->setCurrentIndex(city);
+            KvChild<QComboBox>(dlg, "cbxFieldList")->setCurrentIndex(city);
             text->setFocus();
             TypeText(text, QStringLiteral("каз"));
             QTest::keyClick(text, Qt::Key_Return);
@@ -895,8 +895,8 @@ private slots:
             QStringList offered;
             FDialogs->ExpectModal(QStringLiteral("frmLocateDlg"), [&offered](QDialog* d) {
                 auto* dlg = static_cast<TfrmLocateDlg*>(d);
-                for (int i = 0; i < dlg->cbxFieldList->count(); ++i)
-                    offered << dlg->cbxFieldList->itemText(i);
+                for (int i = 0; i < KvChild<QComboBox>(dlg, "cbxFieldList")->count(); ++i)
+                    offered << KvChild<QComboBox>(dlg, "cbxFieldList")->itemText(i);
                 return int(mrCancel);
             });
             QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);

@@ -10,6 +10,7 @@
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
+#include "framework/testsupport/TestSupport.h"
 #include "framework/ui/QtDialogService.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/text/TextFile.h"
@@ -254,10 +255,10 @@ private slots:
         auto search = [&dialogs](const QString& text, int condition) {
             dialogs.ExpectModal("frmLocateDlg", [text, condition](QDialog* d) {
                 auto* dlg = static_cast<TfrmLocateDlg*>(d);
-                [&] { QCOMPARE(dlg->cbxFieldList->currentText(), QStringLiteral("Регион")); }();
-                dlg->cbxSearchList->setEditText(text);
-                dlg->rgrCondition->SetItemIndex(condition);
-                dlg->rgrRegister->SetItemIndex(1);
+                [&] { QCOMPARE(KvChild<QComboBox>(dlg, "cbxFieldList")->currentText(), QStringLiteral("Регион")); }();
+                KvChild<QComboBox>(dlg, "cbxSearchList")->setEditText(text);
+                KvChild<TKvRadioGroup>(dlg, "rgrCondition")->SetItemIndex(condition);
+                KvChild<TKvRadioGroup>(dlg, "rgrRegister")->SetItemIndex(1);
                 return int(mrOk);
             });
         };

@@ -399,8 +399,8 @@ private slots:
         x.Dialogs.ExpectFile(missing);
         x.Dialogs.ExpectModal(QStringLiteral("frmMessageForm"), [&](QDialog* d) {
             auto* m = static_cast<TTsMessageForm*>(d);
-            message = m->lblMessage->text();
-            details = m->memDetails ? m->memDetails->toPlainText() : QString();
+            message = KvChild<QLabel>(m, "lblMessage")->text();
+            details = m->findChild<QPlainTextEdit*>(QStringLiteral("memDetails")) ? KvChild<QPlainTextEdit>(m, "memDetails")->toPlainText() : QString();
             return int(mrOk);
         });
         QVERIFY(!w.Execute());

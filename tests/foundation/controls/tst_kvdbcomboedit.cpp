@@ -168,7 +168,7 @@ void TestKvDBComboEdit::datePicker()
     dialogs.ExpectModal("frmCalendar", [&started](QDialog* d) {
         auto* form = static_cast<TfrmCalendar*>(d);
         started = DateToStr(form->SelectedDate());
-        form->lbxMonth->setCurrentRow(5);
+        KvChild<QListWidget>(form, "lbxMonth")->setCurrentRow(5);
         return int(mrOk);
     });
     f.Edit->Button()->click();

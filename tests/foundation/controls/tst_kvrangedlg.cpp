@@ -251,15 +251,15 @@ void TestKvRangeDlg::formMovesDatesToAnotherYear()
     range.SetYear(2024);
     TfrmRangeDialog form;
     form.PrepareFrom(&range);
-    QCOMPARE(form.cbeDateEnd->Text(), QStringLiteral("29.02.2024"));
-    form.sedtYear->setValue(2023);
-    QCOMPARE(form.cbeDateBegin->Text(), QStringLiteral("01.02.2023"));
-    QCOMPARE(form.cbeDateEnd->Text(), QStringLiteral("28.02.2023"));
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateEnd")->Text(), QStringLiteral("29.02.2024"));
+    KvChild<QSpinBox>(&form, "sedtYear")->setValue(2023);
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Text(), QStringLiteral("01.02.2023"));
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateEnd")->Text(), QStringLiteral("28.02.2023"));
     // A relative preset switches to the whole year, the dates stay as moved.
-    form.cbxPeriod->setCurrentIndex(int(TIndexItemSet::Last_10_days));
-    form.sedtYear->setValue(2022);
-    QCOMPARE(form.cbxPeriod->currentIndex(), int(TIndexItemSet::WholeYear));
-    QCOMPARE(form.cbeDateEnd->Text(), QStringLiteral("28.02.2022"));
+    KvChild<QComboBox>(&form, "cbxPeriod")->setCurrentIndex(int(TIndexItemSet::Last_10_days));
+    KvChild<QSpinBox>(&form, "sedtYear")->setValue(2022);
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxPeriod")->currentIndex(), int(TIndexItemSet::WholeYear));
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateEnd")->Text(), QStringLiteral("28.02.2022"));
 }
 
 void TestKvRangeDlg::formOpensOnThePeriodInForce_data()
@@ -297,12 +297,12 @@ void TestKvRangeDlg::formOpensOnThePeriodInForce()
     range.SetDateEnd(end);
     TfrmRangeDialog form;
     form.PrepareFrom(&range);
-    QCOMPARE(form.cbeDateBegin->Text(), begin);
-    QCOMPARE(form.cbeDateEnd->Text(), end);
-    QCOMPARE(form.rbDefault->isChecked(), preset);
-    QCOMPARE(form.rbAny->isChecked(), !preset);
-    QCOMPARE(form.cbxPeriod->currentIndex(), shownIndex);
-    QCOMPARE(form.sedtYear->value(), shownYear);
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Text(), begin);
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateEnd")->Text(), end);
+    QCOMPARE(KvChild<QRadioButton>(&form, "rbDefault")->isChecked(), preset);
+    QCOMPARE(KvChild<QRadioButton>(&form, "rbAny")->isChecked(), !preset);
+    QCOMPARE(KvChild<QComboBox>(&form, "cbxPeriod")->currentIndex(), shownIndex);
+    QCOMPARE(KvChild<QSpinBox>(&form, "sedtYear")->value(), shownYear);
     // OK without a change keeps the period.
     form.ApplyTo(&range);
     QCOMPARE(range.DateBegin(), begin);
@@ -317,12 +317,12 @@ void TestKvRangeDlg::formShowsItsWholeCaptions()
     form.PrepareFrom(&range);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    for (QRadioButton* rb : {form.rbDefault, form.rbAny}) {
+    for (QRadioButton* rb : {KvChild<QRadioButton>(&form, "rbDefault"), KvChild<QRadioButton>(&form, "rbAny")}) {
         QVERIFY2(rb->width() >= rb->sizeHint().width(), qPrintable(rb->text()));
-        for (QWidget* w : std::initializer_list<QWidget*>{form.sedtYear, form.cbeDateBegin})
+        for (QWidget* w : std::initializer_list<QWidget*>{KvChild<QSpinBox>(&form, "sedtYear"), KvChild<TKvComboEdit>(&form, "cbeDateBegin")})
             QVERIFY2(rb->geometry().right() < w->x(), qPrintable(rb->text()));
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{form.cbxPeriod, form.cbeDateEnd})
+    for (QWidget* w : std::initializer_list<QWidget*>{KvChild<QComboBox>(&form, "cbxPeriod"), KvChild<TKvComboEdit>(&form, "cbeDateEnd")})
         QVERIFY(w->geometry().right() < form.width());
 }
 
@@ -334,14 +334,14 @@ void TestKvRangeDlg::formEnablesByRangeType()
     range.SetDateEnd("07.05.2020");
     TfrmRangeDialog form;
     form.PrepareFrom(&range);
-    QVERIFY(form.rbAny->isChecked());
-    QVERIFY(!form.sedtYear->isEnabled());
-    QVERIFY(!form.cbxPeriod->isEnabled());
-    QVERIFY(form.cbeDateBegin->Edit()->isEnabled());
-    QCOMPARE(form.cbeDateBegin->Text(), QStringLiteral("01.05.2020"));
-    form.rbDefault->click();
-    QVERIFY(form.sedtYear->isEnabled());
-    QVERIFY(!form.cbeDateBegin->Edit()->isEnabled());
+    QVERIFY(KvChild<QRadioButton>(&form, "rbAny")->isChecked());
+    QVERIFY(!KvChild<QSpinBox>(&form, "sedtYear")->isEnabled());
+    QVERIFY(!KvChild<QComboBox>(&form, "cbxPeriod")->isEnabled());
+    QVERIFY(KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Edit()->isEnabled());
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Text(), QStringLiteral("01.05.2020"));
+    KvChild<QRadioButton>(&form, "rbDefault")->click();
+    QVERIFY(KvChild<QSpinBox>(&form, "sedtYear")->isEnabled());
+    QVERIFY(!KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Edit()->isEnabled());
 }
 
 void TestKvRangeDlg::formRecalculatesAndApplies()
@@ -351,14 +351,14 @@ void TestKvRangeDlg::formRecalculatesAndApplies()
     range.SetYear(2022);
     TfrmRangeDialog form;
     form.PrepareFrom(&range);
-    QCOMPARE(form.cbeDateEnd->Text(), QStringLiteral("31.01.2022"));
-    form.cbxPeriod->setCurrentIndex(int(TIndexItemSet::HalfYear_2));
-    emit form.cbxPeriod->activated(form.cbxPeriod->currentIndex());
-    QCOMPARE(form.cbeDateBegin->Text(), QStringLiteral("01.07.2022"));
-    form.cbxPeriod->setCurrentIndex(int(TIndexItemSet::Today));
-    emit form.cbxPeriod->activated(form.cbxPeriod->currentIndex());
-    QCOMPARE(form.cbeDateBegin->Text(), QStringLiteral("28.02.2022"));
-    QCOMPARE(form.sedtYear->value(), 2024);
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateEnd")->Text(), QStringLiteral("31.01.2022"));
+    KvChild<QComboBox>(&form, "cbxPeriod")->setCurrentIndex(int(TIndexItemSet::HalfYear_2));
+    emit KvChild<QComboBox>(&form, "cbxPeriod")->activated(KvChild<QComboBox>(&form, "cbxPeriod")->currentIndex());
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Text(), QStringLiteral("01.07.2022"));
+    KvChild<QComboBox>(&form, "cbxPeriod")->setCurrentIndex(int(TIndexItemSet::Today));
+    emit KvChild<QComboBox>(&form, "cbxPeriod")->activated(KvChild<QComboBox>(&form, "cbxPeriod")->currentIndex());
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Text(), QStringLiteral("28.02.2022"));
+    QCOMPARE(KvChild<QSpinBox>(&form, "sedtYear")->value(), 2024);
     form.ApplyTo(&range);
     QCOMPARE(range.IndexItem(), TIndexItemSet::Today);
     QCOMPARE(range.Year(), 2024);
@@ -374,7 +374,7 @@ void TestKvRangeDlg::formRefusesBadDate()
     range.SetDateEnd("07.05.2020");
     TfrmRangeDialog form;
     form.PrepareFrom(&range);
-    form.cbeDateEnd->SetText(QString());
+    KvChild<TKvComboEdit>(&form, "cbeDateEnd")->SetText(QString());
     KV_EXPECT_THROW(form.ApplyTo(&range), EConvertError, "неверная дата");
     QCOMPARE(range.DateEnd(), QStringLiteral("07.05.2020"));
 }
@@ -383,30 +383,30 @@ void TestKvRangeDlg::calendarKeysAndLists()
 {
     TManualClock clock(At(2024, 1, 31, 10, 30));
     TfrmCalendar form;
-    form.FFormCaption = QStringLiteral("Выбор даты");
+    form.SetFormCaption(QStringLiteral("Выбор даты"));
     form.SetDate(At(2024, 1, 31));
-    QCOMPARE(form.sedtYear->value(), 2024);
-    QCOMPARE(form.lbxMonth->currentRow(), 0);
-    QCOMPARE(form.lbxMonth->count(), 12);
-    QCOMPARE(form.lbxMonth->item(8)->text(), QStringLiteral("09. Сентябрь"));
+    QCOMPARE(KvChild<QSpinBox>(&form, "sedtYear")->value(), 2024);
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxMonth")->currentRow(), 0);
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxMonth")->count(), 12);
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxMonth")->item(8)->text(), QStringLiteral("09. Сентябрь"));
     // A shorter month lowers the day.
-    form.lbxMonth->setCurrentRow(1);
+    KvChild<QListWidget>(&form, "lbxMonth")->setCurrentRow(1);
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("29.02.2024"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Выбор даты - 29.02.2024"));
-    form.sedtYear->setValue(2023);
+    KvChild<QSpinBox>(&form, "sedtYear")->setValue(2023);
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.02.2023"));
-    QTest::keyClick(form.Calendar, Qt::Key_PageDown);
+    QTest::keyClick(KvChild<TCustomCalendar>(&form, "Calendar"), Qt::Key_PageDown);
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.03.2023"));
-    QCOMPARE(form.lbxMonth->currentRow(), 2);
-    QTest::keyClick(form.Calendar, Qt::Key_End);
+    QCOMPARE(KvChild<QListWidget>(&form, "lbxMonth")->currentRow(), 2);
+    QTest::keyClick(KvChild<TCustomCalendar>(&form, "Calendar"), Qt::Key_End);
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.03.2024"));
-    QCOMPARE(form.sedtYear->value(), 2024);
-    QTest::keyClick(form.Calendar, Qt::Key_Home);
-    QTest::keyClick(form.Calendar, Qt::Key_PageUp);
+    QCOMPARE(KvChild<QSpinBox>(&form, "sedtYear")->value(), 2024);
+    QTest::keyClick(KvChild<TCustomCalendar>(&form, "Calendar"), Qt::Key_Home);
+    QTest::keyClick(KvChild<TCustomCalendar>(&form, "Calendar"), Qt::Key_PageUp);
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("28.02.2023"));
     form.GoToday();
     QCOMPARE(DateToStr(form.SelectedDate()), QStringLiteral("31.01.2024"));
-    QCOMPARE(form.sedtYear->value(), 2024);
+    QCOMPARE(KvChild<QSpinBox>(&form, "sedtYear")->value(), 2024);
 }
 
 void TestKvRangeDlg::dateDialogExecute()
@@ -421,7 +421,7 @@ void TestKvRangeDlg::dateDialogExecute()
         auto* form = static_cast<TfrmCalendar*>(d);
         if (DateToStr(form->SelectedDate()) != QStringLiteral("29.02.2024"))
             return int(mrNone);
-        if (form->windowTitle() != QStringLiteral("Выбор даты - 29.02.2024") || form->dtpTime->isEnabled())
+        if (form->windowTitle() != QStringLiteral("Выбор даты - 29.02.2024") || KvChild<QTimeEdit>(form, "dtpTime")->isEnabled())
             return int(mrNone);
         return int(mrCancel);
     });
@@ -432,11 +432,11 @@ void TestKvRangeDlg::dateDialogExecute()
     dialog.SetDate(At(2023, 7, 14));
     dialogs.ExpectModal(QStringLiteral("frmCalendar"), [](QDialog* d) {
         auto* form = static_cast<TfrmCalendar*>(d);
-        if (!form->dtpTime->isEnabled())
+        if (!KvChild<QTimeEdit>(form, "dtpTime")->isEnabled())
             return int(mrNone);
-        form->dtpTime->setTime(QTime(13, 45, 21));
-        QTest::keyClick(form->Calendar, Qt::Key_PageDown);
-        emit form->Calendar->activated(form->Calendar->selectedDate());
+        KvChild<QTimeEdit>(form, "dtpTime")->setTime(QTime(13, 45, 21));
+        QTest::keyClick(KvChild<TCustomCalendar>(form, "Calendar"), Qt::Key_PageDown);
+        emit KvChild<TCustomCalendar>(form, "Calendar")->activated(KvChild<TCustomCalendar>(form, "Calendar")->selectedDate());
         return d->result();
     });
     QVERIFY(dialog.Execute());
@@ -454,16 +454,16 @@ void TestKvRangeDlg::rangeDialogExecute()
         auto* form = static_cast<TfrmRangeDialog*>(d);
         if (d->windowTitle() != QStringLiteral("Период отчета"))
             return int(mrNone);
-        form->rbAny->click();
-        form->cbeDateBegin->SetText(QStringLiteral("03.03.2023"));
-        form->cbeDateEnd->SetText(QStringLiteral("04.04.2023"));
+        KvChild<QRadioButton>(form, "rbAny")->click();
+        KvChild<TKvComboEdit>(form, "cbeDateBegin")->SetText(QStringLiteral("03.03.2023"));
+        KvChild<TKvComboEdit>(form, "cbeDateEnd")->SetText(QStringLiteral("04.04.2023"));
         return int(mrOk);
     });
     QVERIFY(KvEditRange(range));
     QCOMPARE(range.RangeType(), TRangeTypeSet::Any);
     QCOMPARE(range.RangeStr(), QStringLiteral("Диапазон дат с 03.03.2023 по 04.04.2023"));
     dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [](QDialog* d) {
-        static_cast<TfrmRangeDialog*>(d)->rbDefault->click();
+        KvChild<QRadioButton>(d, "rbDefault")->click();
         return int(mrCancel);
     });
     QVERIFY(!KvEditRange(range));

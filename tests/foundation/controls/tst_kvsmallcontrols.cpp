@@ -216,16 +216,16 @@ void TestKvSmallControls::shadowLoadEnablesDates()
     TManualClock clock(EncodeDate(2024, 5, 17));
     TfrmShadowLoad form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Загрузка файлов в БД"));
-    QCOMPARE(form.cbeDateBegin->Text(), QStringLiteral("17.05.2024"));
-    QCOMPARE(form.cbeDateEnd->Text(), QStringLiteral("17.05.2024"));
-    QVERIFY(form.rbPeriod->isChecked());
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Text(), QStringLiteral("17.05.2024"));
+    QCOMPARE(KvChild<TKvComboEdit>(&form, "cbeDateEnd")->Text(), QStringLiteral("17.05.2024"));
+    QVERIFY(KvChild<QRadioButton>(&form, "rbPeriod")->isChecked());
     QVERIFY(!form.AllFiles());
-    form.rbAll->click();
+    KvChild<QRadioButton>(&form, "rbAll")->click();
     QVERIFY(form.AllFiles());
-    QVERIFY(!form.cbeDateBegin->Edit()->isEnabled());
-    QVERIFY(!form.cbeDateEnd->Button()->isEnabled());
-    form.rbPeriod->click();
-    QVERIFY(form.cbeDateBegin->Edit()->isEnabled());
+    QVERIFY(!KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Edit()->isEnabled());
+    QVERIFY(!KvChild<TKvComboEdit>(&form, "cbeDateEnd")->Button()->isEnabled());
+    KvChild<QRadioButton>(&form, "rbPeriod")->click();
+    QVERIFY(KvChild<TKvComboEdit>(&form, "cbeDateBegin")->Edit()->isEnabled());
     QCOMPARE(form.DateEnd(), EncodeDate(2024, 5, 17));
 }
 
@@ -332,7 +332,7 @@ void TestKvSmallControls::comboEditChoosers()
     dialogs.ExpectModal(QStringLiteral("frmCalendar"), [&started](QDialog* d) {
         auto* form = static_cast<TfrmCalendar*>(d);
         started = DateToStr(form->SelectedDate());
-        form->lbxMonth->setCurrentRow(11);
+        KvChild<QListWidget>(form, "lbxMonth")->setCurrentRow(11);
         return int(mrOk);
     });
     edit.Button()->click();

@@ -367,12 +367,12 @@ void TestKvChoiceDialogs::hotKey()
     FDialogs->ExpectModal(QStringLiteral("ShortCutDialogForm"), [&](QDialog* d) {
         auto* f = static_cast<TShortCutDialogForm*>(d);
         [&] {
-            QCOMPARE(f->chbCtrl->isChecked(), checks[0] == QLatin1Char('c'));
-            QCOMPARE(f->chbAlt->isChecked(), checks[1] == QLatin1Char('a'));
-            QCOMPARE(f->chbShift->isChecked(), checks[2] == QLatin1Char('s'));
-            QCOMPARE(f->ListBox1->currentItem()->text(), selected);
+            QCOMPARE(KvChild<QCheckBox>(f, "chbCtrl")->isChecked(), checks[0] == QLatin1Char('c'));
+            QCOMPARE(KvChild<QCheckBox>(f, "chbAlt")->isChecked(), checks[1] == QLatin1Char('a'));
+            QCOMPARE(KvChild<QCheckBox>(f, "chbShift")->isChecked(), checks[2] == QLatin1Char('s'));
+            QCOMPARE(KvChild<QListWidget>(f, "ListBox1")->currentItem()->text(), selected);
         }();
-        QTest::mouseClick(f->pnlButtons->btnOk, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnOk"), Qt::LeftButton);
         return f->result();
     });
     QString text = given;
@@ -386,8 +386,8 @@ void TestKvChoiceDialogs::hotKeyWithoutKeyFails()
     FDialogs->ExpectModal(QStringLiteral("ShortCutDialogForm"), [&](QDialog* d) {
         auto* f = static_cast<TShortCutDialogForm*>(d);
         [&] {
-            QVERIFY(f->chbCtrl->isChecked());
-            QVERIFY(f->ListBox1->selectedItems().isEmpty());
+            QVERIFY(KvChild<QCheckBox>(f, "chbCtrl")->isChecked());
+            QVERIFY(KvChild<QListWidget>(f, "ListBox1")->selectedItems().isEmpty());
         }();
         return int(mrOk);
     });
@@ -401,11 +401,11 @@ void TestKvChoiceDialogs::hotKeyDoubleClickChooses()
     TShortCutDialogForm dlg;
     FDialogs->ExpectModal(QStringLiteral("ShortCutDialogForm"), [&](QDialog* d) {
         auto* f = static_cast<TShortCutDialogForm*>(d);
-        QTest::mouseClick(f->chbAlt, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QCheckBox>(f, "chbAlt"), Qt::LeftButton);
         const int row = TShortCutDialogForm::KeyNames().indexOf(QStringLiteral("HOME"));
-        f->ListBox1->scrollToItem(f->ListBox1->item(row));
-        QTest::mouseClick(f->ListBox1->viewport(), Qt::LeftButton, {}, ItemCenter(f->ListBox1, row));
-        QTest::mouseDClick(f->ListBox1->viewport(), Qt::LeftButton, {}, ItemCenter(f->ListBox1, row));
+        KvChild<QListWidget>(f, "ListBox1")->scrollToItem(KvChild<QListWidget>(f, "ListBox1")->item(row));
+        QTest::mouseClick(KvChild<QListWidget>(f, "ListBox1")->viewport(), Qt::LeftButton, {}, ItemCenter(KvChild<QListWidget>(f, "ListBox1"), row));
+        QTest::mouseDClick(KvChild<QListWidget>(f, "ListBox1")->viewport(), Qt::LeftButton, {}, ItemCenter(KvChild<QListWidget>(f, "ListBox1"), row));
         return f->result();
     });
     QString text;

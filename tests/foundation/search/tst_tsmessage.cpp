@@ -1,6 +1,7 @@
 // The message box with details.
 #include "foundation/search/TsMessage.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,25 +23,25 @@ void TestTsMessage::errorReportDefaultsAndDetails()
         auto* f = static_cast<TTsMessageForm*>(d);
         [&] {
             QCOMPARE(f->windowTitle(), QStringLiteral("Ошибка"));
-            QCOMPARE(f->lblMessage->text(), QStringLiteral("Ошибка"));
-            QCOMPARE(f->btnOk->text(), QStringLiteral("Ок"));
-            QVERIFY(!f->btnCancel);
-            QVERIFY(f->memDetails->isHidden());
-            QCOMPARE(f->memDetails->toPlainText(), QStringLiteral("Стек вызовов"));
+            QCOMPARE(KvChild<QLabel>(f, "lblMessage")->text(), QStringLiteral("Ошибка"));
+            QCOMPARE(KvChild<QPushButton>(f, "btnOk")->text(), QStringLiteral("Ок"));
+            QVERIFY(!f->findChild<QPushButton*>(QStringLiteral("btnCancel")));
+            QVERIFY(KvChild<QPlainTextEdit>(f, "memDetails")->isHidden());
+            QCOMPARE(KvChild<QPlainTextEdit>(f, "memDetails")->toPlainText(), QStringLiteral("Стек вызовов"));
             // With details the one button moves left of the details button.
-            QCOMPARE(f->btnOk->x(), f->width() - 200);
-            QCOMPARE(f->btnDetails->x(), f->width() - 100);
+            QCOMPARE(KvChild<QPushButton>(f, "btnOk")->x(), f->width() - 200);
+            QCOMPARE(KvChild<QPushButton>(f, "btnDetails")->x(), f->width() - 100);
             const int height = f->height();
-            QTest::mouseClick(f->btnDetails, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnDetails"), Qt::LeftButton);
             QCOMPARE(f->height(), height + 110);
-            QVERIFY(!f->memDetails->isHidden());
-            QCOMPARE(f->btnDetails->text(), QStringLiteral("<< Подробнее"));
-            QTest::mouseClick(f->btnDetails, Qt::LeftButton);
+            QVERIFY(!KvChild<QPlainTextEdit>(f, "memDetails")->isHidden());
+            QCOMPARE(KvChild<QPushButton>(f, "btnDetails")->text(), QStringLiteral("<< Подробнее"));
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnDetails"), Qt::LeftButton);
             QCOMPARE(f->height(), height);
-            QVERIFY(f->memDetails->isHidden());
-            QCOMPARE(f->btnDetails->text(), QStringLiteral("Подробнее >>"));
+            QVERIFY(KvChild<QPlainTextEdit>(f, "memDetails")->isHidden());
+            QCOMPARE(KvChild<QPushButton>(f, "btnDetails")->text(), QStringLiteral("Подробнее >>"));
         }();
-        QTest::mouseClick(f->btnOk, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(f, "btnOk"), Qt::LeftButton);
         return f->result();
     });
     ShowErrorReport(QString(), QString(), QStringLiteral("Стек вызовов"));
@@ -76,19 +77,19 @@ void TestTsMessage::buttons()
             CreateFormReport(QStringLiteral("Короткий текст"), QString(), QString(), itQuestion, TButtonType(buttons)));
         QCOMPARE(frmMessageForm.data(), f.get());
         QCOMPARE(f->windowTitle(), QStringLiteral("Сообщение"));
-        QCOMPARE(f->btnOk->text(), ok);
-        QVERIFY(!f->btnDetails);
+        QCOMPARE(KvChild<QPushButton>(f.get(), "btnOk")->text(), ok);
+        QVERIFY(!f->findChild<QPushButton*>(QStringLiteral("btnDetails")));
         // At least 270 wide; the client ends 10 pixels below the button row.
         QVERIFY(f->width() >= 270);
-        QCOMPARE(f->height(), f->btnOk->geometry().bottom() + 1 + 10);
+        QCOMPARE(f->height(), KvChild<QPushButton>(f.get(), "btnOk")->geometry().bottom() + 1 + 10);
         if (!cancel.isEmpty()) {
-            QCOMPARE(f->btnCancel->text(), cancel);
-            QCOMPARE(f->btnCancel->x() - f->btnOk->x(), 100);
-            QCOMPARE(f->btnCancel->x(), f->width() - 100);
+            QCOMPARE(KvChild<QPushButton>(f.get(), "btnCancel")->text(), cancel);
+            QCOMPARE(KvChild<QPushButton>(f.get(), "btnCancel")->x() - KvChild<QPushButton>(f.get(), "btnOk")->x(), 100);
+            QCOMPARE(KvChild<QPushButton>(f.get(), "btnCancel")->x(), f->width() - 100);
         } else {
-            QCOMPARE(f->btnOk->x(), qRound(f->width() / 2.0 - 45));
+            QCOMPARE(KvChild<QPushButton>(f.get(), "btnOk")->x(), qRound(f->width() / 2.0 - 45));
         }
-        QTest::mouseClick(pressOk ? f->btnOk : f->btnCancel, Qt::LeftButton);
+        QTest::mouseClick(pressOk ? KvChild<QPushButton>(f.get(), "btnOk") : KvChild<QPushButton>(f.get(), "btnCancel"), Qt::LeftButton);
         QCOMPARE(f->result(), pressOk ? okResult : cancelResult);
     }
 }

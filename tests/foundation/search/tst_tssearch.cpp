@@ -5,6 +5,7 @@
 #include "foundation/search/TsSearch.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -109,16 +110,16 @@ void TestTsSearch::ExpectDialog(const TUserInput& input, std::function<void(Tfrm
         if (check)
             check(dlg);
         if (!input.Column.isEmpty()) {
-            const int index = dlg->cbxFieldList->findText(input.Column);
-            dlg->cbxFieldList->setCurrentIndex(index);
-            emit dlg->cbxFieldList->activated(index);
+            const int index = KvChild<QComboBox>(dlg, "cbxFieldList")->findText(input.Column);
+            KvChild<QComboBox>(dlg, "cbxFieldList")->setCurrentIndex(index);
+            emit KvChild<QComboBox>(dlg, "cbxFieldList")->activated(index);
         }
-        dlg->cbxSearchList->setEditText(input.Value);
+        KvChild<QComboBox>(dlg, "cbxSearchList")->setEditText(input.Value);
         if (input.Condition >= 0)
-            QTest::mouseClick(dlg->rgrCondition->Button(input.Condition), Qt::LeftButton);
+            QTest::mouseClick(KvChild<TKvRadioGroup>(dlg, "rgrCondition")->Button(input.Condition), Qt::LeftButton);
         if (input.Register >= 0)
-            QTest::mouseClick(dlg->rgrRegister->Button(input.Register), Qt::LeftButton);
-        QTest::mouseClick(input.Ok ? dlg->pnlButtons->btnOk : dlg->pnlButtons->btnCancel, Qt::LeftButton);
+            QTest::mouseClick(KvChild<TKvRadioGroup>(dlg, "rgrRegister")->Button(input.Register), Qt::LeftButton);
+        QTest::mouseClick(input.Ok ? KvChild<QPushButton>(dlg, "btnOk") : KvChild<QPushButton>(dlg, "btnCancel"), Qt::LeftButton);
         return dlg->result();
     });
 }
@@ -214,10 +215,10 @@ void TestTsSearch::findRemembersSettings()
     TLocateManager next;
     next.SetDBGrid(FGrid);
     ExpectDialog({QString(), QStringLiteral("def"), -1, -1, false}, [](TfrmLocateDlg* dlg) {
-        QCOMPARE(dlg->rgrCondition->ItemIndex(), 2);
-        QCOMPARE(dlg->rgrRegister->ItemIndex(), 0);
-        QCOMPARE(dlg->cbxFieldList->currentText(), QStringLiteral("Фамилия"));
-        QCOMPARE(dlg->cbxSearchList->currentText(), QStringLiteral("def"));
+        QCOMPARE(KvChild<TKvRadioGroup>(dlg, "rgrCondition")->ItemIndex(), 2);
+        QCOMPARE(KvChild<TKvRadioGroup>(dlg, "rgrRegister")->ItemIndex(), 0);
+        QCOMPARE(KvChild<QComboBox>(dlg, "cbxFieldList")->currentText(), QStringLiteral("Фамилия"));
+        QCOMPARE(KvChild<QComboBox>(dlg, "cbxSearchList")->currentText(), QStringLiteral("def"));
         QCOMPARE(dlg->History(), QStringList{QStringLiteral("def")});
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Поиск записи"));
     });
@@ -287,7 +288,7 @@ void TestTsSearch::preselectedColumn()
     FGrid->SelectedColumn = 0;
     FManager->FindColumnType = TFindColumnType(type);
     ExpectDialog({QString(), QString(), -1, -1, false},
-                 [&](TfrmLocateDlg* dlg) { QCOMPARE(dlg->cbxFieldList->currentText(), expected); });
+                 [&](TfrmLocateDlg* dlg) { QCOMPARE(KvChild<QComboBox>(dlg, "cbxFieldList")->currentText(), expected); });
     FManager->Find(false, QLatin1Char(' '));
 }
 
@@ -337,15 +338,15 @@ void TestTsSearch::keyPressStartsQuickSearch()
     // A typed letter replaces the remembered text and starts the search in quick mode.
     QChar key = QLatin1Char('a');
     ExpectDialog({QStringLiteral("Фамилия"), QStringLiteral("ab"), 1, 1}, [](TfrmLocateDlg* dlg) {
-        QVERIFY(dlg->QuickMode);
-        QCOMPARE(dlg->cbxSearchList->currentText(), QStringLiteral("a"));
+        QVERIFY(dlg->QuickMode());
+        QCOMPARE(KvChild<QComboBox>(dlg, "cbxSearchList")->currentText(), QStringLiteral("a"));
     });
     FManager->DBGridKeyPress(nullptr, key);
     QCOMPARE(FData->RecNo(), 3);
     // Backspace shortens the remembered text ("ab" after the search above).
     key = QLatin1Char('\b');
     ExpectDialog({QString(), QStringLiteral("a"), -1, -1, false},
-                 [](TfrmLocateDlg* dlg) { QCOMPARE(dlg->cbxSearchList->currentText(), QStringLiteral("a")); });
+                 [](TfrmLocateDlg* dlg) { QCOMPARE(KvChild<QComboBox>(dlg, "cbxSearchList")->currentText(), QStringLiteral("a")); });
     FManager->DBGridKeyPress(nullptr, key);
     // Backspace on one letter leaves nothing to search: no dialog.
     key = QLatin1Char('\b');
