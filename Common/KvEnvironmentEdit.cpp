@@ -5,16 +5,14 @@
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/ui/TableFit.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
-#include <QScreen>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -198,23 +196,9 @@ TfrmKvEnvironmentEdit::TfrmKvEnvironmentEdit(QWidget* parent)
     });
     layout->addWidget(new TKvComPanel(this));
 
-    // As wide as the columns of either grid (row numbers of three digits), within the screen.
-    int columns = 0;
-    for (QTableWidget* grid : {FVarGrid, FActGrid}) {
-        int width = grid->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 12 + 2 * grid->frameWidth() +
-                    grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (!grid->isColumnHidden(c))
-                width += grid->columnWidth(c);
-        columns = std::max(columns, width);
-    }
-    const QMargins outer = layout->contentsMargins();
-    const QMargins inner = varLayout->contentsMargins();
-    const int around = outer.left() + outer.right() + inner.left() + inner.right() +
-                       2 * FPages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, FPages) + 4;
-    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    const int room = shown ? shown->availableGeometry().width() - 40 : 1240;
-    resize(std::max(760, std::min(columns + around, room)), 420);
+    // As wide as the columns of either grid, within the screen.
+    for (QTableWidget* grid : {FVarGrid, FActGrid})
+        KvWidenToShowColumns(this, grid);
 }
 
 TfrmKvEnvironmentEdit::~TfrmKvEnvironmentEdit() = default;
