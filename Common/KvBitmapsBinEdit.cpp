@@ -134,7 +134,7 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
     bottom->addWidget(FCountLabel, 1);
     // The count beside the buttons leaves them their room (the panel has no width of its own).
     auto* buttons = new TKvComPanel(this);
-    buttons->setMinimumWidth(buttons->pnlBtn->width());
+    buttons->setMinimumWidth(buttons->ButtonsWidth());
     bottom->addWidget(buttons);
     layout->addLayout(bottom);
 }

@@ -595,7 +595,7 @@ void TKvDBEditDlg::TuneWindow()
     if (QScreen* s = QGuiApplication::primaryScreen())
         screen = s->availableGeometry();
     // Never narrower than its OK and Cancel buttons.
-    const int width = qMin(qMax(widest + 63, FComPanel->pnlBtn->width() + 40), qRound(screen.width() * 0.9));
+    const int width = qMin(qMax(widest + 63, FComPanel->ButtonsWidth() + 40), qRound(screen.width() * 0.9));
     const int height = qMin((FPages.empty() ? 0 : FPages.front()->SheetHeight()) + FComPanel->sizeHint().height() + 108,
                             qRound(screen.height() * 0.8));
     FEditDlg->resize(width, height);

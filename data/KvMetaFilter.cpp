@@ -213,7 +213,7 @@ void TKvMetaFilter::MakeWindow()
     layout->addWidget(FScrollBox, 1);
     FComPanel = new TKvComPanel(form);
     FComPanel->SetShowBtnAll(true);
-    FComPanel->btnAll->setText(QStringLiteral("Очистить"));
+    FComPanel->SetAllCaption(QStringLiteral("Очистить"));
     FComPanel->OnAllClick = [this](QObject*) { ClearFieldValues(); };
     layout->addWidget(FComPanel);
 

@@ -463,7 +463,7 @@ TTfrmMetaSourceColumn::TTfrmMetaSourceColumn(QWidget* AParent) : QDialog(AParent
         });
     };
     // The help text beside the buttons leaves them their room (the panel has no width of its own).
-    FUi.ComPanel->setMinimumWidth(FUi.ComPanel->pnlBtn->width());
+    FUi.ComPanel->setMinimumWidth(FUi.ComPanel->ButtonsWidth());
     bottomLayout->addWidget(FUi.ComPanel);
     layout->addWidget(bottom);
 

@@ -10,29 +10,30 @@ TKvComPanel::TKvComPanel(QWidget* AOwner) : QFrame(AOwner)
     setObjectName(QStringLiteral("ComPanel"));
     setFrameShape(QFrame::NoFrame);
     setFixedHeight(37);
-    Bevel = new QFrame(this);
-    Bevel->setFrameShape(QFrame::HLine);
-    Bevel->setFrameShadow(QFrame::Sunken);
-    Bevel->setGeometry(0, 0, width(), 2);
-    pnlBtn = new QWidget(this);
-    pnlBtn->setObjectName(QStringLiteral("pnlBtn"));
-    pnlBtn->setGeometry(width() - 245, 0, 245, 37);
+    FUi.Bevel = new QFrame(this);
+    FUi.Bevel->setFrameShape(QFrame::HLine);
+    FUi.Bevel->setFrameShadow(QFrame::Sunken);
+    FUi.Bevel->setGeometry(0, 0, width(), 2);
+    FUi.pnlBtn = new QWidget(this);
+    FUi.pnlBtn->setObjectName(QStringLiteral("pnlBtn"));
+    FUi.pnlBtn->setGeometry(width() - 245, 0, 245, 37);
 
     auto make = [this](const QString& name, const QString& caption, int left) {
-        auto* b = new QPushButton(caption, pnlBtn);
+        auto* b = new QPushButton(caption, FUi.pnlBtn);
         b->setObjectName(name);
         b->setGeometry(left, 5, 75, 25);
         b->setAutoDefault(false);
         return b;
     };
-    btnAll = make(QStringLiteral("btnAll"), QStringLiteral("Выбрать все"), 5);
-    btnOk = make(QStringLiteral("btnOk"), QStringLiteral("Ок"), 85);
-    btnCancel = make(QStringLiteral("btnCancel"), QStringLiteral("Отмена"), 165);
-    btnOk->setDefault(true);
-    btnAll->setVisible(false);
-    KvConnect(btnOk, &QPushButton::clicked, this, [this](bool) { Click(btnOk, OnOkClick, mrOk); });
-    KvConnect(btnCancel, &QPushButton::clicked, this, [this](bool) { Click(btnCancel, OnCancelClick, mrCancel); });
-    KvConnect(btnAll, &QPushButton::clicked, this, [this](bool) { Click(btnAll, OnAllClick, mrAll); });
+    FUi.btnAll = make(QStringLiteral("btnAll"), QStringLiteral("Выбрать все"), 5);
+    FUi.btnOk = make(QStringLiteral("btnOk"), QStringLiteral("Ок"), 85);
+    FUi.btnCancel = make(QStringLiteral("btnCancel"), QStringLiteral("Отмена"), 165);
+    FUi.btnOk->setDefault(true);
+    FUi.btnAll->setVisible(false);
+    KvConnect(FUi.btnOk, &QPushButton::clicked, this, [this](bool) { Click(FUi.btnOk, OnOkClick, mrOk); });
+    KvConnect(FUi.btnCancel, &QPushButton::clicked, this,
+              [this](bool) { Click(FUi.btnCancel, OnCancelClick, mrCancel); });
+    KvConnect(FUi.btnAll, &QPushButton::clicked, this, [this](bool) { Click(FUi.btnAll, OnAllClick, mrAll); });
 }
 
 void TKvComPanel::Click(QPushButton* AButton, const TNotifyEvent& AHandler, int AModalResult)
@@ -48,31 +49,51 @@ void TKvComPanel::Click(QPushButton* AButton, const TNotifyEvent& AHandler, int 
 void TKvComPanel::resizeEvent(QResizeEvent* AEvent)
 {
     QFrame::resizeEvent(AEvent);
-    Bevel->setGeometry(0, 0, width(), 2);
-    pnlBtn->setGeometry(width() - 245, 0, 245, height());
+    FUi.Bevel->setGeometry(0, 0, width(), 2);
+    FUi.pnlBtn->setGeometry(width() - 245, 0, 245, height());
 }
 
 void TKvComPanel::SetShowBtnAll(bool AValue)
 {
     FShowBtnAll = AValue;
-    btnAll->setVisible(AValue);
+    FUi.btnAll->setVisible(AValue);
 }
 
 void TKvComPanel::SetShowBtnOk(bool AValue)
 {
     FShowBtnOk = AValue;
-    btnOk->setVisible(AValue);
+    FUi.btnOk->setVisible(AValue);
     PlaceOk();
 }
 
 void TKvComPanel::SetShowBtnCancel(bool AValue)
 {
     FShowBtnCancel = AValue;
-    btnCancel->setVisible(AValue);
+    FUi.btnCancel->setVisible(AValue);
     PlaceOk();
 }
 
 void TKvComPanel::PlaceOk()
 {
-    btnOk->move(FShowBtnOk && !FShowBtnCancel ? 165 : 85, 5);
+    FUi.btnOk->move(FShowBtnOk && !FShowBtnCancel ? 165 : 85, 5);
+}
+
+void TKvComPanel::SetOkCaption(const QString& AValue)
+{
+    FUi.btnOk->setText(AValue);
+}
+
+void TKvComPanel::SetAllCaption(const QString& AValue)
+{
+    FUi.btnAll->setText(AValue);
+}
+
+void TKvComPanel::SetOkDefault(bool AValue)
+{
+    FUi.btnOk->setDefault(AValue);
+}
+
+int TKvComPanel::ButtonsWidth() const
+{
+    return FUi.pnlBtn->width();
 }

@@ -67,7 +67,7 @@ TfrmCalendar::TfrmCalendar(QWidget* AParent) : QDialog(AParent)
     FUi.Calendar->setObjectName(QStringLiteral("Calendar"));
     FUi.Calendar->setGeometry(FUi.sedtYear->geometry().right() + 1 + 10, 10, 226, 226);
     FUi.ComPanel = new TKvComPanel(this);
-    FUi.ComPanel->btnAll->setText(QStringLiteral("&Сегодня"));
+    FUi.ComPanel->SetAllCaption(QStringLiteral("&Сегодня"));
     FUi.ComPanel->SetShowBtnAll(true);
     FUi.ComPanel->OnAllClick = [this](QObject*) { GoToday(); };
     const int clientWidth = FUi.Calendar->geometry().right() + 1 + 10;

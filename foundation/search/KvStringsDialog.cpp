@@ -108,7 +108,7 @@ void TKvStringsDialog::FillTree()
         item->setToolTip(0, ShortHint(description));
         item->setStatusTip(0, description);
     }
-    pnlButtons->btnOk->setVisible(FOptions.testFlag(moChoose) && TreeView1->topLevelItemCount() > 0);
+    pnlButtons->SetShowBtnOk(FOptions.testFlag(moChoose) && TreeView1->topLevelItemCount() > 0);
 }
 
 void TKvStringsDialog::SelectIndex(int index)

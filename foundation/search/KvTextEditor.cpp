@@ -49,8 +49,7 @@ TfrmTextEditor::TfrmTextEditor(QWidget* parent) : QDialog(parent)
     FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
     layout->addWidget(FUi.pnlButtons);
     // Enter belongs to the memo, not to the default button.
-    FUi.pnlButtons->btnOk->setDefault(false);
-    FUi.pnlButtons->btnOk->setAutoDefault(false);
+    FUi.pnlButtons->SetOkDefault(false);
 
     auto makeAction = [&](const QString& name, const QString& caption, const QKeySequence& key,
                           void (TfrmTextEditor::*run)()) {

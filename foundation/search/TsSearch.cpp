@@ -110,7 +110,7 @@ TfrmLocateDlg::TfrmLocateDlg(QWidget* parent) : QDialog(parent)
     grid->addWidget(FUi.rgrRegister, 1, 1, Qt::AlignTop);
     layout->addWidget(page, 1);
     FUi.pnlButtons = new TKvComPanel(this);
-    FUi.pnlButtons->btnOk->setText(QStringLiteral("Ok"));
+    FUi.pnlButtons->SetOkCaption(QStringLiteral("Ok"));
     layout->addWidget(FUi.pnlButtons);
     connect(FUi.cbxFieldList, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { FFieldName = FUi.cbxFieldList->itemText(index); });

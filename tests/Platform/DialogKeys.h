@@ -61,9 +61,9 @@ inline bool TypeInto(QDialog* ADialog, const char* AField, const QString& AText)
 inline int ClickOk(QDialog* ADialog)
 {
     auto* panel = ADialog->findChild<TKvComPanel*>();
-    if (!panel || !panel->btnOk)
+    if (!panel)
         return mrAbort;
-    QTest::mouseClick(panel->btnOk, Qt::LeftButton);
+    QTest::mouseClick(KvChild<QPushButton>(panel, "btnOk"), Qt::LeftButton);
     return ADialog->result();
 }
 

@@ -212,7 +212,7 @@ private slots:
         form->Generate();
         const QString sql = KvChild<QPlainTextEdit>(form, "memSQLText")->toPlainText();
         QVERIFY2(sql.contains(FFb ? QStringLiteral("SET_PRICE(?, ?)") : QStringLiteral("ABS([ID])")), qPrintable(sql));
-        KvChild<TKvComPanel>(form, "KvComPanel1")->btnOk->click();
+        KvChild<QPushButton>(KvChild<TKvComPanel>(form, "KvComPanel1"), "btnOk")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!form);
         QVERIFY(main->isEnabled());
@@ -308,7 +308,7 @@ private slots:
         FDialogs->ExpectModal(QStringLiteral("ConfigInnerProcForm"), [&](QDialog* d) {
             auto* form = static_cast<TConfigInnerProcForm*>(d);
             form->Button2->click();
-            form->KvComPanel1->btnOk->click();
+            KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk")->click();
             return d->result();
         });
         FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [&](QDialog* d) {

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -254,7 +255,7 @@ private slots:
             auto* panel = d->findChild<TKvComPanel*>();
             if (!panel)
                 return int(mrCancel);
-            QTest::mouseClick(panel->btnOk, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(panel, "btnOk"), Qt::LeftButton);
             return d->result();
         });
         delete gUlvoApp;
@@ -300,7 +301,7 @@ private slots:
             if (!all || !panel)
                 return int(mrCancel);
             QTest::mouseClick(all, Qt::LeftButton);
-            QTest::mouseClick(panel->btnOk, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(panel, "btnOk"), Qt::LeftButton);
             return d->result();
         });
         if (admin)

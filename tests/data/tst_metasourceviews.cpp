@@ -240,7 +240,7 @@ void TMetaSourceViewsTest::editComponentWorksOnACopy()
         auto* editor = qobject_cast<TTfrmMetaSourceColumn*>(form);
         prefix = editor->MetaSource()->DataSetPrefix();
         KvChild<QLineEdit>(editor, "edtCaption")->setText(QStringLiteral("Другое"));
-        KvChild<TKvComPanel>(editor, "ComPanel")->btnOk->click();
+        KvChild<QPushButton>(KvChild<TKvComPanel>(editor, "ComPanel"), "btnOk")->click();
         return form->result();
     });
     QVERIFY(KvEditMetaSource(*ms));

@@ -41,7 +41,7 @@ bool Edit(TReportFixture& AFx, TKvBaseExport& AReport, const std::function<bool(
         auto* f = static_cast<TfrmBaseExport*>(d);
         const bool ok = AEdit(f);
         const auto* buttons = KvChild<TKvComPanel>(f, "KvComPanel1");
-        QTest::mouseClick(ok ? buttons->btnOk : buttons->btnCancel, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(buttons, ok ? "btnOk" : "btnCancel"), Qt::LeftButton);
         return f->result();
     });
     return AReport.EditComponent();

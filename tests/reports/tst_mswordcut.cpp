@@ -785,13 +785,13 @@ void TMSWordCutTest::settingsForm()
         auto* folder = KvChild<TKvComboEdit>(form, "KvComboEdit2");
         auto* buttons = KvChild<TKvComPanel>(form, "KvComPanel1");
         seen << form->windowTitle() << source->Text() << folder->Text();
-        if (FormTKvMSWordCutCGF != form || buttons->btnAll->isVisibleTo(form)
+        if (FormTKvMSWordCutCGF != form || KvChild<QPushButton>(buttons, "btnAll")->isVisibleTo(form)
             || source->EditType() != TKvComboEdit::etFile
             || folder->EditType() != TKvComboEdit::etDirectory)
             seen << "wrong form";
         source->SetText("b.odt");
         folder->SetText("/tmp/copies");
-        (AOk ? buttons->btnOk : buttons->btnCancel)->click();
+        KvChild<QPushButton>(buttons, AOk ? "btnOk" : "btnCancel")->click();
         return form->result();
     };
     dialogs.ExpectModal("FormTKvMSWordCutCGF", [&](QDialog* d) { return edit(d, false); });

@@ -543,7 +543,8 @@ private slots:
                 text = word->Document()->Text(nullptr);
                 word->Document()->Close(); // the user closes the window
             }
-            QTest::mouseClick(KvChild<TKvComPanel>(f, "KvComPanel1")->btnCancel, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnCancel"),
+                              Qt::LeftButton);
             return f->result();
         });
         r.EditComponent();

@@ -649,7 +649,8 @@ private slots:
             office.Visible.Running = false;
             fx.Dialogs.ExpectMessage("тег [Док.SUM] помещён в буфер обмена");
             QTest::keyClick(f, Qt::Key_F2);
-            QTest::mouseClick(KvChild<TKvComPanel>(f, "KvComPanel1")->btnCancel, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnCancel"),
+                              Qt::LeftButton);
             return f->result();
         });
         r.EditComponent();

@@ -43,7 +43,7 @@ private slots:
                 QCOMPARE(KvChild<QComboBox>(f, "ComboBox1")->currentIndex(), 2);
                 KvChild<TKvComboEdit>(f, "KvComboEdit3")->SetText("out");
             }();
-            QTest::mouseClick(KvChild<TKvComPanel>(f, "KvComPanel1")->btnOk, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnOk"), Qt::LeftButton);
             return f->result();
         });
         QVERIFY(w.EditComponent());
@@ -76,7 +76,8 @@ private slots:
                 QCOMPARE(KvChild<QTreeWidget>(f, "TreeView1")->topLevelItemCount(), 5);
                 KvChild<QLineEdit>(f, "LabeledEdit1")->setText("5");
             }();
-            QTest::mouseClick(KvChild<TKvComPanel>(f, "KvComPanel1")->btnCancel, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(f, "KvComPanel1"), "btnCancel"),
+                              Qt::LeftButton);
             return f->result();
         });
         QVERIFY(!w.EditComponent());

@@ -68,7 +68,7 @@ void Type(QLineEdit* edit, const QString& text)
 int PressOk(QDialog* d)
 {
     d->setResult(0);
-    d->findChild<TKvComPanel*>(QStringLiteral("KvComPanel1"))->btnOk->click();
+    KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk")->click();
     return d->result();
 }
 

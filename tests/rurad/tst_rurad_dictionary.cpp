@@ -48,7 +48,7 @@ void SetCell(TKvCoolDBGrid* grid, const char* field, const QString& value)
 // Presses OK and gives the dialog's result.
 int PressOk(QDialog* d)
 {
-    d->findChild<TKvComPanel*>(QStringLiteral("KvComPanel1"))->btnOk->click();
+    KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk")->click();
     return d->result();
 }
 

@@ -302,7 +302,7 @@ void TRuradMailTest::dialogTestButtonAndOk()
         port->setValue(1);                 // nobody listens: shown, the dialog stays
         test->click();
         port->setValue(server.Port());
-        KvChild<TKvComPanel>(d, "KvComPanel1")->btnOk->click();
+        KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk")->click();
         return d->result();
     });
     dialogs.ExpectMessage(QStringLiteral("Тестовое письмо успешно отправлено"));

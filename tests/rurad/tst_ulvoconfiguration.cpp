@@ -460,7 +460,7 @@ private slots:
             TTestDialogService dialogs;
             dialogs.ExpectModal(QStringLiteral("frmKvSendMailEditor"), [](QDialog* d) -> int {
                 KvChild<QLineEdit>(d, "edtHost")->setText(QStringLiteral("smtp.new"));
-                KvChild<TKvComPanel>(d, "KvComPanel1")->btnOk->click();
+                KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk")->click();
                 return d->result();
             });
             KvChild<QPushButton>(w, "btnEmail")->click();

@@ -115,7 +115,7 @@ void ExpectPrintDialog(TTestDialogService& ADialogs)
 {
     ADialogs.ExpectModal("frmProfileListEdit", [](QDialog* d) {
         auto* f = static_cast<TfrmProfileListEdit*>(d);
-        KvChild<TKvComPanel>(f, "ComPanel")->btnOk->click();
+        KvChild<QPushButton>(KvChild<TKvComPanel>(f, "ComPanel"), "btnOk")->click();
         return int(QDialog::Accepted);
     });
 }

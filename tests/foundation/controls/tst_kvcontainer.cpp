@@ -571,12 +571,12 @@ void TestKvContainer::comPanelPlacesOk()
 {
     TKvComPanel p;
     QCOMPARE(p.height(), 37);
-    QCOMPARE(p.btnOk->x(), 85);
-    QVERIFY(p.btnAll->isHidden());
+    QCOMPARE(KvChild<QPushButton>(&p, "btnOk")->x(), 85);
+    QVERIFY(KvChild<QPushButton>(&p, "btnAll")->isHidden());
     p.SetShowBtnCancel(false);
-    QCOMPARE(p.btnOk->x(), 165);
+    QCOMPARE(KvChild<QPushButton>(&p, "btnOk")->x(), 165);
     p.SetShowBtnCancel(true);
-    QCOMPARE(p.btnOk->x(), 85);
+    QCOMPARE(KvChild<QPushButton>(&p, "btnOk")->x(), 85);
 }
 
 void TestKvContainer::comPanelClosesDialogWithModalResults()
@@ -584,7 +584,8 @@ void TestKvContainer::comPanelClosesDialogWithModalResults()
     QDialog d;
     auto* p = new TKvComPanel(&d);
     p->SetShowBtnAll(true);
-    for (auto [button, result] : {std::pair{p->btnOk, 1}, {p->btnCancel, 2}, {p->btnAll, 8}}) {
+    for (auto [name, result] : {std::pair{"btnOk", 1}, {"btnCancel", 2}, {"btnAll", 8}}) {
+        QPushButton* button = KvChild<QPushButton>(p, name);
         d.setResult(0);
         button->click();
         QCOMPARE(d.result(), result);
@@ -592,7 +593,7 @@ void TestKvContainer::comPanelClosesDialogWithModalResults()
     int clicks = 0;
     p->OnOkClick = [&clicks](QObject*) { ++clicks; };
     d.setResult(0);
-    p->btnOk->click();
+    KvChild<QPushButton>(p, "btnOk")->click();
     QCOMPARE(clicks, 1);
     QCOMPARE(d.result(), 0);
 }

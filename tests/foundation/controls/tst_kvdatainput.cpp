@@ -122,13 +122,13 @@ void TestKvDataInput::okRefusedKeepsWindowAndLastValues()
     TKvInputCell* first = dlg.InputCells()->AddCell(QStringLiteral("Код"), QStringLiteral("7"), "INPUT_STRING");
     TKvInputCell* date = dlg.InputCells()->AddCell(QStringLiteral("Дата"), QString(), "INPUT_DATE;NOTNULL");
     dlg.InputWindow()->setResult(0);
-    dlg.ComPanel()->btnOk->click();
+    KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click();
     QCOMPARE(dlg.InputWindow()->result(), 0);
     QCOMPARE(dialogs.Pending(), 0);
     QCOMPARE(dlg.FLastCaptionList, QStringList({"Старое"}));
     QCOMPARE(first->Value(), QStringLiteral("7"));
-    date->FDate->SetText(QStringLiteral("05.06.2024"));
-    dlg.ComPanel()->btnOk->click();
+    KvChild<TKvComboEdit>(date, "Date")->SetText(QStringLiteral("05.06.2024"));
+    KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click();
     QCOMPARE(dlg.InputWindow()->result(), 1);
     QCOMPARE(dlg.FLastCaptionList, QStringList({"Код", "Дата"}));
     QCOMPARE(dlg.FLastValueList, QStringList({"7", "05.06.2024"}));
@@ -231,9 +231,9 @@ void TestKvDataInput::cancelStoresShownValues()
     TKvDataInputDlg dlg;
     TKvInputCell* s = dlg.InputCells()->AddCell("Строка", "", "INPUT_STRING;NOTNULL");
     TKvInputCell* ch = dlg.InputCells()->AddCell("Флаг", "Да", "INPUT_CHECKBOX");
-    QTest::keyClicks(s->FEdit, "abc");
-    ch->FCheckBox->click();
-    dlg.ComPanel()->btnCancel->click();
+    QTest::keyClicks(KvChild<QLineEdit>(s, "Edit"), "abc");
+    KvChild<QCheckBox>(ch, "CheckBox")->click();
+    KvChild<QPushButton>(dlg.ComPanel(), "btnCancel")->click();
     QCOMPARE(dlg.InputWindow()->result(), 2);
     QCOMPARE(dlg.FLastCaptionList, QStringList({"Строка", "Флаг"}));
     QCOMPARE(dlg.FLastValueList, QStringList({"abc", "Нет"}));
@@ -355,12 +355,12 @@ void TestKvDataInput::executeAsModalForm()
         dialogs.ExpectMessage(QStringLiteral("Слишком длинная строка. Символов не более 3"));
         QLineEdit* edit = dlg.InputCells()->Items(0)->FEdit;
         QTest::keyClicks(edit, "1234");
-        dlg.ComPanel()->btnOk->click(); // refused: too long
+        KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click(); // refused: too long
         if (form->result() != 0)
             return form->result();
         QTest::keyClick(edit, Qt::Key_Backspace);
-        dlg.InputCells()->Items(1)->FCheckBox->click();
-        dlg.ComPanel()->btnOk->click();
+        KvChild<QCheckBox>(dlg.InputCells()->Items(1), "CheckBox")->click();
+        KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click();
         return form->result();
     });
     dlg.Prepare();
@@ -387,7 +387,7 @@ void TestKvDataInput::emptiedCounterIsRefused()
         QTest::keyClick(counter, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(counter, Qt::Key_Backspace);
         dialogs.ExpectMessage(QStringLiteral("Необходимо ввести поле Количество"));
-        QTest::mouseClick(dlg.ComPanel()->btnOk, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(dlg.ComPanel(), "btnOk"), Qt::LeftButton);
         shown << counter->text() << QString::number(form->result()) << QString::number(dialogs.Pending());
         if (form->result() != 0)
             return form->result();
@@ -397,7 +397,7 @@ void TestKvDataInput::emptiedCounterIsRefused()
         shown << counter->text();
         QTest::keyClick(counter, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(counter, "42");
-        QTest::mouseClick(dlg.ComPanel()->btnOk, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(dlg.ComPanel(), "btnOk"), Qt::LeftButton);
         return form->result();
     });
     dlg.Prepare();

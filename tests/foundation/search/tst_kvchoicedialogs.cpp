@@ -127,7 +127,7 @@ void TestKvChoiceDialogs::stringsChooseByMouse()
             QTest::mouseDClick(s->TreeView1->viewport(), Qt::LeftButton, {}, ItemCenter(s->TreeView1, 1));
         } else {
             QTest::mouseClick(s->TreeView1->viewport(), Qt::LeftButton, {}, ItemCenter(s->TreeView1, 1));
-            QTest::mouseClick(s->pnlButtons->btnOk, Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(s->pnlButtons, "btnOk"), Qt::LeftButton);
         }
         return s->result();
     });
@@ -205,7 +205,7 @@ void TestKvChoiceDialogs::stringsOkHiddenWithoutChoose()
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
         auto* s = static_cast<TKvStringsDialog*>(d);
         [&] {
-            QVERIFY(s->pnlButtons->btnOk->isHidden());
+            QVERIFY(KvChild<QPushButton>(s->pnlButtons, "btnOk")->isHidden());
             QVERIFY(s->actAdd->isEnabled());
             QVERIFY(!s->actChoose->isEnabled());
         }();

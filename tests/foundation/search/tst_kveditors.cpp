@@ -265,7 +265,7 @@ void TestKvEditors::textEditorOkReturnsText()
         auto* memo = KvChild<QPlainTextEdit>(e, "memText");
         memo->moveCursor(QTextCursor::End);
         QTest::keyClicks(memo, QStringLiteral(" FROM T"));
-        QTest::mouseClick(KvChild<TKvComPanel>(e, "pnlButtons")->btnOk, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(KvChild<TKvComPanel>(e, "pnlButtons"), "btnOk"), Qt::LeftButton);
         return e->result();
     });
     QString text = QStringLiteral("SELECT 1");
