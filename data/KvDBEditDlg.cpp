@@ -137,7 +137,7 @@ void FitDate(TKvDBCell* ACell)
     QString date = DateToStr(EncodeDate(2000, 12, 28));
     if (date.size() < 10)
         date = QStringLiteral("28.12.2000"); // a four-digit year however the locale shortens it
-    QString text = date + (FDate->UseTime ? QStringLiteral(" 23:58:58") : QString());
+    QString text = date + (FDate->UseTime() ? QStringLiteral(" 23:58:58") : QString());
     for (QChar& c : text)
         if (c.isDigit())
             c = widest;
@@ -214,7 +214,7 @@ void TKvDBCell::Fill()
     } else if (mf->SwitchOn(QStringLiteral("WINDOW")) || mf->SwitchOn(QStringLiteral("COMPLEX"))) {
         const bool window = mf->SwitchOn(QStringLiteral("WINDOW"));
         FFile = comboEdit(TKvDBComboEdit::etComplex);
-        FFile->FastChoose = FDialog->FastChoose;
+        FFile->SetFastChoose(FDialog->FastChoose);
         FFile->SetShowedResetButton(mf->SwitchOn(QStringLiteral("RESETBUTTON")));
         FFile->OnResetValue = [this](QObject*) { FDialog->ResetValue(this); };
         TKvMetaSource* source = FSource;
@@ -254,7 +254,7 @@ void TKvDBCell::Fill()
         control = FCheckBox;
     } else if (field && IsDateField(field->DataType())) {
         FDate = comboEdit(TKvDBComboEdit::etDate);
-        FDate->UseTime = mf->SwitchOn(QStringLiteral("DATETIME"));
+        FDate->SetUseTime(mf->SwitchOn(QStringLiteral("DATETIME")));
         control = FDate;
     } else if (mf->SwitchOn(QStringLiteral("MEMO"))) {
         FMemo = new TKvDBMemo(this);

@@ -260,7 +260,7 @@ void TKvMetaFilter::AddCell(TField* AField)
         edit->DBEdit()->installEventFilter(new TComplexKeys(edit, [edit]() { edit->ButtonClick(); }));
     } else if (AField->DataType() == ftDate || AField->DataType() == ftDateTime) {
         edit->SetEditType(TKvDBComboEdit::etDate);
-        edit->UseTime = AField->DataType() == ftDateTime;
+        edit->SetUseTime(AField->DataType() == ftDateTime);
     } else {
         edit->SetEditType(TKvDBComboEdit::etSimple);
         edit->Button()->hide(); // a plain edit: the edit takes the button's room

@@ -223,7 +223,7 @@ void TKvComboEdit::Execute(QObject* Sender)
         if (!TryStrToDate(Text().trimmed(), start))
             start = Date();
         dialog.SetDate(start);
-        dialog.SetUseTime(UseTime);
+        dialog.SetUseTime(FUseTime);
         if (dialog.Execute() && self)
             FEdit->setText(DateToStr(dialog.Date()));
         break;
@@ -231,14 +231,14 @@ void TKvComboEdit::Execute(QObject* Sender)
     case etFile: {
         // The dialog starts in the folder of the file named in the edit, else in InitialDir.
         const QString current = Text().trimmed();
-        const QString folder = current.isEmpty() ? InitialDir : QFileInfo(current).path();
-        const QString name = Dialogs().OpenFileName(Filter, folder, QString());
+        const QString folder = current.isEmpty() ? FInitialDir : QFileInfo(current).path();
+        const QString name = Dialogs().OpenFileName(FFilter, folder, QString());
         if (!name.isEmpty() && self)
             FEdit->setText(name);
         break;
     }
     case etDirectory: {
-        const QString folder = Dialogs().SelectFolder(QStringLiteral("Выбор каталога"), InitialDir);
+        const QString folder = Dialogs().SelectFolder(QStringLiteral("Выбор каталога"), FInitialDir);
         if (!folder.isEmpty() && self)
             FEdit->setText(folder);
         break;

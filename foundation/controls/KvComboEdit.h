@@ -38,10 +38,14 @@ public:
     void SetEnabled(bool AValue);
     bool Showen() const { return FShowen; }
     void SetShowen(bool AValue);
-    bool Prepared = false;
-    bool UseTime = false;
-    QString InitialDir;
-    QString Filter;
+    // A date edit's calendar also asks for the time.
+    bool UseTime() const { return FUseTime; }
+    void SetUseTime(bool AValue) { FUseTime = AValue; }
+    // The file dialog's first folder (when the edit names no file yet) and its file filter.
+    const QString& InitialDir() const { return FInitialDir; }
+    void SetInitialDir(const QString& AValue) { FInitialDir = AValue; }
+    const QString& Filter() const { return FFilter; }
+    void SetFilter(const QString& AValue) { FFilter = AValue; }
 
     TNotifyEvent OnExecute;
     TNotifyEvent BeforeChoose;
@@ -68,4 +72,7 @@ private:
     int FLabelSpacing = 5;
     bool FEnabled = true;
     bool FShowen = true;
+    bool FUseTime = false;
+    QString FInitialDir;
+    QString FFilter;
 };

@@ -191,7 +191,7 @@ void TKvDBComboEdit::ButtonClick()
     case etDate: {
         TKvDateDialog dialog;
         dialog.SetDate(field->IsNull() ? 0 : field->AsDateTime());
-        dialog.SetUseTime(UseTime);
+        dialog.SetUseTime(FUseTime);
         if (dialog.Execute() && self && FDBEdit->Field() && EnsureEditing())
             FDBEdit->Field()->SetAsDateTime(dialog.Date());
         break;
@@ -308,7 +308,7 @@ bool TKvDBComboEdit::eventFilter(QObject* AObject, QEvent* AEvent)
             KvGuard([this] { ButtonClick(); }, this);
             return true;
         }
-        if (AEvent->type() == QEvent::KeyPress && FastChoose && !ReadOnly()) {
+        if (AEvent->type() == QEvent::KeyPress && FFastChoose && !ReadOnly()) {
             auto* key = static_cast<QKeyEvent*>(AEvent);
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             if (enter && key->modifiers() == Qt::ShiftModifier && FEditType == etComplex) {

@@ -81,8 +81,12 @@ public:
     void SetColor(const QColor& AValue);
     bool ShowedResetButton() const { return FShowResetButton; }
     void SetShowedResetButton(bool AValue);
-    bool UseTime = false;
-    bool FastChoose = false;
+    // A date edit's calendar also asks for the time.
+    bool UseTime() const { return FUseTime; }
+    void SetUseTime(bool AValue) { FUseTime = AValue; }
+    // A key typed into a complex edit opens the fast-choose drop list of names.
+    bool FastChoose() const { return FFastChoose; }
+    void SetFastChoose(bool AValue) { FFastChoose = AValue; }
     TNotifyEvent OnExecute;
     TNotifyEvent OnResetValue;
     TFillDropListEvent OnFillDropList;
@@ -115,6 +119,8 @@ private:
     TEditType FEditType = etSimple;
     bool FShowResetButton = false;
     bool FLeaving = false;
+    bool FUseTime = false;
+    bool FFastChoose = false;
     std::unique_ptr<TStringList> FDropListCodes;
     QPointer<TfrmCalculator> FCalculator;
 };

@@ -265,7 +265,7 @@ void TestKvDBComboEdit::fastChooseWritesCode()
 {
     TFixture f;
     f.Edit->SetDataField("ALIASNAME");
-    f.Edit->FastChoose = true;
+    f.Edit->SetFastChoose(true);
     QString askedField;
     QString askedText;
     f.Edit->OnFillDropList = [&](QObject* sender, const QString& field, TStringList* codes) {
@@ -307,7 +307,7 @@ void TestKvDBComboEdit::fastChooseLeavingTakesFirstMatch()
 {
     TFixture f;
     f.Edit->SetDataField("ALIASNAME");
-    f.Edit->FastChoose = true;
+    f.Edit->SetFastChoose(true);
     f.Edit->OnFillDropList = [](QObject* sender, const QString&, TStringList* codes) {
         qobject_cast<QComboBox*>(sender)->addItem(QStringLiteral("Склад 7"));
         codes->Add("7");
