@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTableView>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -133,7 +132,6 @@ TfrmSpyDrillDown::TfrmSpyDrillDown(QWidget* AOwner) : QDialog(AOwner)
     FUi.ButtonPanel->SetShowCaptions(false);
     FUi.ButtonPanel->SetShowButtonsLine(false);
     FUi.ButtonPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    FUi.ToolBar = FUi.ButtonPanel->ToolBar;
     layout->addWidget(FUi.ButtonPanel);
     FSplitter = new QSplitter(Qt::Vertical, this);
     FSplitter->setHandleWidth(4);
@@ -365,8 +363,7 @@ void TfrmSpyDrillDown::FormButtons(bool AHistory)
         [this](QObject*) { Refresh(); });
     FUi.ButtonPanel->PrepareButtons();
     // The window is wide enough for all its commands (none hidden behind the tool bar's arrow).
-    if (QToolBar* bar = FUi.ButtonPanel->ToolBar)
-        resize(std::max(width(), bar->sizeHint().width() + 8), height());
+    resize(std::max(width(), FUi.ButtonPanel->ButtonsWidth() + 8), height());
     FUi.actShowPicture = FUi.ButtonPanel->Bill.Items(0)->Action;
     FUi.actFind = FUi.ButtonPanel->Bill.Items(2)->Action;
     FUi.actFindAgain = FUi.ButtonPanel->Bill.Items(3)->Action;
@@ -456,7 +453,7 @@ void TfrmSpyDrillDown::ShowModalAndClose(bool AFirebirdLike)
 
 void TfrmSpyDrillDown::EnableActions(bool AEnabled)
 {
-    for (QAction* a : FUi.ButtonPanel->ActionList)
+    for (QAction* a : FUi.ButtonPanel->Actions())
         a->setEnabled(AEnabled);
 }
 

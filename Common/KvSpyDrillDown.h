@@ -14,7 +14,6 @@
 class QAction;
 class QSplitter;
 class QTableView;
-class QToolBar;
 class TADOConnection;
 class TADOQuery;
 class TDataSet;
@@ -87,7 +86,6 @@ private:
     struct TUi {
         // The list's buttons (built by each of the two operations) and their tool bar.
         TKvContainer* ButtonPanel = nullptr;
-        QToolBar* ToolBar = nullptr;
         QTableView* grdMaster = nullptr;
         QTableView* grdDetail = nullptr;
         TKvStatusBarProgress* KvStatus = nullptr;

@@ -62,10 +62,8 @@ TKvDBPlanGrid::TKvDBPlanGrid(QWidget* AOwner) : TKvContainer(AOwner)
     // The grid takes all the room under the tool bar, as the cube's grid does.
     CubeClientLayout(this)->addWidget(FBrainGrid, 1);
     FBrainGrid->Grid()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FBrainGrid->Grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (PopupMenu)
-            PopupMenu->popup(FBrainGrid->Grid()->viewport()->mapToGlobal(p));
-    });
+    connect(FBrainGrid->Grid(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { ShowPopupMenu(FBrainGrid->Grid()->viewport()->mapToGlobal(p)); });
     FLocateManager = new TKvBrainLocateManager(this);
     FLocateManager->SetBrainGrid(FBrainGrid);
     const TDateTime today = Date();

@@ -112,7 +112,7 @@ TKvDBChart::TKvDBChart(QWidget* AOwner) : TKvContainer(AOwner), FDBChart(new TKv
     FDBChart->setFocusPolicy(Qt::StrongFocus);
     FDBChart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FDBChart, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(FDBChart->mapToGlobal(p)); });
+            [this](const QPoint& p) { ShowPopupMenu(FDBChart->mapToGlobal(p)); });
     FDBChart->OnClickSeries = [this](TKvChartSeries* s, int i) { ChartClickSeries(s, i); };
     FDBChart->installEventFilter(this);
 
@@ -946,10 +946,5 @@ void TKvDBChart::RunRefresh(QObject*)
 
 void TKvDBChart::ExecuteDefaultAction(QObject*)
 {
-    try {
-        if (DefaultAction >= 0 && DefaultAction < ActionList.size())
-            ActionList.at(DefaultAction)->trigger();
-    } catch (...) {
-        // The default command's errors are ignored, as for a double click on any command.
-    }
+    TriggerDefaultAction();
 }

@@ -154,9 +154,9 @@ TKvDBCube::TKvDBCube(QWidget* AOwner)
     FCubeGrid->SetAvailableDimensionColor(clGray);
     FCubeGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FCubeGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(FCubeGrid->mapToGlobal(p)); });
+            [this](const QPoint& p) { ShowPopupMenu(FCubeGrid->mapToGlobal(p)); });
     FCubeGrid->SetOnKeyDown([this](QKeyEvent* e) {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && DefaultProcedure)
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && DefaultProcedure())
             ExecuteDefaultAction(this);
     });
     FCubeLocateManager->SetCubeGrid(FCubeGrid);
@@ -377,12 +377,7 @@ void TKvDBCube::SaveToIni(TKvIniFile* AIniFile, const QString& ASection)
 
 void TKvDBCube::ExecuteDefaultAction(QObject*)
 {
-    try {
-        if (DefaultAction >= 0 && DefaultAction < ActionList.size())
-            ActionList.at(DefaultAction)->trigger();
-    } catch (...) {
-        // The default command's errors are ignored, as for a double click on any command.
-    }
+    TriggerDefaultAction();
 }
 
 void TKvDBCube::RunTranspose(QObject*)

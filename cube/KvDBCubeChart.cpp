@@ -31,7 +31,7 @@ TKvDBCubeChart::TKvDBCubeChart(QWidget* AOwner) : TKvContainer(AOwner), FCubeCha
     FCubeChart->setFocusPolicy(Qt::StrongFocus);
     FCubeChart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FCubeChart, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(FCubeChart->mapToGlobal(p)); });
+            [this](const QPoint& p) { ShowPopupMenu(FCubeChart->mapToGlobal(p)); });
 }
 
 TKvDBCubeChart::~TKvDBCubeChart()

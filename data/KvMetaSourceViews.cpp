@@ -111,8 +111,8 @@ std::unique_ptr<QDialog> MakeGridForm(TDataSet* ADataSet, const QString& AName, 
         buttons->AddButton(b.first, b.second);
     buttons->PrepareButtons();
     // The buttons' keys work wherever the focus is in the form.
-    form->addActions(buttons->ActionList);
-    for (QAction* a : std::as_const(buttons->ActionList))
+    form->addActions(buttons->Actions());
+    for (QAction* a : buttons->Actions())
         a->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(grid, &QAbstractItemView::doubleClicked, form.get(),
                      [ADoubleClick, grid](const QModelIndex&) { ADoubleClick(grid); });
@@ -181,8 +181,8 @@ bool TKvMetaSourceViews::ShowSQLText(TDataSet* ADataSet)
     const TNotifyEvent close = [this](QObject* Sender) { RunClose(Sender); };
     buttons->AddButton(kCloseButton, close);
     buttons->PrepareButtons();
-    form->addActions(buttons->ActionList);
-    for (QAction* a : std::as_const(buttons->ActionList))
+    form->addActions(buttons->Actions());
+    for (QAction* a : buttons->Actions())
         a->setShortcutContext(Qt::WindowShortcut);
     layout->insertWidget(0, buttons);
     // As large as the text needs (its longest line, its lines), within the screen's share.

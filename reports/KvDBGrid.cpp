@@ -508,7 +508,7 @@ TKvDBGrid::TKvDBGrid(QWidget* AOwner) : TKvContainer(AOwner)
     DBGrid = new TKvDBWeelGrid(FSplitter);
     DBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(DBGrid->viewport()->mapToGlobal(p)); });
+            [this](const QPoint& p) { ShowPopupMenu(DBGrid->viewport()->mapToGlobal(p)); });
     FFastPanel = new QWidget(FSplitter);
     FFastPanel->setObjectName(QStringLiteral("FastPanel"));
     FFastPanel->setMinimumHeight(20);
@@ -736,13 +736,7 @@ bool TKvDBGrid::DoKeyPress(QKeyEvent* event)
 
 void TKvDBGrid::ExecuteDefaultAction()
 {
-    if (DefaultAction < 0 || DefaultAction >= ActionList.size())
-        return;
-    try {
-        ActionList.at(DefaultAction)->trigger();
-    } catch (...) {
-        // The default command's errors are ignored, as for a double click on any command.
-    }
+    TriggerDefaultAction();
 }
 
 // ---- commands ----

@@ -39,12 +39,10 @@ const char* const TagProperty = "Tag";
 
 // The tool bar's extension button lists only plain actions that did not fit, never buttons of
 // their own, so it would stay empty and disabled: it gets the commands of the hidden buttons.
-void FillExtensionMenu(TKvContainer* AContainer)
+void FillExtensionMenu(QToolBar* AToolBar, TKvBill& ABill)
 {
-    QToolBar* ToolBar = AContainer->ToolBar;
-    TKvBill& Bill = AContainer->Bill;
-    auto* extension = ToolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"),
-                                                      Qt::FindDirectChildrenOnly);
+    auto* extension = AToolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"),
+                                                       Qt::FindDirectChildrenOnly);
     QMenu* menu = extension ? extension->menu() : nullptr;
     if (!menu || menu->isVisible())
         return;
@@ -54,9 +52,9 @@ void FillExtensionMenu(TKvContainer* AContainer)
         else
             menu->removeAction(a);
     }
-    for (int i = 0; i < Bill.Count(); ++i) {
-        TKvBillItem* item = Bill.Items(i);
-        QWidget* widget = item->ToolBarItem ? ToolBar->widgetForAction(item->ToolBarItem) : nullptr;
+    for (int i = 0; i < ABill.Count(); ++i) {
+        TKvBillItem* item = ABill.Items(i);
+        QWidget* widget = item->ToolBarItem ? AToolBar->widgetForAction(item->ToolBarItem) : nullptr;
         if (!widget || !widget->isHidden())
             continue;
         if (item->ToolBarItem->isSeparator()) {
@@ -197,31 +195,31 @@ TKvContainer::TKvContainer(QWidget* AOwner) : QFrame(AOwner)
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
 
-    CaptionPanel = new QLabel(this);
-    CaptionPanel->setObjectName(QStringLiteral("CaptionPanel"));
-    CaptionPanel->setFixedHeight(22);
-    CaptionPanel->setVisible(false);
-    layout->addWidget(CaptionPanel);
+    FUi.CaptionPanel = new QLabel(this);
+    FUi.CaptionPanel->setObjectName(QStringLiteral("CaptionPanel"));
+    FUi.CaptionPanel->setFixedHeight(22);
+    FUi.CaptionPanel->setVisible(false);
+    layout->addWidget(FUi.CaptionPanel);
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    FUi.PopupMenu = new QMenu(this);
+    FUi.PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
 
     auto* bar = new TKvToolBar(this);
-    bar->OnLaidOut = [this] { FillExtensionMenu(this); };
-    ToolBar = bar;
-    ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setIconSize(QSize(16, 16));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ToolBar, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(ToolBar->mapToGlobal(p)); });
-    layout->addWidget(ToolBar);
+    bar->OnLaidOut = [this] { FillExtensionMenu(FUi.ToolBar, Bill); };
+    FUi.ToolBar = bar;
+    FUi.ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    FUi.ToolBar->setIconSize(QSize(16, 16));
+    FUi.ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FUi.ToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FUi.ToolBar, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { FUi.PopupMenu->popup(FUi.ToolBar->mapToGlobal(p)); });
+    layout->addWidget(FUi.ToolBar);
     layout->addStretch(1);
 }
 
 TKvContainer::~TKvContainer()
 {
-    static_cast<TKvToolBar*>(ToolBar)->OnLaidOut = nullptr;
+    static_cast<TKvToolBar*>(FUi.ToolBar)->OnLaidOut = nullptr;
     if (OnDestroy)
         OnDestroy(this);
     ClearButtons();
@@ -268,42 +266,42 @@ void TKvContainer::AddMenuLine()
 
 void TKvContainer::SetModified(bool AValue)
 {
-    if (AValue == Modified)
+    if (AValue == FModified)
         return;
-    Modified = AValue;
+    FModified = AValue;
     if (AValue)
         DoModify();
 }
 
 void TKvContainer::DoModify()
 {
-    Modified = true;
+    FModified = true;
     if (OnModified)
         OnModified(this);
 }
 
 void TKvContainer::ClearControls()
 {
-    if (ToolBar)
-        ToolBar->clear();
-    if (PopupMenu)
-        PopupMenu->clear();
+    if (FUi.ToolBar)
+        FUi.ToolBar->clear();
+    if (FUi.PopupMenu)
+        FUi.PopupMenu->clear();
     for (int i = FOwnMenus.size() - 1; i >= 0; --i)
         delete FOwnMenus.at(i);
     FOwnMenus.clear();
-    for (int i = ActionList.size() - 1; i >= 0; --i)
-        delete ActionList.at(i);
-    ActionList.clear();
+    for (int i = FActionList.size() - 1; i >= 0; --i)
+        delete FActionList.at(i);
+    FActionList.clear();
     if (!FBitmapsBin)
-        ImageList.clear();
-    DefaultAction = -1;
+        FImageList.clear();
+    FDefaultAction = -1;
 }
 
 void TKvContainer::ClearButtons()
 {
     ClearControls();
     Bill.Clear();
-    if (ToolBar)
+    if (FUi.ToolBar)
         UpdateToolBar();
 }
 
@@ -312,8 +310,8 @@ void TKvContainer::PrepareButtons()
     // A second preparation builds the controls afresh in place of those of the first, never
     // beside them.
     ClearControls();
-    ToolBar->setVisible(false);
-    DefaultProcedure = nullptr;
+    FUi.ToolBar->setVisible(false);
+    FDefaultProcedure = nullptr;
 
     struct Built {
         QAction* action = nullptr;
@@ -327,10 +325,10 @@ void TKvContainer::PrepareButtons()
         QIcon icon;
         if (!FBitmapsBin) {
             if (!item->BitmapName.isEmpty())
-                ImageList.append(KvPicture(item->BitmapName));
+                FImageList.append(KvPicture(item->BitmapName));
             // A command without a picture name shows the picture added just before it.
-            if (!ImageList.isEmpty())
-                icon = ImageList.last();
+            if (!FImageList.isEmpty())
+                icon = FImageList.last();
         } else {
             const int index = FBitmapsBin->IndexOf(item->BitmapName);
             const QImage image = index >= 0 ? FBitmapsBin->Image(index) : QImage();
@@ -361,12 +359,12 @@ void TKvContainer::PrepareButtons()
                 self->RunProc(proc, action);
         });
         addAction(action); // the shortcut works also without a tool button
-        ActionList.append(action);
+        FActionList.append(action);
         item->Action = action;
         built[size_t(i)].action = action;
         if (item->Default) {
-            DefaultProcedure = item->ButtonProcedure;
-            DefaultAction = ActionList.size() - 1;
+            FDefaultProcedure = item->ButtonProcedure;
+            FDefaultAction = FActionList.size() - 1;
         }
     }
 
@@ -377,16 +375,16 @@ void TKvContainer::PrepareButtons()
         item->ToolBarItem = nullptr;
         if (!item->ButtonHide) {
             if (action->isSeparator()) {
-                item->ToolBarItem = ToolBar->addSeparator();
+                item->ToolBarItem = FUi.ToolBar->addSeparator();
                 item->ToolBarItem->setProperty(TagProperty, item->CodeButton);
             } else {
-                auto* button = new QToolButton(ToolBar);
+                auto* button = new QToolButton(FUi.ToolBar);
                 button->setObjectName(QStringLiteral("btn%1").arg(i));
                 button->setAutoRaise(true);
                 button->setProperty(TagProperty, item->CodeButton);
                 button->setDefaultAction(action);
-                FitButton(button, ToolBar->toolButtonStyle());
-                item->ToolBarItem = ToolBar->addWidget(button);
+                FitButton(button, FUi.ToolBar->toolButtonStyle());
+                item->ToolBarItem = FUi.ToolBar->addWidget(button);
                 item->ToolButton = button;
             }
         }
@@ -394,15 +392,15 @@ void TKvContainer::PrepareButtons()
             auto* sub = new QMenu(item->Caption);
             FOwnMenus.append(sub);
             sub->menuAction()->setProperty(TagProperty, item->CodeButton);
-            PopupMenu->addMenu(sub);
+            FUi.PopupMenu->addMenu(sub);
             item->MenuItem = sub->menuAction();
             MakeDropDown(item, sub);
         } else {
-            PopupMenu->addAction(action);
+            FUi.PopupMenu->addAction(action);
             item->MenuItem = action;
         }
-        if (item->Default && !PopupMenu->defaultAction())
-            PopupMenu->setDefaultAction(item->MenuItem);
+        if (item->Default && !FUi.PopupMenu->defaultAction())
+            FUi.PopupMenu->setDefaultAction(item->MenuItem);
     }
     UpdateToolBar();
 }
@@ -412,7 +410,7 @@ void TKvContainer::UpdateToolBar()
     bool any = false;
     for (int i = 0; i < Bill.Count() && !any; ++i)
         any = Bill.Items(i)->ToolButton != nullptr;
-    ToolBar->setVisible(FShowButtons && any);
+    FUi.ToolBar->setVisible(FShowButtons && any);
 }
 
 void TKvContainer::MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem)
@@ -516,14 +514,14 @@ void TKvContainer::SetShowButtons(bool AValue)
 
 bool TKvContainer::ShowCaptions() const
 {
-    return ToolBar->toolButtonStyle() != Qt::ToolButtonIconOnly;
+    return FUi.ToolBar->toolButtonStyle() != Qt::ToolButtonIconOnly;
 }
 
 void TKvContainer::SetShowCaptions(bool AValue)
 {
     const Qt::ToolButtonStyle style = AValue ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
-    ToolBar->setToolButtonStyle(style);
-    for (QToolButton* b : ToolBar->findChildren<QToolButton*>())
+    FUi.ToolBar->setToolButtonStyle(style);
+    for (QToolButton* b : FUi.ToolBar->findChildren<QToolButton*>())
         FitButton(b, style);
 }
 
@@ -532,24 +530,45 @@ void TKvContainer::SetShowButtonsLine(bool AValue)
     if (AValue == FShowButtonsLine)
         return;
     FShowButtonsLine = AValue;
-    ToolBar->setStyleSheet(AValue ? QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }")
-                                  : QString());
+    FUi.ToolBar->setStyleSheet(AValue ? QStringLiteral("QToolBar { border-bottom: 1px solid palette(mid); }")
+                                      : QString());
 }
 
 QString TKvContainer::ComponentCaption() const
 {
-    return CaptionPanel->text();
+    return FUi.CaptionPanel->text();
 }
 
 void TKvContainer::SetComponentCaption(const QString& AValue)
 {
-    CaptionPanel->setText(AValue);
-    CaptionPanel->setVisible(!AValue.isEmpty());
+    FUi.CaptionPanel->setText(AValue);
+    FUi.CaptionPanel->setVisible(!AValue.isEmpty());
 }
 
 void TKvContainer::Prepare()
 {
     PrepareButtons();
-    if (!CaptionPanel->text().isEmpty())
-        CaptionPanel->raise();
+    if (!FUi.CaptionPanel->text().isEmpty())
+        FUi.CaptionPanel->raise();
+}
+
+int TKvContainer::ButtonsWidth() const
+{
+    return FUi.ToolBar->sizeHint().width();
+}
+
+void TKvContainer::ShowPopupMenu(const QPoint& AGlobalPos)
+{
+    FUi.PopupMenu->popup(AGlobalPos);
+}
+
+void TKvContainer::TriggerDefaultAction()
+{
+    if (FDefaultAction < 0 || FDefaultAction >= FActionList.size())
+        return;
+    try {
+        FActionList.at(FDefaultAction)->trigger();
+    } catch (...) {
+        // The default command's errors are ignored, as for a double click on any command.
+    }
 }

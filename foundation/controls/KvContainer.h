@@ -1,6 +1,8 @@
 #pragma once
 // The command container under every component of a data window: a list of commands, each
-// described by a button string, turned into a tool bar, a popup menu and actions.
+// described by a button string, turned into a tool bar, a popup menu and actions. The tool bar,
+// the menu and the caption are its own; tests find them by their object names ("ToolBar",
+// "PopupMenu", "CaptionPanel").
 #include "foundation/controls/KvControlTypes.h"
 
 #include <QFrame>
@@ -101,19 +103,21 @@ public:
     explicit TKvContainer(QWidget* AOwner = nullptr);
     ~TKvContainer() override;
 
-    QToolBar* ToolBar = nullptr;
-    QMenu* PopupMenu = nullptr;
-    QLabel* CaptionPanel = nullptr;
-    // The actions in the order PrepareButtons created them (the last command first).
-    QList<QAction*> ActionList;
-    // Pictures loaded from the program's resources when no picture store is set.
-    QList<QIcon> ImageList;
+    // The commands; PrepareButtons turns them into controls.
     TKvBill Bill;
     TNotifyEvent OnDestroy;
-    TNotifyEvent DefaultProcedure;
     TNotifyEvent OnModified;
-    int DefaultAction = -1;
-    bool Modified = false;
+
+    // The actions in the order PrepareButtons created them (the last command first).
+    const QList<QAction*>& Actions() const { return FActionList; }
+    // The default command's index in Actions() and its procedure (-1 and none without one).
+    int DefaultAction() const { return FDefaultAction; }
+    const TNotifyEvent& DefaultProcedure() const { return FDefaultProcedure; }
+    // The pictures loaded from the program's resources (none while a picture store is set).
+    int ImageCount() const { return int(FImageList.size()); }
+    bool Modified() const { return FModified; }
+    // The width the tool bar asks for to show every command.
+    int ButtonsWidth() const;
 
     IKvPictureStore* BitmapsBin() const { return FBitmapsBin; }
     void SetBitmapsBin(IKvPictureStore* AValue);
@@ -154,8 +158,18 @@ public:
 
 protected:
     void MakeDropDown(TKvBillItem* AItem, QMenu* AMenuItem);
+    // Shows the commands' pop-up menu at a point of the screen (the component's context menu).
+    void ShowPopupMenu(const QPoint& AGlobalPos);
+    // Runs the default command's action, when there is one (a double click or Enter on the
+    // component).
+    void TriggerDefaultAction();
 
 private:
+    struct TUi {
+        QToolBar* ToolBar = nullptr;
+        QMenu* PopupMenu = nullptr;
+        QLabel* CaptionPanel = nullptr;
+    };
     // Removes the built controls (tool bar, pop-up menu, actions, drop-down lists and pictures),
     // keeping the commands of Bill.
     void ClearControls();
@@ -166,4 +180,11 @@ private:
     bool FShowButtonsLine = false;
     bool FShowButtons = true;
     QList<QMenu*> FOwnMenus; // drop-down lists and sub-menus built by PrepareButtons
+    QList<QAction*> FActionList;
+    // Pictures loaded from the program's resources when no picture store is set.
+    QList<QIcon> FImageList;
+    TNotifyEvent FDefaultProcedure;
+    int FDefaultAction = -1;
+    bool FModified = false;
+    TUi FUi;
 };

@@ -42,7 +42,7 @@ TKvRichEdit::TKvRichEdit(QWidget* AOwner) : TKvContainer(AOwner), FDefaultFont(Q
     FRichEdit->setFont(font());
     FRichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FRichEdit, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(FRichEdit->mapToGlobal(p)); });
+            [this](const QPoint& p) { ShowPopupMenu(FRichEdit->mapToGlobal(p)); });
     // The edit fills the container below its tool bar (in place of the container's spacer).
     if (auto* box = qobject_cast<QVBoxLayout*>(layout())) {
         if (box->count() > 0 && box->itemAt(box->count() - 1)->spacerItem())

@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(Grid()->Cells(1, 3), result);
         QCOMPARE(Grid()->Cells(1, 2), QString());
         QCOMPARE(Grid()->Row(), 3);
-        QVERIFY(FPlan->Modified);
+        QVERIFY(FPlan->Modified());
     }
 
     void moveStopsAtEdges_data()

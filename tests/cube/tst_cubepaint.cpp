@@ -13,6 +13,7 @@
 #include "cube/KvDBCube.h"
 #include "data/MetaSourceFixture.h"
 #include "framework/core/Graphics.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QBarSeries>
 #include <QCategoryAxis>
@@ -238,7 +239,8 @@ private slots:
         cube->Prepare();
         QApplication::processEvents();
         const QImage image = Grab(cube, QStringLiteral("cube-component"));
-        const int below = cube->ToolBar->isVisible() ? cube->ToolBar->geometry().bottom() : cube->contentsRect().top();
+        const QToolBar* bar = KvChild<QToolBar>(cube, "ToolBar");
+        const int below = bar->isVisible() ? bar->geometry().bottom() : cube->contentsRect().top();
         QCOMPARE(cube->CubeGrid()->y(), below + 1);
         QVERIFY2(cube->CubeGrid()->height() >= cube->height() - below - 4, qPrintable(QString::number(cube->CubeGrid()->height())));
         // The value grid's white starts within a few rows of header height under the tool bar.
@@ -285,7 +287,8 @@ private slots:
         QApplication::processEvents();
         const QImage image = Grab(view, QStringLiteral("chart"));
         // The view fills the component below its tool bar and the plot most of the view.
-        QVERIFY2(view->height() >= chart->height() - chart->ToolBar->height() - 40, qPrintable(QString::number(view->height())));
+        QVERIFY2(view->height() >= chart->height() - KvChild<QToolBar>(chart, "ToolBar")->height() - 40,
+                 qPrintable(QString::number(view->height())));
         const QRectF plot = view->chart()->plotArea();
         QVERIFY2(plot.height() >= 0.6 * view->height(), qPrintable(QString::number(plot.height())));
         // The bottom axis names the dates, not positions -0.5 ... 8.5.

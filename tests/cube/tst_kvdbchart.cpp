@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(plain.Chart->GraphType(), gtGantt);
         QCOMPARE(plain.View()->SeriesCount(), 1);
         QVERIFY(plain.View()->Series(0)->XSource.isEmpty());
-        QVERIFY(plain.Chart->Modified);
+        QVERIFY(plain.Chart->Modified());
     }
 
     void pickingAndPointFilter()

@@ -201,7 +201,7 @@ private slots:
         s.Cube->CubeEngine()->Cases().Items(1)->SetVisible(false);
         s.Cube->CubeEngine()->Build();
         s.Cube->RunTranspose(nullptr);
-        QVERIFY(s.Cube->Modified);
+        QVERIFY(s.Cube->Modified());
         QCOMPARE(s.Cols(), QStringList{"REGION"});
         QCOMPARE(s.Values(), (QStringList{"", "11,8|6,0|100,0|117,8"}).mid(1));
         s.Cube->RunTranspose(nullptr);
@@ -229,7 +229,7 @@ private slots:
             return int(mrOk);
         });
         s.Cube->RunFacts(nullptr);
-        QVERIFY(s.Cube->Modified);
+        QVERIFY(s.Cube->Modified());
         QCOMPARE(s.Values(), (QStringList{"11,8", "6,0", "100,0", "117,8"}));
         dialogs.ExpectModal("frmCubeSelector", [](QDialog* d) {
             d->show();

@@ -426,8 +426,9 @@ private slots:
                                               "скрипт заменяет её последней ценой товара")),
                  qPrintable(Rows(list->DataSet(), {"NAME", "DESCRIPTION"}).join(QLatin1Char('\n'))));
         QStringList buttons;
-        for (QToolButton* b : list->ToolBar->findChildren<QToolButton*>())
-            if (b->isVisibleTo(list->ToolBar) && b->defaultAction())
+        const QToolBar* bar = KvChild<QToolBar>(list, "ToolBar");
+        for (QToolButton* b : bar->findChildren<QToolButton*>())
+            if (b->isVisibleTo(bar) && b->defaultAction())
                 buttons << b->defaultAction()->text();
         QVERIFY(!buttons.isEmpty());
         QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()).size(), buttons.size());

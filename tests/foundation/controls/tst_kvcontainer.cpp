@@ -42,10 +42,11 @@ public:
 QStringList ToolBarTexts(TKvContainer& c)
 {
     QStringList r;
-    for (QAction* a : c.ToolBar->actions()) {
+    QToolBar* bar = KvChild<QToolBar>(&c, "ToolBar");
+    for (QAction* a : bar->actions()) {
         if (a->isSeparator())
             r << QStringLiteral("|");
-        else if (auto* b = qobject_cast<QToolButton*>(c.ToolBar->widgetForAction(a)))
+        else if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
             r << b->text();
     }
     return r;
@@ -192,8 +193,8 @@ void TestKvContainer::preparingAgainBuildsTheControlsOnce()
     c.Prepare();
     c.Prepare();
     QCOMPARE(ToolBarTexts(c), QStringList({"Найти", "|", "Закрыть"}));
-    QCOMPARE(MenuTexts(c.PopupMenu), QStringList({"Найти", "|", "Закрыть"}));
-    QCOMPARE(c.ActionList.size(), 3);
+    QCOMPARE(MenuTexts(KvChild<QMenu>(&c, "PopupMenu")), QStringList({"Найти", "|", "Закрыть"}));
+    QCOMPARE(c.Actions().size(), 3);
     int buttons = 0;
     for (QToolButton* b : c.findChildren<QToolButton*>())
         buttons += b->defaultAction() ? 1 : 0;
@@ -215,7 +216,8 @@ void TestKvContainer::buildsControlsInListOrder()
     c.Prepare();
 
     QCOMPARE(ToolBarTexts(c), QStringList({"Найти", "|", "Закрыть"}));
-    QCOMPARE(MenuTexts(c.PopupMenu), QStringList({"Найти", "|", "Только меню", "|", "Закрыть"}));
+    QCOMPARE(MenuTexts(KvChild<QMenu>(&c, "PopupMenu")),
+             QStringList({"Найти", "|", "Только меню", "|", "Закрыть"}));
     // Codes: the first command has -1, then 0, 1, ...; tags follow them.
     for (int i = 0; i < c.Bill.Count(); ++i) {
         QCOMPARE(c.Bill.Items(i)->CodeButton, i - 1);
@@ -225,16 +227,16 @@ void TestKvContainer::buildsControlsInListOrder()
     QCOMPARE(c.Bill.FindByCodeButton(3), c.Bill.Items(4));
     QVERIFY(!c.Bill.FindByCodeButton(7));
     // The actions are listed from the last command to the first.
-    QCOMPARE(c.ActionList.size(), 5);
-    QCOMPARE(c.ActionList.first()->text(), QStringLiteral("Закрыть"));
-    QCOMPARE(c.ActionList.last()->text(), QStringLiteral("Найти"));
+    QCOMPARE(c.Actions().size(), 5);
+    QCOMPARE(c.Actions().first()->text(), QStringLiteral("Закрыть"));
+    QCOMPARE(c.Actions().last()->text(), QStringLiteral("Найти"));
     QVERIFY(c.Bill.Items(4)->Action->isChecked());
     QVERIFY(!c.Bill.Items(0)->Action->isChecked());
     QVERIFY(c.Bill.Items(2)->MenuItem);
     QVERIFY(!c.Bill.Items(2)->ToolButton);
 
     c.Bill.Items(0)->ToolButton->click();
-    c.PopupMenu->actions().at(2)->trigger();
+    KvChild<QMenu>(&c, "PopupMenu")->actions().at(2)->trigger();
     QCOMPARE(ran, QStringList({"find", "menu"}));
 }
 
@@ -266,20 +268,21 @@ void TestKvContainer::toolBarWithoutVisibleCommandTakesNoRoom()
     form.resize(300, 200);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(!c->ToolBar->isVisible());
+    QToolBar* bar = KvChild<QToolBar>(c, "ToolBar");
+    QVERIFY(!bar->isVisible());
     c->SetShowButtons(true);
-    QVERIFY(!c->ToolBar->isVisible());
+    QVERIFY(!bar->isVisible());
     QVERIFY(c->ShowButtons());
 
     c->AddButton(QStringLiteral("|Найти|FIND||"), nullptr);
     c->Prepare();
-    QVERIFY(c->ToolBar->isVisible());
+    QVERIFY(bar->isVisible());
     c->SetShowButtons(false);
-    QVERIFY(!c->ToolBar->isVisible());
+    QVERIFY(!bar->isVisible());
     c->SetShowButtons(true);
-    QVERIFY(c->ToolBar->isVisible());
+    QVERIFY(bar->isVisible());
     c->ClearButtons();
-    QVERIFY(!c->ToolBar->isVisible());
+    QVERIFY(!bar->isVisible());
 }
 
 void TestKvContainer::defaultCommandIsTheFirstMarked()
@@ -290,11 +293,11 @@ void TestKvContainer::defaultCommandIsTheFirstMarked()
     c.AddButton(QStringLiteral("|Вторая|NONE|DEFAULT|"), [&ran](QObject*) { ran = "second"; });
     c.AddButton(QStringLiteral("|Третья|NONE|DEFAULT|"), [&ran](QObject*) { ran = "third"; });
     c.Prepare();
-    QVERIFY(c.DefaultProcedure);
-    c.DefaultProcedure(&c);
+    QVERIFY(c.DefaultProcedure());
+    c.DefaultProcedure()(&c);
     QCOMPARE(ran, QStringLiteral("second"));
-    QCOMPARE(c.ActionList.at(c.DefaultAction)->text(), QStringLiteral("Вторая"));
-    QCOMPARE(c.PopupMenu->defaultAction()->text(), QStringLiteral("Вторая"));
+    QCOMPARE(c.Actions().at(c.DefaultAction())->text(), QStringLiteral("Вторая"));
+    QCOMPARE(KvChild<QMenu>(&c, "PopupMenu")->defaultAction()->text(), QStringLiteral("Вторая"));
 }
 
 void TestKvContainer::dropDownStepsThroughItsList()
@@ -392,7 +395,7 @@ void TestKvContainer::picturesFromResourcesAndStore()
         // A command without a picture name shows the picture of the command after it.
         QVERIFY(!c.Bill.Items(1)->Action->icon().isNull());
         QCOMPARE(c.Bill.Items(0)->Action->icon().cacheKey(), c.Bill.Items(1)->Action->icon().cacheKey());
-        QCOMPARE(c.ImageList.size(), 1);
+        QCOMPARE(c.ImageCount(), 1);
     }
     TFakePictureStore store;
     TKvContainer c;
@@ -403,7 +406,7 @@ void TestKvContainer::picturesFromResourcesAndStore()
     const QImage img = c.Bill.Items(0)->Action->icon().pixmap(16, 16).toImage();
     QCOMPARE(img.pixelColor(8, 8), QColor(Qt::blue));
     QVERIFY(c.Bill.Items(1)->Action->icon().isNull());
-    QVERIFY(c.ImageList.isEmpty());
+    QCOMPARE(c.ImageCount(), 0);
 }
 
 void TestKvContainer::clearButtonsEmptiesEverything()
@@ -412,13 +415,13 @@ void TestKvContainer::clearButtonsEmptiesEverything()
     c.AddButton(QStringLiteral("|Раз|FIND||"), nullptr);
     c.AddDropButton(QStringLiteral("|Два|NONE||"), QStringLiteral("а;б"), nullptr, 0);
     c.Prepare();
-    QPointer<QAction> action = c.ActionList.first();
+    QPointer<QAction> action = c.Actions().first();
     c.ClearButtons();
     QVERIFY(!action);
     QCOMPARE(c.Bill.Count(), 0);
-    QVERIFY(c.ToolBar->actions().isEmpty());
-    QVERIFY(c.PopupMenu->actions().isEmpty());
-    QVERIFY(c.ImageList.isEmpty());
+    QVERIFY(KvChild<QToolBar>(&c, "ToolBar")->actions().isEmpty());
+    QVERIFY(KvChild<QMenu>(&c, "PopupMenu")->actions().isEmpty());
+    QCOMPARE(c.ImageCount(), 0);
     // The next command starts at -1 again.
     c.AddButton(QStringLiteral("|Снова|NONE||"), nullptr);
     QCOMPARE(c.Bill.Items(0)->CodeButton, -1);
@@ -460,7 +463,7 @@ void TestKvContainer::modifiedAndDestroyEvents()
     c->SetModified(true); // unchanged: no second event
     c->SetModified(false);
     QCOMPARE(modified, 1);
-    QVERIFY(!c->Modified);
+    QVERIFY(!c->Modified());
     delete c;
     QCOMPARE(destroyed, 1);
 }
@@ -470,12 +473,12 @@ void TestKvContainer::captionsAndButtonsLine()
     TKvContainer c;
     c.AddButton(QStringLiteral("|Найти|FIND||"), nullptr);
     c.Prepare();
-    QVERIFY(c.CaptionPanel->isHidden());
+    QVERIFY(KvChild<QLabel>(&c, "CaptionPanel")->isHidden());
     c.SetComponentCaption(QStringLiteral("Документы"));
-    QVERIFY(!c.CaptionPanel->isHidden());
+    QVERIFY(!KvChild<QLabel>(&c, "CaptionPanel")->isHidden());
     QCOMPARE(c.ComponentCaption(), QStringLiteral("Документы"));
     c.SetComponentCaption(QString());
-    QVERIFY(c.CaptionPanel->isHidden());
+    QVERIFY(KvChild<QLabel>(&c, "CaptionPanel")->isHidden());
     QVERIFY(!c.ShowCaptions());
     c.SetShowCaptions(true);
     QCOMPARE(c.Bill.Items(0)->ToolButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
@@ -531,7 +534,8 @@ void TestKvContainer::extensionButtonOffersTheHiddenCommands()
     c.resize(240, 120);
     c.show();
     QVERIFY(QTest::qWaitForWindowExposed(&c));
-    auto* extension = c.ToolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    QToolBar* bar = KvChild<QToolBar>(&c, "ToolBar");
+    auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
     QVERIFY(extension && extension->isVisible());
     QVERIFY(extension->isEnabled());
     QStringList hidden;
