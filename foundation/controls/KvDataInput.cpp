@@ -97,76 +97,76 @@ void CutValueDisplay(const QString& AParam, QString& AValue, QString& ADisplay)
 TKvInputCell::TKvInputCell(QWidget* AParent, TKvDataInputDlg* ADialog) : QFrame(AParent), FDataInputDlg(ADialog)
 {
     setFrameShape(QFrame::NoFrame);
-    FLabel = new QLabel(this);
-    FLabel->setObjectName(QStringLiteral("Label"));
-    FLabel->move(5, 5);
-    const int top = FLabel->sizeHint().height() + 5;
-    FEdit = new QLineEdit(this);
-    FEdit->setObjectName(QStringLiteral("Edit"));
-    FDate = new TKvComboEdit(this);
-    FDate->setObjectName(QStringLiteral("Date"));
-    FDate->SetEditType(TKvComboEdit::etDate);
-    FComboBox = new QComboBox(this);
-    FComboBox->setObjectName(QStringLiteral("ComboBox"));
-    FComboBox->setEditable(false);
-    FWindow = new TKvComboEdit(this);
-    FWindow->setObjectName(QStringLiteral("Window"));
-    FWindow->SetEditType(TKvComboEdit::etComplex);
-    FWindow->Edit()->setReadOnly(true);
-    FWindow->OnExecute = [this](QObject*) { CallModalWindow(); };
-    FCounter = new TKvCounterEdit(this);
-    FCounter->setObjectName(QStringLiteral("Counter"));
-    FCounter->setRange(INT_MIN, INT_MAX);
-    FCheckBox = new QCheckBox(this);
-    FCheckBox->setObjectName(QStringLiteral("CheckBox"));
-    FMaskEdit = new QLineEdit(this);
-    FMaskEdit->setObjectName(QStringLiteral("MaskEdit"));
-    FMemo = new QPlainTextEdit(this);
-    FMemo->setObjectName(QStringLiteral("Memo"));
-    for (QWidget* w : {static_cast<QWidget*>(FEdit), static_cast<QWidget*>(FDate),
-                       static_cast<QWidget*>(FComboBox), static_cast<QWidget*>(FWindow),
-                       static_cast<QWidget*>(FCounter), static_cast<QWidget*>(FCheckBox),
-                       static_cast<QWidget*>(FMaskEdit)})
+    FUi.Label = new QLabel(this);
+    FUi.Label->setObjectName(QStringLiteral("Label"));
+    FUi.Label->move(5, 5);
+    const int top = FUi.Label->sizeHint().height() + 5;
+    FUi.Edit = new QLineEdit(this);
+    FUi.Edit->setObjectName(QStringLiteral("Edit"));
+    FUi.Date = new TKvComboEdit(this);
+    FUi.Date->setObjectName(QStringLiteral("Date"));
+    FUi.Date->SetEditType(TKvComboEdit::etDate);
+    FUi.ComboBox = new QComboBox(this);
+    FUi.ComboBox->setObjectName(QStringLiteral("ComboBox"));
+    FUi.ComboBox->setEditable(false);
+    FUi.Window = new TKvComboEdit(this);
+    FUi.Window->setObjectName(QStringLiteral("Window"));
+    FUi.Window->SetEditType(TKvComboEdit::etComplex);
+    FUi.Window->Edit()->setReadOnly(true);
+    FUi.Window->OnExecute = [this](QObject*) { CallModalWindow(); };
+    FUi.Counter = new TKvCounterEdit(this);
+    FUi.Counter->setObjectName(QStringLiteral("Counter"));
+    FUi.Counter->setRange(INT_MIN, INT_MAX);
+    FUi.CheckBox = new QCheckBox(this);
+    FUi.CheckBox->setObjectName(QStringLiteral("CheckBox"));
+    FUi.MaskEdit = new QLineEdit(this);
+    FUi.MaskEdit->setObjectName(QStringLiteral("MaskEdit"));
+    FUi.Memo = new QPlainTextEdit(this);
+    FUi.Memo->setObjectName(QStringLiteral("Memo"));
+    for (QWidget* w : {static_cast<QWidget*>(FUi.Edit), static_cast<QWidget*>(FUi.Date),
+                       static_cast<QWidget*>(FUi.ComboBox), static_cast<QWidget*>(FUi.Window),
+                       static_cast<QWidget*>(FUi.Counter), static_cast<QWidget*>(FUi.CheckBox),
+                       static_cast<QWidget*>(FUi.MaskEdit)})
         w->setGeometry(5, top, 390, 21);
-    FMemo->setGeometry(5, top, 390, DefaultMemoHeight);
+    FUi.Memo->setGeometry(5, top, 390, DefaultMemoHeight);
     resize(400, CellHeight);
     SetInputType(itString);
 }
 
 QString TKvInputCell::Caption() const
 {
-    return FLabel->text();
+    return FUi.Label->text();
 }
 
 void TKvInputCell::SetCaption(const QString& AValue)
 {
-    FLabel->setText(AValue);
-    FLabel->adjustSize();
+    FUi.Label->setText(AValue);
+    FUi.Label->adjustSize();
 }
 
 QWidget* TKvInputCell::Element() const
 {
     switch (FInputType) {
     case itString:
-    case itFloat: return FEdit;
-    case itDate: return FDate;
-    case itCheck: return FCheckBox;
-    case itWindow: return FWindow;
-    case itEditMask: return FMaskEdit;
-    case itList: return FComboBox;
-    case itCounter: return FCounter;
-    case itMemo: return FMemo;
+    case itFloat: return FUi.Edit;
+    case itDate: return FUi.Date;
+    case itCheck: return FUi.CheckBox;
+    case itWindow: return FUi.Window;
+    case itEditMask: return FUi.MaskEdit;
+    case itList: return FUi.ComboBox;
+    case itCounter: return FUi.Counter;
+    case itMemo: return FUi.Memo;
     }
-    return FEdit;
+    return FUi.Edit;
 }
 
 void TKvInputCell::SetInputType(TValueInputType AValue)
 {
     FInputType = AValue;
-    for (QWidget* w : {static_cast<QWidget*>(FEdit), static_cast<QWidget*>(FDate),
-                       static_cast<QWidget*>(FComboBox), static_cast<QWidget*>(FWindow),
-                       static_cast<QWidget*>(FCounter), static_cast<QWidget*>(FCheckBox),
-                       static_cast<QWidget*>(FMaskEdit), static_cast<QWidget*>(FMemo)})
+    for (QWidget* w : {static_cast<QWidget*>(FUi.Edit), static_cast<QWidget*>(FUi.Date),
+                       static_cast<QWidget*>(FUi.ComboBox), static_cast<QWidget*>(FUi.Window),
+                       static_cast<QWidget*>(FUi.Counter), static_cast<QWidget*>(FUi.CheckBox),
+                       static_cast<QWidget*>(FUi.MaskEdit), static_cast<QWidget*>(FUi.Memo)})
         w->setVisible(false);
     Element()->setVisible(true);
 }
@@ -174,23 +174,24 @@ void TKvInputCell::SetInputType(TValueInputType AValue)
 void TKvInputCell::SetMemoLines(int AValue)
 {
     FMemoLines = AValue;
-    const int initial = FMemo->height();
-    FMemo->resize(FMemo->width(), AValue * MemoLineHeight);
-    resize(width(), qMax(CellHeight - initial, CellHeight) + FMemo->height());
+    FUi.Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int initial = FUi.Memo->height();
+    FUi.Memo->resize(FUi.Memo->width(), AValue * MemoLineHeight);
+    resize(width(), qMax(CellHeight - initial, CellHeight) + FUi.Memo->height());
 }
 
 QString TKvInputCell::Value() const
 {
     switch (FInputType) {
     case itString:
-    case itFloat: return FEdit->text();
-    case itDate: return FDate->Text();
-    case itCheck: return FCheckBox->isChecked() ? QStringLiteral("Да") : QStringLiteral("Нет");
+    case itFloat: return FUi.Edit->text();
+    case itDate: return FUi.Date->Text();
+    case itCheck: return FUi.CheckBox->isChecked() ? QStringLiteral("Да") : QStringLiteral("Нет");
     case itWindow: return FValue;
-    case itEditMask: return MaskedText(FMaskEdit);
-    case itList: return FComboBox->currentText();
-    case itCounter: return static_cast<TKvCounterEdit*>(FCounter)->Empty() ? QString() : FCounter->text();
-    case itMemo: return FMemo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    case itEditMask: return MaskedText(FUi.MaskEdit);
+    case itList: return FUi.ComboBox->currentText();
+    case itCounter: return static_cast<TKvCounterEdit*>(FUi.Counter)->Empty() ? QString() : FUi.Counter->text();
+    case itMemo: return FUi.Memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     }
     return FValue;
 }
@@ -200,22 +201,22 @@ void TKvInputCell::SetValue(const QString& AValue)
     FValue = AValue;
     switch (FInputType) {
     case itString:
-    case itFloat: FEdit->setText(AValue); break;
-    case itDate: FDate->SetText(AValue); break;
-    case itCheck: FCheckBox->setChecked(AValue == QStringLiteral("Да")); break;
+    case itFloat: FUi.Edit->setText(AValue); break;
+    case itDate: FUi.Date->SetText(AValue); break;
+    case itCheck: FUi.CheckBox->setChecked(AValue == QStringLiteral("Да")); break;
     case itWindow: break;
-    case itEditMask: FMaskEdit->setText(AValue); break;
+    case itEditMask: FUi.MaskEdit->setText(AValue); break;
     case itList:
-        for (int i = FComboBox->count() - 1; i >= 0; --i)
-            if (FComboBox->itemText(i) == AValue) {
-                FComboBox->setCurrentIndex(i);
+        for (int i = FUi.ComboBox->count() - 1; i >= 0; --i)
+            if (FUi.ComboBox->itemText(i) == AValue) {
+                FUi.ComboBox->setCurrentIndex(i);
                 break;
             }
         break;
-    case itCounter: static_cast<TKvCounterEdit*>(FCounter)->SetNumber(IntOr(AValue, FCounter->value())); break;
+    case itCounter: static_cast<TKvCounterEdit*>(FUi.Counter)->SetNumber(IntOr(AValue, FUi.Counter->value())); break;
     case itMemo: {
         QString text = AValue;
-        FMemo->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        FUi.Memo->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         break;
     }
     }
@@ -224,7 +225,57 @@ void TKvInputCell::SetValue(const QString& AValue)
 void TKvInputCell::SetDisplayStr(const QString& AValue)
 {
     FDisplayStr = AValue;
-    FWindow->SetText(AValue);
+    FUi.Window->SetText(AValue);
+}
+
+void TKvInputCell::SetListItems(const QStringList& AItems)
+{
+    FUi.ComboBox->clear();
+    FUi.ComboBox->addItems(AItems);
+}
+
+void TKvInputCell::SetEditMask(const QString& AMask)
+{
+    const QString typed = FUi.MaskEdit->text();
+    FUi.MaskEdit->setInputMask(AMask);
+    FUi.MaskEdit->setText(typed);
+}
+
+void TKvInputCell::SetCounterMinimum(int AValue)
+{
+    FUi.Counter->setMinimum(AValue);
+}
+
+void TKvInputCell::SetCounterMaximum(int AValue)
+{
+    FUi.Counter->setMaximum(AValue);
+}
+
+void TKvInputCell::SetWindow(const QString& AName, const QString& AFormatDisplayStr, const QString& AKeyFieldName)
+{
+    FWindowName = AName;
+    FFormatDisplayStr = AFormatDisplayStr;
+    FKeyFieldName = AKeyFieldName;
+}
+
+QString TKvInputCell::CheckValue() const
+{
+    const TValueInputType t = FInputType;
+    if (t == itCheck || t == itWindow)
+        return {};
+    const QString value = Value();
+    if (FNotNull) {
+        const bool empty = t == itDate ? value == EmptyDate : value.trimmed().isEmpty();
+        if (empty)
+            return QStringLiteral("Необходимо ввести поле ") + Caption();
+    }
+    if (t != itString && t != itMemo)
+        return {};
+    if (FMinLength >= 0 && value.size() < FMinLength)
+        return QStringLiteral("Слишком короткая строка. Символов не менее ") + QString::number(FMinLength);
+    if (FMaxLength >= 0 && value.size() > FMaxLength)
+        return QStringLiteral("Слишком длинная строка. Символов не более ") + QString::number(FMaxLength);
+    return {};
 }
 
 void TKvInputCell::CallModalWindow()
@@ -234,11 +285,11 @@ void TKvInputCell::CallModalWindow()
         return;
     }
     TAskWindowRec request;
-    request.Window = WindowName;
+    request.Window = FWindowName;
     request.Caption = QStringLiteral("Введите значения");
-    request.KeyFieldName = KeyFieldName;
+    request.KeyFieldName = FKeyFieldName;
     request.Value = FValue;
-    request.FormatDisplayStr = FormatDisplayStr;
+    request.FormatDisplayStr = FFormatDisplayStr;
     request.Accepted = true;
     const TAskWindowRec answer = FDataInputDlg->OnCallWindow(request);
     if (answer.Accepted) {
@@ -255,7 +306,7 @@ TKvInputCell* TKvInputCells::AddCell(const QString& ACaption, const QString& AVa
     cell->SetCaption(ACaption);
     cell->move(20, Height() + 10);
     if (KvSwitchOn(ASwitch, QStringLiteral("NOTNULL")))
-        cell->NotNull = true;
+        cell->SetNotNull(true);
 
     static const struct {
         const char* word;
@@ -269,44 +320,42 @@ TKvInputCell* TKvInputCells::AddCell(const QString& ACaption, const QString& AVa
             continue;
         cell->SetInputType(t.type);
         if (t.type == itMemo) {
-            cell->FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             cell->SetMemoLines(IntOr(KvSwitchParam(ASwitch, word, 0, QStringLiteral("-")), 10));
         } else if (t.type == itList) {
-            cell->FComboBox->clear();
+            QStringList items;
             for (int i = 0;; ++i) {
                 const QString item = KvSwitchParam(ASwitch, word, i, QStringLiteral("-"));
                 if (item.isEmpty())
                     break;
-                cell->FComboBox->addItem(item);
+                items << item;
             }
+            cell->SetListItems(items);
         }
     }
     if (KvSwitchOn(ASwitch, QStringLiteral("MAXLENGTH")))
-        cell->MaxLength = IntOr(KvSwitchParam(ASwitch, QStringLiteral("MAXLENGTH"), 0, QStringLiteral("-")), -1);
+        cell->SetMaxLength(IntOr(KvSwitchParam(ASwitch, QStringLiteral("MAXLENGTH"), 0, QStringLiteral("-")), -1));
     if (KvSwitchOn(ASwitch, QStringLiteral("MINLENGTH")))
-        cell->MinLength = IntOr(KvSwitchParam(ASwitch, QStringLiteral("MINLENGTH"), 0, QStringLiteral("-")), -1);
+        cell->SetMinLength(IntOr(KvSwitchParam(ASwitch, QStringLiteral("MINLENGTH"), 0, QStringLiteral("-")), -1));
     cell->SetValue(AValue);
     if (KvSwitchOn(ASwitch, QStringLiteral("INPUT_EDITMASK"))) {
         const QString mask = KvSwitchParam(ASwitch, QStringLiteral("INPUT_EDITMASK"), 0, QStringLiteral("-"))
                                  .replace(QLatin1Char('~'), QLatin1Char(';'));
-        const QString typed = cell->FMaskEdit->text();
-        cell->FMaskEdit->setInputMask(KvDelphiMaskToQt(mask));
-        cell->FMaskEdit->setText(typed);
+        cell->SetEditMask(KvDelphiMaskToQt(mask));
     }
     if (KvSwitchOn(ASwitch, QStringLiteral("INPUT_COUNTER"))) {
         int v = 0;
         if (TryInt(KvSwitchParam(ASwitch, QStringLiteral("INPUT_COUNTER"), 0, QStringLiteral("-")), v)) {
-            cell->FCounter->setMinimum(v);
+            cell->SetCounterMinimum(v);
             if (TryInt(KvSwitchParam(ASwitch, QStringLiteral("INPUT_COUNTER"), 1, QStringLiteral("-")), v))
-                cell->FCounter->setMaximum(v);
+                cell->SetCounterMaximum(v);
         }
     }
     if (KvSwitchOn(ASwitch, QStringLiteral("INPUT_WINDOW"))) {
         const QString w = QStringLiteral("INPUT_WINDOW");
-        cell->WindowName = KvSwitchParam(ASwitch, w, 0, QStringLiteral("-"));
-        cell->FormatDisplayStr = KvSwitchParam(ASwitch, w, 1, QStringLiteral("-"));
-        cell->KeyFieldName = KvSwitchParam(ASwitch, w, 2, QStringLiteral("-"));
-        cell->SetDisplayStr(dlg->FindLastDisplay(cell->Value(), cell->WindowName));
+        const QString dash = QStringLiteral("-");
+        cell->SetWindow(KvSwitchParam(ASwitch, w, 0, dash), KvSwitchParam(ASwitch, w, 1, dash),
+                        KvSwitchParam(ASwitch, w, 2, dash));
+        cell->SetDisplayStr(dlg->FindLastDisplay(cell->Value(), cell->WindowName()));
     }
     FCells.append(cell);
     const bool byDefault = KvSwitchOn(ASwitch, QStringLiteral("DEFAULT"));
@@ -424,22 +473,9 @@ bool TKvDataInputDlg::AcceptLastValues(TKvInputCell* ACell)
 QString TKvDataInputDlg::CheckCells() const
 {
     for (int i = 0; i < FInputCells->Count(); ++i) {
-        const TKvInputCell* cell = FInputCells->Items(i);
-        const TValueInputType t = cell->InputType();
-        if (t == itCheck || t == itWindow)
-            continue;
-        const QString value = cell->Value();
-        if (cell->NotNull) {
-            const bool empty = t == itDate ? value == EmptyDate : value.trimmed().isEmpty();
-            if (empty)
-                return QStringLiteral("Необходимо ввести поле ") + cell->Caption();
-        }
-        if (t != itString && t != itMemo)
-            continue;
-        if (cell->MinLength >= 0 && value.size() < cell->MinLength)
-            return QStringLiteral("Слишком короткая строка. Символов не менее ") + QString::number(cell->MinLength);
-        if (cell->MaxLength >= 0 && value.size() > cell->MaxLength)
-            return QStringLiteral("Слишком длинная строка. Символов не более ") + QString::number(cell->MaxLength);
+        const QString failure = FInputCells->Items(i)->CheckValue();
+        if (!failure.isEmpty())
+            return failure;
     }
     return {};
 }
@@ -461,7 +497,7 @@ bool TKvDataInputDlg::CloseInputWindow(int AModalResult)
         const TKvInputCell* cell = FInputCells->Items(i);
         FLastCaptionList << cell->Caption();
         FLastValueList << cell->Value();
-        FLastWindowNameList << cell->WindowName;
+        FLastWindowNameList << cell->WindowName();
         FLastDisplayStrList << cell->DisplayStr();
     }
     return true;

@@ -20,20 +20,13 @@ class TKvComPanel;
 class TKvDataInputDlg;
 class TKvIniFile;
 
+// One value of the dialog: a caption over the one editor of its input type. Its editors are its
+// own; tests find them by their object names ("Label", "Edit", "Date", "ComboBox", "Window",
+// "Counter", "CheckBox", "MaskEdit", "Memo").
 class TKvInputCell : public QFrame {
     Q_OBJECT
 public:
     TKvInputCell(QWidget* AParent, TKvDataInputDlg* ADialog);
-
-    QLabel* FLabel = nullptr;
-    QLineEdit* FEdit = nullptr;
-    TKvComboEdit* FDate = nullptr;
-    QComboBox* FComboBox = nullptr;
-    TKvComboEdit* FWindow = nullptr;
-    QSpinBox* FCounter = nullptr;
-    QCheckBox* FCheckBox = nullptr;
-    QLineEdit* FMaskEdit = nullptr;
-    QPlainTextEdit* FMemo = nullptr;
 
     QString Caption() const;
     void SetCaption(const QString& AValue);
@@ -45,23 +38,52 @@ public:
     TKvDataInputDlg* DataInputDlg() const { return FDataInputDlg; }
     const QString& DisplayStr() const { return FDisplayStr; }
     void SetDisplayStr(const QString& AValue);
+    // The memo's height in lines (it scrolls beyond them).
     void SetMemoLines(int AValue);
     int MemoLines() const { return FMemoLines; }
+    // The entries of a list cell.
+    void SetListItems(const QStringList& AItems);
+    // The input mask of a masked cell (Qt's form); the text typed so far stays.
+    void SetEditMask(const QString& AMask);
+    // The bounds of a counter.
+    void SetCounterMinimum(int AValue);
+    void SetCounterMaximum(int AValue);
+    // The window a window cell picks its value in: its name, the display format and the key field.
+    void SetWindow(const QString& AName, const QString& AFormatDisplayStr, const QString& AKeyFieldName);
+    const QString& WindowName() const { return FWindowName; }
     void CallModalWindow();
 
-    bool NotNull = false;
-    int MinLength = -1;
-    int MaxLength = -1;
-    QString WindowName;
-    QString KeyFieldName;
-    QString FormatDisplayStr;
+    // The checks of OK: a value must be given, a text at least and at most so long (-1: any).
+    void SetNotNull(bool AValue) { FNotNull = AValue; }
+    void SetMinLength(int AValue) { FMinLength = AValue; }
+    void SetMaxLength(int AValue) { FMaxLength = AValue; }
+    // The message of the first check the value fails, empty when it passes.
+    QString CheckValue() const;
 
 private:
+    struct TUi {
+        QLabel* Label = nullptr;
+        QLineEdit* Edit = nullptr;
+        TKvComboEdit* Date = nullptr;
+        QComboBox* ComboBox = nullptr;
+        TKvComboEdit* Window = nullptr;
+        QSpinBox* Counter = nullptr;
+        QCheckBox* CheckBox = nullptr;
+        QLineEdit* MaskEdit = nullptr;
+        QPlainTextEdit* Memo = nullptr;
+    };
     TKvDataInputDlg* FDataInputDlg = nullptr;
     TValueInputType FInputType = itString;
     QString FValue;
     QString FDisplayStr;
     int FMemoLines = 0;
+    bool FNotNull = false;
+    int FMinLength = -1;
+    int FMaxLength = -1;
+    QString FWindowName;
+    QString FKeyFieldName;
+    QString FFormatDisplayStr;
+    TUi FUi;
 };
 
 class TKvInputCells {

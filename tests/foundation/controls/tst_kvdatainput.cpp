@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -72,7 +73,7 @@ void TestKvDataInput::cellTypes()
     QVERIFY(!cell->Element()->isHidden());
     int shown = 0;
     for (QWidget* w : cell->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!w->isHidden() && w != cell->FLabel)
+        if (!w->isHidden() && w != KvChild<QLabel>(cell, "Label"))
             ++shown;
     QCOMPARE(shown, 1);
 }
@@ -138,8 +139,8 @@ void TestKvDataInput::listItemsStopAtEmptyPiece()
 {
     TKvDataInputDlg dlg;
     TKvInputCell* cell = dlg.InputCells()->AddCell("Список", "B", "INPUT_LISTBOX A-B--C");
-    QCOMPARE(cell->FComboBox->count(), 2);
-    QCOMPARE(cell->FComboBox->itemText(1), QStringLiteral("B"));
+    QCOMPARE(KvChild<QComboBox>(cell, "ComboBox")->count(), 2);
+    QCOMPARE(KvChild<QComboBox>(cell, "ComboBox")->itemText(1), QStringLiteral("B"));
     QCOMPARE(cell->Value(), QStringLiteral("B"));
     cell->SetValue("C"); // not listed: no change
     QCOMPARE(cell->Value(), QStringLiteral("B"));
@@ -151,12 +152,12 @@ void TestKvDataInput::memoHeights()
     TKvInputCell* five = dlg.InputCells()->AddCell("Пять", "", "INPUT_MEMO 5");
     TKvInputCell* ten = dlg.InputCells()->AddCell("Десять", "", "INPUT_MEMO");
     TKvInputCell* bad = dlg.InputCells()->AddCell("Плохо", "", "INPUT_MEMO x");
-    QCOMPARE(five->FMemo->height(), 90);
+    QCOMPARE(KvChild<QPlainTextEdit>(five, "Memo")->height(), 90);
     QCOMPARE(five->height(), 140);
     QCOMPARE(ten->MemoLines(), 10);
     QCOMPARE(ten->height(), 230);
     QCOMPARE(bad->MemoLines(), 10);
-    five->FMemo->setPlainText("a\nb");
+    KvChild<QPlainTextEdit>(five, "Memo")->setPlainText("a\nb");
     QCOMPARE(five->Value(), QStringLiteral("a\r\nb"));
 }
 
@@ -176,8 +177,8 @@ void TestKvDataInput::counterLimits()
     QFETCH(QString, sw);
     TKvDataInputDlg dlg;
     TKvInputCell* cell = dlg.InputCells()->AddCell("Счетчик", "7", sw);
-    QTEST(cell->FCounter->minimum(), "min");
-    QTEST(cell->FCounter->maximum(), "max");
+    QTEST(KvChild<QSpinBox>(cell, "Counter")->minimum(), "min");
+    QTEST(KvChild<QSpinBox>(cell, "Counter")->maximum(), "max");
     QCOMPARE(cell->Value(), QStringLiteral("7"));
 }
 
@@ -185,7 +186,7 @@ void TestKvDataInput::editMaskKeepsTypedText()
 {
     TKvDataInputDlg dlg;
     TKvInputCell* cell = dlg.InputCells()->AddCell("Сумма", "12.34,56", "INPUT_EDITMASK !90.00,00~1~");
-    QCOMPARE(cell->FMaskEdit->inputMask(), QStringLiteral("09.99,99"));
+    QCOMPARE(KvChild<QLineEdit>(cell, "MaskEdit")->inputMask(), QStringLiteral("09.99,99"));
     QCOMPARE(cell->Value(), QStringLiteral("12.34,56"));
 }
 
@@ -238,7 +239,7 @@ void TestKvDataInput::cancelStoresShownValues()
     QCOMPARE(dlg.FLastCaptionList, QStringList({"Строка", "Флаг"}));
     QCOMPARE(dlg.FLastValueList, QStringList({"abc", "Нет"}));
     // Cancel with an empty required cell still closes and stores.
-    s->FEdit->clear();
+    KvChild<QLineEdit>(s, "Edit")->clear();
     dlg.InputWindow()->reject();
     QCOMPARE(dlg.FLastValueList.first(), QString());
 }
@@ -268,7 +269,7 @@ void TestKvDataInput::valuesFileRoundTrip()
     QCOMPARE(loaded.FindLastDisplay("12", "6"), QString());
     // A window cell shows the remembered display string of its value.
     TKvInputCell* cell = loaded.InputCells()->AddCell("Другое", "12", "INPUT_WINDOW 5-NAME-CODE");
-    QCOMPARE(cell->FWindow->Text(), QStringLiteral("Склад"));
+    QCOMPARE(KvChild<TKvComboEdit>(cell, "Window")->Text(), QStringLiteral("Склад"));
 }
 
 void TestKvDataInput::windowCellDefaults_data()
@@ -301,14 +302,15 @@ void TestKvDataInput::windowCellDefaults()
     TKvInputCell* cell = dlg.InputCells()->AddCell("Склад", value, sw);
     QTEST(cell->Value(), "expectedValue");
     QTEST(cell->DisplayStr(), "expectedDisplay");
-    QTEST(cell->FWindow->Text(), "expectedDisplay");
-    QVERIFY(cell->FWindow->Edit()->isReadOnly());
+    QTEST(KvChild<TKvComboEdit>(cell, "Window")->Text(), "expectedDisplay");
+    QVERIFY(KvChild<TKvComboEdit>(cell, "Window")->Edit()->isReadOnly());
 }
 
 void TestKvDataInput::windowCellCallsWindow()
 {
     TKvDataInputDlg dlg;
     TKvInputCell* cell = dlg.InputCells()->AddCell("Склад", "9", "INPUT_WINDOW 31-NAME-CODE");
+    auto* window = KvChild<TKvComboEdit>(cell, "Window");
     TAskWindowRec seen;
     bool accept = false;
     dlg.OnCallWindow = [&](const TAskWindowRec& r) {
@@ -319,7 +321,7 @@ void TestKvDataInput::windowCellCallsWindow()
         answer.DisplayStr = "Центральный";
         return answer;
     };
-    cell->FWindow->Button()->click();
+    window->Button()->click();
     QCOMPARE(seen.Window, QStringLiteral("31"));
     QCOMPARE(seen.Caption, QStringLiteral("Введите значения"));
     QCOMPARE(seen.KeyFieldName, QStringLiteral("CODE"));
@@ -328,9 +330,9 @@ void TestKvDataInput::windowCellCallsWindow()
     QVERIFY(seen.Accepted);
     QCOMPARE(cell->Value(), QStringLiteral("9"));
     accept = true;
-    QTest::mouseDClick(cell->FWindow->Edit(), Qt::LeftButton);
+    QTest::mouseDClick(window->Edit(), Qt::LeftButton);
     QCOMPARE(cell->Value(), QStringLiteral("17"));
-    QCOMPARE(cell->FWindow->Text(), QStringLiteral("Центральный"));
+    QCOMPARE(window->Text(), QStringLiteral("Центральный"));
 }
 
 void TestKvDataInput::prepareFocusesFirstCell()
@@ -341,7 +343,7 @@ void TestKvDataInput::prepareFocusesFirstCell()
     dlg.InputWindow()->show();
     QVERIFY(QTest::qWaitForWindowActive(dlg.InputWindow()));
     dlg.Prepare();
-    QTRY_VERIFY(first->FCheckBox->hasFocus());
+    QTRY_VERIFY(KvChild<QCheckBox>(first, "CheckBox")->hasFocus());
     dlg.InputWindow()->hide();
 }
 
@@ -353,7 +355,7 @@ void TestKvDataInput::executeAsModalForm()
     dlg.InputCells()->AddCell("Флаг", "Нет", "INPUT_CHECKBOX");
     dialogs.ExpectModal(QStringLiteral("DataInputWindow"), [&dlg, &dialogs](QDialog* form) {
         dialogs.ExpectMessage(QStringLiteral("Слишком длинная строка. Символов не более 3"));
-        QLineEdit* edit = dlg.InputCells()->Items(0)->FEdit;
+        QLineEdit* edit = KvChild<QLineEdit>(dlg.InputCells()->Items(0), "Edit");
         QTest::keyClicks(edit, "1234");
         KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click(); // refused: too long
         if (form->result() != 0)
@@ -382,7 +384,7 @@ void TestKvDataInput::emptiedCounterIsRefused()
         form->show();
         if (!QTest::qWaitForWindowActive(form))
             return 0;
-        QSpinBox* counter = dlg.InputCells()->Items(0)->FCounter;
+        QSpinBox* counter = KvChild<QSpinBox>(dlg.InputCells()->Items(0), "Counter");
         counter->setFocus();
         QTest::keyClick(counter, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(counter, Qt::Key_Backspace);
@@ -412,7 +414,7 @@ void TestKvDataInput::windowCellWithoutHandlerSaysSo()
     dialogs.ExpectMessage(QStringLiteral("Не указано окно для вызова."));
     TKvDataInputDlg dlg;
     TKvInputCell* cell = dlg.InputCells()->AddCell("Склад", "9", "INPUT_WINDOW 31-NAME-CODE");
-    cell->FWindow->Button()->click();
+    KvChild<TKvComboEdit>(cell, "Window")->Button()->click();
     QCOMPARE(cell->Value(), QStringLiteral("9"));
 }
 
