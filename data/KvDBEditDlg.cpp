@@ -78,14 +78,15 @@ TKvDBCell::TKvDBCell(TKvDBEditDlg* ADialog, QWidget* AParent, TKvMetaField* AMet
 {
     setFrameShape(QFrame::NoFrame);
     resize(width(), 50);
-    FLabel = new QLabel(this);
-    FLabel->move(5, 5);
+    FUi.Label = new QLabel(this);
+    FUi.Label->setObjectName(QStringLiteral("Label"));
+    FUi.Label->move(5, 5);
 }
 
 QString TKvDBCell::Caption() const
 {
     // The whole caption, also when the label shows it shortened.
-    return FMetaField ? FMetaField->FieldCaption : FLabel->text();
+    return FMetaField ? FMetaField->FieldCaption : FUi.Label->text();
 }
 
 QString TKvDBCell::DataSetName() const
@@ -95,8 +96,8 @@ QString TKvDBCell::DataSetName() const
 
 QWidget* TKvDBCell::Control() const
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{FEdit, FMemo, FDate, FCheckBox, FLookUp, FComboBox, FFile,
-                                                      FCalculator, FScript})
+    for (QWidget* w : std::initializer_list<QWidget*>{FUi.Edit, FUi.Memo, FUi.Date, FUi.CheckBox, FUi.LookUp,
+                                                      FUi.ComboBox, FUi.File, FUi.Calculator, FUi.Script})
         if (w)
             return w;
     return nullptr;
@@ -104,31 +105,27 @@ QWidget* TKvDBCell::Control() const
 
 QString TKvDBCell::ControlText() const
 {
-    if (FCheckBox)
-        return FCheckBox->isChecked() ? FDialog->ValueChecked : FDialog->ValueUnChecked;
-    if (FEdit)
-        return FEdit->text();
-    if (FMemo)
-        return FMemo->toPlainText();
-    if (FComboBox || FLookUp)
-        return (FComboBox ? static_cast<QComboBox*>(FComboBox) : FLookUp)->currentText();
-    for (TKvDBComboEdit* e : {FDate, FFile, FCalculator, FScript})
+    if (FUi.CheckBox)
+        return FUi.CheckBox->isChecked() ? FDialog->ValueChecked : FDialog->ValueUnChecked;
+    if (FUi.Edit)
+        return FUi.Edit->text();
+    if (FUi.Memo)
+        return FUi.Memo->toPlainText();
+    if (FUi.ComboBox || FUi.LookUp)
+        return (FUi.ComboBox ? static_cast<QComboBox*>(FUi.ComboBox) : FUi.LookUp)->currentText();
+    for (TKvDBComboEdit* e : ComboEdits())
         if (e)
             return e->DBEdit()->text();
     return QString();
 }
 
-namespace {
-
-// A date cell is never narrower than a whole date (and time) in the edit's font, whatever its
-// configured width: the cell and its edit widen, the caption follows.
-void FitDate(TKvDBCell* ACell)
+void TKvDBCell::FitDate()
 {
-    TKvDBComboEdit* FDate = ACell->FDate;
-    QLabel* FLabel = ACell->FLabel;
-    if (!FDate)
+    // A date cell is never narrower than a whole date (and time) in the edit's font, whatever its
+    // configured width: the cell and its edit widen, the caption follows.
+    if (!FUi.Date)
         return;
-    const QFontMetrics metrics = FDate->DBEdit()->fontMetrics();
+    const QFontMetrics metrics = FUi.Date->DBEdit()->fontMetrics();
     // A date (and time) in the locale's form, every digit the widest one of the font.
     QChar widest = QLatin1Char('0');
     for (char c = '1'; c <= '9'; ++c)
@@ -137,28 +134,26 @@ void FitDate(TKvDBCell* ACell)
     QString date = DateToStr(EncodeDate(2000, 12, 28));
     if (date.size() < 10)
         date = QStringLiteral("28.12.2000"); // a four-digit year however the locale shortens it
-    QString text = date + (FDate->UseTime() ? QStringLiteral(" 23:58:58") : QString());
+    QString text = date + (FUi.Date->UseTime() ? QStringLiteral(" 23:58:58") : QString());
     for (QChar& c : text)
         if (c.isDigit())
             c = widest;
     // The edit's inner margins and caret, the choose button, the cell's margins.
     const int needed = metrics.horizontalAdvance(text) + 8 + 20 + 10;
-    if (ACell->width() >= needed)
+    if (width() >= needed)
         return;
-    ACell->setFixedSize(needed, ACell->height());
-    FDate->setGeometry(FDate->x(), FDate->y(), needed - 10, FDate->height());
-    const QString caption = ACell->FMetaField->FieldCaption;
-    FLabel->setText(caption);
-    FLabel->setToolTip(QString());
-    FLabel->adjustSize();
-    if (FLabel->width() > needed - 10) {
-        FLabel->setText(FLabel->fontMetrics().elidedText(caption, Qt::ElideRight, needed - 10));
-        FLabel->setToolTip(caption);
-        FLabel->adjustSize();
+    setFixedSize(needed, height());
+    FUi.Date->setGeometry(FUi.Date->x(), FUi.Date->y(), needed - 10, FUi.Date->height());
+    const QString caption = FMetaField->FieldCaption;
+    FUi.Label->setText(caption);
+    FUi.Label->setToolTip(QString());
+    FUi.Label->adjustSize();
+    if (FUi.Label->width() > needed - 10) {
+        FUi.Label->setText(FUi.Label->fontMetrics().elidedText(caption, Qt::ElideRight, needed - 10));
+        FUi.Label->setToolTip(caption);
+        FUi.Label->adjustSize();
     }
 }
-
-} // namespace
 
 void TKvDBCell::Fill()
 {
@@ -168,17 +163,17 @@ void TKvDBCell::Fill()
     TField* field = ed->FindField(solid);
     const int cellWidth = IntOr(mf->FieldWidth, 20) * 8;
     // A caption longer than the cell is shortened with "…" and shown whole as the hint.
-    FLabel->setText(mf->FieldCaption);
-    FLabel->adjustSize();
-    if (FLabel->width() > cellWidth - 10) {
-        FLabel->setText(FLabel->fontMetrics().elidedText(mf->FieldCaption, Qt::ElideRight, cellWidth - 10));
-        FLabel->setToolTip(mf->FieldCaption);
-        FLabel->adjustSize();
+    FUi.Label->setText(mf->FieldCaption);
+    FUi.Label->adjustSize();
+    if (FUi.Label->width() > cellWidth - 10) {
+        FUi.Label->setText(FUi.Label->fontMetrics().elidedText(mf->FieldCaption, Qt::ElideRight, cellWidth - 10));
+        FUi.Label->setToolTip(mf->FieldCaption);
+        FUi.Label->adjustSize();
     }
     if (field && field->Required()) {
-        QPalette p = FLabel->palette();
+        QPalette p = FUi.Label->palette();
         p.setColor(QPalette::WindowText, Qt::blue);
-        FLabel->setPalette(p);
+        FUi.Label->setPalette(p);
     }
     const bool readOnly = mf->SwitchOn(QStringLiteral("READONLY"));
     auto comboEdit = [&](TKvDBComboEdit::TEditType AType) {
@@ -194,35 +189,36 @@ void TKvDBCell::Fill()
     };
     QWidget* control = nullptr;
     if (mf->SwitchOn(QStringLiteral("SCRIPT"))) {
-        FScript = comboEdit(TKvDBComboEdit::etScript);
-        FScript->OnExecute = [this](QObject*) { FDialog->RunFieldScript(this); };
-        control = FScript;
+        FUi.Script = comboEdit(TKvDBComboEdit::etScript);
+        FUi.Script->OnExecute = [this](QObject*) { FDialog->RunFieldScript(this); };
+        control = FUi.Script;
     } else if (mf->SwitchOn(QStringLiteral("CALCULATOR"))) {
-        FCalculator = comboEdit(TKvDBComboEdit::etCalculator);
-        control = FCalculator;
+        FUi.Calculator = comboEdit(TKvDBComboEdit::etCalculator);
+        control = FUi.Calculator;
     } else if (mf->SwitchOn(QStringLiteral("LISTBOX"))) {
-        FComboBox = new TKvDBComboBox(this);
+        FUi.ComboBox = new TKvDBComboBox(this);
         if (!readOnly)
             for (const QString& item : mf->SwitchValue(QStringLiteral("LISTBOX")).split(QLatin1Char('-')))
-                FComboBox->addItem(item);
-        FComboBox->SetDataSource(FSource->EditSource());
-        FComboBox->SetDataField(solid);
-        FComboBox->SetReadOnly(readOnly);
-        FComboBox->OnChange = [this](QObject*) { FDialog->CellChanged(this); };
-        KvConnect(FComboBox, QOverload<int>::of(&QComboBox::activated), this, [this](int) { FDialog->CellChanged(this); });
-        control = FComboBox;
+                FUi.ComboBox->addItem(item);
+        FUi.ComboBox->SetDataSource(FSource->EditSource());
+        FUi.ComboBox->SetDataField(solid);
+        FUi.ComboBox->SetReadOnly(readOnly);
+        FUi.ComboBox->OnChange = [this](QObject*) { FDialog->CellChanged(this); };
+        KvConnect(FUi.ComboBox, QOverload<int>::of(&QComboBox::activated), this,
+                  [this](int) { FDialog->CellChanged(this); });
+        control = FUi.ComboBox;
     } else if (mf->SwitchOn(QStringLiteral("WINDOW")) || mf->SwitchOn(QStringLiteral("COMPLEX"))) {
         const bool window = mf->SwitchOn(QStringLiteral("WINDOW"));
-        FFile = comboEdit(TKvDBComboEdit::etComplex);
-        FFile->SetFastChoose(FDialog->FastChoose);
-        FFile->SetShowedResetButton(mf->SwitchOn(QStringLiteral("RESETBUTTON")));
-        FFile->OnResetValue = [this](QObject*) { FDialog->ResetValue(this); };
+        FUi.File = comboEdit(TKvDBComboEdit::etComplex);
+        FUi.File->SetFastChoose(FDialog->FastChoose);
+        FUi.File->SetShowedResetButton(mf->SwitchOn(QStringLiteral("RESETBUTTON")));
+        FUi.File->OnResetValue = [this](QObject*) { FDialog->ResetValue(this); };
         TKvMetaSource* source = FSource;
         if (window)
-            FFile->OnExecute = [this](QObject*) { FDialog->CallModalWindow(this); };
+            FUi.File->OnExecute = [this](QObject*) { FDialog->CallModalWindow(this); };
         else
-            FFile->OnExecute = [source](QObject* Sender) { TKvMetaSourceViews(*source).ChangeRelatedField(Sender); };
-        FFile->OnFillDropList = [source](QObject* Sender, const QString& AFieldName, TStringList* AKeyCodes) {
+            FUi.File->OnExecute = [source](QObject* Sender) { TKvMetaSourceViews(*source).ChangeRelatedField(Sender); };
+        FUi.File->OnFillDropList = [source](QObject* Sender, const QString& AFieldName, TStringList* AKeyCodes) {
             auto* box = qobject_cast<QComboBox*>(Sender);
             QStringList items, keys;
             source->FillDropList(AFieldName, box ? box->currentText() : QString(), items, keys);
@@ -232,74 +228,105 @@ void TKvDBCell::Fill()
                 AKeyCodes->Add(k);
             return !items.isEmpty();
         };
-        control = FFile;
+        control = FUi.File;
     } else if (mf->SwitchOn(QStringLiteral("FILENAME"))) {
-        FFile = comboEdit(TKvDBComboEdit::etFile);
-        control = FFile;
+        FUi.File = comboEdit(TKvDBComboEdit::etFile);
+        control = FUi.File;
     } else if (mf->SwitchOn(QStringLiteral("SMALLREF"))) {
-        FLookUp = new TKvDBLookupComboBox(this);
-        FLookUp->SetDataSource(FSource->EditSource());
-        FLookUp->SetDataField(solid);
-        FLookUp->OnClick = [this](QObject*) { FDialog->CellChanged(this); };
-        control = FLookUp;
+        FUi.LookUp = new TKvDBLookupComboBox(this);
+        FUi.LookUp->SetDataSource(FSource->EditSource());
+        FUi.LookUp->SetDataField(solid);
+        FUi.LookUp->OnClick = [this](QObject*) { FDialog->CellChanged(this); };
+        control = FUi.LookUp;
     } else if (mf->SwitchOn(QStringLiteral("CHECKBOX"))) {
-        FCheckBox = new TKvDBCheckBox(this);
-        FCheckBox->ValueChecked = FDialog->ValueChecked;
-        FCheckBox->ValueUnchecked = FDialog->ValueUnChecked;
-        FCheckBox->setText(mf->FieldCaption);
-        FCheckBox->SetDataSource(FSource->EditSource());
-        FCheckBox->SetDataField(solid);
-        FCheckBox->OnClick = [this](QObject*) { FDialog->CellChanged(this); };
-        FLabel->hide();
-        control = FCheckBox;
+        FUi.CheckBox = new TKvDBCheckBox(this);
+        FUi.CheckBox->ValueChecked = FDialog->ValueChecked;
+        FUi.CheckBox->ValueUnchecked = FDialog->ValueUnChecked;
+        FUi.CheckBox->setText(mf->FieldCaption);
+        FUi.CheckBox->SetDataSource(FSource->EditSource());
+        FUi.CheckBox->SetDataField(solid);
+        FUi.CheckBox->OnClick = [this](QObject*) { FDialog->CellChanged(this); };
+        FUi.Label->hide();
+        control = FUi.CheckBox;
     } else if (field && IsDateField(field->DataType())) {
-        FDate = comboEdit(TKvDBComboEdit::etDate);
-        FDate->SetUseTime(mf->SwitchOn(QStringLiteral("DATETIME")));
-        control = FDate;
+        FUi.Date = comboEdit(TKvDBComboEdit::etDate);
+        FUi.Date->SetUseTime(mf->SwitchOn(QStringLiteral("DATETIME")));
+        control = FUi.Date;
     } else if (mf->SwitchOn(QStringLiteral("MEMO"))) {
-        FMemo = new TKvDBMemo(this);
-        FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        FMemo->SetDataSource(FSource->EditSource());
-        FMemo->SetDataField(solid);
-        FMemo->SetReadOnly(readOnly);
-        FMemo->OnChange = [this](QObject*) { FDialog->CellChanged(this); };
-        control = FMemo;
+        FUi.Memo = new TKvDBMemo(this);
+        FUi.Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        FUi.Memo->SetDataSource(FSource->EditSource());
+        FUi.Memo->SetDataField(solid);
+        FUi.Memo->SetReadOnly(readOnly);
+        FUi.Memo->OnChange = [this](QObject*) { FDialog->CellChanged(this); };
+        control = FUi.Memo;
     } else {
-        FEdit = new TKvDBEdit(this);
-        FEdit->SetDataSource(FSource->EditSource());
-        FEdit->SetDataField(solid);
-        FEdit->SetReadOnly(readOnly);
-        KvConnect(FEdit, &QLineEdit::textEdited, this, [this](const QString&) { FDialog->CellChanged(this); });
-        control = FEdit;
+        FUi.Edit = new TKvDBEdit(this);
+        FUi.Edit->SetDataSource(FSource->EditSource());
+        FUi.Edit->SetDataField(solid);
+        FUi.Edit->SetReadOnly(readOnly);
+        KvConnect(FUi.Edit, &QLineEdit::textEdited, this, [this](const QString&) { FDialog->CellChanged(this); });
+        control = FUi.Edit;
     }
-    if (readOnly && (FEdit || FMemo || FComboBox)) {
+    if (readOnly && (FUi.Edit || FUi.Memo || FUi.ComboBox)) {
         QPalette p = control->palette();
         p.setColor(QPalette::Base, palette().color(QPalette::Button));
         control->setPalette(p);
     }
     control->setObjectName(MakeComponentName(QStringLiteral("edt"), solid));
-    const int top = FCheckBox ? 5 : FLabel->height() + 5;
+    const int top = FUi.CheckBox ? 5 : FUi.Label->height() + 5;
     int controlHeight = control->sizeHint().height();
-    if (FMemo)
+    if (FUi.Memo)
         controlHeight = IntOr(mf->SwitchValue(QStringLiteral("MEMO")), 10) * 18;
     control->setGeometry(5, top, cellWidth - 10, controlHeight);
-    const int height = FMemo ? controlHeight + FLabel->height() + 10 : qMax(50, top + controlHeight + 5);
+    const int height = FUi.Memo ? controlHeight + FUi.Label->height() + 10 : qMax(50, top + controlHeight + 5);
     setFixedSize(cellWidth, height);
-    FitDate(this);
+    FitDate();
 }
 
 void TKvDBCell::TuneFont(const QFont& AFont)
 {
     setFont(AFont);
-    FLabel->setFont(AFont);
+    FUi.Label->setFont(AFont);
     QWidget* control = Control();
     if (!control)
         return;
     control->setFont(AFont);
-    for (TKvDBComboEdit* e : {FDate, FFile, FCalculator, FScript})
+    for (TKvDBComboEdit* e : ComboEdits())
         if (e)
             e->resize(e->width(), e->DBEdit()->sizeHint().height());
-    FitDate(this);
+    FitDate();
+}
+
+std::array<TKvDBComboEdit*, 4> TKvDBCell::ComboEdits() const
+{
+    return {FUi.Date, FUi.File, FUi.Calculator, FUi.Script};
+}
+
+void TKvDBCell::UpdateRecord()
+{
+    UpdateEditRecord();
+    if (FUi.Memo)
+        FUi.Memo->UpdateRecord();
+    if (FUi.ComboBox)
+        FUi.ComboBox->UpdateRecord();
+    for (TKvDBComboEdit* e : ComboEdits())
+        if (e)
+            e->DBEdit()->UpdateRecord();
+}
+
+void TKvDBCell::UpdateEditRecord()
+{
+    if (FUi.Edit)
+        FUi.Edit->UpdateRecord();
+}
+
+bool TKvDBCell::CloseLookUp()
+{
+    if (!FUi.LookUp || !FUi.LookUp->view() || !FUi.LookUp->view()->isVisible())
+        return false;
+    FUi.LookUp->hidePopup();
+    return true;
 }
 
 // ---- The page ----
@@ -467,8 +494,8 @@ void TKvDBEditDlg::Prepare()
         if (order <= 0 || !ed->FindField(mf->FieldNameSolid().trimmed()))
             continue;
         auto* cell = new TKvDBCell(this, FEditDlg, mf);
-        cell->FLine_Row = order;
-        cell->FPageName = mf->SwitchValue(QStringLiteral("PAGE"));
+        cell->SetLineRow(order);
+        cell->SetPageName(mf->SwitchValue(QStringLiteral("PAGE")));
         cell->Fill();
         cell->hide();
         FCells.push_back(cell);
@@ -492,8 +519,8 @@ void TKvDBEditDlg::Prepare()
     for (TKvDBTabSheet* sheet : FPages) {
         int n = 0;
         for (const TKvDBCell* c : FCells)
-            if (c->FPageName == sheet->Caption)
-                n = qMax(n, c->FLine_Row);
+            if (c->PageName() == sheet->Caption)
+                n = qMax(n, c->LineRow());
         auto* rows = static_cast<QVBoxLayout*>(sheet->Inner->layout());
         for (int r = 1; r <= n; ++r) {
             auto* row = new QFrame(sheet->Inner);
@@ -505,7 +532,7 @@ void TKvDBEditDlg::Prepare()
             h->setAlignment(Qt::AlignLeft);
             int height = 0;
             for (TKvDBCell* c : FCells)
-                if (c->FPageName == sheet->Caption && c->FLine_Row == r) {
+                if (c->PageName() == sheet->Caption && c->LineRow() == r) {
                     c->setParent(row);
                     h->addWidget(c);
                     c->show();
@@ -527,8 +554,8 @@ void TKvDBEditDlg::Prepare()
         FPages.front()->Caption = QStringLiteral("Основное");
         FPageControl->setTabText(0, QStringLiteral("Основное"));
         for (TKvDBCell* c : FCells)
-            if (c->FPageName.isEmpty())
-                c->FPageName = QStringLiteral("Основное");
+            if (c->PageName().isEmpty())
+                c->SetPageName(QStringLiteral("Основное"));
     }
 }
 
@@ -687,7 +714,7 @@ void TKvDBEditDlg::CellChanged(TKvDBCell* ACell)
     TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
     if (!FEditDlg->property("Showing").toBool() || !Editing(ed))
         return;
-    const QString after = ACell->FMetaField->SwitchValue(QStringLiteral("AFTERCHANGE"));
+    const QString after = ACell->MetaField()->SwitchValue(QStringLiteral("AFTERCHANGE"));
     if (!after.isEmpty()) {
         const auto [name, value] = CutAtDash(after);
         const TSystemWrite fill(ed);
@@ -732,24 +759,13 @@ bool TKvDBEditDlg::CloseQuery(int AModalResult)
     if (FClosed)
         return true;
     for (TKvDBCell* c : FCells)
-        if (c->FLookUp && c->FLookUp->view() && c->FLookUp->view()->isVisible()) {
-            c->FLookUp->hidePopup();
+        if (c->CloseLookUp())
             return false;
-        }
     TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
     const bool ok = AModalResult == mrOk;
     if (ok && ed) {
-        for (TKvDBCell* c : FCells) {
-            if (c->FEdit)
-                c->FEdit->UpdateRecord();
-            if (c->FMemo)
-                c->FMemo->UpdateRecord();
-            if (c->FComboBox)
-                c->FComboBox->UpdateRecord();
-            for (TKvDBComboEdit* e : {c->FDate, c->FFile, c->FCalculator, c->FScript})
-                if (e)
-                    e->DBEdit()->UpdateRecord();
-        }
+        for (TKvDBCell* c : FCells)
+            c->UpdateRecord();
         for (int i = 0; i < ed->FieldCount(); ++i) {
             TField* f = ed->Fields(i);
             if (!f->Required())
@@ -1318,7 +1334,7 @@ void TKvDBEditDlg::ResetValue(TKvDBCell* ACell)
         Dialogs().ShowMessage(QStringLiteral("Не указано окно для вызова."));
         return;
     }
-    TKvMetaField* mf = ACell->FMetaField;
+    TKvMetaField* mf = ACell->MetaField();
     const QString key = OwnKeyField(mf);
     TKvMetaField* keyField = FMetaSource->MetaFields().MetaFieldByName(key);
     TDataSet* ed = FMetaSource->EditDataSet();
@@ -1344,10 +1360,9 @@ void TKvDBEditDlg::RunFieldScript(TKvDBCell* ACell)
     if (!FMetaScript)
         return;
     for (TKvDBCell* c : FCells)
-        if (c->FEdit)
-            c->FEdit->UpdateRecord();
+        c->UpdateEditRecord();
     TDataSet* ed = FMetaSource->EditDataSet();
-    FMetaScript->ExecuteScriptFromField(ACell->FMetaField->SwitchValue(QStringLiteral("SCRIPT")),
+    FMetaScript->ExecuteScriptFromField(ACell->MetaField()->SwitchValue(QStringLiteral("SCRIPT")),
                                         ed ? ed->FindField(ACell->DataSetName()) : nullptr);
 }
 

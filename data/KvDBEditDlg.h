@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,27 +35,19 @@ class TKvMetaSource;
 
 enum TEditDialogType { dtShow, dtAdd, dtAddMaket, dtEdit };
 
-// One cell: a label and the one control of its field.
+// One cell: a label and the one control of its field. Both are its own; tests find the label by
+// its object name ("Label") and the control through Control() (named "edt" and the field).
 class TKvDBCell : public QFrame {
     Q_OBJECT
 public:
     TKvDBCell(TKvDBEditDlg* ADialog, QWidget* AParent, TKvMetaField* AMetaField);
 
-    int FLine_Row = 0;
-    QLabel* FLabel = nullptr;
-    TKvDBEdit* FEdit = nullptr;
-    TKvDBMemo* FMemo = nullptr;
-    TKvDBComboEdit* FDate = nullptr;
-    TKvDBCheckBox* FCheckBox = nullptr;
-    TKvDBLookupComboBox* FLookUp = nullptr;
-    TKvDBComboBox* FComboBox = nullptr;
-    TKvDBComboEdit* FFile = nullptr; // also the complex and window choosers
-    TKvDBComboEdit* FCalculator = nullptr;
-    TKvDBComboEdit* FScript = nullptr;
-    QString FPageName;
-    TKvDBEditDlg* FDialog = nullptr;
-    TKvMetaField* FMetaField = nullptr;
-    TKvMetaSource* FSource = nullptr;
+    TKvMetaField* MetaField() const { return FMetaField; }
+    // The cell's place: its page (by caption; empty for the first page) and its row there.
+    const QString& PageName() const { return FPageName; }
+    void SetPageName(const QString& AValue) { FPageName = AValue; }
+    int LineRow() const { return FLineRow; }
+    void SetLineRow(int AValue) { FLineRow = AValue; }
 
     QString Caption() const;
     // The dataset name of the field (the meta name without its first ".").
@@ -66,6 +59,37 @@ public:
     // Builds the control for the field (the kinds in their order of precedence).
     void Fill();
     void TuneFont(const QFont& AFont);
+    // Writes what the control shows into the edited record (the text typed in and not yet left).
+    void UpdateRecord();
+    // The same for a plain edit only (a field script reads the record).
+    void UpdateEditRecord();
+    // Closes the look-up list when it is dropped down; true when it was.
+    bool CloseLookUp();
+
+private:
+    struct TUi {
+        QLabel* Label = nullptr;
+        TKvDBEdit* Edit = nullptr;
+        TKvDBMemo* Memo = nullptr;
+        TKvDBComboEdit* Date = nullptr;
+        TKvDBCheckBox* CheckBox = nullptr;
+        TKvDBLookupComboBox* LookUp = nullptr;
+        TKvDBComboBox* ComboBox = nullptr;
+        TKvDBComboEdit* File = nullptr; // also the complex and window choosers
+        TKvDBComboEdit* Calculator = nullptr;
+        TKvDBComboEdit* Script = nullptr;
+    };
+    // A date cell is never narrower than a whole date (and time) in the edit's font.
+    void FitDate();
+    // The combo edits of the cell (null where the cell has another control).
+    std::array<TKvDBComboEdit*, 4> ComboEdits() const;
+
+    TKvDBEditDlg* FDialog = nullptr;
+    TKvMetaField* FMetaField = nullptr;
+    TKvMetaSource* FSource = nullptr;
+    int FLineRow = 0;
+    QString FPageName;
+    TUi FUi;
 };
 
 // A page: a scroll box, and inside it the row panels.

@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(dlg.PageCount(), 1);
         QVERIFY(!dlg.PageControl()->tabBar()->isVisibleTo(dlg.EditDlg()));
         QCOMPARE(RowNames(dlg, 0), (QStringList{"A", "C,D", "B"}));
-        QCOMPARE(dlg.CellByName("c")->FLine_Row, 2);
+        QCOMPARE(dlg.CellByName("c")->LineRow(), 2);
         // Orders 1 and 3 only: the second row is there, empty.
         QObject owner2;
         TKvMetaSource* ms2 = MakeClientSource(&owner2, {{"A", ftString, "", "1"}, {"B", ftString, "", "3"}});
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(dlg.PageControl()->tabText(0), QString("Основное"));
         QCOMPARE(dlg.PageControl()->tabText(1), QString("Main"));
         QCOMPARE(dlg.PageControl()->tabText(2), QString("Other"));
-        QCOMPARE(dlg.CellByName("A")->FPageName, QString("Основное"));
+        QCOMPARE(dlg.CellByName("A")->PageName(), QString("Основное"));
         QCOMPARE(RowNames(dlg, 0), QStringList{"A"});
         QCOMPARE(RowNames(dlg, 1), QStringList{"B"}); // "main" is not "Main": C stands nowhere
         QVERIFY(dlg.PageExists(" MAIN "));
@@ -283,9 +283,9 @@ private slots:
         if (auto* list = qobject_cast<TKvDBComboBox*>(control))
             QCOMPARE(list->count(), 3);
         if (qobject_cast<TKvDBCheckBox*>(control))
-            QVERIFY(cell->FLabel->isHidden());
+            QVERIFY(KvChild<QLabel>(cell, "Label")->isHidden());
         if (qobject_cast<TKvDBMemo*>(control))
-            QCOMPARE(cell->height(), 3 * 18 + cell->FLabel->height() + 10);
+            QCOMPARE(cell->height(), 3 * 18 + KvChild<QLabel>(cell, "Label")->height() + 10);
     }
 
     // A date cell shows its whole date (and time) however narrow its configured width; a wide
@@ -315,16 +315,17 @@ private slots:
         dlg.SetMetaSource(ms);
         dlg.Prepare();
         TKvDBCell* cell = dlg.CellByName("D");
-        QVERIFY(cell && cell->FDate);
+        auto* date = qobject_cast<TKvDBComboEdit*>(cell ? cell->Control() : nullptr);
+        QVERIFY(date && date->EditType() == TKvDBComboEdit::etDate);
         QCOMPARE(cell->width() > width.toInt() * 8, widened);
-        QCOMPARE(cell->FDate->width(), cell->width() - 10);
+        QCOMPARE(date->width(), cell->width() - 10);
         dlg.EditDlg()->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg.EditDlg()));
-        QLineEdit* edit = cell->FDate->DBEdit();
+        QLineEdit* edit = date->DBEdit();
         edit->setText(switches.isEmpty() ? QStringLiteral("24.06.2025") : QStringLiteral("24.06.2025 13:45:50"));
         QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) + 6 <= edit->width(),
-                 qPrintable(QStringLiteral("%1 in %2 px (cell %3, control %4, advance %5)").arg(edit->text()).arg(edit->width()).arg(cell->width()).arg(cell->FDate->width()).arg(edit->fontMetrics().horizontalAdvance(edit->text()))));
-        QVERIFY(!edit->geometry().intersects(cell->FDate->Button()->geometry()));
+                 qPrintable(QStringLiteral("%1 in %2 px (cell %3, control %4, advance %5)").arg(edit->text()).arg(edit->width()).arg(cell->width()).arg(date->width()).arg(edit->fontMetrics().horizontalAdvance(edit->text()))));
+        QVERIFY(!edit->geometry().intersects(date->Button()->geometry()));
     }
 
     // A new record's values in their order: a later switch overrides an earlier one.
@@ -757,11 +758,12 @@ private slots:
         TDataSet* ed = ms->EditDataSet();
         QVERIFY(ed->Locate("ID", 1));
         TKvDBCell* cell = dlg.CellByName("CUSTNAME");
-        QVERIFY(cell && cell->FFile);
+        auto* chooser = qobject_cast<TKvDBComboEdit*>(cell ? cell->Control() : nullptr);
+        QVERIFY(chooser && chooser->EditType() == TKvDBComboEdit::etComplex);
         TAskWindowRec asked;
         dialogs.ExpectModal("EditDlg", [&](QDialog*) {
             dialogs.ExpectMessage("Не указано окно для вызова.");
-            cell->FFile->ButtonClick();
+            chooser->ButtonClick();
             dlg.OnCallModal = [&](const TAskWindowRec& AWindow) {
                 asked = AWindow;
                 TAskWindowRec answer = AWindow;
@@ -769,7 +771,7 @@ private slots:
                 answer.Accepted = true;
                 return answer;
             };
-            cell->FFile->ButtonClick();
+            chooser->ButtonClick();
             [&] {
                 QCOMPARE(ed->FieldByName("CUST_ID")->AsInteger(), 3);
                 QCOMPARE(ed->FieldByName("CUSTNAME")->AsString(), QString("O'Brien"));
