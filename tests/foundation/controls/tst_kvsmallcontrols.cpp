@@ -340,7 +340,7 @@ void TestKvSmallControls::comboEditChoosers()
     QCOMPARE(edit.Text(), QStringLiteral("17.12.2024"));
 
     edit.SetEditType(TKvComboEdit::etFile);
-    edit.Filter = QStringLiteral("Текст|*.txt");
+    edit.SetFilter(QStringLiteral("Текст|*.txt"));
     dialogs.ExpectFile(QStringLiteral("/data/отчет.txt"));
     QTest::mouseDClick(edit.Edit(), Qt::LeftButton);
     QCOMPARE(edit.Text(), QStringLiteral("/data/отчет.txt"));
