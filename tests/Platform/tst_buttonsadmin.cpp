@@ -308,7 +308,7 @@ private slots:
         FDialogs->ExpectModal(QStringLiteral("ConfigInnerProcForm"), [&](QDialog* d) {
             auto* form = static_cast<TConfigInnerProcForm*>(d);
             form->Button2->click();
-            KvChild<QPushButton>(KvChild<TKvComPanel>(d, "KvComPanel1"), "btnOk")->click();
+            KvChild<QPushButton>(KvChild<TKvComPanel>(d, "ComPanel"), "btnOk")->click();
             return d->result();
         });
         FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [&](QDialog* d) {
