@@ -17,43 +17,43 @@ TfrmMetaNamedFilter::TfrmMetaNamedFilter(QWidget* AParent) : QDialog(AParent)
     resize(710, 511);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 0);
-    pnlTop = new QWidget(this);
-    auto* top = new QVBoxLayout(pnlTop);
+    FUi.pnlTop = new QWidget(this);
+    auto* top = new QVBoxLayout(FUi.pnlTop);
     top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(new QLabel(QStringLiteral("Имя фильтра"), pnlTop));
-    edtName = new QLineEdit(pnlTop);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    top->addWidget(edtName);
-    pnlTop->installEventFilter(this);
-    layout->addWidget(pnlTop);
+    top->addWidget(new QLabel(QStringLiteral("Имя фильтра"), FUi.pnlTop));
+    FUi.edtName = new QLineEdit(FUi.pnlTop);
+    FUi.edtName->setObjectName(QStringLiteral("edtName"));
+    top->addWidget(FUi.edtName);
+    FUi.pnlTop->installEventFilter(this);
+    layout->addWidget(FUi.pnlTop);
     layout->addWidget(new QLabel(QStringLiteral("Текст фильтра"), this));
-    memText = new QPlainTextEdit(this);
-    memText->setObjectName(QStringLiteral("memText"));
-    layout->addWidget(memText, 1);
-    ComPanel = new TKvComPanel(this);
-    layout->addWidget(ComPanel);
+    FUi.memText = new QPlainTextEdit(this);
+    FUi.memText->setObjectName(QStringLiteral("memText"));
+    layout->addWidget(FUi.memText, 1);
+    FUi.ComPanel = new TKvComPanel(this);
+    layout->addWidget(FUi.ComPanel);
     if (QWidget* main = AParent ? AParent->window() : nullptr)
         move(main->geometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 QString TfrmMetaNamedFilter::FilterName() const
 {
-    return edtName->text();
+    return FUi.edtName->text();
 }
 
 void TfrmMetaNamedFilter::SetFilterName(const QString& AValue)
 {
-    edtName->setText(AValue);
+    FUi.edtName->setText(AValue);
 }
 
 QString TfrmMetaNamedFilter::FilterText() const
 {
-    return memText->toPlainText();
+    return FUi.memText->toPlainText();
 }
 
 void TfrmMetaNamedFilter::SetFilterText(const QString& AValue)
 {
-    memText->setPlainText(AValue);
+    FUi.memText->setPlainText(AValue);
 }
 
 bool TfrmMetaNamedFilter::Execute()
@@ -64,13 +64,13 @@ bool TfrmMetaNamedFilter::Execute()
 void TfrmMetaNamedFilter::showEvent(QShowEvent* AEvent)
 {
     QDialog::showEvent(AEvent);
-    edtName->setFixedWidth(pnlTop->width());
-    edtName->setFocus();
+    FUi.edtName->setFixedWidth(FUi.pnlTop->width());
+    FUi.edtName->setFocus();
 }
 
 bool TfrmMetaNamedFilter::eventFilter(QObject* AObject, QEvent* AEvent)
 {
-    if (AObject == pnlTop && AEvent->type() == QEvent::Resize)
-        edtName->setFixedWidth(pnlTop->width());
+    if (AObject == FUi.pnlTop && AEvent->type() == QEvent::Resize)
+        FUi.edtName->setFixedWidth(FUi.pnlTop->width());
     return QDialog::eventFilter(AObject, AEvent);
 }

@@ -19,12 +19,16 @@ public:
     // Shows the form modally; true on OK. Names and texts are taken as typed.
     bool Execute();
 
-    QWidget* pnlTop = nullptr;
-    QLineEdit* edtName = nullptr;
-    QPlainTextEdit* memText = nullptr;
-    TKvComPanel* ComPanel = nullptr;
-
 protected:
     void showEvent(QShowEvent* AEvent) override;
     bool eventFilter(QObject* AObject, QEvent* AEvent) override;
+
+private:
+    struct TUi {
+        QWidget* pnlTop = nullptr;
+        QLineEdit* edtName = nullptr;
+        QPlainTextEdit* memText = nullptr;
+        TKvComPanel* ComPanel = nullptr;
+    };
+    TUi FUi;
 };

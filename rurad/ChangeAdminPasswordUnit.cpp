@@ -38,15 +38,15 @@ TChangeAdminPasswordForm::TChangeAdminPasswordForm(TKvUlvoSecurity* ASecurity, Q
     setWindowTitle(QStringLiteral("Пароль администратора"));
     setFixedSize(280, 174);
     auto* layout = new QVBoxLayout(this);
-    LabeledEdit1 = PasswordEdit(this, layout, QStringLiteral("Старый пароль"), QStringLiteral("LabeledEdit1"));
-    LabeledEdit2 = PasswordEdit(this, layout, QStringLiteral("Новый пароль"), QStringLiteral("LabeledEdit2"));
+    FUi.LabeledEdit1 = PasswordEdit(this, layout, QStringLiteral("Старый пароль"), QStringLiteral("LabeledEdit1"));
+    FUi.LabeledEdit2 = PasswordEdit(this, layout, QStringLiteral("Новый пароль"), QStringLiteral("LabeledEdit2"));
     layout->addStretch();
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    KvComPanel1->SetShowBtnAll(false);
-    KvComPanel1->setMinimumHeight(36);
-    KvComPanel1->OnOkClick = [this](QObject*) { KvComPanel1OkClick(); };
-    layout->addWidget(KvComPanel1);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    FUi.KvComPanel1->SetShowBtnAll(false);
+    FUi.KvComPanel1->setMinimumHeight(36);
+    FUi.KvComPanel1->OnOkClick = [this](QObject*) { KvComPanel1OkClick(); };
+    layout->addWidget(FUi.KvComPanel1);
 }
 
 bool TChangeAdminPasswordForm::Execute()
@@ -63,8 +63,8 @@ void TChangeAdminPasswordForm::KvComPanel1OkClick()
 
 bool TChangeAdminPasswordForm::ChangePassword()
 {
-    const QString oldPassword = LabeledEdit1->text();
-    const QString newPassword = LabeledEdit2->text();
+    const QString oldPassword = FUi.LabeledEdit1->text();
+    const QString newPassword = FUi.LabeledEdit2->text();
     if (newPassword.trimmed().isEmpty()) {
         Dialogs().ShowMessage(QStringLiteral("Указан пуcтой пароль пароль"));
         return false;

@@ -18,10 +18,12 @@ public:
     bool ChangePassword();
     void KvComPanel1OkClick();
 
-    QLineEdit* LabeledEdit1; // old password
-    QLineEdit* LabeledEdit2; // new password
-    TKvComPanel* KvComPanel1;
-
 private:
+    struct TUi {
+        QLineEdit* LabeledEdit1 = nullptr; // old password
+        QLineEdit* LabeledEdit2 = nullptr; // new password
+        TKvComPanel* KvComPanel1 = nullptr;
+    };
+    TUi FUi;
     TKvUlvoSecurity* FSecurity;
 };

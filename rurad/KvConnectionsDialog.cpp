@@ -259,33 +259,33 @@ TfrmConnections::TfrmConnections(QWidget* AParent) : QDialog(AParent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ToolBar = new QToolBar(this);
-    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    layout->addWidget(ToolBar);
-    dsConnections = new TDataSource(this);
+    FUi.ToolBar = new QToolBar(this);
+    FUi.ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    layout->addWidget(FUi.ToolBar);
+    FUi.dsConnections = new TDataSource(this);
     FModel = new TDBGridModel(this);
-    grdConnections = new QTableView(this);
-    grdConnections->setObjectName(QStringLiteral("grdConnections"));
-    grdConnections->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdConnections->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdConnections->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdConnections->setModel(FModel);
-    new TDBGridLink(grdConnections, FModel);
+    FUi.grdConnections = new QTableView(this);
+    FUi.grdConnections->setObjectName(QStringLiteral("grdConnections"));
+    FUi.grdConnections->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FUi.grdConnections->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FUi.grdConnections->setSelectionMode(QAbstractItemView::SingleSelection);
+    FUi.grdConnections->setModel(FModel);
+    new TDBGridLink(FUi.grdConnections, FModel);
     // The last column (the authorisation) takes the rest of the width, its text on one line.
-    grdConnections->horizontalHeader()->setStretchLastSection(true);
-    grdConnections->setWordWrap(false);
-    layout->addWidget(grdConnections, 1);
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    layout->addWidget(KvComPanel1);
-    grdConnections->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdConnections, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    FUi.grdConnections->horizontalHeader()->setStretchLastSection(true);
+    FUi.grdConnections->setWordWrap(false);
+    layout->addWidget(FUi.grdConnections, 1);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(FUi.KvComPanel1);
+    FUi.grdConnections->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FUi.grdConnections, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QMenu menu;
         for (QAction* a : FCommands)
             menu.addAction(a);
-        menu.exec(grdConnections->viewport()->mapToGlobal(p));
+        menu.exec(FUi.grdConnections->viewport()->mapToGlobal(p));
     });
-    connect(grdConnections, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
+    connect(FUi.grdConnections, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) {
         if (FDefault)
             FDefault->trigger();
     });
@@ -317,13 +317,13 @@ void TfrmConnections::AddCommand(const QString& AButton, std::function<void()> A
         FDefault = a;
     connect(a, &QAction::triggered, this, [this, ARun] { KvGuard(ARun, this); });
     addAction(a);
-    ToolBar->addAction(a);
+    FUi.ToolBar->addAction(a);
     FCommands << a;
 }
 
 void TfrmConnections::AddCommandLine()
 {
-    FCommands << ToolBar->addSeparator();
+    FCommands << FUi.ToolBar->addSeparator();
 }
 
 bool TfrmConnections::FindRow()
@@ -363,8 +363,8 @@ void TfrmConnections::Prepare()
 {
     if (!FConnectionList)
         throw EConnectionListNotAssigned(KvConnectionsMsg::NotAssigned);
-    dsConnections->SetDataSet(FConnections);
-    FModel->SetDataSource(dsConnections);
+    FUi.dsConnections->SetDataSet(FConnections);
+    FModel->SetDataSource(FUi.dsConnections);
     FConnections->EmptyDataSet();
     FConnections->DisableControls();
     for (int i = 0; i < FConnectionList->Count(); ++i)
@@ -374,7 +374,7 @@ void TfrmConnections::Prepare()
 
     qDeleteAll(FCommands);
     FCommands.clear();
-    ToolBar->clear();
+    FUi.ToolBar->clear();
     FDefault = nullptr;
     auto* self = this;
     auto editor = [self] { return TKvConnectionListEditor(self->FConnectionList, self); };

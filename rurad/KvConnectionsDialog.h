@@ -85,12 +85,13 @@ public:
     // The command of that caption (for the tool bar, the menu and tests).
     QAction* Command(const QString& ACaption) const;
 
-    QTableView* grdConnections;
-    QToolBar* ToolBar;
-    TKvComPanel* KvComPanel1;
-    TDataSource* dsConnections;
-
 private:
+    struct TUi {
+        QTableView* grdConnections = nullptr;
+        QToolBar* ToolBar = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+        TDataSource* dsConnections = nullptr;
+    };
     void AddCommand(const QString& AButton, std::function<void()> ARun);
     void AddCommandLine();
     // The row's connection made current; false when the grid has no row.
@@ -99,6 +100,7 @@ private:
     void WriteRow(const TKvConnectionDescriptor* ADescriptor, bool AListLogin);
     void StartProgram(const QString& AProgram, const QString& AMissing);
 
+    TUi FUi;
     TKvConnectionList* FConnectionList = nullptr;
     TClientDataSet* FConnections;
     TDBGridModel* FModel;

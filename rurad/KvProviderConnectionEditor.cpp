@@ -185,14 +185,28 @@ TfrmProviderRetrievalCriteriaEditor::TfrmProviderRetrievalCriteriaEditor(QWidget
         layout->addWidget(e);
         return e;
     };
-    edtRegKey = edit("edtRegKey", QStringLiteral("Ключ в ветке класса, по которому вести поиск (для корневой ветки "
-                                                 "класса оставьте пустым)"));
-    edtRegName = edit("edtRegName", QStringLiteral("Параметр, по которому вести поиск (для параметра по умолчанию "
-                                                   "оставьте поле пустым)"));
-    edtRegValue = edit("edtRegValue", QStringLiteral("Подстрока для поиска в значении праметра"));
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    layout->addWidget(KvComPanel1);
+    FUi.edtRegKey = edit("edtRegKey", QStringLiteral("Ключ в ветке класса, по которому вести поиск (для корневой "
+                                                     "ветки класса оставьте пустым)"));
+    FUi.edtRegName = edit("edtRegName", QStringLiteral("Параметр, по которому вести поиск (для параметра по "
+                                                       "умолчанию оставьте поле пустым)"));
+    FUi.edtRegValue = edit("edtRegValue", QStringLiteral("Подстрока для поиска в значении праметра"));
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    layout->addWidget(FUi.KvComPanel1);
+}
+
+void TfrmProviderRetrievalCriteriaEditor::ShowCriteria(const TKvConnectionList& AConnections)
+{
+    FUi.edtRegKey->setText(AConnections.FindRegKey);
+    FUi.edtRegName->setText(AConnections.FindRegName);
+    FUi.edtRegValue->setText(AConnections.FindRegValue);
+}
+
+void TfrmProviderRetrievalCriteriaEditor::TakeCriteria(TKvConnectionList& AConnections) const
+{
+    AConnections.FindRegKey = FUi.edtRegKey->text();
+    AConnections.FindRegName = FUi.edtRegName->text();
+    AConnections.FindRegValue = FUi.edtRegValue->text();
 }
 
 bool KvEditProviderRetrievalCriteria(TKvConnectionList* AConnections, QWidget* AParent)
@@ -200,14 +214,10 @@ bool KvEditProviderRetrievalCriteria(TKvConnectionList* AConnections, QWidget* A
     if (!AConnections)
         return false;
     TfrmProviderRetrievalCriteriaEditor form(AParent);
-    form.edtRegKey->setText(AConnections->FindRegKey);
-    form.edtRegName->setText(AConnections->FindRegName);
-    form.edtRegValue->setText(AConnections->FindRegValue);
+    form.ShowCriteria(*AConnections);
     if (Dialogs().ExecModal(&form) != mrOk)
         return false;
-    AConnections->FindRegKey = form.edtRegKey->text();
-    AConnections->FindRegName = form.edtRegName->text();
-    AConnections->FindRegValue = form.edtRegValue->text();
+    form.TakeCriteria(*AConnections);
     return true;
 }
 

@@ -59,10 +59,19 @@ class TfrmProviderRetrievalCriteriaEditor : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmProviderRetrievalCriteriaEditor(QWidget* AParent = nullptr);
-    QLineEdit* edtRegKey;
-    QLineEdit* edtRegName;
-    QLineEdit* edtRegValue;
-    TKvComPanel* KvComPanel1;
+
+    // The list's three criteria into the edits, and the edits' texts back into the list.
+    void ShowCriteria(const TKvConnectionList& AConnections);
+    void TakeCriteria(TKvConnectionList& AConnections) const;
+
+private:
+    struct TUi {
+        QLineEdit* edtRegKey = nullptr;
+        QLineEdit* edtRegName = nullptr;
+        QLineEdit* edtRegValue = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+    };
+    TUi FUi;
 };
 
 // The provider dialog over AConnectionString; true and the new string on OK.

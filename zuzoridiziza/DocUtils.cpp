@@ -20,8 +20,10 @@ const char* const KvFieldsStandardButtons =
 // A procedure's name is kept whole, however long (the grids show it in a column of 38 letters).
 const char* const KvFieldsButtonProcedures = "CLASS|15|Класс|PROC|35|Процедура|NAME|100|Название|DESCRIPTION|200|Описание";
 const char* const KvFieldsMenuProcedures = "PROC|25|Процедура|NAME|100|Название|DESCRIPTION|200|Описание";
+// An action's name is the question it asks, and nothing bounds its texts where they are written:
+// they are kept whole, however long.
 const char* const KvFieldsActions =
-    "ACTNAME|20|Название|ACTTYPE|30|Тип|ACTFIELDNAMES|30|Выходные поля|ACTREMARK|60|Описание|";
+    "ACTNAME|200|Название|ACTTYPE|200|Тип|ACTFIELDNAMES|500|Выходные поля|ACTREMARK|2000|Описание|";
 // A script's name and description are kept whole, however long (the list's columns are as wide
 // as their texts, and a long description wraps).
 const char* const KvFieldsScripts = "NAME|100|Имя|DESCRIPTION|2000|Описание";
@@ -245,6 +247,9 @@ void FillMenuProceduresTable(const QString& AConfigFolder, TClientDataSet* AData
 void FillActionsTable(const TKvEnvironment* AEnvironment, TClientDataSet* ADataSet)
 {
     DefineTable(ADataSet, QString::fromUtf8(KvFieldsActions));
+    const std::pair<const char*, int> shown[] = {{"ACTNAME", 20}, {"ACTTYPE", 30}, {"ACTFIELDNAMES", 30}, {"ACTREMARK", 60}};
+    for (const auto& [name, letters] : shown)
+        ADataSet->FieldByName(QLatin1String(name))->SetDisplayWidth(letters);
     if (AEnvironment) {
         const TKvEnvActions& actions = AEnvironment->Actions();
         for (int i = 0; i < actions.Count(); ++i) {

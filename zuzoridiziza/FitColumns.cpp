@@ -179,11 +179,9 @@ void KvFitColumns(TKvDBGrid* AGrid, TFitColumns AHow)
         KvFitColumns(AGrid->DBGrid, AHow);
 }
 
-int KvFullTableWidth(const QTableView* AView)
+int KvNaturalColumnsWidth(const QTableView* AView)
 {
-    int width = 2 * AView->frameWidth() + AView->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, AView);
-    if (!AView->verticalHeader()->isHidden())
-        width += std::max(AView->verticalHeader()->width(), AView->verticalHeader()->sizeHint().width());
+    int width = 0;
     for (int c : ShownColumns(AView))
         width += NaturalWidth(AView, c);
     return width;

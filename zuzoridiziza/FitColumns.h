@@ -14,6 +14,6 @@ enum class TFitColumns {
 void KvFitColumns(QTableView* AView, TFitColumns AHow = TFitColumns::All);
 void KvFitColumns(TKvDBGrid* AGrid, TFitColumns AHow = TFitColumns::All);
 
-// The width AView needs to show all its columns whole, without the last one wrapping: its frame,
-// row header, columns and the room of a vertical scroll bar.
-int KvFullTableWidth(const QTableView* AView);
+// The width of AView's shown columns, each as wide as its title and its longest text (the last one
+// too, without wrapping).
+int KvNaturalColumnsWidth(const QTableView* AView);

@@ -8,6 +8,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/DataSource.h"
 #include "framework/db/Field.h"
+#include "framework/ui/TableFit.h"
 #include "zuzoridiziza/DocUtils.h"
 #include "zuzoridiziza/FitColumns.h"
 #include "zuzoridiziza/MetaDataTree.h"
@@ -126,17 +127,11 @@ int TfrmInfo::ShowTable(const QString& ACaption)
     KvFitColumns(FUi.grdInfo);
     // The window as wide as the table's columns, within the screen; what is still too long for
     // the screen wraps in the last column.
-    int around = 0;
-    for (QWidget* w = FUi.grdInfo->DBGrid->parentWidget(); w; w = w->parentWidget()) {
-        if (QLayout* l = w->layout())
-            around += l->contentsMargins().left() + l->contentsMargins().right();
-        if (w == this)
-            break;
-    }
+    QTableView* table = FUi.grdInfo->DBGrid;
     const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QRect room = shown ? shown->availableGeometry() : QRect(0, 0, 1280, 800);
-    resize(std::clamp(KvFullTableWidth(FUi.grdInfo->DBGrid) + around, 480, std::max(480, room.width() - 40)),
-           std::min(600, std::max(320, room.height() - 60)));
+    const int tall = shown ? shown->availableGeometry().height() : 800;
+    resize(std::max(480, KvWindowWidthForColumns(this, table, KvNaturalColumnsWidth(table))),
+           std::min(600, std::max(320, tall - 60)));
     Q_UNUSED(ACaption);
     return Dialogs().ExecModal(this);
 }

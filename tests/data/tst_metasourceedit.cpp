@@ -589,8 +589,8 @@ void TMetaSourceEditTest::namedFilters()
 
     dialogs.ExpectModal("frmMetaNamedFilter", [](QDialog* d) {
         auto* f = qobject_cast<TfrmMetaNamedFilter*>(d);
-        f->edtName->setText(QStringLiteral("Один"));
-        f->memText->setPlainText(QStringLiteral("ID = 1"));
+        KvChild<QLineEdit>(f, "edtName")->setText(QStringLiteral("Один"));
+        KvChild<QPlainTextEdit>(f, "memText")->setPlainText(QStringLiteral("ID = 1"));
         return int(mrOk);
     });
     form.AddFilter();
@@ -607,9 +607,9 @@ void TMetaSourceEditTest::namedFilters()
 
     dialogs.ExpectModal("frmMetaNamedFilter", [](QDialog* d) {
         auto* f = qobject_cast<TfrmMetaNamedFilter*>(d);
-        if (f->edtName->text() != QStringLiteral("Один"))
+        if (KvChild<QLineEdit>(f, "edtName")->text() != QStringLiteral("Один"))
             return int(mrCancel);
-        f->memText->setPlainText(QStringLiteral("ID IN (1, 4)"));
+        KvChild<QPlainTextEdit>(f, "memText")->setPlainText(QStringLiteral("ID IN (1, 4)"));
         return int(mrOk);
     });
     form.EditFilter();

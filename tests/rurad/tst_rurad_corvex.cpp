@@ -278,15 +278,16 @@ void TRuradCorvexTest::criteriaDialogChangesTheList()
         return int(mrOk);
     });
     dialogs.ExpectModal(QStringLiteral("frmProviderRetrievalCriteriaEditor"), [](QDialog* d) {
-        auto* form = static_cast<TfrmProviderRetrievalCriteriaEditor*>(d);
-        if (form->edtRegKey->text() != QLatin1String("ProgID") || form->edtRegValue->text() != QLatin1String("provider"))
+        auto* key = KvChild<QLineEdit>(d, "edtRegKey");
+        auto* value = KvChild<QLineEdit>(d, "edtRegValue");
+        if (key->text() != QLatin1String("ProgID") || value->text() != QLatin1String("provider"))
             return int(mrCancel);
-        form->edtRegKey->setText(QStringLiteral("InprocServer32"));
-        form->edtRegValue->setText(QStringLiteral(".so"));
+        key->setText(QStringLiteral("InprocServer32"));
+        value->setText(QStringLiteral(".so"));
         return int(mrOk);
     });
     dialogs.ExpectModal(QStringLiteral("frmProviderRetrievalCriteriaEditor"), [](QDialog* d) {
-        static_cast<TfrmProviderRetrievalCriteriaEditor*>(d)->edtRegKey->setText(QStringLiteral("ignored"));
+        KvChild<QLineEdit>(d, "edtRegKey")->setText(QStringLiteral("ignored"));
         return int(mrCancel);
     });
     QString text = QStringLiteral("ProgID=P.1; ServerName=; Remote=False");

@@ -148,10 +148,10 @@ private slots:
         bool masked = false;
         dialogs.ExpectModal(QStringLiteral("ChangeAdminPasswordForm"), [&](QDialog* d) -> int {
             auto* form = static_cast<TChangeAdminPasswordForm*>(d);
-            masked = form->LabeledEdit1->echoMode() == QLineEdit::Password &&
-                     form->LabeledEdit2->echoMode() == QLineEdit::Password;
-            form->LabeledEdit1->setText(oldPassword);
-            form->LabeledEdit2->setText(newPassword);
+            masked = KvChild<QLineEdit>(form, "LabeledEdit1")->echoMode() == QLineEdit::Password &&
+                     KvChild<QLineEdit>(form, "LabeledEdit2")->echoMode() == QLineEdit::Password;
+            KvChild<QLineEdit>(form, "LabeledEdit1")->setText(oldPassword);
+            KvChild<QLineEdit>(form, "LabeledEdit2")->setText(newPassword);
             form->KvComPanel1OkClick();
             closed = form->result() == mrOk;
             return closed ? int(mrOk) : int(mrCancel);
@@ -182,7 +182,7 @@ private slots:
         security.SetRemotePath(folder);
         TTestDialogService dialogs;
         dialogs.ExpectModal(QStringLiteral("ChangeAdminPasswordForm"), [](QDialog* d) {
-            static_cast<TChangeAdminPasswordForm*>(d)->LabeledEdit2->setText(QStringLiteral("new"));
+            KvChild<QLineEdit>(d, "LabeledEdit2")->setText(QStringLiteral("new"));
             return int(mrCancel);
         });
         TChangeAdminPasswordForm form(&security);

@@ -1,6 +1,7 @@
 // The documentation program's diagnostics, search and small tables.
 #include "ZuzFixture.h"
 
+#include "Common/KvEnvironment.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
 #include "data/KvExtraLink.h"
@@ -370,6 +371,22 @@ private slots:
         // Missing files give empty tables.
         FillStandardButtonsTable(root + "none/", &table);
         QCOMPARE(table.RecordCount(), 0);
+    }
+
+    void actionsTableKeepsTextsWhole()
+    {
+        // An action's name is the question it asks; its texts are shown whole, however long.
+        TKvEnvironment environment;
+        const QString question = "Выберите регион, с которым работает менеджер отдела продаж";
+        const QString remark = "Регион задаёт, какие заказы и какие клиенты видны во всех окнах этого "
+                               "пользователя до конца его работы с программой";
+        environment.Actions().AddAction(question, "INPUTLIST", "REGION;REGION_NAME;REGION_CODE;MANAGER_CODE", "",
+                                        remark);
+        environment.Actions().AddAction("Имя пользователя", "OUTVARIABLE USERNAME", "USERNAME", "", "");
+        TClientDataSet table;
+        FillActionsTable(&environment, &table);
+        QCOMPARE(Rows(&table), QStringList({question + "|INPUTLIST|REGION;REGION_NAME;REGION_CODE;MANAGER_CODE|" + remark,
+                                            "Имя пользователя|OUTVARIABLE USERNAME|USERNAME|"}));
     }
 
     void linksTableFromText()

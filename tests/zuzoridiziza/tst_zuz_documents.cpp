@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
@@ -32,6 +33,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -583,23 +585,33 @@ private slots:
     {
         QFETCH(QString, action);
         TZuzWindow w;
-        ZuzWriteVariables(*w.Cfg, {{"V", "Выбор", "INPUTLIST"}});
+        // An action's name longer than the smallest window.
+        ZuzWriteVariables(*w.Cfg, {{"V", "Выбор региона, с которым работает менеджер отдела продаж", "INPUTLIST"}});
         TfrmMetaDataTree* form = w.Load();
         TTestDialogService dialogs;
         QString hidden = QStringLiteral("not shown");
         QRect shown;
+        int tallest = 0, oneLine = 0;
         dialogs.ExpectModal("frmInfo", [&](QDialog* d) {
             d->show();
             if (QTest::qWaitForWindowExposed(d)) {
                 QCoreApplication::processEvents();
-                hidden = ZuzTableHides(KvChild<TKvDBGrid>(d, "grdInfo")->DBGrid);
+                QTableView* table = KvChild<TKvDBGrid>(d, "grdInfo")->DBGrid;
+                hidden = ZuzTableHides(table);
                 shown = d->frameGeometry();
+                for (int r = 0; r < table->model()->rowCount(); ++r)
+                    tallest = std::max(tallest, table->rowHeight(r));
+                oneLine = table->verticalHeader()->defaultSectionSize();
             }
             return int(QDialog::Accepted);
         });
         KvChild<QAction>(form, action.toLatin1().constData())->trigger();
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // Where the screen leaves room, the window widens rather than wrapping its texts.
+        if (shown.width() < screen.width() - 40)
+            QVERIFY2(tallest <= oneLine, qPrintable(QStringLiteral("a row %1 px tall in a window %2 px wide")
+                                                        .arg(tallest).arg(shown.width())));
         QVERIFY2(shown.width() <= screen.width() && shown.height() <= screen.height(),
                  qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
     }
