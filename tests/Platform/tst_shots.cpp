@@ -14,6 +14,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvButtonsConfig.h"
+#include "Platform/KvContainerWindow.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
@@ -56,7 +57,10 @@ const QStringList kDialogProcedures = {
     QStringLiteral("Inner.Add"),          QStringLiteral("Inner.Edit"),         QStringLiteral("Inner.SetUserFilter"),
     QStringLiteral("Component.RunFind"),  QStringLiteral("Component.RunSort"),  QStringLiteral("Component.RunExport"),
     QStringLiteral("Component.RunNamedFilter"), QStringLiteral("Inner.RecordHistory"),
-    QStringLiteral("Inner.RecordDeleteHistory")};
+    QStringLiteral("Inner.RecordDeleteHistory"),
+    // The cube's selection, facts, chart and cell contents.
+    QStringLiteral("Component.RunFilter"), QStringLiteral("Component.RunFacts"), QStringLiteral("Component.RunChart"),
+    QStringLiteral("Component.RunDrillDown")};
 // The grid's own commands that show dialogs.
 const QStringList kGridDialogs = {QStringLiteral("Найти"), QStringLiteral("Экспорт"), QStringLiteral("Цвета")};
 const QStringList kWindowProcedures = {QStringLiteral("Inner.GridWindow"), QStringLiteral("Inner.MasterDetailWindow"),
@@ -106,7 +110,8 @@ class TestShots : public QObject {
         ADialogs.Shoot(shown, APart);
     }
 
-    // The button panels of a data window: the grid's, and the detail's of a master-detail window.
+    // The button panels of a data window: the grid's, the detail's of a master-detail window, a chart's,
+    // cube's or plan's.
     static QList<TKvContainer*> Panels(TKvWindow* AWindow)
     {
         QList<TKvContainer*> panels;
@@ -114,6 +119,8 @@ class TestShots : public QObject {
             panels << KvChild<TKvDBGrid>(grid, "Component");
         else if (auto* md = qobject_cast<TMasterDetailForm*>(AWindow))
             panels << KvChild<TKvDBGrid>(md, "Component") << KvChild<TKvDBGrid>(md, "DetailDataView");
+        else if (auto* container = qobject_cast<TKvContainerWindow*>(AWindow))
+            panels << container->Container();
         panels.removeAll(nullptr);
         return panels;
     }
