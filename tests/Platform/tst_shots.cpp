@@ -28,6 +28,9 @@
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -95,6 +98,42 @@ class TestShots : public QObject {
             if (!w->Released())
                 result << w;
         return result;
+    }
+
+    // The configuration of the demo copy, file by file: an ini file as its entries with a value
+    // ("[section] key=value", a button's spaces as they read back), any other file as it is. Left
+    // out: the audit log (the gallery writes and loads it), the runtime's state (the workstation's
+    // and the users' settings, the window files' backups, the access check) and the roles store,
+    // which Cancel in the roles dialogs writes back with the roles it read.
+    QMap<QString, QByteArray> DemoFiles() const
+    {
+        static const QRegularExpression state(
+            QStringLiteral("^(workstation/|config/shadow/|config/local/)|/log/|\\.~ini$|^config/roles\\.mdb$|\\.access$"),
+            QRegularExpression::CaseInsensitiveOption);
+        QMap<QString, QByteArray> files;
+        const QDir root(FDemo);
+        QDirIterator it(FDemo, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = root.relativeFilePath(path);
+            if (state.match(name).hasMatch())
+                continue;
+            if (name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) {
+                const TKvIniFile ini(path);
+                for (const QString& section : ini.ReadSections())
+                    for (const QString& key : ini.ReadSection(section)) {
+                        QString value = ini.ReadString(section, key, QString());
+                        value.replace(QStringLiteral("<SPACE_0032>"), QStringLiteral(" "));
+                        if (!value.isEmpty())
+                            files.insert(name + QStringLiteral(" [") + section + QStringLiteral("] ") + key, value.toUtf8());
+                    }
+                continue;
+            }
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                files.insert(name, file.readAll());
+        }
+        return files;
     }
 
     // Shows an MDI window over the whole MDI area and photographs it with its frame.
@@ -347,6 +386,7 @@ private slots:
             QTest::mouseClick(panel->btnOk, Qt::LeftButton);
             return d->result();
         });
+        const QMap<QString, QByteArray> demoBefore = DemoFiles();
         delete gUlvoApp;
         gUlvoApp = nullptr;
         Session().Reload();
@@ -431,6 +471,15 @@ private slots:
         delete gUlvoApp;
         gUlvoApp = nullptr;
 
+        // Every dialog was cancelled: what the demo copy held is as it was (an administrator's
+        // window writes its settings back on closing, so an ini file may gain entries).
+        const QMap<QString, QByteArray> demoAfter = DemoFiles();
+        for (auto it = demoBefore.cbegin(); it != demoBefore.cend(); ++it)
+            if (!demoAfter.contains(it.key()))
+                dialogs.Faults << QStringLiteral("%1: the demo copy's %2 is gone").arg(user, it.key());
+            else if (demoAfter.value(it.key()) != it.value())
+                dialogs.Faults << QStringLiteral("%1: the demo copy's %2 changed to '%3'")
+                                      .arg(user, it.key(), QString::fromUtf8(demoAfter.value(it.key()).left(80)));
         qInfo("%s: %lld pictures", qPrintable(user), qint64(dialogs.Pictures.size()));
         for (const QString& m : dialogs.Messages)
             qInfo("message: %s", qPrintable(m));
