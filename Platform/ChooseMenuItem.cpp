@@ -22,16 +22,16 @@ TChooseMenuItem::TChooseMenuItem(QWidget* AOwner) : QDialog(AOwner)
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(360, 420);
     auto* layout = new QVBoxLayout(this);
-    TreeView = new QTreeWidget(this);
-    TreeView->setObjectName(QStringLiteral("TreeView"));
-    TreeView->setHeaderHidden(true);
-    TreeView->setIndentation(19);
-    TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(TreeView, 1);
-    pnlButtons = new TKvComPanel(this);
-    layout->addWidget(pnlButtons);
-    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+    FUi.TreeView = new QTreeWidget(this);
+    FUi.TreeView->setObjectName(QStringLiteral("TreeView"));
+    FUi.TreeView->setHeaderHidden(true);
+    FUi.TreeView->setIndentation(19);
+    FUi.TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FUi.TreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(FUi.TreeView, 1);
+    FUi.pnlButtons = new TKvComPanel(this);
+    layout->addWidget(FUi.pnlButtons);
+    connect(FUi.TreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (item && item->parent())
             done(mrOk);
     });
@@ -70,7 +70,7 @@ QTreeWidgetItem* TChooseMenuItem::Build(TKvMenuDataSet* AMenu, const QString& AS
             if (!group || rowGroup != groupName) {
                 if (group && group->childCount() == 0)
                     delete group;
-                group = new QTreeWidgetItem(TreeView, QStringList{rowGroup});
+                group = new QTreeWidgetItem(FUi.TreeView, QStringList{rowGroup});
                 group->setData(0, kCodeRole, -1);
                 group->setData(0, kAccessibleRole, false);
                 QFont bold = group->font(0);
@@ -106,8 +106,8 @@ QTreeWidgetItem* TChooseMenuItem::Build(TKvMenuDataSet* AMenu, const QString& AS
         AMenu->EnableControls();
         throw;
     }
-    if (group && group->childCount() == 0 && TreeView->topLevelItemCount() > 0 &&
-        TreeView->topLevelItem(TreeView->topLevelItemCount() - 1) == group)
+    if (group && group->childCount() == 0 && FUi.TreeView->topLevelItemCount() > 0 &&
+        FUi.TreeView->topLevelItem(FUi.TreeView->topLevelItemCount() - 1) == group)
         delete group;
     AMenu->GotoBookmark(mark);
     AMenu->EnableControls();
@@ -117,7 +117,7 @@ QTreeWidgetItem* TChooseMenuItem::Build(TKvMenuDataSet* AMenu, const QString& AS
 bool TChooseMenuItem::Execute(int& AMenuItemCode, TKvMenuDataSet* AMenu, const QString& AShowingProcNames,
                               bool ADisplayInaccessible)
 {
-    TreeView->clear();
+    FUi.TreeView->clear();
     if (AMenu) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QTreeWidgetItem* select = nullptr;
@@ -128,12 +128,12 @@ bool TChooseMenuItem::Execute(int& AMenuItemCode, TKvMenuDataSet* AMenu, const Q
             throw;
         }
         QApplication::restoreOverrideCursor();
-        TreeView->expandAll();
+        FUi.TreeView->expandAll();
         if (select)
-            TreeView->setCurrentItem(select);
+            FUi.TreeView->setCurrentItem(select);
     }
     if (Dialogs().ExecModal(this) != mrOk)
         return false;
-    AMenuItemCode = NodeCode(TreeView->currentItem());
+    AMenuItemCode = NodeCode(FUi.TreeView->currentItem());
     return true;
 }

@@ -25,10 +25,14 @@ public:
     static int NodeCode(const QTreeWidgetItem* ANode);
     static bool NodeAccessible(const QTreeWidgetItem* ANode);
 
-    QTreeWidget* TreeView = nullptr;
-    TKvComPanel* pnlButtons = nullptr;
-
 private:
+    // The dialog's widgets, as the constructor lays them out.
+    struct TUi {
+        QTreeWidget* TreeView = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+    };
     QTreeWidgetItem* Build(TKvMenuDataSet* AMenu, const QString& AShowingProcNames, bool ADisplayInaccessible,
                            int ACurrentCode);
+
+    TUi FUi;
 };

@@ -16,24 +16,24 @@ TConfigInnerProcForm::TConfigInnerProcForm(QWidget* AOwner) : QDialog(AOwner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(309, 91);
-    KvMetaLink1 = new TKvMetaLink(this);
-    Button1 = new QPushButton(QStringLiteral("Настроить ссылку"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(15, 14, 137, 25);
-    Button2 = new QPushButton(QStringLiteral("Выбрать окно"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(159, 14, 137, 25);
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->SetShowBtnAll(false);
-    KvComPanel1->setGeometry(0, 50, 309, 41);
-    KvComPanel1->OnOkClick = [this](QObject*) {
+    FUi.KvMetaLink1 = new TKvMetaLink(this);
+    FUi.Button1 = new QPushButton(QStringLiteral("Настроить ссылку"), this);
+    FUi.Button1->setObjectName(QStringLiteral("Button1"));
+    FUi.Button1->setGeometry(15, 14, 137, 25);
+    FUi.Button2 = new QPushButton(QStringLiteral("Выбрать окно"), this);
+    FUi.Button2->setObjectName(QStringLiteral("Button2"));
+    FUi.Button2->setGeometry(159, 14, 137, 25);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->SetShowBtnAll(false);
+    FUi.KvComPanel1->setGeometry(0, 50, 309, 41);
+    FUi.KvComPanel1->OnOkClick = [this](QObject*) {
         KvGuard([this] {
             KvComPanel1OkClick();
             done(mrOk);
         });
     };
-    KvConnect(Button1, &QPushButton::clicked, this, [this](bool) { Button1Click(); });
-    KvConnect(Button2, &QPushButton::clicked, this, [this](bool) { Button2Click(); });
+    KvConnect(FUi.Button1, &QPushButton::clicked, this, [this](bool) { Button1Click(); });
+    KvConnect(FUi.Button2, &QPushButton::clicked, this, [this](bool) { Button2Click(); });
 }
 
 void TConfigInnerProcForm::Run(const QString& AFileName, const QString& ASectionName, const QString& AProcName)
@@ -49,7 +49,7 @@ void TConfigInnerProcForm::Run(const QString& AFileName, const QString& ASection
         if (!ok)
             FWindowID = -1;
     }
-    KvMetaLink1->LoadFromFile(AFileName, ASectionName);
+    FUi.KvMetaLink1->LoadFromFile(AFileName, ASectionName);
     // The OK handler saves; a dialog closed with OK otherwise saves here.
     if (Dialogs().ExecModal(this) == mrOk && !FSaved)
         KvComPanel1OkClick();
@@ -57,7 +57,7 @@ void TConfigInnerProcForm::Run(const QString& AFileName, const QString& ASection
 
 void TConfigInnerProcForm::Button1Click()
 {
-    KvMetaLink1->EditLink();
+    FUi.KvMetaLink1->EditLink();
 }
 
 void TConfigInnerProcForm::Button2Click()
@@ -70,7 +70,7 @@ void TConfigInnerProcForm::Button2Click()
 void TConfigInnerProcForm::KvComPanel1OkClick()
 {
     // The link first: "WINDOW_ID" goes in afterwards so nothing older overwrites it.
-    KvMetaLink1->SaveToFile(FFileName, FSectionName);
+    FUi.KvMetaLink1->SaveToFile(FFileName, FSectionName);
     TKvIniFile ini(FFileName);
     ini.WriteString(FSectionName, QStringLiteral("WINDOW_ID"), QString::number(FWindowID));
     ini.UpdateFile();

@@ -26,12 +26,15 @@ public:
     void Button2Click(); // "Выбрать окно"
     void KvComPanel1OkClick();
 
-    TKvComPanel* KvComPanel1 = nullptr;
-    TKvMetaLink* KvMetaLink1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-
 private:
+    // The dialog's widgets and its link, as the constructor makes them.
+    struct TUi {
+        TKvComPanel* KvComPanel1 = nullptr;
+        TKvMetaLink* KvMetaLink1 = nullptr;
+        QPushButton* Button1 = nullptr;
+        QPushButton* Button2 = nullptr;
+    };
+    TUi FUi;
     QString FFileName;
     QString FSectionName;
     int FWindowID = -1;

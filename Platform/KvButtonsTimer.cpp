@@ -195,37 +195,37 @@ TFormKvButtonsTimerConfig::TFormKvButtonsTimerConfig(QWidget* AParent, TKvButton
     layout->addWidget(new QLabel(QStringLiteral("Функция"), this));
     auto* combo = new TRefillComboBox(this);
     combo->OnEmptyPopup = [this] { ExtractButtons(); };
-    cbButtons = combo;
-    cbButtons->setObjectName(QStringLiteral("cbButtons"));
-    layout->addWidget(cbButtons);
+    FUi.cbButtons = combo;
+    FUi.cbButtons->setObjectName(QStringLiteral("cbButtons"));
+    layout->addWidget(FUi.cbButtons);
     layout->addWidget(new QLabel(QStringLiteral("Интервал (сек.)"), this));
-    edInterval = new QLineEdit(this);
-    edInterval->setObjectName(QStringLiteral("edInterval"));
-    edInterval->installEventFilter(this);
-    layout->addWidget(edInterval);
-    chbActive = new QCheckBox(QStringLiteral("Вкл/выкл таймер"), this);
-    chbActive->setObjectName(QStringLiteral("chbActive"));
-    layout->addWidget(chbActive);
-    KvComPanel1 = new TKvComPanel(this);
-    KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
-    KvComPanel1->OnOkClick = [this](QObject*) {
+    FUi.edInterval = new QLineEdit(this);
+    FUi.edInterval->setObjectName(QStringLiteral("edInterval"));
+    FUi.edInterval->installEventFilter(this);
+    layout->addWidget(FUi.edInterval);
+    FUi.chbActive = new QCheckBox(QStringLiteral("Вкл/выкл таймер"), this);
+    FUi.chbActive->setObjectName(QStringLiteral("chbActive"));
+    layout->addWidget(FUi.chbActive);
+    FUi.KvComPanel1 = new TKvComPanel(this);
+    FUi.KvComPanel1->setObjectName(QStringLiteral("KvComPanel1"));
+    FUi.KvComPanel1->OnOkClick = [this](QObject*) {
         Apply();
         done(mrOk);
     };
-    layout->addWidget(KvComPanel1);
+    layout->addWidget(FUi.KvComPanel1);
     FillFromTimer();
 }
 
 void TFormKvButtonsTimerConfig::ExtractButtons()
 {
-    cbButtons->clear();
+    FUi.cbButtons->clear();
     FCodes.clear();
     TKvContainer* container = FTimer ? FTimer->KvComponent() : nullptr;
     if (!container)
         return;
     for (int i = 0; i < container->Bill.Count(); ++i) {
         const TKvBillItem* item = container->Bill.Items(i);
-        cbButtons->addItem(item->Caption);
+        FUi.cbButtons->addItem(item->Caption);
         FCodes.append(item->CodeButton);
     }
 }
@@ -235,30 +235,30 @@ void TFormKvButtonsTimerConfig::FillFromTimer()
     if (!FTimer)
         return;
     ExtractButtons();
-    cbButtons->setCurrentIndex(FCodes.indexOf(FTimer->TimerButton()));
-    edInterval->setText(QString::number(qRound(FTimer->Interval() / 1000.0)));
-    chbActive->setChecked(FTimer->Active());
+    FUi.cbButtons->setCurrentIndex(FCodes.indexOf(FTimer->TimerButton()));
+    FUi.edInterval->setText(QString::number(qRound(FTimer->Interval() / 1000.0)));
+    FUi.chbActive->setChecked(FTimer->Active());
 }
 
 void TFormKvButtonsTimerConfig::Apply()
 {
     if (!FTimer)
         return;
-    const QString text = edInterval->text().trimmed();
+    const QString text = FUi.edInterval->text().trimmed();
     if (!text.isEmpty()) {
         bool ok = false;
         const int seconds = text.toInt(&ok);
         FTimer->SetInterval((ok && seconds >= 0 && seconds <= INT_MAX / 1000 ? seconds : 5) * 1000);
     }
-    const int index = cbButtons->currentIndex();
+    const int index = FUi.cbButtons->currentIndex();
     if (index >= 0 && index < FCodes.size())
         FTimer->SetTimerButton(FCodes.at(index));
-    FTimer->SetActive(chbActive->isChecked());
+    FTimer->SetActive(FUi.chbActive->isChecked());
 }
 
 bool TFormKvButtonsTimerConfig::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched == edInterval && AEvent->type() == QEvent::KeyPress) {
+    if (AWatched == FUi.edInterval && AEvent->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(AEvent);
         if (key->key() == Qt::Key_Backspace)
             return true;

@@ -82,11 +82,6 @@ class TFormKvButtonsTimerConfig : public QDialog {
 public:
     TFormKvButtonsTimerConfig(QWidget* AParent, TKvButtonsTimer* ATimer);
 
-    QComboBox* cbButtons = nullptr;
-    QLineEdit* edInterval = nullptr;
-    QCheckBox* chbActive = nullptr;
-    TKvComPanel* KvComPanel1 = nullptr;
-
     // The captions and codes of the container's commands, in order.
     void ExtractButtons();
     // The dialog's values into the timer.
@@ -98,6 +93,15 @@ protected:
 
 private:
     void FillFromTimer();
+
+    // The dialog's widgets, as the constructor lays them out.
+    struct TUi {
+        QComboBox* cbButtons = nullptr;
+        QLineEdit* edInterval = nullptr;
+        QCheckBox* chbActive = nullptr;
+        TKvComPanel* KvComPanel1 = nullptr;
+    };
+    TUi FUi;
     QPointer<TKvButtonsTimer> FTimer;
     QList<int> FCodes;
 };

@@ -45,46 +45,46 @@ TErrorShowWindow::TErrorShowWindow(QWidget* AOwner) : QDialog(AOwner)
     setWindowTitle(QStringLiteral("Ошибка"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(484, 196);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(13, 11, 32, 32);
-    Image1->setPixmap(KvPicture(QStringLiteral("ERROR_WINDOW")).pixmap(32, 32));
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(62, 7, 403, 40);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QFont bold = Label1->font();
+    FUi.Image1 = new QLabel(this);
+    FUi.Image1->setObjectName(QStringLiteral("Image1"));
+    FUi.Image1->setGeometry(13, 11, 32, 32);
+    FUi.Image1->setPixmap(KvPicture(QStringLiteral("ERROR_WINDOW")).pixmap(32, 32));
+    FUi.Label1 = new QLabel(this);
+    FUi.Label1->setObjectName(QStringLiteral("Label1"));
+    FUi.Label1->setGeometry(62, 7, 403, 40);
+    FUi.Label1->setWordWrap(true);
+    FUi.Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont bold = FUi.Label1->font();
     bold.setBold(true);
-    Label1->setFont(bold);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(16, 63, 449, 66);
-    Memo1->setReadOnly(true);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setFocusPolicy(Qt::NoFocus);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette pal = Memo1->palette();
+    FUi.Label1->setFont(bold);
+    FUi.Memo1 = new QPlainTextEdit(this);
+    FUi.Memo1->setObjectName(QStringLiteral("Memo1"));
+    FUi.Memo1->setGeometry(16, 63, 449, 66);
+    FUi.Memo1->setReadOnly(true);
+    FUi.Memo1->setFrameShape(QFrame::NoFrame);
+    FUi.Memo1->setFocusPolicy(Qt::NoFocus);
+    FUi.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette pal = FUi.Memo1->palette();
     pal.setColor(QPalette::Base, palette().color(QPalette::Button));
-    Memo1->setPalette(pal);
-    pnlButtons = new QWidget(this);
-    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
-    Button1 = new QPushButton(QStringLiteral("OK"), pnlButtons);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(251, 8, 110, 25);
-    Button1->setDefault(true);
-    btnShowDetails = new QPushButton(QStringLiteral("Подробно >>"), pnlButtons);
-    btnShowDetails->setObjectName(QStringLiteral("btnShowDetails"));
-    btnShowDetails->setGeometry(368, 8, 110, 25);
-    btnShowDetails->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, [this]() { Button1Click(); });
-    connect(btnShowDetails, &QPushButton::clicked, this, [this]() { btnShowDetailsClick(); });
+    FUi.Memo1->setPalette(pal);
+    FUi.pnlButtons = new QWidget(this);
+    FUi.pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    FUi.Button1 = new QPushButton(QStringLiteral("OK"), FUi.pnlButtons);
+    FUi.Button1->setObjectName(QStringLiteral("Button1"));
+    FUi.Button1->setGeometry(251, 8, 110, 25);
+    FUi.Button1->setDefault(true);
+    FUi.btnShowDetails = new QPushButton(QStringLiteral("Подробно >>"), FUi.pnlButtons);
+    FUi.btnShowDetails->setObjectName(QStringLiteral("btnShowDetails"));
+    FUi.btnShowDetails->setGeometry(368, 8, 110, 25);
+    FUi.btnShowDetails->setAutoDefault(false);
+    connect(FUi.Button1, &QPushButton::clicked, this, [this]() { Button1Click(); });
+    connect(FUi.btnShowDetails, &QPushButton::clicked, this, [this]() { btnShowDetailsClick(); });
 }
 
 void TErrorShowWindow::resizeEvent(QResizeEvent* AEvent)
 {
     QDialog::resizeEvent(AEvent);
-    pnlButtons->setGeometry(0, height() - 41, width(), 41);
+    FUi.pnlButtons->setGeometry(0, height() - 41, width(), 41);
 }
 
 int TErrorShowWindow::DetailLineCount() const
@@ -101,9 +101,9 @@ int TErrorShowWindow::DetailLineCount() const
 
 void TErrorShowWindow::Fill(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext)
 {
-    Label1->setText(ExtractMainErrorMessage(AAdvancedError, AError));
+    FUi.Label1->setText(ExtractMainErrorMessage(AAdvancedError, AError));
     FDetailFlag = false;
-    btnShowDetails->setVisible(!AAdvancedError.isEmpty());
+    FUi.btnShowDetails->setVisible(!AAdvancedError.isEmpty());
     FDetails = AError + CrLf + CrLf + AAdvancedError;
     if (AInfoContext) {
         FDetails += CrLf + CrLf;
@@ -112,10 +112,10 @@ void TErrorShowWindow::Fill(const QString& AError, const QString& AAdvancedError
     }
     QString shown = FDetails;
     shown.replace(CrLf, QStringLiteral("\n"));
-    Memo1->setPlainText(shown);
-    const QRect r = QFontMetrics(Memo1->font()).boundingRect(QStringLiteral("D"));
+    FUi.Memo1->setPlainText(shown);
+    const QRect r = QFontMetrics(FUi.Memo1->font()).boundingRect(QStringLiteral("D"));
     FTextHeight = r.height() > 0 ? r.height() : 16;
-    Memo1->setVisible(false);
+    FUi.Memo1->setVisible(false);
     resize(width(), 150);
     FormShow();
 }
@@ -136,8 +136,8 @@ int TErrorShowWindow::ShowException(const QString& AError, const std::exception&
 
 void TErrorShowWindow::FormShow()
 {
-    const int w = Memo1->x() + Memo1->width() + 20;
-    const int h = Button1->y() + Button1->height() + Memo1->height() + 100;
+    const int w = FUi.Memo1->x() + FUi.Memo1->width() + 20;
+    const int h = FUi.Button1->y() + FUi.Button1->height() + FUi.Memo1->height() + 100;
     resize(w, h);
 }
 
@@ -148,18 +148,18 @@ void TErrorShowWindow::btnShowDetailsClick()
         int h = (DetailLineCount() + 1) * FTextHeight + 20;
         if (h > 300) {
             h = 300;
-            Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            FUi.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         } else {
-            Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            FUi.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         }
-        Memo1->resize(Memo1->width(), h);
-        Memo1->setVisible(true);
+        FUi.Memo1->resize(FUi.Memo1->width(), h);
+        FUi.Memo1->setVisible(true);
         resize(width(), h + 150);
-        btnShowDetails->setText(QStringLiteral("<< Кратко"));
+        FUi.btnShowDetails->setText(QStringLiteral("<< Кратко"));
     } else {
-        Memo1->setVisible(false);
+        FUi.Memo1->setVisible(false);
         resize(width(), 150);
-        btnShowDetails->setText(QStringLiteral("Подробно >>"));
+        FUi.btnShowDetails->setText(QStringLiteral("Подробно >>"));
     }
 }
 

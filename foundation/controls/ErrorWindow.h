@@ -18,16 +18,6 @@ class TErrorShowWindow : public QDialog {
 public:
     explicit TErrorShowWindow(QWidget* AOwner = nullptr);
 
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QWidget* pnlButtons = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* btnShowDetails = nullptr;
-
-    bool FDetailFlag = false;
-    int FTextHeight = 16;
-
     // Fills the window; ErrorShow also shows it modally.
     void Fill(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext);
     int ErrorShow(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext);
@@ -45,6 +35,17 @@ protected:
     void resizeEvent(QResizeEvent* AEvent) override;
 
 private:
+    struct TUi {
+        QLabel* Image1 = nullptr;
+        QLabel* Label1 = nullptr;
+        QPlainTextEdit* Memo1 = nullptr;
+        QWidget* pnlButtons = nullptr;
+        QPushButton* Button1 = nullptr;
+        QPushButton* btnShowDetails = nullptr;
+    };
+    TUi FUi;
+    bool FDetailFlag = false;
+    int FTextHeight = 16;
     QString FDetails;
 };
 

@@ -21,13 +21,13 @@ TfrmCalculator::TfrmCalculator(QWidget* AOwner) : QDialog(AOwner, Qt::Popup | Qt
     QPalette pal = display->palette();
     pal.setColor(QPalette::Window, Qt::white);
     display->setPalette(pal);
-    lblSign = new QLabel(display);
-    lblSign->setObjectName(QStringLiteral("lblSign"));
-    lblSign->setGeometry(2, 0, 9, 20);
-    lblNumber = new QLabel(display);
-    lblNumber->setObjectName(QStringLiteral("lblNumber"));
-    lblNumber->setGeometry(12, 0, 134, 20);
-    lblNumber->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FUi.lblSign = new QLabel(display);
+    FUi.lblSign->setObjectName(QStringLiteral("lblSign"));
+    FUi.lblSign->setGeometry(2, 0, 9, 20);
+    FUi.lblNumber = new QLabel(display);
+    FUi.lblNumber->setObjectName(QStringLiteral("lblNumber"));
+    FUi.lblNumber->setGeometry(12, 0, 134, 20);
+    FUi.lblNumber->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     const int xs[] = {8, 38, 68, 98, 128};
     const int ys[] = {30, 52, 74, 96};
@@ -54,19 +54,19 @@ TfrmCalculator::TfrmCalculator(QWidget* AOwner) : QDialog(AOwner, Qt::Popup | Qt
             else
                 connect(b, &QPushButton::clicked, this, [this, caption]() { Press(caption.at(0)); });
         }
-    btnOk = new QPushButton(this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setFocusPolicy(Qt::NoFocus);
-    btnOk->setGeometry(98, 96, 58, 21);
-    FButtons.append(btnOk);
-    KvConnect(btnOk, &QPushButton::clicked, this, [this](bool) { Ok(); });
+    FUi.btnOk = new QPushButton(this);
+    FUi.btnOk->setObjectName(QStringLiteral("btnOk"));
+    FUi.btnOk->setFocusPolicy(Qt::NoFocus);
+    FUi.btnOk->setGeometry(98, 96, 58, 21);
+    FButtons.append(FUi.btnOk);
+    KvConnect(FUi.btnOk, &QPushButton::clicked, this, [this](bool) { Ok(); });
     Clear();
 }
 
 QPushButton* TfrmCalculator::ButtonByCaption(const QString& ACaption) const
 {
     if (ACaption == QLatin1String("Ok"))
-        return btnOk;
+        return FUi.btnOk;
     for (QPushButton* b : FButtons)
         if (b->text() == ACaption)
             return b;
@@ -82,21 +82,21 @@ void TfrmCalculator::Clear()
 void TfrmCalculator::SetCalcMode(TCalcMode AValue)
 {
     FCalcMode = AValue;
-    btnOk->setIcon(QIcon());
-    btnOk->setText(QStringLiteral("Ok"));
+    FUi.btnOk->setIcon(QIcon());
+    FUi.btnOk->setText(QStringLiteral("Ok"));
     switch (AValue) {
     case cmInput:
         SetCurrentStr(QStringLiteral("0"));
         break;
     case cmResult:
-        lblSign->setText(QStringLiteral("="));
-        btnOk->setText(QString());
-        btnOk->setIcon(KvPicture(QStringLiteral("CALC_OK")));
+        FUi.lblSign->setText(QStringLiteral("="));
+        FUi.btnOk->setText(QString());
+        FUi.btnOk->setIcon(KvPicture(QStringLiteral("CALC_OK")));
         break;
     case cmError:
-        lblSign->setText(QStringLiteral("="));
+        FUi.lblSign->setText(QStringLiteral("="));
         FCurrentStr = QStringLiteral("#ОШИБКА");
-        lblNumber->setText(FCurrentStr);
+        FUi.lblNumber->setText(FCurrentStr);
         break;
     case cmSetOperation:
         break;
@@ -107,7 +107,7 @@ void TfrmCalculator::SetCalcOperation(TCalcOperation AValue)
 {
     FCalcOperation = AValue;
     static const char* const signs[] = {"=", "+", "-", "/", "*"};
-    lblSign->setText(QString::fromLatin1(signs[AValue]));
+    FUi.lblSign->setText(QString::fromLatin1(signs[AValue]));
     if (AValue != coNone)
         SetCalcMode(cmSetOperation);
 }
@@ -122,7 +122,7 @@ void TfrmCalculator::SetCurrentStr(const QString& AValue)
         text = QStringLiteral("0");
     FCurrentStr = text;
     FCurrent = StrToFloatDef(text, 0);
-    lblNumber->setText(text);
+    FUi.lblNumber->setText(text);
 }
 
 bool TfrmCalculator::Calculate()

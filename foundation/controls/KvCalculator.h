@@ -16,10 +16,6 @@ public:
 
     explicit TfrmCalculator(QWidget* AOwner = nullptr);
 
-    QLabel* lblSign = nullptr;
-    QLabel* lblNumber = nullptr;
-    QPushButton* btnOk = nullptr;
-
     TCalcMode CalcMode() const { return FCalcMode; }
     void SetCalcMode(TCalcMode AValue);
     TCalcOperation CalcOperation() const { return FCalcOperation; }
@@ -43,8 +39,14 @@ protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
+    struct TUi {
+        QLabel* lblSign = nullptr;
+        QLabel* lblNumber = nullptr;
+        QPushButton* btnOk = nullptr;
+    };
     bool Calculate();
     void Append(QChar AChar);
+    TUi FUi;
     TCalcMode FCalcMode = cmInput;
     TCalcOperation FCalcOperation = coNone;
     double FResult = 0;

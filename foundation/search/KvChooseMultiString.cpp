@@ -20,7 +20,7 @@ TKvChoiceListBox::TKvChoiceListBox(QWidget* parent) : QListWidget(parent)
 
 void TKvChoiceListBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (Partner && event->source() == Partner)
+    if (FPartner && event->source() == FPartner)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -28,7 +28,7 @@ void TKvChoiceListBox::dragEnterEvent(QDragEnterEvent* event)
 
 void TKvChoiceListBox::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (Partner && event->source() == Partner)
+    if (FPartner && event->source() == FPartner)
         event->acceptProposedAction();
     else
         event->ignore();
@@ -36,7 +36,7 @@ void TKvChoiceListBox::dragMoveEvent(QDragMoveEvent* event)
 
 void TKvChoiceListBox::dropEvent(QDropEvent* event)
 {
-    if (!Partner || event->source() != Partner) {
+    if (!FPartner || event->source() != FPartner) {
         event->ignore();
         return;
     }
@@ -55,20 +55,20 @@ TKvMultiStringDialog::TKvMultiStringDialog(QWidget* parent) : QDialog(parent)
     auto* page = new QWidget(this);
     page->setFixedSize(568, 406 - 37);
     layout->addWidget(page);
-    lblFrom = new QLabel(page);
-    lblFrom->setObjectName(QStringLiteral("lblFrom"));
-    lblFrom->move(28, 19);
-    lblTo = new QLabel(page);
-    lblTo->setObjectName(QStringLiteral("lblTo"));
-    lblTo->move(336, 19);
-    lbxFrom = new TKvChoiceListBox(page);
-    lbxFrom->setObjectName(QStringLiteral("lbxFrom"));
-    lbxFrom->setGeometry(28, 40, 200, 305);
-    lbxTo = new TKvChoiceListBox(page);
-    lbxTo->setObjectName(QStringLiteral("lbxTo"));
-    lbxTo->setGeometry(338, 40, 200, 305);
-    lbxFrom->Partner = lbxTo;
-    lbxTo->Partner = lbxFrom;
+    FUi.lblFrom = new QLabel(page);
+    FUi.lblFrom->setObjectName(QStringLiteral("lblFrom"));
+    FUi.lblFrom->move(28, 19);
+    FUi.lblTo = new QLabel(page);
+    FUi.lblTo->setObjectName(QStringLiteral("lblTo"));
+    FUi.lblTo->move(336, 19);
+    FUi.lbxFrom = new TKvChoiceListBox(page);
+    FUi.lbxFrom->setObjectName(QStringLiteral("lbxFrom"));
+    FUi.lbxFrom->setGeometry(28, 40, 200, 305);
+    FUi.lbxTo = new TKvChoiceListBox(page);
+    FUi.lbxTo->setObjectName(QStringLiteral("lbxTo"));
+    FUi.lbxTo->setGeometry(338, 40, 200, 305);
+    FUi.lbxFrom->SetPartner(FUi.lbxTo);
+    FUi.lbxTo->SetPartner(FUi.lbxFrom);
     auto makeButton = [&](const QString& name, const QString& caption, int y) {
         auto* b = new QPushButton(caption, page);
         b->setObjectName(name);
@@ -76,21 +76,21 @@ TKvMultiStringDialog::TKvMultiStringDialog(QWidget* parent) : QDialog(parent)
         b->setAutoDefault(false);
         return b;
     };
-    btnRight = makeButton(QStringLiteral("btnRight"), QStringLiteral(">"), 56);
-    btnLeft = makeButton(QStringLiteral("btnLeft"), QStringLiteral("<"), 88);
-    btnAllRight = makeButton(QStringLiteral("btnAllRight"), QStringLiteral(">>"), 120);
-    btnAllLeft = makeButton(QStringLiteral("btnAllLeft"), QStringLiteral("<<"), 152);
-    pnlButtons = new TKvComPanel(this);
-    layout->addWidget(pnlButtons);
+    FUi.btnRight = makeButton(QStringLiteral("btnRight"), QStringLiteral(">"), 56);
+    FUi.btnLeft = makeButton(QStringLiteral("btnLeft"), QStringLiteral("<"), 88);
+    FUi.btnAllRight = makeButton(QStringLiteral("btnAllRight"), QStringLiteral(">>"), 120);
+    FUi.btnAllLeft = makeButton(QStringLiteral("btnAllLeft"), QStringLiteral("<<"), 152);
+    FUi.pnlButtons = new TKvComPanel(this);
+    layout->addWidget(FUi.pnlButtons);
 
-    connect(btnRight, &QPushButton::clicked, this, [this] { MoveRight(); });
-    connect(btnLeft, &QPushButton::clicked, this, [this] { MoveLeft(); });
-    connect(btnAllRight, &QPushButton::clicked, this, [this] { MoveAllRight(); });
-    connect(btnAllLeft, &QPushButton::clicked, this, [this] { MoveAllLeft(); });
-    connect(lbxFrom, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { MoveRight(); });
-    connect(lbxTo, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { MoveLeft(); });
-    lbxTo->OnDropFromPartner = [this] { MoveRight(); };
-    lbxFrom->OnDropFromPartner = [this] { MoveLeft(); };
+    connect(FUi.btnRight, &QPushButton::clicked, this, [this] { MoveRight(); });
+    connect(FUi.btnLeft, &QPushButton::clicked, this, [this] { MoveLeft(); });
+    connect(FUi.btnAllRight, &QPushButton::clicked, this, [this] { MoveAllRight(); });
+    connect(FUi.btnAllLeft, &QPushButton::clicked, this, [this] { MoveAllLeft(); });
+    connect(FUi.lbxFrom, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { MoveRight(); });
+    connect(FUi.lbxTo, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { MoveLeft(); });
+    FUi.lbxTo->OnDropFromPartner = [this] { MoveRight(); };
+    FUi.lbxFrom->OnDropFromPartner = [this] { MoveLeft(); };
 }
 
 void TKvMultiStringDialog::SelectRow(QListWidget* list, int row)
@@ -105,55 +105,55 @@ void TKvMultiStringDialog::SelectRow(QListWidget* list, int row)
 QStringList TKvMultiStringDialog::Chosen() const
 {
     QStringList result;
-    for (int i = 0; i < lbxTo->count(); ++i)
-        result << lbxTo->item(i)->text();
+    for (int i = 0; i < FUi.lbxTo->count(); ++i)
+        result << FUi.lbxTo->item(i)->text();
     return result;
 }
 
 void TKvMultiStringDialog::FillAvailable()
 {
     const QStringList chosen = Chosen();
-    lbxFrom->clear();
+    FUi.lbxFrom->clear();
     for (const QString& s : FFrom)
         if (!chosen.contains(s))
-            lbxFrom->addItem(s);
+            FUi.lbxFrom->addItem(s);
 }
 
 void TKvMultiStringDialog::MoveRight()
 {
-    const int row = lbxFrom->currentRow();
-    if (row < 0 || !lbxFrom->item(row)->isSelected())
+    const int row = FUi.lbxFrom->currentRow();
+    if (row < 0 || !FUi.lbxFrom->item(row)->isSelected())
         return;
-    lbxTo->addItem(lbxFrom->item(row)->text());
-    delete lbxFrom->takeItem(row);
-    SelectRow(lbxFrom, row);
+    FUi.lbxTo->addItem(FUi.lbxFrom->item(row)->text());
+    delete FUi.lbxFrom->takeItem(row);
+    SelectRow(FUi.lbxFrom, row);
 }
 
 void TKvMultiStringDialog::MoveLeft()
 {
-    const int row = lbxTo->currentRow();
-    if (row < 0 || !lbxTo->item(row)->isSelected())
+    const int row = FUi.lbxTo->currentRow();
+    if (row < 0 || !FUi.lbxTo->item(row)->isSelected())
         return;
-    delete lbxTo->takeItem(row);
+    delete FUi.lbxTo->takeItem(row);
     FillAvailable();
-    SelectRow(lbxTo, row);
+    SelectRow(FUi.lbxTo, row);
 }
 
 void TKvMultiStringDialog::MoveAllRight()
 {
-    while (lbxFrom->count() > 0) {
-        QListWidgetItem* item = lbxFrom->takeItem(0);
-        lbxTo->addItem(item->text());
+    while (FUi.lbxFrom->count() > 0) {
+        QListWidgetItem* item = FUi.lbxFrom->takeItem(0);
+        FUi.lbxTo->addItem(item->text());
         delete item;
     }
-    SelectRow(lbxTo, 0);
+    SelectRow(FUi.lbxTo, 0);
 }
 
 void TKvMultiStringDialog::MoveAllLeft()
 {
-    lbxTo->clear();
+    FUi.lbxTo->clear();
     FillAvailable();
-    SelectRow(lbxFrom, 0);
+    SelectRow(FUi.lbxFrom, 0);
 }
 
 bool TKvMultiStringDialog::ChooseMultiString(const QStringList& AListFrom, QStringList& AListTo,
@@ -161,15 +161,15 @@ bool TKvMultiStringDialog::ChooseMultiString(const QStringList& AListFrom, QStri
                                              const QString& AToCaption)
 {
     setWindowTitle(AWindowCaption);
-    lblFrom->setText(AFromCaption);
-    lblFrom->adjustSize();
-    lblTo->setText(AToCaption);
-    lblTo->adjustSize();
+    FUi.lblFrom->setText(AFromCaption);
+    FUi.lblFrom->adjustSize();
+    FUi.lblTo->setText(AToCaption);
+    FUi.lblTo->adjustSize();
     FFrom = AListFrom;
-    lbxTo->clear();
-    lbxTo->addItems(AListTo);
+    FUi.lbxTo->clear();
+    FUi.lbxTo->addItems(AListTo);
     FillAvailable();
-    SelectRow(lbxFrom, 0);
+    SelectRow(FUi.lbxFrom, 0);
     if (Dialogs().ExecModal(this) != mrOk)
         return false;
     AListTo = Chosen();

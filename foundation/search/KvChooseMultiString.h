@@ -12,13 +12,17 @@ class TKvChoiceListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit TKvChoiceListBox(QWidget* parent = nullptr);
-    QListWidget* Partner = nullptr;
+    // The list whose entries this one takes by drag and drop.
+    void SetPartner(QListWidget* APartner) { FPartner = APartner; }
     std::function<void()> OnDropFromPartner;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    QListWidget* FPartner = nullptr;
 };
 
 class TKvMultiStringDialog : public QDialog {
@@ -35,20 +39,22 @@ public:
     void MoveAllRight(); // ">>"
     void MoveAllLeft();  // "<<"
 
-    QLabel* lblFrom;
-    QLabel* lblTo;
-    TKvChoiceListBox* lbxFrom;
-    TKvChoiceListBox* lbxTo;
-    QPushButton* btnRight;
-    QPushButton* btnLeft;
-    QPushButton* btnAllRight;
-    QPushButton* btnAllLeft;
-    TKvComPanel* pnlButtons;
-
 private:
+    struct TUi {
+        QLabel* lblFrom = nullptr;
+        QLabel* lblTo = nullptr;
+        TKvChoiceListBox* lbxFrom = nullptr;
+        TKvChoiceListBox* lbxTo = nullptr;
+        QPushButton* btnRight = nullptr;
+        QPushButton* btnLeft = nullptr;
+        QPushButton* btnAllRight = nullptr;
+        QPushButton* btnAllLeft = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+    };
     QStringList Chosen() const;
     void FillAvailable();
     static void SelectRow(QListWidget* list, int row);
 
+    TUi FUi;
     QStringList FFrom;
 };

@@ -42,43 +42,43 @@ TKvStringsDialog::TKvStringsDialog(QWidget* parent) : QDialog(parent)
     resize(474, 298);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setRootIsDecorated(false);
-    TreeView1->setItemsExpandable(false);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TreeView1->setMouseTracking(true);
-    TreeView1->viewport()->setMouseTracking(true);
-    TreeView1->setContextMenuPolicy(Qt::DefaultContextMenu);
-    TreeView1->viewport()->installEventFilter(this);
-    layout->addWidget(TreeView1, 1);
-    pnlButtons = new TKvComPanel(this);
-    memHint = new QPlainTextEdit(pnlButtons);
-    memHint->setObjectName(QStringLiteral("memHint"));
-    memHint->setReadOnly(true);
-    memHint->setFrameShape(QFrame::NoFrame);
-    memHint->setGeometry(5, 4, 137, 30);
-    memHint->setBackgroundRole(QPalette::Button);
-    memHint->viewport()->setBackgroundRole(QPalette::Button);
-    layout->addWidget(pnlButtons);
+    FUi.TreeView1 = new QTreeWidget(this);
+    FUi.TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    FUi.TreeView1->setHeaderHidden(true);
+    FUi.TreeView1->setRootIsDecorated(false);
+    FUi.TreeView1->setItemsExpandable(false);
+    FUi.TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FUi.TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FUi.TreeView1->setMouseTracking(true);
+    FUi.TreeView1->viewport()->setMouseTracking(true);
+    FUi.TreeView1->setContextMenuPolicy(Qt::DefaultContextMenu);
+    FUi.TreeView1->viewport()->installEventFilter(this);
+    layout->addWidget(FUi.TreeView1, 1);
+    FUi.pnlButtons = new TKvComPanel(this);
+    FUi.memHint = new QPlainTextEdit(FUi.pnlButtons);
+    FUi.memHint->setObjectName(QStringLiteral("memHint"));
+    FUi.memHint->setReadOnly(true);
+    FUi.memHint->setFrameShape(QFrame::NoFrame);
+    FUi.memHint->setGeometry(5, 4, 137, 30);
+    FUi.memHint->setBackgroundRole(QPalette::Button);
+    FUi.memHint->viewport()->setBackgroundRole(QPalette::Button);
+    layout->addWidget(FUi.pnlButtons);
 
-    popMain = new QMenu(this);
-    popMain->setObjectName(QStringLiteral("popMain"));
-    actAdd = popMain->addAction(QStringLiteral("Добавить"), this, [this] { DoAdd(); });
-    actEdit = popMain->addAction(QStringLiteral("Изменить"), this, [this] { DoEdit(); });
-    actDelete = popMain->addAction(QStringLiteral("Удалить"), this, [this] { DoDelete(); });
-    popMain->addSeparator();
-    actChoose = popMain->addAction(QStringLiteral("Выбрать"), this, [this] { DoChoose(); });
-    actAdd->setObjectName(QStringLiteral("actAdd"));
-    actEdit->setObjectName(QStringLiteral("actEdit"));
-    actDelete->setObjectName(QStringLiteral("actDelete"));
-    actChoose->setObjectName(QStringLiteral("actChoose"));
-    TreeView1->addActions(popMain->actions());
+    FUi.popMain = new QMenu(this);
+    FUi.popMain->setObjectName(QStringLiteral("popMain"));
+    FUi.actAdd = FUi.popMain->addAction(QStringLiteral("Добавить"), this, [this] { DoAdd(); });
+    FUi.actEdit = FUi.popMain->addAction(QStringLiteral("Изменить"), this, [this] { DoEdit(); });
+    FUi.actDelete = FUi.popMain->addAction(QStringLiteral("Удалить"), this, [this] { DoDelete(); });
+    FUi.popMain->addSeparator();
+    FUi.actChoose = FUi.popMain->addAction(QStringLiteral("Выбрать"), this, [this] { DoChoose(); });
+    FUi.actAdd->setObjectName(QStringLiteral("actAdd"));
+    FUi.actEdit->setObjectName(QStringLiteral("actEdit"));
+    FUi.actDelete->setObjectName(QStringLiteral("actDelete"));
+    FUi.actChoose->setObjectName(QStringLiteral("actChoose"));
+    FUi.TreeView1->addActions(FUi.popMain->actions());
 
-    connect(TreeView1, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item, int) { ShowDescription(item); });
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { DoChoose(); });
+    connect(FUi.TreeView1, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item, int) { ShowDescription(item); });
+    connect(FUi.TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { DoChoose(); });
 }
 
 QString TKvStringsDialog::ShortHint(const QString& description)
@@ -88,12 +88,12 @@ QString TKvStringsDialog::ShortHint(const QString& description)
 
 bool TKvStringsDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == TreeView1->viewport() && event->type() == QEvent::MouseMove) {
-        if (QTreeWidgetItem* item = TreeView1->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+    if (watched == FUi.TreeView1->viewport() && event->type() == QEvent::MouseMove) {
+        if (QTreeWidgetItem* item = FUi.TreeView1->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
             ShowDescription(item);
     }
-    if (watched == TreeView1->viewport() && event->type() == QEvent::ContextMenu) {
-        popMain->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+    if (watched == FUi.TreeView1->viewport() && event->type() == QEvent::ContextMenu) {
+        FUi.popMain->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -101,44 +101,44 @@ bool TKvStringsDialog::eventFilter(QObject* watched, QEvent* event)
 
 void TKvStringsDialog::FillTree()
 {
-    TreeView1->clear();
+    FUi.TreeView1->clear();
     for (int i = 0; i < FStrings->size(); ++i) {
-        auto* item = new QTreeWidgetItem(TreeView1, QStringList{NameOf(FStrings->at(i))});
+        auto* item = new QTreeWidgetItem(FUi.TreeView1, QStringList{NameOf(FStrings->at(i))});
         const QString description = DescriptionOf(FStrings->at(i));
         item->setToolTip(0, ShortHint(description));
         item->setStatusTip(0, description);
     }
-    pnlButtons->btnOk->setVisible(FOptions.testFlag(moChoose) && TreeView1->topLevelItemCount() > 0);
+    FUi.pnlButtons->btnOk->setVisible(FOptions.testFlag(moChoose) && FUi.TreeView1->topLevelItemCount() > 0);
 }
 
 void TKvStringsDialog::SelectIndex(int index)
 {
-    if (index >= 0 && index < TreeView1->topLevelItemCount()) {
-        QTreeWidgetItem* item = TreeView1->topLevelItem(index);
-        TreeView1->setCurrentItem(item);
+    if (index >= 0 && index < FUi.TreeView1->topLevelItemCount()) {
+        QTreeWidgetItem* item = FUi.TreeView1->topLevelItem(index);
+        FUi.TreeView1->setCurrentItem(item);
         item->setSelected(true);
     }
 }
 
 int TKvStringsDialog::SelectedIndex() const
 {
-    QTreeWidgetItem* item = TreeView1->currentItem();
+    QTreeWidgetItem* item = FUi.TreeView1->currentItem();
     if (!item || !item->isSelected())
         return -1;
-    return TreeView1->indexOfTopLevelItem(item);
+    return FUi.TreeView1->indexOfTopLevelItem(item);
 }
 
 void TKvStringsDialog::ShowDescription(QTreeWidgetItem* item)
 {
     if (!item || !FStrings)
         return;
-    const int i = TreeView1->indexOfTopLevelItem(item);
+    const int i = FUi.TreeView1->indexOfTopLevelItem(item);
     if (i < 0 || i >= FStrings->size())
         return;
     const QString description = DescriptionOf(FStrings->at(i));
-    memHint->setPlainText(description);
-    TreeView1->setToolTip(ShortHint(description));
-    TreeView1->setStatusTip(description);
+    FUi.memHint->setPlainText(description);
+    FUi.TreeView1->setToolTip(ShortHint(description));
+    FUi.TreeView1->setStatusTip(description);
 }
 
 void TKvStringsDialog::DoChoose()
@@ -164,7 +164,7 @@ void TKvStringsDialog::DoEdit()
     const int index = SelectedIndex();
     if (!FOptions.testFlag(moEdit) || index < 0)
         return;
-    const QString name = TreeView1->topLevelItem(index)->text(0);
+    const QString name = FUi.TreeView1->topLevelItem(index)->text(0);
     QString text = name;
     if (!Dialogs().InputQuery(QStringLiteral("Редактирование"), QStringLiteral("Введите"), text))
         return;
@@ -188,7 +188,7 @@ void TKvStringsDialog::DoDelete()
     const int index = SelectedIndex();
     if (!FOptions.testFlag(moDelete) || index < 0)
         return;
-    const QString name = TreeView1->topLevelItem(index)->text(0);
+    const QString name = FUi.TreeView1->topLevelItem(index)->text(0);
     if (!AskOk(QStringLiteral("Удалить ") + name))
         return;
     for (int i = 0; i < FStrings->size(); ++i) {
@@ -208,10 +208,10 @@ bool TKvStringsDialog::ChooseString(int& AIndex, QStringList& AValues, const QSt
     for (int i = 0; i < AValues.size(); ++i)
         if (!AValues.at(i).contains(QLatin1Char('=')))
             AValues[i] = AValues.at(i) + QLatin1Char('=');
-    actAdd->setEnabled(FOptions.testFlag(moAdd));
-    actEdit->setEnabled(FOptions.testFlag(moEdit));
-    actDelete->setEnabled(FOptions.testFlag(moDelete));
-    actChoose->setEnabled(FOptions.testFlag(moChoose));
+    FUi.actAdd->setEnabled(FOptions.testFlag(moAdd));
+    FUi.actEdit->setEnabled(FOptions.testFlag(moEdit));
+    FUi.actDelete->setEnabled(FOptions.testFlag(moDelete));
+    FUi.actChoose->setEnabled(FOptions.testFlag(moChoose));
     FillTree();
     SelectIndex(AIndex);
     if (Dialogs().ExecModal(this) != mrOk)

@@ -30,19 +30,20 @@ public:
     // The hint of a description: longer than 20 characters, its first 20 and "...".
     static QString ShortHint(const QString& description);
 
-    QTreeWidget* TreeView1;
-    QPlainTextEdit* memHint;
-    QMenu* popMain;
-    QAction* actAdd;
-    QAction* actEdit;
-    QAction* actDelete;
-    QAction* actChoose;
-    TKvComPanel* pnlButtons;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct TUi {
+        QTreeWidget* TreeView1 = nullptr;
+        QPlainTextEdit* memHint = nullptr;
+        QMenu* popMain = nullptr;
+        QAction* actAdd = nullptr;
+        QAction* actEdit = nullptr;
+        QAction* actDelete = nullptr;
+        QAction* actChoose = nullptr;
+        TKvComPanel* pnlButtons = nullptr;
+    };
     void FillTree();
     void SelectIndex(int index);
     int SelectedIndex() const;
@@ -52,6 +53,7 @@ private:
     void DoEdit();
     void DoDelete();
 
+    TUi FUi;
     QStringList* FStrings = nullptr;
     TKvModifyOptions FOptions = moChoose;
 };

@@ -13,9 +13,7 @@
 #include "plugins/contract/KvPluginContract.h"
 #include "plugins/contract/KvPluginSql.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -112,14 +110,13 @@ void TMoveLinked::Progress(int APosition, int ATotal, const QString& AStatus, bo
             return;
         const int percent = ATotal == 0 ? 0 : int(std::ceil(100.0 * APosition / ATotal));
         if (AHideAtEnd && percent >= 100) {
-            FProgress->TransferBar->hide();
-            FProgress->Status->setText(QStringLiteral("Подготовка к обработке данных..."));
+            FProgress->SetStatus(QStringLiteral("Подготовка к обработке данных..."));
+            FProgress->SetTransfer(percent, false);
         } else {
             if (!AStatus.isEmpty())
-                FProgress->Status->setText(AStatus);
-            FProgress->TransferBar->show();
+                FProgress->SetStatus(AStatus);
+            FProgress->SetTransfer(percent, true);
         }
-        FProgress->TransferBar->setValue(qBound(0, percent, 100));
     } catch (...) {
         // Only the progress display: the transfer goes on without it.
     }
@@ -311,15 +308,15 @@ void TMoveLinked::Run()
             if (FMove)
                 FMove->Abort();
         };
-        FProgress->Status->setText(QStringLiteral("Ожидание ответа с сервера (Esc - стоп)..."));
-        FProgress->StepBar->setRange(0, 2 * steps.size());
+        FProgress->SetStatus(QStringLiteral("Ожидание ответа с сервера (Esc - стоп)..."));
+        FProgress->SetStepCount(2 * steps.size());
         FProgress->ShowProgress();
         for (int i = 0; i < steps.size(); ++i) {
-            FProgress->StepBar->setValue(2 * i + 1);
+            FProgress->SetStep(2 * i + 1);
             Application()->ProcessMessages();
             if (!PrepareImport(ini, steps[i]) || !RunImport())
                 break;
-            FProgress->StepBar->setValue(2 * i + 2);
+            FProgress->SetStep(2 * i + 2);
             if (!PrepareExport(ini, steps[i]) || !RunExport())
                 break;
         }

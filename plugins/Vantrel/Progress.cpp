@@ -12,21 +12,21 @@ TFormProgress::TFormProgress(QWidget* AOwner)
     setWindowTitle(QStringLiteral("Обмен данными..."));
     setFixedSize(425, 130);
     auto* layout = new QVBoxLayout(this);
-    Status = new QLabel(this);
-    Status->setObjectName(QStringLiteral("Status"));
-    Status->setAlignment(Qt::AlignCenter);
-    QFont bold = Status->font();
+    FUi.Status = new QLabel(this);
+    FUi.Status->setObjectName(QStringLiteral("Status"));
+    FUi.Status->setAlignment(Qt::AlignCenter);
+    QFont bold = FUi.Status->font();
     bold.setBold(true);
-    Status->setFont(bold);
-    StepBar = new QProgressBar(this);
-    StepBar->setObjectName(QStringLiteral("StepBar"));
-    TransferBar = new QProgressBar(this);
-    TransferBar->setObjectName(QStringLiteral("TransferBar"));
-    TransferBar->setRange(0, 100);
-    TransferBar->hide();
-    layout->addWidget(Status);
-    layout->addWidget(StepBar);
-    layout->addWidget(TransferBar);
+    FUi.Status->setFont(bold);
+    FUi.StepBar = new QProgressBar(this);
+    FUi.StepBar->setObjectName(QStringLiteral("StepBar"));
+    FUi.TransferBar = new QProgressBar(this);
+    FUi.TransferBar->setObjectName(QStringLiteral("TransferBar"));
+    FUi.TransferBar->setRange(0, 100);
+    FUi.TransferBar->hide();
+    layout->addWidget(FUi.Status);
+    layout->addWidget(FUi.StepBar);
+    layout->addWidget(FUi.TransferBar);
     if (AOwner) {
         QWidget* host = AOwner->window();
         if (host && host != this)
@@ -52,6 +52,18 @@ void TFormProgress::CloseProgress()
         FDisabled = nullptr;
     }
     hide();
+}
+
+void TFormProgress::SetStatus(const QString& AText) { FUi.Status->setText(AText); }
+
+void TFormProgress::SetStepCount(int ACount) { FUi.StepBar->setRange(0, ACount); }
+
+void TFormProgress::SetStep(int AStep) { FUi.StepBar->setValue(AStep); }
+
+void TFormProgress::SetTransfer(int APercent, bool AShown)
+{
+    FUi.TransferBar->setVisible(AShown);
+    FUi.TransferBar->setValue(qBound(0, APercent, 100));
 }
 
 void TFormProgress::reject()

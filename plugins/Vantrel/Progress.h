@@ -20,14 +20,26 @@ public:
     void ShowProgress();
     void CloseProgress();
 
-    QLabel* Status = nullptr;
-    QProgressBar* StepBar = nullptr;
-    QProgressBar* TransferBar = nullptr;
+    // The status line.
+    void SetStatus(const QString& AText);
+    // The bar of steps over ACount steps, and the step it stands at.
+    void SetStepCount(int ACount);
+    void SetStep(int AStep);
+    // The bar of the transfer in progress: its percent (held within 0..100) and whether it shows.
+    void SetTransfer(int APercent, bool AShown);
+
     std::function<void()> OnStop; // Esc
 
 protected:
     void reject() override;
 
 private:
+    // The dialog's widgets, as the constructor lays them out.
+    struct TUi {
+        QLabel* Status = nullptr;
+        QProgressBar* StepBar = nullptr;
+        QProgressBar* TransferBar = nullptr;
+    };
+    TUi FUi;
     QPointer<QWidget> FDisabled;
 };

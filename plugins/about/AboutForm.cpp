@@ -29,10 +29,10 @@ TfrmAbout::TfrmAbout(const QString& ACaptionAndVersion, const QString& AText, co
         frame->setFrameShape(QFrame::StyledPanel);
         auto* inFrame = new QVBoxLayout(frame);
         inFrame->setContentsMargins(2, 2, 2, 2);
-        imgPicture = new QLabel(frame);
-        imgPicture->setObjectName(QStringLiteral("imgPicture"));
-        imgPicture->setAlignment(Qt::AlignCenter);
-        imgPicture->setFixedSize(PictureFrame());
+        FUi.imgPicture = new QLabel(frame);
+        FUi.imgPicture->setObjectName(QStringLiteral("imgPicture"));
+        FUi.imgPicture->setAlignment(Qt::AlignCenter);
+        FUi.imgPicture->setFixedSize(PictureFrame());
         // As on the login window: stretched to the frame, or kept in proportion within it, or
         // shown as it is (cut by the frame when larger).
         QPixmap pix = QPixmap::fromImage(image);
@@ -40,30 +40,30 @@ TfrmAbout::TfrmAbout(const QString& ACaptionAndVersion, const QString& AText, co
             pix = pix.scaled(PictureFrame(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         else if (AStretch)
             pix = pix.scaled(PictureFrame(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        imgPicture->setPixmap(pix);
-        inFrame->addWidget(imgPicture, 0, Qt::AlignCenter);
+        FUi.imgPicture->setPixmap(pix);
+        inFrame->addWidget(FUi.imgPicture, 0, Qt::AlignCenter);
         layout->addWidget(frame, 0, Qt::AlignHCenter);
     }
 
-    lblCaption = new QLabel(ACaptionAndVersion, this);
-    lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    QFont bold = lblCaption->font();
+    FUi.lblCaption = new QLabel(ACaptionAndVersion, this);
+    FUi.lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    QFont bold = FUi.lblCaption->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
-    lblCaption->setFont(bold);
-    lblCaption->setAlignment(Qt::AlignCenter);
-    lblCaption->setWordWrap(true);
-    layout->addWidget(lblCaption);
+    FUi.lblCaption->setFont(bold);
+    FUi.lblCaption->setAlignment(Qt::AlignCenter);
+    FUi.lblCaption->setWordWrap(true);
+    layout->addWidget(FUi.lblCaption);
 
-    memAbout = new QPlainTextEdit(this);
-    memAbout->setObjectName(QStringLiteral("memAbout"));
-    memAbout->setReadOnly(true);
-    memAbout->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FUi.memAbout = new QPlainTextEdit(this);
+    FUi.memAbout->setObjectName(QStringLiteral("memAbout"));
+    FUi.memAbout->setReadOnly(true);
+    FUi.memAbout->setLineWrapMode(QPlainTextEdit::NoWrap);
     QString text = AText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    memAbout->setPlainText(text);
-    layout->addWidget(memAbout, 1);
+    FUi.memAbout->setPlainText(text);
+    layout->addWidget(FUi.memAbout, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setObjectName(QStringLiteral("btnOk"));

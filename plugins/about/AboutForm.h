@@ -14,12 +14,17 @@ public:
     TfrmAbout(const QString& ACaptionAndVersion, const QString& AText, const QString& APicture, bool AProportional,
               bool AStretch, QWidget* AParent = nullptr);
 
-    QLabel* lblCaption = nullptr;
-    QLabel* imgPicture = nullptr;
-    QPlainTextEdit* memAbout = nullptr;
-
     // The frame the picture is fitted to.
     static QSize PictureFrame() { return QSize(380, 160); }
+
+private:
+    // The window's widgets, as the constructor lays them out.
+    struct TUi {
+        QLabel* lblCaption = nullptr;
+        QLabel* imgPicture = nullptr;
+        QPlainTextEdit* memAbout = nullptr;
+    };
+    TUi FUi;
 };
 
 // Shows the window modally through the program's dialog service.

@@ -285,7 +285,7 @@ private slots:
             auto* form = static_cast<TConfigInnerProcForm*>(d);
             if (form->WindowID() != -1 || form->ProcName() != QLatin1String("ReportWindow"))
                 return int(mrAbort);
-            form->Button2->click();
+            KvChild<QPushButton>(form, "Button2")->click();
             return int(mrCancel);
         });
         FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [&](QDialog* d) {
@@ -306,9 +306,8 @@ private slots:
 
         // OK: the link and the chosen window together.
         FDialogs->ExpectModal(QStringLiteral("ConfigInnerProcForm"), [&](QDialog* d) {
-            auto* form = static_cast<TConfigInnerProcForm*>(d);
-            form->Button2->click();
-            form->KvComPanel1->btnOk->click();
+            KvChild<QPushButton>(d, "Button2")->click();
+            KvChild<TKvComPanel>(d, "ComPanel")->btnOk->click();
             return d->result();
         });
         FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [&](QDialog* d) {

@@ -388,10 +388,11 @@ private slots:
         QString caption;
         dialogs.ExpectModal(QStringLiteral("KvMultiStringDialog"), [&](QDialog* d) {
             auto* dialog = static_cast<TKvMultiStringDialog*>(d);
+            auto* available = KvChild<QListWidget>(d, "lbxFrom");
             caption = dialog->windowTitle();
-            for (int i = 0; i < dialog->lbxFrom->count(); ++i)
-                offered << dialog->lbxFrom->item(i)->text();
-            dialog->lbxFrom->setCurrentRow(dialog->lbxFrom->count() - 1);
+            for (int i = 0; i < available->count(); ++i)
+                offered << available->item(i)->text();
+            available->setCurrentRow(available->count() - 1);
             dialog->MoveRight();
             return int(mrOk);
         });

@@ -14,7 +14,6 @@
 #include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaFilter.h"
-#include "foundation/search/KvChooseMultiString.h"
 #include "foundation/controls/KvDataInput.h"
 #include "foundation/KvEncoding.h"
 #include "foundation/KvIniFile.h"
@@ -27,6 +26,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QDir>
@@ -794,11 +794,11 @@ private slots:
         f->SaveButtonParameters("BUTTON_ID13", "7|1");
         QStringList offered;
         FDialogs->ExpectModal("KvMultiStringDialog", [&offered](QDialog* d) {
-            auto* dlg = static_cast<TKvMultiStringDialog*>(d);
-            for (int i = 0; i < dlg->lbxTo->count(); ++i)
-                offered << dlg->lbxTo->item(i)->text();
-            dlg->lbxTo->clear();
-            dlg->lbxTo->addItems({"Изменить", "Отметить"});
+            auto* chosen = KvChild<QListWidget>(d, "lbxTo");
+            for (int i = 0; i < chosen->count(); ++i)
+                offered << chosen->item(i)->text();
+            chosen->clear();
+            chosen->addItems({"Изменить", "Отметить"});
             return int(mrOk);
         });
         QVERIFY(f->RunRequestedProcedure(nullptr, "Inner", "RunManyButtons", 13));

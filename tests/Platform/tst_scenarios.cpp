@@ -30,7 +30,6 @@
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/search/KvStringsDialog.h"
 #include "foundation/search/TsSearch.h"
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
@@ -1448,14 +1447,13 @@ private slots:
         QToolButton* switchButton = qobject_cast<QToolButton*>(FForm->QuickPanel()->widgetForAction(FForm->actChangeUser));
         QVERIFY(switchButton);
         FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
-            auto* dlg = static_cast<TKvStringsDialog*>(d);
+            auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
             d->show();
             const QList<QTreeWidgetItem*> viewer =
-                dlg->TreeView1->findItems(QStringLiteral("viewer"), Qt::MatchStartsWith | Qt::MatchRecursive);
+                tree->findItems(QStringLiteral("viewer"), Qt::MatchStartsWith | Qt::MatchRecursive);
             if (viewer.isEmpty())
                 return int(mrAbort);
-            QTest::mouseClick(dlg->TreeView1->viewport(), Qt::LeftButton, {},
-                              dlg->TreeView1->visualItemRect(viewer.first()).center());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(viewer.first()).center());
             return ClickOk(d);
         });
         QTest::mouseClick(switchButton, Qt::LeftButton);

@@ -7,7 +7,6 @@
 #include "cube/KvDBCube.h"
 #include "cube/KvDBCubeChart.h"
 #include "foundation/KvIniFile.h"
-#include "foundation/search/KvStringsDialog.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
@@ -448,9 +447,8 @@ private slots:
         s.Cube->CubeEngine()->Build();
         TTestDialogService dialogs;
         dialogs.ExpectModal("KvStringsDialog", [&dialogs](QDialog* d) {
-            auto* dlg = static_cast<TKvStringsDialog*>(d);
             dialogs.ExpectInput("Введите", "Q");
-            dlg->actAdd->trigger();
+            KvChild<QAction>(d, "actAdd")->trigger();
             return int(mrOk);
         });
         TSalesCube::Entry(prefer, "Сохранить...")->trigger();

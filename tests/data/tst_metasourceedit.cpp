@@ -9,7 +9,6 @@
 #include "data/KvSQLEditor.h"
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/search/KvCoolDBGrid.h"
-#include "foundation/search/KvStringsDialog.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/db/Field.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -106,12 +105,12 @@ private:
 std::function<int(QDialog*)> ChooseEntry(int index, QStringList* offered = nullptr)
 {
     return [=](QDialog* d) {
-        auto* dialog = qobject_cast<TKvStringsDialog*>(d);
+        auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
         if (offered)
-            for (int i = 0; i < dialog->TreeView1->topLevelItemCount(); ++i)
-                *offered << dialog->TreeView1->topLevelItem(i)->text(0);
-        QTreeWidgetItem* item = dialog->TreeView1->topLevelItem(index);
-        dialog->TreeView1->setCurrentItem(item);
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                *offered << tree->topLevelItem(i)->text(0);
+        QTreeWidgetItem* item = tree->topLevelItem(index);
+        tree->setCurrentItem(item);
         item->setSelected(true);
         return int(mrOk);
     };

@@ -683,13 +683,15 @@ private slots:
         mainWindow.show();
         int stepMax = -1;
         int stepValue = -1;
+        QString status;
         bool mainDisabled = false;
         QTimer::singleShot(300, [&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top->objectName() == QLatin1String("FormProgress") && top->isVisible()) {
-                    auto* bar = top->findChild<QProgressBar*>("StepBar");
+                    auto* bar = KvChild<QProgressBar>(top, "StepBar");
                     stepMax = bar->maximum();
                     stepValue = bar->value();
+                    status = KvChild<QLabel>(top, "Status")->text();
                     mainDisabled = !mainWindow.isEnabled();
                     QTest::keyClick(top, Qt::Key_Escape);
                 }
@@ -697,6 +699,7 @@ private slots:
         const QStringList errors = TPluginHost::Run("Vantrel", "MoveLinked", &mainWindow, &window, file, kSection);
         QCOMPARE(stepMax, 6);
         QCOMPARE(stepValue, 1);
+        QCOMPARE(status, QStringLiteral("Ожидание ответа с сервера (Esc - стоп)..."));
         QVERIFY(mainDisabled);
         QVERIFY(mainWindow.isEnabled());
         QCOMPARE(errors.value(0), QStringLiteral("Ошибка импорта данных."));

@@ -20,7 +20,6 @@
 #include "script/meta/KvScriptFuncExt.h"
 #include "script/meta/KvScriptHighlighter.h"
 #include "foundation/search/KvRichEdit.h"
-#include "foundation/search/KvStringsDialog.h"
 #include "foundation/controls/KvContainer.h"
 
 #include <QAction>
@@ -762,7 +761,7 @@ private slots:
         for (int i = 0; i < 9; ++i)
             QTest::keyClick(text, Qt::Key_Left);
         dialogs->ExpectModal("dlgInsertFunction", [](QDialog* d) {
-            auto* list = static_cast<TKvStringsDialog*>(d)->TreeView1;
+            auto* list = KvChild<QTreeWidget>(d, "TreeView1");
             const auto found = list->findItems("QuotedStr  -  ", Qt::MatchStartsWith);
             if (found.isEmpty())
                 return int(mrCancel);
@@ -825,7 +824,7 @@ private slots:
         QVERIFY(ed.ScriptText()->toPlainText().contains("[L.P2]"));
 
         dialogs->ExpectModal("dlgInsertFunction", [](QDialog* d) {
-            auto* list = static_cast<TKvStringsDialog*>(d)->TreeView1;
+            auto* list = KvChild<QTreeWidget>(d, "TreeView1");
             auto found = list->findItems("QuotedStr  -  ", Qt::MatchStartsWith);
             if (found.isEmpty() || d->windowTitle() != QString::fromUtf8("Вставка функции"))
                 return int(mrCancel);

@@ -3,6 +3,7 @@
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -66,46 +67,51 @@ void TestErrorWindow::mainText()
     QFETCH(QString, advanced);
     TErrorShowWindow w;
     w.Fill(QStringLiteral("Ошибка при выполнении приложения."), advanced, nullptr);
-    QTEST(w.Label1->text(), "shown");
+    QTEST(KvChild<QLabel>(&w, "Label1")->text(), "shown");
     QCOMPARE(ExtractMainErrorMessage(advanced, QStringLiteral("Ошибка при выполнении приложения.")),
-             w.Label1->text());
+             KvChild<QLabel>(&w, "Label1")->text());
 }
 
 void TestErrorWindow::detailsText()
 {
     TErrorShowWindow w;
     w.Fill(QStringLiteral("Главное"), QString(), nullptr);
-    QVERIFY(w.btnShowDetails->isHidden());
+    QVERIFY(KvChild<QPushButton>(&w, "btnShowDetails")->isHidden());
     QCOMPARE(w.Details(), QStringLiteral("Главное\r\n\r\n"));
 
     EKvException empty(QStringLiteral("Сообщение"));
     TErrorShowWindow w2;
     w2.Fill(QStringLiteral("Главное"), empty.Message(), &empty.InfoContext());
     QCOMPARE(w2.Details(), QStringLiteral("Главное\r\n\r\nСообщение\r\n\r\n"));
-    QVERIFY(!w2.btnShowDetails->isHidden());
+    QVERIFY(!KvChild<QPushButton>(&w2, "btnShowDetails")->isHidden());
 
     EKvException withContext(QStringLiteral("Сбой"), {QStringLiteral("Процедура: P"), QStringLiteral("База: B")});
     TErrorShowWindow w3;
     w3.Fill(QStringLiteral("Главное"), withContext.Message(), &withContext.InfoContext());
     QCOMPARE(w3.Details(), QStringLiteral("Главное\r\n\r\nСбой\r\n\r\nПроцедура: P\r\nБаза: B\r\n"));
-    QCOMPARE(w3.Memo1->toPlainText(), QStringLiteral("Главное\n\nСбой\n\nПроцедура: P\nБаза: B\n"));
+    QCOMPARE(KvChild<QPlainTextEdit>(&w3, "Memo1")->toPlainText(),
+             QStringLiteral("Главное\n\nСбой\n\nПроцедура: P\nБаза: B\n"));
 }
 
 void TestErrorWindow::detailsToggle()
 {
     TErrorShowWindow w;
     w.Fill(QStringLiteral("Главное"), QStringLiteral("Подробности"), nullptr);
+    auto* memo = KvChild<QPlainTextEdit>(&w, "Memo1");
+    auto* details = KvChild<QPushButton>(&w, "btnShowDetails");
     QCOMPARE(w.size(), QSize(485, 199));
-    QVERIFY(w.Memo1->isHidden());
-    w.btnShowDetails->click();
-    QVERIFY(!w.Memo1->isHidden());
-    QCOMPARE(w.Memo1->height(), (3 + 1) * w.FTextHeight + 20);
-    QCOMPARE(w.height(), w.Memo1->height() + 150);
-    QCOMPARE(w.btnShowDetails->text(), QStringLiteral("<< Кратко"));
-    w.btnShowDetails->click();
-    QVERIFY(w.Memo1->isHidden());
+    QVERIFY(memo->isHidden());
+    details->click();
+    QVERIFY(!memo->isHidden());
+    // Room for the three detail lines and one more, in the height of a line of the memo's font.
+    const int lineHeight = QFontMetrics(memo->font()).boundingRect(QStringLiteral("D")).height();
+    QCOMPARE(memo->height(), (3 + 1) * lineHeight + 20);
+    QCOMPARE(w.height(), memo->height() + 150);
+    QCOMPARE(details->text(), QStringLiteral("<< Кратко"));
+    details->click();
+    QVERIFY(memo->isHidden());
     QCOMPARE(w.height(), 150);
-    QCOMPARE(w.btnShowDetails->text(), QStringLiteral("Подробно >>"));
+    QCOMPARE(details->text(), QStringLiteral("Подробно >>"));
 }
 
 void TestErrorWindow::longDetailsScroll()
@@ -116,10 +122,11 @@ void TestErrorWindow::longDetailsScroll()
     TErrorShowWindow w;
     w.Fill(QStringLiteral("Главное"), lines.join(QStringLiteral("\r\n")), nullptr);
     QCOMPARE(w.DetailLineCount(), 39);
-    w.btnShowDetails->click();
-    QCOMPARE(w.Memo1->height(), 300);
+    KvChild<QPushButton>(&w, "btnShowDetails")->click();
+    auto* memo = KvChild<QPlainTextEdit>(&w, "Memo1");
+    QCOMPARE(memo->height(), 300);
     QCOMPARE(w.height(), 450);
-    QCOMPARE(w.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 void TestErrorWindow::okRecordsOnce()
@@ -127,7 +134,7 @@ void TestErrorWindow::okRecordsOnce()
     TSinkScope scope;
     TErrorShowWindow w;
     w.Fill(QStringLiteral("Главное"), QStringLiteral("Подробности"), nullptr);
-    w.Button1->click();
+    KvChild<QPushButton>(&w, "Button1")->click();
     QCOMPARE(scope.Sink.Events.size(), 1);
     QCOMPARE(scope.Sink.Saves, 1);
     const TKvAuditEvent& e = scope.Sink.Events.first();
@@ -167,7 +174,7 @@ void TestErrorWindow::cannotCreateFileIsNotRecorded()
     TSinkScope scope;
     TErrorShowWindow w;
     w.Fill(error, QStringLiteral("x"), nullptr);
-    w.Button1->click();
+    KvChild<QPushButton>(&w, "Button1")->click();
     QTEST(int(scope.Sink.Events.size()), "events");
     QCOMPARE(w.result(), 2);
 }
@@ -179,7 +186,7 @@ void TestErrorWindow::failingRecordStillCloses()
     TErrorShowWindow w;
     w.Fill(QStringLiteral("Главное"), QStringLiteral("x"), nullptr);
     w.setResult(-1);
-    w.Button1->click();
+    KvChild<QPushButton>(&w, "Button1")->click();
     QCOMPARE(w.result(), 2);
 }
 
@@ -190,7 +197,7 @@ void TestErrorWindow::showErrorNeverRaises()
     TTestDialogService dialogs;
     for (int i = 0; i < 3; ++i)
         dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
-            static_cast<TErrorShowWindow*>(d)->Button1->click();
+            KvChild<QPushButton>(d, "Button1")->click();
             return d->result();
         });
     ShowError(QStringLiteral("Главное"), QStringLiteral("~Коротко~ длинно"));
@@ -205,7 +212,7 @@ void TestErrorWindow::showErrorRecordsOnOkOnly()
     QString label;
     dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&label](QDialog* d) {
         auto* w = static_cast<TErrorShowWindow*>(d);
-        label = w->Label1->text();
+        label = KvChild<QLabel>(w, "Label1")->text();
         QTest::keyClick(w, Qt::Key_Escape);
         return d->result();
     });
@@ -213,7 +220,7 @@ void TestErrorWindow::showErrorRecordsOnOkOnly()
     QCOMPARE(label, QStringLiteral("Нет связи"));
     QVERIFY(scope.Sink.Events.isEmpty());
     dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog* d) {
-        static_cast<TErrorShowWindow*>(d)->Button1->click();
+        KvChild<QPushButton>(d, "Button1")->click();
         return d->result();
     });
     ShowException(QStringLiteral("Ошибка при выполнении приложения."),

@@ -1,5 +1,6 @@
 // The pop-up calculator, driven by keys and by its buttons.
 #include "foundation/controls/KvCalculator.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -60,8 +61,8 @@ void TestKvCalculator::keys()
     QFETCH(QString, keys);
     TfrmCalculator c;
     Type(c, keys);
-    QTEST(c.lblNumber->text(), "shown");
-    QTEST(c.lblSign->text(), "sign");
+    QTEST(KvChild<QLabel>(&c, "lblNumber")->text(), "shown");
+    QTEST(KvChild<QLabel>(&c, "lblSign")->text(), "sign");
 }
 
 void TestKvCalculator::resultTwiceGivesItAndCloses()
@@ -73,8 +74,8 @@ void TestKvCalculator::resultTwiceGivesItAndCloses()
     c->show();
     Type(*c, "2+3O");
     QCOMPARE(c->CalcMode(), TfrmCalculator::cmResult);
-    QVERIFY(c->btnOk->text().isEmpty());
-    QVERIFY(!c->btnOk->icon().isNull());
+    QVERIFY(KvChild<QPushButton>(c, "btnOk")->text().isEmpty());
+    QVERIFY(!KvChild<QPushButton>(c, "btnOk")->icon().isNull());
     QVERIFY(results.isEmpty());
     Type(*c, "O");
     QCOMPARE(results, QStringList({"5"}));
@@ -85,19 +86,19 @@ void TestKvCalculator::errorBlocksUntilCleared()
 {
     TfrmCalculator c;
     Type(c, "1/0O");
-    QCOMPARE(c.lblNumber->text(), QStringLiteral("#ОШИБКА"));
+    QCOMPARE(KvChild<QLabel>(&c, "lblNumber")->text(), QStringLiteral("#ОШИБКА"));
     QCOMPARE(c.CalcMode(), TfrmCalculator::cmError);
-    QCOMPARE(c.btnOk->text(), QStringLiteral("Ok"));
+    QCOMPARE(KvChild<QPushButton>(&c, "btnOk")->text(), QStringLiteral("Ok"));
     Type(c, "5+O");
     c.ButtonByCaption("+/-")->click();
-    QCOMPARE(c.lblNumber->text(), QStringLiteral("#ОШИБКА"));
+    QCOMPARE(KvChild<QLabel>(&c, "lblNumber")->text(), QStringLiteral("#ОШИБКА"));
     c.ButtonByCaption("<-")->click();
     QCOMPARE(c.CalcMode(), TfrmCalculator::cmInput);
-    QCOMPARE(c.lblNumber->text(), QStringLiteral("0"));
+    QCOMPARE(KvChild<QLabel>(&c, "lblNumber")->text(), QStringLiteral("0"));
     Type(c, "1/0O");
     c.ButtonByCaption("C")->click();
     Type(c, "4O");
-    QCOMPARE(c.lblNumber->text(), QStringLiteral("4"));
+    QCOMPARE(KvChild<QLabel>(&c, "lblNumber")->text(), QStringLiteral("4"));
 }
 
 void TestKvCalculator::buttonsWorkLikeKeys()
@@ -105,10 +106,10 @@ void TestKvCalculator::buttonsWorkLikeKeys()
     TfrmCalculator c;
     for (const char* b : {"9", ",", "5", "+/-", "*", "2", "Ok"})
         c.ButtonByCaption(QString::fromLatin1(b))->click();
-    QCOMPARE(c.lblNumber->text(), QStringLiteral("-19"));
+    QCOMPARE(KvChild<QLabel>(&c, "lblNumber")->text(), QStringLiteral("-19"));
     QCOMPARE(c.OutValue(), -19.0);
     c.ButtonByCaption("+/-")->click();
-    QCOMPARE(c.lblNumber->text(), QStringLiteral("19"));
+    QCOMPARE(KvChild<QLabel>(&c, "lblNumber")->text(), QStringLiteral("19"));
 }
 
 void TestKvCalculator::escapeClosesWithoutResult()

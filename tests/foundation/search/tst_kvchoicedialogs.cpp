@@ -6,6 +6,7 @@
 #include "framework/testsupport/TestSupport.h"
 #include "framework/testsupport/TestDialogService.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -116,18 +117,19 @@ void TestKvChoiceDialogs::stringsChooseByMouse()
     TKvStringsDialog dlg;
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
         auto* s = static_cast<TKvStringsDialog*>(d);
+        auto* tree = KvChild<QTreeWidget>(s, "TreeView1");
         [&] {
             QCOMPARE(s->windowTitle(), QStringLiteral("Выбор"));
-            QCOMPARE(s->TreeView1->topLevelItemCount(), 2);
-            QCOMPARE(s->TreeView1->topLevelItem(0)->text(0), QStringLiteral("A"));
-            QCOMPARE(s->TreeView1->topLevelItem(1)->text(0), QStringLiteral("B"));
+            QCOMPARE(tree->topLevelItemCount(), 2);
+            QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("A"));
+            QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("B"));
         }();
         if (doubleClick) {
-            QTest::mouseClick(s->TreeView1->viewport(), Qt::LeftButton, {}, ItemCenter(s->TreeView1, 1));
-            QTest::mouseDClick(s->TreeView1->viewport(), Qt::LeftButton, {}, ItemCenter(s->TreeView1, 1));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ItemCenter(tree, 1));
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, ItemCenter(tree, 1));
         } else {
-            QTest::mouseClick(s->TreeView1->viewport(), Qt::LeftButton, {}, ItemCenter(s->TreeView1, 1));
-            QTest::mouseClick(s->pnlButtons->btnOk, Qt::LeftButton);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ItemCenter(tree, 1));
+            QTest::mouseClick(KvChild<TKvComPanel>(s, "ComPanel")->btnOk, Qt::LeftButton);
         }
         return s->result();
     });
@@ -143,11 +145,12 @@ void TestKvChoiceDialogs::stringsChooseByKeyboard()
     TKvStringsDialog dlg;
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
         auto* s = static_cast<TKvStringsDialog*>(d);
+        auto* tree = KvChild<QTreeWidget>(s, "TreeView1");
         ShowForInput(s);
-        s->TreeView1->setFocus();
-        QTest::keyClick(s->TreeView1, Qt::Key_Down);
-        QTest::keyClick(s->TreeView1, Qt::Key_Down);
-        QTest::keyClick(s->TreeView1, Qt::Key_Return);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Down);
+        QTest::keyClick(tree, Qt::Key_Return);
         return s->result();
     });
     int index = 0;
@@ -162,7 +165,7 @@ void TestKvChoiceDialogs::stringsCancelKeepsIndex()
     TKvStringsDialog dlg;
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
         auto* s = static_cast<TKvStringsDialog*>(d);
-        QTest::keyClick(s->TreeView1, Qt::Key_Escape);
+        QTest::keyClick(KvChild<QTreeWidget>(s, "TreeView1"), Qt::Key_Escape);
         return s->result();
     });
     int index = 5;
@@ -180,16 +183,17 @@ void TestKvChoiceDialogs::stringsHintShortensLongDescription()
     TKvStringsDialog dlg;
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
         auto* s = static_cast<TKvStringsDialog*>(d);
+        auto* tree = KvChild<QTreeWidget>(s, "TreeView1");
         ShowForInput(s);
-        HoverOver(s->TreeView1, 0);
+        HoverOver(tree, 0);
         [&] {
-            QCOMPARE(s->memHint->toPlainText(), longText);
-            QCOMPARE(s->TreeView1->toolTip(), longText.left(20) + QStringLiteral("..."));
+            QCOMPARE(KvChild<QPlainTextEdit>(s, "memHint")->toPlainText(), longText);
+            QCOMPARE(tree->toolTip(), longText.left(20) + QStringLiteral("..."));
         }();
-        HoverOver(s->TreeView1, 1);
+        HoverOver(tree, 1);
         [&] {
-            QCOMPARE(s->memHint->toPlainText(), QStringLiteral("коротко"));
-            QCOMPARE(s->TreeView1->toolTip(), QStringLiteral("коротко"));
+            QCOMPARE(KvChild<QPlainTextEdit>(s, "memHint")->toPlainText(), QStringLiteral("коротко"));
+            QCOMPARE(tree->toolTip(), QStringLiteral("коротко"));
         }();
         return int(mrCancel);
     });
@@ -204,13 +208,14 @@ void TestKvChoiceDialogs::stringsOkHiddenWithoutChoose()
     dlg.SetOptions(moAdd);
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
         auto* s = static_cast<TKvStringsDialog*>(d);
+        auto* tree = KvChild<QTreeWidget>(s, "TreeView1");
         [&] {
-            QVERIFY(s->pnlButtons->btnOk->isHidden());
-            QVERIFY(s->actAdd->isEnabled());
-            QVERIFY(!s->actChoose->isEnabled());
+            QVERIFY(KvChild<TKvComPanel>(s, "ComPanel")->btnOk->isHidden());
+            QVERIFY(KvChild<QAction>(s, "actAdd")->isEnabled());
+            QVERIFY(!KvChild<QAction>(s, "actChoose")->isEnabled());
         }();
         // A double click does not choose without moChoose.
-        QTest::mouseDClick(s->TreeView1->viewport(), Qt::LeftButton, {}, ItemCenter(s->TreeView1, 0));
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, ItemCenter(tree, 0));
         return s->result();
     });
     int index = 0;
@@ -224,11 +229,12 @@ void TestKvChoiceDialogs::stringsEditDropsDescription()
     dlg.SetOptions(moChoose | moEdit);
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
         auto* s = static_cast<TKvStringsDialog*>(d);
+        auto* tree = KvChild<QTreeWidget>(s, "TreeView1");
         FDialogs->ExpectInput(QStringLiteral("Редактирование"), QStringLiteral("C"));
-        s->actEdit->trigger();
+        KvChild<QAction>(s, "actEdit")->trigger();
         [&] {
             QCOMPARE(values, (QStringList{QStringLiteral("A=first"), QStringLiteral("C=")}));
-            QCOMPARE(s->TreeView1->currentItem()->text(0), QStringLiteral("C"));
+            QCOMPARE(tree->currentItem()->text(0), QStringLiteral("C"));
         }();
         return int(mrOk);
     });
@@ -245,12 +251,13 @@ void TestKvChoiceDialogs::stringsDeleteSelectsPrevious()
     dlg.SetOptions(moChoose | moDelete | moAdd);
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
         auto* s = static_cast<TKvStringsDialog*>(d);
+        auto* tree = KvChild<QTreeWidget>(s, "TreeView1");
         FDialogs->ExpectMessage(QStringLiteral("Удалить B"), mrOk);
         FDialogs->ExpectInput(QStringLiteral("Добавление"), QStringLiteral("D"));
-        s->actDelete->trigger();
-        [&] { QCOMPARE(s->TreeView1->currentItem()->text(0), QStringLiteral("A")); }();
-        s->actAdd->trigger();
-        [&] { QCOMPARE(s->TreeView1->currentItem()->text(0), QStringLiteral("D")); }();
+        KvChild<QAction>(s, "actDelete")->trigger();
+        [&] { QCOMPARE(tree->currentItem()->text(0), QStringLiteral("A")); }();
+        KvChild<QAction>(s, "actAdd")->trigger();
+        [&] { QCOMPARE(tree->currentItem()->text(0), QStringLiteral("D")); }();
         return int(mrOk);
     });
     int index = 1;
@@ -266,13 +273,15 @@ void TestKvChoiceDialogs::multiInitialLists()
     TKvMultiStringDialog dlg;
     FDialogs->ExpectModal(QStringLiteral("KvMultiStringDialog"), [&](QDialog* d) {
         auto* m = static_cast<TKvMultiStringDialog*>(d);
+        auto* available = KvChild<QListWidget>(m, "lbxFrom");
+        auto* chosen = KvChild<QListWidget>(m, "lbxTo");
         [&] {
             QCOMPARE(m->windowTitle(), QStringLiteral("Роли"));
-            QCOMPARE(m->lblFrom->text(), QStringLiteral("Все"));
-            QCOMPARE(m->lblTo->text(), QStringLiteral("Выбранные"));
-            QCOMPARE(Items(m->lbxFrom), (QStringList{QStringLiteral("X"), QStringLiteral("Z")}));
-            QCOMPARE(Items(m->lbxTo), (QStringList{QStringLiteral("Y"), QStringLiteral("Q")}));
-            QCOMPARE(m->lbxFrom->currentRow(), 0);
+            QCOMPARE(KvChild<QLabel>(m, "lblFrom")->text(), QStringLiteral("Все"));
+            QCOMPARE(KvChild<QLabel>(m, "lblTo")->text(), QStringLiteral("Выбранные"));
+            QCOMPARE(Items(available), (QStringList{QStringLiteral("X"), QStringLiteral("Z")}));
+            QCOMPARE(Items(chosen), (QStringList{QStringLiteral("Y"), QStringLiteral("Q")}));
+            QCOMPARE(available->currentRow(), 0);
         }();
         return int(mrOk);
     });
@@ -288,38 +297,40 @@ void TestKvChoiceDialogs::multiMoves()
     TKvMultiStringDialog dlg;
     FDialogs->ExpectModal(QStringLiteral("KvMultiStringDialog"), [&](QDialog* d) {
         auto* m = static_cast<TKvMultiStringDialog*>(d);
+        auto* available = KvChild<QListWidget>(m, "lbxFrom");
+        auto* chosen = KvChild<QListWidget>(m, "lbxTo");
         ShowForInput(m);
         // "<" on Y puts it back between X and Z.
-        QTest::mouseClick(m->lbxTo->viewport(), Qt::LeftButton, {}, ItemCenter(m->lbxTo, 0));
-        QTest::mouseClick(m->btnLeft, Qt::LeftButton);
+        QTest::mouseClick(chosen->viewport(), Qt::LeftButton, {}, ItemCenter(chosen, 0));
+        QTest::mouseClick(KvChild<QPushButton>(m, "btnLeft"), Qt::LeftButton);
         [&] {
-            QCOMPARE(Items(m->lbxFrom), from);
-            QVERIFY(Items(m->lbxTo).isEmpty());
+            QCOMPARE(Items(available), from);
+            QVERIFY(Items(chosen).isEmpty());
         }();
         // Double click on Z moves it; the available list keeps its last entry selected.
-        DoubleClick(m->lbxFrom, 2);
+        DoubleClick(available, 2);
         [&] {
-            QCOMPARE(Items(m->lbxTo), QStringList{QStringLiteral("Z")});
-            QCOMPARE(m->lbxFrom->currentRow(), 1);
+            QCOMPARE(Items(chosen), QStringList{QStringLiteral("Z")});
+            QCOMPARE(available->currentRow(), 1);
         }();
         // ">" on the selected Y.
-        QTest::mouseClick(m->btnRight, Qt::LeftButton);
-        [&] { QCOMPARE(Items(m->lbxTo), (QStringList{QStringLiteral("Z"), QStringLiteral("Y")})); }();
+        QTest::mouseClick(KvChild<QPushButton>(m, "btnRight"), Qt::LeftButton);
+        [&] { QCOMPARE(Items(chosen), (QStringList{QStringLiteral("Z"), QStringLiteral("Y")})); }();
         // ">>" then "<<" then ">>".
-        QTest::mouseClick(m->btnAllRight, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(m, "btnAllRight"), Qt::LeftButton);
         [&] {
-            QCOMPARE(Items(m->lbxTo), (QStringList{QStringLiteral("Z"), QStringLiteral("Y"), QStringLiteral("X")}));
-            QCOMPARE(m->lbxTo->currentRow(), 0);
+            QCOMPARE(Items(chosen), (QStringList{QStringLiteral("Z"), QStringLiteral("Y"), QStringLiteral("X")}));
+            QCOMPARE(chosen->currentRow(), 0);
         }();
-        QTest::mouseClick(m->btnAllLeft, Qt::LeftButton);
+        QTest::mouseClick(KvChild<QPushButton>(m, "btnAllLeft"), Qt::LeftButton);
         [&] {
-            QCOMPARE(Items(m->lbxFrom), from);
-            QCOMPARE(m->lbxFrom->currentRow(), 0);
+            QCOMPARE(Items(available), from);
+            QCOMPARE(available->currentRow(), 0);
         }();
         // Keyboard: select Y in the chosen list after moving Z and Y; Enter takes OK.
-        DoubleClick(m->lbxFrom, 2);
-        DoubleClick(m->lbxFrom, 0);
-        QTest::keyClick(m->lbxTo, Qt::Key_Return);
+        DoubleClick(available, 2);
+        DoubleClick(available, 0);
+        QTest::keyClick(chosen, Qt::Key_Return);
         return m->result();
     });
     QVERIFY(dlg.ChooseMultiString(from, to, QString(), QString(), QString()));
@@ -334,7 +345,7 @@ void TestKvChoiceDialogs::multiCancelKeepsList()
     FDialogs->ExpectModal(QStringLiteral("KvMultiStringDialog"), [&](QDialog* d) {
         auto* m = static_cast<TKvMultiStringDialog*>(d);
         m->MoveAllRight();
-        QTest::keyClick(m->lbxFrom, Qt::Key_Escape);
+        QTest::keyClick(KvChild<QListWidget>(m, "lbxFrom"), Qt::Key_Escape);
         return m->result();
     });
     QVERIFY(!dlg.ChooseMultiString(from, to, QString(), QString(), QString()));

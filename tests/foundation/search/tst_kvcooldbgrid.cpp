@@ -1,12 +1,12 @@
 // The list grid of the settings editors: columns, pick lists, row operations.
 #include "foundation/search/KvCoolDBGrid.h"
-#include "foundation/search/KvStringsDialog.h"
 #include "framework/db/ClientDataSet.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/DBGridColumns.h"
 #include "framework/ui/DBGridModel.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -116,12 +116,12 @@ void TestKvCoolDBGrid::chooserReplacesOrAppends()
     Fill(grid, {QStringLiteral("x")});
     grid.SetCurrentColumn(1);
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
-        auto* s = static_cast<TKvStringsDialog*>(d);
+        auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
         [&] {
-            QCOMPARE(s->windowTitle(), QStringLiteral("Выберите из списка"));
-            QCOMPARE(s->TreeView1->topLevelItemCount(), 5); // the empty piece after the last ";" too
+            QCOMPARE(d->windowTitle(), QStringLiteral("Выберите из списка"));
+            QCOMPARE(tree->topLevelItemCount(), 5); // the empty piece after the last ";" too
         }();
-        s->TreeView1->setCurrentItem(s->TreeView1->topLevelItem(0));
+        tree->setCurrentItem(tree->topLevelItem(0));
         return int(mrOk);
     });
     grid.RunColumnEditor();
@@ -133,9 +133,9 @@ void TestKvCoolDBGrid::chooserReplacesOrAppends()
     grid.DataSet()->Post();
     grid.SetCurrentColumn(2);
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
-        auto* s = static_cast<TKvStringsDialog*>(d);
-        [&] { QCOMPARE(s->TreeView1->topLevelItemCount(), 3); }(); // "A", " ", "B": all pieces
-        s->TreeView1->setCurrentItem(s->TreeView1->topLevelItem(2));
+        auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+        [&] { QCOMPARE(tree->topLevelItemCount(), 3); }(); // "A", " ", "B": all pieces
+        tree->setCurrentItem(tree->topLevelItem(2));
         return int(mrOk);
     });
     grid.RunColumnEditor();
@@ -159,8 +159,8 @@ void TestKvCoolDBGrid::chooserByKeyAndCustomEditor()
     grid.DataSet()->Edit();
     grid.DataSet()->Fields(2)->SetAsString(QStringLiteral("A"));
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
-        auto* s = static_cast<TKvStringsDialog*>(d);
-        s->TreeView1->setCurrentItem(s->TreeView1->topLevelItem(0));
+        auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+        tree->setCurrentItem(tree->topLevelItem(0));
         return int(mrOk);
     });
     QTest::keyClick(&grid, Qt::Key_Return, Qt::ControlModifier);

@@ -3,7 +3,6 @@
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/search/KvRichEdit.h"
 #include "foundation/search/KvRtf.h"
-#include "foundation/search/KvStringsDialog.h"
 #include "foundation/search/KvTextEditor.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
@@ -217,14 +216,14 @@ void TestKvEditors::richInsertVariableAtCaret()
     c.setPosition(5); // line 2, after "d"
     edit.RichEdit()->setTextCursor(c);
     FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
-        auto* s = static_cast<TKvStringsDialog*>(d);
+        auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
         [&] {
-            QCOMPARE(s->windowTitle(), QStringLiteral("Выберите переменную"));
-            QCOMPARE(s->TreeView1->topLevelItemCount(), 2);
-            QCOMPARE(s->TreeView1->topLevelItem(1)->text(0), QStringLiteral("[ДАТА]"));
-            QCOMPARE(s->TreeView1->currentItem(), s->TreeView1->topLevelItem(0));
+            QCOMPARE(d->windowTitle(), QStringLiteral("Выберите переменную"));
+            QCOMPARE(tree->topLevelItemCount(), 2);
+            QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("[ДАТА]"));
+            QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
         }();
-        s->TreeView1->setCurrentItem(s->TreeView1->topLevelItem(1));
+        tree->setCurrentItem(tree->topLevelItem(1));
         return int(mrOk);
     });
     edit.RunInsertVariable();
