@@ -5,6 +5,7 @@
 #include "data/KvMetaSourceEdit.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvControlTypes.h"
 #include "foundation/controls/KvUtilsUi.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
@@ -198,22 +199,30 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.edtNewFile->SetCaption(QStringLiteral("Путь к новому файлу"));
     // The paths' captions stand above their edits, in room the layout keeps for them.
     for (TKvComboEdit* e : {FUi.edtTemplate, FUi.edtNewFile}) {
+        // File edits: their buttons show the file picture, though they choose through their own
+        // handler below.
+        e->Button()->setIcon(KvPicture(QStringLiteral("EDIT_OPEN")));
         e->SetLabelPosition(TKvComboEdit::lpAbove);
         t->addSpacing(KvCalculateLetterHeight(e->font()) + e->LabelSpacing());
         t->addWidget(e);
     }
     auto* small = new QHBoxLayout;
-    auto smallButton = [&](const QString& AName, const QString& AHint) {
+    auto smallButton = [&](const QString& AName, const QString& AHint, const QString& APicture) {
         auto* b = new QToolButton(templ);
         b->setObjectName(AName);
         b->setToolTip(AHint);
         b->setText(QStringLiteral("…"));
+        b->setIcon(QIcon::fromTheme(APicture));
         small->addWidget(b);
         return b;
     };
-    QToolButton* btnCheckTemplate = smallButton(QStringLiteral("btnCheckTemplate"), QStringLiteral("Проверить путь"));
-    QToolButton* btnCheckNewPath = smallButton(QStringLiteral("btnCheckNewPath"), QStringLiteral("Проверить путь"));
-    QToolButton* btnOpenFile = smallButton(QStringLiteral("btnOpenFile"), QStringLiteral("Открыть файл"));
+    // The two checks show the path as the report will use it; the third opens the template.
+    QToolButton* btnCheckTemplate =
+        smallButton(QStringLiteral("btnCheckTemplate"), QStringLiteral("Проверить путь"), QStringLiteral("document-preview"));
+    QToolButton* btnCheckNewPath =
+        smallButton(QStringLiteral("btnCheckNewPath"), QStringLiteral("Проверить путь"), QStringLiteral("document-preview"));
+    QToolButton* btnOpenFile =
+        smallButton(QStringLiteral("btnOpenFile"), QStringLiteral("Открыть файл"), QStringLiteral("document-open"));
     small->addStretch();
     t->addLayout(small);
     g->addWidget(templ);
@@ -419,18 +428,18 @@ void TfrmBaseExport::ConnectSettings()
         if (!FPreparing && FBaseExport)
             FBaseExport->SetOutPath(FUi.edtNewFile->Text());
     };
-    auto chooseTemplate = [this](QObject*) {
+    // Each path edit's button chooses its own path, starting from the path it shows. (Choosing the
+    // new file's path into the template's edit would change the template the user did not mean.)
+    auto choosePath = [this](TKvComboEdit* AEdit) {
         KvGuard([&] {
-            const QString current = FBaseExport ? FBaseExport->FileName() : QString();
+            const QString current = AEdit->Text();
             const QString chosen = Dialogs().SaveFileName(QString(), ExtractFileDir(current), QString(), current);
-            if (!chosen.isEmpty()) {
-                FUi.edtTemplate->SetText(chosen);
-                TemplatePathChanged(chosen);
-            }
+            if (!chosen.isEmpty())
+                AEdit->SetText(chosen);
         });
     };
-    FUi.edtTemplate->OnExecute = chooseTemplate;
-    FUi.edtNewFile->OnExecute = chooseTemplate;
+    FUi.edtTemplate->OnExecute = [this, choosePath](QObject*) { choosePath(FUi.edtTemplate); };
+    FUi.edtNewFile->OnExecute = [this, choosePath](QObject*) { choosePath(FUi.edtNewFile); };
 }
 
 TfrmBaseExport::~TfrmBaseExport()

@@ -8,6 +8,7 @@
 #include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/ui/KvApplication.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvBaseExportEdit.h"
 #include "reports/office/KvOffice.h"
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -91,6 +93,39 @@ private slots:
             return false;
         }));
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
+    // Each path edit's button chooses its own path and shows a file picture; the three small
+    // buttons show what they do by their pictures, not three alike "…".
+    void pathButtonsChooseTheirOwnPaths()
+    {
+        InstallIconTheme(); // as the programs do at their start
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.SetFileName("/tmp/reports/orders.htm");
+        r.SetOutPath("/tmp/out/orders.htm");
+        QStringList unmarked;
+        QVERIFY(Edit(fx, r, [&](TfrmBaseExport* f) {
+            for (const char* name : {"edtTemplate", "edtNewFile"})
+                if (KvChild<TKvComboEdit>(f, name)->Button()->icon().isNull())
+                    unmarked << name;
+            for (const char* name : {"btnCheckTemplate", "btnCheckNewPath", "btnOpenFile"})
+                if (KvChild<QToolButton>(f, name)->icon().isNull())
+                    unmarked << name;
+            fx.Dialogs.ExpectFile("/tmp/out/march.htm");
+            QTest::mouseClick(KvChild<TKvComboEdit>(f, "edtNewFile")->Button(), Qt::LeftButton);
+            [&] {
+                QCOMPARE(KvChild<TKvComboEdit>(f, "edtNewFile")->Text(), QString("/tmp/out/march.htm"));
+                QCOMPARE(KvChild<TKvComboEdit>(f, "edtTemplate")->Text(), QString("/tmp/reports/orders.htm"));
+            }();
+            fx.Dialogs.ExpectFile("/tmp/reports/march.htm");
+            QTest::mouseClick(KvChild<TKvComboEdit>(f, "edtTemplate")->Button(), Qt::LeftButton);
+            return true;
+        }));
+        QVERIFY2(unmarked.isEmpty(), qPrintable("without a picture: " + unmarked.join(", ")));
+        QCOMPARE(r.OutPath(), QString("/tmp/out/march.htm"));
+        QCOMPARE(r.FileName(), QString("/tmp/reports/march.htm"));
+        fx.Dialogs.VerifyAllUsed();
     }
 
     // Beside the encoding the editor says plainly what UTF-8 is for: text reports, never RTF.
