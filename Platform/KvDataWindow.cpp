@@ -277,8 +277,15 @@ void TKvDataWindow::SaveButtonParameters(const QString& AButtonID, const QString
 void TKvDataWindow::RunManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID,
                                    TKvUlvoRunMethod ARunMethod)
 {
-    if (!AButtonParams)
+    if (!AButtonParams || FManyButtonsRunning.contains(AButtonID))
         return;
+    // A list naming its own button, or a button whose list names this one back, would run
+    // without end: a button already running is passed over.
+    FManyButtonsRunning.append(AButtonID);
+    struct TDone {
+        QStringList& Running;
+        ~TDone() { Running.removeLast(); }
+    } done{FManyButtonsRunning};
     const QStringList codes = LoadButtonParameters(AButtonID).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     for (const QString& text : codes) {
         bool ok = false;
@@ -292,6 +299,11 @@ void TKvDataWindow::RunManyButtons(TKvIniClientDataSet* AButtonParams, const QSt
         const QString cls = dot >= 0 ? proc.left(dot) : proc;
         const QString method = dot >= 0 ? proc.mid(dot + 1) : QString();
         const QString section = QStringLiteral("BUTTON_ID") + QString::number(code);
+        if (FManyButtonsRunning.contains(section)) {
+            qCWarning(lcKvRuntime, "%s: the button %s is already running, passed over", qPrintable(AButtonID),
+                      qPrintable(section));
+            continue;
+        }
         if (ARunMethod == rmInternal)
             RunInternalMethod(cls, method, section, this);
         else

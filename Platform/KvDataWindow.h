@@ -273,4 +273,6 @@ private:
     TKvBitmapsBin* FBitmapBin = nullptr;
     TKvMenuLaunchType FLaunchType = ltCommon;
     int FHelpContext = 0;
+    // The sections of the many-buttons buttons now running, so that none comes round to itself.
+    QStringList FManyButtonsRunning;
 };

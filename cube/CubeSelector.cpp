@@ -70,7 +70,10 @@ TfrmCubeSelector::TfrmCubeSelector(QWidget* AOwner) : QDialog(AOwner)
     FUi.ListView->setRootIsDecorated(false);
     FUi.ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FUi.ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The counts take the room of their titles; the names have the rest.
     FUi.ListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    FUi.ListView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    FUi.ListView->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     FUi.ListView->header()->setStretchLastSection(false);
 
     FUi.pnlCases = new QWidget(splitter);

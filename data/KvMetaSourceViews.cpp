@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -104,6 +105,9 @@ std::unique_ptr<QDialog> MakeGridForm(TDataSet* ADataSet, const QString& AName, 
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    // Each column at least as wide as its title.
+    for (int c = 0; c < model->columnCount(); ++c)
+        grid->setColumnWidth(c, std::max(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)));
     new TDBGridLink(grid, model);
     auto* buttons = new TKvContainer(form.get());
     buttons->setObjectName(QStringLiteral("cntButtons"));

@@ -5,6 +5,7 @@
 #include "data/KvMetaSourceEdit.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvUtilsUi.h"
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
@@ -195,8 +196,12 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.edtNewFile->setObjectName(QStringLiteral("edtNewFile"));
     FUi.edtNewFile->SetEditType(TKvComboEdit::etSimple);
     FUi.edtNewFile->SetCaption(QStringLiteral("Путь к новому файлу"));
-    t->addWidget(FUi.edtTemplate);
-    t->addWidget(FUi.edtNewFile);
+    // The paths' captions stand above their edits, in room the layout keeps for them.
+    for (TKvComboEdit* e : {FUi.edtTemplate, FUi.edtNewFile}) {
+        e->SetLabelPosition(TKvComboEdit::lpAbove);
+        t->addSpacing(KvCalculateLetterHeight(e->font()) + e->LabelSpacing());
+        t->addWidget(e);
+    }
     auto* small = new QHBoxLayout;
     auto smallButton = [&](const QString& AName, const QString& AHint) {
         auto* b = new QToolButton(templ);
@@ -241,6 +246,7 @@ QWidget* TfrmBaseExport::CreateGeneralPage()
     FUi.grdSources = new QTableWidget(0, 2, sources);
     FUi.grdSources->setObjectName(QStringLiteral("grdSources"));
     FUi.grdSources->setHorizontalHeaderLabels({QStringLiteral("Источник"), QStringLiteral("Источник-мастер")});
+    FUi.grdSources->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     FUi.grdSources->setSelectionBehavior(QAbstractItemView::SelectRows);
     FUi.grdSources->setSelectionMode(QAbstractItemView::SingleSelection);
     FUi.grdSources->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -6,6 +6,7 @@
 #include "framework/core/Exception.h"
 #include "reports/KvMSWordCut.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -16,27 +17,37 @@ TFormTKvMSWordCutCGF::TFormTKvMSWordCutCGF(QWidget* AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("FormTKvMSWordCutCGF"));
     setWindowTitle(QStringLiteral("Настройка"));
-    setFixedSize(421, 142);
+    setMinimumSize(421, 142);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* client = new QWidget(this);
     layout->addWidget(client, 1);
 
+    // Each caption on the left of its chooser, right-aligned, as wide as its text needs.
+    auto* grid = new QGridLayout(client);
+    grid->setContentsMargins(12, 10, 12, 10);
+    grid->setHorizontalSpacing(6);
     FUi.Label1 = new QLabel(QStringLiteral("Документ-источник"), client);
     FUi.Label1->setObjectName(QStringLiteral("Label1"));
-    FUi.Label1->move(37, 16);
     FUi.Label2 = new QLabel(QStringLiteral("Каталог для сохранения"), client);
     FUi.Label2->setObjectName(QStringLiteral("Label2"));
-    FUi.Label2->move(13, 44);
-    auto chooser = [client](const QString& AName, TKvComboEdit::TEditType AType, int ATop) {
+    auto chooser = [client](const QString& AName, TKvComboEdit::TEditType AType) {
         auto* e = new TKvComboEdit(client);
         e->setObjectName(AName);
         e->SetEditType(AType);
-        e->setGeometry(141, ATop, 241, 21);
+        e->setMinimumWidth(241);
+        e->setFixedHeight(21);
         return e;
     };
-    FUi.KvComboEdit1 = chooser(QStringLiteral("KvComboEdit1"), TKvComboEdit::etFile, 12);
-    FUi.KvComboEdit2 = chooser(QStringLiteral("KvComboEdit2"), TKvComboEdit::etDirectory, 40);
+    FUi.KvComboEdit1 = chooser(QStringLiteral("KvComboEdit1"), TKvComboEdit::etFile);
+    FUi.KvComboEdit2 = chooser(QStringLiteral("KvComboEdit2"), TKvComboEdit::etDirectory);
+    int row = 0;
+    for (auto [label, edit] : {std::pair{FUi.Label1, FUi.KvComboEdit1}, std::pair{FUi.Label2, FUi.KvComboEdit2}}) {
+        grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(edit, row, 1);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
     FUi.Label1->setBuddy(FUi.KvComboEdit1->Edit());
     FUi.Label2->setBuddy(FUi.KvComboEdit2->Edit());
 

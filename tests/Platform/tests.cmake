@@ -124,7 +124,7 @@ endif()
 kv_test(tst_shots SOURCES ${KV_TEST_DIR}/tst_shots.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvframework_testsupport LABELS shots DISPLAY ENV KV_LIBRARY_PATH=${CMAKE_BINARY_DIR}/bin/dll)
 target_compile_definitions(tst_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-add_dependencies(tst_shots about)
+add_dependencies(tst_shots about inserting Quillet)
 # What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
 kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kvreports kv_fbtest kvframework_testsupport)

@@ -13,6 +13,7 @@
 #include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/ScreenShots.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
@@ -191,6 +192,16 @@ class TestButtonsConfig : public QObject {
     Q_OBJECT
 
 private slots:
+    // The standard buttons' option fields show their labels inside the option panel.
+    void standardButtonsFormLabelsInside()
+    {
+        TStandardButtonsConfigForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QStringList found = KvShots::Misplaced(&form);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    }
+
     // ---- Catalogue ----
     void catalogueRefusesBlankValues_data()
     {

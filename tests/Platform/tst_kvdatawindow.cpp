@@ -237,6 +237,45 @@ private slots:
         QCOMPARE(w.Runs, QStringList{QStringLiteral("Inner.Add@BUTTON_ID3")});
     }
 
+    // A many-buttons list that names its own button, or another many-buttons button that names
+    // it back, runs each of the other buttons once and never comes round to itself again.
+    void manyButtonsNeverRunThemselves()
+    {
+        const QString file = FFx->Config + QStringLiteral("parameters/orders.ini");
+        struct TLoopingWindow : TRecordingWindow {
+            using TRecordingWindow::TRecordingWindow;
+            TKvIniClientDataSet* Buttons = nullptr;
+            void RunInternalMethod(const QString& cls, const QString& method, const QString& button, QObject* s) override
+            {
+                TRecordingWindow::RunInternalMethod(cls, method, button, s);
+                if (method == QLatin1String("RunManyButtons"))
+                    RunManyButtons(Buttons, button, rmInternal);
+            }
+        } w(nullptr, Description(file));
+        TKvIniClientDataSet buttons;
+        w.Buttons = &buttons;
+        buttons.FieldDefs().Add(QStringLiteral("Code"), ftInteger);
+        buttons.FieldDefs().Add(QStringLiteral("ProcName"), ftString, 100);
+        buttons.CreateDataSet();
+        for (const auto& [code, proc] :
+             {std::pair{3, "Inner.Add"}, std::pair{4, "Inner.RunManyButtons"}, std::pair{9, "Inner.RunManyButtons"}}) {
+            buttons.Append();
+            buttons.FieldByName(QStringLiteral("Code"))->SetAsInteger(code);
+            buttons.FieldByName(QStringLiteral("ProcName"))->SetAsString(QString::fromLatin1(proc));
+            buttons.Post();
+        }
+        w.SaveButtonParameters(QStringLiteral("BUTTON_ID9"), QStringLiteral("3|9|4"));
+        w.SaveButtonParameters(QStringLiteral("BUTTON_ID4"), QStringLiteral("9|3"));
+        w.RunManyButtons(&buttons, QStringLiteral("BUTTON_ID9"), rmInternal);
+        QCOMPARE(w.Runs, (QStringList{QStringLiteral("Inner.Add@BUTTON_ID3"), QStringLiteral("Inner.RunManyButtons@BUTTON_ID4"),
+                                      QStringLiteral("Inner.Add@BUTTON_ID3")}));
+        // Once it has run, the button runs again the next time.
+        w.Runs.clear();
+        w.RunManyButtons(&buttons, QStringLiteral("BUTTON_ID4"), rmInternal);
+        QCOMPARE(w.Runs, (QStringList{QStringLiteral("Inner.RunManyButtons@BUTTON_ID9"), QStringLiteral("Inner.Add@BUTTON_ID3"),
+                                      QStringLiteral("Inner.Add@BUTTON_ID3")}));
+    }
+
     // The record's key for the history: the first "KEY" field, else every "POSITION" field in
     // order, else the first field; the values are the current record's, joined by "|".
     void recordHistoryKey_data()

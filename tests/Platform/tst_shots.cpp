@@ -14,6 +14,7 @@
 #include "Platform/GridForm.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvButtonsConfig.h"
+#include "Platform/KvContainerWindow.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
@@ -21,11 +22,15 @@
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/MasterDetailForm.h"
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/Application.h"
 #include "framework/db/bde/Session.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,7 +61,10 @@ const QStringList kDialogProcedures = {
     QStringLiteral("Inner.Add"),          QStringLiteral("Inner.Edit"),         QStringLiteral("Inner.SetUserFilter"),
     QStringLiteral("Component.RunFind"),  QStringLiteral("Component.RunSort"),  QStringLiteral("Component.RunExport"),
     QStringLiteral("Component.RunNamedFilter"), QStringLiteral("Inner.RecordHistory"),
-    QStringLiteral("Inner.RecordDeleteHistory")};
+    QStringLiteral("Inner.RecordDeleteHistory"),
+    // The cube's selection, facts, chart and cell contents.
+    QStringLiteral("Component.RunFilter"), QStringLiteral("Component.RunFacts"), QStringLiteral("Component.RunChart"),
+    QStringLiteral("Component.RunDrillDown")};
 // The grid's own commands that show dialogs.
 const QStringList kGridDialogs = {QStringLiteral("Найти"), QStringLiteral("Экспорт"), QStringLiteral("Цвета")};
 const QStringList kWindowProcedures = {QStringLiteral("Inner.GridWindow"), QStringLiteral("Inner.MasterDetailWindow"),
@@ -80,6 +88,8 @@ class TestShots : public QObject {
     Q_OBJECT
     std::unique_ptr<TTestFolders> FFolders;
     QString FDemo;
+    // Whether the button editor's own dialogs have been photographed in this gallery.
+    bool FButtonEditorShown = false;
 
     // The MDI windows now open.
     static QList<TKvWindow*> Windows(TMainForm* AForm)
@@ -89,6 +99,42 @@ class TestShots : public QObject {
             if (!w->Released())
                 result << w;
         return result;
+    }
+
+    // The configuration of the demo copy, file by file: an ini file as its entries with a value
+    // ("[section] key=value", a button's spaces as they read back), any other file as it is. Left
+    // out: the audit log (the gallery writes and loads it), the runtime's state (the workstation's
+    // and the users' settings, the window files' backups, the access check) and the roles store,
+    // which Cancel in the roles dialogs writes back with the roles it read.
+    QMap<QString, QByteArray> DemoFiles() const
+    {
+        static const QRegularExpression state(
+            QStringLiteral("^(workstation/|config/shadow/|config/local/)|/log/|\\.~ini$|^config/roles\\.mdb$|\\.access$"),
+            QRegularExpression::CaseInsensitiveOption);
+        QMap<QString, QByteArray> files;
+        const QDir root(FDemo);
+        QDirIterator it(FDemo, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = root.relativeFilePath(path);
+            if (state.match(name).hasMatch())
+                continue;
+            if (name.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive)) {
+                const TKvIniFile ini(path);
+                for (const QString& section : ini.ReadSections())
+                    for (const QString& key : ini.ReadSection(section)) {
+                        QString value = ini.ReadString(section, key, QString());
+                        value.replace(QStringLiteral("<SPACE_0032>"), QStringLiteral(" "));
+                        if (!value.isEmpty())
+                            files.insert(name + QStringLiteral(" [") + section + QStringLiteral("] ") + key, value.toUtf8());
+                    }
+                continue;
+            }
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                files.insert(name, file.readAll());
+        }
+        return files;
     }
 
     // Shows an MDI window over the whole MDI area and photographs it with its frame.
@@ -104,7 +150,8 @@ class TestShots : public QObject {
         ADialogs.Shoot(shown, APart);
     }
 
-    // The button panels of a data window: the grid's, and the detail's of a master-detail window.
+    // The button panels of a data window: the grid's, the detail's of a master-detail window, a chart's,
+    // cube's or plan's.
     static QList<TKvContainer*> Panels(TKvWindow* AWindow)
     {
         QList<TKvContainer*> panels;
@@ -112,6 +159,8 @@ class TestShots : public QObject {
             panels << KvChild<TKvDBGrid>(grid, "Component");
         else if (auto* md = qobject_cast<TMasterDetailForm*>(AWindow))
             panels << KvChild<TKvDBGrid>(md, "Component") << KvChild<TKvDBGrid>(md, "DetailDataView");
+        else if (auto* container = qobject_cast<TKvContainerWindow*>(AWindow))
+            panels << container->Container();
         panels.removeAll(nullptr);
         return panels;
     }
@@ -145,8 +194,56 @@ class TestShots : public QObject {
         }
     }
 
-    // The editors of the admin mode: those the button editor offers for the window's grid (its
-    // columns, data source, parameters) and the one of its first button's procedure.
+    // Closes the windows shown since ABefore as their Cancel button does, after photographing them.
+    static void CancelNewWindows(TShotDialogs& ADialogs, const QList<QWidget*>& ABefore)
+    {
+        QCoreApplication::processEvents();
+        for (QWidget* w : TShotDialogs::TopWindows())
+            if (!ABefore.contains(w)) {
+                ADialogs.Shoot(w, w->objectName());
+                if (auto* panel = w->findChild<TKvComPanel*>(); panel && panel->btnCancel)
+                    QTest::mouseClick(panel->btnCancel, Qt::LeftButton);
+                w->close();
+                QCoreApplication::processEvents();
+            }
+    }
+
+    // Presses the chooser button of the option field AName of an editor's option panel.
+    static void Choose(TShotDialogs& ADialogs, QWidget* AEditor, const QString& AContext, const char* AName)
+    {
+        auto* field = AEditor->findChild<TKvComboEdit*>(QString::fromLatin1(AName));
+        if (!field || !field->Button() || !field->Button()->isEnabled()) {
+            ADialogs.Faults << ADialogs.Prefix + QStringLiteral(": no option field ") + QString::fromLatin1(AName) +
+                                   QStringLiteral(" to choose in ") + AContext;
+            return;
+        }
+        ADialogs.Context = AContext + QLatin1Char('-') +
+                           QString::fromLatin1(AName).remove(QRegularExpression(QStringLiteral("^F(Options?)?")));
+        const QList<QWidget*> before = TShotDialogs::TopWindows();
+        QTest::mouseClick(field->Button(), Qt::LeftButton);
+        CancelNewWindows(ADialogs, before);
+    }
+
+    // Triggers the editor's action AName (one that opens a dialog), photographing what it shows.
+    static void Run(TShotDialogs& ADialogs, TKvToolsConfig* AEditor, const QString& AContext, const char* AName)
+    {
+        QAction* a = AEditor->Action(QString::fromLatin1(AName));
+        if (!a || !a->isEnabled()) {
+            ADialogs.Faults << ADialogs.Prefix + QStringLiteral(": the command ") + QString::fromLatin1(AName) +
+                                   QStringLiteral(" is not offered in ") + AContext;
+            return;
+        }
+        ADialogs.Context = AContext + QLatin1Char('-') + QString::fromLatin1(AName).mid(6);
+        const QList<QWidget*> before = TShotDialogs::TopWindows();
+        a->trigger();
+        CancelNewWindows(ADialogs, before);
+    }
+
+    // The editors of the admin mode: those the button editor offers for the window's components
+    // (the grid's columns, data source, parameters; a chart's, cube's or plan's own settings) and
+    // the one of its first window-opening button's procedure; in the first window, once in the
+    // gallery, the rest of the button editor's dialogs and the set-up of each kind of procedure
+    // that has one.
     void ShootButtonEditors(TShotDialogs& ADialogs, TKvWindow* AWindow)
     {
         auto* config = AWindow->findChild<TKvButtonsConfig*>();
@@ -157,23 +254,44 @@ class TestShots : public QObject {
         if (auto* menu = config->findChild<QMenu*>(QStringLiteral("ComponentsMenu")))
             for (QAction* a : menu->actions()) {
                 ADialogs.Context = AWindow->Caption() + QStringLiteral("-") + a->text();
+                const QList<QWidget*> before = TShotDialogs::TopWindows();
                 a->trigger();
-                QCoreApplication::processEvents();
+                CancelNewWindows(ADialogs, before);
             }
+        QTreeWidget* tree = config->MainTree();
         // The set-up of the first button whose procedure has one (a drill-down's link).
-        if (auto* tree = config->findChild<QTreeWidget*>())
-            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-                TKvButtonDescription* d = config->Description(*it);
-                if (!d || !kWindowProcedures.contains(d->RunProcedure))
-                    continue;
-                tree->setCurrentItem(*it);
-                if (QAction* a = config->findChild<QAction*>(QStringLiteral("ActionFunctionConfig"))) {
-                    ADialogs.Context = AWindow->Caption() + QStringLiteral("-button");
-                    a->trigger();
-                    QCoreApplication::processEvents();
-                }
-                break;
-            }
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            TKvButtonDescription* d = config->Description(*it);
+            if (!d || !kWindowProcedures.contains(d->RunProcedure))
+                continue;
+            tree->setCurrentItem(*it);
+            ADialogs.Context = AWindow->Caption() + QStringLiteral("-button");
+            config->Action(QStringLiteral("ActionFunctionConfig"))->trigger();
+            QCoreApplication::processEvents();
+            break;
+        }
+        if (FButtonEditorShown || !qobject_cast<TGridForm*>(AWindow) || tree->topLevelItemCount() == 0)
+            return;
+        FButtonEditorShown = true;
+        const QString context = QStringLiteral("buttons");
+        tree->setCurrentItem(tree->topLevelItem(0));
+        for (const char* name : {"ActionSetWindowRoles", "ActionSetButtonRoles", "ActionEditButtonDescription",
+                                 "ActionAddStandardButtons"})
+            Run(ADialogs, config, context, name);
+        for (const char* name : {"FOptionPROCEDURE", "FOptionSWITCH", "FOptionHOTKEY", "FOptionPICTURE"})
+            Choose(ADialogs, config, context, name);
+        // Each kind of procedure with a set-up of its own, given to the first button for the
+        // moment (the editor's tree only; nothing is applied or saved).
+        TKvButtonDescription* d = config->Description(tree->topLevelItem(0));
+        const QString kept = d->RunProcedure;
+        for (const char* proc : {"Inner.RunStoredProc", "Inner.MSWordCut", "Inner.MakeBaseReport",
+                                 "Inner.ExportOpenOffice", "Inner.CallVariable", "Inner.RunManyButtons",
+                                 "inserting.ExportData", "Quillet.ImportData"}) {
+            d->RunProcedure = QString::fromLatin1(proc);
+            Run(ADialogs, config, context + QLatin1Char('-') + QString::fromLatin1(proc), "ActionFunctionConfig");
+        }
+        d->RunProcedure = kept;
+        ADialogs.Context.clear();
     }
 
     // The admin window and the editors of its menu editor.
@@ -192,13 +310,24 @@ class TestShots : public QObject {
             for (QTreeWidgetItem* item : tree->findItems(QStringLiteral("Клиенты"), Qt::MatchRecursive))
                 tree->setCurrentItem(item);
         for (const char* name : {"ActionRunEnvironment", "ActionRunMetaScript", "ActionRunGrantWindowRoles",
-                                 "ActionEditDescription"}) {
-            QAction* a = editor->Action(QString::fromLatin1(name));
-            if (!a || !a->isEnabled())
-                continue;
-            ADialogs.Context = QStringLiteral("admin-") + QString::fromLatin1(name).mid(6);
-            a->trigger();
+                                 "ActionEditDescription", "ActionRunCopyFormMenuItem"})
+            Run(ADialogs, editor, QStringLiteral("admin"), name);
+        // The choosers of the item's procedure, availability, parameters (the window's link) and
+        // the items using its window file.
+        for (const char* name : {"FOptionsProcedure", "FOptionSwitch", "FOptionParam", "FFileUsing"})
+            Choose(ADialogs, editor, QStringLiteral("admin"), name);
+        // The item's window opened for its set-up.
+        {
+            const QList<TKvWindow*> before = Windows(AForm);
+            ADialogs.Context = QStringLiteral("admin-RunProcedureDesign");
+            editor->Action(QStringLiteral("ActionRunProcedureDesign"))->trigger();
             QCoreApplication::processEvents();
+            for (TKvWindow* w : Windows(AForm))
+                if (!before.contains(w)) {
+                    ShootWindow(ADialogs, AForm, w, QStringLiteral("window"));
+                    w->Close();
+                    QCoreApplication::processEvents();
+                }
         }
         ADialogs.Context.clear();
     }
@@ -258,6 +387,7 @@ private slots:
             QTest::mouseClick(KvChild<QPushButton>(panel, "btnOk"), Qt::LeftButton);
             return d->result();
         });
+        const QMap<QString, QByteArray> demoBefore = DemoFiles();
         delete gUlvoApp;
         gUlvoApp = nullptr;
         Session().Reload();
@@ -327,7 +457,7 @@ private slots:
                     continue;
                 ShootWindow(dialogs, form, window, QStringLiteral("window"));
                 ShootButtons(dialogs, form, window);
-                if (admin && !Panels(window).isEmpty())
+                if (admin && window->findChild<TKvButtonsConfig*>())
                     ShootButtonEditors(dialogs, window);
                 dialogs.Context.clear();
                 window->Close();
@@ -342,6 +472,15 @@ private slots:
         delete gUlvoApp;
         gUlvoApp = nullptr;
 
+        // Every dialog was cancelled: what the demo copy held is as it was (an administrator's
+        // window writes its settings back on closing, so an ini file may gain entries).
+        const QMap<QString, QByteArray> demoAfter = DemoFiles();
+        for (auto it = demoBefore.cbegin(); it != demoBefore.cend(); ++it)
+            if (!demoAfter.contains(it.key()))
+                dialogs.Faults << QStringLiteral("%1: the demo copy's %2 is gone").arg(user, it.key());
+            else if (demoAfter.value(it.key()) != it.value())
+                dialogs.Faults << QStringLiteral("%1: the demo copy's %2 changed to '%3'")
+                                      .arg(user, it.key(), QString::fromUtf8(demoAfter.value(it.key()).left(80)));
         qInfo("%s: %lld pictures", qPrintable(user), qint64(dialogs.Pictures.size()));
         for (const QString& m : dialogs.Messages)
             qInfo("message: %s", qPrintable(m));

@@ -11,11 +11,13 @@
 #include "foundation/TsReg.h"
 #include "foundation/search/TsSearch.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -162,6 +164,25 @@ private slots:
         QVERIFY(!dlg.Execute());
         TCubeAggDialog none;
         QVERIFY(!none.Execute());
+    }
+
+    // The selector's list shows its column titles whole at the size it opens with.
+    void selectorTitlesWhole()
+    {
+        TDialogCube cube;
+        TTestDialogService dialogs;
+        QStringList cut;
+        dialogs.ExpectModal("frmCubeSelector", Form([&](QDialog* d) {
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                cut << "not shown";
+            cut << KvShots::CutTexts(d);
+            d->reject();
+        }));
+        TCubeSelectorDialog dlg;
+        dlg.SetCubeEngine(&cube.Engine);
+        QVERIFY(!dlg.Execute());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 
     void filterDialogValueLists()

@@ -11,12 +11,14 @@
 #include "foundation/controls/KvDBComboEdit.h"
 #include "framework/db/Field.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/DBGridModel.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -48,6 +50,7 @@ class TMetaSourceViewsTest : public QObject {
 private slots:
     void showAndChooseDataSet_data();
     void showAndChooseDataSet();
+    void shownDataSetTitlesWhole();
     void sqlTextWithFilterNote();
     void gridEditingFollowsTheDefinition();
     void referenceCellChooser();
@@ -94,6 +97,29 @@ void TMetaSourceViewsTest::showAndChooseDataSet()
     QCOMPARE(title, choose ? QStringLiteral("Выбор из справочника") : QStringLiteral("Заказы"));
     QVERIFY(tracked);
     QCOMPARE(views.ViewForm(), nullptr);
+    dialogs.VerifyAllUsed();
+}
+
+// The shown data set's columns are at least as wide as their titles.
+void TMetaSourceViewsTest::shownDataSetTitlesWhole()
+{
+    TOrdersDatabase db;
+    QObject window;
+    auto* ms = new TKvMetaSource(&window);
+    DefineOrdersTable(*ms);
+    QVERIFY(ms->Prepare());
+    ms->DataSet()->FieldByName(QStringLiteral("QTY"))->SetDisplayLabel(QStringLiteral("Количество заказанного товара"));
+    TTestDialogService dialogs;
+    QStringList cut;
+    dialogs.ExpectModal("frmKvMetaSourceShow", [&](QDialog* form) {
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form))
+            cut << "not shown";
+        cut << KvShots::CutTexts(form);
+        return int(mrCancel);
+    });
+    TKvMetaSourceViews(*ms).ShowDataSet(ms->DataSet());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     dialogs.VerifyAllUsed();
 }
 

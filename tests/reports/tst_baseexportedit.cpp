@@ -5,6 +5,8 @@
 #include "data/MetaSourceFixture.h"
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "framework/testsupport/ScreenShots.h"
+#include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvBaseExportEdit.h"
@@ -69,6 +71,26 @@ private slots:
         QCOMPARE(r.TypeReport(), trWord);
         QCOMPARE(r.Tags().Count(), 1);
         fx.Dialogs.VerifyAllUsed();
+    }
+
+    // The general page shows its texts whole: the template paths' labels above their edits inside
+    // their group, the sources grid's titles in full.
+    void generalPageShowsItsTextsWhole()
+    {
+        TReportFixture fx;
+        TKvBaseExport r;
+        r.AddMetaSource("Head");
+        QStringList found;
+        QVERIFY(!Edit(fx, r, [&](TfrmBaseExport* f) {
+            f->resize(640, 690);
+            f->show();
+            if (QTest::qWaitForWindowExposed(f))
+                found = KvShots::Misplaced(f) + KvShots::CutTexts(f);
+            else
+                found << "not shown";
+            return false;
+        }));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
     // Beside the encoding the editor says plainly what UTF-8 is for: text reports, never RTF.

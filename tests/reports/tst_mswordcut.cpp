@@ -9,6 +9,8 @@
 #include "framework/db/DataSource.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestShell.h"
+#include "framework/testsupport/ScreenShots.h"
+#include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvMSWordCut.h"
 #include "reports/office/KvOffice.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -223,6 +226,7 @@ private slots:
     void showFailureIsReported();
     void settingsRoundTrip();
     void settingsForm();
+    void settingsFormShowsItsLabelsWhole();
     void runProc();
 };
 
@@ -805,6 +809,20 @@ void TMSWordCutTest::settingsForm()
     QVERIFY(FormTKvMSWordCutCGF == nullptr);
     KV_EXPECT_THROW(TFormTKvMSWordCutCGF::ShowMe(nullptr), EKvException,
                     "Не определен компонент для конфигурирования.");
+}
+
+// Each label stands beside its edit, whole, and covers none of it.
+void TMSWordCutTest::settingsFormShowsItsLabelsWhole()
+{
+    TFormTKvMSWordCutCGF form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QStringList found = KvShots::Misplaced(&form) + KvShots::CutTexts(&form);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    for (const char* name : {"Label1", "Label2"}) {
+        const auto* label = KvChild<QLabel>(&form, name);
+        QVERIFY(label->geometry().right() < KvChild<TKvComboEdit>(&form, "KvComboEdit1")->geometry().left());
+    }
 }
 
 void TMSWordCutTest::runProc()
