@@ -201,8 +201,9 @@ class TestShots : public QObject {
         for (QWidget* w : TShotDialogs::TopWindows())
             if (!ABefore.contains(w)) {
                 ADialogs.Shoot(w, w->objectName());
-                if (auto* panel = w->findChild<TKvComPanel*>(); panel && panel->btnCancel)
-                    QTest::mouseClick(panel->btnCancel, Qt::LeftButton);
+                if (auto* panel = w->findChild<TKvComPanel*>())
+                    if (auto* cancel = panel->findChild<QPushButton*>(QStringLiteral("btnCancel")))
+                        QTest::mouseClick(cancel, Qt::LeftButton);
                 w->close();
                 QCoreApplication::processEvents();
             }
