@@ -337,28 +337,43 @@ TKvDBTabSheet::TKvDBTabSheet(QWidget* AParent) : QWidget(AParent)
     // dialog looking empty).
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 0, 0);
-    ScrollBox = new QScrollArea(this);
-    ScrollBox->setFrameShape(QFrame::NoFrame);
-    ScrollBox->setWidgetResizable(true);
-    Inner = new QWidget(ScrollBox);
-    auto* rows = new QVBoxLayout(Inner);
+    FUi.ScrollBox = new QScrollArea(this);
+    FUi.ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    FUi.ScrollBox->setFrameShape(QFrame::NoFrame);
+    FUi.ScrollBox->setWidgetResizable(true);
+    FUi.Inner = new QWidget(FUi.ScrollBox);
+    auto* rows = new QVBoxLayout(FUi.Inner);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->addStretch(1);
-    ScrollBox->setWidget(Inner);
-    layout->addWidget(ScrollBox);
+    FUi.ScrollBox->setWidget(FUi.Inner);
+    layout->addWidget(FUi.ScrollBox);
+}
+
+QFrame* TKvDBTabSheet::AddRow(const QString& AName)
+{
+    auto* row = new QFrame(FUi.Inner);
+    row->setObjectName(AName);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    h->setAlignment(Qt::AlignLeft);
+    auto* rows = static_cast<QVBoxLayout*>(FUi.Inner->layout());
+    rows->insertWidget(rows->count() - 1, row); // above the closing stretch
+    FRows.append(row);
+    return row;
 }
 
 void TKvDBTabSheet::SetPanelWidth(int AValue)
 {
     FPanelWidth = AValue;
-    Inner->setMinimumWidth(AValue);
+    FUi.Inner->setMinimumWidth(AValue);
 }
 
 int TKvDBTabSheet::SheetHeight() const
 {
     int h = 0;
-    for (const QFrame* row : Rows)
+    for (const QFrame* row : FRows)
         h += row->minimumHeight();
     return h;
 }
@@ -448,7 +463,7 @@ bool TKvDBEditDlg::PageExists(const QString& APage) const
 {
     const QString name = KvUpperCase(APage.trimmed());
     for (const TKvDBTabSheet* p : FPages)
-        if (KvUpperCase(p->Caption.trimmed()) == name)
+        if (KvUpperCase(p->Caption().trimmed()) == name)
             return true;
     return false;
 }
@@ -457,7 +472,7 @@ void TKvDBEditDlg::ActivatePage(const QString& APage)
 {
     const QString name = KvUpperCase(APage.trimmed());
     for (TKvDBTabSheet* p : FPages)
-        if (KvUpperCase(p->Caption.trimmed()) == name) {
+        if (KvUpperCase(p->Caption().trimmed()) == name) {
             FPageControl->setCurrentWidget(p);
             return;
         }
@@ -505,7 +520,7 @@ void TKvDBEditDlg::Prepare()
         if (PageExists(page))
             continue;
         auto* sheet = new TKvDBTabSheet(FPageControl);
-        sheet->Caption = page;
+        sheet->SetCaption(page);
         FPages.push_back(sheet);
         FPageControl->addTab(sheet, page);
     }
@@ -515,24 +530,19 @@ void TKvDBEditDlg::Prepare()
         FPageControl->addTab(sheet, QString());
     }
     FPageControl->setCurrentIndex(0);
-    FPageControl->tabBar()->setVisible(!(FPages.size() == 1 && FPages.front()->Caption.isEmpty()));
+    FPageControl->tabBar()->setVisible(!(FPages.size() == 1 && FPages.front()->Caption().isEmpty()));
     for (TKvDBTabSheet* sheet : FPages) {
         int n = 0;
         for (const TKvDBCell* c : FCells)
-            if (c->PageName() == sheet->Caption)
+            if (c->PageName() == sheet->Caption())
                 n = qMax(n, c->LineRow());
-        auto* rows = static_cast<QVBoxLayout*>(sheet->Inner->layout());
         for (int r = 1; r <= n; ++r) {
-            auto* row = new QFrame(sheet->Inner);
-            row->setObjectName(QStringLiteral("Line%1").arg(r));
+            QFrame* row = sheet->AddRow(QStringLiteral("Line%1").arg(r));
             row->setProperty("Tag", kRowTag);
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(0);
-            h->setAlignment(Qt::AlignLeft);
+            auto* h = static_cast<QHBoxLayout*>(row->layout());
             int height = 0;
             for (TKvDBCell* c : FCells)
-                if (c->PageName() == sheet->Caption && c->LineRow() == r) {
+                if (c->PageName() == sheet->Caption() && c->LineRow() == r) {
                     c->setParent(row);
                     h->addWidget(c);
                     c->show();
@@ -541,8 +551,6 @@ void TKvDBEditDlg::Prepare()
             h->addStretch(1);
             row->setMinimumHeight(height);
             row->setFixedHeight(height);
-            rows->insertWidget(rows->count() - 1, row);
-            sheet->Rows.append(row);
         }
     }
     QPointer<TKvDBEditDlg> self(this);
@@ -550,8 +558,8 @@ void TKvDBEditDlg::Prepare()
         return self ? self->ReplaceScriptText(AText) : AText;
     };
     TuneFont();
-    if (FPages.size() > 1 && FPages.front()->Caption.isEmpty()) {
-        FPages.front()->Caption = QStringLiteral("Основное");
+    if (FPages.size() > 1 && FPages.front()->Caption().isEmpty()) {
+        FPages.front()->SetCaption(QStringLiteral("Основное"));
         FPageControl->setTabText(0, QStringLiteral("Основное"));
         for (TKvDBCell* c : FCells)
             if (c->PageName().isEmpty())
@@ -609,7 +617,7 @@ void TKvDBEditDlg::TuneWindow()
 {
     int widest = 0;
     for (TKvDBTabSheet* sheet : FPages) {
-        for (const QFrame* row : sheet->Rows) {
+        for (const QFrame* row : sheet->Rows()) {
             int right = 0;
             for (const TKvDBCell* c : FCells)
                 if (c->parentWidget() == row)
@@ -639,7 +647,7 @@ void TKvDBEditDlg::FitHeightToRows()
         return;
     const QFrame* first = nullptr;
     const QFrame* last = nullptr;
-    for (const QFrame* row : sheet->Rows)
+    for (const QFrame* row : sheet->Rows())
         if (row->height() > 0) {
             if (!first)
                 first = row;
@@ -694,7 +702,7 @@ void TKvDBEditDlg::FocusFirst()
             target = fields.GetMetaField(i);
     if (FPages.size() > 1) {
         const QString page = target->SwitchValue(QStringLiteral("PAGE"));
-        ActivatePage(page.isEmpty() && !PageExists(page) ? FPages.front()->Caption : page);
+        ActivatePage(page.isEmpty() && !PageExists(page) ? FPages.front()->Caption() : page);
     }
     QWidget* control =
         FEditDlg->findChild<QWidget*>(MakeComponentName(QStringLiteral("edt"), target->FieldNameSolid().trimmed()));

@@ -97,16 +97,26 @@ class TKvDBTabSheet : public QWidget {
     Q_OBJECT
 public:
     explicit TKvDBTabSheet(QWidget* AParent = nullptr);
-    QScrollArea* ScrollBox = nullptr;
-    QWidget* Inner = nullptr;
+    // The page's PAGE value, empty for an unnamed page.
+    const QString& Caption() const { return FCaption; }
+    void SetCaption(const QString& AValue) { FCaption = AValue; }
+    // The row panels, top to bottom.
+    const QList<QFrame*>& Rows() const { return FRows; }
+    // A new empty row panel named AName below the others; the cells are put into its layout.
+    QFrame* AddRow(const QString& AName);
     int PanelWidth() const { return FPanelWidth; }
     void SetPanelWidth(int AValue);
     // The bottom of the last row panel, 0 without rows.
     int SheetHeight() const;
-    QString Caption;
-    QList<QFrame*> Rows;
 
 private:
+    struct TUi {
+        QScrollArea* ScrollBox = nullptr;
+        QWidget* Inner = nullptr;
+    };
+    TUi FUi;
+    QString FCaption;
+    QList<QFrame*> FRows;
     int FPanelWidth = 0;
 };
 

@@ -124,10 +124,12 @@ public:
     TCallWindowEvent OnCallWindow;
     TCallVariableEvent OnVariableEvent;
 
-    QStringList FLastCaptionList;
-    QStringList FLastValueList;
-    QStringList FLastDisplayStrList;
-    QStringList FLastWindowNameList;
+    // The cells of the last close, one entry per cell: its caption, value, display string and
+    // window; the values file fills them too.
+    const QStringList& LastCaptions() const { return FLastCaptionList; }
+    const QStringList& LastValues() const { return FLastValueList; }
+    const QStringList& LastDisplayStrs() const { return FLastDisplayStrList; }
+    const QStringList& LastWindowNames() const { return FLastWindowNameList; }
 
     void Prepare();
     // Shows the window modally; true on OK.
@@ -147,4 +149,8 @@ private:
     TKvInputWindow* FInputWindow = nullptr;
     TKvComPanel* FComPanel = nullptr;
     TKvInputCells* FInputCells = nullptr;
+    QStringList FLastCaptionList;
+    QStringList FLastValueList;
+    QStringList FLastDisplayStrList;
+    QStringList FLastWindowNameList;
 };

@@ -694,7 +694,7 @@ private slots:
         QVERIFY(TKvIniFile(user).ReadStrings("STORED_INPUTDIALOG", "LAST_VALUES").contains("x"));
         f = OpenGoods();
         QVERIFY(f);
-        QVERIFY(KvChild<TKvDataInputDlg>(f, "dlgStoredDialog")->FLastValueList.contains("x"));
+        QVERIFY(KvChild<TKvDataInputDlg>(f, "dlgStoredDialog")->LastValues().contains("x"));
     }
 
     // A "CallVariable" button: the variable's action, then the new value reaches the link and the

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -82,7 +83,7 @@ QStringList RowNames(TKvDBEditDlg& dlg, int APage)
 {
     QStringList rows;
     TKvDBTabSheet* page = dlg.Page(APage);
-    for (QFrame* row : page->Rows) {
+    for (QFrame* row : page->Rows()) {
         QStringList names;
         for (auto* c : row->findChildren<TKvDBCell*>(QString(), Qt::FindDirectChildrenOnly))
             names << c->DataSetName();
@@ -207,7 +208,7 @@ private slots:
         dlg.SetMetaSource(ms2);
         dlg.Prepare();
         QCOMPARE(RowNames(dlg, 0), (QStringList{"A", "", "B"}));
-        QCOMPARE(dlg.Page(0)->Rows.at(1)->minimumHeight(), 0);
+        QCOMPARE(dlg.Page(0)->Rows().at(1)->minimumHeight(), 0);
     }
 
     // Pages by the PAGE values; an unnamed first page among others is "Основное".
@@ -884,9 +885,9 @@ private slots:
             [&] {
                 QVERIFY(QTest::qWaitForWindowExposed(d));
                 TKvDBTabSheet* sheet = dlg.Page(0);
-                const QWidget* first = sheet->Rows.first();
-                const QWidget* last = sheet->Rows.last();
-                const QWidget* room = sheet->ScrollBox->viewport();
+                const QWidget* first = sheet->Rows().first();
+                const QWidget* last = sheet->Rows().last();
+                const QWidget* room = KvChild<QScrollArea>(sheet, "ScrollBox")->viewport();
                 const int above = first->mapTo(sheet, QPoint(0, 0)).y();
                 const int below = sheet->height() - last->mapTo(sheet, QPoint(0, last->height())).y();
                 QVERIFY2(last->mapTo(room, QPoint(0, last->height())).y() <= room->height(), "the last row is cut");

@@ -20,6 +20,28 @@
 
 Q_DECLARE_METATYPE(TValueInputType)
 
+namespace {
+
+// Gives the dialog remembered lists the way a user's values file does.
+void Remember(TKvDataInputDlg& ADialog, const QStringList& ACaptions, const QStringList& AValues,
+              const QStringList& ADisplayStrs, const QStringList& AWindowNames)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("remembered.ini");
+    {
+        TKvIniFile ini(file);
+        ini.WriteStrings("DATA_INPUTDIALOG", "LAST_CAPTION", ACaptions, QString());
+        ini.WriteStrings("DATA_INPUTDIALOG", "LAST_VALUES", AValues, QString());
+        ini.WriteStrings("DATA_INPUTDIALOG", "LAST_DISPLAY_STR", ADisplayStrs, QString());
+        ini.WriteStrings("DATA_INPUTDIALOG", "LAST_WINDOW_NAME", AWindowNames, QString());
+    }
+    ADialog.LoadValuesFromFile(file, "DATA_INPUTDIALOG");
+    QCOMPARE(ADialog.LastCaptions(), ACaptions);
+    QCOMPARE(ADialog.LastValues(), AValues);
+}
+
+} // namespace
+
 class TestKvDataInput : public QObject {
     Q_OBJECT
 private slots:
@@ -116,23 +138,20 @@ void TestKvDataInput::okRefusedKeepsWindowAndLastValues()
     TTestDialogService dialogs;
     dialogs.ExpectMessage(QStringLiteral("Необходимо ввести поле Дата"));
     TKvDataInputDlg dlg;
-    dlg.FLastCaptionList = QStringList({"Старое"});
-    dlg.FLastValueList = QStringList({"1"});
-    dlg.FLastDisplayStrList = QStringList({""});
-    dlg.FLastWindowNameList = QStringList({""});
+    Remember(dlg, {"Старое"}, {"1"}, {""}, {""});
     TKvInputCell* first = dlg.InputCells()->AddCell(QStringLiteral("Код"), QStringLiteral("7"), "INPUT_STRING");
     TKvInputCell* date = dlg.InputCells()->AddCell(QStringLiteral("Дата"), QString(), "INPUT_DATE;NOTNULL");
     dlg.InputWindow()->setResult(0);
     KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click();
     QCOMPARE(dlg.InputWindow()->result(), 0);
     QCOMPARE(dialogs.Pending(), 0);
-    QCOMPARE(dlg.FLastCaptionList, QStringList({"Старое"}));
+    QCOMPARE(dlg.LastCaptions(), QStringList({"Старое"}));
     QCOMPARE(first->Value(), QStringLiteral("7"));
     KvChild<TKvComboEdit>(date, "Date")->SetText(QStringLiteral("05.06.2024"));
     KvChild<QPushButton>(dlg.ComPanel(), "btnOk")->click();
     QCOMPARE(dlg.InputWindow()->result(), 1);
-    QCOMPARE(dlg.FLastCaptionList, QStringList({"Код", "Дата"}));
-    QCOMPARE(dlg.FLastValueList, QStringList({"7", "05.06.2024"}));
+    QCOMPARE(dlg.LastCaptions(), QStringList({"Код", "Дата"}));
+    QCOMPARE(dlg.LastValues(), QStringList({"7", "05.06.2024"}));
 }
 
 void TestKvDataInput::listItemsStopAtEmptyPiece()
@@ -208,10 +227,7 @@ void TestKvDataInput::layout()
 void TestKvDataInput::lastValuesPerCaption()
 {
     TKvDataInputDlg dlg;
-    dlg.FLastCaptionList = QStringList({"Код", "Имя", "Код"});
-    dlg.FLastValueList = QStringList({"1", "Иван", "3"});
-    dlg.FLastDisplayStrList = QStringList({"", "", ""});
-    dlg.FLastWindowNameList = QStringList({"", "", ""});
+    Remember(dlg, {"Код", "Имя", "Код"}, {"1", "Иван", "3"}, {"", "", ""}, {"", "", ""});
     TKvInputCell* a = dlg.InputCells()->AddCell("Код", "0", "INPUT_STRING");
     TKvInputCell* b = dlg.InputCells()->AddCell("Код", "0", "INPUT_STRING");
     TKvInputCell* c = dlg.InputCells()->AddCell("Имя", "Петр", "INPUT_STRING;DEFAULT");
@@ -222,7 +238,7 @@ void TestKvDataInput::lastValuesPerCaption()
     QCOMPARE(d->Value(), QStringLiteral("x"));
     QVERIFY(!dlg.AcceptLastValues(d));
     // A caption whose other lists are short is not taken.
-    dlg.FLastValueList.removeLast();
+    Remember(dlg, {"Код", "Имя", "Код"}, {"1", "Иван"}, {"", "", ""}, {"", "", ""});
     TKvInputCell* e = dlg.InputCells()->AddCell("Код", "0", "INPUT_STRING");
     QCOMPARE(e->Value(), QStringLiteral("1"));
 }
@@ -236,12 +252,12 @@ void TestKvDataInput::cancelStoresShownValues()
     KvChild<QCheckBox>(ch, "CheckBox")->click();
     KvChild<QPushButton>(dlg.ComPanel(), "btnCancel")->click();
     QCOMPARE(dlg.InputWindow()->result(), 2);
-    QCOMPARE(dlg.FLastCaptionList, QStringList({"Строка", "Флаг"}));
-    QCOMPARE(dlg.FLastValueList, QStringList({"abc", "Нет"}));
+    QCOMPARE(dlg.LastCaptions(), QStringList({"Строка", "Флаг"}));
+    QCOMPARE(dlg.LastValues(), QStringList({"abc", "Нет"}));
     // Cancel with an empty required cell still closes and stores.
     KvChild<QLineEdit>(s, "Edit")->clear();
     dlg.InputWindow()->reject();
-    QCOMPARE(dlg.FLastValueList.first(), QString());
+    QCOMPARE(dlg.LastValues().first(), QString());
 }
 
 void TestKvDataInput::valuesFileRoundTrip()
@@ -249,22 +265,19 @@ void TestKvDataInput::valuesFileRoundTrip()
     QTemporaryDir dir;
     const QString file = dir.filePath("window.ini");
     TKvDataInputDlg saved;
-    saved.FLastCaptionList = QStringList({"Код", "Примечание"});
-    saved.FLastValueList = QStringList({"12", " два\tслова "});
-    saved.FLastDisplayStrList = QStringList({"Склад", ""});
-    saved.FLastWindowNameList = QStringList({"5", ""});
+    Remember(saved, {"Код", "Примечание"}, {"12", " два\tслова "}, {"Склад", ""}, {"5", ""});
     saved.SaveValuesToFile(file, "DATA_INPUTDIALOG");
     saved.SaveValuesToIni(nullptr, "DATA_INPUTDIALOG");
     {
         TKvIniFile ini(file);
-        QCOMPARE(ini.ReadStrings("DATA_INPUTDIALOG", "LAST_CAPTION"), saved.FLastCaptionList);
+        QCOMPARE(ini.ReadStrings("DATA_INPUTDIALOG", "LAST_CAPTION"), saved.LastCaptions());
     }
     TKvDataInputDlg loaded;
     loaded.LoadValuesFromFile(file, "DATA_INPUTDIALOG");
-    QCOMPARE(loaded.FLastCaptionList, saved.FLastCaptionList);
-    QCOMPARE(loaded.FLastValueList, saved.FLastValueList);
-    QCOMPARE(loaded.FLastDisplayStrList, saved.FLastDisplayStrList);
-    QCOMPARE(loaded.FLastWindowNameList, saved.FLastWindowNameList);
+    QCOMPARE(loaded.LastCaptions(), saved.LastCaptions());
+    QCOMPARE(loaded.LastValues(), saved.LastValues());
+    QCOMPARE(loaded.LastDisplayStrs(), saved.LastDisplayStrs());
+    QCOMPARE(loaded.LastWindowNames(), saved.LastWindowNames());
     QCOMPARE(loaded.FindLastDisplay("12", "5"), QStringLiteral("Склад"));
     QCOMPARE(loaded.FindLastDisplay("12", "6"), QString());
     // A window cell shows the remembered display string of its value.
@@ -368,7 +381,7 @@ void TestKvDataInput::executeAsModalForm()
     dlg.Prepare();
     QVERIFY(dlg.Execute());
     QCOMPARE(dlg.InputCells()->Items(0)->Value(), QStringLiteral("123"));
-    QCOMPARE(dlg.FLastValueList, QStringList({"123", "Да"}));
+    QCOMPARE(dlg.LastValues(), QStringList({"123", "Да"}));
 }
 
 // A NOTNULL counter the user empties with the keys: OK is refused while it is empty (the spin
