@@ -6,6 +6,7 @@
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/FieldDefs.h"
+#include "framework/ui/TableFit.h"
 #include "reports/KvRTFExport.h"
 
 #include <QAction>
@@ -70,6 +71,10 @@ TfrmBrainTreeEdit::TfrmBrainTreeEdit(TKvBrainTree* ATree, QWidget* AParent) : QD
     for (int c = 0; c < 2; ++c)
         if (QTableWidgetItem* it = FUi.grdDimensions->item(0, c))
             it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+    // Its four rows show whole: the table keeps their height, and the dialog widens for its two
+    // columns (below).
+    FUi.grdDimensions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FUi.grdDimensions->setMinimumHeight(FUi.grdDimensions->rowCount() * 20 + 2 * FUi.grdDimensions->frameWidth());
     right->addWidget(FUi.grdDimensions);
 
     auto* form = new QFormLayout;
@@ -101,6 +106,7 @@ TfrmBrainTreeEdit::TfrmBrainTreeEdit(TKvBrainTree* ATree, QWidget* AParent) : QD
 
     FUi.pnlButtons = new TKvComPanel(this);
     root->addWidget(FUi.pnlButtons);
+    KvWidenToShowColumns(this, FUi.grdDimensions);
     PrepareDialog();
 }
 

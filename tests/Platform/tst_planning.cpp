@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -294,6 +295,33 @@ private slots:
         });
         QVERIFY(!tree.EditComponent());
         QCOMPARE(tree.DaysPerWeek, 5);
+    }
+
+    // The dimensions' table shows its rows and both columns whole, without scrolling.
+    void editorShowsItsDimensionsWhole()
+    {
+        TTestDialogService dialogs;
+        TKvBrainTree tree;
+        Configure(&tree);
+        tree.SetDataSource(FSource.get());
+        QString hidden = QStringLiteral("not shown");
+        dialogs.ExpectModal(QStringLiteral("frmBrainTreeEdit"), [&](QDialog* d) {
+            d->show();
+            if (QTest::qWaitForWindowExposed(d)) {
+                QCoreApplication::processEvents();
+                auto* grid = KvChild<TKvStringGrid>(d, "grdDimensions");
+                hidden = QStringLiteral("scrolls by %1 across and %2 down in %3x%4")
+                             .arg(grid->horizontalScrollBar()->maximum())
+                             .arg(grid->verticalScrollBar()->maximum())
+                             .arg(grid->viewport()->width())
+                             .arg(grid->viewport()->height());
+                if (grid->horizontalScrollBar()->maximum() == 0 && grid->verticalScrollBar()->maximum() == 0)
+                    hidden.clear();
+            }
+            return int(mrCancel);
+        });
+        QVERIFY(!tree.EditComponent());
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
     }
 
     // ---- grid ----
