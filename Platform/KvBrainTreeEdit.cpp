@@ -74,7 +74,9 @@ TfrmBrainTreeEdit::TfrmBrainTreeEdit(TKvBrainTree* ATree, QWidget* AParent) : QD
     // Its four rows show whole: the table keeps their height, and the dialog widens for its two
     // columns (below).
     FUi.grdDimensions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FUi.grdDimensions->setMinimumHeight(FUi.grdDimensions->rowCount() * 20 + 2 * FUi.grdDimensions->frameWidth());
+    FUi.grdDimensions->setMinimumHeight(FUi.grdDimensions->rowCount() *
+                                               FUi.grdDimensions->verticalHeader()->defaultSectionSize() +
+                                           2 * FUi.grdDimensions->frameWidth());
     right->addWidget(FUi.grdDimensions);
 
     auto* form = new QFormLayout;

@@ -13,6 +13,7 @@
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/KvApplication.h"
 #include "Common/UlvoLogin.h"
+#include "foundation/controls/KvComPanel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -128,13 +129,21 @@ public:
         return result;
     }
     // Photographs, then closes, the windows shown since ABefore was taken.
-    void ShootNewWindows(const QList<QWidget*>& ABefore, const QString& APart)
+    // ACancel: each window is left through its button panel's Cancel first, as a user leaves a
+    // dialog without a change, and what that starts runs before the next one.
+    void ShootNewWindows(const QList<QWidget*>& ABefore, const QString& APart, bool ACancel = false)
     {
         QCoreApplication::processEvents();
         for (QWidget* w : TopWindows())
             if (!ABefore.contains(w) && !FOpen.contains(w)) {
                 Shoot(w, APart.isEmpty() ? w->objectName() : APart);
+                if (ACancel)
+                    if (auto* panel = w->findChild<TKvComPanel*>())
+                        if (auto* cancel = panel->findChild<QPushButton*>(QStringLiteral("btnCancel")))
+                            QTest::mouseClick(cancel, Qt::LeftButton);
                 w->close();
+                if (ACancel)
+                    QCoreApplication::processEvents();
             }
     }
 

@@ -194,21 +194,6 @@ class TestShots : public QObject {
         }
     }
 
-    // Closes the windows shown since ABefore as their Cancel button does, after photographing them.
-    static void CancelNewWindows(TShotDialogs& ADialogs, const QList<QWidget*>& ABefore)
-    {
-        QCoreApplication::processEvents();
-        for (QWidget* w : TShotDialogs::TopWindows())
-            if (!ABefore.contains(w)) {
-                ADialogs.Shoot(w, w->objectName());
-                if (auto* panel = w->findChild<TKvComPanel*>())
-                    if (auto* cancel = panel->findChild<QPushButton*>(QStringLiteral("btnCancel")))
-                        QTest::mouseClick(cancel, Qt::LeftButton);
-                w->close();
-                QCoreApplication::processEvents();
-            }
-    }
-
     // Presses the chooser button of the option field AName of an editor's option panel.
     static void Choose(TShotDialogs& ADialogs, QWidget* AEditor, const QString& AContext, const char* AName)
     {
@@ -222,7 +207,7 @@ class TestShots : public QObject {
                            QString::fromLatin1(AName).remove(QRegularExpression(QStringLiteral("^F(Options?)?")));
         const QList<QWidget*> before = TShotDialogs::TopWindows();
         QTest::mouseClick(field->Button(), Qt::LeftButton);
-        CancelNewWindows(ADialogs, before);
+        ADialogs.ShootNewWindows(before, QString(), true);
     }
 
     // Triggers the editor's action AName (one that opens a dialog), photographing what it shows.
@@ -237,7 +222,7 @@ class TestShots : public QObject {
         ADialogs.Context = AContext + QLatin1Char('-') + QString::fromLatin1(AName).mid(6);
         const QList<QWidget*> before = TShotDialogs::TopWindows();
         a->trigger();
-        CancelNewWindows(ADialogs, before);
+        ADialogs.ShootNewWindows(before, QString(), true);
     }
 
     // The editors of the admin mode: those the button editor offers for the window's components
@@ -257,7 +242,7 @@ class TestShots : public QObject {
                 ADialogs.Context = AWindow->Caption() + QStringLiteral("-") + a->text();
                 const QList<QWidget*> before = TShotDialogs::TopWindows();
                 a->trigger();
-                CancelNewWindows(ADialogs, before);
+                ADialogs.ShootNewWindows(before, QString(), true);
             }
         QTreeWidget* tree = config->MainTree();
         // The set-up of the first button whose procedure has one (a drill-down's link).

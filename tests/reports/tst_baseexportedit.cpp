@@ -125,6 +125,7 @@ private slots:
         QVERIFY2(unmarked.isEmpty(), qPrintable("without a picture: " + unmarked.join(", ")));
         QCOMPARE(r.OutPath(), QString("/tmp/out/march.htm"));
         QCOMPARE(r.FileName(), QString("/tmp/reports/march.htm"));
+        QCOMPARE(r.TypeReport(), trHTML); // the chosen template's kind, as for a typed path
         fx.Dialogs.VerifyAllUsed();
     }
 
