@@ -164,7 +164,6 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
         makeAction(QStringLiteral("actDown"), QStringLiteral("Опустить"), QKeySequence(Qt::CTRL | Qt::Key_Down));
     FUi.actCommonBackground = makeAction(QStringLiteral("actCommonBackground"), QStringLiteral("Общий фон"),
                                          QKeySequence(Qt::CTRL | Qt::Key_B));
-    FUi.actCommonBackground->setVisible(false);
     FUi.actExport =
         makeAction(QStringLiteral("actExport"), QStringLiteral("Экспорт цветов"), QKeySequence(Qt::CTRL | Qt::Key_E));
     FUi.actImport =
@@ -181,7 +180,12 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
     FUi.popRules->addAction(FUi.actUp);
     FUi.popRules->addAction(FUi.actDown);
     FUi.popRules->addSeparator();
-    FUi.popRules->addAction(FUi.actCommonBackground);
+    // "Общий фон" has no place on screen: its menu entry does not show, while the command itself
+    // stays visible to Qt so that Ctrl+B reaches it (a hidden action takes no key).
+    QAction* background = FUi.popRules->addAction(FUi.actCommonBackground->text());
+    background->setShortcut(FUi.actCommonBackground->shortcut());
+    background->setVisible(false);
+    connect(background, &QAction::triggered, FUi.actCommonBackground, &QAction::trigger);
     connect(FUi.lbxRules, &QListWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { FUi.popRules->popup(FUi.lbxRules->viewport()->mapToGlobal(p)); });
 
@@ -192,6 +196,7 @@ TfrmGridColor::TfrmGridColor(const QVector<TField*>& fields, TGridColor* rules, 
     connect(FUi.actDown, &QAction::triggered, this, [this] { RunDown(); });
     connect(FUi.actExport, &QAction::triggered, this, [this] { RunExport(); });
     connect(FUi.actImport, &QAction::triggered, this, [this] { RunImport(); });
+    connect(FUi.actCommonBackground, &QAction::triggered, this, [this] { RunCommonBackground(); });
     connect(FUi.lbxRules, &QListWidget::currentRowChanged, this, [this](int) { ShowRule(); });
     connect(FUi.cbxColumn, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
     connect(FUi.cbxSign, qOverload<int>(&QComboBox::activated), this, [this](int) { WriteBack(); });
@@ -345,6 +350,13 @@ void TfrmGridColor::ChooseColor(QComboBox* box)
         return;
     SetColorBox(box, color);
     WriteBack();
+}
+
+void TfrmGridColor::RunCommonBackground()
+{
+    TColor color = FRules->GridBackgroundColor();
+    if (Dialogs().ChooseColor(color))
+        FRules->SetGridBackgroundColor(color);
 }
 
 void TfrmGridColor::RunAdd()

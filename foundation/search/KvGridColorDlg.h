@@ -35,6 +35,8 @@ public:
     void RunDown();
     void RunExport();
     void RunImport();
+    // "Общий фон" (Ctrl+B, not shown): the grid's background colour in the colour dialog.
+    void RunCommonBackground();
 
     // The signs offered, in the order shown, and the text of a sign.
     static QVector<TSign> OfferedSigns();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ private slots:
     void showDropsMissingFieldsAndAddsDefault();
     void editsTheSelectedRule();
     void actions();
+    void commonBackgroundByKey();
     void columnSettings();
     void exportImport();
 
@@ -138,7 +140,6 @@ void TestKvGridColorDlg::actions()
     rules.AddColor(QStringLiteral("STATUS"), QStringLiteral("b"), snEqual, clWhite, clBlue);
     TfrmGridColor form(Fields(), &rules);
     QVERIFY(!KvChild<QAction>(&form, "actAddByPattern")->isEnabled());
-    QVERIFY(!KvChild<QAction>(&form, "actCommonBackground")->isVisible());
     KvChild<QAction>(&form, "actAdd")->trigger();
     QCOMPARE(rules.Count(), 3);
     QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->currentRow(), 2);
@@ -162,6 +163,30 @@ void TestKvGridColorDlg::actions()
     KvChild<QAction>(&form, "actDeleteAll")->trigger();
     QCOMPARE(rules.Count(), 0);
     QCOMPARE(KvChild<QListWidget>(&form, "lbxRules")->count(), 0);
+}
+
+// "Общий фон" is not shown in the rule list's menu, but Ctrl+B on the open dialog chooses the
+// grid's background colour.
+void TestKvGridColorDlg::commonBackgroundByKey()
+{
+    TGridColor rules;
+    rules.AddColor(QStringLiteral("NAME"), QStringLiteral("a"), snEqual, clWhite, clBlue);
+    TfrmGridColor form(Fields(), &rules);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    KvChild<QListWidget>(&form, "lbxRules")->setFocus();
+    FDialogs->ExpectColor(RGB(1, 2, 3));
+    QTest::keyClick(KvChild<QListWidget>(&form, "lbxRules"), Qt::Key_B, Qt::ControlModifier);
+    FDialogs->VerifyAllUsed();
+    QCOMPARE(rules.GridBackgroundColor(), RGB(1, 2, 3));
+    bool inMenu = false;
+    for (QMenu* menu : form.findChildren<QMenu*>())
+        for (QAction* a : menu->actions()) {
+            inMenu = inMenu || a->text() == QStringLiteral("Общий фон");
+            QVERIFY2(a->text() != QStringLiteral("Общий фон") || !a->isVisible(), "shown in the menu");
+        }
+    QVERIFY(inMenu);
 }
 
 void TestKvGridColorDlg::columnSettings()
