@@ -1,7 +1,6 @@
 #include "rurad/RuradDialogs.h"
 
 #include "data/KvConnectionList.h"
-#include "rurad/KvConnectionListWriter.h"
 #include "rurad/KvConnectionsDialog.h"
 #include "rurad/KvSendMail.h"
 
@@ -25,13 +24,6 @@ private:
 bool RuradEditConnections(TKvConnectionList* AList, QWidget* AOwner)
 {
     return KvEditConnectionList(AList, AOwner);
-}
-
-void RuradSaveConnections(TKvConnectionList* AList, const QString& AFileName, const QStringList& AInstallFiles)
-{
-    AList->SaveToFile(AFileName, KvAliasesSection);
-    for (const QString& file : AInstallFiles)
-        KvSaveInstallAliasInfo(AList, file, KvInstallAliasSection);
 }
 
 IRuradMailSettings* RuradCreateMailSettings()

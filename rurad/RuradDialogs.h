@@ -9,9 +9,6 @@ class TKvConnectionList;
 
 // The connection list dialog over AList; true when the user confirmed it.
 bool RuradEditConnections(TKvConnectionList* AList, QWidget* AOwner);
-// Writes the connection list: the alias section of AFileName, then the install section into each
-// of AInstallFiles (the workstation file and the configuration's "remote.ini").
-void RuradSaveConnections(TKvConnectionList* AList, const QString& AFileName, const QStringList& AInstallFiles);
 
 // The mail settings of section "EMAILBOX", kept in memory between loading and saving.
 class IRuradMailSettings {

@@ -21,6 +21,7 @@
 #include "framework/platform/Shell.h"
 #include "rurad/AccessConversionDialog.h"
 #include "rurad/ChangeAdminPasswordUnit.h"
+#include "rurad/KvConnectionListWriter.h"
 #include "rurad/NewConfiguration.h"
 #include "rurad/RuradDialogs.h"
 #include "rurad/RuradSecurity.h"
@@ -791,33 +792,6 @@ void TfrmUlvoConfiguration::LoadSettings()
         ui->cbxSpyLogDBAlias->setCurrentIndex(logFirebird ? ui->cbxSpyLogDBAlias->findText(app->LogDBAlias) : -1);
     }, this);
     FLoading = false;
-    FLoadedState = SettingsState();
-}
-
-QStringList TfrmUlvoConfiguration::SettingsState() const
-{
-    auto colour = [](TColor AColor) { return QString::number(qint64(AColor)); };
-    auto flag = [](bool AValue) { return AValue ? QStringLiteral("1") : QStringLiteral("0"); };
-    QStringList state;
-    for (const QLineEdit* edit : {ui->edtProgrammName, ui->edtProgrammVersion, ui->edtUpdateServer, ui->edtLogFilePath,
-                                  ui->edtReadPeriod, ui->edtLogMinFreeSpace, ui->edtLogMaxEventsCount,
-                                  ui->edtADOAccessString})
-        state << edit->text();
-    state << ui->memAbout->toPlainText();
-    for (const QComboBox* combo : {ui->cbxHelpFile, ui->cbxMessagesPlugin, ui->cbxMessageConnectionAlias,
-                                   ui->cbbSecurityPlugin, ui->cbbSecurityDBAlias, ui->cbxSpyLogDBPluginName,
-                                   ui->cbxSpyLogDBAlias})
-        state << QString::number(combo->currentIndex()) + QLatin1Char(':') + combo->currentText();
-    for (const QCheckBox* box : {ui->cbxKeepImage, ui->cbxForceWrite, ui->cbxCopyReports, ui->cbxRestoreConnection})
-        state << flag(box->isChecked());
-    state << FCaptionFont.Name << QString::number(FCaptionFont.Size) << QString::number(int(FCaptionFont.Style))
-          << colour(FCaptionFont.Color) << colour(ColorOf(ui->Panel2)) << colour(ColorOf(ui->Panel3))
-          << colour(ColorOf(ui->pnlPicture)) << colour(FontColorOf(ui->Label12)) << colour(ColorOf(ui->ComboBox2))
-          << colour(FontColorOf(ui->ComboBox2))
-          << colour(ColorOf(ui->pnlBackground)) << flag(PreviewProportional) << flag(PreviewStretch)
-          << flag(FPictureChanged) << flag(FBackgroundChanged) << flag(BackgroundImage.isNull()) << flag(FMailEdited)
-          << QString::fromLatin1(IconData.toBase64());
-    return state;
 }
 
 void TfrmUlvoConfiguration::LoadLook()
@@ -952,8 +926,6 @@ bool TfrmUlvoConfiguration::FormCloseQuery()
 {
     if (!FLockHolder.isEmpty())
         return true; // nothing could be changed
-    if (SettingsState() == FLoadedState)
-        return true; // nothing changed: nothing to ask, nothing to write
     switch (Dialogs().MessageBox(QStringLiteral("Запрос"), QStringLiteral("Сохранить изменения?"),
                                  TMsgDlgButtons(mbYes) | mbNo | mbCancel, mtConfirmation)) {
     case mrYes:
@@ -1124,8 +1096,8 @@ void TfrmUlvoConfiguration::btnConnectionClick()
     DBConnections->SetReadyDictFileName(app->RemotePath() + KvDictionaryFileName);
     if (!RuradEditConnections(DBConnections, this))
         return;
-    RuradSaveConnections(DBConnections, app->RemotePath() + KvAliasesFileName,
-                         {app->PlatformLocalFile(), app->RemotePath() + QStringLiteral("remote.ini")});
+    // Paths inside the configuration folder stay relative in its "remote.ini", so the folder can move.
+    KvSaveConnectionFiles(DBConnections, app->RemotePath(), app->PlatformLocalFile());
     FillMessageAliases(true);
 }
 

@@ -92,9 +92,6 @@ public:
     static void InsertMacro(QLineEdit* AEdit, int AIndex);
     // The help files of the configuration's "help" folder (.hlp, .chm, .html, .htm, .pdf), sorted.
     static QStringList FillHelpFiles();
-    // Everything a save would write, as the controls and pending files hold it now: equal to the
-    // state after loading means nothing was changed, and closing asks nothing.
-    QStringList SettingsState() const;
 
     // The colour a control stands for (kept exactly as read, system colours included).
     static TColor ColorOf(const QWidget* AControl);
@@ -171,8 +168,6 @@ private:
     QByteArray IconData;
     // The mail settings were edited in their dialog: a save writes section "EMAILBOX".
     bool FMailEdited = false;
-    // SettingsState() as loaded.
-    QStringList FLoadedState;
 
     std::unique_ptr<IRuradMailSettings> FSendMail;
     QHash<QObject*, void (TfrmUlvoConfiguration::*)()> FDoubleClicks;

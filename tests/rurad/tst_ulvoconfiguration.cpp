@@ -6,6 +6,7 @@
 #include "Common/UlvoLogin.h"
 #include "fixtures/AccessFixtures.h"
 #include "framework/db/access/AccessConverter.h"
+#include "framework/db/bde/Session.h"
 #include "rurad/AccessConversionDialog.h"
 #include "Common/UlvoRolesTool.h"
 #include "Common/UlvoSecurity.h"
@@ -294,7 +295,7 @@ private slots:
         TfrmUlvoConfiguration* w = f.Open();
         QVERIFY(TFileLock::IsLocked(lockFile));
         QVERIFY(KvChild<QWidget>(w, "tshFront")->isEnabled());
-        QVERIFY(w->close()); // nothing changed: no question
+        QVERIFY(f.Close(mrNo)); // asked even when nothing was changed
         f.Form.reset();
         QVERIFY(!TFileLock::IsLocked(lockFile));
 
@@ -479,6 +480,35 @@ private slots:
         QCOMPARE(aliases.ReadString(QStringLiteral("ALIASES_INFO"), QStringLiteral("ALIAS_1"), QString()), QStringLiteral("A"));
     }
 
+    // "Ок" in the connections window writes the alias summary of "remote.ini" with a database inside
+    // the configuration folder relative to the folder, so the folder can move; the workstation's own
+    // file keeps the full path.
+    void connectionsKeepFolderPathsRelative()
+    {
+        TRuradFixture f;
+        const QString bdeIni = f.Folders.Root() + QStringLiteral("bde.ini");
+        {
+            QFile ini(bdeIni);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(QStringLiteral("[B]\r\nTYPE=STANDARD\r\nPATH=%1data\r\n").arg(f.Config).toUtf8());
+        }
+        f.Folders.SetEnv("KV_BDE_CONFIG", bdeIni);
+        Session().Reload();
+        TfrmUlvoConfiguration* w = f.Open();
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("frmConnections"), [](QDialog*) { return int(mrOk); });
+            QTest::mouseClick(KvChild<QPushButton>(w, "btnConnection"), Qt::LeftButton);
+        }
+        QCOMPARE(f.Key("name_0", "INSTALL_ALIAS_INFO"), QStringLiteral("B"));
+        QCOMPARE(f.Key("path_0", "INSTALL_ALIAS_INFO"), QStringLiteral("data"));
+        TKvIniFile workstation(gUlvoApp->PlatformLocalFile());
+        QCOMPARE(workstation.ReadString(QStringLiteral("INSTALL_ALIAS_INFO"), QStringLiteral("path_0"), QString()),
+                 f.Config + QStringLiteral("data"));
+        QVERIFY(f.Close(mrNo));
+        Session().Reload(); // the workstation's registry again once the fixture puts the variable back
+    }
+
     // The migration asks first; Cancel changes nothing.
     void migrationCancelled()
     {
@@ -528,15 +558,15 @@ private slots:
         QCOMPARE(f.Key("APPLICATION_HELP_FILENAME"), configured);
     }
 
-    // Opening and closing without a change asks nothing and leaves the files byte for byte, a
-    // missing login picture and a missing mail section included; No after a change does too; Yes
+    // Closing asks every time; No without a change leaves the files byte for byte, a missing login
+    // picture and a missing mail section included; No after a change does too; Yes
     // after one change rewrites the settings without touching the help file, the picture name or
     // the mail section.
     void untouchedSettingsStay_data()
     {
         QTest::addColumn<QString>("change"); // "", "title"
         QTest::addColumn<int>("answer");
-        QTest::newRow("nothing changed") << "" << int(mrNone);
+        QTest::newRow("nothing changed, No") << "" << int(mrNo);
         QTest::newRow("changed, No") << "title" << int(mrNo);
         QTest::newRow("changed, Yes") << "title" << int(mrYes);
         QTest::newRow("report button, No") << "report" << int(mrNo);
@@ -571,12 +601,7 @@ private slots:
             KvChild<QPushButton>(w, "btnReport")->click();
             QCOMPARE(f.RemoteBytes(), before);
         }
-        if (answer == mrNone) {
-            TTestDialogService noQuestion;
-            QVERIFY(w->close());
-        } else {
-            QVERIFY(f.Close(TModalResult(answer)));
-        }
+        QVERIFY(f.Close(TModalResult(answer)));
         QVERIFY(f.Pending().isEmpty());
         if (answer != mrYes) {
             QCOMPARE(f.RemoteBytes(), before);
@@ -828,9 +853,8 @@ private slots:
         QCOMPARE(ws.ReadStrings(kSection, QStringLiteral("APPLICATION_REMOTE_PATHS")).value(1), target);
         QCOMPARE(ws.ReadStrings(kSection, QStringLiteral("APPLICATION_REMOTE_ID")), (QStringList{"1", "2"}));
         {
-            // Making another configuration changes nothing of this one: closing asks nothing.
-            TTestDialogService noQuestion;
-            QVERIFY(w->close());
+            // Making another configuration changes nothing of this one.
+            QVERIFY(f.Close(mrNo));
         }
     }
 
