@@ -96,9 +96,8 @@ void TKvConnectionList::SaveToIni(TKvIniFile* AIniFile, const QString& ASection)
         AIniFile->WriteString(ASection, Key("SCRIPT_END_", n), d->ScriptEnd());
         AIniFile->WriteString(ASection, Key("START_SCRIPT_", n), d->StartAppScript());
         AIniFile->WriteString(ASection, Key("FINISH_SCRIPT_", n), d->FinishAppScript());
-        const QString dict = DictionarySection(ASection, n);
-        AIniFile->EraseSection(dict);
-        d->Dictionary()->SaveToIni(AIniFile, dict);
+        // Written over key by key: keys the dictionary does not write stay as they are.
+        d->Dictionary()->SaveToIni(AIniFile, DictionarySection(ASection, n));
     }
     AIniFile->WriteString(ASection, QStringLiteral("REGKEY"), FindRegKey);
     AIniFile->WriteString(ASection, QStringLiteral("REGNAME"), FindRegName);

@@ -108,7 +108,9 @@ void TRuradConnectionsTest::initTestCase()
 void TRuradConnectionsTest::writesAndRereadsAliases()
 {
     const QString file = FDir.filePath(QStringLiteral("aliases.ini"));
-    WriteText(file, QStringLiteral("[OTHER]\r\nk=v\r\n[ALIASES_INFO]\r\nSTALE=1\r\n"));
+    // A dictionary section of an earlier save is written over key by key, not erased.
+    WriteText(file, QStringLiteral("[OTHER]\r\nk=v\r\n[ALIASES_INFO]\r\nSTALE=1\r\n"
+                                   "[ALIASES_INFO_DICTIONARY_0]\r\nOWN=1\r\nITEM_NAME_Lines=3\r\n"));
     TKvConnectionList list;
     auto* ibx = Connection(QStringLiteral("Склад"), KvConnectionType::IBX, QStringLiteral("srv:/db/stock.fdb"));
     ibx->SetLogin(QStringLiteral("SYSDBA"));
@@ -150,7 +152,8 @@ void TRuradConnectionsTest::writesAndRereadsAliases()
     QVERIFY(text.contains(QStringLiteral("PASSWORD_0=") + KvEncoding::Encode(QStringLiteral("masterkey"))));
     QVERIFY(text.contains(QStringLiteral("SQLDIALECT_0=\r\n")));
     QVERIFY(text.contains(QStringLiteral("AUTH_TYPE_0=1\r\n")) && text.contains(QStringLiteral("ACTIVE_0=0\r\n")));
-    QCOMPARE(SectionLines(text, QStringLiteral("ALIASES_INFO_DICTIONARY_0")).first(), QStringLiteral("ITEM_NAME_Lines=1"));
+    const QStringList dictionary = SectionLines(text, QStringLiteral("ALIASES_INFO_DICTIONARY_0"));
+    QCOMPARE(dictionary.mid(0, 2), (QStringList{QStringLiteral("OWN=1"), QStringLiteral("ITEM_NAME_Lines=1")}));
 
     TKvConnectionList back;
     back.LoadFromFile(file);
