@@ -2,6 +2,9 @@
 #include "zuzoridiziza/ProfileListEdit.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
+#include "foundation/controls/KvControlTypes.h"
+#include "framework/core/Application.h"
 #include "framework/core/Exception.h"
 #include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/DialogService.h"
@@ -12,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +28,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -104,6 +109,37 @@ QLineEdit* MarginEdit(QWidget* AParent, QVBoxLayout* ALayout, const QString& ALa
     return edit;
 }
 
+// A file edit of the page "Общее": its label above it, its button choosing the document's file.
+TKvComboEdit* FileEdit(QWidget* AParent, QVBoxLayout* ALayout, const QString& ALabel, const QString& AName)
+{
+    ALayout->addWidget(new QLabel(ALabel, AParent));
+    auto* edit = new TKvComboEdit(AParent);
+    edit->setObjectName(AName);
+    edit->Edit()->setToolTip(QStringLiteral("В этот файл будет сохранен экспорт"));
+    // The document is written to the file, which need not exist yet: the button asks through the
+    // save dialog, starting in the folder of the file named in the edit.
+    edit->Button()->setIcon(KvPicture(QStringLiteral("EDIT_OPEN")));
+    edit->OnExecute = [edit](QObject*) {
+        const QString current = edit->Text().trimmed();
+        const QString name = Dialogs().SaveFileName(QStringLiteral("RTF (*.rtf)|*.rtf|Все файлы|*.*"),
+                                                    current.isEmpty() ? QString() : QFileInfo(current).path(),
+                                                    QStringLiteral("rtf"), QFileInfo(current).fileName());
+        if (!name.isEmpty())
+            edit->SetText(name);
+    };
+    ALayout->addWidget(edit);
+    return edit;
+}
+
+// The place of AName in a chooser sorted by name without regard to case.
+int SortedIndex(const QComboBox* ACombo, const QString& AName)
+{
+    int i = 0;
+    while (i < ACombo->count() && ACombo->itemText(i).compare(AName, Qt::CaseInsensitive) <= 0)
+        ++i;
+    return i;
+}
+
 int MarginValue(const QLineEdit* AEdit, int ADefault)
 {
     bool ok = false;
@@ -115,8 +151,7 @@ int MarginValue(const QLineEdit* AEdit, int ADefault)
 TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOwner), FMainForm(AOwner)
 {
     setObjectName(QStringLiteral("frmProfileListEdit"));
-    // The editor is the main window's "Профили": the caption says what it sets up.
-    setWindowTitle(QStringLiteral("Настройка документации"));
+    setWindowTitle(QStringLiteral("Security."));
     resize(489, 496);
     gProgressTotal = 0;
     gProgressDone = 0;
@@ -154,19 +189,16 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
     connect(FUi.cbxProfiles, qOverload<int>(&QComboBox::activated), this, [this](int) { cbxProfilesChange(); });
 
     FUi.pgcProfile = new QTabWidget(this);
+    FUi.pgcProfile->setObjectName(QStringLiteral("pgcProfile"));
     FUi.tbsCommon = new QWidget(FUi.pgcProfile);
     {
         auto* l = new QVBoxLayout(FUi.tbsCommon);
         auto* files = new QGroupBox(QStringLiteral("  Файлы  "), FUi.tbsCommon);
         auto* fl = new QVBoxLayout(files);
-        fl->addWidget(new QLabel(QStringLiteral("Имя файла документации по системе"), files));
-        FUi.edtFileSystem = new QLineEdit(files);
-        FUi.edtFileSystem->setToolTip(QStringLiteral("В этот файл будет сохранен экспорт"));
-        fl->addWidget(FUi.edtFileSystem);
-        fl->addWidget(new QLabel(QStringLiteral("Имя файла документации по ролям"), files));
-        FUi.edtFileRoles = new QLineEdit(files);
-        FUi.edtFileRoles->setToolTip(QStringLiteral("В этот файл будет сохранен экспорт"));
-        fl->addWidget(FUi.edtFileRoles);
+        FUi.edtFileSystem = FileEdit(files, fl, QStringLiteral("Имя файла документации по системе"),
+                                     QStringLiteral("edtFileSystem"));
+        FUi.edtFileRoles = FileEdit(files, fl, QStringLiteral("Имя файла документации по ролям"),
+                                    QStringLiteral("edtFileRoles"));
         l->addWidget(files);
         auto* margins = new QGroupBox(QStringLiteral("  Отступы  "), FUi.tbsCommon);
         auto* ml = new QVBoxLayout(margins);
@@ -189,36 +221,62 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
         auto* bar = new QToolBar(page);
         ATree = MakeTree(page, AName);
         QTreeWidget* tree = ATree;
-        FUi.TreeActions << bar->addAction(QStringLiteral("Включить/выключить"), this,
-                                          [this, tree] { ToggleSelected(tree); })
-                        << bar->addAction(QStringLiteral("Включить выделенные"), this,
-                                          [this, tree] { SetSelectedState(tree, 0); })
-                        << bar->addAction(QStringLiteral("Выключить выделенные"), this,
-                                          [this, tree] { SetSelectedState(tree, 1); });
+        QAction* toggle = bar->addAction(QStringLiteral("Включить/выключить"), this, [this, tree] { ToggleSelected(tree); });
+        QAction* include =
+            bar->addAction(QStringLiteral("Включить выделенные"), this, [this, tree] { SetSelectedState(tree, 0); });
+        QAction* exclude =
+            bar->addAction(QStringLiteral("Выключить выделенные"), this, [this, tree] { SetSelectedState(tree, 1); });
+        FUi.TreeActions << toggle << include << exclude;
+        auto* menu = new QMenu(tree);
+        menu->setObjectName(AName + QStringLiteral("Menu"));
         if (AKind >= 0) {
-            bar->addAction(QStringLiteral("Распахнуть все"), tree, &QTreeWidget::expandAll)->setShortcut(Qt::Key_F7);
-            bar->addAction(QStringLiteral("Свернуть все"), this, [tree] {
-                   tree->collapseAll();
-                   if (tree->topLevelItemCount())
-                       tree->topLevelItem(0)->setExpanded(true);
-               })->setShortcut(Qt::Key_F8);
+            QAction* expand = bar->addAction(QStringLiteral("Распахнуть все"), tree, &QTreeWidget::expandAll);
+            expand->setShortcut(Qt::Key_F7);
+            QAction* collapse = bar->addAction(QStringLiteral("Свернуть все"), this, [tree] {
+                tree->collapseAll();
+                if (tree->topLevelItemCount())
+                    tree->topLevelItem(0)->setExpanded(true);
+            });
+            collapse->setShortcut(Qt::Key_F8);
             bar->addSeparator();
             bar->addAction(ADocCaption, this, [this, AKind] { AskForDocument(AKind); });
-            // Hidden entries of the tree's menu whose keys work while the tree has the focus.
-            auto* settings = new QAction(QStringLiteral("Настройка документации"), tree);
-            settings->setShortcut(Qt::Key_F12);
-            settings->setShortcutContext(Qt::WidgetShortcut);
-            settings->setVisible(false);
-            connect(settings, &QAction::triggered, this, [this, AKind] {
-                EditDocumentSettings(AKind == 0 ? QStringLiteral("DOC__SYSTEM") : QStringLiteral("DOC__ROLES"));
-            });
-            auto* print = new QAction(QStringLiteral("Печать"), tree);
-            print->setShortcut(Qt::Key_F5);
-            print->setShortcutContext(Qt::WidgetShortcut);
-            print->setVisible(false);
-            connect(print, &QAction::triggered, this, [this, AKind] { AskForDocument(AKind); });
-            tree->addActions({settings, print});
+            // The document settings (F12) and the document itself (F5) have keys but no place on
+            // screen: their commands stay visible to Qt (a hidden action takes no key) and are
+            // reached only through their keys while the tree has the focus.
+            auto keyCommand = [this, tree](const QString& ACaption, const QString& AObjectName, Qt::Key AKey,
+                                           std::function<void()> ARun) {
+                auto* a = new QAction(ACaption, tree);
+                a->setObjectName(AObjectName);
+                a->setShortcut(AKey);
+                a->setShortcutContext(Qt::WidgetShortcut);
+                KvConnect(a, &QAction::triggered, this, [ARun](bool) { ARun(); });
+                tree->addAction(a);
+                return a;
+            };
+            const QString section = AKind == 0 ? QStringLiteral("DOC__SYSTEM") : QStringLiteral("DOC__ROLES");
+            QAction* settings = keyCommand(QStringLiteral("Настройка документации"), AName + QStringLiteral("DocTune"),
+                                           Qt::Key_F12, [this, section] { EditDocumentSettings(section); });
+            QAction* print = keyCommand(QStringLiteral("Печать"), AName + QStringLiteral("Print"), Qt::Key_F5,
+                                        [this, AKind] { AskForDocument(AKind); });
+            menu->addActions({toggle, include, exclude, expand, collapse});
+            menu->addSeparator();
+            // Their menu entries do not show.
+            for (QAction* command : {settings, print}) {
+                QAction* entry = menu->addAction(command->text());
+                entry->setShortcut(command->shortcut());
+                entry->setVisible(false);
+                connect(entry, &QAction::triggered, command, &QAction::trigger);
+                if (command == settings)
+                    menu->addSeparator();
+            }
+        } else {
+            menu->addAction(toggle);
+            menu->addSeparator();
+            menu->addActions({include, exclude});
         }
+        tree->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(tree, &QWidget::customContextMenuRequested, menu,
+                [tree, menu](const QPoint& APos) { menu->popup(tree->viewport()->mapToGlobal(APos)); });
         connect(tree, &QTreeWidget::itemDoubleClicked, this, [this, tree] { ToggleSelected(tree); });
         l->addWidget(bar);
         l->addWidget(tree);
@@ -378,8 +436,8 @@ void TfrmProfileListEdit::ShowProfile()
         return;
     }
     FUi.pgcProfile->show();
-    FUi.edtFileSystem->setText(FCurrentProfile->FileSystem);
-    FUi.edtFileRoles->setText(FCurrentProfile->FileRoles);
+    FUi.edtFileSystem->SetText(FCurrentProfile->FileSystem);
+    FUi.edtFileRoles->SetText(FCurrentProfile->FileRoles);
     FUi.edtMarginLeft->setText(QString::number(FCurrentProfile->MarginLeft));
     FUi.edtMarginRight->setText(QString::number(FCurrentProfile->MarginRight));
     FUi.edtMarginTop->setText(QString::number(FCurrentProfile->MarginTop));
@@ -411,8 +469,8 @@ void TfrmProfileListEdit::StoreProfile()
 {
     if (!FCurrentProfile)
         return;
-    FCurrentProfile->FileSystem = FUi.edtFileSystem->text();
-    FCurrentProfile->FileRoles = FUi.edtFileRoles->text();
+    FCurrentProfile->FileSystem = FUi.edtFileSystem->Text();
+    FCurrentProfile->FileRoles = FUi.edtFileRoles->Text();
     FCurrentProfile->MarginLeft = MarginValue(FUi.edtMarginLeft, 1300);
     FCurrentProfile->MarginRight = MarginValue(FUi.edtMarginRight, 500);
     FCurrentProfile->MarginTop = MarginValue(FUi.edtMarginTop, 500);
@@ -462,14 +520,16 @@ void TfrmProfileListEdit::actAddProfileExecute()
         break;
     }
     TProfile* profile = FProfileList->AddProfile(name);
-    FUi.cbxProfiles->addItem(name, QVariant::fromValue(reinterpret_cast<quintptr>(profile)));
-    FUi.cbxProfiles->setCurrentIndex(FUi.cbxProfiles->count() - 1);
+    // The chooser is sorted: the new name takes its place among the others.
+    const int index = SortedIndex(FUi.cbxProfiles, name);
+    FUi.cbxProfiles->insertItem(index, name, QVariant::fromValue(reinterpret_cast<quintptr>(profile)));
+    FUi.cbxProfiles->setCurrentIndex(index);
     cbxProfilesChange();
     for (QTreeWidget* tree : {FUi.trvSystem, FUi.trvRoles})
         for (QTreeWidgetItem* node : TreeNodes(tree))
             SetNodeState(node, 0);
-    FUi.edtFileSystem->setText(TProfileList::ProgramFolder() + QStringLiteral("Документация по системе"));
-    FUi.edtFileRoles->setText(TProfileList::ProgramFolder() + QStringLiteral("Документация по ролям"));
+    FUi.edtFileSystem->SetText(TProfileList::ProgramFolder() + QStringLiteral("Документация по системе"));
+    FUi.edtFileRoles->SetText(TProfileList::ProgramFolder() + QStringLiteral("Документация по ролям"));
     FUi.edtMarginTop->setText(QStringLiteral("500"));
     FUi.edtMarginBottom->setText(QStringLiteral("500"));
     FUi.edtMarginLeft->setText(QStringLiteral("1300"));

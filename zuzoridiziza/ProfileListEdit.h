@@ -22,6 +22,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDataSet;
 class TKvComPanel;
+class TKvComboEdit;
 class TKvIniClientDataSet;
 class TKvMenuDataSet;
 class TKvMetaSource;
@@ -158,8 +159,8 @@ private:
         QToolBar* tlbProfiles = nullptr;
         QTabWidget* pgcProfile = nullptr;
         QWidget* tbsCommon = nullptr;
-        QLineEdit* edtFileSystem = nullptr;
-        QLineEdit* edtFileRoles = nullptr;
+        TKvComboEdit* edtFileSystem = nullptr;
+        TKvComboEdit* edtFileRoles = nullptr;
         QLineEdit* edtMarginTop = nullptr;
         QLineEdit* edtMarginLeft = nullptr;
         QLineEdit* edtMarginRight = nullptr;

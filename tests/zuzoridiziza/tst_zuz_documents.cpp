@@ -5,6 +5,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurityAdapter.h"
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/controls/KvComboEdit.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvPasswordHash.h"
 #include "foundation/controls/KvStatusBarProgress.h"
@@ -21,6 +22,9 @@
 #include "zuzoridiziza/Profiles.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -212,7 +216,7 @@ private slots:
         TProfileList list;
         TfrmProfileListEdit editor(form);
         editor.SetProfileList(&list);
-        QCOMPARE(editor.windowTitle(), QStringLiteral("Настройка документации"));
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Security."));
         QCOMPARE(editor.SystemNodeCount(), 31);
         QCOMPARE(editor.RolesNodeCount(), 12);
         list.LoadFromFile(w.Folders.Root() + "p.ini", "PROFILES", 31, 12);
@@ -264,6 +268,100 @@ private slots:
         }
         QCOMPARE(KvChild<QComboBox>(&editor, "cbxProfiles")->currentIndex(), 0);
         QCOMPARE(list.Count(), 2);
+    }
+
+    // The editor as its user meets it: F12 on a section tree opens the document settings and keeps
+    // them in the profile file, F5 asks for the document, the trees have their pop-up menus (the
+    // two keyed commands are not shown there), the file edits choose their file, and a new
+    // profile takes its sorted place in the chooser.
+    void profileEditorKeysAndMenus()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        QVERIFY(!form->ProfileFileName().isEmpty());
+        TProfileList list;
+        list.LoadFromFile(form->ProfileFileName(), "PROFILES", 31, 12);
+        TfrmProfileListEdit editor(form);
+        editor.SetProfileList(&list);
+        editor.PrepareForm();
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        auto* tabs = KvChild<QTabWidget>(&editor, "pgcProfile");
+        struct TKeyCase {
+            const char* Tree;
+            const char* Section;
+            const char* Question;
+        };
+        for (const TKeyCase& c : {TKeyCase{"trvSystem", "DOC__SYSTEM", "Подготовить документацию по системе?"},
+                                  TKeyCase{"trvRoles", "DOC__ROLES", "Подготовить документацию по ролям?"}}) {
+            auto* tree = KvChild<QTreeWidget>(&editor, c.Tree);
+            tabs->setCurrentWidget(tree->parentWidget());
+            tree->setFocus();
+            QTRY_VERIFY(tree->hasFocus());
+            {
+                TTestDialogService dialogs;
+                dialogs.ExpectModal("FormRTFExportCfg", [](QDialog*) { return int(mrOk); });
+                QTest::keyClick(tree, Qt::Key_F12);
+                dialogs.VerifyAllUsed();
+            }
+            QVERIFY2(TKvIniFile(form->ProfileFileName()).SectionExists(c.Section), c.Section);
+            {
+                TTestDialogService dialogs;
+                dialogs.ExpectMessage(c.Question, mrCancel);
+                QTest::keyClick(tree, Qt::Key_F5);
+                dialogs.VerifyAllUsed();
+            }
+            QVERIFY(editor.isVisible());
+            // The pop-up menu: the tree commands, the keyed ones not shown.
+            emit tree->customContextMenuRequested(tree->viewport()->rect().center());
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QStringList shown;
+            for (QAction* a : menu->actions())
+                if (a->isVisible())
+                    shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            menu->close();
+            QCOMPARE(shown, (QStringList{"Включить/выключить", "Включить выделенные", "Выключить выделенные",
+                                         "Распахнуть все", "Свернуть все", "-", "-"}));
+        }
+        auto* buttons = KvChild<QTreeWidget>(&editor, "trvButtons");
+        tabs->setCurrentWidget(buttons->parentWidget());
+        emit buttons->customContextMenuRequested(buttons->viewport()->rect().center());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QStringList shown;
+        for (QAction* a : menu->actions())
+            shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        menu->close();
+        QCOMPARE(shown, (QStringList{"Включить/выключить", "-", "Включить выделенные", "Выключить выделенные"}));
+
+        // New profiles take their sorted places; the file edit's button chooses the file.
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectInput("Имя профиля", "Яблоко");
+            KvChild<QAction>(&editor, "actAddProfile")->trigger();
+            dialogs.ExpectInput("Имя профиля", "абрикос");
+            KvChild<QAction>(&editor, "actAddProfile")->trigger();
+        }
+        auto* chooser = KvChild<QComboBox>(&editor, "cbxProfiles");
+        QStringList names;
+        for (int i = 0; i < chooser->count(); ++i)
+            names << chooser->itemText(i);
+        QCOMPARE(names, (QStringList{"<По умолчанию>", "абрикос", "Яблоко"}));
+        QCOMPARE(chooser->currentText(), QStringLiteral("абрикос"));
+        QCOMPARE(editor.CurrentProfile()->Name, QStringLiteral("абрикос"));
+        tabs->setCurrentIndex(0);
+        const QString chosen = w.Folders.Root() + "docs/system.rtf";
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectFile(chosen);
+            QTest::mouseClick(KvChild<TKvComboEdit>(&editor, "edtFileSystem")->Button(), Qt::LeftButton);
+            dialogs.VerifyAllUsed();
+        }
+        editor.KvComPanel1OkClick();
+        QCOMPARE(list.FindByName("абрикос")->FileSystem, chosen);
     }
 
     // The system document of the demo with the default profile, written and read back.
