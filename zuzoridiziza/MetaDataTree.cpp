@@ -361,14 +361,14 @@ void TfrmMetaDataTree::CreateComponents()
             label->setFont(bold);
             l->addWidget(label);
         };
-        // The upper grid holds what the selected item refers to, the lower one the items that
-        // refer to it.
-        caption(QStringLiteral("Элементы, от которых зависит выбранный элемент"), "lblDeps");
+        // The upper grid holds the items that refer to the selected one, the lower one what the
+        // selected item refers to.
+        caption(QStringLiteral("Элементы, зависимые от выбранного"), "lblDeps");
         FDepsSource = new TDataSource(this);
         FDepsSource->SetDataSet(cdsDeps);
         FUi.grdDeps = MakeGrid(FUi.tbsDependens, FDepsSource, QStringLiteral("grdDeps"));
         l->addWidget(FUi.grdDeps);
-        caption(QStringLiteral("Элементы, зависимые от выбранного"), "lblDeps2");
+        caption(QStringLiteral("Элементы, от которых зависит выбранный элемент"), "lblDeps2");
         FDeps2Source = new TDataSource(this);
         FDeps2Source->SetDataSet(cdsDeps2);
         FUi.grdDeps2 = MakeGrid(FUi.tbsDependens, FDeps2Source, QStringLiteral("grdDeps2"));

@@ -443,19 +443,20 @@ void TfrmMetaDataTree::ShowButtonPage(QTreeWidgetItem* ANode, const QString& AFi
 
 void TfrmMetaDataTree::ShowDependencies(QTreeWidgetItem* ANode)
 {
+    // Upper: the items that refer to the node; lower: the node's own references.
     const TNodeData* d = NodeData(ANode);
     cdsDeps->DisableControls();
     cdsDeps->EmptyDataSet();
-    for (int i = 0; i < d->DependenceCount(); ++i) {
-        const TDependence* r = d->GetDependence(i);
+    for (const auto& r : FindReferences(ANode))
         cdsDeps->AppendRecord({DependenceKindName(r->FKind), r->FIdent, r->FDescription, GetNodePath(r->FNode, false)});
-    }
     cdsDeps->First();
     cdsDeps->EnableControls();
     cdsDeps2->DisableControls();
     cdsDeps2->EmptyDataSet();
-    for (const auto& r : FindReferences(ANode))
+    for (int i = 0; i < d->DependenceCount(); ++i) {
+        const TDependence* r = d->GetDependence(i);
         cdsDeps2->AppendRecord({DependenceKindName(r->FKind), r->FIdent, r->FDescription, GetNodePath(r->FNode, false)});
+    }
     cdsDeps2->First();
     cdsDeps2->EnableControls();
 }

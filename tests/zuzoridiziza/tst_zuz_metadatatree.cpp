@@ -312,7 +312,7 @@ private slots:
         WriteStandard(*w.Cfg);
         TfrmMetaDataTree* form = w.Load();
         ZuzTree(form)->setCurrentItem(ZuzNode(form, path));
-        QCOMPARE(Rows(GridData(form, "grdDeps2"), {"TYPE", "IDENT", "DESCR"}), rows);
+        QCOMPARE(Rows(GridData(form, "grdDeps"), {"TYPE", "IDENT", "DESCR"}), rows);
     }
 
     // What the property page shows for a node.
@@ -433,22 +433,25 @@ private slots:
         QVERIFY(!buttons.isEmpty());
         QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()).size(), buttons.size());
 
-        // A connection: nothing it depends on; the windows that use it below.
+        // A connection: the windows that use it in the upper grid under the caption of the items
+        // that depend on it; nothing it depends on in the lower one.
         click(ZuzNode(&form, "ПОДКЛЮЧЕНИЯ/ORDERS"));
         KvChild<QTabWidget>(&form, "pgcNodeInfo")
             ->setCurrentWidget(KvChild<QWidget>(&form, "tbsDependens"));
-        QCOMPARE(form.findChild<QLabel*>("lblDeps")->text(), QStringLiteral("Элементы, от которых зависит выбранный элемент"));
-        QCOMPARE(form.findChild<QLabel*>("lblDeps2")->text(), QStringLiteral("Элементы, зависимые от выбранного"));
-        const QRect dependsOn = KvChild<TKvDBGrid>(&form, "grdDeps")->geometry();
-        QVERIFY(form.findChild<QLabel*>("lblDeps")->geometry().top() < dependsOn.top());
-        QVERIFY(dependsOn.bottom() < form.findChild<QLabel*>("lblDeps2")->geometry().top());
-        const QStringList users = Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT", "DESCR"});
+        QCOMPARE(form.findChild<QLabel*>("lblDeps")->text(), QStringLiteral("Элементы, зависимые от выбранного"));
+        QCOMPARE(form.findChild<QLabel*>("lblDeps2")->text(), QStringLiteral("Элементы, от которых зависит выбранный элемент"));
+        const QRect dependents = KvChild<TKvDBGrid>(&form, "grdDeps")->geometry();
+        QVERIFY(form.findChild<QLabel*>("lblDeps")->geometry().top() < dependents.top());
+        QVERIFY(dependents.bottom() < form.findChild<QLabel*>("lblDeps2")->geometry().top());
+        QVERIFY(form.findChild<QLabel*>("lblDeps2")->geometry().bottom() < KvChild<TKvDBGrid>(&form, "grdDeps2")->geometry().top());
+        const QStringList users = Rows(GridData(&form, "grdDeps"), {"TYPE", "IDENT", "DESCR"});
         QVERIFY2(users.contains(QStringLiteral("Окно|1|Справочники - Клиенты"))
                      && users.contains(QStringLiteral("Окно|10|Документы - Заказы")),
                  qPrintable(users.join(QLatin1Char('\n'))));
-        // The window, in turn, depends on the connection (upper grid).
+        QVERIFY(Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT"}).isEmpty());
+        // The window, in turn, depends on the connection (lower grid).
         click(ZuzNode(&form, "МЕНЮ/Справочники/Клиенты"));
-        QVERIFY(Rows(GridData(&form, "grdDeps"), {"TYPE", "IDENT"}).contains(QStringLiteral("Подключение|ORDERS")));
+        QVERIFY(Rows(GridData(&form, "grdDeps2"), {"TYPE", "IDENT"}).contains(QStringLiteral("Подключение|ORDERS")));
 
         // A user's roles below its properties, those of a switched-off user too, also after a
         // role's users were shown there.
