@@ -77,6 +77,7 @@ void TKvOfficeReport::StoreOutput(KvOffice::IDocument* ADocument, const QString&
         QFile::remove(temp);
         throw EKvException(QStringLiteral("Не удалось записать файл %1").arg(AFileName));
     }
+    FStoredName = AFileName;
 }
 
 void TKvOfficeReport::TagToClipboard(const QString& ATag)
@@ -133,8 +134,9 @@ void TKvOfficeReport::Execute()
     }
     // The filled copy was stored (or, stopped or failed, is dropped): the session keeps nothing.
     Close();
+    // The file shown is the one stored.
     if (saved)
-        ShowOutput(PrepareFileName(NewFileName()));
+        ShowOutput(FStoredName.isEmpty() ? PrepareFileName(NewFileName()) : FStoredName);
 }
 
 void TKvOfficeReport::Close()
