@@ -918,7 +918,8 @@ struct TDateParts {
     int Year, Month, Day, Hour, Min, Sec, MSec, DayOfWeek;
 };
 
-void FormatInto(QString& out, const QString& format, const TDateParts& p, TDateTime value, int depth);
+void FormatInto(QString& out, const QString& format, const TDateParts& p, TDateTime value, int depth,
+                const TFormatSettings& fs);
 
 bool HasAmPm(const QString& f)
 {
@@ -940,9 +941,9 @@ bool HasAmPm(const QString& f)
     return false;
 }
 
-void FormatInto(QString& out, const QString& f, const TDateParts& p, TDateTime value, int depth)
+void FormatInto(QString& out, const QString& f, const TDateParts& p, TDateTime value, int depth,
+                const TFormatSettings& fs)
 {
-    const TFormatSettings& fs = FormatSettings();
     if (depth > 2)
         return;
     const bool twelve = HasAmPm(f);
@@ -981,7 +982,7 @@ void FormatInto(QString& out, const QString& f, const TDateParts& p, TDateTime v
                 continue;
             }
             if (f.mid(i, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) == 0) {
-                out += pm ? QStringLiteral("PM") : QStringLiteral("AM");
+                out += pm ? fs.TimePMString : fs.TimeAMString;
                 i += 4;
                 continue;
             }
@@ -1001,10 +1002,10 @@ void FormatInto(QString& out, const QString& f, const TDateParts& p, TDateTime v
         }
         const int n = count(lc);
         if (lc == QLatin1Char('c')) {
-            FormatInto(out, fs.ShortDateFormat, p, value, depth + 1);
+            FormatInto(out, fs.ShortDateFormat, p, value, depth + 1, fs);
             if (p.Hour != 0 || p.Min != 0 || p.Sec != 0) {
                 out += QLatin1Char(' ');
-                FormatInto(out, fs.LongTimeFormat, p, value, depth + 1);
+                FormatInto(out, fs.LongTimeFormat, p, value, depth + 1, fs);
             }
             i += 1;
             continue;
@@ -1018,9 +1019,9 @@ void FormatInto(QString& out, const QString& f, const TDateParts& p, TDateTime v
             } else if (n <= 2) {
                 out += num(p.Month, n);
             } else if (n == 3) {
-                out += fs.ShortMonthNames.at(p.Month - 1);
+                out += fs.ShortMonthNames.value(p.Month - 1);
             } else {
-                out += dayBefore ? fs.GenitiveMonthNames.at(p.Month - 1) : fs.LongMonthNames.at(p.Month - 1);
+                out += dayBefore ? fs.GenitiveMonthNames.value(p.Month - 1) : fs.LongMonthNames.value(p.Month - 1);
             }
             lastLetter = lc;
         } else if (lc == QLatin1Char('d')) {
@@ -1030,10 +1031,10 @@ void FormatInto(QString& out, const QString& f, const TDateParts& p, TDateTime v
                 out += num(p.Day, n);
                 dayBefore = true;
                 break;
-            case 3: out += fs.ShortDayNames.at(p.DayOfWeek - 1); break;
-            case 4: out += fs.LongDayNames.at(p.DayOfWeek - 1); break;
-            case 5: FormatInto(out, fs.ShortDateFormat, p, value, depth + 1); break;
-            default: FormatInto(out, fs.LongDateFormat, p, value, depth + 1); break;
+            case 3: out += fs.ShortDayNames.value(p.DayOfWeek - 1); break;
+            case 4: out += fs.LongDayNames.value(p.DayOfWeek - 1); break;
+            case 5: FormatInto(out, fs.ShortDateFormat, p, value, depth + 1, fs); break;
+            default: FormatInto(out, fs.LongDateFormat, p, value, depth + 1, fs); break;
             }
             lastLetter = lc;
         } else if (lc == QLatin1Char('h')) {
@@ -1055,7 +1056,7 @@ void FormatInto(QString& out, const QString& f, const TDateParts& p, TDateTime v
             out += n >= 3 ? num(p.MSec, 3) : QString::number(p.MSec);
             lastLetter = lc;
         } else if (lc == QLatin1Char('t')) {
-            FormatInto(out, n >= 2 ? fs.LongTimeFormat : fs.ShortTimeFormat, p, value, depth + 1);
+            FormatInto(out, n >= 2 ? fs.LongTimeFormat : fs.ShortTimeFormat, p, value, depth + 1, fs);
             lastLetter = QLatin1Char('t');
         } else {
             out += QString(n > 0 ? n : 1, c);
@@ -1070,12 +1071,17 @@ void FormatInto(QString& out, const QString& f, const TDateParts& p, TDateTime v
 
 QString FormatDateTime(const QString& format, TDateTime value)
 {
+    return FormatDateTime(format, value, FormatSettings());
+}
+
+QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& settings)
+{
     TDateParts p{};
     DecodeDate(value, p.Year, p.Month, p.Day);
     DecodeTime(value, p.Hour, p.Min, p.Sec, p.MSec);
     p.DayOfWeek = DayOfWeek(value);
     QString out;
-    FormatInto(out, format.isEmpty() ? QStringLiteral("c") : format, p, value, 0);
+    FormatInto(out, format.isEmpty() ? QStringLiteral("c") : format, p, value, 0, settings);
     return out;
 }
 

@@ -23,6 +23,8 @@ struct TFormatSettings {
     QStringList ShortDayNames; // Sunday first, as in Delphi
     QStringList LongDayNames;
     int TwoDigitYearCenturyWindow = 50; // 00-49 -> 20xx, 50-99 -> 19xx
+    QString TimeAMString = QStringLiteral("AM"); // "ampm" before noon
+    QString TimePMString = QStringLiteral("PM"); // "ampm" from noon
 };
 
 // The one profile of the process.
@@ -68,6 +70,8 @@ TDateTime StrToDateTime(const QString& text);
 bool TryStrToDate(const QString& text, TDateTime& value);
 bool TryStrToDateTime(const QString& text, TDateTime& value);
 QString FormatDateTime(const QString& format, TDateTime value); // Delphi format letters
+// The same under a format set of the caller's: its separators, formats, names and AM/PM strings.
+QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& settings);
 
 // The clock every date and tick read goes through; tests install a manual one.
 class TClock {

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 QString Quoted(QChar c) { return c.isNull() ? QString() : QStringLiteral("\"") + c + QStringLiteral("\""); }
@@ -83,6 +85,47 @@ void TFormats::SetPLongDayNames(const QString& AText)
                             "разделенных точкой с запятой.\rНапример: воскресенье;вторник;...;суббота (всего - 7)"));
 }
 
+TFormatSettings TFormats::Settings() const
+{
+    TFormatSettings s = FormatSettings();
+    if (!PDecimalSeparator.isNull())
+        s.DecimalSeparator = PDecimalSeparator;
+    s.ThousandSeparator = PThousandSeparator;
+    if (!PDateSeparator.isNull())
+        s.DateSeparator = PDateSeparator;
+    if (!PTimeSeparator.isNull())
+        s.TimeSeparator = PTimeSeparator;
+    s.ShortDateFormat = PShortDateFormat;
+    s.LongDateFormat = PLongDateFormat;
+    s.ShortTimeFormat = PShortTimeFormat;
+    s.LongTimeFormat = PLongTimeFormat;
+    s.TimeAMString = PTimeAMString;
+    s.TimePMString = PTimePMString;
+    s.CurrencyString = PCurrencyString;
+    s.TwoDigitYearCenturyWindow = PTwoDigitYearCenturyWindow;
+    // A list of names takes the set's only when all of them are there.
+    auto full = [](const QStringList& ANames) {
+        return std::none_of(ANames.begin(), ANames.end(), [](const QString& n) { return n.isEmpty(); });
+    };
+    if (full(FShortMonthNames))
+        s.ShortMonthNames = FShortMonthNames;
+    if (full(FLongMonthNames))
+        s.LongMonthNames = s.GenitiveMonthNames = FLongMonthNames;
+    if (full(FShortDayNames))
+        s.ShortDayNames = FShortDayNames;
+    if (full(FLongDayNames))
+        s.LongDayNames = FLongDayNames;
+    return s;
+}
+
+QString TFormats::NumberText(const QString& AText) const
+{
+    const QChar own = FormatSettings().DecimalSeparator;
+    if (PDecimalSeparator.isNull() || PDecimalSeparator == own)
+        return AText;
+    return QString(AText).replace(own, PDecimalSeparator);
+}
+
 QString TFormats::Format(const QString& AFormat, TDateTime AValue) const
 {
     // The separators of this set go in as quoted literals in place of "/" and ":".
@@ -106,7 +149,7 @@ QString TFormats::Format(const QString& AFormat, TDateTime AValue) const
             format += c;
         }
     }
-    return FormatDateTime(format, AValue);
+    return FormatDateTime(format, AValue, Settings());
 }
 
 QString TFormats::FormatDate(TDateTime AValue) const { return Format(PShortDateFormat, AValue); }

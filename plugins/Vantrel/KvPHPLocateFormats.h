@@ -39,6 +39,13 @@ public:
     void SetPShortDayNames(const QString& AText);
     void SetPLongDayNames(const QString& AText);
 
+    // The framework's format set with this set's values in place: separators, date and time
+    // formats, AM/PM strings, currency string, the two-digit-year window, and the month and day
+    // names when this set holds all of them (else the framework's own).
+    TFormatSettings Settings() const;
+    // A number's text with this set's decimal separator in place of the framework's.
+    QString NumberText(const QString& AText) const;
+
     // Values written in this set's formats: dates in the short date format, times in the long
     // time format (the short one when that is empty).
     QString FormatDate(TDateTime AValue) const;

@@ -264,6 +264,12 @@ bool TKvPHPMove::CreateXMLPacket(bool AImport, int AFirst, int ALast)
                             values << QLatin1Char('\'') + s + QLatin1Char('\'');
                             break;
                         }
+                        case ftCurrency:
+                        case ftBCD:
+                        case ftFMTBcd:
+                            // An amount's text with the exchange's decimal separator.
+                            values << QLatin1Char('\'') + ReplaceSymbols(Formats.NumberText(text), true) + QLatin1Char('\'');
+                            break;
                         default:
                             values << QLatin1Char('\'') + ReplaceSymbols(text, true) + QLatin1Char('\'');
                         }

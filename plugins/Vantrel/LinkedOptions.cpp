@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,18 +100,20 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     FUi.Steps->setHeaderHidden(true);
     FUi.Steps->setRootIsDecorated(false);
     left->addWidget(FUi.Steps);
-    body->addWidget(FUi.LeftSide, 1);
+    // The step list keeps a narrow column: the pages need the dialog's width.
+    FUi.LeftSide->setFixedWidth(130);
+    body->addWidget(FUi.LeftSide);
     // Shown in the emptied dialog while the steps load and save.
     FUi.StatusText = new QLabel(this);
     FUi.StatusText->setObjectName(QStringLiteral("StatusText"));
     FUi.StatusText->setAlignment(Qt::AlignCenter);
     FUi.StatusText->hide();
-    body->addWidget(FUi.StatusText, 4);
+    body->addWidget(FUi.StatusText, 1);
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("Pages"));
     FUi.Pages = tabs;
-    body->addWidget(tabs, 3);
+    body->addWidget(tabs, 1);
     auto line = [this](QWidget* parent, const QString& key, const char* name) {
         auto* e = new QLineEdit(parent);
         e->setObjectName(QLatin1String(name));
@@ -139,14 +143,25 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     FUi.Query->setFont(QFont(QStringLiteral("Courier New"), 10));
     new TKeywordHighlighter(FUi.Query->document());
     tabs->addTab(FUi.Query, QStringLiteral("Запрос"));
-    // Settings.
+    // Settings: the import and export groups side by side, each a column of captions and fields
+    // (the captions whole, the fields taking the rest), the connection test below them.
     auto* settings = new QWidget(tabs);
-    auto* settingsLayout = new QHBoxLayout(settings);
+    auto* settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->setContentsMargins(4, 4, 4, 4);
+    settingsLayout->setSpacing(4);
+    auto* groups = new QHBoxLayout();
+    groups->setSpacing(4);
+    settingsLayout->addLayout(groups);
     const QRegularExpression digits(QStringLiteral("\\d*"));
     for (const QString& suffix : {QString(), QStringLiteral("_EXP")}) {
         const bool exp = !suffix.isEmpty();
         auto* group = new QGroupBox(exp ? QStringLiteral(" Экспорт ") : QStringLiteral(" Импорт "), settings);
         auto* form = new QFormLayout(group);
+        form->setContentsMargins(4, 2, 4, 2);
+        form->setVerticalSpacing(1);
+        form->setHorizontalSpacing(4);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         const QString objSuffix = exp ? QStringLiteral("_exp") : QString();
         auto add = [&](const QString& key, const QString& obj, const QString& caption) {
             QLineEdit* e = line(group, key + suffix, (obj + objSuffix).toLatin1().constData());
@@ -156,8 +171,11 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
         QLineEdit* address = line(group, exp ? QStringLiteral("EXPORT_ADRRESS") : QStringLiteral("IMPORT_ADRRESS"),
                                   exp ? "ExportAddress" : "ImportAddress");
         form->addRow(exp ? QStringLiteral("Адрес экспорта") : QStringLiteral("Адрес импорта"), address);
-        add(QStringLiteral("RECORDS_COUNT"), QStringLiteral("RecordsCount"), QStringLiteral("Количество записей в пакете"))
-            ->setValidator(new QRegularExpressionValidator(digits, this));
+        QLineEdit* count =
+            add(QStringLiteral("RECORDS_COUNT"), QStringLiteral("RecordsCount"), QStringLiteral("Количество записей в пакете"));
+        count->setValidator(new QRegularExpressionValidator(digits, this));
+        // Only the digits: Backspace is refused too (Delete still erases).
+        count->installEventFilter(this);
         add(QStringLiteral("SERVER_DATABASE"), QStringLiteral("ServerDatabase"), QStringLiteral("База данных на сервере"));
         add(QStringLiteral("DATE_FORMAT"), QStringLiteral("DateFormat"), QStringLiteral("Формат даты"));
         add(QStringLiteral("DATE_SEPARATOR"), QStringLiteral("DateSeparator"), QStringLiteral("Разделитель даты"))
@@ -167,22 +185,31 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
             ->setMaxLength(1);
         add(QStringLiteral("NUMBER_SEPARATOR"), QStringLiteral("NumberSeparator"), QStringLiteral("Десятичный разделитель"))
             ->setMaxLength(1);
-        settingsLayout->addWidget(group);
+        groups->addWidget(group, 1);
     }
-    auto* checks = new QVBoxLayout();
+    auto* checks = new QGridLayout();
+    checks->setContentsMargins(0, 0, 0, 0);
+    checks->setVerticalSpacing(0);
     auto* test = new QPushButton(QStringLiteral("Тест соединения"), settings);
     test->setObjectName(QStringLiteral("Button2"));
-    FUi.ImportStatus = new QLabel(QStringLiteral("Неизвестно"), settings);
-    FUi.ImportStatus->setObjectName(QStringLiteral("ImportStatus"));
-    FUi.ExportStatus = new QLabel(QStringLiteral("Неизвестно"), settings);
-    FUi.ExportStatus->setObjectName(QStringLiteral("ExportStatus"));
-    checks->addWidget(test);
-    checks->addWidget(new QLabel(QStringLiteral("Соединение со скриптом импорта:"), settings));
-    checks->addWidget(FUi.ImportStatus);
-    checks->addWidget(new QLabel(QStringLiteral("Соединение со скриптом экспорта:"), settings));
-    checks->addWidget(FUi.ExportStatus);
-    checks->addStretch();
+    auto status = [settings](const char* AName) {
+        // Bold olive until a test says otherwise.
+        auto* label = new QLabel(QStringLiteral("Неизвестно"), settings);
+        label->setObjectName(QLatin1String(AName));
+        label->setStyleSheet(QStringLiteral("color: rgb(128, 128, 0); font-weight: bold"));
+        return label;
+    };
+    FUi.ImportStatus = status("ImportStatus");
+    FUi.ExportStatus = status("ExportStatus");
+    checks->addWidget(test, 0, 0, 2, 1, Qt::AlignVCenter);
+    checks->addWidget(new QLabel(QStringLiteral("Соединение со скриптом импорта:"), settings), 0, 1);
+    checks->addWidget(FUi.ImportStatus, 0, 2);
+    checks->addWidget(new QLabel(QStringLiteral("Соединение со скриптом экспорта:"), settings), 1, 1);
+    checks->addWidget(FUi.ExportStatus, 1, 2);
+    checks->setColumnStretch(3, 1);
+    checks->setColumnMinimumWidth(0, 0);
     settingsLayout->addLayout(checks);
+    settingsLayout->addStretch();
     tabs->addTab(settings, QStringLiteral("Настройки"));
     // Symbols and adapter parameters.
     FUi.ReplacedSymbols = new TValueListEditor(tabs);
@@ -216,6 +243,15 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
 }
 
 TOptionsForm::~TOptionsForm() { QFile::remove(FScratch); }
+
+bool TOptionsForm::eventFilter(QObject* AObject, QEvent* AEvent)
+{
+    // The record counts take digits only: Backspace, the one key their validator would let
+    // through besides them, is refused.
+    if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Backspace)
+        return true;
+    return QDialog::eventFilter(AObject, AEvent);
+}
 
 bool TOptionsForm::IsSQLKeyword(const QString& AWord)
 {

@@ -48,6 +48,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override;
 
 private:
     QLineEdit* Field(const QString& AKey) const { return FUi.Fields.value(AKey); }

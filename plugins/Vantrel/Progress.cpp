@@ -1,5 +1,7 @@
 #include "plugins/Vantrel/Progress.h"
 
+#include "plugins/contract/KvCopyAnimation.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,6 +26,10 @@ TFormProgress::TFormProgress(QWidget* AOwner)
     FUi.TransferBar->setObjectName(QStringLiteral("TransferBar"));
     FUi.TransferBar->setRange(0, 100);
     FUi.TransferBar->hide();
+    // The copy animation at the top, playing while the window shows.
+    layout->setContentsMargins(8, 4, 8, 8);
+    layout->setSpacing(4);
+    layout->addWidget(new TKvCopyAnimation(this));
     layout->addWidget(FUi.Status);
     layout->addWidget(FUi.StepBar);
     layout->addWidget(FUi.TransferBar);

@@ -1,6 +1,7 @@
 #include "plugins/inserting/FormProgress.h"
 
 #include "framework/core/LongOperation.h"
+#include "plugins/contract/KvCopyAnimation.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -14,6 +15,10 @@ TFormProgress::TFormProgress(TLongOperation* AOperation, QWidget* AParent)
     setWindowTitle(QStringLiteral("Экспорт данных"));
     setFixedSize(324, 117);
     auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    // The copy animation at the top, running while the window shows.
+    FUi.Animate1 = new TKvCopyAnimation(this);
     FUi.Label1 = new QLabel(QStringLiteral("Экспорт данных, подождите..."), this);
     FUi.Label1->setObjectName(QStringLiteral("Label1"));
     FUi.Label1->setAlignment(Qt::AlignCenter);
@@ -26,11 +31,12 @@ TFormProgress::TFormProgress(TLongOperation* AOperation, QWidget* AParent)
     FUi.ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     FUi.StopButton = new QPushButton(QStringLiteral("Прервать"), this);
     FUi.StopButton->setObjectName(QStringLiteral("StopButton"));
-    grid->addWidget(FUi.Label1, 0, 0, 1, 2);
-    grid->addWidget(FUi.Label2, 1, 0);
-    grid->addWidget(FUi.Label3, 1, 1);
-    grid->addWidget(FUi.ProgressBar1, 2, 0, 1, 2);
-    grid->addWidget(FUi.StopButton, 3, 1, Qt::AlignRight);
+    grid->addWidget(FUi.Animate1, 0, 0, 1, 3);
+    grid->addWidget(FUi.Label1, 1, 0, 1, 3);
+    grid->addWidget(FUi.Label2, 2, 0);
+    grid->addWidget(FUi.Label3, 2, 1, 1, 2);
+    grid->addWidget(FUi.ProgressBar1, 3, 0, 1, 2);
+    grid->addWidget(FUi.StopButton, 3, 2);
     connect(FUi.StopButton, &QPushButton::clicked, this, [this] {
         if (FOperation)
             FOperation->Interrupt();

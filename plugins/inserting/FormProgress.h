@@ -1,11 +1,12 @@
 #pragma once
-// The progress window of a copy: the source alias at the left, the target alias at the right, a
+// The progress window of a copy: a copy animation, the source alias at the left, the target alias at the right, a
 // bar over the rows and a stop button that asks the running copy to stop.
 #include <QDialog>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class TKvCopyAnimation;
 class TLongOperation;
 
 class TFormProgress : public QDialog {
@@ -25,6 +26,7 @@ protected:
 private:
     // The window's widgets, as the constructor lays them out.
     struct TUi {
+        TKvCopyAnimation* Animate1 = nullptr;
         QLabel* Label1 = nullptr;
         QLabel* Label2 = nullptr;
         QLabel* Label3 = nullptr;

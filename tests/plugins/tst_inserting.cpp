@@ -15,6 +15,7 @@
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/FormatSettings.h"
+#include "plugins/contract/KvCopyAnimation.h"
 #include "plugins/contract/ValueListEditor.h"
 
 #include <QComboBox>
@@ -283,20 +284,28 @@ private slots:
         TRunningClock clock;
         QWidget* window = &fx.FWindow;
         int shown = 0;
+        bool animated = false;
         TLongOperation::ProgressHook() = [&](QObject* w, qint64 current, qint64 max, const QString&) {
             QCOMPARE(w, window);
             if (max == 0)
                 return; // the operation's start
             QCOMPARE(max, qint64(4));
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->objectName() == QLatin1String("FormProgress") && top->isVisible())
+                if (top->objectName() == QLatin1String("FormProgress") && top->isVisible()) {
                     ++shown;
+                    // Its copy animation plays at the top, inside the window.
+                    auto* animation = top->findChild<TKvCopyAnimation*>(QStringLiteral("Animate1"));
+                    animated = animation && animation->isVisible() && animation->Active()
+                               && top->rect().contains(QRect(animation->mapTo(top, QPoint(0, 0)), animation->size()))
+                               && animation->geometry().bottom() < top->findChild<QWidget*>(QStringLiteral("Label1"))->geometry().top();
+                }
             if (current == 3)
                 QVERIFY(TLongOperation::RequestStop(w));
         };
         const QStringList errors = fx.Run();
         TLongOperation::ProgressHook() = nullptr;
         QVERIFY(shown > 0);
+        QVERIFY(animated);
         QCOMPARE(errors, (QStringList{"Экспорт данных прерван.", "Таблица COPY (DST) не изменена."}));
         QCOMPARE(fx.Rows("DST", "SELECT ID, NAME FROM COPY ORDER BY ID"), kBefore);
     }

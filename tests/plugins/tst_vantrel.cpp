@@ -17,6 +17,7 @@
 #include "plugins/Vantrel/KvPHPMove.h"
 #include "plugins/Vantrel/KvVantrelIniFile.h"
 #include "plugins/Vantrel/LinkedOptions.h"
+#include "plugins/contract/KvCopyAnimation.h"
 #include "plugins/contract/KvPluginContract.h"
 #include "plugins/contract/ValueListEditor.h"
 
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -305,6 +307,24 @@ private slots:
         }
     }
 
+    // An amount goes out with the exchange's decimal separator, not the workstation's comma.
+    void exportAmounts()
+    {
+        TScriptServer server;
+        TClientDataSet data;
+        data.FieldDefs().Add("SUM", ftCurrency);
+        data.CreateDataSet();
+        data.AppendRecord({904.2});
+        TKvPHPMove move;
+        move.Host = server.Url();
+        move.ServerDatabase = "db";
+        move.ServerTable = "PAYMENTS";
+        move.LocalDataSet = &data;
+        QVERIFY(move.Export());
+        QCOMPARE(Inserts(server.Bodies.value(0)).value(0),
+                 QStringLiteral("<INSERT Query=\"INSERT INTO PAYMENTS(SUM) VALUES('904.2')\"/>"));
+    }
+
     void exportValues()
     {
         TScriptServer server;
@@ -394,6 +414,29 @@ private slots:
         QCOMPARE(f.ParseFloat("1.5"), 1.5);
         f.PDecimalSeparator = ',';
         QCOMPARE(f.ParseFloat("1,5"), 1.5);
+    }
+
+    // The set's own names, AM/PM strings and separators are the ones written, not the workstation's.
+    void formatSetIsSwappedIn()
+    {
+        TTestDialogService dialogs;
+        TFormats f;
+        const TDateTime v = EncodeDate(2024, 3, 5) + EncodeTime(15, 7, 0, 0);
+        f.PShortDateFormat = "dd mmm yyyy, dddd";
+        f.PLongTimeFormat = "hh:nn ampm";
+        f.PTimeSeparator = '-';
+        f.PTimePMString = "пп";
+        // Incomplete names leave the framework's in place.
+        QCOMPARE(f.FormatDate(v), FormatDateTime("dd mmm yyyy, dddd", v));
+        f.SetPShortMonthNames("Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec");
+        f.SetPLongDayNames("Sunday;Monday;Tuesday;Wednesday;Thursday;Friday;Saturday");
+        QCOMPARE(f.FormatDate(v), QStringLiteral("05 Mar 2024, Tuesday"));
+        QCOMPARE(f.FormatTime(v), QStringLiteral("03-07 пп"));
+        f.PDecimalSeparator = '.';
+        QCOMPARE(f.NumberText(FloatToStr(904.2)), QStringLiteral("904.2"));
+        f.PDecimalSeparator = ';';
+        QCOMPARE(f.NumberText(FloatToStr(904.2)), QStringLiteral("904;2"));
+        dialogs.VerifyAllUsed();
     }
 
     void settingsFile()
@@ -660,6 +703,59 @@ private slots:
         QVERIFY(!TOptionsForm::IsSQLKeyword("table"));
     }
 
+    // The page "Настройки" of the step editor as its user sees it: every caption whole, fields wide
+    // enough to read, the two test states bold olive "Неизвестно"; a record count takes digits only,
+    // Backspace refused.
+    void stepEditorSettingsPage()
+    {
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
+            ini.WriteString("S1", "RECORDS_COUNT", "25");
+        }
+        QStringList faults;
+        QString count;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
+            d->show();
+            auto* pages = KvChild<QTabWidget>(d, "Pages");
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->tabText(i) == QStringLiteral("Настройки"))
+                    pages->setCurrentIndex(i);
+            QWidget* page = pages->currentWidget();
+            QCoreApplication::processEvents();
+            for (QLabel* label : page->findChildren<QLabel*>()) {
+                label->ensurePolished();
+                if (label->isVisible() && label->contentsRect().width() < label->fontMetrics().horizontalAdvance(label->text()))
+                    faults << "cut: " + label->text();
+            }
+            for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+                if (edit->width() < 60)
+                    faults << QStringLiteral("narrow: %1 %2").arg(edit->objectName()).arg(edit->width());
+            for (QWidget* w : page->findChildren<QWidget*>())
+                if (w->isVisible() && !page->rect().contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size())))
+                    faults << "outside: " + w->objectName();
+            for (const char* name : {"ImportStatus", "ExportStatus"}) {
+                auto* status = KvChild<QLabel>(page, name);
+                if (status->text() != QStringLiteral("Неизвестно") || !status->font().bold()
+                    || status->palette().color(QPalette::WindowText) != QColor(128, 128, 0))
+                    faults << QStringLiteral("status: %1").arg(QLatin1String(name));
+            }
+            auto* records = KvChild<QLineEdit>(page, "RecordsCount");
+            records->setFocus();
+            records->setCursorPosition(records->text().size());
+            QTest::keyClick(records, Qt::Key_Backspace);
+            QTest::keyClick(records, Qt::Key_A);
+            QTest::keyClick(records, Qt::Key_3);
+            count = records->text();
+            return int(mrOk);
+        });
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(count, QStringLiteral("253"));
+    }
+
     // Esc in the progress dialog ends a transfer that hangs; the step reports it and the main
     // window is enabled again. The step bar counts two per step.
     void escStopsAHangingTransfer()
@@ -685,6 +781,7 @@ private slots:
         int stepValue = -1;
         QString status;
         bool mainDisabled = false;
+        bool animated = false;
         QTimer::singleShot(300, [&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top->objectName() == QLatin1String("FormProgress") && top->isVisible()) {
@@ -693,6 +790,9 @@ private slots:
                     stepValue = bar->value();
                     status = KvChild<QLabel>(top, "Status")->text();
                     mainDisabled = !mainWindow.isEnabled();
+                    auto* animation = top->findChild<TKvCopyAnimation*>(QStringLiteral("Animate1"));
+                    animated = animation && animation->isVisible() && animation->Active()
+                               && animation->geometry().bottom() < KvChild<QLabel>(top, "Status")->geometry().top();
                     QTest::keyClick(top, Qt::Key_Escape);
                 }
         });
@@ -701,6 +801,7 @@ private slots:
         QCOMPARE(stepValue, 1);
         QCOMPARE(status, QStringLiteral("Ожидание ответа с сервера (Esc - стоп)..."));
         QVERIFY(mainDisabled);
+        QVERIFY(animated);
         QVERIFY(mainWindow.isEnabled());
         QCOMPARE(errors.value(0), QStringLiteral("Ошибка импорта данных."));
         QVERIFY2(errors.value(1).contains("Передача данных прервана."), qPrintable(errors.value(1)));
