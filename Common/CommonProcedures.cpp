@@ -106,7 +106,29 @@ void _message(const QString& ACaption, const QString& AMessage, int AIcon)
     default:
         break;
     }
-    Dialogs().MessageBox(ACaption, AMessage, mbOK, type);
+    // The low four bits choose the buttons: 1 OK and Cancel, 2 Abort, Retry and Ignore, 3 Yes, No
+    // and Cancel, 4 Yes and No, 5 Retry and Cancel; anything else OK alone.
+    TMsgDlgButtons buttons = mbOK;
+    switch (AIcon & 0x0F) {
+    case 1:
+        buttons = mbOK | mbCancel;
+        break;
+    case 2:
+        buttons = mbAbort | mbRetry | mbIgnore;
+        break;
+    case 3:
+        buttons = mbYes | mbNo | mbCancel;
+        break;
+    case 4:
+        buttons = mbYes | mbNo;
+        break;
+    case 5:
+        buttons = mbRetry | mbCancel;
+        break;
+    default:
+        break;
+    }
+    Dialogs().MessageBox(ACaption, AMessage, buttons, type);
 }
 
 bool KvExtractButtonsBuffer(const QString& AText, QString& AButtons)

@@ -32,7 +32,8 @@ QString ApplicationPath();
 // The system's yes/no question: a box with OK and Cancel and the application's title; true on OK.
 bool KvAskOkCancel(const QString& AText);
 
-// A message box with the caption, the text and the Windows style flags (icon and buttons).
+// A message box with the caption, the text and the Windows style flags (icon and buttons); the
+// pressed button is not returned.
 void _message(const QString& ACaption, const QString& AMessage, int AIcon);
 
 // The clipboard exchange of button configurations, marked by "KV_BTN_STANDARD_".

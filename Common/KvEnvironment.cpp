@@ -558,7 +558,8 @@ bool TKvEnvironment::CallAction(TKvEnvAction* AAction, const QString& AValue)
     return false;
 }
 
-QString TKvEnvironment::Expand(const QString& text, QStringList& stack, QHash<QString, QString>& cache, bool sql)
+QString TKvEnvironment::Expand(const QString& text, QStringList& stack, QHash<QString, QString>& cache, bool sql,
+                              bool& stopped)
 {
     QString out;
     int i = 0;
@@ -603,21 +604,25 @@ QString TKvEnvironment::Expand(const QString& text, QStringList& stack, QHash<QS
         out += text.mid(i, end - i);
         i = end;
     };
-    while (i < text.size()) {
+    // The name runs from the first "[" to the first "]" of the text not yet read; the first one that
+    // names no variable (or a "[" without its "]" after it) ends the replacement, and the rest
+    // stays as it stands.
+    while (!stopped && i < text.size()) {
         const int open = text.indexOf(QLatin1Char('['), i);
         if (open < 0)
             break;
-        const int close = text.indexOf(QLatin1Char(']'), open + 1);
-        if (close < 0)
+        const int close = text.indexOf(QLatin1Char(']'), i);
+        if (close < open) {
+            stopped = true;
             break;
-        const QString name = text.mid(open + 1, close - open - 1);
-        copyUpTo(open);
-        if (FVariables.IndexOf(name) < 0 || stack.contains(name)) {
-            // No variable of this name (or one being expanded): keep the "[" and go on after it.
-            out += QLatin1Char('[');
-            ++i;
-            continue;
         }
+        const QString name = text.mid(open + 1, close - open - 1);
+        if (FVariables.IndexOf(name) < 0 || stack.contains(name)) {
+            // No variable of this name, or one whose value names it again (which would never end).
+            stopped = true;
+            break;
+        }
+        copyUpTo(open);
         if (!cache.contains(name))
             cache.insert(name, GetVariableValue(name));
         QString value = cache.value(name);
@@ -650,7 +655,7 @@ QString TKvEnvironment::Expand(const QString& text, QStringList& stack, QHash<QS
             }
         } else {
             stack.append(name);
-            value = Expand(value, stack, cache, false);
+            value = Expand(value, stack, cache, false, stopped);
             stack.removeLast();
         }
         out += value;
@@ -664,14 +669,16 @@ QString TKvEnvironment::ReplaceVariables(const QString& AText)
 {
     QStringList stack;
     QHash<QString, QString> cache;
-    return Expand(AText, stack, cache, false);
+    bool stopped = false;
+    return Expand(AText, stack, cache, false, stopped);
 }
 
 QString TKvEnvironment::ReplaceVariablesInSql(const QString& ASql)
 {
     QStringList stack;
     QHash<QString, QString> cache;
-    return Expand(ASql, stack, cache, true);
+    bool stopped = false;
+    return Expand(ASql, stack, cache, true, stopped);
 }
 
 void TKvEnvironment::CopyInformationTo(TKvEnvironment* AAcceptor) const

@@ -144,11 +144,12 @@ public:
     bool CallAction(TKvEnvAction* AAction, const QString& AValue);
     bool CallAction(const QString& AActName, const QString& AFieldName, const QString& AValue);
 
-    // Replaces "[name]" of every variable by its value. Bracketed names that are no variable are
-    // left as they stand and the search goes on after them; a value that holds its own name (or
-    // a cycle of names) is inserted as it is, not expanded again.
+    // Replaces "[name]" of every variable by its value, the values' own names too, from the start
+    // of the text: the first bracketed name that is no variable ends the replacement, so the names
+    // after it stay as they stand (a name in other letter case is no variable). A value that names
+    // itself again (or a cycle of names) ends it the same way, where the name comes back.
     QString ReplaceVariables(const QString& AText);
-    // The same for SQL text: inside a quoted literal a value has its apostrophes doubled;
+    // The same for SQL text (values are not expanded again): inside a quoted literal a value has its apostrophes doubled;
     // outside one it must be a number, NULL, a date "dd.mm.yyyy" or a well-formed quoted
     // literal, else EKvEnvironmentError names the variable.
     QString ReplaceVariablesInSql(const QString& ASql);
@@ -164,7 +165,9 @@ public:
 private:
     void ObtaineAllVarsByAction(TKvEnvAction* AAction);
     void SetValueOfActionVariables(TKvEnvAction* AAction, const QString& AValue);
-    QString Expand(const QString& text, QStringList& stack, QHash<QString, QString>& cache, bool sql);
+    // Expands text from its start; stopped is set where the replacement ends (a bracketed name
+    // that is no variable), and nothing after that point changes.
+    QString Expand(const QString& text, QStringList& stack, QHash<QString, QString>& cache, bool sql, bool& stopped);
 
     TKvEnvVariables FVariables;
     TKvEnvActions FActions;

@@ -420,7 +420,9 @@ void TKvUlvoApplication::ReplaceAlias(QObject* Sender, const QString& AAlias, QS
         return;
     const TSwitchList& switches = FCommandLine->Switches();
     for (int i = 0; i < switches.Count(); ++i) {
-        if (switches.Strings(i) != QLatin1String("DATABASE"))
+        // Switch names are read without case, as the presence test reads them: a "/database"
+        // switch is applied, not found and then dropped.
+        if (!KvSameText(switches.Strings(i).trimmed(), QStringLiteral("DATABASE")))
             continue;
         const TParamList* params = switches.ParamsByIndex(i);
         if (params->ParamValueByName(QStringLiteral("ALIAS")).compare(AAlias, Qt::CaseInsensitive) != 0)

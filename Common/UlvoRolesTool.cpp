@@ -4,6 +4,7 @@
 #include "Common/UlvoSecurityMSAccess.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvPasswordHash.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
@@ -129,7 +130,12 @@ int KvRolesTool(const QStringList& AArgs, QString& AOutput)
                 else
                     password = a;
             }
-            // The store refuses a blank name and one that another user has, letter case aside.
+            // The store refuses a blank name and one that another user has, letter case aside; the
+            // administrator is no stored user (the login checks that name against "remote.ini").
+            if (KvSameText(args.at(0).trimmed(), KvAdminUserName))
+                throw EKvException(QStringLiteral("Пользователь '%1' уже есть: это администратор, его пароль задаёт "
+                                                  "команда admin-password")
+                                       .arg(KvAdminUserName));
             store.AddUser(args.at(0), enabled, password.isEmpty() ? QString() : KvPasswordHash::Hash(password));
         } else if (command == QLatin1String("add-role") && args.size() == 1) {
             store.AddRole(args.at(0));

@@ -2,7 +2,7 @@
 // Creates and fills the store of users and roles of a configuration folder from a script or a
 // test. Commands (names and passwords as given; passwords are stored as salted hashes):
 //   FOLDER create                           an empty "roles.mdb"
-//   FOLDER add-user NAME [PASSWORD] [--disabled]
+//   FOLDER add-user NAME [PASSWORD] [--disabled]   never "administrator", who is no stored user
 //   FOLDER add-role NAME
 //   FOLDER grant-role ROLE USER
 //   FOLDER grant-window ROLE WINDOW_ID

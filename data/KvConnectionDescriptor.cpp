@@ -77,6 +77,7 @@ bool TKvConnectionDescriptor::TunnelTypeRegistered(const QString& AConnectionTyp
 TKvConnectionDescriptor::TKvConnectionDescriptor(QObject* AOwner)
     : TKvCustomConnectionDescriptor(AOwner), FConnectionType(KvConnectionType::BDE)
 {
+    FBDEExists = KvBDEExists();
     FADOConnection = new TADOConnection(this);
     FDictionary = new TKvSQLDictionary(this);
 }

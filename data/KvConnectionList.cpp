@@ -22,7 +22,7 @@ QString DictionarySection(const QString& section, int n)
 }
 } // namespace
 
-TKvConnectionList::TKvConnectionList(QObject* AOwner) : TComponent(AOwner)
+TKvConnectionList::TKvConnectionList(QObject* AOwner) : TComponent(AOwner), FBDEExists(KvBDEExists())
 {
     FSQLDialects << QStringLiteral("ANSI SQL-89") << QStringLiteral("ANSI SQL-92") << QStringLiteral("Firebird 2.x")
                  << QStringLiteral("Firebird 3.0") << QStringLiteral("MS Access");

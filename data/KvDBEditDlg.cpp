@@ -33,6 +33,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -85,7 +87,7 @@ TKvDBCell::TKvDBCell(TKvDBEditDlg* ADialog, QWidget* AParent, TKvMetaField* AMet
 
 QString TKvDBCell::Caption() const
 {
-    // The whole caption, also when the label shows it shortened.
+    // The field's caption (a check box cell shows it on the box, its label hidden).
     return FMetaField ? FMetaField->FieldCaption : FUi.Label->text();
 }
 
@@ -119,40 +121,52 @@ QString TKvDBCell::ControlText() const
     return QString();
 }
 
-void TKvDBCell::FitDate()
+void TKvDBCell::FitWidth()
 {
-    // A date cell is never narrower than a whole date (and time) in the edit's font, whatever its
-    // configured width: the cell and its edit widen, the caption follows.
-    if (!FUi.Date)
-        return;
-    const QFontMetrics metrics = FUi.Date->DBEdit()->fontMetrics();
-    // A date (and time) in the locale's form, every digit the widest one of the font.
-    QChar widest = QLatin1Char('0');
-    for (char c = '1'; c <= '9'; ++c)
-        if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest))
-            widest = QLatin1Char(c);
-    QString date = DateToStr(EncodeDate(2000, 12, 28));
-    if (date.size() < 10)
-        date = QStringLiteral("28.12.2000"); // a four-digit year however the locale shortens it
-    QString text = date + (FUi.Date->UseTime() ? QStringLiteral(" 23:58:58") : QString());
-    for (QChar& c : text)
-        if (c.isDigit())
-            c = widest;
-    // The edit's inner margins and caret, the choose button, the cell's margins.
-    const int needed = metrics.horizontalAdvance(text) + 8 + 20 + 10;
-    if (width() >= needed)
+    // The configured width is the least one: a cell widens so that its caption shows whole, a
+    // list its widest item and a date a whole date (and time) in the fonts they show them in.
+    QWidget* control = Control();
+    int needed = width();
+    if (!FUi.CheckBox) { // a check box shows the caption itself, its label is hidden
+        FUi.Label->adjustSize();
+        needed = qMax(needed, FUi.Label->width() + 10);
+    }
+    if (FUi.CheckBox)
+        needed = qMax(needed, FUi.CheckBox->sizeHint().width() + 10);
+    if (FUi.ComboBox) {
+        const QFontMetrics metrics = FUi.ComboBox->fontMetrics();
+        int widest = metrics.horizontalAdvance(FUi.ComboBox->currentText());
+        for (int i = 0; i < FUi.ComboBox->count(); ++i)
+            widest = qMax(widest, metrics.horizontalAdvance(FUi.ComboBox->itemText(i)));
+        QStyleOptionComboBox option;
+        option.initFrom(FUi.ComboBox);
+        option.editable = true;
+        const QSize box = FUi.ComboBox->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                                   QSize(widest + 8, metrics.height()), FUi.ComboBox);
+        needed = qMax(needed, box.width() + 10);
+    }
+    if (FUi.Date) {
+        const QFontMetrics metrics = FUi.Date->DBEdit()->fontMetrics();
+        // A date (and time) in the locale's form, every digit the widest one of the font.
+        QChar widest = QLatin1Char('0');
+        for (char c = '1'; c <= '9'; ++c)
+            if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest))
+                widest = QLatin1Char(c);
+        QString date = DateToStr(EncodeDate(2000, 12, 28));
+        if (date.size() < 10)
+            date = QStringLiteral("28.12.2000"); // a four-digit year however the locale shortens it
+        QString text = date + (FUi.Date->UseTime() ? QStringLiteral(" 23:58:58") : QString());
+        for (QChar& c : text)
+            if (c.isDigit())
+                c = widest;
+        // The edit's inner margins and caret, the choose button, the cell's margins.
+        needed = qMax(needed, metrics.horizontalAdvance(text) + 8 + 20 + 10);
+    }
+    if (needed <= width())
         return;
     setFixedSize(needed, height());
-    FUi.Date->setGeometry(FUi.Date->x(), FUi.Date->y(), needed - 10, FUi.Date->height());
-    const QString caption = FMetaField->FieldCaption;
-    FUi.Label->setText(caption);
-    FUi.Label->setToolTip(QString());
-    FUi.Label->adjustSize();
-    if (FUi.Label->width() > needed - 10) {
-        FUi.Label->setText(FUi.Label->fontMetrics().elidedText(caption, Qt::ElideRight, needed - 10));
-        FUi.Label->setToolTip(caption);
-        FUi.Label->adjustSize();
-    }
+    if (control)
+        control->setGeometry(control->x(), control->y(), needed - 10, control->height());
 }
 
 void TKvDBCell::Fill()
@@ -162,14 +176,8 @@ void TKvDBCell::Fill()
     TDataSet* ed = FSource->EditDataSet();
     TField* field = ed->FindField(solid);
     const int cellWidth = IntOr(mf->FieldWidth, 20) * 8;
-    // A caption longer than the cell is shortened with "…" and shown whole as the hint.
     FUi.Label->setText(mf->FieldCaption);
     FUi.Label->adjustSize();
-    if (FUi.Label->width() > cellWidth - 10) {
-        FUi.Label->setText(FUi.Label->fontMetrics().elidedText(mf->FieldCaption, Qt::ElideRight, cellWidth - 10));
-        FUi.Label->setToolTip(mf->FieldCaption);
-        FUi.Label->adjustSize();
-    }
     if (field && field->Required()) {
         QPalette p = FUi.Label->palette();
         p.setColor(QPalette::WindowText, Qt::blue);
@@ -281,7 +289,7 @@ void TKvDBCell::Fill()
     control->setGeometry(5, top, cellWidth - 10, controlHeight);
     const int height = FUi.Memo ? controlHeight + FUi.Label->height() + 10 : qMax(50, top + controlHeight + 5);
     setFixedSize(cellWidth, height);
-    FitDate();
+    FitWidth();
 }
 
 void TKvDBCell::TuneFont(const QFont& AFont)
@@ -295,7 +303,7 @@ void TKvDBCell::TuneFont(const QFont& AFont)
     for (TKvDBComboEdit* e : ComboEdits())
         if (e)
             e->resize(e->width(), e->DBEdit()->sizeHint().height());
-    FitDate();
+    FitWidth();
 }
 
 std::array<TKvDBComboEdit*, 4> TKvDBCell::ComboEdits() const

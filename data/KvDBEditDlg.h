@@ -79,8 +79,9 @@ private:
         TKvDBComboEdit* Calculator = nullptr;
         TKvDBComboEdit* Script = nullptr;
     };
-    // A date cell is never narrower than a whole date (and time) in the edit's font.
-    void FitDate();
+    // Widens the cell (never narrows it) so that its caption, a list's widest item and a whole
+    // date (and time) show in their fonts, whatever width the configuration gives the field.
+    void FitWidth();
     // The combo edits of the cell (null where the cell has another control).
     std::array<TKvDBComboEdit*, 4> ComboEdits() const;
 

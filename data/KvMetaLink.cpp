@@ -5,6 +5,7 @@
 #include "framework/core/Exception.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 const QStringList& KvMetaLinkSwitchLines()
 {
@@ -248,6 +249,22 @@ void TKvMetaLink::ReadOutside()
     }
 }
 
+namespace {
+
+// The calling side's values come ready for a filter: a number or a quoted literal goes in as it
+// is, NULL as the window link writes it; any other text becomes a literal, so that it can never
+// change the filter's structure.
+QString MenuLinkFilterTerm(const QString& AFieldTo, TSign ASign, const QString& AValue)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*-?\\d+(\\.\\d+)?\\s*$"));
+    const TSign sign = ASign > snLessEqual ? snEqual : ASign;
+    if (number.match(AValue).hasMatch())
+        return AFieldTo + KvParamSignWord(sign) + AValue.trimmed();
+    return KvLinkFilterTerm(AFieldTo, sign, AValue);
+}
+
+} // namespace
+
 void TKvMetaLink::Filtering()
 {
     if (!CheckReady())
@@ -262,9 +279,9 @@ void TKvMetaLink::Filtering()
         if (p->SwitchOn(QStringLiteral("ANYFILTER")))
             filter += QLatin1Char('(') + p->SwitchValue(QStringLiteral("ANYFILTER")) + QStringLiteral(") ");
         else
-            filter += KvLinkFilterTerm(p->ParamFieldTo, p->ParamSign, p->ParamValue) + QLatin1Char(' ');
-        if (p->ParamFieldTo.isEmpty())
-            continue;
+            filter += MenuLinkFilterTerm(p->ParamFieldTo, p->ParamSign, p->ParamValue) + QLatin1Char(' ');
+        // Every filter parameter also gives its field's new value: a parameter without a field
+        // names none, and says so.
         const QString value = p->ParamValue.trimmed() == QLatin1String("NULL") ? QString() : KvLinkValueText(p->ParamValue);
         FMetaSource->MetaFields().MetaFieldByName(p->ParamFieldTo)->NewValue = value;
     }

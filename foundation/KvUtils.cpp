@@ -1,7 +1,9 @@
 #include "foundation/KvUtils.h"
 
+#include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Published.h"
+#include "framework/db/bde/Session.h"
 #include "framework/platform/Paths.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/Cp1251.h"
@@ -432,7 +434,8 @@ bool KvSwitchOn(const QString& AString, const QString& ASwitch)
 
 QString KvSwitchParam(const QString& AString, const QString& ASwitch, int AParamNo, const QString& ASeparator)
 {
-    if (!KvSwitchOn(AString, ASwitch))
+    // The value text is cut AParamNo + 1 times: a negative piece number cuts nothing.
+    if (AParamNo < 0 || !KvSwitchOn(AString, ASwitch))
         return QString();
     // Positions are taken in the trimmed text, so the value is cut from that same text.
     const QString text = KvTrim(AString);
@@ -444,7 +447,7 @@ QString KvSwitchParam(const QString& AString, const QString& ASwitch, int AParam
         value.truncate(semi);
     value = KvTrim(value);
     QString piece;
-    for (int i = 0; i <= qMax(0, AParamNo); ++i)
+    for (int i = 0; i <= AParamNo; ++i)
         piece = KvCutWord(value, ASeparator);
     return piece;
 }
@@ -691,6 +694,7 @@ bool KvDeleteFiles(const QString& ADirectoryName, const QString& AMask, QStringL
             ok = false;
             if (AFailed)
                 AFailed->append(full);
+            Dialogs().ShowMessage(QStringLiteral("Не могу удалить файл ") + full);
         }
     }
     return ok;
@@ -761,6 +765,34 @@ QString KvComputerName()
 QString KvGetComputerNetName()
 {
     return KvComputerName();
+}
+
+bool KvBDEExists()
+{
+    // The alias registry answers when its file (or its absence) can be read.
+    try {
+        Session().GetAliasNames();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool KvChangeAliasParam(const QString& AAlias, const QString& AParamName, const QString& AValue)
+{
+    TSession& session = Session();
+    QStringList params = session.GetAliasParams(AAlias);
+    // A key of the alias file is found whatever its letter case, as the file's reader finds it.
+    const QString prefix = AParamName + QLatin1Char('=');
+    bool changed = false;
+    for (QString& line : params)
+        if (line.startsWith(prefix, Qt::CaseInsensitive)) {
+            line = prefix + AValue;
+            changed = true;
+        }
+    if (changed)
+        session.ModifyAlias(AAlias, params);
+    return changed;
 }
 
 void KvLoadPixFromFile(const QString& AFileName, QImage& ABitmap)

@@ -80,7 +80,8 @@ QString KvExtractFileParam(const QString& AFileString, TKvFilePart APprt);
 bool KvFindFiles(const QString& APath, QStringList& AList);
 // Windows-style attribute bits: 2 hidden, 16 folders; plain files always count.
 int KvFileCount(const QString& APath, int AFileAttr);
-// Deletes the matching files; the full names of those that could not be deleted go to AFailed.
+// Deletes the matching files; each one that cannot be deleted is reported in a message box
+// ("Не могу удалить файл " and its full name) and its full name goes to AFailed.
 bool KvDeleteFiles(const QString& ADirectoryName, const QString& AMask, QStringList* AFailed = nullptr);
 QString KvGetTempDir();
 QString KvGetTempPath();
@@ -94,6 +95,12 @@ QString KvDocumentsFolder();
 qint64 KvAPIFreeSpace(const QString& AResource);
 QString KvComputerName();
 QString KvGetComputerNetName();
+// True when the BDE alias registry answers; false on any error.
+bool KvBDEExists();
+// Every parameter line of the BDE alias AAlias that begins with AParamName and "=" becomes
+// AParamName "=" AValue, and the alias is modified when any line changed (a parameter the alias
+// lacks is not added); whether a line changed. An unknown alias raises the registry's error.
+bool KvChangeAliasParam(const QString& AAlias, const QString& AParamName, const QString& AValue);
 void KvLoadPixFromFile(const QString& AFileName, QImage& ABitmap);
 void KvSavePixToFile(const QString& AFileName, const QImage& ABitmap, int ACompression);
 bool KvSetClipboardText(const QString& AText);

@@ -341,9 +341,12 @@ void TKvContainer::PrepareButtons()
             icon = QIcon::fromTheme(item->ThemePicture);
         if (icon.isNull())
             icon = KvCommandPicture(item->ButtonProcedureName);
-        auto* action = new QAction(icon, item->Caption, this);
+        // A line is "-" in the button string; its action has no text, which a menu would draw
+        // beside the line.
+        const bool line = item->Caption == QLatin1String("-");
+        auto* action = new QAction(icon, line ? QString() : item->Caption, this);
         action->setObjectName(QStringLiteral("act%1").arg(i));
-        action->setSeparator(item->Caption == QLatin1String("-"));
+        action->setSeparator(line);
         action->setCheckable(item->Checked);
         action->setChecked(item->Checked);
         action->setShortcuts(ShortCutKeys(KvHotKeyToShortCut(item->ShortCut)));

@@ -24,6 +24,9 @@ void TKvDBEdit::LoadValue()
     FLoading = true;
     TField* f = FDataLink.Field();
     setText(f && FDataLink.Active() ? f->Text() : QString());
+    // A loaded value shows from its start; the caret of someone typing stays where it is.
+    if (!hasFocus())
+        setCursorPosition(0);
     FLoading = false;
 }
 

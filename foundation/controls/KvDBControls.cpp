@@ -110,6 +110,10 @@ void TKvDBComboBox::LoadValue()
     FLoading = true;
     TField* f = FDataLink.Field();
     setEditText(f && FDataLink.Active() ? f->Text() : QString());
+    // A loaded value shows from its start (the edit would show its end, cutting the start off
+    // when the value is wider than the box); the caret of someone typing stays where it is.
+    if (lineEdit() && !lineEdit()->hasFocus())
+        lineEdit()->setCursorPosition(0);
     FLoading = false;
 }
 

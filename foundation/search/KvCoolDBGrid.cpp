@@ -223,8 +223,7 @@ void TKvCoolDBGrid::SetRowTexts(const QStringList& texts)
 
 void TKvCoolDBGrid::AddMaketLine()
 {
-    if (FDataSet->IsEmpty())
-        return;
+    // On an empty grid the current row is an empty one, and so is its copy.
     const QStringList texts = RowTexts();
     FDataSet->Insert();
     SetRowTexts(texts);

@@ -1,6 +1,7 @@
 // The administrator edit lock across processes, the lock file names, the button clipboard
 // prefix and the role restraint.
 #include "Common/CommonProcedures.h"
+#include "framework/core/DialogService.h"
 #include "framework/platform/FileLock.h"
 #include "framework/text/Cp1251.h"
 
@@ -23,6 +24,38 @@ int HoldLock(const QString& file)
     }
     return 0;
 }
+
+// Records the message boxes asked for: caption, text, buttons and kind.
+class TBoxRecorder : public TDialogService {
+public:
+    TBoxRecorder() { SetDialogs(this); }
+    ~TBoxRecorder() override { SetDialogs(nullptr); }
+    struct TBox {
+        QString Caption, Text;
+        TMsgDlgButtons Buttons;
+        TMsgDlgType Type;
+    };
+    QList<TBox> Boxes;
+    void ShowError(const QString&, const QString&, const QStringList&) override {}
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+    QString OpenFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFileName(const QString&, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    QString SelectFolder(const QString&, const QString&) override { return {}; }
+    bool ChooseColor(TColor&) override { return false; }
+    bool ChooseFont(TFont&) override { return false; }
+    int ExecModal(QDialog*) override { return mrCancel; }
+
+protected:
+    TModalResult DoMessageBox(const QString& caption, const QString& text, TMsgDlgButtons buttons,
+                              TMsgDlgType type) override
+    {
+        Boxes.append({caption, text, buttons, type});
+        return mrCancel;
+    }
+};
 
 } // namespace
 
@@ -133,6 +166,34 @@ private slots:
         QString out = QStringLiteral("unchanged");
         QCOMPARE(KvExtractButtonsBuffer(text, out), found);
         QCOMPARE(out, found ? buttons : QStringLiteral("unchanged"));
+    }
+
+    // The style flags choose the icon and the buttons of the box.
+    void messageBox_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("type");
+        QTest::newRow("information, OK") << 0x40 << int(mbOK) << int(mtInformation);
+        QTest::newRow("stop, OK and Cancel") << 0x11 << int(mbOK | mbCancel) << int(mtError);
+        QTest::newRow("abort, retry, ignore") << 0x12 << int(mbAbort | mbRetry | mbIgnore) << int(mtError);
+        QTest::newRow("question, yes, no, cancel") << 0x23 << int(mbYes | mbNo | mbCancel) << int(mtConfirmation);
+        QTest::newRow("question, yes and no") << 0x24 << int(mbYes | mbNo) << int(mtConfirmation);
+        QTest::newRow("exclamation, retry and cancel") << 0x35 << int(mbRetry | mbCancel) << int(mtWarning);
+        QTest::newRow("no flags") << 0 << int(mbOK) << int(mtInformation);
+    }
+    void messageBox()
+    {
+        QFETCH(int, style);
+        QFETCH(int, buttons);
+        QFETCH(int, type);
+        TBoxRecorder boxes;
+        _message(QStringLiteral("Заголовок"), QStringLiteral("Текст"), style);
+        QCOMPARE(boxes.Boxes.size(), 1);
+        QCOMPARE(boxes.Boxes[0].Caption, QStringLiteral("Заголовок"));
+        QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Текст"));
+        QCOMPARE(int(boxes.Boxes[0].Buttons), buttons);
+        QCOMPARE(int(boxes.Boxes[0].Type), type);
     }
 
     void roleRestraint()

@@ -448,10 +448,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("twice") << "[A] and [A]" << "1 and 1";
-        QTest::newRow("other case is no variable") << "[a] [A]" << "[a] 1";
-        QTest::newRow("unknown before a variable") << "[USER_NAME] [B]" << "[USER_NAME] two";
+        // The first bracketed name that is no variable ends the replacement.
+        QTest::newRow("other case is no variable") << "[a] [A]" << "[a] [A]";
+        QTest::newRow("unknown before a variable") << "[USER_NAME] [B]" << "[USER_NAME] [B]";
+        QTest::newRow("unknown after a variable") << "[A] [x] [B]" << "1 [x] [B]";
+        QTest::newRow("unknown inside a value") << "[D] [A]" << "<[zz]> [A]";
+        QTest::newRow("closing bracket first") << "a] [A]" << "a] [A]";
         QTest::newRow("no closing bracket") << "[A" << "[A";
-        QTest::newRow("nested brackets") << "[[A]]" << "[1]";
+        QTest::newRow("nested brackets") << "[[A]]" << "[[A]]";
         QTest::newRow("value naming another variable") << "[C]" << "<two>";
         QTest::newRow("value naming itself") << "[SELF]" << "x[SELF]y";
         QTest::newRow("cycle") << "[P]" << "p-q-[P]";
@@ -468,6 +472,7 @@ private slots:
         add("A", "1");
         add("B", "two");
         add("C", "<[B]>");
+        add("D", "<[zz]>");
         add("SELF", "x[SELF]y");
         add("P", "p-[Q]");
         add("Q", "q-[P]");
@@ -493,8 +498,10 @@ private slots:
         QTest::newRow("quoted value outside literal") << "'a''b'" << "WHERE N = [V]" << "WHERE N = 'a''b'";
         QTest::newRow("text outside literal is refused") << "1 OR 1=1" << "WHERE ID = [V]" << "";
         QTest::newRow("after a closed literal") << "x" << "WHERE A = 'it''s' AND B = [V]" << "";
-        QTest::newRow("non-variable brackets untouched") << "1" << "SELECT [FIELD] FROM T WHERE ID = [V]"
-                                                          << "SELECT [FIELD] FROM T WHERE ID = 1";
+        QTest::newRow("a name that is no variable ends the replacement")
+            << "1" << "SELECT [FIELD] FROM T WHERE ID = [V]" << "SELECT [FIELD] FROM T WHERE ID = [V]";
+        QTest::newRow("non-variable brackets after it untouched") << "1" << "SELECT ID FROM T WHERE ID = [V] AND [FIELD] = 2"
+                                                                 << "SELECT ID FROM T WHERE ID = 1 AND [FIELD] = 2";
     }
     void replaceInSql()
     {

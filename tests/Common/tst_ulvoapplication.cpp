@@ -280,8 +280,13 @@ private slots:
         app->Prepare();
         QStringList params{QStringLiteral("USER NAME=u"), QStringLiteral("SERVER NAME=old")};
         app->ReplaceAlias(nullptr, QStringLiteral("Main"), params);
-        // The second matching switch wins; a switch written in lower case is not applied.
-        QCOMPARE(params, (QStringList{"USER NAME=u", "SERVER NAME=s2"}));
+        // The last matching switch wins, whatever the letter case of its name.
+        QCOMPARE(params, (QStringList{"USER NAME=u", "SERVER NAME=s3"}));
+        auto lower = NewApp(QStringLiteral("/database alias=main servername=s5"));
+        lower->Prepare();
+        QStringList only{QStringLiteral("SERVER NAME=old")};
+        lower->ReplaceAlias(nullptr, QStringLiteral("MAIN"), only);
+        QCOMPARE(only, QStringList{"SERVER NAME=s5"});
         QStringList none{QStringLiteral("SERVER NAME=old")};
         app->ReplaceAlias(nullptr, QStringLiteral("third"), none);
         QCOMPARE(none, QStringList{"SERVER NAME=old"});

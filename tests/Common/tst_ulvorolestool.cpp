@@ -81,6 +81,11 @@ private slots:
         QTest::newRow("user with blanks") << QStringList{"@", "add-user", " Kontroler "} << 1 << "уже есть";
         QTest::newRow("Cyrillic user in other case") << QStringList{"@", "add-user", QStringLiteral("ИВАНОВ")} << 1
                                                      << QStringLiteral("Пользователь 'Иванов' уже есть");
+        // The administrator's name belongs to the password of "remote.ini", never to the store.
+        QTest::newRow("administrator") << QStringList{"@", "add-user", "administrator", "pw"} << 1
+                                       << "Пользователь 'administrator' уже есть";
+        QTest::newRow("administrator in other case") << QStringList{"@", "add-user", " Administrator "} << 1
+                                                     << "Пользователь 'administrator' уже есть";
         QTest::newRow("empty user") << QStringList{"@", "add-user", ""} << 1 << "Пользователь: пустое имя";
         QTest::newRow("blank user") << QStringList{"@", "add-user", "  "} << 1 << "Пользователь: пустое имя";
         QTest::newRow("same role") << QStringList{"@", "add-role", "r"} << 1 << "Роль 'r' уже есть";

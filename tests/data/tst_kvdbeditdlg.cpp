@@ -329,6 +329,75 @@ private slots:
         QVERIFY(!edit->geometry().intersects(date->Button()->geometry()));
     }
 
+    // Whatever width the configuration gives a field, its caption shows whole, a list shows its
+    // value whole from its first letter, and a check box its whole caption, in the dialog's font.
+    void captionsAndListsShowWhole_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("default font") << 0;
+    }
+    void captionsAndListsShowWhole()
+    {
+        QFETCH(int, pointSize);
+        QObject owner;
+        TKvMetaSource* ms = MakeClientSource(&owner, {{"UNIT", ftString, "", "1", "6"},
+                                                      {"MIN_REST", ftString, "", "1", "6"},
+                                                      {"SUPPLIER", ftString, "", "1", "5"},
+                                                      {"STATE", ftString, "LISTBOX Черновик-Проведена-Отменена", "2", "6"},
+                                                      {"DONE", ftString, "CHECKBOX", "2", "3"}});
+        TKvMetaFields& fields = ms->MetaData()->MetaFields;
+        fields.MetaFieldByName("UNIT")->FieldCaption = QStringLiteral("Ед. измерения");
+        fields.MetaFieldByName("MIN_REST")->FieldCaption = QStringLiteral("Мин. остаток на складе");
+        fields.MetaFieldByName("SUPPLIER")->FieldCaption = QStringLiteral("Поставщик товара");
+        fields.MetaFieldByName("DONE")->FieldCaption = QStringLiteral("Проведена полностью");
+        TDataSet* ds = ms->EditDataSet();
+        ds->Edit();
+        ds->FieldByName("STATE")->SetAsString(QStringLiteral("Проведена"));
+        ds->Post();
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg;
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        if (pointSize) {
+            QFont font = dlg.EditDlg()->font();
+            font.setPointSize(pointSize);
+            dlg.SetEditFont(font);
+        }
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                for (const char* name : {"UNIT", "MIN_REST", "SUPPLIER", "STATE"}) {
+                    TKvDBCell* cell = dlg.CellByName(QString::fromLatin1(name));
+                    QVERIFY(cell);
+                    auto* label = KvChild<QLabel>(cell, "Label");
+                    QCOMPARE(label->text(), cell->Caption());
+                    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width()
+                                 && label->geometry().right() < cell->width(),
+                             qPrintable(QStringLiteral("%1: %2 px in a label of %3, cell %4")
+                                            .arg(label->text())
+                                            .arg(label->fontMetrics().horizontalAdvance(label->text()))
+                                            .arg(label->width())
+                                            .arg(cell->width())));
+                    QCOMPARE(cell->Control()->width(), cell->width() - 10);
+                }
+                auto* list = qobject_cast<TKvDBComboBox*>(dlg.CellByName("STATE")->Control());
+                QVERIFY(list && list->lineEdit());
+                QCOMPARE(list->currentText(), QStringLiteral("Проведена"));
+                QLineEdit* edit = list->lineEdit();
+                QCOMPARE(edit->cursorPosition(), 0);
+                for (int i = 0; i < list->count(); ++i)
+                    QVERIFY2(edit->fontMetrics().horizontalAdvance(list->itemText(i)) + 4 <= edit->width(),
+                             qPrintable(QStringLiteral("%1 in %2 px").arg(list->itemText(i)).arg(edit->width())));
+                auto* box = qobject_cast<TKvDBCheckBox*>(dlg.CellByName("DONE")->Control());
+                QVERIFY(box && box->sizeHint().width() <= box->width());
+            }();
+            return int(mrCancel);
+        });
+        QVERIFY(!dlg.Edit());
+        dialogs.VerifyAllUsed();
+    }
+
     // A new record's values in their order: a later switch overrides an earlier one.
     void newRecordValues()
     {

@@ -495,6 +495,15 @@ private slots:
         link.ActivateParameters();
         QCOMPARE(data->Filter(), QString("NAME='O''Brien' "));
         QCOMPARE(ms->MetaFields().MetaFieldByName("NAME")->NewValue, QString("O'Brien"));
+        // A number arrives as the record gave it, without quotes.
+        link.SetParametersText(" C \t FILTER \t CODE \t CODE \t >= \t 6 \t  \t");
+        link.ActivateParameters();
+        QCOMPARE(data->Filter(), QString("CODE>=6 "));
+        QCOMPARE(data->RecordCount(), 1);
+        QCOMPARE(ms->MetaFields().MetaFieldByName("CODE")->NewValue, QString("6"));
+        // A filter parameter without a field to fill names no field.
+        link.SetParametersText(" A \t FILTER \t CODE \t  \t = \t 5 \t ANYFILTER CODE=5 \t");
+        KV_EXPECT_THROW(link.ActivateParameters(), EKvException, "Не найдено поле: ");
     }
 
     // The editors fill a form from the link and write back only on OK.

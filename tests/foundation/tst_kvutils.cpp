@@ -1,13 +1,18 @@
 // Words, switches, tags, layouts, paths, comparison by sign.
 #include "foundation/KvUtils.h"
 #include "framework/core/Published.h"
+#include "framework/db/bde/Session.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TPublishedTarget : public QObject {
     Q_OBJECT
@@ -201,6 +206,7 @@ private slots:
         QTest::newRow("lower case text") << "lookup=Clients,Id" << "LOOKUP=" << 0 << "," << "Clients";
         QTest::newRow("leading blanks") << "   WIDTH=20;" << "WIDTH=" << 0 << "," << "20";
         QTest::newRow("switch off") << "KEY" << "WIDTH=" << 0 << "," << "";
+        QTest::newRow("negative piece cuts nothing") << "KEY ROUND2-3" << "ROUND" << -1 << "-" << "";
     }
     void switchParams()
     {
@@ -321,6 +327,69 @@ private slots:
         QVERIFY(failed.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList(QStringLiteral("c.txt")));
         QVERIFY(QDir(dir.path()).exists(QStringLiteral("sub.ini")));
+    }
+
+    // A file that cannot be deleted is named in a message box and makes the answer false; the
+    // others are still deleted.
+    void deleteFilesReportsWhatStays()
+    {
+        QTemporaryDir dir;
+        const QString sub = dir.path() + QStringLiteral("/sub/");
+        QVERIFY(QDir().mkpath(sub));
+        for (const char* n : {"a.report", "b.report"}) {
+            QFile f(sub + QString::fromLatin1(n));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        // Root deletes from a read-only folder; an immutable file holds even for root.
+        const bool root = ::geteuid() == 0;
+        const QString kept = sub + QStringLiteral("a.report");
+        if (root) {
+            if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), kept}) != 0)
+                QSKIP("no way to keep a file from root here");
+        } else {
+            QVERIFY(QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        TTestDialogService dialogs;
+        dialogs.ExpectMessage(QStringLiteral("Не могу удалить файл ") + kept);
+        if (!root)
+            dialogs.ExpectMessage(QStringLiteral("Не могу удалить файл ") + sub + QStringLiteral("b.report"));
+        QStringList failed;
+        const bool ok = KvDeleteFiles(dir.path() + QStringLiteral("/"), QStringLiteral("sub/*.report"), &failed);
+        if (root)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), kept});
+        else
+            QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(!ok);
+        dialogs.VerifyAllUsed();
+        QVERIFY(failed.contains(kept));
+        QCOMPARE(QFile::exists(sub + QStringLiteral("b.report")), !root);
+    }
+
+    // The parameter lines of a workstation alias that begin with the name change; a name the
+    // alias lacks is not added, and nothing changes then.
+    void changeAliasParam()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("bde.ini"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[FB]\r\nTYPE=INTRBASE\r\nSERVER NAME=old:/db/a.fdb\r\nUSER NAME=SYSDBA\r\n"
+                    "[LITE]\r\nTYPE=STANDARD\r\nPATH=/tmp/x.sqlite\r\n");
+        }
+        qputenv("KV_BDE_CONFIG", file.toUtf8());
+        Session().Reload();
+        QVERIFY(KvBDEExists());
+        QVERIFY(KvChangeAliasParam(QStringLiteral("FB"), QStringLiteral("SERVER NAME"), QStringLiteral("srv01:/db/a.fdb")));
+        QCOMPARE(Session().GetAliasParams(QStringLiteral("FB")),
+                 (QStringList{QStringLiteral("SERVER NAME=srv01:/db/a.fdb"), QStringLiteral("USER NAME=SYSDBA")}));
+        QVERIFY(!KvChangeAliasParam(QStringLiteral("LITE"), QStringLiteral("SERVER NAME"), QStringLiteral("srv02")));
+        QCOMPARE(Session().GetAliasParams(QStringLiteral("LITE")), QStringList{QStringLiteral("PATH=/tmp/x.sqlite")});
+        // "SERVER" is no line of its own: a line begins with the name followed by "=".
+        QVERIFY(!KvChangeAliasParam(QStringLiteral("FB"), QStringLiteral("SERVER"), QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, KvChangeAliasParam(QStringLiteral("NOPE"), QStringLiteral("PATH"), QString()));
+        qunsetenv("KV_BDE_CONFIG");
+        Session().Reload();
     }
 
     void specialFolders()

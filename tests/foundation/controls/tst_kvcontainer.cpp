@@ -52,11 +52,13 @@ QStringList ToolBarTexts(TKvContainer& c)
     return r;
 }
 
+// A line shows as "|"; a line with a text of its own (which the menu would draw beside it) shows
+// that text after the "|".
 QStringList MenuTexts(QMenu* m)
 {
     QStringList r;
     for (QAction* a : m->actions())
-        r << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        r << (a->isSeparator() ? QStringLiteral("|") + a->text() : a->text());
     return r;
 }
 

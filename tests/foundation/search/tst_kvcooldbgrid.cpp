@@ -253,8 +253,14 @@ void TestKvCoolDBGrid::emptyGridDoesNothing()
     grid.DeleteAll();
     grid.MoveLineDown();
     grid.MoveLineUp();
-    grid.AddMaketLine();
     QVERIFY(grid.DataSet()->IsEmpty());
+    // A copy of the (empty) current row is still a row.
+    grid.AddMaketLine();
+    QCOMPARE(grid.DataSet()->RecordCount(), 1);
+    QCOMPARE(grid.DataSet()->State(), dsBrowse);
+    for (int i = 0; i < grid.DataSet()->FieldCount(); ++i)
+        QCOMPARE(grid.DataSet()->Fields(i)->AsString(), QString());
+    grid.DeleteAll();
     Fill(grid, {QStringLiteral("only")});
     grid.MoveLineDown();
     grid.MoveLineUp();
