@@ -526,6 +526,65 @@ private slots:
         QCOMPARE(RowShowing(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Клиент"), name), -1);
     }
 
+    // Every delete button of every demo window asks exactly once before anything goes: the grid
+    // window asks its own question, the master-detail window none, so there the button's
+    // configured question asks. Refused, the record stays.
+    void everyDeleteAsksOnce()
+    {
+        FForm = Start(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(FForm);
+        struct TDeleteButton {
+            QString Group, Item, Panel, Caption;
+        };
+        QList<TDeleteButton> buttons;
+        TKvIniFile menu(FDemo + QStringLiteral("/config/menu.ini"));
+        const int rows = menu.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), 0);
+        for (int r = 0; r < rows; ++r) {
+            const QString row = QStringLiteral("MAIN_MENU_") + QString::number(r);
+            const QString runType = menu.ReadString(row, QStringLiteral("RunType"), QString());
+            const QString file = menu.ReadString(row, QStringLiteral("File"), QString());
+            if (file.isEmpty() || (runType != QLatin1String("GridWindow") && runType != QLatin1String("MasterDetailWindow")))
+                continue;
+            TKvIniFile window(FDemo + QStringLiteral("/config/parameters/") + file);
+            for (const auto& [section, panel] : {std::pair{QStringLiteral("BUTTONS"), QStringLiteral("Component")},
+                                                 std::pair{QStringLiteral("BUTTONS_FOR_DETAIL"), QStringLiteral("DetailDataView")}}) {
+                const int count = window.ReadInteger(section, QStringLiteral("RecordCount"), 0);
+                for (int b = 0; b < count; ++b) {
+                    const QString button = section + QLatin1Char('_') + QString::number(b);
+                    if (window.ReadString(button, QStringLiteral("ProcName"), QString()) == QLatin1String("Inner.Delete"))
+                        buttons.append({menu.ReadString(row, QStringLiteral("Group"), QString()),
+                                        menu.ReadString(row, QStringLiteral("Name"), QString()), panel,
+                                        window.ReadString(button, QStringLiteral("Caption"), QString())});
+                }
+            }
+        }
+        // The customers, the goods, the orders and their lines.
+        QCOMPARE(buttons.size(), 4);
+        for (const TDeleteButton& b : buttons) {
+            const QString what = b.Item + QLatin1Char('/') + b.Panel;
+            TKvWindow* w = ChooseFromMenu(b.Group, b.Item);
+            QVERIFY2(w, qPrintable(what));
+            auto* panel = KvChild<TKvDBGrid>(w, qPrintable(b.Panel));
+            QVERIFY2(panel, qPrintable(what));
+            TKvDBWeelGrid* grid = FocusGrid(panel);
+            const int before = grid->model()->rowCount();
+            QVERIFY2(before > 0, qPrintable(what));
+            grid->setCurrentIndex(grid->model()->index(0, 1));
+            QToolButton* button = ToolButton(panel, b.Caption);
+            QVERIFY2(button, qPrintable(what));
+            const int shown = FDialogs->Shown().size();
+            // Any question, refused; a second one is a dialog nobody expected.
+            FDialogs->ExpectMessage(QString(), mrCancel);
+            QTest::mouseClick(button, Qt::LeftButton);
+            Settle();
+            QVERIFY2(FDialogs->Shown().size() == shown + 1, qPrintable(what + QStringLiteral(": ") +
+                                                                        FDialogs->Shown().mid(shown).join(QStringLiteral(" / "))));
+            QCOMPARE(FDialogs->Pending(), 0);
+            QVERIFY2(FDialogs->Shown().last().contains(QStringLiteral("Удалить")), qPrintable(FDialogs->Shown().last()));
+            QCOMPARE(KvChild<TKvDBGrid>(w, qPrintable(b.Panel))->DBGrid->model()->rowCount(), before);
+        }
+    }
+
     // A customer whose orders refer to it: the database refuses the deletion, the user is shown
     // the reason, and the customer stays in the grid and in the database.
     void deleteRefusedByTheDatabase()
