@@ -272,6 +272,12 @@ private slots:
         TTestFolders folders;
         const QString demo = ZuzPrepareDemo(folders);
         QVERIFY(!demo.isEmpty());
+        {
+            // A menu row switched off, to see how the document names it.
+            TKvIniFile menu(demo + "/config/menu.ini");
+            menu.WriteString("MAIN_MENU_6", "Switches", "DISABLE");
+            menu.UpdateFile();
+        }
         const QString out = folders.Root() + "system.rtf";
         {
             TTestDialogService dialogs;
@@ -299,8 +305,8 @@ private slots:
         QVERIFY(!functions.isEmpty());
         QVERIFY(!functions.contains("Фильтр"));
         QVERIFY(functions.contains("Снять фильтр"));
-        // The archive window's file is missing: no data source description for it.
-        QVERIFY(!Between(text, "Настройки окон", "Функции (кнопки)").contains("Архив заказов"));
+        // The archive window is described with its data source.
+        QVERIFY(Between(text, "Настройки окон", "Функции (кнопки)").contains("Документы - Архив заказов"));
     }
 
     // The system document printed from the main window's action on a desktop that cannot open

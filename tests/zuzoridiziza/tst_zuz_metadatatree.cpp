@@ -592,7 +592,9 @@ private slots:
         QVERIFY(ZuzChildTexts(form.UsersNode()).contains("manager"));
         QCOMPARE(ZuzChildTexts(form.VarsNode()), QStringList({"РЕГИОН", "МЕНЕДЖЕР"}));
         QCOMPARE(ZuzChildTexts(form.ConnectionsNode()), QStringList({"ORDERS", "MESSAGES"}));
-        QVERIFY(ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Документы/Архив заказов"))[0].startsWith("Файл не найден: "));
+        // Every window the demo's menu names is shipped, the archive of 2024 included.
+        const QStringList archive = ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Документы/Архив заказов"));
+        QVERIFY2(archive.contains("Кнопки") && archive.contains("Источник"), qPrintable(archive.join(", ")));
         QVERIFY(KvChild<QAction>(&form, "actPrnDocRoles")->isEnabled());
         ZuzTree(&form)->setCurrentItem(ZuzNode(&form, "ПОЛЬЗОВАТЕЛИ/manager"));
         QVERIFY(form.PropertyRows().contains("Пароль=********"));
