@@ -305,6 +305,26 @@ private slots:
         KV_EXPECT_THROW(Shell().OpenDocument(FRoot + "missing.doc"), EKvException, QStringLiteral("не найден"));
     }
 
+    // A desktop with no program for the document (here none at all: this test has no desktop, so
+    // nothing is ever started) says so in the error, naming HTML pages for a help page.
+    void documentWithoutAProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("help page") << "demo.html" << ": не установлена программа для просмотра страниц HTML";
+        QTest::newRow("old page") << "old.HTM" << ": не установлена программа для просмотра страниц HTML";
+        QTest::newRow("other") << "report.rtf" << ": не установлена программа для файлов этого типа";
+    }
+    void documentWithoutAProgram()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        SetShell(nullptr);
+        Touch(FRoot + name, "<html></html>");
+        KV_EXPECT_THROW(Shell().OpenDocument(FRoot + name), EKvException,
+                        QStringLiteral("Не удалось открыть '") + FRoot + name + QLatin1Char('\'') + reason);
+    }
+
     void libraries_data()
     {
         QTest::addColumn<QString>("name");
