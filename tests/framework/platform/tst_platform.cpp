@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 // Sets an environment variable for one scope.
@@ -242,8 +243,13 @@ private slots:
             QCOMPARE(SpecialFolder(sfTemp), root + "temp/");
             QVERIFY(QFileInfo(root + "temp").isDir());
             QVERIFY(SpecialFolder(sfProgramDir) != root + "app/");
+            // The last-used values (record search, export wizard) are the test's own too: another
+            // test's search text is never offered.
+            QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), root + "config");
+            QVERIFY(QFileInfo(root + "config").isDir());
         }
         QVERIFY(!SpecialFolder(sfUserAppData).startsWith(root));
+        QVERIFY(!QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).startsWith(root));
         QVERIFY(!qEnvironmentVariableIsSet("KV_TEMP"));
     }
 
