@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -307,6 +308,27 @@ private slots:
         QVERIFY(functions.contains("Снять фильтр"));
         // The archive window is described with its data source.
         QVERIFY(Between(text, "Настройки окон", "Функции (кнопки)").contains("Документы - Архив заказов"));
+    }
+
+    // "О программе" shows the demo's title as the runtime does: its variable holds its value.
+    void aboutNamesTheTitleWithItsVariables()
+    {
+        TTestFolders folders;
+        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
+        QString caption;
+        {
+            TTestDialogService dialogs;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            dialogs.ExpectModal("frmAbout", [&caption](QDialog* d) {
+                caption = KvChild<QLabel>(d, "lblCaption")->text();
+                return int(mrOk);
+            });
+            KvChild<QAction>(&form, "actAbout")->trigger();
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        QCOMPARE(caption, QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
     }
 
     // The system document printed from the main window's action on a desktop that cannot open

@@ -9,6 +9,8 @@
 #include "zuzoridiziza/MetaDataTree.h"
 #include "reports/KvDBGrid.h"
 #include "data/KvMenuDataSet.h"
+#include "foundation/controls/KvCommandPictures.h"
+#include "framework/ui/KvApplication.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -578,6 +580,32 @@ private slots:
         QVERIFY2(row.left() + 16 + text <= tree->viewport()->width(),
                  qPrintable(QStringLiteral("%1 px of text from %2 in %3 px").arg(text).arg(row.left() + 16)
                                 .arg(tree->viewport()->width())));
+    }
+
+    // A window's buttons in the tree carry the pictures the runtime draws on them: the demo's
+    // picture store has none of their names, so the icon theme's of each procedure.
+    void buttonsShowTheRuntimesPictures()
+    {
+        InstallIconTheme();
+        if (KvCommandPicture(QStringLiteral("Inner.Add")).isNull())
+            QSKIP("no icon theme with the commands' pictures here");
+        TDemoTree demo;
+        QVERIFY(demo.Ready());
+        QTreeWidgetItem* buttons = ZuzNode(&demo.Form(), "МЕНЮ/Справочники/Клиенты/Кнопки");
+        QVERIFY(buttons && buttons->childCount() > 0);
+        int drawn = 0;
+        for (int i = 0; i < buttons->childCount(); ++i) {
+            const QString caption = buttons->child(i)->text(0);
+            const QImage shown = buttons->child(i)->icon(0).pixmap(16, 16).toImage();
+            bool ink = false;
+            for (int y = 0; y < shown.height() && !ink; ++y)
+                for (int x = 0; x < shown.width() && !ink; ++x)
+                    ink = qAlpha(shown.pixel(x, y)) > 0;
+            if (caption == QStringLiteral("Добавить") || caption == QStringLiteral("Удалить"))
+                QVERIFY2(ink, qPrintable(caption));
+            drawn += ink ? 1 : 0;
+        }
+        QVERIFY(drawn >= 2);
     }
 
     // The demo configuration loads without a message, with its roles and users from its store.
