@@ -1004,6 +1004,60 @@ private slots:
         QVERIFY(KvShots::HasInk(shot, QRect(list->viewport()->mapTo(FForm, r.topLeft()), r.size())));
     }
 
+    // The administrator writes to the manager and then works as the manager: the panel lists the
+    // manager's message, not the administrator's mail, and the admin window's menu tree is the
+    // whole menu in its order, each group once.
+    void changeOfUserReadsTheNewUsersMessages()
+    {
+        FForm = Start(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(FForm);
+        FForm->SetShowInfoPanel(true);
+        TKvEnvironmentPanel* panel = FForm->EnvPanel();
+        QVERIFY(panel && KvChild<QToolButton>(panel, "btnSend"));
+        const QString text = QStringLiteral("Заказ З-0010 ждёт оплаты");
+        ExpectMessageTo(*FDialogs, QStringLiteral("manager"), text);
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnSend"), Qt::LeftButton);
+        Settle();
+
+        FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+            auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+            d->show();
+            const QList<QTreeWidgetItem*> manager = tree->findItems(QStringLiteral("manager"), Qt::MatchExactly);
+            if (manager.isEmpty())
+                return int(mrAbort);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(manager.first()).center());
+            return ClickOk(d);
+        });
+        FForm->actChangeUser->trigger();
+        Settle();
+        QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("manager"));
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnRefresh"), Qt::LeftButton);
+        Settle();
+        QListWidget* list = KvChild<QListWidget>(panel, "Messages");
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        QVERIFY2(listed.join(QLatin1Char('\n')).contains(text), qPrintable(listed.join(QStringLiteral(" / "))));
+
+        // The admin window, still open to the one who logged in as the administrator.
+        FForm->actAdminWnd->trigger();
+        Settle();
+        auto* admin = qobject_cast<TAdminForm*>(FForm->FindWindow(KvAdminWindowId));
+        QVERIFY(admin);
+        QTreeWidget* tree = admin->KvMenuConfig1->MainTree();
+        QStringList groups;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            groups << tree->topLevelItem(i)->text(0);
+        QCOMPARE(groups, QStringList({QStringLiteral("Справочники"), QStringLiteral("Документы"), QStringLiteral("Анализ"),
+                                      QStringLiteral("Сервис"), QStringLiteral("Окна"), QStringLiteral("Справка")}));
+        QTreeWidgetItem* analysis = tree->topLevelItem(2);
+        QCOMPARE(analysis->childCount(), 3);
+        QCOMPARE(analysis->child(2)->text(0), QStringLiteral("План закупок"));
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrNo);
+        FForm->actAdminWnd->trigger();
+        Settle();
+    }
+
     // The large orders' report buttons fill the HTML and the RTF template with the rows of the
     // window.
     void templateReports()
