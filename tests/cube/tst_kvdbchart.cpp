@@ -387,9 +387,12 @@ private slots:
         }
         TChartSource s(kTwoSeries);
         s.Db.Exec(QStringLiteral("UPDATE PTS SET A = A * 1000"));
+        s.Meta->DataSet()->Close();
+        s.Meta->DataSet()->Open();
         s.Chart->FormButtons();
-        s.Chart->LoadUserTuneFromFile(QStringLiteral("/nonexistent/user.ini"), "COMPONENT");
         s.Chart->Prepare();
+        s.Chart->BuildGraph();
+        QCOMPARE(s.View()->chart()->axes().size(), 3);
         QVERIFY(s.View()->LegendVisible());
         QVERIFY(s.View()->chart()->legend()->isVisible());
         s.Chart->RunLegend(nullptr);
