@@ -1464,6 +1464,29 @@ void TMainForm::actChangeUserExecute()
     FQuickPanel->Prepare();
     FQuickPanel->SetShowCaptions(FProfile->ShowButtonCaptions);
     ShowPanelVariables();
+    ChangeMessagesUser();
+}
+
+void TMainForm::ChangeMessagesUser()
+{
+    // The internal messages are the new user's: the reader polls for them and the panel lists
+    // them, never the former user's mail.
+    TKvUlvoSecurity* security = Security();
+    if (!security || !FMessageAdapter || !FMessageReader || !FMessageReader->Adapter())
+        return;
+    {
+        TKvMessageReaderPause pause(FMessageReader);
+        FMessageAdapter->SetUser(security->UserCaption());
+        FMessageAdapter->SetGroups(security->RolesAvailable());
+        FMessageAdapter->SetAdminMode(security->IsAdminUser() && security->Allow_AdminMode());
+    }
+    FInfoPanel->ClearMessages();
+    try {
+        FInfoPanel->RunMessageRefresh();
+    } catch (const std::exception& e) {
+        // The store out of reach: the reader's next poll tells it and tries again.
+        qCWarning(lcKvRuntime, "Messages of %s not read: %s", qPrintable(security->UserCaption()), e.what());
+    }
 }
 
 void TMainForm::RestartPlatform()

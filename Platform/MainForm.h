@@ -254,6 +254,8 @@ private:
     void ShowRangeInStatus();
     void CloseChildren();
     void ShowPanelVariables();
+    // After a change of user: the message reader and the panel read the new user's messages.
+    void ChangeMessagesUser();
 
     TKvMdiArea* FMdiArea = nullptr;
     TKvMenuDataSet* FMainMenu = nullptr;

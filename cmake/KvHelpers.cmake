@@ -46,7 +46,8 @@ endfunction()
 # kv_test(name SOURCES file... LIBS lib... [ENV VAR=VALUE...] [LABELS l...] [DISPLAY])
 # A Qt Test executable registered with CTest, run offscreen in the fixed test environment. With
 # DISPLAY it runs on a private X display with a window manager (scripts/with-display), writes its
-# pictures to build/shots and is skipped where Xvfb or the window manager is missing.
+# pictures to build/shots and is skipped where Xvfb or the window manager is missing. Each test keeps
+# its settings (record search, export wizard) in a folder of its own, never the user's.
 # Without KV_TESTS (benchmark and fuzz builds) the target is still declared, so the folders' test lists
 # may set its properties, but it is left out of the default build and not registered with CTest.
 function(kv_test name)
@@ -63,12 +64,12 @@ function(kv_test name)
   if(A_DISPLAY)
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77
-      ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;KV_SHOTS_DIR=${CMAKE_BINARY_DIR}/shots;${A_ENV}"
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;KV_SHOTS_DIR=${CMAKE_BINARY_DIR}/shots;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};${A_ENV}"
       TIMEOUT 600)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;QT_FONT_DPI=96;KV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;${A_ENV}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;QT_FONT_DPI=96;KV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};${A_ENV}"
       TIMEOUT 300)
   endif()
   if(A_LABELS)

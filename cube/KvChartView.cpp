@@ -161,6 +161,7 @@ void TKvChartView::SetView3D(bool v)
 
 void TKvChartView::SetLegendVisible(bool v)
 {
+    FLegendChosen = true;
     FLegendVisible = v;
     chart()->legend()->setVisible(v);
 }
@@ -251,6 +252,9 @@ void TKvChartView::Redraw()
     }
     ShowSeries(c, added);
     AttachAxes(c, plan, added);
+    // Series on two value axes are told apart by the legend, unless the user chose otherwise.
+    FLegendAuto = !added.right.isEmpty();
+    c->legend()->setVisible(LegendVisible());
     c->setDropShadowEnabled(FView3D);
     MeasureAxes();
 }
@@ -274,7 +278,7 @@ QChart* TKvChartView::StartChart()
     // Numbers on the axes and marks read as everywhere else in the program: "16 470,0".
     c->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     c->setLocalizeNumbers(true);
-    c->legend()->setVisible(FLegendVisible);
+    c->legend()->setVisible(LegendVisible());
     c->legend()->setAlignment(FLegendAlignment);
     return c;
 }

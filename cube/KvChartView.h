@@ -83,7 +83,8 @@ public:
     void SetAxisVisible(bool v);
     bool View3D() const { return FView3D; }
     void SetView3D(bool v);
-    bool LegendVisible() const { return FLegendVisible; }
+    // Until it is set, the legend shows when the series stand on two value axes.
+    bool LegendVisible() const { return FLegendChosen ? FLegendVisible : FLegendAuto; }
     void SetLegendVisible(bool v);
     Qt::Alignment LegendAlignment() const { return FLegendAlignment; }
     void SetLegendAlignment(Qt::Alignment v);
@@ -140,6 +141,8 @@ private:
     bool FAxisVisible = true;
     bool FView3D = false;
     bool FLegendVisible = false;
+    bool FLegendChosen = false;
+    bool FLegendAuto = false;
     Qt::Alignment FLegendAlignment = Qt::AlignRight;
     TColor FColor = clBtnFace;
     double FBottomMin = 0, FBottomMax = 0, FLeftMin = 0, FLeftMax = 0;

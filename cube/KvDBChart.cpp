@@ -108,7 +108,6 @@ TKvDBChart::TKvDBChart(QWidget* AOwner) : TKvContainer(AOwner), FDBChart(new TKv
     SetShowButtonsLine(true);
     FDBChart->setObjectName(QStringLiteral("DBChart"));
     FDBChart->setFrameShape(QFrame::NoFrame);
-    FDBChart->SetLegendVisible(false);
     FDBChart->setFocusPolicy(Qt::StrongFocus);
     FDBChart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(FDBChart, &QWidget::customContextMenuRequested, this,
@@ -665,7 +664,9 @@ void TKvDBChart::LoadUserTuneFromIni(TKvIniFile* AIniFile, const QString& ASecti
     FDBChart->SetView3D(AIniFile->ReadBool(ASection, QStringLiteral("3D"), true));
     FDBChart->SetAxisVisible(AIniFile->ReadBool(ASection, QStringLiteral("AXIS"), true));
     SetAngel(AIniFile->ReadBool(ASection, QStringLiteral("ANGEL"), true));
-    FDBChart->SetLegendVisible(AIniFile->ReadBool(ASection, QStringLiteral("LEGEND"), false));
+    // No choice of the user's yet: the chart decides (a legend for series on two axes).
+    if (AIniFile->ValueExists(ASection, QStringLiteral("LEGEND")))
+        FDBChart->SetLegendVisible(AIniFile->ReadBool(ASection, QStringLiteral("LEGEND"), false));
     if (AIniFile->ReadBool(ASection, QStringLiteral("WHITE"), false))
         FDBChart->SetColor(clWhite);
     FGraphType = TGraphType(qBound(0, AIniFile->ReadInteger(ASection, QStringLiteral("TYPE"), 1), 7));

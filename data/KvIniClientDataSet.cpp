@@ -88,6 +88,11 @@ void TKvIniClientDataSet::LoadFromIni(TKvIniFile* AIniFile, const QString& ASect
     if (!TDataSet::Active())
         CreateDataSet();
     DisableControls();
+    // The records go in under no filter: appended under one (the menu under a user's role
+    // filter), a record the filter hides would be left behind the visible ones after it, and the
+    // table would hold the file's records out of their order.
+    const bool filtered = Filtered();
+    SetFiltered(false);
     try {
         EmptyDataSet();
         int count = AIniFile->ReadInteger(ASection, QStringLiteral("RecordCount"), 0);
@@ -140,10 +145,12 @@ void TKvIniClientDataSet::LoadFromIni(TKvIniFile* AIniFile, const QString& ASect
             Post();
         }
         MergeChangeLog();
+        SetFiltered(filtered);
         First();
     } catch (...) {
         if (State() == dsInsert)
             Cancel();
+        SetFiltered(filtered);
         EnableControls();
         throw;
     }

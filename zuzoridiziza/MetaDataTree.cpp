@@ -16,6 +16,7 @@
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/controls/KvCommandPictures.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/KvUtils.h"
 #include "foundation/controls/KvUtilsUi.h"
@@ -426,8 +427,18 @@ void TfrmMetaDataTree::CreateActions()
     FUi.actSearch = make(QStringLiteral("actSearch"), QStringLiteral("Поиск по метаданным"), QString(),
                          [this] { actSearchExecute(); });
     FUi.actAbout = make(QStringLiteral("actAbout"), QStringLiteral("О программе"), QString(), [] {
-        if (gUlvoApp)
-            gUlvoApp->ShowAbout(QStringLiteral("Документация и навигация по метаданным"));
+        if (!gUlvoApp)
+            return;
+        // The title as the runtime and its login show it: "[NAME]" of a variable becomes the value
+        // the variable holds on this workstation (nothing is asked).
+        TKvEnvironment environment;
+        try {
+            gUlvoApp->LoadEnvironment(&environment);
+        } catch (const std::exception& e) {
+            qCWarning(lcKvDocs, "About title: %s", e.what());
+        }
+        gUlvoApp->ShowAbout(QStringLiteral("Документация и навигация по метаданным"),
+                            KvReplaceVariableMacros(gUlvoApp->CaptionAndVersion(), &environment, false));
     });
     FUi.actExit = make(QStringLiteral("actExit"), QStringLiteral("Выход"), QString(), [this] { close(); });
     FUi.actRolesAndUsers = make(QStringLiteral("actRolesAndUsers"), QStringLiteral("Роли и пользователи"), QString(),
@@ -994,6 +1005,13 @@ void TfrmMetaDataTree::AddButtonNodes(QTreeWidgetItem* AParent, const QString& A
         TNodeData* data = d.get();
         const QString picture = d->FPicName;
         QTreeWidgetItem* node = AddNode(AParent, caption, std::move(d), picture);
+        // A picture the configuration does not hold: the icon theme's for its procedure, as the
+        // runtime draws the button.
+        if (picture.isEmpty() || FKvBitmapsBin->GetIndexByName(picture) < 0) {
+            const QIcon theme = KvCommandPicture(data->FRunType);
+            if (!theme.isNull())
+                node->setIcon(0, theme);
+        }
         if (data->IsInnerWindow()) {
             data->FWindowId = ini.ReadInteger(section, QStringLiteral("WINDOW_ID"), -1);
             if (data->FWindowId > 0)

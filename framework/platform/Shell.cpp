@@ -12,6 +12,15 @@
 
 namespace {
 
+// Why the desktop opened nothing: no program for the document's type is installed.
+QString NoProgramText(const QString& APath)
+{
+    static const QStringList pages{QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("xhtml")};
+    return pages.contains(QFileInfo(APath).suffix().toLower())
+               ? QStringLiteral("не установлена программа для просмотра страниц HTML")
+               : QStringLiteral("не установлена программа для файлов этого типа");
+}
+
 class TDesktopShell : public TShellService {
 public:
     void OpenDocument(const QString& path) override
@@ -19,8 +28,10 @@ public:
         const QString resolved = KvResolvePath(path);
         if (!QFileInfo::exists(resolved))
             throw EKvException(msg::DocumentNotFound.arg(path));
+        // The desktop refuses a document only when it has no program to start for it (no opener
+        // such as xdg-open, or none for the type): the user is told so, not just that it failed.
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(resolved)))
-            throw EKvException(msg::DocumentOpenError.arg(path));
+            throw EKvException(msg::DocumentOpenError.arg(path) + QStringLiteral(": ") + NoProgramText(resolved));
     }
     void OpenUrl(const QString& url) override
     {

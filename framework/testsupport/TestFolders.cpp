@@ -9,7 +9,9 @@ TTestFolders::TTestFolders(bool redirectProgramDir)
         const char* Name;
         const char* Folder;
     } vars[] = {{"KV_USER_APPDATA", "user"}, {"KV_COMMON_APPDATA", "common"}, {"KV_DOCUMENTS", "documents"},
-                {"KV_TEMP", "temp"}, {"KV_APP_PATH", "app"}};
+                {"KV_TEMP", "temp"}, {"KV_APP_PATH", "app"},
+                // The last-used values of the record search and the export wizard: each test's own.
+                {"XDG_CONFIG_HOME", "config"}};
     for (const auto& v : vars) {
         if (!redirectProgramDir && qstrcmp(v.Name, "KV_APP_PATH") == 0)
             continue;

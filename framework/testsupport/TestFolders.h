@@ -1,7 +1,7 @@
 #pragma once
 // Points the special folders (KV_USER_APPDATA, KV_COMMON_APPDATA, KV_DOCUMENTS, KV_TEMP and,
-// when asked, KV_APP_PATH) at sub-folders of a temporary folder for its lifetime, then puts the
-// variables back.
+// when asked, KV_APP_PATH) and the user's settings folder (XDG_CONFIG_HOME, "config/") at
+// sub-folders of a temporary folder for its lifetime, then puts the variables back.
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -961,8 +961,12 @@ bool TfrmKvDataExport::Execute(const QString& AFileName)
     QString base;
     for (const QChar c : AFileName.trimmed())
         base += (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QLatin1Char('_') : c;
+    // No leading dot (a hidden file) and no trailing one ("… шт." would give "… шт..xls").
+    base = base.trimmed();
     while (base.startsWith(QLatin1Char('.')))
         base.remove(0, 1);
+    while (base.endsWith(QLatin1Char('.')) || base.endsWith(QLatin1Char(' ')))
+        base.chop(1);
     FFileName = base.trimmed().isEmpty() ? QStringLiteral("export") : base.trimmed();
     FUi.edtFileName->clear();
     Activate();

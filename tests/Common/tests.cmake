@@ -18,7 +18,7 @@ if(KV_TESTS)
   add_test(NAME tst_ulvologin_display
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display $<TARGET_FILE:tst_ulvologin> listsDropDownAtTheirFields)
   set_tests_properties(tst_ulvologin_display PROPERTIES SKIP_RETURN_CODE 77
-                       ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96" TIMEOUT 120)
+                       ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_ulvologin_display" TIMEOUT 120)
 endif()
 kv_test(tst_ulvorolestool SOURCES ${KV_TEST_DIR}/tst_ulvorolestool.cpp LIBS kvcommon kvframework_testsupport)
 kv_test(tst_ulvouserprofileedit SOURCES ${KV_TEST_DIR}/tst_ulvouserprofileedit.cpp LIBS kvcommon kvframework_testsupport)

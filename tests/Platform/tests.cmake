@@ -10,7 +10,7 @@ find_program(KV_XVFB_RUN xvfb-run)
 if(KV_XVFB_RUN)
   add_test(NAME tst_demo_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_demo>)
   set_tests_properties(tst_demo_xvfb PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96" TIMEOUT 300)
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_demo_xvfb" TIMEOUT 300)
 endif()
 kv_bench(bench_platform_startup SOURCES ${KV_TEST_DIR}/bench_startup.cpp LIBS kvcommon)
 if(TARGET bench_platform_startup)
@@ -102,7 +102,7 @@ target_compile_definitions(tst_demo_windows PRIVATE KV_SOURCE_DIR="${CMAKE_SOURC
 if(KV_XVFB_RUN)
   add_test(NAME tst_demo_windows_xvfb COMMAND ${KV_XVFB_RUN} -a $<TARGET_FILE:tst_demo_windows>)
   set_tests_properties(tst_demo_windows_xvfb PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96" TIMEOUT 300)
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/tst_demo_windows_xvfb" TIMEOUT 300)
 endif()
 # Common services of the main window: built-in variables, the working period, the profile.
 kv_test(tst_mainservices SOURCES ${KV_TEST_DIR}/tst_mainservices.cpp ${KV_TEST_DIR}/PlatformFixture.cpp

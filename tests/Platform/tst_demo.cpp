@@ -22,7 +22,9 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QProcess>
+#include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -168,7 +170,7 @@ private slots:
         QVERIFY(form);
         QCOMPARE(MenuCaptions(form->menuBar()),
                  QStringList({QStringLiteral("Справочники: Клиенты, Товары, Прайс-лист, -"),
-                              QStringLiteral("Документы: Заказы, Заказы за период, Крупные заказы, !Архив заказов"),
+                              QStringLiteral("Документы: Заказы, Заказы за период, Крупные заказы, Архив заказов"),
                               QStringLiteral("Анализ: Продажи по датам, Куб продаж, План закупок"),
                               QStringLiteral("Сервис: Рабочий период, Настройка интерфейса, Регион работы"),
                               QStringLiteral("Окна: Каскадом, Горизонтально, Вертикально, Закрыть все"),
@@ -343,6 +345,41 @@ private slots:
                          && error.contains(empty.path() + QStringLiteral("/about.so")),
                      qPrintable(error));
         }
+        CloseForm(form);
+    }
+
+    // "Руководство" on a workstation where nothing opens HTML pages: the command's failure as the
+    // runtime reports any command's, its details saying what is missing.
+    void helpWithoutAProgramForHtml()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
+            !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+            QSKIP("this desktop may open the page in a browser");
+        TMainForm* form = StartAs(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(form);
+        QAction* help = nullptr;
+        for (QAction* top : form->menuBar()->actions())
+            if (top->text() == QStringLiteral("Справка"))
+                for (QAction* a : top->menu()->actions())
+                    if (a->text() == QStringLiteral("Руководство"))
+                        help = a;
+        QVERIFY(help);
+        QString labels, details;
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    labels += l->text() + QLatin1Char('\n');
+                for (QPlainTextEdit* t : d->findChildren<QPlainTextEdit*>())
+                    details += t->toPlainText() + QLatin1Char('\n');
+                return int(mrOk);
+            });
+            help->trigger();
+        }
+        QVERIFY2(labels.contains(QStringLiteral("Произошла криттическая ошибка при запуске метода 'HELP'")), qPrintable(labels));
+        QVERIFY2(details.contains(QStringLiteral("demo.html")) &&
+                     details.contains(QStringLiteral("не установлена программа для просмотра страниц HTML")),
+                 qPrintable(details));
         CloseForm(form);
     }
 

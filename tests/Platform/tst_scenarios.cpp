@@ -526,6 +526,65 @@ private slots:
         QCOMPARE(RowShowing(KvChild<TKvDBGrid>(f, "Component")->DBGrid, QStringLiteral("Клиент"), name), -1);
     }
 
+    // Every delete button of every demo window asks exactly once before anything goes: the grid
+    // window asks its own question, the master-detail window none, so there the button's
+    // configured question asks. Refused, the record stays.
+    void everyDeleteAsksOnce()
+    {
+        FForm = Start(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(FForm);
+        struct TDeleteButton {
+            QString Group, Item, Panel, Caption;
+        };
+        QList<TDeleteButton> buttons;
+        TKvIniFile menu(FDemo + QStringLiteral("/config/menu.ini"));
+        const int rows = menu.ReadInteger(QStringLiteral("MAIN_MENU"), QStringLiteral("RecordCount"), 0);
+        for (int r = 0; r < rows; ++r) {
+            const QString row = QStringLiteral("MAIN_MENU_") + QString::number(r);
+            const QString runType = menu.ReadString(row, QStringLiteral("RunType"), QString());
+            const QString file = menu.ReadString(row, QStringLiteral("File"), QString());
+            if (file.isEmpty() || (runType != QLatin1String("GridWindow") && runType != QLatin1String("MasterDetailWindow")))
+                continue;
+            TKvIniFile window(FDemo + QStringLiteral("/config/parameters/") + file);
+            for (const auto& [section, panel] : {std::pair{QStringLiteral("BUTTONS"), QStringLiteral("Component")},
+                                                 std::pair{QStringLiteral("BUTTONS_FOR_DETAIL"), QStringLiteral("DetailDataView")}}) {
+                const int count = window.ReadInteger(section, QStringLiteral("RecordCount"), 0);
+                for (int b = 0; b < count; ++b) {
+                    const QString button = section + QLatin1Char('_') + QString::number(b);
+                    if (window.ReadString(button, QStringLiteral("ProcName"), QString()) == QLatin1String("Inner.Delete"))
+                        buttons.append({menu.ReadString(row, QStringLiteral("Group"), QString()),
+                                        menu.ReadString(row, QStringLiteral("Name"), QString()), panel,
+                                        window.ReadString(button, QStringLiteral("Caption"), QString())});
+                }
+            }
+        }
+        // The customers, the goods, the orders and their lines.
+        QCOMPARE(buttons.size(), 4);
+        for (const TDeleteButton& b : buttons) {
+            const QString what = b.Item + QLatin1Char('/') + b.Panel;
+            TKvWindow* w = ChooseFromMenu(b.Group, b.Item);
+            QVERIFY2(w, qPrintable(what));
+            auto* panel = KvChild<TKvDBGrid>(w, qPrintable(b.Panel));
+            QVERIFY2(panel, qPrintable(what));
+            TKvDBWeelGrid* grid = FocusGrid(panel);
+            const int before = grid->model()->rowCount();
+            QVERIFY2(before > 0, qPrintable(what));
+            grid->setCurrentIndex(grid->model()->index(0, 1));
+            QToolButton* button = ToolButton(panel, b.Caption);
+            QVERIFY2(button, qPrintable(what));
+            const int shown = FDialogs->Shown().size();
+            // Any question, refused; a second one is a dialog nobody expected.
+            FDialogs->ExpectMessage(QString(), mrCancel);
+            QTest::mouseClick(button, Qt::LeftButton);
+            Settle();
+            QVERIFY2(FDialogs->Shown().size() == shown + 1, qPrintable(what + QStringLiteral(": ") +
+                                                                        FDialogs->Shown().mid(shown).join(QStringLiteral(" / "))));
+            QCOMPARE(FDialogs->Pending(), 0);
+            QVERIFY2(FDialogs->Shown().last().contains(QStringLiteral("Удалить")), qPrintable(FDialogs->Shown().last()));
+            QCOMPARE(KvChild<TKvDBGrid>(w, qPrintable(b.Panel))->DBGrid->model()->rowCount(), before);
+        }
+    }
+
     // A customer whose orders refer to it: the database refuses the deletion, the user is shown
     // the reason, and the customer stays in the grid and in the database.
     void deleteRefusedByTheDatabase()
@@ -943,6 +1002,60 @@ private slots:
         const QImage shot = KvShots::Grab(FForm);
         const QRect r = list->visualItemRect(shown).adjusted(2, 2, -2, -2);
         QVERIFY(KvShots::HasInk(shot, QRect(list->viewport()->mapTo(FForm, r.topLeft()), r.size())));
+    }
+
+    // The administrator writes to the manager and then works as the manager: the panel lists the
+    // manager's message, not the administrator's mail, and the admin window's menu tree is the
+    // whole menu in its order, each group once.
+    void changeOfUserReadsTheNewUsersMessages()
+    {
+        FForm = Start(QStringLiteral("administrator"), QStringLiteral("admin"));
+        QVERIFY(FForm);
+        FForm->SetShowInfoPanel(true);
+        TKvEnvironmentPanel* panel = FForm->EnvPanel();
+        QVERIFY(panel && KvChild<QToolButton>(panel, "btnSend"));
+        const QString text = QStringLiteral("Заказ З-0010 ждёт оплаты");
+        ExpectMessageTo(*FDialogs, QStringLiteral("manager"), text);
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnSend"), Qt::LeftButton);
+        Settle();
+
+        FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [](QDialog* d) {
+            auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+            d->show();
+            const QList<QTreeWidgetItem*> manager = tree->findItems(QStringLiteral("manager"), Qt::MatchExactly);
+            if (manager.isEmpty())
+                return int(mrAbort);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(manager.first()).center());
+            return ClickOk(d);
+        });
+        FForm->actChangeUser->trigger();
+        Settle();
+        QCOMPARE(gUlvoApp->Security()->UserCaption(), QStringLiteral("manager"));
+        QTest::mouseClick(KvChild<QToolButton>(panel, "btnRefresh"), Qt::LeftButton);
+        Settle();
+        QListWidget* list = KvChild<QListWidget>(panel, "Messages");
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        QVERIFY2(listed.join(QLatin1Char('\n')).contains(text), qPrintable(listed.join(QStringLiteral(" / "))));
+
+        // The admin window, still open to the one who logged in as the administrator.
+        FForm->actAdminWnd->trigger();
+        Settle();
+        auto* admin = qobject_cast<TAdminForm*>(FForm->FindWindow(KvAdminWindowId));
+        QVERIFY(admin);
+        QTreeWidget* tree = admin->KvMenuConfig1->MainTree();
+        QStringList groups;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            groups << tree->topLevelItem(i)->text(0);
+        QCOMPARE(groups, QStringList({QStringLiteral("Справочники"), QStringLiteral("Документы"), QStringLiteral("Анализ"),
+                                      QStringLiteral("Сервис"), QStringLiteral("Окна"), QStringLiteral("Справка")}));
+        QTreeWidgetItem* analysis = tree->topLevelItem(2);
+        QCOMPARE(analysis->childCount(), 3);
+        QCOMPARE(analysis->child(2)->text(0), QStringLiteral("План закупок"));
+        FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrNo);
+        FForm->actAdminWnd->trigger();
+        Settle();
     }
 
     // The large orders' report buttons fill the HTML and the RTF template with the rows of the

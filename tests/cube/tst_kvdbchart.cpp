@@ -15,6 +15,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
+#include <QLegend>
 #include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -371,6 +372,33 @@ private slots:
             texts = now;
             QCOMPARE(KvShots::ChartsDrawnTwice(&s.Window), QStringList());
         }
+    }
+
+    // Two series on two value axes: the legend tells them apart until the user switches it off
+    // (and the user's choice is what the next drawing and the user's copy keep); series on one
+    // axis show none unless asked.
+    void legendForSeriesOnTwoAxes()
+    {
+        {
+            TChartSource s(kTwoSeries);
+            s.Chart->FormButtons();
+            s.Chart->Prepare();
+            QVERIFY(!s.View()->chart()->legend()->isVisible());
+        }
+        TChartSource s(kTwoSeries);
+        s.Db.Exec(QStringLiteral("UPDATE PTS SET A = A * 1000"));
+        s.Meta->DataSet()->Close();
+        s.Meta->DataSet()->Open();
+        s.Chart->FormButtons();
+        s.Chart->Prepare();
+        s.Chart->BuildGraph();
+        QCOMPARE(s.View()->chart()->axes().size(), 3);
+        QVERIFY(s.View()->LegendVisible());
+        QVERIFY(s.View()->chart()->legend()->isVisible());
+        s.Chart->RunLegend(nullptr);
+        s.Chart->BuildGraph();
+        QVERIFY(!s.View()->LegendVisible());
+        QVERIFY(!s.View()->chart()->legend()->isVisible());
     }
 
     void openFileOfThePickedRecord()

@@ -66,6 +66,30 @@ private slots:
         QVERIFY(bar.actions().isEmpty());
     }
 
+    // The menu read again under a user's role filter (a change of user): the rows the filter
+    // hides keep their places, so that the unfiltered table (the admin window's tree, a save)
+    // has them in the file's order.
+    void reloadUnderTheRoleFilterKeepsTheOrder()
+    {
+        TKvMenuDataSet menu;
+        const QList<TFixtureMenuRow> rows{{"A", "a1", "GridWindow", "", 1, "", ""},
+                                          {"A", "a2", "GridWindow", "", 2, "", ""},
+                                          {"B", "b1", "GridWindow", "", 3, "", ""},
+                                          {"B", "b2", "GridWindow", "", 4, "", ""}};
+        LoadedMenu(menu, rows);
+        menu.SetFilter(QStringLiteral("Code=1 OR Code=3 OR Code=4"));
+        menu.SetFiltered(true);
+        menu.ClearData();
+        LoadedMenu(menu, rows);
+        QVERIFY(menu.Filtered());
+        QCOMPARE(menu.RecordCount(), 3);
+        menu.SetFiltered(false);
+        QStringList order;
+        for (int row = 0; row < menu.RecordCount(); ++row)
+            order << menu.RecordValue(row, menu.FieldByName(QStringLiteral("Name"))).toString();
+        QCOMPARE(order, QStringList({"a1", "a2", "b1", "b2"}));
+    }
+
     void menuWindowId_data()
     {
         QTest::addColumn<QString>("window");

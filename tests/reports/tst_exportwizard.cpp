@@ -513,23 +513,42 @@ private slots:
         QCOMPARE(FolderFiles(x.Path(QString())), QStringList{"export.csv"});
     }
 
-    // The caption of a window as the base name: one safe name component in the documents folder.
+    // The caption of a window as the base name: one safe name component in the documents folder,
+    // with one dot before its extension.
+    void windowCaptionBecomesASafeName_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("separators") << QStringLiteral("../Заказы: 2024/25") << int(xfXML)
+                                    << QStringLiteral("_Заказы_ 2024_25.xml");
+        QTest::newRow("ends in a dot") << QStringLiteral("Документы - Крупные заказы: Выполнен, от 50 шт.") << int(xfExcel)
+                                       << QStringLiteral("Документы - Крупные заказы_ Выполнен, от 50 шт.xls");
+        QTest::newRow("dots and spaces at the end") << QStringLiteral("Итоги ... ") << int(xfXML)
+                                                    << QStringLiteral("Итоги.xml");
+        QTest::newRow("a dot inside") << QStringLiteral("Версия 1.5") << int(xfXML) << QStringLiteral("Версия 1.5.xml");
+        QTest::newRow("only dots") << QStringLiteral("..") << int(xfXML) << QStringLiteral("export.xml");
+    }
+
     void windowCaptionBecomesASafeName()
     {
+        QFETCH(QString, caption);
+        QFETCH(int, format);
+        QFETCH(QString, proposed);
         TExportFixture x;
         TKvExportWizard w;
         w.SetDBGrid(&x.Grid);
         w.SetDefaultDir(x.Path(QString()));
-        w.SetFileName(QStringLiteral("../Заказы: 2024/25"));
+        w.SetFileName(caption);
+        QString shown;
         x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
             auto* f = static_cast<TfrmKvDataExport*>(d);
-            PickFormat(f, xfXML);
-            [&] {
-                QCOMPARE(KvChild<QLineEdit>(f, "edtFileName")->text(), x.Path(QStringLiteral("_Заказы_ 2024_25.xml")));
-            }();
+            PickFormat(f, TKvExportFormat(format));
+            shown = KvChild<QLineEdit>(f, "edtFileName")->text();
             return int(mrCancel);
         });
         QVERIFY(!w.Execute());
+        QCOMPARE(shown, x.Path(proposed));
     }
 
     // The pages as the user sees them (written as PNG files when KV_EXPORT_SHOTS names a folder):

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -370,6 +371,12 @@ private slots:
         TTestFolders folders;
         const QString demo = ZuzPrepareDemo(folders);
         QVERIFY(!demo.isEmpty());
+        {
+            // A menu row switched off, to see how the document names it.
+            TKvIniFile menu(demo + "/config/menu.ini");
+            menu.WriteString("MAIN_MENU_6", "Switches", "DISABLE");
+            menu.UpdateFile();
+        }
         const QString out = folders.Root() + "system.rtf";
         {
             TTestDialogService dialogs;
@@ -397,8 +404,29 @@ private slots:
         QVERIFY(!functions.isEmpty());
         QVERIFY(!functions.contains("Фильтр"));
         QVERIFY(functions.contains("Снять фильтр"));
-        // The archive window's file is missing: no data source description for it.
-        QVERIFY(!Between(text, "Настройки окон", "Функции (кнопки)").contains("Архив заказов"));
+        // The archive window is described with its data source.
+        QVERIFY(Between(text, "Настройки окон", "Функции (кнопки)").contains("Документы - Архив заказов"));
+    }
+
+    // "О программе" shows the demo's title as the runtime does: its variable holds its value.
+    void aboutNamesTheTitleWithItsVariables()
+    {
+        TTestFolders folders;
+        QVERIFY(!ZuzPrepareDemo(folders).isEmpty());
+        QString caption;
+        {
+            TTestDialogService dialogs;
+            TfrmMetaDataTree form;
+            form.actRefreshTreeExecute();
+            dialogs.ExpectModal("frmAbout", [&caption](QDialog* d) {
+                caption = KvChild<QLabel>(d, "lblCaption")->text();
+                return int(mrOk);
+            });
+            KvChild<QAction>(&form, "actAbout")->trigger();
+        }
+        delete gUlvoApp;
+        gUlvoApp = nullptr;
+        QCOMPARE(caption, QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
     }
 
     // The system document printed from the main window's action on a desktop that cannot open

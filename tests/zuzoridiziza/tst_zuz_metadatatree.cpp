@@ -9,6 +9,8 @@
 #include "zuzoridiziza/MetaDataTree.h"
 #include "reports/KvDBGrid.h"
 #include "data/KvMenuDataSet.h"
+#include "foundation/controls/KvCommandPictures.h"
+#include "framework/ui/KvApplication.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -583,6 +585,32 @@ private slots:
                                 .arg(tree->viewport()->width())));
     }
 
+    // A window's buttons in the tree carry the pictures the runtime draws on them: the demo's
+    // picture store has none of their names, so the icon theme's of each procedure.
+    void buttonsShowTheRuntimesPictures()
+    {
+        InstallIconTheme();
+        if (KvCommandPicture(QStringLiteral("Inner.Add")).isNull())
+            QSKIP("no icon theme with the commands' pictures here");
+        TDemoTree demo;
+        QVERIFY(demo.Ready());
+        QTreeWidgetItem* buttons = ZuzNode(&demo.Form(), "МЕНЮ/Справочники/Клиенты/Кнопки");
+        QVERIFY(buttons && buttons->childCount() > 0);
+        int drawn = 0;
+        for (int i = 0; i < buttons->childCount(); ++i) {
+            const QString caption = buttons->child(i)->text(0);
+            const QImage shown = buttons->child(i)->icon(0).pixmap(16, 16).toImage();
+            bool ink = false;
+            for (int y = 0; y < shown.height() && !ink; ++y)
+                for (int x = 0; x < shown.width() && !ink; ++x)
+                    ink = qAlpha(shown.pixel(x, y)) > 0;
+            if (caption == QStringLiteral("Добавить") || caption == QStringLiteral("Удалить"))
+                QVERIFY2(ink, qPrintable(caption));
+            drawn += ink ? 1 : 0;
+        }
+        QVERIFY(drawn >= 2);
+    }
+
     // The demo configuration loads without a message, with its roles and users from its store.
     void demoConfiguration()
     {
@@ -595,7 +623,9 @@ private slots:
         QVERIFY(ZuzChildTexts(form.UsersNode()).contains("manager"));
         QCOMPARE(ZuzChildTexts(form.VarsNode()), QStringList({"РЕГИОН", "МЕНЕДЖЕР"}));
         QCOMPARE(ZuzChildTexts(form.ConnectionsNode()), QStringList({"ORDERS", "MESSAGES"}));
-        QVERIFY(ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Документы/Архив заказов"))[0].startsWith("Файл не найден: "));
+        // Every window the demo's menu names is shipped, the archive of 2024 included.
+        const QStringList archive = ZuzChildTexts(ZuzNode(&form, "МЕНЮ/Документы/Архив заказов"));
+        QVERIFY2(archive.contains("Кнопки") && archive.contains("Источник"), qPrintable(archive.join(", ")));
         QVERIFY(KvChild<QAction>(&form, "actPrnDocRoles")->isEnabled());
         ZuzTree(&form)->setCurrentItem(ZuzNode(&form, "ПОЛЬЗОВАТЕЛИ/manager"));
         QVERIFY(form.PropertyRows().contains("Пароль=********"));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 // Sets an environment variable for one scope.
@@ -242,8 +243,13 @@ private slots:
             QCOMPARE(SpecialFolder(sfTemp), root + "temp/");
             QVERIFY(QFileInfo(root + "temp").isDir());
             QVERIFY(SpecialFolder(sfProgramDir) != root + "app/");
+            // The last-used values (record search, export wizard) are the test's own too: another
+            // test's search text is never offered.
+            QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), root + "config");
+            QVERIFY(QFileInfo(root + "config").isDir());
         }
         QVERIFY(!SpecialFolder(sfUserAppData).startsWith(root));
+        QVERIFY(!QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).startsWith(root));
         QVERIFY(!qEnvironmentVariableIsSet("KV_TEMP"));
     }
 
@@ -303,6 +309,26 @@ private slots:
         KV_EXPECT_THROW(Shell().RunAndWait("/no/such/program"), EKvException, QStringLiteral("Не удалось запустить"));
         KV_EXPECT_THROW(Shell().StartProcess("   "), EKvException, QStringLiteral("пустая командная строка"));
         KV_EXPECT_THROW(Shell().OpenDocument(FRoot + "missing.doc"), EKvException, QStringLiteral("не найден"));
+    }
+
+    // A desktop with no program for the document (here none at all: this test has no desktop, so
+    // nothing is ever started) says so in the error, naming HTML pages for a help page.
+    void documentWithoutAProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("help page") << "demo.html" << ": не установлена программа для просмотра страниц HTML";
+        QTest::newRow("old page") << "old.HTM" << ": не установлена программа для просмотра страниц HTML";
+        QTest::newRow("other") << "report.rtf" << ": не установлена программа для файлов этого типа";
+    }
+    void documentWithoutAProgram()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        SetShell(nullptr);
+        Touch(FRoot + name, "<html></html>");
+        KV_EXPECT_THROW(Shell().OpenDocument(FRoot + name), EKvException,
+                        QStringLiteral("Не удалось открыть '") + FRoot + name + QLatin1Char('\'') + reason);
     }
 
     void libraries_data()
