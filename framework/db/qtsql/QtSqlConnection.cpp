@@ -594,7 +594,13 @@ void TQtSqlConnection::Open()
         QSqlDatabase::removeDatabase(FConnectionName);
         if (FLost) // still away: told as the lost connection it is
             throw EDatabaseError(msg::SqlConnectionLost + QStringLiteral(": ") + text, QString(), text, true);
-        throw EDatabaseError(KvCannotConnectMessage(MaskSecrets(FDatabase), ConnectFailureReason(error), text), QString(),
+        // The connection string without its password: a masked value would run on into the
+        // reason that follows it.
+        static const QRegularExpression secret(QStringLiteral("(^|;)\\s*(pwd|password)\\s*=[^;]*"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QString shown = FDatabase;
+        shown.replace(secret, QString());
+        throw EDatabaseError(KvCannotConnectMessage(MaskSecrets(shown), ConnectFailureReason(error), text), QString(),
                              text);
     }
     FInTransaction = false;
