@@ -1,5 +1,6 @@
 #include "Platform/MainForm.h"
 #include "framework/core/Logging.h"
+#include "framework/core/MarkedText.h"
 #include "Platform/KvQuickPanel.h"
 #include "Platform/KvEnvironmentPanel.h"
 #include "Platform/KvSession.h"
@@ -661,8 +662,10 @@ void TMainForm::PrepareUserMessages(bool)
             // it again (the check goes on, and connects anew once the server answers).
             const QString unreachable = QStringLiteral("Внутренние сообщения недоступны: ");
             FMessageReader->OnPollError = [this, unreachable](QObject*, const QString& AMessage) {
+                // The line has room for the reason; the server's own words stay in the log.
+                qCInfo(lcKvRuntime).noquote() << unreachable + MaskSecrets(UnmarkedText(AMessage));
                 if (FStatusBar)
-                    FStatusBar->showMessage(unreachable + AMessage);
+                    FStatusBar->showMessage(unreachable + MarkedReason(AMessage));
             };
             FMessageReader->OnPollOk = [this, unreachable](QObject*) {
                 if (FStatusBar && FStatusBar->currentMessage().startsWith(unreachable))

@@ -3,6 +3,7 @@
 #include "foundation/controls/KvComPanel.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
+#include "framework/core/MarkedText.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -39,6 +40,70 @@ QString ExtractMainErrorMessage(const QString& AFullMessage, const QString& ADef
     return AFullMessage.mid(first + 1, second - first - 1);
 }
 
+namespace {
+
+// How many lines of a reason the window shows under its main text; a longer one continues in the
+// details.
+constexpr int ReasonLines = 12;
+
+bool HasMarkedReason(const QString& AText)
+{
+    const int first = AText.indexOf(QLatin1Char('~'));
+    return first >= 0 && AText.indexOf(QLatin1Char('~'), first + 1) > first;
+}
+
+} // namespace
+
+void SplitErrorText(const QString& ACallerText, const QString& AMainText, const QString& AAdvancedError,
+                    QString& AReason, QString& ADetails)
+{
+    AReason.clear();
+    ADetails.clear();
+    const bool marked = HasMarkedReason(AAdvancedError);
+    QString text = UnmarkedText(AAdvancedError);
+    text.replace(CrLf, QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const QString main = AMainText.trimmed();
+    const QString caller = ACallerText.trimmed();
+    // The lines that say again what the window's main text says.
+    while (!lines.isEmpty()) {
+        const QString line = lines.first().trimmed();
+        if (line.isEmpty() || line == main || line == caller) {
+            lines.removeFirst();
+            continue;
+        }
+        if (marked && !main.isEmpty() && line.startsWith(main)) {
+            // The marked reason opens the line: what follows it is the technical text.
+            QString rest = line.mid(main.size());
+            int i = 0;
+            while (i < rest.size() && (rest.at(i).isSpace() || QStringLiteral(":;,.-–—").contains(rest.at(i))))
+                ++i;
+            rest = rest.mid(i);
+            if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')')))
+                rest = rest.mid(1, rest.size() - 2).trimmed();
+            if (rest.isEmpty())
+                lines.removeFirst();
+            else
+                lines.first() = rest;
+        }
+        break;
+    }
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    const QString body = lines.join(QLatin1Char('\n'));
+    if (marked) {
+        ADetails = body;
+        return;
+    }
+    if (lines.size() <= ReasonLines) {
+        AReason = body;
+        return;
+    }
+    AReason = lines.mid(0, ReasonLines).join(QLatin1Char('\n')) + QStringLiteral("\n…");
+    ADetails = body;
+}
+
 TErrorShowWindow::TErrorShowWindow(QWidget* AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("ErrorShowWindow"));
@@ -57,6 +122,13 @@ TErrorShowWindow::TErrorShowWindow(QWidget* AOwner) : QDialog(AOwner)
     QFont bold = FUi.Label1->font();
     bold.setBold(true);
     FUi.Label1->setFont(bold);
+    FUi.lblReason = new QLabel(this);
+    FUi.lblReason->setObjectName(QStringLiteral("lblReason"));
+    FUi.lblReason->setWordWrap(true);
+    FUi.lblReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FUi.lblReason->setTextFormat(Qt::PlainText);
+    FUi.lblReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FUi.lblReason->setVisible(false);
     FUi.Memo1 = new QPlainTextEdit(this);
     FUi.Memo1->setObjectName(QStringLiteral("Memo1"));
     FUi.Memo1->setGeometry(16, 63, 449, 66);
@@ -89,8 +161,7 @@ void TErrorShowWindow::resizeEvent(QResizeEvent* AEvent)
 
 int TErrorShowWindow::DetailLineCount() const
 {
-    QString text = FDetails;
-    text.replace(CrLf, QStringLiteral("\n"));
+    const QString& text = FShownDetails;
     if (text.isEmpty())
         return 0;
     int count = int(text.count(QLatin1Char('\n'))) + 1;
@@ -99,20 +170,54 @@ int TErrorShowWindow::DetailLineCount() const
     return count;
 }
 
+int TErrorShowWindow::MemoTop() const
+{
+    if (FUi.lblReason->isHidden())
+        return 63;
+    return qMax(63, FUi.lblReason->geometry().bottom() + 1 + 8);
+}
+
+int TErrorShowWindow::CollapsedHeight() const
+{
+    if (FUi.lblReason->isHidden())
+        return 150;
+    return qMax(150, FUi.lblReason->geometry().bottom() + 1 + 10 + 41);
+}
+
 void TErrorShowWindow::Fill(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext)
 {
-    FUi.Label1->setText(ExtractMainErrorMessage(AAdvancedError, AError));
+    const QString main = ExtractMainErrorMessage(AAdvancedError, AError);
+    FUi.Label1->setText(main);
     FDetailFlag = false;
-    FUi.btnShowDetails->setVisible(!AAdvancedError.isEmpty());
-    FDetails = AError + CrLf + CrLf + AAdvancedError;
+    // The record of the error keeps all of it: the caller's text, the message and its context.
+    FDetails = AError + CrLf + CrLf + UnmarkedText(AAdvancedError);
+    QString context;
     if (AInfoContext) {
         FDetails += CrLf + CrLf;
-        for (const QString& line : *AInfoContext)
+        for (const QString& line : *AInfoContext) {
             FDetails += line + CrLf;
+            context += line + QLatin1Char('\n');
+        }
     }
-    QString shown = FDetails;
-    shown.replace(CrLf, QStringLiteral("\n"));
+    // The window shows the reason under its main text at once; the details hold what is not
+    // shown yet (the technical text, the context), never the main text again.
+    QString shown;
+    SplitErrorText(AError, main, AAdvancedError, FReason, shown);
+    if (!context.isEmpty())
+        shown += (shown.isEmpty() ? QString() : QStringLiteral("\n\n")) + context;
+    FShownDetails = shown;
+    FUi.btnShowDetails->setVisible(!AAdvancedError.isEmpty() && !shown.trimmed().isEmpty());
+    FUi.lblReason->setText(FReason);
+    if (FReason.isEmpty()) {
+        FUi.lblReason->setVisible(false);
+    } else {
+        const int w = FUi.Label1->width();
+        FUi.lblReason->setGeometry(FUi.Label1->x(), FUi.Label1->geometry().bottom() + 1, w,
+                                   FUi.lblReason->heightForWidth(w));
+        FUi.lblReason->setVisible(true);
+    }
     FUi.Memo1->setPlainText(shown);
+    FUi.Memo1->move(FUi.Memo1->x(), MemoTop());
     const QRect r = QFontMetrics(FUi.Memo1->font()).boundingRect(QStringLiteral("D"));
     FTextHeight = r.height() > 0 ? r.height() : 16;
     FUi.Memo1->setVisible(false);
@@ -138,7 +243,7 @@ void TErrorShowWindow::FormShow()
 {
     const int w = FUi.Memo1->x() + FUi.Memo1->width() + 20;
     const int h = FUi.Button1->y() + FUi.Button1->height() + FUi.Memo1->height() + 100;
-    resize(w, h);
+    resize(w, qMax(h, CollapsedHeight()));
 }
 
 void TErrorShowWindow::btnShowDetailsClick()
@@ -154,11 +259,11 @@ void TErrorShowWindow::btnShowDetailsClick()
         }
         FUi.Memo1->resize(FUi.Memo1->width(), h);
         FUi.Memo1->setVisible(true);
-        resize(width(), h + 150);
+        resize(width(), h + 150 + ReasonExtra());
         FUi.btnShowDetails->setText(QStringLiteral("<< Кратко"));
     } else {
         FUi.Memo1->setVisible(false);
-        resize(width(), 150);
+        resize(width(), CollapsedHeight());
         FUi.btnShowDetails->setText(QStringLiteral("Подробно >>"));
     }
 }

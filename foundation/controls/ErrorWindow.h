@@ -22,8 +22,12 @@ public:
     void Fill(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext);
     int ErrorShow(const QString& AError, const QString& AAdvancedError, const QStringList* AInfoContext);
     int ShowException(const QString& AError, const std::exception& E);
-    // The whole details text (CR LF line breaks).
+    // The whole text of the error as the audit log records it (CR LF line breaks, without the
+    // "~" markers of its reason).
     const QString& Details() const { return FDetails; }
+    // The reason shown under the main text without a click (empty: none shown).
+    const QString& Reason() const { return FReason; }
+    // The lines the details area shows behind "Подробно".
     int DetailLineCount() const;
 
     void FormShow();
@@ -38,15 +42,25 @@ private:
     struct TUi {
         QLabel* Image1 = nullptr;
         QLabel* Label1 = nullptr;
+        QLabel* lblReason = nullptr;
         QPlainTextEdit* Memo1 = nullptr;
         QWidget* pnlButtons = nullptr;
         QPushButton* Button1 = nullptr;
         QPushButton* btnShowDetails = nullptr;
     };
+    // Where the details area starts: under the reason when one is shown.
+    int MemoTop() const;
+    // How much the reason pushes the window's lower part down.
+    int ReasonExtra() const { return MemoTop() - 63; }
+    // The window's height without its details: 150, or more when the reason needs it.
+    int CollapsedHeight() const;
+
     TUi FUi;
     bool FDetailFlag = false;
     int FTextHeight = 16;
     QString FDetails;
+    QString FReason;
+    QString FShownDetails;
 };
 
 // Shows the error window and returns when it closes; never raises.
@@ -55,6 +69,14 @@ void ShowError(const QString& AError, const QString& AAdvancedError);
 void ShowException(const QString& AError, const std::exception& E);
 // The text between the first "~" and the next one; ADefaultMessage without two tildes.
 QString ExtractMainErrorMessage(const QString& AFullMessage, const QString& ADefaultMessage);
+
+// What the window shows of AAdvancedError beside its main text AMainText: AReason, the reason
+// under the main text (the message itself when it marks no reason of its own, without the lines
+// that repeat the main text or ACallerText; at most a dozen lines), and ADetails, the rest behind
+// "Подробно" (the whole message without its markers and without the repeated main text, when the
+// reason does not already show it all). Neither holds a "~" marker.
+void SplitErrorText(const QString& ACallerText, const QString& AMainText, const QString& AAdvancedError,
+                    QString& AReason, QString& ADetails);
 
 // Where the error window records its audit event, and who the user is; the application installs
 // them (no sink: no record).

@@ -13,6 +13,8 @@
 
 TCustomCalendar::TCustomCalendar(QWidget* AParent) : QCalendarWidget(AParent)
 {
+    // The names of the days and months are Russian whatever the desktop's language.
+    setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     setFirstDayOfWeek(Qt::Monday);
     setGridVisible(true);
     setNavigationBarVisible(false);
@@ -71,7 +73,8 @@ TfrmCalendar::TfrmCalendar(QWidget* AParent) : QDialog(AParent)
     FUi.ComPanel->SetShowBtnAll(true);
     FUi.ComPanel->OnAllClick = [this](QObject*) { GoToday(); };
     const int clientWidth = FUi.Calendar->geometry().right() + 1 + 10;
-    const int bottom = qMin(FUi.Calendar->geometry().bottom(), FUi.lbxMonth->geometry().bottom()) + 1;
+    // The lower of the two bottoms: the button panel starts below the calendar's last week.
+    const int bottom = qMax(FUi.Calendar->geometry().bottom(), FUi.lbxMonth->geometry().bottom()) + 1;
     const int clientHeight = bottom + FUi.ComPanel->height() + 10;
     setFixedSize(clientWidth, clientHeight);
     FUi.ComPanel->setGeometry(0, clientHeight - FUi.ComPanel->height(), clientWidth, FUi.ComPanel->height());

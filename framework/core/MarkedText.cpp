@@ -1,5 +1,7 @@
 #include "framework/core/MarkedText.h"
 
+#include <QRegularExpression>
+
 QString UnmarkedText(const QString& AText)
 {
     QString text = AText;
@@ -12,4 +14,17 @@ QString UnmarkedText(const QString& AText)
         first = second - 1;
     }
     return text;
+}
+
+QString MarkedReason(const QString& AText)
+{
+    const int first = AText.indexOf(QLatin1Char('~'));
+    const int second = first >= 0 ? AText.indexOf(QLatin1Char('~'), first + 1) : -1;
+    if (second > first)
+        return AText.mid(first + 1, second - first - 1);
+    QString line = AText;
+    const int end = line.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (end >= 0)
+        line.truncate(end);
+    return UnmarkedText(line.trimmed());
 }

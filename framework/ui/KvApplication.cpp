@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -72,6 +73,9 @@ bool InstallQtTranslations()
         return false;
     if (app->property("kvQtTranslations").toBool())
         return true;
+    // Qt's own widgets (calendars, spin boxes, the texts of standard dialogs) follow the Russian
+    // locale whatever the desktop's.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto* translator = new QTranslator(app);
     // The programs speak Russian whatever the desktop's language.
     if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -51,6 +51,8 @@ private slots:
     void blobsAndChar();
     void procedureOutputs();
     void unsupportedCharset();
+    void connectFailuresInWords_data();
+    void connectFailuresInWords();
     void lostConnectionAndReconnect();
 
 private:
@@ -247,6 +249,42 @@ void TFirebirdTest::unsupportedCharset()
     TFbConnectParams p = FDb->Params();
     p.Charset = QStringLiteral("KOI8R");
     KV_EXPECT_THROW(TFbConnection{p}, EDatabaseError, msg::FbUnsupportedCharset.arg("KOI8R"));
+}
+
+// A connection the server refuses says why in Russian first, as the reason the error window
+// shows; the server's own words follow on the next line.
+void TFirebirdTest::connectFailuresInWords_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("server");
+    QTest::newRow("wrong password") << "password" << msg::SqlConnectLogin << "user name and password";
+    QTest::newRow("no such database") << "database" << msg::SqlConnectNoDatabase << "I/O error";
+    QTest::newRow("no server on the port") << "port" << msg::SqlConnectNoServer << "network request";
+}
+
+void TFirebirdTest::connectFailuresInWords()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QFETCH(QString, server);
+    TFbConnectParams p = FDb->Params();
+    if (fault == QLatin1String("password"))
+        p.Password += QStringLiteral("x");
+    else if (fault == QLatin1String("database"))
+        p.Database += QStringLiteral(".missing");
+    else
+        p.Database = QStringLiteral("127.0.0.1/1:") + p.Database.mid(p.Database.indexOf(QLatin1Char(':')) + 1);
+    TFbConnection c(p);
+    try {
+        c.Open();
+        QFAIL("the connection opened");
+    } catch (const EFbError& e) {
+        const QString head = QStringLiteral("~") + msg::SqlCannotConnect.arg(p.Database) + QStringLiteral(": ") + reason
+                             + QStringLiteral("~\n");
+        QVERIFY2(e.Message().startsWith(head), qPrintable(e.Message()));
+        QVERIFY2(e.Message().mid(head.size()).contains(server, Qt::CaseInsensitive), qPrintable(e.Message()));
+    }
 }
 
 void TFirebirdTest::lostConnectionAndReconnect()

@@ -79,6 +79,24 @@ void ScanStatus(const intptr_t* v, long& first, bool& lost)
     }
 }
 
+// Why the server refused an attachment, in the user's words, by the first code of its status;
+// empty when the code says nothing a user can act on.
+QString ConnectFailureReason(long AGdsCode)
+{
+    switch (AGdsCode) {
+    case isc_login:
+        return msg::SqlConnectLogin;
+    case isc_network_error: case isc_net_connect_err: case isc_unavailable:
+        return msg::SqlConnectNoServer;
+    case isc_io_error: case isc_io_open_err:
+        return msg::SqlConnectNoDatabase;
+    case isc_shutdown:
+        return msg::SqlConnectShutdown;
+    default:
+        return QString();
+    }
+}
+
 // A refusal of the server (a reference, a key, a required value, a check, a row another
 // transaction changed) in words with the server's text after it; any other error as the server words it.
 QString RefusalMessage(const intptr_t* v, const QString& text)
@@ -374,8 +392,8 @@ void TFbConnection::Open()
                 if (!err.Message().startsWith(msg::SqlConnectionLost))
                     err.SetMessage(msg::SqlConnectionLost + QStringLiteral(": ") + err.Message());
             } else {
-                err.SetMessage(msg::SqlCannotConnect.arg(
-                    FParams.Database, err.ServerMessage().isEmpty() ? err.Message() : err.ServerMessage()));
+                err.SetMessage(KvCannotConnectMessage(FParams.Database, ConnectFailureReason(err.GdsCode()),
+                                                      err.ServerMessage().isEmpty() ? err.Message() : err.ServerMessage()));
             }
             throw;
         }

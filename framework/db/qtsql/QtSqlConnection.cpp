@@ -511,6 +511,38 @@ void TQtSqlConnection::Fail(const QString& what, const QString& sql, const QSqlE
     throw EDatabaseError(message, sql, error.text(), lost);
 }
 
+QString TQtSqlConnection::ConnectFailureReason(const QSqlError& error)
+{
+    // The driver manager's and the driver's SQLSTATEs, then the server's words where the driver
+    // gives only the general 08001.
+    const QStringList states = error.nativeErrorCode().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    auto has = [&states](const char* state) {
+        for (const QString& s : states)
+            if (s.trimmed() == QLatin1String(state))
+                return true;
+        return false;
+    };
+    const QString text = error.text();
+    auto says = [&text](const char* pattern) {
+        return QRegularExpression(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption).match(text).hasMatch();
+    };
+    if (has("IM002") || says("data source name not found"))
+        return msg::SqlConnectNoDsn;
+    if (has("IM003") || says("can't open lib|driver.*could not be loaded"))
+        return msg::SqlConnectNoDriver;
+    if (has("28P01") || has("28000") || says("password authentication failed|role \"[^\"]*\" does not exist|"
+                                             "no password supplied|authentication failed"))
+        return msg::SqlConnectLogin;
+    if (has("3D000") || says("database \"[^\"]*\" does not exist"))
+        return msg::SqlConnectNoDatabase;
+    if (says("connection refused|could not connect to server|is the server running|timeout expired|"
+             "could not translate host name|no route to host|network is unreachable|server closed the connection"))
+        return msg::SqlConnectNoServer;
+    if (has("57P03") || says("the database system is (starting up|shutting down)"))
+        return msg::SqlConnectNoServer;
+    return QString();
+}
+
 void TQtSqlConnection::Revive(const QString& sql)
 {
     if (!FLost)
@@ -556,12 +588,20 @@ void TQtSqlConnection::Open()
         FDb.setDatabaseName(conn);
     }
     if (!FDb.open()) {
-        const QString text = FDb.lastError().text();
+        const QSqlError error = FDb.lastError();
+        const QString text = error.text();
         FDb = QSqlDatabase();
         QSqlDatabase::removeDatabase(FConnectionName);
         if (FLost) // still away: told as the lost connection it is
             throw EDatabaseError(msg::SqlConnectionLost + QStringLiteral(": ") + text, QString(), text, true);
-        throw EDatabaseError(msg::SqlCannotConnect.arg(MaskSecrets(FDatabase), text), QString(), text);
+        // The connection string without its password: a masked value would run on into the
+        // reason that follows it.
+        static const QRegularExpression secret(QStringLiteral("(^|;)\\s*(pwd|password)\\s*=[^;]*"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QString shown = FDatabase;
+        shown.replace(secret, QString());
+        throw EDatabaseError(KvCannotConnectMessage(MaskSecrets(shown), ConnectFailureReason(error), text), QString(),
+                             text);
     }
     FInTransaction = false;
     FLost = false;

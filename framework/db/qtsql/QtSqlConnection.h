@@ -66,6 +66,8 @@ public:
     // the driver's words for it) is marked as a lost connection.
     [[noreturn]] void Fail(const QString& what, const QString& sql, const QSqlError& error);
     static bool IsConnectionLost(const QSqlError& error);
+    // Why a connection could not be made, in the user's words (empty: nothing a user can act on).
+    static QString ConnectFailureReason(const QSqlError& error);
     // A connection that lost its server connects anew before its next use (and starts the
     // transaction that was running again); while the server does not answer, the use fails
     // with a lost-connection error.

@@ -15,7 +15,16 @@ inline const QString SqlRecordLocked =
 inline const QString SqlNoProcedures = QStringLiteral("Хранимые процедуры не поддерживаются базой данных SQLite");
 inline const QString SqlDatabaseFileNotFound = QStringLiteral("~Файл базы данных '%1' не найден~");
 inline const QString SqlNotConnected = QStringLiteral("Нет соединения с базой данных");
-inline const QString SqlCannotConnect = QStringLiteral("Не удалось подключиться к базе данных '%1': %2");
+// A connection that could not be made: the reason in words (one of the SqlConnect… texts, or none),
+// the server's or driver's own text on the lines after it (KvCannotConnectMessage).
+inline const QString SqlCannotConnect = QStringLiteral("Не удалось подключиться к базе данных '%1'");
+inline const QString SqlConnectLogin = QStringLiteral("неверное имя пользователя или пароль");
+inline const QString SqlConnectNoServer =
+    QStringLiteral("сервер базы данных не отвечает (он не запущен или недоступен по сети)");
+inline const QString SqlConnectNoDatabase = QStringLiteral("база данных не найдена на сервере");
+inline const QString SqlConnectNoDsn = QStringLiteral("источник данных ODBC не описан на этой рабочей станции");
+inline const QString SqlConnectNoDriver = QStringLiteral("драйвер ODBC не установлен");
+inline const QString SqlConnectShutdown = QStringLiteral("база данных закрыта администратором");
 inline const QString SqlError = QStringLiteral("Ошибка выполнения SQL: %1");
 // Refusals of the database: the reason in words, the driver's own text after it.
 inline const QString SqlRefusedForeignKey =
@@ -55,3 +64,16 @@ inline const QString AdoBadString = QStringLiteral("Неверная строк�
 inline const QString AdoNoDataSource = QStringLiteral("В строке подключения не указан источник данных: %1");
 
 } // namespace msg
+
+// The message of a failed connection to ADatabase: the reason in the user's words marked as the
+// message's reason, then the server's own text on the next line.
+inline QString KvCannotConnectMessage(const QString& ADatabase, const QString& AReason, const QString& AServerText)
+{
+    QString text = QLatin1Char('~') + msg::SqlCannotConnect.arg(ADatabase);
+    if (!AReason.isEmpty())
+        text += QStringLiteral(": ") + AReason;
+    text += QLatin1Char('~');
+    if (!AServerText.trimmed().isEmpty())
+        text += QLatin1Char('\n') + AServerText.trimmed();
+    return text;
+}

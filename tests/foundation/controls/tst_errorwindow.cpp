@@ -40,6 +40,9 @@ private slots:
     void mainText_data();
     void mainText();
     void detailsText();
+    void reasonUnderTheMainText_data();
+    void reasonUnderTheMainText();
+    void longReasonFitsTheWindow();
     void detailsToggle();
     void longDetailsScroll();
     void okRecordsOnce();
@@ -83,20 +86,110 @@ void TestErrorWindow::detailsText()
     TErrorShowWindow w2;
     w2.Fill(QStringLiteral("Главное"), empty.Message(), &empty.InfoContext());
     QCOMPARE(w2.Details(), QStringLiteral("Главное\r\n\r\nСообщение\r\n\r\n"));
-    QVERIFY(!KvChild<QPushButton>(&w2, "btnShowDetails")->isHidden());
+    // The message stands whole under the main text: nothing is left for "Подробно".
+    QCOMPARE(KvChild<QLabel>(&w2, "lblReason")->text(), QStringLiteral("Сообщение"));
+    QVERIFY(KvChild<QPushButton>(&w2, "btnShowDetails")->isHidden());
 
     EKvException withContext(QStringLiteral("Сбой"), {QStringLiteral("Процедура: P"), QStringLiteral("База: B")});
     TErrorShowWindow w3;
     w3.Fill(QStringLiteral("Главное"), withContext.Message(), &withContext.InfoContext());
     QCOMPARE(w3.Details(), QStringLiteral("Главное\r\n\r\nСбой\r\n\r\nПроцедура: P\r\nБаза: B\r\n"));
-    QCOMPARE(KvChild<QPlainTextEdit>(&w3, "Memo1")->toPlainText(),
-             QStringLiteral("Главное\n\nСбой\n\nПроцедура: P\nБаза: B\n"));
+    // The window shows the message under its main text; the details add what is not shown yet.
+    QCOMPARE(KvChild<QLabel>(&w3, "lblReason")->text(), QStringLiteral("Сбой"));
+    QCOMPARE(KvChild<QPlainTextEdit>(&w3, "Memo1")->toPlainText(), QStringLiteral("Процедура: P\nБаза: B\n"));
+
+    // The record of the error keeps the message whole, without the markers of its reason.
+    TErrorShowWindow w4;
+    w4.Fill(QStringLiteral("Главное"), QStringLiteral("~Нет связи~: timeout"), nullptr);
+    QCOMPARE(w4.Details(), QStringLiteral("Главное\r\n\r\nНет связи: timeout"));
+}
+
+// What the user reads without a click: the window's main text (the caller's headline, or the
+// reason the message marks) and under it the reason whole; the details behind "Подробно" hold
+// only what is not shown yet, never the main text again and never a "~" marker.
+void TestErrorWindow::reasonUnderTheMainText_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QString>("advanced");
+    QTest::addColumn<QString>("main");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("details");
+    const QString app = QStringLiteral("Ошибка при выполнении приложения.");
+    const QString method = QStringLiteral("Ошибка при запуске метода.");
+    QTest::newRow("wrong password") << app << "Неправильно указан пароль" << app << "Неправильно указан пароль" << "";
+    QTest::newRow("unknown user") << app << "Пользователь Петров не найден в системе" << app
+                                  << "Пользователь Петров не найден в системе" << "";
+    QTest::newRow("script error") << method
+                                  << "Ошибка при запуске метода.\rНазвание метода: TGridForm.Recount\rDivision by zero"
+                                  << method << "Название метода: TGridForm.Recount\nDivision by zero" << "";
+    QTest::newRow("lost connection") << app
+                                     << "~Соединение с базой данных потеряно~: Unable to complete network request to host"
+                                     << "Соединение с базой данных потеряно" << ""
+                                     << "Unable to complete network request to host";
+    QTest::newRow("refusal") << app << "~Такая запись уже есть: нарушена уникальность ключа~ (violation of PRIMARY KEY)"
+                             << "Такая запись уже есть: нарушена уникальность ключа" << "" << "violation of PRIMARY KEY";
+    QTest::newRow("server text on lines of its own")
+        << app << "~Не удалось подключиться к базе данных 'db': неверное имя пользователя или пароль~\r\nYour user name "
+                  "and password are not defined."
+        << "Не удалось подключиться к базе данных 'db': неверное имя пользователя или пароль" << ""
+        << "Your user name and password are not defined.";
+    QTest::newRow("reason inside the message") << method << "Сбой: ~Нет связи~" << "Нет связи" << "" << "Сбой: Нет связи";
+}
+
+void TestErrorWindow::reasonUnderTheMainText()
+{
+    QFETCH(QString, caller);
+    QFETCH(QString, advanced);
+    QFETCH(QString, details);
+    TErrorShowWindow w;
+    w.Fill(caller, advanced, nullptr);
+    QTEST(KvChild<QLabel>(&w, "Label1")->text(), "main");
+    auto* reason = KvChild<QLabel>(&w, "lblReason");
+    QTEST(reason->text(), "reason");
+    QCOMPARE(reason->isHidden(), reason->text().isEmpty());
+    auto* memo = KvChild<QPlainTextEdit>(&w, "Memo1");
+    QCOMPARE(memo->toPlainText(), details);
+    QCOMPARE(KvChild<QPushButton>(&w, "btnShowDetails")->isHidden(), details.isEmpty());
+    QVERIFY(!memo->toPlainText().contains(QLatin1Char('~')));
+    QVERIFY(!reason->text().contains(QLatin1Char('~')));
+}
+
+// A reason of several long lines is shown whole: its label holds all of its lines, and the
+// buttons and the details start below it.
+void TestErrorWindow::longReasonFitsTheWindow()
+{
+    QStringList lines;
+    for (int i = 0; i < 6; ++i)
+        lines << QStringLiteral("Строка %1 причины, довольно длинная, чтобы перенестись на следующую строку окна").arg(i);
+    const QStringList context{QStringLiteral("Процедура: P")};
+    TErrorShowWindow w;
+    w.Fill(QStringLiteral("Ошибка при выполнении приложения."), lines.join(QStringLiteral("\r")), &context);
+    w.show();
+    auto* reason = KvChild<QLabel>(&w, "lblReason");
+    QVERIFY(!reason->isHidden());
+    QCOMPARE(reason->text(), lines.join(QLatin1Char('\n')));
+    QVERIFY(reason->height() >= reason->heightForWidth(reason->width()));
+    QVERIFY(reason->geometry().bottom() < KvChild<QWidget>(&w, "pnlButtons")->y());
+    KvChild<QPushButton>(&w, "btnShowDetails")->click();
+    auto* memo = KvChild<QPlainTextEdit>(&w, "Memo1");
+    QVERIFY(memo->y() > reason->geometry().bottom());
+    QVERIFY(memo->geometry().bottom() < KvChild<QWidget>(&w, "pnlButtons")->y());
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Процедура: P\n"));
+
+    // A message of many lines shows its first dozen under the main text, and whole in the details.
+    QStringList many;
+    for (int i = 0; i < 20; ++i)
+        many << QStringLiteral("строка %1").arg(i);
+    TErrorShowWindow w2;
+    w2.Fill(QStringLiteral("Главное"), many.join(QStringLiteral("\r\n")), nullptr);
+    QCOMPARE(KvChild<QLabel>(&w2, "lblReason")->text(), QStringList(many.mid(0, 12)).join(QLatin1Char('\n')) + QStringLiteral("\n…"));
+    QCOMPARE(KvChild<QPlainTextEdit>(&w2, "Memo1")->toPlainText(), many.join(QLatin1Char('\n')));
 }
 
 void TestErrorWindow::detailsToggle()
 {
     TErrorShowWindow w;
-    w.Fill(QStringLiteral("Главное"), QStringLiteral("Подробности"), nullptr);
+    w.Fill(QStringLiteral("Главное"), QStringLiteral("~Нет связи~: сервер не отвечает\r\nстрока 2\r\nстрока 3"), nullptr);
     auto* memo = KvChild<QPlainTextEdit>(&w, "Memo1");
     auto* details = KvChild<QPushButton>(&w, "btnShowDetails");
     QCOMPARE(w.size(), QSize(485, 199));
@@ -120,8 +213,8 @@ void TestErrorWindow::longDetailsScroll()
     for (int i = 0; i < 37; ++i)
         lines << QStringLiteral("строка %1").arg(i);
     TErrorShowWindow w;
-    w.Fill(QStringLiteral("Главное"), lines.join(QStringLiteral("\r\n")), nullptr);
-    QCOMPARE(w.DetailLineCount(), 39);
+    w.Fill(QStringLiteral("Главное"), QStringLiteral("~Сбой~\r\n") + lines.join(QStringLiteral("\r\n")), nullptr);
+    QCOMPARE(w.DetailLineCount(), 37);
     KvChild<QPushButton>(&w, "btnShowDetails")->click();
     auto* memo = KvChild<QPlainTextEdit>(&w, "Memo1");
     QCOMPARE(memo->height(), 300);

@@ -10,6 +10,8 @@
 #include "framework/testsupport/TestSupport.h"
 
 #include <QCalendarWidget>
+#include <QTableView>
+#include "foundation/controls/KvComPanel.h"
 #include <QComboBox>
 #include <QTimeEdit>
 #include <QLineEdit>
@@ -49,6 +51,7 @@ private slots:
     void formRefusesBadDate();
     void calendarKeysAndLists();
     void dateDialogExecute();
+    void calendarShowsEveryWeekInRussian();
     void rangeDialogExecute();
 };
 
@@ -442,6 +445,35 @@ void TestKvRangeDlg::dateDialogExecute()
     QVERIFY(dialog.Execute());
     QCOMPARE(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), dialog.Date()),
              QStringLiteral("14.08.2023 13:45:21"));
+}
+
+// The calendar names the days of the week in Russian, and all six week rows of a month stand
+// above the button panel, each cell as high as its text.
+void TestKvRangeDlg::calendarShowsEveryWeekInRussian()
+{
+    TfrmCalendar form;
+    form.SetDate(At(2026, 3, 31)); // March 2026 spans six weeks from Monday
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* calendar = KvChild<TCustomCalendar>(&form, "Calendar");
+    auto* view = calendar->findChild<QTableView*>();
+    QVERIFY(view);
+    QStringList days;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        days << view->model()->index(0, c).data().toString();
+    QCOMPARE(days.first().toLower(), QStringLiteral("пн"));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QVERIFY2(!days.join(' ').contains(latin), qPrintable(days.join(' ')));
+    const int lastRow = view->model()->rowCount() - 1;
+    const QModelIndex last = view->model()->index(lastRow, view->model()->columnCount() - 1);
+    QCOMPARE(last.data().toString(), QStringLiteral("5")); // 5 April closes the sixth week
+    const QRect cell = view->visualRect(last);
+    QVERIFY(cell.height() >= view->fontMetrics().height());
+    QVERIFY2(cell.bottom() < view->viewport()->height(), "the last week lies inside the calendar");
+    const QPoint bottomInForm = view->viewport()->mapTo(&form, cell.bottomLeft());
+    auto* panel = KvChild<TKvComPanel>(&form, "ComPanel");
+    QVERIFY(panel);
+    QVERIFY2(bottomInForm.y() < panel->y(), "the button panel leaves the last week visible");
 }
 
 void TestKvRangeDlg::rangeDialogExecute()

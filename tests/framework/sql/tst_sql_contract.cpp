@@ -13,6 +13,8 @@
 #include "framework/db/sql/SqlError.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
+#include "framework/db/qtsql/QtSqlConnection.h"
+#include "PgTestDatabase.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/ui/DBGridDelegate.h"
 #include "framework/ui/DBGridLink.h"
@@ -97,6 +99,8 @@ private slots:
     void tableWindow();
     void textOfAnExpression();
     void lostConnectionAndReconnect();
+    void connectFailuresInWords_data();
+    void connectFailuresInWords();
 
 private:
     // Commits rows written through the driver so that the data-set connection sees them.
@@ -954,6 +958,45 @@ void TSqlContractTest::lostConnectionAndReconnect()
     QCOMPARE(q->Fields(0)->AsInteger(), 1);
     q->Close();
     own->DropDataSetConnection();
+}
+
+// A connection PostgreSQL refuses says why in Russian first, marked as the reason; libpq's own
+// words follow on the next line.
+void TSqlContractTest::connectFailuresInWords_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("wrong password") << "password" << msg::SqlConnectLogin;
+    QTest::newRow("no such database") << "database" << msg::SqlConnectNoDatabase;
+    QTest::newRow("no server on the port") << "port" << msg::SqlConnectNoServer;
+}
+
+void TSqlContractTest::connectFailuresInWords()
+{
+    if (!FBackend->Name().startsWith(QLatin1String("PostgreSQL")))
+        QSKIP("the reasons of a refused connection are checked on the server back ends");
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    TPgServer server;
+    QString why;
+    QVERIFY2(TPgServer::Shared(server, &why), qPrintable(why));
+    QString database = QStringLiteral("postgres");
+    if (fault == QLatin1String("password"))
+        server.Password += QStringLiteral("x");
+    else if (fault == QLatin1String("database"))
+        database = QStringLiteral("kv_no_such_database");
+    else
+        server.Port = QStringLiteral("1");
+    TQtSqlConnection c(TQtSqlConnection::skODBC, server.ConnectionString(database));
+    try {
+        c.Open();
+        QFAIL("the connection opened");
+    } catch (const EDatabaseError& e) {
+        const QString head = QStringLiteral("~") + msg::SqlCannotConnect.arg(QString()).section(QLatin1Char('\''), 0, 0);
+        QVERIFY2(e.Message().startsWith(head), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral(": ") + reason + QStringLiteral("~\n")), qPrintable(e.Message()));
+        QVERIFY2(!e.Message().contains(server.Password), "the password is not shown");
+    }
 }
 
 int main(int argc, char** argv)

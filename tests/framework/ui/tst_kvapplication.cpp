@@ -5,6 +5,9 @@
 #include "framework/ui/QtDialogService.h"
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QDoubleSpinBox>
+#include <QTableView>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QIcon>
@@ -69,6 +72,26 @@ private slots:
         // Qt's Russian translation leaves "OK" in Latin letters; the programs say "ОК".
         QCOMPARE(texts, (QStringList{"Закрыть", "ОК", "Отмена", "Применить"}));
         QVERIFY(!QIcon::fromTheme(QStringLiteral("document-save")).isNull());
+    }
+
+    // Qt's own widgets follow the Russian locale whatever the desktop's: a calendar names the days
+    // of the week and the months in Russian, numbers are written with a decimal comma.
+    void qtWidgetsFollowTheRussianLocale()
+    {
+        QCOMPARE(QLocale().language(), QLocale::Russian);
+        QCalendarWidget calendar;
+        calendar.setSelectedDate(QDate(2026, 3, 1));
+        auto* view = calendar.findChild<QTableView*>();
+        QVERIFY(view);
+        QStringList days;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            days << view->model()->index(0, c).data().toString();
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        QVERIFY2(!days.join(' ').contains(latin), qPrintable(days.join(' ')));
+        QVERIFY2(days.join(' ').contains(QStringLiteral("вт"), Qt::CaseInsensitive), qPrintable(days.join(' ')));
+        QDoubleSpinBox spin;
+        spin.setValue(1.5);
+        QCOMPARE(spin.text(), QStringLiteral("1,50"));
     }
 
     void qtMessageBoxAnswers_data()
