@@ -1,5 +1,6 @@
 #include "foundation/KvUtils.h"
 
+#include "framework/platform/PrivateFolder.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Published.h"
 #include "framework/platform/Paths.h"
@@ -733,7 +734,9 @@ QString KvGetWindowsPath(int CSIDL)
     default:
         return QString();
     }
-    if (!QDir().mkpath(path))
+    // The user's own data folder is the user's alone.
+    const bool own = (CSIDL & 0xFF) == 0x1A || (CSIDL & 0xFF) == 0x1C || ((CSIDL & 0xFF) == 0x23 && path == SpecialFolder(sfUserAppData));
+    if (!(own ? KvMakeUserFolder(path) : QDir().mkpath(path)))
         return QString();
     return path;
 }
