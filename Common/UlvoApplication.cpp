@@ -1,5 +1,6 @@
 #include "Common/UlvoApplication.h"
 
+#include "framework/platform/PrivateFolder.h"
 #include "Common/CommonProcedures.h"
 #include "Common/KvBitmapsBin.h"
 #include "Common/KvCommandLine.h"
@@ -165,8 +166,11 @@ void TKvUlvoApplication::Prepare()
 
     FPlatformAppDataDir = AsFolder(KvGetApplicationData() + QStringLiteral("zentrel"));
     FPlatformCommonAppDataDir = AsFolder(KvGetCommonApplicationData() + QStringLiteral("zentrel"));
-    QDir().mkpath(FPlatformAppDataDir);
-    QDir().mkpath(FPlatformCommonAppDataDir);
+    // The user's own folder is the user's alone; an all-users folder elsewhere is the system
+    // administrator's to set up.
+    KvMakeUserFolder(FPlatformAppDataDir);
+    if (FPlatformCommonAppDataDir != FPlatformAppDataDir)
+        QDir().mkpath(FPlatformCommonAppDataDir);
     FPlatformLocalFile = FPlatformCommonAppDataDir + QStringLiteral("platform.ini");
 
     QString remote = GetRemotePath(FPlatformLocalFile);
@@ -238,7 +242,7 @@ void TKvUlvoApplication::PrepareDirs()
 {
     const QString local = AppLocalDir();
     for (const char* sub : {"parameters", "temp", "log"})
-        QDir().mkpath(local + QLatin1String(sub));
+        KvMakeUserFolder(local + QLatin1String(sub));
     if (CopyReports) {
         QStringList failed;
         KvDeleteFiles(local + QStringLiteral("parameters/"), QStringLiteral("*.report"), &failed);

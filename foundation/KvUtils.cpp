@@ -1,6 +1,7 @@
 #include "foundation/KvUtils.h"
 
 #include "framework/core/DialogService.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Published.h"
 #include "framework/db/bde/Session.h"
@@ -737,7 +738,9 @@ QString KvGetWindowsPath(int CSIDL)
     default:
         return QString();
     }
-    if (!QDir().mkpath(path))
+    // The user's own data folder is the user's alone.
+    const bool own = (CSIDL & 0xFF) == 0x1A || (CSIDL & 0xFF) == 0x1C || ((CSIDL & 0xFF) == 0x23 && path == SpecialFolder(sfUserAppData));
+    if (!(own ? KvMakeUserFolder(path) : QDir().mkpath(path)))
         return QString();
     return path;
 }

@@ -1,5 +1,6 @@
 #include "foundation/TsReg.h"
 
+#include "framework/platform/PrivateFolder.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
 #include "framework/core/Exception.h"
@@ -87,7 +88,7 @@ bool TTsRegistry::EnsureKey() const
     const QString file = AppKeyFile();
     if (QFile::exists(file))
         return true;
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+    if (!KvMakeUserFolder(QFileInfo(file).absolutePath()))
         return false;
     QFile f(file);
     return f.open(QIODevice::WriteOnly);

@@ -68,18 +68,30 @@ int KvRemoveStaleScratch(const QString& ATarget)
 {
     const QFileInfo target(ATarget);
     const QDir dir = target.absoluteDir();
-    const QString prefix = QStringLiteral(".") + target.fileName() + kScratchMark;
     int removed = 0;
-    const QStringList names = dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    // A scratch name made from a scratch name (".<.name.kvtmp-…>.kvtmp-…", which earlier versions
+    // made) belongs to the same target: each step of the name is followed back to it.
+    const QStringList names = dir.entryList({QStringLiteral(".*") + kScratchMark + QLatin1Char('*')},
+                                            QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
-        const QRegularExpressionMatch m = ScratchPattern().match(name);
-        if (!m.hasMatch() || m.captured(1) != target.fileName())
+        QString step = name;
+        bool living = false, ours = false;
+        for (int depth = 0; depth < 8; ++depth) {
+            const QRegularExpressionMatch m = ScratchPattern().match(step);
+            if (!m.hasMatch())
+                break;
+            living = living || ProcessLives(m.captured(2).toLongLong());
+            step = m.captured(1);
+            if (step == target.fileName()) {
+                ours = true;
+                break;
+            }
+        }
+        if (!ours || living)
             continue;
         const QByteArray path = QFile::encodeName(dir.filePath(name));
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
-            continue;
-        if (ProcessLives(m.captured(2).toLongLong()))
             continue;
         if (::unlink(path.constData()) == 0)
             ++removed;

@@ -67,6 +67,28 @@ QString KvPrivateFolder(const QString& AName)
     return fresh + QLatin1Char('/');
 }
 
+bool KvMakeUserFolder(const QString& APath)
+{
+    if (APath.isEmpty())
+        return false;
+    const QString path = QDir::cleanPath(QDir(APath).absolutePath());
+    // From the top down: each missing folder is made and given its mode, which mkdir(2) would
+    // have cut by the umask (and a permissive umask must not widen).
+    qsizetype from = 1;
+    while (from <= path.size()) {
+        qsizetype slash = path.indexOf(QLatin1Char('/'), from);
+        if (slash < 0)
+            slash = path.size();
+        const QByteArray part = QFile::encodeName(path.left(slash));
+        if (::mkdir(part.constData(), 0700) == 0)
+            ::chmod(part.constData(), 0700);
+        else if (errno != EEXIST)
+            return false;
+        from = slash + 1;
+    }
+    return QFileInfo(path).isDir();
+}
+
 bool KvCreateStoreFile(const QString& APath)
 {
     const QByteArray native = QFile::encodeName(APath);

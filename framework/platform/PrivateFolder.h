@@ -12,6 +12,11 @@
 // folder can be made.
 QString KvPrivateFolder(const QString& AName);
 
+// Creates the folder APath of this user's own data (settings, logs, scratch) with the folders above
+// it that are missing, each readable and writable by this user alone (0700) whatever the umask;
+// folders that exist already are left as they are. False when APath is not a folder at the end.
+bool KvMakeUserFolder(const QString& APath);
+
 // True when APath is a real folder (not a link) owned by this user with no rights for anyone else.
 bool KvIsPrivateFolder(const QString& APath);
 

@@ -1,6 +1,12 @@
 #include "framework/platform/SystemErrors.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -17,8 +23,9 @@ const QList<std::pair<int, const char*>>& Causes()
         {EEXIST, "файл уже существует"},
         {ENOTDIR, "часть пути не является папкой"},
         {EISDIR, "это папка, а не файл"},
-        {ENOSPC, "нет места на диске"},
-        {EDQUOT, "превышена квота диска"},
+        // A full disk and a used-up quota are the same to the user: the file does not fit.
+        {ENOSPC, "Недостаточно места на диске"},
+        {EDQUOT, "Недостаточно места на диске"},
         {EROFS, "диск доступен только для чтения"},
         {EBUSY, "файл или устройство заняты"},
         {ETXTBSY, "файл занят"},
@@ -80,9 +87,32 @@ QString KvSystemErrorText(int AErrno)
     return QStringLiteral("системная ошибка %1").arg(AErrno);
 }
 
+bool KvDiskIsFull(const QString& APath)
+{
+    QString path = QFileInfo(APath).absoluteFilePath();
+    while (!path.isEmpty() && !QFileInfo::exists(path) && path != QLatin1String("/"))
+        path = QFileInfo(path).absolutePath();
+    struct statvfs fs {};
+    if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &fs) != 0 || fs.f_blocks == 0)
+        return false;
+    // root may take the blocks kept for it too.
+    return (::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) == 0;
+}
+
+QString KvWriteErrorCause(const QString& AFile, const QString& AReason)
+{
+    if (KvDiskIsFull(AFile))
+        return KvSystemErrorText(ENOSPC);
+    return KvSystemErrorText(AReason);
+}
+
 QString KvSystemErrorText(const QString& AText)
 {
     const QString text = AText.trimmed();
+    // A library's longer text that names a full disk ("Write error: No space left on device").
+    for (const int full : {ENOSPC, EDQUOT})
+        if (text.contains(QString::fromLocal8Bit(std::strerror(full)), Qt::CaseInsensitive))
+            return KvSystemErrorText(full);
     for (const auto& [code, words] : Causes())
         if (text.compare(QString::fromLocal8Bit(std::strerror(code)), Qt::CaseInsensitive) == 0)
             return QString::fromUtf8(words);

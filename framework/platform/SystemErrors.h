@@ -4,8 +4,19 @@
 #include <QString>
 
 // The cause of the error number AErrno ("нет доступа", "нет такого файла или папки", ...); an
-// unknown number gives "системная ошибка N".
+// unknown number gives "системная ошибка N". A full disk (or quota) is "Недостаточно места на
+// диске", the one text every writer gives for it.
 QString KvSystemErrorText(int AErrno);
+
+// The cause of a failed write of AFile as a library named it (AReason, in English or Russian), in
+// the users' words: when the disk that holds AFile has no room left for this user, the cause is
+// "Недостаточно места на диске" whatever the library said ("Zip generic error ZIP_ERRNO", "database
+// or disk is full", Qt's "Unknown error").
+QString KvWriteErrorCause(const QString& AFile, const QString& AReason);
+
+// True when the file system that holds APath (or the nearest folder above it that exists) has
+// no block left that this user may take.
+bool KvDiskIsFull(const QString& APath);
 
 // The cause a library reported in English (QFile::errorString(), strerror()), in Russian when it is
 // one of the system's causes or a known text of Qt; any other text is kept as it is.

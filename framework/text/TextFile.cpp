@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <unistd.h>
+
 #include "framework/platform/FileReplace.h"
 
 QString ReadTextFile(const QString& path, TTextEncoding encoding)
@@ -46,8 +49,12 @@ bool CommitSaveFile(QSaveFile& file, QString& error)
 {
     // QSaveFile buffers small writes and its commit() renames even when the final flush failed,
     // which replaced a file with an empty one on a full disk: flush and check before committing.
+    // A write the disk took only in part leaves Qt without a cause ("Unknown error"): the
+    // system's own is taken then.
+    errno = 0;
     if (!file.flush() || file.error() != QFileDevice::NoError) {
-        error = KvSystemErrorText(file.errorString());
+        const int cause = errno;
+        error = cause != 0 ? KvSystemErrorText(cause) : KvSystemErrorText(file.errorString());
         file.cancelWriting(); // the temporary file goes with `file`; the old file is left as it was
         return false;
     }
@@ -66,8 +73,23 @@ bool TryWriteFileAtomic(const QString& path, const QByteArray& bytes, QString& e
         return false;
     }
     KvTakeRights(path, file.handle()); // the new version keeps the old one's mode and group
-    if (file.write(bytes) != bytes.size()) {
-        error = KvSystemErrorText(file.errorString());
+    // Written to the descriptor itself, so that a failure keeps the system's cause (a full disk).
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(file.handle(), data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = KvSystemErrorText(n < 0 ? errno : EIO);
+            file.cancelWriting();
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    if (::fsync(file.handle()) != 0) {
+        error = KvSystemErrorText(errno);
         file.cancelWriting();
         return false;
     }

@@ -38,6 +38,7 @@ kv_test(tst_kvmessages SOURCES ${KV_TEST_DIR}/tst_kvmessages.cpp ${KV_TEST_DIR}/
 target_compile_definitions(tst_kvmessages PRIVATE KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql"
   KV_FB_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/firebird/server.sh")
 kv_test(tst_fulldisk SOURCES ${KV_TEST_DIR}/tst_fulldisk.cpp LIBS kvcommon kvframework_testsupport)
+target_compile_definitions(tst_fulldisk PRIVATE KV_ACCESS_FIXTURES="${KV_ACCESS_FIXTURES_DIR}")
 kv_test(tst_storerights SOURCES ${KV_TEST_DIR}/tst_storerights.cpp LIBS kvcommon kvframework_testsupport)
 kv_fuzzer(fuzz_configfiles SOURCES ${KV_TEST_DIR}/fuzz_configfiles.cpp LIBS kvcommon)
 kv_test(tst_kvaccessmigration SOURCES ${KV_TEST_DIR}/tst_kvaccessmigration.cpp LIBS kvcommon kvframework_testsupport)

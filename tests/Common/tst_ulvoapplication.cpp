@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 void WriteRaw(const QString& path, const QString& text)
@@ -89,6 +91,25 @@ private slots:
         QCOMPARE(Application()->Title(), QStringLiteral("framework title"));
         QCOMPARE(app->Host(), QStringLiteral("testhost"));
         QVERIFY(app->AbleChangeRemote);
+    }
+
+    // The per-user data folder and those Prepare makes in it are the user's alone, even under a
+    // umask that would let every local user write there.
+    void userFoldersUnderPermissiveUmask()
+    {
+        auto app = NewApp();
+        const mode_t old = ::umask(0);
+        app->Prepare();
+        ::umask(old);
+        auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8) : QString();
+        };
+        QStringList folders{FUser, app->PlatformAppDataDir(), app->AppLocalDir()};
+        for (const char* sub : {"parameters", "temp", "log"})
+            folders << app->AppLocalDir() + QLatin1String(sub);
+        for (const QString& f : folders)
+            QVERIFY2(mode(f) == QLatin1String("700"), qPrintable(f + QLatin1Char(' ') + mode(f)));
     }
 
     void prepareWithRemoteSwitch()

@@ -154,17 +154,24 @@ struct TTableDefDeleter {
 };
 using TTableDefPtr = std::unique_ptr<MdbTableDef, TTableDefDeleter>;
 
+// The file a message names for a scratch file: the file it is made for.
+QString Shown(const QString& file)
+{
+    const QString target = KvScratchTarget(file);
+    return QDir::toNativeSeparators(target.isEmpty() ? file : target);
+}
+
 // The SQLite database being written.
 class TSqliteOut {
 public:
-    explicit TSqliteOut(const QString& file)
+    explicit TSqliteOut(const QString& file) : FFile(file)
     {
         const QByteArray path = file.toUtf8();
         if (sqlite3_open_v2(path.constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
             const QString why = FDb ? Utf8(sqlite3_errmsg(FDb)) : QString();
             sqlite3_close(FDb);
             FDb = nullptr;
-            throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(file), why));
+            throw EDatabaseError(msg::AccessWrite.arg(Shown(file), KvWriteErrorCause(file, why)));
         }
         Exec(QStringLiteral("PRAGMA journal_mode=OFF"));
         Exec(QStringLiteral("PRAGMA synchronous=OFF"));
@@ -185,12 +192,24 @@ public:
         if (sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
             const QString why = err ? Utf8(err) : QString();
             sqlite3_free(err);
+            FailedWrite();
             throw EDatabaseError(msg::SqlError.arg(why), sql);
         }
     }
     sqlite3* Db() const { return FDb; }
 
+    // Raises the error of a write the disk could not take (full, or no room for this user), as
+    // every writer names it; returns for any other error.
+    void FailedWrite() const
+    {
+        const int code = sqlite3_errcode(FDb);
+        const int system = sqlite3_system_errno(FDb);
+        if (code == SQLITE_FULL || system == ENOSPC || system == EDQUOT || KvDiskIsFull(FFile))
+            throw EDatabaseError(msg::AccessWrite.arg(Shown(FFile), KvSystemErrorText(ENOSPC)));
+    }
+
 private:
+    QString FFile;
     sqlite3* FDb = nullptr;
 };
 
@@ -567,6 +586,7 @@ void CopyTable(TMdb& mdb, MdbCatalogEntry* entry, TSqliteOut& out, const QString
             throw EDatabaseError(msg::AccessRow.arg(QDir::toNativeSeparators(file), tableName).arg(row).arg(e.Why));
         }
         if (sqlite3_step(st.St) != SQLITE_DONE) {
+            out.FailedWrite();
             // MS Access keeps a unique index unique: a key given twice comes from damage.
             const int code = sqlite3_extended_errcode(out.Db());
             if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
@@ -696,6 +716,95 @@ void CheckCatalogue(TMdb& mdb, const QString& file, qint64 pageSize)
         Damaged(file, QStringLiteral("в списке объектов прочитано строк %1 из %2").arg(qMax<qint64>(rows, 0)).arg(declared));
 }
 
+// Whether a table's name is one MS Access gives its own tables ("MSys…", and "f_<GUID>_Data", the
+// hidden data of multi-valued and attachment columns): 1 yes, 0 no, -1 either ("~…", temporary
+// tables, which Access may keep as system tables or not).
+int SystemTableName(const QString& name)
+{
+    static const QRegularExpression complexData(QStringLiteral("^f_[0-9A-F]{32}_Data$"), QRegularExpression::CaseInsensitiveOption);
+    if (name.startsWith(QLatin1Char('~')))
+        return -1;
+    return name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive) || complexData.match(name).hasMatch() ? 1 : 0;
+}
+
+// The catalogue row of each table against what else the file holds, since a catalogue row whose
+// place, type, flags or name was changed still reads as a row:
+//   - every table definition in the file (a page of type 2 that no other one continues) belongs
+//     to exactly one table of the catalogue, and every table of the catalogue starts at one;
+//   - each table has a name, and its system flag agrees with its name;
+//   - where the file keeps the navigation pane's own list of objects (Jet 4 and ACE), a table
+//     listed there under its number has the same name there.
+void CheckTableDefinitions(TMdb& mdb, const QString& file)
+{
+    MdbHandle* h = mdb.Handle();
+    const qint64 pageSize = h->fmt->pg_size;
+    const qint64 pages = QFileInfo(file).size() / pageSize;
+    std::vector<bool> definition(size_t(pages), false), continued(size_t(pages), false);
+    for (qint64 pg = 1; pg < pages; ++pg) {
+        if (mdb_read_pg(h, (unsigned long)pg) != pageSize)
+            Damaged(file, QStringLiteral("страница %1 не читается").arg(pg));
+        if (h->pg_buf[0] != 0x02 || h->pg_buf[1] != 0x01)
+            continue;
+        definition[size_t(pg)] = true;
+        const quint32 next = mdb_get_int32(h->pg_buf, 4);
+        if (next != 0 && qint64(next) < pages)
+            continued[size_t(next)] = true;
+    }
+    std::vector<MdbCatalogEntry*> owner(size_t(pages), nullptr);
+    MdbCatalogEntry* navigation = nullptr;
+    for (MdbCatalogEntry* e : mdb.Tables(false)) {
+        const QString name = Utf8(e->object_name);
+        const size_t pg = size_t(e->table_pg); // within the file: CheckCatalogue saw to it
+        if (name.trimmed().isEmpty())
+            Damaged(file, QStringLiteral("у таблицы на странице %1 нет имени").arg(e->table_pg));
+        if (!definition[pg] || continued[pg])
+            Damaged(file, QStringLiteral("описание таблицы '%1' не найдено на странице %2").arg(name).arg(e->table_pg));
+        if (owner[pg])
+            Damaged(file, QStringLiteral("таблицы '%1' и '%2' описаны на одной странице %3")
+                              .arg(Utf8(owner[pg]->object_name), name)
+                              .arg(e->table_pg));
+        owner[pg] = e;
+        const int system = mdb_is_user_table(e) ? 0 : 1;
+        const int named = SystemTableName(name);
+        if (named >= 0 && system != named)
+            Damaged(file, system ? QStringLiteral("таблица '%1' отмечена как системная").arg(name)
+                                 : QStringLiteral("системная таблица '%1' отмечена как таблица пользователя").arg(name));
+        if (name == QLatin1String("MSysNavPaneObjectIDs"))
+            navigation = e;
+    }
+    for (qint64 pg = 1; pg < pages; ++pg)
+        if (definition[size_t(pg)] && !continued[size_t(pg)] && !owner[size_t(pg)])
+            Damaged(file, QStringLiteral("таблица со страницы %1 не найдена в списке таблиц").arg(pg));
+    if (!navigation)
+        return;
+
+    TTableDefPtr table(mdb_read_table(navigation));
+    if (!table || !mdb_read_columns(table.get()))
+        Damaged(file, QStringLiteral("не читается описание таблицы '%1'").arg(Utf8(navigation->object_name)));
+    std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1);
+    int idLength = 0, nameLength = 0, typeLength = 0;
+    if (mdb_bind_column_by_name(table.get(), const_cast<gchar*>("Id"), id.data(), &idLength) < 0
+        || mdb_bind_column_by_name(table.get(), const_cast<gchar*>("Name"), name.data(), &nameLength) < 0
+        || mdb_bind_column_by_name(table.get(), const_cast<gchar*>("Type"), type.data(), &typeLength) < 0)
+        Damaged(file, QStringLiteral("не читается описание таблицы '%1'").arg(Utf8(navigation->object_name)));
+    mdb_rewind_table(table.get());
+    qint64 row = 0;
+    while (mdb_fetch_row(table.get())) {
+        if (++row > qint64(table->num_rows))
+            break; // CountRows-like damage shows in the copy of the user's tables
+        if (QByteArray(type.data(), typeLength) != "1")
+            continue;
+        bool ok = false;
+        const qint64 number = QByteArray(id.data(), idLength).toLongLong(&ok);
+        if (!ok || number <= 0 || number >= pages || !owner[size_t(number)])
+            continue;
+        const QString listed = QString::fromUtf8(name.data(), nameLength);
+        const QString catalogued = Utf8(owner[size_t(number)]->object_name);
+        if (listed != catalogued)
+            Damaged(file, QStringLiteral("таблица '%1' записана в списке объектов как '%2'").arg(listed, catalogued));
+    }
+}
+
 // The reading side, run in the child process: libmdb reads ASource and the SQLite database
 // ATemp (an empty file) is written; ATableDone hears each table copied and its rows.
 TAccessConverter::TResult WriteDatabase(const QString& source, const QString& temp,
@@ -705,6 +814,7 @@ TAccessConverter::TResult WriteDatabase(const QString& source, const QString& te
     const qint64 pageSize = CheckSource(source);
     TMdb mdb(source);
     CheckCatalogue(mdb, source, pageSize);
+    CheckTableDefinitions(mdb, source);
     TAccessConverter::TResult result;
     TSqliteOut out(temp);
     out.Exec(QStringLiteral("BEGIN"));
@@ -955,6 +1065,19 @@ void CheckWritten(const QString& source, const QString& temp, const TAccessConve
     }
 }
 
+// Converts ASource into the scratch file ATemp (made for ATarget) and checks it: whole, checked
+// and on the disk.
+TAccessConverter::TResult WriteScratch(const QString& source, const QString& temp, const QString& target,
+                                       const TAccessConverter::TProgressFn& progress)
+{
+    TAccessConverter::TResult result = ReadInChild(source, temp, progress);
+    CheckWritten(source, temp, result);
+    if (!SyncFile(temp))
+        throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(target), KvWriteErrorCause(temp, KvSystemErrorText(errno))));
+    result.Converted = true;
+    return result;
+}
+
 } // namespace
 
 bool TAccessConverter::IsAccessFile(const QString& AFile)
@@ -982,18 +1105,16 @@ QString TAccessConverter::FormatName(const QString& AFile)
 TAccessConverter::TResult TAccessConverter::ConvertFile(const QString& ASource, const QString& ATarget,
                                                         const TProgressFn& AProgress)
 {
-    const qint64 pageSize = CheckSource(ASource);
-    Q_UNUSED(pageSize);
+    CheckSource(ASource);
     if (QFileInfo::exists(ATarget))
         throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), QStringLiteral("файл уже существует")));
 
+    // What a conversion killed half-way left beside the target goes now.
+    KvRemoveStaleScratch(ATarget);
     const QString temp = TemporaryBeside(ATarget);
     TResult result;
     try {
-        result = ReadInChild(ASource, temp, AProgress);
-        CheckWritten(ASource, temp, result);
-        if (!SyncFile(temp))
-            throw EDatabaseError(msg::AccessWrite.arg(QDir::toNativeSeparators(ATarget), QStringLiteral("fsync")));
+        result = WriteScratch(ASource, temp, ATarget, AProgress);
         // rename(2) would replace a target that appeared meanwhile; link(2) refuses it.
         if (::link(QFile::encodeName(temp).constData(), QFile::encodeName(ATarget).constData()) != 0) {
             const int err = errno;
@@ -1102,15 +1223,17 @@ TAccessConverter::TResult TAccessConverter::ConvertInPlace(const QString& AFile,
     // Under the lock no other conversion of this file runs: what a killed one left goes now.
     KvRemoveStaleScratch(AFile);
 
+    // Every scratch file of this operation is named after AFile, so that the cleaning above finds
+    // what a killed one left.
+    CheckSource(AFile);
     const QString converted = TemporaryBeside(AFile);
-    QFile::remove(converted); // ConvertFile wants a name that does not exist yet
     try {
-        result = ConvertFile(AFile, converted, AProgress);
+        result = WriteScratch(AFile, converted, AFile, AProgress);
         const QString kept = KeptName(AFile);
         if (!QFileInfo::exists(kept)) {
             // The original stays as it is under a second name; a copy where links are refused.
             if (::link(QFile::encodeName(AFile).constData(), QFile::encodeName(kept).constData()) != 0) {
-                const QString staged = TemporaryBeside(kept);
+                const QString staged = TemporaryBeside(AFile);
                 QFile::remove(staged);
                 if (!QFile::copy(AFile, staged) || !SyncFile(staged) || !QFile::rename(staged, kept)) {
                     QFile::remove(staged);

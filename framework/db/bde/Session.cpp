@@ -1,5 +1,6 @@
 #include "framework/db/bde/Session.h"
 
+#include "framework/platform/PrivateFolder.h"
 #include "framework/db/bde/Database.h"
 #include "framework/db/firebird/FbConnection.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
@@ -212,7 +213,7 @@ void TSession::SaveConfigFile()
         text += QStringLiteral("\r\n");
     }
     const QString name = ConfigFileName();
-    QDir().mkpath(QFileInfo(name).absolutePath());
+    KvMakeUserFolder(QFileInfo(name).absolutePath());
     const QByteArray bytes = TCp1251::Encode(text, name);
     QString error;
     if (!TryWriteFileAtomic(name, bytes, error))

@@ -8,6 +8,7 @@
 #include "framework/db/ado/AdoConnection.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/db/sql/SqlMessages.h"
+#include "framework/platform/FileReplace.h"
 #include "framework/platform/PrivateFolder.h"
 #include "framework/testsupport/TestSupport.h"
 
@@ -19,7 +20,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QUuid>
+#include <QtEndian>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -149,6 +152,9 @@ private slots:
     void inPlaceKeepsRightsAndClearsLeftovers();
     void damagedCopiesAreRefused_data();
     void damagedCopiesAreRefused();
+    void damagedCatalogueRowsAreRefused_data();
+    void damagedCatalogueRowsAreRefused();
+    void oneScratchNamePerConversion();
     void stopLeavesNothing();
     void limitsEndTheReading_data();
     void limitsEndTheReading();
@@ -451,8 +457,10 @@ void TAccessConverterTest::inPlaceKeepsRightsAndClearsLeftovers()
     const gid_t group = ::geteuid() == 0 ? 4242 : ::getegid();
     QVERIFY(::chown(QFile::encodeName(file).constData(), uid_t(-1), group) == 0);
     const QString stale = dir.filePath(QStringLiteral(".roles.mdb.kvtmp-999999-abcDEF")); // no such process
+    // A scratch name made from a scratch name, which earlier versions left.
+    const QString staleTwice = dir.filePath(QStringLiteral("..roles.mdb.kvtmp-999999-abcDEF.kvtmp-999999-ghiJKL"));
     const QString living = dir.filePath(QStringLiteral(".roles.mdb.kvtmp-%1-abcDEF").arg(::getpid()));
-    for (const QString& f : {stale, living}) {
+    for (const QString& f : {stale, staleTwice, living}) {
         QFile leftover(f);
         QVERIFY(leftover.open(QIODevice::WriteOnly));
     }
@@ -462,6 +470,7 @@ void TAccessConverterTest::inPlaceKeepsRightsAndClearsLeftovers()
     QCOMPARE(QString::number(st.st_mode & 07777, 8), QStringLiteral("660"));
     QCOMPARE(st.st_gid, group);
     QVERIFY(!QFileInfo::exists(stale));
+    QVERIFY(!QFileInfo::exists(staleTwice));
     QVERIFY(QFileInfo::exists(living));
 }
 
@@ -524,6 +533,113 @@ void TAccessConverterTest::damagedCopiesAreRefused()
     }
     QCOMPARE(KvFileHash(file), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+}
+
+namespace {
+
+// The offset of the catalogue (MSysObjects) row of the table whose definition starts at page
+// ATablePage: its number and its parent ("Tables", 0x0F000001) on a data page of the catalogue
+// (type 1, owned by page 2). -1 unless there is exactly one.
+qint64 CatalogueRow(const QByteArray& ABytes, qint64 APageSize, quint32 ATablePage)
+{
+    QByteArray key(8, '\0');
+    qToLittleEndian<quint32>(ATablePage, key.data());
+    qToLittleEndian<quint32>(0x0F000001u, key.data() + 4);
+    qint64 found = -1;
+    for (qint64 at = ABytes.indexOf(key); at >= 0; at = ABytes.indexOf(key, at + 1)) {
+        const qint64 page = at / APageSize * APageSize;
+        if (ABytes[page] != 0x01 || qFromLittleEndian<quint32>(ABytes.constData() + page + 4) != 2)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = at;
+    }
+    return found;
+}
+
+} // namespace
+
+void TAccessConverterTest::damagedCatalogueRowsAreRefused_data()
+{
+    // One byte of a table's catalogue row changed: the catalogue still reads all its rows, but a
+    // table would be lost, renamed, added or read from another table's pages. A catalogue row
+    // holds the table's number (its definition's page) at 0, its type at 8, its flags at 26 and
+    // its name from 30 (one byte a character in Jet 3, two in Jet 4 and ACE).
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("tablePage");
+    QTest::addColumn<int>("offset"); // within the row
+    QTest::addColumn<int>("was");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("Orders no longer a table (Jet 3)") << "nwind.mdb" << 449 << 8 << 0x01 << 0x05
+                                                      << "таблица со страницы 449 не найдена в списке таблиц";
+    QTest::newRow("Umsätze flagged as a system table (Jet 3)") << "nwind.mdb" << 753 << 29 << 0x00 << 0x80
+                                                               << "таблица 'Umsätze' отмечена как системная";
+    QTest::newRow("a system table flagged as the user's (Jet 3)")
+        << "nwind.mdb" << 215 << 26 << 0x02 << 0x00 << "системная таблица 'MSysIMEXSpecs' отмечена как таблица пользователя";
+    QTest::newRow("Categories read from the catalogue's pages (Jet 3)") << "nwind.mdb" << 23 << 0 << 0x17 << 0x02
+                                                                        << "описаны на одной странице 2";
+    QTest::newRow("DateTest renamed DateTYst (Jet 4)") << "DateTestDatabase.mdb" << 18 << 40 << int('e') << int('Y')
+                                                       << "таблица 'DateTest' записана в списке объектов как 'DateTYst'";
+    QTest::newRow("Asset Items no longer a table (ACE)") << "ASampleDatabase.accdb" << 42 << 8 << 0x01 << 0x05
+                                                         << "таблица со страницы 42 не найдена в списке таблиц";
+}
+
+void TAccessConverterTest::damagedCatalogueRowsAreRefused()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, tablePage);
+    QFETCH(int, offset);
+    QFETCH(int, was);
+    QFETCH(int, value);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("data.mdb"));
+    QVERIFY(KvCopyAccessFixture(fixture, file));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray bytes = f.readAll();
+        const qint64 row = CatalogueRow(bytes, fixture == QLatin1String("nwind.mdb") ? 2048 : 4096, quint32(tablePage));
+        QVERIFY2(row >= 0, "the table's catalogue row is not where it was");
+        QCOMPARE(int(quint8(bytes[row + offset])), was);
+        f.seek(row + offset);
+        f.write(QByteArray(1, char(value)));
+    }
+    const QByteArray before = KvFileHash(file);
+    try {
+        const auto r = TAccessConverter::ConvertInPlace(file);
+        QFAIL(qPrintable(QStringLiteral("converted: %1").arg(r.Tables.join(QStringLiteral(", ")))));
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("повреждённая или неполная база данных MS Access")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(why), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("файл не изменён")), qPrintable(e.Message()));
+    }
+    QCOMPARE(KvFileHash(file), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.mdb")});
+}
+
+// A conversion in place writes its scratch files under names made from the file's own, which the
+// cleaning of the next conversion recognises; never a scratch name made from a scratch name.
+void TAccessConverterTest::oneScratchNamePerConversion()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("roles.mdb"));
+    QVERIFY(KvCopyAccessFixture(QStringLiteral("nwind.mdb"), file));
+    QSet<QString> seen;
+    QVERIFY(TAccessConverter::ConvertInPlace(file, [&](const TAccessConverter::TProgress&) {
+                for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                    seen.insert(name);
+                return true;
+            }).Converted);
+    seen.remove(QStringLiteral("roles.mdb"));
+    seen.remove(QStringLiteral("roles.mdb.lock"));
+    QVERIFY(!seen.isEmpty()); // the conversion's own scratch file
+    for (const QString& name : seen)
+        QVERIFY2(KvScratchTarget(dir.filePath(name)) == file, qPrintable(name));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, (QStringList{QStringLiteral("roles.mdb"), QStringLiteral("roles.mdb.access")}));
 }
 
 void TAccessConverterTest::stopLeavesNothing()

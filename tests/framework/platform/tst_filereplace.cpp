@@ -122,8 +122,12 @@ private slots:
         QCOMPARE(KvScratchTarget(dir.filePath(QStringLiteral(".data.csv.abcDEF.part"))), QString());
 
         // Process 999999 is above Linux's usual pid_max: none that lives.
-        const QStringList stale{QStringLiteral(".data.csv.kvtmp-999999-abcDEF.part"), QStringLiteral(".data.csv.kvtmp-999999-x1y2z3")};
+        const QStringList stale{QStringLiteral(".data.csv.kvtmp-999999-abcDEF.part"), QStringLiteral(".data.csv.kvtmp-999999-x1y2z3"),
+                                // a scratch name made from a scratch name
+                                QStringLiteral("..data.csv.kvtmp-999999-abcDEF.kvtmp-999999-x1y2z3")};
         const QStringList kept{QStringLiteral(".data.csv.kvtmp-%1-abcDEF.part").arg(::getpid()), // a living process
+                               QStringLiteral("..data.csv.kvtmp-%1-abcDEF.kvtmp-999999-x1y2z3").arg(::getpid()),
+                               QStringLiteral("..other.csv.kvtmp-999999-abcDEF.kvtmp-999999-x1y2z3"),
                                QStringLiteral(".other.csv.kvtmp-999999-abcDEF.part"),            // another target's
                                QStringLiteral(".data.csv.999999.part"),                           // not a scratch name
                                QStringLiteral("data.csv")};
@@ -133,7 +137,7 @@ private slots:
             Write(dir.filePath(QStringLiteral(".data.csv.kvtmp-999998-abcDEF.part")), QByteArray());
             QVERIFY(::chown(QFile::encodeName(dir.filePath(QStringLiteral(".data.csv.kvtmp-999998-abcDEF.part"))).constData(), 65534, 65534) == 0);
         }
-        QCOMPARE(KvRemoveStaleScratch(target), 2);
+        QCOMPARE(KvRemoveStaleScratch(target), 3);
         QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral(".data.csv.kvtmp-999998-abcDEF.part"));
         QStringList expected = kept;

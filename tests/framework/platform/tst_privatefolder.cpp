@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -28,6 +29,41 @@ private slots:
         f.close();
         QCOMPARE(KvPrivateFolder(QStringLiteral("Vantrel")), fixed);
         QVERIFY(QFile::exists(fixed + QStringLiteral("kept.txt")));
+    }
+
+    // A folder of the user's own data is the user's alone whatever the umask (000 would give every
+    // local user the right to plant files in it); a folder that exists is left as it is.
+    void userFolderWhateverTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("umask 000") << 0;
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 0177") << 0177;
+    }
+    void userFolderWhateverTheUmask()
+    {
+        QFETCH(int, mask);
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0755) == 0);
+        const QString folder = shared + QStringLiteral("/data/zentrel/_local");
+        const mode_t old = ::umask(mode_t(mask));
+        const bool made = KvMakeUserFolder(folder);
+        ::umask(old);
+        QVERIFY(made);
+        auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_mode & 07777, 8) : QString();
+        };
+        for (const QString& f : {shared + QStringLiteral("/data"), shared + QStringLiteral("/data/zentrel"), folder})
+            QCOMPARE(mode(f), QStringLiteral("700"));
+        QCOMPARE(mode(shared), QStringLiteral("755"));
+        QVERIFY(KvMakeUserFolder(folder)); // there already
+        QFile plain(dir.filePath(QStringLiteral("file")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QVERIFY(!KvMakeUserFolder(dir.filePath(QStringLiteral("file"))));
     }
 
     void plantedNameNotUsed_data()

@@ -18,7 +18,8 @@ private slots:
         QTest::addColumn<QString>("words");
         QTest::newRow("permission") << EACCES << "нет доступа";
         QTest::newRow("missing") << ENOENT << "нет такого файла или папки";
-        QTest::newRow("disk full") << ENOSPC << "нет места на диске";
+        QTest::newRow("disk full") << ENOSPC << "Недостаточно места на диске";
+        QTest::newRow("quota") << EDQUOT << "Недостаточно места на диске";
         QTest::newRow("read-only disk") << EROFS << "диск доступен только для чтения";
     }
     void causes()
