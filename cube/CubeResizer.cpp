@@ -95,6 +95,14 @@ void TCubeResizer::resizeEvent(QResizeEvent* event)
     ApplyShape();
 }
 
+void TCubeResizer::moveEvent(QMoveEvent* event)
+{
+    // Moved by anything but itself, the grip goes back to its corner.
+    if (!FInternalMove)
+        UpdatePosition();
+    QWidget::moveEvent(event);
+}
+
 bool TCubeResizer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && !FInternalMove)

@@ -554,32 +554,13 @@ void TKvDBCube::RunPreferTune(QObject*)
     QStringList lines;
     for (int i = 0; i < FPreferList.Count(); ++i)
         lines << FPreferList.Strings(i);
-    const int before = lines.size();
     TKvStringsDialog dlg(this);
     dlg.SetOptions(TKvModifyOptions(moChoose) | moAdd | moEdit | moDelete);
     int index = -1;
     if (!dlg.ChooseString(index, lines, QStringLiteral("Выберите название")))
         return;
-    if (lines.size() == before) {
-        // Renames only: the layouts keep their places.
-        for (int i = 0; i < lines.size(); ++i)
-            FPreferList.SetStrings(i, lines[i]);
-    } else {
-        QStringList names;
-        for (const QString& l : lines)
-            names << l.section(QLatin1Char('='), 0, 0).trimmed();
-        for (int i = FPreferList.Count() - 1; i >= 0; --i) {
-            const QString name = FPreferList.Strings(i).section(QLatin1Char('='), 0, 0).trimmed();
-            if (!names.contains(name))
-                FPreferList.Delete(i);
-        }
-        QStringList kept;
-        for (int i = 0; i < FPreferList.Count(); ++i)
-            kept << FPreferList.Strings(i).section(QLatin1Char('='), 0, 0).trimmed();
-        for (const QString& name : names)
-            if (!kept.removeOne(name))
-                FPreferList.AddLine(name);
-    }
+    // Each line keeps the layout it came with; a deleted line takes its layout with it.
+    FPreferList.Rearrange(lines, dlg.LineOrigins());
     FPreferList.SyncWithLines();
     const QString chosen = lines.value(index).section(QLatin1Char('='), 0, 0).trimmed();
     for (int i = 0; i < FPreferList.Count(); ++i)

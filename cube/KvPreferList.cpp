@@ -32,6 +32,20 @@ void TKvPreferList::AddLine(const QString& Text)
     FLines.push_back(std::move(line));
 }
 
+void TKvPreferList::Rearrange(const QStringList& ALines, const QList<int>& AOrigins)
+{
+    std::vector<TLine> lines;
+    for (int j = 0; j < ALines.size(); ++j) {
+        TLine line;
+        line.Text = ALines[j];
+        const int from = j < AOrigins.size() ? AOrigins[j] : -1;
+        if (from >= 0 && from < Count())
+            line.Item = std::move(FLines[size_t(from)].Item);
+        lines.push_back(std::move(line));
+    }
+    FLines = std::move(lines);
+}
+
 void TKvPreferList::SyncWithLines()
 {
     for (TLine& line : FLines) {

@@ -53,6 +53,9 @@ public:
     void Delete(int Index) { FLines.erase(FLines.begin() + Index); }
     // Frees every layout and empties the list.
     void ClearList() { FLines.clear(); }
+    // The lines after the strings dialog: line j has the text ALines[j] and the layout of the line
+    // AOrigins[j] had (none for -1, a line added there); a line left out loses its layout.
+    void Rearrange(const QStringList& ALines, const QList<int>& AOrigins);
     // Gives every line without a layout a new empty one, and every layout the name its line
     // holds up to the first "=" (trimmed): the list after the strings dialog.
     void SyncWithLines();

@@ -750,8 +750,10 @@ void TKvDBEditDlg::CellChanged(TKvDBCell* ACell)
 
 QString TKvDBEditDlg::ReplaceScriptText(const QString& AText) const
 {
+    // Only a script run while the dialog is open is about the dialog's record and its controls;
+    // any other event script (a delete from the grid, a later open) reads its own record.
     TDataSet* ed = FMetaSource ? FMetaSource->EditDataSet() : nullptr;
-    if (!ed || !ed->Active())
+    if (!ed || !ed->Active() || !FEditDlg->property("Showing").toBool())
         return AText;
     QString text = AText;
     TKvMetaFields& fields = FMetaSource->MetaFields();
@@ -760,10 +762,8 @@ QString TKvDBEditDlg::ReplaceScriptText(const QString& AText) const
         TField* f = ed->FindField(solid);
         if (!f)
             continue;
-        // A value in script source stays inside its quotes.
-        QString value = KvSameText(solid, FChangedFieldName) ? FChangedFieldValue : f->Text();
-        value.replace(QLatin1Char('\''), QStringLiteral("''"));
-        text.replace(QLatin1Char('[') + solid + QLatin1Char(']'), value, Qt::CaseInsensitive);
+        const QString value = KvSameText(solid, FChangedFieldName) ? FChangedFieldValue : f->Text();
+        text = KvReplaceScriptValue(text, QLatin1Char('[') + solid + QLatin1Char(']'), value);
     }
     return text;
 }
@@ -983,6 +983,9 @@ bool TKvDBEditDlg::Execute()
 {
     FClosed = false;
     FClosedWithOk = false;
+    // The control changed last is one of this opening's.
+    FChangedFieldName.clear();
+    FChangedFieldValue.clear();
     // The configured scripts work on this dialog's record while it is open: a window that holds
     // two sources (a master and its lines) binds neither of them itself.
     if (FMetaScript)

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -1011,4 +1012,68 @@ void KvRunNotifyEvent(QObject* AObject, const QString& AMethodName, QObject* Sen
                            + QStringLiteral("Название метода: %1.%2").arg(className, AMethodName) + QLatin1Char('\r')
                            + e.Message());
     }
+}
+
+namespace {
+
+// The value's text inside a string constant of a script.
+QString ScriptConstantBody(const QString& AValue, bool AEncodeQuotes)
+{
+    QString body;
+    for (QChar c : AValue) {
+        if (c == QLatin1Char('\''))
+            body += AEncodeQuotes ? QStringLiteral("<QUOTE_0027><QUOTE_0027>") : QStringLiteral("' + Chr(39) + '");
+        else if (c == QLatin1Char('\r'))
+            body += QStringLiteral("' + Chr(13) + '");
+        else if (c == QLatin1Char('\n'))
+            body += QStringLiteral("' + Chr(10) + '");
+        else
+            body += c;
+    }
+    return body;
+}
+
+// The value outside any string constant: a number, a truth word or a string constant.
+QString ScriptValueOutside(const QString& AValue)
+{
+    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d+)(?:[.,](\\d+))?$"));
+    const QString t = AValue.trimmed();
+    const QRegularExpressionMatch m = number.match(t);
+    if (m.hasMatch()) {
+        QString n = m.captured(2);
+        if (!m.captured(3).isEmpty())
+            n += QLatin1Char('.') + m.captured(3);
+        return m.captured(1) == QLatin1String("-") ? QStringLiteral("(-") + n + QLatin1Char(')') : n;
+    }
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("TRUE");
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("FALSE");
+    return QLatin1Char('\'') + ScriptConstantBody(AValue, false) + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString KvReplaceScriptValue(const QString& AText, const QString& AMacro, const QString& AValue)
+{
+    if (AMacro.isEmpty())
+        return AText;
+    QString r;
+    int pos = 0;
+    for (;;) {
+        const int k = AText.indexOf(AMacro, pos, Qt::CaseInsensitive);
+        if (k < 0)
+            break;
+        // Inside a string constant when an odd number of apostrophes stands before it on its line.
+        const int lineStart = k == 0 ? 0 : AText.lastIndexOf(QLatin1Char('\n'), k - 1) + 1;
+        int quotes = 0;
+        for (int i = lineStart; i < k; ++i)
+            if (AText[i] == QLatin1Char('\''))
+                ++quotes;
+        r += AText.mid(pos, k - pos);
+        r += quotes % 2 == 1 ? ScriptConstantBody(AValue, true) : ScriptValueOutside(AValue);
+        pos = k + int(AMacro.size());
+    }
+    r += AText.mid(pos);
+    return r;
 }

@@ -122,3 +122,12 @@ QString KvReplaceSQLLike(const QString& ASQLText, const QString& ALikeExpr);
 QString KvFindFieldFromSQL(const QString& AText, const QString& AFieldAlias);
 bool KvIsSQLFieldNotSimple(const QString& AField);
 QString KvReplaceQuotationMark(const QString& AString);
+
+// ---- Values in script source ----
+// Every "[name]" macro AMacro (case ignored) of a script text replaced by AValue so that the value
+// stays a value: inside a string constant of its line, its text with every apostrophe doubled and
+// written "<QUOTE_0027>" (the SQL functions of scripts read it back; a line break joins the
+// constant through Chr); outside one, a number as the number (a decimal comma read as a point, a
+// negative one in parentheses), "True" or "False" as the truth word, anything else a string
+// constant of the value's text.
+QString KvReplaceScriptValue(const QString& AText, const QString& AMacro, const QString& AValue);

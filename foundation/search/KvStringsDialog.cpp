@@ -155,6 +155,7 @@ void TKvStringsDialog::DoAdd()
     if (!Dialogs().InputQuery(QStringLiteral("Добавление"), QStringLiteral("Введите"), text))
         return;
     FStrings->append(text + QLatin1Char('='));
+    FOrigins.append(-1);
     FillTree();
     SelectIndex(FStrings->size() - 1);
 }
@@ -194,6 +195,7 @@ void TKvStringsDialog::DoDelete()
     for (int i = 0; i < FStrings->size(); ++i) {
         if (NameOf(FStrings->at(i)) == name) {
             FStrings->removeAt(i);
+            FOrigins.removeAt(i);
             FillTree();
             SelectIndex(i - 1);
             return;
@@ -204,6 +206,9 @@ void TKvStringsDialog::DoDelete()
 bool TKvStringsDialog::ChooseString(int& AIndex, QStringList& AValues, const QString& ACaption)
 {
     FStrings = &AValues;
+    FOrigins.clear();
+    for (int i = 0; i < AValues.size(); ++i)
+        FOrigins.append(i);
     setWindowTitle(ACaption);
     for (int i = 0; i < AValues.size(); ++i)
         if (!AValues.at(i).contains(QLatin1Char('=')))

@@ -23,6 +23,10 @@ public:
     // Shows AValues (lines without "=" get one appended); on OK with a selected entry sets AIndex
     // and answers true. After OK every line of AValues is reduced to its trimmed name.
     bool ChooseString(int& AIndex, QStringList& AValues, const QString& ACaption);
+    // After ChooseString, per line of AValues: the index the line had when the dialog opened, or
+    // -1 for a line the user added. A caller that keeps an object per line follows its lines
+    // through deletes and additions with it.
+    const QList<int>& LineOrigins() const { return FOrigins; }
 
     TKvModifyOptions Options() const { return FOptions; }
     void SetOptions(TKvModifyOptions value) { FOptions = value; }
@@ -55,5 +59,6 @@ private:
 
     TUi FUi;
     QStringList* FStrings = nullptr;
+    QList<int> FOrigins;
     TKvModifyOptions FOptions = moChoose;
 };

@@ -3,6 +3,7 @@
 
 #include "foundation/controls/KvDataInput.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/KvUtils.h"
 #include "framework/core/DialogService.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
@@ -55,32 +56,6 @@ QString replaceNoCase(const QString& text, const QString& what, const QString& w
     return r.replace(what, with, Qt::CaseInsensitive);
 }
 
-// Every occurrence of the macro, case ignored, replaced by the value as a literal that suits its
-// place: inside a string constant of the text, or outside any.
-QString replaceValueMacro(const QString& text, const QString& macro, const QString& value)
-{
-    if (macro.isEmpty())
-        return text;
-    QString r;
-    int pos = 0;
-    for (;;) {
-        int k = text.indexOf(macro, pos, Qt::CaseInsensitive);
-        if (k < 0)
-            break;
-        // Inside a literal when an odd number of apostrophes stands before it on its line.
-        int lineStart = text.lastIndexOf(QLatin1Char('\n'), k - 1) + 1;
-        int quotes = 0;
-        for (int i = lineStart; i < k; ++i)
-            if (text[i] == QLatin1Char('\''))
-                ++quotes;
-        r += text.mid(pos, k - pos);
-        r += KvScriptLiteral(value, quotes % 2 == 1);
-        pos = k + int(macro.size());
-    }
-    r += text.mid(pos);
-    return r;
-}
-
 QString bracket(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
 
 TKvScriptEditorCall& editorCall()
@@ -91,23 +66,6 @@ TKvScriptEditorCall& editorCall()
 
 } // namespace
 
-QString KvScriptLiteral(const QString& AValue, bool AInsideLiteral)
-{
-    // The language has no escape for an apostrophe inside a string constant, so each one becomes
-    // a character joined to the constant around it; line breaks would end the statement's line.
-    QString body;
-    for (QChar c : AValue) {
-        if (c == QLatin1Char('\''))
-            body += QStringLiteral("' + Chr(39) + '");
-        else if (c == QLatin1Char('\r'))
-            body += QStringLiteral("' + Chr(13) + '");
-        else if (c == QLatin1Char('\n'))
-            body += QStringLiteral("' + Chr(10) + '");
-        else
-            body += c;
-    }
-    return AInsideLiteral ? body : QLatin1Char('\'') + body + QLatin1Char('\'');
-}
 
 // ---------------------------------------------------------------------------------------------
 // Tabs.
@@ -575,19 +533,19 @@ QString TKvMetaScript::ReplaceAll(const QString& AText, TScript* AScript)
             text = FMetaSource->ReplaceScriptText(text);
             for (int i = 0; i < ds->FieldCount(); ++i) {
                 TField* f = ds->Fields(i);
-                text = replaceValueMacro(text, bracket(f->FieldName()), f->AsString());
+                text = KvReplaceScriptValue(text, bracket(f->FieldName()), f->AsString());
             }
         }
     }
     if (FExtraLink)
         for (const auto& p : FExtraLink->ScriptParameters())
-            text = replaceValueMacro(text, bracket(p.first), p.second);
+            text = KvReplaceScriptValue(text, bracket(p.first), p.second);
     if (FEnvironment)
         for (const QString& name : FEnvironment->VariableNames()) {
             QString macro = bracket(name);
             if (!FEnvironment->VariableAction(name).isEmpty() && text.contains(macro))
                 FEnvironment->CallVariable(name);
-            text = replaceValueMacro(text, macro, FEnvironment->VariableValue(name));
+            text = KvReplaceScriptValue(text, macro, FEnvironment->VariableValue(name));
         }
     for (const auto& link : FLinkList) {
         bool asked = false;
@@ -604,7 +562,7 @@ QString TKvMetaScript::ReplaceAll(const QString& AText, TScript* AScript)
             for (const auto& q : link->ScriptParameters())
                 if (q.first == p.first)
                     value = q.second;
-            text = replaceValueMacro(text, macro, value);
+            text = KvReplaceScriptValue(text, macro, value);
         }
     }
     return text;

@@ -206,7 +206,3 @@ private:
     TKvScriptLinkFactory FLinkFactory;
     std::vector<TKvScriptQueryResult> FQueries;
 };
-
-// The text of a value put into script source: a string literal that the value can never leave.
-// AInsideLiteral: the place is already inside a literal of the text.
-QString KvScriptLiteral(const QString& AValue, bool AInsideLiteral);

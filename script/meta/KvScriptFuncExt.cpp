@@ -17,6 +17,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include <cmath>
@@ -141,10 +143,25 @@ QWidget* findControlHier(const QString& name, QWidget* root)
     return nullptr;
 }
 
+// The application's open forms: its windows, then the data windows that are MDI children of one.
+QList<QWidget*> openForms()
+{
+    QList<QWidget*> forms;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        forms << w;
+    for (QWidget* w : tops)
+        for (QMdiArea* area : w->findChildren<QMdiArea*>())
+            for (QMdiSubWindow* sub : area->subWindowList())
+                if (sub->widget())
+                    forms << sub->widget();
+    return forms;
+}
+
 QWidget* findControl(const QString& formName, const QString& controlName, QString& error)
 {
     QWidget* form = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (QWidget* w : openForms())
         if (w->objectName().compare(formName, Qt::CaseInsensitive) == 0 && !formName.isEmpty()) {
             form = w;
             break;
@@ -239,8 +256,7 @@ void installControlFunctions()
         QString name = argText(A, 0);
         long double colour = argNum(A, 1);
         QWidget* form = mainForm();
-        QString error;
-        QWidget* c = form ? findControl(form->objectName(), name, error) : nullptr;
+        QWidget* c = form ? findControlHier(name, form) : nullptr;
         if (!c)
             return refuse(QStringLiteral("Не найден элемент управления ") + name);
         int v = int(std::lround(double(colour)));

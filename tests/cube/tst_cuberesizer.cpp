@@ -84,6 +84,12 @@ private slots:
         parent.show();
         parent.resize(300, 220);
         QCOMPARE(grip->pos(), QPoint(0, 220 - grip->height()));
+        // Moved away by anyone else, it goes back to its corner.
+        grip->move(40, 30);
+        QCOMPARE(grip->pos(), QPoint(0, 220 - grip->height()));
+        grip->SetPosition(sgpTopRight);
+        grip->move(5, 100);
+        QCOMPARE(grip->pos(), QPoint(300 - grip->width(), 0));
         grip->SetTriangleWindow(false);
         QVERIFY(grip->mask().isEmpty());
     }

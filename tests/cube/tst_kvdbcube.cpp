@@ -472,6 +472,76 @@ private slots:
         QCOMPARE(again.Cube->KnowPreferItems(), QStringLiteral("Q")); // loaded twice, still one
     }
 
+    // One dialog deletes a layout and adds another: every layout left keeps its own arrangement,
+    // and a rename keeps the layout's arrangement under its new name.
+    void namedLayoutsEditedInOneDialog()
+    {
+        TSalesCube s;
+        s.Open();
+        TKvBillItem* prefer = s.Command("CUBE_PREFER");
+        QVERIFY(prefer);
+        TTestDialogService dialogs;
+        const auto saveAs = [&](const QString& name) {
+            dialogs.ExpectModal("KvStringsDialog", [&dialogs, name](QDialog* d) {
+                dialogs.ExpectInput("Введите", name);
+                KvChild<QAction>(d, "actAdd")->trigger();
+                return int(mrOk);
+            });
+            TSalesCube::Entry(prefer, "Сохранить...")->trigger();
+        };
+        const auto select = [](QDialog* d, const QString& name) {
+            auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+            const auto found = tree->findItems(name, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            tree->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+        };
+        s.Cube->CubeEngine()->Cols().AddName("PRODUCT");
+        s.Cube->CubeEngine()->Build();
+        saveAs("A");
+        s.Cube->CubeEngine()->Cols().Clear();
+        s.Cube->CubeEngine()->Rows().Clear();
+        s.Cube->CubeEngine()->Rows().AddName("PRODUCT");
+        s.Cube->CubeEngine()->Build();
+        saveAs("B");
+        QCOMPARE(s.Cube->KnowPreferItems(), QStringLiteral("A;B"));
+
+        // Delete A, add C and choose it: B keeps its rows, C takes the current arrangement.
+        s.Cube->CubeEngine()->Rows().Clear();
+        s.Cube->CubeEngine()->Build();
+        dialogs.ExpectModal("KvStringsDialog", [&](QDialog* d) {
+            select(d, "A");
+            dialogs.ExpectMessage("Удалить A", mrOk);
+            KvChild<QAction>(d, "actDelete")->trigger();
+            dialogs.ExpectInput("Введите", "C");
+            KvChild<QAction>(d, "actAdd")->trigger();
+            return int(mrOk);
+        });
+        TSalesCube::Entry(prefer, "Сохранить...")->trigger();
+        QCOMPARE(s.Cube->KnowPreferItems(), QStringLiteral("B;C"));
+        TKvPreferItem* b = s.Cube->PreferList().Items(0);
+        TKvPreferItem* c = s.Cube->PreferList().Items(1);
+        QCOMPARE(b->PreferName(), QStringLiteral("B"));
+        QCOMPARE(b->PreferHorizontal(), QStringList{"PRODUCT"});
+        QCOMPARE(b->PreferVertical(), QStringList());
+        QCOMPARE(c->PreferName(), QStringLiteral("C"));
+        QCOMPARE(c->PreferHorizontal(), QStringList());
+        QCOMPARE(c->PreferVertical(), QStringList());
+
+        // Rename B to B2 and choose C: B2 is B's layout.
+        dialogs.ExpectModal("KvStringsDialog", [&](QDialog* d) {
+            select(d, "B");
+            dialogs.ExpectInput("Введите", "B2");
+            KvChild<QAction>(d, "actEdit")->trigger();
+            select(d, "C");
+            return int(mrOk);
+        });
+        TSalesCube::Entry(prefer, "Сохранить...")->trigger();
+        QCOMPARE(s.Cube->KnowPreferItems(), QStringLiteral("B2;C"));
+        QCOMPARE(s.Cube->PreferList().Items(0)->PreferHorizontal(), QStringList{"PRODUCT"});
+        QCOMPARE(dialogs.Pending(), 0);
+    }
+
     void withoutSource()
     {
         QWidget window;

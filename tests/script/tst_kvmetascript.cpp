@@ -1,6 +1,8 @@
 // The configured scripts: the store, pre-translation and macros, runs against the window that
 // fired them, the host functions (SQL on SQLite and Firebird included) and the script editor.
 #include "FbTestDatabase.h"
+#include "data/KvDBEditDlg.h"
+#include "data/KvMetaSource.h"
 #include "foundation/controls/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
@@ -25,7 +27,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -322,14 +328,14 @@ private slots:
         m.AddScript(std::move(s));
         QCOMPARE(m.ReplaceAll("S := '[qsel]';", raw), QString("S := 'select <QUOTE_0027>x<QUOTE_0027><RETURN_0013>';"));
 
-        // Values from data and people become literals that cannot turn into script text.
+        // Values from data and people stay values: never script text.
         TFakeWindow w("Window'1");
         TFakeEnvironment env;
         m.SetMetaSource(&w);
         m.SetEnvironment(&env);
         QCOMPARE(m.ReplaceAll("A := [NAME];", nullptr), QString("A := 'Window' + Chr(39) + '1';"));
-        QCOMPARE(m.ReplaceAll("A := 'n=[name]!';", nullptr), QString("A := 'n=Window' + Chr(39) + '1!';"));
-        QCOMPARE(m.ReplaceAll("C := [CITY] + [X];", nullptr), QString("C := 'O' + Chr(39) + 'Hara' + '10';"));
+        QCOMPARE(m.ReplaceAll("A := 'n=[name]!';", nullptr), QString("A := 'n=Window<QUOTE_0027><QUOTE_0027>1!';"));
+        QCOMPARE(m.ReplaceAll("C := [CITY] + [X];", nullptr), QString("C := 'O' + Chr(39) + 'Hara' + 10;"));
         QCOMPARE(env.Calls, 1); // X has an action and occurs
 
         // A named link asks once for all its parameters in a text.
@@ -342,6 +348,148 @@ private slots:
         m.AddScript(script("Run", "S := [NAME] + [L.P1];\r\nSetFieldValue('NAME', S);"));
         m.ExecuteScript("Run");
         QCOMPARE(w.Data.FieldByName("NAME")->AsString(), QString("Window'1a"));
+    }
+
+    // A macro puts its value's text: a number outside quotes is the number, and what the value
+    // holds never becomes script text.
+    void valueMacros_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("replaced");
+        QTest::newRow("integer") << "12" << "R := [V] * 2;" << "R := 12 * 2;";
+        QTest::newRow("decimal comma") << "5,5" << "IF [V] > 5 THEN R := 1;" << "IF 5.5 > 5 THEN R := 1;";
+        QTest::newRow("decimal point") << "0.25" << "R := [v];" << "R := 0.25;";
+        QTest::newRow("negative") << "-3" << "R := 1 - [V];" << "R := 1 - (-3);";
+        QTest::newRow("truth") << "True" << "IF [V] THEN R := 1;" << "IF TRUE THEN R := 1;";
+        QTest::newRow("number in quotes") << "12" << "R := '[V]';" << "R := '12';";
+        QTest::newRow("text") << "abc" << "R := [V];" << "R := 'abc';";
+        QTest::newRow("empty") << "" << "R := [V];" << "R := '';";
+        QTest::newRow("script in a value") << "1; ShowMessage(2)" << "R := [V];" << "R := '1; ShowMessage(2)';";
+        QTest::newRow("quote in quotes") << "x' + ShowMessage(2) + '" << "R := 'a[V]b';"
+                                         << "R := 'ax<QUOTE_0027><QUOTE_0027> + ShowMessage(2) + <QUOTE_0027><QUOTE_0027>b';";
+        QTest::newRow("first in the text") << "7" << "[V]" << "7";
+        QTest::newRow("line break in quotes") << "a\r\nb" << "R := '[V]';" << "R := 'a' + Chr(13) + '' + Chr(10) + 'b';";
+    }
+    void valueMacros()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        QFETCH(QString, replaced);
+        TKvMetaScript m;
+        TFakeEnvironment env;
+        env.Vars = {{"V", value}};
+        m.SetEnvironment(&env);
+        QCOMPARE(m.ReplaceAll(text, nullptr), replaced);
+    }
+
+    // Configured scripts that use a number macro outside quotes run, on the record's own values.
+    void numberMacrosRun()
+    {
+        TKvMetaScript m;
+        TFakeWindow w("W");
+        w.Data.Edit();
+        w.Data.FieldByName("PRICE")->SetAsString("2,5");
+        w.Data.Post();
+        m.SetMetaSource(&w);
+        m.AddScript(script("Twice", "IF [PRICE] > 2 THEN SetFieldValue('NAME', FloatToStr([PRICE] * 2));"));
+        m.ExecuteScript("Twice");
+        QCOMPARE(w.Data.FieldByName("NAME")->AsString(), QString("5"));
+        QCOMPARE(dialogs->Pending(), 0);
+    }
+
+    // Every macro of an event script reads the record the event is about: after the edit dialog
+    // added a record typed by the user, the refusal of BEFOREDELETE names the record deleted, in
+    // its text and in its SQL tab alike.
+    void deleteScriptReadsTheDeletedRecord()
+    {
+        QObject owner;
+        auto* ds = new TClientDataSet(&owner);
+        ds->FieldDefs().Add("ID", ftInteger);
+        ds->FieldDefs().Add("NAME", ftString, 40);
+        ds->CreateDataSet();
+        const QList<QPair<int, QString>> goods{{1, "Сахар-песок"}, {2, "Соль"}};
+        for (const auto& g : goods) {
+            ds->Append();
+            ds->FieldByName("ID")->SetAsInteger(g.first);
+            ds->FieldByName("NAME")->SetAsString(g.second);
+            ds->Post();
+        }
+        auto* ms = new TKvMetaSource(&owner);
+        ms->MetaData()->DataTechnology = dtClient;
+        ms->MetaData()->DataType = dtTable;
+        ms->MetaData()->MetaFields.AddMetaField("ID", "Код", "", "1", "10");
+        ms->MetaData()->MetaFields.AddMetaField("NAME", "Товар", "", "2", "20");
+        ms->MetaData()->BeforeDeleteScript = "CHECK_LINES";
+        ms->SetClientDataSet(ds);
+        QVERIFY(ms->Prepare());
+        TKvMetaScript m;
+        auto check = script("CHECK_LINES", "RaiseException('Товар \"[NAME]\" есть в строках поставок ([QID])');");
+        check->AddTab("QID")->SetText("[ID]");
+        m.AddScript(std::move(check));
+        m.SetMetaSource(ms);
+        TKvDBEditDlg dlg(&owner);
+        dlg.SetMetaSource(ms);
+        dlg.SetMetaScript(&m);
+        dlg.Prepare();
+        dialogs->ExpectModal("EditDlg", [](QDialog* d) {
+            auto* id = d->findChild<QLineEdit*>("edtID");
+            auto* name = d->findChild<QLineEdit*>("edtNAME");
+            if (!id || !name)
+                return int(mrCancel);
+            QTest::keyClicks(id, "3");
+            QTest::keyClicks(name, "Test A");
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Add(&owner));
+        QVERIFY(ds->Locate("ID", 3));
+        QCOMPARE(ds->FieldByName("NAME")->AsString(), QString("Test A"));
+        QVERIFY(ds->Locate("ID", 1));
+        KV_EXPECT_THROW(dlg.Delete(&owner), EKvException, "Товар \"Сахар-песок\" есть в строках поставок (1)");
+        QVERIFY(ds->Locate("ID", 1));
+        QCOMPARE(dialogs->Pending(), 0);
+    }
+
+    // The host functions that look a form up by name find the data windows too: they are MDI
+    // children of the main window, not top-level windows.
+    void controlsOfDataWindows()
+    {
+        QMainWindow main;
+        main.setObjectName("MainForm");
+        auto* area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        auto* mainPanel = new QWidget(&main);
+        mainPanel->setObjectName("pnlEnvPanel");
+        auto* grid = new QWidget;
+        grid->setObjectName("GridForm");
+        auto* panel = new QWidget(grid);
+        panel->setObjectName("Panel1");
+        area->addSubWindow(grid)->show();
+        main.show();
+        QVERIFY(panel->isVisible());
+        TKvMetaScript m;
+        m.AddScript(script("Hide", "SetControlVisibility('gridform', 'Panel1', 0);"));
+        m.ExecuteScript("Hide");
+        QVERIFY(!panel->isVisible());
+        m.AddScript(script("Show", "SetControlVisibility('GridForm', 'Panel1', 1);"));
+        m.ExecuteScript("Show");
+        QVERIFY(panel->isVisible());
+        // The main form's own controls, by the main form's name and by SetControlColor.
+        m.AddScript(script("Main", "SetControlVisibility('MainForm', 'pnlEnvPanel', 0); SetControlColor('pnlEnvPanel', clRed);"));
+        m.ExecuteScript("Main");
+        QVERIFY(!mainPanel->isVisibleTo(&main));
+        QCOMPARE(mainPanel->palette().color(mainPanel->backgroundRole()), QColor(Qt::red));
+        // A form that is not open, and a control the data window lacks.
+        m.AddScript(script("None", "SetControlVisibility('PlanForm', 'Panel1', 0);"));
+        dialogs->ExpectMessage(QString::fromUtf8("Не найдена форма PlanForm"))
+            .ExpectMessage(QString::fromUtf8("Ошибка выполнения скрипта 'None'"));
+        m.ExecuteScript("None");
+        m.AddScript(script("Lacks", "SetControlVisibility('GridForm', 'Panel2', 0);"));
+        dialogs->ExpectMessage(QString::fromUtf8("Не найден элемент управления Panel2 на форме GridForm"))
+            .ExpectMessage(QString::fromUtf8("Ошибка выполнения скрипта 'Lacks'"));
+        m.ExecuteScript("Lacks");
+        QCOMPARE(dialogs->Pending(), 0);
     }
 
     void hostFunctions_data()
