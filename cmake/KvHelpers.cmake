@@ -43,15 +43,16 @@ function(kv_library)
   target_precompile_headers(${A_NAME} PRIVATE ${KV_PCH_HEADERS})
 endfunction()
 
-# kv_test(name SOURCES file... LIBS lib... [ENV VAR=VALUE...] [LABELS l...] [DISPLAY])
+# kv_test(name SOURCES file... LIBS lib... [ENV VAR=VALUE...] [LABELS l...] [DISPLAY] [IN_PARTS])
 # A Qt Test executable registered with CTest, run offscreen in the fixed test environment. With
 # DISPLAY it runs on a private X display with a window manager (scripts/with-display), writes its
 # pictures to build/shots and is skipped where Xvfb or the window manager is missing. Each test keeps
 # its settings (record search, export wizard) in a folder of its own, never the user's.
 # Without KV_TESTS (benchmark and fuzz builds) the target is still declared, so the folders' test lists
 # may set its properties, but it is left out of the default build and not registered with CTest.
+# With IN_PARTS the program is registered only by its parts (kv_test_part).
 function(kv_test name)
-  cmake_parse_arguments(A "DISPLAY" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY;IN_PARTS" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(NOT KV_TESTS)
     add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${KV_QT_ALL} ${A_LIBS})
@@ -67,10 +68,13 @@ function(kv_test name)
       ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;QT_FONT_DPI=96;KV_SHOTS_DIR=${CMAKE_BINARY_DIR}/shots;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};${A_ENV}"
       TIMEOUT 600)
   else()
+    set(env "QT_QPA_PLATFORM=offscreen;TZ=UTC;QT_FONT_DPI=96;KV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;KV_OFFICE_START_SECONDS=180;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};${A_ENV}")
+    if(A_IN_PARTS)
+      set_property(TARGET ${name} PROPERTY KV_TEST_ENV "${env}")
+      return()
+    endif()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;QT_FONT_DPI=96;KV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};${A_ENV}"
-      TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   endif()
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
@@ -91,6 +95,23 @@ function(kv_test_timeout name seconds)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${watchdog}")
 endfunction()
 
+# kv_test_part(name part TIMEOUT seconds [ROWS tag...] [FUNCTIONS regex]): one CTest test
+# "name_part" running a part of the test program name (declared IN_PARTS): the global data rows of
+# those tags and the test functions whose names match the regular expression (tests/TestParts.h).
+# Qt Test's watchdog ends a hang 30 s before CTest would, as with kv_test_timeout.
+function(kv_test_part name part)
+  cmake_parse_arguments(A "" "TIMEOUT;FUNCTIONS" "ROWS" ${ARGN})
+  if(NOT KV_TESTS)
+    return()
+  endif()
+  get_property(env TARGET ${name} PROPERTY KV_TEST_ENV)
+  string(REPLACE ";" "," rows "${A_ROWS}")
+  math(EXPR watchdog "(${A_TIMEOUT} - 30) * 1000")
+  add_test(NAME ${name}_${part} COMMAND ${name})
+  set_tests_properties(${name}_${part} PROPERTIES TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "${env};KV_TEST_ROWS=${rows};KV_TEST_FUNCTIONS=${A_FUNCTIONS};QTEST_FUNCTION_TIMEOUT=${watchdog}")
+endfunction()
+
 # kv_bench(name SOURCES file... LIBS lib...): a Google Benchmark program run by `make bench`.
 function(kv_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -104,15 +125,17 @@ function(kv_bench name)
   set_property(GLOBAL APPEND PROPERTY KV_BENCHES ${name})
 endfunction()
 
-# kv_fuzzer(name SOURCES file... LIBS lib...): a libFuzzer target run by `make fuzz`.
+# kv_fuzzer(name SOURCES file... LIBS lib...): a libFuzzer target run by `make fuzz`; an input slower
+# than KV_FUZZ_LIMIT seconds fails the run.
 function(kv_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT KV_FUZZ)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  # Each input is timed by the wrapper of tests/fuzz/FuzzTimeLimit.cpp (KV_FUZZ_LIMIT seconds).
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzTimeLimit.cpp)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer -Wl,--wrap=LLVMFuzzerTestOneInput)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   set_property(GLOBAL APPEND PROPERTY KV_FUZZERS ${name})
 endfunction()

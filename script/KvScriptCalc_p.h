@@ -26,11 +26,20 @@ struct TKvScriptTok {
     int line = 0;
 };
 
+struct TKvScriptStmtIndex;
+
 struct TKvScriptTokens {
     std::vector<TKvScriptTok> t;
     int size() const { return int(t.size()); }
     unsigned char code(int i, int e) const { return i < e ? t[size_t(i)].code : (unsigned char)tEMPTY; }
+    // Where statements end, built on the first split of the finished text (KvScriptGetOperator):
+    // nested statements find their ends by look-up instead of walking the rest of the text again
+    // at every level.
+    mutable std::shared_ptr<TKvScriptStmtIndex> stmtIndex;
 };
+
+// Tokens the statement splitter has stepped over or looked up on this thread, for growth checks.
+uint64_t KvScriptSplitWork();
 
 // A value while it is evaluated or stored. The string part means nothing while numeric.
 struct TKvScriptValue {

@@ -1,6 +1,7 @@
 // Lexical layer, statement splitting and the compiler of statements and expressions.
 #include "script/KvScriptCalc_p.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -332,35 +333,110 @@ std::string TKvScriptCalc::UnParse(const std::string& S, bool Show)
     return KvScriptUnParse(toks, 0, toks.size(), Show);
 }
 
+// The index of statement ends of a token text. The block depth (BEGIN and CASE against END) and the
+// loop depth (REPEAT against UNTIL) before each token are counted once from the start; a statement
+// that begins at b ends at the first end token k >= b whose depths equal those at b, since the
+// depths between are the walk's own counts plus the same constant. The end tokens of each set
+// asked for are kept by their depths, in text order, for a binary search.
+struct TKvScriptStmtIndex {
+    size_t count = 0; // the tokens the index was built for
+    std::vector<int> block, loop; // depths before each token (and after the last)
+    struct TEnds {
+        uint64_t set;
+        std::unordered_map<uint64_t, std::vector<int>> byDepth;
+    };
+    std::vector<TEnds> ends;
+};
+
+namespace {
+
+thread_local uint64_t gSplitWork = 0;
+
+inline uint64_t DepthKey(int block, int loop) { return (uint64_t(uint32_t(block)) << 32) | uint32_t(loop); }
+
+TKvScriptStmtIndex& StmtIndex(const TKvScriptTokens& toks)
+{
+    if (!toks.stmtIndex || toks.stmtIndex->count != toks.t.size()) {
+        auto x = std::make_shared<TKvScriptStmtIndex>();
+        const size_t n = toks.t.size();
+        x->count = n;
+        x->block.resize(n + 1);
+        x->loop.resize(n + 1);
+        int block = 0, loop = 0;
+        for (size_t i = 0; i < n; ++i) {
+            x->block[i] = block;
+            x->loop[i] = loop;
+            const unsigned char c = toks.t[i].code;
+            if (c == tBEGIN || c == tCASE)
+                ++block;
+            else if (c == tEND)
+                --block;
+            else if (c == tREPEAT)
+                ++loop;
+            else if (c == tUNTIL)
+                --loop;
+        }
+        x->block[n] = block;
+        x->loop[n] = loop;
+        gSplitWork += n;
+        toks.stmtIndex = std::move(x);
+    }
+    return *toks.stmtIndex;
+}
+
+const std::unordered_map<uint64_t, std::vector<int>>& EndsOf(const TKvScriptTokens& toks, TKvScriptStmtIndex& x,
+                                                             uint64_t endSet)
+{
+    for (const auto& e : x.ends)
+        if (e.set == endSet)
+            return e.byDepth;
+    TKvScriptStmtIndex::TEnds e{endSet, {}};
+    for (size_t i = 0; i < x.count; ++i)
+        if (KvInSet(endSet, toks.t[i].code))
+            e.byDepth[DepthKey(x.block[i], x.loop[i])].push_back(int(i));
+    gSplitWork += x.count;
+    x.ends.push_back(std::move(e));
+    return x.ends.back().byDepth;
+}
+
+} // namespace
+
+uint64_t KvScriptSplitWork() { return gSplitWork; }
+
 bool KvScriptGetOperator(const TKvScriptTokens& toks, int& pos, int end, uint64_t endSet, int& sb, int& se,
                          TKvScriptErr& err, unsigned char* stopCode)
 {
-    int block = 0, loop = 0;
     if (stopCode)
         *stopCode = tEMPTY;
-    while (pos < end && toks.t[size_t(pos)].code == tSEMI)
+    while (pos < end && toks.t[size_t(pos)].code == tSEMI) {
         ++pos;
-    sb = se = pos;
-    while (pos < end) {
-        unsigned char c = toks.t[size_t(pos)].code;
-        if (KvInSet(endSet, c) && block == 0 && loop == 0) {
-            if (stopCode)
-                *stopCode = c;
-            ++pos;
-            break;
-        }
-        ++pos;
-        se = pos;
-        if (c == tBEGIN || c == tCASE)
-            ++block;
-        else if (c == tEND)
-            --block;
-        else if (c == tREPEAT)
-            ++loop;
-        else if (c == tUNTIL)
-            --loop;
+        ++gSplitWork;
     }
+    sb = se = pos;
     err = TKvScriptErr();
+    if (pos >= end)
+        return false;
+    TKvScriptStmtIndex& x = StmtIndex(toks);
+    const auto& ends = EndsOf(toks, x, endSet);
+    int stop = end;
+    const auto found = ends.find(DepthKey(x.block[size_t(sb)], x.loop[size_t(sb)]));
+    if (found != ends.end()) {
+        const std::vector<int>& at = found->second;
+        const auto k = std::lower_bound(at.begin(), at.end(), sb);
+        gSplitWork += 1 + uint64_t(std::log2(double(at.size()) + 1));
+        if (k != at.end() && *k < end)
+            stop = *k;
+    }
+    if (stop < end) {
+        if (stopCode)
+            *stopCode = toks.t[size_t(stop)].code;
+        se = stop;
+        pos = stop + 1;
+        return se > sb;
+    }
+    se = pos = end;
+    const int block = x.block[size_t(end)] - x.block[size_t(sb)];
+    const int loop = x.loop[size_t(end)] - x.loop[size_t(sb)];
     if (block > 0)
         err = {10, "END expected"};
     else if (block < 0)

@@ -436,10 +436,21 @@ void TClientDataSet::LoadPacket(const QString& xml, const QString& source)
     QList<TRecordValues> rows;
     bool sawPacket = false, sawFields = false;
     auto fail = [&](const QString& why) { throw EDatabaseError(msg::NotDataPacket.arg(source, why)); };
+    // A packet is four elements deep (DATAPACKET, METADATA, FIELDS, FIELD); anything nested far
+    // deeper is no packet, and is refused where it goes too deep instead of read to its end.
+    constexpr int kMaxDepth = 32;
+    int depth = 0;
     while (!r.atEnd()) {
         r.readNext();
+        if (r.isEndElement())
+            --depth;
         if (!r.isStartElement())
             continue;
+        if (++depth > kMaxDepth)
+            fail(QStringLiteral("элементы вложены глубже %1 уровней (строка %2, позиция %3)")
+                     .arg(kMaxDepth)
+                     .arg(r.lineNumber())
+                     .arg(r.columnNumber()));
         const auto name = r.name();
         const QXmlStreamAttributes a = r.attributes();
         if (name == QLatin1String("DATAPACKET")) {

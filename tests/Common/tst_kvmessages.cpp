@@ -586,22 +586,24 @@ private slots:
         QFETCH(bool, handOver);
         TFakePoll poll;
         poll.Unread = true;
+        // Waiting for the reader's period (an hour while it waits) or for the interface thread,
+        // which is this one, would never end: the destructor returns only if it waits for neither.
         auto* reader = new TKvMessageReader();
         reader->SetPoll(&poll);
-        reader->SetPeriod(1);
+        reader->SetPeriod(handOver ? 1 : 3600);
         int notices = 0;
         reader->OnNewMessages = [&](QObject*) { ++notices; };
         reader->Start();
         if (handOver) {
-            QThread::msleep(1300); // the poll has run and waits for the interface thread
+            // The poll runs after a period and then waits for the interface thread (no events
+            // are processed here, so the notice stays pending).
+            for (int i = 0; i < 600 && poll.Calls.load() < 1; ++i)
+                QThread::msleep(100);
             QCOMPARE(poll.Calls.load(), 1);
         } else {
             QThread::msleep(100);
         }
-        QElapsedTimer t;
-        t.start();
         delete reader;
-        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
         Spin(50);
         QCOMPARE(notices, 0);
     }

@@ -127,11 +127,17 @@ target_compile_definitions(tst_shots PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
 add_dependencies(tst_shots about inserting Quillet)
 # What a user does with the demo, through keys and clicks on the real widgets, over SQLite and Firebird.
 kv_test(tst_scenarios SOURCES ${KV_TEST_DIR}/tst_scenarios.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kvreports kv_fbtest kvframework_testsupport)
+        LIBS kvplatform kvreports kv_fbtest kvframework_testsupport IN_PARTS)
 target_compile_definitions(tst_scenarios PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
-# Each scenario runs on SQLite and on Firebird, the history ones with a log database of each.
-kv_test_timeout(tst_scenarios 900)
+# Each scenario runs on SQLite and on Firebird, the history ones with a log database of each: in
+# four parts (each back end, the record histories and the menu editor apart from the rest), so that
+# each stays well inside its limit at twice its time on a busy machine.
+foreach(backend SQLite Firebird)
+  string(TOLOWER ${backend} part)
+  kv_test_part(tst_scenarios ${part} TIMEOUT 900 ROWS ${backend} FUNCTIONS "^(?!recordHistory|adminMenuEditor)")
+  kv_test_part(tst_scenarios ${part}_history TIMEOUT 900 ROWS ${backend} FUNCTIONS "^(recordHistory|adminMenuEditor)")
+endforeach()
 # Its cases run on both back ends too: over two minutes alone, more on a busy machine.
 kv_test_timeout(tst_gridwindow 600)
 if(KV_OFFICE_ENGINE)
@@ -141,11 +147,12 @@ endif()
 # The demo on servers of the test's own (Firebird, and PostgreSQL through unixODBC): its windows,
 # and edits, refreshes, reports, procedures, the log database and messages across a server restart.
 kv_test(tst_servers SOURCES ${KV_TEST_DIR}/tst_servers.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kvreports kv_sqltest kv_fbtest kvframework_testsupport)
+        LIBS kvplatform kvreports kv_sqltest kv_fbtest kvframework_testsupport IN_PARTS)
 target_compile_definitions(tst_servers PRIVATE KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              KV_COMMON_SQL_DIR="${CMAKE_SOURCE_DIR}/Common/sql")
-# Every case starts the program on both servers and restarts one: ten minutes on a busy machine.
-kv_test_timeout(tst_servers 1200)
+# Every case starts the program on a server and restarts it: one part per server.
+kv_test_part(tst_servers firebird TIMEOUT 1200 ROWS Firebird)
+kv_test_part(tst_servers postgresql TIMEOUT 1200 ROWS PostgreSQL)
 # The cube and chart windows of the runtime, and the demo's cube and chart windows opened from its menu.
 kv_test(tst_cubewindow SOURCES ${KV_TEST_DIR}/tst_cubewindow.cpp LIBS kvplatform kvcube kvdata kvframework_testsupport)
 kv_test(tst_cubedemo SOURCES ${KV_TEST_DIR}/tst_cubedemo.cpp LIBS kvplatform kvcube kvframework_testsupport)

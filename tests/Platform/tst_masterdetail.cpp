@@ -950,6 +950,7 @@ private slots:
     {
         Start();
         TOfficeSession session(false);
+        KV_VERIFY_OFFICE_STARTED();
         TMasterDetailForm* f = Open();
         QVERIFY(f);
         QVERIFY(f->DataSet()->Locate("ID", 1));

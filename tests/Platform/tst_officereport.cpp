@@ -113,7 +113,11 @@ class TOfficeReportTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { FSession = std::make_unique<TOfficeSession>(); }
+    void initTestCase()
+    {
+        FSession = std::make_unique<TOfficeSession>();
+        KV_VERIFY_OFFICE_STARTED();
+    }
     void cleanupTestCase()
     {
         TOfficeSession::EndAndCheck();

@@ -65,6 +65,8 @@
 
 #include <memory>
 
+#include "TestParts.h"
+
 namespace {
 
 const QString kSource = QStringLiteral(KV_SOURCE_DIR);
@@ -392,8 +394,10 @@ private slots:
     void initTestCase_data()
     {
         QTest::addColumn<QString>("backend");
-        QTest::newRow("SQLite") << QStringLiteral("SQLite");
-        QTest::newRow("Firebird") << QStringLiteral("Firebird");
+        if (KvTestRowWanted("SQLite"))
+            QTest::newRow("SQLite") << QStringLiteral("SQLite");
+        if (KvTestRowWanted("Firebird"))
+            QTest::newRow("Firebird") << QStringLiteral("Firebird");
     }
 
     void init()
@@ -1111,6 +1115,7 @@ private slots:
         FForm = Start(QStringLiteral("manager"), QStringLiteral("manager"));
         QVERIFY(FForm);
         TOfficeSession session(false);
+        KV_VERIFY_OFFICE_STARTED();
         FDialogs->ExpectModal(QStringLiteral("DataInputWindow"), [](QDialog* d) {
             d->show();
             return ClickOk(d);
@@ -1578,5 +1583,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScenarios)
+KV_TEST_MAIN_IN_PARTS(TestScenarios)
 #include "tst_scenarios.moc"

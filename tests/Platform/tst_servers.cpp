@@ -47,6 +47,8 @@
 
 #include <memory>
 
+#include "TestParts.h"
+
 namespace {
 
 const QString kSource = QStringLiteral(KV_SOURCE_DIR);
@@ -356,8 +358,10 @@ private slots:
     void initTestCase_data()
     {
         QTest::addColumn<QString>("backend");
-        QTest::newRow("Firebird") << QStringLiteral("Firebird");
-        QTest::newRow("PostgreSQL") << QStringLiteral("PostgreSQL");
+        if (KvTestRowWanted("Firebird"))
+            QTest::newRow("Firebird") << QStringLiteral("Firebird");
+        if (KvTestRowWanted("PostgreSQL"))
+            QTest::newRow("PostgreSQL") << QStringLiteral("PostgreSQL");
     }
 
     void init()
@@ -869,6 +873,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServers)
+KV_TEST_MAIN_IN_PARTS(TestServers)
 
 #include "tst_servers.moc"

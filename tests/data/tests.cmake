@@ -37,7 +37,7 @@ kv_test(tst_kvlinks SOURCES ${KV_TEST_DIR}/tst_kvlinks.cpp LIBS kvdata kvframewo
 kv_test(tst_kvdbeditdlg SOURCES ${KV_TEST_DIR}/tst_kvdbeditdlg.cpp LIBS kvdata kv_sqltest kvframework_testsupport)
 kv_fuzzer(fuzz_windowfile SOURCES ${KV_TEST_DIR}/fuzz_windowfile.cpp LIBS kvdata)
 # The in-memory data set kept in an ini file; the menu table of "menu.ini".
-kv_test(tst_kviniclientdataset SOURCES ${KV_TEST_DIR}/tst_kviniclientdataset.cpp LIBS kvdata kvframework_testsupport)
+kv_test(tst_kviniclientdataset SOURCES ${KV_TEST_DIR}/tst_kviniclientdataset.cpp ${CMAKE_SOURCE_DIR}/tests/AllocationCount.cpp LIBS kvdata kvframework_testsupport)
 kv_test(tst_kvmenudataset SOURCES ${KV_TEST_DIR}/tst_kvmenudataset.cpp ${KV_TEST_DIR}/MenuFixture.h
         LIBS kvdata kvframework_testsupport)
 kv_fuzzer(fuzz_menufile SOURCES ${KV_TEST_DIR}/fuzz_menufile.cpp LIBS kvdata)

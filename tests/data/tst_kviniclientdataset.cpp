@@ -4,7 +4,8 @@
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/Cp1251.h"
 
-#include <QElapsedTimer>
+#include "Growth.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -142,13 +143,23 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("menu.ini");
         // The record sections in another case and order than written.
-        WriteRaw(path, "[M]\r\nRecordCount=" + count + "\r\n\r\n[m_1]\r\nCAPTION=b\r\n\r\n[M_0]\r\nCAPTION=a\r\n\r\n[M_01]\r\nCAPTION=x\r\n");
+        auto write = [&](const QString& ACount) {
+            WriteRaw(path, "[M]\r\nRecordCount=" + ACount + "\r\n\r\n[m_1]\r\nCAPTION=b\r\n\r\n[M_0]\r\nCAPTION=a\r\n\r\n[M_01]\r\nCAPTION=x\r\n");
+        };
+        // The work of a load does not follow the count: it allocates no more than a load of the
+        // same file with a count of 3 (allocations are counted outside the sanitizers' builds).
+        write(QStringLiteral("3"));
+        const qint64 reference = KvBytesOf([&] {
+            TKvIniClientDataSet three;
+            DefineMenu(three);
+            three.LoadFromFile(path, "M");
+        });
+        write(count);
         TKvIniClientDataSet ds;
         DefineMenu(ds);
-        QElapsedTimer timer;
-        timer.start();
-        ds.LoadFromFile(path, "M");
-        QVERIFY(timer.elapsed() < 5000);
+        const qint64 bytes = KvBytesOf([&] { ds.LoadFromFile(path, "M"); });
+        if (reference >= 0)
+            QVERIFY2(bytes < 2 * reference, qPrintable(QStringLiteral("%1 bytes, %2 for a count of 3").arg(bytes).arg(reference)));
         QCOMPARE(ds.RecordCount(), loaded);
         if (loaded == 2) {
             ds.Last();

@@ -22,11 +22,42 @@ port_busy() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
+# The ports are reserved in one folder of the machine, whatever a run's TMPDIR, so that every
+# test run sees the reservations of the others: a server stopped for a lost-connection test keeps
+# its port until it is started again, and no other run takes it meanwhile.
+ports_dir() {
+  local d=/tmp/kv-test-ports
+  [[ -d "$d" && ! -L "$d" ]] || { mkdir -p "$d" && chmod 1777 "$d"; } 2>/dev/null || true
+  [[ -d "$d" && ! -L "$d" ]] || { log "cannot use the folder of port reservations $d"; exit 1; }
+  echo "$d"
+}
+
 # A port is taken when something listens on it or another live instance reserved it.
 port_taken() {
-  local reserved="${TMPDIR:-/tmp}/kv-firebird-port.$1"
+  local reserved
+  reserved="$(ports_dir)/firebird.$1"
   port_busy "$1" && return 0
   [[ -f "$reserved" && -d "$(cat "$reserved" 2>/dev/null)" ]]
+}
+
+# Reserves a free port for an instance; false when the reservation cannot be written (a stale one
+# of another user).
+reserve_port() {
+  local reserved
+  reserved="$(ports_dir)/firebird.$1"
+  rm -f "$reserved" 2>/dev/null
+  (echo "$2" >"$reserved") 2>/dev/null
+}
+
+# True when the one listening on the instance's port is the instance's own server.
+own_listener() {
+  local inst=$1 port p
+  port=$(cat "$inst/port")
+  command -v ss >/dev/null 2>&1 || return 0
+  for p in $(ss -ltnpH "sport = :$port" 2>/dev/null | grep -o 'pid=[0-9]*' | cut -d= -f2); do
+    grep -qszxF "FIREBIRD=$inst" "/proc/$p/environ" 2>/dev/null && return 0
+  done
+  return 1
 }
 
 # The server processes of an instance: the one it started, its session (the server may fork) and
@@ -73,10 +104,12 @@ start() {
   password=$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)
 
   # The port is chosen and taken under one lock so that parallel starts never pick the same one.
-  exec 9>"${TMPDIR:-/tmp}/kv-firebird-port.lock"
+  local ports
+  ports=$(ports_dir)
+  exec 9<"$ports"
   flock 9
   local port=3051
-  while port_taken "$port"; do
+  while port_taken "$port" || ! reserve_port "$port" "$inst"; do
     port=$((port + 1))
     [[ $port -lt 3200 ]] || { log "no free port"; rm -rf "$inst"; exit 1; }
   done
@@ -107,7 +140,6 @@ SQL
   fi
 
   echo "$port" >"$inst/port"
-  echo "$inst" >"${TMPDIR:-/tmp}/kv-firebird-port.$port"
   if ! launch "$inst"; then
     flock -u 9
     stop_instance "$inst"
@@ -122,15 +154,22 @@ SQL
   echo "export KV_TEST_FB_DATABASES=$inst/databases"
 }
 
-# Starts the server of an instance folder and waits until it listens on its port.
+# Starts the server of an instance folder and waits until it listens on its port. A port that
+# another program took meanwhile is an error: the tests must never reach a server not their own.
 launch() {
   local inst=$1 port i
   port=$(cat "$inst/port")
+  if port_busy "$port" && ! own_listener "$inst"; then
+    log "port $port is taken by another program"
+    return 1
+  fi
   FIREBIRD="$inst" FIREBIRD_LOCK="$inst/lock" FIREBIRD_TMP="$inst/tmp" \
     setsid "$(fb_config --sbindir)/firebird" >>"$inst/server.log" 2>&1 </dev/null 9>&- &
   echo $! >"$inst/server.pid"
-  for i in $(seq 1 100); do
-    port_busy "$port" && return 0
+  for i in $(seq 1 300); do
+    if port_busy "$port"; then
+      own_listener "$inst" && return 0
+    fi
     if ! kill -0 "$(cat "$inst/server.pid")" 2>/dev/null; then
       log "the server exited (see $inst/server.log)"
       cat "$inst/server.log" "$inst/firebird.log" 2>/dev/null >&2 || true
@@ -162,8 +201,10 @@ stop_instance() {
   kill_instance "$inst"
   local port
   port=$(cat "$inst/port" 2>/dev/null || true)
-  if [[ -n "$port" && "$(cat "${TMPDIR:-/tmp}/kv-firebird-port.$port" 2>/dev/null)" == "$inst" ]]; then
-    rm -f "${TMPDIR:-/tmp}/kv-firebird-port.$port"
+  local reserved
+  reserved="$(ports_dir)/firebird.$port"
+  if [[ -n "$port" && "$(cat "$reserved" 2>/dev/null)" == "$inst" ]]; then
+    rm -f "$reserved"
   fi
   rm -rf "$inst"
   log "stopped $inst"

@@ -39,10 +39,30 @@ as_owner() {
 
 port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# The ports are reserved in one folder of the machine, whatever a run's TMPDIR, so that every
+# test run sees the reservations of the others: a server stopped for a lost-connection test keeps
+# its port until it is started again, and no other run takes it meanwhile.
+ports_dir() {
+  local d=/tmp/kv-test-ports
+  [[ -d "$d" && ! -L "$d" ]] || { mkdir -p "$d" && chmod 1777 "$d"; } 2>/dev/null || true
+  [[ -d "$d" && ! -L "$d" ]] || { log "cannot use the folder of port reservations $d"; exit 1; }
+  echo "$d"
+}
+
 port_taken() {
-  local reserved="${TMPDIR:-/tmp}/kv-postgresql-port.$1"
+  local reserved
+  reserved="$(ports_dir)/postgresql.$1"
   port_busy "$1" && return 0
   [[ -f "$reserved" && -d "$(cat "$reserved" 2>/dev/null)" ]]
+}
+
+# Reserves a free port for an instance; false when the reservation cannot be written (a stale one
+# of another user).
+reserve_port() {
+  local reserved
+  reserved="$(ports_dir)/postgresql.$1"
+  rm -f "$reserved" 2>/dev/null
+  (echo "$2" >"$reserved") 2>/dev/null
 }
 
 start() {
@@ -67,10 +87,12 @@ start() {
     exit 1
   fi
 
-  exec 9>"${TMPDIR:-/tmp}/kv-postgresql-port.lock"
+  local ports
+  ports=$(ports_dir)
+  exec 9<"$ports"
   flock 9
   port=5433
-  while port_taken "$port"; do
+  while port_taken "$port" || ! reserve_port "$port" "$inst"; do
     port=$((port + 1))
     [[ $port -lt 5600 ]] || { log "no free port"; rm -rf "$inst"; exit 1; }
   done
@@ -87,7 +109,6 @@ max_connections = 60
 shared_buffers = 16MB
 CONF
   echo "$port" >"$inst/port"
-  echo "$inst" >"${TMPDIR:-/tmp}/kv-postgresql-port.$port"
   if ! launch "$inst"; then
     flock -u 9
     stop_instance "$inst" || true
@@ -136,8 +157,10 @@ stop_instance() {
   bin=$(cat "$inst/bindir")
   as_owner "$bin/pg_ctl" -D "$inst/data" -m fast -w stop >/dev/null 2>&1 || kill_instance "$inst"
   port=$(cat "$inst/port" 2>/dev/null || true)
-  if [[ -n "$port" && "$(cat "${TMPDIR:-/tmp}/kv-postgresql-port.$port" 2>/dev/null)" == "$inst" ]]; then
-    rm -f "${TMPDIR:-/tmp}/kv-postgresql-port.$port"
+  local reserved
+  reserved="$(ports_dir)/postgresql.$port"
+  if [[ -n "$port" && "$(cat "$reserved" 2>/dev/null)" == "$inst" ]]; then
+    rm -f "$reserved"
   fi
   rm -rf "$inst"
   log "stopped $inst"

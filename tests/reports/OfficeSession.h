@@ -20,6 +20,19 @@ public:
         KvOffice::ResetEngines();
         KvOffice::Engine(); // the profile's folder is fixed now; the session starts on first use
     }
+    // Starts the session now: empty when LibreOffice answers, else why not. A starting LibreOffice
+    // is waited for as long as the test's limit allows (KV_OFFICE_START_SECONDS of the tests'
+    // environment); a test that cannot have it fails with this reason instead of being ended by
+    // an exception its function does not catch.
+    static QString Start()
+    {
+        try {
+            KvOffice::Engine()->NewText()->Close();
+            return QString();
+        } catch (const std::exception& e) {
+            return QStringLiteral("LibreOffice did not start: ") + QString::fromUtf8(e.what());
+        }
+    }
     // The processes whose command line names a pipe of this program ("name=ulvo-<pid>-...").
     static QStringList OwnOffices()
     {
@@ -49,3 +62,11 @@ public:
 
     QTemporaryDir Folder;
 };
+
+// Starts the office session in a test function, or fails the function with the reason.
+#define KV_VERIFY_OFFICE_STARTED()                                                                                     \
+    do {                                                                                                               \
+        const QString why_ = TOfficeSession::Start();                                                                  \
+        QVERIFY2(why_.isEmpty(), qPrintable(why_));                                                                    \
+    } while (false)
+

@@ -155,6 +155,7 @@ class TExportFormatsTest : public QObject {
     std::unique_ptr<TExportFixture> F;
     QTemporaryDir FWork;
     QString FOfficeError; // why LibreOffice's conversions are missing
+    QString FExcelError;  // why the office engine did not write the .xls file
     QString FEngineError; // why the office engine cannot write .xls
     QList<TCase> FCases;
 
@@ -214,8 +215,16 @@ private slots:
                 o.XmlEncoding = QStringLiteral("WINDOWS-1251");
             if (c.Format == xfExcel && !OfficeEngineReady(&FEngineError))
                 continue;
-            std::unique_ptr<IKvExporter> e = KvCreateExporter(c.Format, Out(c.File), o);
-            QCOMPARE(KvExportDataSet(&F->Data, columns, *e), qint64(3));
+            // The .xls file is converted by the office engine: a LibreOffice that does not start
+            // (however long the test's limit lets it) fails that case with the reason.
+            try {
+                std::unique_ptr<IKvExporter> e = KvCreateExporter(c.Format, Out(c.File), o);
+                QCOMPARE(KvExportDataSet(&F->Data, columns, *e), qint64(3));
+            } catch (const std::exception& e) {
+                QVERIFY2(c.Format == xfExcel, e.what());
+                FExcelError = QString::fromUtf8(e.what());
+                continue;
+            }
             if (c.Reader == rdOfficeCsv && c.Format != xfDBase && c.Type != atDIF)
                 toCsv << Out(c.File);
             if (c.Reader == rdOfficeText)
@@ -248,6 +257,8 @@ private slots:
         QFETCH(TCase, c);
         if (c.Format == xfExcel && !FEngineError.isEmpty())
             QSKIP(qPrintable(QStringLiteral("the office engine cannot write .xls: ") + FEngineError));
+        if (c.Format == xfExcel && !FExcelError.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("the .xls file was not written: ") + FExcelError));
         const QString file = Out(c.File);
         const QString conv = FWork.filePath(QStringLiteral("conv/") + QFileInfo(c.File).completeBaseName());
         QList<QStringList> table;
@@ -266,8 +277,10 @@ private slots:
             break;
         }
         case rdOfficeCsv: {
-            if (!FOfficeError.isEmpty() || KvOfficeProgram().isEmpty())
-                QSKIP(qPrintable(FOfficeError.isEmpty() ? QStringLiteral("LibreOffice is not installed") : FOfficeError));
+            if (KvOfficeProgram().isEmpty())
+                QSKIP("LibreOffice is not installed");
+            if (!FOfficeError.isEmpty())
+                QFAIL(qPrintable(FOfficeError));
             const QString py = Which("python3");
             if (py.isEmpty())
                 QSKIP("python3 is not installed");
@@ -278,8 +291,10 @@ private slots:
             break;
         }
         case rdOfficeText: {
-            if (!FOfficeError.isEmpty() || KvOfficeProgram().isEmpty())
-                QSKIP(qPrintable(FOfficeError.isEmpty() ? QStringLiteral("LibreOffice is not installed") : FOfficeError));
+            if (KvOfficeProgram().isEmpty())
+                QSKIP("LibreOffice is not installed");
+            if (!FOfficeError.isEmpty())
+                QFAIL(qPrintable(FOfficeError));
             QFile f(conv + ".txt");
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(conv + ".txt"));
             text = QString::fromUtf8(f.readAll());

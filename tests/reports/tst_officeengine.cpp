@@ -278,11 +278,7 @@ private slots:
         FStaleCopies = KvPrivateFolder(QStringLiteral("ulvo-office")) + QStringLiteral("session-999999-abcdef");
         QVERIFY(QDir().mkpath(FStaleCopies));
         FSession = std::make_unique<TOfficeSession>();
-        QElapsedTimer t;
-        t.start();
-        std::unique_ptr<ISheetDocument> d = Engine()->NewSheet(); // the session starts here
-        d->Close();
-        qInfo("session start-up: %lld ms", qint64(t.elapsed()));
+        KV_VERIFY_OFFICE_STARTED(); // the session starts here
         QVERIFY(Engine()->Alive());
     }
     void cleanupTestCase()
@@ -635,6 +631,80 @@ private slots:
         const ssize_t opened = ::read(watch, events, sizeof events);
         ::close(watch);
         QVERIFY2(opened <= 0, "the file outside the template was opened");
+    }
+
+    // A template's relative link comes out in the output as the template had it: the engine reads
+    // a private copy of the template from its own folder, and neither that folder nor the way back
+    // from the output's folder to it may appear in the link.
+    void relativeLinksKeepTheirForm_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("odt") << false << "odt";
+        QTest::newRow("docx") << false << "docx";
+        QTest::newRow("rtf") << false << "rtf";
+        QTest::newRow("ods") << true << "ods";
+        QTest::newRow("xlsx") << true << "xlsx";
+    }
+    void relativeLinksKeepTheirForm()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(QString, ext);
+        QVERIFY(QDir().mkpath(Path(QStringLiteral("templates"))));
+        QVERIFY(QDir().mkpath(Path(QStringLiteral("outputs"))));
+        // In an OpenDocument package a link is seen from inside the package: "../docs/a.pdf" is
+        // the file docs/a.pdf beside the template.
+        const QByteArray link = "<text:a xlink:type=\"simple\" xlink:href=\"../docs/a.pdf\">Приложение</text:a>";
+        const QString tpl = Path(sheet ? QStringLiteral("templates/linked.ods") : QStringLiteral("templates/linked.odt"));
+        if (sheet)
+            QVERIFY(WritePackage(tpl, "application/vnd.oasis.opendocument.spreadsheet",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + kOfficeNs +
+                                     "><office:body><office:spreadsheet><table:table table:name=\"S\"><table:table-row>"
+                                     "<table:table-cell office:value-type=\"string\"><text:p>" + link + "</text:p></table:table-cell>"
+                                     "<table:table-cell office:value-type=\"string\"><text:p>[T.F]</text:p></table:table-cell>"
+                                     "</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>"));
+        else
+            QVERIFY(WritePackage(tpl, "application/vnd.oasis.opendocument.text",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + kOfficeNs +
+                                     "><office:body><office:text><text:p>[T.F] " + link +
+                                     "</text:p></office:text></office:body></office:document-content>"));
+        const QString out = Path(QStringLiteral("outputs/linked-out.") + ext);
+        if (sheet) {
+            std::unique_ptr<ISheetDocument> d = Engine()->OpenSheet(tpl);
+            d->SetCellText(1, 0, QStringLiteral("значение"));
+            d->Store(out);
+            d->Close();
+        } else {
+            std::unique_ptr<ITextDocument> d = Engine()->OpenText(tpl, true);
+            QCOMPARE(d->Replace(nullptr, QStringLiteral("[T.F]"), QStringLiteral("значение")), 1);
+            d->Store(out);
+            d->Close();
+        }
+        // The link as the output's format writes it: OpenDocument from inside the package, the
+        // others from the output's folder.
+        QByteArray bytes;
+        QString expected = QStringLiteral("docs/a.pdf");
+        if (ext == QLatin1String("odt") || ext == QLatin1String("ods")) {
+            PackageParts(out, "content.xml", &bytes);
+            expected = QStringLiteral("\"../docs/a.pdf\"");
+        } else if (ext == QLatin1String("docx")) {
+            // The Microsoft formats are written from the output's folder: the same file.
+            PackageParts(out, "word/_rels/document.xml.rels", &bytes);
+            expected = QStringLiteral("\"../templates/docs/a.pdf\"");
+        } else if (ext == QLatin1String("xlsx")) {
+            PackageParts(out, "xl/worksheets/_rels/sheet1.xml.rels", &bytes);
+            expected = QStringLiteral("\"../templates/docs/a.pdf\"");
+        } else {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+            expected = QStringLiteral("docs/a.pdf");
+        }
+        const QString text = QString::fromUtf8(bytes);
+        QVERIFY2(text.contains(expected), qPrintable(text.mid(std::max<qsizetype>(0, text.indexOf(QLatin1String("a.pdf")) - 200), 400)));
+        const qsizetype at = text.indexOf(QLatin1String("a.pdf"));
+        QVERIFY2(!text.contains(QLatin1String("ulvo-office")) && !text.contains(QLatin1String("../../")),
+                 qPrintable(text.mid(std::max<qsizetype>(0, at - 200), 400)));
     }
 
     // A template's macros bound to its opening do not run when it is filled, in the hidden

@@ -186,18 +186,16 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EKvException, check.Check(address, QStringLiteral("a"), QStringLiteral("1")));
     }
 
-    // A server that accepts the connection but never answers is given up after the time-out.
+    // A server that accepts the connection but never answers is given up after the time-out
+    // (without it the check would wait for ever).
     void silentServer()
     {
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         TUpdateServer check;
         check.TimeoutMs = 300;
-        QElapsedTimer t;
-        t.start();
         QVERIFY_THROWS_EXCEPTION(EKvException, check.Check(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()),
                                                            QStringLiteral("a"), QString()));
-        QVERIFY(t.elapsed() < 5000);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "ScriptTestUtil.h"
 
 #include "framework/testsupport/TestSupport.h"
+#include "script/KvScriptCalc_p.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,6 +69,8 @@ private slots:
     void recursionFollowsTheStack();
     void numericCalls_data();
     void numericCalls();
+    void nestedStatementsSplitInLinearWork_data();
+    void nestedStatementsSplitInLinearWork();
 };
 
 void TstKvScriptCalc::tokens_data()
@@ -652,6 +655,41 @@ void TstKvScriptCalc::numericCalls()
     QStringList fast = run(QString(script).replace(QLatin1Char('@'), QString()));
     QStringList general = run(QString(script).replace(QLatin1Char('@'), QStringLiteral("Z := 0;")));
     QCOMPARE(fast, general);
+}
+
+// Found by fuzzing: a megabyte of "if 1 then " took the parser 19 s. Each nested statement walked
+// the rest of the text to find where it ends, so the work grew with the square of the nesting.
+// The ends are found once for the whole text: twice the nesting costs about twice the tokens
+// stepped over or looked up (counted by the splitter), not four times.
+void TstKvScriptCalc::nestedStatementsSplitInLinearWork_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("closing");
+    QTest::newRow("if") << "if 1 then " << "";
+    QTest::newRow("if else") << "if 0 then y := 1 else " << "";
+    QTest::newRow("begin") << "begin " << " end";
+    QTest::newRow("while") << "while x < 1 do " << "";
+}
+
+void TstKvScriptCalc::nestedStatementsSplitInLinearWork()
+{
+    QFETCH(QString, opening);
+    QFETCH(QString, closing);
+    auto work = [&](int ADepth) {
+        TKvScriptCalc c;
+        const QString text = opening.repeated(ADepth) + QStringLiteral("x := x + 1") + closing.repeated(ADepth);
+        const uint64_t before = KvScriptSplitWork();
+        const QString x = runAndRead(c, QStringLiteral("x := 0; ") + text, QStringLiteral("x"));
+        const uint64_t done = KvScriptSplitWork() - before;
+        return qMakePair(x, done);
+    };
+    // Within the nesting of blocks the interpreter allows (256).
+    const auto one = work(100);
+    const auto two = work(200);
+    QCOMPARE(one.first, QStringLiteral("1"));
+    QCOMPARE(two.first, QStringLiteral("1"));
+    const double growth = double(two.second) / double(one.second);
+    QVERIFY2(growth < 3, qPrintable(QStringLiteral("%1 tokens at 100 deep, %2 at 200").arg(one.second).arg(two.second)));
 }
 
 QTEST_GUILESS_MAIN(TstKvScriptCalc)

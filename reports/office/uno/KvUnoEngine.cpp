@@ -425,6 +425,15 @@ private:
             throw EKvOfficeError(QStringLiteral("Канал связи с LibreOffice (%1) принадлежит чужому процессу").arg(SocketPath()));
     }
 
+    // How long a starting LibreOffice may take to answer: a minute, or KV_OFFICE_START_SECONDS
+    // (a busy machine, the tests).
+    static qint64 StartWaitMs()
+    {
+        bool ok = false;
+        const int seconds = qEnvironmentVariableIntValue("KV_OFFICE_START_SECONDS", &ok);
+        return ok && seconds > 0 ? qint64(seconds) * 1000 : 60000;
+    }
+
     static Reference<css::uno::XComponentContext> Local()
     {
         static Reference<css::uno::XComponentContext> local;
@@ -494,7 +503,8 @@ private:
         timer.start();
         int restarts = 0;
         QString last;
-        while (timer.elapsed() < 60000) {
+        const qint64 wait = StartWaitMs();
+        while (timer.elapsed() < wait) {
             if (FProcess->state() == QProcess::NotRunning) {
                 // A fresh profile makes LibreOffice restart itself once (exit code 81).
                 if (FProcess->exitCode() == 81 && restarts++ < 3) {
@@ -518,7 +528,7 @@ private:
             FProcess->waitForFinished(100);
         }
         MarkDead();
-        throw EKvOfficeError(QStringLiteral("Нет связи с LibreOffice: %1").arg(last));
+        throw EKvOfficeError(QStringLiteral("Нет связи с LibreOffice за %1 с: %2").arg(wait / 1000).arg(last));
     }
 
     QString FProfile;
@@ -612,6 +622,10 @@ public:
                 Prop("FilterName", Any(U(filter.Name))), Prop("Overwrite", Any(true))};
             if (!filter.Options.isEmpty())
                 props.push_back(Prop("FilterOptions", Any(U(filter.Options))));
+            // Relative links are written against the file the document was read from, so that
+            // the output keeps them as that file had them (not as seen from our private copy).
+            if (!FBaseUrl.isEmpty())
+                props.push_back(Prop("DocumentBaseURL", Any(U(FBaseUrl))));
             Reference<css::frame::XStorable>(FComponent, UNO_QUERY_THROW)
                 ->storeToURL(Url(AFileName), Sequence<css::beans::PropertyValue>(props.data(), sal_Int32(props.size())));
         });
@@ -723,10 +737,14 @@ public:
         return c;
     }
 
+    // The address of the file the document was read from (its relative links are seen from there).
+    void SetBaseUrl(const QString& AUrl) { FBaseUrl = AUrl; }
+
 protected:
     TSession* S;
     Reference<css::lang::XComponent> FComponent;
     QString FTempCopy;
+    QString FBaseUrl;
     TDocKind FKind;
     bool FLocked = false;
 };
@@ -1355,7 +1373,9 @@ public:
             CloseComponent(c, temp);
             throw EKvOfficeError(QStringLiteral("Файл %1 не является электронной таблицей").arg(AFileName));
         }
-        return std::make_unique<TUnoSheet>(&FSession, c, temp);
+        auto d = std::make_unique<TUnoSheet>(&FSession, c, temp);
+        d->SetBaseUrl(BaseUrl(AFileName));
+        return d;
     }
     std::unique_ptr<ITextDocument> OpenText(const QString& AFileName, bool AAsTemplate) override
     {
@@ -1365,7 +1385,9 @@ public:
             CloseComponent(c, temp);
             throw EKvOfficeError(QStringLiteral("Файл %1 не является текстовым документом").arg(AFileName));
         }
-        return std::make_unique<TUnoText>(&FSession, c, temp);
+        auto d = std::make_unique<TUnoText>(&FSession, c, temp);
+        d->SetBaseUrl(BaseUrl(AFileName));
+        return d;
     }
     std::unique_ptr<ISheetDocument> NewSheet() override
     {
@@ -1382,6 +1404,7 @@ public:
             Load(ASource, false, &temp, true, ImportFilterFor(ASource, TargetKind(ATarget)));
         const bool sheet = Reference<css::sheet::XSpreadsheetDocument>(c, UNO_QUERY).is();
         TUnoDocument doc(&FSession, c, temp, sheet ? dkSheet : dkText);
+        doc.SetBaseUrl(BaseUrl(ASource));
         doc.StoreDoc(ATarget);
         doc.CloseDoc();
     }
@@ -1389,6 +1412,11 @@ public:
     void Shutdown() override { FSession.Stop(); }
 
 private:
+    static QString BaseUrl(const QString& AFileName)
+    {
+        return QUrl::fromLocalFile(QFileInfo(AFileName).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    }
+
     Reference<css::lang::XComponent> Load(const QString& AFileName, bool AAsTemplate, QString* ATemp,
                                           bool AAlwaysHidden = false, const TFilter& AFilter = TFilter())
     {
@@ -1413,7 +1441,8 @@ private:
             // a name from anywhere, but those of a named one only from trusted places (there are
             // none in the hidden sessions' profile). The copy is thrown away after all, so the
             // template is never written either way.
-            return LoadUrl(Url(load), hidden ? false : AAsTemplate, AAlwaysHidden, AFilter);
+            // Its relative links are read as seen from the original's folder, not from the copy's.
+            return LoadUrl(Url(load), hidden ? false : AAsTemplate, AAlwaysHidden, AFilter, BaseUrl(path));
         } catch (...) {
             if (hidden)
                 QFile::remove(load);
@@ -1422,7 +1451,7 @@ private:
     }
 
     Reference<css::lang::XComponent> LoadUrl(const rtl::OUString& AUrl, bool AAsTemplate, bool AAlwaysHidden = false,
-                                             const TFilter& AFilter = TFilter())
+                                             const TFilter& AFilter = TFilter(), const QString& ABaseUrl = QString())
     {
         Reference<css::frame::XDesktop2> desktop = FSession.Desktop();
         return Guard(&FSession, [&] {
@@ -1437,6 +1466,8 @@ private:
                 props.push_back(Prop("FilterName", Any(U(AFilter.Name))));
             if (!AFilter.Options.isEmpty())
                 props.push_back(Prop("FilterOptions", Any(U(AFilter.Options))));
+            if (!ABaseUrl.isEmpty())
+                props.push_back(Prop("DocumentBaseURL", Any(U(ABaseUrl))));
             Reference<css::lang::XComponent> c = desktop->loadComponentFromURL(
                 AUrl, U(QStringLiteral("_blank")), 0,
                 Sequence<css::beans::PropertyValue>(props.data(), sal_Int32(props.size())));

@@ -201,6 +201,27 @@ private slots:
         QCOMPARE(ds->RecordCount(), 6); // the old data stays
     }
 
+    // Found by fuzzing: a megabyte of nested elements took the reader nearly its whole time limit.
+    // Elements nested past any packet's depth are refused where they go too deep, so that twice
+    // the nesting is refused at the very same place: the rest of the text is never read.
+    void deepNestingIsRefusedWhereItStarts()
+    {
+        QStringList errors;
+        for (int levels : {20000, 40000}) {
+            const QString xml = QStringLiteral("<DATAPACKET Version=\"2.0\"><ROWDATA>") + QStringLiteral("<ROW>").repeated(levels);
+            auto ds = MakeCanonicalTable();
+            try {
+                ds->SetXMLData(xml);
+                QFAIL("a nested text loaded");
+            } catch (const EDatabaseError& e) {
+                errors << e.Message();
+            }
+            QCOMPARE(ds->RecordCount(), 6);
+        }
+        QVERIFY2(errors[0].contains(QStringLiteral("вложены глубже")), qPrintable(errors[0]));
+        QCOMPARE(errors[1], errors[0]);
+    }
+
     void failedSaveKeepsOldFile()
     {
         auto ds = MakeCanonicalTable();

@@ -6,6 +6,7 @@
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
+#include "Growth.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,17 +111,21 @@ private slots:
 
     void longPathResolvesInLinearTime()
     {
-        // A stored path of 200,000 components (a damaged or hostile file) resolves at once: the
-        // folders after the first missing one are taken as given, without copying the path built
-        // so far for each of them.
+        // A stored path of many components (a damaged or hostile file) resolves in work linear in
+        // its length: the folders after the first missing one are taken as given, without copying
+        // the path built so far for each of them. Twice the components, twice the bytes.
         TEnvVar map("KV_PATH_MAP", QStringLiteral("C:\\=%1").arg(FRoot));
-        QString path = QStringLiteral("C:\\");
-        for (int i = 0; i < 200000; ++i)
-            path += QStringLiteral("d%1\\").arg(i);
-        QElapsedTimer t;
-        t.start();
-        QCOMPARE(KvResolvePath(path), FRoot + path.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/')));
-        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+        auto stored = [](int AComponents) {
+            QString path = QStringLiteral("C:\\");
+            for (int i = 0; i < AComponents; ++i)
+                path += QStringLiteral("d%1\\").arg(i);
+            return path;
+        };
+        const QString path = stored(20000);
+        QCOMPARE(KvResolvePath(path), FRoot + QString(path).mid(3).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        QHash<int, QString> paths{{20000, path}, {40000, stored(40000)}};
+        const double growth = KvAllocationGrowth([&](int n) { (void)KvResolvePath(paths.value(n)); }, 20000);
+        QVERIFY2(growth < 3, qPrintable(KvGrowthText(growth)));
     }
 
     void pathHelpers_data()
