@@ -475,6 +475,7 @@ QString TKvDBChart::RangeValue(const QString& AFieldName, double AValue) const
     case ftWord:
     case ftBytes:
     case ftAutoInc:
+    case ftLargeint:
         return QString::number(qRound64(AValue));
     case ftDate:
     case ftTime:

@@ -112,6 +112,8 @@ qint64 TKvBDEDataTechnology::GetNextSeqValue(TDataSet*, const QString& ASequence
     query.SetSQL(QStringLiteral("SELECT NEXT VALUE FOR ") + name + QStringLiteral(" FROM RDB$DATABASE"));
     query.Prepare();
     query.Open();
+    // Firebird sequences are 64-bit: read as a 32-bit number, a value past 2147483647 would come
+    // back cut (4294967297 as 1), so the whole value is read, as the IBX technology does.
     const qint64 value = query.Fields(0)->AsLargeInt();
     query.Close();
     return value;

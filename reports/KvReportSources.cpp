@@ -71,7 +71,7 @@ bool TExtKvMetaSource::MasterMacroValue(const QString& AMacro, QString& AValue) 
             return false;
         if (f->IsNull()) {
             const TFieldType t = f->DataType();
-            AValue = (t == ftInteger || t == ftWord || t == ftAutoInc) ? QStringLiteral("0") : QString();
+            AValue = (t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint) ? QStringLiteral("0") : QString();
         } else {
             AValue = f->AsString();
         }

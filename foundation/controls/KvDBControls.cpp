@@ -1,6 +1,7 @@
 #include "foundation/controls/KvDBControls.h"
 
 #include "framework/core/Application.h"
+#include "framework/db/ComparedValue.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 
@@ -109,11 +110,20 @@ void TKvDBComboBox::LoadValue()
 {
     FLoading = true;
     TField* f = FDataLink.Field();
-    setEditText(f && FDataLink.Active() ? f->Text() : QString());
-    // A loaded value shows from its start (the edit would show its end, cutting the start off
-    // when the value is wider than the box); the caret of someone typing stays where it is.
-    if (lineEdit() && !lineEdit()->hasFocus())
-        lineEdit()->setCursorPosition(0);
+    QString text = f && FDataLink.Active() ? f->Text() : QString();
+    // A fixed-width text (CHAR, which the server pads with blanks) is its list entry: the value
+    // without the padding is what the entries are compared with and what the edit shows.
+    if (f && f->DataType() == ftFixedChar)
+        text = ComparedValue(text, ftFixedChar).toString();
+    const int entry = text.isEmpty() ? -1 : findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (currentIndex() != entry || currentText() != text) {
+        setCurrentIndex(entry);
+        setEditText(text);
+        // A loaded value shows from its start (the edit would show its end, cutting the start off
+        // when the value is wider than the box); the caret of someone typing stays where it is.
+        if (lineEdit() && !lineEdit()->hasFocus())
+            lineEdit()->setCursorPosition(0);
+    }
     FLoading = false;
 }
 

@@ -4,6 +4,8 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <cmath>
+
 const QCollator& DbCollator(bool caseInsensitive)
 {
     thread_local QCollator sensitive = [] {
@@ -62,6 +64,25 @@ bool IsInteger(const QVariant& v)
     return IsNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
 }
 
+// -1, 0 or 1 as x is below, equal to or above d; 2 when d is not a number.
+int CompareWholeToFraction(qlonglong x, double d)
+{
+    if (std::isnan(d))
+        return 2;
+    // 2^63 is a double exactly; every double from -2^63 up to it truncates into 64 bits.
+    constexpr double kBound = 9223372036854775808.0;
+    if (d >= kBound)
+        return -1;
+    if (d < -kBound)
+        return 1;
+    const double whole = std::trunc(d);
+    const qlonglong w = qlonglong(whole);
+    if (x != w)
+        return x < w ? -1 : 1;
+    const double rest = d - whole;
+    return rest > 0 ? -1 : (rest < 0 ? 1 : 0);
+}
+
 } // namespace
 
 int DbCompareVariants(const QVariant& a, const QVariant& b, bool caseInsensitive)
@@ -73,6 +94,13 @@ int DbCompareVariants(const QVariant& a, const QVariant& b, bool caseInsensitive
         if (IsInteger(a) && IsInteger(b)) {
             const qlonglong x = a.toLongLong(), y = b.toLongLong();
             return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (IsInteger(a) != IsInteger(b)) {
+            // A whole number against a fraction, exactly: 9007199254740993 is not 9007199254740992.0.
+            const int r = CompareWholeToFraction(IsInteger(a) ? a.toLongLong() : b.toLongLong(),
+                                                 IsInteger(a) ? b.toDouble() : a.toDouble());
+            if (r != 2)
+                return IsInteger(a) ? r : -r;
         }
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);

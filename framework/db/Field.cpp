@@ -4,6 +4,7 @@
 #include "framework/db/DataSet_p.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/DbCompare_p.h"
+#include "framework/text/WholeNumberFormat.h"
 
 #include <cmath>
 #include <limits>
@@ -338,9 +339,16 @@ int TField::AsInteger() const
             InvalidValue(v.toString());
         return n.toInt();
     }
-    if (v.typeId() == QMetaType::Double)
-        return int(std::llround(v.toDouble()));
-    return v.toInt();
+    // A value past 32 bits (a large key of a 64-bit column) is refused, never cut to its low bits.
+    const qint64 n = v.typeId() == QMetaType::Double
+                         ? (std::fabs(v.toDouble()) < 9.2e18 ? std::llround(v.toDouble()) : std::numeric_limits<qint64>::max())
+                         : v.toLongLong();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        throw EDatabaseError(msg::FieldOutOfRange.arg(v.typeId() == QMetaType::Double ? FloatToStr(v.toDouble())
+                                                                                     : QString::number(n),
+                                                      DisplayName(), QString::number(std::numeric_limits<int>::min()),
+                                                      QString::number(std::numeric_limits<int>::max())));
+    return int(n);
 }
 
 qint64 TField::AsLargeInt() const
@@ -425,9 +433,9 @@ QString TField::FormatValue(const QVariant& v, bool displayText) const
     switch (ValueKindOf(FDataType)) {
     case TValueKind::Int32:
     case TValueKind::Int64:
-        if (!format.isEmpty())
-            return FormatFloat(format, v.toDouble());
-        return QString::number(v.toLongLong());
+        if (v.typeId() == QMetaType::Double) // a fraction set into the field keeps its own look
+            return format.isEmpty() ? QString::number(v.toLongLong()) : FormatFloat(format, v.toDouble());
+        return FormatInt64(format, v.toLongLong());
     case TValueKind::Float: {
         const double d = v.toDouble();
         if (!format.isEmpty())

@@ -185,9 +185,12 @@ bool ConvertToFieldType(const QVariant& value, TFieldType type, QVariant& result
                 return true;
             }
             n = s.toLongLong(&ok);
+            if (!ok) // "9 007 199 254 740 993" as the fields show it: every digit kept
+                n = QString(s).remove(QChar(0x00A0)).remove(QLatin1Char(' ')).toLongLong(&ok);
             if (!ok) {
                 double d;
-                if (!TextToNumber(s, d) || d != std::trunc(d) || std::fabs(d) > 9.2e18)
+                // A whole number only past what a double holds exactly would come back changed.
+                if (!TextToNumber(s, d) || d != std::trunc(d) || std::fabs(d) > 9007199254740992.0)
                     return false;
                 n = qlonglong(d);
                 ok = true;

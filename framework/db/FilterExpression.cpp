@@ -22,12 +22,53 @@ struct Token {
     Tok kind = Tok::End;
     QString text;
     double number = 0;
+    qint64 integer = 0;
     bool isInteger = false;
     int pos = 1; // from 1
 };
 
 bool IsNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.'); }
+
+bool IsWhole(const QVariant& v) { return v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong; }
+
+// -v; a whole number whose negation leaves 64 bits becomes a decimal, never a wrapped number.
+QVariant Negated(const QVariant& v)
+{
+    if (IsWhole(v)) {
+        qint64 r = 0;
+        if (!__builtin_sub_overflow(qint64(0), qint64(v.toLongLong()), &r))
+            return QVariant(qlonglong(r));
+    }
+    return QVariant(-v.toDouble());
+}
+
+enum class ArithOp { Add, Sub, Mul };
+
+// Whole numbers stay whole while the result fits in 64 bits; past that the arithmetic goes on in
+// decimals (a wrapped number would compare as some other value).
+QVariant Arith(ArithOp op, const QVariant& a, const QVariant& b)
+{
+    if (IsWhole(a) && IsWhole(b)) {
+        const qint64 x = a.toLongLong(), y = b.toLongLong();
+        qint64 r = 0;
+        bool overflow = false;
+        switch (op) {
+        case ArithOp::Add: overflow = __builtin_add_overflow(x, y, &r); break;
+        case ArithOp::Sub: overflow = __builtin_sub_overflow(x, y, &r); break;
+        case ArithOp::Mul: overflow = __builtin_mul_overflow(x, y, &r); break;
+        }
+        if (!overflow)
+            return QVariant(qlonglong(r));
+    }
+    const double x = a.toDouble(), y = b.toDouble();
+    switch (op) {
+    case ArithOp::Add: return x + y;
+    case ArithOp::Sub: return x - y;
+    case ArithOp::Mul: return x * y;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -139,7 +180,11 @@ private:
             FTok.kind = Tok::Number;
             FTok.text = FText.mid(FPos, p - FPos);
             FTok.number = digits.toDouble();
-            FTok.isInteger = isInt && digits.size() < 19;
+            // A whole number is read as one exactly (never through a double); one past 64 bits
+            // is a decimal.
+            bool fits = false;
+            FTok.integer = isInt ? digits.toLongLong(&fits) : 0;
+            FTok.isInteger = isInt && fits;
             FPos = p;
             return;
         }
@@ -474,8 +519,7 @@ private:
             Advance();
             NodePtr inner = ParseUnary();
             if (inner->kind == NodeKind::Const && !inner->stringLiteral && !inner->nullLiteral) {
-                inner->value = inner->value.typeId() == QMetaType::LongLong ? QVariant(-inner->value.toLongLong())
-                                                                           : QVariant(-inner->value.toDouble());
+                inner->value = Negated(inner->value);
                 inner->pos = pos;
                 return inner;
             }
@@ -485,7 +529,7 @@ private:
         }
         case Tok::Number: {
             auto n = Make(NodeKind::Const, pos);
-            n->value = FTok.isInteger ? QVariant(qlonglong(FTok.number)) : QVariant(FTok.number);
+            n->value = FTok.isInteger ? QVariant(qlonglong(FTok.integer)) : QVariant(FTok.number);
             Advance();
             return n;
         }
@@ -759,9 +803,7 @@ QVariant Eval(const Node& n, const TRecordStore& store, TRecordId id)
         const QVariant v = Eval(*n.kids[0], store, id);
         if (DbIsNull(v))
             return {};
-        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-            return -v.toLongLong();
-        return -v.toDouble();
+        return Negated(v);
     }
     case NodeKind::Add:
     case NodeKind::Sub:
@@ -773,12 +815,10 @@ QVariant Eval(const Node& n, const TRecordStore& store, TRecordId id)
             return {};
         if (n.kind == NodeKind::Add && (!IsNumeric(a) || !IsNumeric(b)))
             return a.toString() + b.toString();
-        const bool ints = (a.typeId() == QMetaType::Int || a.typeId() == QMetaType::LongLong)
-                          && (b.typeId() == QMetaType::Int || b.typeId() == QMetaType::LongLong);
         switch (n.kind) {
-        case NodeKind::Add: return ints ? QVariant(a.toLongLong() + b.toLongLong()) : QVariant(a.toDouble() + b.toDouble());
-        case NodeKind::Sub: return ints ? QVariant(a.toLongLong() - b.toLongLong()) : QVariant(a.toDouble() - b.toDouble());
-        case NodeKind::Mul: return ints ? QVariant(a.toLongLong() * b.toLongLong()) : QVariant(a.toDouble() * b.toDouble());
+        case NodeKind::Add: return Arith(ArithOp::Add, a, b);
+        case NodeKind::Sub: return Arith(ArithOp::Sub, a, b);
+        case NodeKind::Mul: return Arith(ArithOp::Mul, a, b);
         default:
             if (b.toDouble() == 0)
                 return {};

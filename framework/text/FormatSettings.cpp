@@ -1,4 +1,5 @@
 #include "framework/text/FormatSettings.h"
+#include "framework/text/WholeNumberFormat.h"
 #include "framework/text/FormatSections.h"
 
 #include "framework/core/Exception.h"
@@ -368,12 +369,12 @@ TFloatSection AnalyseSection(const QString& text)
     return s;
 }
 
-QString ApplySection(const TFloatSection& s, double absValue, bool minus)
+// A section applied to the decimal digits of a value's magnitude.
+QString ApplySection(const TFloatSection& s, TDecimal d, bool minus)
 {
     const QChar dec = FormatSettings().DecimalSeparator;
     const QChar thousand = FormatSettings().ThousandSeparator;
 
-    TDecimal d = ToDecimal(absValue, 15);
     d.Negative = false;
     int exponent = 0;
     if (s.Scientific) {
@@ -481,16 +482,58 @@ QString ApplySection(const TFloatSection& s, double absValue, bool minus)
     return out;
 }
 
-bool RoundsToZero(const TFloatSection& s, double absValue)
+QString ApplySection(const TFloatSection& s, double absValue, bool minus)
 {
-    TDecimal d = ToDecimal(absValue, 15);
+    return ApplySection(s, ToDecimal(absValue, 15), minus);
+}
+
+bool RoundsToZero(const TFloatSection& s, TDecimal d)
+{
     if (s.Scientific)
         return d.Digits.isEmpty();
     RoundDecimal(d, s.FracPlaceholders);
     return d.Digits.isEmpty();
 }
 
+bool RoundsToZero(const TFloatSection& s, double absValue)
+{
+    return RoundsToZero(s, ToDecimal(absValue, 15));
+}
+
+// The digits of a whole number's magnitude, every one of them (a double keeps 15 to 17).
+TDecimal WholeDecimal(qint64 value)
+{
+    TDecimal d;
+    d.Negative = value < 0;
+    QString digits = QString::number(value < 0 ? 0 - quint64(value) : quint64(value));
+    if (digits == QLatin1String("0"))
+        return d;
+    d.Exponent = int(digits.size());
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    d.Digits = digits;
+    return d;
+}
+
 } // namespace
+
+QString FormatInt64(const QString& format, qint64 value)
+{
+    if (format.isEmpty())
+        return QString::number(value);
+    const QStringList texts = KvFormatSections(format);
+    const TFloatSection first = AnalyseSection(texts.at(0));
+    const TDecimal a = WholeDecimal(value);
+    const bool negative = value < 0;
+    if (texts.size() >= 3 && !texts.at(2).isEmpty()) {
+        const TFloatSection& s = (negative && !texts.at(1).isEmpty()) ? AnalyseSection(texts.at(1)) : first;
+        if (RoundsToZero(s, a))
+            return ApplySection(AnalyseSection(texts.at(2)), TDecimal(), false);
+    }
+    if (negative && texts.size() >= 2 && !texts.at(1).isEmpty())
+        return ApplySection(AnalyseSection(texts.at(1)), a, false);
+    return ApplySection(first, a, negative && !RoundsToZero(first, a));
+}
 
 QString FormatFloat(const QString& format, double value)
 {

@@ -219,6 +219,34 @@ QString KvInvariantNumber(double AValue)
     return QString::number(AValue, 'g', 15);
 }
 
+namespace {
+bool IsWholeValue(const QVariant& AValue)
+{
+    switch (AValue.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QString KvExportNumberText(const TKvExportValue& AValue)
+{
+    if (IsWholeValue(AValue.Value))
+        return QString::number(AValue.Value.toLongLong());
+    return KvInvariantNumber(KvExportNumber(AValue));
+}
+
+bool KvIsLongWhole(const TKvExportValue& AValue)
+{
+    if (!IsWholeValue(AValue.Value))
+        return false;
+    const qlonglong v = AValue.Value.toLongLong();
+    return v <= -1000000000000000LL || v >= 1000000000000000LL;
+}
+
 QString KvIsoDate(double ADateTime, TFieldType AType)
 {
     const QDateTime dt = DateTimeToQDateTime(ADateTime);

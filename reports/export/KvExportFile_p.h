@@ -75,6 +75,10 @@ bool KvIsDateType(TFieldType AType); // date, time, date-time
 double KvExportNumber(const TKvExportValue& AValue);
 // Invariant forms: "1234.5", "2024-01-31", "2024-01-31T10:20:30", "10:20:30".
 QString KvInvariantNumber(double AValue);
+// The number of a cell in invariant form; a whole number with every digit (a double keeps 15).
+QString KvExportNumberText(const TKvExportValue& AValue);
+// A whole number of more than 15 digits, which a spreadsheet's number would cut: written as text.
+bool KvIsLongWhole(const TKvExportValue& AValue);
 QString KvIsoDate(double ADateTime, TFieldType AType);
 // A base name of the file without folder and extension.
 QString KvExportBaseName(const QString& AFileName);

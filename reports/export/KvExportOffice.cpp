@@ -239,7 +239,10 @@ void TKvXlsxExporter::Record(const QVector<TKvExportValue>& AValues)
         const TFieldType type = FColumns[i].DataType;
         const lxw_col_t col = lxw_col_t(i);
         lxw_error err;
-        if (KvIsNumberType(type)) {
+        if (KvIsLongWhole(v)) {
+            // A spreadsheet's number keeps 15 digits: a longer whole number is written as its text.
+            err = worksheet_write_string(FSheet, row, col, Utf8(KvExportNumberText(v)).constData(), FText);
+        } else if (KvIsNumberType(type)) {
             err = worksheet_write_number(FSheet, row, col, KvExportNumber(v), FColumnFormats.value(i, FNumber));
         } else if (KvIsDateType(type)) {
             // Days since 1899-12-30 are the spreadsheet's own date serial numbers.
@@ -394,9 +397,9 @@ QString TKvZipXmlExporter::OdfCell(const TKvExportValue& AValue, TFieldType ATyp
         return QStringLiteral("<table:table-cell") + style + QStringLiteral("/>");
     const QString p = QStringLiteral("<text:p>") + OdfText(AValue.Text) + QStringLiteral("</text:p>");
     if (FKind == zkOds) {
-        if (KvIsNumberType(AType))
+        if (KvIsNumberType(AType) && !KvIsLongWhole(AValue))
             return QStringLiteral("<table:table-cell") + style +
-                   QStringLiteral(" office:value-type=\"float\" office:value=\"%1\">").arg(KvInvariantNumber(KvExportNumber(AValue))) +
+                   QStringLiteral(" office:value-type=\"float\" office:value=\"%1\">").arg(KvExportNumberText(AValue)) +
                    p + QStringLiteral("</table:table-cell>");
         if (AType == ftDate || AType == ftDateTime || AType == ftTimeStamp)
             return QStringLiteral("<table:table-cell") + style +

@@ -293,8 +293,14 @@ void TKvDbfExporter::Record(const QVector<TKvExportValue>& AValues)
                 ok = DBFWriteNULLAttribute(h, FRow, i) && ok;
             else
                 ok = DBFWriteAttributeDirectly(h, FRow, i, blank) && ok;
-        } else if (KvIsIntegerType(type)) {
-            ok = DBFWriteDoubleAttribute(h, FRow, i, KvExportNumber(v)) && ok;
+        } else if (KvIsIntegerType(type) && v.Value.typeId() != QMetaType::Double) {
+            // Every digit, right-aligned as dBase keeps numbers (a double would round past 15 digits).
+            QByteArray digits = KvExportNumberText(v).toLatin1();
+            if (digits.size() > FWidths[i])
+                KvExportFail(KvExportWriteError(FTarget.FileName(), QStringLiteral("число %1 не помещается в поле '%2'")
+                                                                         .arg(QString::fromLatin1(digits), FColumns[i].FieldName)));
+            digits = digits.rightJustified(FWidths[i], ' ');
+            ok = DBFWriteAttributeDirectly(h, FRow, i, digits.data()) && ok;
         } else if (KvIsNumberType(type)) {
             ok = DBFWriteDoubleAttribute(h, FRow, i, KvExportNumber(v)) && ok;
         } else if (type == ftBoolean) {

@@ -169,7 +169,7 @@ void TKvAsciiExporter::WriteRow(const QVector<TKvExportValue>& AValues, bool ACa
         for (int i = 0; i < AValues.size(); ++i) {
             const TKvExportValue& v = AValues[i];
             if (!ACaptions && !v.IsNull() && KvIsNumberType(FColumns[i].DataType))
-                out += QStringLiteral("0,") + KvInvariantNumber(KvExportNumber(v)) + kCrLf + QStringLiteral("V") + kCrLf;
+                out += QStringLiteral("0,") + KvExportNumberText(v) + kCrLf + QStringLiteral("V") + kCrLf;
             else
                 out += DifString(CellText(v));
         }
@@ -184,7 +184,7 @@ void TKvAsciiExporter::WriteRow(const QVector<TKvExportValue>& AValues, bool ACa
                 continue;
             out += QStringLiteral("C;Y%1;X%2;K").arg(FRow).arg(i + 1);
             if (!ACaptions && KvIsNumberType(FColumns[i].DataType))
-                out += KvInvariantNumber(KvExportNumber(v));
+                out += KvExportNumberText(v);
             else
                 out += QLatin1Char('"') + SylkString(CellText(v)) + QLatin1Char('"');
             out += kCrLf;
@@ -670,7 +670,7 @@ QString TKvSqlExporter::Literal(const TKvExportValue& AValue, TFieldType AType) 
     if (AType == ftBoolean)
         return AValue.Value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     if (KvIsNumberType(AType))
-        return KvInvariantNumber(KvExportNumber(AValue));
+        return KvExportNumberText(AValue);
     QString s;
     if (KvIsDateType(AType))
         s = KvIsoDate(KvExportNumber(AValue), AType).replace(QLatin1Char('T'), QLatin1Char(' '));

@@ -811,6 +811,58 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // A LISTBOX cell over a CHAR column (which Firebird pads with blanks) shows the value as its
+    // list entry, without the padding; a chosen entry is what the record gets.
+    void listBoxOfPaddedText_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("SQLite") << "SQLite";
+        QTest::newRow("Firebird") << "Firebird";
+    }
+    void listBoxOfPaddedText()
+    {
+        QFETCH(QString, backend);
+        if (backend == "Firebird")
+            KV_REQUIRE_FB_SERVER();
+        std::unique_ptr<TBdeTestDatabase> be = MakeBackend(backend);
+        be->Exec(QStringList{"CREATE TABLE CITIES (ID INTEGER NOT NULL PRIMARY KEY, CITY CHAR(40))",
+                             "INSERT INTO CITIES VALUES (1, 'Москва')"});
+        QObject window;
+        auto* ms = new TKvMetaSource(&window);
+        TKvMetaData& md = *ms->MetaData();
+        md.DataTechnology = dtBDE;
+        md.DataType = dtTable;
+        md.DataBaseName = "MAIN";
+        md.MetaTables.AddMetaTable("", "CITIES", "", "ID", "");
+        md.MetaFields.AddMetaField("ID", "Номер", "KEY", "1", "8");
+        md.MetaFields.AddMetaField("CITY", "Город", "LISTBOX Казань-Москва-Тверь", "2", "20");
+        QVERIFY(ms->Prepare());
+        TTestDialogService dialogs;
+        TKvDBEditDlg dlg(&window);
+        dlg.SetMetaSource(ms);
+        dlg.Prepare();
+        QObject grid;
+        dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
+            auto* box = d->findChild<TKvDBComboBox*>("edtCITY");
+            [&] {
+                QVERIFY(box);
+                QCOMPARE(box->currentIndex(), 1);
+                QCOMPARE(box->currentText(), QString("Москва"));
+                QCOMPARE(box->lineEdit()->cursorPosition(), 0);
+            }();
+            // The user picks the next entry with the keyboard.
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Down);
+            [&] { QCOMPARE(box->currentText(), QString("Тверь")); }();
+            box->UpdateRecord();
+            d->done(mrOk);
+            return d->result();
+        });
+        QVERIFY(dlg.Edit(&grid));
+        QCOMPARE(be->Scalar("SELECT CITY FROM CITIES WHERE ID = 1").trimmed(), QString("Тверь"));
+        dialogs.VerifyAllUsed();
+    }
+
     // The choice window of a WINDOW cell through the main window's modal call.
     void windowChooser()
     {

@@ -672,6 +672,66 @@ private slots:
         }
     }
 
+    // A whole number of more digits than a double holds reaches every file with each digit: as a
+    // number where the format keeps text digits, as a text cell where a spreadsheet's number
+    // would round it; a short one stays a number.
+    void longWholeNumbersKeepEveryDigit_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("ascii");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("sql") << int(xfSQL) << int(atCSV) << "w.sql";
+        QTest::newRow("dif") << int(xfASCII) << int(atDIF) << "w.dif";
+        QTest::newRow("sylk") << int(xfASCII) << int(atSYLK) << "w.slk";
+        QTest::newRow("dbase") << int(xfDBase) << int(atCSV) << "w.dbf";
+        QTest::newRow("xlsx") << int(xfExcel2007) << int(atCSV) << "w.xlsx";
+        QTest::newRow("ods") << int(xfODS) << int(atCSV) << "w.ods";
+    }
+    void longWholeNumbersKeepEveryDigit()
+    {
+        QFETCH(int, format);
+        QFETCH(int, ascii);
+        QFETCH(QString, file);
+        TTestFolders folders;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("L"), ftLargeint);
+        ds.CreateDataSet();
+        ds.AppendRecord({qlonglong(9007199254740993LL)});
+        ds.AppendRecord({qlonglong(-1234567890123457LL)});
+        ds.AppendRecord({qlonglong(42)});
+        ds.First();
+        const QString path = folders.Root() + file;
+        TKvExportOptions o = KvDefaultExportOptions(TKvExportFormat(format));
+        o.AsciiType = TKvAsciiType(ascii);
+        o.SqlTableName = QStringLiteral("T");
+        auto e = KvCreateExporter(TKvExportFormat(format), path, o);
+        KvExportDataSet(&ds, KvExportColumns(&ds, {"L"}), *e, nullptr);
+        QByteArray text;
+        if (file.endsWith(QLatin1String(".xlsx")) || file.endsWith(QLatin1String(".ods"))) {
+            QProcess py;
+            py.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
+                                     "sys.stdout.buffer.write(b''.join(z.read(n) for n in z.namelist() if n.endswith('.xml')))"),
+                      path});
+            QVERIFY(py.waitForFinished(30000));
+            QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+            text = py.readAllStandardOutput();
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            text = f.readAll();
+        }
+        QVERIFY2(text.contains("9007199254740993"), text.left(2000).constData());
+        QVERIFY2(text.contains("-1234567890123457"), text.left(2000).constData());
+        QVERIFY(!text.contains("9007199254740992"));
+        QVERIFY(!text.contains("E+15") && !text.contains("e+15"));
+        if (file.endsWith(QLatin1String(".ods")))
+            QVERIFY(text.contains("office:value=\"42\""));
+        if (file.endsWith(QLatin1String(".xlsx")))
+            QVERIFY(text.contains("<v>42</v>"));
+    }
+
     // Without LibreOffice the .xls writer says what to install, before anything is written.
     void xlsNeedsLibreOffice()
     {

@@ -3,6 +3,7 @@
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/db/firebird/FbError.h"
+#include "framework/db/sql/SqlDecimal.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlValues.h"
 #include "framework/text/Cp1251.h"
@@ -851,6 +852,21 @@ ISC_QUAD WriteBlob(TFbConnection* conn, ITransaction* tra, const QByteArray& dat
     return id;
 }
 
+// Every decimal of at most 15 significant digits survives a double.
+constexpr qint64 kExactDecimalBound = 1000000000000000LL;
+
+// An integer with its decimal point moved left by scale places, every digit kept.
+QString ScaledText(qint64 v, int scale)
+{
+    QString digits = QString::number(v < 0 ? -quint64(v) : quint64(v));
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits = QString(scale - digits.size() + 1, QLatin1Char('0')) + digits;
+        digits.insert(digits.size() - scale, QLatin1Char(','));
+    }
+    return v < 0 ? QLatin1Char('-') + digits : digits;
+}
+
 double Pow10(int n)
 {
     double r = 1;
@@ -934,9 +950,15 @@ QVariantList FbDecodeRow(TFbConnection* conn, IMessageMetadata* meta, const unsi
         case SQL_SHORT: case SQL_LONG: case SQL_INT64: {
             const qint64 v = type == SQL_SHORT ? ReadAt<qint16>(buf, off)
                            : type == SQL_LONG ? ReadAt<qint32>(buf, off) : ReadAt<qint64>(buf, off);
-            if (scale < 0)
+            if (scale < 0) {
+                // A decimal is held as a fraction, exact up to 15 significant digits: a longer one
+                // is refused rather than shown rounded.
+                if (v <= -kExactDecimalBound || v >= kExactDecimalBound)
+                    throw EDatabaseError(msg::SqlDecimalTooLong.arg(ScaledText(v, -scale),
+                                                                    i < unsigned(columns.size()) ? columns[int(i)].Name
+                                                                                                 : QString()));
                 row.append(static_cast<double>(v) / Pow10(-scale));
-            else
+            } else
                 row.append(QVariant(qlonglong(v)));
             break;
         }

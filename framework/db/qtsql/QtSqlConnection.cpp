@@ -1,6 +1,7 @@
 #include "framework/db/qtsql/QtSqlConnection.h"
 
 #include "framework/db/DatabaseError.h"
+#include "framework/db/sql/SqlDecimal.h"
 #include "framework/db/sql/SqlMessages.h"
 #include "framework/db/sql/SqlParamParser.h"
 #include "framework/db/sql/SqlValues.h"
@@ -18,6 +19,7 @@
 #include <QSqlResult>
 #include <QUrl>
 
+#include <cmath>
 #include <utility>
 
 #include <sqlite3.h>
@@ -109,6 +111,20 @@ bool IsFixedWidthText(const QSqlField& f)
 {
     const int odbcType = f.typeID();
     return (odbcType == 1 || odbcType == -8) && f.length() > 0;
+}
+
+// A decimal column reaches us as a fraction, which holds 15 significant digits: a value with more
+// (its scale's digits counted, as the server keeps them) is refused rather than shown rounded.
+void CheckDecimalDigits(const QVariant& value, const TSqlColumn& column)
+{
+    if (value.typeId() != QMetaType::Double)
+        return;
+    const double v = std::fabs(value.toDouble());
+    if (v * std::pow(10.0, qBound(0, column.Size, 18)) < 1e15)
+        return;
+    throw EDatabaseError(msg::SqlDecimalTooLong.arg(QString::number(value.toDouble(), 'f', qBound(0, column.Size, 18))
+                                                        .replace(QLatin1Char('.'), QLatin1Char(',')),
+                                                    column.Name));
 }
 
 TFieldType FieldTypeOfMeta(int typeId)
@@ -245,8 +261,11 @@ bool TQtSqlCursor::Fetch(QVariantList& row)
             row[i] = SqlValues::ParseDateValue(v, t);
         else if (t == ftString || t == ftMemo || t == ftFixedChar) {
             row[i] = v.metaType().id() == QMetaType::QString ? v : SqlValues::Coerce(v, t);
-        } else
+        } else {
             row[i] = SqlValues::Coerce(v, t);
+            if (t == ftBCD)
+                CheckDecimalDigits(row[i], FColumns[i]);
+        }
     }
     return true;
 }
@@ -587,7 +606,23 @@ void TQtSqlConnection::Open()
             conn.remove(dsnPrefix);
         FDb.setDatabaseName(conn);
     }
-    if (!FDb.open()) {
+    bool opened = FDb.open();
+    if (opened && FKind == skODBC && FDb.driver()->dbmsType() == QSqlDriver::UnknownDbms
+        && !FDb.databaseName().contains(QLatin1String("BIGINT="), Qt::CaseInsensitive)) {
+        // SQLite's ODBC driver gives INTEGER columns as 32-bit numbers and cuts larger values on
+        // the way; told to, it gives them as the 64-bit numbers SQLite keeps.
+        bool sqlite = false;
+        {
+            QSqlQuery probe(FDb);
+            sqlite = probe.exec(QStringLiteral("SELECT sqlite_version()"));
+        }
+        if (sqlite) {
+            FDb.close();
+            FDb.setDatabaseName(FDb.databaseName() + QStringLiteral(";BigInt=1"));
+            opened = FDb.open();
+        }
+    }
+    if (!opened) {
         const QSqlError error = FDb.lastError();
         const QString text = error.text();
         FDb = QSqlDatabase();
@@ -752,7 +787,7 @@ TSqlColumns TQtSqlConnection::TableColumns(const QString& table)
             for (TSqlColumn& c : cols)
                 c.AutoIncrement = false;
         for (TSqlColumn& c : cols)
-            if (c.AutoIncrement || c.DataType == ftAutoInc)
+            if (c.AutoIncrement)
                 c.Required = false;
     } else {
         const QSqlRecord rec = FDb.record(table);
@@ -825,9 +860,11 @@ TSqlColumn TQtSqlConnection::MapDeclaredType(const QString& declared)
     static const Rule rules[] = {
         {{"BOOL", "BOOLEAN", "BIT", "LOGICAL"}, ftBoolean},
         {{"SMALLINT", "INT2", "TINYINT"}, ftSmallint},
-        {{"BIGINT", "INT8"}, ftLargeint},
-        {{"COUNTER", "AUTOINCREMENT", "AUTOINC"}, ftAutoInc},
-        {{"INT", "INTEGER", "MEDIUMINT", "INT4"}, ftInteger},
+        // SQLite keeps every integer in 64 bits, whatever its column declares (an alias of the
+        // rowid included): only the declared small types stay narrow, and a value past them is
+        // refused when it is read, never cut.
+        {{"BIGINT", "INT8", "INT", "INTEGER", "MEDIUMINT", "INT4"}, ftLargeint},
+        {{"COUNTER", "AUTOINCREMENT", "AUTOINC"}, ftLargeint},
         {{"CURRENCY", "MONEY"}, ftCurrency},
         {{"NUMERIC", "DECIMAL"}, ftBCD},
         {{"REAL", "FLOAT", "DOUBLE"}, ftFloat},
@@ -850,6 +887,10 @@ TSqlColumn TQtSqlConnection::MapDeclaredType(const QString& declared)
         if (c.DataType != ftUnknown)
             break;
     }
+    if (c.DataType == ftLargeint
+        && (words.contains(QLatin1String("COUNTER")) || words.contains(QLatin1String("AUTOINCREMENT"))
+            || words.contains(QLatin1String("AUTOINC"))))
+        c.AutoIncrement = true;
     switch (c.DataType) {
     case ftString:
         c.Size = n1 > 0 ? n1 : 255;

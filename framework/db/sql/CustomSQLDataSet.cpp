@@ -203,14 +203,40 @@ void TCustomSQLDataSet::FillFieldDefs(const TSqlColumns& columns)
     }
 }
 
-QVariant TCustomSQLDataSet::StoreValue(const QVariant& driverValue, TFieldType type) const
+namespace {
+
+// A value of the back end in the record store's form for a field of the type. A number that the
+// field's integer type cannot hold is refused with the field named, never cut.
+QVariant StoredValue(const QVariant& driverValue, TFieldType type, const QString& fieldName)
 {
     if (SqlValues::IsNull(driverValue))
         return QVariant();
     QVariant result;
     if (ConvertToFieldType(driverValue, type, result))
         return result;
+    // A whole number that the field's integer type cannot hold: refused, never cut to its low bits.
+    const TValueKind kind = ValueKindOf(type);
+    const int vt = driverValue.typeId();
+    if ((kind == TValueKind::Int32 || kind == TValueKind::Int64)
+        && (vt == QMetaType::LongLong || vt == QMetaType::ULongLong || vt == QMetaType::Int || vt == QMetaType::UInt
+            || vt == QMetaType::Double)) {
+        const bool narrow = kind == TValueKind::Int32;
+        throw EDatabaseError(msg::FieldOutOfRange.arg(vt == QMetaType::Double ? FloatToStr(driverValue.toDouble())
+                                                                              : driverValue.toString(),
+                                                      fieldName,
+                                                      QString::number(narrow ? std::numeric_limits<qint32>::min()
+                                                                             : std::numeric_limits<qint64>::min()),
+                                                      QString::number(narrow ? std::numeric_limits<qint32>::max()
+                                                                             : std::numeric_limits<qint64>::max())));
+    }
     return driverValue;
+}
+
+} // namespace
+
+QVariant TCustomSQLDataSet::StoreValue(const QVariant& driverValue, TFieldType type) const
+{
+    return StoredValue(driverValue, type, QString());
 }
 
 QVariant TCustomSQLDataSet::DriverValue(const QVariant& storeValue, TFieldType type)
@@ -265,12 +291,13 @@ namespace {
 class TStoreRowSink : public ISqlRowSink {
 public:
     TStoreRowSink(TRecordStore& store, const TFieldDefs& defs,
-                  std::function<QVariant(const QVariant&, TFieldType)> convert)
+                  std::function<QVariant(const QVariant&, TFieldType, const QString&)> convert)
         : FStore(store), FConvert(std::move(convert))
     {
         for (int i = 0; i < defs.Count(); ++i) {
             FTypes.push_back(defs[i].DataType());
             FKinds.push_back(ValueKindOf(defs[i].DataType()));
+            FNames.push_back(defs[i].Name());
         }
     }
     // The record being filled; made on the first value of a row.
@@ -341,7 +368,7 @@ public:
     {
         if (col >= int(FKinds.size()))
             return;
-        const QVariant stored = FConvert(v, FTypes[size_t(col)]);
+        const QVariant stored = FConvert(v, FTypes[size_t(col)], FNames[size_t(col)]);
         const TRecordId id = Row();
         if (stored.isValid() && !stored.isNull())
             FStore.SetValue(id, col, stored);
@@ -349,8 +376,9 @@ public:
 
 private:
     TRecordStore& FStore;
-    std::function<QVariant(const QVariant&, TFieldType)> FConvert;
+    std::function<QVariant(const QVariant&, TFieldType, const QString&)> FConvert;
     std::vector<TFieldType> FTypes;
+    std::vector<QString> FNames;
     std::vector<TValueKind> FKinds;
     TRecordId FRow = NoRecord;
 };
@@ -362,7 +390,7 @@ int TCustomSQLDataSet::InternalFetch(int count)
     if (!FCursor || !Store())
         return 0;
     TStoreRowSink sink(*Store(), FieldDefs(),
-                       [this](const QVariant& v, TFieldType t) { return StoreValue(v, t); });
+                       [](const QVariant& v, TFieldType t, const QString& name) { return StoredValue(v, t, name); });
     int fetched = 0;
     try {
         while (count < 0 || fetched < count) {
@@ -646,7 +674,7 @@ void TCustomSQLTable::InternalPost(const TRecordValues& oldRec, TRecordValues& n
                 int j = 0;
                 for (int i = 0; i < n && j < out.size(); ++i)
                     if (!IsBlobType(FieldDefs()[i].DataType()))
-                        newRec[i] = StoreValue(out[j++], FieldDefs()[i].DataType());
+                        newRec[i] = StoredValue(out[j++], FieldDefs()[i].DataType(), FieldDefs()[i].Name());
             }
             // SQLite fills an INTEGER PRIMARY KEY left Null.
             if (!traits.LastInsertIdSql.isEmpty() && FKeyFields.size() == 1) {
@@ -655,7 +683,7 @@ void TCustomSQLTable::InternalPost(const TRecordValues& oldRec, TRecordValues& n
                     QVariantList id;
                     CachedStatement(traits.LastInsertIdSql)->Execute({}, &id);
                     if (!id.isEmpty())
-                        newRec[k] = StoreValue(id.first(), FieldDefs()[k].DataType());
+                        newRec[k] = StoredValue(id.first(), FieldDefs()[k].DataType(), FieldDefs()[k].Name());
                 }
             }
             if (FForcedRefresh && !traits.HasReturning)
@@ -742,7 +770,7 @@ void TCustomSQLTable::ReadBack(TRecordValues& newRec, const QVariantList&)
     auto cur = st->Open(values);
     if (cur->Fetch(row))
         for (int i = 0; i < FieldDefs().Count() && i < row.size(); ++i)
-            newRec[i] = StoreValue(row[i], FieldDefs()[i].DataType());
+            newRec[i] = StoredValue(row[i], FieldDefs()[i].DataType(), FieldDefs()[i].Name());
 }
 
 void TCustomSQLTable::InternalDelete(const TRecordValues& rec)

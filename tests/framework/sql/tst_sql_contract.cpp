@@ -16,6 +16,7 @@
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "PgTestDatabase.h"
 #include "framework/testsupport/TestSupport.h"
+#include "framework/text/FormatSettings.h"
 #include "framework/ui/DBGridDelegate.h"
 #include "framework/ui/DBGridLink.h"
 #include "framework/ui/DBGridModel.h"
@@ -100,6 +101,8 @@ private slots:
     void lostConnectionAndReconnect();
     void connectFailuresInWords_data();
     void connectFailuresInWords();
+    void wholeNumbersKeepEveryDigit();
+    void longDecimalsAreRefused();
 
 private:
     // Commits rows written through the driver so that the data-set connection sees them.
@@ -994,6 +997,120 @@ void TSqlContractTest::connectFailuresInWords()
         QVERIFY2(e.Message().contains(QStringLiteral(": ") + reason + QStringLiteral("~\n")), qPrintable(e.Message()));
         QVERIFY2(!e.Message().contains(server.Password), "the password is not shown");
     }
+}
+
+// A whole number reaches the user as it is stored: through the query's fields, their text with
+// and without a display format, a filter, and a post of the table window found by such a key.
+// SQLite keeps 64 bits in every INTEGER column, its INTEGER PRIMARY KEY included.
+void TSqlContractTest::wholeNumbersKeepEveryDigit()
+{
+    const bool sqlite = FBackend->Name() == QLatin1String("SQLite") || FBackend->Name() == QLatin1String("ODBC");
+    const qint64 key = sqlite ? Q_INT64_C(1234567890123456) : Q_INT64_C(2147483647);
+    const qint64 big = Q_INT64_C(9007199254740993);
+    TRunner r{FConn.get(), FTr.get()};
+    for (int sign : {1, -1}) {
+        TParams p;
+        p.CreateParam(ftLargeint, QStringLiteral("ID")).SetAsLargeInt(sign * key);
+        p.CreateParam(ftString, QStringLiteral("NAME")).SetAsString(QStringLiteral("n"));
+        p.CreateParam(ftLargeint, QStringLiteral("BIG")).SetAsLargeInt(sign * big);
+        QCOMPARE(r.Exec(QStringLiteral("INSERT INTO T (ID, NAME, BIG) VALUES (:ID, :NAME, :BIG)"), p), qint64(1));
+    }
+    FTr->Commit();
+    QObject owner;
+    TCustomSQLDataSet* q = FBackend->NewQuery(&owner);
+    q->SetSQL(QStringLiteral("SELECT ID, BIG FROM T ORDER BY ID DESC"));
+    q->Open();
+    TField* id = q->FieldByName(QStringLiteral("ID"));
+    TField* b = q->FieldByName(QStringLiteral("BIG"));
+    QCOMPARE(id->AsLargeInt(), key);
+    QCOMPARE(id->Value().toLongLong(), key);
+    QCOMPARE(id->DisplayText(), QString::number(key));
+    QCOMPARE(b->AsLargeInt(), big);
+    QCOMPARE(b->AsString(), QStringLiteral("9007199254740993"));
+    QCOMPARE(b->DisplayText(), QStringLiteral("9007199254740993"));
+    b->SetDisplayFormat(QStringLiteral(",0"));
+    const QString sep = FormatSettings().ThousandSeparator;
+    QCOMPARE(b->DisplayText(), QStringLiteral("9 007 199 254 740 993").replace(QLatin1Char(' '), sep));
+    q->Last();
+    QCOMPARE(b->DisplayText(), QStringLiteral("-9 007 199 254 740 993").replace(QLatin1Char(' '), sep));
+    QCOMPARE(id->AsString(), QString::number(-key));
+
+    // A filter compares the whole numbers exactly, against whole numbers and fractions alike.
+    const QList<QPair<QString, int>> filters{
+        {QStringLiteral("BIG = 9007199254740993"), 1},
+        {QStringLiteral("BIG = 9007199254740992"), 0},
+        {QStringLiteral("BIG > 9007199254740992.0"), 1},
+        {QStringLiteral("BIG = -9007199254740993"), 1},
+        {QStringLiteral("ID = %1").arg(key), 1},
+        {QStringLiteral("ID <> 22222444444444444*442"), 2},
+        {QStringLiteral("BIG * 1024 > 0"), 1},
+    };
+    for (const auto& [text, rows] : filters) {
+        q->SetFilter(text);
+        q->SetFiltered(true);
+        int n = 0;
+        for (q->First(); !q->Eof(); q->Next())
+            ++n;
+        QVERIFY2(n == rows, qPrintable(QStringLiteral("%1: %2 rows").arg(text).arg(n)));
+    }
+    q->Close();
+
+    // The table window finds the record by its key and posts it.
+    QObject tableOwner;
+    {
+        TTransactionGuard guard(FBackend->Transactions());
+        TCustomSQLTable* t = FBackend->NewTable(&tableOwner);
+        t->SetTableName(QStringLiteral("T"));
+        t->SetIndexFieldNames(QStringLiteral("ID"));
+        t->Open();
+        QVERIFY(t->Locate(QStringLiteral("ID"), qlonglong(key)));
+        QCOMPARE(t->FieldByName(QStringLiteral("BIG"))->AsLargeInt(), big);
+        t->Edit();
+        t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("изменён"));
+        t->Post();
+        guard.Commit();
+    }
+    FTr->Start();
+    TParams k;
+    k.CreateParam(ftLargeint, QStringLiteral("ID")).SetAsLargeInt(key);
+    const auto rows = TRunner{FConn.get(), FTr.get()}.Rows(QStringLiteral("SELECT NAME, BIG FROM T WHERE ID = :ID"), k);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toString(), QStringLiteral("изменён"));
+    QCOMPARE(rows[0][1].toLongLong(), big);
+    FBackend->DropDataSetConnection();
+}
+
+// A server's decimal of more digits than a fraction holds is refused with the field named, never
+// shown rounded; one of 15 digits reads as it is stored. (SQLite itself keeps decimals as fractions.)
+void TSqlContractTest::longDecimalsAreRefused()
+{
+    if (FBackend->Name() == QLatin1String("SQLite") || FBackend->Name() == QLatin1String("ODBC"))
+        QSKIP("SQLite keeps decimals as fractions");
+    TRunner r{FConn.get(), FTr.get()};
+    r.Exec(QStringLiteral("CREATE TABLE DECIMALS (ID INTEGER NOT NULL PRIMARY KEY, AMOUNT NUMERIC(18,2))"));
+    FTr->Commit();
+    FTr->Start();
+    r.Exec(QStringLiteral("INSERT INTO DECIMALS (ID, AMOUNT) VALUES (1, 1234567890123.45)"));
+    r.Exec(QStringLiteral("INSERT INTO DECIMALS (ID, AMOUNT) VALUES (2, 12345678901234567.89)"));
+    FTr->Commit();
+    QObject owner;
+    TCustomSQLDataSet* q = FBackend->NewQuery(&owner);
+    q->SetSQL(QStringLiteral("SELECT ID, AMOUNT FROM DECIMALS WHERE ID = 1"));
+    q->Open();
+    QCOMPARE(q->FieldByName(QStringLiteral("AMOUNT"))->AsString(), QStringLiteral("1234567890123,45"));
+    q->Close();
+    q->SetSQL(QStringLiteral("SELECT ID, AMOUNT FROM DECIMALS ORDER BY ID"));
+    try {
+        q->Open();
+        q->Last();
+        QFAIL("a decimal of 19 digits was read");
+    } catch (const EDatabaseError& e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("больше 15 значащих цифр"))
+                     && e.Message().contains(QStringLiteral("AMOUNT"), Qt::CaseInsensitive),
+                 qPrintable(e.Message()));
+    }
+    q->Close();
+    FBackend->DropDataSetConnection();
 }
 
 int main(int argc, char** argv)

@@ -147,6 +147,36 @@ private slots:
         }
     }
 
+    // Every integer column of SQLite keeps 64 bits: one declared INTEGER (a key or not) reads
+    // whole; one declared narrower keeps its type, and a value past it is refused with the field
+    // named, never cut to its low bits.
+    void integerColumnsKeepEveryDigit()
+    {
+        FDb->ExecDirect(QStringLiteral("CREATE TABLE N (K INTEGER PRIMARY KEY, I INT, S SMALLINT)"));
+        FDb->ExecDirect(QStringLiteral("INSERT INTO N VALUES (1234567890123456, 9007199254740993, 7)"));
+        TDatabase db;
+        db.SetDriverName(QStringLiteral("STANDARD"));
+        db.Params().Add(QStringLiteral("PATH=") + FFile);
+        db.Open();
+        TQuery q;
+        q.SetDatabase(&db);
+        q.SQL().SetText(QStringLiteral("SELECT K, I, S FROM N"));
+        q.Open();
+        QCOMPARE(q.Fields(0)->AsString(), QStringLiteral("1234567890123456"));
+        QCOMPARE(q.Fields(1)->AsLargeInt(), Q_INT64_C(9007199254740993));
+        QCOMPARE(q.Fields(1)->DisplayText(), QStringLiteral("9007199254740993"));
+        QCOMPARE(q.Fields(2)->AsInteger(), 7);
+        q.Close();
+        FDb->ExecDirect(QStringLiteral("UPDATE N SET S = 5000000000"));
+        try {
+            q.Open();
+            QFAIL(qPrintable(QStringLiteral("read as ") + q.Fields(2)->AsString()));
+        } catch (const EDatabaseError& e) {
+            QVERIFY2(e.Message().startsWith(QStringLiteral("Значение 5000000000 вне допустимого диапазона поля 'S'")),
+                     qPrintable(e.Message()));
+        }
+    }
+
     // Texts of a database kept in UTF-16 (its encoding chosen before anything was in it) read as
     // they were written, as those of a UTF-8 one.
     void utf16DatabaseTexts_data()
@@ -200,7 +230,7 @@ private slots:
                                     << int(ftFloat) << QStringList{"", "415,50", "0,25"};
         QTest::newRow("number and text") << "SELECT CASE WHEN ID = 1 THEN 7 ELSE NAME END AS V FROM L ORDER BY ID"
                                          << int(ftString) << QStringList{"7", "b", "c"};
-        QTest::newRow("declared") << "SELECT QUANTITY FROM L ORDER BY ID -- the column's own type" << int(ftInteger)
+        QTest::newRow("declared") << "SELECT QUANTITY FROM L ORDER BY ID -- the column's own type (SQLite's 64 bits)" << int(ftLargeint)
                                   << QStringList{"5", "5", "2"};
     }
     void undeclaredColumnsHoldEveryRow()
