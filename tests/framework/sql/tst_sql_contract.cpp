@@ -1091,7 +1091,7 @@ void TSqlContractTest::longDecimalsAreRefused()
     FTr->Commit();
     FTr->Start();
     r.Exec(QStringLiteral("INSERT INTO DECIMALS (ID, AMOUNT) VALUES (1, 1234567890123.45)"));
-    r.Exec(QStringLiteral("INSERT INTO DECIMALS (ID, AMOUNT) VALUES (2, 12345678901234567.89)"));
+    r.Exec(QStringLiteral("INSERT INTO DECIMALS (ID, AMOUNT) VALUES (2, 1234567890123456.78)"));
     FTr->Commit();
     QObject owner;
     TCustomSQLDataSet* q = FBackend->NewQuery(&owner);
@@ -1103,7 +1103,7 @@ void TSqlContractTest::longDecimalsAreRefused()
     try {
         q->Open();
         q->Last();
-        QFAIL("a decimal of 19 digits was read");
+        QFAIL("a decimal of 18 digits was read");
     } catch (const EDatabaseError& e) {
         QVERIFY2(e.Message().contains(QStringLiteral("больше 15 значащих цифр"))
                      && e.Message().contains(QStringLiteral("AMOUNT"), Qt::CaseInsensitive),
