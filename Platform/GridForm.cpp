@@ -602,19 +602,7 @@ void TGridForm::RunExternalMethod(const QString& AClassName, const QString& AMet
     } else {
         QStringList parameters{QStringLiteral("FileName=") + IniFilePath(), QStringLiteral("SecsionName=") + AButtonID};
         // The window's parameters, received ones first, each name once.
-        QString filter;
-        if (TKvExtraLink* link = FUi.KvExtraLink) {
-            QStringList names;
-            for (const TKvExtraParameters* list : {&link->OutParameters(), &link->ExtraParameters()})
-                for (int i = 0; i < list->Count(); ++i) {
-                    const TKvExtraParameter* p = list->Items(i);
-                    if (names.contains(p->ParamName))
-                        continue;
-                    names << p->ParamName;
-                    filter += p->ParamName + QLatin1Char('=') + p->ParamValue + QStringLiteral("\r\n");
-                }
-        }
-        parameters << QStringLiteral("InnerFilter=") + filter;
+        parameters << QStringLiteral("InnerFilter=") + CreateFilterStr(FUi.KvExtraLink);
         bool called = false;
         KvRunButtonProcedure(this, DataSet(), AClassName, AMethodName, parameters, &called);
         if (!called)

@@ -11,7 +11,6 @@
 #include "foundation/KvHostServices.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
-#include "framework/db/bde/Session.h"
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
@@ -165,17 +164,7 @@ void TKvSession::ChangeBDEServerName(const QStringList& AArguments)
         if (alias.isEmpty())
             continue;
         try {
-            TSession& session = Session();
-            QStringList params = session.GetAliasParams(alias);
-            bool found = false;
-            for (QString& line : params)
-                if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("SERVER NAME"), Qt::CaseInsensitive) == 0) {
-                    line = QStringLiteral("SERVER NAME=") + server;
-                    found = true;
-                }
-            if (!found)
-                params.append(QStringLiteral("SERVER NAME=") + server);
-            session.ModifyAlias(alias, params);
+            KvChangeAliasParam(alias, QStringLiteral("SERVER NAME"), server);
         } catch (const std::exception&) {
             // An alias this workstation does not know is left alone.
         }

@@ -721,3 +721,21 @@ std::function<std::unique_ptr<IKvScriptLink>()> KvExtraLinkFactory(std::function
         return std::unique_ptr<IKvScriptLink>(std::move(link));
     };
 }
+
+QString CreateFilterStr(const TKvExtraLink* AExtraLink)
+{
+    QString filter;
+    if (!AExtraLink)
+        return filter;
+    QStringList names; // upper-cased
+    for (const TKvExtraParameters* list : {&AExtraLink->OutParameters(), &AExtraLink->ExtraParameters()})
+        for (int i = 0; i < list->Count(); ++i) {
+            const TKvExtraParameter* p = list->Items(i);
+            const QString key = KvUpperCase(p->ParamName);
+            if (names.contains(key))
+                continue;
+            names << key;
+            filter += p->ParamName + QLatin1Char('=') + p->ParamValue + QStringLiteral("\r\n");
+        }
+    return filter;
+}

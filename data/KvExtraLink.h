@@ -220,3 +220,8 @@ private:
 // at the time it asks (the main window's parameter input dialog).
 std::function<std::unique_ptr<IKvScriptLink>()>
 KvExtraLinkFactory(std::function<TKvDataInputDlg*()> ADialogProvider = {});
+
+// The filter text of a window link for plug-in procedures: a line name "=" value, closed by CR LF,
+// for each received parameter and then each configured one; a name met before, letter case
+// aside, is skipped, so the first value wins.
+QString CreateFilterStr(const TKvExtraLink* AExtraLink);

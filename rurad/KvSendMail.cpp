@@ -15,10 +15,17 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-// The implicit-TLS port; on any other port TLS starts with STARTTLS.
-constexpr quint16 kSmtpsPort = 465;
-} // namespace
+int TKvSendMail::TlsModeFor(bool AUseTLS, quint16 APort)
+{
+    if (!AUseTLS)
+        return TKvSmtpClient::tlsNone;
+    // TLS starts as soon as the connection is made, except on the relay port 25 and the submission
+    // port 587, whose servers greet in plain text and only ever offer STARTTLS (implicit TLS
+    // there could never connect).
+    if (APort == 25 || APort == 587)
+        return TKvSmtpClient::tlsStartTls;
+    return TKvSmtpClient::tlsImplicit;
+}
 
 TKvSendMail::TKvSendMail(QObject* AOwner) : TComponent(AOwner) {}
 
@@ -114,9 +121,7 @@ void TKvSendMail::Send()
     client.UserName = DoMacroReplace(FUserName);
     client.Password = DoMacroReplace(FPassword);
     client.TimeoutMs = TimeoutSeconds * 1000;
-    client.TlsMode = !FUseTLS ? TKvSmtpClient::tlsNone
-                     : FPort == kSmtpsPort ? TKvSmtpClient::tlsImplicit
-                                           : TKvSmtpClient::tlsStartTls;
+    client.TlsMode = TKvSmtpClient::TTlsMode(TlsModeFor(FUseTLS, FPort));
     TKvSmtpMessage message;
     message.From = DoMacroReplace(FAddressFrom);
     message.To = DoMacroReplace(FAddressTo);

@@ -38,6 +38,9 @@ public:
     void SetPassword(const QString& AValue) { FPassword = AValue; }
     bool UseTLS() const { return FUseTLS; }
     void SetUseTLS(bool AValue) { FUseTLS = AValue; }
+    // How a letter starts its TLS (a TKvSmtpClient::TTlsMode): none without UseTLS; with it at
+    // once on connecting, except STARTTLS on the ports 25 and 587.
+    static int TlsModeFor(bool AUseTLS, quint16 APort);
     const QString& AddressFrom() const { return FAddressFrom; }
     void SetAddressFrom(const QString& AValue) { FAddressFrom = AValue; }
     const QString& AddressTo() const { return FAddressTo; }

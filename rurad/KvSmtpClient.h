@@ -1,5 +1,5 @@
 #pragma once
-// A small SMTP client for the mail settings' test letter: plain, implicit TLS (port 465) or
+// A small SMTP client for the mail settings' test letter: plain, implicit TLS or
 // STARTTLS (required, never silently skipped), AUTH PLAIN or LOGIN, one text part in code page
 // 1251 and attachments, headers as UTF-8 encoded words. Blocking with a timeout; the password
 // never appears in an error text.

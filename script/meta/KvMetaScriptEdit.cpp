@@ -12,7 +12,10 @@
 #include "script/meta/KvMetaScriptTpl.h"
 #include "script/meta/KvScriptFuncExt.h"
 #include "script/meta/KvScriptHighlighter.h"
+#include "framework/core/Exception.h"
 #include "framework/db/sql/SqlDriver.h"
+#include "framework/db/sql/TransactionCalls.h"
+#include "framework/db/sql/TransactionGuard.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -790,14 +793,35 @@ void TfrmMetaScriptEditor::RunExecuteSQL()
         return;
     }
     ++FDataSetPref;
-    std::unique_ptr<ISqlStatement> st = connection->CreateStatement(connection->DefaultTransaction());
-    st->Prepare(sql);
-    // Only a query is run: a statement that changes data is not carried out from the editor.
-    if (!st->ReturnsRows()) {
-        Dialogs().ShowMessage(QStringLiteral("Запрос не возвращает данных."));
+    const QString noData = QStringLiteral("Запрос не возвращает данных.");
+    // The statement outlives its cursor, which reads through it.
+    std::unique_ptr<ISqlStatement> st;
+    std::unique_ptr<ISqlCursor> cursor;
+    try {
+        st = connection->CreateStatement(connection->DefaultTransaction());
+        st->Prepare(sql);
+        if (!st->ReturnsRows()) {
+            // A statement without rows is carried out as the data set's opening would carry it
+            // out, in a transaction of its own that commits, and then reported.
+            st.reset();
+            std::unique_ptr<ISqlTransaction> tr = connection->CreateTransaction();
+            TTransactionCalls calls([&tr] { tr->Start(); }, [&tr] { tr->Commit(); }, [&tr] { tr->Rollback(); });
+            TTransactionGuard transaction(calls);
+            std::unique_ptr<ISqlStatement> run = connection->CreateStatement(tr.get());
+            run->Prepare(sql);
+            run->Execute({});
+            run.reset();
+            transaction.Commit();
+            Dialogs().ShowMessage(noData);
+            return;
+        }
+        cursor = st->Open({});
+    } catch (const Exception& e) {
+        if (!e.Message().contains(QLatin1String("Error creating cursor"), Qt::CaseInsensitive))
+            throw;
+        Dialogs().ShowMessage(noData);
         return;
     }
-    std::unique_ptr<ISqlCursor> cursor = st->Open({});
     QDialog view(this);
     view.setObjectName(QStringLiteral("frmSQLResult"));
     view.resize(700, 450);

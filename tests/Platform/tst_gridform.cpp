@@ -832,6 +832,19 @@ void TGridFormTest::pluginProcedures()
     for (const QString& row : f->property("ProcRows").toStringList())
         names << row.section(QLatin1Char('='), 0, 0);
     QCOMPARE(names, (QStringList{QStringLiteral("FileName"), QStringLiteral("SecsionName"), QStringLiteral("InnerFilter")}));
+    // The window's parameters for the procedure's filter: received ones, then configured ones, once
+    // per name, letter case aside; the first value wins.
+    QCOMPARE(CreateFilterStr(nullptr), QString());
+    TKvExtraLink link;
+    link.OutParameters().AddMetaParameter(QStringLiteral("Code"), ptInfo, QString(), QString(), QStringLiteral("1"),
+                                          QString(), snEqual);
+    link.OutParameters().AddMetaParameter(QStringLiteral("CODE"), ptInfo, QString(), QString(), QStringLiteral("2"),
+                                          QString(), snEqual);
+    link.ExtraParameters().AddMetaParameter(QStringLiteral("code"), ptInfo, QString(), QString(), QStringLiteral("3"),
+                                            QString(), snEqual);
+    link.ExtraParameters().AddMetaParameter(QStringLiteral("Name"), ptInfo, QString(), QString(), QStringLiteral("a=b"),
+                                            QString(), snEqual);
+    QCOMPARE(CreateFilterStr(&link), QStringLiteral("Code=1\r\nName=a=b\r\n"));
     // A procedure that was not found ran nothing and the grid is not read again; one that ran,
     // even with errors, may have changed the data and the grid shows it.
     struct TCase {

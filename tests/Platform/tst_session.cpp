@@ -84,6 +84,31 @@ class TestSession : public QObject {
     Q_OBJECT
 
 private slots:
+    // "-server_name ALIAS=SERVER" changes the server of a workstation alias that has one; an alias
+    // without a server keeps its keys as they are, and an alias the workstation lacks is left alone.
+    void serverNameArguments()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        {
+            QFile bde(fx.Folders.Root() + QStringLiteral("bde.ini"));
+            QVERIFY(bde.open(QIODevice::WriteOnly));
+            bde.write("[FB]\r\nTYPE=INTRBASE\r\nSERVER NAME=old:/db/a.fdb\r\nUSER NAME=SYSDBA\r\n"
+                      "[LITE]\r\nTYPE=STANDARD\r\nPATH=/tmp/x.sqlite\r\n");
+        }
+        Session().Reload();
+        TKvSession session;
+        session.ChangeBDEServerName({QStringLiteral("platform"), QStringLiteral("-server_name"),
+                                     QStringLiteral("FB=\"srv01:/db/a.fdb\""), QStringLiteral("-server_name"),
+                                     QStringLiteral("LITE=srv02"), QStringLiteral("-server_name"),
+                                     QStringLiteral("NOPE=srv03")});
+        QCOMPARE(Session().GetAliasParams(QStringLiteral("FB")),
+                 (QStringList{QStringLiteral("SERVER NAME=srv01:/db/a.fdb"), QStringLiteral("USER NAME=SYSDBA")}));
+        QCOMPARE(Session().GetAliasParams(QStringLiteral("LITE")), QStringList{QStringLiteral("PATH=/tmp/x.sqlite")});
+        QVERIFY(!Session().IsAlias(QStringLiteral("NOPE")));
+        Session().Reload();
+    }
+
     // The environment, the scripts and the connection come from the configuration; the connection's
     // start script runs with the user's name, its finish script at the close. No widget is made.
     void startsFromTheConfiguration()

@@ -58,6 +58,7 @@ private slots:
     void failuresAfterDisconnecting();
     void cancelAndMissingFiles();
     void startTlsIsRequiredWhenAsked();
+    void tlsStartsOnConnecting();
     void dialogTestButtonAndOk();
     void dialogShowsAddressesWhole();
 
@@ -263,17 +264,47 @@ void TRuradMailTest::startTlsIsRequiredWhenAsked()
 {
     // A server without STARTTLS gets neither the password nor the letter.
     TFakeSmtpServer server;
+    server.start();
+    TKvSmtpClient client;
+    client.Host = QStringLiteral("127.0.0.1");
+    client.Port = server.Port();
+    client.TlsMode = TKvSmtpClient::tlsStartTls;
+    client.UserName = QStringLiteral("u");
+    client.Password = QStringLiteral("Secret-77");
+    TKvSmtpMessage message;
+    message.From = message.To = QStringLiteral("me@example.org");
+    KV_EXPECT_THROW(client.Send(message), Exception, QStringLiteral("STARTTLS"));
+    const QStringList commands = server.Commands();
+    QCOMPARE(commands.first().left(4), QStringLiteral("EHLO"));
+    for (const QString& c : commands)
+        QVERIFY2(!c.startsWith(QLatin1String("AUTH")) && !c.startsWith(QLatin1String("MAIL")), qPrintable(c));
+}
+
+// "Использовать TLS" starts TLS as soon as the connection is made: a server that greets in plain
+// text hears no SMTP command, no password and no letter. Only the relay and submission ports,
+// whose servers offer nothing but STARTTLS, start it by that command.
+void TRuradMailTest::tlsStartsOnConnecting()
+{
+    TFakeSmtpServer server;
     TKvSendMail mail;
     ServeMail(server, mail);
     mail.SetUseTLS(true);
     mail.SetUserName(QStringLiteral("u"));
     mail.SetPassword(QStringLiteral("Secret-77"));
     mail.SetAddressFrom(QStringLiteral("me@example.org"));
-    KV_EXPECT_THROW(mail.SendTestMail(), Exception, QStringLiteral("STARTTLS"));
-    const QStringList commands = server.Commands();
-    QCOMPARE(commands.first().left(4), QStringLiteral("EHLO"));
-    for (const QString& c : commands)
-        QVERIFY2(!c.startsWith(QLatin1String("AUTH")) && !c.startsWith(QLatin1String("MAIL")), qPrintable(c));
+    QVERIFY_THROWS_EXCEPTION(Exception, mail.SendTestMail());
+    for (const QString& c : server.Commands())
+        QVERIFY2(!c.startsWith(QLatin1String("EHLO")) && !c.startsWith(QLatin1String("AUTH"))
+                     && !c.startsWith(QLatin1String("MAIL")) && !c.contains(QLatin1String("Secret-77")),
+                 qPrintable(c));
+    QVERIFY(server.Data().isEmpty());
+
+    QCOMPARE(TKvSendMail::TlsModeFor(false, 465), int(TKvSmtpClient::tlsNone));
+    QCOMPARE(TKvSendMail::TlsModeFor(false, 587), int(TKvSmtpClient::tlsNone));
+    QCOMPARE(TKvSendMail::TlsModeFor(true, 465), int(TKvSmtpClient::tlsImplicit));
+    QCOMPARE(TKvSendMail::TlsModeFor(true, 2465), int(TKvSmtpClient::tlsImplicit));
+    QCOMPARE(TKvSendMail::TlsModeFor(true, 25), int(TKvSmtpClient::tlsStartTls));
+    QCOMPARE(TKvSendMail::TlsModeFor(true, 587), int(TKvSmtpClient::tlsStartTls));
 }
 
 void TRuradMailTest::dialogTestButtonAndOk()

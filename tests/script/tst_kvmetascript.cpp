@@ -770,16 +770,22 @@ private slots:
         });
         ed.RunCurrentPage();
         QCOMPARE(shown, QStringList({"DS1", "x=1", "y=2", "z=3"}));
-        // A statement without rows is reported and not carried out.
+        // A statement without rows is carried out, then reported: the page's own "Выполнить".
         ed.Pages()->setCurrentIndex(3);
         dialogs->ExpectMessage(QString::fromUtf8("Запрос не возвращает данных."));
-        ed.RunCurrentPage();
+        QAction* run = nullptr;
+        for (QAction* a : ed.Pages()->currentWidget()->findChildren<QAction*>())
+            if (a->text() == QString::fromUtf8("Выполнить"))
+                run = a;
+        QVERIFY(run);
+        run->trigger();
+        dialogs->VerifyAllUsed();
         auto st = db.CreateStatement();
         st->Prepare("SELECT SUM(V) FROM T");
         auto cur = st->Open({});
         QVariantList row;
         QVERIFY(cur->Fetch(row));
-        QCOMPARE(row.value(0).toInt(), 6);
+        QCOMPARE(row.value(0).toInt(), 0);
         cur->Close();
         // A bad query reaches the caller as the connection's error.
         TfrmMetaScriptEditor::PageEditor(ed.Pages()->currentWidget())->SetText("SELECT * FROM NO_SUCH_TABLE");
