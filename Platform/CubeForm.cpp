@@ -1,4 +1,5 @@
 #include "Platform/CubeForm.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/core/Logging.h"
 
 #include "Common/UlvoApplication.h"
@@ -142,7 +143,7 @@ void TCubeForm::SaveCurrentCube()
     const QString user = UserCopyFile();
     if (user.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(user).absolutePath());
+    KvMakeUserFolder(QFileInfo(user).absolutePath());
     Component->SaveToFile(user, kComponent);
 }
 

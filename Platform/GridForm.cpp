@@ -1,5 +1,6 @@
 #include "Platform/GridForm.h"
 
+#include "framework/platform/PrivateFolder.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvButtonsConfigHost.h"
 #include "Platform/KvButtonsTimer.h"
@@ -484,7 +485,7 @@ void TGridForm::SaveInputDialogValues()
     const QString user = UserCopyFile();
     if (user.isEmpty() || (!FUi.KvDataInputDlg1 && !FUi.dlgStoredDialog))
         return;
-    QDir().mkpath(QFileInfo(user).absolutePath());
+    KvMakeUserFolder(QFileInfo(user).absolutePath());
     TKvIniFile ini(user);
     if (FUi.KvDataInputDlg1)
         FUi.KvDataInputDlg1->SaveValuesToIni(&ini, QStringLiteral("DATA_INPUTDIALOG"));

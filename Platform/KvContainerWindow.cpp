@@ -1,4 +1,5 @@
 #include "Platform/KvContainerWindow.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/core/Logging.h"
 #include "Platform/KvWindowKinds.h"
 
@@ -212,7 +213,7 @@ void TKvContainerWindow::SaveInputValues()
     const QString user = UserCopyFile();
     if (user.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(user).absolutePath());
+    KvMakeUserFolder(QFileInfo(user).absolutePath());
     KvDataInputDlg1->SaveValuesToFile(user, QStringLiteral("DATA_INPUTDIALOG"));
 }
 

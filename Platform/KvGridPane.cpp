@@ -1,5 +1,6 @@
 #include "Platform/KvGridPane.h"
 
+#include "framework/platform/PrivateFolder.h"
 #include "Platform/KvButtonsTimer.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvDataWindow.h"
@@ -280,7 +281,7 @@ void TKvGridPane::SaveLayout(const QString& AFile) const
 {
     if (AFile.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(AFile).absolutePath());
+    KvMakeUserFolder(QFileInfo(AFile).absolutePath());
     Grid->SaveToFile(AFile, LayoutSection);
 }
 

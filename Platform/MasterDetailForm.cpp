@@ -1,4 +1,5 @@
 #include "Platform/MasterDetailForm.h"
+#include "framework/platform/PrivateFolder.h"
 #include "framework/core/Logging.h"
 
 #include "Common/KvBitmapsBin.h"
@@ -592,7 +593,7 @@ void TMasterDetailForm::SaveParameters()
     if (FWasMdiChild && FUi.KvDataInputDlg1) {
         const QString user = UserCopyFile();
         if (!user.isEmpty()) {
-            QDir().mkpath(QFileInfo(user).absolutePath());
+            KvMakeUserFolder(QFileInfo(user).absolutePath());
             TKvIniFile ini(user);
             FUi.KvDataInputDlg1->SaveValuesToIni(&ini, QStringLiteral("DATA_INPUTDIALOG"));
             ini.UpdateFile();

@@ -19,13 +19,13 @@ void KvExportFail(const QString& AText) { throw EKvException(AText); }
 
 QString KvExportWriteError(const QString& AFileName, const QString& AReason)
 {
-    return QStringLiteral("Не удалось записать файл '%1': %2").arg(QDir::toNativeSeparators(AFileName), KvSystemErrorText(AReason));
+    return QStringLiteral("Не удалось записать файл '%1': %2").arg(QDir::toNativeSeparators(AFileName), KvWriteErrorCause(AFileName, AReason));
 }
 
 QString KvWriteFailure(const QFileDevice& AFile, int AErrno)
 {
     if (AErrno == ENOSPC || AErrno == EDQUOT)
-        return QStringLiteral("Недостаточно места на диске");
+        return KvSystemErrorText(AErrno);
     if (AFile.error() == QFileDevice::NoError && AErrno != 0)
         return KvSystemErrorText(AErrno);
     return AFile.errorString();

@@ -3,7 +3,9 @@
 #include "reports/export/KvExportWriters_p.h"
 
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/platform/Paths.h"
+#include "framework/platform/SystemErrors.h"
 #include "reports/office/KvOffice.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/text/FormatSections.h"
@@ -14,11 +16,78 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 
 namespace {
 
 QByteArray Utf8(const QString& s) { return s.toUtf8(); }
+
+// libxlsxwriter tells its errors twice: in the code it returns, which the user is told in
+// Russian, and in English on standard error. While one of its calls that writes files runs, its
+// standard-error text goes to a buffer of its own and from there to the log. The buffer lives
+// as long as the process, so that a thread that took the stream meanwhile never writes into a
+// closed one.
+class TLxwErrorText {
+public:
+    TLxwErrorText()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { gCapture = ::open_memstream(&gText, &gSize); });
+        Mutex().lock();
+        if (gCapture) {
+            FOld = stderr;
+            stderr = gCapture;
+        }
+    }
+    ~TLxwErrorText()
+    {
+        if (gCapture) {
+            stderr = FOld;
+            ::fflush(gCapture);
+            if (gSize > 0)
+                qCDebug(lcKvReports, "libxlsxwriter: %.*s", int(gSize), gText);
+            ::rewind(gCapture);
+            ::fflush(gCapture);
+        }
+        Mutex().unlock();
+    }
+    TLxwErrorText(const TLxwErrorText&) = delete;
+    TLxwErrorText& operator=(const TLxwErrorText&) = delete;
+
+private:
+    static std::mutex& Mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static inline FILE* gCapture = nullptr;
+    static inline char* gText = nullptr;
+    static inline size_t gSize = 0;
+    FILE* FOld = nullptr;
+};
+
+// Why libxlsxwriter could not write the book, in the users' words: the system's cause of its
+// file and zip errors (a full disk above all), else its own text.
+QString LxwFailure(const QString& AFile, lxw_error AError, int AErrno)
+{
+    switch (AError) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        if (AErrno != 0)
+            return KvWriteErrorCause(AFile, KvSystemErrorText(AErrno));
+        break;
+    default:
+        break;
+    }
+    return KvWriteErrorCause(AFile, QString::fromUtf8(lxw_strerror(AError)));
+}
 
 lxw_color_t RgbOf(TColor c)
 {
@@ -193,7 +262,10 @@ void TKvXlsxExporter::Begin(const QVector<TKvExportColumn>& AColumns)
     options.constant_memory = LXW_TRUE;
     const QByteArray tmpdir = QFile::encodeName(FTempDir.path());
     options.tmpdir = const_cast<char*>(tmpdir.constData());
-    FBook = workbook_new_opt(QFile::encodeName(FTarget->TempName()).constData(), &options);
+    {
+        TLxwErrorText quiet;
+        FBook = workbook_new_opt(QFile::encodeName(FTarget->TempName()).constData(), &options);
+    }
     if (!FBook)
         KvExportFail(KvExportWriteError(FTarget->FileName(), QStringLiteral("не удалось создать книгу")));
     FSheet = workbook_add_worksheet(FBook, Utf8(SheetName(FOptions.SheetName, QStringLiteral("sheet1"))).constData());
@@ -270,15 +342,23 @@ void TKvXlsxExporter::End()
         worksheet_write_string(FSheet, lxw_row_t(FRow++), 0, Utf8(line).constData(), FHeader);
     lxw_workbook* book = FBook;
     FBook = nullptr;
-    const lxw_error err = workbook_close(book);
+    lxw_error err;
+    int cause;
+    {
+        TLxwErrorText quiet;
+        errno = 0;
+        err = workbook_close(book);
+        cause = errno;
+    }
     if (err != LXW_NO_ERROR)
-        KvExportFail(KvExportWriteError(FTarget->FileName(), QString::fromUtf8(lxw_strerror(err))));
+        KvExportFail(KvExportWriteError(FTarget->FileName(), LxwFailure(FTarget->FileName(), err, cause)));
     FTarget->Commit();
 }
 
 void TKvXlsxExporter::Stop()
 {
     if (FBook) {
+        TLxwErrorText quiet;
         workbook_close(FBook);
         FBook = nullptr;
     }

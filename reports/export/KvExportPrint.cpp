@@ -2,6 +2,7 @@
 #include "reports/export/KvExportWriters_p.h"
 
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/text/Cp1251.h"
 #include "framework/text/RtfText.h"
 #include "reports/KvRTFExport.h"
@@ -205,6 +206,12 @@ void TKvPdfExporter::Stop()
 
 // ---- dBase III ----
 
+namespace {
+// shapelib tells its errors in English on standard error; the user hears of them from the writer in
+// Russian, and the library's own words go to the log.
+void DbfLibraryError(const char* AMessage) { qCDebug(lcKvReports, "shapelib: %s", AMessage); }
+} // namespace
+
 TKvDbfExporter::TKvDbfExporter(const QString& AFileName, const TKvExportOptions& AOptions)
     : FOptions(AOptions), FTarget(AFileName, QStringLiteral(".dbf"))
 {
@@ -244,7 +251,10 @@ void TKvDbfExporter::Begin(const QVector<TKvExportColumn>& AColumns)
 {
     FColumns = AColumns;
     // Language driver 201 (0xC9) is Russian Windows, code page 1251.
-    DBFHandle h = DBFCreateEx(QFile::encodeName(FTarget.TempName()).constData(), "LDID/201");
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.Error = DbfLibraryError;
+    DBFHandle h = DBFCreateLL(QFile::encodeName(FTarget.TempName()).constData(), "LDID/201", &hooks);
     if (!h)
         KvExportFail(KvExportWriteError(FTarget.FileName(), QStringLiteral("не удалось создать таблицу dBase")));
     FDbf = h;

@@ -5,6 +5,7 @@
 #include "framework/db/ClientDataSet.h"
 #include "framework/text/FormatSettings.h"
 #include "reports/export/KvExportRun.h"
+#include "framework/testsupport/FullDisk.h"
 #include "framework/testsupport/TestFolders.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/export/KvExporter.h"
@@ -152,45 +153,13 @@ else:
 print(json.dumps(rows))
 )";
 
-// Runs the writer of a format into a disk that is full after 32 KB: a tmpfs of that size mounted
-// over the folder in a child process of its own (user and mount namespaces), so that write()
-// answers ENOSPC as a real full disk does. Gives the writer's error message; empty with the
-// reason in AWhy when the system allows no such mount.
-QString ExportOnFullDisk(TKvExportFormat AFormat, const QString& AFolder, QString& AWhy)
+// Runs the writer of a format into a disk that is full (a tmpfs of the test's own mounted over the
+// folder in a child process), so that write() answers ENOSPC as a real full disk does. Gives the
+// writer's error message and what the child wrote to standard error meanwhile; an empty message
+// with the reason in AWhy when the system allows no such mount.
+QString ExportOnFullDisk(TKvExportFormat AFormat, const QString& AFolder, QString& AWhy, QByteArray* AStderr = nullptr)
 {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        AWhy = QStringLiteral("no pipe");
-        return QString();
-    }
-    const QByteArray folder = QFile::encodeName(AFolder);
-    const uid_t uid = getuid();
-    const gid_t gid = getgid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        auto say = [&](const QByteArray& text, int code) {
-            (void)!write(fds[1], text.constData(), size_t(text.size()));
-            _exit(code);
-        };
-        auto put = [](const char* file, const QByteArray& text) {
-            const int fd = open(file, O_WRONLY);
-            const bool ok = fd >= 0 && write(fd, text.constData(), size_t(text.size())) == text.size();
-            if (fd >= 0)
-                close(fd);
-            return ok;
-        };
-        if (geteuid() != 0) {
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny")
-                || !put("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1")
-                || !put("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
-                say(QByteArray("no user namespace: ") + std::strerror(errno), 2);
-        } else if (unshare(CLONE_NEWNS) != 0) {
-            say(QByteArray("no mount namespace: ") + std::strerror(errno), 2);
-        }
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || mount("kvfull", folder.constData(), "tmpfs", 0, "size=32k") != 0)
-            say(QByteArray("no tmpfs: ") + std::strerror(errno), 2);
+    const TFullDiskRun run = KvRunOnFullDisk(AFolder, {}, [&] {
         try {
             const QString file = AFolder + QStringLiteral("/data.") + KvExportExtension(AFormat);
             std::unique_ptr<IKvExporter> e = KvCreateExporter(AFormat, file, KvDefaultExportOptions(AFormat));
@@ -198,24 +167,18 @@ QString ExportOnFullDisk(TKvExportFormat AFormat, const QString& AFolder, QStrin
             for (int i = 0; i < 20000; ++i)
                 e->Record(Row(i, QStringLiteral("Запись номер %1 с текстом подлиннее").arg(i)));
             e->End();
-            say("no error", 0);
+            return QStringLiteral("no error");
         } catch (const std::exception& ex) {
-            say(KvDescribeException(ex).toUtf8(), 0);
+            return KvDescribeException(ex);
         }
-    }
-    close(fds[1]);
-    QByteArray out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        AWhy = QString::fromUtf8(out);
+    });
+    if (!run.Ran) {
+        AWhy = run.Why;
         return QString();
     }
-    return QString::fromUtf8(out);
+    if (AStderr)
+        *AStderr = run.Stderr;
+    return run.Result;
 }
 
 } // namespace
@@ -454,6 +417,12 @@ private slots:
         QTest::newRow("HTML") << int(xfHTML);
         QTest::newRow("SQL") << int(xfSQL);
         QTest::newRow("XML") << int(xfXML);
+        QTest::newRow("XLSX") << int(xfExcel2007);
+        QTest::newRow("DOCX") << int(xfWord2007);
+        QTest::newRow("ODT") << int(xfODT);
+        QTest::newRow("ODS") << int(xfODS);
+        QTest::newRow("PDF") << int(xfPDF);
+        QTest::newRow("dBase") << int(xfDBase);
     }
     // A disk that fills up during the export is named as the cause, with the file.
     void fullDiskNamesTheCause()
@@ -463,11 +432,14 @@ private slots:
         const QString folder = folders.Root() + QStringLiteral("full");
         QVERIFY(QDir().mkpath(folder));
         QString why;
-        const QString message = ExportOnFullDisk(TKvExportFormat(format), folder, why);
+        QByteArray errors;
+        const QString message = ExportOnFullDisk(TKvExportFormat(format), folder, why, &errors);
         if (message.isEmpty())
             QSKIP(qPrintable(why));
         QVERIFY2(message.contains(QStringLiteral("Недостаточно места на диске")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("full/data.")), qPrintable(message)); // the file, not its temporary
+        // Said to the user, not in English to standard error by a library.
+        QCOMPARE(QString::fromUtf8(errors), QString());
     }
 
     // The export over a shared older file keeps its rights; what a killed export left beside it
