@@ -40,7 +40,7 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("FormRTFExportCfg"));
     setWindowTitle(QStringLiteral("Параметры RTF-экспорта"));
-    setFixedSize(459, 376);
+    setFixedSize(467, 403);
     auto* layout = new QVBoxLayout(this);
     FUi.PageControl1 = new QTabWidget(this);
     FUi.PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -49,11 +49,6 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
     // Document parameters.
     auto* page1 = new QWidget;
     auto* p1 = new QVBoxLayout(page1);
-    p1->setSpacing(4);
-    // The sizes and the margins side by side, the files below them, the columns last: the page
-    // holds them all within the dialog's fixed size.
-    auto* top = new QHBoxLayout;
-    p1->addLayout(top);
     auto* sizes = new QGroupBox(QStringLiteral("  Размеры  "), page1);
     auto* sizesForm = new QFormLayout(sizes);
     FUi.ComboBox1 = new QComboBox(sizes);
@@ -64,19 +59,7 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
     sizesForm->addRow(QStringLiteral("Ориентация"), FUi.ComboBox1);
     sizesForm->addRow(QStringLiteral("Высота"), FUi.LabeledEdit2);
     sizesForm->addRow(QStringLiteral("Длина"), FUi.LabeledEdit1);
-    top->addWidget(sizes);
-
-    auto* margins = new QGroupBox(QStringLiteral("  Отступы  "), page1);
-    auto* marginsForm = new QFormLayout(margins);
-    FUi.LabeledEdit3 = NumberEdit(margins, QStringLiteral("LabeledEdit3"));
-    FUi.LabeledEdit4 = NumberEdit(margins, QStringLiteral("LabeledEdit4"));
-    FUi.LabeledEdit5 = NumberEdit(margins, QStringLiteral("LabeledEdit5"));
-    FUi.LabeledEdit6 = NumberEdit(margins, QStringLiteral("LabeledEdit6"));
-    marginsForm->addRow(QStringLiteral("Отступ сверху"), FUi.LabeledEdit3);
-    marginsForm->addRow(QStringLiteral("Отступ слева"), FUi.LabeledEdit4);
-    marginsForm->addRow(QStringLiteral("Отступ справа"), FUi.LabeledEdit5);
-    marginsForm->addRow(QStringLiteral("Отступ снизу"), FUi.LabeledEdit6);
-    top->addWidget(margins);
+    p1->addWidget(sizes);
 
     auto* files = new QGroupBox(QStringLiteral("  Файлы  "), page1);
     auto* filesLayout = new QVBoxLayout(files);
@@ -109,17 +92,26 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
     filesLayout->addLayout(globalRow);
     p1->addWidget(files);
 
+    auto* margins = new QGroupBox(QStringLiteral("  Отступы  "), page1);
+    auto* marginsForm = new QFormLayout(margins);
+    FUi.LabeledEdit3 = NumberEdit(margins, QStringLiteral("LabeledEdit3"));
+    FUi.LabeledEdit4 = NumberEdit(margins, QStringLiteral("LabeledEdit4"));
+    FUi.LabeledEdit5 = NumberEdit(margins, QStringLiteral("LabeledEdit5"));
+    FUi.LabeledEdit6 = NumberEdit(margins, QStringLiteral("LabeledEdit6"));
+    marginsForm->addRow(QStringLiteral("Отступ сверху"), FUi.LabeledEdit3);
+    marginsForm->addRow(QStringLiteral("Отступ слева"), FUi.LabeledEdit4);
+    marginsForm->addRow(QStringLiteral("Отступ справа"), FUi.LabeledEdit5);
+    marginsForm->addRow(QStringLiteral("Отступ снизу"), FUi.LabeledEdit6);
+    p1->addWidget(margins);
+
     auto* columns = new QGroupBox(QStringLiteral(" Колонки "), page1);
-    auto* columnsRow = new QHBoxLayout(columns);
+    auto* columnsForm = new QFormLayout(columns);
     FUi.edtMaxColumnWidth = NumberEdit(columns, QStringLiteral("edtMaxColumnWidth"));
     FUi.cbxAutosize = new QCheckBox(QStringLiteral("Авторазмер"), columns);
     FUi.cbxAutosize->setObjectName(QStringLiteral("cbxAutosize"));
     FUi.cbxAutosize->setEnabled(false);
-    columnsRow->addWidget(new QLabel(QStringLiteral("Максимальная ширина"), columns));
-    columnsRow->addWidget(FUi.edtMaxColumnWidth);
-    columnsRow->addSpacing(12);
-    columnsRow->addWidget(FUi.cbxAutosize);
-    columnsRow->addStretch();
+    columnsForm->addRow(QStringLiteral("Максимальная ширина"), FUi.edtMaxColumnWidth);
+    columnsForm->addRow(FUi.cbxAutosize);
     p1->addWidget(columns);
     FUi.PageControl1->addTab(page1, QStringLiteral("Параметры документа"));
 

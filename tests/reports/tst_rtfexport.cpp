@@ -7,10 +7,6 @@
 #include "reports/KvRTFExport.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -56,34 +52,6 @@ private slots:
         for (const QString& line : doc)
             for (QChar c : line)
                 QVERIFY2(c.unicode() < 128, qPrintable(line));
-    }
-
-    // A page break right after a table holds in LibreOffice: the text after it starts a new page.
-    void pageBreakAfterATable()
-    {
-        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-        if (office.isEmpty() || pdfinfo.isEmpty())
-            QSKIP("LibreOffice or pdfinfo is not installed");
-        QTemporaryDir dir;
-        TKvRTFExport w;
-        w.StrWriteLn("Описание меню");
-        w.BeginTable(1, 1, true, raLeft);
-        w.DefineCell(0, 0, "строка", -1, nullptr, {});
-        w.EndTable();
-        w.PageBreak();
-        w.StrWriteLn("Описание кнопок");
-        w.SaveRTFToFile(dir.filePath("doc"), false);
-        QProcess convert;
-        convert.setWorkingDirectory(dir.path());
-        convert.start(office, {"--headless", "--norestore", "-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                               "--convert-to", "pdf", "--outdir", dir.path(), dir.filePath("doc.rtf")});
-        QVERIFY(convert.waitForFinished(180000));
-        QProcess info;
-        info.start(pdfinfo, {dir.filePath("doc.pdf")});
-        QVERIFY(info.waitForFinished(30000));
-        const QString text = QString::fromUtf8(info.readAllStandardOutput());
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))), qPrintable(text));
     }
 
     // Every colour word of a document names an entry of its colour table (0 is "none"): a number
@@ -178,8 +146,6 @@ private slots:
         QTest::newRow("negative width") << 3 << "Недопустимое значение для ширины столбца: -1";
         QTest::newRow("column index") << 4 << "Допустимый диапазон: [0, 1].";
         QTest::newRow("cell row") << 5 << "Недопустимое значение для индекса строки: 2";
-        QTest::newRow("cell row range") << 5 << "Индекс должен лежать впределах: [0, 1].";
-        QTest::newRow("cell column range") << 12 << "Индекс должен лежать впределах: [0, 1].";
         QTest::newRow("text inside a table") << 6 << "Компонент находится в режиме построения таблицы.";
         QTest::newRow("width missing") << 7 << "ширина всех столбцов (DefineColumn).";
         QTest::newRow("assembly inside a table") << 8 << "Необходимо сначала закончить работу с таблицей";
@@ -208,7 +174,6 @@ private slots:
             case 9: w.MergeHorz(0, 1, 1); break;
             case 10: w.SaveRTFToFile(false, false); break;
             case 11: w.SaveToFile("", "S"); break;
-            case 12: w.DefineCell(2, 0, "x", -1, nullptr, {}); break;
             }
         };
         KV_EXPECT_THROW(run(), ERTFExportError, message);

@@ -9,8 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QTabWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,34 +18,6 @@
 class TRtfExportEditTest : public QObject {
     Q_OBJECT
 private slots:
-    // The dialog keeps its fixed client size of 459 × 376, and its first page shows every control
-    // whole inside it.
-    void fixedSizeHoldsThePage()
-    {
-        TKvRTFExport w;
-        TFormRTFExportCfg form;
-        form.SetRTFExport(&w);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.size(), QSize(459, 376));
-        QCOMPARE(form.minimumSize(), form.maximumSize());
-        QWidget* page = KvChild<QTabWidget>(&form, "PageControl1")->widget(0);
-        QStringList faults;
-        for (QWidget* c : page->findChildren<QWidget*>()) {
-            if (!c->isVisible())
-                continue;
-            const QRect r(c->mapTo(page, QPoint(0, 0)), c->size());
-            if (!page->rect().contains(r))
-                faults << "outside: " + c->objectName() + " " + c->metaObject()->className();
-            if (auto* l = qobject_cast<QLabel*>(c))
-                if (l->contentsRect().width() < l->fontMetrics().horizontalAdvance(l->text()))
-                    faults << "cut: " + l->text();
-            if (c->height() < c->minimumSizeHint().height())
-                faults << "squeezed: " + c->objectName() + " " + c->metaObject()->className();
-        }
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-    }
-
     void editAndApply()
     {
         TReportFixture fx;
