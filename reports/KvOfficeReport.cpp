@@ -77,7 +77,6 @@ void TKvOfficeReport::StoreOutput(KvOffice::IDocument* ADocument, const QString&
         QFile::remove(temp);
         throw EKvException(QStringLiteral("Не удалось записать файл %1").arg(AFileName));
     }
-    FStoredName = AFileName;
 }
 
 void TKvOfficeReport::TagToClipboard(const QString& ATag)
@@ -134,9 +133,8 @@ void TKvOfficeReport::Execute()
     }
     // The filled copy was stored (or, stopped or failed, is dropped): the session keeps nothing.
     Close();
-    // The file shown is the one stored.
     if (saved)
-        ShowOutput(FStoredName.isEmpty() ? PrepareFileName(NewFileName()) : FStoredName);
+        ShowOutput(PrepareFileName(NewFileName()));
 }
 
 void TKvOfficeReport::Close()

@@ -71,5 +71,4 @@ protected:
     bool EditingOpen(KvOffice::IDocument* ADocument) const;
 
     bool FEditing = false; // the document is a template open for editing
-    QString FStoredName;   // the name the output was last stored under, as the back end gave it
 };

@@ -273,19 +273,13 @@ void TKvSheetReport::OpenTemplateDoc(const QString& AFileName)
 
 void TKvSheetReport::SaveDocument(const QString& AFileName)
 {
-    if (!FDoc) {
-        if (TypeReport() == trOpenOffice)
-            Dialogs().ShowMessage(QStringLiteral("Нет документа"));
+    if (!FDoc)
         return;
-    }
     DoProgress(0, 0, QStringLiteral("Сохранение файла"));
     QString fallback = QFileInfo(FileName()).suffix();
     if (fallback.isEmpty())
         fallback = TypeReport() == trOpenOffice ? QStringLiteral("ods") : QStringLiteral("xls");
-    // Calc stores under the name as given: the run's output name has had its macros replaced
-    // already, and a value that reads like a macro must not be replaced a second time.
-    StoreOutput(FDoc.get(), TypeReport() == trOpenOffice ? AFileName : PrepareFileName(AFileName), fallback,
-                KvOffice::dkSheet);
+    StoreOutput(FDoc.get(), PrepareFileName(AFileName), fallback, KvOffice::dkSheet);
 }
 
 void TKvSheetReport::DropDocument()

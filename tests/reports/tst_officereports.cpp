@@ -158,23 +158,6 @@ private slots:
         QCOMPARE(fx.Files(), (QStringList{"out.ods", "t.ods"}));
     }
 
-    // The output name's macros are replaced once: a value that reads like a macro stays as it is in
-    // the Calc document's name, and the file shown is the file stored.
-    void calcOutputNameReplacedOnce()
-    {
-        TReportFixture fx;
-        TOffice office;
-        TClientDataSet ds;
-        FillRecords(ds, {"7|[S.NUM]|"});
-        const QString tpl = fx.WriteBytes("t.ods", "x");
-        office.Engine.AddSheet(tpl, Sheets({{"[S.NAME]"}}));
-        TKvBaseExport r;
-        Setup(r, trOpenOffice, tpl, &ds, fx.Path("out_[S.NAME].ods"));
-        r.MakeReport();
-        QCOMPARE(office.Shown, QStringList{fx.Path("out_[S.NUM].ods")});
-        QCOMPARE(fx.Files(), (QStringList{"out_[S.NUM].ods", "t.ods"}));
-    }
-
     // A text field's value is written as the text it is, whatever it looks like: never a number,
     // never a formula.
     void sheetValuesAreData_data()
