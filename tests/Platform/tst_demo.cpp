@@ -1,6 +1,7 @@
 // The demo configuration: a fresh copy made by demo/build-demo.sh, the runtime started on it for
 // each demo user, the menu each of them may see, and a screenshot of the main window.
 #include "PlatformFixture.h"
+#include "ErrorWindowText.h"
 #include "DemoCopy.h"
 
 #include "Common/KvEnvironment.h"
@@ -370,8 +371,7 @@ private slots:
             dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
                 for (QLabel* l : d->findChildren<QLabel*>())
                     labels += l->text() + QLatin1Char('\n');
-                for (QPlainTextEdit* t : d->findChildren<QPlainTextEdit*>())
-                    details += t->toPlainText() + QLatin1Char('\n');
+                details = KvErrorWindowText(d);
                 return int(mrOk);
             });
             help->trigger();

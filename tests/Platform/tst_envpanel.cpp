@@ -4,6 +4,7 @@
 // in the running program: the panel loaded at start-up, the profile switch, a variable changed
 // from the menu, the admin window saving the layout, the hints and the message reader.
 #include "PlatformFixture.h"
+#include "ErrorWindowText.h"
 
 #include "Common/KvEnvironment.h"
 #include "Common/KvMessage.h"
@@ -739,7 +740,7 @@ private slots:
         QString error;
         if (names.contains(QStringLiteral("НЕТ")))
             dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&error](QDialog* d) {
-                error = d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+                error = KvErrorWindowText(d);
                 return int(mrOk);
             });
         TMainForm* form = fx.Start(QStringLiteral("manager"));

@@ -3,6 +3,7 @@
 // through the edit dialog, marks, drill-down, a modal pick, the audit events and the layout
 // files.
 #include "Platform/GridForm.h"
+#include "ErrorWindowText.h"
 #include "reports/KvDBGrid.h"
 #include "SqlTestBackends.h"
 #include "TestWindowSource.h"
@@ -725,8 +726,7 @@ void TGridFormTest::innerMethodsWithoutAction()
     auto expectError = [&dialogs, &shown]() {
         dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
             auto* label = d->findChild<QLabel*>(QStringLiteral("Label1"));
-            auto* memo = d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-            shown << (label ? label->text() : QString()) + QLatin1Char('|') + (memo ? memo->toPlainText() : QString());
+            shown << (label ? label->text() : QString()) + QLatin1Char('|') + KvErrorWindowText(d);
             return int(mrOk);
         });
     };
@@ -876,7 +876,7 @@ void TGridFormTest::pluginProcedures()
         QString shown;
         dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
             shown = d->findChild<QLabel*>(QStringLiteral("Label1"))->text() + QLatin1Char('|') +
-                    d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+                    KvErrorWindowText(d);
             return int(mrOk);
         });
         f->RunExternalMethod(QString::fromUtf8(c.Library), QString::fromUtf8(c.Procedure), QStringLiteral("BUTTON_ID12"));

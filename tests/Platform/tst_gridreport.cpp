@@ -4,6 +4,7 @@
 // query takes a parameter of the window's link and a field of the current record. Errors, the stop
 // button of the main window's status bar and the set-up through the report editor.
 #include "WindowFixture.h"
+#include "ErrorWindowText.h"
 
 #include "Platform/GridForm.h"
 #include "reports/KvDBGrid.h"
@@ -105,7 +106,7 @@ class TGridReportTest : public QObject {
     void ExpectError(QString& AText)
     {
         FDialogs->ExpectModal("ErrorShowWindow", [&AText](QDialog* d) {
-            AText = d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+            AText = KvErrorWindowText(d);
             return int(mrOk);
         });
     }

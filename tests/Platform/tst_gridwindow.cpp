@@ -3,6 +3,7 @@
 // the "AUTO" button runs once, search, sorting, named filters, the user filter by field, marks
 // with sums, stored procedures with bound values, drill-down, the layout copies and the audit log.
 #include "WindowFixture.h"
+#include "ErrorWindowText.h"
 
 #include "BdeTestDatabase.h"
 #include "FbTestDatabase.h"
@@ -676,7 +677,7 @@ private slots:
         // An error names the window, the button, the window file and the section.
         QString details;
         FDialogs->ExpectModal("ErrorShowWindow", [&details](QDialog* d) {
-            details = d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+            details = KvErrorWindowText(d);
             return int(mrOk);
         });
         Press(f, 14);
@@ -721,7 +722,7 @@ private slots:
         QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"1", "6", "7"}));
         QString details;
         FDialogs->ExpectModal("ErrorShowWindow", [&details](QDialog* d) {
-            details = d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+            details = KvErrorWindowText(d);
             return int(mrOk);
         });
         Press(f, 17);
@@ -754,7 +755,7 @@ private slots:
         // A method that is not there.
         QString label;
         FDialogs->ExpectModal("ErrorShowWindow", [&label](QDialog* d) {
-            label = d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+            label = KvErrorWindowText(d);
             return int(mrOk);
         });
         QVERIFY(!f->RunRequestedProcedure(nullptr, "Component", "NoSuchMethod", -1));
@@ -935,7 +936,7 @@ private slots:
         }
         QStringList errors;
         auto note = [&errors](QDialog* d) {
-            errors << d->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+            errors << KvErrorWindowText(d);
             return int(mrOk);
         };
         FDialogs->ExpectModal("ErrorShowWindow", note).ExpectModal("ErrorShowWindow", note);

@@ -3,6 +3,7 @@
 // (testproc: the contract; testproc_old: another contract version; customwnd_testwnd: a window
 // library without a catalogue; customwnd_listed: a window library whose catalogue lists its window).
 #include "Platform/GridFormPlugin.h"
+#include "ErrorWindowText.h"
 #include "Platform/KvButtonConfigDescription.h"
 #include "Platform/KvExternalProcedures.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -24,7 +25,7 @@ QString RunAndCatchError(QWidget* AWindow, const QString& ALibrary, const QStrin
     QString shown;
     dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
         shown = d->findChild<QLabel*>(QStringLiteral("Label1"))->text() + QLatin1Char('|') +
-                d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+                KvErrorWindowText(d);
         return 0;
     });
     const bool ok = KvRunButtonProcedure(AWindow, nullptr, ALibrary, AProcedure, AParameters);

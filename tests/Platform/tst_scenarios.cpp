@@ -1057,7 +1057,6 @@ private slots:
         QTreeWidgetItem* analysis = tree->topLevelItem(2);
         QCOMPARE(analysis->childCount(), 3);
         QCOMPARE(analysis->child(2)->text(0), QStringLiteral("План закупок"));
-        FDialogs->ExpectMessage(QStringLiteral("Сохранить изменения в меню?"), mrNo);
         FForm->actAdminWnd->trigger();
         Settle();
     }

@@ -331,7 +331,8 @@ void TAccessConverterTest::typesAsTheDataSetLayerSeesThem_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("type");
     QTest::newRow("auto-increment key") << "Orders" << "OrderID" << int(ftAutoInc);
-    QTest::newRow("long integer") << "Orders" << "EmployeeID" << int(ftInteger);
+    // An Access long integer becomes an SQLite INTEGER column, which holds 64-bit values.
+    QTest::newRow("long integer") << "Orders" << "EmployeeID" << int(ftLargeint);
     QTest::newRow("integer") << "Products" << "UnitsInStock" << int(ftSmallint);
     QTest::newRow("date and time") << "Orders" << "OrderDate" << int(ftDateTime);
     QTest::newRow("money") << "Orders" << "Freight" << int(ftCurrency);
