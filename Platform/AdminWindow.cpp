@@ -233,6 +233,8 @@ void TAdminForm::KvMenuConfig1StartFormMenu(QObject*)
         panel->setText(QStringLiteral(" Сохранение меню..."));
     }
     main->StatusBar()->StartProcess();
+    // The save's own caption from its first frame on (the bar shows the last load's until then).
+    main->StatusBar()->ShowProgress(nullptr, 0, 1, QStringLiteral("Сохраннеие меню"));
     QCoreApplication::processEvents();
 }
 

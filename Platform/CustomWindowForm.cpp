@@ -2,6 +2,7 @@
 
 #include "foundation/controls/ErrorWindow.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Logging.h"
 #include "framework/platform/Library.h"
 
 #include <QLabel>
@@ -68,7 +69,9 @@ TCustomWindowForm* TCustomWindowForm::Open(QObject* AMainForm, int ACode, const 
         TLibrary library = TLibrary::Load(file);
         proc = reinterpret_cast<TCustomWndProc>(library.TryFunction(procedure));
     } catch (const std::exception& e) {
-        ShowException(QStringLiteral("dll не найдена: ") + file + QLatin1Char('.'), e);
+        // The user is told the library alone; why it did not load goes to the log.
+        qCWarning(lcKvRuntime, "Window library %s not loaded: %s", qPrintable(file), e.what());
+        ShowError(QStringLiteral("dll не найдена: ") + file + QLatin1Char('.'), QString());
         return nullptr;
     }
     if (!proc) {

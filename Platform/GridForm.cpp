@@ -35,12 +35,14 @@
 #include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
+#include "framework/core/MarkedText.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/core/Published.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
 #include "foundation/controls/KvStatusBarProgress.h"
+#include "foundation/search/KvTextEditor.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvMSWordCut.h"
 #include "reports/KvOpenOffice.h"
@@ -121,18 +123,6 @@ QString ParameterValue(const QString& text)
     return r;
 }
 
-bool IsAuditType(TFieldType t)
-{
-    switch (t) {
-    case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
-    case ftDate: case ftTime: case ftDateTime: case ftBytes: case ftVarBytes: case ftAutoInc: case ftLargeint:
-    case ftTimeStamp:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void KvSetGridWindowFactories(const TKvGridWindowFactories& AFactories)
@@ -197,6 +187,11 @@ TGridForm::TGridForm(QObject* AOwner, const TKvWndowDescription& ADescription) :
         };
         meta->OnSQLTextEvent = [self](QObject* Sender, const QString& AText) {
             return self ? self->DataSourceSQLTextEvent(Sender, AText) : AText;
+        };
+        // Saved source settings go to the audit log, page by page of the editor.
+        meta->OnSave = [self](QObject* Sender) {
+            if (self)
+                self->MetaSourceSave(Sender);
         };
         FUi.DataSource->SetNamedParamEvent(
             [self](QObject* Sender, const QString& AName, QString& AValue, bool& ANullIfEmpty) {
@@ -527,27 +522,11 @@ void TGridForm::AuditButton(const TKvBillItem* AItem)
 
 QString TGridForm::GridValues() const
 {
-    QString r;
-    try {
-        TDataSet* ds = DataSet();
-        if (!ds || !ds->Active())
-            return r;
-        QStringList entries;
-        for (int i = 0; i < ds->FieldCount(); ++i) {
-            TField* f = ds->Fields(i);
-            if (!IsAuditType(f->DataType()))
-                continue;
-            QString caption, switches;
-            if (!FUi.DataSource->MetaFieldInfo(f->FieldName(), caption, switches))
-                caption.clear();
-            entries << f->FieldName() + QLatin1Char('|') + caption + QLatin1Char('=') + f->AsString();
-            r = entries.join(QStringLiteral("$FD$"));
-        }
-    } catch (const std::exception& e) {
-        // The audit record keeps the values read so far.
-        qCWarning(lcKvRuntime, "Grid window %d: the record's values for the audit were not read: %s", Tag(), e.what());
-    }
-    return r;
+    IKvWindowSource* source = FUi.DataSource;
+    return AuditRecordValues(DataSet(), [source](const QString& AName) {
+        QString caption, switches;
+        return source && source->MetaFieldInfo(AName, caption, switches) ? caption : QString();
+    });
 }
 
 void TGridForm::OnComponentButtonClick(QObject* Sender)
@@ -1183,28 +1162,51 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         if (marked == 0 || !ds || !ds->Active()) {
             runOnce();
         } else {
-            // One call per marked record; the errors are shown together at the end.
-            QStringList errors;
+            // One call per marked record, counted on the status bar; the errors are shown
+            // together at the end and the marks go.
+            IKvDataWindowHost* host = DataHost();
+            TKvStatusBarProgress* bar = host ? host->StatusBar() : nullptr;
+            if (bar)
+                bar->StartProcess();
+            QString errors;
+            int processed = 0;
+            const QString dashes(74, QLatin1Char('-'));
             const QString key = FUi.DataSource->GetKeyValue();
             ds->DisableControls();
             try {
-                for (ds->First(); !ds->Eof(); ds->Next()) {
+                for (ds->First(); !ds->Eof() && processed < marked; ds->Next()) {
                     if (!FUi.Component->Marks->GetMarkRecord())
                         continue;
                     try {
                         runOnce();
                     } catch (const std::exception& e) {
-                        errors << ExceptionMessage(e);
+                        errors += UnmarkedText(ExceptionMessage(e)).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
+                                  QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n");
                     }
+                    ++processed;
+                    if (bar)
+                        bar->ShowProgress(this, processed, marked,
+                                          QStringLiteral("Обработка N ") + QString::number(processed) +
+                                              QStringLiteral(" из ") + QString::number(marked));
                 }
             } catch (...) {
                 ds->EnableControls();
+                if (bar)
+                    bar->FinishProcess();
                 throw;
             }
             ds->EnableControls();
+            if (bar)
+                bar->FinishProcess();
             FUi.DataSource->SetKeyValue(key);
-            if (!errors.isEmpty())
-                throw EKvException(errors.join(QLatin1Char('\n')));
+            if (processed < marked)
+                Dialogs().ShowMessage(QStringLiteral("Не все записи перенесены. Осталось: ") +
+                                      QString::number(marked - processed));
+            if (!errors.isEmpty()) {
+                QString text = QStringLiteral("ВОЗНИКЛИ ОШИБКИ \r\n") + dashes + QStringLiteral("\r\n") + errors;
+                KvInputText(text);
+            }
+            FUi.Component->Marks->UnMarkAll();
         }
         FUi.Component->RunRefresh(nullptr);
     } catch (EKvException& e) {

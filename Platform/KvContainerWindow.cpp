@@ -341,6 +341,11 @@ bool TKvContainerWindow::RunRequestedProcedure(TKvContainer*, const QString& ACo
             }
             return false;
         }
+        // A many-buttons button is set up here: the buttons it presses, chosen from the window's.
+        if (AComponentName == QLatin1String("Inner") && AMethodName == QLatin1String("RunManyButtons")) {
+            ChooseManyButtons(ButtonsParams, QStringLiteral("BUTTON_ID") + QString::number(AButtonID));
+            return true;
+        }
         // "Inner" with a button code: the main window's set-up of that inner procedure.
         if (AComponentName == QLatin1String("Inner"))
             if (IKvDataWindowHost* host = DataHost()) {
@@ -400,7 +405,7 @@ bool TKvContainerWindow::TakeButtonPress(QObject* Sender, QString& AClass, QStri
         Dialogs().MessageBox(QStringLiteral("Запрос"), item->Caption + QLatin1Char('?'), mbYes | mbNo,
                              mtConfirmation) != mrYes)
         return false;
-    AddEvent(item->Caption, item->ButtonProcedureName, this, false);
+    AddEvent(item->Caption, item->ButtonProcedureName, this, true);
     if (!SplitButtonProc(item->ButtonProcedureName, AClass, AMethod))
         return false;
     AButtonID = QStringLiteral("BUTTON_ID") + QString::number(code);

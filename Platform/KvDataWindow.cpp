@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QFile>
 #include <QHash>
+#include <QTabWidget>
 
 namespace {
 TKvAuditRecorderFactory& AuditFactory()
@@ -166,6 +167,57 @@ void TKvDataWindow::AddEvent(const QString& AAction, const QString& ARunName, QW
     } catch (const std::exception& e) {
         qCWarning(lcKvRuntime, "Window %d: the audit event \"%s\" was not recorded: %s", Tag(), qPrintable(AAction), e.what());
     }
+}
+
+void TKvDataWindow::MetaSourceSave(QObject* ASender)
+{
+    auto* editor = qobject_cast<QWidget*>(ASender);
+    auto* pages = editor ? editor->findChild<QTabWidget*>(QStringLiteral("pcMain")) : nullptr;
+    if (!FAudit || !pages)
+        return;
+    for (int i = 0; i < pages->count(); ++i) {
+        const QString name = pages->widget(i)->objectName();
+        if (name == QLatin1String("tsResult") || name == QLatin1String("tshResult"))
+            continue;
+        try {
+            pages->setCurrentIndex(i);
+            TKvAuditEvent event;
+            event.UserName = Security() ? Security()->UserCaption() : QString();
+            event.Action = QStringLiteral("Сохранить настройки источника");
+            event.RunName = QStringLiteral("MetaSource.Save");
+            event.Form = editor;
+            event.WindowCode = Tag();
+            event.InitialCaption = pages->tabText(i);
+            FAudit->AddEvent(event);
+        } catch (const std::exception& e) {
+            qCWarning(lcKvRuntime, "Window %d: the save of its source settings was not recorded: %s", Tag(), e.what());
+        }
+    }
+}
+
+QString TKvDataWindow::AuditRecordValues(TDataSet* ADataSet, const std::function<QString(const QString&)>& ACaption)
+{
+    QStringList entries;
+    try {
+        if (!ADataSet || !ADataSet->Active())
+            return QString();
+        for (int i = 0; i < ADataSet->FieldCount(); ++i) {
+            TField* f = ADataSet->Fields(i);
+            switch (f->DataType()) {
+            case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat: case ftCurrency:
+            case ftDate: case ftTime: case ftDateTime: case ftBytes: case ftVarBytes: case ftAutoInc: case ftLargeint:
+            case ftTimeStamp:
+                entries << f->FieldName() + QLatin1Char('|') + (ACaption ? ACaption(f->FieldName()) : QString()) +
+                               QLatin1Char('=') + f->AsString();
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcKvRuntime, "The record's values for the audit were not all read: %s", e.what());
+    }
+    return entries.join(QStringLiteral("$FD$"));
 }
 
 void TKvDataWindow::AddEventOpenWindow()

@@ -146,6 +146,14 @@ public:
     void AddEventOpenWindow();
     void AddEvent(const QString& AAction, const QString& ARunName, QWidget* AForm, bool AWithWindow,
                   const QString& AData = QString());
+    // The save of the source settings editor ASender: one event per page of its page control
+    // but the result page, each page made current for its screenshot and named as the event's
+    // initial caption.
+    void MetaSourceSave(QObject* ASender);
+    // The current record of ADataSet for the audit: "NAME|Caption=value" joined by "$FD$", for
+    // the fields of plain types, the caption from ACaption (empty for a field without one).
+    // What could be read before an error is kept.
+    static QString AuditRecordValues(TDataSet* ADataSet, const std::function<QString(const QString&)>& ACaption);
 
     // The "PARAMETERS" list of a many-buttons button.
     QString LoadButtonParameters(const QString& AButtonID) const;

@@ -42,6 +42,7 @@ QSplitter* TKvDataWindow::PlaceButtonsEditor(QBoxLayout* ALayout, TKvContainer* 
     ALayout->addWidget(splitter);
     splitter->addWidget(AComponent);
     AEditor = new TKvButtonsConfig(splitter);
+    AEditor->setObjectName(QStringLiteral("KvButtonsConfig1"));
     AEditor->SetParent(splitter);
     if (!AToolTip.isEmpty())
         AEditor->setToolTip(AToolTip);

@@ -285,12 +285,12 @@ TKvEnvironmentPanel::TKvEnvironmentPanel(QWidget* AParent)
                                  QStringLiteral("ENVPANEL_DELETE"), QStringLiteral("Удалить"));
     FUi.btnRefresh = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnRefresh"),
                                   QStringLiteral("ENVPANEL_REFRESH"), QStringLiteral("Обновить"));
-    FUi.btnClear = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnClear"),
-                                QStringLiteral("ENVPANEL_CLEAR"), QStringLiteral("Удалить все"));
     FUi.btnAll = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnAll"), QStringLiteral("ENVPANEL_ALL"),
                               QStringLiteral("Все сообщения"));
-    messagesButtons->setRowStretch(messagesButtons->rowCount(), 1);
+    FUi.btnClear = ColumnButton(messagesColumn, messagesButtons, QStringLiteral("btnClear"),
+                                QStringLiteral("ENVPANEL_CLEAR"), QStringLiteral("Удалить все"));
     FUi.btnAll->setVisible(false);
+    ArrangeMessageButtons();
     row->addWidget(FUi.MessagesPanel);
 
     FUi.MessagesSplitter = ColumnSplitter(QStringLiteral("MessagesSplitter"), FUi.MessagesPanel);
@@ -506,6 +506,27 @@ void TKvEnvironmentPanel::SetAdminMessages(bool AValue)
 {
     FAdminMessages = AValue;
     FUi.btnAll->setVisible(AValue);
+    ArrangeMessageButtons();
+}
+
+void TKvEnvironmentPanel::ArrangeMessageButtons()
+{
+    // The shown buttons close up in their order, row by row, with no gap for a hidden one.
+    QWidget* column = FUi.btnSend->parentWidget();
+    auto* grid = qobject_cast<QGridLayout*>(column->layout());
+    const QList<QToolButton*> buttons{FUi.btnSend, FUi.btnDelete, FUi.btnRefresh, FUi.btnAll, FUi.btnClear};
+    for (QToolButton* b : buttons)
+        grid->removeWidget(b);
+    const int columns = std::max(1, column->width() / ButtonColumnWidth);
+    int n = 0;
+    for (QToolButton* b : buttons)
+        if (!b->isHidden()) {
+            grid->addWidget(b, n / columns, n % columns);
+            ++n;
+        }
+    for (int r = 0; r < grid->rowCount(); ++r)
+        grid->setRowStretch(r, 0);
+    grid->setRowStretch((n + columns - 1) / columns, 1);
 }
 
 void TKvEnvironmentPanel::LayoutChanged()

@@ -148,6 +148,8 @@ protected:
 
 private:
     class TCommand;
+    // Places the shown buttons of the messages column in their order.
+    void ArrangeMessageButtons();
     // The alias check and the adapter of a message command; null when there is no adapter.
     TKvMessageAdapter* CommandAdapter();
     int SelectedLine() const;

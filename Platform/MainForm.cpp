@@ -693,6 +693,15 @@ void TMainForm::MainMenuSaveToFileProcess(int ACurrent, int ATotal)
     FStatusBar->repaint();
 }
 
+bool TMainForm::event(QEvent* event)
+{
+    // The program's hints go to the info panel (the hint filter); the status bar keeps its own
+    // texts and the progress caption, which a tip would be written over.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);

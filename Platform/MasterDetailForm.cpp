@@ -804,8 +804,21 @@ void TMasterDetailForm::ButtonClick(bool ADetail, QObject* Sender)
             // The question failed: the button runs as if answered.
         }
     }
-    if (item && proc != QLatin1String("Inner.Delete"))
-        AddEvent(caption, proc, this, true, QString());
+    if (item && proc != QLatin1String("Inner.Delete")) {
+        // A stored procedure's press keeps the record of the grid it runs on.
+        QString data;
+        if (proc == QLatin1String("Inner.RunStoredProc"))
+            if (TKvMetaSource* source = ADetail ? DetailMetaSource() : MetaSource())
+                data = AuditRecordValues(source->DataSet(), [source](const QString& AName) {
+                    for (int i = 0; i < source->MetaFields().Count(); ++i) {
+                        const TKvMetaField* mf = source->MetaFields().GetMetaField(i);
+                        if (mf->FieldNameSolid().trimmed().compare(AName, Qt::CaseInsensitive) == 0)
+                            return mf->FieldCaption;
+                    }
+                    return QString();
+                });
+        AddEvent(caption, proc, this, true, data);
+    }
     QString cls, method;
     if (!SplitButtonProc(proc, cls, method))
         return;

@@ -3,6 +3,7 @@
 // goes, the saved-layout drop-down, named query parameters from the link, and a reload.
 #include "Platform/ButtonTableFixture.h"
 #include "Platform/CubeForm.h"
+#include "Platform/KvButtonsConfig.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "cube/CubeEngine.h"
@@ -10,10 +11,13 @@
 #include "data/KvExtraLink.h"
 #include "foundation/KvIniFile.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestSupport.h"
 
 #include "data/MetaSourceFixture.h"
 
 #include <QAction>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,6 +175,68 @@ private slots:
         }
         // The default copy was not touched by the user.
         QCOMPARE(TKvIniFile(defaultCopy).ReadString("COMPONENT", "REGION", ""), QStringLiteral("CUBE_VER"));
+    }
+
+    // The button editor's set-up of a many-buttons button chooses its buttons in "Выбор действий";
+    // the chosen ones, in order, are added to its list.
+    void manyButtonsAreSetUpInTheEditor()
+    {
+        TCubeWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            WriteButtonTable(ini, {{"Транспонировать", "CUBE_TRANSPOSE", "Ctrl+T", "Component.RunTranspose", "", "1"},
+                                   {"Обновить", "REFRESH", "F5", "Inner.ReloadWindow", "", "3"},
+                                   {"Цепочка", "", "", "Inner.RunManyButtons", "", "4"}});
+        }
+        auto form = fx.Open(true, "admin");
+        // The editor hands a set-up it cannot do itself to the window, as for its selected line;
+        // its own switch-on needs the main window's picture bin, which this window has none of.
+        auto* editor = KvChild<TKvButtonsConfig>(form.get(), "KvButtonsConfig1");
+        QVERIFY(editor->ParentRunMethod);
+        TTestDialogService dialogs;
+        QString title;
+        QStringList offered;
+        dialogs.ExpectModal("KvMultiStringDialog", [&](QDialog* d) {
+            title = d->windowTitle();
+            auto* from = KvChild<QListWidget>(d, "lbxFrom");
+            for (int i = 0; i < from->count(); ++i)
+                offered << from->item(i)->text();
+            auto* chosen = KvChild<QListWidget>(d, "lbxTo");
+            chosen->clear();
+            chosen->addItems({"Обновить", "Транспонировать"});
+            return int(mrOk);
+        });
+        QVERIFY(editor->ParentRunMethod(form->Component, QStringLiteral("Inner"), QStringLiteral("RunManyButtons"), 4));
+        QCOMPARE(title, QStringLiteral("Выбор действий"));
+        QCOMPARE(offered, QStringList({"Транспонировать", "Обновить", "Цепочка"}));
+        QCOMPARE(form->LoadButtonParameters("BUTTON_ID4"), QStringLiteral("3|1"));
+        QCOMPARE(dialogs.Pending(), 0);
+    }
+
+    // A button press is written to the audit log with the window's code and initial caption.
+    void buttonPressIsAuditedWithTheWindow()
+    {
+        struct TEvents : QObject, IKvAuditSink {
+            QList<TKvAuditEvent>* Out;
+            TEvents(QList<TKvAuditEvent>* out, QObject* parent) : QObject(parent), Out(out) {}
+            void AddEvent(const TKvAuditEvent& AEvent) override { Out->append(AEvent); }
+            void SaveEventList() override {}
+        };
+        QList<TKvAuditEvent> events;
+        const TKvAuditRecorderFactory saved = KvAuditRecorderFactory();
+        KvSetAuditRecorderFactory([&events](TKvDataWindow* w) -> IKvAuditSink* { return new TEvents(&events, w); });
+        TCubeWindowFixture fx;
+        auto form = fx.Open(false);
+        KvSetAuditRecorderFactory(saved);
+        events.clear();
+        TCubeWindowFixture::Button(*form, 1)->trigger();
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().Action, QStringLiteral("Транспонировать"));
+        QCOMPARE(events.first().RunName, QStringLiteral("Component.RunTranspose"));
+        QCOMPARE(events.first().WindowCode, 21);
+        QCOMPARE(events.first().InitialCaption, form->InitialCaption());
+        QVERIFY(!events.first().InitialCaption.isEmpty());
+        QCOMPARE(events.first().Data, QString());
     }
 
     void refusedLinkDialogWritesNoLayout()

@@ -15,6 +15,7 @@
 #include "Platform/GridForm.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvEnvironmentPanel.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "foundation/search/KvChooseMultiString.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
@@ -24,6 +25,7 @@
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -39,6 +41,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <QtTest>
 
 #include <atomic>
@@ -165,6 +168,24 @@ QStringList Lines(const QListWidget* AList)
     for (int i = 0; i < AList->count(); ++i)
         result << AList->item(i)->text();
     return result;
+}
+
+// The shown buttons of the messages column as the eye reads them: row by row, left to right.
+QStringList MessageButtons(QWidget* APanel)
+{
+    QCoreApplication::processEvents();
+    QList<QToolButton*> shown;
+    for (QToolButton* b : KvChild<QWidget>(APanel, "pnlMessages")->findChildren<QToolButton*>())
+        if (b->isVisibleTo(APanel))
+            shown << b;
+    std::sort(shown.begin(), shown.end(), [APanel](QToolButton* a, QToolButton* b) {
+        const QPoint pa = a->mapTo(APanel, QPoint()), pb = b->mapTo(APanel, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    QStringList names;
+    for (QToolButton* b : shown)
+        names << b->objectName();
+    return names;
 }
 
 // The list lines without their date prefix (which is checked once).
@@ -347,8 +368,11 @@ private slots:
         KvChild<TKvPanelSplitter>(panel, "MessagesSplitter")->MoveBy(30);
         QVERIFY(!panel->PanelChanged());
 
+        QCOMPARE(MessageButtons(panel), QStringList({"btnSend", "btnDelete", "btnRefresh", "btnClear"}));
         panel->SetAdminMessages(true);
         QVERIFY(KvChild<QToolButton>(panel, "btnAll")->isVisibleTo(&host));
+        // The administrator's "all messages" button stands fourth in the column.
+        QCOMPARE(MessageButtons(panel), QStringList({"btnSend", "btnDelete", "btnRefresh", "btnAll", "btnClear"}));
         panel->SetAdminMode(true);
         QVERIFY(KvChild<TKvPanelSplitter>(panel, "MessagesSplitter")->isVisibleTo(&host));
         QVERIFY(KvChild<TKvPanelSplitter>(panel, "VariablesSplitter")->isVisibleTo(&host));
@@ -889,6 +913,20 @@ private slots:
         QStatusTipEvent tip(QStringLiteral("Открыть окно администрирования"));
         QCoreApplication::sendEvent(form->menuBar(), &tip);
         QCOMPARE(form->InfoMemoText(), QStringLiteral("Открыть окно администрирования"));
+        // The status bar keeps its own texts: a tip is not written over its progress caption.
+        QCOMPARE(form->StatusBar()->currentMessage(), QString());
+
+        // A menu save starts with its own caption, not the last load's.
+        auto* progress = form->StatusBar()->findChild<QLabel*>(QStringLiteral("ProgressCaption"));
+        QVERIFY(progress);
+        QVERIFY2(progress->text().startsWith(QStringLiteral("Загрузка меню N")), qPrintable(progress->text()));
+        auto* adminForm = qobject_cast<TAdminForm*>(admin);
+        QVERIFY(adminForm);
+        adminForm->KvMenuConfig1StartFormMenu(nullptr);
+        QCOMPARE(progress->text(), QStringLiteral("Сохраннеие меню"));
+        QCoreApplication::sendEvent(form->menuBar(), &tip);
+        QCOMPARE(form->StatusBar()->currentMessage(), QString());
+        adminForm->KvMenuConfig1EndFormMenu(nullptr);
 
         if (change) {
             KvChild<TKvPanelSplitter>(panel, "MessagesSplitter")->MoveBy(40);

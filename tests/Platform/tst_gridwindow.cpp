@@ -8,6 +8,8 @@
 #include "BdeTestDatabase.h"
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
+#include "foundation/controls/KvStatusBarProgress.h"
+#include "Platform/KvDataWindow.h"
 #include "Platform/KvButtonsTimer.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvWindowMetaSource.h"
@@ -24,6 +26,7 @@
 #include "framework/text/Cp1251.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QLineEdit>
@@ -34,6 +37,7 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSqlDatabase>
@@ -445,6 +449,25 @@ private slots:
         FDialogs->ExpectMessage(QStringLiteral("Пересчитать?"), mrYes);
         Press(f, 4);
         QCOMPARE(FDb->Rows("SELECT GOODS_ID FROM PRICE_LOG ORDER BY GOODS_ID"), QStringList({"1", "2"}));
+        // The status bar counted the records, and the marks are gone.
+        auto* progress = FFx->Form->StatusBar()->findChild<QLabel*>("ProgressCaption");
+        QVERIFY(progress);
+        QCOMPARE(progress->text(), QStringLiteral("Обработка N 2 из 2"));
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Marks->Count(), 0);
+        // Marked records whose runs fail: every record is tried, the errors are shown together.
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        Press(f, 7);
+        Press(f, 7);
+        QString errors;
+        FDialogs->ExpectModal("frmTextEditor", [&errors](QDialog* d) {
+            errors = d->findChild<QPlainTextEdit*>("memText")->toPlainText().replace("\r\n", "\n").replace('\r', '\n');
+            return int(mrCancel);
+        });
+        Press(f, 14);
+        QVERIFY2(errors.startsWith(QStringLiteral("ВОЗНИКЛИ ОШИБКИ \n") + QString(74, '-') + "\n"), qPrintable(errors));
+        QCOMPARE(errors.count(QString(74, '-')), 3);
+        QCOMPARE(progress->text(), QStringLiteral("Обработка N 2 из 2"));
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Marks->Count(), 0);
         FDialogs->VerifyAllUsed();
     }
 
@@ -736,6 +759,57 @@ private slots:
         FFx->Form->ReloadCurrentWindows();
         QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"1", "2", "3", "4", "6", "7"}));
         QVERIFY(!f->EnvVariablesChanged(env));
+    }
+
+    // Saving the window's source settings is written to the audit log once per page of the
+    // editor but its result page, each page shown in its turn.
+    void sourceSettingsSaveIsAudited()
+    {
+        struct TEvents : QObject, IKvAuditSink {
+            QList<TKvAuditEvent>* Out;
+            QStringList* Shown;
+            TEvents(QList<TKvAuditEvent>* out, QStringList* shown, QObject* parent) : QObject(parent), Out(out), Shown(shown) {}
+            void AddEvent(const TKvAuditEvent& AEvent) override
+            {
+                Out->append(AEvent);
+                // The page the event's screenshot shows.
+                auto* pages = AEvent.Form ? AEvent.Form->findChild<QTabWidget*>("pcMain") : nullptr;
+                *Shown << (pages ? pages->tabText(pages->currentIndex()) : QString());
+            }
+            void SaveEventList() override {}
+        };
+        QList<TKvAuditEvent> events;
+        QStringList shown;
+        const TKvAuditRecorderFactory saved = KvAuditRecorderFactory();
+        KvSetAuditRecorderFactory(
+            [&events, &shown](TKvDataWindow* w) -> IKvAuditSink* { return new TEvents(&events, &shown, w); });
+        TGridForm* f = OpenGoods();
+        KvSetAuditRecorderFactory(saved);
+        QVERIFY(f);
+        events.clear();
+        shown.clear();
+        QStringList pages;
+        FDialogs->ExpectModal("TfrmMetaSourceColumn", [&pages](QDialog* d) {
+            auto* tabs = KvChild<QTabWidget>(d, "pcMain");
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->objectName() != "tsResult")
+                    pages << tabs->tabText(i);
+            QTest::mouseClick(KvChild<QPushButton>(d, "btnOk"), Qt::LeftButton);
+            return d->result();
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "DataSource", "EditComponent", -1));
+        QVERIFY(pages.size() >= 2);
+        QCOMPARE(events.size(), pages.size());
+        for (int i = 0; i < events.size(); ++i) {
+            QCOMPARE(events[i].Action, QStringLiteral("Сохранить настройки источника"));
+            QCOMPARE(events[i].RunName, QStringLiteral("MetaSource.Save"));
+            QCOMPARE(events[i].WindowCode, 2);
+            QCOMPARE(events[i].InitialCaption, pages[i]);
+            QCOMPARE(shown[i], pages[i]);
+            QCOMPARE(events[i].Remark, QString());
+            QCOMPARE(events[i].Data, QString());
+        }
+        FDialogs->VerifyAllUsed();
     }
 
     // The button editor's run requests.

@@ -13,6 +13,7 @@
 #include "reports/KvDBGrid.h"
 #include "Platform/KvGridPane.h"
 #include "Platform/MasterDetailForm.h"
+#include "Platform/KvDataWindow.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
 #include "foundation/KvIniFile.h"
@@ -855,6 +856,55 @@ private slots:
         QCOMPARE(codes(KvChild<TKvDBGrid>(&f, "DetailDataView")), detail);
         gUlvoApp->Security()->SetSecurityType(estNone);
         gUlvoApp->Security()->SetUserCaption(QStringLiteral("administrator"));
+    }
+
+    // A stored-procedure button of either grid is written to the audit log with the values of
+    // that grid's current record.
+    void storedProcedurePressIsAuditedWithItsRecord()
+    {
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            for (const auto& [section, count, code] : {std::tuple{"BUTTONS", 5, 12}, std::tuple{"BUTTONS_FOR_DETAIL", 6, 13}}) {
+                const QString row = QStringLiteral("%1_%2").arg(QLatin1String(section)).arg(count);
+                ini.WriteInteger(QLatin1String(section), "RecordCount", count + 1);
+                ini.WriteString(row, "Caption", "Провести");
+                ini.WriteString(row, "PicName", "");
+                ini.WriteString(row, "HotKey", "");
+                ini.WriteString(row, "ProcName", "Inner.RunStoredProc");
+                ini.WriteString(row, "Type", "");
+                ini.WriteString(row, "Code", QString::number(code));
+                ini.WriteString(row, "Description_Lines", "0");
+            }
+            ini.UpdateFile();
+        }
+        struct TEvents : QObject, IKvAuditSink {
+            QList<TKvAuditEvent>* Out;
+            TEvents(QList<TKvAuditEvent>* out, QObject* parent) : QObject(parent), Out(out) {}
+            void AddEvent(const TKvAuditEvent& AEvent) override { Out->append(AEvent); }
+            void SaveEventList() override {}
+        };
+        QList<TKvAuditEvent> events;
+        const TKvAuditRecorderFactory saved = KvAuditRecorderFactory();
+        KvSetAuditRecorderFactory([&events](TKvDataWindow* w) -> IKvAuditSink* { return new TEvents(&events, w); });
+        TMasterDetailForm* f = Open();
+        KvSetAuditRecorderFactory(saved);
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        events.clear();
+        ExpectError(QStringLiteral("Ошибка запуска хранимой процедуры."));
+        Press(f, false, 12);
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(events.first().RunName, QStringLiteral("Inner.RunStoredProc"));
+        QCOMPARE(events.first().WindowCode, 10);
+        QVERIFY2(events.first().Data.startsWith(QStringLiteral("ID|Код=1$FD$NUM|Номер=")), qPrintable(events.first().Data));
+        events.clear();
+        ExpectError(QStringLiteral("Ошибка запуска хранимой процедуры."));
+        Press(f, true, 13);
+        QVERIFY(!events.isEmpty());
+        QVERIFY2(events.first().Data.startsWith(QStringLiteral("ID|Код=")), qPrintable(events.first().Data));
+        QVERIFY2(events.first().Data.contains(QStringLiteral("$FD$ORDER_ID|Заказ=1$FD$")), qPrintable(events.first().Data));
+        FDialogs->VerifyAllUsed();
     }
 
     void detailDrillDown()

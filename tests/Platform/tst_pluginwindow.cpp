@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtTest>
@@ -140,12 +141,23 @@ private slots:
         QVERIFY(form);
         const int before = form->MdiChildren().size();
         QString shown;
-        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown](QDialog* d) {
+        QString details;
+        bool detailsOffered = false;
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown, &details, &detailsOffered](QDialog* d) {
             shown = d->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+            details = d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+            detailsOffered = !d->findChild<QWidget*>(QStringLiteral("btnShowDetails"))->isHidden();
             return int(mrOk);
         });
         RunRow(form, runType);
         QCOMPARE(shown, error);
+        // A library that does not load is named alone; a missing procedure says which.
+        if (error.startsWith(QStringLiteral("dll не найдена"))) {
+            QVERIFY2(!detailsOffered, qPrintable(details));
+        } else {
+            QVERIFY(detailsOffered);
+            QVERIFY2(details.endsWith(QStringLiteral("Процедура 'NoSuch' не найдена.")), qPrintable(details));
+        }
         QCOMPARE(form->MdiChildren().size(), before);
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
