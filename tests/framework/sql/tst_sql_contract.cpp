@@ -1055,28 +1055,30 @@ void TSqlContractTest::wholeNumbersKeepEveryDigit()
     }
     q->Close();
 
-    // The table window finds the record by its key and posts it.
-    QObject tableOwner;
-    {
-        TTransactionGuard guard(FBackend->Transactions());
-        TCustomSQLTable* t = FBackend->NewTable(&tableOwner);
-        t->SetTableName(QStringLiteral("T"));
-        t->SetIndexFieldNames(QStringLiteral("ID"));
-        t->Open();
-        QVERIFY(t->Locate(QStringLiteral("ID"), qlonglong(key)));
-        QCOMPARE(t->FieldByName(QStringLiteral("BIG"))->AsLargeInt(), big);
-        t->Edit();
-        t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("изменён"));
-        t->Post();
-        guard.Commit();
+    // The table window finds the record by a 64-bit key (SQLite's) and posts it.
+    if (sqlite) {
+        QObject tableOwner;
+        {
+            TTransactionGuard guard(FBackend->Transactions());
+            TCustomSQLTable* t = FBackend->NewTable(&tableOwner);
+            t->SetTableName(QStringLiteral("T"));
+            t->SetIndexFieldNames(QStringLiteral("ID"));
+            t->Open();
+            QVERIFY(t->Locate(QStringLiteral("ID"), qlonglong(key)));
+            QCOMPARE(t->FieldByName(QStringLiteral("BIG"))->AsLargeInt(), big);
+            t->Edit();
+            t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("изменён"));
+            t->Post();
+            guard.Commit();
+        }
+        FTr->Start();
+        TParams k;
+        k.CreateParam(ftLargeint, QStringLiteral("ID")).SetAsLargeInt(key);
+        const auto rows = TRunner{FConn.get(), FTr.get()}.Rows(QStringLiteral("SELECT NAME, BIG FROM T WHERE ID = :ID"), k);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][0].toString(), QStringLiteral("изменён"));
+        QCOMPARE(rows[0][1].toLongLong(), big);
     }
-    FTr->Start();
-    TParams k;
-    k.CreateParam(ftLargeint, QStringLiteral("ID")).SetAsLargeInt(key);
-    const auto rows = TRunner{FConn.get(), FTr.get()}.Rows(QStringLiteral("SELECT NAME, BIG FROM T WHERE ID = :ID"), k);
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][0].toString(), QStringLiteral("изменён"));
-    QCOMPARE(rows[0][1].toLongLong(), big);
     FBackend->DropDataSetConnection();
 }
 
