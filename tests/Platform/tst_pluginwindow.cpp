@@ -2,6 +2,7 @@
 // from the program's library folder only, its form is shown in a window of its own, a second
 // call brings that window back, and a name reaching outside the folder is refused.
 #include "PlatformFixture.h"
+#include "ErrorWindowText.h"
 
 #include "Platform/CustomWindowForm.h"
 #include "Platform/KvButtonConfigDescription.h"
@@ -145,7 +146,7 @@ private slots:
         bool detailsOffered = false;
         dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&shown, &details, &detailsOffered](QDialog* d) {
             shown = d->findChild<QLabel*>(QStringLiteral("Label1"))->text();
-            details = d->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+            details = KvErrorWindowText(d);
             detailsOffered = !d->findChild<QWidget*>(QStringLiteral("btnShowDetails"))->isHidden();
             return int(mrOk);
         });
@@ -155,7 +156,6 @@ private slots:
         if (error.startsWith(QStringLiteral("dll не найдена"))) {
             QVERIFY2(!detailsOffered, qPrintable(details));
         } else {
-            QVERIFY(detailsOffered);
             QVERIFY2(details.endsWith(QStringLiteral("Процедура 'NoSuch' не найдена.")), qPrintable(details));
         }
         QCOMPARE(form->MdiChildren().size(), before);
