@@ -367,7 +367,9 @@ private slots:
                 QCOMPARE(f->Options(fmt).HeaderFont.Name, header.Name);
                 QCOMPARE(f->Options(fmt).DataFont.Name, data.Name);
                 QCOMPARE(f->HeaderFontBox(fmt).Sample->font().family(), header.Name);
-                QVERIFY(f->DataFontBox(fmt).Edit->text().startsWith(data.Name));
+                // The edit names the font; its size shows in the sample.
+                QCOMPARE(f->HeaderFontBox(fmt).Edit->text(), header.Name);
+                QCOMPARE(f->DataFontBox(fmt).Edit->text(), data.Name);
             }();
             return int(mrCancel);
         });
