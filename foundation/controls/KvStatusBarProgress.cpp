@@ -106,8 +106,10 @@ void TKvStatusBarProgress::StartProcess()
 void TKvStatusBarProgress::ShowProgress(QObject* Sender, int ACurrent, int AMax, const QString& AMessage)
 {
     Q_UNUSED(Sender);
-    FProgressBar->setMaximum(AMax);
-    FProgressBar->setValue(ACurrent);
+    // A range of 0 to 0 would draw Qt's moving "busy" bar, and a position outside the range would be
+    // ignored: an empty range shows an empty bar and a position is held within the range.
+    FProgressBar->setMaximum(AMax > FProgressBar->minimum() ? AMax : FProgressBar->minimum() + 1);
+    FProgressBar->setValue(qBound(FProgressBar->minimum(), ACurrent, qMax(AMax, FProgressBar->minimum())));
     FNavButtonPanel->setVisible(true);
     FProgressCaptionPanel->setText(AMessage);
     QApplication::processEvents();

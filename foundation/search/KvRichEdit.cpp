@@ -21,12 +21,6 @@
 namespace {
 
 const QString kAllFiles = QStringLiteral("| Все файлы|*.*");
-const QString kRtfFiles = QStringLiteral("|Документы RTF|*.rtf");
-
-bool IsRtfName(const QString& fileName)
-{
-    return fileName.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive);
-}
 
 } // namespace
 
@@ -213,10 +207,9 @@ void TKvRichEdit::LoadFromFile(const QString& fileName)
 
 void TKvRichEdit::SaveToFile(const QString& fileName)
 {
-    if (IsRtfName(fileName))
-        WriteFileAtomic(fileName, TKvRtf::FromDocument(FRichEdit->document()));
-    else
-        WriteTextFile(fileName, FRichEdit->toPlainText(), teCp1251);
+    // The text is saved as plain text whatever the name: its colours are the crayons', painted
+    // afresh on every load.
+    WriteTextFile(fileName, FRichEdit->toPlainText(), teCp1251);
     FLastOpenFileName = fileName;
 }
 
@@ -224,7 +217,7 @@ void TKvRichEdit::RunOpenFile()
 {
     if (FRichEdit->isReadOnly())
         return;
-    const QString name = Dialogs().OpenFileName(FFileFilter + kRtfFiles + kAllFiles, QString(), FDefaultExt);
+    const QString name = Dialogs().OpenFileName(FFileFilter + kAllFiles, QString(), FDefaultExt);
     if (name.isEmpty())
         return;
     LoadFromFile(name);
@@ -234,7 +227,7 @@ void TKvRichEdit::RunOpenFile()
 void TKvRichEdit::RunSaveFile()
 {
     const QString proposed = FLastOpenFileName.isEmpty() ? QStringLiteral("Текст") : FLastOpenFileName;
-    const QString name = Dialogs().SaveFileName(FFileFilter + kRtfFiles + kAllFiles, QString(), FDefaultExt, proposed);
+    const QString name = Dialogs().SaveFileName(FFileFilter + kAllFiles, QString(), FDefaultExt, proposed);
     if (name.isEmpty())
         return;
     SaveToFile(name);

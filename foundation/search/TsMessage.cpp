@@ -1,5 +1,6 @@
 #include "foundation/search/TsMessage.h"
 
+#include "foundation/TsConst.h"
 #include "framework/core/DialogService.h"
 
 #include <QApplication>
@@ -33,6 +34,11 @@ QStyle::StandardPixmap PixmapOf(TIconType type)
 TTsMessageForm::TTsMessageForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmMessageForm"));
+}
+
+void TTsMessageForm::reject()
+{
+    done(mrCancel);
 }
 
 void TTsMessageForm::ToggleDetails()
@@ -94,18 +100,18 @@ TTsMessageForm* CreateFormReport(const QString& AMessage, const QString& ACaptio
     }
     switch (AButtons) {
     case btOk:
-        form->FUi.btnOk->setText(QStringLiteral("Ок"));
+        form->FUi.btnOk->setText(TsConst().btnOk);
         QObject::connect(form->FUi.btnOk, &QPushButton::clicked, form, [form] { form->done(mrOk); });
         break;
     case btOkCancel:
-        form->FUi.btnOk->setText(QStringLiteral("Ок"));
-        form->FUi.btnCancel->setText(QStringLiteral("Отмена"));
+        form->FUi.btnOk->setText(TsConst().btnOk);
+        form->FUi.btnCancel->setText(TsConst().btnCancel);
         QObject::connect(form->FUi.btnOk, &QPushButton::clicked, form, [form] { form->done(mrOk); });
         QObject::connect(form->FUi.btnCancel, &QPushButton::clicked, form, [form] { form->done(mrCancel); });
         break;
     case btYesNo:
-        form->FUi.btnOk->setText(QStringLiteral("Да"));
-        form->FUi.btnCancel->setText(QStringLiteral("Нет"));
+        form->FUi.btnOk->setText(TsConst().btnYes);
+        form->FUi.btnCancel->setText(TsConst().btnNo);
         QObject::connect(form->FUi.btnOk, &QPushButton::clicked, form, [form] { form->done(mrYes); });
         QObject::connect(form->FUi.btnCancel, &QPushButton::clicked, form, [form] { form->done(mrNo); });
         break;

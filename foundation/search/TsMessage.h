@@ -18,6 +18,8 @@ public:
 
     // Shows or hides the details pane (the details button's click).
     void ToggleDetails();
+    // Esc and the window's close button answer Cancel.
+    void reject() override;
 
 private:
     // The box is laid out by CreateFormReport, which knows the message, the icon and the buttons.

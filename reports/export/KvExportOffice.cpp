@@ -269,6 +269,8 @@ void TKvXlsxExporter::Begin(const QVector<TKvExportColumn>& AColumns)
     if (!FBook)
         KvExportFail(KvExportWriteError(FTarget->FileName(), QStringLiteral("не удалось создать книгу")));
     FSheet = workbook_add_worksheet(FBook, Utf8(SheetName(FOptions.SheetName, QStringLiteral("sheet1"))).constData());
+    if (!FOptions.PageFooter.isEmpty())
+        worksheet_set_footer(FSheet, Utf8(FOptions.PageFooter).constData());
     FHeader = Format(FOptions.HeaderFont, false, nullptr);
     FCaption = Format(FOptions.HeaderFont, true, nullptr);
     format_set_bottom(FCaption, LXW_BORDER_THIN);

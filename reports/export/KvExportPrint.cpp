@@ -499,6 +499,7 @@ TKvExportOptions KvDefaultExportOptions(TKvExportFormat AFormat)
     case xfExcel:
         o.HeaderFont = o.DataFont = font("Arial", 13);
         o.SheetName = QStringLiteral("Sheet 1");
+        o.PageFooter = QStringLiteral("Page &P of &N");
         break;
     default:
         o.HeaderFont = o.DataFont = font("Arial", 13);

@@ -604,7 +604,7 @@ void TfrmKvDataExport::ShowFont(TKvExportFormat AFormat, bool AHeader)
     if (!box.Edit)
         return;
     const TFont& f = AHeader ? FOptions[AFormat].HeaderFont : FOptions[AFormat].DataFont;
-    box.Edit->setText(QStringLiteral("%1, %2").arg(f.Name).arg(f.Size));
+    box.Edit->setText(f.Name);
     box.Sample->setFont(f.ToQFont());
     QPalette pal = box.Sample->palette();
     pal.setColor(QPalette::WindowText, ColorToQColor(f.Color));

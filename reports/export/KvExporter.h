@@ -141,6 +141,9 @@ struct TKvExportOptions {
 
     // Sheet and table names
     QString SheetName;
+    // The printed pages' footer of a sheet, in the spreadsheet's header and footer codes ("&P" the
+    // page, "&N" the pages); empty for none.
+    QString PageFooter;
 };
 
 class IKvExporter {

@@ -332,6 +332,51 @@ private slots:
         x.Dialogs.VerifyAllUsed();
     }
 
+    // The name and the sample of a font open the font dialog as "..." does, on every page with fonts.
+    void fontBoxesOpenOnDoubleClick_data()
+    {
+        QTest::addColumn<int>("format");
+        for (TKvExportFormat f : {xfExcel, xfWord, xfWord2007, xfExcel2007, xfODT, xfODS, xfPDF})
+            QTest::newRow(qPrintable(QString::number(int(f)))) << int(f);
+    }
+    void fontBoxesOpenOnDoubleClick()
+    {
+        QFETCH(int, format);
+        const auto fmt = TKvExportFormat(format);
+        TExportFixture x;
+        TKvExportWizard w;
+        w.SetDBGrid(&x.Grid);
+        w.SetDefaultDir(x.Path(QString()));
+        TFont header;
+        header.Name = QStringLiteral("Liberation Serif");
+        header.Size = 15;
+        TFont data;
+        data.Name = QStringLiteral("Liberation Mono");
+        data.Size = 9;
+        x.Dialogs.ExpectModal(QStringLiteral("frmKvDataExport"), [&](QDialog* d) {
+            auto* f = static_cast<TfrmKvDataExport*>(d);
+            f->show();
+            PickFormat(f, fmt);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+            QTest::mouseClick(KvChild<QPushButton>(f, "btnNext"), Qt::LeftButton);
+            x.Dialogs.ExpectFont(header);
+            QTest::mouseDClick(f->HeaderFontBox(fmt).Edit, Qt::LeftButton);
+            x.Dialogs.ExpectFont(data);
+            QTest::mouseDClick(f->DataFontBox(fmt).Sample, Qt::LeftButton);
+            [&] {
+                QCOMPARE(f->Options(fmt).HeaderFont.Name, header.Name);
+                QCOMPARE(f->Options(fmt).DataFont.Name, data.Name);
+                QCOMPARE(f->HeaderFontBox(fmt).Sample->font().family(), header.Name);
+                // The edit names the font; its size shows in the sample.
+                QCOMPARE(f->HeaderFontBox(fmt).Edit->text(), header.Name);
+                QCOMPARE(f->DataFontBox(fmt).Edit->text(), data.Name);
+            }();
+            return int(mrCancel);
+        });
+        QVERIFY(!w.Execute());
+        x.Dialogs.VerifyAllUsed();
+    }
+
     // After "Готово" the user learns where the file went: in words when it is not opened, and
     // when the program the user asked for cannot open it, that it was saved all the same.
     void theUserLearnsWhereTheFileWent()

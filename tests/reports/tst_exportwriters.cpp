@@ -704,6 +704,42 @@ private slots:
             QVERIFY(text.contains("<v>42</v>"));
     }
 
+    // The .xls sheet (written as a workbook, then converted) numbers its printed pages in its
+    // footer; the Excel 2007 sheet has no footer.
+    void xlsPageFooter_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("xls") << int(xfExcel) << "<oddFooter>Page &amp;P of &amp;N</oddFooter>";
+        QTest::newRow("xlsx") << int(xfExcel2007) << "";
+    }
+    void xlsPageFooter()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, footer);
+        TTestFolders folders;
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+        ds.CreateDataSet();
+        ds.AppendRecord({1});
+        const QString path = folders.Root() + QStringLiteral("sheet.xlsx");
+        TKvXlsxExporter e(path, KvDefaultExportOptions(TKvExportFormat(format)));
+        KvExportDataSet(&ds, KvExportColumns(&ds, {"N"}), e, nullptr);
+        QProcess py;
+        py.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile; "
+                                 "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode())"),
+                  path});
+        QVERIFY(py.waitForFinished(30000));
+        QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
+        const QString sheet = QString::fromUtf8(py.readAllStandardOutput());
+        if (footer.isEmpty())
+            QVERIFY2(!sheet.contains(QStringLiteral("Footer")), qPrintable(sheet));
+        else
+            QVERIFY2(sheet.contains(footer), qPrintable(sheet));
+    }
+
     // Without LibreOffice the .xls writer says what to install, before anything is written.
     void xlsNeedsLibreOffice()
     {

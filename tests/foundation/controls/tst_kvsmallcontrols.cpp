@@ -80,10 +80,15 @@ void TestKvSmallControls::statusBarProcess()
     QVERIFY(!bar->FProgressPanel->isHidden());
     bar->ShowProgress(nullptr, 0, 0, QStringLiteral("Загрузка"));
     QCOMPARE(bar->FProgressBar->value(), 0);
+    // An empty bar, not the moving "busy" bar that a range of 0 to 0 draws.
+    QVERIFY(bar->FProgressBar->maximum() > bar->FProgressBar->minimum());
     QCOMPARE(bar->FProgressCaptionPanel->text(), QStringLiteral("Загрузка"));
     bar->ProgressEvent()(nullptr, 30, 120, QStringLiteral("Строка 30"));
     QCOMPARE(bar->FProgressBar->maximum(), 120);
     QCOMPARE(bar->FProgressBar->value(), 30);
+    // A step past the end fills the bar instead of leaving the last position shown.
+    bar->ShowProgress(nullptr, 150, 120, QStringLiteral("Строка 150"));
+    QCOMPARE(bar->FProgressBar->value(), 120);
     bar->FinishProcess();
     QVERIFY(bar->FProgressPanel->isHidden());
     QCOMPARE(events, QStringList({"disable", "enable"}));

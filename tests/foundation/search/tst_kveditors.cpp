@@ -138,6 +138,8 @@ void TestKvEditors::richRepaintAndPaintedToggle()
 
 void TestKvEditors::richRtfFileRoundTrip()
 {
+    // Saving writes the plain text whatever the name; an RTF file (written by another program) is
+    // read with its formats.
     const QString path = FDir->filePath(QStringLiteral("скрипт.rtf"));
     TKvRichEdit edit;
     Setup(edit);
@@ -145,23 +147,31 @@ void TestKvEditors::richRtfFileRoundTrip()
     edit.RunRepaint();
     FDialogs->ExpectFile(path);
     edit.RunSaveFile();
-    const QByteArray rtf = ReadBytes(path);
-    QVERIFY(TKvRtf::IsRtf(rtf));
-    QVERIFY(rtf.contains("\\ansicpg1251"));
-    QVERIFY(rtf.contains("\\'c8\\'f2\\'ee\\'e3")); // "Итог"
-    QVERIFY(rtf.contains("\\b"));
+    const QByteArray saved = ReadBytes(path);
+    QVERIFY(!TKvRtf::IsRtf(saved));
+    QVERIFY(saved.startsWith("BEGIN\r\n  \xc8\xf2\xee\xe3 := [A] + 1;")); // "Итог" in code page 1251
     QCOMPARE(edit.LastOpenFileName(), path);
+
+    TKvRichEdit painted;
+    Setup(painted);
+    painted.SetText(edit.Text());
+    painted.RunRepaint();
+    const QString rtfPath = FDir->filePath(QStringLiteral("other.rtf"));
+    QFile rtfFile(rtfPath);
+    QVERIFY(rtfFile.open(QIODevice::WriteOnly));
+    rtfFile.write(TKvRtf::FromDocument(painted.RichEdit()->document()));
+    rtfFile.close();
 
     TKvRichEdit other;
     other.FormButtons();
     other.Prepare();
-    FDialogs->ExpectFile(path);
+    FDialogs->ExpectFile(rtfPath);
     other.RunOpenFile();
     QCOMPARE(other.Text(), edit.Text());
     // Without crayons of its own the opened text keeps the colours of the file.
     other.SetPainted(false);
     TKvRichEdit unpainted;
-    unpainted.LoadFromFile(path);
+    unpainted.LoadFromFile(rtfPath);
     QCOMPARE(CharAt(unpainted.RichEdit(), 0).foreground().color(), kBlue);
     QCOMPARE(CharAt(unpainted.RichEdit(), 0).fontWeight(), int(QFont::Bold));
     const int var = unpainted.Text().indexOf(QStringLiteral("[A]"));

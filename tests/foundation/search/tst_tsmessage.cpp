@@ -14,6 +14,7 @@ private slots:
     void errorReportDefaultsAndDetails();
     void buttons_data();
     void buttons();
+    void escapeIsTheCancelButton();
 };
 
 void TestTsMessage::errorReportDefaultsAndDetails()
@@ -91,6 +92,20 @@ void TestTsMessage::buttons()
         }
         QTest::mouseClick(pressOk ? KvChild<QPushButton>(f.get(), "btnOk") : KvChild<QPushButton>(f.get(), "btnCancel"), Qt::LeftButton);
         QCOMPARE(f->result(), pressOk ? okResult : cancelResult);
+    }
+}
+
+void TestTsMessage::escapeIsTheCancelButton()
+{
+    // Esc (and closing the box) answers Cancel, never a result no button gives.
+    for (TButtonType buttons : {btOk, btOkCancel, btYesNo}) {
+        std::unique_ptr<TTsMessageForm> f(
+            CreateFormReport(QStringLiteral("Короткий текст"), QString(), QString(), itQuestion, buttons));
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QTest::keyClick(f.get(), Qt::Key_Escape);
+        QVERIFY(!f->isVisible());
+        QCOMPARE(f->result(), int(mrCancel));
     }
 }
 
