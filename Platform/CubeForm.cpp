@@ -103,6 +103,8 @@ void TCubeForm::SaveParameters()
     if (!SaveWindowFile())
         return;
     SaveInputValues();
+    // A cube that was never built (cancelled, or opened for design) loaded no layout: writing it
+    // would replace the saved layouts with an empty one.
     if (Cancel() || !Component->Active())
         return;
     if (AdminRight())

@@ -127,6 +127,9 @@ void TfrmBrainTreeEdit::PrepareDialog()
     FUi.chkRound->blockSignals(true);
     FUi.chkRound->setChecked(round);
     FUi.chkRound->blockSignals(false);
+    // The rule starts from the tree's own precision: restoring an older remembered text here
+    // would empty the edit and lose the precision on OK.
+    FRememberedPrecision = FUi.edtPrecision->text();
     SetRoundTotals(round);
     FRememberedPrecision.clear();
 }

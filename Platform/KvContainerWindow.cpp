@@ -396,17 +396,21 @@ bool TKvContainerWindow::TakeButtonPress(QObject* Sender, QString& AClass, QStri
 {
     bool ok = false;
     const int code = Sender ? Sender->property("Tag").toInt(&ok) : -1;
-    if (!ok || code == -1)
+    if (!ok)
         return false;
+    // Unlike the grid window, a code that no command has goes on with no procedure name and so
+    // ends in "Метод не определен." (a timer set to a button the window lacks says so).
     const TKvBillItem* item = Container()->Bill.FindByCodeButton(code);
-    if (!item)
-        return false;
-    if (item->Switch == QLatin1String("REQUEST") &&
-        Dialogs().MessageBox(QStringLiteral("Запрос"), item->Caption + QLatin1Char('?'), mbYes | mbNo,
-                             mtConfirmation) != mrYes)
-        return false;
-    AddEvent(item->Caption, item->ButtonProcedureName, this, true);
-    if (!SplitButtonProc(item->ButtonProcedureName, AClass, AMethod))
+    QString procName;
+    if (item) {
+        if (item->Switch == QLatin1String("REQUEST") &&
+            Dialogs().MessageBox(QStringLiteral("Запрос"), item->Caption + QLatin1Char('?'), mbYes | mbNo,
+                                 mtConfirmation) != mrYes)
+            return false;
+        AddEvent(item->Caption, item->ButtonProcedureName, this, true);
+        procName = item->ButtonProcedureName;
+    }
+    if (!SplitButtonProc(procName, AClass, AMethod))
         return false;
     AButtonID = QStringLiteral("BUTTON_ID") + QString::number(code);
     return true;

@@ -555,9 +555,9 @@ void TKvEnvironmentPanel::ShowVariables()
     if (!FEnvironment)
         return;
     for (const QString& name : std::as_const(FVariableNames)) {
-        // A bare value says nothing of what it is: the line names its variable.
+        // The line is the value alone; the variable's name is its tool tip.
         const QString value = FEnvironment->GetVariableValue(name);
-        auto* item = new QListWidgetItem(name + QStringLiteral(": ") + value);
+        auto* item = new QListWidgetItem(value);
         item->setData(Qt::UserRole, value);
         item->setToolTip(name);
         FUi.Variables->addItem(item);

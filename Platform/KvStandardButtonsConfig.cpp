@@ -175,6 +175,8 @@ TStandardButtonsConfigForm::TStandardButtonsConfigForm(QWidget* AOwner) : QDialo
         const char* Key;
         void (TStandardButtonsConfigForm::*Run)();
     };
+    // "Добавить кнопку" shares F2 with "Редактировать"; one key on two actions would run neither
+    // here, so F2 stays with the first of them, which it ran.
     const TDef defs[] = {
         {"ActionEdit", "Редактировать", "Изменить название кнопки или группы кнопок", "ADMIN_EDIT_NAME", "F2",
          &TStandardButtonsConfigForm::ExecuteEdit},

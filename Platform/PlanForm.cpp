@@ -140,6 +140,20 @@ void TPlanForm::BuildButtons()
     BuildContainerButtons({});
 }
 
+void TPlanForm::RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
+                                  QObject* Sender)
+{
+    if (AClassName == QLatin1String("Inner") && AMethodName == QLatin1String("ReloadWindow")) {
+        try {
+            ReloadWindow(Sender);
+        } catch (const std::exception& e) {
+            ShowException(QStringLiteral("Ошибка при запуске метода."), e);
+        }
+        return;
+    }
+    TKvContainerWindow::RunInternalMethod(AClassName, AMethodName, AButtonID, Sender);
+}
+
 void TPlanForm::RefreshAfterProcedure()
 {
     try {

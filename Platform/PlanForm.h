@@ -25,6 +25,10 @@ public:
     void ComponentEndProgress(QObject* Sender);
     void ComponentProcess(QObject* Sender, int ACurrent, int AMax, const QString& AMessage);
     void AfterInsertPlan(TDataSet* ADataSet);
+    // As every container window runs them, but a failed "Inner.ReloadWindow" is reported in an
+    // error window of its own.
+    void RunInternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID,
+                           QObject* Sender) override;
 
 protected:
     void FormActivate() override;

@@ -57,7 +57,9 @@ public:
     static QString CellLine(int indent, const QString& attributes, const QString& text);
     // RRGGBB of a colour (system colours through their fixed values).
     static QString HtmlColor(TColor color);
-    // The text with &, <, >, " escaped, and characters code page 1251 cannot hold as references.
+    // The text with &, <, >, " escaped, and characters code page 1251 cannot hold as references:
+    // titles and header texts come from the data, and a "<" there would be taken as markup and
+    // break or rewrite the document.
     static QString Escape(const QString& text);
 
 private:

@@ -480,7 +480,7 @@ void TKvDBCube::RunExportHTML(QObject*) { Export(QStringLiteral("HTML"), QString
 
 void TKvDBCube::Export(const QString& ATypeName, const QString& AExtension)
 {
-    const QString filter = ATypeName + QStringLiteral(" (*.") + AExtension + QStringLiteral(")|*.") + AExtension;
+    const QString filter = ATypeName + QStringLiteral(" (*.") + AExtension + QStringLiteral(") | *.") + AExtension;
     // The user's documents folder of the folder service, made when missing: a folder that does
     // not exist would leave the save dialog in the current folder.
     QString folder = FExportDir.isEmpty() ? KvDocumentsFolder() : FExportDir;

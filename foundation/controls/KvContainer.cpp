@@ -318,6 +318,19 @@ void TKvContainer::PrepareButtons()
     };
     std::vector<Built> built(size_t(Bill.Count()));
 
+    // A key that two commands carry runs the first of them in list order; Qt would run neither
+    // (an ambiguous shortcut), so the later commands go without that key.
+    std::vector<QList<QKeySequence>> keys(size_t(Bill.Count()));
+    {
+        QList<QKeySequence> taken;
+        for (int i = 0; i < Bill.Count(); ++i)
+            for (const QKeySequence& key : ShortCutKeys(KvHotKeyToShortCut(Bill.Items(i)->ShortCut)))
+                if (!key.isEmpty() && !taken.contains(key)) {
+                    taken << key;
+                    keys[size_t(i)] << key;
+                }
+    }
+
     // From the last command to the first, as the actions are listed; the controls are placed in
     // list order afterwards.
     for (int i = Bill.Count() - 1; i >= 0; --i) {
@@ -349,7 +362,7 @@ void TKvContainer::PrepareButtons()
         action->setSeparator(line);
         action->setCheckable(item->Checked);
         action->setChecked(item->Checked);
-        action->setShortcuts(ShortCutKeys(KvHotKeyToShortCut(item->ShortCut)));
+        action->setShortcuts(keys[size_t(i)]);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         action->setToolTip(item->Caption);
         action->setStatusTip(item->ButtonDescription);

@@ -2,6 +2,8 @@
 // cube laid out from the default copy or the user's own, the layout written back when the window
 // goes, the saved-layout drop-down, named query parameters from the link, and a reload.
 #include "Platform/ButtonTableFixture.h"
+#include "Platform/ErrorWindowText.h"
+#include "Platform/KvButtonsTimer.h"
 #include "Platform/CubeForm.h"
 #include "Platform/KvButtonsConfig.h"
 #include "Platform/KvWindowKinds.h"
@@ -237,6 +239,34 @@ private slots:
         QCOMPARE(events.first().InitialCaption, form->InitialCaption());
         QVERIFY(!events.first().InitialCaption.isEmpty());
         QCOMPARE(events.first().Data, QString());
+    }
+
+    // A timer configured to press a button the window does not have: the press goes on with no
+    // procedure and ends in "Метод не определен." (the cube window, unlike the grid window, does
+    // not stop silently).
+    void timerPressOfAMissingButtonIsReported()
+    {
+        TCubeWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            ini.WriteInteger(QStringLiteral("KV_TIMER"), QStringLiteral("KVTIMER_TIMERBUTTON"), 99);
+            ini.UpdateFile();
+        }
+        auto form = fx.Open(false);
+        QCOMPARE(form->ButtonsTimer->TimerButton(), 99);
+        TTestDialogService dialogs;
+        QString error;
+        dialogs.ExpectModal("ErrorShowWindow", [&error](QDialog* d) {
+            error = KvErrorWindowText(d);
+            return int(mrOk);
+        });
+        form->ButtonsTimer->LaunchButtonProc();
+        dialogs.VerifyAllUsed();
+        QVERIFY2(error.contains(QStringLiteral("Метод не определен.")) && error.contains(QStringLiteral("Имя метода: ''")),
+                 qPrintable(error));
+        // A pressed button of its own still runs.
+        TCubeWindowFixture::Button(*form, 1)->trigger();
+        QCOMPARE(TCubeWindowFixture::Cols(*form), QStringList{"REGION"});
     }
 
     void refusedLinkDialogWritesNoLayout()

@@ -440,15 +440,16 @@ private slots:
         QCOMPARE(panel->TabCaptions(), QStringList());
     }
 
-    // The environment panel names each variable it shows.
-    void environmentPanelNamesItsVariables()
+    // The environment panel shows the value of each chosen variable; its name is the line's tool tip.
+    void environmentPanelShowsItsVariables()
     {
         TDemo demo;
         QVERIFY(demo.Build());
         TMainForm* form = demo.Start();
         QVERIFY(form);
         form->SetShowInfoPanel(true);
-        QCOMPARE(Lines(KvChild<QListWidget>(form->EnvPanel(), "Variables")), QStringList{"РЕГИОН: Северо-Запад"});
+        QCOMPARE(Lines(KvChild<QListWidget>(form->EnvPanel(), "Variables")), QStringList{"Северо-Запад"});
+        QCOMPARE(KvChild<QListWidget>(form->EnvPanel(), "Variables")->item(0)->toolTip(), QStringLiteral("РЕГИОН"));
         const QImage shot = Shot(KvChild<QListWidget>(form->EnvPanel(), "Variables"), QStringLiteral("variables"));
         QVERIFY(Colours(shot, shot.rect()) > 2);
     }

@@ -307,10 +307,10 @@ private slots:
         panel.SetEnvironment(&env);
         panel.SetVariableNames({QStringLiteral("РЕГИОН"), QStringLiteral("ГОД")});
         panel.ShowVariables();
-        QCOMPARE(Lines(KvChild<QListWidget>(&panel, "Variables")), QStringList({"РЕГИОН: Север", "ГОД: 2024"}));
+        QCOMPARE(Lines(KvChild<QListWidget>(&panel, "Variables")), QStringList({"Север", "2024"}));
         env.Variables().VariableByName(QStringLiteral("ГОД"))->VarValue = QStringLiteral("2025");
         panel.ShowVariables();
-        QCOMPARE(Lines(KvChild<QListWidget>(&panel, "Variables")), QStringList({"РЕГИОН: Север", "ГОД: 2025"}));
+        QCOMPARE(Lines(KvChild<QListWidget>(&panel, "Variables")), QStringList({"Север", "2025"}));
         // A chosen name that is no variable.
         panel.SetVariableNames({QStringLiteral("ГОД"), QStringLiteral("НЕТ")});
         KV_EXPECT_THROW(panel.ShowVariables(), EKvEnvironmentError, QStringLiteral("Переменная не найдена НЕТ"));
@@ -427,7 +427,7 @@ private slots:
         QCOMPARE(offered, QStringList({"А", "В"}));
         QCOMPARE(panel.VariableNames(), QStringList({"Б", "В"}));
         QVERIFY(panel.PanelChanged());
-        QCOMPARE(Lines(KvChild<QListWidget>(&panel, "Variables")), QStringList({"Б: Б1", "В: В1"}));
+        QCOMPARE(Lines(KvChild<QListWidget>(&panel, "Variables")), QStringList({"Б1", "В1"}));
     }
 
     // ---- messages ----
@@ -740,9 +740,9 @@ private slots:
         QTest::addColumn<bool>("show");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("shown") << true << QStringList{"РЕГИОН"} << QStringList{"РЕГИОН: Север"};
-        QTest::newRow("hidden by the profile") << false << QStringList{"РЕГИОН"} << QStringList{"РЕГИОН: Север"};
-        QTest::newRow("a variable that is gone") << true << QStringList{"РЕГИОН", "НЕТ"} << QStringList{"РЕГИОН: Север"};
+        QTest::newRow("shown") << true << QStringList{"РЕГИОН"} << QStringList{"Север"};
+        QTest::newRow("hidden by the profile") << false << QStringList{"РЕГИОН"} << QStringList{"Север"};
+        QTest::newRow("a variable that is gone") << true << QStringList{"РЕГИОН", "НЕТ"} << QStringList{"Север"};
     }
     void loadedAtStartUp()
     {
@@ -838,7 +838,7 @@ private slots:
         form->EnvPanel()->SetVariableNames({QStringLiteral("РЕГИОН"), QStringLiteral("MAXID")});
         form->EnvPanel()->ShowVariables();
         QCOMPARE(Lines(KvChild<QListWidget>(form->EnvPanel(), "Variables")),
-                 QStringList({"РЕГИОН: Север", "MAXID: 1"}));
+                 QStringList({"Север", "1"}));
         MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты до"))->trigger();
         auto* grid = qobject_cast<TGridForm*>(form->FindWindow(5));
         QVERIFY(grid && grid->DataSet() && grid->DataSet()->Active());
@@ -848,7 +848,7 @@ private slots:
         MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Граница"))->trigger();
         dialogs.VerifyAllUsed();
         QCOMPARE(Lines(KvChild<QListWidget>(form->EnvPanel(), "Variables")),
-                 QStringList({"РЕГИОН: Север", "MAXID: 3"}));
+                 QStringList({"Север", "3"}));
         QCOMPARE(grid->DataSet()->RecordCount(), 3);
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());

@@ -13,6 +13,7 @@
 #include "framework/text/FormatSettings.h"
 #include "reports/KvRTFExport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -282,12 +283,30 @@ private slots:
         QCOMPARE(tree.DaysPerWeek, 5);
         QCOMPARE(tree.SumPrecision, 1);
 
-        // Unchecking rounding empties the precision: -1; Cancel changes nothing.
-        dialogs.ExpectModal(QStringLiteral("frmBrainTreeEdit"), [](QDialog* d) {
-            KvChild<QCheckBox>(d, "chkRound")->setChecked(false);
+        // Unchecking rounding empties and greys the precision (-1); checking it again brings the
+        // window colour and the text back. Cancel changes nothing.
+        QStringList looks;
+        dialogs.ExpectModal(QStringLiteral("frmBrainTreeEdit"), [&looks](QDialog* d) {
+            auto* precision = KvChild<QLineEdit>(d, "edtPrecision");
+            auto look = [&] {
+                const QColor base = precision->palette().color(QPalette::Base);
+                looks << QStringLiteral("%1 %2 %3")
+                             .arg(precision->text(), precision->isEnabled() ? "on" : "off",
+                                  base == precision->palette().color(QPalette::Button) ? "grey"
+                                  : base == QApplication::palette().color(QPalette::Base) ? "window"
+                                                                                          : base.name());
+            };
+            auto* round = KvChild<QCheckBox>(d, "chkRound");
+            look();
+            QTest::mouseClick(round, Qt::LeftButton);
+            look();
+            QTest::mouseClick(round, Qt::LeftButton);
+            look();
+            QTest::mouseClick(round, Qt::LeftButton);
             return int(mrOk);
         });
         QVERIFY(tree.EditComponent());
+        QCOMPARE(looks, QStringList({"1 on window", " off grey", "1 on window"}));
         QCOMPARE(tree.SumPrecision, -1);
         dialogs.ExpectModal(QStringLiteral("frmBrainTreeEdit"), [](QDialog* d) {
             KvChild<QLineEdit>(d, "edtDaysPerWeek")->setText(QStringLiteral("3"));

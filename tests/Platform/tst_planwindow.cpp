@@ -2,6 +2,7 @@
 // settings and buttons, the period from the link, a save through a button, the settings written
 // back, and its kind registered for the openers.
 #include "Platform/ButtonTableFixture.h"
+#include "Platform/ErrorWindowText.h"
 #include "Platform/KvDBPlanGrid.h"
 #include "Platform/KvWindowKinds.h"
 #include "Platform/KvWindowMetaSource.h"
@@ -131,6 +132,35 @@ private slots:
         TPlanWindowFixture::Button(*form, 2)->trigger(); // an inner method outside the table: nothing
         dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [](QDialog*) { return int(mrOk); });
         TPlanWindowFixture::Button(*form, 3)->trigger();
+    }
+
+    // A reload button whose reload fails (here the planning settings name a field the plan table
+    // lacks) reports the failure in its own error window; the window stays open.
+    void reloadButtonReportsItsFailure()
+    {
+        TPlanWindowFixture fx;
+        {
+            TKvIniFile ini(fx.File);
+            WriteButtonTable(ini, {{"Обновить", "REFRESH", "F5", "Inner.ReloadWindow", "", "1"}});
+        }
+        auto form = fx.Open();
+        QVERIFY(form->InitedWindow());
+        {
+            TKvIniFile ini(fx.File);
+            ini.WriteString(QStringLiteral("COMPONENT"), QStringLiteral("FACTFIELDNAME"), QStringLiteral("NO_SUCH"));
+            ini.UpdateFile();
+        }
+        TTestDialogService dialogs;
+        QString error;
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&error](QDialog* d) {
+            error = KvErrorWindowText(d);
+            return int(mrOk);
+        });
+        TPlanWindowFixture::Button(*form, 1)->trigger();
+        dialogs.VerifyAllUsed();
+        QVERIFY2(error.contains(QStringLiteral("Ошибка при запуске метода.")) && error.contains(QStringLiteral("NO_SUCH")),
+                 qPrintable(error));
+        QVERIFY(form->InitedWindow());
     }
 };
 

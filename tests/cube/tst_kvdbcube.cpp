@@ -308,7 +308,7 @@ private slots:
         const QString file = dir.filePath("sales.xls");
         dialogs.ExpectFile(file).ExpectMessage("Открыть файл?", mrOk);
         s.Cube->RunExportExcel(nullptr);
-        QVERIFY2(dialogs.Shown().value(0).contains("Excel (*.xls)"), qPrintable(dialogs.Shown().join('\n')));
+        QCOMPARE(dialogs.Shown().value(0), QStringLiteral("save: Excel (*.xls) | *.xls"));
         const QString html = ReadTextFile(file);
         QVERIFY(html.contains("<title>Продажи &lt;2021&gt;</title>"));
         QVERIFY2(html.contains("  <td class=\"h\">Омск</td>\r\n  <td class=\"r\">6,00</td>"), qPrintable(html));

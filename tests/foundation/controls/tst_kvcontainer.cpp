@@ -76,6 +76,7 @@ private slots:
     void buildsControlsInListOrder();
     void preparingAgainBuildsTheControlsOnce();
     void hiddenCommandRunsByShortcut();
+    void sharedKeyRunsTheFirstCommand();
     void toolBarWithoutVisibleCommandTakesNoRoom();
     void defaultCommandIsTheFirstMarked();
     void dropDownStepsThroughItsList();
@@ -255,6 +256,25 @@ void TestKvContainer::hiddenCommandRunsByShortcut()
     QTest::keyClick(c, Qt::Key_K, Qt::ControlModifier);
     QCOMPARE(runs, 1);
     QVERIFY(!c->Bill.Items(0)->ToolButton);
+}
+
+// Two commands of one container with the same key: the key runs the first of them, once.
+void TestKvContainer::sharedKeyRunsTheFirstCommand()
+{
+    QWidget form;
+    auto* c = new TKvContainer(&form);
+    QStringList ran;
+    c->AddButton(QStringLiteral("Ctrl+D|Объем|NONE||"), [&ran](QObject*) { ran << "first"; });
+    c->AddButton(QStringLiteral("Ctrl+D|Все данные|NONE||"), [&ran](QObject*) { ran << "second"; });
+    c->Prepare();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(ran, QStringList({"first"}));
+    // The second still runs from its button.
+    c->Bill.Items(1)->ToolButton->click();
+    QCOMPARE(ran, QStringList({"first", "second"}));
 }
 
 // A tool bar with no command to show takes no room, whether it is wanted or not; one with a
