@@ -271,6 +271,79 @@ private slots:
         QCOMPARE(list.Count(), 2);
     }
 
+    // The trees under the mouse and the keys: a plain click leaves one node selected, a right
+    // click or a click with Ctrl keeps the selection for the pop-up menu; F7 opens every node and
+    // F8 closes all but the root. The default profile shows its edits grey.
+    void profileEditorTreesUnderTheMouse()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        TProfileList list;
+        list.LoadFromFile(QString(), "PROFILES", 31, 12);
+        TfrmProfileListEdit editor(form);
+        editor.SetProfileList(&list);
+        editor.PrepareForm();
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        const QColor face = editor.palette().color(QPalette::Button);
+        for (const char* name : {"edtMarginTop", "edtMarginLeft", "edtMarginRight", "edtMarginBottom"})
+            QCOMPARE(KvChild<QLineEdit>(&editor, name)->palette().color(QPalette::Active, QPalette::Base), face);
+        for (const char* name : {"edtFileSystem", "edtFileRoles"})
+            QCOMPARE(KvChild<TKvComboEdit>(&editor, name)->Edit()->palette().color(QPalette::Active, QPalette::Base),
+                     face);
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectInput("Имя профиля", "Свой");
+            KvChild<QAction>(&editor, "actAddProfile")->trigger();
+        }
+        QVERIFY(KvChild<QLineEdit>(&editor, "edtMarginTop")->palette().color(QPalette::Active, QPalette::Base) != face);
+
+        auto* tabs = KvChild<QTabWidget>(&editor, "pgcProfile");
+        auto* tree = KvChild<QTreeWidget>(&editor, "trvSystem");
+        tabs->setCurrentWidget(tree->parentWidget());
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        QTest::keyClick(tree, Qt::Key_F7);
+        for (QTreeWidgetItem* n : TfrmProfileListEdit::TreeNodes(tree))
+            QVERIFY(n->childCount() == 0 || n->isExpanded());
+        QTest::keyClick(tree, Qt::Key_F8);
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
+        QVERIFY(!TfrmProfileListEdit::NodeByNumber(tree, 1)->isExpanded());
+        auto pointOf = [tree](int ANumber) {
+            return tree->visualItemRect(TfrmProfileListEdit::NodeByNumber(tree, ANumber)).center();
+        };
+        auto selected = [tree] {
+            QList<int> numbers;
+            const QList<QTreeWidgetItem*> nodes = TfrmProfileListEdit::TreeNodes(tree);
+            for (int i = 0; i < nodes.size(); ++i)
+                if (nodes[i]->isSelected())
+                    numbers << i;
+            return numbers;
+        };
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, pointOf(1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(6));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(7));
+        QCOMPARE(selected(), QList<int>({1, 6, 7}));
+        for (int number : {6, 15}) {
+            QTest::mousePress(tree->viewport(), Qt::RightButton, {}, pointOf(number));
+            QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, pointOf(number));
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            QCOMPARE(selected(), QList<int>({1, 6, 7}));
+        }
+        // The pop-up menu's command acts on the whole selection.
+        KvChild<QMenu>(tree, "trvSystemMenu")->actions().at(2)->trigger();
+        for (int number : {1, 6, 7})
+            QCOMPARE(TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, number)), 1);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, pointOf(6));
+        QCOMPARE(selected(), QList<int>({6}));
+        // A double click toggles the node.
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, pointOf(6));
+        QCOMPARE(TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, 6)), 0);
+    }
+
     // The editor as its user meets it: F12 on a section tree opens the document settings and keeps
     // them in the profile file, F5 asks for the document, the trees have their pop-up menus (the
     // two keyed commands are not shown there), the file edits choose their file, and a new
