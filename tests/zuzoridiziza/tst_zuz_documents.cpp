@@ -486,6 +486,60 @@ private slots:
         QVERIFY(Between(text, "Настройки окон", "Функции (кнопки)").contains("Документы - Архив заказов"));
     }
 
+    // A small folder through the print action: a group that comes back after another is listed
+    // again under the main menu's sections, an IBX source names its technology, and the status
+    // bar counts the functions section as the sixth of nine.
+    void systemDocumentOfASmallFolder()
+    {
+        TZuzWindow w;
+        WriteMenu(*w.Cfg, {{"Альфа", "Первое", "GridWindow", "one.ini", 1},
+                           {"Альфа", "Второе", "GridWindow", "two.ini", 2},
+                           {"Бета", "Третье", "GridWindow", "two.ini", 3},
+                           {"Альфа", "Четвёртое", "GridWindow", "two.ini", 4}});
+        w.Cfg->File("parameters/one.ini")
+            .Section("DATASOURCE")
+            .Key("DATATECHNOLOGY", "IBX_TYPE")
+            .Key("DATATYPE", "TABLE")
+            .Key("DATABASENAME", "ORDERS")
+            .Key("FIELD_COUNT", "0")
+            .Key("TABLE_CNT", "0");
+        ZuzWriteSource(w.Cfg->File("parameters/two.ini"), "DATASOURCE", {"ID|Код|"});
+        TfrmMetaDataTree* form = w.Load();
+        auto* bar = qobject_cast<TKvStatusBarProgress*>(form->statusBar());
+        QVERIFY(bar);
+        QStringList captions;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, &watch, [&] {
+            const QString caption = bar->FProgressCaptionPanel->text();
+            if (!caption.isEmpty() && !captions.contains(caption))
+                captions << caption;
+        });
+        const QString out = w.Folders.Root() + "system.rtf";
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(out);
+            watch.start();
+            KvChild<QAction>(form, "actPrnDocSystem")->trigger();
+            watch.stop();
+            QCOMPARE(dialogs.Pending(), 0);
+        }
+        QVERIFY2(captions.contains("Функции (кнопки) (6 из 9)"), qPrintable(captions.join(" | ")));
+        QVERIFY2(captions.contains("Разделы главного меню (4 из 9)"), qPrintable(captions.join(" | ")));
+        const QString text = RtfText(out);
+        const QString groups = Between(text, "Разделы главного меню", "Подменю GridWindow");
+        QCOMPARE(groups.count("Альфа"), 2);
+        QCOMPARE(groups.count("Бета"), 1);
+        QVERIFY(groups.indexOf("Альфа") < groups.indexOf("Бета"));
+        QVERIFY(groups.lastIndexOf("Альфа") > groups.indexOf("Бета"));
+        const QString first = Between(text, "1. Альфа - Первое", "2. Альфа - Второе");
+        const QString technology = Between(first, "Тип доступа к данным", "Алиас для BDE");
+        QVERIFY2(technology.contains("IBX"), qPrintable(technology));
+        QVERIFY(Between(text, "2. Альфа - Второе", "3. Бета").contains("BDE"));
+    }
+
     // "О программе" shows the demo's title as the runtime does: its variable holds its value.
     void aboutNamesTheTitleWithItsVariables()
     {
