@@ -117,6 +117,24 @@ void FillRoles(TKvUlvoSecurityAdapter* s)
     s->GrantButtonUsageToRoleByName(1, 1, "Гость");
 }
 
+// The texts the main window's status bar shows while a document is written (read at every stop
+// check of the run, which lets the window's events through).
+struct TProgressWatch {
+    explicit TProgressWatch(TfrmMetaDataTree* AForm)
+    {
+        auto* bar = qobject_cast<TKvStatusBarProgress*>(AForm->statusBar());
+        Timer.setInterval(0);
+        QObject::connect(&Timer, &QTimer::timeout, &Timer, [this, bar] {
+            const QString caption = bar ? bar->FProgressCaptionPanel->text() : QString();
+            if (!caption.isEmpty() && !Captions.contains(caption))
+                Captions << caption;
+        });
+        Timer.start();
+    }
+    QTimer Timer;
+    QStringList Captions;
+};
+
 // Answers the print dialog with OK on the profile it shows first.
 void ExpectPrintDialog(TTestDialogService& ADialogs)
 {
@@ -505,27 +523,17 @@ private slots:
             .Key("TABLE_CNT", "0");
         ZuzWriteSource(w.Cfg->File("parameters/two.ini"), "DATASOURCE", {"ID|Код|"});
         TfrmMetaDataTree* form = w.Load();
-        auto* bar = qobject_cast<TKvStatusBarProgress*>(form->statusBar());
-        QVERIFY(bar);
-        QStringList captions;
-        QTimer watch;
-        watch.setInterval(0);
-        connect(&watch, &QTimer::timeout, &watch, [&] {
-            const QString caption = bar->FProgressCaptionPanel->text();
-            if (!caption.isEmpty() && !captions.contains(caption))
-                captions << caption;
-        });
         const QString out = w.Folders.Root() + "system.rtf";
+        TProgressWatch watch(form);
         {
             TTestDialogService dialogs;
             TTestShell shell;
             ExpectPrintDialog(dialogs);
             dialogs.ExpectFile(out);
-            watch.start();
             KvChild<QAction>(form, "actPrnDocSystem")->trigger();
-            watch.stop();
             QCOMPARE(dialogs.Pending(), 0);
         }
+        const QStringList captions = watch.Captions;
         QVERIFY2(captions.contains("Функции (кнопки) (6 из 9)"), qPrintable(captions.join(" | ")));
         QVERIFY2(captions.contains("Разделы главного меню (4 из 9)"), qPrintable(captions.join(" | ")));
         const QString text = RtfText(out);
@@ -681,6 +689,7 @@ private slots:
         WriteRolesFolder(*w.Cfg);
         TfrmMetaDataTree* form = w.Load(FillRoles);
         const QString out = w.Folders.Root() + "roles.rtf";
+        TProgressWatch watch(form);
         {
             TTestDialogService dialogs;
             TTestShell shell;
@@ -688,7 +697,15 @@ private slots:
             dialogs.ExpectFile(out);
             form->PrintDocument(1);
         }
+        QVERIFY2(watch.Captions.contains("Роли пользователей (6 из 7)"), qPrintable(watch.Captions.join(" | ")));
         const QString text = RtfText(out);
+        // The contents page lists the five sections before the first of them begins.
+        int at = text.indexOf("Содержание");
+        for (const char* line : {"Перечень ролей", "Описание ролей", "Перечень пользователей", "Роли пользователей",
+                                 "Пункты меню и функции пользователей", "Перечень ролей"}) {
+            at = text.indexOf(QString::fromUtf8(line), at + 1);
+            QVERIFY2(at > 0, line);
+        }
         QVERIFY(!text.contains("secret-word"));
         QVERIFY(!text.contains("pbkdf2"));
         const QString roleList = Between(text, "Перечень ролей", "Описание ролей");
