@@ -245,6 +245,7 @@ void TfrmMetaDataTree::CreateComponents()
     FUi.pgcNodeInfo->addTab(FUi.tbsProperties, QStringLiteral("Свойства"));
 
     FUi.tbsNone = new QLabel(QStringLiteral("Нет элементов для отображения"), FUi.pgcProperties);
+    FUi.tbsNone->setObjectName(QStringLiteral("tbsNone"));
     static_cast<QLabel*>(FUi.tbsNone)->setAlignment(Qt::AlignCenter);
     FUi.pgcProperties->addWidget(FUi.tbsNone);
 
