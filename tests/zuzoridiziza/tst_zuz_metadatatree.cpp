@@ -349,6 +349,26 @@ private slots:
         QCOMPARE(form->PropertyRows(), rows);
     }
 
+    // Menu items switched off are drawn grey: "HIDE" in any letter case, "DISABLE" only as
+    // written; other items keep the tree's colour.
+    void switchedOffItemsAreGrey()
+    {
+        TZuzWindow w;
+        WriteMenu(*w.Cfg, {{"Г", "Скрыт", "Inner.Close", "", 1, "hide"},
+                           {"Г", "СкрытТоже", "Inner.Close", "", 2, "NOHIDE;X"},
+                           {"Г", "Выключен", "Inner.Close", "", 3, "DISABLE"},
+                           {"Г", "Строчными", "Inner.Close", "", 4, "disable"},
+                           {"Г", "Обычный", "Inner.Close", "", 5, ""}});
+        TfrmMetaDataTree* form = w.Load();
+        const QColor grey(0x80, 0x80, 0x80);
+        for (const auto& [name, shaded] : QList<std::pair<QString, bool>>{
+                 {"Скрыт", true}, {"СкрытТоже", true}, {"Выключен", true}, {"Строчными", false}, {"Обычный", false}}) {
+            QTreeWidgetItem* node = ZuzNode(form, "МЕНЮ/Г/" + name);
+            QVERIFY2(node, qPrintable(name));
+            QVERIFY2((node->foreground(0).color() == grey) == shaded, qPrintable(name));
+        }
+    }
+
     // The root, the menu folder and a missing window file have nothing to show; a menu group
     // lists its rows.
     void nodesWithoutProperties()
