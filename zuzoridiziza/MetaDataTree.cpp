@@ -68,6 +68,21 @@ QString ProgressCountText()
 namespace {
 constexpr int NodeDataRole = Qt::UserRole + 1;
 
+// A search result that did not reach its element keeps its red text when selected, too.
+class TSearchResultDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* AOption, const QModelIndex& AIndex) const override
+    {
+        QStyledItemDelegate::initStyleOption(AOption, AIndex);
+        const QVariant foreground = AIndex.data(Qt::ForegroundRole);
+        if (foreground.canConvert<QBrush>())
+            AOption->palette.setBrush(QPalette::HighlightedText, foreground.value<QBrush>());
+    }
+};
+
 // Draws a node, then, for the folders, the number of their children in blue beside the text;
 // hidden items are grey, and silver while selected.
 class TMetaDataTreeDelegate : public QStyledItemDelegate {
@@ -245,6 +260,7 @@ void TfrmMetaDataTree::CreateComponents()
     FUi.pgcNodeInfo->addTab(FUi.tbsProperties, QStringLiteral("Свойства"));
 
     FUi.tbsNone = new QLabel(QStringLiteral("Нет элементов для отображения"), FUi.pgcProperties);
+    FUi.tbsNone->setObjectName(QStringLiteral("tbsNone"));
     static_cast<QLabel*>(FUi.tbsNone)->setAlignment(Qt::AlignCenter);
     FUi.pgcProperties->addWidget(FUi.tbsNone);
 
@@ -384,6 +400,7 @@ void TfrmMetaDataTree::CreateComponents()
         l->setContentsMargins(0, 0, 0, 0);
         FUi.lbxResult = new QListWidget(FUi.panResult);
         FUi.lbxResult->setObjectName(QStringLiteral("lbxResult"));
+        FUi.lbxResult->setItemDelegate(new TSearchResultDelegate(FUi.lbxResult));
         l->addWidget(FUi.lbxResult);
         connect(FUi.lbxResult, &QListWidget::itemDoubleClicked, this, [this] { lbxResultDblClick(); });
     }

@@ -200,7 +200,7 @@ private:
     void ShowVariables();
     TDataSet* SecurityList(bool ARoles);
     void ShowSecurityItem(const TNodeData* d);
-    void FillMenuRows(bool AAll, const QString& AGroup);
+    void FillMenuRows(const QString& AGroup);
     void ShowSource(const QString& AFile, const QString& ASection);
     void LoadButtons(const QString& AFile, bool ADetail);
     void ShowConnection(const TNodeData* d);

@@ -169,9 +169,8 @@ void TfrmMetaDataTree::ShowNode(QTreeWidgetItem* ANode)
     case nkUser:
         ShowSecurityItem(d);
         break;
-    case nkMenu:
     case nkMenuGroup:
-        FillMenuRows(d->FNodeType == nkMenu, ANode->text(0));
+        FillMenuRows(ANode->text(0));
         listOf(cdsList);
         break;
     case nkWindow:
@@ -314,15 +313,15 @@ void TfrmMetaDataTree::ShowSecurityItem(const TNodeData* d)
     FUi.pgcButtonTune->setCurrentWidget(FUi.tbsDetailData);
 }
 
-// The rows of one menu group, or of the whole menu, in a copy of the menu table.
-void TfrmMetaDataTree::FillMenuRows(bool AAll, const QString& AGroup)
+// The rows of one menu group in a copy of the menu table.
+void TfrmMetaDataTree::FillMenuRows(const QString& AGroup)
 {
-    // The group's rows in a copy of the menu table (the filter done by hand); the menu folder
-    // lists every row of the menu.
+    // The group's rows in a copy of the menu table (the filter done by hand, so that a quote in
+    // a group name cannot break it).
     KvMenuDataSet->SetFiltered(false);
     KvCopyRecords(KvMenuDataSet, cdsList, 0);
     for (KvMenuDataSet->First(); !KvMenuDataSet->Eof(); KvMenuDataSet->Next()) {
-        if (!AAll && KvMenuDataSet->Group() != AGroup)
+        if (KvMenuDataSet->Group() != AGroup)
             continue;
         cdsList->Append();
         for (int i = 0; i < cdsList->FieldCount(); ++i)

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -74,9 +75,26 @@ const QList<TSectionNode>& RolesSections()
     return sections;
 }
 
+// A tree of the editor: a press of the right button keeps the selection, so the pop-up menu
+// acts on every selected node (Shift and Ctrl extend it as usual; a plain press selects one node).
+class TSelectionTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& AIndex,
+                                                         const QEvent* AEvent) const override
+    {
+        if (AEvent && (AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonRelease) &&
+            static_cast<const QMouseEvent*>(AEvent)->button() == Qt::RightButton)
+            return QItemSelectionModel::NoUpdate;
+        return QTreeWidget::selectionCommand(AIndex, AEvent);
+    }
+};
+
 QTreeWidget* MakeTree(QWidget* AParent, const QString& AName)
 {
-    auto* tree = new QTreeWidget(AParent);
+    auto* tree = new TSelectionTree(AParent);
     tree->setObjectName(AName);
     tree->setHeaderHidden(true);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -503,6 +521,14 @@ void TfrmProfileListEdit::ActionListUpdate()
     FUi.tbsCommon->setEnabled(editable);
     FUi.btnSetDefaultTunes->setEnabled(editable);
     FUi.actAddProfile->setEnabled(true);
+    // The edit boxes of a read-only profile look like the button face, whatever the style.
+    for (QLineEdit* edit : {FUi.edtFileSystem->Edit(), FUi.edtFileRoles->Edit(), FUi.edtMarginTop,
+                            FUi.edtMarginLeft, FUi.edtMarginRight, FUi.edtMarginBottom}) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, editable ? this->palette().color(QPalette::Active, QPalette::Base)
+                                                  : this->palette().color(QPalette::Active, QPalette::Button));
+        edit->setPalette(palette);
+    }
 }
 
 void TfrmProfileListEdit::actAddProfileExecute()

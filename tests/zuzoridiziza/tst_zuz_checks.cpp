@@ -286,6 +286,42 @@ private slots:
         QCOMPARE(actual, hits);
     }
 
+    // A hit that did not reach its element is written in red, selected or not; a found one in
+    // the selection's colours.
+    void searchResultColours()
+    {
+        TZuzWindow w;
+        WriteMenu(*w.Cfg, {{"Г", "О", "GridWindow", "w.ini", 1}});
+        TConfigFile& f = w.Cfg->File("parameters/w.ini");
+        ZuzWriteSource(f, "DATASOURCE", {"ID|Код|"}, {}, {"SELECT 1"});
+        f.Key("SQL_Line_5", "ЛИШНЯЯ СТРОКА");
+        f.Key("SOURCECAPTION", "ЛИШНЯЯ ПОДПИСЬ");
+        TfrmMetaDataTree* form = w.Load();
+        form->resize(900, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(form->RunSearch("ЛИШНЯЯ", true, true, true, true, true), 2);
+        QListWidget* results = KvChild<QListWidget>(form, "lbxResult");
+        QVERIFY(!form->FoundFlags().testBit(0));
+        QVERIFY(form->FoundFlags().testBit(1));
+        auto redPixels = [results](int ARow) {
+            const QRect rect = results->visualItemRect(results->item(ARow));
+            const QImage image = results->viewport()->grab(rect).toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += c.red() > 180 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+                }
+            return count;
+        };
+        for (int selected : {0, 1}) {
+            results->setCurrentRow(selected);
+            QVERIFY2(redPixels(0) > 0, qPrintable(QStringLiteral("selected %1").arg(selected)));
+            QCOMPARE(redPixels(1), 0);
+        }
+    }
+
     // The dialog's boxes keep parts out of the search, and its options stay for the next search.
     void searchDialogScope()
     {

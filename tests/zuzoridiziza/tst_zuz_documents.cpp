@@ -117,6 +117,24 @@ void FillRoles(TKvUlvoSecurityAdapter* s)
     s->GrantButtonUsageToRoleByName(1, 1, "Гость");
 }
 
+// The texts the main window's status bar shows while a document is written (read at every stop
+// check of the run, which lets the window's events through).
+struct TProgressWatch {
+    explicit TProgressWatch(TfrmMetaDataTree* AForm)
+    {
+        auto* bar = qobject_cast<TKvStatusBarProgress*>(AForm->statusBar());
+        Timer.setInterval(0);
+        QObject::connect(&Timer, &QTimer::timeout, &Timer, [this, bar] {
+            const QString caption = bar ? bar->FProgressCaptionPanel->text() : QString();
+            if (!caption.isEmpty() && !Captions.contains(caption))
+                Captions << caption;
+        });
+        Timer.start();
+    }
+    QTimer Timer;
+    QStringList Captions;
+};
+
 // Answers the print dialog with OK on the profile it shows first.
 void ExpectPrintDialog(TTestDialogService& ADialogs)
 {
@@ -271,6 +289,79 @@ private slots:
         QCOMPARE(list.Count(), 2);
     }
 
+    // The trees under the mouse and the keys: a plain click leaves one node selected, a right
+    // click or a click with Ctrl keeps the selection for the pop-up menu; F7 opens every node and
+    // F8 closes all but the root. The default profile shows its edits grey.
+    void profileEditorTreesUnderTheMouse()
+    {
+        TZuzWindow w;
+        WriteRolesFolder(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        TProfileList list;
+        list.LoadFromFile(QString(), "PROFILES", 31, 12);
+        TfrmProfileListEdit editor(form);
+        editor.SetProfileList(&list);
+        editor.PrepareForm();
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        const QColor face = editor.palette().color(QPalette::Button);
+        for (const char* name : {"edtMarginTop", "edtMarginLeft", "edtMarginRight", "edtMarginBottom"})
+            QCOMPARE(KvChild<QLineEdit>(&editor, name)->palette().color(QPalette::Active, QPalette::Base), face);
+        for (const char* name : {"edtFileSystem", "edtFileRoles"})
+            QCOMPARE(KvChild<TKvComboEdit>(&editor, name)->Edit()->palette().color(QPalette::Active, QPalette::Base),
+                     face);
+        {
+            TTestDialogService dialogs;
+            dialogs.ExpectInput("Имя профиля", "Свой");
+            KvChild<QAction>(&editor, "actAddProfile")->trigger();
+        }
+        QVERIFY(KvChild<QLineEdit>(&editor, "edtMarginTop")->palette().color(QPalette::Active, QPalette::Base) != face);
+
+        auto* tabs = KvChild<QTabWidget>(&editor, "pgcProfile");
+        auto* tree = KvChild<QTreeWidget>(&editor, "trvSystem");
+        tabs->setCurrentWidget(tree->parentWidget());
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        QTest::keyClick(tree, Qt::Key_F7);
+        for (QTreeWidgetItem* n : TfrmProfileListEdit::TreeNodes(tree))
+            QVERIFY(n->childCount() == 0 || n->isExpanded());
+        QTest::keyClick(tree, Qt::Key_F8);
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
+        QVERIFY(!TfrmProfileListEdit::NodeByNumber(tree, 1)->isExpanded());
+        auto pointOf = [tree](int ANumber) {
+            return tree->visualItemRect(TfrmProfileListEdit::NodeByNumber(tree, ANumber)).center();
+        };
+        auto selected = [tree] {
+            QList<int> numbers;
+            const QList<QTreeWidgetItem*> nodes = TfrmProfileListEdit::TreeNodes(tree);
+            for (int i = 0; i < nodes.size(); ++i)
+                if (nodes[i]->isSelected())
+                    numbers << i;
+            return numbers;
+        };
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, pointOf(1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(6));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, pointOf(7));
+        QCOMPARE(selected(), QList<int>({1, 6, 7}));
+        for (int number : {6, 15}) {
+            QTest::mousePress(tree->viewport(), Qt::RightButton, {}, pointOf(number));
+            QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, pointOf(number));
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            QCOMPARE(selected(), QList<int>({1, 6, 7}));
+        }
+        // The pop-up menu's command acts on the whole selection.
+        KvChild<QMenu>(tree, "trvSystemMenu")->actions().at(2)->trigger();
+        for (int number : {1, 6, 7})
+            QCOMPARE(TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, number)), 1);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, pointOf(6));
+        QCOMPARE(selected(), QList<int>({6}));
+        // A double click toggles the node.
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, pointOf(6));
+        QCOMPARE(TfrmProfileListEdit::NodeState(TfrmProfileListEdit::NodeByNumber(tree, 6)), 0);
+    }
+
     // The editor as its user meets it: F12 on a section tree opens the document settings and keeps
     // them in the profile file, F5 asks for the document, the trees have their pop-up menus (the
     // two keyed commands are not shown there), the file edits choose their file, and a new
@@ -411,6 +502,50 @@ private slots:
         QVERIFY(functions.contains("Снять фильтр"));
         // The archive window is described with its data source.
         QVERIFY(Between(text, "Настройки окон", "Функции (кнопки)").contains("Документы - Архив заказов"));
+    }
+
+    // A small folder through the print action: a group that comes back after another is listed
+    // again under the main menu's sections, an IBX source names its technology, and the status
+    // bar counts the functions section as the sixth of nine.
+    void systemDocumentOfASmallFolder()
+    {
+        TZuzWindow w;
+        WriteMenu(*w.Cfg, {{"Альфа", "Первое", "GridWindow", "one.ini", 1},
+                           {"Альфа", "Второе", "GridWindow", "two.ini", 2},
+                           {"Бета", "Третье", "GridWindow", "two.ini", 3},
+                           {"Альфа", "Четвёртое", "GridWindow", "two.ini", 4}});
+        w.Cfg->File("parameters/one.ini")
+            .Section("DATASOURCE")
+            .Key("DATATECHNOLOGY", "IBX_TYPE")
+            .Key("DATATYPE", "TABLE")
+            .Key("DATABASENAME", "ORDERS")
+            .Key("FIELD_COUNT", "0")
+            .Key("TABLE_CNT", "0");
+        ZuzWriteSource(w.Cfg->File("parameters/two.ini"), "DATASOURCE", {"ID|Код|"});
+        TfrmMetaDataTree* form = w.Load();
+        const QString out = w.Folders.Root() + "system.rtf";
+        TProgressWatch watch(form);
+        {
+            TTestDialogService dialogs;
+            TTestShell shell;
+            ExpectPrintDialog(dialogs);
+            dialogs.ExpectFile(out);
+            KvChild<QAction>(form, "actPrnDocSystem")->trigger();
+            QCOMPARE(dialogs.Pending(), 0);
+        }
+        const QStringList captions = watch.Captions;
+        QVERIFY2(captions.contains("Функции (кнопки) (6 из 9)"), qPrintable(captions.join(" | ")));
+        QVERIFY2(captions.contains("Разделы главного меню (4 из 9)"), qPrintable(captions.join(" | ")));
+        const QString text = RtfText(out);
+        const QString groups = Between(text, "Разделы главного меню", "Подменю GridWindow");
+        QCOMPARE(groups.count("Альфа"), 2);
+        QCOMPARE(groups.count("Бета"), 1);
+        QVERIFY(groups.indexOf("Альфа") < groups.indexOf("Бета"));
+        QVERIFY(groups.lastIndexOf("Альфа") > groups.indexOf("Бета"));
+        const QString first = Between(text, "1. Альфа - Первое", "2. Альфа - Второе");
+        const QString technology = Between(first, "Тип доступа к данным", "Алиас для BDE");
+        QVERIFY2(technology.contains("IBX"), qPrintable(technology));
+        QVERIFY(Between(text, "2. Альфа - Второе", "3. Бета").contains("BDE"));
     }
 
     // "О программе" shows the demo's title as the runtime does: its variable holds its value.
@@ -554,6 +689,7 @@ private slots:
         WriteRolesFolder(*w.Cfg);
         TfrmMetaDataTree* form = w.Load(FillRoles);
         const QString out = w.Folders.Root() + "roles.rtf";
+        TProgressWatch watch(form);
         {
             TTestDialogService dialogs;
             TTestShell shell;
@@ -561,7 +697,15 @@ private slots:
             dialogs.ExpectFile(out);
             form->PrintDocument(1);
         }
+        QVERIFY2(watch.Captions.contains("Роли пользователей (6 из 7)"), qPrintable(watch.Captions.join(" | ")));
         const QString text = RtfText(out);
+        // The contents page lists the five sections before the first of them begins.
+        int at = text.indexOf("Содержание");
+        for (const char* line : {"Перечень ролей", "Описание ролей", "Перечень пользователей", "Роли пользователей",
+                                 "Пункты меню и функции пользователей", "Перечень ролей"}) {
+            at = text.indexOf(QString::fromUtf8(line), at + 1);
+            QVERIFY2(at > 0, line);
+        }
         QVERIFY(!text.contains("secret-word"));
         QVERIFY(!text.contains("pbkdf2"));
         const QString roleList = Between(text, "Перечень ролей", "Описание ролей");

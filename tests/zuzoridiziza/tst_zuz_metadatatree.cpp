@@ -349,6 +349,45 @@ private slots:
         QCOMPARE(form->PropertyRows(), rows);
     }
 
+    // Menu items switched off are drawn grey: "HIDE" in any letter case, "DISABLE" only as
+    // written; other items keep the tree's colour.
+    void switchedOffItemsAreGrey()
+    {
+        TZuzWindow w;
+        WriteMenu(*w.Cfg, {{"Г", "Скрыт", "Inner.Close", "", 1, "hide"},
+                           {"Г", "СкрытТоже", "Inner.Close", "", 2, "NOHIDE;X"},
+                           {"Г", "Выключен", "Inner.Close", "", 3, "DISABLE"},
+                           {"Г", "Строчными", "Inner.Close", "", 4, "disable"},
+                           {"Г", "Обычный", "Inner.Close", "", 5, ""}});
+        TfrmMetaDataTree* form = w.Load();
+        const QColor grey(0x80, 0x80, 0x80);
+        for (const auto& [name, shaded] : QList<std::pair<QString, bool>>{
+                 {"Скрыт", true}, {"СкрытТоже", true}, {"Выключен", true}, {"Строчными", false}, {"Обычный", false}}) {
+            QTreeWidgetItem* node = ZuzNode(form, "МЕНЮ/Г/" + name);
+            QVERIFY2(node, qPrintable(name));
+            QVERIFY2((node->foreground(0).color() == grey) == shaded, qPrintable(name));
+        }
+    }
+
+    // The root, the menu folder and a missing window file have nothing to show; a menu group
+    // lists its rows.
+    void nodesWithoutProperties()
+    {
+        TZuzWindow w;
+        WriteStandard(*w.Cfg);
+        TfrmMetaDataTree* form = w.Load();
+        auto* pages = KvChild<QStackedWidget>(form, "pgcProperties");
+        QWidget* none = KvChild<QWidget>(form, "tbsNone");
+        QTreeWidgetItem* lost = ZuzNode(form, "МЕНЮ/Справочники/Потерянное");
+        QVERIFY(lost && lost->childCount() == 1);
+        for (QTreeWidgetItem* node : {ZuzTree(form)->topLevelItem(0), ZuzNode(form, "МЕНЮ/Справочники"),
+                                      ZuzNode(form, "МЕНЮ"), lost->child(0)}) {
+            QVERIFY(node);
+            ZuzTree(form)->setCurrentItem(node);
+            QCOMPARE(pages->currentWidget() == none, node != ZuzNode(form, "МЕНЮ/Справочники"));
+        }
+    }
+
     void connectionScriptsText_data()
     {
         QTest::addColumn<QString>("connections");
@@ -409,15 +448,20 @@ private slots:
             QCOMPARE(tree->currentItem(), AItem);
         };
         auto* list = KvChild<TKvDBGrid>(&form, "grdList");
+        // The menu folder has nothing of its own to show; a group lists its rows.
         click(form.MenuNode());
+        QCOMPARE(KvChild<QStackedWidget>(&form, "pgcProperties")->currentWidget(), KvChild<QWidget>(&form, "tbsNone"));
+        click(ZuzNode(&form, "МЕНЮ/Справочники"));
         QCOMPARE(KvChild<QStackedWidget>(&form, "pgcProperties")->currentWidget(), list);
-        QVERIFY(list->DataSet()->RecordCount() > 0);
         TKvMenuDataSet menu;
         menu.LoadFromFile(form.GetMenuFileName(), QStringLiteral("MAIN_MENU"));
-        QCOMPARE(list->DataSet()->RecordCount(), menu.RecordCount());
+        int groupRows = 0;
+        for (menu.First(); !menu.Eof(); menu.Next())
+            groupRows += menu.Group() == QStringLiteral("Справочники") ? 1 : 0;
+        QVERIFY(groupRows > 0);
+        QCOMPARE(list->DataSet()->RecordCount(), groupRows);
 
         // The list grid shown for several nodes: each command once on its tool bar.
-        click(ZuzNode(&form, "МЕНЮ/Справочники"));
         click(form.ScriptsNode());
         // A script's whole name, also when it is longer than fifteen letters.
         QVERIFY2(Rows(list->DataSet(), {"NAME"}).contains(QStringLiteral("NEW_ORDER_NUMBER")),
@@ -491,7 +535,7 @@ private slots:
         QTreeWidget* tree = ZuzTree(&form);
         auto* pages = KvChild<QTabWidget>(&form, "pgcNodeInfo");
         const QList<std::pair<QString, QStringList>> cases = {
-            {QStringLiteral("МЕНЮ"), {"grdList"}},
+            {QStringLiteral("МЕНЮ/Справочники"), {"grdList"}},
             {QStringLiteral("ПЕРЕМЕННЫЕ"), {"grdVars"}},
             {QStringLiteral("СКРИПТЫ"), {"grdList"}},
             {QStringLiteral("РОЛИ"), {"grdList"}},
