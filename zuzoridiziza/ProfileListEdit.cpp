@@ -239,7 +239,10 @@ TfrmProfileListEdit::TfrmProfileListEdit(TfrmMetaDataTree* AOwner) : QDialog(AOw
             });
             collapse->setShortcut(Qt::Key_F8);
             bar->addSeparator();
-            bar->addAction(ADocCaption, this, [this, AKind] { AskForDocument(AKind); });
+            QAction* document = bar->addAction(ADocCaption, this, [this, AKind] { AskForDocument(AKind); });
+            document->setObjectName(AName + QStringLiteral("Document"));
+            if (AKind == 0)
+                document->setToolTip(QStringLiteral("Подготовить Документация по настройке системы"));
             // The document settings (F12) and the document itself (F5) have keys but no place on
             // screen: their commands stay visible to Qt (a hidden action takes no key) and are
             // reached only through their keys while the tree has the focus.

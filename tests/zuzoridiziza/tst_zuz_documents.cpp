@@ -327,6 +327,11 @@ private slots:
             QCOMPARE(shown, (QStringList{"Включить/выключить", "Включить выделенные", "Выключить выделенные",
                                          "Распахнуть все", "Свернуть все", "-", "-"}));
         }
+        // The system page's document command keeps its own hint.
+        QCOMPARE(KvChild<QAction>(&editor, "trvSystemDocument")->toolTip(),
+                 QStringLiteral("Подготовить Документация по настройке системы"));
+        QCOMPARE(KvChild<QAction>(&editor, "trvRolesDocument")->text(),
+                 QStringLiteral("Подготовить документацию по настройке ролей"));
         auto* buttons = KvChild<QTreeWidget>(&editor, "trvButtons");
         tabs->setCurrentWidget(buttons->parentWidget());
         emit buttons->customContextMenuRequested(buttons->viewport()->rect().center());
