@@ -620,7 +620,8 @@ private slots:
         QCOMPARE(source.Bodies.size(), imports);
     }
 
-    // A button whose exchange has no steps says so instead of ending silently, and sends nothing.
+    // A button whose exchange has no steps opens the progress window (which holds the host's
+    // window disabled) and closes it again; nothing is sent, asked or reported.
     void moveLinkedWithoutSteps()
     {
         const QString file = FFolders->Root() + "window.ini";
@@ -629,13 +630,24 @@ private slots:
             ini.WriteString(kSection, "CAPTION", "Обмен");
         }
         TTestDialogService dialogs;
-        dialogs.ExpectMessage("обменивать нечего");
         TClientDataSet window;
         window.FieldDefs().Add("CUST", ftInteger);
         window.CreateDataSet();
         QWidget form;
+        form.show();
+        struct TEnabledLog : QObject {
+            QList<bool> States;
+            bool eventFilter(QObject* AObject, QEvent* AEvent) override
+            {
+                if (AEvent->type() == QEvent::EnabledChange)
+                    States << static_cast<QWidget*>(AObject)->isEnabled();
+                return false;
+            }
+        } log;
+        form.installEventFilter(&log);
         QCOMPARE(TPluginHost::Run("Vantrel", "MoveLinked", &form, &window, file, kSection), QStringList());
-        dialogs.VerifyAllUsed();
+        QCOMPARE(dialogs.Shown(), QStringList());
+        QCOMPARE(log.States, (QList<bool>{false, true}));
         QVERIFY(form.isEnabled());
     }
 
