@@ -29,6 +29,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -713,6 +716,88 @@ private slots:
         QCOMPARE(ini.ReadString("Экспорт_8", "IMPORT_ADRRESS", "x"), QString());
         QVERIFY(TOptionsForm::IsSQLKeyword(" SELECT "));
         QVERIFY(!TOptionsForm::IsSQLKeyword("table"));
+    }
+
+    // The step editor through its keys: the name-value lists take rows (Down on the last row,
+    // Insert before the current one) and lose them (Ctrl+Delete), with names unique regardless of
+    // case; a separator field holding its character takes no other, even over a selection, until
+    // Backspace; the query shows whole SQL words bold navy and nothing inside longer words.
+    void stepEditorKeys()
+    {
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
+            ini.WriteStrings("S1", "EXCHANGE_FIELDS", QStringList{"A=X"});
+            ini.WriteStrings("S1", "REPLACED_SYMBOLS", QStringList{"&=Ampersand38", "<=less_than60"});
+            ini.WriteString("S1", "DATE_SEPARATOR", "-");
+        }
+        auto type = [](QTableWidget* ATable, const QString& AText) {
+            for (QLineEdit* editor : ATable->viewport()->findChildren<QLineEdit*>())
+                if (editor->isVisible()) {
+                    QTest::keyClicks(editor, AText);
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    return true;
+                }
+            return false;
+        };
+        QStringList faults;
+        QString separator;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
+            d->show();
+            auto* fields = KvChild<TValueListEditor>(d, "ExchangeFields");
+            KvChild<QTabWidget>(d, "Pages")->setCurrentIndex(0);
+            fields->setCurrentCell(0, 1);
+            QTest::keyClick(fields, Qt::Key_Down);
+            if (!type(fields, "B"))
+                faults << "no row added by Down";
+            fields->setCurrentCell(1, 1);
+            QTest::keyClick(fields, Qt::Key_F2);
+            type(fields, "Y");
+            fields->setCurrentCell(0, 0);
+            QTest::keyClick(fields, Qt::Key_Insert);
+            if (!type(fields, "a"))
+                faults << "no row inserted";
+            if (fields->DataRowCount() == 3 && fields->Keys(0) != QString())
+                faults << "duplicate name kept: " + fields->Keys(0);
+            fields->setCurrentCell(0, 0);
+            QTest::keyClick(fields, Qt::Key_Delete, Qt::ControlModifier);
+            auto* symbols = KvChild<TValueListEditor>(d, "ReplacedSymbols");
+            symbols->setCurrentCell(1, 0);
+            QTest::keyClick(symbols, Qt::Key_Delete, Qt::ControlModifier);
+
+            auto* date = KvChild<QLineEdit>(d, "DateSeparator");
+            date->selectAll();
+            QTest::keyClick(date, Qt::Key_Slash);
+            date->end(false);
+            QTest::keyClick(date, Qt::Key_Period);
+            separator = date->text();
+            QTest::keyClick(date, Qt::Key_Backspace);
+            QTest::keyClick(date, Qt::Key_Slash);
+            separator += "|" + date->text();
+
+            auto* query = KvChild<QTextEdit>(d, "Query");
+            query->clear();
+            QTest::keyClicks(query, "select1 FROM T_FROM");
+            auto bold = [query](int APosition) {
+                for (const QTextLayout::FormatRange& r : query->document()->firstBlock().layout()->formats())
+                    if (r.start <= APosition && APosition < r.start + r.length)
+                        return r.format.fontWeight() == QFont::Bold && r.format.foreground().color() == QColor(0, 0, 128);
+                return false;
+            };
+            if (bold(0) || !bold(8) || bold(16))
+                faults << QStringLiteral("highlight: %1 %2 %3").arg(bold(0)).arg(bold(8)).arg(bold(16));
+            return int(mrOk);
+        });
+        dialogs.ExpectMessage("уже есть");
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(separator, QStringLiteral("-|/"));
+        TKvVantrelIniFile ini(file);
+        QCOMPARE(ini.ReadStrings("S1", "EXCHANGE_FIELDS"), (QStringList{"A=X", "B=Y"}));
+        QCOMPARE(ini.ReadStrings("S1", "REPLACED_SYMBOLS"), QStringList{"&=Ampersand38"});
+        QCOMPARE(ini.ReadString("S1", "DATE_SEPARATOR", ""), QStringLiteral("/"));
     }
 
     // The page "Настройки" of the step editor as its user sees it: every caption whole, fields wide
