@@ -718,6 +718,41 @@ private slots:
         QVERIFY(!TOptionsForm::IsSQLKeyword("table"));
     }
 
+    // Deleting steps with the tool button: the next step shows; deleting the only one clears the
+    // fields; closing saves an empty step list and leaves the steps' sections in the file.
+    void stepEditorDeletesSteps()
+    {
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1", "S2"});
+            ini.WriteString("S1", "EXPORT_TABLE", "T1");
+            ini.WriteString("S2", "EXPORT_TABLE", "T2");
+        }
+        QStringList seen;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&seen](QDialog* d) {
+            d->show();
+            auto* steps = KvChild<QTreeWidget>(d, "Steps");
+            auto* table = KvChild<QLineEdit>(d, "ExportTable");
+            steps->setCurrentItem(steps->topLevelItem(0));
+            QTest::mouseClick(KvChild<QWidget>(d, "DeleteStep"), Qt::LeftButton);
+            seen << QString::number(steps->topLevelItemCount()) + ":" + table->text();
+            table->setText("T2b");
+            QTest::mouseClick(KvChild<QWidget>(d, "DeleteStep"), Qt::LeftButton);
+            seen << QString::number(steps->topLevelItemCount()) + ":" + table->text()
+                        + ":" + KvChild<QLineEdit>(d, "DateFormat")->text();
+            return int(mrOk);
+        });
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        QCOMPARE(seen, (QStringList{"1:T2", "0::"}));
+        TKvVantrelIniFile ini(file);
+        QCOMPARE(ini.ReadStrings(kSection, "STEPS"), QStringList());
+        QCOMPARE(ini.ReadString(kSection, "STEPS_Lines", "x"), QStringLiteral("0"));
+        QCOMPARE(ini.ReadString("S1", "EXPORT_TABLE", ""), QStringLiteral("T1"));
+        QCOMPARE(ini.ReadString("S2", "EXPORT_TABLE", ""), QStringLiteral("T2"));
+    }
+
     // The step editor through its keys: the name-value lists take rows (Down on the last row,
     // Insert before the current one) and lose them (Ctrl+Delete), with names unique regardless of
     // case; a separator field holding its character takes no other, even over a selection, until
