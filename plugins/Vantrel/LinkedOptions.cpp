@@ -472,13 +472,22 @@ void TOptionsForm::CheckConnections()
 void TOptionsForm::done(int AResult)
 {
     if (!FClosed) {
-        FClosed = true;
         Activate();
         ShowStatus(QStringLiteral("Сохранение данных, подождите..."));
-        SaveStep(CurrentStep());
+        try {
+            SaveStep(CurrentStep());
+            SaveStepList();
+            SaveSteps();
+        } catch (...) {
+            // A text the settings file cannot store: the dialog stays open with its steps, so the
+            // text can be mended and saved, instead of closing with the edits lost.
+            FUi.StatusText->hide();
+            FUi.LeftSide->show();
+            FUi.Pages->show();
+            throw;
+        }
+        FClosed = true;
         FCurrent.clear();
-        SaveStepList();
-        SaveSteps();
         QFile::remove(FScratch);
     }
     QDialog::done(AResult);

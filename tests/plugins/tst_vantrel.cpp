@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTextEdit>
@@ -751,6 +752,40 @@ private slots:
         QCOMPARE(ini.ReadString(kSection, "STEPS_Lines", "x"), QStringLiteral("0"));
         QCOMPARE(ini.ReadString("S1", "EXPORT_TABLE", ""), QStringLiteral("T1"));
         QCOMPARE(ini.ReadString("S2", "EXPORT_TABLE", ""), QStringLiteral("T2"));
+    }
+
+    // A query holding a character the settings file cannot store: OK shows the error and the
+    // dialog stays open with its pages; once the text is mended, OK saves it.
+    void stepEditorKeepsUnsavedText()
+    {
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
+            ini.WriteString("S1", "EXPORT_TABLE", "T1");
+        }
+        QStringList seen;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&seen](QDialog* d) {
+            d->show();
+            auto* query = KvChild<QTextEdit>(d, "Query");
+            auto* ok = KvChild<QPushButton>(d, "btnOk");
+            query->setPlainText(QStringLiteral("SELECT '\u4e2d'"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            seen << QStringLiteral("open:%1 pages:%2")
+                        .arg(d->isVisible())
+                        .arg(KvChild<QWidget>(d, "Pages")->isVisibleTo(d));
+            query->setPlainText("SELECT 1");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            seen << QStringLiteral("open:%1").arg(d->isVisible());
+            return d->result();
+        });
+        dialogs.ExpectMessage(QStringLiteral("\u4e2d"));
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        QCOMPARE(seen, (QStringList{"open:1 pages:1", "open:0"}));
+        TKvVantrelIniFile ini(file);
+        QCOMPARE(ini.ReadStrings("S1", "QUERY"), QStringList{"SELECT 1"});
+        QCOMPARE(ini.ReadStrings(kSection, "STEPS"), QStringList{"S1"});
     }
 
     // The step editor through its keys: the name-value lists take rows (Down on the last row,
