@@ -424,7 +424,9 @@ bool TKvPHPMove::ConvertXML()
             data->CreateDataSet();
             for (int i = 0; i < data->FieldCount() && i < FFieldCaptions.size(); ++i)
                 data->Fields(i)->SetDisplayLabel(FFieldCaptions[i]);
-            // The answer attribute of a local field: the answer field it was defined from.
+            // The answer attribute of a local field: the answer field it was defined from. Matching
+            // the local name back to a relation line by its capitals would leave every field whose
+            // local name is written in small letters empty, and its imported values lost.
             auto attributeName = [&](const QString& ALocal) { return attributeOf.value(ALocal.toUpper()); };
             const int total = int(rows->Children.size());
             int number = 0;

@@ -42,7 +42,8 @@ public:
 protected:
     void highlightBlock(const QString& AText) override
     {
-        static const QRegularExpression word(QStringLiteral("[A-Za-z_]+"));
+        // Whole words only: "select1" or "T_FROM" hold no keyword.
+        static const QRegularExpression word(QStringLiteral("\\w+"));
         QTextCharFormat f;
         f.setFontWeight(QFont::Bold);
         f.setForeground(QColor(0, 0, 128));
@@ -131,6 +132,7 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     FUi.ExchangeFields->setObjectName(QStringLiteral("ExchangeFields"));
     FUi.ExchangeFields->SetTitleCaptions(QStringLiteral("Импорт->поле"), QStringLiteral("Экспорт->поле"));
     FUi.ExchangeFields->SetKeysEditable(true);
+    FUi.ExchangeFields->SetRowsEditable(true);
     tablesForm->addRow(FUi.ExchangeFields);
     auto* build = new QPushButton(QStringLiteral("Построить запрос"), tables);
     build->setObjectName(QStringLiteral("Button1"));
@@ -178,13 +180,18 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
         count->installEventFilter(this);
         add(QStringLiteral("SERVER_DATABASE"), QStringLiteral("ServerDatabase"), QStringLiteral("База данных на сервере"));
         add(QStringLiteral("DATE_FORMAT"), QStringLiteral("DateFormat"), QStringLiteral("Формат даты"));
-        add(QStringLiteral("DATE_SEPARATOR"), QStringLiteral("DateSeparator"), QStringLiteral("Разделитель даты"))
-            ->setMaxLength(1);
+        // A separator is one character: a field that holds one takes no more typing but Backspace.
+        auto separator = [this](QLineEdit* AEdit) {
+            AEdit->setMaxLength(1);
+            AEdit->setProperty("kvSeparator", true);
+            AEdit->installEventFilter(this);
+        };
+        separator(add(QStringLiteral("DATE_SEPARATOR"), QStringLiteral("DateSeparator"), QStringLiteral("Разделитель даты")));
         add(QStringLiteral("TIME_FORMAT"), QStringLiteral("TimeFormat"), QStringLiteral("Формат времени"));
-        add(QStringLiteral("TIME_SEPARATOR"), QStringLiteral("TimeSeparator"), QStringLiteral("Разделитель времени"))
-            ->setMaxLength(1);
-        add(QStringLiteral("NUMBER_SEPARATOR"), QStringLiteral("NumberSeparator"), QStringLiteral("Десятичный разделитель"))
-            ->setMaxLength(1);
+        separator(
+            add(QStringLiteral("TIME_SEPARATOR"), QStringLiteral("TimeSeparator"), QStringLiteral("Разделитель времени")));
+        separator(add(QStringLiteral("NUMBER_SEPARATOR"), QStringLiteral("NumberSeparator"),
+                      QStringLiteral("Десятичный разделитель")));
         groups->addWidget(group, 1);
     }
     auto* checks = new QGridLayout();
@@ -216,6 +223,7 @@ TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner)
     FUi.ReplacedSymbols->setObjectName(QStringLiteral("ReplacedSymbols"));
     FUi.ReplacedSymbols->SetTitleCaptions(QStringLiteral("Символ"), QStringLiteral("Замена"));
     FUi.ReplacedSymbols->SetKeysEditable(true);
+    FUi.ReplacedSymbols->SetRowsEditable(true);
     tabs->addTab(FUi.ReplacedSymbols, QStringLiteral("Дополнительно"));
     FUi.AdapterParameters = new QTextEdit(tabs);
     FUi.AdapterParameters->setObjectName(QStringLiteral("AdapterParameters"));
@@ -246,10 +254,20 @@ TOptionsForm::~TOptionsForm() { QFile::remove(FScratch); }
 
 bool TOptionsForm::eventFilter(QObject* AObject, QEvent* AEvent)
 {
-    // The record counts take digits only: Backspace, the one key their validator would let
-    // through besides them, is refused.
-    if (AEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(AEvent)->key() == Qt::Key_Backspace)
-        return true;
+    if (AEvent->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(AEvent);
+        if (AObject->property("kvSeparator").toBool()) {
+            // A separator field that holds its character refuses every other typed one, pasting too.
+            const auto* edit = static_cast<QLineEdit*>(AObject);
+            if (!edit->text().isEmpty() && key->key() != Qt::Key_Backspace
+                && (key->matches(QKeySequence::Paste) || (!key->text().isEmpty() && key->text().at(0).isPrint())))
+                return true;
+        } else if (key->key() == Qt::Key_Backspace) {
+            // The record counts take digits only: Backspace, the one key their validator would let
+            // through besides them, is refused.
+            return true;
+        }
+    }
     return QDialog::eventFilter(AObject, AEvent);
 }
 
@@ -454,13 +472,22 @@ void TOptionsForm::CheckConnections()
 void TOptionsForm::done(int AResult)
 {
     if (!FClosed) {
-        FClosed = true;
         Activate();
         ShowStatus(QStringLiteral("Сохранение данных, подождите..."));
-        SaveStep(CurrentStep());
+        try {
+            SaveStep(CurrentStep());
+            SaveStepList();
+            SaveSteps();
+        } catch (...) {
+            // A text the settings file cannot store: the dialog stays open with its steps, so the
+            // text can be mended and saved, instead of closing with the edits lost.
+            FUi.StatusText->hide();
+            FUi.LeftSide->show();
+            FUi.Pages->show();
+            throw;
+        }
+        FClosed = true;
         FCurrent.clear();
-        SaveStepList();
-        SaveSteps();
         QFile::remove(FScratch);
     }
     QDialog::done(AResult);

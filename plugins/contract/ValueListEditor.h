@@ -34,8 +34,19 @@ public:
     void SetTitleCaptions(const QString& AKeyTitle, const QString& AValueTitle);
     // Whether names can be edited in place (values always can).
     void SetKeysEditable(bool AValue);
+    // Whether the user adds rows (Insert before the current row, Down on a named last row) and
+    // deletes them (Ctrl+Delete); names then stay unique (without case): a name another row holds
+    // is refused with a message and the old name comes back.
+    void SetRowsEditable(bool AValue);
+
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     void SetCell(int ARow, int AColumn, const QString& AText);
+    void AddEmptyRow(int ARow);
+    void KeyEdited(QTableWidgetItem* AItem);
     bool FKeysEditable = false;
+    bool FRowsEditable = false;
+    bool FSetting = false;
 };

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -248,6 +249,41 @@ private slots:
         QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));
         TKvIniFile ini(fx.FIni);
         QCOMPARE(ini.ReadInteger(kSection, "COMPARISON_FIELD_COUNT", 0), 2);
+    }
+
+    // The mapping page through its keys: Ctrl+I adds a row, Ctrl+D deletes the current one, and
+    // the grid's pop-up menu holds both actions.
+    void configDialogKeys()
+    {
+        TScannerFixture fx;
+        fx.Settings({}, {{"FIELD_1", "CHIP", "a"}});
+        QStringList faults;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("frmImportMoveEditor", [&faults](QDialog* d) {
+            d->show();
+            d->activateWindow();
+            if (!QTest::qWaitForWindowActive(d))
+                faults << "not active";
+            d->findChild<QTabWidget*>("pgcTune")->setCurrentIndex(1);
+            auto* grid = d->findChild<QTableWidget*>("grdComparison");
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+            QTest::keyClick(grid, Qt::Key_I, Qt::ControlModifier);
+            if (grid->rowCount() != 3)
+                faults << QStringLiteral("rows after Ctrl+I: %1").arg(grid->rowCount());
+            grid->setCurrentCell(0, 0);
+            QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+            if (grid->rowCount() != 2 || (grid->item(0, 0) && grid->item(0, 0)->text() == QLatin1String("FIELD_1")))
+                faults << QStringLiteral("rows after Ctrl+D: %1").arg(grid->rowCount());
+            QStringList menu;
+            for (QAction* a : grid->actions())
+                menu << a->text();
+            if (grid->contextMenuPolicy() != Qt::ActionsContextMenu || menu != QStringList{"Добавить", "Удалить"})
+                faults << "pop-up menu: " + menu.join(",");
+            return int(mrCancel);
+        });
+        QVERIFY(TPluginHost::Config("Quillet", fx.FIni, "", ""));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 };
 

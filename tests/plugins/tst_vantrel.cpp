@@ -26,9 +26,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -620,7 +624,8 @@ private slots:
         QCOMPARE(source.Bodies.size(), imports);
     }
 
-    // A button whose exchange has no steps says so instead of ending silently, and sends nothing.
+    // A button whose exchange has no steps opens the progress window (which holds the host's
+    // window disabled) and closes it again; nothing is sent, asked or reported.
     void moveLinkedWithoutSteps()
     {
         const QString file = FFolders->Root() + "window.ini";
@@ -629,13 +634,24 @@ private slots:
             ini.WriteString(kSection, "CAPTION", "Обмен");
         }
         TTestDialogService dialogs;
-        dialogs.ExpectMessage("обменивать нечего");
         TClientDataSet window;
         window.FieldDefs().Add("CUST", ftInteger);
         window.CreateDataSet();
         QWidget form;
+        form.show();
+        struct TEnabledLog : QObject {
+            QList<bool> States;
+            bool eventFilter(QObject* AObject, QEvent* AEvent) override
+            {
+                if (AEvent->type() == QEvent::EnabledChange)
+                    States << static_cast<QWidget*>(AObject)->isEnabled();
+                return false;
+            }
+        } log;
+        form.installEventFilter(&log);
         QCOMPARE(TPluginHost::Run("Vantrel", "MoveLinked", &form, &window, file, kSection), QStringList());
-        dialogs.VerifyAllUsed();
+        QCOMPARE(dialogs.Shown(), QStringList());
+        QCOMPARE(log.States, (QList<bool>{false, true}));
         QVERIFY(form.isEnabled());
     }
 
@@ -701,6 +717,157 @@ private slots:
         QCOMPARE(ini.ReadString("Экспорт_8", "IMPORT_ADRRESS", "x"), QString());
         QVERIFY(TOptionsForm::IsSQLKeyword(" SELECT "));
         QVERIFY(!TOptionsForm::IsSQLKeyword("table"));
+    }
+
+    // Deleting steps with the tool button: the next step shows; deleting the only one clears the
+    // fields; closing saves an empty step list and leaves the steps' sections in the file.
+    void stepEditorDeletesSteps()
+    {
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1", "S2"});
+            ini.WriteString("S1", "EXPORT_TABLE", "T1");
+            ini.WriteString("S2", "EXPORT_TABLE", "T2");
+        }
+        QStringList seen;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&seen](QDialog* d) {
+            d->show();
+            auto* steps = KvChild<QTreeWidget>(d, "Steps");
+            auto* table = KvChild<QLineEdit>(d, "ExportTable");
+            steps->setCurrentItem(steps->topLevelItem(0));
+            QTest::mouseClick(KvChild<QWidget>(d, "DeleteStep"), Qt::LeftButton);
+            seen << QString::number(steps->topLevelItemCount()) + ":" + table->text();
+            table->setText("T2b");
+            QTest::mouseClick(KvChild<QWidget>(d, "DeleteStep"), Qt::LeftButton);
+            seen << QString::number(steps->topLevelItemCount()) + ":" + table->text()
+                        + ":" + KvChild<QLineEdit>(d, "DateFormat")->text();
+            return int(mrOk);
+        });
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        QCOMPARE(seen, (QStringList{"1:T2", "0::"}));
+        TKvVantrelIniFile ini(file);
+        QCOMPARE(ini.ReadStrings(kSection, "STEPS"), QStringList());
+        QCOMPARE(ini.ReadString(kSection, "STEPS_Lines", "x"), QStringLiteral("0"));
+        QCOMPARE(ini.ReadString("S1", "EXPORT_TABLE", ""), QStringLiteral("T1"));
+        QCOMPARE(ini.ReadString("S2", "EXPORT_TABLE", ""), QStringLiteral("T2"));
+    }
+
+    // A query holding a character the settings file cannot store: OK shows the error and the
+    // dialog stays open with its pages; once the text is mended, OK saves it.
+    void stepEditorKeepsUnsavedText()
+    {
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
+            ini.WriteString("S1", "EXPORT_TABLE", "T1");
+        }
+        QStringList seen;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&seen](QDialog* d) {
+            d->show();
+            auto* query = KvChild<QTextEdit>(d, "Query");
+            auto* ok = KvChild<QPushButton>(d, "btnOk");
+            query->setPlainText(QStringLiteral("SELECT '\u4e2d'"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            seen << QStringLiteral("open:%1 pages:%2")
+                        .arg(d->isVisible())
+                        .arg(KvChild<QWidget>(d, "Pages")->isVisibleTo(d));
+            query->setPlainText("SELECT 1");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            seen << QStringLiteral("open:%1").arg(d->isVisible());
+            return d->result();
+        });
+        dialogs.ExpectMessage(QStringLiteral("\u4e2d"));
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        QCOMPARE(seen, (QStringList{"open:1 pages:1", "open:0"}));
+        TKvVantrelIniFile ini(file);
+        QCOMPARE(ini.ReadStrings("S1", "QUERY"), QStringList{"SELECT 1"});
+        QCOMPARE(ini.ReadStrings(kSection, "STEPS"), QStringList{"S1"});
+    }
+
+    // The step editor through its keys: the name-value lists take rows (Down on the last row,
+    // Insert before the current one) and lose them (Ctrl+Delete), with names unique regardless of
+    // case; a separator field holding its character takes no other, even over a selection, until
+    // Backspace; the query shows whole SQL words bold navy and nothing inside longer words.
+    void stepEditorKeys()
+    {
+        const QString file = FFolders->Root() + "window.ini";
+        {
+            TKvVantrelIniFile ini(file);
+            ini.WriteStrings(kSection, "STEPS", QStringList{"S1"});
+            ini.WriteStrings("S1", "EXCHANGE_FIELDS", QStringList{"A=X"});
+            ini.WriteStrings("S1", "REPLACED_SYMBOLS", QStringList{"&=Ampersand38", "<=less_than60"});
+            ini.WriteString("S1", "DATE_SEPARATOR", "-");
+        }
+        auto type = [](QTableWidget* ATable, const QString& AText) {
+            for (QLineEdit* editor : ATable->viewport()->findChildren<QLineEdit*>())
+                if (editor->isVisible()) {
+                    QTest::keyClicks(editor, AText);
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    return true;
+                }
+            return false;
+        };
+        QStringList faults;
+        QString separator;
+        TTestDialogService dialogs;
+        dialogs.ExpectModal("OptionsForm", [&](QDialog* d) {
+            d->show();
+            auto* fields = KvChild<TValueListEditor>(d, "ExchangeFields");
+            KvChild<QTabWidget>(d, "Pages")->setCurrentIndex(0);
+            fields->setCurrentCell(0, 1);
+            QTest::keyClick(fields, Qt::Key_Down);
+            if (!type(fields, "B"))
+                faults << "no row added by Down";
+            fields->setCurrentCell(1, 1);
+            QTest::keyClick(fields, Qt::Key_F2);
+            type(fields, "Y");
+            fields->setCurrentCell(0, 0);
+            QTest::keyClick(fields, Qt::Key_Insert);
+            if (!type(fields, "a"))
+                faults << "no row inserted";
+            if (fields->DataRowCount() == 3 && fields->Keys(0) != QString())
+                faults << "duplicate name kept: " + fields->Keys(0);
+            fields->setCurrentCell(0, 0);
+            QTest::keyClick(fields, Qt::Key_Delete, Qt::ControlModifier);
+            auto* symbols = KvChild<TValueListEditor>(d, "ReplacedSymbols");
+            symbols->setCurrentCell(1, 0);
+            QTest::keyClick(symbols, Qt::Key_Delete, Qt::ControlModifier);
+
+            auto* date = KvChild<QLineEdit>(d, "DateSeparator");
+            date->selectAll();
+            QTest::keyClick(date, Qt::Key_Slash);
+            date->end(false);
+            QTest::keyClick(date, Qt::Key_Period);
+            separator = date->text();
+            QTest::keyClick(date, Qt::Key_Backspace);
+            QTest::keyClick(date, Qt::Key_Slash);
+            separator += "|" + date->text();
+
+            auto* query = KvChild<QTextEdit>(d, "Query");
+            query->clear();
+            QTest::keyClicks(query, "select1 FROM T_FROM");
+            auto bold = [query](int APosition) {
+                for (const QTextLayout::FormatRange& r : query->document()->firstBlock().layout()->formats())
+                    if (r.start <= APosition && APosition < r.start + r.length)
+                        return r.format.fontWeight() == QFont::Bold && r.format.foreground().color() == QColor(0, 0, 128);
+                return false;
+            };
+            if (bold(0) || !bold(8) || bold(16))
+                faults << QStringLiteral("highlight: %1 %2 %3").arg(bold(0)).arg(bold(8)).arg(bold(16));
+            return int(mrOk);
+        });
+        dialogs.ExpectMessage("уже есть");
+        QVERIFY(TPluginHost::Config("Vantrel", file, kSection, "MoveLinked"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QCOMPARE(separator, QStringLiteral("-|/"));
+        TKvVantrelIniFile ini(file);
+        QCOMPARE(ini.ReadStrings("S1", "EXCHANGE_FIELDS"), (QStringList{"A=X", "B=Y"}));
+        QCOMPARE(ini.ReadStrings("S1", "REPLACED_SYMBOLS"), QStringList{"&=Ampersand38"});
+        QCOMPARE(ini.ReadString("S1", "DATE_SEPARATOR", ""), QStringLiteral("/"));
     }
 
     // The page "Настройки" of the step editor as its user sees it: every caption whole, fields wide
