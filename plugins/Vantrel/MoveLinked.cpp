@@ -294,7 +294,15 @@ void TMoveLinked::Run()
         };
         FMove->OnXMLConvert = [this](int p, int t) { Progress(p, t, QStringLiteral("Обработка данных..."), false); };
         TKvVantrelIniFile ini(FFileName);
-        const QStringList steps = ini.ReadStrings(FSection, QStringLiteral("STEPS"));
+        QStringList steps = ini.ReadStrings(FSection, QStringLiteral("STEPS"));
+        steps.removeAll(QString());
+        if (steps.isEmpty()) {
+            Dialogs().MessageBox(Application()->Title(),
+                                 QStringLiteral("Обмен данными не выполнен: для кнопки не настроено ни одного шага "
+                                                "обмена, обменивать нечего. Шаги задаются в настройке кнопки."),
+                                 mbOK, mtInformation);
+            return;
+        }
         FProgress = new TFormProgress(qobject_cast<QWidget*>(FOwnerWindow));
         FProgress->OnStop = [this] {
             if (FMove)

@@ -624,8 +624,7 @@ private slots:
         QCOMPARE(source.Bodies.size(), imports);
     }
 
-    // A button whose exchange has no steps opens the progress window (which holds the host's
-    // window disabled) and closes it again; nothing is sent, asked or reported.
+    // A button whose exchange has no steps says so instead of ending silently, and sends nothing.
     void moveLinkedWithoutSteps()
     {
         const QString file = FFolders->Root() + "window.ini";
@@ -634,24 +633,13 @@ private slots:
             ini.WriteString(kSection, "CAPTION", "Обмен");
         }
         TTestDialogService dialogs;
+        dialogs.ExpectMessage("обменивать нечего");
         TClientDataSet window;
         window.FieldDefs().Add("CUST", ftInteger);
         window.CreateDataSet();
         QWidget form;
-        form.show();
-        struct TEnabledLog : QObject {
-            QList<bool> States;
-            bool eventFilter(QObject* AObject, QEvent* AEvent) override
-            {
-                if (AEvent->type() == QEvent::EnabledChange)
-                    States << static_cast<QWidget*>(AObject)->isEnabled();
-                return false;
-            }
-        } log;
-        form.installEventFilter(&log);
         QCOMPARE(TPluginHost::Run("Vantrel", "MoveLinked", &form, &window, file, kSection), QStringList());
-        QCOMPARE(dialogs.Shown(), QStringList());
-        QCOMPARE(log.States, (QList<bool>{false, true}));
+        dialogs.VerifyAllUsed();
         QVERIFY(form.isEnabled());
     }
 
