@@ -371,6 +371,28 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // The keys of the shown dialog: in the configuration list Shift+Enter shows the report and
+    // Ctrl+Enter the list of configurations; Esc cancels the login.
+    void keysOfTheConfigurationChoice()
+    {
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        TTestDialogService dialogs;
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        auto* remote = KvChild<QComboBox>(dlg.get(), "cbRemote");
+        remote->setFocus();
+        dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog*) { return int(mrCancel); });
+        QTest::keyClick(remote, Qt::Key_Return, Qt::ShiftModifier);
+        dialogs.ExpectModal(QStringLiteral("frmRemoteSet"), [](QDialog*) { return int(mrCancel); });
+        QTest::keyClick(remote, Qt::Key_Return, Qt::ControlModifier);
+        dialogs.VerifyAllUsed();
+        QVERIFY(dlg->isVisible());
+        QTest::keyClick(remote, Qt::Key_Escape);
+        QVERIFY(dlg->result() != int(mrOk));
+        QVERIFY(!dlg->isVisible());
+    }
+
     void settingsReportIsShownReadOnly()
     {
         auto app = NewApp();
