@@ -97,6 +97,22 @@ QTableWidget* NewGrid(QWidget* parent, const QString& name, const QStringList& c
     return grid;
 }
 
+// Puts a grid's commands in the order of its pop-up menu; "-" stands for a separator.
+void OrderPopup(QWidget* grid, const QObject* form, const QStringList& names)
+{
+    for (QAction* a : grid->actions())
+        grid->removeAction(a);
+    for (const QString& name : names) {
+        if (name == QLatin1String("-")) {
+            auto* separator = new QAction(grid);
+            separator->setSeparator(true);
+            grid->addAction(separator);
+        } else if (auto* a = form->findChild<QAction*>(name, Qt::FindDirectChildrenOnly)) {
+            grid->addAction(a);
+        }
+    }
+}
+
 } // namespace
 
 TfrmKvEnvironmentEdit::TfrmKvEnvironmentEdit(QWidget* parent)
@@ -189,6 +205,14 @@ TfrmKvEnvironmentEdit::TfrmKvEnvironmentEdit(QWidget* parent)
     AddCommand(actBar, FActGrid, "actActRun", "Запустить действие", "Попробовать действие", QString(),
                &TfrmKvEnvironmentEdit::ActRun);
     FPages->addTab(actPage, QStringLiteral("Действия"));
+    OrderPopup(FVarGrid, this,
+               {QStringLiteral("actVarUp"), QStringLiteral("actVarDown"), QStringLiteral("-"), QStringLiteral("actVarAdd"),
+                QStringLiteral("actVarDelete"), QStringLiteral("actVarDeleteAll"), QStringLiteral("actVarRun"),
+                QStringLiteral("actVarRead")});
+    OrderPopup(FActGrid, this,
+               {QStringLiteral("actActUp"), QStringLiteral("actActDown"), QStringLiteral("-"), QStringLiteral("actActAdd"),
+                QStringLiteral("actActValueList"), QStringLiteral("actActFill"), QStringLiteral("-"),
+                QStringLiteral("actActDelete"), QStringLiteral("actActDeleteAll"), QStringLiteral("actActRun")});
 
     connect(FPages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 0)

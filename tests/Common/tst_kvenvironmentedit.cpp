@@ -120,6 +120,22 @@ private slots:
         }
     }
 
+    // The grids' pop-up menus: their commands in order, "-" for a separator.
+    void popupMenusInOrder()
+    {
+        TfrmKvEnvironmentEdit form;
+        auto menu = [](QWidget* grid) {
+            QStringList names;
+            for (QAction* a : grid->actions())
+                names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+            return names.join(QLatin1Char(' '));
+        };
+        QCOMPARE(menu(form.VariableGrid()),
+                 QStringLiteral("actVarUp actVarDown - actVarAdd actVarDelete actVarDeleteAll actVarRun actVarRead"));
+        QCOMPARE(menu(form.ActionGrid()), QStringLiteral("actActUp actActDown - actActAdd actActValueList actActFill - "
+                                                         "actActDelete actActDeleteAll actActRun"));
+    }
+
     void editOnCopyTakenBackOnOk()
     {
         TKvEnvironment env;
