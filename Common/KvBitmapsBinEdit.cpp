@@ -22,7 +22,7 @@
 namespace {
 
 const QString kPictureFilter =
-    QStringLiteral("Картинки (*.bmp;*.jpg;*.jpeg;*.ico;*.png)|*.bmp;*.jpg;*.jpeg;*.ico;*.png|Все файлы|*.*");
+    QStringLiteral("Картинки (*.bmp;*.jpg;*.jpeg;*.ico)|*.bmp;*.jpg;*.jpeg;*.ico|Все файлы|*.*");
 const QString kStoreFilter = QStringLiteral("Контейнер (*.bin)|*.bin|Все файлы|*.*");
 const QString kBitmapFilter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
 constexpr int kIndexRole = Qt::UserRole + 1;
@@ -96,7 +96,16 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
     saveAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     connect(saveAs, &QAction::triggered, this, [this] { KvGuard([this] { SaveAs(); }, this); });
     addAction(saveAs);
-    FList->addAction(saveAs);
+    // The list's pop-up menu: the editing commands, the store's files and exports, the views.
+    for (QAction* a : FList->actions())
+        FList->removeAction(a);
+    auto separator = [this] {
+        auto* a = new QAction(FList);
+        a->setSeparator(true);
+        return a;
+    };
+    FList->addActions({add, change, rename, del, separator(), FSave, load, saveAs, exportOne, exportAll, separator()});
+    FList->addActions(views->actions());
     FEditActions = {add, change, rename, del, FSave, saveAs, load};
     // The commands' pictures, from the icon theme; the tool bar shows only them, with the captions
     // as hints.
@@ -226,8 +235,6 @@ QImage TBitmapsBinEdit::LoadPictureFile(const QString& fileName, QString& name)
             format = "BMP";
         else if (ext == QLatin1String("ico"))
             format = "ICO";
-        else if (ext == QLatin1String("png"))
-            format = "PNG";
         else if (ext == QLatin1String("emf") || ext == QLatin1String("wmf"))
             throw EKvException(QStringLiteral("Метафайлы не поддерживаются"));
         else

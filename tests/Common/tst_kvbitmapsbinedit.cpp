@@ -79,6 +79,18 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // The list's pop-up menu: the commands in order, "-" for a separator, the three views last.
+    void popupMenuInOrder()
+    {
+        TBitmapsBinEdit form;
+        QStringList names;
+        for (QAction* a : form.List()->actions())
+            names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(names.join(QLatin1Char(' ')),
+                 QStringLiteral("actAdd actChange actRename actDelete - actSave actLoad actSaveAs actExport actExportAll - "
+                                "actViewIcons actViewList actViewTable"));
+    }
+
     void addPicture()
     {
         TKvBitmapsBin store;
@@ -113,6 +125,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("unknown extension") << "pic.GIF"
                                            << "Загружаемый файл не яляется файлом формата 'gif'\rили не поддерживается\r\rНеизвестный формат файла";
+        QTest::newRow("portable network graphics")
+            << "pic.png" << "Загружаемый файл не яляется файлом формата 'png'\rили не поддерживается\r\rНеизвестный формат файла";
         QTest::newRow("damaged bitmap") << "bad.bmp" << "Загружаемый файл не яляется файлом формата 'bmp'";
     }
     void unreadableFiles()
