@@ -380,6 +380,8 @@ private slots:
         TTestDialogService dialogs;
         dlg->show();
         QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        // The password is where the typing goes first.
+        QCOMPARE(QApplication::focusWidget(), KvChild<QLineEdit>(dlg.get(), "edtPassword"));
         auto* remote = KvChild<QComboBox>(dlg.get(), "cbRemote");
         remote->setFocus();
         dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog*) { return int(mrCancel); });
