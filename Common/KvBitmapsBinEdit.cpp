@@ -12,10 +12,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -60,7 +63,22 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
     FList->setSortingEnabled(true);
     FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    layout->addWidget(FList);
+    // The table view heads its one column; the header stands right over the list.
+    auto* headerModel = new QStandardItemModel(0, 1, this);
+    headerModel->setHorizontalHeaderLabels({QStringLiteral("Название")});
+    auto* header = new QHeaderView(Qt::Horizontal, this);
+    header->setObjectName(QStringLiteral("hdrTable"));
+    header->setModel(headerModel);
+    header->setStretchLastSection(true);
+    header->setSectionsClickable(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setFixedHeight(header->fontMetrics().height()
+                           + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4);
+    auto* listBox = new QVBoxLayout;
+    listBox->setSpacing(0);
+    listBox->addWidget(header);
+    listBox->addWidget(FList, 1);
+    layout->addLayout(listBox, 1);
 
     auto* add = AddCommand("actAdd", "Добавить картинку", "Ctrl+Ins", &TBitmapsBinEdit::AddPicture);
     auto* change = AddCommand("actChange", "Изменить картинку", "Ctrl+F2", &TBitmapsBinEdit::ChangePicture);
@@ -81,9 +99,11 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
         view->setCheckable(true);
         const QListView::ViewMode m = mode;
         const bool wrap = QLatin1String(name) == QLatin1String("actViewList");
-        connect(view, &QAction::triggered, this, [this, m, wrap] {
+        const bool table = QLatin1String(name) == QLatin1String("actViewTable");
+        connect(view, &QAction::triggered, this, [this, m, wrap, header, table] {
             FList->setViewMode(m);
             FList->setWrapping(wrap || m == QListView::IconMode);
+            header->setVisible(table);
         });
         FToolBar->addAction(view);
         if (QLatin1String(name) == QLatin1String("actViewTable"))

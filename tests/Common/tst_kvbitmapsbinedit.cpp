@@ -6,6 +6,7 @@
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -89,6 +90,27 @@ private slots:
         QCOMPARE(names.join(QLatin1Char(' ')),
                  QStringLiteral("actAdd actChange actRename actDelete - actSave actLoad actSaveAs actExport actExportAll - "
                                 "actViewIcons actViewList actViewTable"));
+    }
+
+    // The table view, which the editor opens in, heads its one column "Название"; the icon and
+    // list views show no header.
+    void tableViewHeadsItsColumn()
+    {
+        TBitmapsBinEdit form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* header = form.findChild<QHeaderView*>(QStringLiteral("hdrTable"));
+        QVERIFY(header);
+        QVERIFY(Action(&form, "actViewTable")->isChecked());
+        QVERIFY(header->isVisible());
+        QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Название"));
+        QCOMPARE(header->width(), form.List()->width());
+        Action(&form, "actViewIcons")->trigger();
+        QVERIFY(!header->isVisible());
+        Action(&form, "actViewList")->trigger();
+        QVERIFY(!header->isVisible());
+        Action(&form, "actViewTable")->trigger();
+        QVERIFY(header->isVisible());
     }
 
     void addPicture()
