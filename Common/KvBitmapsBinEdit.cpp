@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -62,7 +63,19 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
     FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FList->setSortingEnabled(true);
     FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The pop-up menu holds the list's commands (FList->actions(), in their order) with the chosen
+    // view as its default item.
+    FList->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("popMain"));
+    connect(FList, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& pos) {
+        popup->clear();
+        popup->addActions(FList->actions());
+        for (QAction* a : FList->actions())
+            if (a->isCheckable() && a->isChecked())
+                popup->setDefaultAction(a);
+        popup->popup(FList->viewport()->mapToGlobal(pos));
+    });
     // The table view heads its one column; the header stands right over the list.
     auto* headerModel = new QStandardItemModel(0, 1, this);
     headerModel->setHorizontalHeaderLabels({QStringLiteral("Название")});

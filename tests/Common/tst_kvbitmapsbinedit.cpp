@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,6 +91,25 @@ private slots:
         QCOMPARE(names.join(QLatin1Char(' ')),
                  QStringLiteral("actAdd actChange actRename actDelete - actSave actLoad actSaveAs actExport actExportAll - "
                                 "actViewIcons actViewList actViewTable"));
+    }
+
+    // The pop-up menu shows the chosen view as its default item.
+    void popupMenuDefaultsToTheChosenView()
+    {
+        TBitmapsBinEdit form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto popup = [&form] {
+            emit form.List()->customContextMenuRequested(QPoint(5, 5));
+            auto* menu = form.findChild<QMenu*>(QStringLiteral("popMain"));
+            QAction* item = menu ? menu->defaultAction() : nullptr;
+            if (menu)
+                menu->close();
+            return item ? item->objectName() : QString();
+        };
+        QCOMPARE(popup(), QStringLiteral("actViewTable"));
+        Action(&form, "actViewIcons")->trigger();
+        QCOMPARE(popup(), QStringLiteral("actViewIcons"));
     }
 
     // The table view, which the editor opens in, heads its one column "Название"; the icon and
