@@ -291,6 +291,32 @@ private slots:
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}));
     }
 
+    // The keys of the configuration list on the shown window: Insert adds a row through the folder
+    // choice, Ctrl+Down moves the current row down, Ctrl+Delete asks before it deletes.
+    void configurationListKeys()
+    {
+        TTestDialogService dialogs;
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* grid = KvChild<TKvCoolDBGrid>(&form, "grdRemote");
+        grid->setFocus();
+        const QString third = MakeConfig(FFolders->Root() + QStringLiteral("cfgK"), QStringLiteral("Третья"), {});
+        dialogs.ExpectFile(third);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(form.RowCount(), 3);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        qDebug() << "click" << grid->DataSet()->RecNo() << grid->currentIndex() << QApplication::focusWidget();
+        QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier);
+        qDebug() << "key" << grid->DataSet()->RecNo() << grid->currentIndex() << form.Row(0).at(0) << form.Row(1).at(0)<< form.Row(2).at(0);
+        QCOMPARE(form.Row(1).at(0), QStringLiteral("Склад"));
+        dialogs.ExpectMessage(QStringLiteral("Удалить текущую строку?"), mrCancel);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        dialogs.VerifyAllUsed();
+        QCOMPARE(form.RowCount(), 3);
+    }
+
     void configurationListInsertsTheProgramFolderVariable()
     {
         TTestDialogService dialogs;
