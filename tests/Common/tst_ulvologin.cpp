@@ -317,6 +317,30 @@ private slots:
         QCOMPARE(form.RowCount(), 3);
     }
 
+    // Ctrl+O while the folder cell is being edited: the chosen folder and its title stay in the
+    // row, not the text the editor held.
+    void configurationListFolderChoiceDuringAnEdit()
+    {
+        TTestDialogService dialogs;
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* grid = KvChild<TKvCoolDBGrid>(&form, "grdRemote");
+        const QModelIndex cell = grid->model()->index(0, 1);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        const QString other = MakeConfig(FFolders->Root() + QStringLiteral("cfgO"), QStringLiteral("Другая"), {});
+        dialogs.ExpectFile(other);
+        QTest::keyClick(editor, Qt::Key_O, Qt::ControlModifier);
+        dialogs.VerifyAllUsed();
+        grid->setFocus(); // the editor, if one were left open, would write its text now
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("Другая"));
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), other);
+    }
+
     void configurationListInsertsTheProgramFolderVariable()
     {
         TTestDialogService dialogs;
