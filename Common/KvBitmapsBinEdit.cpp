@@ -12,17 +12,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kPictureFilter =
-    QStringLiteral("Картинки (*.bmp;*.jpg;*.jpeg;*.ico;*.png)|*.bmp;*.jpg;*.jpeg;*.ico;*.png|Все файлы|*.*");
+    QStringLiteral("Картинки (*.bmp;*.jpg;*.jpeg;*.ico)|*.bmp;*.jpg;*.jpeg;*.ico|Все файлы|*.*");
 const QString kStoreFilter = QStringLiteral("Контейнер (*.bin)|*.bin|Все файлы|*.*");
 const QString kBitmapFilter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
 constexpr int kIndexRole = Qt::UserRole + 1;
@@ -59,8 +63,35 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
     FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FList->setSortingEnabled(true);
     FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FList->setContextMenuPolicy(Qt::ActionsContextMenu);
-    layout->addWidget(FList);
+    // The pop-up menu holds the list's commands (FList->actions(), in their order) with the chosen
+    // view as its default item.
+    FList->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("popMain"));
+    connect(FList, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& pos) {
+        popup->clear();
+        popup->addActions(FList->actions());
+        for (QAction* a : FList->actions())
+            if (a->isCheckable() && a->isChecked())
+                popup->setDefaultAction(a);
+        popup->popup(FList->viewport()->mapToGlobal(pos));
+    });
+    // The table view heads its one column; the header stands right over the list.
+    auto* headerModel = new QStandardItemModel(0, 1, this);
+    headerModel->setHorizontalHeaderLabels({QStringLiteral("Название")});
+    auto* header = new QHeaderView(Qt::Horizontal, this);
+    header->setObjectName(QStringLiteral("hdrTable"));
+    header->setModel(headerModel);
+    header->setStretchLastSection(true);
+    header->setSectionsClickable(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setFixedHeight(header->fontMetrics().height()
+                           + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4);
+    auto* listBox = new QVBoxLayout;
+    listBox->setSpacing(0);
+    listBox->addWidget(header);
+    listBox->addWidget(FList, 1);
+    layout->addLayout(listBox, 1);
 
     auto* add = AddCommand("actAdd", "Добавить картинку", "Ctrl+Ins", &TBitmapsBinEdit::AddPicture);
     auto* change = AddCommand("actChange", "Изменить картинку", "Ctrl+F2", &TBitmapsBinEdit::ChangePicture);
@@ -81,9 +112,11 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
         view->setCheckable(true);
         const QListView::ViewMode m = mode;
         const bool wrap = QLatin1String(name) == QLatin1String("actViewList");
-        connect(view, &QAction::triggered, this, [this, m, wrap] {
+        const bool table = QLatin1String(name) == QLatin1String("actViewTable");
+        connect(view, &QAction::triggered, this, [this, m, wrap, header, table] {
             FList->setViewMode(m);
             FList->setWrapping(wrap || m == QListView::IconMode);
+            header->setVisible(table);
         });
         FToolBar->addAction(view);
         if (QLatin1String(name) == QLatin1String("actViewTable"))
@@ -96,7 +129,16 @@ TBitmapsBinEdit::TBitmapsBinEdit(QWidget* parent)
     saveAs->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     connect(saveAs, &QAction::triggered, this, [this] { KvGuard([this] { SaveAs(); }, this); });
     addAction(saveAs);
-    FList->addAction(saveAs);
+    // The list's pop-up menu: the editing commands, the store's files and exports, the views.
+    for (QAction* a : FList->actions())
+        FList->removeAction(a);
+    auto separator = [this] {
+        auto* a = new QAction(FList);
+        a->setSeparator(true);
+        return a;
+    };
+    FList->addActions({add, change, rename, del, separator(), FSave, load, saveAs, exportOne, exportAll, separator()});
+    FList->addActions(views->actions());
     FEditActions = {add, change, rename, del, FSave, saveAs, load};
     // The commands' pictures, from the icon theme; the tool bar shows only them, with the captions
     // as hints.
@@ -226,8 +268,6 @@ QImage TBitmapsBinEdit::LoadPictureFile(const QString& fileName, QString& name)
             format = "BMP";
         else if (ext == QLatin1String("ico"))
             format = "ICO";
-        else if (ext == QLatin1String("png"))
-            format = "PNG";
         else if (ext == QLatin1String("emf") || ext == QLatin1String("wmf"))
             throw EKvException(QStringLiteral("Метафайлы не поддерживаются"));
         else

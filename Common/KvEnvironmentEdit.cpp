@@ -3,6 +3,7 @@
 #include "Common/CommonProcedures.h"
 #include "Common/KvEnvironment.h"
 #include "foundation/controls/KvComPanel.h"
+#include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/ui/TableFit.h"
@@ -11,12 +12,16 @@
 #include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,6 +56,54 @@ public:
 
 private:
     std::function<QStringList()> FItems;
+};
+
+// A cell typed in, or filled by its choice button "...".
+class TChoiceDelegate : public QStyledItemDelegate {
+public:
+    TChoiceDelegate(QObject* parent, std::function<void(int row)> choose)
+        : QStyledItemDelegate(parent)
+        , FChoose(std::move(choose))
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* box = new QWidget(parent);
+        box->setAutoFillBackground(true);
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* edit = new QLineEdit(box);
+        edit->setObjectName(QStringLiteral("edtChoice"));
+        edit->setFrame(false);
+        auto* button = new QToolButton(box);
+        button->setObjectName(QStringLiteral("btnChoice"));
+        button->setText(QStringLiteral("..."));
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(edit, 1);
+        layout->addWidget(button);
+        box->setFocusProxy(edit);
+        const int row = index.row();
+        auto* self = const_cast<TChoiceDelegate*>(this);
+        QObject::connect(button, &QToolButton::clicked, box, [self, box, row] {
+            // What was typed goes to the cell first; the choice then replaces it.
+            emit self->commitData(box);
+            self->FChoose(row);
+            emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
+        });
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        editor->findChild<QLineEdit*>()->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, editor->findChild<QLineEdit*>()->text(), Qt::EditRole);
+    }
+
+private:
+    std::function<void(int)> FChoose;
 };
 
 QString Cell(const QTableWidget* grid, int row, int col)
@@ -95,6 +148,22 @@ QTableWidget* NewGrid(QWidget* parent, const QString& name, const QStringList& c
             grid->setColumnWidth(i, std::max(widths.at(i) * charWidth + 4, grid->horizontalHeader()->sectionSizeHint(i)));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     return grid;
+}
+
+// Puts a grid's commands in the order of its pop-up menu; "-" stands for a separator.
+void OrderPopup(QWidget* grid, const QObject* form, const QStringList& names)
+{
+    for (QAction* a : grid->actions())
+        grid->removeAction(a);
+    for (const QString& name : names) {
+        if (name == QLatin1String("-")) {
+            auto* separator = new QAction(grid);
+            separator->setSeparator(true);
+            grid->addAction(separator);
+        } else if (auto* a = form->findChild<QAction*>(name, Qt::FindDirectChildrenOnly)) {
+            grid->addAction(a);
+        }
+    }
 }
 
 } // namespace
@@ -161,12 +230,10 @@ TfrmKvEnvironmentEdit::TfrmKvEnvironmentEdit(QWidget* parent)
                         QStringLiteral("Выходные значения"), QStringLiteral("Описание"), QStringLiteral("Список значений")},
                        {20, 20, 20, 10, 30, 0});
     FActGrid->setColumnHidden(acValueList, true);
-    FActGrid->setItemDelegateForColumn(acType, new TPickListDelegate(FActGrid, [] {
-        QStringList kinds;
-        for (const QString& item : ActionKindsText().split(QLatin1Char(';')))
-            kinds << item.section(QLatin1Char('='), 0, 0);
-        return kinds;
+    FActGrid->setItemDelegateForColumn(acType, new TChoiceDelegate(FActGrid, [this](int row) {
+        KvGuard([this, row] { ChooseActionKind(row); }, this);
     }));
+    FActGrid->installEventFilter(this);
     actLayout->addWidget(actBar);
     actLayout->addWidget(FActGrid);
     AddCommand(actBar, FActGrid, "actActUp", "Поднять вверх", "Поднять строку вверх", "Ctrl+Up",
@@ -189,6 +256,14 @@ TfrmKvEnvironmentEdit::TfrmKvEnvironmentEdit(QWidget* parent)
     AddCommand(actBar, FActGrid, "actActRun", "Запустить действие", "Попробовать действие", QString(),
                &TfrmKvEnvironmentEdit::ActRun);
     FPages->addTab(actPage, QStringLiteral("Действия"));
+    OrderPopup(FVarGrid, this,
+               {QStringLiteral("actVarUp"), QStringLiteral("actVarDown"), QStringLiteral("-"), QStringLiteral("actVarAdd"),
+                QStringLiteral("actVarDelete"), QStringLiteral("actVarDeleteAll"), QStringLiteral("actVarRun"),
+                QStringLiteral("actVarRead")});
+    OrderPopup(FActGrid, this,
+               {QStringLiteral("actActUp"), QStringLiteral("actActDown"), QStringLiteral("-"), QStringLiteral("actActAdd"),
+                QStringLiteral("actActValueList"), QStringLiteral("actActFill"), QStringLiteral("-"),
+                QStringLiteral("actActDelete"), QStringLiteral("actActDeleteAll"), QStringLiteral("actActRun")});
 
     connect(FPages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 0)
@@ -252,6 +327,32 @@ QString TfrmKvEnvironmentEdit::ActionKindsText()
         "INPUTLIST=Выбрать из списка;OUTVARIABLE=Внешняя переменная;WINDOW=Окно;"
         "HIDEWINDOW=Скрытое окно. HIDEWINDOW XXX, где XXX - имя окна;"
         "GETENVVAR=Значение переменной окружения Windows. GETENVVAR XXX, где XXX - имя переменной");
+}
+
+void TfrmKvEnvironmentEdit::ChooseActionKind(int row)
+{
+    if (row < 0 || row >= FActGrid->rowCount())
+        return;
+    QStringList lines = ActionKindsText().split(QLatin1Char(';'));
+    TKvStringsDialog dialog(this);
+    int index = -1;
+    if (!dialog.ChooseString(index, lines, QStringLiteral("Выберите из списка")) || index < 0 || index >= lines.size())
+        return;
+    // After the dialog every line is its name.
+    SetCell(FActGrid, row, acType, lines.at(index).trimmed());
+}
+
+bool TfrmKvEnvironmentEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FActGrid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::ControlModifier
+            && FActGrid->currentColumn() == acType) {
+            KvGuard([this] { ChooseActionKind(FActGrid->currentRow()); }, this);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmKvEnvironmentEdit::Prepare()

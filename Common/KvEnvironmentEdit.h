@@ -52,7 +52,14 @@ public:
     void ActDeleteAll();
     void ActRun();
 
+    // The choice of the current action's kind among ActionKindsText() in the strings dialog (the
+    // kind cell's "..." button, or Ctrl+Enter in that cell).
+    void ChooseActionKind(int row);
+
     void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void PrepareChanges();

@@ -3,77 +3,14 @@
 #include "Common/CommonProcedures.h"
 
 #include "foundation/controls/KvDateDlg.h"
-#include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvRangeDlg.h"
 #include "foundation/controls/KvRangeDlgEdit.h"
+#include "foundation/search/KvStringsDialog.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/text/FormatSettings.h"
 
-#include <QDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-namespace {
-
-// A list of values to choose from; with editing, lines can be added, changed and deleted.
-class TfrmEnvValueList : public QDialog {
-public:
-    TfrmEnvValueList(const QString& caption, const QStringList& list, int index, bool allowEdit)
-    {
-        setObjectName(QStringLiteral("frmKvStringsDialog"));
-        setWindowTitle(caption);
-        auto* layout = new QVBoxLayout(this);
-        auto* row = new QHBoxLayout;
-        List = new QListWidget(this);
-        List->setObjectName(QStringLiteral("lbValues"));
-        List->addItems(list);
-        if (index >= 0 && index < list.size())
-            List->setCurrentRow(index);
-        row->addWidget(List);
-        if (allowEdit) {
-            auto* side = new QVBoxLayout;
-            auto add = [&](const char* name, const QString& caption, auto fn) {
-                auto* b = new QPushButton(caption, this);
-                b->setObjectName(QLatin1String(name));
-                connect(b, &QPushButton::clicked, this, [fn] { KvGuard(fn); });
-                side->addWidget(b);
-            };
-            add("btnAdd", QStringLiteral("Добавить"), [this] {
-                QString value;
-                if (Dialogs().InputQuery(windowTitle(), QStringLiteral("Значение"), value)) {
-                    List->addItem(value);
-                    List->setCurrentRow(List->count() - 1);
-                }
-            });
-            add("btnEdit", QStringLiteral("Изменить"), [this] {
-                if (QListWidgetItem* it = List->currentItem()) {
-                    QString value = it->text();
-                    if (Dialogs().InputQuery(windowTitle(), QStringLiteral("Значение"), value))
-                        it->setText(value);
-                }
-            });
-            add("btnDelete", QStringLiteral("Удалить"), [this] { delete List->currentItem(); });
-            side->addStretch();
-            row->addLayout(side);
-        }
-        layout->addLayout(row);
-        layout->addWidget(new TKvComPanel(this));
-    }
-    QStringList Lines() const
-    {
-        QStringList out;
-        for (int i = 0; i < List->count(); ++i)
-            out << List->item(i)->text();
-        return out;
-    }
-    QListWidget* List;
-};
-
-} // namespace
 
 IKvEnvironmentUi* KvEnvironmentDialogs()
 {
@@ -142,11 +79,13 @@ bool TKvEnvironmentDialogs::InputRange(QString& begin, QString& end, QString& ra
 IKvEnvironmentUi::TListResult TKvEnvironmentDialogs::ChooseFromList(const QString& caption, QStringList& list,
                                                                    int& index, bool allowEdit)
 {
-    TfrmEnvValueList form(caption, list, index, allowEdit);
-    const int result = Dialogs().ExecModal(&form);
-    list = form.Lines();
-    if (result != mrOk || !form.List->currentItem())
+    // The values are taken whole: a value may hold "=".
+    TKvStringsDialog dialog;
+    dialog.SetWholeLines(true);
+    dialog.SetOptions(allowEdit ? TKvModifyOptions(moChoose | moAdd | moEdit | moDelete) : TKvModifyOptions(moChoose));
+    int chosen = index;
+    if (!dialog.ChooseString(chosen, list, caption) || chosen < 0 || chosen >= list.size())
         return lrClosed;
-    index = form.List->currentRow();
+    index = chosen;
     return lrChosen;
 }

@@ -49,6 +49,8 @@ TfrmSpyPreview::TfrmSpyPreview(QWidget* AOwner) : QDialog(AOwner, Qt::FramelessW
     FUi.actExit = action(QStringLiteral("actExit"), QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape));
     FUi.actSlideShow = action(QStringLiteral("actSlideShow"), QStringLiteral("Слайд-шоу"), QKeySequence());
     FUi.actSlideShow->setCheckable(true);
+    // Enter, as the pop-up menu shows it; the keypad's Enter too.
+    FUi.actSlideShow->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     FUi.actCopy = action(QStringLiteral("actCopy"), QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C));
     FUi.actZoomIn = action(QStringLiteral("actZoomIn"), QStringLiteral("Увеличить"), QKeySequence());
     FUi.actZoomOut = action(QStringLiteral("actZoomOut"), QStringLiteral("Уменьшить"), QKeySequence());
@@ -201,10 +203,6 @@ void TfrmSpyPreview::keyPressEvent(QKeyEvent* AEvent)
 {
     if (AEvent->key() == Qt::Key_Space) {
         reject();
-        return;
-    }
-    if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)) {
-        FUi.actSlideShow->trigger();
         return;
     }
     QDialog::keyPressEvent(AEvent);

@@ -9,6 +9,7 @@
 #include "framework/ui/DBGridLink.h"
 #include "framework/ui/DBGridModel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -182,18 +183,41 @@ void TKvCoolDBGrid::RunColumnEditor()
 
 void TKvCoolDBGrid::AddLine()
 {
+    CommitEdit();
     FDataSet->Append();
     FDataSet->Post();
 }
 
+void TKvCoolDBGrid::CommitEdit()
+{
+    if (state() == QAbstractItemView::EditingState) {
+        QWidget* editor = QApplication::focusWidget();
+        while (editor && editor->parentWidget() != viewport())
+            editor = editor->parentWidget();
+        QList<QWidget*> editors;
+        if (editor)
+            editors << editor;
+        else
+            editors = viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* e : editors) {
+            commitData(e);
+            closeEditor(e, QAbstractItemDelegate::NoHint);
+        }
+    }
+    if (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert)
+        FDataSet->Post();
+}
+
 void TKvCoolDBGrid::DeleteLine()
 {
+    CommitEdit();
     if (!FDataSet->IsEmpty())
         FDataSet->Delete();
 }
 
 void TKvCoolDBGrid::DeleteAll()
 {
+    CommitEdit();
     // From the first row, so that rows before the current one go too.
     FDataSet->First();
     while (!FDataSet->IsEmpty())
@@ -223,6 +247,7 @@ void TKvCoolDBGrid::SetRowTexts(const QStringList& texts)
 
 void TKvCoolDBGrid::AddMaketLine()
 {
+    CommitEdit();
     // On an empty grid the current row is an empty one, and so is its copy.
     const QStringList texts = RowTexts();
     FDataSet->Insert();
@@ -233,8 +258,16 @@ void TKvCoolDBGrid::AddMaketLine()
 
 void TKvCoolDBGrid::MoveLine(bool down)
 {
+    CommitEdit();
     if (FDataSet->RecordCount() < 2)
         return;
+    // The view follows the row only when the swap is done: a cell that became current on the
+    // way would open its editor and write its text back into another row.
+    FDataSet->DisableControls();
+    struct TEnable {
+        TClientDataSet* DataSet;
+        ~TEnable() { DataSet->EnableControls(); }
+    } enable{FDataSet};
     const QStringList first = RowTexts();
     const int recNo = FDataSet->RecNo();
     if (down ? recNo >= FDataSet->RecordCount() : recNo <= 1)

@@ -59,6 +59,9 @@ private:
     QStringList RowTexts() const;
     void SetRowTexts(const QStringList& texts);
     void MoveLine(bool down);
+    // Takes what an open cell editor holds into its row, closes the editor and posts the row, so
+    // that a row operation works on the rows as the user sees them.
+    void CommitEdit();
 
     TClientDataSet* FDataSet;
     QStringList FColCaptions;

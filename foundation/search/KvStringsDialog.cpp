@@ -36,6 +36,21 @@ QString DescriptionOf(const QString& line)
 
 } // namespace
 
+QString TKvStringsDialog::Name(const QString& line) const
+{
+    return FWholeLines ? line : NameOf(line);
+}
+
+QString TKvStringsDialog::Description(const QString& line) const
+{
+    return FWholeLines ? QString() : DescriptionOf(line);
+}
+
+QString TKvStringsDialog::NewLine(const QString& text) const
+{
+    return FWholeLines ? text : text + QLatin1Char('=');
+}
+
 TKvStringsDialog::TKvStringsDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("KvStringsDialog"));
@@ -103,8 +118,8 @@ void TKvStringsDialog::FillTree()
 {
     FUi.TreeView1->clear();
     for (int i = 0; i < FStrings->size(); ++i) {
-        auto* item = new QTreeWidgetItem(FUi.TreeView1, QStringList{NameOf(FStrings->at(i))});
-        const QString description = DescriptionOf(FStrings->at(i));
+        auto* item = new QTreeWidgetItem(FUi.TreeView1, QStringList{Name(FStrings->at(i))});
+        const QString description = Description(FStrings->at(i));
         item->setToolTip(0, ShortHint(description));
         item->setStatusTip(0, description);
     }
@@ -135,7 +150,7 @@ void TKvStringsDialog::ShowDescription(QTreeWidgetItem* item)
     const int i = FUi.TreeView1->indexOfTopLevelItem(item);
     if (i < 0 || i >= FStrings->size())
         return;
-    const QString description = DescriptionOf(FStrings->at(i));
+    const QString description = Description(FStrings->at(i));
     FUi.memHint->setPlainText(description);
     FUi.TreeView1->setToolTip(ShortHint(description));
     FUi.TreeView1->setStatusTip(description);
@@ -154,7 +169,7 @@ void TKvStringsDialog::DoAdd()
     QString text;
     if (!Dialogs().InputQuery(QStringLiteral("Добавление"), QStringLiteral("Введите"), text))
         return;
-    FStrings->append(text + QLatin1Char('='));
+    FStrings->append(NewLine(text));
     FOrigins.append(-1);
     FillTree();
     SelectIndex(FStrings->size() - 1);
@@ -170,14 +185,14 @@ void TKvStringsDialog::DoEdit()
     if (!Dialogs().InputQuery(QStringLiteral("Редактирование"), QStringLiteral("Введите"), text))
         return;
     for (int i = 0; i < FStrings->size(); ++i) {
-        if (NameOf(FStrings->at(i)) == name) {
-            (*FStrings)[i] = text + QLatin1Char('=');
+        if (Name(FStrings->at(i)) == name) {
+            (*FStrings)[i] = NewLine(text);
             break;
         }
     }
     FillTree();
     for (int i = 0; i < FStrings->size(); ++i) {
-        if (NameOf(FStrings->at(i)) == text) {
+        if (Name(FStrings->at(i)) == text) {
             SelectIndex(i);
             break;
         }
@@ -193,7 +208,7 @@ void TKvStringsDialog::DoDelete()
     if (!AskOk(QStringLiteral("Удалить ") + name))
         return;
     for (int i = 0; i < FStrings->size(); ++i) {
-        if (NameOf(FStrings->at(i)) == name) {
+        if (Name(FStrings->at(i)) == name) {
             FStrings->removeAt(i);
             FOrigins.removeAt(i);
             FillTree();
@@ -210,9 +225,10 @@ bool TKvStringsDialog::ChooseString(int& AIndex, QStringList& AValues, const QSt
     for (int i = 0; i < AValues.size(); ++i)
         FOrigins.append(i);
     setWindowTitle(ACaption);
-    for (int i = 0; i < AValues.size(); ++i)
-        if (!AValues.at(i).contains(QLatin1Char('=')))
-            AValues[i] = AValues.at(i) + QLatin1Char('=');
+    if (!FWholeLines)
+        for (int i = 0; i < AValues.size(); ++i)
+            if (!AValues.at(i).contains(QLatin1Char('=')))
+                AValues[i] = AValues.at(i) + QLatin1Char('=');
     FUi.actAdd->setEnabled(FOptions.testFlag(moAdd));
     FUi.actEdit->setEnabled(FOptions.testFlag(moEdit));
     FUi.actDelete->setEnabled(FOptions.testFlag(moDelete));
@@ -227,7 +243,8 @@ bool TKvStringsDialog::ChooseString(int& AIndex, QStringList& AValues, const QSt
         AIndex = selected;
         result = true;
     }
-    for (int i = 0; i < AValues.size(); ++i)
-        AValues[i] = NameOf(AValues.at(i)).trimmed();
+    if (!FWholeLines)
+        for (int i = 0; i < AValues.size(); ++i)
+            AValues[i] = Name(AValues.at(i)).trimmed();
     return result;
 }

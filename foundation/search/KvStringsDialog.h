@@ -30,6 +30,10 @@ public:
 
     TKvModifyOptions Options() const { return FOptions; }
     void SetOptions(TKvModifyOptions value) { FOptions = value; }
+    // Lines taken whole, as values without descriptions: a value that holds "=" is shown, edited
+    // and returned as it stands.
+    bool WholeLines() const { return FWholeLines; }
+    void SetWholeLines(bool value) { FWholeLines = value; }
 
     // The hint of a description: longer than 20 characters, its first 20 and "...".
     static QString ShortHint(const QString& description);
@@ -56,9 +60,13 @@ private:
     void DoAdd();
     void DoEdit();
     void DoDelete();
+    QString Name(const QString& line) const;
+    QString Description(const QString& line) const;
+    QString NewLine(const QString& text) const;
 
     TUi FUi;
     QStringList* FStrings = nullptr;
     QList<int> FOrigins;
     TKvModifyOptions FOptions = moChoose;
+    bool FWholeLines = false;
 };

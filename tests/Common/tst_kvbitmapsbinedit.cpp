@@ -6,8 +6,10 @@
 #include "framework/testsupport/TestSupport.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,6 +81,58 @@ private slots:
         dialogs.VerifyAllUsed();
     }
 
+    // The list's pop-up menu: the commands in order, "-" for a separator, the three views last.
+    void popupMenuInOrder()
+    {
+        TBitmapsBinEdit form;
+        QStringList names;
+        for (QAction* a : form.List()->actions())
+            names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(names.join(QLatin1Char(' ')),
+                 QStringLiteral("actAdd actChange actRename actDelete - actSave actLoad actSaveAs actExport actExportAll - "
+                                "actViewIcons actViewList actViewTable"));
+    }
+
+    // The pop-up menu shows the chosen view as its default item.
+    void popupMenuDefaultsToTheChosenView()
+    {
+        TBitmapsBinEdit form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto popup = [&form] {
+            emit form.List()->customContextMenuRequested(QPoint(5, 5));
+            auto* menu = form.findChild<QMenu*>(QStringLiteral("popMain"));
+            QAction* item = menu ? menu->defaultAction() : nullptr;
+            if (menu)
+                menu->close();
+            return item ? item->objectName() : QString();
+        };
+        QCOMPARE(popup(), QStringLiteral("actViewTable"));
+        Action(&form, "actViewIcons")->trigger();
+        QCOMPARE(popup(), QStringLiteral("actViewIcons"));
+    }
+
+    // The table view, which the editor opens in, heads its one column "Название"; the icon and
+    // list views show no header.
+    void tableViewHeadsItsColumn()
+    {
+        TBitmapsBinEdit form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* header = form.findChild<QHeaderView*>(QStringLiteral("hdrTable"));
+        QVERIFY(header);
+        QVERIFY(Action(&form, "actViewTable")->isChecked());
+        QVERIFY(header->isVisible());
+        QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Название"));
+        QCOMPARE(header->width(), form.List()->width());
+        Action(&form, "actViewIcons")->trigger();
+        QVERIFY(!header->isVisible());
+        Action(&form, "actViewList")->trigger();
+        QVERIFY(!header->isVisible());
+        Action(&form, "actViewTable")->trigger();
+        QVERIFY(header->isVisible());
+    }
+
     void addPicture()
     {
         TKvBitmapsBin store;
@@ -113,6 +167,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("unknown extension") << "pic.GIF"
                                            << "Загружаемый файл не яляется файлом формата 'gif'\rили не поддерживается\r\rНеизвестный формат файла";
+        QTest::newRow("portable network graphics")
+            << "pic.png" << "Загружаемый файл не яляется файлом формата 'png'\rили не поддерживается\r\rНеизвестный формат файла";
         QTest::newRow("damaged bitmap") << "bad.bmp" << "Загружаемый файл не яляется файлом формата 'bmp'";
     }
     void unreadableFiles()

@@ -2,9 +2,13 @@
 // replacement of variables in texts and SQL.
 #include "Common/KvEnvironment.h"
 #include "foundation/KvIniFile.h"
+#include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -361,6 +365,52 @@ private slots:
         QCOMPARE(a->ActFieldValues, QStringLiteral("missing"));
     }
 
+    // The list action through the program's own dialogs: the strings dialog titled with the
+    // action's name, its editing commands only with list editing, and a value that holds "="
+    // offered and taken whole.
+    void listActionInTheStringsDialog_data()
+    {
+        QTest::addColumn<bool>("listEdit");
+        QTest::newRow("choose only") << false;
+        QTest::newRow("list editing") << true;
+    }
+    void listActionInTheStringsDialog()
+    {
+        QFETCH(bool, listEdit);
+        TTestDialogService dialogs;
+        TKvEnvironment env;
+        OneVariable(env, "INPUTLIST");
+        if (listEdit)
+            env.Options |= eoListEdit;
+        TKvEnvAction* a = env.Actions().Items(0);
+        a->ActValueList = QStringList{"Склад=2", "Касса"};
+        a->ActFieldValues = "Касса";
+        QString title;
+        QStringList nodes;
+        int preselected = -1;
+        bool add = false, edit = false, del = false;
+        dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+            title = d->windowTitle();
+            auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+            for (int i = 0; i < tree->topLevelItemCount(); ++i)
+                nodes << tree->topLevelItem(i)->text(0);
+            preselected = tree->indexOfTopLevelItem(tree->currentItem());
+            add = KvChild<QAction>(d, "actAdd")->isEnabled();
+            edit = KvChild<QAction>(d, "actEdit")->isEnabled();
+            del = KvChild<QAction>(d, "actDelete")->isEnabled();
+            tree->setCurrentItem(tree->topLevelItem(0));
+            return int(mrOk);
+        });
+        QVERIFY(env.CallVariable("V"));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(title, QStringLiteral("Act"));
+        QCOMPARE(nodes, (QStringList{"Склад=2", "Касса"}));
+        QCOMPARE(preselected, 1);
+        QCOMPARE(QList<bool>({add, edit, del}), QList<bool>({listEdit, listEdit, listEdit}));
+        QCOMPARE(env.GetVariableValue("V"), QStringLiteral("Склад=2"));
+        QCOMPARE(a->ActValueList, (QStringList{"Склад=2", "Касса"}));
+    }
+
     void windowActions()
     {
         TKvEnvironment env;
@@ -543,5 +593,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKvEnvironment)
+QTEST_MAIN(TestKvEnvironment)
 #include "tst_kvenvironment.moc"

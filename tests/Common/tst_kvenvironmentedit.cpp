@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -118,6 +120,69 @@ private slots:
                                     .arg(title).arg(width).arg(start).arg(header->sectionSize(last))
                                     .arg(grid->viewport()->width())));
         }
+    }
+
+    // The grids' pop-up menus: their commands in order, "-" for a separator.
+    void popupMenusInOrder()
+    {
+        TfrmKvEnvironmentEdit form;
+        auto menu = [](QWidget* grid) {
+            QStringList names;
+            for (QAction* a : grid->actions())
+                names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+            return names.join(QLatin1Char(' '));
+        };
+        QCOMPARE(menu(form.VariableGrid()),
+                 QStringLiteral("actVarUp actVarDown - actVarAdd actVarDelete actVarDeleteAll actVarRun actVarRead"));
+        QCOMPARE(menu(form.ActionGrid()), QStringLiteral("actActUp actActDown - actActAdd actActValueList actActFill - "
+                                                         "actActDelete actActDeleteAll actActRun"));
+    }
+
+    // The kind of an action is chosen in the strings dialog, with each kind's description: by
+    // Ctrl+Enter in the kind cell, or by the cell's "..." button while it is edited.
+    void actionKindChosenWithItsDescription()
+    {
+        TKvEnvironment env;
+        Fill(env);
+        TfrmKvEnvironmentEdit form;
+        form.Environment = &env;
+        form.Prepare();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Pages()->setCurrentIndex(1);
+        QTableWidget* grid = form.ActionGrid();
+        grid->setFocus();
+        grid->setCurrentCell(0, TfrmKvEnvironmentEdit::acType);
+        TTestDialogService dialogs;
+        QString title;
+        QString description;
+        auto choose = [&](const QString& kind) {
+            return [&, kind](QDialog* d) {
+                title = d->windowTitle();
+                auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+                const auto found = tree->findItems(kind, Qt::MatchExactly);
+                if (found.isEmpty())
+                    return int(mrCancel);
+                tree->setCurrentItem(found.first());
+                description = found.first()->statusTip(0);
+                return int(mrOk);
+            };
+        };
+        dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), choose(QStringLiteral("HIDEWINDOW")));
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(title, QStringLiteral("Выберите из списка"));
+        QCOMPARE(description, QStringLiteral("Скрытое окно. HIDEWINDOW XXX, где XXX - имя окна"));
+        QCOMPARE(Cell(grid, 0, TfrmKvEnvironmentEdit::acType), QStringLiteral("HIDEWINDOW"));
+
+        dialogs.ExpectModal(QStringLiteral("KvStringsDialog"), choose(QStringLiteral("GETENVVAR")));
+        grid->editItem(grid->item(0, TfrmKvEnvironmentEdit::acType));
+        QToolButton* button = grid->viewport()->findChild<QToolButton*>(QStringLiteral("btnChoice"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        dialogs.VerifyAllUsed();
+        QCOMPARE(Cell(grid, 0, TfrmKvEnvironmentEdit::acType), QStringLiteral("GETENVVAR"));
+        form.Apply();
+        QCOMPARE(env.Actions().Items(0)->ActType, QStringLiteral("GETENVVAR"));
     }
 
     void editOnCopyTakenBackOnOk()

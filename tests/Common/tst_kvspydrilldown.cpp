@@ -422,6 +422,42 @@ private slots:
         QCOMPARE(KvChild<QLabel>(&viewer, "lblCurrentItem")->text(), QStringLiteral("1 из 1"));
     }
 
+    // The viewer's keys on the shown window: Page Down and Page Up, End and Home move, Enter
+    // starts and stops the slide show (the pop-up menu names it), Esc and Space close.
+    void viewerKeys()
+    {
+        const QString a = SavePicture(Root() + QStringLiteral("k1.jpg"), 40, 20);
+        const QString b = SavePicture(Root() + QStringLiteral("k2.jpg"), 40, 20);
+        for (const Qt::Key closer : {Qt::Key_Escape, Qt::Key_Space}) {
+            TfrmSpyPreview viewer;
+            auto* panel = new TKvSpyScreenImage(&viewer);
+            panel->AddFile(a);
+            panel->AddFile(b);
+            panel->SetItemIndex(0);
+            viewer.SetScreenImage(panel);
+            viewer.FormShow();
+            viewer.show();
+            QVERIFY(QTest::qWaitForWindowActive(&viewer));
+            auto* counter = KvChild<QLabel>(&viewer, "lblCurrentItem");
+            QTest::keyClick(&viewer, Qt::Key_PageDown);
+            QCOMPARE(counter->text(), QStringLiteral("2 из 2"));
+            QTest::keyClick(&viewer, Qt::Key_PageUp);
+            QCOMPARE(counter->text(), QStringLiteral("1 из 2"));
+            QTest::keyClick(&viewer, Qt::Key_End);
+            QCOMPARE(counter->text(), QStringLiteral("2 из 2"));
+            QTest::keyClick(&viewer, Qt::Key_Home);
+            QCOMPARE(counter->text(), QStringLiteral("1 из 2"));
+            QAction* slideShow = KvChild<QAction>(&viewer, "actSlideShow");
+            QCOMPARE(slideShow->shortcut(), QKeySequence(Qt::Key_Return));
+            QTest::keyClick(&viewer, Qt::Key_Return);
+            QVERIFY(viewer.SlideShow());
+            QTest::keyClick(&viewer, Qt::Key_Return);
+            QVERIFY(!viewer.SlideShow());
+            QTest::keyClick(&viewer, closer);
+            QVERIFY(!viewer.isVisible());
+        }
+    }
+
     // The installed records: the error window's OK writes one event with its screenshot to the
     // log folder; the application's local error record goes to the local "log" folder.
     void installedRecords()

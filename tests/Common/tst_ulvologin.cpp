@@ -291,6 +291,56 @@ private slots:
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}));
     }
 
+    // The keys of the configuration list on the shown window: Insert adds a row through the folder
+    // choice, Ctrl+Down moves the current row down, Ctrl+Delete asks before it deletes.
+    void configurationListKeys()
+    {
+        TTestDialogService dialogs;
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* grid = KvChild<TKvCoolDBGrid>(&form, "grdRemote");
+        grid->setFocus();
+        const QString third = MakeConfig(FFolders->Root() + QStringLiteral("cfgK"), QStringLiteral("Третья"), {});
+        dialogs.ExpectFile(third);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(form.RowCount(), 3);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        qDebug() << "click" << grid->DataSet()->RecNo() << grid->currentIndex() << QApplication::focusWidget();
+        QTest::keyClick(grid, Qt::Key_Down, Qt::ControlModifier);
+        qDebug() << "key" << grid->DataSet()->RecNo() << grid->currentIndex() << form.Row(0).at(0) << form.Row(1).at(0)<< form.Row(2).at(0);
+        QCOMPARE(form.Row(1).at(0), QStringLiteral("Склад"));
+        dialogs.ExpectMessage(QStringLiteral("Удалить текущую строку?"), mrCancel);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        dialogs.VerifyAllUsed();
+        QCOMPARE(form.RowCount(), 3);
+    }
+
+    // Ctrl+O while the folder cell is being edited: the chosen folder and its title stay in the
+    // row, not the text the editor held.
+    void configurationListFolderChoiceDuringAnEdit()
+    {
+        TTestDialogService dialogs;
+        TfrmRemoteSet form;
+        form.Prepare(Common());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* grid = KvChild<TKvCoolDBGrid>(&form, "grdRemote");
+        const QModelIndex cell = grid->model()->index(0, 1);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        const QString other = MakeConfig(FFolders->Root() + QStringLiteral("cfgO"), QStringLiteral("Другая"), {});
+        dialogs.ExpectFile(other);
+        QTest::keyClick(editor, Qt::Key_O, Qt::ControlModifier);
+        dialogs.VerifyAllUsed();
+        grid->setFocus(); // the editor, if one were left open, would write its text now
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("Другая"));
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), other);
+    }
+
     void configurationListInsertsTheProgramFolderVariable()
     {
         TTestDialogService dialogs;
@@ -369,6 +419,30 @@ private slots:
         TKvUlvoApplication app;
         QVERIFY(!KvPrepareAndLogin(app, KvUlvoProgramName));
         dialogs.VerifyAllUsed();
+    }
+
+    // The keys of the shown dialog: in the configuration list Shift+Enter shows the report and
+    // Ctrl+Enter the list of configurations; Esc cancels the login.
+    void keysOfTheConfigurationChoice()
+    {
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        TTestDialogService dialogs;
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        // The password is where the typing goes first.
+        QCOMPARE(QApplication::focusWidget(), KvChild<QLineEdit>(dlg.get(), "edtPassword"));
+        auto* remote = KvChild<QComboBox>(dlg.get(), "cbRemote");
+        remote->setFocus();
+        dialogs.ExpectModal(QStringLiteral("frmTextEditor"), [](QDialog*) { return int(mrCancel); });
+        QTest::keyClick(remote, Qt::Key_Return, Qt::ShiftModifier);
+        dialogs.ExpectModal(QStringLiteral("frmRemoteSet"), [](QDialog*) { return int(mrCancel); });
+        QTest::keyClick(remote, Qt::Key_Return, Qt::ControlModifier);
+        dialogs.VerifyAllUsed();
+        QVERIFY(dlg->isVisible());
+        QTest::keyClick(remote, Qt::Key_Escape);
+        QVERIFY(dlg->result() != int(mrOk));
+        QVERIFY(!dlg->isVisible());
     }
 
     void settingsReportIsShownReadOnly()

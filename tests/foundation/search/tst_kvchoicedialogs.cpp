@@ -78,6 +78,7 @@ private slots:
     void stringsOkHiddenWithoutChoose();
     void stringsEditDropsDescription();
     void stringsDeleteSelectsPrevious();
+    void stringsWholeLinesKeepTheirEquals();
 
     void multiInitialLists();
     void multiMoves();
@@ -242,6 +243,29 @@ void TestKvChoiceDialogs::stringsEditDropsDescription()
     QVERIFY(dlg.ChooseString(index, values, QString()));
     QCOMPARE(index, 1);
     QCOMPARE(values, (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+}
+
+// Values taken whole: "=" is part of the value when shown, edited, added and returned.
+void TestKvChoiceDialogs::stringsWholeLinesKeepTheirEquals()
+{
+    QStringList values{QStringLiteral("a=1"), QStringLiteral("b")};
+    TKvStringsDialog dlg;
+    dlg.SetWholeLines(true);
+    dlg.SetOptions(moChoose | moEdit | moAdd);
+    FDialogs->ExpectModal(QStringLiteral("KvStringsDialog"), [&](QDialog* d) {
+        auto* tree = KvChild<QTreeWidget>(d, "TreeView1");
+        [&] { QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("a=1")); }();
+        FDialogs->ExpectInput(QStringLiteral("Редактирование"), QStringLiteral("b=2"));
+        tree->setCurrentItem(tree->topLevelItem(1));
+        KvChild<QAction>(d, "actEdit")->trigger();
+        FDialogs->ExpectInput(QStringLiteral("Добавление"), QStringLiteral("c=3"));
+        KvChild<QAction>(d, "actAdd")->trigger();
+        return int(mrOk);
+    });
+    int index = 0;
+    QVERIFY(dlg.ChooseString(index, values, QString()));
+    QCOMPARE(index, 2);
+    QCOMPARE(values, (QStringList{QStringLiteral("a=1"), QStringLiteral("b=2"), QStringLiteral("c=3")}));
 }
 
 void TestKvChoiceDialogs::stringsDeleteSelectsPrevious()

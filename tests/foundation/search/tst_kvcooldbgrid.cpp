@@ -6,6 +6,7 @@
 #include "framework/ui/DBGridColumns.h"
 #include "framework/ui/DBGridModel.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -60,6 +61,8 @@ private slots:
     void chooserByKeyAndCustomEditor();
     void rowMoves_data();
     void rowMoves();
+    void rowOperationsTakeTheOpenEditorFirst_data();
+    void rowOperationsTakeTheOpenEditorFirst();
     void insertCopy();
     void deleteAndDeleteAll();
     void emptyGridDoesNothing();
@@ -206,6 +209,53 @@ void TestKvCoolDBGrid::rowMoves()
         grid.MoveLineUp();
     QCOMPARE(Rows(grid.DataSet()), rows);
     QCOMPARE(grid.DataSet()->RecNo(), recNo);
+    QCOMPARE(grid.DataSet()->State(), dsBrowse);
+}
+
+// A row operation on the shown grid while a cell is being edited (the grid edits the cell that
+// becomes current): what was typed goes into its own row first, and nothing of another row is
+// lost or doubled.
+void TestKvCoolDBGrid::rowOperationsTakeTheOpenEditorFirst_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("typing");
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("down") << "down" << true << QStringLiteral("b/B x/A c/C");
+    QTest::newRow("up") << "up" << true << QStringLiteral("x/A b/B c/C");
+    QTest::newRow("delete") << "delete" << true << QStringLiteral("b/B c/C");
+    QTest::newRow("down, nothing typed") << "down" << false << QStringLiteral("b/B a/A c/C");
+}
+
+void TestKvCoolDBGrid::rowOperationsTakeTheOpenEditorFirst()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, typing);
+    QFETCH(QString, rows);
+    TKvCoolDBGrid grid;
+    Declare(grid);
+    Fill(grid, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    const QModelIndex cell = grid.model()->index(0, 0);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != &grid);
+    if (typing) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("x"));
+    }
+    if (operation == QLatin1String("down"))
+        grid.MoveLineDown();
+    else if (operation == QLatin1String("up"))
+        grid.MoveLineUp();
+    else
+        grid.DeleteLine();
+    // Read as the user sees them: a shown grid keeps the data set on its current row.
+    QStringList shown;
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+        shown << grid.model()->index(r, 0).data().toString() + QLatin1Char('/') + grid.model()->index(r, 1).data().toString();
+    QCOMPARE(shown.join(QLatin1Char(' ')), rows);
     QCOMPARE(grid.DataSet()->State(), dsBrowse);
 }
 
