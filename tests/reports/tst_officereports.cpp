@@ -686,6 +686,50 @@ private slots:
 
     // ---- The blank copy ----
 
+    // The service's own document calls: nothing opens before Connect, a store needs a document,
+    // the window is shown and hidden on request, and the stop handler only raises its flag.
+    void serviceOpensStoresAndShows()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TKvOpenOffice o;
+        QVERIFY(o.Visible());
+        const QString sheet = fx.WriteBytes("a.ods", "x");
+        office.Engine.AddSheet(sheet, TFakeSheetData());
+
+        fx.Dialogs.ExpectMessage(QStringLiteral("OpenOffice не подключен"));
+        QVERIFY(!o.OpenFile(sheet));
+        fx.Dialogs.ExpectMessage(QStringLiteral("Нет документа"));
+        QVERIFY(!o.SaveAsFile(fx.Path("b.ods")));
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(office.Engine.OpenedSheets.isEmpty());
+        QVERIFY(!QFileInfo::exists(fx.Path("b.ods")));
+
+        QVERIFY(o.Connect());
+        fx.Dialogs.ExpectMessage(QStringLiteral("Такого файла не существует: ") + fx.Path("нет.ods"));
+        QVERIFY(!o.OpenFile(fx.Path("нет.ods")));
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(o.OpenFile(sheet));
+        QCOMPARE(o.FileName(), sheet);
+        QVERIFY(o.SaveAsFile(fx.Path("b.ods")));
+        QCOMPARE(o.FileName(), fx.Path("b.ods"));
+        QCOMPARE(office.Engine.OpenedSheets.first()->StoredAs, QStringList{fx.Path("b.ods")});
+        o.SetVisible(false);
+        QVERIFY(!o.Visible());
+        o.SetVisible(true);
+        const QStringList log = office.Engine.OpenedSheets.first()->Log;
+        QCOMPARE(log.mid(log.size() - 2), (QStringList{"hide", "show"}));
+
+        QVERIFY(o.Disconnect());
+        fx.Dialogs.ExpectMessage(QStringLiteral("OpenOffice не подключен"));
+        QVERIFY(!o.OpenFile(sheet));
+        fx.Dialogs.VerifyAllUsed();
+
+        QVERIFY(!o.Stop());
+        o.StopExport(nullptr);
+        QVERIFY(o.Stop());
+    }
+
     // The copy of the template keeps its extension, is made once and then opened as it is, through
     // the headless engine (no window) unless the service's own flag asks for a visible one. Without
     // a template and a copy the user is told the copy's name; without the engine it is raised.
