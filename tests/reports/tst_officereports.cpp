@@ -158,6 +158,33 @@ private slots:
         QCOMPARE(fx.Files(), (QStringList{"out.ods", "t.ods"}));
     }
 
+    // The Calc report stores its output under the run's name as the run made it (its macros
+    // replaced once): a value that reads like a macro is not replaced a second time, and the file
+    // shown is the file stored. Saving without a document says so.
+    void calcOutputNameReplacedOnce()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"7|Имя|"});
+        const QString tpl = fx.WriteBytes("t.ods", "x");
+        office.Engine.AddSheet(tpl, Sheets({{"[S.NAME]"}}));
+        TKvBaseExport r;
+        Setup(r, trOpenOffice, tpl, &ds, fx.Path("out_[P].ods"));
+        r.OnParamReplace = [](QObject*, const QString& AText) {
+            return QString(AText).replace(QStringLiteral("[Q]"), QStringLiteral("x")).replace(QStringLiteral("[P]"), QStringLiteral("[Q]"));
+        };
+        r.MakeReport();
+        QCOMPARE(office.Shown, QStringList{fx.Path("out_[Q].ods")});
+        QCOMPARE(fx.Files(), (QStringList{"out_[Q].ods", "t.ods"}));
+
+        TKvOpenOfficeReport back(&r);
+        fx.Dialogs.ExpectMessage(QStringLiteral("Нет документа"));
+        back.SaveDocument(fx.Path("none.ods"));
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(!QFileInfo::exists(fx.Path("none.ods")));
+    }
+
     // A text field's value is written as the text it is, whatever it looks like: never a number,
     // never a formula.
     void sheetValuesAreData_data()
