@@ -187,7 +187,7 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
     FUi.Memo3->setPlainText(QStringLiteral("ВНИМАНИЕ !\n\nДокументы, подставляемые до и после основного доумента \n"
                                        "создаются в MSWord  и сохраняются в формате RTF.\n\n"
                                        "При описании функции или поля для замены в документах, \n"
-                                       "необходимо пользоваться функцией MSWord - \"Вставить поле\", "
+                                       "необходимо пользоваться функцией MSWord - \"Вставить поле\", \n"
                                        "тип поля - комментарий (comments)."));
     FUi.PageControl1->addTab(FUi.Memo3, QStringLiteral("Информация"));
 

@@ -45,6 +45,20 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
+    // The note of the page "Информация", line by line.
+    void informationNoteLines()
+    {
+        TFormRTFExportCfg form;
+        QCOMPARE(KvChild<QPlainTextEdit>(&form, "Memo3")->toPlainText().split(QLatin1Char('\n')),
+                 (QStringList{"ВНИМАНИЕ !", "", "Документы, подставляемые до и после основного доумента ",
+                              "создаются в MSWord  и сохраняются в формате RTF.", "",
+                              "При описании функции или поля для замены в документах, ",
+                              "необходимо пользоваться функцией MSWord - \"Вставить поле\", ",
+                              "тип поля - комментарий (comments)."}));
+        QVERIFY(KvChild<QPlainTextEdit>(&form, "Memo3")->isReadOnly());
+        QVERIFY(KvChild<QPlainTextEdit>(&form, "Memo3")->font().bold());
+    }
+
     void editAndApply()
     {
         TReportFixture fx;
