@@ -766,7 +766,6 @@ void TfrmUlvoConfiguration::LoadSettings()
         KvFillConnectionListVariables(DBConnections, app);
 
         FSendMail->LoadFromFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
-        FMailEdited = false;
 
         TKvUlvoSecurity* security = app->Security();
         ui->cbbSecurityPlugin->clear();
@@ -938,9 +937,9 @@ bool TfrmUlvoConfiguration::FormCloseQuery()
     SaveSettings();
     SavePictures();
     TKvUlvoApplication* app = App();
-    if (FMailEdited)
-        FSendMail->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
-    FMailEdited = false;
+    // The mail settings as the window holds them, also when their dialog was not opened. The settings
+    // report runs without this: a "No" to the save question leaves the file as it was.
+    FSendMail->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
     app->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), KvConfigSection);
     WriteSaveEntries();
     return true;
@@ -1103,8 +1102,7 @@ void TfrmUlvoConfiguration::btnConnectionClick()
 
 void TfrmUlvoConfiguration::btnEmailClick()
 {
-    if (FSendMail->EditComponent(this))
-        FMailEdited = true;
+    FSendMail->EditComponent(this);
 }
 
 void TfrmUlvoConfiguration::btnReportClick()

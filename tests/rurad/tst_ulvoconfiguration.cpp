@@ -610,7 +610,8 @@ private slots:
         QCOMPARE(f.Key("AUTHORIZATION_PROGRAMM_TITLE"), QStringLiteral("Склад!"));
         QCOMPARE(f.Key("APPLICATION_HELP_FILENAME"), QStringLiteral("demo.html"));
         QCOMPARE(f.Key("LOGO_FILENAME"), QStringLiteral("logo.bmp"));
-        QVERIFY(!f.RemoteBytes().contains("EMAILBOX"));
+        // A save writes the mail settings too, as loaded (here: none yet).
+        QVERIFY(f.RemoteBytes().contains("[EMAILBOX]"));
         QVERIFY(!QFileInfo::exists(f.Config + QStringLiteral("bitmap.bmp")));
     }
 
