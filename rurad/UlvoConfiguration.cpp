@@ -825,13 +825,16 @@ void TfrmUlvoConfiguration::LoadLook()
         PreviewStretch = app->ImageStretch;
         ui->cbxDefaultPicture->setChecked(false);
     } else {
-        // Without a picture the built-in one is shown; it replaces the configured name only when
-        // the user ticks the box.
-        const QSignalBlocker quiet(ui->cbxDefaultPicture);
-        ui->cbxDefaultPicture->setChecked(true);
+        // Without a picture the built-in one is ticked and becomes the pending login picture: a
+        // save puts it in place as "bitmap.bmp".
+        {
+            const QSignalBlocker quiet(ui->cbxDefaultPicture);
+            ui->cbxDefaultPicture->setChecked(true);
+        }
         PreviewImage = FDefaultPicture.isNull() ? BuiltInPicture() : FDefaultPicture;
         PreviewProportional = true;
         PreviewStretch = false;
+        KvGuard([&] { cbxDefaultPictureClick(); }, this);
     }
     if (!PreviewProportional && PreviewStretch)
         ui->ComboBox1->setCurrentIndex(0);
