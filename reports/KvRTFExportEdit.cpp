@@ -159,7 +159,7 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
     FUi.Memo1->setObjectName(QStringLiteral("Memo1"));
     FUi.Memo1->setReadOnly(true);
     fieldsLayout->addWidget(FUi.Memo1);
-    p2->addWidget(fields);
+    p2->addWidget(fields, 2);
     auto* funcs = new QGroupBox(QStringLiteral("  Встроенные функции  "), page2);
     auto* funcsLayout = new QVBoxLayout(funcs);
     funcsLayout->setContentsMargins(6, 2, 6, 4);
@@ -174,7 +174,7 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
     FUi.Memo2->setReadOnly(true);
     funcsLayout->addWidget(FUi.TreeView1);
     funcsLayout->addWidget(FUi.Memo2);
-    p2->addWidget(funcs, 1);
+    p2->addWidget(funcs, 5);
     FUi.PageControl1->addTab(page2, QStringLiteral("Дополнительно"));
 
     // Information.
