@@ -72,6 +72,14 @@ public:
     virtual void EmptyHistory() = 0;
     virtual void EmptyFieldValues() = 0;
     virtual void EmptyMethods() = 0;
+    // A store made empty for a new configuration: the field values, the history and the method
+    // names, in this order.
+    void EmptyDatabase()
+    {
+        EmptyFieldValues();
+        EmptyHistory();
+        EmptyMethods();
+    }
 
 protected:
     // The period statements behind the four operations above (named alike in every store): both

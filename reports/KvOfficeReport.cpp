@@ -134,7 +134,7 @@ void TKvOfficeReport::Execute()
     // The filled copy was stored (or, stopped or failed, is dropped): the session keeps nothing.
     Close();
     if (saved)
-        ShowOutput(PrepareFileName(NewFileName()));
+        ShowOutput(StoreName(NewFileName()));
 }
 
 void TKvOfficeReport::Close()

@@ -67,6 +67,9 @@ protected:
     void TagToClipboard(const QString& ATag);
     // Opens the output in the desktop's program.
     void ShowOutput(const QString& AFileName);
+    // The name a document given AFileName is stored under: its macros replaced (the Calc back end
+    // takes it as given).
+    virtual QString StoreName(const QString& AFileName) const { return PrepareFileName(AFileName); }
     // True when a template is open in the visible session (the document is still there).
     bool EditingOpen(KvOffice::IDocument* ADocument) const;
 

@@ -248,7 +248,12 @@ void TKvRTFExport::StrWriteLn()
 void TKvRTFExport::PageBreak()
 {
     CheckNotTable();
-    FBody << QStringLiteral("\\pard\\page");
+    // Right after a table the break needs a paragraph of its own to stand on: LibreOffice drops a
+    // bare break that follows the table's last row, and the next text goes on under the table.
+    if (!FBody.isEmpty() && FBody.last().endsWith(QLatin1String("\\row\\pard")))
+        FBody << QStringLiteral("\\pard\\par\\page");
+    else
+        FBody << QStringLiteral("\\pard\\page");
 }
 
 void TKvRTFExport::InsertBitmap(const QImage& ABitmap)
@@ -416,12 +421,12 @@ void TKvRTFExport::DefineCell(int ACol, int ARow, const QString& AText, TColor A
         Fail({QStringLiteral("Нет строк в таблице.")});
     if (ARow < 0 || ARow > FRowsCount - 1)
         Fail({QStringLiteral("Недопустимое значение для индекса строки: %1").arg(ARow),
-              QStringLiteral("Индекс должен лежать в пределах: [0, %1].").arg(FRowsCount - 1)});
+              QStringLiteral("Индекс должен лежать впределах: [0, %1].").arg(FRowsCount - 1)});
     if (FColsCount <= 0)
         Fail({QStringLiteral("Нет столбцов в таблице.")});
     if (ACol < 0 || ACol > FColsCount - 1)
         Fail({QStringLiteral("Недопустимое значение для индекса столбца: %1").arg(ACol),
-              QStringLiteral("Индекс должен лежать в пределах: [0, %1].").arg(FColsCount - 1)});
+              QStringLiteral("Индекс должен лежать впределах: [0, %1].").arg(FColsCount - 1)});
     QString borders;
     if (!AHiddenBorders.testFlag(cbHiddenBottom))
         borders += QStringLiteral("\\clbrdrb\\brdrth ");

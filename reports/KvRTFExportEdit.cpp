@@ -9,7 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,36 +40,76 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("FormRTFExportCfg"));
     setWindowTitle(QStringLiteral("Параметры RTF-экспорта"));
-    setFixedSize(467, 403);
+    setFixedSize(459, 376);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->setSpacing(2);
     FUi.PageControl1 = new QTabWidget(this);
     FUi.PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(FUi.PageControl1);
 
-    // Document parameters.
+    // Document parameters: the sizes and the margins side by side, each edit with its caption above
+    // it, the files below them and the columns last, so that the page holds them all within the
+    // dialog's fixed size.
     auto* page1 = new QWidget;
     auto* p1 = new QVBoxLayout(page1);
-    auto* sizes = new QGroupBox(QStringLiteral("  Размеры  "), page1);
-    auto* sizesForm = new QFormLayout(sizes);
+    p1->setContentsMargins(4, 4, 4, 4);
+    p1->setSpacing(4);
+    auto group = [](const QString& ATitle, QWidget* AParent) {
+        auto* g = new QGroupBox(ATitle, AParent);
+        auto* grid = new QGridLayout(g);
+        grid->setContentsMargins(6, 2, 6, 4);
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(1);
+        return std::pair{g, grid};
+    };
+    // A caption above its edit, in two rows of the grid.
+    auto labeled = [](QGridLayout* AGrid, int ARow, int ACol, const QString& ACaption, QWidget* AEdit, int ASpan = 1) {
+        auto* label = new QLabel(ACaption, AGrid->parentWidget());
+        label->setBuddy(AEdit);
+        AGrid->addWidget(label, ARow, ACol, 1, ASpan);
+        AGrid->addWidget(AEdit, ARow + 1, ACol, 1, ASpan);
+    };
+    auto* top = new QHBoxLayout;
+    top->setSpacing(4);
+    p1->addLayout(top);
+    auto [sizes, sizesGrid] = group(QStringLiteral("  Размеры  "), page1);
     FUi.ComboBox1 = new QComboBox(sizes);
     FUi.ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     FUi.ComboBox1->addItems({QStringLiteral("Книжная"), QStringLiteral("Альбомная"), QStringLiteral("Другая")});
     FUi.LabeledEdit2 = NumberEdit(sizes, QStringLiteral("LabeledEdit2"));
     FUi.LabeledEdit1 = NumberEdit(sizes, QStringLiteral("LabeledEdit1"));
-    sizesForm->addRow(QStringLiteral("Ориентация"), FUi.ComboBox1);
-    sizesForm->addRow(QStringLiteral("Высота"), FUi.LabeledEdit2);
-    sizesForm->addRow(QStringLiteral("Длина"), FUi.LabeledEdit1);
-    p1->addWidget(sizes);
+    labeled(sizesGrid, 0, 0, QStringLiteral("Ориентация"), FUi.ComboBox1, 2);
+    labeled(sizesGrid, 2, 0, QStringLiteral("Высота"), FUi.LabeledEdit2);
+    labeled(sizesGrid, 2, 1, QStringLiteral("Длина"), FUi.LabeledEdit1);
+    top->addWidget(sizes);
 
-    auto* files = new QGroupBox(QStringLiteral("  Файлы  "), page1);
-    auto* filesLayout = new QVBoxLayout(files);
+    auto [margins, marginsGrid] = group(QStringLiteral("  Отступы  "), page1);
+    FUi.LabeledEdit3 = NumberEdit(margins, QStringLiteral("LabeledEdit3"));
+    FUi.LabeledEdit4 = NumberEdit(margins, QStringLiteral("LabeledEdit4"));
+    FUi.LabeledEdit5 = NumberEdit(margins, QStringLiteral("LabeledEdit5"));
+    FUi.LabeledEdit6 = NumberEdit(margins, QStringLiteral("LabeledEdit6"));
+    labeled(marginsGrid, 0, 0, QStringLiteral("Отступ сверху"), FUi.LabeledEdit3);
+    labeled(marginsGrid, 0, 1, QStringLiteral("Отступ слева"), FUi.LabeledEdit4);
+    labeled(marginsGrid, 2, 0, QStringLiteral("Отступ справа"), FUi.LabeledEdit5);
+    labeled(marginsGrid, 2, 1, QStringLiteral("Отступ снизу"), FUi.LabeledEdit6);
+    top->addWidget(margins);
+
+    auto [files, filesGrid] = group(QStringLiteral("  Файлы  "), page1);
+    filesGrid->setVerticalSpacing(3);
+    int fileRow = 0;
     auto fileEdit = [&](const QString& AName, const QString& ACaption, const QString& AHint) {
         auto* e = new TKvComboEdit(files);
         e->setObjectName(AName);
         e->SetEditType(TKvComboEdit::etFile);
-        e->SetCaption(ACaption);
         e->setToolTip(AHint);
-        filesLayout->addWidget(e);
+        e->setFixedHeight(qMax(e->Edit()->minimumSizeHint().height(), e->findChild<QToolButton*>()->minimumSizeHint().height()));
+        // The caption stands in the grid's first column, beside its chooser.
+        auto* label = new QLabel(ACaption, files);
+        label->setBuddy(e->Edit());
+        filesGrid->addWidget(label, fileRow, 0, Qt::AlignRight | Qt::AlignVCenter);
+        filesGrid->addWidget(e, fileRow, 1, 1, 2);
+        ++fileRow;
         return e;
     };
     FUi.KvComboEdit1 = fileEdit(QStringLiteral("KvComboEdit1"), QStringLiteral("Заголовк документа"),
@@ -78,55 +118,52 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
                             QStringLiteral("Содержимое этого документа будет отображено в конце экспортируемой части"));
     FUi.KvComboEdit3 = fileEdit(QStringLiteral("KvComboEdit3"), QStringLiteral("Результат экспорта"),
                             QStringLiteral("В этот файл будет сохранен экспорт"));
-    auto* globalRow = new QHBoxLayout;
-    globalRow->addWidget(new QLabel(QStringLiteral("Путь к шаблонам"), files));
     FUi.Edit1 = new QLineEdit(files);
     FUi.Edit1->setObjectName(QStringLiteral("Edit1"));
     FUi.Edit1->setReadOnly(true);
-    globalRow->addWidget(FUi.Edit1);
+    auto* globalLabel = new QLabel(QStringLiteral("Путь к шаблонам"), files);
+    globalLabel->setBuddy(FUi.Edit1);
     auto* speed = new QToolButton(files);
     speed->setObjectName(QStringLiteral("SpeedButton1"));
     speed->setText(QStringLiteral("?"));
     connect(speed, &QToolButton::clicked, this, [this] { KvGuard([&] { SpeedButton1Click(); }); });
-    globalRow->addWidget(speed);
-    filesLayout->addLayout(globalRow);
+    filesGrid->addWidget(globalLabel, fileRow, 0, Qt::AlignRight | Qt::AlignVCenter);
+    filesGrid->addWidget(FUi.Edit1, fileRow, 1);
+    filesGrid->addWidget(speed, fileRow, 2);
     p1->addWidget(files);
 
-    auto* margins = new QGroupBox(QStringLiteral("  Отступы  "), page1);
-    auto* marginsForm = new QFormLayout(margins);
-    FUi.LabeledEdit3 = NumberEdit(margins, QStringLiteral("LabeledEdit3"));
-    FUi.LabeledEdit4 = NumberEdit(margins, QStringLiteral("LabeledEdit4"));
-    FUi.LabeledEdit5 = NumberEdit(margins, QStringLiteral("LabeledEdit5"));
-    FUi.LabeledEdit6 = NumberEdit(margins, QStringLiteral("LabeledEdit6"));
-    marginsForm->addRow(QStringLiteral("Отступ сверху"), FUi.LabeledEdit3);
-    marginsForm->addRow(QStringLiteral("Отступ слева"), FUi.LabeledEdit4);
-    marginsForm->addRow(QStringLiteral("Отступ справа"), FUi.LabeledEdit5);
-    marginsForm->addRow(QStringLiteral("Отступ снизу"), FUi.LabeledEdit6);
-    p1->addWidget(margins);
-
-    auto* columns = new QGroupBox(QStringLiteral(" Колонки "), page1);
-    auto* columnsForm = new QFormLayout(columns);
+    auto [columns, columnsGrid] = group(QStringLiteral(" Колонки "), page1);
     FUi.edtMaxColumnWidth = NumberEdit(columns, QStringLiteral("edtMaxColumnWidth"));
     FUi.cbxAutosize = new QCheckBox(QStringLiteral("Авторазмер"), columns);
     FUi.cbxAutosize->setObjectName(QStringLiteral("cbxAutosize"));
     FUi.cbxAutosize->setEnabled(false);
-    columnsForm->addRow(QStringLiteral("Максимальная ширина"), FUi.edtMaxColumnWidth);
-    columnsForm->addRow(FUi.cbxAutosize);
+    auto* widthLabel = new QLabel(QStringLiteral("Максимальная ширина"), columns);
+    widthLabel->setBuddy(FUi.edtMaxColumnWidth);
+    columnsGrid->addWidget(widthLabel, 0, 0);
+    columnsGrid->addWidget(FUi.edtMaxColumnWidth, 0, 1);
+    columnsGrid->addWidget(FUi.cbxAutosize, 0, 2);
+    columnsGrid->setColumnStretch(3, 1);
     p1->addWidget(columns);
+    p1->addStretch();
     FUi.PageControl1->addTab(page1, QStringLiteral("Параметры документа"));
 
     // Fields and functions.
     auto* page2 = new QWidget;
     auto* p2 = new QVBoxLayout(page2);
+    p2->setContentsMargins(4, 4, 4, 4);
+    p2->setSpacing(4);
     auto* fields = new QGroupBox(QStringLiteral("  Список полей для замены  "), page2);
     auto* fieldsLayout = new QVBoxLayout(fields);
+    fieldsLayout->setContentsMargins(6, 2, 6, 4);
     FUi.Memo1 = new QPlainTextEdit(fields);
     FUi.Memo1->setObjectName(QStringLiteral("Memo1"));
     FUi.Memo1->setReadOnly(true);
     fieldsLayout->addWidget(FUi.Memo1);
-    p2->addWidget(fields);
+    p2->addWidget(fields, 2);
     auto* funcs = new QGroupBox(QStringLiteral("  Встроенные функции  "), page2);
     auto* funcsLayout = new QVBoxLayout(funcs);
+    funcsLayout->setContentsMargins(6, 2, 6, 4);
+    funcsLayout->setSpacing(3);
     FUi.TreeView1 = new QTreeWidget(funcs);
     FUi.TreeView1->setObjectName(QStringLiteral("TreeView1"));
     FUi.TreeView1->setHeaderHidden(true);
@@ -137,7 +174,7 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
     FUi.Memo2->setReadOnly(true);
     funcsLayout->addWidget(FUi.TreeView1);
     funcsLayout->addWidget(FUi.Memo2);
-    p2->addWidget(funcs);
+    p2->addWidget(funcs, 5);
     FUi.PageControl1->addTab(page2, QStringLiteral("Дополнительно"));
 
     // Information.
@@ -150,7 +187,7 @@ TFormRTFExportCfg::TFormRTFExportCfg(QWidget* AOwner) : QDialog(AOwner)
     FUi.Memo3->setPlainText(QStringLiteral("ВНИМАНИЕ !\n\nДокументы, подставляемые до и после основного доумента \n"
                                        "создаются в MSWord  и сохраняются в формате RTF.\n\n"
                                        "При описании функции или поля для замены в документах, \n"
-                                       "необходимо пользоваться функцией MSWord - \"Вставить поле\", "
+                                       "необходимо пользоваться функцией MSWord - \"Вставить поле\", \n"
                                        "тип поля - комментарий (comments)."));
     FUi.PageControl1->addTab(FUi.Memo3, QStringLiteral("Информация"));
 

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -34,7 +35,7 @@ TfrmKvReportWizard::TfrmKvReportWizard(QWidget* AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("frmKvReportWizard"));
     setWindowTitle(QStringLiteral("Мастер создания шаблона"));
-    resize(540, 401);
+    setFixedSize(540, 401);
     auto* layout = new QVBoxLayout(this);
     FUi.Pages = new QStackedWidget(this);
     FUi.Pages->setObjectName(QStringLiteral("Pages"));
@@ -55,8 +56,14 @@ TfrmKvReportWizard::TfrmKvReportWizard(QWidget* AOwner) : QDialog(AOwner)
     FUi.edtTemplateFile = new TKvComboEdit(FUi.tstMain);
     FUi.edtTemplateFile->setObjectName(QStringLiteral("edtTemplateFile"));
     FUi.edtTemplateFile->SetEditType(TKvComboEdit::etFile);
-    FUi.edtTemplateFile->SetCaption(QStringLiteral("Файл шаблона"));
-    m->addWidget(FUi.edtTemplateFile, 0, 0, 1, 3);
+    FUi.edtTemplateFile->setFixedHeight(qMax(FUi.edtTemplateFile->Edit()->minimumSizeHint().height(),
+                                             FUi.edtTemplateFile->findChild<QToolButton*>()->minimumSizeHint().height()));
+    // The caption stands in the grid's first column, as the type list's does: a chooser's own
+    // caption floats left of it, outside the page.
+    auto* templateLabel = new QLabel(QStringLiteral("Файл шаблона"), FUi.tstMain);
+    templateLabel->setBuddy(FUi.edtTemplateFile->Edit());
+    m->addWidget(templateLabel, 0, 0);
+    m->addWidget(FUi.edtTemplateFile, 0, 1, 1, 2);
     FUi.cbxTypeReport = new QComboBox(FUi.tstMain);
     FUi.cbxTypeReport->setObjectName(QStringLiteral("cbxTypeReport"));
     FUi.cbxTypeReport->addItems({QStringLiteral("Word"), QStringLiteral("Excel"), QStringLiteral("HTML"),

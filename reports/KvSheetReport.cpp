@@ -279,7 +279,7 @@ void TKvSheetReport::SaveDocument(const QString& AFileName)
     QString fallback = QFileInfo(FileName()).suffix();
     if (fallback.isEmpty())
         fallback = TypeReport() == trOpenOffice ? QStringLiteral("ods") : QStringLiteral("xls");
-    StoreOutput(FDoc.get(), PrepareFileName(AFileName), fallback, KvOffice::dkSheet);
+    StoreOutput(FDoc.get(), StoreName(AFileName), fallback, KvOffice::dkSheet);
 }
 
 void TKvSheetReport::DropDocument()
@@ -427,9 +427,18 @@ void TKvSheetReport::CreateTemplate()
         }
         SaveDocument(FileName());
         Close();
-        ShowOutput(PrepareFileName(FileName()));
+        ShowOutput(StoreName(FileName()));
     } catch (const std::exception& e) {
         ShowRunError(e);
         Close();
     }
+}
+
+void TKvOpenOfficeReport::SaveDocument(const QString& AFileName)
+{
+    if (!FDoc) {
+        Dialogs().ShowMessage(QStringLiteral("Нет документа"));
+        return;
+    }
+    TKvSheetReport::SaveDocument(AFileName);
 }

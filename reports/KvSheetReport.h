@@ -103,7 +103,12 @@ class TKvOpenOfficeReport : public TKvSheetReport {
     Q_OBJECT
 public:
     explicit TKvOpenOfficeReport(QObject* AOwner = nullptr) : TKvSheetReport(AOwner) {}
+    // Without a document the message "Нет документа", nothing stored.
+    void SaveDocument(const QString& AFileName) override;
 
 protected:
     bool GroupTextByRows() const override { return false; }
+    // The run's output name has had its macros replaced already: a value that reads like a macro
+    // is not replaced a second time.
+    QString StoreName(const QString& AFileName) const override { return AFileName; }
 };

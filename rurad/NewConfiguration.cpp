@@ -135,9 +135,7 @@ void CreateNewApplication(const QString& ASource, const QString& ATarget, const 
         logDb.SetRemotePath(target);
         logDb.Connect(true);
         try {
-            logDb.EmptyFieldValues();
-            logDb.EmptyHistory();
-            logDb.EmptyMethods();
+            logDb.EmptyDatabase();
         } catch (...) {
             logDb.Disconnect();
             throw;

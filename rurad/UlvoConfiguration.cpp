@@ -766,7 +766,6 @@ void TfrmUlvoConfiguration::LoadSettings()
         KvFillConnectionListVariables(DBConnections, app);
 
         FSendMail->LoadFromFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
-        FMailEdited = false;
 
         TKvUlvoSecurity* security = app->Security();
         ui->cbbSecurityPlugin->clear();
@@ -826,13 +825,16 @@ void TfrmUlvoConfiguration::LoadLook()
         PreviewStretch = app->ImageStretch;
         ui->cbxDefaultPicture->setChecked(false);
     } else {
-        // Without a picture the built-in one is shown; it replaces the configured name only when
-        // the user ticks the box.
-        const QSignalBlocker quiet(ui->cbxDefaultPicture);
-        ui->cbxDefaultPicture->setChecked(true);
+        // Without a picture the built-in one is ticked and becomes the pending login picture: a
+        // save puts it in place as "bitmap.bmp".
+        {
+            const QSignalBlocker quiet(ui->cbxDefaultPicture);
+            ui->cbxDefaultPicture->setChecked(true);
+        }
         PreviewImage = FDefaultPicture.isNull() ? BuiltInPicture() : FDefaultPicture;
         PreviewProportional = true;
         PreviewStretch = false;
+        KvGuard([&] { cbxDefaultPictureClick(); }, this);
     }
     if (!PreviewProportional && PreviewStretch)
         ui->ComboBox1->setCurrentIndex(0);
@@ -938,9 +940,9 @@ bool TfrmUlvoConfiguration::FormCloseQuery()
     SaveSettings();
     SavePictures();
     TKvUlvoApplication* app = App();
-    if (FMailEdited)
-        FSendMail->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
-    FMailEdited = false;
+    // The mail settings as the window holds them, also when their dialog was not opened. The settings
+    // report runs without this: a "No" to the save question leaves the file as it was.
+    FSendMail->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), QStringLiteral("EMAILBOX"));
     app->SaveToFile(app->RemotePath() + QStringLiteral("remote.ini"), KvConfigSection);
     WriteSaveEntries();
     return true;
@@ -1103,8 +1105,7 @@ void TfrmUlvoConfiguration::btnConnectionClick()
 
 void TfrmUlvoConfiguration::btnEmailClick()
 {
-    if (FSendMail->EditComponent(this))
-        FMailEdited = true;
+    FSendMail->EditComponent(this);
 }
 
 void TfrmUlvoConfiguration::btnReportClick()

@@ -166,8 +166,6 @@ private:
     TFont FCaptionFont;
     // The bytes of the icon shown (empty: none).
     QByteArray IconData;
-    // The mail settings were edited in their dialog: a save writes section "EMAILBOX".
-    bool FMailEdited = false;
 
     std::unique_ptr<IRuradMailSettings> FSendMail;
     QHash<QObject*, void (TfrmUlvoConfiguration::*)()> FDoubleClicks;

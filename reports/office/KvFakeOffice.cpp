@@ -48,6 +48,7 @@ public:
         D->Closed = true;
     }
     void Show() override { D->Log << QStringLiteral("show"); }
+    void Hide() override { D->Log << QStringLiteral("hide"); }
     void LockControllers(bool ALock) override { D->Log << (ALock ? QStringLiteral("lock") : QStringLiteral("unlock")); }
     bool IsOpen() override { return !D->Closed; }
 
@@ -197,6 +198,7 @@ public:
         D->Closed = true;
     }
     void Show() override { D->Log << QStringLiteral("show"); }
+    void Hide() override { D->Log << QStringLiteral("hide"); }
     void LockControllers(bool ALock) override { D->Log << (ALock ? QStringLiteral("lock") : QStringLiteral("unlock")); }
     bool IsOpen() override { return !D->Closed; }
 

@@ -48,6 +48,8 @@ public:
     virtual void Close() = 0;
     // Brings the document's window to the front (in a visible session).
     virtual void Show() = 0;
+    // Hides the document's window (in a visible session); the document stays open.
+    virtual void Hide() = 0;
     // Locks (or unlocks) the document's views while it is being filled.
     virtual void LockControllers(bool ALock) = 0;
     // The document is still open in a running session.

@@ -8,6 +8,7 @@
 #include "foundation/controls/KvComPanel.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExportEdit.h"
+#include "reports/KvRTFExport.h"
 #include "reports/KvSheetReport.h"
 #include "reports/KvWordReport.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QtTest>
@@ -404,6 +406,32 @@ private slots:
         QVERIFY(left); // the copied row kept its tag
         QVERIFY(r->TableRows(left, left));
         r->Close();
+    }
+
+    // The RTF writer's page break right after a table holds when LibreOffice lays the document out:
+    // the documentation program starts each section this way, and a lost break runs the sections
+    // together on one page.
+    void rtfPageBreakAfterATableHolds()
+    {
+        TKvRTFExport w;
+        w.StrWriteLn(QStringLiteral("Описание меню"));
+        w.BeginTable(2, 0, false, raCenter);
+        w.DefineColumn(0, 3000);
+        w.DefineColumn(1, 3000);
+        const int row = w.AddRow(0);
+        w.DefineCell(0, row, QStringLiteral("Файл"), -1, nullptr, {});
+        w.DefineCell(1, row, QStringLiteral("Открыть"), -1, nullptr, {});
+        w.EndTable();
+        w.PageBreak();
+        w.StrWriteLn(QStringLiteral("Описание кнопок"));
+        w.PageBreak();
+        w.StrWriteLn(QStringLiteral("Роли"));
+        w.SaveRTFToFile(Path(QStringLiteral("breaks")), false);
+        ConvertFile(Path(QStringLiteral("breaks.rtf")), Path(QStringLiteral("breaks.pdf")));
+        QFile pdf(Path(QStringLiteral("breaks.pdf")));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QString bytes = QString::fromLatin1(pdf.readAll());
+        QCOMPARE(bytes.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"))), 3);
     }
 
     // A conversion writes the target in the format of its extension and leaves the source as it was.

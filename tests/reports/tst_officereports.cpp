@@ -158,6 +158,33 @@ private slots:
         QCOMPARE(fx.Files(), (QStringList{"out.ods", "t.ods"}));
     }
 
+    // The Calc report stores its output under the run's name as the run made it (its macros
+    // replaced once): a value that reads like a macro is not replaced a second time, and the file
+    // shown is the file stored. Saving without a document says so.
+    void calcOutputNameReplacedOnce()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TClientDataSet ds;
+        FillRecords(ds, {"7|Имя|"});
+        const QString tpl = fx.WriteBytes("t.ods", "x");
+        office.Engine.AddSheet(tpl, Sheets({{"[S.NAME]"}}));
+        TKvBaseExport r;
+        Setup(r, trOpenOffice, tpl, &ds, fx.Path("out_[P].ods"));
+        r.OnParamReplace = [](QObject*, const QString& AText) {
+            return QString(AText).replace(QStringLiteral("[Q]"), QStringLiteral("x")).replace(QStringLiteral("[P]"), QStringLiteral("[Q]"));
+        };
+        r.MakeReport();
+        QCOMPARE(office.Shown, QStringList{fx.Path("out_[Q].ods")});
+        QCOMPARE(fx.Files(), (QStringList{"out_[Q].ods", "t.ods"}));
+
+        TKvOpenOfficeReport back(&r);
+        fx.Dialogs.ExpectMessage(QStringLiteral("Нет документа"));
+        back.SaveDocument(fx.Path("none.ods"));
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(!QFileInfo::exists(fx.Path("none.ods")));
+    }
+
     // A text field's value is written as the text it is, whatever it looks like: never a number,
     // never a formula.
     void sheetValuesAreData_data()
@@ -685,6 +712,50 @@ private slots:
     }
 
     // ---- The blank copy ----
+
+    // The service's own document calls: nothing opens before Connect, a store needs a document,
+    // the window is shown and hidden on request, and the stop handler only raises its flag.
+    void serviceOpensStoresAndShows()
+    {
+        TReportFixture fx;
+        TOffice office;
+        TKvOpenOffice o;
+        QVERIFY(o.Visible());
+        const QString sheet = fx.WriteBytes("a.ods", "x");
+        office.Engine.AddSheet(sheet, TFakeSheetData());
+
+        fx.Dialogs.ExpectMessage(QStringLiteral("OpenOffice не подключен"));
+        QVERIFY(!o.OpenFile(sheet));
+        fx.Dialogs.ExpectMessage(QStringLiteral("Нет документа"));
+        QVERIFY(!o.SaveAsFile(fx.Path("b.ods")));
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(office.Engine.OpenedSheets.isEmpty());
+        QVERIFY(!QFileInfo::exists(fx.Path("b.ods")));
+
+        QVERIFY(o.Connect());
+        fx.Dialogs.ExpectMessage(QStringLiteral("Такого файла не существует: ") + fx.Path("нет.ods"));
+        QVERIFY(!o.OpenFile(fx.Path("нет.ods")));
+        fx.Dialogs.VerifyAllUsed();
+        QVERIFY(o.OpenFile(sheet));
+        QCOMPARE(o.FileName(), sheet);
+        QVERIFY(o.SaveAsFile(fx.Path("b.ods")));
+        QCOMPARE(o.FileName(), fx.Path("b.ods"));
+        QCOMPARE(office.Engine.OpenedSheets.first()->StoredAs, QStringList{fx.Path("b.ods")});
+        o.SetVisible(false);
+        QVERIFY(!o.Visible());
+        o.SetVisible(true);
+        const QStringList log = office.Engine.OpenedSheets.first()->Log;
+        QCOMPARE(log.mid(log.size() - 2), (QStringList{"hide", "show"}));
+
+        QVERIFY(o.Disconnect());
+        fx.Dialogs.ExpectMessage(QStringLiteral("OpenOffice не подключен"));
+        QVERIFY(!o.OpenFile(sheet));
+        fx.Dialogs.VerifyAllUsed();
+
+        QVERIFY(!o.Stop());
+        o.StopExport(nullptr);
+        QVERIFY(o.Stop());
+    }
 
     // The copy of the template keeps its extension, is made once and then opened as it is, through
     // the headless engine (no window) unless the service's own flag asks for a visible one. Without

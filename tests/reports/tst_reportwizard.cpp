@@ -3,6 +3,8 @@
 #include "ReportFixture.h"
 
 #include "foundation/controls/KvComboEdit.h"
+#include "framework/testsupport/ScreenShots.h"
+#include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvReportWizard.h"
@@ -53,6 +55,26 @@ struct TWizardFixture {
 class TReportWizardTest : public QObject {
     Q_OBJECT
 private slots:
+    // A dialog of a fixed client size of 540 x 401: the user cannot resize it, and each page shows
+    // its controls whole inside it.
+    void fixedSizeHoldsThePages()
+    {
+        TWizardFixture w;
+        TfrmKvReportWizard& f = w.Form;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.size(), QSize(540, 401));
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        auto* pages = KvChild<QStackedWidget>(&f, "Pages");
+        QStringList faults;
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            faults << KvShots::Misplaced(&f) << KvShots::CutTexts(&f);
+        }
+        faults.removeDuplicates();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     void templateNameNeedsAChosenSource()
     {
         TWizardFixture w;

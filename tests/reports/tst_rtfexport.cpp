@@ -146,6 +146,8 @@ private slots:
         QTest::newRow("negative width") << 3 << "Недопустимое значение для ширины столбца: -1";
         QTest::newRow("column index") << 4 << "Допустимый диапазон: [0, 1].";
         QTest::newRow("cell row") << 5 << "Недопустимое значение для индекса строки: 2";
+        QTest::newRow("cell row range") << 5 << "\rИндекс должен лежать впределах: [0, 1].";
+        QTest::newRow("cell column range") << 12 << "Недопустимое значение для индекса столбца: 2\rИндекс должен лежать впределах: [0, 1].";
         QTest::newRow("text inside a table") << 6 << "Компонент находится в режиме построения таблицы.";
         QTest::newRow("width missing") << 7 << "ширина всех столбцов (DefineColumn).";
         QTest::newRow("assembly inside a table") << 8 << "Необходимо сначала закончить работу с таблицей";
@@ -174,6 +176,7 @@ private slots:
             case 9: w.MergeHorz(0, 1, 1); break;
             case 10: w.SaveRTFToFile(false, false); break;
             case 11: w.SaveToFile("", "S"); break;
+            case 12: w.DefineCell(2, 0, "x", -1, nullptr, {}); break;
             }
         };
         KV_EXPECT_THROW(run(), ERTFExportError, message);

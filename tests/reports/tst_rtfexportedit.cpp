@@ -3,12 +3,15 @@
 
 #include "foundation/controls/KvComPanel.h"
 #include "foundation/controls/KvComboEdit.h"
+#include "framework/testsupport/ScreenShots.h"
+#include "framework/testsupport/ShotReading.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvRTFExport.h"
 #include "reports/KvRTFExportEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +21,44 @@
 class TRtfExportEditTest : public QObject {
     Q_OBJECT
 private slots:
+    // The dialog keeps its fixed client size of 459 x 376, and each page shows every control whole
+    // inside it: nothing outside the page, no caption cut, nothing squeezed below its least height.
+    void fixedSizeHoldsThePages()
+    {
+        TKvRTFExport w;
+        TFormRTFExportCfg form;
+        form.SetRTFExport(&w);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.size(), QSize(459, 376));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        auto* tabs = KvChild<QTabWidget>(&form, "PageControl1");
+        QStringList faults;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            faults << KvShots::Misplaced(&form) << KvShots::CutTexts(&form);
+            for (QWidget* c : tabs->widget(i)->findChildren<QWidget*>())
+                if (c->isVisible() && c->height() < c->minimumSizeHint().height())
+                    faults << "squeezed: " + QString(c->metaObject()->className()) + QLatin1Char(' ') + c->objectName();
+        }
+        faults.removeDuplicates();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The note of the page "Информация", line by line.
+    void informationNoteLines()
+    {
+        TFormRTFExportCfg form;
+        QCOMPARE(KvChild<QPlainTextEdit>(&form, "Memo3")->toPlainText().split(QLatin1Char('\n')),
+                 (QStringList{"ВНИМАНИЕ !", "", "Документы, подставляемые до и после основного доумента ",
+                              "создаются в MSWord  и сохраняются в формате RTF.", "",
+                              "При описании функции или поля для замены в документах, ",
+                              "необходимо пользоваться функцией MSWord - \"Вставить поле\", ",
+                              "тип поля - комментарий (comments)."}));
+        QVERIFY(KvChild<QPlainTextEdit>(&form, "Memo3")->isReadOnly());
+        QVERIFY(KvChild<QPlainTextEdit>(&form, "Memo3")->font().bold());
+    }
+
     void editAndApply()
     {
         TReportFixture fx;

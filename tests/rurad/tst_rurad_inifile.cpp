@@ -44,6 +44,7 @@ private slots:
     void managerCancelLeavesTheFile();
     void managerRenameMergesAndShowsSection();
     void managerTemplateOnEmptyGrid();
+    void managerKeysOnTheGrid();
 
 private:
     QTemporaryDir FDir;
@@ -253,6 +254,37 @@ void TRuradIniFileTest::managerTemplateOnEmptyGrid()
     TKvIniFile ini(file);
     QVERIFY(KvIniFileManager(&ini));
     QVERIFY(ini.ReadSections().isEmpty());
+}
+
+// The commands' keys on the shown dialog's grid: Enter renames, Shift+F2 adds, F8 deletes.
+void TRuradIniFileTest::managerKeysOnTheGrid()
+{
+    const QString file = FDir.filePath(QStringLiteral("keys.ini"));
+    WriteAll(file, QStringLiteral("[A]\r\nk=a\r\n"));
+    TTestDialogService dialogs;
+    dialogs.ExpectModal(QStringLiteral("frmKvIniFileManager"), [](QDialog* d) {
+        auto* form = static_cast<TfrmKvIniFileManager*>(d);
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form))
+            return int(mrCancel);
+        auto* grid = KvChild<TKvCoolDBGrid>(form, "grdMain");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_F2, Qt::ShiftModifier);
+        const QStringList before = form->RowNames();
+        QTest::keyClick(grid, Qt::Key_F8);
+        const bool ok = before == QStringList{QStringLiteral("B"), QStringLiteral("C")}
+                        && form->RowNames() == QStringList{QStringLiteral("B")};
+        return ok ? int(mrOk) : int(mrCancel);
+    });
+    dialogs.ExpectInput(QStringLiteral("Изменеие секции"), QStringLiteral("B"));
+    dialogs.ExpectInput(QStringLiteral("Добавление секции"), QStringLiteral("C"));
+    dialogs.ExpectMessage(QStringLiteral("Удалить C"), mrOk);
+    TKvIniFile ini(file);
+    QVERIFY(KvIniFileManager(&ini));
+    dialogs.VerifyAllUsed();
+    QCOMPARE(ini.ReadSections(), QStringList{QStringLiteral("B")});
 }
 
 QTEST_MAIN(TRuradIniFileTest)

@@ -559,9 +559,9 @@ private slots:
     }
 
     // Closing asks every time; No without a change leaves the files byte for byte, a missing login
-    // picture and a missing mail section included; No after a change does too; Yes
-    // after one change rewrites the settings without touching the help file, the picture name or
-    // the mail section.
+    // picture and a missing mail section included, and takes the pending built-in picture away; No
+    // after a change does too; Yes after one change rewrites the settings without touching the help
+    // file, puts the built-in picture in place of the missing one and writes the mail section.
     void untouchedSettingsStay_data()
     {
         QTest::addColumn<QString>("change"); // "", "title"
@@ -591,7 +591,7 @@ private slots:
         TfrmUlvoConfiguration* w = f.Open();
         QVERIFY(KvChild<QCheckBox>(w, "cbxDefaultPicture")->isChecked());
         QVERIFY(!w->PreviewPicture().isNull());
-        QVERIFY(f.Pending().isEmpty());
+        QCOMPARE(f.Pending(), QStringList{QStringLiteral("try_bitmap.bmp")});
         if (change == QLatin1String("title")) {
             QTest::keyClicks(KvChild<QLineEdit>(w, "edtProgrammName"), QStringLiteral("!"));
         } else if (change == QLatin1String("report")) {
@@ -609,9 +609,10 @@ private slots:
         }
         QCOMPARE(f.Key("AUTHORIZATION_PROGRAMM_TITLE"), QStringLiteral("Склад!"));
         QCOMPARE(f.Key("APPLICATION_HELP_FILENAME"), QStringLiteral("demo.html"));
-        QCOMPARE(f.Key("LOGO_FILENAME"), QStringLiteral("logo.bmp"));
-        QVERIFY(!f.RemoteBytes().contains("EMAILBOX"));
-        QVERIFY(!QFileInfo::exists(f.Config + QStringLiteral("bitmap.bmp")));
+        QCOMPARE(f.Key("LOGO_FILENAME"), QStringLiteral("bitmap.bmp"));
+        QVERIFY(!QImage(f.Config + QStringLiteral("bitmap.bmp")).isNull());
+        // A save writes the mail settings too, as loaded (here: none yet).
+        QVERIFY(f.RemoteBytes().contains("[EMAILBOX]"));
     }
 
     void insertMacro_data()
@@ -776,7 +777,6 @@ private slots:
         {
             TTestDialogService dialogs;
             dialogs.ExpectMessage(QStringLiteral("Файл не найден: "));
-            QVERIFY(f.Pending().isEmpty());
             KvChild<QPushButton>(w, "btnPicEdit")->click();
         }
         QVERIFY(shell.Calls.isEmpty());

@@ -683,13 +683,14 @@ public:
             FTempCopy.clear();
         }
     }
-    void ShowDoc()
+    void ShowDoc(bool AVisible = true)
     {
         Guard(S, [&] {
             Reference<css::frame::XModel> model(FComponent, UNO_QUERY_THROW);
             Reference<css::awt::XWindow> w = model->getCurrentController()->getFrame()->getContainerWindow();
-            w->setVisible(true);
-            w->setFocus();
+            w->setVisible(AVisible);
+            if (AVisible)
+                w->setFocus();
         });
     }
     // Views locked, and while filling no undo steps recorded and (spreadsheets) no row heights
@@ -764,6 +765,7 @@ public:
     void Store(const QString& AFileName) override { StoreDoc(AFileName); }
     void Close() override { CloseDoc(); }
     void Show() override { ShowDoc(); }
+    void Hide() override { ShowDoc(false); }
     void LockControllers(bool ALock) override { Lock(ALock); }
     bool IsOpen() override { return Open(); }
 
@@ -1012,6 +1014,7 @@ public:
     void Store(const QString& AFileName) override { StoreDoc(AFileName); }
     void Close() override { CloseDoc(); }
     void Show() override { ShowDoc(); }
+    void Hide() override { ShowDoc(false); }
     void LockControllers(bool ALock) override { Lock(ALock); }
     bool IsOpen() override { return Open(); }
 
