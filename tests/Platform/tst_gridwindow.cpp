@@ -8,6 +8,8 @@
 #include "BdeTestDatabase.h"
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
+#include "Common/UlvoUserProfile.h"
+#include "data/KvDBEditDlg.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvButtonsTimer.h"
@@ -220,6 +222,41 @@ class TestGridWindow : public QObject {
             .Key("ENABLED", "1");
     }
 
+    // The goods edited through a dialog whose captions are longer than the widths the
+    // configuration gives their fields.
+    void WriteGoodsCardWindow(TConfigFolderBuilder& cfg)
+    {
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods_card.ini"));
+        WriteButtons(f, QStringLiteral("BUTTONS"), {{"Изменить", "Inner.Edit", "", 2}});
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код товара в справочнике")
+            .Key("FIELDWIDTH_Line_0", "3")
+            .Key("FIELDORDER_Line_0", "1")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Наименование")
+            .Key("FIELDWIDTH_Line_1", "4")
+            .Key("FIELDORDER_Line_1", "1")
+            .Key("FIELDNAME_Line_2", "PRICE")
+            .Key("FIELDCAPTION_Line_2", "Цена за единицу")
+            .Key("FIELDWIDTH_Line_2", "3")
+            .Key("FIELDORDER_Line_2", "2")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, NAME, PRICE FROM GOODS ORDER BY ID")
+            .Key("DATABASENAME", FNames.Alias)
+            .Key("DATATECHNOLOGY", FNames.Technology)
+            .Key("DATATYPE", "QUERYTABLE")
+            .Key("TABLE_CNT", "1")
+            .Key("TABLEDATABASENAME_Line_0", FNames.Alias)
+            .Key("TABLENAME_Line_0", "GOODS")
+            .Key("TABLEALIASNAME_Line_0", "GOODS")
+            .Key("TABLEINDEXNAME_Line_0", "ID")
+            .Key("EDITING", "1")
+            .Key("ENABLED", "1");
+    }
+
     // A goods query as the data of a window file.
     void GoodsSource(TConfigFile& f, const char* sql)
     {
@@ -298,8 +335,11 @@ private slots:
                         {QStringLiteral("Справочники"), QStringLiteral("Товары по цене"), QStringLiteral("GridWindow"),
                          QStringLiteral("goods_env.ini"), 6, QString(), QString()},
                         {QStringLiteral("Справочники"), QStringLiteral("Номера"), QStringLiteral("GridWindow"),
-                         QStringLiteral("numbers.ini"), 7, QString(), QString()}});
+                         QStringLiteral("numbers.ini"), 7, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Карточка товара"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods_card.ini"), 8, QString(), QString()}});
         WriteGoodsWindow(cfg);
+        WriteGoodsCardWindow(cfg);
         WriteNumbersWindow(cfg);
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
@@ -579,6 +619,71 @@ private slots:
         QCOMPARE(lines.filter(QStringLiteral("Начать редактирование")).size(), 2);
         QCOMPARE(lines.filter(QStringLiteral("Завершить редактирование")).size(), 2);
         QVERIFY2(lines.filter(QStringLiteral("Удаление")).size() >= 2, qPrintable(all));
+    }
+
+    // The edit dialog in the profile's font: each caption shows whole, in that font, above its
+    // control and inside its cell and row, whatever width the configuration gives the field.
+    void editDialogLabelsInTheProfileFont_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<bool>("whileOpen"); // the user changes the profile with the window open
+        QTest::newRow("8 points at opening") << 8 << false;
+        QTest::newRow("16 points at opening") << 16 << false;
+        QTest::newRow("16 points while open") << 16 << true;
+    }
+    void editDialogLabelsInTheProfileFont()
+    {
+        QFETCH(int, pointSize);
+        QFETCH(bool, whileOpen);
+        auto setFont = [&] {
+            FFx->Form->Profile()->EditFont.Name = QStringLiteral("DejaVu Sans");
+            FFx->Form->Profile()->EditFont.Size = pointSize;
+        };
+        if (!whileOpen)
+            setFont();
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Карточка товара"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(8));
+        QVERIFY(f);
+        if (whileOpen) {
+            setFont();
+            FFx->Form->RebuildOpenedWindows();
+        }
+        QVERIFY(f->DataSet()->Locate("ID", 5));
+        int checked = 0;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                const QList<TKvDBCell*> cells = d->findChildren<TKvDBCell*>();
+                QCOMPARE(cells.size(), 3);
+                for (TKvDBCell* cell : cells) {
+                    auto* label = KvChild<QLabel>(cell, "Label");
+                    const QFontMetrics m(label->font());
+                    const QString what = QStringLiteral("%1: label %2x%3 at %4, text %5x%6, control at %7, cell %8x%9, row %10")
+                                             .arg(label->text())
+                                             .arg(label->width()).arg(label->height()).arg(label->y())
+                                             .arg(m.horizontalAdvance(label->text())).arg(m.height())
+                                             .arg(cell->Control()->y())
+                                             .arg(cell->width()).arg(cell->height())
+                                             .arg(cell->parentWidget()->height());
+                    QCOMPARE(label->font().pointSize(), pointSize);
+                    QCOMPARE(cell->Control()->font().pointSize(), pointSize);
+                    QVERIFY2(m.horizontalAdvance(label->text()) <= label->width() && m.height() <= label->height(),
+                             qPrintable(what));
+                    QVERIFY2(label->geometry().right() < cell->width() - 1, qPrintable(what));
+                    QVERIFY2(label->geometry().bottom() < cell->Control()->y(), qPrintable(what));
+                    QVERIFY2(cell->Control()->geometry().bottom() < cell->height(), qPrintable(what));
+                    QVERIFY2(cell->geometry().bottom() < cell->parentWidget()->height(), qPrintable(what));
+                    ++checked;
+                }
+            }();
+            return int(mrCancel);
+        });
+        Press(f, 2);
+        QCOMPARE(checked, 3);
+        FDialogs->VerifyAllUsed();
     }
 
     void ctrlEndReachesTheLastRecord_data() { AddBackendRows(); }
