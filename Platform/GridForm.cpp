@@ -104,6 +104,7 @@ const char* const kTag = "Tag";
 // that clashes with the record search's).
 bool KvProfileFastWork(IKvDataWindowHost* AHost);
 std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost);
+bool KvProfileFastChoose(IKvDataWindowHost* AHost);
 
 namespace {
 
@@ -1437,6 +1438,7 @@ void TGridForm::DataSourceBeforeExecuteScript(QObject*)
     scripts->SetMetaSource(MetaSource());
 }
 
+// The profile's edit font, and its fast choice for the edit dialog's choice cells.
 void TGridForm::UpdateFonts()
 {
     TKvDataWindow::UpdateFonts();
@@ -1444,6 +1446,7 @@ void TGridForm::UpdateFonts()
         if (const std::optional<QFont> font = KvProfileEditFont(host))
             FEditFont = *font;
     FPane->SetEditFont(FEditFont);
+    FPane->SetFastChoose(KvProfileFastChoose(DataHost()));
 }
 
 void TGridForm::SetShowButtonCaptions(bool AValue)

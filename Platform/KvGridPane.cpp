@@ -190,6 +190,12 @@ void TKvGridPane::SetEditFont(const QFont& AFont)
         Filter->EditFont() = TFont::FromQFont(AFont);
 }
 
+void TKvGridPane::SetFastChoose(bool AValue)
+{
+    if (Editor)
+        Editor->SetFastChoose(AValue);
+}
+
 void TKvGridPane::BindPick(const TNotifyEvent& AAccept)
 {
     QPointer<TKvDataWindow> window = FWindow;

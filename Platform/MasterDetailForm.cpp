@@ -75,6 +75,7 @@ static const bool kvPublished_TMasterDetailForm_ReloadWindowSafe [[maybe_unused]
 KV_PUBLISH(TMasterDetailForm, ReturnModal);
 
 std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost);
+bool KvProfileFastChoose(IKvDataWindowHost* AHost);
 
 namespace {
 
@@ -1255,6 +1256,7 @@ bool TMasterDetailForm::ButtonsConfigDetailDataGrantButtonRole(QObject* Sender, 
     return host && host->GrantButtonRoles(Sender, AWindowId, AButtonId + kDetailCodeBase, ACaption);
 }
 
+// The profile's edit font, and its fast choice for the edit dialog's choice cells.
 void TMasterDetailForm::UpdateFonts()
 {
     TKvDataWindow::UpdateFonts();
@@ -1263,6 +1265,9 @@ void TMasterDetailForm::UpdateFonts()
             FEditFont = *font;
     FMaster->SetEditFont(FEditFont);
     FDetail->SetEditFont(FEditFont);
+    const bool fastChoose = KvProfileFastChoose(DataHost());
+    FMaster->SetFastChoose(fastChoose);
+    FDetail->SetFastChoose(fastChoose);
 }
 
 void TMasterDetailForm::SetShowButtonCaptions(bool AValue)

@@ -10,6 +10,8 @@
 #include "Platform/GridForm.h"
 #include "Common/UlvoUserProfile.h"
 #include "data/KvDBEditDlg.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvButtonsTimer.h"
@@ -239,6 +241,7 @@ class TestGridWindow : public QObject {
             .Key("FIELDCAPTION_Line_1", "Наименование")
             .Key("FIELDWIDTH_Line_1", "4")
             .Key("FIELDORDER_Line_1", "1")
+            .Key("FIELDSWITCH_Line_1", "WINDOW Товары-NAME;")
             .Key("FIELDNAME_Line_2", "PRICE")
             .Key("FIELDCAPTION_Line_2", "Цена за единицу")
             .Key("FIELDWIDTH_Line_2", "3")
@@ -684,6 +687,55 @@ private slots:
         Press(f, 2);
         QCOMPARE(checked, 3);
         FDialogs->VerifyAllUsed();
+    }
+
+    // A letter typed into a choice cell of the edit dialog starts the search list when the
+    // user's profile asks for it, and goes into the field otherwise.
+    void editDialogFastChooseFollowsTheProfile_data()
+    {
+        QTest::addColumn<bool>("fastChoose");
+        QTest::newRow("fast choose") << true;
+        QTest::newRow("plain typing") << false;
+    }
+    void editDialogFastChooseFollowsTheProfile()
+    {
+        QFETCH(bool, fastChoose);
+        FFx->Form->Profile()->FastChoose = fastChoose;
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Карточка товара"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(8));
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 3));
+        bool checked = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                auto* chooser = qobject_cast<TKvDBComboEdit*>(KvChild<QWidget>(d, "edtNAME"));
+                QVERIFY(chooser);
+                QLineEdit* edit = chooser->DBEdit();
+                auto* list = chooser->findChild<QComboBox*>();
+                QVERIFY(list);
+                edit->setFocus();
+                edit->setCursorPosition(int(edit->text().size()));
+                QTest::keyClicks(edit, QStringLiteral("k"));
+                if (fastChoose) {
+                    QVERIFY(list->isVisible());
+                    QCOMPARE(list->currentText(), QStringLiteral("k"));
+                    QCOMPARE(edit->text(), QStringLiteral("a_b"));
+                } else {
+                    QVERIFY(!list->isVisible());
+                    QCOMPARE(edit->text(), QStringLiteral("a_bk"));
+                }
+                checked = true;
+            }();
+            return int(mrCancel);
+        });
+        Press(f, 2);
+        QVERIFY(checked);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(FDb->Rows("SELECT NAME FROM GOODS WHERE ID = 3"), QStringList({"a_b"}));
     }
 
     void ctrlEndReachesTheLastRecord_data() { AddBackendRows(); }

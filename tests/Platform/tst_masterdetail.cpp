@@ -8,6 +8,7 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
+#include "Common/UlvoUserProfile.h"
 #include "Platform/GridForm.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvDBGrid.h"
@@ -17,6 +18,8 @@
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/KvUtils.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/SystemInfo.h"
@@ -26,6 +29,7 @@
 #include "reports/export/KvExportWizard.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -672,6 +676,44 @@ private slots:
         QCOMPARE(Rows("SELECT ID || ':' || ORDER_ID || ':' || NAME || ':' || QUANTITY FROM ORDER_LINES WHERE NAME = 'Clips'"),
                  QStringList({"22:2:Clips:100"}));
         QTRY_COMPARE(DetailColumn(f, "Товар"), QStringList({"Клей", "Clips"}));
+    }
+
+    // The profile's fast choice reaches the edit dialog of the detail grid: a letter typed into
+    // a choice cell starts the search list instead of going into the field.
+    void detailEditDialogTakesTheProfilesFastChoice()
+    {
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            ini.WriteString("DELTASOURCE", "FIELDORDER_Line_2", "1");
+            ini.WriteString("DELTASOURCE", "FIELDSWITCH_Line_2", "WINDOW Товары-NAME;");
+            ini.UpdateFile();
+        }
+        FFx->Form->Profile()->FastChoose = true;
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        QVERIFY(f->DetailDataSet()->Locate("ID", 12));
+        bool opened = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                auto* chooser = qobject_cast<TKvDBComboEdit*>(KvChild<QWidget>(d, "edtNAME"));
+                QVERIFY(chooser);
+                auto* list = chooser->findChild<QComboBox*>();
+                QVERIFY(list);
+                chooser->DBEdit()->setFocus();
+                QTest::keyClicks(chooser->DBEdit(), QStringLiteral("k"));
+                QVERIFY(list->isVisible());
+                QCOMPARE(list->currentText(), QStringLiteral("k"));
+                opened = true;
+            }();
+            return int(mrCancel);
+        });
+        Press(f, true, 6);
+        QVERIFY(opened);
+        FDialogs->VerifyAllUsed();
     }
 
     // The profile's "Подписывать кнопки" shows the captions on the buttons of every data window:
