@@ -273,6 +273,10 @@ void TKvGridPane::PrepareFilter()
 {
     if (!Filter)
         return;
+    // The choosers of reference fields pick their values in the windows they name, through the
+    // host's modal call.
+    if (FWindow)
+        Filter->OnCallModal = FWindow->HostCallModal();
     try {
         Filter->Prepare();
     } catch (const std::exception& e) {

@@ -23,6 +23,7 @@
 #include "data/KvMetaFilter.h"
 #include "foundation/controls/KvDataInput.h"
 #include "foundation/KvEncoding.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QComboBox>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QMenu>
@@ -46,6 +48,7 @@
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -260,6 +263,37 @@ class TestGridWindow : public QObject {
             .Key("ENABLED", "1");
     }
 
+    // The logged prices, each with its good's name from the goods table, which the user picks
+    // in the goods window.
+    void WriteGoodsPricesWindow(TConfigFolderBuilder& cfg)
+    {
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods_prices.ini"));
+        WriteButtons(f, QStringLiteral("BUTTONS"), {{"Фильтр", "Inner.SetUserFilter", "", 1}});
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "GOODS_ID")
+            .Key("FIELDCAPTION_Line_0", "Код товара")
+            .Key("FIELDNAME_Line_1", "PRICE")
+            .Key("FIELDCAPTION_Line_1", "Цена")
+            .Key("FIELDNAME_Line_2", "G.NAME")
+            .Key("FIELDCAPTION_Line_2", "Товар")
+            .Key("FIELDSWITCH_Line_2", "WINDOW 2-ID;")
+            .Key("TABLE_CNT", "2")
+            .Key("TABLEDATABASENAME_Line_0", FNames.Alias)
+            .Key("TABLENAME_Line_0", "GOODS")
+            .Key("TABLEALIASNAME_Line_0", "G")
+            .Key("TABLEINDEXNAME_Line_0", "ID")
+            .Key("TABLEDATABASENAME_Line_1", FNames.Alias)
+            .Key("TABLENAME_Line_1", "PRICE_LOG")
+            .Key("TABLEALIASNAME_Line_1", "PRICE_LOG")
+            .Key("TABLEINDEXNAME_Line_1", "GOODS_ID")
+            .Key("TABLERELATION_Line_1", "GOODS_ID-G")
+            .Key("DATABASENAME", FNames.Alias)
+            .Key("DATATECHNOLOGY", FNames.Technology)
+            .Key("DATATYPE", "TABLE")
+            .Key("ENABLED", "1");
+    }
+
     // A goods query as the data of a window file.
     void GoodsSource(TConfigFile& f, const char* sql)
     {
@@ -340,9 +374,12 @@ private slots:
                         {QStringLiteral("Справочники"), QStringLiteral("Номера"), QStringLiteral("GridWindow"),
                          QStringLiteral("numbers.ini"), 7, QString(), QString()},
                         {QStringLiteral("Справочники"), QStringLiteral("Карточка товара"), QStringLiteral("GridWindow"),
-                         QStringLiteral("goods_card.ini"), 8, QString(), QString()}});
+                         QStringLiteral("goods_card.ini"), 8, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Цены товаров"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods_prices.ini"), 9, QString(), QString()}});
         WriteGoodsWindow(cfg);
         WriteGoodsCardWindow(cfg);
+        WriteGoodsPricesWindow(cfg);
         WriteNumbersWindow(cfg);
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
@@ -738,6 +775,45 @@ private slots:
         QCOMPARE(FDb->Rows("SELECT NAME FROM GOODS WHERE ID = 3"), QStringList({"a_b"}));
     }
 
+    // The user filter's chooser of a reference field picks the value in the window it names,
+    // and the filter then keeps the records of the picked key.
+    void userFilterPicksInTheNamedWindow()
+    {
+        for (const char* row : {"(1, 10)", "(5, 500)", "(3, 300)"})
+            FDb->Exec(QStringLiteral("INSERT INTO PRICE_LOG VALUES %1").arg(QLatin1String(row)));
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Цены товаров"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(9));
+        QVERIFY(f);
+        QCOMPARE(Column(f->DataSet(), "GOODS_ID").size(), 3);
+        QString chosen;
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                TKvDBComboEdit* chooser = nullptr;
+                for (TKvDBComboEdit* e : d->findChildren<TKvDBComboEdit*>())
+                    if (e->DataField() == QLatin1String("GNAME"))
+                        chooser = e;
+                QVERIFY(chooser && chooser->Button());
+                FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* pick) {
+                    auto* goods = pick->findChild<TGridForm*>();
+                    if (!goods || !goods->DataSet()->Locate("ID", 5))
+                        return int(mrCancel);
+                    return int(mrOk);
+                });
+                QTest::mouseClick(chooser->Button(), Qt::LeftButton);
+                chosen = chooser->DBEdit()->text();
+            }();
+            return int(mrOk);
+        });
+        Press(f, 1);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(chosen, QStringLiteral("O'Brien"));
+        QCOMPARE(Column(f->DataSet(), "GOODS_ID"), QStringList({"5"}));
+    }
+
     void ctrlEndReachesTheLastRecord_data() { AddBackendRows(); }
     // One Ctrl+End in the grid goes to the last record, past the rows fetched so far, and the
     // scroll bar's thumb goes down with it; Ctrl+Home brings both back.
@@ -967,6 +1043,44 @@ private slots:
             QCOMPARE(events[i].Data, QString());
         }
         FDialogs->VerifyAllUsed();
+    }
+
+    // In the window's source editor, the switch WINDOW takes the code of the menu item the
+    // administrator chooses in the main window's menu choice.
+    void sourceEditorChoosesTheWindowOfASwitch()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QString switches;
+        FDialogs->ExpectModal("TfrmMetaSourceColumn", [&](QDialog* d) {
+            auto* list = KvChild<QListWidget>(d, "lbSwitches");
+            const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("WINDOW"), Qt::MatchExactly);
+            if (found.size() != 1)
+                return int(mrCancel);
+            FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [](QDialog* choice) {
+                auto* tree = choice->findChild<QTreeWidget*>(QStringLiteral("TreeView"));
+                if (!tree || tree->topLevelItemCount() == 0 || tree->topLevelItem(0)->childCount() == 0)
+                    return int(mrCancel);
+                tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+                return int(mrOk);
+            });
+            d->show();
+            auto* pages = KvChild<QTabWidget>(d, "pcMain");
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(list))
+                    pages->setCurrentIndex(i);
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(mrCancel);
+            list->setCurrentItem(found.first());
+            list->scrollToItem(found.first());
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_H, Qt::ControlModifier);
+            switches = KvChild<TKvCoolDBGrid>(d, "grdFields")->DataSet()->FieldByName("FIELDSWITCH")->AsString();
+            return int(mrCancel);
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "DataSource", "EditComponent", -1));
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(switches, QStringLiteral("KEY;WINDOW 2"));
     }
 
     // The button editor's run requests.
