@@ -1438,6 +1438,25 @@ void TGridForm::DataSourceBeforeExecuteScript(QObject*)
     scripts->SetMetaSource(MetaSource());
 }
 
+QString TGridForm::ModalCallParameters(const TAskWindowRec& AWindow)
+{
+    TKvMetaLink* link = FPane->MetaLink;
+    if (!link)
+        return QString();
+    link->SetParametersText(QString());
+    if (AWindow.Accepted) {
+        if (FUi.KvExtraLink)
+            link->AddOverlayParameters(FUi.KvExtraLink->GetAllParametersText());
+        link->AddSelectedField(AWindow.SelectedFieldName, AWindow.SelectedFieldCaption, AWindow.SelectedFieldValue);
+        link->AddSpecialParameters();
+    } else {
+        link->AddSpecialParameters();
+        if (FUi.KvExtraLink)
+            link->AddOverlayParameters(FUi.KvExtraLink->OutParameters().ParametersText());
+    }
+    return link->GetParametersText();
+}
+
 // The profile's edit font, and its fast choice for the edit dialog's choice cells.
 void TGridForm::UpdateFonts()
 {

@@ -1256,6 +1256,20 @@ bool TMasterDetailForm::ButtonsConfigDetailDataGrantButtonRole(QObject* Sender, 
     return host && host->GrantButtonRoles(Sender, AWindowId, AButtonId + kDetailCodeBase, ACaption);
 }
 
+QString TMasterDetailForm::ModalCallParameters(const TAskWindowRec& AWindow)
+{
+    // Only a modal pick takes the master's record along.
+    TKvMetaLink* link = FMaster->MetaLink;
+    if (!link || !AWindow.Accepted)
+        return QString();
+    link->SetParametersText(QString());
+    link->AddSpecialParameters();
+    if (FUi.KvExtraLink)
+        link->AddOverlayParameters(FUi.KvExtraLink->GetAllParametersText());
+    link->AddSelectedField(AWindow.SelectedFieldName, AWindow.SelectedFieldCaption, AWindow.SelectedFieldValue);
+    return link->GetParametersText();
+}
+
 // The profile's edit font, and its fast choice for the edit dialog's choice cells.
 void TMasterDetailForm::UpdateFonts()
 {

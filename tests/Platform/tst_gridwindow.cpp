@@ -606,6 +606,39 @@ private slots:
         FDialogs->VerifyAllUsed();
     }
 
+    // A modal pick from a grid window hands the window it calls the calling record (its fields as
+    // SPECIAL parameters) and the field the user stands on.
+    void modalPickSendsTheCallingRecord()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 5));
+        QStringList received;
+        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
+            auto* called = d->findChild<TGridForm*>();
+            auto* link = called ? called->findChild<TKvExtraLink*>(QStringLiteral("KvExtraLink")) : nullptr;
+            if (!link)
+                return int(mrCancel);
+            const TKvExtraParameters& out = link->OutParameters();
+            for (int i = 0; i < out.Count(); ++i)
+                received << out.Items(i)->ParamName + QLatin1Char('=') + out.Items(i)->ParamValue;
+            return int(mrCancel);
+        });
+        TAskWindowRec ask;
+        ask.Window = QStringLiteral("7");
+        ask.KeyFieldName = QStringLiteral("ID");
+        ask.Value = QStringLiteral("1");
+        ask.SelectedFieldName = QStringLiteral("NAME");
+        ask.SelectedFieldCaption = QStringLiteral("Товар");
+        ask.SelectedFieldValue = QStringLiteral("O'Brien");
+        ask.Accepted = true;
+        FFx->Form->CallModal(ask);
+        FDialogs->VerifyAllUsed();
+        for (const char* p : {"$SelectedFieldName$=NAME", "$SelectedFieldCaption$=Товар", "$SelectedFieldValue$=O'Brien",
+                              "ID=5", "NAME=O'Brien", "PRICE=500"})
+            QVERIFY2(received.contains(QString::fromUtf8(p)), qPrintable(received.join(QStringLiteral(", "))));
+    }
+
     void editThroughTheDialog_data() { AddBackendRows(); }
     void editThroughTheDialog()
     {

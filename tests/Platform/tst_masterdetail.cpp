@@ -15,6 +15,7 @@
 #include "Platform/KvGridPane.h"
 #include "Platform/MasterDetailForm.h"
 #include "Platform/KvDataWindow.h"
+#include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
 #include "foundation/KvIniFile.h"
@@ -676,6 +677,39 @@ private slots:
         QCOMPARE(Rows("SELECT ID || ':' || ORDER_ID || ':' || NAME || ':' || QUANTITY FROM ORDER_LINES WHERE NAME = 'Clips'"),
                  QStringList({"22:2:Clips:100"}));
         QTRY_COMPARE(DetailColumn(f, "Товар"), QStringList({"Клей", "Clips"}));
+    }
+
+    // A modal pick from the master-detail window hands the called window the master's record and
+    // the field the user stands on.
+    void modalPickSendsTheMasterRecord()
+    {
+        Start();
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 2));
+        QStringList received;
+        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
+            auto* called = d->findChild<TGridForm*>();
+            auto* link = called ? called->findChild<TKvExtraLink*>(QStringLiteral("KvExtraLink")) : nullptr;
+            if (!link)
+                return int(mrCancel);
+            for (int i = 0; i < link->OutParameters().Count(); ++i)
+                received << link->OutParameters().Items(i)->ParamName + QLatin1Char('=')
+                                + link->OutParameters().Items(i)->ParamValue;
+            return int(mrCancel);
+        });
+        TAskWindowRec ask;
+        ask.Window = QStringLiteral("12");
+        ask.KeyFieldName = QStringLiteral("ID");
+        ask.Value = QStringLiteral("1");
+        ask.SelectedFieldName = QStringLiteral("NUM");
+        ask.SelectedFieldCaption = QStringLiteral("Номер");
+        ask.SelectedFieldValue = QStringLiteral("A-2");
+        ask.Accepted = true;
+        FFx->Form->CallModal(ask);
+        FDialogs->VerifyAllUsed();
+        for (const char* p : {"$SelectedFieldName$=NUM", "$SelectedFieldValue$=A-2", "ID=2", "NUM=A-2"})
+            QVERIFY2(received.contains(QString::fromUtf8(p)), qPrintable(received.join(QStringLiteral(", "))));
     }
 
     // The profile's fast choice reaches the edit dialog of the detail grid: a letter typed into
