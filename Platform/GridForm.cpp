@@ -104,6 +104,7 @@ const char* const kTag = "Tag";
 // that clashes with the record search's).
 bool KvProfileFastWork(IKvDataWindowHost* AHost);
 std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost);
+bool KvProfileFastChoose(IKvDataWindowHost* AHost);
 
 namespace {
 
@@ -1437,6 +1438,26 @@ void TGridForm::DataSourceBeforeExecuteScript(QObject*)
     scripts->SetMetaSource(MetaSource());
 }
 
+QString TGridForm::ModalCallParameters(const TAskWindowRec& AWindow)
+{
+    TKvMetaLink* link = FPane->MetaLink;
+    if (!link)
+        return QString();
+    link->SetParametersText(QString());
+    if (AWindow.Accepted) {
+        if (FUi.KvExtraLink)
+            link->AddOverlayParameters(FUi.KvExtraLink->GetAllParametersText());
+        link->AddSelectedField(AWindow.SelectedFieldName, AWindow.SelectedFieldCaption, AWindow.SelectedFieldValue);
+        link->AddSpecialParameters();
+    } else {
+        link->AddSpecialParameters();
+        if (FUi.KvExtraLink)
+            link->AddOverlayParameters(FUi.KvExtraLink->OutParameters().ParametersText());
+    }
+    return link->GetParametersText();
+}
+
+// The profile's edit font, and its fast choice for the edit dialog's choice cells.
 void TGridForm::UpdateFonts()
 {
     TKvDataWindow::UpdateFonts();
@@ -1444,6 +1465,7 @@ void TGridForm::UpdateFonts()
         if (const std::optional<QFont> font = KvProfileEditFont(host))
             FEditFont = *font;
     FPane->SetEditFont(FEditFont);
+    FPane->SetFastChoose(KvProfileFastChoose(DataHost()));
 }
 
 void TGridForm::SetShowButtonCaptions(bool AValue)

@@ -148,6 +148,7 @@ public:
                                     bool& ANullIfEmpty) const;
     void DataSourceBeforeExecuteScript(QObject* Sender);
     void UpdateFonts() override;
+    QString ModalCallParameters(const TAskWindowRec& AWindow) override;
     void SetShowButtonCaptions(bool AValue) override;
     // The user's copy sections of the input dialogs' last values.
     void LoadInputDialogValues();

@@ -10,6 +10,11 @@ bool KvProfileFastWork(IKvDataWindowHost* AHost)
     return AHost && AHost->Profile() && AHost->Profile()->FastWork;
 }
 
+bool KvProfileFastChoose(IKvDataWindowHost* AHost)
+{
+    return AHost && AHost->Profile() && AHost->Profile()->FastChoose;
+}
+
 std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost)
 {
     if (!AHost || !AHost->Profile())

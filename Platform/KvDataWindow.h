@@ -89,6 +89,15 @@ public:
     virtual void ReloadWindowSafe() {}
     // Applies a changed user profile (fonts, button captions).
     virtual void ApplyProfile(TKvUlvoUserProfile* AProfile) { UpdateFonts(); }
+    // What this window, the active one, hands a window it calls through its menu link: for a
+    // modal pick (AWindow accepted) its record, the field the user stands on and the OVERLAY
+    // parameters that travel on; for a call that only reads the called window's record, its
+    // record and the OVERLAY parameters it received. Empty for the kinds that pass nothing.
+    virtual QString ModalCallParameters(const TAskWindowRec& AWindow)
+    {
+        Q_UNUSED(AWindow);
+        return QString();
+    }
     // Shows or hides the captions of the window's command buttons (its grids', chart's, cube's or
     // plan's tool bar), as the user's profile says.
     virtual void SetShowButtonCaptions(bool AValue) { Q_UNUSED(AValue); }

@@ -190,6 +190,12 @@ void TKvGridPane::SetEditFont(const QFont& AFont)
         Filter->EditFont() = TFont::FromQFont(AFont);
 }
 
+void TKvGridPane::SetFastChoose(bool AValue)
+{
+    if (Editor)
+        Editor->SetFastChoose(AValue);
+}
+
 void TKvGridPane::BindPick(const TNotifyEvent& AAccept)
 {
     QPointer<TKvDataWindow> window = FWindow;
@@ -267,6 +273,10 @@ void TKvGridPane::PrepareFilter()
 {
     if (!Filter)
         return;
+    // The choosers of reference fields pick their values in the windows they name, through the
+    // host's modal call.
+    if (FWindow)
+        Filter->OnCallModal = FWindow->HostCallModal();
     try {
         Filter->Prepare();
     } catch (const std::exception& e) {

@@ -92,6 +92,8 @@ public:
     void SaveSource(TKvIniFile* AIniFile, const QString& ASection);
     // The edit font for the editor's dialog, the grid's record search and the user filter.
     void SetEditFont(const QFont& AFont);
+    // The edit dialog's fast choice in its choice cells.
+    void SetFastChoose(bool AValue);
     // A modal pick: a double click (with its Sender) or Enter (nullptr) calls AAccept, Escape
     // closes the window; other keys go to the grid's own key handler.
     void BindPick(const TNotifyEvent& AAccept);

@@ -116,6 +116,12 @@ void TKvGridRecordEditor::SetEditFont(const QFont& AFont)
         FDialog->SetEditFont(AFont);
 }
 
+void TKvGridRecordEditor::SetFastChoose(bool AValue)
+{
+    if (FDialog)
+        FDialog->FastChoose = AValue;
+}
+
 void TKvGridRecordEditor::SetCheckedTexts(const QString& AChecked, const QString& AUnchecked)
 {
     if (!FDialog)

@@ -27,6 +27,7 @@ public:
     bool RunFieldCommand(const QString& AName) override;
     void SetReplaceVariables(const std::function<QString(const QString&)>& AReplace) override;
     void SetEditFont(const QFont& AFont) override;
+    void SetFastChoose(bool AValue) override;
     void SetCheckedTexts(const QString& AChecked, const QString& AUnchecked) override;
     void SetMetaScript(IKvScriptHost* AScripts) override;
     void Prepare() override;

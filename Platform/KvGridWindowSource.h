@@ -61,6 +61,8 @@ public:
     virtual void SetReplaceVariables(const std::function<QString(const QString&)>& AReplace) { Q_UNUSED(AReplace); }
     // The dialog's edit font.
     virtual void SetEditFont(const QFont& AFont) { Q_UNUSED(AFont); }
+    // Whether a letter typed into a choice cell starts the search list (the user's profile).
+    virtual void SetFastChoose(bool AValue) { Q_UNUSED(AValue); }
     // The texts a Yes/No field stores for its two states.
     virtual void SetCheckedTexts(const QString& AChecked, const QString& AUnchecked)
     {

@@ -23,6 +23,7 @@
 #include "script/meta/KvScriptExtraLink.h"
 #include "foundation/controls/KvDataInput.h"
 #include "data/KvMenuDataSet.h"
+#include "data/KvMetaLink.h"
 #include "Platform/AdminWindow.h"
 #include "Platform/ChooseMenuItem.h"
 #include "Platform/KvMenuConfig.h"
@@ -1261,10 +1262,21 @@ TAskWindowRec TMainForm::CallModal(const TAskWindowRec& AWindow)
         ShowError(QStringLiteral("Ошибка при вызове окна"), details + QStringLiteral("Процедура: ") + runType);
         return R;
     }
+    // The calling window (the active one) passes its record on; a pick also takes the OVERLAY
+    // parameters of the called menu row.
     QString parameters;
-    if (AWindow.Accepted)
+    auto* caller = qobject_cast<TKvDataWindow*>(ActiveMdiChild());
+    if (AWindow.Accepted) {
         parameters = KvModalMarker + QLatin1Char('|') + AWindow.KeyFieldName + QLatin1Char('|') + AWindow.Value +
                      QLatin1Char('|') + KvModalMarker;
+        if (caller)
+            parameters += caller->ModalCallParameters(AWindow);
+        TKvMetaLink menuLink;
+        menuLink.AddOverlayParameters(FMainMenu->Parameter());
+        parameters += menuLink.GetParametersText();
+    } else if (caller) {
+        parameters = caller->ModalCallParameters(AWindow);
+    }
     QObject* source = nullptr;
     FLastOpened = nullptr;
     // The window made for the call is freed at the end whatever happens.

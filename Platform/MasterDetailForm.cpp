@@ -75,6 +75,7 @@ static const bool kvPublished_TMasterDetailForm_ReloadWindowSafe [[maybe_unused]
 KV_PUBLISH(TMasterDetailForm, ReturnModal);
 
 std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost);
+bool KvProfileFastChoose(IKvDataWindowHost* AHost);
 
 namespace {
 
@@ -1255,6 +1256,21 @@ bool TMasterDetailForm::ButtonsConfigDetailDataGrantButtonRole(QObject* Sender, 
     return host && host->GrantButtonRoles(Sender, AWindowId, AButtonId + kDetailCodeBase, ACaption);
 }
 
+QString TMasterDetailForm::ModalCallParameters(const TAskWindowRec& AWindow)
+{
+    // Only a modal pick takes the master's record along.
+    TKvMetaLink* link = FMaster->MetaLink;
+    if (!link || !AWindow.Accepted)
+        return QString();
+    link->SetParametersText(QString());
+    link->AddSpecialParameters();
+    if (FUi.KvExtraLink)
+        link->AddOverlayParameters(FUi.KvExtraLink->GetAllParametersText());
+    link->AddSelectedField(AWindow.SelectedFieldName, AWindow.SelectedFieldCaption, AWindow.SelectedFieldValue);
+    return link->GetParametersText();
+}
+
+// The profile's edit font, and its fast choice for the edit dialog's choice cells.
 void TMasterDetailForm::UpdateFonts()
 {
     TKvDataWindow::UpdateFonts();
@@ -1263,6 +1279,9 @@ void TMasterDetailForm::UpdateFonts()
             FEditFont = *font;
     FMaster->SetEditFont(FEditFont);
     FDetail->SetEditFont(FEditFont);
+    const bool fastChoose = KvProfileFastChoose(DataHost());
+    FMaster->SetFastChoose(fastChoose);
+    FDetail->SetFastChoose(fastChoose);
 }
 
 void TMasterDetailForm::SetShowButtonCaptions(bool AValue)

@@ -58,6 +58,7 @@ public:
     // arrangement of the grids and button chains.
     static const TKvInnerMethods<TMasterDetailForm>& InnerMethods();
     void UpdateFonts() override;
+    QString ModalCallParameters(const TAskWindowRec& AWindow) override;
     void SetShowButtonCaptions(bool AValue) override;
     void LoadLocationWindow(TKvIniFile* AIniFile, const QString& ASection) override;
     void SaveLocationWindow(TKvIniFile* AIniFile, const QString& ASection) override;

@@ -5,6 +5,7 @@
 #include "Common/UlvoUserProfile.h"
 #include "Common/KvProgramStart.h"
 #include "Common/UlvoApplication.h"
+#include "Platform/KvAdminHost.h"
 #include "Platform/KvPlatformSecurity.h"
 #include "Platform/KvGridRecordEditor.h"
 #include "Platform/KvSession.h"
@@ -69,6 +70,11 @@ void KvInstallGridWindowFactories()
             };
         if (IKvDataWindowHost* host = HostOf(AOwner))
             source->SetEnvironment(host->Session()->Environment());
+        // The source editor's switch WINDOW takes the code of a menu item the main window offers.
+        source->OnChooseMenuItem = [window](QObject* Sender, int& ACode, const QString& AMethod) {
+            auto* host = dynamic_cast<IKvAdminHost*>(HostOf(window));
+            return host && host->ChooseWindowCode(Sender, ACode, AMethod);
+        };
         return source;
     };
     // The record edit dialog over that source, with the host's modal calls and menu.

@@ -282,13 +282,28 @@ void TKvDBCell::Fill()
         control->setPalette(p);
     }
     control->setObjectName(MakeComponentName(QStringLiteral("edt"), solid));
+    FCellWidth = cellWidth;
+    Arrange();
+}
+
+void TKvDBCell::Arrange()
+{
+    // The label and the control in the cell's present font: the control just under the label,
+    // the cell as high as both (a memo by its MEMO lines) and as wide as configured or wider.
+    QWidget* control = Control();
+    if (!control)
+        return;
+    FUi.Label->adjustSize();
     const int top = FUi.CheckBox ? 5 : FUi.Label->height() + 5;
     int controlHeight = control->sizeHint().height();
     if (FUi.Memo)
-        controlHeight = IntOr(mf->SwitchValue(QStringLiteral("MEMO")), 10) * 18;
-    control->setGeometry(5, top, cellWidth - 10, controlHeight);
+        controlHeight = IntOr(FMetaField->SwitchValue(QStringLiteral("MEMO")), 10) * 18;
+    for (TKvDBComboEdit* e : ComboEdits())
+        if (e) // a button edit is as high as its inner edit
+            controlHeight = e->DBEdit()->sizeHint().height();
+    control->setGeometry(5, top, FCellWidth - 10, controlHeight);
     const int height = FUi.Memo ? controlHeight + FUi.Label->height() + 10 : qMax(50, top + controlHeight + 5);
-    setFixedSize(cellWidth, height);
+    setFixedSize(FCellWidth, height);
     FitWidth();
 }
 
@@ -296,14 +311,10 @@ void TKvDBCell::TuneFont(const QFont& AFont)
 {
     setFont(AFont);
     FUi.Label->setFont(AFont);
-    QWidget* control = Control();
-    if (!control)
-        return;
-    control->setFont(AFont);
-    for (TKvDBComboEdit* e : ComboEdits())
-        if (e)
-            e->resize(e->width(), e->DBEdit()->sizeHint().height());
-    FitWidth();
+    if (QWidget* control = Control())
+        control->setFont(AFont);
+    // The cell was fitted to the font it was built in: it is fitted again to this one.
+    Arrange();
 }
 
 std::array<TKvDBComboEdit*, 4> TKvDBCell::ComboEdits() const
@@ -580,6 +591,16 @@ void TKvDBEditDlg::TuneFont()
     for (TKvDBCell* c : FCells)
         c->TuneFont(FEditDlg->font());
     FPageControl->setFont(FComPanel->font());
+    // Each row as high as its tallest cell in the new font.
+    for (TKvDBTabSheet* sheet : FPages)
+        for (QFrame* row : sheet->Rows()) {
+            int height = 0;
+            for (const TKvDBCell* c : FCells)
+                if (c->parentWidget() == row)
+                    height = qMax(height, c->height());
+            row->setMinimumHeight(height);
+            row->setFixedHeight(height);
+        }
 }
 
 void TKvDBEditDlg::NextPage()

@@ -82,6 +82,8 @@ private:
     // Widens the cell (never narrows it) so that its caption, a list's widest item and a whole
     // date (and time) show in their fonts, whatever width the configuration gives the field.
     void FitWidth();
+    // Places the label and the control and sizes the cell in its present font.
+    void Arrange();
     // The combo edits of the cell (null where the cell has another control).
     std::array<TKvDBComboEdit*, 4> ComboEdits() const;
 
@@ -89,6 +91,7 @@ private:
     TKvMetaField* FMetaField = nullptr;
     TKvMetaSource* FSource = nullptr;
     int FLineRow = 0;
+    int FCellWidth = 160; // the configured width, the least the cell takes
     QString FPageName;
     TUi FUi;
 };

@@ -1474,7 +1474,8 @@ void TTfrmMetaSourceColumn::AddSwitch()
     QString value;
     if (word == QLatin1String("WINDOW") && !text.contains(word) && FMetaSource && FMetaSource->OnChooseMenuItem) {
         int code = 0;
-        if (FMetaSource->OnChooseMenuItem(FMetaSource, code, QStringLiteral("Выбор пункта меню")))
+        // Any window of the menu may be the one chosen from: no run type narrows the choice.
+        if (FMetaSource->OnChooseMenuItem(FMetaSource, code, QString()))
             value = QString::number(code);
     }
     ds->Edit();

@@ -8,6 +8,10 @@
 #include "BdeTestDatabase.h"
 #include "FbTestDatabase.h"
 #include "Platform/GridForm.h"
+#include "Common/UlvoUserProfile.h"
+#include "data/KvDBEditDlg.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/controls/KvStatusBarProgress.h"
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvButtonsTimer.h"
@@ -19,6 +23,7 @@
 #include "data/KvMetaFilter.h"
 #include "foundation/controls/KvDataInput.h"
 #include "foundation/KvEncoding.h"
+#include "foundation/search/KvCoolDBGrid.h"
 #include "foundation/KvIniFile.h"
 #include "framework/db/DataSet.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -32,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QComboBox>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QMenu>
@@ -42,6 +48,7 @@
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -220,6 +227,73 @@ class TestGridWindow : public QObject {
             .Key("ENABLED", "1");
     }
 
+    // The goods edited through a dialog whose captions are longer than the widths the
+    // configuration gives their fields.
+    void WriteGoodsCardWindow(TConfigFolderBuilder& cfg)
+    {
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods_card.ini"));
+        WriteButtons(f, QStringLiteral("BUTTONS"), {{"Изменить", "Inner.Edit", "", 2}});
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "ID")
+            .Key("FIELDCAPTION_Line_0", "Код товара в справочнике")
+            .Key("FIELDWIDTH_Line_0", "3")
+            .Key("FIELDORDER_Line_0", "1")
+            .Key("FIELDSWITCH_Line_0", "KEY;")
+            .Key("FIELDNAME_Line_1", "NAME")
+            .Key("FIELDCAPTION_Line_1", "Наименование")
+            .Key("FIELDWIDTH_Line_1", "4")
+            .Key("FIELDORDER_Line_1", "1")
+            .Key("FIELDSWITCH_Line_1", "WINDOW Товары-NAME;")
+            .Key("FIELDNAME_Line_2", "PRICE")
+            .Key("FIELDCAPTION_Line_2", "Цена за единицу")
+            .Key("FIELDWIDTH_Line_2", "3")
+            .Key("FIELDORDER_Line_2", "2")
+            .Key("SQL_Lines", "1")
+            .Key("SQL_Line_0", "SELECT ID, NAME, PRICE FROM GOODS ORDER BY ID")
+            .Key("DATABASENAME", FNames.Alias)
+            .Key("DATATECHNOLOGY", FNames.Technology)
+            .Key("DATATYPE", "QUERYTABLE")
+            .Key("TABLE_CNT", "1")
+            .Key("TABLEDATABASENAME_Line_0", FNames.Alias)
+            .Key("TABLENAME_Line_0", "GOODS")
+            .Key("TABLEALIASNAME_Line_0", "GOODS")
+            .Key("TABLEINDEXNAME_Line_0", "ID")
+            .Key("EDITING", "1")
+            .Key("ENABLED", "1");
+    }
+
+    // The logged prices, each with its good's name from the goods table, which the user picks
+    // in the goods window.
+    void WriteGoodsPricesWindow(TConfigFolderBuilder& cfg)
+    {
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/goods_prices.ini"));
+        WriteButtons(f, QStringLiteral("BUTTONS"), {{"Фильтр", "Inner.SetUserFilter", "", 1}});
+        f.Section("DATASOURCE")
+            .Key("FIELD_COUNT", "3")
+            .Key("FIELDNAME_Line_0", "GOODS_ID")
+            .Key("FIELDCAPTION_Line_0", "Код товара")
+            .Key("FIELDNAME_Line_1", "PRICE")
+            .Key("FIELDCAPTION_Line_1", "Цена")
+            .Key("FIELDNAME_Line_2", "G.NAME")
+            .Key("FIELDCAPTION_Line_2", "Товар")
+            .Key("FIELDSWITCH_Line_2", "WINDOW 2-ID;")
+            .Key("TABLE_CNT", "2")
+            .Key("TABLEDATABASENAME_Line_0", FNames.Alias)
+            .Key("TABLENAME_Line_0", "GOODS")
+            .Key("TABLEALIASNAME_Line_0", "G")
+            .Key("TABLEINDEXNAME_Line_0", "ID")
+            .Key("TABLEDATABASENAME_Line_1", FNames.Alias)
+            .Key("TABLENAME_Line_1", "PRICE_LOG")
+            .Key("TABLEALIASNAME_Line_1", "PRICE_LOG")
+            .Key("TABLEINDEXNAME_Line_1", "GOODS_ID")
+            .Key("TABLERELATION_Line_1", "GOODS_ID-G")
+            .Key("DATABASENAME", FNames.Alias)
+            .Key("DATATECHNOLOGY", FNames.Technology)
+            .Key("DATATYPE", "TABLE")
+            .Key("ENABLED", "1");
+    }
+
     // A goods query as the data of a window file.
     void GoodsSource(TConfigFile& f, const char* sql)
     {
@@ -298,8 +372,14 @@ private slots:
                         {QStringLiteral("Справочники"), QStringLiteral("Товары по цене"), QStringLiteral("GridWindow"),
                          QStringLiteral("goods_env.ini"), 6, QString(), QString()},
                         {QStringLiteral("Справочники"), QStringLiteral("Номера"), QStringLiteral("GridWindow"),
-                         QStringLiteral("numbers.ini"), 7, QString(), QString()}});
+                         QStringLiteral("numbers.ini"), 7, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Карточка товара"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods_card.ini"), 8, QString(), QString()},
+                        {QStringLiteral("Справочники"), QStringLiteral("Цены товаров"), QStringLiteral("GridWindow"),
+                         QStringLiteral("goods_prices.ini"), 9, QString(), QString()}});
         WriteGoodsWindow(cfg);
+        WriteGoodsCardWindow(cfg);
+        WriteGoodsPricesWindow(cfg);
         WriteNumbersWindow(cfg);
         cfg.Write();
         FDialogs = std::make_unique<TTestDialogService>();
@@ -526,6 +606,39 @@ private slots:
         FDialogs->VerifyAllUsed();
     }
 
+    // A modal pick from a grid window hands the window it calls the calling record (its fields as
+    // SPECIAL parameters) and the field the user stands on.
+    void modalPickSendsTheCallingRecord()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 5));
+        QStringList received;
+        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
+            auto* called = d->findChild<TGridForm*>();
+            auto* link = called ? called->findChild<TKvExtraLink*>(QStringLiteral("KvExtraLink")) : nullptr;
+            if (!link)
+                return int(mrCancel);
+            const TKvExtraParameters& out = link->OutParameters();
+            for (int i = 0; i < out.Count(); ++i)
+                received << out.Items(i)->ParamName + QLatin1Char('=') + out.Items(i)->ParamValue;
+            return int(mrCancel);
+        });
+        TAskWindowRec ask;
+        ask.Window = QStringLiteral("7");
+        ask.KeyFieldName = QStringLiteral("ID");
+        ask.Value = QStringLiteral("1");
+        ask.SelectedFieldName = QStringLiteral("NAME");
+        ask.SelectedFieldCaption = QStringLiteral("Товар");
+        ask.SelectedFieldValue = QStringLiteral("O'Brien");
+        ask.Accepted = true;
+        FFx->Form->CallModal(ask);
+        FDialogs->VerifyAllUsed();
+        for (const char* p : {"$SelectedFieldName$=NAME", "$SelectedFieldCaption$=Товар", "$SelectedFieldValue$=O'Brien",
+                              "ID=5", "NAME=O'Brien", "PRICE=500"})
+            QVERIFY2(received.contains(QString::fromUtf8(p)), qPrintable(received.join(QStringLiteral(", "))));
+    }
+
     void editThroughTheDialog_data() { AddBackendRows(); }
     void editThroughTheDialog()
     {
@@ -579,6 +692,159 @@ private slots:
         QCOMPARE(lines.filter(QStringLiteral("Начать редактирование")).size(), 2);
         QCOMPARE(lines.filter(QStringLiteral("Завершить редактирование")).size(), 2);
         QVERIFY2(lines.filter(QStringLiteral("Удаление")).size() >= 2, qPrintable(all));
+    }
+
+    // The edit dialog in the profile's font: each caption shows whole, in that font, above its
+    // control and inside its cell and row, whatever width the configuration gives the field.
+    void editDialogLabelsInTheProfileFont_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<bool>("whileOpen"); // the user changes the profile with the window open
+        QTest::newRow("8 points at opening") << 8 << false;
+        QTest::newRow("16 points at opening") << 16 << false;
+        QTest::newRow("16 points while open") << 16 << true;
+    }
+    void editDialogLabelsInTheProfileFont()
+    {
+        QFETCH(int, pointSize);
+        QFETCH(bool, whileOpen);
+        auto setFont = [&] {
+            FFx->Form->Profile()->EditFont.Name = QStringLiteral("DejaVu Sans");
+            FFx->Form->Profile()->EditFont.Size = pointSize;
+        };
+        if (!whileOpen)
+            setFont();
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Карточка товара"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(8));
+        QVERIFY(f);
+        if (whileOpen) {
+            setFont();
+            FFx->Form->RebuildOpenedWindows();
+        }
+        QVERIFY(f->DataSet()->Locate("ID", 5));
+        int checked = 0;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                const QList<TKvDBCell*> cells = d->findChildren<TKvDBCell*>();
+                QCOMPARE(cells.size(), 3);
+                for (TKvDBCell* cell : cells) {
+                    auto* label = KvChild<QLabel>(cell, "Label");
+                    const QFontMetrics m(label->font());
+                    const QString what = QStringLiteral("%1: label %2x%3 at %4, text %5x%6, control at %7, cell %8x%9, row %10")
+                                             .arg(label->text())
+                                             .arg(label->width()).arg(label->height()).arg(label->y())
+                                             .arg(m.horizontalAdvance(label->text())).arg(m.height())
+                                             .arg(cell->Control()->y())
+                                             .arg(cell->width()).arg(cell->height())
+                                             .arg(cell->parentWidget()->height());
+                    QCOMPARE(label->font().pointSize(), pointSize);
+                    QCOMPARE(cell->Control()->font().pointSize(), pointSize);
+                    QVERIFY2(m.horizontalAdvance(label->text()) <= label->width() && m.height() <= label->height(),
+                             qPrintable(what));
+                    QVERIFY2(label->geometry().right() < cell->width() - 1, qPrintable(what));
+                    QVERIFY2(label->geometry().bottom() < cell->Control()->y(), qPrintable(what));
+                    QVERIFY2(cell->Control()->geometry().bottom() < cell->height(), qPrintable(what));
+                    QVERIFY2(cell->geometry().bottom() < cell->parentWidget()->height(), qPrintable(what));
+                    ++checked;
+                }
+            }();
+            return int(mrCancel);
+        });
+        Press(f, 2);
+        QCOMPARE(checked, 3);
+        FDialogs->VerifyAllUsed();
+    }
+
+    // A letter typed into a choice cell of the edit dialog starts the search list when the
+    // user's profile asks for it, and goes into the field otherwise.
+    void editDialogFastChooseFollowsTheProfile_data()
+    {
+        QTest::addColumn<bool>("fastChoose");
+        QTest::newRow("fast choose") << true;
+        QTest::newRow("plain typing") << false;
+    }
+    void editDialogFastChooseFollowsTheProfile()
+    {
+        QFETCH(bool, fastChoose);
+        FFx->Form->Profile()->FastChoose = fastChoose;
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Карточка товара"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(8));
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 3));
+        bool checked = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                auto* chooser = qobject_cast<TKvDBComboEdit*>(KvChild<QWidget>(d, "edtNAME"));
+                QVERIFY(chooser);
+                QLineEdit* edit = chooser->DBEdit();
+                auto* list = chooser->findChild<QComboBox*>();
+                QVERIFY(list);
+                edit->setFocus();
+                edit->setCursorPosition(int(edit->text().size()));
+                QTest::keyClicks(edit, QStringLiteral("k"));
+                if (fastChoose) {
+                    QVERIFY(list->isVisible());
+                    QCOMPARE(list->currentText(), QStringLiteral("k"));
+                    QCOMPARE(edit->text(), QStringLiteral("a_b"));
+                } else {
+                    QVERIFY(!list->isVisible());
+                    QCOMPARE(edit->text(), QStringLiteral("a_bk"));
+                }
+                checked = true;
+            }();
+            return int(mrCancel);
+        });
+        Press(f, 2);
+        QVERIFY(checked);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(FDb->Rows("SELECT NAME FROM GOODS WHERE ID = 3"), QStringList({"a_b"}));
+    }
+
+    // The user filter's chooser of a reference field picks the value in the window it names,
+    // and the filter then keeps the records of the picked key.
+    void userFilterPicksInTheNamedWindow()
+    {
+        for (const char* row : {"(1, 10)", "(5, 500)", "(3, 300)"})
+            FDb->Exec(QStringLiteral("INSERT INTO PRICE_LOG VALUES %1").arg(QLatin1String(row)));
+        QAction* a = MenuAction(FFx->Form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Цены товаров"));
+        QVERIFY(a);
+        a->trigger();
+        auto* f = qobject_cast<TGridForm*>(FFx->Form->FindWindow(9));
+        QVERIFY(f);
+        QCOMPARE(Column(f->DataSet(), "GOODS_ID").size(), 3);
+        QString chosen;
+        FDialogs->ExpectModal(QStringLiteral("frmKvMetaFilter"), [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                TKvDBComboEdit* chooser = nullptr;
+                for (TKvDBComboEdit* e : d->findChildren<TKvDBComboEdit*>())
+                    if (e->DataField() == QLatin1String("GNAME"))
+                        chooser = e;
+                QVERIFY(chooser && chooser->Button());
+                FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* pick) {
+                    auto* goods = pick->findChild<TGridForm*>();
+                    if (!goods || !goods->DataSet()->Locate("ID", 5))
+                        return int(mrCancel);
+                    return int(mrOk);
+                });
+                QTest::mouseClick(chooser->Button(), Qt::LeftButton);
+                chosen = chooser->DBEdit()->text();
+            }();
+            return int(mrOk);
+        });
+        Press(f, 1);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(chosen, QStringLiteral("O'Brien"));
+        QCOMPARE(Column(f->DataSet(), "GOODS_ID"), QStringList({"5"}));
     }
 
     void ctrlEndReachesTheLastRecord_data() { AddBackendRows(); }
@@ -810,6 +1076,44 @@ private slots:
             QCOMPARE(events[i].Data, QString());
         }
         FDialogs->VerifyAllUsed();
+    }
+
+    // In the window's source editor, the switch WINDOW takes the code of the menu item the
+    // administrator chooses in the main window's menu choice.
+    void sourceEditorChoosesTheWindowOfASwitch()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        QString switches;
+        FDialogs->ExpectModal("TfrmMetaSourceColumn", [&](QDialog* d) {
+            auto* list = KvChild<QListWidget>(d, "lbSwitches");
+            const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("WINDOW"), Qt::MatchExactly);
+            if (found.size() != 1)
+                return int(mrCancel);
+            FDialogs->ExpectModal(QStringLiteral("ChooseMenuItem"), [](QDialog* choice) {
+                auto* tree = choice->findChild<QTreeWidget*>(QStringLiteral("TreeView"));
+                if (!tree || tree->topLevelItemCount() == 0 || tree->topLevelItem(0)->childCount() == 0)
+                    return int(mrCancel);
+                tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+                return int(mrOk);
+            });
+            d->show();
+            auto* pages = KvChild<QTabWidget>(d, "pcMain");
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(list))
+                    pages->setCurrentIndex(i);
+            if (!QTest::qWaitForWindowExposed(d))
+                return int(mrCancel);
+            list->setCurrentItem(found.first());
+            list->scrollToItem(found.first());
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_H, Qt::ControlModifier);
+            switches = KvChild<TKvCoolDBGrid>(d, "grdFields")->DataSet()->FieldByName("FIELDSWITCH")->AsString();
+            return int(mrCancel);
+        });
+        QVERIFY(f->RunRequestedProcedure(nullptr, "DataSource", "EditComponent", -1));
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(switches, QStringLiteral("KEY;WINDOW 2"));
     }
 
     // The button editor's run requests.

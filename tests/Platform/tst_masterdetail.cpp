@@ -8,15 +8,19 @@
 #include "Common/KvBitmapsBin.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
+#include "Common/UlvoUserProfile.h"
 #include "Platform/GridForm.h"
 #include "framework/testsupport/TestSupport.h"
 #include "reports/KvDBGrid.h"
 #include "Platform/KvGridPane.h"
 #include "Platform/MasterDetailForm.h"
 #include "Platform/KvDataWindow.h"
+#include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
 #include "foundation/KvIniFile.h"
+#include "foundation/controls/KvCalculator.h"
+#include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/KvUtils.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/SystemInfo.h"
@@ -26,6 +30,7 @@
 #include "reports/export/KvExportWizard.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -672,6 +677,77 @@ private slots:
         QCOMPARE(Rows("SELECT ID || ':' || ORDER_ID || ':' || NAME || ':' || QUANTITY FROM ORDER_LINES WHERE NAME = 'Clips'"),
                  QStringList({"22:2:Clips:100"}));
         QTRY_COMPARE(DetailColumn(f, "Товар"), QStringList({"Клей", "Clips"}));
+    }
+
+    // A modal pick from the master-detail window hands the called window the master's record and
+    // the field the user stands on.
+    void modalPickSendsTheMasterRecord()
+    {
+        Start();
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 2));
+        QStringList received;
+        FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
+            auto* called = d->findChild<TGridForm*>();
+            auto* link = called ? called->findChild<TKvExtraLink*>(QStringLiteral("KvExtraLink")) : nullptr;
+            if (!link)
+                return int(mrCancel);
+            for (int i = 0; i < link->OutParameters().Count(); ++i)
+                received << link->OutParameters().Items(i)->ParamName + QLatin1Char('=')
+                                + link->OutParameters().Items(i)->ParamValue;
+            return int(mrCancel);
+        });
+        TAskWindowRec ask;
+        ask.Window = QStringLiteral("12");
+        ask.KeyFieldName = QStringLiteral("ID");
+        ask.Value = QStringLiteral("1");
+        ask.SelectedFieldName = QStringLiteral("NUM");
+        ask.SelectedFieldCaption = QStringLiteral("Номер");
+        ask.SelectedFieldValue = QStringLiteral("A-2");
+        ask.Accepted = true;
+        FFx->Form->CallModal(ask);
+        FDialogs->VerifyAllUsed();
+        for (const char* p : {"$SelectedFieldName$=NUM", "$SelectedFieldValue$=A-2", "ID=2", "NUM=A-2"})
+            QVERIFY2(received.contains(QString::fromUtf8(p)), qPrintable(received.join(QStringLiteral(", "))));
+    }
+
+    // The profile's fast choice reaches the edit dialog of the detail grid: a letter typed into
+    // a choice cell starts the search list instead of going into the field.
+    void detailEditDialogTakesTheProfilesFastChoice()
+    {
+        Start();
+        {
+            TKvIniFile ini(FFx->Config + QStringLiteral("parameters/md_orders.ini"));
+            ini.WriteString("DELTASOURCE", "FIELDORDER_Line_2", "1");
+            ini.WriteString("DELTASOURCE", "FIELDSWITCH_Line_2", "WINDOW Товары-NAME;");
+            ini.UpdateFile();
+        }
+        FFx->Form->Profile()->FastChoose = true;
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        QVERIFY(f->DataSet()->Locate("ID", 1));
+        QVERIFY(f->DetailDataSet()->Locate("ID", 12));
+        bool opened = false;
+        FDialogs->ExpectModal(QStringLiteral("EditDlg"), [&](QDialog* d) {
+            d->show();
+            [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(d));
+                auto* chooser = qobject_cast<TKvDBComboEdit*>(KvChild<QWidget>(d, "edtNAME"));
+                QVERIFY(chooser);
+                auto* list = chooser->findChild<QComboBox*>();
+                QVERIFY(list);
+                chooser->DBEdit()->setFocus();
+                QTest::keyClicks(chooser->DBEdit(), QStringLiteral("k"));
+                QVERIFY(list->isVisible());
+                QCOMPARE(list->currentText(), QStringLiteral("k"));
+                opened = true;
+            }();
+            return int(mrCancel);
+        });
+        Press(f, true, 6);
+        QVERIFY(opened);
+        FDialogs->VerifyAllUsed();
     }
 
     // The profile's "Подписывать кнопки" shows the captions on the buttons of every data window:

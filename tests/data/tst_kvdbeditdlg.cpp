@@ -335,6 +335,7 @@ private slots:
     {
         QTest::addColumn<int>("pointSize");
         QTest::newRow("default font") << 0;
+        QTest::newRow("larger font") << 16;
     }
     void captionsAndListsShowWhole()
     {
@@ -361,7 +362,8 @@ private slots:
         if (pointSize) {
             QFont font = dlg.EditDlg()->font();
             font.setPointSize(pointSize);
-            dlg.SetEditFont(font);
+            dlg.SetEditFont(font); // as the window sets the profile's font, and tunes before a command
+            dlg.TuneFont();
         }
         dialogs.ExpectModal("EditDlg", [&](QDialog* d) {
             d->show();
@@ -380,6 +382,18 @@ private slots:
                                             .arg(label->width())
                                             .arg(cell->width())));
                     QCOMPARE(cell->Control()->width(), cell->width() - 10);
+                    QVERIFY2(label->fontMetrics().height() <= label->height()
+                                 && label->geometry().bottom() < cell->Control()->y()
+                                 && cell->Control()->geometry().bottom() < cell->height()
+                                 && cell->geometry().bottom() < cell->parentWidget()->height(),
+                             qPrintable(QStringLiteral("%1: label %2 high at %3, control at %4 to %5, cell %6 high, row %7")
+                                            .arg(label->text())
+                                            .arg(label->height())
+                                            .arg(label->y())
+                                            .arg(cell->Control()->y())
+                                            .arg(cell->Control()->geometry().bottom())
+                                            .arg(cell->height())
+                                            .arg(cell->parentWidget()->height())));
                 }
                 auto* list = qobject_cast<TKvDBComboBox*>(dlg.CellByName("STATE")->Control());
                 QVERIFY(list && list->lineEdit());

@@ -327,8 +327,10 @@ void TMetaSourceEditTest::switchListInTheForm()
     TKvMetaSource ms;
     ms.MetaFields().AddMetaField("ID", "Номер", "CUBE_HIDE;KEY", "", "");
     int menuCalls = 0;
-    ms.OnChooseMenuItem = [&](QObject*, int& code, const QString&) {
+    QString runType = QStringLiteral("not asked");
+    ms.OnChooseMenuItem = [&](QObject*, int& code, const QString& AMethod) {
         ++menuCalls;
+        runType = AMethod;
         code = 15;
         return true;
     };
@@ -350,6 +352,7 @@ void TMetaSourceEditTest::switchListInTheForm()
     lbSwitches->setCurrentRow(lines.indexOf("WINDOW"));
     form.AddSwitch();
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY;WINDOW 15"));
+    QCOMPARE(runType, QString()); // every window of the menu is offered
     form.AddSwitch();
     QCOMPARE(switches(), QStringLiteral("CUBE_HIDE;KEY; 15"));
     QCOMPARE(menuCalls, 1);
