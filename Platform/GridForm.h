@@ -241,8 +241,8 @@ private:
     bool FModalPick = false;
     bool FSaved = false;
     bool FWasMdiChild = false;
-    // The procedure's parameter lines as configured (each run starts from them).
-    QStringList FStoredLines;
+    // The stored link's values as the user answered them (each run starts from them).
+    QStringList FStoredLinkValues;
 };
 
 // The grid window's kind for the main window's openers.

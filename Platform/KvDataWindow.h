@@ -22,6 +22,7 @@ class TFileLock;
 class TKvButtonsConfig;
 class TKvButtonsTimer;
 class TKvContainer;
+class TKvDBGrid;
 class TKvExtraLink;
 class TKvMSWordCut;
 class TKvMetaSource;
@@ -159,6 +160,13 @@ public:
     QString LoadButtonParameters(const QString& AButtonID) const;
     void SaveButtonParameters(const QString& AButtonID, const QString& AParameters);
     void RunManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID, TKvUlvoRunMethod ARunMethod);
+
+    // The stored procedure run from a grid: once for the current record when nothing is marked
+    // (its error reaches the caller), else once for each marked record, each run prepared by
+    // PrepareStoredProcedure over the procedure's own parameters, which are put back after it.
+    // The progress shows "Обработка N <count> из <marked>"; the errors are collected and shown
+    // together under "ВОЗНИКЛИ ОШИБКИ", records left over are reported and the marks removed.
+    void RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc);
 
     // Button tables (the rows of a "BUTTONS" section): Caption, PicName, HotKey, ProcName, Type,
     // Code, Description and, with AWithParameters, Parameters. The new table is open and empty.

@@ -87,8 +87,6 @@ public:
                                const QString& AMethodName, int AButtonID);
     // The set-up of a many-buttons button over one of the tables; true on OK.
     bool AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID);
-    // Runs the procedure once for the current record, or once per marked record of the grid.
-    void RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc);
 
     // Inner methods (published); Sender is the grid to act on.
     void Add(QObject* Sender);
