@@ -838,26 +838,6 @@ void TGridForm::ReloadWindowSafe()
     }
 }
 
-bool TGridForm::EnvVariablesChanged(TKvEnvironment* AEnvironment)
-{
-    if (!AEnvironment || !MetaSource() || !FUi.KvExtraLink)
-        return false;
-    bool changed = false;
-    const TKvExtraParameters& configured = FUi.KvExtraLink->ExtraParameters();
-    for (int i = 0; i < configured.Count(); ++i) {
-        const TKvExtraParameter* p = configured.Items(i);
-        if (!p->SwitchOn(QStringLiteral("APP_VARIABLE")))
-            continue;
-        try {
-            if (KvExtraLinkVariableEvent(p->ParamFieldFrom) != p->ParamValue)
-                changed = true;
-        } catch (const std::exception&) {
-            // A variable that no longer exists changes nothing here.
-        }
-    }
-    return changed;
-}
-
 void TGridForm::ReloadWindowSafe(QObject*)
 {
     FDoReload = true;

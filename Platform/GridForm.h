@@ -69,7 +69,7 @@ public:
     // are read again first.
     void ReloadWindowSafe() override;
     // The link's application variables hold other values than the main window's now.
-    bool EnvVariablesChanged(TKvEnvironment* AEnvironment) override;
+    TKvExtraLink* ExtraLink() const override { return FUi.KvExtraLink; }
 
     // Inner methods (published).
     void Add(QObject* Sender);

@@ -49,6 +49,7 @@ public:
 
     void InitWindow() override;
     TKvMetaSource* MetaSource() const override;
+    TKvExtraLink* ExtraLink() const override { return KvExtraLink; }
     void SetShowButtonCaptions(bool AValue) override;
     virtual void LoadParameters() = 0;
     virtual void SaveParameters() = 0;

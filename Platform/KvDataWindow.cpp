@@ -8,6 +8,7 @@
 #include "Common/UlvoSecurity.h"
 #include "Platform/KvDataWindowHost.h"
 #include "Platform/KvPlatformSecurity.h"
+#include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
 #include "data/KvStoredProc.h"
@@ -369,6 +370,30 @@ void TKvDataWindow::RunManyButtons(TKvIniClientDataSet* AButtonParams, const QSt
         else
             RunInternalMethodForDetailData(cls, method, section, this);
     }
+}
+
+// ---- application variables ----
+
+bool TKvDataWindow::CheckEnvVariablesChenged(TKvEnvironment* AEnvironment, TKvMetaSource* AMetaSource,
+                                             TKvExtraLink* AExtraLink) const
+{
+    IKvDataWindowHost* host = DataHost();
+    if (!AEnvironment || !AMetaSource || !AExtraLink || !host)
+        return false;
+    bool changed = false;
+    const TKvExtraParameters& configured = AExtraLink->ExtraParameters();
+    for (int i = 0; i < configured.Count(); ++i) {
+        const TKvExtraParameter* p = configured.Items(i);
+        if (!p->SwitchOn(QStringLiteral("APP_VARIABLE")))
+            continue;
+        try {
+            if (host->EnvironmentVariable(p->ParamFieldFrom) != p->ParamValue)
+                changed = true;
+        } catch (const std::exception&) {
+            // A variable that no longer exists changes nothing here.
+        }
+    }
+    return changed;
 }
 
 // ---- stored procedures ----

@@ -86,8 +86,19 @@ public:
     virtual void UpdateFonts() {}
     // Whether the window's parameters that come from application variables changed since it
     // loaded (the main window then reloads it), and the reload itself, which handles its errors.
-    virtual bool EnvVariablesChanged(TKvEnvironment* AEnvironment) { return false; }
+    virtual bool EnvVariablesChanged(TKvEnvironment* AEnvironment)
+    {
+        return CheckEnvVariablesChenged(AEnvironment, MetaSource(), ExtraLink());
+    }
     virtual void ReloadWindowSafe() {}
+    // False when an argument is missing; otherwise true when a configured parameter of the link
+    // with the switch "APP_VARIABLE" holds another value than its variable (named by its "from"
+    // field: the working period's "DATEBEGIN"/"DATEEND", "USERCAPTION", "USERROLES", "HOST" or
+    // an environment variable) now has. A variable that no longer exists changes nothing.
+    bool CheckEnvVariablesChenged(TKvEnvironment* AEnvironment, TKvMetaSource* AMetaSource,
+                                  TKvExtraLink* AExtraLink) const;
+    // The parameters the window receives (nullptr for kinds without a link).
+    virtual TKvExtraLink* ExtraLink() const { return nullptr; }
     // Applies a changed user profile (fonts, button captions).
     virtual void ApplyProfile(TKvUlvoUserProfile* AProfile) { UpdateFonts(); }
     // Shows or hides the captions of the window's command buttons (its grids', chart's, cube's or

@@ -40,6 +40,9 @@ public:
     ~TMasterDetailForm() override;
 
     TKvMetaSource* MetaSource() const override;
+    TKvExtraLink* ExtraLink() const override { return FUi.KvExtraLink; }
+    // The reload after the application variables changed: the link reads them again first.
+    void ReloadWindowSafe() override;
     TKvMetaSource* DetailMetaSource() const;
     TDataSet* DataSet() const;
     TDataSet* DetailDataSet() const;

@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "Platform/GridForm.h"
+#include "Platform/MasterDetailForm.h"
 #include "Platform/KvQuickPanel.h"
 #include "framework/db/Field.h"
 #include "foundation/controls/KvComboEdit.h"
@@ -152,6 +153,61 @@ private slots:
         form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();
         dialogs.VerifyAllUsed();
         QTRY_COMPARE(since(), QStringLiteral("2020-01-01"));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // Every window kind whose link reads the period's begin takes the new begin after the
+    // working-period dialog: its link asks again and the caption names the new date.
+    void workingPeriodReachesEveryKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("grid") << "GridWindow";
+        QTest::newRow("master-detail") << "MasterDetailWindow";
+    }
+    void workingPeriodReachesEveryKind()
+    {
+        QFETCH(QString, kind);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), kind, QStringLiteral("since.ini"), 1,
+                         QString(), QString()}});
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/since.ini"));
+        for (const char* section : {"DATASOURCE", "DELTASOURCE"})
+            f.Section(section)
+                .Key("FIELD_COUNT", "2")
+                .Key("FIELDNAME_Line_0", "ID")
+                .Key("FIELDCAPTION_Line_0", "Код")
+                .Key("FIELDSWITCH_Line_0", "KEY;")
+                .Key("FIELDNAME_Line_1", "NAME")
+                .Key("FIELDCAPTION_Line_1", "Клиент")
+                .Key("SQL_Lines", "1")
+                .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS ORDER BY ID")
+                .Key("DATABASENAME", "ORDERS")
+                .Key("DATATECHNOLOGY", "BDE_TYPE")
+                .Key("DATATYPE", "QUERY")
+                .Key("ENABLED", "1");
+        WriteLinkParam(f.Section("EXTRA_LINK"), "SINCE", "INFO", "DATEBEGIN", "", "APP_VARIABLE;")
+            .Key("CAPTION_TEMPLATE", "с [SINCE]");
+        cfg.Write();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QAction* item = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"));
+        QVERIFY(item);
+        item->trigger();
+        TKvWindow* window = form->FindWindow(1);
+        QVERIFY(window);
+        QCOMPARE(window->metaObject()->className(),
+                 kind == QLatin1String("GridWindow") ? TGridForm::staticMetaObject.className()
+                                                     : TMasterDetailForm::staticMetaObject.className());
+        QVERIFY2(window->Caption().contains(form->RangeDialog()->DateBegin()), qPrintable(window->Caption()));
+        form->RangeDialog()->SetDateBegin(QStringLiteral("01.01.2020"));
+        dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [](QDialog*) { return int(mrCancel); });
+        form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();
+        dialogs.VerifyAllUsed();
+        QVERIFY2(window->Caption().contains(QStringLiteral("с 01.01.2020")), qPrintable(window->Caption()));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
