@@ -6,6 +6,7 @@
 
 #include "Platform/GridForm.h"
 #include "Platform/MasterDetailForm.h"
+#include "data/KvExtraLink.h"
 #include "Platform/KvQuickPanel.h"
 #include "framework/db/Field.h"
 #include "foundation/controls/KvComboEdit.h"
@@ -158,16 +159,20 @@ private slots:
     }
 
     // Every window kind whose link reads the period's begin takes the new begin after the
-    // working-period dialog: its link asks again and the caption names the new date.
+    // working-period dialog: its link reads the variable again and the window reloads.
     void workingPeriodReachesEveryKind_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("grid") << "GridWindow";
-        QTest::newRow("master-detail") << "MasterDetailWindow";
+        QTest::addColumn<QString>("className");
+        QTest::newRow("grid") << "GridWindow" << "TGridForm";
+        QTest::newRow("master-detail") << "MasterDetailWindow" << "TMasterDetailForm";
+        QTest::newRow("chart") << "ChartWindow" << "TChartForm";
+        QTest::newRow("cube") << "CubeWindow" << "TCubeForm";
     }
     void workingPeriodReachesEveryKind()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, className);
         TPlatformFixture fx;
         fx.WriteStandard();
         TConfigFolderBuilder cfg(fx.Config);
@@ -199,15 +204,22 @@ private slots:
         item->trigger();
         TKvWindow* window = form->FindWindow(1);
         QVERIFY(window);
-        QCOMPARE(window->metaObject()->className(),
-                 kind == QLatin1String("GridWindow") ? TGridForm::staticMetaObject.className()
-                                                     : TMasterDetailForm::staticMetaObject.className());
-        QVERIFY2(window->Caption().contains(form->RangeDialog()->DateBegin()), qPrintable(window->Caption()));
+        QCOMPARE(QString::fromLatin1(window->metaObject()->className()), className);
+        auto* data = qobject_cast<TKvDataWindow*>(window);
+        QVERIFY(data && data->ExtraLink());
+        auto since = [data] {
+            QString value;
+            data->ExtraLink()->FindValue(QStringLiteral("SINCE"), value);
+            return value;
+        };
+        QCOMPARE(since(), form->RangeDialog()->DateBegin());
         form->RangeDialog()->SetDateBegin(QStringLiteral("01.01.2020"));
         dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [](QDialog*) { return int(mrCancel); });
         form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();
         dialogs.VerifyAllUsed();
-        QVERIFY2(window->Caption().contains(QStringLiteral("с 01.01.2020")), qPrintable(window->Caption()));
+        QCOMPARE(since(), QStringLiteral("01.01.2020"));
+        if (kind == QLatin1String("GridWindow") || kind == QLatin1String("MasterDetailWindow"))
+            QVERIFY2(window->Caption().contains(QStringLiteral("с 01.01.2020")), qPrintable(window->Caption()));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }
