@@ -827,16 +827,6 @@ void TGridForm::SaveDefaultLocal(QObject*)
     FPane->SaveLayout(file);
 }
 
-void TGridForm::ReloadWindowSafe()
-{
-    try {
-        if (FUi.KvExtraLink)
-            FUi.KvExtraLink->ReadOutside();
-        ReloadWindowSafe(nullptr);
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
-    }
-}
 
 void TGridForm::ReloadWindowSafe(QObject*)
 {

@@ -65,9 +65,9 @@ public:
     void OnComponentButtonClick(QObject* Sender);
     void RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID);
     void ReloadWindowSafe(QObject* Sender);
-    // The main window's reload after its variables changed: the link's application variables
-    // are read again first.
-    void ReloadWindowSafe() override;
+    // The main window's reload after its variables changed (the link reads them again first).
+    using TKvDataWindow::ReloadWindowSafe;
+    void ReloadWithCurrentParameters() override { ReloadWindowSafe(nullptr); }
     // The link's application variables hold other values than the main window's now.
     TKvExtraLink* ExtraLink() const override { return FUi.KvExtraLink; }
 

@@ -67,7 +67,8 @@ public:
                                const QString& AMethodName, int AButtonID);
     void ReloadWindow(QObject* Sender);
     void ReloadWindowSafe(QObject* Sender);
-    void ReloadWindowSafe() override;
+    using TKvDataWindow::ReloadWindowSafe;
+    void ReloadWithCurrentParameters() override { ReloadWindowSafe(nullptr); }
 
     bool DoSetNamedParamStringValue(QObject* Sender, const QString& AParamName, QString& AParamValue,
                                     bool& ANullIfEmpty) const;

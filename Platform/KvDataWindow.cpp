@@ -396,6 +396,17 @@ bool TKvDataWindow::CheckEnvVariablesChenged(TKvEnvironment* AEnvironment, TKvMe
     return changed;
 }
 
+void TKvDataWindow::ReloadWindowSafe()
+{
+    try {
+        if (TKvExtraLink* link = ExtraLink())
+            link->ReadOutside();
+        ReloadWithCurrentParameters();
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
+    }
+}
+
 // ---- stored procedures ----
 
 void TKvDataWindow::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc)

@@ -90,7 +90,8 @@ public:
     {
         return CheckEnvVariablesChenged(AEnvironment, MetaSource(), ExtraLink());
     }
-    virtual void ReloadWindowSafe() {}
+    // The link reads its outside values again, then the kind reloads; errors are shown.
+    void ReloadWindowSafe();
     // False when an argument is missing; otherwise true when a configured parameter of the link
     // with the switch "APP_VARIABLE" holds another value than its variable (named by its "from"
     // field: the working period's "DATEBEGIN"/"DATEEND", "USERCAPTION", "USERROLES", "HOST" or
@@ -228,6 +229,8 @@ public:
     static bool TakeModalMarker(QString& AParameters, QString& AField, QString& AValue);
 
 protected:
+    // The reload with the current parameters (the kinds' published "ReloadWindowSafe").
+    virtual void ReloadWithCurrentParameters() {}
     // The kind's parameter files written as the window goes (once; a failed write may be tried
     // again). Called as the window closes and, for a window freed without closing, just before.
     virtual void SaveSettings() {}

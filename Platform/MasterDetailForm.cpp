@@ -1071,16 +1071,6 @@ void TMasterDetailForm::UnSetUserFilter(QObject* Sender)
 
 // ---- reloads and the modal pick ----
 
-void TMasterDetailForm::ReloadWindowSafe()
-{
-    try {
-        if (FUi.KvExtraLink)
-            FUi.KvExtraLink->ReadOutside();
-        ReloadWindowSafe(nullptr);
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
-    }
-}
 
 void TMasterDetailForm::ReloadWindowSafe(QObject*)
 {

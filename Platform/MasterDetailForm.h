@@ -41,8 +41,9 @@ public:
 
     TKvMetaSource* MetaSource() const override;
     TKvExtraLink* ExtraLink() const override { return FUi.KvExtraLink; }
-    // The reload after the application variables changed: the link reads them again first.
-    void ReloadWindowSafe() override;
+    // The main window's reload after its variables changed (the link reads them again first).
+    using TKvDataWindow::ReloadWindowSafe;
+    void ReloadWithCurrentParameters() override { ReloadWindowSafe(nullptr); }
     TKvMetaSource* DetailMetaSource() const;
     TDataSet* DataSet() const;
     TDataSet* DetailDataSet() const;
