@@ -828,36 +828,6 @@ void TGridForm::SaveDefaultLocal(QObject*)
     FPane->SaveLayout(file);
 }
 
-void TGridForm::ReloadWindowSafe()
-{
-    try {
-        if (FUi.KvExtraLink)
-            FUi.KvExtraLink->ReadOutside();
-        ReloadWindowSafe(nullptr);
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
-    }
-}
-
-bool TGridForm::EnvVariablesChanged(TKvEnvironment* AEnvironment)
-{
-    if (!AEnvironment || !MetaSource() || !FUi.KvExtraLink)
-        return false;
-    bool changed = false;
-    const TKvExtraParameters& configured = FUi.KvExtraLink->ExtraParameters();
-    for (int i = 0; i < configured.Count(); ++i) {
-        const TKvExtraParameter* p = configured.Items(i);
-        if (!p->SwitchOn(QStringLiteral("APP_VARIABLE")))
-            continue;
-        try {
-            if (KvExtraLinkVariableEvent(p->ParamFieldFrom) != p->ParamValue)
-                changed = true;
-        } catch (const std::exception&) {
-            // A variable that no longer exists changes nothing here.
-        }
-    }
-    return changed;
-}
 
 void TGridForm::ReloadWindowSafe(QObject*)
 {
@@ -1085,9 +1055,14 @@ void TGridForm::PrepareStoredProcedure()
 {
     if (!FPane->StoredProc || !FUi.lnkStoredExtraLink)
         return;
+    // Each run starts from the link's values as answered, so the grid's macros take the values of
+    // the record it runs for.
+    TKvExtraParameters& configured = FUi.lnkStoredExtraLink->ExtraParameters();
+    for (int i = 0; i < configured.Count() && i < FStoredLinkValues.size(); ++i)
+        configured.Items(i)->ParamValue = FStoredLinkValues.at(i);
+    ReplaceParametersForStoredProcedure();
     // The SPECIAL parameters from the record now current: each marked record passes its own.
     FUi.lnkStoredExtraLink->AddSpecialParameters();
-    TKvExtraParameters& configured = FUi.lnkStoredExtraLink->ExtraParameters();
     for (int i = 0; i < configured.Count(); ++i)
         configured.Items(i)->ParamValue = ReplaceStringFromGrid(configured.Items(i)->ParamValue);
     // The link's macros: every line is bound as one value, so a macro gives the value's own text
@@ -1139,76 +1114,12 @@ void TGridForm::RunStoredProc(const QString& AButtonID)
         FUi.lnkStoredExtraLink->ReadOutside();
         if (!FUi.lnkStoredExtraLink->TalkToUser())
             return;
-        FStoredLines = FPane->StoredProc->Parameters().ToStringList();
         // The link's values as answered: each run replaces the grid's macros in them anew.
-        QStringList linkValues;
+        FStoredLinkValues.clear();
         for (int i = 0; i < FUi.lnkStoredExtraLink->ExtraParameters().Count(); ++i)
-            linkValues << FUi.lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
-
+            FStoredLinkValues << FUi.lnkStoredExtraLink->ExtraParameters().Items(i)->ParamValue;
         ConnectStoredProc(FPane->StoredProc);
-        // Each run starts from the configured lines, so the grid's macros take the values of the
-        // record it runs for.
-        auto runOnce = [this, &linkValues]() {
-            TKvExtraParameters& configured = FUi.lnkStoredExtraLink->ExtraParameters();
-            for (int i = 0; i < configured.Count() && i < linkValues.size(); ++i)
-                configured.Items(i)->ParamValue = linkValues.at(i);
-            FPane->StoredProc->Parameters().Clear();
-            FPane->StoredProc->Parameters().AddStrings(FStoredLines);
-            ReplaceParametersForStoredProcedure();
-            PrepareStoredProcedure();
-            FPane->StoredProc->RunStoredProc();
-        };
-        TDataSet* ds = DataSet();
-        const int marked = FUi.Component->Marks->Count();
-        if (marked == 0 || !ds || !ds->Active()) {
-            runOnce();
-        } else {
-            // One call per marked record, counted on the status bar; the errors are shown
-            // together at the end and the marks go.
-            IKvDataWindowHost* host = DataHost();
-            TKvStatusBarProgress* bar = host ? host->StatusBar() : nullptr;
-            if (bar)
-                bar->StartProcess();
-            QString errors;
-            int processed = 0;
-            const QString dashes(74, QLatin1Char('-'));
-            const QString key = FUi.DataSource->GetKeyValue();
-            ds->DisableControls();
-            try {
-                for (ds->First(); !ds->Eof() && processed < marked; ds->Next()) {
-                    if (!FUi.Component->Marks->GetMarkRecord())
-                        continue;
-                    try {
-                        runOnce();
-                    } catch (const std::exception& e) {
-                        errors += UnmarkedText(ExceptionMessage(e)).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
-                                  QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n");
-                    }
-                    ++processed;
-                    if (bar)
-                        bar->ShowProgress(this, processed, marked,
-                                          QStringLiteral("Обработка N ") + QString::number(processed) +
-                                              QStringLiteral(" из ") + QString::number(marked));
-                }
-            } catch (...) {
-                ds->EnableControls();
-                if (bar)
-                    bar->FinishProcess();
-                throw;
-            }
-            ds->EnableControls();
-            if (bar)
-                bar->FinishProcess();
-            FUi.DataSource->SetKeyValue(key);
-            if (processed < marked)
-                Dialogs().ShowMessage(QStringLiteral("Не все записи перенесены. Осталось: ") +
-                                      QString::number(marked - processed));
-            if (!errors.isEmpty()) {
-                QString text = QStringLiteral("ВОЗНИКЛИ ОШИБКИ \r\n") + dashes + QStringLiteral("\r\n") + errors;
-                KvInputText(text);
-            }
-            FUi.Component->Marks->UnMarkAll();
-        }
+        RunStoredProcedure(FUi.Component, FPane->StoredProc);
         FUi.Component->RunRefresh(nullptr);
     } catch (EKvException& e) {
         e.AddContext(QStringLiteral("Окно: ") + Caption());

@@ -65,11 +65,11 @@ public:
     void OnComponentButtonClick(QObject* Sender);
     void RunExternalMethod(const QString& AClassName, const QString& AMethodName, const QString& AButtonID);
     void ReloadWindowSafe(QObject* Sender);
-    // The main window's reload after its variables changed: the link's application variables
-    // are read again first.
-    void ReloadWindowSafe() override;
+    // The main window's reload after its variables changed (the link reads them again first).
+    using TKvDataWindow::ReloadWindowSafe;
+    void ReloadWithCurrentParameters() override { ReloadWindowSafe(nullptr); }
     // The link's application variables hold other values than the main window's now.
-    bool EnvVariablesChanged(TKvEnvironment* AEnvironment) override;
+    TKvExtraLink* ExtraLink() const override { return FUi.KvExtraLink; }
 
     // Inner methods (published).
     void Add(QObject* Sender);
@@ -242,8 +242,8 @@ private:
     bool FModalPick = false;
     bool FSaved = false;
     bool FWasMdiChild = false;
-    // The procedure's parameter lines as configured (each run starts from them).
-    QStringList FStoredLines;
+    // The stored link's values as the user answered them (each run starts from them).
+    QStringList FStoredLinkValues;
 };
 
 // The grid window's kind for the main window's openers.

@@ -450,15 +450,6 @@ void TKvContainerWindow::ReloadWindowSafe(QObject*)
     FormActivate();
 }
 
-void TKvContainerWindow::ReloadWindowSafe()
-{
-    try {
-        KvExtraLink->ReadOutside();
-        ReloadWindowSafe(nullptr);
-    } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
-    }
-}
 
 bool TKvContainerWindow::TakeNewParameters()
 {

@@ -49,6 +49,7 @@ public:
 
     void InitWindow() override;
     TKvMetaSource* MetaSource() const override;
+    TKvExtraLink* ExtraLink() const override { return KvExtraLink; }
     void SetShowButtonCaptions(bool AValue) override;
     virtual void LoadParameters() = 0;
     virtual void SaveParameters() = 0;
@@ -66,7 +67,8 @@ public:
                                const QString& AMethodName, int AButtonID);
     void ReloadWindow(QObject* Sender);
     void ReloadWindowSafe(QObject* Sender);
-    void ReloadWindowSafe() override;
+    using TKvDataWindow::ReloadWindowSafe;
+    void ReloadWithCurrentParameters() override { ReloadWindowSafe(nullptr); }
 
     bool DoSetNamedParamStringValue(QObject* Sender, const QString& AParamName, QString& AParamValue,
                                     bool& ANullIfEmpty) const;

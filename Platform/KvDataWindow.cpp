@@ -6,15 +6,24 @@
 #include "Common/KvSpyLogDB.h"
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
+#include "Platform/KvDataWindowHost.h"
 #include "Platform/KvPlatformSecurity.h"
+#include "data/KvExtraLink.h"
 #include "data/KvIniClientDataSet.h"
 #include "data/KvMetaSource.h"
+#include "data/KvStoredProc.h"
 #include "foundation/controls/KvContainer.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/controls/ErrorWindow.h"
+#include "foundation/controls/KvStatusBarProgress.h"
+#include "foundation/search/KvTextEditor.h"
+#include "reports/KvDBGrid.h"
+#include "reports/KvDBGridSource.h"
 #include "reports/KvBaseExport.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/MarkedText.h"
+#include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
 #include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
@@ -361,6 +370,104 @@ void TKvDataWindow::RunManyButtons(TKvIniClientDataSet* AButtonParams, const QSt
         else
             RunInternalMethodForDetailData(cls, method, section, this);
     }
+}
+
+// ---- application variables ----
+
+bool TKvDataWindow::CheckEnvVariablesChenged(TKvEnvironment* AEnvironment, TKvMetaSource* AMetaSource,
+                                             TKvExtraLink* AExtraLink) const
+{
+    IKvDataWindowHost* host = DataHost();
+    if (!AEnvironment || !AMetaSource || !AExtraLink || !host)
+        return false;
+    bool changed = false;
+    const TKvExtraParameters& configured = AExtraLink->ExtraParameters();
+    for (int i = 0; i < configured.Count(); ++i) {
+        const TKvExtraParameter* p = configured.Items(i);
+        if (!p->SwitchOn(QStringLiteral("APP_VARIABLE")))
+            continue;
+        try {
+            if (host->EnvironmentVariable(p->ParamFieldFrom) != p->ParamValue)
+                changed = true;
+        } catch (const std::exception&) {
+            // A variable that no longer exists changes nothing here.
+        }
+    }
+    return changed;
+}
+
+void TKvDataWindow::ReloadWindowSafe()
+{
+    try {
+        if (TKvExtraLink* link = ExtraLink())
+            link->ReadOutside();
+        ReloadWithCurrentParameters();
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при инициализации источника данных."), e);
+    }
+}
+
+// ---- stored procedures ----
+
+void TKvDataWindow::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc)
+{
+    TDataSet* ds = AGrid ? AGrid->DataSet() : nullptr;
+    const int marked = AGrid ? AGrid->Marks->Count() : 0;
+    if (marked == 0 || !ds || !ds->Active()) {
+        PrepareStoredProcedure();
+        AStoredProc->RunStoredProc();
+        return;
+    }
+    // One call per marked record, counted on the status bar; the errors are shown together at
+    // the end, the grid goes back to the record it stood on and the marks go.
+    IKvDataWindowHost* host = DataHost();
+    TKvStatusBarProgress* bar = host ? host->StatusBar() : nullptr;
+    if (bar)
+        bar->StartProcess();
+    IKvDBGridSource* source = AGrid->MetaSource();
+    const QString key = source ? source->GetKeyValue() : QString();
+    QString errors;
+    int processed = 0;
+    const QString dashes(74, QLatin1Char('-'));
+    ds->DisableControls();
+    try {
+        for (ds->First(); !ds->Eof() && processed < marked; ds->Next()) {
+            if (!AGrid->Marks->GetMarkRecord())
+                continue;
+            AStoredProc->SaveStoredParameters();
+            try {
+                PrepareStoredProcedure();
+                AStoredProc->RunStoredProc();
+            } catch (const std::exception& e) {
+                errors += UnmarkedText(ExceptionMessage(e)).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
+                          QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n");
+            }
+            AStoredProc->RestoreStoredParameters();
+            ++processed;
+            if (bar)
+                bar->ShowProgress(this, processed, marked,
+                                  QStringLiteral("Обработка N ") + QString::number(processed) + QStringLiteral(" из ") +
+                                      QString::number(marked));
+        }
+    } catch (...) {
+        ds->EnableControls();
+        if (bar)
+            bar->FinishProcess();
+        throw;
+    }
+    ds->EnableControls();
+    if (bar)
+        bar->FinishProcess();
+    if (source)
+        source->SetKeyValue(key);
+    if (processed < marked)
+        Dialogs().ShowMessage(QStringLiteral("Не все записи перенесены. Осталось: ") +
+                              QString::number(marked - processed));
+    if (!errors.isEmpty()) {
+        QString text = QStringLiteral("ВОЗНИКЛИ ОШИБКИ \r\n") + dashes + QStringLiteral("\r\n") + errors;
+        KvInputText(text);
+    }
+    AGrid->Marks->UnMarkAll();
 }
 
 // ---- saving as the window goes ----

@@ -22,6 +22,7 @@ class TFileLock;
 class TKvButtonsConfig;
 class TKvButtonsTimer;
 class TKvContainer;
+class TKvDBGrid;
 class TKvExtraLink;
 class TKvMSWordCut;
 class TKvMetaSource;
@@ -85,8 +86,20 @@ public:
     virtual void UpdateFonts() {}
     // Whether the window's parameters that come from application variables changed since it
     // loaded (the main window then reloads it), and the reload itself, which handles its errors.
-    virtual bool EnvVariablesChanged(TKvEnvironment* AEnvironment) { return false; }
-    virtual void ReloadWindowSafe() {}
+    virtual bool EnvVariablesChanged(TKvEnvironment* AEnvironment)
+    {
+        return CheckEnvVariablesChenged(AEnvironment, MetaSource(), ExtraLink());
+    }
+    // The link reads its outside values again, then the kind reloads; errors are shown.
+    void ReloadWindowSafe();
+    // False when an argument is missing; otherwise true when a configured parameter of the link
+    // with the switch "APP_VARIABLE" holds another value than its variable (named by its "from"
+    // field: the working period's "DATEBEGIN"/"DATEEND", "USERCAPTION", "USERROLES", "HOST" or
+    // an environment variable) now has. A variable that no longer exists changes nothing.
+    bool CheckEnvVariablesChenged(TKvEnvironment* AEnvironment, TKvMetaSource* AMetaSource,
+                                  TKvExtraLink* AExtraLink) const;
+    // The parameters the window receives (nullptr for kinds without a link).
+    virtual TKvExtraLink* ExtraLink() const { return nullptr; }
     // Applies a changed user profile (fonts, button captions).
     virtual void ApplyProfile(TKvUlvoUserProfile* AProfile) { UpdateFonts(); }
     // What this window, the active one, hands a window it calls through its menu link: for a
@@ -169,6 +182,13 @@ public:
     void SaveButtonParameters(const QString& AButtonID, const QString& AParameters);
     void RunManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID, TKvUlvoRunMethod ARunMethod);
 
+    // The stored procedure run from a grid: once for the current record when nothing is marked
+    // (its error reaches the caller), else once for each marked record, each run prepared by
+    // PrepareStoredProcedure over the procedure's own parameters, which are put back after it.
+    // The progress shows "Обработка N <count> из <marked>"; the errors are collected and shown
+    // together under "ВОЗНИКЛИ ОШИБКИ", records left over are reported and the marks removed.
+    void RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc);
+
     // Button tables (the rows of a "BUTTONS" section): Caption, PicName, HotKey, ProcName, Type,
     // Code, Description and, with AWithParameters, Parameters. The new table is open and empty.
     static TKvIniClientDataSet* CreateButtonTable(QObject* AOwner, const QString& AName, bool AWithParameters);
@@ -218,6 +238,8 @@ public:
     static bool TakeModalMarker(QString& AParameters, QString& AField, QString& AValue);
 
 protected:
+    // The reload with the current parameters (the kinds' published "ReloadWindowSafe").
+    virtual void ReloadWithCurrentParameters() {}
     // The kind's parameter files written as the window goes (once; a failed write may be tried
     // again). Called as the window closes and, for a window freed without closing, just before.
     virtual void SaveSettings() {}

@@ -1054,7 +1054,12 @@ void TMainForm::RunProcByName(const QString& AProcName, const QString& AParamete
     } catch (const EAbort&) {
         // A stopped operation ends without a message.
     } catch (const std::exception& e) {
-        ShowException(QStringLiteral("Ошибка при запуске метода."), e);
+        // The details name the method first; the failure's own context lines follow it.
+        QString details = QStringLiteral("Имя метода: TMainForm.") + AProcName + QLatin1Char('\r') + ExceptionMessage(e);
+        if (const auto* kv = dynamic_cast<const EKvException*>(&e))
+            for (const QString& line : kv->InfoContext())
+                details += QLatin1Char('\r') + line;
+        ShowError(QStringLiteral("Ошибка при запуске метода."), details);
     }
 }
 

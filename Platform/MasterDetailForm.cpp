@@ -973,61 +973,6 @@ void TMasterDetailForm::RunStoredProc(bool ADetail, const QString& AButtonID)
     }
 }
 
-void TMasterDetailForm::RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc)
-{
-    TDataSet* ds = AGrid->DataSet();
-    const int marked = AGrid->Marks->Count();
-    if (marked == 0 || !ds || !ds->Active()) {
-        PrepareStoredProcedure();
-        AStoredProc->RunStoredProc();
-        return;
-    }
-    IKvDataWindowHost* host = DataHost();
-    TKvStatusBarProgress* bar = host ? host->StatusBar() : nullptr;
-    if (bar)
-        bar->StartProcess();
-    QString errors;
-    int processed = 0;
-    const QString dashes(74, QLatin1Char('-'));
-    ds->DisableControls();
-    try {
-        for (ds->First(); !ds->Eof() && processed < marked; ds->Next()) {
-            if (!AGrid->Marks->GetMarkRecord())
-                continue;
-            AStoredProc->SaveStoredParameters();
-            try {
-                PrepareStoredProcedure();
-                AStoredProc->RunStoredProc();
-            } catch (const std::exception& e) {
-                errors += UnmarkedText(ExceptionMessage(e)).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
-                          QStringLiteral("\r\n") + dashes + QStringLiteral("\r\n");
-            }
-            AStoredProc->RestoreStoredParameters();
-            ++processed;
-            if (bar)
-                bar->ShowProgress(this, processed, marked,
-                                  QStringLiteral("Обработка N ") + QString::number(processed) + QStringLiteral(" из ") +
-                                      QString::number(marked));
-        }
-    } catch (...) {
-        ds->EnableControls();
-        if (bar)
-            bar->FinishProcess();
-        throw;
-    }
-    ds->EnableControls();
-    if (bar)
-        bar->FinishProcess();
-    if (processed < marked)
-        Dialogs().ShowMessage(QStringLiteral("Не все записи перенесены. Осталось: ") +
-                              QString::number(marked - processed));
-    if (!errors.isEmpty()) {
-        QString text = QStringLiteral("ВОЗНИКЛИ ОШИБКИ \r\n") + dashes + QStringLiteral("\r\n") + errors;
-        KvInputText(text);
-    }
-    AGrid->Marks->UnMarkAll();
-}
-
 // ---- inner methods on a grid ----
 
 TKvDBGrid* TMasterDetailForm::GridOf(QObject* Sender) const
@@ -1126,6 +1071,7 @@ void TMasterDetailForm::UnSetUserFilter(QObject* Sender)
 }
 
 // ---- reloads and the modal pick ----
+
 
 void TMasterDetailForm::ReloadWindowSafe(QObject*)
 {

@@ -40,6 +40,10 @@ public:
     ~TMasterDetailForm() override;
 
     TKvMetaSource* MetaSource() const override;
+    TKvExtraLink* ExtraLink() const override { return FUi.KvExtraLink; }
+    // The main window's reload after its variables changed (the link reads them again first).
+    using TKvDataWindow::ReloadWindowSafe;
+    void ReloadWithCurrentParameters() override { ReloadWindowSafe(nullptr); }
     TKvMetaSource* DetailMetaSource() const;
     TDataSet* DataSet() const;
     TDataSet* DetailDataSet() const;
@@ -88,8 +92,6 @@ public:
                                const QString& AMethodName, int AButtonID);
     // The set-up of a many-buttons button over one of the tables; true on OK.
     bool AppointManyButtons(TKvIniClientDataSet* AButtonParams, const QString& AButtonID);
-    // Runs the procedure once for the current record, or once per marked record of the grid.
-    void RunStoredProcedure(TKvDBGrid* AGrid, TKvStoredProc* AStoredProc);
 
     // Inner methods (published); Sender is the grid to act on.
     void Add(QObject* Sender);

@@ -11,10 +11,12 @@
 #include "framework/core/Exception.h"
 #include "framework/db/DataSet.h"
 #include "framework/db/Field.h"
+#include "framework/db/firebird/IBDatabase.h"
 #include "framework/ui/DBGridLink.h"
 #include "framework/ui/DBGridModel.h"
 
 #include <QAbstractItemView>
+#include <QPointer>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -259,4 +261,39 @@ void TKvMetaSourceViews::ChangeRelatedField(QObject* Sender)
         throw;
     }
     restore();
+}
+
+void KvShowSourceQuery(TKvMetaSource& ASource, QObject* AOwner, const QString& ADataSetPrefix, const QString& ASql)
+{
+    std::unique_ptr<TKvMetaSource> source(new TKvMetaSource(AOwner));
+    source->SetDataSetPrefix(ADataSetPrefix);
+    TKvMetaData& md = *source->MetaData();
+    md.DataBaseName = ASource.DataBaseName();
+    md.DataTechnology = ASource.DataTechnology();
+    md.DataType = dtQuery;
+    md.SQL.SetText(ASql);
+    source->SetEnvironment(ASource.Environment());
+    source->SetSQLDictionary(ASource.SQLDictionary());
+    // The query runs on the source's connection: the source's own connection step first, then
+    // its connection objects are shared.
+    QPointer<TKvMetaSource> owner(&ASource);
+    TKvMetaSource* query = source.get();
+    source->OnDBConnect = [owner, query](QObject*, const QString& ADatabaseName) {
+        if (!owner)
+            return;
+        if (owner->OnDBConnect)
+            owner->OnDBConnect(owner, ADatabaseName);
+        query->SetConnection(owner->Connection());
+        query->SetADOConnection(owner->ADOConnection());
+        auto* database = qobject_cast<TIBDatabase*>(owner->Connection());
+        if (query->DataTechnology() == dtIBX && database && query->IBTransaction()) {
+            query->IBTransaction()->SetDefaultDatabase(database);
+            if (!query->IBTransaction()->InTransaction())
+                query->IBTransaction()->StartTransaction();
+        }
+    };
+    if (!source->Prepare() || !source->DataSet())
+        return;
+    TKvMetaSourceViews(*source).ShowDataSet(source->DataSet());
+    source->DataSet()->Close();
 }

@@ -16,6 +16,11 @@ class QWidget;
 class TDataSet;
 class TKvMetaSource;
 
+// The rows of ASql shown in the data view, as a query source of ASource's connection and data
+// technology whose data sets take the prefix ADataSetPrefix, owned by AOwner and freed afterwards
+// (the SQL tab of a configured script). Errors of the query are thrown.
+void KvShowSourceQuery(TKvMetaSource& ASource, QObject* AOwner, const QString& ADataSetPrefix, const QString& ASql);
+
 class TKvMetaSourceViews {
 public:
     explicit TKvMetaSourceViews(TKvMetaSource& ASource) : FSource(ASource) {}

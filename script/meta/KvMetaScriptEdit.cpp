@@ -6,6 +6,8 @@
 #include "foundation/search/KvStringsDialog.h"
 #include "framework/core/ShortCut.h"
 #include "framework/core/DialogService.h"
+#include "data/KvMetaSource.h"
+#include "data/KvMetaSourceViews.h"
 #include "script/KvScriptCalc.h"
 #include "script/KvScriptFunc.h"
 #include "script/meta/KvMetaScript.h"
@@ -30,7 +32,6 @@
 #include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QSplitter>
-#include <QTableWidget>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
@@ -73,9 +74,6 @@ void keepFirstHotKeys(const QList<TKvBillItem*>& AOrder)
         item->Action->setShortcuts(keys);
     }
 }
-
-// The rows an SQL tab run shows at most: a bigger result is cut, with a note in the caption.
-constexpr int kMaxShownRows = 100000;
 
 const bool kRegistered = (TKvMetaScript::SetEditorCall(KvRunMetaScriptEditor), true);
 
@@ -783,7 +781,8 @@ void TfrmMetaScriptEditor::RunExecuteSQL()
     SaveTabs(s);
     QString sql = FMetaScript->ReplaceAll(editor->Text(), s);
     IKvScriptSource* source = FMetaScript->MetaSource();
-    if (!source) {
+    auto* meta = dynamic_cast<TKvMetaSource*>(source);
+    if (!meta) {
         Dialogs().ShowMessage(QStringLiteral("Не указан источник: запрос выполняется на соединении окна, из которого открыт редактор."));
         return;
     }
@@ -794,9 +793,7 @@ void TfrmMetaScriptEditor::RunExecuteSQL()
     }
     ++FDataSetPref;
     const QString noData = QStringLiteral("Запрос не возвращает данных.");
-    // The statement outlives its cursor, which reads through it.
     std::unique_ptr<ISqlStatement> st;
-    std::unique_ptr<ISqlCursor> cursor;
     try {
         st = connection->CreateStatement(connection->DefaultTransaction());
         st->Prepare(sql);
@@ -815,49 +812,14 @@ void TfrmMetaScriptEditor::RunExecuteSQL()
             Dialogs().ShowMessage(noData);
             return;
         }
-        cursor = st->Open({});
+        // The statement gives rows: it is shown by a query source of the bound one.
+        st.reset();
+        KvShowSourceQuery(*meta, this, QStringLiteral("DS") + QString::number(FDataSetPref), sql);
     } catch (const Exception& e) {
         if (!e.Message().contains(QLatin1String("Error creating cursor"), Qt::CaseInsensitive))
             throw;
         Dialogs().ShowMessage(noData);
-        return;
     }
-    QDialog view(this);
-    view.setObjectName(QStringLiteral("frmSQLResult"));
-    view.resize(700, 450);
-    auto* layout = new QVBoxLayout(&view);
-    auto* grid = new QTableWidget(&view);
-    grid->setObjectName(QStringLiteral("grdSQLResult"));
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const TSqlColumns& columns = cursor->Columns();
-    grid->setColumnCount(int(columns.size()));
-    QStringList headers;
-    for (const TSqlColumn& c : columns)
-        headers << c.Name;
-    grid->setHorizontalHeaderLabels(headers);
-    QVariantList row;
-    int rows = 0;
-    bool cut = false;
-    while (cursor->Fetch(row)) {
-        if (rows == kMaxShownRows) {
-            cut = true;
-            break;
-        }
-        grid->insertRow(rows);
-        for (int i = 0; i < row.size() && i < grid->columnCount(); ++i)
-            grid->setItem(rows, i, new QTableWidgetItem(row[i].isNull() ? QString() : row[i].toString()));
-        ++rows;
-    }
-    cursor->Close();
-    view.setWindowTitle(QStringLiteral("DS%1").arg(FDataSetPref)
-                        + (cut ? QStringLiteral(" (показаны первые %1 строк)").arg(kMaxShownRows) : QString()));
-    layout->addWidget(grid);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &view);
-    connect(buttons, &QDialogButtonBox::rejected, &view, &QDialog::reject);
-    layout->addWidget(buttons);
-    FLastResult = grid;
-    Dialogs().ExecModal(&view);
-    FLastResult = nullptr;
 }
 
 void TfrmMetaScriptEditor::SetCrayons(TKvScriptHighlighter* AHighlighter)

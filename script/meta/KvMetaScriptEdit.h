@@ -12,7 +12,6 @@
 #include <QStringList>
 
 class QAction;
-class QTableWidget;
 class QTextEdit;
 class TKvRichEdit;
 class TKvScriptHighlighter;
@@ -56,7 +55,6 @@ public:
     // "Выполнить": the SQL page's query on an SQL page, the script elsewhere.
     void RunCurrentPage();
     // The grid of the SQL run while it shows (for its callers and tests).
-    QTableWidget* LastResult() const { return FLastResult; }
     void RunInsTemplate();
     void RunInsLinkParam();
     void RunInsFunction();
@@ -118,7 +116,6 @@ private:
     QStringList FFuncCaptions;
     TKvCrayons FVariableCrayons; // the environment's variables
     int FDataSetPref = 0;        // SQL runs so far
-    QTableWidget* FLastResult = nullptr;
 };
 
 // Shows the editor modally over a copy (used by TKvMetaScript.EditComponent and ChooseScript).

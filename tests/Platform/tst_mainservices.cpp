@@ -5,6 +5,8 @@
 #include "WindowFixture.h"
 
 #include "Platform/GridForm.h"
+#include "Platform/MasterDetailForm.h"
+#include "data/KvExtraLink.h"
 #include "Platform/KvQuickPanel.h"
 #include "framework/db/Field.h"
 #include "foundation/controls/KvComboEdit.h"
@@ -152,6 +154,72 @@ private slots:
         form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();
         dialogs.VerifyAllUsed();
         QTRY_COMPARE(since(), QStringLiteral("2020-01-01"));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // Every window kind whose link reads the period's begin takes the new begin after the
+    // working-period dialog: its link reads the variable again and the window reloads.
+    void workingPeriodReachesEveryKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("className");
+        QTest::newRow("grid") << "GridWindow" << "TGridForm";
+        QTest::newRow("master-detail") << "MasterDetailWindow" << "TMasterDetailForm";
+        QTest::newRow("chart") << "ChartWindow" << "TChartForm";
+        QTest::newRow("cube") << "CubeWindow" << "TCubeForm";
+    }
+    void workingPeriodReachesEveryKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, className);
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TConfigFolderBuilder cfg(fx.Config);
+        WriteMenu(cfg, {{QStringLiteral("Справочники"), QStringLiteral("Клиенты"), kind, QStringLiteral("since.ini"), 1,
+                         QString(), QString()}});
+        TConfigFile& f = cfg.File(QStringLiteral("parameters/since.ini"));
+        for (const char* section : {"DATASOURCE", "DELTASOURCE"})
+            f.Section(section)
+                .Key("FIELD_COUNT", "2")
+                .Key("FIELDNAME_Line_0", "ID")
+                .Key("FIELDCAPTION_Line_0", "Код")
+                .Key("FIELDSWITCH_Line_0", "KEY;")
+                .Key("FIELDNAME_Line_1", "NAME")
+                .Key("FIELDCAPTION_Line_1", "Клиент")
+                .Key("SQL_Lines", "1")
+                .Key("SQL_Line_0", "SELECT ID, NAME FROM CUSTOMERS ORDER BY ID")
+                .Key("DATABASENAME", "ORDERS")
+                .Key("DATATECHNOLOGY", "BDE_TYPE")
+                .Key("DATATYPE", "QUERY")
+                .Key("ENABLED", "1");
+        WriteLinkParam(f.Section("EXTRA_LINK"), "SINCE", "INFO", "DATEBEGIN", "", "APP_VARIABLE;")
+            .Key("CAPTION_TEMPLATE", "с [SINCE]");
+        cfg.Write();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QAction* item = MenuAction(form->menuBar(), QStringLiteral("Справочники"), QStringLiteral("Клиенты"));
+        QVERIFY(item);
+        item->trigger();
+        TKvWindow* window = form->FindWindow(1);
+        QVERIFY(window);
+        QCOMPARE(QString::fromLatin1(window->metaObject()->className()), className);
+        auto* data = qobject_cast<TKvDataWindow*>(window);
+        QVERIFY(data && data->ExtraLink());
+        auto since = [data] {
+            QString value;
+            data->ExtraLink()->FindValue(QStringLiteral("SINCE"), value);
+            return value;
+        };
+        QCOMPARE(since(), form->RangeDialog()->DateBegin());
+        form->RangeDialog()->SetDateBegin(QStringLiteral("01.01.2020"));
+        dialogs.ExpectModal(QStringLiteral("frmRangeDialog"), [](QDialog*) { return int(mrCancel); });
+        form->findChild<QAction*>(QStringLiteral("actDateDlg"))->trigger();
+        dialogs.VerifyAllUsed();
+        QCOMPARE(since(), QStringLiteral("01.01.2020"));
+        if (kind == QLatin1String("GridWindow") || kind == QLatin1String("MasterDetailWindow"))
+            QVERIFY2(window->Caption().contains(QStringLiteral("с 01.01.2020")), qPrintable(window->Caption()));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

@@ -22,6 +22,7 @@
 #include "foundation/controls/KvCalculator.h"
 #include "foundation/controls/KvDBComboEdit.h"
 #include "foundation/KvUtils.h"
+#include "foundation/controls/KvStatusBarProgress.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/SystemInfo.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -71,7 +72,9 @@ class TestMasterDetail : public QObject {
                       {"Изменить", "Inner.Edit", "DEFAULT", 2},
                       {"Расположение", "Inner.Transpose", "", 3},
                       {"В конец", "Component.RunEnd", "", 4},
-                      {"Сортировка", "Component.RunSort", "", 11}},
+                      {"Сортировка", "Component.RunSort", "", 11},
+                      {"Отметить все", "Component.RunMarkAll", "", 14},
+                      {"Провести", "Inner.RunStoredProc", "", 15}},
                      false);
         WriteButtons(f, QStringLiteral("BUTTONS_FOR_DETAIL"),
                      {{"Добавить строку", "Inner.Add", "", 5},
@@ -125,6 +128,14 @@ class TestMasterDetail : public QObject {
             .Key("EDITING", "1")
             .Key("SOURCECAPTION", "Строки")
             .Key("ENABLED", "1");
+        // The order's key goes into a log through a plain statement.
+        f.Section("BUTTON_ID15")
+            .Key("STORED_PROC_NAME", "ABS")
+            .Key("STORED_PROC_DATABASE", "ORDERS")
+            .Key("STORED_PROC_SCRIPTBEGIN", "INSERT INTO PROC_LOG SELECT")
+            .Key("STORED_PROC_SCRIPTEND", "")
+            .Key("STORED_PROC_PARAMETERS_Lines", "1")
+            .Key("STORED_PROC_PARAMETERS_Line_0", "[ID]");
         // The detail line's drill-down: the line of that key.
         WriteLinkParam(f.Section("BUTTON_ID8").Key("WINDOW_ID", "4"), "LINE_ID", "FILTER", "ID", "ID");
         cfg.File(QStringLiteral("parameters/md_line.ini"))
@@ -981,6 +992,36 @@ private slots:
         QVERIFY2(events.first().Data.startsWith(QStringLiteral("ID|Код=")), qPrintable(events.first().Data));
         QVERIFY2(events.first().Data.contains(QStringLiteral("$FD$ORDER_ID|Заказ=1$FD$")), qPrintable(events.first().Data));
         FDialogs->VerifyAllUsed();
+    }
+
+    // A stored procedure over the master's marked orders: each marked order is run once, the
+    // failing one's error is shown with the others, the progress counts them all, the master goes
+    // back to the order it stood on and the marks go.
+    void storedProcedureOverMarkedOrders()
+    {
+        Start();
+        Exec(QStringLiteral("CREATE TABLE PROC_LOG (ORDER_ID INTEGER CHECK (ORDER_ID <> 2))"));
+        TMasterDetailForm* f = Open();
+        QVERIFY(f);
+        TKvDBGrid* master = KvChild<TKvDBGrid>(f, "Component");
+        Press(f, false, 14);
+        QCOMPARE(master->Marks->Count(), 3);
+        QVERIFY(f->DataSet()->Locate("ID", 2));
+        QString errors;
+        FDialogs->ExpectModal("frmTextEditor", [&errors](QDialog* d) {
+            errors = d->findChild<QPlainTextEdit*>("memText")->toPlainText().replace("\r\n", "\n").replace('\r', '\n');
+            return int(mrCancel);
+        });
+        Press(f, false, 15);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(Rows(QStringLiteral("SELECT ORDER_ID FROM PROC_LOG ORDER BY ORDER_ID")), QStringList({"1", "3"}));
+        QVERIFY2(errors.startsWith(QStringLiteral("ВОЗНИКЛИ ОШИБКИ \n") + QString(74, '-') + "\n"), qPrintable(errors));
+        QCOMPARE(errors.count(QString(74, '-')), 2);
+        auto* progress = FFx->Form->StatusBar()->findChild<QLabel*>("ProgressCaption");
+        QVERIFY(progress);
+        QCOMPARE(progress->text(), QStringLiteral("Обработка N 3 из 3"));
+        QCOMPARE(master->Marks->Count(), 0);
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 2);
     }
 
     void detailDrillDown()

@@ -23,7 +23,9 @@
 #include "framework/text/Cp1251.h"
 #include "Common/CommonProcedures.h"
 #include "framework/testsupport/TestDialogService.h"
+#include "framework/testsupport/TestShell.h"
 #include "framework/testsupport/TestSupport.h"
+#include "ErrorWindowText.h"
 
 #include <QAction>
 #include <QDialog>
@@ -521,6 +523,48 @@ private slots:
         });
         form->RunMenuProgram(form, ltCommon);
         QCOMPARE(shown, QStringLiteral("Метод 'NoSuchWindow' не найден."));
+        dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
+        QVERIFY(fx.Close());
+    }
+
+    // A drill-down whose target fails names the main window's method it ran, then the failure.
+    void drillDownFailureNamesTheMethod()
+    {
+        TPlatformFixture fx;
+        fx.WriteStandard();
+        TTestDialogService dialogs;
+        TMainForm* form = fx.Start();
+        QVERIFY(form);
+        QDir().mkpath(fx.Config + QStringLiteral("help"));
+        QFile page(fx.Config + QStringLiteral("help/guide.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.close();
+        form->MainMenu()->Append();
+        form->MainMenu()->FieldByName(QStringLiteral("Group"))->SetAsString(QStringLiteral("Справка"));
+        form->MainMenu()->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Руководство"));
+        form->MainMenu()->FieldByName(QStringLiteral("RunType"))->SetAsString(QStringLiteral("HELP"));
+        form->MainMenu()->FieldByName(QStringLiteral("File"))->SetAsString(QStringLiteral("guide.html"));
+        form->MainMenu()->Post();
+        const int code = form->MainMenu()->FieldByName(QStringLiteral("Code"))->AsInteger();
+        const QString windowFile = fx.Config + QStringLiteral("parameters/drill.ini");
+        {
+            TKvIniFile ini(windowFile);
+            ini.WriteInteger(QStringLiteral("BUTTON_ID1"), QStringLiteral("WINDOW_ID"), code);
+            ini.UpdateFile();
+        }
+        TTestShell shell;
+        shell.OpenFailure = QStringLiteral("Нет программы для просмотра");
+        QString shown, details;
+        dialogs.ExpectModal(QStringLiteral("ErrorShowWindow"), [&](QDialog* d) {
+            shown = d->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+            details = KvErrorWindowText(d).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            return mrOk;
+        });
+        form->RunProcByName(QStringLiteral("HELP"), QString(), windowFile, QStringLiteral("BUTTON_ID1"));
+        dialogs.VerifyAllUsed();
+        QCOMPARE(shown, QStringLiteral("Ошибка при запуске метода."));
+        QVERIFY2(details.contains(QStringLiteral("Имя метода: TMainForm.HELP\nНет программы для просмотра")),
+                 qPrintable(details));
         dialogs.ExpectMessage(QStringLiteral("Закрыть приложение?"), mrYes);
         QVERIFY(fx.Close());
     }

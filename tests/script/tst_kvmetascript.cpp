@@ -3,6 +3,7 @@
 #include "FbTestDatabase.h"
 #include "data/KvDBEditDlg.h"
 #include "data/KvMetaSource.h"
+#include "data/MetaSourceFixture.h"
 #include "foundation/controls/KvDataInput.h"
 #include "foundation/KvIniFile.h"
 #include "framework/core/DialogService.h"
@@ -25,6 +26,7 @@
 #include "foundation/controls/KvContainer.h"
 
 #include <QAction>
+#include <QTableView>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -731,29 +733,24 @@ private slots:
         QCOMPARE(m.Script(0)->TabCount(), 0);
     }
 
-    // "Выполнить" on an SQL page runs its query, macros replaced, on the bound window's connection.
+    // "Выполнить" on an SQL page runs its query, macros replaced, on the bound window's connection,
+    // and shows the rows in the meta source's data view under the data-set prefix "DS" + run count.
     void editorRunsSqlTab()
     {
-        QTemporaryDir dir;
-        TQtSqlConnection db(TQtSqlConnection::skSQLite, dir.filePath("t.db"), true);
-        db.Open();
-        {
-            auto st = db.CreateStatement();
-            st->Prepare("CREATE TABLE T (N VARCHAR(10), V INTEGER)");
-            st->Execute({});
-            st->Prepare("INSERT INTO T VALUES ('x', 1), ('y', 2), ('z', 3)");
-            st->Execute({});
-        }
-        TFakeWindow w("W");
-        w.Connection = &db;
+        TOrdersDatabase db;
+        TKvMetaSource window;
+        DefineQuery(window, "SELECT ID, NAME FROM ORDERS ORDER BY ID");
         TKvMetaScript m;
-        m.SetMetaSource(&w);
+        m.SetMetaSource(&window);
         auto s = script("S", "X := 1;");
         auto* tab = new TSQLTab("Q");
-        tab->SetText("SELECT N, V FROM T WHERE V >= [PRICE] ORDER BY V");
+        tab->SetText("SELECT NAME, QTY FROM ORDERS WHERE ID >= [FIRST] ORDER BY ID");
+        s->AddTab(std::unique_ptr<TSQLTab>(tab));
+        tab = new TSQLTab("FIRST");
+        tab->SetText("3");
         s->AddTab(std::unique_ptr<TSQLTab>(tab));
         tab = new TSQLTab("U");
-        tab->SetText("UPDATE T SET V = 0");
+        tab->SetText("UPDATE ORDERS SET QTY = 0");
         s->AddTab(std::unique_ptr<TSQLTab>(tab));
         m.AddScript(std::move(s));
         TfrmMetaScriptEditor ed;
@@ -761,17 +758,30 @@ private slots:
         ed.Prepare();
         ed.Pages()->setCurrentIndex(2);
         QStringList shown;
-        dialogs->ExpectModal("frmSQLResult", [&](QDialog* d) {
-            QTableWidget* g = ed.LastResult();
-            shown << d->windowTitle();
-            for (int r = 0; r < g->rowCount(); ++r)
-                shown << g->item(r, 0)->text() + "=" + g->item(r, 1)->text();
+        auto readView = [&shown](QDialog* d) {
+            auto* grid = d->findChild<QTableView*>("grdView");
+            if (!grid)
+                return int(mrCancel);
+            auto* source = d->findChild<TDataSource*>();
+            if (source && source->DataSet())
+                shown << source->DataSet()->objectName();
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                shown << grid->model()->index(r, 0).data().toString() + "=" +
+                             grid->model()->index(r, 1).data().toString();
             return int(mrCancel);
-        });
+        };
+        dialogs->ExpectModal("frmKvMetaSourceShow", readView);
         ed.RunCurrentPage();
-        QCOMPARE(shown, QStringList({"DS1", "x=1", "y=2", "z=3"}));
+        dialogs->VerifyAllUsed();
+        QCOMPARE(shown, QStringList({"DS1MainQuery", "O'Neil=7", "O'Neil=5"}));
+        // The next run is the second: its data sets take "DS2".
+        shown.clear();
+        dialogs->ExpectModal("frmKvMetaSourceShow", readView);
+        ed.RunCurrentPage();
+        dialogs->VerifyAllUsed();
+        QCOMPARE(shown.value(0), QString("DS2MainQuery"));
         // A statement without rows is carried out, then reported: the page's own "Выполнить".
-        ed.Pages()->setCurrentIndex(3);
+        ed.Pages()->setCurrentIndex(4);
         dialogs->ExpectMessage(QString::fromUtf8("Запрос не возвращает данных."));
         QAction* run = nullptr;
         for (QAction* a : ed.Pages()->currentWidget()->findChildren<QAction*>())
@@ -780,13 +790,12 @@ private slots:
         QVERIFY(run);
         run->trigger();
         dialogs->VerifyAllUsed();
-        auto st = db.CreateStatement();
-        st->Prepare("SELECT SUM(V) FROM T");
-        auto cur = st->Open({});
-        QVariantList row;
-        QVERIFY(cur->Fetch(row));
-        QCOMPARE(row.value(0).toInt(), 0);
-        cur->Close();
+        TQuery q;
+        q.SetDatabase(&db.Db);
+        q.SetSQL("SELECT SUM(QTY) AS S FROM ORDERS");
+        q.Open();
+        QCOMPARE(q.FieldByName("S")->AsInteger(), 0);
+        q.Close();
         // A bad query reaches the caller as the connection's error.
         TfrmMetaScriptEditor::PageEditor(ed.Pages()->currentWidget())->SetText("SELECT * FROM NO_SUCH_TABLE");
         KV_EXPECT_THROW(ed.RunExecuteSQL(), Exception, "NO_SUCH_TABLE");
