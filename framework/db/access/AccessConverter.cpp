@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QMutex>
@@ -805,6 +806,184 @@ void CheckTableDefinitions(TMdb& mdb, const QString& file)
     }
 }
 
+// The sort key MS Access keeps for a name in a Jet 3 index of the general sort order, as far as
+// it is known here: one byte a letter (either case), digit, space or bracket, and after them the
+// marks of accented letters. Prefix holds the keys of the characters before the first one whose
+// key is not known; Whole tells that every character's key is known (Prefix is then the key
+// without its marks) and Marked that some letter carries a mark.
+struct TJet3NameKey {
+    QByteArray Prefix;
+    bool Whole = true;
+    bool Marked = false;
+};
+
+TJet3NameKey Jet3NameKey(const QString& name)
+{
+    // a..z
+    static const unsigned char letters[26] = {0x60, 0x61, 0x62, 0x64, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x6b, 0x6c, 0x6d, 0x6f,
+                                              0x70, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x7a, 0x7b, 0x7c, 0x7d, 0x7e};
+    const auto plainKey = [](ushort u) -> unsigned char {
+        if (u >= 'a' && u <= 'z')
+            return letters[u - 'a'];
+        if (u >= 'A' && u <= 'Z')
+            return letters[u - 'A'];
+        if (u >= '0' && u <= '9')
+            return static_cast<unsigned char>(0x56 + (u - '0'));
+        return u == ' ' ? 0x11 : u == '(' ? 0x19 : u == ')' ? 0x1a : 0;
+    };
+    TJet3NameKey key;
+    for (const QChar c : name) {
+        unsigned char k = plainKey(c.unicode());
+        if (k == 0 && c.unicode() >= 0xC0 && c.unicode() <= 0xFF) {
+            // A vowel with a mark (ä, é…) sorts as the vowel, its mark kept after the letters;
+            // other letters (ñ, ç…) have keys of their own.
+            const QString parts = QString(c).normalized(QString::NormalizationForm_D);
+            if (parts.size() > 1 && QByteArrayLiteral("aeiouyAEIOUY").contains(char(parts[0].unicode()))) {
+                k = plainKey(parts[0].unicode());
+                key.Marked = true;
+            }
+        }
+        if (k == 0) {
+            key.Whole = false;
+            break;
+        }
+        key.Prefix.append(char(k));
+    }
+    return key;
+}
+
+// Whether the text part of a key in the name index fits the name.
+bool KeyFitsName(const QByteArray& text, const TJet3NameKey& key)
+{
+    if (!text.startsWith(key.Prefix))
+        return false;
+    if (key.Whole && !key.Marked)
+        return text.size() == key.Prefix.size();
+    return text.size() > key.Prefix.size();
+}
+
+// Jet 3 keeps each name once in the catalogue; its index on the container and name
+// ("ParentIdName") keeps the name's sort key beside the place of its row. A table whose name in
+// the catalogue row was changed no longer fits the key that points at that row.
+void CheckJet3NameIndex(TMdb& mdb, const QString& file, const std::vector<MdbCatalogEntry*>& tables)
+{
+    MdbHandle* h = mdb.Handle();
+    if (!IS_JET3(h) || h->f->lang_id != 1033)
+        return; // the keys of other sort orders are not known here
+    MdbCatalogEntry* catalogue = nullptr;
+    for (MdbCatalogEntry* e : tables)
+        if (qstricmp(e->object_name, "MSysObjects") == 0)
+            catalogue = e;
+    const QString catalogueName = QStringLiteral("MSysObjects");
+    TTableDefPtr table(catalogue ? mdb_read_table(catalogue) : nullptr);
+    if (table && mdb_read_columns(table.get()) && !table->indices)
+        mdb_read_indices(table.get()); // fills table->indices
+    if (!table || !table->columns || !table->indices)
+        Damaged(file, QStringLiteral("не читается описание таблицы '%1'").arg(catalogueName));
+    const MdbIndex* index = nullptr;
+    for (unsigned i = 0; i < table->num_idxs; ++i) {
+        auto* idx = static_cast<MdbIndex*>(g_ptr_array_index(table->indices, i));
+        if (qstricmp(idx->name, "ParentIdName") == 0)
+            index = idx;
+    }
+    if (!index)
+        Damaged(file, QStringLiteral("у таблицы '%1' нет указателя имён").arg(catalogueName));
+
+    // Where each table's row lies: page << 8 | row.
+    std::vector<char> id(kBindSize + 1), type(kBindSize + 1);
+    int idLength = 0, typeLength = 0;
+    if (mdb_bind_column_by_name(table.get(), const_cast<gchar*>("Id"), id.data(), &idLength) < 0
+        || mdb_bind_column_by_name(table.get(), const_cast<gchar*>("Type"), type.data(), &typeLength) < 0)
+        Damaged(file, QStringLiteral("не читается описание таблицы '%1'").arg(catalogueName));
+    QHash<quint32, quint32> rowOf; // definition page -> place of the row
+    mdb_rewind_table(table.get());
+    for (qint64 row = 0; mdb_fetch_row(table.get()) && ++row <= qint64(table->num_rows);) {
+        if (QByteArray(type.data(), typeLength) != "1")
+            continue;
+        bool ok = false;
+        const qint64 number = QByteArray(id.data(), idLength).toLongLong(&ok);
+        if (ok)
+            rowOf.insert(quint32(number) & 0x00FFFFFFu, (table->cur_phys_pg << 8) | ((table->cur_row - 1) & 0xFF));
+    }
+
+    // The keys of the index's leaves, by the place of the row each points at.
+    const qint64 pageSize = h->fmt->pg_size;
+    const qint64 pages = QFileInfo(file).size() / pageSize;
+    const auto failed = [&] { Damaged(file, QStringLiteral("не читается указатель имён таблицы '%1'").arg(catalogueName)); };
+    QHash<quint32, QByteArray> keyAt;
+    quint32 pg = index->first_pg;
+    for (qint64 steps = 0; pg != 0; ++steps) {
+        if (steps > pages || qint64(pg) >= pages || mdb_read_pg(h, pg) != pageSize)
+            failed();
+        const unsigned char* buf = h->pg_buf;
+        if (buf[0] != 0x03 && buf[0] != 0x04)
+            failed();
+        // The length of the prefix the entries after the first share with it (a key of Jet 3
+        // stays under 256 bytes; the byte after it is not part of the length).
+        const int prefix = buf[0x14];
+        // The entries start at 0xf8; the bits from 0x16 mark where each next one starts.
+        std::vector<int> starts{0xf8};
+        for (int at = 0x16; at < 0xf8; ++at)
+            for (int bit = 0; bit < 8; ++bit)
+                if (buf[at] >> bit & 1)
+                    starts.push_back(0xf8 + (at - 0x16) * 8 + bit);
+        if (starts.size() < 2 || starts.back() > pageSize || prefix > starts[1] - starts[0])
+            failed();
+        const QByteArray first(reinterpret_cast<const char*>(buf) + starts[0], starts[1] - starts[0]);
+        if (buf[0] == 0x03) {
+            // Down to the first leaf: the last four bytes of the first entry name the page below.
+            if (first.size() < 4)
+                failed();
+            pg = qFromBigEndian<quint32>(first.constData() + first.size() - 4);
+            continue;
+        }
+        for (size_t i = 0; i + 1 < starts.size(); ++i) {
+            if (starts[i + 1] <= starts[i])
+                failed();
+            const QByteArray entry = (i == 0 ? QByteArray() : first.left(prefix))
+                                     + QByteArray(reinterpret_cast<const char*>(buf) + starts[i], starts[i + 1] - starts[i]);
+            // 0x7f, the container (4 bytes), 0x7f, the name's key, 0, the row's page (3 bytes) and row.
+            const int n = int(entry.size());
+            if (n < 11 || entry[0] != 0x7f || entry[5] != 0x7f || entry[n - 5] != 0)
+                continue; // a name that is null, or not a key of this form
+            const quint32 place = (quint32(quint8(entry[n - 4])) << 24 | quint32(quint8(entry[n - 3])) << 16
+                                   | quint32(quint8(entry[n - 2])) << 8 | quint32(quint8(entry[n - 1])));
+            keyAt.insert(place, entry.mid(6, n - 11));
+        }
+        pg = mdb_get_int32(h->pg_buf, 0x0c);
+    }
+
+    // A row that outgrew its page was moved to another one; the index keeps its first place,
+    // which holds the page (3 bytes) and row it went to.
+    QHash<quint32, QByteArray> keyOf;
+    for (auto k = keyAt.constBegin(); k != keyAt.constEnd(); ++k) {
+        quint32 place = k.key();
+        const quint32 page = place >> 8, row = place & 0xFF;
+        if (qint64(page) < pages && mdb_read_pg(h, page) == pageSize && h->pg_buf[0] == 0x01) {
+            const int count = mdb_get_int16(h->pg_buf, h->fmt->row_count_offset);
+            if (int(row) < count) {
+                const int offset = mdb_get_int16(h->pg_buf, h->fmt->row_count_offset + 2 + 2 * int(row));
+                const int start = offset & 0x1FFF;
+                if ((offset & 0x4000) && start + 4 <= pageSize)
+                    place = (qFromLittleEndian<quint32>(h->pg_buf + start) & 0xFFFFFF00u) | h->pg_buf[start];
+            }
+        }
+        keyOf.insert(place, k.value());
+    }
+
+    for (MdbCatalogEntry* e : tables) {
+        const QString name = Utf8(e->object_name);
+        const auto row = rowOf.constFind(quint32(e->table_pg));
+        if (row == rowOf.constEnd())
+            continue; // not a row of the catalogue's table type; the other checks see to it
+        const auto key = keyOf.constFind(*row);
+        if (key == keyOf.constEnd())
+            Damaged(file, QStringLiteral("таблицы '%1' нет в указателе имён списка объектов").arg(name));
+        if (!KeyFitsName(*key, Jet3NameKey(name)))
+            Damaged(file, QStringLiteral("имя таблицы '%1' не совпадает с указателем имён списка объектов").arg(name));
+    }
+}
+
 // The reading side, run in the child process: libmdb reads ASource and the SQLite database
 // ATemp (an empty file) is written; ATableDone hears each table copied and its rows.
 TAccessConverter::TResult WriteDatabase(const QString& source, const QString& temp,
@@ -815,6 +994,7 @@ TAccessConverter::TResult WriteDatabase(const QString& source, const QString& te
     TMdb mdb(source);
     CheckCatalogue(mdb, source, pageSize);
     CheckTableDefinitions(mdb, source);
+    CheckJet3NameIndex(mdb, source, mdb.Tables(false));
     TAccessConverter::TResult result;
     TSqliteOut out(temp);
     out.Exec(QStringLiteral("BEGIN"));

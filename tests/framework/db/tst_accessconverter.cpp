@@ -579,6 +579,13 @@ void TAccessConverterTest::damagedCatalogueRowsAreRefused_data()
         << "nwind.mdb" << 215 << 26 << 0x02 << 0x00 << "системная таблица 'MSysIMEXSpecs' отмечена как таблица пользователя";
     QTest::newRow("Categories read from the catalogue's pages (Jet 3)") << "nwind.mdb" << 23 << 0 << 0x17 << 0x02
                                                                         << "описаны на одной странице 2";
+    // Jet 3 keeps no second list of names; the catalogue's index on the names keeps their keys.
+    QTest::newRow("Orders renamed Ordxrs (Jet 3)") << "nwind.mdb" << 449 << 33 << int('e') << int('x')
+                                                   << "имя таблицы 'Ordxrs' не совпадает с указателем имён";
+    QTest::newRow("Umsätze renamed Umsatze (Jet 3)") << "nwind.mdb" << 753 << 33 << 0xe4 << int('a')
+                                                     << "имя таблицы 'Umsatze' не совпадает с указателем имён";
+    QTest::newRow("Categories renamed Catégories (Jet 3)") << "nwind.mdb" << 23 << 33 << int('e') << 0xe9
+                                                           << "имя таблицы 'Catégories' не совпадает с указателем имён";
     QTest::newRow("DateTest renamed DateTYst (Jet 4)") << "DateTestDatabase.mdb" << 18 << 40 << int('e') << int('Y')
                                                        << "таблица 'DateTest' записана в списке объектов как 'DateTYst'";
     QTest::newRow("Asset Items no longer a table (ACE)") << "ASampleDatabase.accdb" << 42 << 8 << 0x01 << 0x05
