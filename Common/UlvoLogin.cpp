@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -33,6 +34,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -229,6 +233,34 @@ TfrmUlvoLogin::~TfrmUlvoLogin()
         FApplication->Security()->OnLoadButton = nullptr;
 }
 
+// The caption holds the whole title in its font: its own measure of the text (a label's measure
+// ends at the last letter's advance, which a slanted or ornate letter passes) and a margin on
+// both sides. A title wider than the screen wraps onto more lines.
+void TfrmUlvoLogin::FitCaption()
+{
+    QLabel* caption = FUi.pnlCaption;
+    const QString text = caption->text();
+    const QFontMetricsF metrics(caption->font());
+    const qreal advance = metrics.horizontalAdvance(text);
+    const QRectF ink = metrics.boundingRect(text);
+    // The title is centred by its advance: the larger overhang is kept free on both sides.
+    const qreal overhang = std::max({qreal(0), -ink.left(), ink.right() - advance});
+    const int side = int(std::ceil(overhang + metrics.height() / 4));
+    caption->setContentsMargins(side, 2, side, 2);
+    const int need = int(std::ceil(advance)) + 2 * side;
+    const QScreen* shownOn = screen();
+    const int room = shownOn ? shownOn->availableGeometry().width() : need;
+    if (need <= room) {
+        caption->setWordWrap(false);
+        caption->setMinimumSize(need, 40);
+        return;
+    }
+    caption->setWordWrap(true);
+    const QRect lines = caption->fontMetrics().boundingRect(QRect(0, 0, room - 2 * side, 1 << 20),
+                                                            Qt::AlignCenter | Qt::TextWordWrap, text);
+    caption->setMinimumSize(room, std::max(40, lines.height() + 4));
+}
+
 void TfrmUlvoLogin::ApplyLook()
 {
     TKvUlvoApplication* app = FApplication;
@@ -244,6 +276,7 @@ void TfrmUlvoLogin::ApplyLook()
         }
         FUi.pnlCaption->setText(KvReplaceVariableMacros(app->CaptionAndVersion(), &environment, false));
     }
+    FitCaption();
     FUi.pnlCaption->setStyleSheet(QStringLiteral("QLabel#pnlCaption { background: %1; color: %2; }")
                                       .arg(ColorCss(app->CaptionBackgroundColor), ColorCss(app->CaptionFont.Color)));
     FUi.pbProgress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: red; }"));

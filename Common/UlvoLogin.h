@@ -63,6 +63,7 @@ protected:
 
 private:
     void ApplyLook();
+    void FitCaption();
     void FillUsers();
     void RemoteChanged();
 

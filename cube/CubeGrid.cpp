@@ -148,6 +148,12 @@ TCubeGrid::TCubeGrid(QWidget* AParent) : QWidget(AParent), FDataLink(std::make_u
         for (int i = 0; i < FColHeaders->ColCount() && i < FCases->ColCount(); ++i)
             if (FCases->columnWidth(i) != FColHeaders->columnWidth(i))
                 FCases->setColumnWidth(i, FColHeaders->columnWidth(i));
+        // A border the user dragged: the widths now shown are the ones kept.
+        if (!FSpreading) {
+            FColumnWidths.clear();
+            for (int i = 0; i < FCases->ColCount(); ++i)
+                FColumnWidths.push_back(FCases->columnWidth(i));
+        }
     };
     for (TCubeDimensionBar* bar : {FAvailableDimensions, FRowDimensions, FColDimensions}) {
         bar->SetEnableFilter(true);
@@ -157,6 +163,7 @@ TCubeGrid::TCubeGrid(QWidget* AParent) : QWidget(AParent), FDataLink(std::make_u
     FRowHeaders->installEventFilter(this);
     FColHeaders->installEventFilter(this);
     FCases->installEventFilter(this);
+    FCases->viewport()->installEventFilter(this);
 
     SetColor(clBtnFace);
     SetDimensionColor(clBlue);
@@ -251,28 +258,68 @@ void TCubeGrid::RowHeaderWidths()
 void TCubeGrid::FitColumnWidths()
 {
     // The values of the first rows (fewer for very wide cubes) and the totals row stand for the
-    // column; the fact caption needs room for its icon too.
+    // column. A header's text follows its icon; a group title (a value of an outer column
+    // dimension) spans the columns of its group, which share what it needs.
     const QFontMetrics values(FCases->font());
     const QFontMetrics captions(FColHeaders->font());
     const TCubeGridCasesModel* model = FCases->Model();
     const int rows = model->rowCount();
-    const int factRow = FColHeaders->RowCount() - 2;
     const int cols = qMin(FCases->ColCount(), FColHeaders->ColCount());
     const int kSampleRows = qBound(2, 50000 / qMax(1, cols), 100);
+    std::vector<int> widths(size_t(qMax(0, cols)), FDefaultColWidth);
     for (int c = 0; c < cols; ++c) {
-        int need = 0;
-        if (factRow >= 0)
-            need = captions.horizontalAdvance(FColHeaders->CellText(c, factRow)) + 16 + 6;
+        int need = FDefaultColWidth;
         for (int r = 0; r < rows; ++r) {
             if (r == kSampleRows && r < rows - 1)
                 r = rows - 1;
             need = qMax(need, values.horizontalAdvance(model->CellText(c, r)) + 8);
         }
-        if (need > FColHeaders->columnWidth(c)) {
-            FColHeaders->setColumnWidth(c, need);
-            FCases->setColumnWidth(c, need);
+        widths[size_t(c)] = need;
+    }
+    const TCubeGridHeaders& headers = CubeEngine()->CubeGridHeaders();
+    for (int r = 0; r + 1 < FColHeaders->RowCount(); ++r) {
+        for (int c = 0; c < cols;) {
+            const QString text = headers.ColCell(c, r).HeaderString;
+            int end = c + 1; // the group runs to the next column that starts one
+            while (end < cols && !(headers.ColCell(end, r).Borders & chbLeft))
+                ++end;
+            const int need = text.isEmpty() ? 0 : captions.horizontalAdvance(text) + 16 + 6;
+            int have = 0;
+            for (int i = c; i < end; ++i)
+                have += widths[size_t(i)];
+            for (int i = c; i < end && have < need; ++i) {
+                const int more = (need - have + (end - i) - 1) / (end - i);
+                widths[size_t(i)] += more;
+                have += more;
+            }
+            c = end;
         }
     }
+    FColumnWidths = widths;
+    SpreadColumnWidths();
+}
+
+void TCubeGrid::SpreadColumnWidths()
+{
+    const int cols = qMin(FCases->ColCount(), FColHeaders->ColCount());
+    if (!CubeEngine() || !CubeEngine()->Active() || cols <= 0 || int(FColumnWidths.size()) != cols)
+        return;
+    std::vector<int> widths = FColumnWidths;
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    const int spare = FCases->viewport()->width() - total;
+    if (spare > 0)
+        for (int c = 0; c < cols; ++c)
+            widths[size_t(c)] += spare / cols + (c < spare % cols ? 1 : 0);
+    FSpreading = true;
+    for (int c = 0; c < cols; ++c) {
+        if (FColHeaders->columnWidth(c) != widths[size_t(c)])
+            FColHeaders->setColumnWidth(c, widths[size_t(c)]);
+        if (FCases->columnWidth(c) != widths[size_t(c)])
+            FCases->setColumnWidth(c, widths[size_t(c)]);
+    }
+    FSpreading = false;
 }
 
 void TCubeGrid::DoResize()
@@ -391,6 +438,9 @@ bool TCubeGrid::eventFilter(QObject* o, QEvent* e)
 {
     if (!FCases)
         return QWidget::eventFilter(o, e);
+    // The view's room changes with the grid's size and with its scroll bars.
+    if (o == FCases->viewport() && e->type() == QEvent::Resize)
+        SpreadColumnWidths();
     const bool corner = o == FpnlLeftTopFrame;
     const bool headers = o == FColHeaders->viewport();
     if (corner || headers) {

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <vector>
 #include <memory>
 
 class TCubeDimensionBar;
@@ -103,8 +104,10 @@ protected:
 
 private:
     void RowHeaderWidths();
-    // Widens value columns (and their headers) whose values or fact caption do not fit.
+    // Widens value columns (and their headers) whose values or header texts do not fit, then
+    // shares the room the view has left among them.
     void FitColumnWidths();
+    void SpreadColumnWidths();
     void DoResize();
 
     TColor FColor = clBtnFace;
@@ -127,4 +130,8 @@ private:
     TCubeGridCases* FCases = nullptr;
     std::function<void(QKeyEvent*)> FOnKeyDown;
     bool FRefreshing = false;
+    // The value columns' widths before the view's spare room was shared among them: the fitted
+    // ones, or those the user set by dragging a border.
+    std::vector<int> FColumnWidths;
+    bool FSpreading = false;
 };

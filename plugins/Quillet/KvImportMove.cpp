@@ -24,6 +24,27 @@ namespace {
 
 const QString kUnsupported = QStringLiteral("Библиотека не поддерживает этот формат");
 
+// A scanner's values file holds its readings, some hundreds or thousands of lines. Each line
+// becomes a row of two data sets (the values and the window's), so a file that is mostly line
+// breaks would cost far more than its size: beyond this many lines the file is refused before any
+// row is made.
+constexpr qsizetype kMaxValuesLines = 50000;
+
+// The lines of a text as the values file is cut into them (CR, LF or CR LF end a line).
+qsizetype LineCount(const QString& AText)
+{
+    qsizetype lines = 0;
+    const qsizetype n = AText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = AText.at(i);
+        if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 == n || AText.at(i + 1) != QLatin1Char('\n'))))
+            ++lines;
+    }
+    if (n > 0 && AText.at(n - 1) != QLatin1Char('\n') && AText.at(n - 1) != QLatin1Char('\r'))
+        ++lines;
+    return lines;
+}
+
 // A path from the settings ("\" or "/" separators) inside AFolder; raises when it leads outside.
 QString Inside(const QString& AFolder, const QString& ARelative, const QString& AWhat)
 {
@@ -303,7 +324,11 @@ void TKvImportMoveTXT::Load(TClientDataSet* ADataSet)
     }
     ADataSet->Close();
     ADataSet->FieldDefs().Clear();
-    const QStringList lines = SplitLines(ReadTextFile(values, teCp1251));
+    const QString text = ReadTextFile(values, teCp1251);
+    if (LineCount(text) > kMaxValuesLines)
+        throw EKvException(
+            QStringLiteral("Файл значений содержит больше %1 строк: %2").arg(kMaxValuesLines).arg(values));
+    const QStringList lines = SplitLines(text);
     if (lines.isEmpty())
         throw EKvException(QStringLiteral("Файл значений пуст: %1").arg(values));
     const QString separator = FSeparatorIndex == 1 ? QStringLiteral(" ")

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
@@ -111,6 +112,7 @@ private slots:
     }
     void cleanup() { FFolders.reset(); }
 
+
     void userListEndsWithAdministrator()
     {
         auto app = NewApp();
@@ -128,6 +130,64 @@ private slots:
         QCOMPARE(Items(KvChild<QComboBox>(admin.get(), "cbUser")), QStringList{QStringLiteral("administrator")});
         QCOMPARE(KvChild<QComboBox>(admin.get(), "cbUser")->currentText(), QStringLiteral("administrator"));
         QVERIFY(!KvChild<QComboBox>(admin.get(), "cbUser")->isEnabled());
+    }
+
+    // The title shows whole, whatever its font: a slanted last letter, a large size, or a title
+    // wider than the screen, which wraps. Nothing of its ink touches the caption's edges (text
+    // that runs out of the caption is cut there).
+    void titleShowsWhole_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("size");
+        QTest::newRow("regular") << "Arial" << "" << 18;
+        QTest::newRow("bold italic serif") << "DejaVu Serif" << "[fsbold,fsitalic]" << 18;
+        QTest::newRow("large bold") << "URW Bookman" << "[fsbold]" << 30;
+        QTest::newRow("italic") << "Arial" << "[fsitalic]" << 30;
+        QTest::newRow("wider than the screen") << "DejaVu Sans" << "[fsbold]" << 72;
+    }
+    void titleShowsWhole()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, style);
+        QFETCH(int, size);
+        {
+            TKvIniFile ini(FCfgA + QStringLiteral("/remote.ini"));
+            ini.WriteString(KvConfigSection, QStringLiteral("AUTHORIZATION_PROGRAMM_TITLE"),
+                            QStringLiteral("Канцтовары: учёт заказов Северо-Запад 1.0"));
+            ini.WriteString(KvConfigSection, QStringLiteral("AUTHORIZATION_TITLE_FONT_FontName"), family);
+            ini.WriteString(KvConfigSection, QStringLiteral("AUTHORIZATION_TITLE_FONT_FontStyle"), style);
+            ini.WriteInteger(KvConfigSection, QStringLiteral("AUTHORIZATION_TITLE_FONT_FontSize"), size);
+            ini.UpdateFile();
+        }
+        auto app = NewApp();
+        auto dlg = NewDialog(app.get());
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        auto* caption = KvChild<QLabel>(dlg.get(), "pnlCaption");
+        QVERIFY2(caption->text().endsWith(QStringLiteral("1.0")), qPrintable(caption->text()));
+        const QRect screen = dlg->screen()->availableGeometry();
+        QVERIFY2(dlg->width() <= screen.width(), qPrintable(QStringLiteral("%1 of %2").arg(dlg->width()).arg(screen.width())));
+
+        // The ink: every pixel that differs from the caption's commonest colour, its background.
+        const QImage image = caption->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background)
+                    ink |= QRect(x, y, 1, 1);
+        const QRect inner = image.rect().adjusted(1, 1, -2, -2);
+        QVERIFY2(inner.contains(ink), qPrintable(QStringLiteral("ink %1,%2..%3,%4 in %5x%6")
+                                                     .arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom())
+                                                     .arg(image.width()).arg(image.height())));
     }
 
     // Each list drops down at its field, also on an X desktop with a window manager (the test's

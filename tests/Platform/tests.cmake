@@ -54,9 +54,12 @@ add_dependencies(tst_gridform testproc testproc_old customwnd_testwnd customwnd_
 kv_test(tst_windowhost SOURCES ${KV_TEST_DIR}/tst_windowhost.cpp ${KV_TEST_DIR}/TestWindowSource.h
         LIBS kvplatform kv_sqltest kvframework_testsupport)
 kv_bench(bench_kvdbgrid SOURCES ${KV_TEST_DIR}/bench_kvdbgrid.cpp LIBS kvplatform kv_sqlbig kv_fbtest Qt6::Sql)
-# The grid window in the running program over SQLite and Firebird.
-kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
-        LIBS kvplatform kv_sqltest kvframework_testsupport)
+# The grid window in the running program over SQLite and Firebird: finding and filtering, and the
+# rest (two programs, each well inside its time limit).
+kv_test(tst_gridwindow SOURCES ${KV_TEST_DIR}/tst_gridwindow.cpp ${KV_TEST_DIR}/GridWindowFixture.h
+        ${KV_TEST_DIR}/PlatformFixture.cpp LIBS kvplatform kv_sqltest kvframework_testsupport)
+kv_test(tst_gridwindow_search SOURCES ${KV_TEST_DIR}/tst_gridwindow_search.cpp ${KV_TEST_DIR}/GridWindowFixture.h
+        ${KV_TEST_DIR}/PlatformFixture.cpp LIBS kvplatform kv_sqltest kvframework_testsupport)
 # Every grid window of the demo on SQLite and Firebird.
 kv_test(tst_demo_grids SOURCES ${KV_TEST_DIR}/tst_demo_grids.cpp ${KV_TEST_DIR}/PlatformFixture.cpp
         LIBS kvplatform kv_fbtest kvframework_testsupport)
@@ -138,8 +141,9 @@ foreach(backend SQLite Firebird)
   kv_test_part(tst_scenarios ${part} TIMEOUT 900 ROWS ${backend} FUNCTIONS "^(?!recordHistory|adminMenuEditor)")
   kv_test_part(tst_scenarios ${part}_history TIMEOUT 900 ROWS ${backend} FUNCTIONS "^(recordHistory|adminMenuEditor)")
 endforeach()
-# Its cases run on both back ends too: over two minutes alone, more on a busy machine.
+# Their cases run on both back ends too: about two minutes each alone, more on a busy machine.
 kv_test_timeout(tst_gridwindow 600)
+kv_test_timeout(tst_gridwindow_search 600)
 if(KV_OFFICE_ENGINE)
   target_compile_definitions(tst_scenarios PRIVATE KV_OFFICE_TESTS)
   add_dependencies(tst_scenarios kvoffice_uno)

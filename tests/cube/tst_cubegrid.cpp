@@ -125,6 +125,7 @@ private slots:
     void valueListStaysOnScreen();
     void autoScaleShrinksSections();
     void cellDetail();
+    void columnsFitAndFillTheView();
 };
 
 void TstCubeGrid::valuesTotalsAndColours()
@@ -522,6 +523,112 @@ void TstCubeGrid::cellDetail()
     QCOMPARE(d->RecordCount(), 5);
     cube.Grid.ClearDetail();
     QCOMPARE(d->RecordCount(), 0);
+}
+
+namespace {
+
+// Every value column shows its values whole, and every column header (a group title over the
+// columns of its group) its text beside its icon.
+QString ColumnsCut(const TCubeGrid& grid)
+{
+    const TCubeGridHeader* headers = grid.ColHeaders();
+    const TCubeGridCases* cases = grid.Cases();
+    const QFontMetrics captions(headers->font());
+    const QFontMetrics values(cases->font());
+    const int cols = cases->ColCount();
+    for (int r = 0; r + 1 < headers->RowCount(); ++r)
+        for (int c = 0; c < cols; ++c) {
+            const QString text = headers->CellText(c, r);
+            if (text.isEmpty())
+                continue;
+            int width = headers->columnWidth(c);
+            for (int n = c + 1; n < cols && headers->CellText(n, r).isEmpty(); ++n)
+                width += headers->columnWidth(n);
+            if (captions.horizontalAdvance(text) + 16 + 2 > width)
+                return QStringLiteral("header \"%1\" in %2 px").arg(text).arg(width);
+        }
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < cases->RowCount(); ++r) {
+            const QString text = cases->Model()->CellText(c, r);
+            if (values.horizontalAdvance(text) + 4 > cases->columnWidth(c))
+                return QStringLiteral("value \"%1\" in %2 px").arg(text).arg(cases->columnWidth(c));
+        }
+    return QString();
+}
+
+// The value columns' width together (the column headers' the same).
+int ColumnsWidth(const TCubeGrid& grid)
+{
+    int sum = 0;
+    for (int c = 0; c < grid.Cases()->ColCount(); ++c) {
+        if (grid.ColHeaders()->columnWidth(c) != grid.Cases()->columnWidth(c))
+            return -1; // the headers stand over other columns than the values
+        sum += grid.Cases()->columnWidth(c);
+    }
+    return sum;
+}
+
+} // namespace
+
+// The value columns fit their headers and values, and together they fill the view: the room left
+// over is shared among them, after a resize too; a cube wider than the view keeps its fitted
+// widths and scrolls.
+void TstCubeGrid::columnsFitAndFillTheView()
+{
+    // Products (long names) on the columns, two facts each, one region on the rows.
+    struct TProductCube {
+        std::unique_ptr<TClientDataSet> Data;
+        TCubeSource Source;
+        TCubeEngine Engine;
+        TCubeGrid Grid;
+        explicit TProductCube(int AProducts)
+        {
+            QList<QVariantList> rows;
+            for (int i = 0; i < AProducts; ++i)
+                rows << QVariantList{QStringLiteral("Бумага офисная для лазерных принтеров %1").arg(i), QStringLiteral("Омск"),
+                                     1.0 + i, 1234567.5 * (i + 1)};
+            Data = MakeCubeDataSet({{"P", ftString, "Товар"}, {"R", ftString, "Регион"}, {"Q", ftFloat, "Количество"},
+                                    {"V", ftFloat, "Сумма продаж за период"}},
+                                   rows);
+            Source.SetDataSet(Data.get());
+            Source.Fields().AddField("P", cftDimension, "Товар");
+            Source.Fields().AddField("R", cftDimension, "Регион");
+            Source.Fields().AddField("Q", cftCase, "Количество");
+            Source.Fields().AddField("V", cftCase, "Сумма продаж за период");
+            Engine.SetCubeSource(&Source);
+            Engine.Cases().AddCase("Q")->SetDisplayFormat("0.##");
+            Engine.Cases().AddCase("V")->SetDisplayFormat("# ##0.00");
+            Engine.Rows().AddName("R");
+            Engine.Cols().AddName("P");
+            Grid.resize(1400, 300);
+            Grid.SetCubeEngine(&Engine);
+            Engine.SetActive(true);
+            Grid.show();
+        }
+    };
+    {
+        TProductCube cube(2);
+        QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+        QVERIFY2(ColumnsCut(cube.Grid).isEmpty(), qPrintable(ColumnsCut(cube.Grid)));
+        QCOMPARE(ColumnsWidth(cube.Grid), cube.Grid.Cases()->viewport()->width());
+        cube.Grid.resize(1800, 300);
+        QTRY_COMPARE(ColumnsWidth(cube.Grid), cube.Grid.Cases()->viewport()->width());
+        QVERIFY2(ColumnsCut(cube.Grid).isEmpty(), qPrintable(ColumnsCut(cube.Grid)));
+        cube.Grid.resize(1500, 300);
+        QTRY_COMPARE(ColumnsWidth(cube.Grid), cube.Grid.Cases()->viewport()->width());
+        // A border the user drags stays where it was left.
+        cube.Grid.ColHeaders()->setColumnWidth(0, 500);
+        cube.Grid.resize(1600, 300);
+        QApplication::processEvents();
+        QCOMPARE(cube.Grid.Cases()->columnWidth(0), 500);
+    }
+    {
+        TProductCube cube(12);
+        QVERIFY(QTest::qWaitForWindowExposed(&cube.Grid));
+        QVERIFY2(ColumnsCut(cube.Grid).isEmpty(), qPrintable(ColumnsCut(cube.Grid)));
+        QVERIFY(ColumnsWidth(cube.Grid) > cube.Grid.Cases()->viewport()->width());
+        QVERIFY(cube.Grid.Cases()->horizontalScrollBar()->maximum() > 0);
+    }
 }
 
 QTEST_MAIN(TstCubeGrid)

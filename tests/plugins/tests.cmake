@@ -12,6 +12,7 @@ if(TARGET Vantrel)
 endif()
 if(TARGET Quillet)
   kv_test(tst_quillet SOURCES ${KV_TEST_DIR}/tst_quillet.cpp ${KV_TEST_DIR}/PluginHost.cpp
+    ${CMAKE_SOURCE_DIR}/tests/AllocationCount.cpp
     LIBS Quillet_core kvframework_testsupport ENV ${KV_PLUGIN_ENV})
   add_dependencies(tst_quillet Quillet)
   kv_fuzzer(fuzz_quilletvalues SOURCES ${KV_TEST_DIR}/fuzz_quilletvalues.cpp LIBS Quillet_core)

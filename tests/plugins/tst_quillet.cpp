@@ -2,6 +2,7 @@
 // standing in for the vendor's program) writes the values file, which is found in the temporary
 // folder, on a removable drive or by asking, and its rows go into the window's data set; the
 // initialisation writes the parameter file and runs its program; the settings dialog.
+#include "Growth.h"
 #include "PluginHost.h"
 
 #include "foundation/KvIniFile.h"
@@ -169,6 +170,40 @@ private slots:
         fx.FFolders.SetEnv("KV_REMOVABLE_ROOTS", stick);
         QCOMPARE(fx.Run(), QStringList());
         QCOMPARE(fx.Rows(), QStringList{"F1|7|"});
+    }
+
+    // Every line of the values file is a row, blank ones too, in work and memory linear in their
+    // number: twice the lines allocate about twice the bytes. A file of more lines than a
+    // scanner's readings ever fill (a megabyte of line breaks is a million rows in two data sets)
+    // is refused whole before a row is made.
+    void manyLines()
+    {
+        TScannerFixture fx;
+        fx.Settings({{"EXEFILEPATH", "vendor\\missing.sh"}, {"SEARCH_ON_REMOVABLE_DISK", "1"}}, kMappings);
+        const QString stick = fx.FFolders.Root() + "stick";
+        QDir().mkpath(stick + "/scan");
+        fx.FFolders.SetEnv("KV_REMOVABLE_ROOTS", stick);
+        const auto load = [&](int ALines) {
+            WriteTextFile(stick + "/scan/values.txt", QStringLiteral("A1;2\r\n").repeated(ALines));
+            fx.FData.EmptyDataSet();
+            QCOMPARE(fx.Run(), QStringList());
+            QCOMPARE(fx.FData.RecordCount(), ALines);
+        };
+        const double growth = KvAllocationGrowth(load, 5000);
+        QVERIFY2(growth < 2.5, qPrintable(KvGrowthText(growth)));
+
+        WriteTextFile(stick + "/scan/values.txt", QString("\n").repeated(50000));
+        fx.FData.EmptyDataSet();
+        QCOMPARE(fx.Run(), QStringList());
+        QCOMPARE(fx.FData.RecordCount(), 50000);
+        fx.FData.EmptyDataSet();
+        for (const QString& breaks : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+            WriteTextFile(stick + "/scan/values.txt", breaks.repeated(50001));
+            const QStringList errors = fx.Run();
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors[0].contains(QStringLiteral("Файл значений содержит больше 50000 строк")), qPrintable(errors[0]));
+            QCOMPARE(fx.FData.RecordCount(), 0);
+        }
     }
 
     void failures_data()

@@ -3,6 +3,8 @@
 #include "framework/core/Exception.h"
 #include "framework/db/DatabaseError.h"
 
+#include "Growth.h"
+
 #include <QtTest>
 
 class TestMaskSecrets : public QObject {
@@ -68,6 +70,7 @@ private slots:
         QTest::newRow("brackets then a password") << "(" << "u:p@h";
         QTest::newRow("colons") << "a:" << "";
         QTest::newRow("user:pass pairs without a host") << " u:p" << "";
+        QTest::newRow("user names and colons, no host") << "=a:" << "";
         QTest::newRow("equals") << "=" << "";
         QTest::newRow("keys without values") << "pwd " << "";
         QTest::newRow("keys and colons") << "password:" << "";
@@ -79,15 +82,24 @@ private slots:
     {
         QFETCH(QString, unit);
         QFETCH(QString, tail);
-        // The whole text is masked and comes back. (How its work grows with its length is not
-        // checked here: the processor time of two sizes, measured in this program, differed ten
-        // times for some patterns after others had run, and a limit in seconds fails on a busy
-        // machine.)
-        const QString text = unit.repeated(256 * 1024 / unit.size()) + tail;
-        const QString masked = MaskSecrets(text);
+        const auto text = [&](int n) { return unit.repeated(n / unit.size()) + tail; };
+        const QString masked = MaskSecrets(text(256 * 1024));
         QVERIFY(!masked.isEmpty());
         if (tail == QLatin1String("u:p@h"))
             QVERIFY(masked.endsWith(QLatin1String("u:*****@h")));
+        // Twice the text costs about twice the work; a pattern that tries every bracket or colon
+        // again for each one costs four times. (The processor time of this thread, the least of
+        // several runs of each size, so the machine's load counts alike for both.)
+        QString kept;
+        const auto work = [&](int n) {
+            for (int k = 0; k < 4; ++k)
+                kept = MaskSecrets(text(n));
+        };
+        // A busy machine can slow one size now and then: the least of three growths counts.
+        double growth = KvCpuGrowth(work, 32 * 1024);
+        for (int again = 0; again < 2 && growth >= 3.0; ++again)
+            growth = std::min(growth, KvCpuGrowth(work, 32 * 1024));
+        QVERIFY2(growth < 3.0, qPrintable(KvGrowthText(growth)));
     }
 };
 

@@ -157,6 +157,10 @@ void TSqlContractTest::init()
 
 void TSqlContractTest::cleanup()
 {
+    // A case that failed half-way must not leave its data-set transaction holding locks that
+    // the next cases wait for.
+    if (FReady && FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Rollback();
     if (FTr && FTr->InTransaction())
         FTr->Rollback();
     FTr.reset();
@@ -1054,31 +1058,33 @@ void TSqlContractTest::wholeNumbersKeepEveryDigit()
         QVERIFY2(n == rows, qPrintable(QStringLiteral("%1: %2 rows").arg(text).arg(n)));
     }
     q->Close();
+    // A closed query leaves the data-set transaction it started running (Firebird's data sets
+    // do); the guard below would then leave that one to its owner and commit nothing.
+    if (FBackend->Transactions().InTransaction())
+        FBackend->Transactions().Rollback();
 
-    // The table window finds the record by a 64-bit key (SQLite's) and posts it.
-    if (sqlite) {
-        QObject tableOwner;
-        {
-            TTransactionGuard guard(FBackend->Transactions());
-            TCustomSQLTable* t = FBackend->NewTable(&tableOwner);
-            t->SetTableName(QStringLiteral("T"));
-            t->SetIndexFieldNames(QStringLiteral("ID"));
-            t->Open();
-            QVERIFY(t->Locate(QStringLiteral("ID"), qlonglong(key)));
-            QCOMPARE(t->FieldByName(QStringLiteral("BIG"))->AsLargeInt(), big);
-            t->Edit();
-            t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("изменён"));
-            t->Post();
-            guard.Commit();
-        }
-        FTr->Start();
-        TParams k;
-        k.CreateParam(ftLargeint, QStringLiteral("ID")).SetAsLargeInt(key);
-        const auto rows = TRunner{FConn.get(), FTr.get()}.Rows(QStringLiteral("SELECT NAME, BIG FROM T WHERE ID = :ID"), k);
-        QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows[0][0].toString(), QStringLiteral("изменён"));
-        QCOMPARE(rows[0][1].toLongLong(), big);
+    // The table window finds the record by its key and posts it.
+    QObject tableOwner;
+    {
+        TTransactionGuard guard(FBackend->Transactions());
+        TCustomSQLTable* t = FBackend->NewTable(&tableOwner);
+        t->SetTableName(QStringLiteral("T"));
+        t->SetIndexFieldNames(QStringLiteral("ID"));
+        t->Open();
+        QVERIFY(t->Locate(QStringLiteral("ID"), qlonglong(key)));
+        QCOMPARE(t->FieldByName(QStringLiteral("BIG"))->AsLargeInt(), big);
+        t->Edit();
+        t->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("изменён"));
+        t->Post();
+        guard.Commit();
     }
+    FTr->Start();
+    TParams k;
+    k.CreateParam(ftLargeint, QStringLiteral("ID")).SetAsLargeInt(key);
+    const auto rows = TRunner{FConn.get(), FTr.get()}.Rows(QStringLiteral("SELECT NAME, BIG FROM T WHERE ID = :ID"), k);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toString(), QStringLiteral("изменён"));
+    QCOMPARE(rows[0][1].toLongLong(), big);
     FBackend->DropDataSetConnection();
 }
 

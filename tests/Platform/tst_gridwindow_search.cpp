@@ -1,0 +1,98 @@
+// Finding and filtering in the grid window in the running program, on SQLite (a BDE alias) and on
+// the Firebird test server (an IBX connection): the search binds the typed value, sorting, named
+// filters, marks with sums and the user filter by field.
+#include "GridWindowFixture.h"
+
+#include <QtTest>
+
+class TestGridWindowSearch : public TGridWindowTest {
+    Q_OBJECT
+
+private slots:
+    void searchBindsTheValue_data()
+    {
+        QTest::addColumn<int>("condition");
+        QTest::addColumn<int>("caseOption");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("ids");
+        for (const char* b : {"SQLite", "Firebird"}) {
+            QTest::addRow("%s percent", b) << 0 << 0 << "50%" << QStringList{"1"};
+            QTest::addRow("%s underscore", b) << 0 << 0 << "_" << QStringList{"3"};
+            QTest::addRow("%s quote, starting", b) << 1 << 0 << "O'B" << QStringList{"5"};
+            QTest::addRow("%s equal", b) << 3 << 0 << "axb" << QStringList{"4"};
+            QTest::addRow("%s without case", b) << 0 << 1 << "РуЧ" << QStringList{"6", "7"};
+            QTest::addRow("%s injection", b) << 0 << 0 << "') OR 1=1 --" << QStringList{};
+            QTest::addRow("%s empty", b) << 0 << 0 << "" << QStringList{"1", "2", "3", "4", "5", "6", "7"};
+        }
+    }
+    void searchBindsTheValue()
+    {
+        QFETCH(int, condition);
+        QFETCH(int, caseOption);
+        QFETCH(QString, value);
+        QFETCH(QStringList, ids);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        try {
+            QVERIFY(KvChild<TKvDBGrid>(f, "Component")->InsertLikeSQL("NAME", "NAME", caseOption, condition, value));
+            KvChild<TKvDBGrid>(f, "Component")->Refresh();
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        TDataSet* ds = f->DataSet();
+        QVERIFY(ds->Active());
+        QCOMPARE(Column(ds, "ID"), ids);
+        // The value never becomes part of the query text.
+        auto* meta = dynamic_cast<TKvWindowMetaSource*>(f->MetaSource());
+        if (value.size() > 1)
+            QVERIFY(!meta->QueryText().contains(value));
+    }
+
+    void sortFilterAndMarks_data() { AddBackendRows(); }
+    void sortFilterAndMarks()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        TDataSet* ds = f->DataSet();
+        // Sorting by the price caption from the drop-down.
+        QAction item(QStringLiteral("Цена"));
+        KvChild<TKvDBGrid>(f, "Component")->RunSort(&item);
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"6", "7", "1", "2", "3", "4", "5"}));
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->IndexFieldName(), QStringLiteral("PRICE"));
+        // A named filter keeps the sort.
+        QAction filter(QStringLiteral("Дорогие"));
+        KvChild<TKvDBGrid>(f, "Component")->RunNamedFilter(&filter);
+        ds = f->DataSet();
+        QCOMPARE(Column(ds, "ID"), QStringList({"3", "4", "5"}));
+        // Marks with the sum of the marked prices; marks compare keys exactly.
+        QString memo;
+        KvChild<TKvDBGrid>(f, "Component")->Marks->OnShowMemoText = [&memo](QObject*, const QString& t) { memo = t; };
+        ds->First();
+        Press(f, 7);
+        Press(f, 7);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->Marks->Count(), 2);
+        QCOMPARE(memo, QStringLiteral("Цена: 700"));
+        QAction none(QStringLiteral("Без фильтра"));
+        KvChild<TKvDBGrid>(f, "Component")->RunNamedFilter(&none);
+        QCOMPARE(Column(f->DataSet(), "ID").size(), 7);
+    }
+
+    void userFilterByField_data() { AddBackendRows(); }
+    void userFilterByField()
+    {
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        TDataSet* ds = f->DataSet();
+        QVERIFY(ds->Locate("ID", 5));
+        KvChild<TKvDBGrid>(f, "Component")->DBGrid->SetSelectedIndex(1);
+        QCOMPARE(KvChild<TKvDBGrid>(f, "Component")->DBGrid->SelectedField()->FieldName(), QStringLiteral("NAME"));
+        Press(f, 10);
+        QCOMPARE(Column(f->DataSet(), "ID"), QStringList({"5"}));
+        QCOMPARE(f->DataSet()->FieldByName("ID")->AsInteger(), 5);
+        Press(f, 11);
+        QCOMPARE(Column(f->DataSet(), "ID").size(), 7);
+    }
+};
+
+QTEST_MAIN(TestGridWindowSearch)
+#include "tst_gridwindow_search.moc"
