@@ -313,6 +313,8 @@ void ShowError(const QString& AError, const QString& AAdvancedError)
 
 void ShowException(const QString& AError, const std::exception& E)
 {
+    if (dynamic_cast<const EAlreadyShown*>(&E))
+        return;
     try {
         TErrorShowWindow window;
         window.ShowException(AError, E);
