@@ -11,6 +11,7 @@
 #include "foundation/KvHostServices.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
+#include "framework/core/AlreadyShown.h"
 #include "framework/core/Exception.h"
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/platform/FileLock.h"

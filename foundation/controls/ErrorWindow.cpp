@@ -1,6 +1,7 @@
 #include "foundation/controls/ErrorWindow.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "framework/core/AlreadyShown.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/core/MarkedText.h"

@@ -46,13 +46,6 @@ public:
     using Exception::Exception;
 };
 
-// A failure the user was already told of in the same action, raised again only to stop the work
-// that depended on it: no error window shows it a second time.
-class EAlreadyShown : public EAbort {
-public:
-    using EAbort::EAbort;
-};
-
 // A long operation stopped by the user.
 class EOperationInterrupted : public EAbort {
 public:

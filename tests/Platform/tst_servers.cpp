@@ -996,6 +996,26 @@ private slots:
         QVERIFY2(texts.value(1).contains(QStringLiteral("сервер базы данных не отвечает")), qPrintable(texts.value(1)));
         FDialogs->VerifyAllUsed();
     }
+
+    // A window opened while the server is down: its two data sources meet the same failure, told
+    // in one error window.
+    void openWhileTheServerIsDown()
+    {
+        FForm = Start();
+        QVERIFY(FForm);
+        // The orders window the start opened is closed, to be opened again by the user.
+        for (TKvWindow* w : FForm->MdiChildren())
+            if (qobject_cast<TMasterDetailForm*>(w))
+                w->close();
+        Settle();
+        QVERIFY(KillServer());
+        QStringList texts;
+        ExpectOneErrorWindow(texts);
+        ChooseFromMenu(QStringLiteral("Документы"), QStringLiteral("Заказы"));
+        QCOMPARE(ErrorWindowsShown(), 1);
+        QCOMPARE(texts.value(0), QStringLiteral("Соединение с базой данных потеряно"));
+        FDialogs->VerifyAllUsed();
+    }
 };
 
 KV_TEST_MAIN_IN_PARTS(TestServers)
