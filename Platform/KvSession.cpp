@@ -11,6 +11,8 @@
 #include "foundation/KvHostServices.h"
 #include "foundation/KvIniFile.h"
 #include "foundation/KvUtils.h"
+#include "framework/core/AlreadyShown.h"
+#include "framework/core/Exception.h"
 #include "framework/db/firebird/IBDatabase.h"
 #include "framework/platform/FileLock.h"
 #include "framework/platform/Paths.h"
@@ -174,8 +176,24 @@ void TKvSession::ChangeBDEServerName(const QStringList& AArguments)
 void TKvSession::PrepareAliases()
 {
     ChangeBDEServerName(QCoreApplication::arguments());
-    if (gUlvoApp)
+    FStartFailures.clear();
+    if (!gUlvoApp)
+        return;
+    try {
         KvPrepareAliases(FConnector, gUlvoApp, Security() ? Security()->UserPass() : QString());
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        for (int i = 0; i < FConnector->Count(); ++i)
+            if (FConnector->Descriptors(i)->Active() && !FConnector->Descriptors(i)->Connected())
+                FStartFailures.insert(FConnector->Descriptors(i)->Alias().toUpper());
+        throw;
+    }
+}
+
+void TKvSession::EndStart()
+{
+    FStartFailures.clear();
 }
 
 void TKvSession::OpenConfigForAdmin()
@@ -228,6 +246,8 @@ QString TKvSession::ReplaceInsideVariables(const QString& AText) const
 void TKvSession::OrganizeConnection(TKvMetaSource* AMetaSource, const QString& ADatabaseName)
 {
     TKvConnectionDescriptor* descriptor = FConnector->GetDescriptorByAlias(ADatabaseName);
+    if (FStartFailures.contains(ADatabaseName.toUpper()))
+        throw EAlreadyShown(QStringLiteral("Соединение %1 не открыто при запуске").arg(ADatabaseName));
     if (AMetaSource && descriptor) {
         AMetaSource->SetADOConnection(descriptor->ADOConnection());
         AMetaSource->SetConnection(descriptor->GetConnection());

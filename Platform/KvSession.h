@@ -15,6 +15,7 @@
 //   session.SaveOnExit();
 //   session.CloseConnections();        // finish scripts, disconnect
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -58,8 +59,11 @@ public:
     // first) set the server of the workstation's aliases; an alias it does not know is left alone.
     void ChangeBDEServerName(const QStringList& AArguments);
     // The switches of the program's arguments, then "aliases.ini": connects and runs the start
-    // scripts (a start-script failure raises).
+    // scripts (a start-script failure raises). A connection that does not open raises once all
+    // were tried; until EndStart the windows of the start do not try it again (the start tells
+    // its failure, once).
     void PrepareAliases();
+    void EndStart();
     // An administrator's start: takes the configuration's lock (the holder's name, when another
     // has it, goes to gFileOwnerName) and keeps the image of the shared files as loaded.
     void OpenConfigForAdmin();
@@ -72,7 +76,8 @@ public:
     QString EnvironmentVariable(const QString& AVariable) const;
     QString ReplaceInsideVariables(const QString& AText) const;
     // Hands the alias's connection to AMetaSource (when given), connects it and, for an IBX
-    // source, starts its transaction on that database.
+    // source, starts its transaction on that database. A failure to connect raises; a connection
+    // that failed at the start raises EAlreadyShown while the start goes on.
     void OrganizeConnection(TKvMetaSource* AMetaSource, const QString& ADatabaseName);
     void OrganizeReconnection(const QString& ADatabaseName);
     void RestartConnections();
@@ -97,4 +102,6 @@ private:
     TKvConnectionList* FConnector = nullptr;
     std::unique_ptr<IKvScriptEnvironment> FScriptEnvironment;
     TConfigImages FLoadedImages;
+    // The aliases (upper case) whose connection failed at the start, until the start ends.
+    QSet<QString> FStartFailures;
 };

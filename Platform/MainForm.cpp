@@ -473,6 +473,8 @@ void TMainForm::Init()
     PrepareEnvironment();
     FSession->LoadMetaScript();
     PrepareAliases();
+    // The start ends with this call, whatever way it leaves.
+    const std::unique_ptr<TKvSession, void (*)(TKvSession*)> startEnd(FSession, [](TKvSession* s) { s->EndStart(); });
     LoadParameters();
 
     if (AllowAdmin()) {
@@ -535,7 +537,15 @@ void TMainForm::ChangeBDEServerName()
 
 void TMainForm::PrepareAliases()
 {
-    FSession->PrepareAliases();
+    // A connection that does not open is told here, once; the program starts without it, and
+    // the windows opened by the start do not try it again.
+    try {
+        FSession->PrepareAliases();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowException(QStringLiteral("Ошибка при выполнении приложения."), e);
+    }
 }
 
 void TMainForm::LoadParameters()

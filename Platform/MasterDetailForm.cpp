@@ -1,4 +1,5 @@
 #include "Platform/MasterDetailForm.h"
+#include "framework/db/DatabaseError.h"
 #include "framework/platform/PrivateFolder.h"
 #include "framework/core/Logging.h"
 
@@ -493,7 +494,7 @@ bool TMasterDetailForm::ReadLink()
     return true;
 }
 
-void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile)
+void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile, QString* AFailedDatabase)
 {
     TKvGridPane& pane = PaneOf(ADetail);
     IKvWindowSource* source = pane.Source;
@@ -520,6 +521,12 @@ void TMasterDetailForm::LoadSource(bool ADetail, TKvIniFile* AIniFile)
             editor->Prepare();
         }
     } catch (const std::exception& e) {
+        if (AFailedDatabase && meta && dynamic_cast<const EDatabaseError*>(&e)) {
+            const QString database = meta->DataBaseName().trimmed().toUpper();
+            if (!database.isEmpty() && database == *AFailedDatabase)
+                return;
+            *AFailedDatabase = database;
+        }
         ShowException(ADetail ? QStringLiteral("Ошибка при инициализации детализирующего источника данных.")
                               : QStringLiteral("Ошибка при инициализации ведущего источника данных."),
                       e);
@@ -546,9 +553,11 @@ void TMasterDetailForm::LoadParameters()
         FUi.KvDataInputDlg1->LoadValuesFromFile(user, QStringLiteral("DATA_INPUTDIALOG"));
     if (!ReadLink())
         return;
-    // The detail opens first: the master's first record then filters it.
-    LoadSource(true, &ini);
-    LoadSource(false, &ini);
+    // The detail opens first: the master's first record then filters it. A failure both meet
+    // (the server down) is told once.
+    QString failedDatabase;
+    LoadSource(true, &ini, &failedDatabase);
+    LoadSource(false, &ini, &failedDatabase);
     try {
         if (AdminRight())
             LoadDefaultLocal(nullptr);

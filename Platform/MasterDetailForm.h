@@ -180,7 +180,10 @@ private:
     void AdoptDetailLink();
     void ForgetAdoptedLink();
     bool ReadLink();
-    void LoadSource(bool ADetail, TKvIniFile* AIniFile);
+    // Loads one pane's source; a failure is told, unless the other pane's source already told a
+    // database failure of the same database (AFailedDatabase: the server is down), and the failed
+    // database is kept there.
+    void LoadSource(bool ADetail, TKvIniFile* AIniFile, QString* AFailedDatabase = nullptr);
     void SetupPane(bool ADetail);
 
     // The window's widgets and parts, as the constructor builds them.

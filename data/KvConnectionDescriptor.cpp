@@ -273,15 +273,15 @@ QString TKvConnectionDescriptor::MaskPassword(const QString& AText) const
     return text;
 }
 
-void TKvConnectionDescriptor::ShowConnectError(const QString& AMessage)
+void TKvConnectionDescriptor::RaiseConnectError(const QString& AMessage)
 {
-    Application()->HandleException(EDatabaseError(MaskPassword(AMessage)), this);
+    throw EDatabaseError(MaskPassword(AMessage));
 }
 
-void TKvConnectionDescriptor::ShowConnectError(const std::exception& E)
+void TKvConnectionDescriptor::RaiseConnectError(const std::exception& E)
 {
     if (dynamic_cast<const EAbort*>(&E))
-        return;
+        throw; // a cancel is no failure: it goes on as it came
     const QString message = ExceptionMessage(E);
     QStringList context;
     bool lost = false;
@@ -289,10 +289,10 @@ void TKvConnectionDescriptor::ShowConnectError(const std::exception& E)
         context = kv->InfoContext();
     if (const auto* db = dynamic_cast<const EDatabaseError*>(&E))
         lost = db->IsConnectionLost();
-    EDatabaseError shown(MaskPassword(message), QString(), QString(), lost);
+    EDatabaseError raised(MaskPassword(message), QString(), QString(), lost);
     for (const QString& line : context)
-        shown.AddContext(MaskPassword(line));
-    Application()->HandleException(shown, this);
+        raised.AddContext(MaskPassword(line));
+    throw raised;
 }
 
 bool TKvConnectionDescriptor::IsLostNetworkError(const std::exception& E)
@@ -325,8 +325,7 @@ void TKvConnectionDescriptor::ConnectBDE()
 {
     if (!FBDEExists) {
         FConnected = false;
-        ShowConnectError(KvConnectionMsg::NoBDE);
-        return;
+        RaiseConnectError(KvConnectionMsg::NoBDE);
     }
     try {
         TSession& session = Session();
@@ -340,8 +339,7 @@ void TKvConnectionDescriptor::ConnectBDE()
             FConnected = false;
         } else {
             if (!isAlias) {
-                ShowConnectError(KvConnectionMsg::AliasNotFound.arg(FAlias));
-                return;
+                RaiseConnectError(KvConnectionMsg::AliasNotFound.arg(FAlias));
             }
             db = new TDatabase(FSeparatedSession ? static_cast<QObject*>(this) : nullptr);
             db->SetDatabaseName(FAlias);
@@ -362,7 +360,7 @@ void TKvConnectionDescriptor::ConnectBDE()
         if (FAfterConnectInstalled)
             AfterConnect(db);
     } catch (const std::exception& e) {
-        ShowConnectError(e);
+        RaiseConnectError(e);
     }
 }
 
@@ -390,7 +388,7 @@ void TKvConnectionDescriptor::ConnectADO()
         if (FAfterConnectInstalled)
             AfterConnect(FADOConnection);
     } catch (const std::exception& e) {
-        ShowConnectError(e);
+        RaiseConnectError(e);
     }
 }
 
@@ -426,7 +424,7 @@ void TKvConnectionDescriptor::ConnectIBX()
         if (FAfterConnectInstalled)
             AfterConnect(db);
     } catch (const std::exception& e) {
-        ShowConnectError(e);
+        RaiseConnectError(e);
     }
 }
 
@@ -441,7 +439,7 @@ void TKvConnectionDescriptor::ConnectTunnel()
         FTunnel->Connect();
         FConnected = true;
     } catch (const std::exception& e) {
-        ShowConnectError(e);
+        RaiseConnectError(e);
     }
 }
 

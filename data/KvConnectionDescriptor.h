@@ -172,9 +172,10 @@ public:
     // ---- Life ----
     void Prepare();
     void UnPrepare();
+    // Opens the connection; a failure raises (the password masked) and leaves it closed.
     void Connect() override;
     void Disconnect() override;
-    // Closes without the end script and opens again.
+    // Closes without the end script and opens again; a failure to open raises.
     void Reconnect();
     // Runs one statement on the connection (after the script macros are replaced). Parameters
     // ":P" of the statement get the environment value of "[P]", Null when there is none.
@@ -213,9 +214,9 @@ private:
     void LogonPair(QString& ALogin, QString& APassword);
     // Every parameter of AParams: the environment value of "[name]", or Null.
     void BindScriptParams(TParams& AParams);
-    // Hands a connect failure to the program's handler, the password masked.
-    void ShowConnectError(const std::exception& E);
-    void ShowConnectError(const QString& AMessage);
+    // Raises a connect failure to the caller, the password masked; a cancel stays a cancel.
+    [[noreturn]] void RaiseConnectError(const std::exception& E);
+    [[noreturn]] void RaiseConnectError(const QString& AMessage);
     QString MaskPassword(const QString& AText) const;
     // Plain replacement of a text (no SQL rules) through the environment and OnScriptReplace.
     void ReplaceText(QString& AText);

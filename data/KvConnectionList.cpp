@@ -1,6 +1,8 @@
 #include "data/KvConnectionList.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
+#include "framework/core/MarkedText.h"
+#include "framework/db/DatabaseError.h"
 
 #include "Common/KvEnvironment.h"
 #include "data/KvSQLDictionary.h"
@@ -9,6 +11,8 @@
 #include "foundation/KvUtils.h"
 #include "framework/db/bde/Session.h"
 #include "framework/text/StringList.h"
+
+#include <memory>
 
 namespace {
 QString Key(const char* name, int n)
@@ -166,10 +170,32 @@ void TKvConnectionList::FindByAlias(const QString& AAlias)
 void TKvConnectionList::Connect()
 {
     FActive = false;
-    for (TKvConnectionDescriptor* d : FConnectionList)
-        if (d->Active())
+    // A connection that does not open keeps none of the others closed: each is tried, and what
+    // failed is raised once at the end, the first failure first.
+    std::unique_ptr<EDatabaseError> failure;
+    for (TKvConnectionDescriptor* d : FConnectionList) {
+        if (!d->Active())
+            continue;
+        try {
             d->Connect();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (!failure) {
+                const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+                failure = std::make_unique<EDatabaseError>(ExceptionMessage(e), QString(), QString(),
+                                                           db && db->IsConnectionLost());
+                if (const auto* kv = dynamic_cast<const EKvException*>(&e))
+                    for (const QString& line : kv->InfoContext())
+                        failure->AddContext(line);
+            } else {
+                failure->SetMessage(failure->Message() + QLatin1Char('\n') + UnmarkedText(ExceptionMessage(e)));
+            }
+        }
+    }
     FActive = true;
+    if (failure)
+        throw *failure;
 }
 
 void TKvConnectionList::Disconnect()

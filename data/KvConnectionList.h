@@ -52,14 +52,16 @@ public:
     TKvConnectionDescriptor* Descriptors(int Index) const { return FConnectionList.at(Index); }
 
     // ---- Life ----
-    // Connects every descriptor marked Active, in list order; the list becomes Active.
+    // Connects every descriptor marked Active, in list order; the list becomes Active. A
+    // connection that fails leaves the others to open; the failures are raised once at the end.
     void Connect();
     // Closes every connection; a failure is swallowed (that connection's handlers removed) and
     // the loop goes on.
     void Disconnect();
     void Reconnect();
     void Clear();
-    // The alias's connection whatever its Active flag; an unknown alias does nothing.
+    // The alias's connection whatever its Active flag; an unknown alias does nothing; a failure
+    // to open raises.
     void ConnectByAlias(const QString& AAlias);
     void ReconnectByAlias(const QString& AAlias);
     // The start (finish) scripts in list order; a failure stops the loop and raises.

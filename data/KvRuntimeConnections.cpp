@@ -4,6 +4,7 @@
 #include "Common/UlvoApplication.h"
 #include "Common/UlvoSecurity.h"
 #include "data/KvConnectionList.h"
+#include "framework/core/Exception.h"
 #include "framework/platform/Paths.h"
 
 QList<QPair<QString, QString>> KvBuiltInMacroValues(const TKvUlvoApplication* AApp)
@@ -75,6 +76,17 @@ void KvPrepareAliases(TKvConnectionList* AList, TKvUlvoApplication* AApp, const 
     AList->SetReadyDictFileName(KvResolvePath(folder + KvDictionaryFileName));
     AList->SetLogin(AApp->Security() ? AApp->Security()->UserCaption() : QString());
     AList->SetPassword(APassword);
-    AList->Connect();
+    try {
+        AList->Connect();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        // The connections that opened run their start scripts all the same; then the failure
+        // goes on to the start, which tells it.
+        for (int i = 0; i < AList->Count(); ++i)
+            if (AList->Descriptors(i)->Connected())
+                AList->Descriptors(i)->ExecStartScript();
+        throw;
+    }
     AList->ExecStartScript();
 }

@@ -29,5 +29,6 @@ void KvFillConnectionListVariables(TKvConnectionList* AList, const TKvUlvoApplic
 // The runtime's set-up of the list (before loading).
 void KvSetupRuntimeConnectionList(TKvConnectionList* AList, TKvEnvironment* AEnvironment, TKvUlvoApplication* AApp);
 // Loads "aliases.ini" of the configuration folder, hands over "dictionary.ini", the user's caption
-// and password, connects and runs the start scripts (a start-script failure raises).
+// and password, connects and runs the start scripts (a start-script failure raises). A connection
+// that does not open raises after the start scripts of those that did.
 void KvPrepareAliases(TKvConnectionList* AList, TKvUlvoApplication* AApp, const QString& APassword);

@@ -1,6 +1,7 @@
 #include "foundation/controls/ErrorWindow.h"
 
 #include "foundation/controls/KvComPanel.h"
+#include "framework/core/AlreadyShown.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/core/MarkedText.h"
@@ -313,6 +314,8 @@ void ShowError(const QString& AError, const QString& AAdvancedError)
 
 void ShowException(const QString& AError, const std::exception& E)
 {
+    if (dynamic_cast<const EAlreadyShown*>(&E))
+        return;
     try {
         TErrorShowWindow window;
         window.ShowException(AError, E);

@@ -1,7 +1,9 @@
 #include "framework/db/LostConnection.h"
 
 #include "framework/core/Exception.h"
+#include "framework/core/MarkedText.h"
 #include "framework/db/DatabaseError.h"
+#include "framework/db/sql/SqlMessages.h"
 
 namespace {
 
@@ -34,8 +36,12 @@ void KvRunWithReconnect(const std::function<void()>& AAction, const std::functio
             try {
                 AReconnect();
             } catch (const std::exception& again) {
-                throw EDatabaseError(QStringLiteral("Связь с базой данных %1 потеряна, восстановить её не удалось: %2")
-                                         .arg(ADatabaseName, ExceptionMessage(again)),
+                // Told as lost, in the same words on every back end: what the new connection met
+                // (a server that does not answer) follows as its reason.
+                const QString name = ADatabaseName.isEmpty() ? QString() : QStringLiteral(" ") + ADatabaseName;
+                throw EDatabaseError(msg::SqlConnectionLost
+                                         + QStringLiteral(": восстановить соединение с базой данных%1 не удалось: %2")
+                                               .arg(name, UnmarkedText(ExceptionMessage(again))),
                                      QString(), QString(), true);
             }
         }

@@ -111,8 +111,9 @@ private slots:
     void adoConnectionsRunScripts_data();
     void adoConnectionsRunScripts();
     void adoConnectionStringLines();
-    void failuresAreShownNotRaised_data();
-    void failuresAreShownNotRaised();
+    void failuresAreRaisedNotShown_data();
+    void failuresAreRaisedNotShown();
+    void aFailedConnectionLeavesTheOthersOpen();
     void tunnelTypesComeFromTheRegistry();
     void listDisconnectGoesOnAfterAFailure();
     void inactiveConnectionOpensByAlias();
@@ -491,7 +492,7 @@ void TConnectionListTest::adoConnectionStringLines()
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;\r\nData Source=%1lines.sqlite;\r\nPassword=\"pw;x\"").arg(root));
 }
 
-void TConnectionListTest::failuresAreShownNotRaised_data()
+void TConnectionListTest::failuresAreRaisedNotShown_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("param");
@@ -510,7 +511,9 @@ void TConnectionListTest::failuresAreShownNotRaised_data()
     QTest::newRow("bde not installed") << "BDE" << "" << false << "Не установлен BDE";
 }
 
-void TConnectionListTest::failuresAreShownNotRaised()
+// A connection that does not open raises its failure, once, to the caller, who tells the user;
+// nothing is shown on the way, and no password is in what is raised.
+void TConnectionListTest::failuresAreRaisedNotShown()
 {
     QFETCH(QString, type);
     QFETCH(QString, param);
@@ -529,17 +532,56 @@ void TConnectionListTest::failuresAreShownNotRaised()
     list.AddConnection(d);
 
     TShownErrors shown;
-    list.Connect();
+    QStringList raised;
+    try {
+        list.Connect();
+    } catch (const EDatabaseError& e) {
+        raised << e.Message() << e.InfoContext();
+    }
+    QVERIFY2(shown.Messages.isEmpty(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
+    QVERIFY(!raised.isEmpty());
     QVERIFY(list.Active());
     QVERIFY(!d->Connected());
-    QCOMPARE(shown.Messages.size(), 1);
     if (!message.isEmpty())
-        QCOMPARE(shown.Messages.first(), message);
-    const QString all = shown.Messages.join(QLatin1Char('\n')) + shown.Context.join(QLatin1Char('\n'));
+        QCOMPARE(raised.first(), message);
+    const QString all = raised.join(QLatin1Char('\n'));
     QVERIFY2(!all.contains(QStringLiteral("Pa55-w0rd")) && !all.contains(QStringLiteral("BRANTOX")), qPrintable(all));
     // Scripts of a BDE connection without BDE, and of non-database types, run nothing.
     if (!bdeInstalled || type == QLatin1String("CORVEX") || type == QLatin1String("1C8.3"))
         list.ExecStartScript();
+    list.Disconnect();
+}
+
+// The connections after one that does not open open all the same; every failure is in the one
+// failure raised, the first as its reason.
+void TConnectionListTest::aFailedConnectionLeavesTheOthersOpen()
+{
+    QStringList log;
+    TKvConnectionDescriptor::RegisterTunnelType(KvConnectionType::MINIWEB, [&log](TKvConnectionDescriptor*) {
+        return new TFakeTunnel(&log);
+    });
+    auto unregister = qScopeGuard([] { TKvConnectionDescriptor::UnregisterTunnelType(KvConnectionType::MINIWEB); });
+    Session().Reload();
+    TKvConnectionList list;
+    list.SetBDEExists(true);
+    auto* first = NewDescriptor(QStringLiteral("NOALIAS"));
+    auto* web = NewDescriptor(QStringLiteral("WEB"), KvConnectionType::MINIWEB);
+    auto* other = NewDescriptor(QStringLiteral("NOALIAS2"));
+    list.AddConnection(first);
+    list.AddConnection(web);
+    list.AddConnection(other);
+    TShownErrors shown;
+    QString raised;
+    try {
+        list.Connect();
+    } catch (const EDatabaseError& e) {
+        raised = e.Message();
+    }
+    QVERIFY(shown.Messages.isEmpty());
+    QCOMPARE(raised, QStringLiteral("Не найден алиас NOALIAS\nНе найден алиас NOALIAS2"));
+    QVERIFY(web->Connected());
+    QVERIFY(!first->Connected() && !other->Connected());
+    QVERIFY(list.Active());
     list.Disconnect();
 }
 

@@ -192,10 +192,16 @@ void TIbxConnectionTest::sharedNameFailureHidesPassword()
     d->SetActive(true);
     list.AddConnection(d);
     TShownErrors shown;
-    list.Connect();
+    QString raised;
+    try {
+        list.Connect();
+    } catch (const EDatabaseError& e) {
+        raised = e.Message();
+    }
     QVERIFY(!d->Connected());
-    QCOMPARE(shown.Messages.size(), 1);
-    QVERIFY2(!shown.Messages.first().contains(QStringLiteral("Wr0ng-Pa55")), qPrintable(shown.Messages.first()));
+    QVERIFY(shown.Messages.isEmpty());
+    QVERIFY(!raised.isEmpty());
+    QVERIFY2(!raised.contains(QStringLiteral("Wr0ng-Pa55")), qPrintable(raised));
 }
 
 void TIbxConnectionTest::databaseParametersCopyOwnLogin()

@@ -16,6 +16,7 @@
 #include "framework/db/DatabaseError.h"
 #include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Database.h"
+#include "framework/db/sql/SqlMessages.h"
 #include "framework/db/firebird/IBDataSets.h"
 #include "framework/testsupport/ManualClock.h"
 #include "framework/testsupport/TestDialogService.h"
@@ -813,7 +814,8 @@ private slots:
             ms->RefreshWithBookmark();
             QFAIL("a refresh without a server succeeded");
         } catch (const EDatabaseError& e) {
-            QVERIFY2(e.Message().contains(QStringLiteral("восстановить её не удалось")), qPrintable(e.Message()));
+            QVERIFY2(e.Message().startsWith(msg::SqlConnectionLost) && e.Message().contains(QStringLiteral("не удалось")),
+                     qPrintable(e.Message()));
             QVERIFY(!e.Message().contains(p.Password));
         }
         QVERIFY(reconnects >= 1);

@@ -1,5 +1,6 @@
 // The error window: main text, details, and the audit record written on OK only.
 #include "foundation/controls/ErrorWindow.h"
+#include "framework/core/AlreadyShown.h"
 #include "framework/testsupport/TestDialogService.h"
 #include "framework/testsupport/TestSupport.h"
 
@@ -52,6 +53,7 @@ private slots:
     void failingRecordStillCloses();
     void showErrorNeverRaises();
     void showErrorRecordsOnOkOnly();
+    void failureAlreadyShownIsNotShownAgain();
 };
 
 void TestErrorWindow::mainText_data()
@@ -321,6 +323,17 @@ void TestErrorWindow::showErrorRecordsOnOkOnly()
     QCOMPARE(scope.Sink.Events.size(), 1);
     QCOMPARE(scope.Sink.Events.first().Remark,
              QStringLiteral("Ошибка при выполнении приложения.\r\n\r\nСбой\r\n\r\nПроцедура: P\r\n"));
+}
+
+// A failure raised again after it was told (to stop the work that needed it) opens no window and
+// leaves no record.
+void TestErrorWindow::failureAlreadyShownIsNotShownAgain()
+{
+    TSinkScope scope;
+    TTestDialogService dialogs;
+    ShowException(QStringLiteral("Ошибка при выполнении приложения."), EAlreadyShown(QStringLiteral("Соединение не открыто")));
+    QVERIFY2(dialogs.Shown().isEmpty(), qPrintable(dialogs.Shown().join(QLatin1Char('\n'))));
+    QVERIFY(scope.Sink.Events.isEmpty());
 }
 
 QTEST_MAIN(TestErrorWindow)
