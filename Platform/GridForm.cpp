@@ -105,6 +105,7 @@ const char* const kTag = "Tag";
 bool KvProfileFastWork(IKvDataWindowHost* AHost);
 std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost);
 bool KvProfileFastChoose(IKvDataWindowHost* AHost);
+TFindColumnType KvProfileFindColumnType(IKvDataWindowHost* AHost);
 
 namespace {
 
@@ -1377,6 +1378,9 @@ void TGridForm::UpdateFonts()
             FEditFont = *font;
     FPane->SetEditFont(FEditFont);
     FPane->SetFastChoose(KvProfileFastChoose(DataHost()));
+    FUi.Component->FindColumnType = KvProfileFindColumnType(DataHost());
+    if (FUi.Component->LocateManager)
+        FUi.Component->LocateManager->FindColumnType = FUi.Component->FindColumnType;
 }
 
 void TGridForm::SetShowButtonCaptions(bool AValue)

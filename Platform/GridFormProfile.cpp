@@ -15,6 +15,12 @@ bool KvProfileFastChoose(IKvDataWindowHost* AHost)
     return AHost && AHost->Profile() && AHost->Profile()->FastChoose;
 }
 
+// The column the record search proposes first, as the user's profile names it.
+TFindColumnType KvProfileFindColumnType(IKvDataWindowHost* AHost)
+{
+    return AHost && AHost->Profile() ? AHost->Profile()->FindColumnType : fcLast;
+}
+
 std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost)
 {
     if (!AHost || !AHost->Profile())

@@ -77,6 +77,7 @@ KV_PUBLISH(TMasterDetailForm, ReturnModal);
 
 std::optional<QFont> KvProfileEditFont(IKvDataWindowHost* AHost);
 bool KvProfileFastChoose(IKvDataWindowHost* AHost);
+TFindColumnType KvProfileFindColumnType(IKvDataWindowHost* AHost);
 
 namespace {
 
@@ -1237,6 +1238,12 @@ void TMasterDetailForm::UpdateFonts()
     const bool fastChoose = KvProfileFastChoose(DataHost());
     FMaster->SetFastChoose(fastChoose);
     FDetail->SetFastChoose(fastChoose);
+    const TFindColumnType findColumn = KvProfileFindColumnType(DataHost());
+    for (TKvDBGrid* grid : {FUi.Component, FUi.DetailDataView}) {
+        grid->FindColumnType = findColumn;
+        if (grid->LocateManager)
+            grid->LocateManager->FindColumnType = findColumn;
+    }
 }
 
 void TMasterDetailForm::SetShowButtonCaptions(bool AValue)

@@ -9,6 +9,34 @@ class TestGridWindowSearch : public TGridWindowTest {
     Q_OBJECT
 
 private slots:
+    // The record search ("Найти") proposes the column the user's profile names: the one the user
+    // stands on, or the first one.
+    void searchProposesTheProfilesColumn_data()
+    {
+        QTest::addColumn<int>("findColumnType");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("SQLite current column") << int(fcSelected) << QStringLiteral("Цена");
+        QTest::newRow("SQLite first column") << int(fcFirst) << QStringLiteral("Код");
+    }
+    void searchProposesTheProfilesColumn()
+    {
+        QFETCH(int, findColumnType);
+        QFETCH(QString, proposed);
+        FFx->Form->Profile()->FindColumnType = TFindColumnType(findColumnType);
+        TGridForm* f = OpenGoods();
+        QVERIFY(f);
+        auto* grid = KvChild<TKvDBGrid>(f, "Component");
+        grid->DBGrid->SetSelectedIndex(2);
+        QString shown;
+        FDialogs->ExpectModal(QStringLiteral("frmLocateDlg"), [&](QDialog* d) {
+            shown = KvChild<QComboBox>(d, "cbxFieldList")->currentText();
+            return int(mrCancel);
+        });
+        grid->RunFind(nullptr);
+        FDialogs->VerifyAllUsed();
+        QCOMPARE(shown, proposed);
+    }
+
     void searchBindsTheValue_data()
     {
         QTest::addColumn<int>("condition");
