@@ -372,6 +372,9 @@ void TGridForm::InitWindow()
                 qCWarning(lcKvRuntime, "Grid window %d: the pick's record was not found: %s", Tag(), e.what());
             }
         }
+        // The pick's grid edits in place as its source allows.
+        if (TKvMetaSource* meta = MetaSource())
+            TKvMetaSourceViews(*meta).TuneGrid(FUi.Component->DBGrid);
     }
     FUi.Component->DataChange(nullptr);
     FUi.Component->ExportFileName = Caption();

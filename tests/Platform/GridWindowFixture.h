@@ -12,6 +12,7 @@
 #include "Platform/KvDataWindow.h"
 #include "Platform/KvButtonsTimer.h"
 #include "reports/KvDBGrid.h"
+#include "framework/ui/DBGridModel.h"
 #include "Platform/KvWindowMetaSource.h"
 #include "Common/KvEnvironment.h"
 #include "data/KvExtraLink.h"

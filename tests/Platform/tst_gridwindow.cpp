@@ -108,6 +108,7 @@ private slots:
         // OK hands back the current one.
         QString shownOn;
         bool columnsWhole = false;
+        bool editable = false;
         QSize size;
         FDialogs->ExpectModal(QStringLiteral("GridForm"), [&](QDialog* d) {
             auto* f = d->findChild<TGridForm*>();
@@ -117,6 +118,9 @@ private slots:
                 return int(mrCancel);
             size = d->size();
             TKvDBWeelGrid* grid = KvChild<TKvDBGrid>(f, "Component")->DBGrid;
+            // The goods' source allows editing, so the pick's grid edits in place.
+            auto* model = qobject_cast<TDBGridModel*>(grid->model());
+            editable = model && !model->ReadOnly() && grid->editTriggers() != QAbstractItemView::NoEditTriggers;
             const int last = grid->model()->columnCount() - 1;
             columnsWhole = grid->horizontalScrollBar()->maximum() == 0
                            && grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width();
@@ -134,6 +138,7 @@ private slots:
         QCOMPARE(shownOn, QStringLiteral("4"));
         QVERIFY2(columnsWhole, qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
         QVERIFY(size.height() >= 300);
+        QVERIFY(editable);
         QVERIFY(r.Accepted);
         QCOMPARE(r.Value, QStringLiteral("5"));
         QCOMPARE(r.DisplayStr, QStringLiteral("O'Brien"));
