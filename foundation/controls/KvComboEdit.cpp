@@ -6,6 +6,7 @@
 #include "framework/text/FormatSettings.h"
 
 #include <QEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -229,10 +230,14 @@ void TKvComboEdit::Execute(QObject* Sender)
         break;
     }
     case etFile: {
-        // The dialog starts in the folder of the file named in the edit, else in InitialDir.
+        // The dialog starts in InitialDir with the edit's text as its file name: a file the edit
+        // names with its folder opens in that folder with the file chosen.
         const QString current = Text().trimmed();
-        const QString folder = current.isEmpty() ? FInitialDir : QFileInfo(current).path();
-        const QString name = Dialogs().OpenFileName(FFilter, folder, QString());
+        const QString start = current.isEmpty() ? FInitialDir
+                              : QFileInfo(current).isAbsolute() || FInitialDir.isEmpty()
+                                  ? current
+                                  : QDir(FInitialDir).filePath(current);
+        const QString name = Dialogs().OpenFileName(FFilter, start, QString());
         if (!name.isEmpty() && self)
             FEdit->setText(name);
         break;

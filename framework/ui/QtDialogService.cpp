@@ -135,8 +135,11 @@ static QString RunFileDialog(QFileDialog::AcceptMode mode, const QString& filter
 QString TQtDialogService::OpenFileName(const QString& filter, const QString& folder, const QString& defaultExt,
                                        const QString& caption)
 {
-    return RunFileDialog(QFileDialog::AcceptOpen, filter, folder, defaultExt, QString(),
-                         caption.isEmpty() ? msg::OpenFile : caption);
+    // A folder that names a file that is there starts the dialog beside it with the file chosen.
+    const QFileInfo given(folder);
+    const bool file = given.isFile();
+    return RunFileDialog(QFileDialog::AcceptOpen, filter, file ? given.absolutePath() : folder, defaultExt,
+                         file ? given.absoluteFilePath() : QString(), caption.isEmpty() ? msg::OpenFile : caption);
 }
 
 QString TQtDialogService::SaveFileName(const QString& filter, const QString& folder, const QString& defaultExt,

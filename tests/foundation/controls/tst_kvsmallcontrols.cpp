@@ -20,6 +20,12 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QToolButton>
+#include "framework/ui/QtDialogService.h"
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 class TestKvSmallControls : public QObject {
@@ -37,6 +43,7 @@ private slots:
     void comboEditExecuteByType();
     void comboEditKeysAndEnabling();
     void comboEditChoosers();
+    void comboEditFileDialogChoosesTheNamedFile();
     void questions();
     void findTextInMemo();
     void paintRichWord();
@@ -358,6 +365,50 @@ void TestKvSmallControls::comboEditChoosers()
     edit.Button()->click();
     QCOMPARE(edit.Text(), QStringLiteral("/data/archive"));
     QVERIFY(dialogs.Shown().last().contains(QStringLiteral("Выбор каталога")));
+}
+
+// The file button of an edit opens the real file dialog beside the file the edit names, with that
+// file chosen; an edit naming nothing opens in its initial folder.
+void TestKvSmallControls::comboEditFileDialogChoosesTheNamedFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("отчет.txt"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("start")));
+    TQtDialogService real;
+    TDialogService* previous = InstalledDialogs();
+    SetDialogs(&real);
+    TKvComboEdit edit;
+    edit.SetEditType(TKvComboEdit::etFile);
+    edit.SetFilter(QStringLiteral("Текст|*.txt|Все файлы|*.*"));
+    edit.SetInitialDir(dir.filePath(QStringLiteral("start")));
+    edit.show();
+    QStringList seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&seen] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            const QStringList chosen = files->selectedFiles();
+            seen << files->directory().absolutePath() + QStringLiteral(" | ")
+                        + (chosen.isEmpty() ? QString() : QFileInfo(chosen.first()).fileName());
+            files->reject();
+        }
+    });
+    answer.start(50);
+    edit.SetText(file);
+    edit.Button()->click();
+    edit.SetText(QString());
+    edit.Button()->click();
+    answer.stop();
+    SetDialogs(previous);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0), QDir(dir.path()).absolutePath() + QStringLiteral(" | отчет.txt"));
+    QVERIFY2(seen.at(1).startsWith(QDir(dir.filePath(QStringLiteral("start"))).absolutePath() + QStringLiteral(" | ")),
+             qPrintable(seen.at(1)));
+    QCOMPARE(edit.Text(), QString());
 }
 
 void TestKvSmallControls::questions()
