@@ -629,14 +629,12 @@ void TQtSqlConnection::Open()
         QSqlDatabase::removeDatabase(FConnectionName);
         if (FLost) // still away: told as the lost connection it is
             throw EDatabaseError(msg::SqlConnectionLost + QStringLiteral(": ") + text, QString(), text, true);
-        // The connection string without its password: a masked value would run on into the
-        // reason that follows it.
-        static const QRegularExpression secret(QStringLiteral("(^|;)\\s*(pwd|password)\\s*=[^;]*"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        QString shown = FDatabase;
-        shown.replace(secret, QString());
-        throw EDatabaseError(KvCannotConnectMessage(MaskSecrets(shown), ConnectFailureReason(error), text), QString(),
-                             text);
+        // The connection string without its password: masked as everywhere (braced and quoted
+        // values whole), then the masked pairs left out, so no "*****" runs on into the reason
+        // that follows.
+        static const QRegularExpression masked(QStringLiteral(R"((^|;)\s*[^;=]+=\s*\*\*\*\*\*(?=;|$))"));
+        const QString shown = MaskSecrets(FDatabase).remove(masked);
+        throw EDatabaseError(KvCannotConnectMessage(shown, ConnectFailureReason(error), text), QString(), text);
     }
     FInTransaction = false;
     FLost = false;

@@ -283,6 +283,7 @@ void TBdeAdoTest::badInput_data()
     QTest::newRow("not key=value") << "ado" << "just text; pwd=secret" << QStringLiteral("Неверная строка подключения ADO");
     QTest::newRow("unclosed quote") << "ado" << "DSN=x;PWD='secret" << QStringLiteral("PWD=*****");
     QTest::newRow("odbc unknown dsn") << "odbc" << "DSN=NoSuchDsn;UID=u;PWD=secret" << QStringLiteral("NoSuchDsn");
+    QTest::newRow("odbc braced password") << "odbc" << "DSN=NoSuchDsn;UID=u;PWD={pw;secret}}x}" << QStringLiteral("NoSuchDsn");
     QTest::newRow("firebird no server") << "firebird" << "127.0.0.1/1:/nowhere.fdb" << QStringLiteral("/nowhere.fdb");
 }
 
