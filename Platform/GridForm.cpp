@@ -829,7 +829,7 @@ void TGridForm::SaveDefaultLocal(QObject*)
     // The default copy is shared by every user of the configuration: administrators only.
     if (!AdminRight())
         return;
-    FPane->SaveLayout(file);
+    FPane->SaveLayout(file, true);
 }
 
 

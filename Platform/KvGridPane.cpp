@@ -287,11 +287,16 @@ void TKvGridPane::PrepareFilter()
 
 // ---- the column layout ----
 
-void TKvGridPane::SaveLayout(const QString& AFile) const
+void TKvGridPane::SaveLayout(const QString& AFile, bool ASharedFolder) const
 {
     if (AFile.isEmpty())
         return;
-    KvMakeUserFolder(QFileInfo(AFile).absolutePath());
+    // The user's own copies live in a folder of the user's alone; the default copy's folder is
+    // shared by every user of the configuration.
+    if (ASharedFolder)
+        QDir().mkpath(QFileInfo(AFile).absolutePath());
+    else
+        KvMakeUserFolder(QFileInfo(AFile).absolutePath());
     Grid->SaveToFile(AFile, LayoutSection);
 }
 

@@ -113,7 +113,7 @@ public:
     void PrepareFilter();
 
     // ---- the column layout ----
-    void SaveLayout(const QString& AFile) const;
+    void SaveLayout(const QString& AFile, bool ASharedFolder = false) const;
     // False when the file does not exist.
     bool LoadLayout(const QString& AFile) const;
 

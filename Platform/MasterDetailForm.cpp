@@ -751,8 +751,8 @@ void TMasterDetailForm::SaveDefaultLocal(QObject*)
     // The default copy is shared by every user of the configuration: administrators only.
     if (file.isEmpty() || !AdminRight())
         return;
-    FMaster->SaveLayout(file);
-    FDetail->SaveLayout(file);
+    FMaster->SaveLayout(file, true);
+    FDetail->SaveLayout(file, true);
     TKvIniFile ini(file);
     SaveLocationWindow(&ini, kComponent);
     ini.UpdateFile();

@@ -28,6 +28,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kDdl = QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(100), AMOUNT DOUBLE PRECISION)");
@@ -490,9 +492,15 @@ void TGridFormTest::layoutToUserAndDefaultCopies()
         QCOMPARE(f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->DisplayWidth(), 21);
         f->SetAdminRightOverride(true); // an administrator writes the default copy
         f->DataSet()->FieldByName(QStringLiteral("AMOUNT"))->SetDisplayWidth(9);
+        const mode_t mask = umask(022);
         f.release()->Free();
+        umask(mask);
     }
     QVERIFY(QFile::exists(def));
+    // The default copy is shared: its folder stays readable by the other users, unlike the
+    // user's own folder.
+    QVERIFY(QFileInfo(QFileInfo(def).absolutePath()).permissions() & QFileDevice::ReadOther);
+    QVERIFY(!(QFileInfo(QFileInfo(user).absolutePath()).permissions() & QFileDevice::ReadOther));
     {
         TKvIniFile ini(def);
         QVERIFY(ini.ReadStrings(QStringLiteral("COMPONENT"), QStringLiteral("COLUMN_PROPERTIES")).at(2).startsWith(
