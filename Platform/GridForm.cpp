@@ -35,14 +35,12 @@
 #include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
-#include "framework/core/MarkedText.h"
 #include "framework/core/Exception.h"
 #include "framework/core/Logging.h"
 #include "framework/core/Published.h"
 #include "framework/db/DataSet.h"
 #include "framework/platform/Paths.h"
 #include "foundation/controls/KvStatusBarProgress.h"
-#include "foundation/search/KvTextEditor.h"
 #include "reports/KvBaseExport.h"
 #include "reports/KvMSWordCut.h"
 #include "reports/KvOpenOffice.h"
@@ -1381,9 +1379,7 @@ void TGridForm::UpdateFonts()
             FEditFont = *font;
     FPane->SetEditFont(FEditFont);
     FPane->SetFastChoose(KvProfileFastChoose(DataHost()));
-    FUi.Component->FindColumnType = KvProfileFindColumnType(DataHost());
-    if (FUi.Component->LocateManager)
-        FUi.Component->LocateManager->FindColumnType = FUi.Component->FindColumnType;
+    FPane->SetFindColumnType(KvProfileFindColumnType(DataHost()));
 }
 
 void TGridForm::SetShowButtonCaptions(bool AValue)

@@ -196,6 +196,12 @@ void TKvGridPane::SetFastChoose(bool AValue)
         Editor->SetFastChoose(AValue);
 }
 
+void TKvGridPane::SetFindColumnType(TFindColumnType AValue)
+{
+    Grid->FindColumnType = AValue;
+    Grid->LocateManager->FindColumnType = AValue;
+}
+
 void TKvGridPane::BindPick(const TNotifyEvent& AAccept)
 {
     QPointer<TKvDataWindow> window = FWindow;

@@ -8,6 +8,7 @@
 // what is the same for every grid.
 #include "Platform/KvGridWindowSource.h"
 #include "framework/core/Events.h"
+#include "foundation/search/FindColumnType.h"
 
 #include <QPointer>
 #include <QString>
@@ -94,6 +95,8 @@ public:
     void SetEditFont(const QFont& AFont);
     // The edit dialog's fast choice in its choice cells.
     void SetFastChoose(bool AValue);
+    // The column the grid's record search proposes first.
+    void SetFindColumnType(TFindColumnType AValue);
     // A modal pick: a double click (with its Sender) or Enter (nullptr) calls AAccept, Escape
     // closes the window; other keys go to the grid's own key handler.
     void BindPick(const TNotifyEvent& AAccept);

@@ -1239,11 +1239,8 @@ void TMasterDetailForm::UpdateFonts()
     FMaster->SetFastChoose(fastChoose);
     FDetail->SetFastChoose(fastChoose);
     const TFindColumnType findColumn = KvProfileFindColumnType(DataHost());
-    for (TKvDBGrid* grid : {FUi.Component, FUi.DetailDataView}) {
-        grid->FindColumnType = findColumn;
-        if (grid->LocateManager)
-            grid->LocateManager->FindColumnType = findColumn;
-    }
+    FMaster->SetFindColumnType(findColumn);
+    FDetail->SetFindColumnType(findColumn);
 }
 
 void TMasterDetailForm::SetShowButtonCaptions(bool AValue)
