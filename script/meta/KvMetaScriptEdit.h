@@ -50,11 +50,11 @@ public:
     void RunPreviewScript();
     void RunExecuteScript();
     // The query of the active SQL page, its macros replaced, on the bound source's connection;
-    // the rows are shown in a modal grid. A statement that returns no rows is not run.
+    // the rows are shown in the meta source's modal data view. A statement that returns no rows
+    // is run in a transaction of its own and reported "Запрос не возвращает данных.".
     void RunExecuteSQL();
     // "Выполнить": the SQL page's query on an SQL page, the script elsewhere.
     void RunCurrentPage();
-    // The grid of the SQL run while it shows (for its callers and tests).
     void RunInsTemplate();
     void RunInsLinkParam();
     void RunInsFunction();
