@@ -482,11 +482,6 @@ QString ApplySection(const TFloatSection& s, TDecimal d, bool minus)
     return out;
 }
 
-QString ApplySection(const TFloatSection& s, double absValue, bool minus)
-{
-    return ApplySection(s, ToDecimal(absValue, 15), minus);
-}
-
 bool RoundsToZero(const TFloatSection& s, TDecimal d)
 {
     if (s.Scientific)
@@ -495,9 +490,20 @@ bool RoundsToZero(const TFloatSection& s, TDecimal d)
     return d.Digits.isEmpty();
 }
 
-bool RoundsToZero(const TFloatSection& s, double absValue)
+// The section a value takes: the third for a value that shows as zero, the second (written without a
+// minus) for a negative one, else the first with a minus for a negative value that does not show as zero.
+QString FormatMagnitude(const QString& format, const TDecimal& magnitude, bool negative)
 {
-    return RoundsToZero(s, ToDecimal(absValue, 15));
+    const QStringList texts = KvFormatSections(format);
+    const TFloatSection first = AnalyseSection(texts.at(0));
+    if (texts.size() >= 3 && !texts.at(2).isEmpty()) {
+        const TFloatSection& s = (negative && !texts.at(1).isEmpty()) ? AnalyseSection(texts.at(1)) : first;
+        if (RoundsToZero(s, magnitude))
+            return ApplySection(AnalyseSection(texts.at(2)), TDecimal(), false);
+    }
+    if (negative && texts.size() >= 2 && !texts.at(1).isEmpty())
+        return ApplySection(AnalyseSection(texts.at(1)), magnitude, false);
+    return ApplySection(first, magnitude, negative && !RoundsToZero(first, magnitude));
 }
 
 // The digits of a whole number's magnitude, every one of them (a double keeps 15 to 17).
@@ -521,18 +527,7 @@ QString FormatInt64(const QString& format, qint64 value)
 {
     if (format.isEmpty())
         return QString::number(value);
-    const QStringList texts = KvFormatSections(format);
-    const TFloatSection first = AnalyseSection(texts.at(0));
-    const TDecimal a = WholeDecimal(value);
-    const bool negative = value < 0;
-    if (texts.size() >= 3 && !texts.at(2).isEmpty()) {
-        const TFloatSection& s = (negative && !texts.at(1).isEmpty()) ? AnalyseSection(texts.at(1)) : first;
-        if (RoundsToZero(s, a))
-            return ApplySection(AnalyseSection(texts.at(2)), TDecimal(), false);
-    }
-    if (negative && texts.size() >= 2 && !texts.at(1).isEmpty())
-        return ApplySection(AnalyseSection(texts.at(1)), a, false);
-    return ApplySection(first, a, negative && !RoundsToZero(first, a));
+    return FormatMagnitude(format, WholeDecimal(value), value < 0);
 }
 
 QString FormatFloat(const QString& format, double value)
@@ -541,19 +536,7 @@ QString FormatFloat(const QString& format, double value)
         return SpecialValue(value);
     if (format.isEmpty())
         return FloatToStr(value);
-    const QStringList texts = KvFormatSections(format);
-    const TFloatSection first = AnalyseSection(texts.at(0));
-    const double a = std::fabs(value);
-    const bool negative = value < 0;
-
-    if (texts.size() >= 3 && !texts.at(2).isEmpty()) {
-        const TFloatSection& s = (negative && !texts.at(1).isEmpty()) ? AnalyseSection(texts.at(1)) : first;
-        if (RoundsToZero(s, a))
-            return ApplySection(AnalyseSection(texts.at(2)), 0.0, false);
-    }
-    if (negative && texts.size() >= 2 && !texts.at(1).isEmpty())
-        return ApplySection(AnalyseSection(texts.at(1)), a, false);
-    return ApplySection(first, a, negative && !RoundsToZero(first, a));
+    return FormatMagnitude(format, ToDecimal(std::fabs(value), 15), value < 0);
 }
 
 QString IntToStr(qint64 value) { return QString::number(value); }
