@@ -43,14 +43,12 @@ public:
 
     int Count() const { return int(FLines.size()); }
     QString Strings(int Index) const { return FLines.at(size_t(Index)).Text; }
-    void SetStrings(int Index, const QString& Text) { FLines.at(size_t(Index)).Text = Text; }
     // The layout of a line; nullptr for a line without one (added in the strings dialog).
     TKvPreferItem* Items(int Index) const { return FLines.at(size_t(Index)).Item.get(); }
     // A line with a new, empty layout of that name.
     TKvPreferItem* AddItem(const QString& Name);
     // A line without a layout.
     void AddLine(const QString& Text);
-    void Delete(int Index) { FLines.erase(FLines.begin() + Index); }
     // Frees every layout and empties the list.
     void ClearList() { FLines.clear(); }
     // The lines after the strings dialog: line j has the text ALines[j] and the layout of the line

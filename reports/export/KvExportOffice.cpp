@@ -69,9 +69,9 @@ private:
     FILE* FOld = nullptr;
 };
 
-// Why libxlsxwriter could not write the book, in the users' words: the system's cause of its
-// file and zip errors (a full disk above all), else its own text.
-QString LxwFailure(const QString& AFile, lxw_error AError, int AErrno)
+// Why libxlsxwriter could not write the book: the system's cause of its file and zip errors, else its
+// own text (the export's write error puts either in the users' words).
+QString LxwFailure(lxw_error AError, int AErrno)
 {
     switch (AError) {
     case LXW_ERROR_CREATING_XLSX_FILE:
@@ -81,12 +81,12 @@ QString LxwFailure(const QString& AFile, lxw_error AError, int AErrno)
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
         if (AErrno != 0)
-            return KvWriteErrorCause(AFile, KvSystemErrorText(AErrno));
+            return KvSystemErrorText(AErrno);
         break;
     default:
         break;
     }
-    return KvWriteErrorCause(AFile, QString::fromUtf8(lxw_strerror(AError)));
+    return QString::fromUtf8(lxw_strerror(AError));
 }
 
 lxw_color_t RgbOf(TColor c)
@@ -353,7 +353,7 @@ void TKvXlsxExporter::End()
         cause = errno;
     }
     if (err != LXW_NO_ERROR)
-        KvExportFail(KvExportWriteError(FTarget->FileName(), LxwFailure(FTarget->FileName(), err, cause)));
+        KvExportFail(KvExportWriteError(FTarget->FileName(), LxwFailure(err, cause)));
     FTarget->Commit();
 }
 
