@@ -10,6 +10,7 @@
 #include "framework/text/TextFile.h"
 
 #include <QCoreApplication>
+#include <exception>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -322,6 +323,24 @@ TDatabase* TSession::OpenDatabase(const QString& name)
     db->SetDatabaseName(name);
     FImplicit.append(db);
     return db;
+}
+
+void TSession::Close()
+{
+    std::exception_ptr first;
+    const QList<TDatabase*> dbs = FDatabases;
+    for (TDatabase* db : dbs) {
+        if (!FDatabases.contains(db))
+            continue; // freed while an earlier one closed
+        try {
+            db->Close();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 void TSession::DropImplicitDatabases()
