@@ -758,6 +758,13 @@ void TConnectionListTest::listDisconnectClosesTheSessionDatabases()
         QVERIFY(implicit->Connected());
         side.Close();
     }
+    // Without BDE on the workstation a list leaves the session alone.
+    TKvConnectionList noBde;
+    noBde.SetBDEExists(false);
+    noBde.Connect();
+    QVERIFY(noBde.Active());
+    noBde.Disconnect();
+    QVERIFY(work.Connected());
     work.Close();
 }
 
