@@ -10,11 +10,12 @@
 #include "framework/text/TextFile.h"
 
 #include <QCoreApplication>
-#include <exception>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <exception>
 
 namespace {
 
