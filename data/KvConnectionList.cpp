@@ -211,6 +211,15 @@ void TKvConnectionList::Disconnect()
         if (d->Connected())
             FActive = true;
     }
+    // Whatever else works on the BDE session (implicit databases of data sets, databases of
+    // windows and procedures) is closed too; the objects stay for those that point at them.
+    if (FBDEExists && FActive) {
+        try {
+            BDESession()->Close();
+        } catch (const std::exception& e) {
+            qCWarning(lcKvData).noquote() << "BDE session not closed cleanly:" << ExceptionMessage(e);
+        }
+    }
     FActive = false;
 }
 

@@ -56,7 +56,8 @@ public:
     // connection that fails leaves the others to open; the failures are raised once at the end.
     void Connect();
     // Closes every connection; a failure is swallowed (that connection's handlers removed) and
-    // the loop goes on.
+    // the loop goes on. A list that was connected (or kept a connection open) then closes every
+    // database of the BDE session as well, without freeing them.
     void Disconnect();
     void Reconnect();
     void Clear();

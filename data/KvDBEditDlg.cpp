@@ -352,10 +352,9 @@ bool TKvDBCell::CloseLookUp()
 
 TKvDBTabSheet::TKvDBTabSheet(QWidget* AParent) : QWidget(AParent)
 {
-    // A narrow margin around the cells (the wide blank strips along the top and the left left the
-    // dialog looking empty).
+    // A blank strip along the top and one along the left of the page.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 0, 0);
+    layout->setContentsMargins(40, 20, 0, 0);
     FUi.ScrollBox = new QScrollArea(this);
     FUi.ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     FUi.ScrollBox->setFrameShape(QFrame::NoFrame);
@@ -659,8 +658,8 @@ void TKvDBEditDlg::TuneWindow()
     if (QScreen* s = QGuiApplication::primaryScreen())
         screen = s->availableGeometry();
     // Never narrower than its OK and Cancel buttons.
-    const int width = qMin(qMax(widest + 63, FComPanel->ButtonsWidth() + 40), qRound(screen.width() * 0.9));
-    const int height = qMin((FPages.empty() ? 0 : FPages.front()->SheetHeight()) + FComPanel->sizeHint().height() + 108,
+    const int width = qMin(qMax(widest + 95, FComPanel->ButtonsWidth() + 40), qRound(screen.width() * 0.9));
+    const int height = qMin((FPages.empty() ? 0 : FPages.front()->SheetHeight()) + FComPanel->sizeHint().height() + 120,
                             qRound(screen.height() * 0.8));
     FEditDlg->resize(width, height);
     NewRecordValues();

@@ -21,7 +21,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -191,18 +190,6 @@ bool TKvMetaSourceViews::ShowSQLText(TDataSet* ADataSet)
     for (QAction* a : buttons->Actions())
         a->setShortcutContext(Qt::WindowShortcut);
     layout->insertWidget(0, buttons);
-    // As large as the text needs (its longest line, its lines), within the screen's share.
-    const QFontMetrics metrics(editor->font());
-    int longest = 0;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& line : lines)
-        longest = std::max(longest, metrics.horizontalAdvance(line));
-    const QSize most = form->size();
-    const QSize need(longest + editor->verticalScrollBar()->sizeHint().width() + 60,
-                     int(lines.size() + 1) * metrics.lineSpacing() + buttons->sizeHint().height() + 40);
-    form->resize(need.boundedTo(most).expandedTo(QSize(480, 240)).boundedTo(most));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        form->move(screen->availableGeometry().center() - form->rect().center());
     TViewGuard guard(FForm, form.get());
     return Dialogs().ExecModal(form.get()) == mrOk;
 }

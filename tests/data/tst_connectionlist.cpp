@@ -1,5 +1,7 @@
 // The connection model: "aliases.ini" with its defaults and dictionaries, lookup by alias, and
 // BDE and ADO connections that open, run their four scripts, reconnect and fail without raising.
+#include "BdeTestDatabase.h"
+#include "FbTestDatabase.h"
 #include "SqlTestBackends.h"
 
 #include "Common/KvEnvironment.h"
@@ -14,9 +16,11 @@
 #include "framework/core/Application.h"
 #include "framework/db/DatabaseError.h"
 #include "framework/db/ado/AdoConnection.h"
+#include "framework/db/bde/BdeDataSets.h"
 #include "framework/db/bde/Session.h"
 #include "framework/db/qtsql/QtSqlConnection.h"
 #include "framework/testsupport/ConfigFolderBuilder.h"
+#include "framework/text/Cp1251.h"
 #include "framework/testsupport/TestSupport.h"
 #include "framework/text/StringList.h"
 
@@ -116,6 +120,8 @@ private slots:
     void aFailedConnectionLeavesTheOthersOpen();
     void tunnelTypesComeFromTheRegistry();
     void listDisconnectGoesOnAfterAFailure();
+    void listDisconnectClosesTheSessionDatabases_data();
+    void listDisconnectClosesTheSessionDatabases();
     void inactiveConnectionOpensByAlias();
     void runtimeMacrosInScripts();
 
@@ -640,6 +646,126 @@ void TConnectionListTest::listDisconnectGoesOnAfterAFailure()
     QVERIFY(!list.Active());
     QVERIFY(!b->Connected());
     QCOMPARE(LogRows(root + QStringLiteral("b.sqlite")), QStringList{QStringLiteral("end|<null>")});
+}
+
+void TConnectionListTest::listDisconnectClosesTheSessionDatabases_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("SQLite") << "SQLite";
+    QTest::newRow("Firebird") << "Firebird";
+}
+
+// Closing the list closes every database of the BDE session, not only those of its connections:
+// each ends its transaction, and the objects stay for the data sets that point at them, which
+// open them again on their next use.
+void TConnectionListTest::listDisconnectClosesTheSessionDatabases()
+{
+    QFETCH(QString, backend);
+    if (backend == QLatin1String("Firebird"))
+        KV_REQUIRE_FB_SERVER();
+    std::unique_ptr<TBdeTestDatabase> be = MakeBdeTestDatabase(backend);
+    be->Exec(QStringList{QStringLiteral("CREATE TABLE T (N INTEGER)"), QStringLiteral("INSERT INTO T (N) VALUES (1)")});
+    // The aliases name the same database the way the test back end reaches it.
+    TDatabase probe;
+    be->Connect(probe, QStringLiteral("PROBE"));
+    QString login, password;
+    QStringList keys{QStringLiteral("TYPE=") + probe.DriverName()};
+    for (const QString& line : probe.Params().Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const QString key = line.section(QLatin1Char('='), 0, 0).trimmed().toUpper();
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("PASSWORD"))
+            password = value;
+        else if (key == QLatin1String("USER NAME"))
+            login = value;
+        else
+            keys << line;
+    }
+    const QString alias = keys.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QFile ini(FBdeIni);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(TCp1251::Encode(QStringLiteral("[MAIN]\r\n") + alias + QStringLiteral("\r\n[SIDE]\r\n") + alias));
+    ini.close();
+    Session().Reload();
+
+    TKvConnectionList list;
+    auto* d = NewDescriptor(QStringLiteral("MAIN"));
+    d->SetLogin(login);
+    d->SetPassword(password);
+    list.AddConnection(d);
+
+    // A database of the program's own (as a window or a button procedure makes one), with a
+    // change left in its transaction and a data set read through it.
+    TDatabase work;
+    be->Connect(work, QStringLiteral("WORK"));
+    TQuery reader;
+    reader.SetDatabaseName(QStringLiteral("WORK"));
+    reader.SetSQL(QStringLiteral("SELECT N FROM T ORDER BY N"));
+    reader.Open();
+    QCOMPARE(reader.RecordCount(), 1);
+    work.StartTransaction();
+    TQuery writer;
+    writer.SetDatabaseName(QStringLiteral("WORK"));
+    writer.SetSQL(QStringLiteral("INSERT INTO T (N) VALUES (2)"));
+    writer.ExecSQL();
+    // The session's implicit database of an alias a data set names (the server needs a password
+    // no alias keeps).
+    const bool implicitToo = !be->Fb();
+    TQuery side;
+    TDatabase* implicit = nullptr;
+    if (implicitToo) {
+        side.SetDatabaseName(QStringLiteral("SIDE"));
+        side.SetSQL(QStringLiteral("SELECT COUNT(*) FROM T"));
+        side.Open();
+        implicit = Session().FindDatabase(QStringLiteral("SIDE"));
+        QVERIFY(implicit && implicit->Connected());
+    }
+
+    // A list that was never connected leaves the session alone.
+    list.Disconnect();
+    QVERIFY(work.Connected());
+    QVERIFY(work.InTransaction());
+
+    TShownErrors shown;
+    list.Connect();
+    QVERIFY2(d->Connected(), qPrintable(shown.Messages.join(QLatin1Char('\n'))));
+    list.Disconnect();
+    QVERIFY(!list.Active());
+    QVERIFY(!d->Connected());
+    QVERIFY(!work.Connected());
+    QVERIFY(!work.InTransaction());
+    QCOMPARE(be->Rows(QStringLiteral("SELECT N FROM T ORDER BY N")), QStringList{QStringLiteral("1")});
+    QCOMPARE(Session().FindDatabase(QStringLiteral("WORK")), &work);
+    if (implicitToo) {
+        QCOMPARE(Session().FindDatabase(QStringLiteral("SIDE")), implicit);
+        QVERIFY(!implicit->Connected());
+    }
+
+    // The data sets go on: each opens its database again.
+    reader.Close();
+    reader.Open();
+    QCOMPARE(reader.RecordCount(), 1);
+    QVERIFY(work.Connected());
+    writer.ExecSQL();
+    reader.Close();
+    reader.Open();
+    QCOMPARE(reader.RecordCount(), 2);
+    reader.Close();
+    QCOMPARE(be->Rows(QStringLiteral("SELECT N FROM T ORDER BY N")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    if (implicitToo) {
+        side.Close();
+        side.Open();
+        QCOMPARE(side.Fields(0)->AsInteger(), 2);
+        QVERIFY(implicit->Connected());
+        side.Close();
+    }
+    // Without BDE on the workstation a list leaves the session alone.
+    TKvConnectionList noBde;
+    noBde.SetBDEExists(false);
+    noBde.Connect();
+    QVERIFY(noBde.Active());
+    noBde.Disconnect();
+    QVERIFY(work.Connected());
+    work.Close();
 }
 
 void TConnectionListTest::inactiveConnectionOpensByAlias()

@@ -997,7 +997,8 @@ private slots:
     }
 
     // The window is as tall as its rows: below the last row no more room than above the first,
-    // with the tab bar or without it.
+    // with the tab bar or without it. The page keeps a blank strip 20 pixels high along its top
+    // and one 40 pixels wide along its left.
     void windowFitsItsRows_data()
     {
         QTest::addColumn<QString>("page");
@@ -1027,6 +1028,8 @@ private slots:
                 const int below = sheet->height() - last->mapTo(sheet, QPoint(0, last->height())).y();
                 QVERIFY2(last->mapTo(room, QPoint(0, last->height())).y() <= room->height(), "the last row is cut");
                 QVERIFY2(below >= 0 && below <= above + 4, qPrintable(QStringLiteral("above %1, below %2").arg(above).arg(below)));
+                const QWidget* cells = KvChild<QScrollArea>(sheet, "ScrollBox");
+                QCOMPARE(cells->mapTo(sheet, QPoint(0, 0)), QPoint(40, 20));
             }();
             return int(mrCancel);
         });

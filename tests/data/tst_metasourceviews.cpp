@@ -144,17 +144,21 @@ void TMetaSourceViewsTest::sqlTextWithFilterNote()
     TTestDialogService dialogs;
     QString shown;
     bool readOnly = false;
-    int formHeight = 0;
+    QRect formArea;
     dialogs.ExpectModal("frmKvMetaSourceSQL", [&](QDialog* form) {
         auto* editor = form->findChild<TKvSQLEditor*>();
         shown = editor->toPlainText();
         readOnly = editor->isReadOnly();
-        formHeight = form->height();
+        formArea = form->geometry();
         return Press(form, QStringLiteral("Закрыть"));
     });
     QVERIFY(views.ShowSQLText(ms->DataSet()));
-    // A few lines of SQL get a window of a few lines, not most of the screen.
-    QVERIFY2(formHeight < QGuiApplication::primaryScreen()->availableGeometry().height() / 2, qPrintable(QString::number(formHeight)));
+    // The form of the data view's size, a few lines of SQL or many: 90 % of the screen's width and
+    // 80 % of its height, centred.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(formArea.size(), QSize(int(screen.width() * 0.9), int(screen.height() * 0.8)));
+    QVERIFY2(qAbs(formArea.center().x() - screen.center().x()) <= 1 && qAbs(formArea.center().y() - screen.center().y()) <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(formArea.center().x()).arg(formArea.center().y())));
     QCOMPARE(shown, QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QVERIFY(readOnly);
 }

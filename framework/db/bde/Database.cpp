@@ -85,7 +85,8 @@ void TDatabase::Close()
                                           << CurrentExceptionMessage();
         }
     }
-    FTransaction.reset();
+    // The transaction object stays: the statements of data sets that worked on this database
+    // point at it, and it starts again with their next use after the database opens again.
     FExplicit = false;
     FConnection->Close();
 }

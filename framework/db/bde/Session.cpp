@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <exception>
+
 namespace {
 
 const QString kPassword = QStringLiteral("PASSWORD");
@@ -322,6 +324,24 @@ TDatabase* TSession::OpenDatabase(const QString& name)
     db->SetDatabaseName(name);
     FImplicit.append(db);
     return db;
+}
+
+void TSession::Close()
+{
+    std::exception_ptr first;
+    const QList<TDatabase*> dbs = FDatabases;
+    for (TDatabase* db : dbs) {
+        if (!FDatabases.contains(db))
+            continue; // freed while an earlier one closed
+        try {
+            db->Close();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 void TSession::DropImplicitDatabases()

@@ -50,6 +50,11 @@ public:
     void UnregisterDatabase(TDatabase* db);
     // Closes and frees the implicit databases.
     void DropImplicitDatabases();
+    // Closes every database of the session, registered and implicit: each ends its transaction
+    // (rolled back) and its connection, but stays, so that whatever points at it (data sets by
+    // name or directly, their owners) keeps a valid object that opens again on its next use.
+    // Every database is tried; the first failure is raised after the last.
+    void Close();
 
 private:
     struct TAlias {
