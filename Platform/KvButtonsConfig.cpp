@@ -80,8 +80,8 @@ void TKvButtonsConfig::SetActive(bool AValue)
     auto fail = [this](const char* AText) { throw EKvException(ClassName() + QString::fromUtf8(AText)); };
     if (!FKvComponent)
         fail(": не задан компонент для редактирования");
-    // A class without a standard set in "standard_buttons.ini" still has its own buttons to edit:
-    // only loading the standard set needs one (BuildStandardButtons says so then).
+    if (FStandardButtons.isEmpty())
+        fail(": не загружены стандартные кнопки");
     if (!FSwitches)
         fail(": не задан набор переключателей");
     if (!FProcedures)

@@ -381,6 +381,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("pictures") << "pictures" << ": не задан контейнер с картинками";
         QTest::newRow("component") << "component" << ": не задан компонент для редактирования";
+        // the standard file holds no set for the component's class
+        QTest::newRow("standard set") << "standard" << ": не загружены стандартные кнопки";
         QTest::newRow("switches") << "switches" << ": не задан набор переключателей";
         QTest::newRow("procedures") << "procedures" << ": не задан набор процедур";
         QTest::newRow("components") << "components" << ": не задан набор компонентов";
@@ -394,6 +396,7 @@ private slots:
         auto editor = fx.Editor(false);
         if (missing == "pictures") editor->SetBitmapsBin(nullptr);
         if (missing == "component") editor->SetKvComponent(nullptr);
+        if (missing == "standard") editor->SetStandardButtons({});
         if (missing == "switches") editor->SetKvButtonsConfigSwitchesList(nullptr);
         if (missing == "procedures") editor->SetKvButtonsConfigProceduresList(nullptr);
         if (missing == "components") editor->SetKvButtonsConfigComponentsList(nullptr);
@@ -401,19 +404,6 @@ private slots:
         KV_EXPECT_THROW(editor->SetActive(true), EKvException, QStringLiteral("TKvButtonsConfig") + message);
         QVERIFY(!editor->Active());
         QCOMPARE(editor->MainTree()->topLevelItemCount(), 0);
-    }
-
-    // A component class without a standard set (a cube of a configuration whose standard file
-    // lists only grids) still gets an editor over its own buttons.
-    void activatesWithoutAStandardSet()
-    {
-        TEditorFixture fx;
-        auto editor = fx.Editor(false);
-        editor->SetStandardButtons({});
-        editor->SetActive(true);
-        QVERIFY(editor->Active());
-        QCOMPARE(TreeTexts(editor->MainTree()), QStringList({"Добавить", "Изменить", "-", "Скрытая"}));
-        KV_EXPECT_THROW(editor->BuildStandardButtons(), EKvException, QStringLiteral(": не загружен стандартный набор кнопок"));
     }
 
     void fillsFromTheCommandsAndHandsOutNewCodes()
