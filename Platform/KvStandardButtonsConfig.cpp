@@ -31,6 +31,7 @@ namespace {
 
 const int kLineRole = Qt::UserRole;
 const int kGroupNameRole = Qt::UserRole + 2;
+const int kHiddenRole = Qt::UserRole + 3; // the line's type is "HIDE"
 const QString kSwitchHint = QStringLiteral("Расширенные возможности кнопки");
 const QString kProcedureHint = QStringLiteral("Название процедуры, запускаемый при нажатии на кнопку");
 const QString kPictureHint = QStringLiteral("Картинки на кнопке");
@@ -56,8 +57,6 @@ int Level(const QTreeWidgetItem* ANode)
 {
     return ANode->parent() ? 1 : 0;
 }
-
-const int kHiddenRole = Qt::UserRole + 3;
 
 // A button of type "HIDE" is grey, silver while selected.
 class TStandardTreeDelegate : public QStyledItemDelegate {
