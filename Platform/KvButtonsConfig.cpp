@@ -13,6 +13,7 @@
 #include "foundation/controls/KvUtilsUi.h"
 #include "framework/core/Application.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Graphics.h"
 #include "framework/platform/Library.h"
 #include "framework/text/StringList.h"
 
@@ -346,8 +347,8 @@ void TKvButtonsConfig::MainTreeDrawItem(QTreeWidgetItem* ANode, QStyleOptionView
     const TKvButtonDescription* d = Description(ANode);
     if (!d || d->Switch != QLatin1String("HIDE"))
         return;
-    AOption.palette.setColor(QPalette::Text, Qt::gray);
-    AOption.palette.setColor(QPalette::HighlightedText, QColor(0xc0, 0xc0, 0xc0));
+    AOption.palette.setColor(QPalette::Text, ColorToQColor(clGray));
+    AOption.palette.setColor(QPalette::HighlightedText, ColorToQColor(clSilver));
 }
 
 void TKvButtonsConfig::EnableForSelection(QTreeWidgetItem* ANode)

@@ -12,6 +12,7 @@
 #include "framework/core/Application.h"
 #include "framework/core/DialogService.h"
 #include "framework/core/Exception.h"
+#include "framework/core/Graphics.h"
 #include "framework/core/MessageDefault.h"
 
 #include <QAction>

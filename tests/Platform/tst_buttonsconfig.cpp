@@ -406,6 +406,32 @@ private slots:
         QCOMPARE(editor->MainTree()->topLevelItemCount(), 0);
     }
 
+    // A button whose switch is exactly "HIDE" is drawn grey (0x808080), silver (0xC0C0C0) while
+    // selected; a switch that holds more than that word is drawn as any other.
+    void hiddenButtonsAreGrey_data()
+    {
+        QTest::addColumn<QString>("switches");
+        QTest::addColumn<bool>("grey");
+        QTest::newRow("HIDE") << "HIDE" << true;
+        QTest::newRow("HIDE among others") << "HIDE;DEFAULT" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void hiddenButtonsAreGrey()
+    {
+        QFETCH(QString, switches);
+        QFETCH(bool, grey);
+        TEditorFixture fx;
+        auto editor = fx.Editor();
+        QTreeWidgetItem* node = Node(editor.get(), 3);
+        editor->Description(node)->Switch = switches;
+        QStyleOptionViewItem option;
+        option.palette.setColor(QPalette::Text, Qt::black);
+        option.palette.setColor(QPalette::HighlightedText, Qt::white);
+        editor->MainTreeDrawItem(node, option);
+        QCOMPARE(option.palette.color(QPalette::Text), grey ? QColor(0x80, 0x80, 0x80) : QColor(Qt::black));
+        QCOMPARE(option.palette.color(QPalette::HighlightedText), grey ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white));
+    }
+
     void fillsFromTheCommandsAndHandsOutNewCodes()
     {
         InstallIconTheme();
